@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Narrow text is UTF-8 everywhere (keys, paths, Lua strings, logs); what the
+// player reads is UTF-16.  Every conversion between the two goes through here.
+using StringW = std::u16string;
+
+// Invalid input (broken sequences, overlong forms, lone surrogates) becomes
+// U+FFFD for each faulty unit, so nothing is lost silently and nothing throws.
+StringW utf8ToUtf16(const std::string& text);
+std::string utf16ToUtf8(const StringW& text);
