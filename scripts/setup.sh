@@ -7,6 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_BUILD_DIR:-$root/build}
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
 while read -r pkg; do
     [ -n "$pkg" ] || continue
@@ -15,14 +17,20 @@ done < "$root/scripts/packages.txt"
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then sudo=""
-    elif command -v sudo >/dev/null; then sudo="sudo"
-    else echo "setup: packages missing (${missing[*]}) and neither root nor sudo is available" >&2; exit 1
+    if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
+        echo "setup: packages missing (${missing[*]}) and neither root nor sudo is available" >&2; exit 1
     fi
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -q || { echo "setup: apt-get update failed" >&2; exit 1; }
     $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" \
         || { echo "setup: apt-get install failed for: ${missing[*]}" >&2; exit 1; }
+fi
+
+# Number formatting must not follow the C locale; a test proves it under a
+# comma-decimal locale, which a fresh machine does not have yet.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    ${sudo:-} localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null \
+        || echo "setup: could not generate the de_DE.UTF-8 locale; one test will be skipped" >&2
 fi
 
 werror=OFF; [ "${CI:-}" = "true" ] && werror=ON

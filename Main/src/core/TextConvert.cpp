@@ -58,7 +58,10 @@ char32_t decodeUtf8(const std::string& text, std::size_t& i)
     for (int k = 0; k < extra; ++k, ++j)
     {
         if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80)
+        {
+            i = j;   // a truncated sequence is one fault, not one per byte
             return REPLACEMENT;
+        }
         c = (c << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
     }
     if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))

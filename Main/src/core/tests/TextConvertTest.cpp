@@ -1,0 +1,43 @@
+#include "TextConvert.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextConvert, roundTrips)
+{
+    struct Case { std::string utf8; StringW utf16; };
+    const Case cases[] = {
+        {"", u""},
+        {"Midway", u"Midway"},
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", u"\u00e4\u00f6\u00fc"},
+        {"\xe6\x9d\xb1\xe4\xba\xac", u"\u6771\u4eac"},
+        {"\xf0\x9f\x9a\xa2", u"\U0001F6A2"},                   // outside the basic plane
+        {"a\xf4\x8f\xbf\xbfz", u"a\U0010FFFFz"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(c.utf16, utf8ToUtf16(c.utf8));
+        EXPECT_EQ(c.utf8, utf16ToUtf8(c.utf16));
+    }
+}
+
+TEST(TextConvert, invalidInputBecomesReplacementCharacters)
+{
+    struct Case { std::string utf8; StringW utf16; };
+    const Case cases[] = {
+        {"a\xff" "b", u"a\uFFFDb"},
+        {"\xc3", u"\uFFFD"},                  // truncated sequence
+        {"\xc0\xaf", u"\uFFFD\uFFFD"},        // overlong form
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
+        {"\xe6\x9d" "A", u"\uFFFDA"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(c.utf16, utf8ToUtf16(c.utf8));
+    }
+    const StringW loneHigh{u'a', char16_t(0xD800), u'b'};
+    const StringW loneLow{char16_t(0xDC00)};
+    EXPECT_EQ("a\xef\xbf\xbd" "b", utf16ToUtf8(loneHigh));
+    EXPECT_EQ("\xef\xbf\xbd", utf16ToUtf8(loneLow));
+}
