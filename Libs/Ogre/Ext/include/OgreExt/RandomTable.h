@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace OgreExt
+{
+// A table of 65536 numbers in [0, 1) filled from a 32-bit seed, read by a 16-bit
+// position that moves on by one before every draw and wraps at 65536.
+// The generator and its conversion to float are fixed here, bit for bit, so that
+// every peer that builds the table from the same seed draws the same numbers in
+// the same order: no library distribution whose output may differ between
+// builds is involved.  Main thread only.
+class RandomTable
+{
+public:
+    static constexpr std::uint32_t SIZE = 65536;
+
+    explicit RandomTable(std::uint32_t seed = 1);
+
+    // Refills the table from the seed and puts the position back to 0.
+    void build(std::uint32_t seed);
+
+    // Moves the position on by one (wrapping) and returns the number there.
+    float next()
+    {
+        ++mPosition;
+        return mValues[mPosition];
+    }
+
+    std::uint16_t getPosition() const { return mPosition; }
+    // Scripts and effects that read the table directly move the position themselves.
+    std::uint16_t& position() { return mPosition; }
+    const float* values() const { return mValues.data(); }
+
+private:
+    std::vector<float> mValues;
+    std::uint16_t mPosition = 0;
+};
+}
