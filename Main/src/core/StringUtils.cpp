@@ -1,0 +1,18 @@
+#include "StringUtils.h"
+
+#include <algorithm>
+#include <cctype>
+
+bool compareNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string uintToString(std::uint32_t value)
+{
+    return std::to_string(value);
+}

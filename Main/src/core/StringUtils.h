@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Small text helpers shared by many subsystems.
+
+// An equality test, not an ordering: same length and the same bytes after
+// tolower on each (ASCII letters only; UTF-8 bytes compare as they are).
+bool compareNoCase(const std::string& a, const std::string& b);
+
+// Decimal text of an unsigned 32-bit value.
+std::string uintToString(std::uint32_t value);
