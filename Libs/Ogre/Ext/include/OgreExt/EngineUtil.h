@@ -1,0 +1,39 @@
+#pragma once
+
+#include <OgreColourValue.h>
+#include <OgreLog.h>
+#include <OgreMath.h>
+
+#include <limits>
+#include <OgreString.h>
+#include <OgreStringVector.h>
+
+// Small helpers where OGRE 1.12 differs from what the game's code takes for
+// granted.  Each difference is handled here once instead of at every caller.
+namespace OgreExt
+{
+// The game's log levels 1 (information), 2 (warning), 3 (error) as the engine's
+// trivial, normal and critical; below 1 counts as 1, above 3 as 3.
+Ogre::LogMessageLevel toEngineLogLevel(int level);
+
+// Decimal, as the game's texts are written ("010" is ten; the engine reads an
+// automatic base).  Leading blanks and a sign are allowed, text after the
+// digits is ignored; no digits at all give `defaultValue`.  Clamped to int.
+int parseInt(const Ogre::String& text, int defaultValue = 0);
+
+// Pieces between any of the delimiter characters; empty pieces are dropped.
+Ogre::StringVector split(const Ogre::String& text, const Ogre::String& delimiters = "\t\n ");
+
+// Six significant digits, as the engine writes a float.
+Ogre::String toString(float value);
+
+// "r g b [a]"; black when the text holds fewer than three numbers.
+Ogre::ColourValue parseColourValue(const Ogre::String& text);
+
+// Sine and cosine from the engine's tables (built when Ogre::Math is constructed,
+// which the root does).
+Ogre::Real tableSin(const Ogre::Radian& angle);
+Ogre::Real tableCos(const Ogre::Radian& angle);
+
+bool realEqual(Ogre::Real a, Ogre::Real b, Ogre::Real tolerance = std::numeric_limits<Ogre::Real>::epsilon());
+}
