@@ -16,11 +16,15 @@
 
 inline QApplication& testApplication()
 {
+    // The tests never need a display, however they are started.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "configtool_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 template <class A, class T>
