@@ -287,3 +287,63 @@ TEST_F(ConfigToolAppTest, commaDecimalLocaleDoesNotReachTheFile)
     ASSERT_TRUE(written);
     EXPECT_EQ(0.625, floatAt(written, "TLevel.ParticleSystemsEmission"));
 }
+
+TEST_F(ConfigToolAppTest, sampleConfigHoldsEveryKeyTheToolReads)
+{
+    struct Key { const char* path; int type; };
+    const Key keys[] = {
+        {"HintDelay", ATTR_FLOAT},
+        {"Loader.CompressSave", ATTR_BOOLEAN},
+        {"Loader.Media.StartUpVideoEnable", ATTR_BOOLEAN},
+        {"Loader.Release.Direct3D9.RendererOptions.Anti aliasing", ATTR_STRING},
+        {"Loader.Release.Direct3D9.RendererOptions.Preferred Fog Type", ATTR_STRING},
+        {"Loader.Release.Direct3D9.RendererOptions.VSync", ATTR_STRING},
+        {"Loader.ScreenshotFile", ATTR_STRING},
+        {"Loader.TextureQuality", ATTR_INTEGER},
+        {"MainMenu.BackMission", ATTR_BOOLEAN},
+        {"TLevel.FireableTrees", ATTR_BOOLEAN},
+        {"TLevel.LODFactor", ATTR_FLOAT},
+        {"TLevel.MaxPlanesInPlacer", ATTR_INTEGER},
+        {"TLevel.MaxShipsInPlacer", ATTR_INTEGER},
+        {"TLevel.MouseSensitivity", ATTR_FLOAT},
+        {"TLevel.OcclusionTest", ATTR_BOOLEAN},
+        {"TLevel.ParticleSystemsEmission", ATTR_FLOAT},
+        {"TLevel.PilotsVoicesEnabled", ATTR_BOOLEAN},
+        {"TLevel.ReflectExplosionsAndOtherShit", ATTR_BOOLEAN},
+        {"TLevel.ReflectLandscape", ATTR_BOOLEAN},
+        {"TLevel.ReflectionTexH", ATTR_INTEGER},
+        {"TLevel.ReflectionTexW", ATTR_INTEGER},
+        {"TLevel.SFXBombUnitPathEnabled", ATTR_BOOLEAN},
+        {"TLevel.SOFastUpdateEnabled", ATTR_BOOLEAN},
+        {"TLevel.SOLODBias", ATTR_FLOAT},
+        {"TLevel.SOLODSwitchingEnabled", ATTR_BOOLEAN},
+        {"TLevel.ShowClouds", ATTR_BOOLEAN},
+        {"TLevel.ShowCoast", ATTR_BOOLEAN},
+        {"TLevel.ShowCraters", ATTR_BOOLEAN},
+        {"TLevel.ShowShadows", ATTR_BOOLEAN},
+        {"TLevel.ShowTrees", ATTR_BOOLEAN},
+        {"TLevel.UnitDPortsEnabled", ATTR_BOOLEAN},
+        {"TLevel.UseMultithreading", ATTR_BOOLEAN},
+        {"TLevel.WaterTechnique", ATTR_INTEGER},
+    };
+    const ObjectAttributeRef sample(QMCC::restoreObject(QMCONFIG_SAMPLE_CONFIG));
+    ASSERT_TRUE(sample);
+    for (const Key& key : keys)
+    {
+        const AttributeRef found = sample->findByPath(AttributePath(key.path));
+        ASSERT_TRUE(found) << key.path;
+        EXPECT_EQ(key.type, found->typeCode()) << key.path;
+    }
+
+    std::filesystem::copy_file(QMCONFIG_SAMPLE_CONFIG, defaultsPath());
+    bool optimal = false;
+    EXPECT_EQ(1, run([&](QMConfigPS& sheet) {
+        optimal = control<QRadioButton>(&sheet, "presetOptimalQuality")->isChecked();
+        return QDialogButtonBox::Ok;
+    }));
+    EXPECT_TRUE(optimal);
+    EXPECT_TRUE(fakes.messages.boxes.empty());
+    const ObjectAttributeRef written = readBack(currentPath());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(QMCC::saveTreeToText(sample), QMCC::saveTreeToText(written));   // nothing drifts on OK
+}
