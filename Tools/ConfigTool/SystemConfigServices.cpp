@@ -7,10 +7,19 @@
 #include <QSurfaceFormat>
 #include <QUrl>
 
+#include <cstdlib>
+#include <iostream>
+
 #include <sys/sysinfo.h>
 
 void QtConfigMessageBox::showError(const std::string& text, const std::string& caption)
 {
+    // Unattended runs (tests, CI) must not wait for a click that never comes.
+    if (std::getenv("QM_NONINTERACTIVE"))
+    {
+        std::cerr << caption << ": " << text << std::endl;
+        return;
+    }
     QMessageBox::critical(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
 }
 

@@ -4,7 +4,8 @@
 
 // The tool's services on the desktop it runs on.
 
-// QMessageBox::critical without an owner window.
+// QMessageBox::critical without an owner window; with QM_NONINTERACTIVE set
+// the box is a line on standard error instead.
 class QtConfigMessageBox : public ConfigMessageBox
 {
 public:

@@ -23,6 +23,8 @@ public:
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qmconfig"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
     // "../config" must name the same folder for the tool and the game, however it was started.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
