@@ -24,11 +24,13 @@ function(qm_add_tests name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     qm_use_pch(${name})
-    set(env "ALSOFT_DRIVERS=null;QT_QPA_PLATFORM=offscreen;QM_NONINTERACTIVE=1;${ARG_ENV}")
+    # gtest_discover_tests splits a list-valued ENVIRONMENT property, so the
+    # variables reach the tests through env(1) as the launcher instead.
+    set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${ARG_ENV})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${env}")
+        DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # qm_add_subsystem(<name> [OGRE] LIBS <libs…>)
