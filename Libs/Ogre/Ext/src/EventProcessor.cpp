@@ -1,5 +1,6 @@
 #include "OgreExt/EventProcessor.h"
 
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/FrameHub.h"
 #include "LayerLog.h"
 
@@ -63,6 +64,9 @@ void EventProcessor::processEvents()
     if (mInput == nullptr || mInput != InputSystem::getSingletonPtr())
         return;
     mInput->pump();
+    // The cursor is drawn where the events of this frame say it is.
+    if (CursorOverlay* cursor = CursorOverlay::getSingletonPtr())
+        cursor->update();
     RawInput input;
     while (mInput->takeInput(input))
         if (mDelivering)

@@ -1,0 +1,64 @@
+#include "OgreExt/CursorOverlay.h"
+
+#include "OgreExt/InputSystem.h"
+
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+
+namespace OgreExt
+{
+namespace
+{
+CursorOverlay* gCursorOverlay = nullptr;
+// The highest z-order the engine accepts: the cursor covers every window.
+constexpr unsigned short CURSOR_Z_ORDER = 650;
+}
+
+CursorOverlay::CursorOverlay()
+{
+    gCursorOverlay = this;
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    mOverlay = overlays.create(OVERLAY_NAME);
+    mOverlay->setZOrder(CURSOR_Z_ORDER);
+    mCursor = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", ELEMENT_NAME));
+    mCursor->setMetricsMode(Ogre::GMM_RELATIVE);
+    mOverlay->add2D(mCursor);
+    mCursor->hide();
+    mOverlay->show();
+    update();
+}
+
+CursorOverlay::~CursorOverlay()
+{
+    if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr())
+    {
+        mOverlay->remove2D(mCursor);
+        overlays->destroyOverlayElement(mCursor);
+        overlays->destroy(mOverlay);
+    }
+    gCursorOverlay = nullptr;
+}
+
+CursorOverlay* CursorOverlay::getSingletonPtr()
+{
+    return gCursorOverlay;
+}
+
+void CursorOverlay::update()
+{
+    mCursor->setPosition(getMouseX(), getMouseY());
+}
+
+float CursorOverlay::getMouseX() const
+{
+    const InputSystem* input = InputSystem::getSingletonPtr();
+    return input != nullptr ? input->getCursorX() : 0.5f;
+}
+
+float CursorOverlay::getMouseY() const
+{
+    const InputSystem* input = InputSystem::getSingletonPtr();
+    return input != nullptr ? input->getCursorY() : 0.5f;
+}
+}
