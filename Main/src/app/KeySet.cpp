@@ -1,0 +1,71 @@
+#include "KeySet.h"
+
+#include "KeyCodeTable.h"
+#include "KeyStateSource.h"
+
+#include <OgreString.h>
+#include <OgreStringConverter.h>
+
+#include <algorithm>
+
+KeySet KeySet::fromText(const std::string& text)
+{
+    KeySet keys;
+    // The engine's split drops empty pieces, so runs of blanks count as one.
+    const Ogre::StringVector pieces = Ogre::StringUtil::split(text, " ");
+    if (pieces.empty())
+        return keys;
+    std::string first = pieces[0];
+    Ogre::StringUtil::trim(first, true, true);
+    for (const std::string& part : Ogre::StringUtil::split(first, "+"))
+    {
+        const int code = KeyCodeTable::findCodeByLabel(part);
+        if (code != 0)
+            keys.addKey(code);
+    }
+    if (pieces.size() >= 2)
+        keys.mPriority = Ogre::StringConverter::parseInt(pieces[1]);
+    return keys;
+}
+
+std::vector<KeySet> KeySet::parseAlternatives(const std::string& text)
+{
+    std::vector<KeySet> alternatives;
+    for (std::string piece : Ogre::StringUtil::split(text, "|"))
+    {
+        Ogre::StringUtil::trim(piece, true, true);
+        alternatives.push_back(fromText(piece));
+    }
+    return alternatives;
+}
+
+std::string KeySet::toText(bool withPriority) const
+{
+    std::string text;
+    for (const KeyCodeTable::KeyLabel& entry : KeyCodeTable::labels())
+    {
+        if (mKeys.count(entry.code) == 0)
+            continue;
+        if (!text.empty())
+            text += "+";
+        text += entry.label;
+    }
+    if (withPriority)
+        text += " " + std::to_string(mPriority);
+    return text;
+}
+
+bool KeySet::matches(const std::vector<int>& pressed, int limit) const
+{
+    if (mPriority > limit || mKeys.empty() || mKeys.size() != pressed.size())
+        return false;
+    return std::all_of(mKeys.begin(), mKeys.end(), [&pressed](int code) {
+        return std::find(pressed.begin(), pressed.end(), code) != pressed.end();
+    });
+}
+
+bool KeySet::allDown(const KeyStateSource& input) const
+{
+    return std::all_of(mKeys.begin(), mKeys.end(),
+                       [&input](int code) { return input.isKeyDown(code); });
+}
