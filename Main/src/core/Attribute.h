@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteBuffer.h"
+#include "LifeToken.h"
 #include "SharedRef.h"
 #include "TextConvert.h"
 #include "ValueHolder.h"
@@ -61,10 +62,14 @@ public:
     void setName(const std::string& name) { mName = name; }
     bool getSave() const { return mSave; }
     void setSave(bool save) { mSave = save; }
+    // Script node tables refer to attributes without owning them; this tells
+    // them whether the attribute still exists.
+    std::weak_ptr<const void> lifeToken() const { return mLife.weak(); }
 
 private:
     std::string mName;
     bool mSave = true;
+    LifeToken mLife;
 };
 
 // The common part of the seven attribute classes: one holder of the value type.

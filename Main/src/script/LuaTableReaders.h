@@ -1,0 +1,13 @@
+#pragma once
+
+#include "LuaObject.h"
+
+#include <OgreColourValue.h>
+#include <OgreVector.h>
+
+// Vectors and colours that scripts pass as tables {x = …, y = …, z = …} and
+// {r = …, g = …, b = …, a = …}.  Each field that is present replaces that
+// component of the default; a missing field, a nil or non-table value keeps
+// the default.  A field that is no number counts as 0.
+Ogre::Vector3 readVector3FromTable(const LuaObject& table, const Ogre::Vector3& defaultValue);
+Ogre::ColourValue readColourFromTable(const LuaObject& table, const Ogre::ColourValue& defaultValue);

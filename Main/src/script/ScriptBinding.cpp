@@ -1,0 +1,83 @@
+#include "ScriptBinding.h"
+
+namespace ScriptBinding
+{
+namespace
+{
+// Its address is the registry key of the bound functions' metatable.
+const char gBindingMetatableKey = 0;
+
+int destroyBinding(lua_State* L)
+{
+    static_cast<BindingBase*>(lua_touserdata(L, 1))->~BindingBase();
+    return 0;
+}
+
+// Nothing with a destructor lives in this frame: lua_error jumps out of it.
+int raiseError(lua_State* L, BindingBase* binding)
+{
+    const ScriptCallState& calls = binding->calls();
+    luaL_where(L, 1);
+    lua_pushlstring(L, binding->name().data(), binding->name().size());
+    lua_pushliteral(L, ": ");
+    lua_pushlstring(L, calls.errorText.data(), calls.errorText.size());
+    lua_concat(L, 4);
+    return lua_error(L);
+}
+
+int trampoline(lua_State* L)
+{
+    auto* binding = static_cast<BindingBase*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int results = binding->guardedCall(L);
+    return results < 0 ? raiseError(L, binding) : results;
+}
+}
+
+int BindingBase::guardedCall(lua_State* L) noexcept
+{
+    try
+    {
+        if (mChecked && mLife.expired())
+            throw ScriptError("the object behind this function no longer exists");
+        return call(L);
+    }
+    catch (const ScriptError& error)
+    {
+        mCalls->errorText = error.what();
+    }
+    catch (const std::exception& error)
+    {
+        mCalls->errorText = error.what();
+        if (!mCalls->pending)
+            mCalls->pending = std::current_exception();
+    }
+    catch (...)
+    {
+        mCalls->errorText = "unknown exception";
+        if (!mCalls->pending)
+            mCalls->pending = std::current_exception();
+    }
+    return -1;
+}
+
+void finishFunction(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&gBindingMetatableKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushcfunction(L, destroyBinding);
+        lua_setfield(L, -2, "__gc");
+        // Hidden from getmetatable, so no script can call __gc twice.
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+        lua_pushlightuserdata(L, const_cast<char*>(&gBindingMetatableKey));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, trampoline, 1);
+}
+}

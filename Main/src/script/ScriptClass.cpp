@@ -1,0 +1,7 @@
+#include "ScriptClass.h"
+
+std::uint32_t nextScriptClassId = 0;
+
+ScriptClassBase::ScriptClassBase() : mId(nextScriptClassId++)
+{
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ScriptContext.h"
+#include "ScriptHandle.h"
+#include "ScriptTarget.h"
+#include "SharedRef.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// The instance number of the next script class; never reused during a run.
+extern std::uint32_t nextScriptClassId;
+
+// The base of every script class: its instance number makes its method
+// globals unique ("method" + id + "_" + name).
+class ScriptClassBase : public ScriptTarget
+{
+public:
+    ScriptClassBase();
+    virtual ~ScriptClassBase() = default;
+    ScriptClassBase(const ScriptClassBase&) = delete;
+    ScriptClassBase& operator=(const ScriptClassBase&) = delete;
+
+    std::uint32_t getId() const { return mId; }
+
+    // The native object behind a script object made by a ScriptClass<T>: null
+    // when the value has no "_ptr"; a ScriptError (a Lua error inside a bound
+    // function) when "_ptr" belongs to another class or its object is gone.
+    template <class T>
+    static T* getObjectPointer(const LuaObject& scriptObject)
+    {
+        return static_cast<T*>(ScriptHandle::get(scriptObject, &ScriptHandle::kindOf<T>, "script object"));
+    }
+
+private:
+    std::uint32_t mId;
+};
+
+// Other subsystems know the base under this name.
+using ScriptBinder = ScriptClassBase;
+
+// Hands objects of class T to scripts as script objects: tables holding the
+// object in "_ptr" and one field per method.  A concrete class registers its
+// methods in its constructor; each is a member function whose first parameter
+// is the script object (a LuaObject), from which getPtr finds the native
+// object.  The method globals go when the script class goes; a script object
+// used after that, or after its native object ended, gives a Lua error.  For
+// that the class needs the object's life token: classes over T deriving from
+// ScriptTarget have it; others override getLifeToken.
+template <class T>
+class ScriptClass : public ScriptClassBase
+{
+public:
+    explicit ScriptClass(const ScriptContextRef& context) : mContext(context) {}
+    ~ScriptClass() override
+    {
+        for (const std::string& name : mMethodNames)
+            mContext->removeGlobal(uniqueName(name));
+        mMethodNames.clear();
+        mContext.setNull();
+    }
+
+    std::string uniqueName(const std::string& methodName) const
+    {
+        return "method" + std::to_string(getId()) + "_" + methodName;
+    }
+
+    // Nil for null; a new table at every call.
+    LuaObject makeScriptObject(T* object) const
+    {
+        if (!object)
+            return mContext->newNil();
+        lua_State* L = mContext->getState();
+        lua_newtable(L);
+        lua_pushliteral(L, "_ptr");
+        ScriptHandle::push(L, object, &ScriptHandle::kindOf<T>, getLifeToken(object));
+        lua_rawset(L, -3);
+        for (const std::string& name : mMethodNames)
+        {
+            lua_pushlstring(L, name.data(), name.size());
+            const std::string global = uniqueName(name);
+            lua_pushlstring(L, global.data(), global.size());
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            lua_rawset(L, -3);
+        }
+        return LuaObject::popFrom(mContext->getLink());
+    }
+    LuaObject makeScriptObject(const SharedRef<T>& object) const { return makeScriptObject(object.get()); }
+    LuaObject getLuaObject(T* object) const { return makeScriptObject(object); }
+
+    static T* getPtr(const LuaObject& scriptObject) { return getObjectPointer<T>(scriptObject); }
+
+    const ScriptContextRef& getContext() const { return mContext; }
+    const std::vector<std::string>& getMethodNames() const { return mMethodNames; }
+
+protected:
+    // Registers `member` of the concrete class D as the method `name`.
+    template <class Member>
+    void registerMethod(const std::string& name, Member member)
+    {
+        using D = typename MemberClass<Member>::type;
+        static_assert(std::is_base_of<ScriptClass, D>::value, "methods belong to the concrete script class");
+        mMethodNames.push_back(name);
+        mContext->registerFunction(uniqueName(name), static_cast<D*>(this), member);
+    }
+
+    virtual std::weak_ptr<const void> getLifeToken(T* object) const
+    {
+        if constexpr (std::is_base_of<ScriptTarget, T>::value)
+            return object->scriptLifeToken();
+        else
+            return std::weak_ptr<const void>();   // every call fails until the class overrides this
+    }
+
+private:
+    template <class M>
+    struct MemberClass;
+    template <class C, class R, class... A>
+    struct MemberClass<R (C::*)(A...)>
+    {
+        using type = C;
+    };
+    template <class C, class R, class... A>
+    struct MemberClass<R (C::*)(A...) const>
+    {
+        using type = C;
+    };
+
+    ScriptContextRef mContext;
+    std::vector<std::string> mMethodNames;
+};

@@ -1,0 +1,269 @@
+#include "ScriptContext.h"
+
+#include "Log.h"
+#include "ResourceProvider.h"
+#include "ScriptTreeAccess.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+
+namespace
+{
+// The type codes of the data tree by type name, for scripts.
+const std::pair<const char*, int> TYPE_IDS[] = {
+    {"binary", ATTR_BINARY}, {"boolean", ATTR_BOOLEAN}, {"widestring", ATTR_WIDESTRING}, {"integer", ATTR_INTEGER},
+    {"float", ATTR_FLOAT},   {"string", ATTR_STRING},   {"object", ATTR_OBJECT}};
+
+// Lua 5.0 called _ALERT with the message of every failed chunk; this is the
+// one every new state gets.  Its arguments, as text, separated by tabs, go to
+// standard error (where a debugger would show them) and to the log.  It runs
+// no metamethods (Lua 5.1's tostring would), so it cannot raise a Lua error
+// over the C++ text it builds.
+int defaultAlert(lua_State* L)
+{
+    std::string line;
+    const int count = lua_gettop(L);
+    for (int i = 1; i <= count; ++i)
+    {
+        if (i > 1)
+            line += '\t';
+        std::size_t length = 0;
+        if (lua_type(L, i) == LUA_TSTRING || lua_type(L, i) == LUA_TNUMBER)
+        {
+            lua_pushvalue(L, i);   // converting the copy leaves the argument a number
+            const char* text = lua_tolstring(L, -1, &length);
+            line.append(text, length);
+            lua_pop(L, 1);
+        }
+        else if (lua_type(L, i) == LUA_TBOOLEAN)
+            line += lua_toboolean(L, i) ? "true" : "false";
+        else
+            line += lua_typename(L, lua_type(L, i));
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    logWarning("ScriptContext::alert", line);
+    return 0;
+}
+}
+
+ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::make_shared<LuaStateLink>())
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    mLink->state = L;
+    mLink->registry = lua_topointer(L, LUA_REGISTRYINDEX);
+    mCalls.link = mLink;
+
+    lua_pushcfunction(L, defaultAlert);
+    setGlobalFromTop("_ALERT");
+    createTypeTable();
+    registerFunction("require", this, &ScriptContext::requireImpl);
+    mTree = std::make_unique<ScriptTreeAccess>(*this);
+    setGlobal("OBJECT", newTreeNode(mTree->getRoot()));
+}
+
+ScriptContext::~ScriptContext()
+{
+    mTree.reset();
+    lua_State* L = mLink->state;
+    // Handles that outlive the context see no state from here on.
+    mLink->state = nullptr;
+    lua_close(L);
+}
+
+void ScriptContext::createTypeTable()
+{
+    const LuaObject table = newTable();
+    for (const auto& [typeName, code] : TYPE_IDS)
+        table.setNumber(typeName, code);
+    setGlobal("TYPEID", table);
+}
+
+LuaObject ScriptContext::getGlobals() const
+{
+    lua_pushvalue(getState(), LUA_GLOBALSINDEX);
+    return LuaObject::popFrom(mLink);
+}
+
+LuaObject ScriptContext::getGlobal(const std::string& name) const
+{
+    lua_State* L = getState();
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    return LuaObject::popFrom(mLink);
+}
+
+void ScriptContext::setGlobalFromTop(const std::string& name)
+{
+    lua_State* L = getState();
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+void ScriptContext::setGlobal(const std::string& name, const LuaObject& value)
+{
+    value.push(getState());
+    setGlobalFromTop(name);
+}
+
+void ScriptContext::setGlobalString(const std::string& name, const std::string& value)
+{
+    setGlobal(name, makeString(value));
+}
+
+void ScriptContext::removeGlobal(const std::string& name)
+{
+    lua_pushnil(getState());
+    setGlobalFromTop(name);
+}
+
+LuaObject ScriptContext::newBoolean(bool value) const
+{
+    lua_pushboolean(getState(), value);
+    return LuaObject::popFrom(mLink);
+}
+
+LuaObject ScriptContext::newNumber(double value) const
+{
+    lua_pushnumber(getState(), value);
+    return LuaObject::popFrom(mLink);
+}
+
+LuaObject ScriptContext::newString(const char* text) const
+{
+    return text ? makeString(text) : newNil();
+}
+
+LuaObject ScriptContext::makeString(const std::string& text) const
+{
+    lua_pushlstring(getState(), text.data(), text.size());
+    return LuaObject::popFrom(mLink);
+}
+
+LuaObject ScriptContext::newWString(const char16_t* text) const
+{
+    return text ? makeString(utf16ToUtf8(text)) : newNil();
+}
+
+LuaObject ScriptContext::newTable() const
+{
+    lua_newtable(getState());
+    return LuaObject::popFrom(mLink);
+}
+
+LuaObject ScriptContext::newTreeNode(const AttributeRef& node) const
+{
+    return convertPtr(node);
+}
+
+LuaObject ScriptContext::convertPtr(const AttributeRef& node) const
+{
+    return mTree->convertPtr(node);
+}
+
+const AttributeRef& ScriptContext::getRoot() const
+{
+    return mTree->getRoot();
+}
+
+int ScriptContext::doString(const std::string& code)
+{
+    // As Lua 5.0 did, the code itself names the chunk in error messages.
+    return runLoaded(luaL_loadbuffer(getState(), code.data(), code.size(), code.c_str()));
+}
+
+int ScriptContext::execScript(const std::string& path, bool* found)
+{
+    std::string resource;
+    if (!stripResourcePrefix(path, resource))
+    {
+        const int status = luaL_loadfile(getState(), path.c_str());
+        if (found)
+            *found = status != LUA_ERRFILE;
+        return runLoaded(status);
+    }
+    if (found)
+        *found = false;
+    std::string bytes;
+    try
+    {
+        ResourceProvider* provider = getResourceProvider();
+        if (!provider || !provider->readResource(resource, bytes))
+        {
+            logWarning("ScriptContext::execScript", "Resource " + resource + " is not found!");
+            return 0;
+        }
+    }
+    catch (const std::exception&)
+    {
+        logWarning("ScriptContext::execScript", "An error has occured while loading resource " + resource + "!");
+        return 0;
+    }
+    if (found)
+        *found = true;
+    // The script text names the chunk, as it did with the archives' first loader.
+    return runLoaded(luaL_loadbuffer(getState(), bytes.data(), bytes.size(), bytes.c_str()));
+}
+
+int ScriptContext::runLoaded(int loadStatus)
+{
+    int status = loadStatus;
+    if (status == 0)
+        status = lua_pcall(getState(), 0, 0, 0);
+    if (status != 0)
+        alert();
+    rethrowPending();
+    return status;
+}
+
+int ScriptContext::finishCall(int argumentCount)
+{
+    const int status = lua_pcall(getState(), argumentCount, 0, 0);
+    if (status != 0)
+        alert();
+    rethrowPending();
+    return status;
+}
+
+void ScriptContext::alert()
+{
+    lua_State* L = getState();
+    lua_pushliteral(L, "_ALERT");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isfunction(L, -1))
+    {
+        lua_pushvalue(L, -2);
+        if (lua_pcall(L, 1, 0, 0) != 0)
+        {
+            // A failing _ALERT must not hide the first error.
+            std::fprintf(stderr, "_ALERT failed: %s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
+            lua_pop(L, 1);
+            std::fprintf(stderr, "%s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)");
+        }
+    }
+    else
+    {
+        lua_pop(L, 1);
+        std::fprintf(stderr, "%s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)");
+    }
+    lua_pop(L, 1);
+}
+
+void ScriptContext::rethrowPending()
+{
+    if (!mCalls.pending)
+        return;
+    std::exception_ptr pending = mCalls.pending;
+    mCalls.pending = nullptr;
+    std::rethrow_exception(pending);
+}
+
+int ScriptContext::requireImpl(const char* name)
+{
+    if (!name)
+        throw ScriptError("the script name must be a string");
+    logInfo("ScriptContext::require", std::string("Require script ") + name);
+    return execScript(name);
+}
