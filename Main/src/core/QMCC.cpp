@@ -397,6 +397,19 @@ void QMCC::writeAttribute(TiXmlElement* element, const AttributeRef& attribute)
         writeAttribute(own, entry.second);
 }
 
+void detachTree(const AttributeRef& attribute)
+{
+    if (!attribute)
+        return;
+    if (attribute->typeCode() != ATTR_OBJECT)
+    {
+        attribute->detach();
+        return;
+    }
+    for (const auto& entry : static_cast<const ObjectAttribute&>(*attribute).children())
+        detachTree(entry.second);
+}
+
 void splitPath(const std::string& path, std::string* directory, std::string* name, std::string* extension)
 {
     const std::size_t slash = path.find_last_of("/\\");

@@ -55,6 +55,10 @@ public:
     static void writeAttribute(TiXmlElement* element, const AttributeRef& attribute);
 };
 
+// Cuts the tree loose from the members it was bound to: every leaf gets an
+// owning holder with a copy of its current value (objects keep their maps).
+void detachTree(const AttributeRef& attribute);
+
 // QMCC::restoreObject without merging.
 AttributeRef loadTree(const std::string& name, const std::string& extensions = std::string());
 

@@ -389,3 +389,23 @@ TEST_F(QMCCFileTest, longFileNamesAreCut)
     const std::string expected = (longName + ".gz").substr(0, 511);
     EXPECT_EQ("WARNING: In function QMCC::restoreObject: Cannot open XML file '" + expected + "'!", sink.lines[0]);
 }
+
+TEST(QMCCDetachTree, boundLeavesStopFollowingTheirMembers)
+{
+    struct Unit { double speed = 1; int crew = 2; } unit;
+    ObjectAttributeRef root = makeObjectAttribute("Unit");
+    auto inner = getChildObject(root, "Inner", true);
+    getChildAttribute<FloatAttribute>(root, "Speed", true)->bind(unit.speed, false);
+    getChildAttribute<IntegerAttribute>(inner, "Crew", true)->bind(unit.crew, false);
+    const AttributeRef shared = root->getChild("Speed")->share();
+    EXPECT_EQ("1", root->getChild("Speed")->toString());
+    detachTree(root);
+    detachTree(AttributeRef());
+    unit.speed = 7;
+    unit.crew = 9;
+    EXPECT_EQ("1", root->getChild("Speed")->toString());
+    EXPECT_EQ("2", root->findByPath("Inner.Crew")->toString());
+    SharedRef<FloatAttribute>(root->getChild("Speed"))->setValue(3);
+    EXPECT_EQ("7", shared->toString());   // the leaf no longer shares a holder
+    EXPECT_EQ(7, unit.speed);
+}

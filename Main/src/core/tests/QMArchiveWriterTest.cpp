@@ -1,0 +1,59 @@
+#include "QMArchiveWriter.h"
+
+#include "QMArchiveEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}
+
+TEST(QMArchiveWriter, writesHeaderDirectoryAndDataInTheArchiveLayout)
+{
+    const fs::path dir = fs::temp_directory_path() / ("writer_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    QMArchiveWriter writer;
+    writer.addData("Meshes/Ship.mesh", "abc");
+    writer.addData("x", "");
+    ASSERT_TRUE(writer.write((dir / "t.qma").string()));
+    const std::string bytes = slurp(dir / "t.qma");
+    const std::string expected = std::string("QMA\x01\x00\x02\x00\x00\x00", 9)
+                                 + std::string("\x10\x00", 2) + "Meshes/Ship.mesh"
+                                 + std::string("\x03\x00\x00\x00\x2e\x00\x00\x00", 8)   // data at 46
+                                 + std::string("\x01\x00", 2) + "x"
+                                 + std::string("\x00\x00\x00\x00\x31\x00\x00\x00", 8)   // empty, at 49
+                                 + "abc";
+    EXPECT_EQ(expected, bytes);
+
+    QMArchiveEntry entry;
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::uint8_t* next = entry.read(begin + 9, begin + bytes.size());
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ("Ship.mesh", entry.getFileName());
+    EXPECT_EQ("ship.mesh", entry.getKey());
+    EXPECT_EQ(26u, entry.writtenSize());
+    EXPECT_EQ(nullptr, entry.read(begin + 9, begin + 9 + 25));   // cut one byte short
+    fs::remove_all(dir);
+}
+
+TEST(QMArchiveWriter, missingSourceFileFailsWithReason)
+{
+    QMArchiveWriter writer;
+    writer.addFile("a", "/nonexistent/file");
+    std::string error;
+    EXPECT_FALSE(writer.write((fs::temp_directory_path() / "never.qma").string(), 0, &error));
+    EXPECT_NE(std::string::npos, error.find("/nonexistent/file"));
+    EXPECT_FALSE(writer.addFolder("/nonexistent", &error));
+}
