@@ -13,6 +13,11 @@ DataChunk::DataChunk(std::size_t size) : DataChunk()
     allocate(size);
 }
 
+DataChunk::DataChunk(const Ogre::String& name, std::size_t size) : DataChunk(size)
+{
+    mName = name;
+}
+
 void DataChunk::allocate(std::size_t size)
 {
     close();

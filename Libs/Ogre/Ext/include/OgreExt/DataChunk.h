@@ -11,6 +11,8 @@ class DataChunk : public Ogre::MemoryDataStream
 public:
     DataChunk();
     explicit DataChunk(std::size_t size);
+    // A named chunk: the engine's script parsers name the stream in their messages.
+    DataChunk(const Ogre::String& name, std::size_t size);
 
     // Drops the current bytes and makes room for `size` new ones (contents
     // unset), the read position at the start.

@@ -1,0 +1,27 @@
+#include "OgreResourceProvider.h"
+
+#include <OgreExt/ResourceLookup.h>
+
+bool OgreResourceProvider::readResource(const std::string& name, std::string& bytes)
+{
+    try
+    {
+        const Ogre::DataStreamPtr stream = OgreExt::findCommonResourceData(name);
+        if (!stream)
+            return false;
+        bytes = stream->getAsString();
+        return true;
+    }
+    catch (const Ogre::Exception&)
+    {
+        return false;   // an archive that fails to read counts as not holding it
+    }
+}
+
+std::vector<std::string> OgreResourceProvider::readAllCopies(const std::string& name)
+{
+    std::vector<std::string> copies;
+    for (const Ogre::DataStreamPtr& stream : OgreExt::findCommonResourceCopies(name))
+        copies.push_back(stream->getAsString());
+    return copies;
+}
