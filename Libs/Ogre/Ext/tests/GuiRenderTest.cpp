@@ -1,0 +1,408 @@
+// The layer's elements drawn by the GL render system in a real window: run
+// under xvfb-run; without a display these tests skip.  Pixels are probed at
+// known positions of an 800 × 600 window.
+
+#include "GlWindowEngine.h"
+
+#include "OgreExt/ActionEvent.h"
+#include "OgreExt/ButtonGuiElement.h"
+#include "OgreExt/EventProcessor.h"
+#include "OgreExt/GuiManager.h"
+#include "OgreExt/GuiSystem.h"
+#include "OgreExt/PanelGuiElement.h"
+#include "OgreExt/TextAreaGuiElement.h"
+
+#include <OgreCamera.h>
+#include <OgreFontManager.h>
+#include <OgreImage.h>
+#include <OgreMaterialManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayManager.h>
+#include <OgreOverlaySystem.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace OgreExt;
+
+namespace
+{
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+
+class GuiRenderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        engine = new GlWindowEngine("800 x 600 @ 32-bit colour");
+        if (!engine->available())
+            return;
+        overlaySystem = new Ogre::OverlaySystem();
+        gui = new GuiSystem();
+        // The font is staged from the system's DejaVu fonts, as the game's build does.
+        fontFolder = std::filesystem::temp_directory_path() / "ogreext-gui-render-fonts";
+        std::filesystem::create_directories(fontFolder);
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fontFolder / "DejaVuSans.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(fontFolder.string(), "FileSystem", "General");
+        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        Ogre::FontPtr font = Ogre::FontManager::getSingleton().create("Test/Sans", "General");
+        font->setType(Ogre::FT_TRUETYPE);
+        font->setSource("DejaVuSans.ttf");
+        font->setTrueTypeSize(16);
+        font->setTrueTypeResolution(96);
+        font->addCodePointRange(Ogre::Font::CodePointRange(32, 255));
+        font->load();
+
+        scene = engine->root().createSceneManager();
+        scene->addRenderQueueListener(overlaySystem);
+        Ogre::Camera* camera = scene->createCamera("GuiRenderCamera");
+        Ogre::Viewport* viewport = engine->window->addViewport(camera);
+        viewport->setBackgroundColour(Ogre::ColourValue::Black);
+        viewport->setOverlaysEnabled(true);
+        for (const auto& [name, colour] : {std::pair{"Red", Ogre::ColourValue::Red},
+                                           std::pair{"Green", Ogre::ColourValue::Green},
+                                           std::pair{"Blue", Ogre::ColourValue::Blue},
+                                           std::pair{"Grey", Ogre::ColourValue(0.5f, 0.5f, 0.5f)}})
+            solidMaterial(std::string("Test/") + name, colour);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (engine->available())
+        {
+            Ogre::OverlayManager::getSingleton().destroyAll();
+            Ogre::OverlayManager::getSingleton().destroyAllOverlayElements(false);
+            Ogre::OverlayManager::getSingleton().destroyAllOverlayElements(true);
+            scene->removeRenderQueueListener(overlaySystem);
+            engine->window->removeAllViewports();
+            engine->root().destroySceneManager(scene);
+            delete gui;
+            delete overlaySystem;
+        }
+        delete engine;
+        engine = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!engine->available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    }
+
+    void TearDown() override
+    {
+        if (!engine->available())
+            return;
+        for (Ogre::Overlay* overlay : made)
+            gui->hide(overlay);
+        Ogre::OverlayManager::getSingleton().destroyAll();
+        Ogre::OverlayManager::getSingleton().destroyAllOverlayElements(false);
+        made.clear();
+    }
+
+    static void solidMaterial(const std::string& name, const Ogre::ColourValue& colour)
+    {
+        static std::vector<std::vector<Ogre::uchar>> pixels;
+        pixels.emplace_back(4 * 4, 0);
+        std::vector<Ogre::uchar>& p = pixels.back();
+        for (int i = 0; i < 4; ++i)
+        {
+            p[i * 4 + 0] = Ogre::uchar(colour.r * 255);
+            p[i * 4 + 1] = Ogre::uchar(colour.g * 255);
+            p[i * 4 + 2] = Ogre::uchar(colour.b * 255);
+            p[i * 4 + 3] = 255;
+        }
+        Ogre::Image image;
+        image.loadDynamicImage(p.data(), 2, 2, Ogre::PF_BYTE_RGBA);
+        Ogre::TextureManager::getSingleton().loadImage(name + "Tex", "General", image);
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "General");
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->setLightingEnabled(false);
+        pass->createTextureUnitState(name + "Tex");
+    }
+
+    Ogre::Overlay* overlay(const std::string& name, Ogre::ushort z = 100)
+    {
+        Ogre::Overlay* o = Ogre::OverlayManager::getSingleton().create(name);
+        o->setZOrder(z);
+        o->show();
+        made.push_back(o);
+        return o;
+    }
+
+    static PanelGuiElement* panel(const std::string& name, const std::string& material, float left, float top,
+                                  float width, float height)
+    {
+        auto* p = dynamic_cast<PanelGuiElement*>(GuiManager::getSingleton().createGuiElement("Panel", name));
+        p->setMetricsMode(Ogre::GMM_PIXELS);
+        p->setPosition(left, top);
+        p->setDimensions(width, height);
+        if (material.empty())
+            p->setTransparent(true);
+        else
+            p->setMaterialName(material);
+        return p;
+    }
+
+    static void render()
+    {
+        engine->root().renderOneFrame();
+        engine->root().renderOneFrame();   // pixel-metric elements settle in their second frame
+        frame.assign(std::size_t(WIDTH) * HEIGHT * 4, 0);
+        Ogre::PixelBox box(WIDTH, HEIGHT, 1, Ogre::PF_BYTE_RGBA, frame.data());
+        engine->window->copyContentsToMemory(Ogre::Box(0, 0, WIDTH, HEIGHT), box);
+    }
+
+    static Ogre::ColourValue pixel(int x, int y)
+    {
+        const Ogre::uchar* p = &frame[(std::size_t(y) * WIDTH + std::size_t(x)) * 4];
+        return Ogre::ColourValue(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+    }
+
+    static bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
+    {
+        return std::abs(a.r - b.r) < 0.05f && std::abs(a.g - b.g) < 0.05f && std::abs(a.b - b.b) < 0.05f;
+    }
+
+    // Pixels in a band of rows that are not background.
+    static int litPixels(int left, int top, int right, int bottom)
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (pixel(x, y).r + pixel(x, y).g + pixel(x, y).b > 0.3f)
+                    ++count;
+        return count;
+    }
+
+    static Ogre::OverlayElement* hit(int x, int y)
+    {
+        return gui->findElementAt(float(x) / WIDTH, float(y) / HEIGHT);
+    }
+
+    static GlWindowEngine* engine;
+    static Ogre::OverlaySystem* overlaySystem;
+    static GuiSystem* gui;
+    static Ogre::SceneManager* scene;
+    static std::filesystem::path fontFolder;
+    static std::vector<Ogre::uchar> frame;
+    std::vector<Ogre::Overlay*> made;
+};
+
+GlWindowEngine* GuiRenderTest::engine = nullptr;
+Ogre::OverlaySystem* GuiRenderTest::overlaySystem = nullptr;
+GuiSystem* GuiRenderTest::gui = nullptr;
+Ogre::SceneManager* GuiRenderTest::scene = nullptr;
+std::filesystem::path GuiRenderTest::fontFolder;
+std::vector<Ogre::uchar> GuiRenderTest::frame;
+}
+
+TEST_F(GuiRenderTest, laterChildCoversTheEarlierOneWhenDrawnAndHit)
+{
+    Ogre::Overlay* o = overlay("R/Order");
+    PanelGuiElement* root = panel("R/Root", "", 0, 0, WIDTH, HEIGHT);
+    o->add2D(root);
+    // Names sort the other way round, so name order would give the opposite.
+    PanelGuiElement* first = panel("R/z", "Test/Red", 100, 100, 200, 200);
+    PanelGuiElement* second = panel("R/a", "Test/Green", 200, 200, 200, 200);
+    root->addChild(first);
+    root->addChild(second);
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(150, 150)));
+    EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(250, 250)));
+    EXPECT_EQ(second, hit(250, 250));
+    EXPECT_EQ(first, hit(150, 150));
+    EXPECT_EQ(root, hit(700, 50));
+
+    root->removeChild("R/z");
+    root->addChild(first);
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(250, 250)));
+    EXPECT_EQ(first, hit(250, 250));
+}
+
+TEST_F(GuiRenderTest, eventTransparentAndHiddenElementsAreNotHit)
+{
+    Ogre::Overlay* o = overlay("R/Transparent");
+    PanelGuiElement* root = panel("R/T/Root", "", 0, 0, WIDTH, HEIGHT);
+    root->setEventTransparent(true);
+    o->add2D(root);
+    PanelGuiElement* icon = panel("R/T/Icon", "Test/Blue", 10, 10, 50, 50);
+    root->addChild(icon);
+    render();
+    EXPECT_EQ(icon, hit(20, 20));
+    EXPECT_EQ(nullptr, hit(400, 400));      // the transparent panel lets clicks through
+    icon->setEnabled(false);
+    EXPECT_EQ(icon, hit(20, 20));           // disabled elements still cover what lies below
+    icon->hide();
+    EXPECT_EQ(nullptr, hit(20, 20));
+    EXPECT_EQ(nullptr, gui->pickElementAt(0.5f, 0.5f, true));   // in tooltip mode too
+}
+
+TEST_F(GuiRenderTest, highlightBrightensAndDisabledButtonGreys)
+{
+    Ogre::Overlay* o = overlay("R/Looks");
+    PanelGuiElement* lit = panel("R/Lit", "Test/Grey", 0, 0, 100, 100);
+    o->add2D(lit);
+    auto* button = dynamic_cast<ButtonGuiElement*>(GuiManager::getSingleton().createGuiElement("Button", "R/Btn"));
+    button->setMetricsMode(Ogre::GMM_PIXELS);
+    button->setPosition(200, 0);
+    button->setDimensions(100, 100);
+    button->setUpMaterialName("Test/Red");
+    o->add2D(button);
+    render();
+    const Ogre::ColourValue plainGrey = pixel(50, 50);
+    EXPECT_TRUE(near(Ogre::ColourValue(0.5f, 0.5f, 0.5f), plainGrey));
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(250, 50)));
+
+    lit->setLighting(true, 0);
+    button->setEnabled(false);
+    render();
+    EXPECT_GT(pixel(50, 50).r, plainGrey.r + 0.1f);
+    const Ogre::ColourValue greyed = pixel(250, 50);
+    EXPECT_LT(greyed.r, 0.9f);
+    EXPECT_GT(greyed.g, 0.2f);
+
+    lit->setLighting(false, 0);
+    button->setEnabled(true);
+    render();
+    EXPECT_TRUE(near(plainGrey, pixel(50, 50)));
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(250, 50)));
+}
+
+TEST_F(GuiRenderTest, wrappedTextAreaDrawsAsManyLinesAsItMeasures)
+{
+    Ogre::Overlay* o = overlay("R/Text");
+    auto* area = dynamic_cast<TextAreaGuiElement*>(GuiManager::getSingleton().createGuiElement("TextArea", "R/Area"));
+    area->setMetricsMode(Ogre::GMM_PIXELS);
+    area->setFontName("Test/Sans");
+    area->setCharHeight(20);
+    area->setPosition(10, 10);
+    area->setDimensions(150, 0);
+    area->setWordWrapMode(true);
+    const StringW text = u"The quick brown fox jumps over the lazy dog again and again";
+    area->setCaptionW(text);
+    // A text area on its own at an overlay's top level.
+    gui->add2D(o, area);
+    ASSERT_NE(nullptr, area->getParent());
+    EXPECT_TRUE(GuiElement::from(area->getParent())->isEventTransparent());
+
+    const std::size_t lines = area->getLineCount();
+    EXPECT_GE(lines, 3u);
+    EXPECT_FLOAT_EQ(Ogre::Real(lines * 20), area->getHeightBoxWithFixWidth(text, 150));
+    Ogre::Real width = 0;
+    Ogre::Real height = 0;
+    area->getApproxTextBox(text, width, height);
+    EXPECT_FLOAT_EQ(20, height);
+    EXPECT_GT(width, 150);
+
+    render();
+    const int bottom = 10 + int(lines) * 20;
+    for (std::size_t line = 0; line < lines; ++line)
+    {
+        SCOPED_TRACE(line);
+        EXPECT_GT(litPixels(10, 10 + int(line) * 20, 170, 10 + int(line + 1) * 20), 20);
+    }
+    EXPECT_EQ(0, litPixels(0, bottom + 2, 400, bottom + 60));
+    EXPECT_EQ(0, litPixels(165, 0, 400, bottom));   // nothing beyond the wrap width
+
+    // Clipped to two lines, then scrolled to the last ones.
+    area->setDimensions(150, 40);
+    EXPECT_EQ(lines - 2, area->getMaxFirstLine());
+    area->setFirstLine(99);
+    EXPECT_EQ(lines - 2, area->getFirstLine());
+    render();
+    EXPECT_GT(litPixels(10, 30, 170, 50), 20);
+    EXPECT_EQ(0, litPixels(0, 52, 400, bottom + 20));
+}
+
+TEST_F(GuiRenderTest, modalOverlaysStackAndHoldTheInput)
+{
+    Ogre::Overlay* back = overlay("R/Back", 200);
+    back->add2D(panel("R/BackPanel", "Test/Blue", 0, 0, WIDTH, HEIGHT));
+    Ogre::Overlay* menu = overlay("R/Menu", 10);
+    menu->hide();
+    PanelGuiElement* menuPanel = panel("R/MenuPanel", "Test/Red", 0, 0, 400, 600);
+    menu->add2D(menuPanel);
+    Ogre::Overlay* box = overlay("R/Box", 10);
+    box->hide();
+    PanelGuiElement* boxPanel = panel("R/BoxPanel", "Test/Green", 100, 100, 100, 100);
+    box->add2D(boxPanel);
+
+    gui->showModal(menu);
+    EXPECT_EQ(menu, gui->getCurrentKeeper());
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(50, 300)));   // raised above the other overlays
+    EXPECT_EQ(menuPanel, hit(50, 300));
+    EXPECT_EQ(nullptr, hit(600, 300));                           // only the keeper is searched
+
+    gui->showModal(box);
+    EXPECT_EQ(box, gui->getCurrentKeeper());
+    EXPECT_EQ(boxPanel, hit(150, 150));
+    EXPECT_EQ(nullptr, hit(50, 300));
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(150, 150)));
+
+    gui->hide(box);
+    EXPECT_EQ(menu, gui->getCurrentKeeper());                    // the menu holds the input again
+    EXPECT_EQ(menuPanel, hit(50, 300));
+
+    menu->hide();                                                // hidden past the layer
+    gui->_update();
+    EXPECT_EQ(nullptr, gui->getCurrentKeeper());
+    EXPECT_EQ("R/BackPanel", hit(600, 300)->getName());
+}
+
+TEST_F(GuiRenderTest, sdlMouseClicksReachTheButtonUnderTheCursor)
+{
+    struct ActionLog : ActionListener
+    {
+        void actionPerformed(ActionEvent* event) override { commands.push_back(event->getActionCommand()); }
+        std::vector<std::string> commands;
+    } log;
+    Ogre::Overlay* o = overlay("R/Click");
+    PanelGuiElement* root = panel("R/C/Root", "Test/Blue", 0, 0, WIDTH, HEIGHT);
+    o->add2D(root);
+    auto* button = dynamic_cast<ButtonGuiElement*>(GuiManager::getSingleton().createGuiElement("Button", "R/C/OK"));
+    button->setMetricsMode(Ogre::GMM_PIXELS);
+    button->setPosition(400, 300);
+    button->setDimensions(100, 50);
+    button->setUpMaterialName("Test/Red");
+    button->setDownMaterialName("Test/Green");
+    root->addChild(button);
+    button->addActionListener(&log);
+
+    EventProcessor processor;
+    processor.initialise(engine->window);
+    processor.getDispatcher().setLocator(gui);
+    processor.startProcessingEvents(true);
+    render();
+    engine->input->setCursorPosition(450.0f / WIDTH, 325.0f / HEIGHT);
+
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(engine->display->getSdlWindow());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    render();
+    EXPECT_TRUE(button->getPressState());
+    EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(450, 325)));
+
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+    render();
+    EXPECT_FALSE(button->getPressState());
+    EXPECT_EQ(std::vector<std::string>{"R/C/OK"}, log.commands);
+    processor.getDispatcher().setLocator(nullptr);
+}
