@@ -257,15 +257,24 @@ AttributeRef QMCC::restoreObject(const std::string& name, const std::string& ext
         logWarning("QMCC::restoreObject", "'" + name + "' is included too deeply; the include is left out");
         return AttributeRef();
     }
-    gRestoring.push_back(name);
-    AttributeRef result;
+    struct Restoring
+    {
+        explicit Restoring(const std::string& name) { gRestoring.push_back(name); }
+        ~Restoring() { gRestoring.pop_back(); }
+    } restoring(name);
     std::string resourceName;
     if (stripResourcePrefix(name, resourceName))
-        result = restoreResource(resourceName, merge);
-    else
-        result = restoreFile(name, extensions);
-    gRestoring.pop_back();
-    return result;
+        return restoreResource(resourceName, merge);
+    try
+    {
+        return restoreFile(name, extensions);
+    }
+    catch (...)
+    {
+        // Out of memory on a huge file: reading never throws into the caller.
+        logWarning("QMCC::restoreObject", "An error has occured while reading file.");
+        return AttributeRef();
+    }
 }
 
 AttributeRef loadTree(const std::string& name, const std::string& extensions)
