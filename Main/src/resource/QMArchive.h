@@ -72,7 +72,9 @@ private:
     std::size_t mGranularity;
 };
 
-// Makes QMArchive objects for the engine's archive manager, type "QMA".
+// Makes QMArchive objects for the engine's archive manager, type "QMA".  The
+// archive manager destroys its archives through the factory when the root
+// goes, so the factory is deleted only after the root.
 class QMArchiveFactory : public Ogre::ArchiveFactory
 {
 public:

@@ -55,8 +55,8 @@ protected:
     }
 
     TempFolder folder{"provider"};
+    QMArchiveFactory factory;   // outlives the engine, whose archive manager destroys archives through it
     HeadlessEngine engine;
-    QMArchiveFactory factory;
     OgreResourceProvider provider;
     OgreLogSink sink;
 };

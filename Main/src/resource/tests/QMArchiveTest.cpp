@@ -211,8 +211,8 @@ TEST(QMArchive, scriptsInAnArchiveAreParsedByResourceGroupInitialisation)
                                  " resolution 96\n}\n"},
           {"GUI/Test.overlay", "Test/Overlay\n{\n zorder 200\n container Panel(Test/Panel)\n {\n"
                                "  metrics_mode pixels\n  left 1\n  top 2\n  width 30\n  height 40\n }\n}\n"}});
+    QMArchiveFactory factory;   // outlives the engine, whose archive manager destroys archives through it
     HeadlessEngine engine(true);
-    QMArchiveFactory factory;
     Ogre::ArchiveManager::getSingleton().addArchiveFactory(&factory);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.createResourceGroup("QmaTest");

@@ -134,8 +134,8 @@ TEST(XmlValues, loadXmlDocumentReadsResourcesFromArchives)
     QMArchiveWriter writer;
     writer.addData("Missions/M1.xml", "<All><Name value=\"Midway\"/></All>");
     ASSERT_TRUE(writer.write(folder.path("a.qma")));
+    QMArchiveFactory factory;   // outlives the engine, whose archive manager destroys archives through it
     HeadlessEngine engine;
-    QMArchiveFactory factory;
     Ogre::ArchiveManager::getSingleton().addArchiveFactory(&factory);
     ASSERT_TRUE(OgreExt::addCommonArchiveEx(folder.path(), "QMA"));
     TiXmlDocument document, missing;
