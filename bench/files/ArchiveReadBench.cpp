@@ -28,7 +28,12 @@ const BenchFolder& archiveFolder()
         QMArchiveWriter writer;
         writer.addData("small.bin", FIRST_ENTRY);
         writer.addData("Data/Big.bin", big);
-        return writer.write(folder.path("arch0000.qma"));
+        const bool ok = writer.write(folder.path("arch0000.qma"));
+        // Both readers start from clean cached pages, not ones still being written back.
+        const int fd = ::open(folder.path("arch0000.qma").c_str(), O_RDONLY);
+        ::fsync(fd);
+        ::close(fd);
+        return ok;
     }();
     (void)written;
     return folder;
