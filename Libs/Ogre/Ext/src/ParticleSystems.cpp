@@ -2,6 +2,7 @@
 
 #include "LayerLog.h"
 #include "OgreExt/AttachedSystems.h"
+#include "OgreExt/ParticleOrientation.h"
 #include "OgreExt/ParticlePosition.h"
 
 #include <OgreException.h>
@@ -102,14 +103,17 @@ void ParticleSystems::destroySystem(Ogre::ParticleSystem* system)
     {
         node->detachObject(system);
     }
-    AttachedSystems::forgetSystem(system);
-    ParticlePosition::forgetSystem(system);
     if (sceneManager == nullptr)
     {
         LayerLog::error("ParticleSystems::destroySystem", "'" + system->getName() + "' belongs to no scene manager");
         return;
     }
+    // The registry still knows the system while its affectors end their children.
     sceneManager->destroyParticleSystem(system);
+    // Keys only from here on; the watch has usually forgotten it already.
+    AttachedSystems::forgetSystem(system);
+    ParticlePosition::forgetSystem(system);
+    ParticleOrientation::forgetSystem(system);
 }
 
 void ParticleSystems::clear()

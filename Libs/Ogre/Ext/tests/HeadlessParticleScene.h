@@ -20,6 +20,8 @@ public:
         mLogManager->createLog("ogreext_particle_tests.log", true, false, true);
         mRoot = new Ogre::Root("", "", "");
         mBuffers = new Ogre::DefaultHardwareBufferManager();
+        // Made by Root::initialise too; attached particle systems need it.
+        mControllers = new Ogre::ControllerManager();
         Ogre::MaterialManager::getSingleton().initialise();
         // Root::initialise, which needs a render system, would make the
         // "billboard" renderer that every particle system starts with.
@@ -34,6 +36,7 @@ public:
         OgreExt::ParticleSystems::clear();
         OgreExt::ParticleSystems::setSceneManager(nullptr);
         delete mRoot;
+        delete mControllers;
         delete mBuffers;
         delete mLogManager;
     }
@@ -70,5 +73,6 @@ private:
     Ogre::LogManager* mLogManager = nullptr;
     Ogre::Root* mRoot = nullptr;
     Ogre::DefaultHardwareBufferManager* mBuffers = nullptr;
+    Ogre::ControllerManager* mControllers = nullptr;
     Ogre::SceneManager* mScene = nullptr;
 };

@@ -21,6 +21,8 @@ public:
         mLogManager->createLog("latchfx_tests.log", true, false, true);
         mRoot = new Ogre::Root("", "", "");
         mBuffers = new Ogre::DefaultHardwareBufferManager();
+        // Made by Root::initialise too; attached particle systems need it.
+        mControllers = new Ogre::ControllerManager();
         Ogre::MaterialManager::getSingleton().initialise();
         // Root::initialise, which needs a render system, would make the
         // "billboard" renderer that every particle system starts with.
@@ -37,6 +39,7 @@ public:
         OgreExt::ParticleSystems::clear();
         OgreExt::ParticleSystems::setSceneManager(nullptr);
         delete mRoot;
+        delete mControllers;
         delete mBuffers;
         delete mLogManager;
     }
@@ -73,5 +76,6 @@ private:
     Ogre::LogManager* mLogManager = nullptr;
     Ogre::Root* mRoot = nullptr;
     Ogre::DefaultHardwareBufferManager* mBuffers = nullptr;
+    Ogre::ControllerManager* mControllers = nullptr;
     Ogre::SceneManager* mScene = nullptr;
 };
