@@ -1,0 +1,66 @@
+#include "CWave.h"
+
+#include "CaptureLog.h"
+#include "TestMedia.h"
+
+#include <gtest/gtest.h>
+
+TEST(CWave, readsFormatAndSamples)
+{
+    struct Case { const char* what; std::uint16_t channels; std::uint16_t fmtSize; bool extraChunk; };
+    const Case cases[] = {{"plain 16-byte fmt", 1, 16, false}, {"18-byte fmt", 2, 18, false},
+                          {"odd chunk before fmt", 1, 16, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testmedia::TempFolder folder;
+        testmedia::writeFile(folder.file("a.wav"), testmedia::makeWave(100, c.channels, 11025, c.fmtSize, c.extraChunk));
+        CWave wave(folder.file("a.wav"));
+        ASSERT_TRUE(wave.isLoaded());
+        EXPECT_EQ(100u * c.channels * 2, wave.getSize());
+        EXPECT_EQ(1, wave.getFormat().formatTag);
+        EXPECT_EQ(c.channels, wave.getFormat().channels);
+        EXPECT_EQ(11025u, wave.getFormat().samplesPerSec);
+        EXPECT_EQ(16, wave.getFormat().bitsPerSample);
+        EXPECT_EQ(0, wave.getFormat().extraSize);
+        EXPECT_EQ(0xD000, wave.getData()[0] | wave.getData()[1] << 8);
+    }
+}
+
+TEST(CWave, damagedFilesAreLoggedAndNotLoaded)
+{
+    const std::vector<std::uint8_t> good = testmedia::makeWave(100);
+    struct Case { const char* what; std::vector<std::uint8_t> bytes; const char* logged; };
+    std::vector<std::uint8_t> notWave = good;
+    notWave[8] = 'X';
+    std::vector<std::uint8_t> noData(good.begin(), good.begin() + 36);   // RIFF header and fmt only
+    std::vector<std::uint8_t> truncated(good.begin(), good.end() - 10);  // data chunk claims more than is there
+    std::vector<std::uint8_t> shortFmt = good;
+    shortFmt[16] = 8;   // fmt chunk of 8 bytes
+    const Case cases[] = {
+        {"not WAVE", notWave, "result != MMSYSERR_NOERROR"},
+        {"no data chunk", noData, "result != MMSYSERR_NOERROR"},
+        {"truncated data", truncated, "result != MMSYSERR_NOERROR"},
+        {"empty file", {}, "result != MMSYSERR_NOERROR"},
+        {"short fmt", shortFmt, "bytesRead == -1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testmedia::TempFolder folder;
+        testmedia::writeFile(folder.file("a.wav"), c.bytes);
+        CaptureLog log;
+        CWave wave(folder.file("a.wav"));
+        EXPECT_FALSE(wave.isLoaded());
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_TRUE(log.contains("CWave::LoadWaveFile"));
+    }
+}
+
+TEST(CWave, missingFile)
+{
+    CaptureLog log;
+    CWave wave("/nonexistent/x.wav");
+    EXPECT_FALSE(wave.isLoaded());
+    EXPECT_TRUE(log.contains("hMMIO == NULL"));
+}
