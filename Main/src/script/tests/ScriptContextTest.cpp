@@ -2,6 +2,15 @@
 
 #include "ScriptTestSupport.h"
 
+#include "OgreResourceProvider.h"
+#include "QMArchive.h"
+#include "QMArchiveWriter.h"
+
+#include <OgreArchiveManager.h>
+#include <OgreExt/ResourceLookup.h>
+#include <OgreLogManager.h>
+#include <OgreRoot.h>
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -280,4 +289,32 @@ TEST(ScriptContext, valuesKeptPastTheContextBecomeNil)
     }
     EXPECT_TRUE(kept.isNil());
     EXPECT_EQ("", kept.getString());
+}
+
+TEST(ScriptContext, execScriptRunsAResourceOfAQmaArchive)
+{
+    ScriptTestEnvironment env;
+    QMArchiveWriter writer;
+    writer.addData("scripts/Init.lua", "ran = 'from the archive'");
+    std::filesystem::create_directories(env.path("data"));
+    ASSERT_TRUE(writer.write(env.path("data/arch0000.qma")));
+
+    // The engine without a window: enough for its resource locations.
+    Ogre::LogManager logs;
+    logs.createLog("script_test.log", true, false, true);
+    QMArchiveFactory factory;   // outlives the root, which unloads the archives it made
+    {
+        Ogre::Root root("", "", "");
+        Ogre::ArchiveManager::getSingleton().addArchiveFactory(&factory);
+        ASSERT_TRUE(OgreExt::addCommonArchiveEx(env.path("data"), "QMA"));
+        OgreResourceProvider provider;
+        setResourceProvider(&provider);
+
+        ScriptContext context("Default");
+        bool found = false;
+        EXPECT_EQ(0, context.execScript("res://Init.lua", &found));
+        EXPECT_TRUE(found);
+        EXPECT_EQ("from the archive", globalText(context, "ran"));
+        setResourceProvider(nullptr);
+    }
 }
