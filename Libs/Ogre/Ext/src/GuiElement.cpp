@@ -1,6 +1,7 @@
 #include "OgreExt/GuiElement.h"
 
 #include "OgreExt/GuiSystem.h"
+#include "LayerLog.h"
 #include "MaterialVariants.h"
 
 #include <OgreMaterialManager.h>
@@ -177,6 +178,31 @@ const Ogre::MaterialPtr& GuiElement::materialToDraw(const Ogre::MaterialPtr& cho
     }
     MaterialVariants::setBlend(mLitMaterial, Ogre::ColourValue::White, factor);
     return mLitMaterial;
+}
+
+void GuiElement::copyParameters(const Ogre::OverlayElement* source, Ogre::OverlayElement* target)
+{
+    const Ogre::ParamDictionary* dictionary = source->getParamDictionary();
+    if (dictionary == nullptr)
+        return;
+    for (const Ogre::ParameterDef& definition : dictionary->getParameters())
+    {
+        const Ogre::String& name = definition.name;
+        const Ogre::String value = source->getParameter(name);
+        const bool namesResource = Ogre::StringUtil::endsWith(name, "material") || name == "font_name"
+            || name == "caption_font";
+        if (value.empty() && namesResource)
+            continue;
+        try
+        {
+            target->setParameter(name, value);
+        }
+        catch (const Ogre::Exception& e)
+        {
+            LayerLog::warning("GuiElement::copyParameters", "parameter '" + name + "' = '" + value + "' of '"
+                                                                + target->getName() + "': " + e.getDescription());
+        }
+    }
 }
 
 bool GuiElement::hasParameter(const Ogre::ParamDictionary* dictionary, const Ogre::String& name)

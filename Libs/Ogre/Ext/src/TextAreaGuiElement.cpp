@@ -130,6 +130,12 @@ const Ogre::MaterialPtr& TextAreaGuiElement::getMaterial() const
     return materialToDraw(Ogre::TextAreaOverlayElement::getMaterial());
 }
 
+void TextAreaGuiElement::copyFromTemplate(Ogre::OverlayElement* templateElement)
+{
+    copyParameters(templateElement, this);
+    mSourceTemplate = templateElement;
+}
+
 Ogre::OverlayElement* TextAreaGuiElement::findElementAt(Ogre::Real x, Ogre::Real y)
 {
     return GuiElement::pickElementAt(x, y);

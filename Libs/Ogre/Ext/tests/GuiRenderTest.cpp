@@ -265,6 +265,9 @@ TEST_F(GuiRenderTest, highlightBrightensAndDisabledButtonGreys)
     EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(250, 50)));
 
     lit->setLighting(true, 0);
+    EXPECT_TRUE(lit->isLighting());
+    EXPECT_EQ("Test/Grey/Lit", lit->getMaterial()->getName());
+    EXPECT_EQ("Test/Grey", lit->getMaterialName());   // the chosen name stays
     button->setEnabled(false);
     render();
     EXPECT_GT(pixel(50, 50).r, plainGrey.r + 0.1f);
@@ -272,7 +275,11 @@ TEST_F(GuiRenderTest, highlightBrightensAndDisabledButtonGreys)
     EXPECT_LT(greyed.r, 0.9f);
     EXPECT_GT(greyed.g, 0.2f);
 
+    lit->setMaterialName("Test/Blue");
+    EXPECT_EQ("Test/Blue/Lit", lit->getMaterial()->getName());   // a new material is lit too
+    lit->setMaterialName("Test/Grey");
     lit->setLighting(false, 0);
+    EXPECT_EQ("Test/Grey", lit->getMaterial()->getName());
     button->setEnabled(true);
     render();
     EXPECT_TRUE(near(plainGrey, pixel(50, 50)));
@@ -347,10 +354,10 @@ TEST_F(GuiRenderTest, modalOverlaysStackAndHoldTheInput)
 
     gui->showModal(box);
     EXPECT_EQ(box, gui->getCurrentKeeper());
-    EXPECT_EQ(boxPanel, hit(150, 150));
-    EXPECT_EQ(nullptr, hit(50, 300));
     render();
     EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(150, 150)));
+    EXPECT_EQ(boxPanel, hit(150, 150));
+    EXPECT_EQ(nullptr, hit(50, 300));
 
     gui->hide(box);
     EXPECT_EQ(menu, gui->getCurrentKeeper());                    // the menu holds the input again

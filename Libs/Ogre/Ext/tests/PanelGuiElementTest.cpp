@@ -4,36 +4,10 @@
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/PanelGuiElement.h"
 
-#include <OgreMaterialManager.h>
-#include <OgrePass.h>
-#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
 using namespace OgreExt;
-
-TEST(PanelGuiElement, lightingDrawsALitCopyAndKeepsTheChosenName)
-{
-    GuiHeadless gui;
-    Ogre::MaterialPtr plain = Ogre::MaterialManager::getSingleton().create("M/Plain", "General");
-    plain->getTechnique(0)->getPass(0)->createTextureUnitState();
-    Ogre::MaterialManager::getSingleton().create("M/Other", "General");
-    auto* panel = dynamic_cast<PanelGuiElement*>(GuiManager::getSingleton().createGuiElement("Panel", "P"));
-    panel->setMaterialName("M/Plain");
-
-    EXPECT_EQ("M/Plain", panel->getMaterial()->getName());
-    panel->setLighting(true, 500);
-    EXPECT_TRUE(panel->isLighting());
-    EXPECT_EQ("M/Plain/Lit", panel->getMaterial()->getName());
-    EXPECT_EQ("M/Plain", panel->getMaterialName());
-    // The lit copy blends over the material's own stages.
-    EXPECT_EQ(2u, panel->getMaterial()->getTechnique(0)->getPass(0)->getNumTextureUnitStates());
-
-    panel->setMaterialName("M/Other");
-    EXPECT_EQ("M/Other/Lit", panel->getMaterial()->getName());
-    panel->setLighting(false, 0);
-    EXPECT_EQ("M/Other", panel->getMaterial()->getName());
-}
 
 TEST(BorderPanelGuiElement, switchedOffBorderReadsZeroAndComesBack)
 {

@@ -103,6 +103,11 @@ protected:
     // Registers the layer's common script parameters ("tooltip", "tooltip_mode",
     // "event_transparent") in the class's dictionary.
     static void addGuiParameters(Ogre::ParamDictionary* dictionary);
+    // Copies a template's parameters in the order its class added them, one by
+    // one: an empty material or font name means "none" and is skipped (the
+    // engine would raise for it), and a value the element refuses is logged
+    // instead of stopping the copy.
+    static void copyParameters(const Ogre::OverlayElement* source, Ogre::OverlayElement* target);
     // Whether a class's dictionary already holds a parameter (subclasses add
     // theirs once, after their base filled the shared dictionary).
     static bool hasParameter(const Ogre::ParamDictionary* dictionary, const Ogre::String& name);

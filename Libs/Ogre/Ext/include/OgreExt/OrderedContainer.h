@@ -115,7 +115,8 @@ public:
 
     void copyFromTemplate(Ogre::OverlayElement* templateElement) override
     {
-        Ogre::OverlayElement::copyFromTemplate(templateElement);
+        copyParameters(templateElement, this);
+        this->mSourceTemplate = templateElement;
         if (!templateElement->isContainer())
             return;
         Ogre::OverlayManager& manager = Ogre::OverlayManager::getSingleton();

@@ -41,6 +41,8 @@ public:
     using GuiElement::pickElementAt;
     Ogre::OverlayElement* findElementAt(Ogre::Real x, Ogre::Real y) override;
 
+    void copyFromTemplate(Ogre::OverlayElement* templateElement) override;
+
     // Alignment by the numbers callers use: 0 left, 1 right, 2 centre.
     void setAlignment(int alignment);
     int getAlignmentValue() const { return int(mAlignment); }
