@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SharedRef.h"
+
+#include <OgreFrameListener.h>
+#include <OgreRoot.h>
+
+#include <cstdint>
+#include <string>
+
+// One of the game's top-level modes (tactical level, strategic level, main
+// menu).  Exactly one runs at a time; the module manager activates it, feeds
+// it frames and deactivates it.  A module asks for a switch with
+// `deactivateOnNextFrame`; in its next `frameStarted` it calls
+// GameModuleManager::activate with the stored name and returns false, so the
+// frame loop ends in the frame of the request.
+class GameModule
+{
+public:
+    GameModule(const SharedRef<Ogre::Root>& root, const std::string& name);
+    GameModule(const GameModule&) = delete;
+    GameModule& operator=(const GameModule&) = delete;
+    virtual ~GameModule();
+
+    virtual void activate() = 0;
+    virtual void deactivate() = 0;
+    // false ends the frame loop.
+    virtual bool frameStarted(const Ogre::FrameEvent& event) = 0;
+    // An empty name stands for the default module (g_DefaultModuleName).
+    virtual void deactivateOnNextFrame(const std::string& name) = 0;
+    virtual bool paused() = 0;
+    // While true, the particle systems stand still.
+    virtual bool skipParticles() { return paused(); }
+    // Device events of render systems that lose their device; never raised
+    // under GL, kept so modules can rebuild device resources where they are.
+    virtual void _onDeviceLost() {}
+    virtual void _onDeviceRestored() {}
+
+    const std::string& getName() const { return mName; }
+
+protected:
+    SharedRef<Ogre::Root> mRoot;
+    std::string mName;
+    // Free for the subclasses' own use.
+    std::string mModuleText;
+    std::int32_t mModuleValue = 0;
+};
+
+// The module a switch with an empty name goes to; only the program entry
+// changes it.
+extern std::string g_DefaultModuleName;
