@@ -1,0 +1,94 @@
+#include "ConfigFiles.h"
+
+#include "ConfigValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+class TempDir
+{
+public:
+    TempDir()
+    {
+        path = std::filesystem::temp_directory_path() / ("qm_configfiles_" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path file = path / name;
+        std::ofstream(file) << text;
+        return file.string();
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+std::string treeWithDepth(int depth)
+{
+    return "<root><object name=\"\"><integer name=\"Depth\">" + std::to_string(depth) + "</integer></object></root>";
+}
+}
+
+TEST(ConfigFiles, configurationFallbackCases)
+{
+    struct Case
+    {
+        const char* name;
+        const char* current;   // null: no such file
+        const char* defaults;
+        int expectedDepth;     // 0: no tree
+    };
+    const std::string current = treeWithDepth(16);
+    const std::string defaults = treeWithDepth(32);
+    const Case cases[] = {
+        {"current wins", current.c_str(), defaults.c_str(), 16},
+        {"defaults without current", nullptr, defaults.c_str(), 32},
+        {"defaults when current is corrupt", "<root><object", defaults.c_str(), 32},
+        {"defaults when current is no object", "<root><integer name=\"x\">1</integer></root>", defaults.c_str(), 32},
+        {"neither", nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TempDir dir;
+        const std::string currentPath = c.current ? dir.write("currentcfg.xgz", c.current) : dir.file("currentcfg.xgz");
+        const std::string defaultPath = c.defaults ? dir.write("gamecfg.xml", c.defaults) : dir.file("gamecfg.xml");
+        const AttributeRef config = loadConfiguration(currentPath, defaultPath);
+        if (c.expectedDepth == 0)
+            EXPECT_TRUE(config.isNull()) << c.name;
+        else
+            EXPECT_EQ(getIntValue(findConfigValue(config, "Depth"), 0), c.expectedDepth) << c.name;
+    }
+}
+
+TEST(ConfigFiles, activeModsInNameOrder)
+{
+    TempDir dir;
+    const std::string list = dir.write("modscfg.xml", R"(<root><object name="">
+  <object name="Zeta"><boolean name="Active">true</boolean><string name="Type">QMA</string><string name="Path">../mods/z</string></object>
+  <object name="Alpha"><boolean name="Active">true</boolean><string name="Type">FileSystem</string><string name="Path">../mods/a</string></object>
+  <object name="Beta"><boolean name="Active">false</boolean><string name="Type">QMA</string><string name="Path">../mods/b</string></object>
+  <object name="Gamma"><boolean name="Active">true</boolean><string name="Type">QMA</string></object>
+  <object name="Delta"><string name="Type">QMA</string><string name="Path">../mods/d</string></object>
+  <integer name="NotAMod">1</integer>
+</object></root>)");
+    const std::vector<ModLocation> mods = readActiveMods(list);
+    ASSERT_EQ(mods.size(), 2u);
+    EXPECT_EQ(mods[0].name, "Alpha");
+    EXPECT_EQ(mods[0].type, "FileSystem");
+    EXPECT_EQ(mods[0].path, "../mods/a");
+    EXPECT_EQ(mods[1].name, "Zeta");
+    EXPECT_EQ(mods[1].path, "../mods/z");
+}
+
+TEST(ConfigFiles, missingModListGivesNoMods)
+{
+    TempDir dir;
+    EXPECT_TRUE(readActiveMods(dir.file("modscfg.xml")).empty());
+}
