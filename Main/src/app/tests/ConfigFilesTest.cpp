@@ -32,7 +32,7 @@ public:
 
 std::string treeWithDepth(int depth)
 {
-    return "<root><object name=\"\"><integer name=\"Depth\">" + std::to_string(depth) + "</integer></object></root>";
+    return "<root><object name=\"\"><integer name=\"Depth\" value=\"" + std::to_string(depth) + "\" /></object></root>";
 }
 }
 
@@ -51,7 +51,7 @@ TEST(ConfigFiles, configurationFallbackCases)
         {"current wins", current.c_str(), defaults.c_str(), 16},
         {"defaults without current", nullptr, defaults.c_str(), 32},
         {"defaults when current is corrupt", "<root><object", defaults.c_str(), 32},
-        {"defaults when current is no object", "<root><integer name=\"x\">1</integer></root>", defaults.c_str(), 32},
+        {"defaults when current is no object", "<root><integer name=\"x\" value=\"1\" /></root>", defaults.c_str(), 32},
         {"neither", nullptr, nullptr, 0},
     };
     for (const Case& c : cases)
@@ -71,12 +71,12 @@ TEST(ConfigFiles, activeModsInNameOrder)
 {
     TempDir dir;
     const std::string list = dir.write("modscfg.xml", R"(<root><object name="">
-  <object name="Zeta"><boolean name="Active">true</boolean><string name="Type">QMA</string><string name="Path">../mods/z</string></object>
-  <object name="Alpha"><boolean name="Active">true</boolean><string name="Type">FileSystem</string><string name="Path">../mods/a</string></object>
-  <object name="Beta"><boolean name="Active">false</boolean><string name="Type">QMA</string><string name="Path">../mods/b</string></object>
-  <object name="Gamma"><boolean name="Active">true</boolean><string name="Type">QMA</string></object>
-  <object name="Delta"><string name="Type">QMA</string><string name="Path">../mods/d</string></object>
-  <integer name="NotAMod">1</integer>
+  <object name="Zeta"><boolean name="Active" value="true" /><string name="Type" value="QMA" /><string name="Path" value="../mods/z" /></object>
+  <object name="Alpha"><boolean name="Active" value="true" /><string name="Type" value="FileSystem" /><string name="Path" value="../mods/a" /></object>
+  <object name="Beta"><boolean name="Active" value="false" /><string name="Type" value="QMA" /><string name="Path" value="../mods/b" /></object>
+  <object name="Gamma"><boolean name="Active" value="true" /><string name="Type" value="QMA" /></object>
+  <object name="Delta"><string name="Type" value="QMA" /><string name="Path" value="../mods/d" /></object>
+  <integer name="NotAMod" value="1" />
 </object></root>)");
     const std::vector<ModLocation> mods = readActiveMods(list);
     ASSERT_EQ(mods.size(), 2u);

@@ -11,11 +11,11 @@ AttributeRef sampleConfig()
 {
     return QMCC::parseText(R"(<root><object name="">
   <object name="Loader"><object name="Media"><object name="SoundFX">
-    <float name="CriticalDistance">12.5</float>
+    <float name="CriticalDistance" value="12.5" />
   </object></object></object>
-  <integer name="Depth">32</integer>
-  <string name="Joystick">Pad</string>
-  <boolean name="Windowed">true</boolean>
+  <integer name="Depth" value="32" />
+  <string name="Joystick" value="Pad" />
+  <boolean name="Windowed" value="true" />
 </object></root>)");
 }
 }

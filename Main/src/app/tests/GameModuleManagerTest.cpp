@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -392,7 +394,9 @@ TEST(GameModuleManager, removedCallbacksAreNotCalledAgain)
     f.manager.activate("MainMenu");
     f.manager.start();
 
-    EXPECT_EQ(first.frames.size() + second.frames.size(), 1u);
+    // The one removed in the first pass never runs; the survivor runs every frame.
+    EXPECT_EQ(std::min(first.frames.size(), second.frames.size()), 0u);
+    EXPECT_EQ(std::max(first.frames.size(), second.frames.size()), 3u);
     EXPECT_TRUE(addedAndRemoved.frames.empty());
     EXPECT_TRUE(neverAdded.frames.empty());
 }
