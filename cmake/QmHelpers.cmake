@@ -10,14 +10,16 @@ function(qm_use_pch target)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# qm_add_tests(<name> SOURCES <files…> LIBS <libs…>)
+# qm_add_tests(<name> [DISPLAY] SOURCES <files…> LIBS <libs…>)
+# DISPLAY: the tests open windows on the one virtual display; they take turns,
+# since a window of another test taking the focus would release held keys.
 # One test executable per subsystem folder, linking the folder's own library,
 # so the tests exercise the real code.  Every test is listed by ctest.
 function(qm_add_tests name)
     if(NOT QM_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS;ENV" ${ARGN})
     if(NOT ARG_SOURCES)
         return()
     endif()
@@ -28,9 +30,14 @@ function(qm_add_tests name)
     # variables reach the tests through env(1) as the launcher instead.
     set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${ARG_ENV})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    set(properties)
+    if(ARG_DISPLAY)
+        set(properties PROPERTIES RESOURCE_LOCK display)
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-        DISCOVERY_MODE PRE_TEST)
+        DISCOVERY_MODE PRE_TEST
+        ${properties})
 endfunction()
 
 # qm_add_subsystem(<name> [OGRE] LIBS <libs…>)
@@ -38,7 +45,7 @@ endfunction()
 # every .cpp of tests/ its test program <name>_tests.  Nothing is made while the
 # folder has no sources yet.
 function(qm_add_subsystem name)
-    cmake_parse_arguments(ARG "OGRE" "" "LIBS;TEST_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OGRE;DISPLAY" "" "LIBS;TEST_LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -59,5 +66,9 @@ function(qm_add_subsystem name)
         qm_use_pch(${name})
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-    qm_add_tests(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
+    set(display)
+    if(ARG_DISPLAY)
+        set(display DISPLAY)
+    endif()
+    qm_add_tests(${name}_tests ${display} SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
 endfunction()
