@@ -1,0 +1,67 @@
+#include "InstanceLock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path lockPath(const char* name)
+{
+    return fs::temp_directory_path() / (std::string("qm-lock-") + std::to_string(::getpid()) + "-" + name);
+}
+
+// The lock as another process sees it: a child tries it and exits with the result.
+InstanceLockResult acquireInChild(const fs::path& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        InstanceLock lock;
+        ::_exit(static_cast<int>(lock.acquire(path.string())));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<InstanceLockResult>(WEXITSTATUS(status));
+}
+}
+
+TEST(InstanceLock, secondHolderIsRefusedUntilRelease)
+{
+    const fs::path path = lockPath("second");
+    InstanceLock first;
+    ASSERT_EQ(InstanceLockResult::Acquired, first.acquire(path.string()));
+    EXPECT_TRUE(first.isHeld());
+
+    InstanceLock second;
+    EXPECT_EQ(InstanceLockResult::HeldElsewhere, second.acquire(path.string()));
+    EXPECT_FALSE(second.isHeld());
+    EXPECT_EQ(InstanceLockResult::HeldElsewhere, acquireInChild(path));
+
+    first.release();
+    EXPECT_FALSE(first.isHeld());
+    EXPECT_EQ(InstanceLockResult::Acquired, second.acquire(path.string()));
+    fs::remove(path);
+}
+
+TEST(InstanceLock, endsWithItsOwner)
+{
+    const fs::path path = lockPath("owner");
+    {
+        InstanceLock lock;
+        ASSERT_EQ(InstanceLockResult::Acquired, lock.acquire(path.string()));
+    }
+    EXPECT_EQ(InstanceLockResult::Acquired, acquireInChild(path));
+    fs::remove(path);
+}
+
+TEST(InstanceLock, unopenableFileIsUnavailable)
+{
+    InstanceLock lock;
+    EXPECT_EQ(InstanceLockResult::Unavailable, lock.acquire("/nonexistent-folder-qm/lock"));
+    EXPECT_FALSE(lock.isHeld());
+}
