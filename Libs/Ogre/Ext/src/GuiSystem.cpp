@@ -177,10 +177,10 @@ Ogre::OverlayElement* GuiSystem::findElementIn(Ogre::Overlay* overlay, Ogre::Rea
     return nullptr;
 }
 
-Ogre::OverlayElement* GuiSystem::findElementAt(Ogre::Real x, Ogre::Real y)
+Ogre::OverlayElement* GuiSystem::hitTest(Ogre::Real x, Ogre::Real y, bool tooltipMode) const
 {
     if (Ogre::Overlay* keeper = getCurrentKeeper())
-        return findElementIn(keeper, x, y, false, mTooltip);
+        return findElementIn(keeper, x, y, tooltipMode, mTooltip);
     std::vector<Ogre::Overlay*> shown;
     for (Ogre::Overlay* overlay : allOverlays())
         if (overlay->isVisible() && overlay != cursorOverlay())
@@ -188,9 +188,14 @@ Ogre::OverlayElement* GuiSystem::findElementAt(Ogre::Real x, Ogre::Real y)
     std::stable_sort(shown.begin(), shown.end(),
                      [](Ogre::Overlay* a, Ogre::Overlay* b) { return a->getZOrder() > b->getZOrder(); });
     for (Ogre::Overlay* overlay : shown)
-        if (Ogre::OverlayElement* hit = findElementIn(overlay, x, y, false, mTooltip))
+        if (Ogre::OverlayElement* hit = findElementIn(overlay, x, y, tooltipMode, mTooltip))
             return hit;
     return nullptr;
+}
+
+Ogre::OverlayElement* GuiSystem::findElementAt(Ogre::Real x, Ogre::Real y)
+{
+    return hitTest(x, y, false);
 }
 
 EventElement* GuiSystem::findEventTarget(float x, float y)
@@ -200,18 +205,7 @@ EventElement* GuiSystem::findEventTarget(float x, float y)
 
 Ogre::OverlayElement* GuiSystem::pickElementAt(Ogre::Real x, Ogre::Real y, bool /*flag*/)
 {
-    if (Ogre::Overlay* keeper = getCurrentKeeper())
-        return findElementIn(keeper, x, y, true, mTooltip);
-    std::vector<Ogre::Overlay*> shown;
-    for (Ogre::Overlay* overlay : allOverlays())
-        if (overlay->isVisible() && overlay != cursorOverlay())
-            shown.push_back(overlay);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](Ogre::Overlay* a, Ogre::Overlay* b) { return a->getZOrder() > b->getZOrder(); });
-    for (Ogre::Overlay* overlay : shown)
-        if (Ogre::OverlayElement* hit = findElementIn(overlay, x, y, true, mTooltip))
-            return hit;
-    return nullptr;
+    return hitTest(x, y, true);
 }
 
 void GuiSystem::setTooltipGui(GuiElement* element, MouseMotionListener* listener)

@@ -3,14 +3,11 @@
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/InputSystem.h"
 
-#include <OgreDefaultHardwareBufferManager.h>
-#include <OgreLogManager.h>
-#include <OgreMaterialManager.h>
+#include "HeadlessEngine.h"
+
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
-#include <OgreOverlaySystem.h>
-#include <OgreRoot.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,28 +16,10 @@ using OgreExt::CursorOverlay;
 
 namespace
 {
-// The engine without a window, with its overlay system.
 class CursorOverlayTest : public ::testing::Test
 {
 protected:
-    CursorOverlayTest()
-    {
-        mLogs.createLog("cursor-test.log", true, false, true);
-        mRoot = new Ogre::Root("", "", "");
-        mBuffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        mOverlays = new Ogre::OverlaySystem();
-    }
-    ~CursorOverlayTest() override
-    {
-        delete mOverlays;
-        delete mRoot;
-        delete mBuffers;
-    }
-    Ogre::LogManager mLogs;
-    Ogre::Root* mRoot;
-    Ogre::DefaultHardwareBufferManager* mBuffers;
-    Ogre::OverlaySystem* mOverlays;
+    HeadlessEngine engine{HeadlessEngine::withOverlays()};
 };
 }
 

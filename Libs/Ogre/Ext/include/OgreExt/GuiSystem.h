@@ -98,6 +98,9 @@ public:
 private:
     static Ogre::Overlay* cursorOverlay();
     void registerFactories();
+    // Both overlay-wide hit tests: the keeper alone, else the visible overlays
+    // from the top.
+    Ogre::OverlayElement* hitTest(Ogre::Real x, Ogre::Real y, bool tooltipMode) const;
     Ogre::OverlayContainer* holderOf(Ogre::Overlay* overlay, bool create);
 
     static GuiSystem* msSingleton;

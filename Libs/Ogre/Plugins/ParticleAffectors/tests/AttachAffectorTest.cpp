@@ -1,5 +1,5 @@
 #include "AttachAffector.h"
-#include "HeadlessEngine.h"
+#include "LatchfxEngine.h"
 
 #include <OgreExt/AttachedSystems.h>
 
@@ -32,7 +32,7 @@ AttachAffector* attacherOf(Ogre::ParticleSystem* system)
 
 TEST(AttachAffector, childLivesItsShareOfTheParticlesLifeAndFollowsIt)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(attachScript(4.0f, 0.5f, "Fx/Child"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Attach", Ogre::Vector3(10, 0, 0));
     ASSERT_NE(nullptr, owner);
@@ -70,7 +70,7 @@ TEST(AttachAffector, childLivesItsShareOfTheParticlesLifeAndFollowsIt)
 
 TEST(AttachAffector, childOutlivingItsParticleStandsStill)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(attachScript(1.0f, 2.0f, "Fx/Child"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Attach");
     ASSERT_NE(nullptr, owner);
@@ -81,11 +81,11 @@ TEST(AttachAffector, childOutlivingItsParticleStandsStill)
     Ogre::SceneNode* node = attacherOf(owner)->getChildren().front()->getParentSceneNode();
 
     // The particle dies after 4 frames; the child, after 8.
-    HeadlessEngine::run(owner, 5, FRAME);
+    LatchfxEngine::run(owner, 5, FRAME);
     EXPECT_EQ(0u, owner->getNumParticles());
     const Ogre::Vector3 resting = node->getPosition();
     EXPECT_GT(resting.y, 0.0f);
-    HeadlessEngine::run(owner, 3, FRAME);
+    LatchfxEngine::run(owner, 3, FRAME);
     ASSERT_EQ(1u, attacherOf(owner)->getChildren().size());
     EXPECT_EQ(resting, node->getPosition());
     owner->_update(FRAME);
@@ -94,12 +94,12 @@ TEST(AttachAffector, childOutlivingItsParticleStandsStill)
 
 TEST(AttachAffector, missingTemplateMakesNothingButUsesANumber)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(attachScript(4.0f, 0.5f, "Fx/NoSuchTemplate"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Attach");
     ASSERT_NE(nullptr, owner);
     const int before = AttachAffector::getAttachmentCounter();
-    HeadlessEngine::run(owner, 3, FRAME);
+    LatchfxEngine::run(owner, 3, FRAME);
     EXPECT_EQ(before + 3, AttachAffector::getAttachmentCounter());
     EXPECT_TRUE(attacherOf(owner)->getChildren().empty());
     EXPECT_EQ(1u, engine.scene()->getMovableObjects("ParticleSystem").size());
@@ -107,7 +107,7 @@ TEST(AttachAffector, missingTemplateMakesNothingButUsesANumber)
 
 TEST(AttachAffector, systemOnNoNodeGetsNoChildren)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(attachScript(4.0f, 0.5f, "Fx/Child"));
     Ogre::ParticleSystem* owner = OgreExt::ParticleSystems::createSystem("loose", "Fx/Attach");
     ASSERT_NE(nullptr, owner);
@@ -120,11 +120,11 @@ TEST(AttachAffector, systemOnNoNodeGetsNoChildren)
 
 TEST(AttachAffector, destroyingTheOwnerDestroysItsChildrenAndTheirNodes)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(attachScript(4.0f, 0.5f, "Fx/Child"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Attach");
     ASSERT_NE(nullptr, owner);
-    HeadlessEngine::run(owner, 4, FRAME);
+    LatchfxEngine::run(owner, 4, FRAME);
     ASSERT_EQ(4u, attacherOf(owner)->getChildren().size());
     Ogre::SceneNode* attachRoot = OgreExt::AttachedSystems::getSceneNodeForAttach(engine.scene());
     ASSERT_EQ(4u, attachRoot->numChildren());
@@ -136,7 +136,7 @@ TEST(AttachAffector, destroyingTheOwnerDestroysItsChildrenAndTheirNodes)
 
 TEST(AttachAffector, childDestroyedElsewhereIsDroppedWithItsNode)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(attachScript(4.0f, 0.5f, "Fx/Child"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Attach");
     ASSERT_NE(nullptr, owner);
@@ -153,7 +153,7 @@ TEST(AttachAffector, childDestroyedElsewhereIsDroppedWithItsNode)
 
 TEST(AttachAffector, clearingTheSceneWithChildrenAliveIsSafe)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(attachScript(4.0f, 0.5f, "Fx/Child"));
     // Lower-case names sort after the children's "_unNo…", so the scene's own
     // teardown meets the owner after its children.
@@ -161,7 +161,7 @@ TEST(AttachAffector, clearingTheSceneWithChildrenAliveIsSafe)
     {
         Ogre::ParticleSystem* owner = engine.place(name, "Fx/Attach");
         ASSERT_NE(nullptr, owner);
-        HeadlessEngine::run(owner, 3, FRAME);
+        LatchfxEngine::run(owner, 3, FRAME);
     }
     engine.scene()->clearScene();
     EXPECT_TRUE(engine.scene()->getMovableObjects("ParticleSystem").empty());

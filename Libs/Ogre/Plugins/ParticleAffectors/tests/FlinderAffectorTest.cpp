@@ -1,5 +1,5 @@
 #include "FlinderAffector.h"
-#include "HeadlessEngine.h"
+#include "LatchfxEngine.h"
 
 #include <OgreExt/Math.h>
 #include <OgreExt/OrientedBillboardRenderer.h>
@@ -50,16 +50,16 @@ constexpr float FRAME = 0.1f;
 
 TEST(FlinderAffector, zeroAnglesLeaveTheOrientationsAsBorn)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(flinderScript("Fx/Still", 0.0f, 0.0f));
     Ogre::ParticleSystem* system = engine.place("still", "Fx/Still");
     ASSERT_NE(nullptr, system);
     ASSERT_EQ(OgreExt::OrientedBillboardRenderer::TYPE_NAME, system->getRenderer()->getType());
-    HeadlessEngine::run(system, 3, FRAME);
+    LatchfxEngine::run(system, 3, FRAME);
     const auto born = orientationsOf(system);
     ASSERT_EQ(3u, born.size());
 
-    HeadlessEngine::run(system, 5, FRAME);
+    LatchfxEngine::run(system, 5, FRAME);
     for (const auto& [particle, orientation] : born)
     {
         const ParticleOrientation& now = ParticleOrientation::of(system, particle);
@@ -70,11 +70,11 @@ TEST(FlinderAffector, zeroAnglesLeaveTheOrientationsAsBorn)
 
 TEST(FlinderAffector, newParticlesGetRandomPerpendicularUnitVectors)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(flinderScript("Fx/Tumble", 0.0f, 0.1f));
     Ogre::ParticleSystem* system = engine.place("tumble", "Fx/Tumble");
     ASSERT_NE(nullptr, system);
-    HeadlessEngine::run(system, 4, FRAME);
+    LatchfxEngine::run(system, 4, FRAME);
     const auto born = orientationsOf(system);
     ASSERT_EQ(4u, born.size());
     std::vector<Ogre::Vector3> firsts;
@@ -91,7 +91,7 @@ TEST(FlinderAffector, newParticlesGetRandomPerpendicularUnitVectors)
 
 TEST(FlinderAffector, everyParticleTurnsByTheOneRotationEachFrame)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(flinderScript("Fx/Tumble", 0.05f, 0.1f));
     Ogre::ParticleSystem* system = engine.place("tumble", "Fx/Tumble");
     ASSERT_NE(nullptr, system);
@@ -99,7 +99,7 @@ TEST(FlinderAffector, everyParticleTurnsByTheOneRotationEachFrame)
     ASSERT_NE(nullptr, flinder);
     EXPECT_EQ(Ogre::Matrix3::ZERO, flinder->getRotation());
 
-    HeadlessEngine::run(system, 3, FRAME);
+    LatchfxEngine::run(system, 3, FRAME);
     const Ogre::Matrix3 rotation = flinder->getRotation();
     EXPECT_NEAR(1.0f, rotation.Determinant(), 1e-4f);
     EXPECT_GE(angleOf(rotation), 0.05f - 1e-4f);
@@ -122,7 +122,7 @@ TEST(FlinderAffector, everyParticleTurnsByTheOneRotationEachFrame)
 
 TEST(FlinderAffector, twoAffectorsMadeOneAfterTheOtherTurnDifferently)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(flinderScript("Fx/Tumble", 0.0f, 0.1f));
     Ogre::ParticleSystem* first = engine.place("first", "Fx/Tumble");
     Ogre::ParticleSystem* second = engine.place("second", "Fx/Tumble");
@@ -135,26 +135,26 @@ TEST(FlinderAffector, twoAffectorsMadeOneAfterTheOtherTurnDifferently)
 
 TEST(FlinderAffector, drawsOnlyFromTheNonNetworkedTable)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(flinderScript("Fx/Tumble", 0.0f, 0.1f));
     Ogre::ParticleSystem* system = engine.place("tumble", "Fx/Tumble");
     ASSERT_NE(nullptr, system);
     const std::uint16_t synchronised = OgreExt::Math::GetRandomPos();
     const std::uint16_t nonNetworked = OgreExt::Math::getRandPosNoNet();
-    HeadlessEngine::run(system, 5, FRAME);
+    LatchfxEngine::run(system, 5, FRAME);
     EXPECT_EQ(synchronised, OgreExt::Math::GetRandomPos());
     EXPECT_NE(nonNetworked, OgreExt::Math::getRandPosNoNet());
 }
 
 TEST(FlinderAffector, orientationsWithAnotherRendererAreKeptAside)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript("particle_system Fx/Plain\n{\n    quota 10\n"
                        "    emitter Point\n    {\n        emission_rate 10\n        time_to_live 2\n    }\n"
                        "    affector Flinder\n    {\n        min 0.1\n        max 0.1\n    }\n}\n");
     Ogre::ParticleSystem* system = engine.place("plain", "Fx/Plain");
     ASSERT_NE(nullptr, system);
-    HeadlessEngine::run(system, 2, FRAME);
+    LatchfxEngine::run(system, 2, FRAME);
     const auto before = orientationsOf(system);
     system->_update(FRAME);
     const Ogre::Matrix3 rotation = flinderOf(system)->getRotation();

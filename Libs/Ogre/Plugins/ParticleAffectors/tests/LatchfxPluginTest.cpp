@@ -1,6 +1,6 @@
 #include "AttachAffector.h"
 #include "FlinderAffector.h"
-#include "HeadlessEngine.h"
+#include "LatchfxEngine.h"
 #include "LinkAffector.h"
 
 #include <OgreExt/AttachedSystems.h>
@@ -56,7 +56,7 @@ particle_system Fx/Debris
 
 TEST(LatchfxPlugin, loadedPluginRegistersTheThreeAffectors)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     std::map<Ogre::String, Ogre::String> registered;
     auto factories = Ogre::ParticleSystemManager::getSingleton().getAffectorFactoryIterator();
     while (factories.hasMoreElements())
@@ -82,7 +82,7 @@ TEST(LatchfxPlugin, parametersAreSetAndReadByTheirNames)
         {"Flinder", "min", "0.5", "0"},
         {"Flinder", "max", "1.5", "0.1"},
     };
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     Ogre::ParticleSystem* system = engine.scene()->createParticleSystem("holder", 1);
     for (const Case& c : cases)
     {
@@ -97,7 +97,7 @@ TEST(LatchfxPlugin, parametersAreSetAndReadByTheirNames)
 
 TEST(LatchfxPlugin, descriptionIsNotAParameterName)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     Ogre::ParticleSystem* system = engine.scene()->createParticleSystem("holder", 1);
     auto* flinder = dynamic_cast<Latchfx::FlinderAffector*>(system->addAffector("Flinder"));
     ASSERT_NE(nullptr, flinder);
@@ -107,7 +107,7 @@ TEST(LatchfxPlugin, descriptionIsNotAParameterName)
 
 TEST(LatchfxPlugin, affectorsOfOneKindShareOneDictionary)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     Ogre::ParticleSystem* first = engine.scene()->createParticleSystem("first", 1);
     Ogre::ParticleSystem* second = engine.scene()->createParticleSystem("second", 1);
     const Ogre::ParticleAffector* a = first->addAffector("Attacher");
@@ -119,7 +119,7 @@ TEST(LatchfxPlugin, affectorsOfOneKindShareOneDictionary)
 
 TEST(LatchfxPlugin, effectWithAllThreeAffectorsRunsWithoutAWindow)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(DEBRIS_SCRIPT);
     Ogre::ParticleSystem* debris = engine.place("debris", "Fx/Debris", Ogre::Vector3(0, 0, 50));
     ASSERT_NE(nullptr, debris);

@@ -1,4 +1,4 @@
-#include "HeadlessEngine.h"
+#include "LatchfxEngine.h"
 #include "LinkAffector.h"
 
 #include <OgreExt/AttachedSystems.h>
@@ -41,7 +41,7 @@ TEST(LinkAffector, companionNamesCountInHexadecimal)
 
 TEST(LinkAffector, companionIsMadeOnTheFirstFrameAndFollowsTheOwnersNode)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(linkScript("Fx/Companion"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Link", Ogre::Vector3(5, 0, 0));
     ASSERT_NE(nullptr, owner);
@@ -66,7 +66,7 @@ TEST(LinkAffector, companionIsMadeOnTheFirstFrameAndFollowsTheOwnersNode)
 
 TEST(LinkAffector, companionTakesTheOwnersSystemPosition)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(linkScript("Fx/Companion"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Link", Ogre::Vector3(5, 0, 0));
     ASSERT_NE(nullptr, owner);
@@ -86,12 +86,12 @@ TEST(LinkAffector, companionTakesTheOwnersSystemPosition)
 
 TEST(LinkAffector, missingTemplateIsAskedForEveryFrameUnderANewName)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(linkScript("Fx/NoSuchTemplate"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Link");
     ASSERT_NE(nullptr, owner);
     const std::uint32_t before = LinkAffector::getLinkCounter();
-    HeadlessEngine::run(owner, 3, FRAME);
+    LatchfxEngine::run(owner, 3, FRAME);
     EXPECT_EQ(before + 3, LinkAffector::getLinkCounter());
     EXPECT_EQ(LinkAffector::makeCompanionName(before + 3, "Fx/NoSuchTemplate"), linkerOf(owner)->getCompanionName());
     EXPECT_EQ(nullptr, linkerOf(owner)->getCompanion());
@@ -99,7 +99,7 @@ TEST(LinkAffector, missingTemplateIsAskedForEveryFrameUnderANewName)
 
 TEST(LinkAffector, companionDestroyedElsewhereIsMadeAgainUnderANewName)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(linkScript("Fx/Companion"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Link");
     ASSERT_NE(nullptr, owner);
@@ -116,7 +116,7 @@ TEST(LinkAffector, companionDestroyedElsewhereIsMadeAgainUnderANewName)
 
 TEST(LinkAffector, destroyingTheOwnerDestroysItsCompanion)
 {
-    HeadlessEngine engine;
+    LatchfxEngine engine;
     engine.parseScript(linkScript("Fx/Companion"));
     Ogre::ParticleSystem* owner = engine.place("owner", "Fx/Link");
     ASSERT_NE(nullptr, owner);
