@@ -28,3 +28,15 @@ Ogre::ColourValue readColourFromTable(const LuaObject& table, const Ogre::Colour
     readComponent(table, "a", result.a);
     return result;
 }
+
+LuaObject pushColour(const Ogre::ColourValue& colour, const ScriptContextRef& context)
+{
+    if (!context)
+        return LuaObject();
+    const LuaObject table = context->newTable();
+    table.setNumber("r", colour.r);
+    table.setNumber("g", colour.g);
+    table.setNumber("b", colour.b);
+    table.setNumber("a", colour.a);
+    return table;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LuaObject.h"
+#include "ScriptContext.h"
 
 #include <OgreColourValue.h>
 #include <OgreVector.h>
@@ -11,3 +12,7 @@
 // the default.  A field that is no number counts as 0.
 Ogre::Vector3 readVector3FromTable(const LuaObject& table, const Ogre::Vector3& defaultValue);
 Ogre::ColourValue readColourFromTable(const LuaObject& table, const Ogre::ColourValue& defaultValue);
+
+// The other direction: a new table of the context with the number fields
+// "r", "g", "b", "a".  Nil when there is no context.
+LuaObject pushColour(const Ogre::ColourValue& colour, const ScriptContextRef& context);

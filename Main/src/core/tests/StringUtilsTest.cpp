@@ -27,3 +27,17 @@ TEST(StringUtils, uintToStringWritesUnsignedDecimal)
     EXPECT_EQ("1550728603", uintToString(1550728603u));
     EXPECT_EQ("4294967295", uintToString(0xFFFFFFFFu));
 }
+
+TEST(StringUtils, floatToStringKeepsSixSignificantDigits)
+{
+    struct Case { float value; const char* text; };
+    const Case cases[] = {
+        {1.5f, "1.5"}, {2.0f, "2"}, {1.0f / 3.0f, "0.333333"}, {-0.25f, "-0.25"},
+        {123456.0f, "123456"}, {1234567.0f, "1.23457e+06"}, {0.0001f, "0.0001"}, {0.00001f, "1e-05"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, floatToString(c.value));
+    }
+}

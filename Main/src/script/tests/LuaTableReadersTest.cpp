@@ -38,3 +38,16 @@ TEST(LuaTableReaders, colourFieldsAreRgba)
     }
     EXPECT_EQ(defaultColour, readColourFromTable(LuaObject(), defaultColour));
 }
+
+TEST(LuaTableReaders, pushColourGivesATableThatReadsBackTheSameColour)
+{
+    ScriptTestEnvironment env;
+    ScriptContextRef context(new ScriptContext("Default"));
+    const Ogre::ColourValue colour(0.25f, 0.5f, 0.75f, 1.0f);
+    const LuaObject table = pushColour(colour, context);
+    ASSERT_TRUE(table.isTable());
+    EXPECT_EQ(0.25, table.getField("r").getNumber());
+    EXPECT_EQ(0.75, table.getField("b").getNumber());
+    EXPECT_EQ(colour, readColourFromTable(table, Ogre::ColourValue::Black));
+    EXPECT_TRUE(pushColour(colour, ScriptContextRef()).isNil());
+}

@@ -9,6 +9,8 @@
 #include <OgreMaterial.h>
 #include <OgreOverlayElement.h>
 
+#include <memory>
+
 namespace OgreExt
 {
 class ToolTipListener;
@@ -97,6 +99,16 @@ public:
     // True when the element must rebuild its geometry before it draws.
     virtual bool isGeometryOutOfDate() const = 0;
 
+    // Holders that must not keep the element alive (script objects) keep this
+    // weak reference: it expires when the element is destroyed, whoever
+    // destroys it.
+    std::weak_ptr<const void> getLifeToken() const
+    {
+        if (!mLifeToken)
+            mLifeToken = std::make_shared<char>(0);
+        return mLifeToken;
+    }
+
 protected:
     // The material to draw with, given the chosen one: the lit copy while lit.
     const Ogre::MaterialPtr& materialToDraw(const Ogre::MaterialPtr& chosen) const;
@@ -122,5 +134,6 @@ private:
     unsigned long mLightingPeriod = 0;
     mutable Ogre::MaterialPtr mLitMaterial;
     mutable std::string mLitSourceName;
+    mutable std::shared_ptr<const char> mLifeToken;
 };
 }
