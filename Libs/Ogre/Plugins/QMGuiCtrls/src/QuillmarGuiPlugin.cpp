@@ -1,0 +1,51 @@
+#include "QMGuiCtrls/QuillmarGuiPlugin.h"
+
+#include "QMGuiCtrls/CCheckBoxGuiElement.h"
+#include "QMGuiCtrls/CComboBoxGuiElement.h"
+#include "QMGuiCtrls/CFlyPanelGuiElement.h"
+#include "QMGuiCtrls/CListBoxGuiElementNew.h"
+#include "QMGuiCtrls/CPictTextGuiElement.h"
+#include "QMGuiCtrls/ElementFactory.h"
+
+#include "PluginLog.h"
+
+#include <OgreExt/GuiManager.h>
+
+#include <OgreOverlayManager.h>
+
+namespace QM
+{
+const Ogre::String& QuillmarGuiPlugin::getName() const
+{
+    static const Ogre::String name = "QuillmarGUI";
+    return name;
+}
+
+const Ogre::StringVector& QuillmarGuiPlugin::getTypeNames()
+{
+    static const Ogre::StringVector names = {CComboBoxGuiElement::TypeName,   CFlyPanelGuiElement::ElementName,
+                                             CListBoxGuiElementNew::TypeName, CPictTextGuiElement::TypeName,
+                                             CCheckBoxGuiElement::CheckboxTypeName,
+                                             CFlyBorderPanelGuiElement::ElementName};
+    return names;
+}
+
+void QuillmarGuiPlugin::initialise()
+{
+    if (Ogre::OverlayManager::getSingletonPtr() == nullptr)
+    {
+        PluginLog::error("QuillmarGuiPlugin::initialise",
+                         "no overlay system: create it before the root initialises; controls not registered");
+        return;
+    }
+    OgreExt::GuiManager& manager = OgreExt::GuiManager::getSingleton();
+    // One factory per type name: a second "ListBox" factory would only replace
+    // the first.
+    manager.addGuiElementFactory(new CComboBoxGuiElement::Factory());
+    manager.addGuiElementFactory(new FlyPanelFactory());
+    manager.addGuiElementFactory(new ElementFactory<CListBoxGuiElementNew, CListBoxGuiElementNew::TypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CPictTextGuiElement, CPictTextGuiElement::TypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CCheckBoxGuiElement, CCheckBoxGuiElement::CheckboxTypeName>());
+    manager.addGuiElementFactory(new FlyBorderPanelFactory());
+}
+}
