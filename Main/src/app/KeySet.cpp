@@ -2,11 +2,46 @@
 
 #include "KeyCodeTable.h"
 #include "KeyStateSource.h"
+#include "Log.h"
+#include "LuaObject.h"
+#include "ScriptBinding.h"
 
 #include <OgreString.h>
 #include <OgreStringConverter.h>
 
 #include <algorithm>
+
+KeySet KeySet::fromScript(const LuaObject& value)
+{
+    KeySet keys;
+    if (value.isNumber())
+    {
+        keys.addKey(ScriptBinding::toInteger<int>(value.getNumber()));
+        return keys;
+    }
+    if (!value.isTable())
+        return keys;
+    const LuaObject priority = value.getField("priority");
+    // A priority that is no number would otherwise read as 0, the level that
+    // fires even while the binder is disabled.
+    if (priority.isNumber())
+        keys.mPriority = ScriptBinding::toInteger<int>(priority.getNumber());
+    else if (!priority.isNil())
+        logWarning("KeySet::fromScript", "priority is a " + priority.typeName() + ", not a number: 10 is used");
+    const int count = value.getCount();
+    for (int i = 1; i <= count; ++i)
+    {
+        const LuaObject element = value.getField(i);
+        if (!element.isNumber())
+        {
+            logWarning("KeySet::fromScript", "element " + std::to_string(i) + " is a " + element.typeName()
+                       + ", not a key code: skipped");
+            continue;
+        }
+        keys.addKey(ScriptBinding::toInteger<int>(element.getNumber()));
+    }
+    return keys;
+}
 
 KeySet KeySet::fromText(const std::string& text)
 {

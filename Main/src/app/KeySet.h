@@ -5,6 +5,7 @@
 #include <vector>
 
 class KeyStateSource;
+class LuaObject;
 
 // A combination of keys that must be held together, with the priority that
 // decides whether its binding may fire (Ctrl+S is {KC_LCONTROL, KC_S}).
@@ -17,6 +18,12 @@ public:
     static constexpr int DEFAULT_PRIORITY = 10;
 
     KeySet() = default;
+
+    // A script's key or keys: a number (KC_F5), or a table of numbers with an
+    // optional field "priority" ({KC_LCONTROL, KC_S, priority = 0}).  Any
+    // other value is the empty set; table elements that are not numbers are
+    // skipped with a warning.
+    static KeySet fromScript(const LuaObject& value);
 
     // "LCtrl+S" or "LCtrl+S 1" (keys, then the priority).  Labels are
     // case-sensitive; a part that is no label is ignored.

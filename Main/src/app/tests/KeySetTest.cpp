@@ -2,6 +2,7 @@
 
 #include "KeyCodeTable.h"
 #include "KeyStateSource.h"
+#include "tests/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +150,38 @@ TEST(KeySet, orderIsLexicographicByKeysIgnoringPriority)
     bindings[makeSet({29, 30}, 1)] = 1;
     bindings[makeSet({30, 29}, 7)] = 2;
     EXPECT_EQ(1u, bindings.size());
+}
+
+TEST(KeySet, fromScriptReadsNumbersAndTablesOfNumbers)
+{
+    ScriptTestEnvironment env;
+    ScriptContext context("Default");
+    struct Case { const char* value; std::set<int> keys; int priority; bool warns; };
+    const Case cases[] = {
+        {"63", {63}, 10, false},
+        {"29.9", {29}, 10, false},
+        {"{29, 31}", {29, 31}, 10, false},
+        {"{30, priority = 0}", {30}, 0, false},
+        {"{priority = -2}", {}, -2, false},
+        {"{}", {}, 10, false},
+        {"'30'", {}, 10, false},
+        {"true", {}, 10, false},
+        {"nil", {}, 10, false},
+        {"function() end", {}, 10, false},
+        {"{29, 'x', {}, 31}", {29, 31}, 10, true},
+        // A priority that is no number must not fall to 0, which fires even
+        // while the binder is disabled.
+        {"{30, priority = 'low'}", {30}, 10, true},
+        {"{30, priority = '0'}", {30}, 10, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        env.log.lines.clear();
+        ASSERT_EQ(0, context.doString(std::string("value = ") + c.value));
+        const KeySet keys = KeySet::fromScript(context.getGlobal("value"));
+        EXPECT_EQ(c.keys, keys.getKeys());
+        EXPECT_EQ(c.priority, keys.getPriority());
+        EXPECT_EQ(c.warns, env.log.contains("KeySet::fromScript"));
+    }
 }
