@@ -223,7 +223,9 @@ TEST_F(KeyBinderTest, isVirtualKeyDownLooksAtTheKeyboard)
     keys.down = {A};
     frame(keys.down);
     EXPECT_EQ((std::vector<int>{A}), binder.getPressed());   // but never replaces anything
-    run("bind_vkey(VKC_LEFT, '')");
+    run("bind_vkey(VKC_LEFT, 'A | LCtrl+A')");
+    EXPECT_TRUE(binder.isVirtualKeyDown(1008, keys));
+    keys.down = {LCTRL};
     EXPECT_FALSE(binder.isVirtualKeyDown(1008, keys));
 }
 
