@@ -139,6 +139,9 @@ void KeyBinder::setVirtualKey(int code, const std::string& alternatives)
 
 void KeyBinder::update(const KeyBinderInput& input)
 {
+    // Taken before any script runs: a script function that switches the
+    // binder off takes effect from the next frame.
+    const int limit = currentLimit();
     mEventHandled = false;
     callMouseFunction(input);
     collectPressed(input);
@@ -146,7 +149,7 @@ void KeyBinder::update(const KeyBinderInput& input)
         return;
     substituteVirtualKey();
     callKeyListFunction();
-    fireBinding();
+    fireBinding(limit);
 }
 
 int KeyBinder::currentLimit() const
@@ -212,10 +215,9 @@ void KeyBinder::callKeyListFunction()
     mContext->callFunction(function, list);
 }
 
-void KeyBinder::fireBinding()
+void KeyBinder::fireBinding(int limit)
 {
     const std::uint32_t now = getTime();
-    const int limit = currentLimit();
     for (const auto& [name, group] : mGroups)
     {
         if (!group->active)

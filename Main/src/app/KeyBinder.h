@@ -115,7 +115,7 @@ private:
     void collectPressed(const KeyBinderInput& input);
     void substituteVirtualKey();
     void callKeyListFunction();
-    void fireBinding();
+    void fireBinding(int limit);
     // The global `name` when it is a function; a missing one is logged once.
     bool findScriptFunction(const std::string& name, LuaObject& function);
 

@@ -3,6 +3,7 @@
 #include "DirectoryListing.h"
 #include "Log.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 

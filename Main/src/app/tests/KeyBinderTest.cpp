@@ -268,6 +268,14 @@ TEST_F(KeyBinderTest, mouseFunctionRunsEveryFrameKeyListOnlyWithKeys)
     EXPECT_EQ(2, context->getGlobal("calls").getNumber());
 }
 
+TEST_F(KeyBinderTest, limitIsTakenBeforeTheScriptFunctionsRun)
+{
+    bind("{KC_Q, KC_E}", "q+e");
+    run("function on_keys(t) disable_binder() end set_script_func('on_keys')");
+    EXPECT_EQ("q+e,", frame({Q, E}));
+    EXPECT_EQ("", frame({Q, E}));
+}
+
 TEST_F(KeyBinderTest, missingScriptFunctionIsLoggedOnce)
 {
     run("set_script_func_mouse('nowhere')");
