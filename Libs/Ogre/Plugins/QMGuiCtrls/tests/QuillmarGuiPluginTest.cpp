@@ -10,10 +10,16 @@
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/PanelGuiElement.h>
 
+#include <OgreDynLib.h>
+#include <OgreDynLibManager.h>
 #include <OgreOverlayElementFactory.h>
+#include <OgreRoot.h>
 #include <OgreOverlayManager.h>
 
+#include <algorithm>
 #include <functional>
+
+extern "C" void dllStartPlugin();
 
 namespace
 {
@@ -25,6 +31,19 @@ Ogre::OverlayElement* make(const std::string& type, const std::string& name)
 {
     return OgreExt::GuiManager::getSingleton().createGuiElement(type, name)->getOverlayElement();
 }
+}
+
+TEST_F(QuillmarGuiPlugin, pluginListAndProgramShareOneLibrary)
+{
+    const Ogre::Root::PluginInstanceList& plugins = Ogre::Root::getSingleton().getInstalledPlugins();
+    const auto installed = std::count_if(plugins.begin(), plugins.end(),
+                                         [](Ogre::Plugin* p) { return p->getName() == "QuillmarGUI"; });
+    EXPECT_EQ(1, installed);
+    // The engine's handle on the file the plug-in list names gives this
+    // program's own entry point: one copy of the factories and commands.
+    Ogre::DynLib* library =
+        Ogre::DynLibManager::getSingleton().load(std::string(QMGUI_PLUGIN_FOLDER) + "/Plugin_QuillmarGUI.so");
+    EXPECT_EQ(reinterpret_cast<void*>(&dllStartPlugin), library->getSymbol("dllStartPlugin"));
 }
 
 TEST_F(QuillmarGuiPlugin, eachRegisteredTypeNameMakesItsClass)
