@@ -1,0 +1,87 @@
+#include "GuiTextLocalizer.h"
+
+#include <OgreExt/GuiContainer.h>
+#include <OgreExt/GuiElement.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+
+namespace
+{
+GuiTextLocalizer* gLocalizer = nullptr;
+}
+
+GuiTextLocalizer::GuiTextLocalizer(const std::string& path, bool merge)
+{
+    if (!path.empty())
+        mTable.readFile(path, merge);
+}
+
+StringW GuiTextLocalizer::getText(const std::string& key) const
+{
+    const StringW& text = mTable.get(key);
+    return text.empty() ? utf8ToUtf16(key) : text;
+}
+
+bool GuiTextLocalizer::translate(const StringW& text, StringW& translated) const
+{
+    if (text.empty())
+        return false;
+    const std::string key = utf16ToUtf8(text);
+    if (!mTable.has(key))
+        return false;
+    translated = getText(key);
+    return true;
+}
+
+void GuiTextLocalizer::localizeElement(Ogre::OverlayElement* element)
+{
+    if (!element)
+        return;
+    OgreExt::GuiElement* gui = OgreExt::GuiElement::from(element);
+    StringW translated;
+    if (gui)
+    {
+        if (translate(gui->getCaptionW(), translated))
+            gui->setCaptionW(translated);
+        if (translate(gui->getToolTip(), translated))
+            gui->setToolTip(translated);
+    }
+    if (element->isContainer())
+        for (Ogre::OverlayElement* child :
+             OgreExt::GuiContainer::childrenInOrder(static_cast<Ogre::OverlayContainer*>(element)))
+            localizeElement(child);
+}
+
+void GuiTextLocalizer::localizeOverlay(Ogre::Overlay* overlay)
+{
+    if (!overlay)
+        return;
+    for (Ogre::OverlayContainer* element : overlay->get2DElements())
+        localizeElement(element);
+}
+
+void GuiTextLocalizer::localizeAllOverlays()
+{
+    Ogre::OverlayManager* manager = Ogre::OverlayManager::getSingletonPtr();
+    if (!manager)
+        return;
+    auto overlays = manager->getOverlayIterator();
+    while (overlays.hasMoreElements())
+        localizeOverlay(overlays.getNext());
+}
+
+void setGuiTextLocalizer(GuiTextLocalizer* localizer)
+{
+    gLocalizer = localizer;
+}
+
+GuiTextLocalizer* getGuiTextLocalizer()
+{
+    return gLocalizer;
+}
+
+StringW getGuiText(const std::string& key)
+{
+    return gLocalizer ? gLocalizer->getText(key) : utf8ToUtf16(key);
+}

@@ -1,0 +1,180 @@
+#include "MessageBox.h"
+
+#include "DlgListener.h"
+#include "Log.h"
+#include "MsgBox.h"
+#include "OverlayAccess.h"
+#include "ScriptManager.h"
+#include "SharedRef.h"
+#include "SoundVolumeControl.h"
+#include "TacticLevelAccess.h"
+
+#include <OgreExt/CursorOverlay.h>
+#include <OgreOverlayContainer.h>
+
+#include <vector>
+
+namespace
+{
+const char* const SHOW_PAUSED = "!show_paused!";
+
+class MsgBoxListener;
+
+struct MessageBoxState
+{
+    bool shown = false;
+    bool cursorWasVisible = false;
+    bool tacticPausedBefore = false;
+    bool pausedByBox = false;
+    float savedSoundVolume = 0.0f;
+    SharedRef<MsgBoxListener> current;
+};
+MessageBoxState gState;
+
+Ogre::OverlayContainer* cursorElement()
+{
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    return cursor ? cursor->getCursorGui() : nullptr;
+}
+
+bool wantsPause(const std::string& actions)
+{
+    return actions.find(SHOW_PAUSED) != std::string::npos;
+}
+
+// What the boxes changed while they were up, given back when the last goes.
+void restoreAfterBox()
+{
+    if (!gState.cursorWasVisible)
+        if (Ogre::OverlayContainer* cursor = cursorElement())
+            cursor->hide();
+    TacticLevelAccess* tactic = getTacticLevelAccess();
+    if (gState.pausedByBox && !gState.tacticPausedBefore && tactic && !tactic->isNetworkGame())
+        tactic->sendSetPause(false);
+    gState.pausedByBox = false;
+    if (SoundVolumeControl* sound = getSoundVolumeControl())
+        sound->setSoundVolume(gState.savedSoundVolume);
+}
+
+std::vector<std::string> splitActions(const std::string& actions)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t bar = actions.find('|', start);
+        const std::string item = actions.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        // The pause marker is no button: as an item of its own it would shift every later pair.
+        if (item != SHOW_PAUSED)
+            items.push_back(item);
+        if (bar == std::string::npos)
+            return items;
+        start = bar + 1;
+    }
+}
+
+// Owns the box that is up and runs the code of the button that closed it.
+class MsgBoxListener : public DlgListener
+{
+public:
+    MsgBoxListener(const StringW& text, int type, const std::string& actions, const std::string& yesKey,
+                   const std::string& noKey, bool centred, const std::string& pictureName,
+                   const Ogre::ColourValue& colour)
+        : mBox(new MsgBox(text, type, yesKey, noKey, centred, pictureName, colour)), mActions(actions)
+    {
+        mBox->show(this, true);
+        gState.shown = true;
+    }
+
+    void dialogClosed(const std::string& command) override
+    {
+        restoreAfterBox();
+        // The box and this listener go with the last reference: keep them for the call.
+        const SharedRef<MsgBoxListener> self = gState.current;
+        gState.shown = false;
+        gState.current.setNull();
+        runActionOf(command);
+    }
+
+    MsgBox& getBox() const { return *mBox; }
+
+private:
+    void runActionOf(std::string command) const
+    {
+        const std::vector<std::string> items = splitActions(mActions);
+        if (items.size() < 2 || command.empty())
+            return;
+        const std::string big = "MsgBoxBig/";
+        if (command == big + "OK" || command == big + "No" || command == big + "Yes")
+            command = "MsgBox/" + command.substr(big.size());
+        for (std::size_t i = 0; i + 1 < items.size(); i += 2)
+        {
+            if (items[i] != command)
+                continue;
+            ScriptManager* scripts = ScriptManager::getSingletonPtr();
+            if (!scripts)
+                logWarning("MsgBoxListener::dialogClosed", "no script manager to run '" + items[i + 1] + "'");
+            else
+                scripts->getCurrentContext()->doString(items[i + 1]);
+            return;
+        }
+    }
+
+    SharedRef<MsgBox> mBox;
+    std::string mActions;
+};
+}
+
+void showMessageBox(const StringW& text, int type, const std::string& actions, const std::string& yesKey,
+                    const std::string& noKey, bool centred, const std::string& pictureName,
+                    const Ogre::ColourValue& colour)
+{
+    hideOverlayByName("SL/PopupMenu");
+    // A box shown over another keeps what was in force before the first one:
+    // the first box's silence, cursor and pause are not "the state before".
+    const bool firstBox = !gState.shown;
+    SoundVolumeControl* sound = getSoundVolumeControl();
+    if (firstBox && sound)
+    {
+        gState.savedSoundVolume = sound->getSoundVolume();
+        sound->setSoundVolume(0.0f);
+    }
+    TacticLevelAccess* tactic = getTacticLevelAccess();
+    if (firstBox)
+        gState.tacticPausedBefore = tactic && tactic->isPaused();
+    if (wantsPause(actions) && tactic && !tactic->isNetworkGame())
+    {
+        tactic->sendSetPause(true);
+        gState.pausedByBox = true;
+    }
+    Ogre::OverlayContainer* cursor = cursorElement();
+    if (firstBox)
+        gState.cursorWasVisible = !cursor || cursor->isVisible();
+    if (cursor && !cursor->isVisible())
+        cursor->show();
+    gState.current = SharedRef<MsgBoxListener>(
+        new MsgBoxListener(text, type, actions, yesKey, noKey, centred, pictureName, colour));
+    gState.shown = true;
+}
+
+void hideMessageBox()
+{
+    hideOverlayByName(currentMsgBoxName());
+    if (gState.current)
+    {
+        restoreAfterBox();
+        gState.current.setNull();
+    }
+    gState.shown = false;
+}
+
+void keepCursorAfterMessageBox()
+{
+    if (gState.shown && !gState.cursorWasVisible)
+        gState.cursorWasVisible = true;
+}
+
+bool msgBoxShown()
+{
+    return gState.shown;
+}
