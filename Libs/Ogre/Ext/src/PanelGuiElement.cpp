@@ -1,5 +1,7 @@
 #include "OgreExt/PanelGuiElement.h"
 
+#include "ParameterGuard.h"
+
 #include <OgreOverlayManager.h>
 #include <OgrePass.h>
 #include <OgreStringConverter.h>
@@ -43,6 +45,8 @@ void PanelGuiElement::addPanelParameters()
 {
     Ogre::PanelOverlayElement::addBaseParameters();
     addGuiParameters(getParamDictionary());
+    ParameterGuard::requireValueCount(getParamDictionary(), "tiling", 3);
+    ParameterGuard::requireValueCount(getParamDictionary(), "uv_coords", 4);
     getParamDictionary()->addParameter(
         Ogre::ParameterDef("auto_size", "true: the panel encloses its visible children.", Ogre::PT_BOOL),
         &msCmdAutoSize);

@@ -1,5 +1,8 @@
 #include "OgreExt/TextAreaGuiElement.h"
 
+#include "LayerLog.h"
+#include "ParameterGuard.h"
+
 #include <OgreFont.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreOverlayManager.h>
@@ -88,6 +91,31 @@ public:
     }
 };
 
+// The engine's own command reads the name of a font the area may not have yet.
+class CmdFontName : public Ogre::ParamCommand
+{
+public:
+    Ogre::String doGet(const void* target) const override
+    {
+        auto* area = static_cast<const Ogre::TextAreaOverlayElement*>(static_cast<const Ogre::StringInterface*>(target));
+        return area->getFont() ? area->getFont()->getName() : Ogre::String();
+    }
+    void doSet(void* target, const Ogre::String& value) override
+    {
+        auto* area = static_cast<Ogre::TextAreaOverlayElement*>(static_cast<Ogre::StringInterface*>(target));
+        try
+        {
+            area->setFontName(value);
+        }
+        catch (const Ogre::Exception&)
+        {
+            LayerLog::warning("TextAreaGuiElement::setFontName", "font '" + value + "' of '" + area->getName()
+                                                                     + "' not found");
+        }
+    }
+};
+
+CmdFontName msCmdKnownFontName;
 CmdVAlignment msCmdVAlignment;
 CmdWordWrap msCmdWordWrap;
 CmdParagraphTab msCmdParagraphTab;
@@ -114,6 +142,7 @@ TextAreaGuiElement::TextAreaGuiElement(const Ogre::String& name) : Ogre::TextAre
         Ogre::TextAreaOverlayElement::addBaseParameters();
         Ogre::ParamDictionary* dict = getParamDictionary();
         addGuiParameters(dict);
+        ParameterGuard::replaceCommand(dict, "font_name", &msCmdKnownFontName);
         dict->addParameter(
             Ogre::ParameterDef("vertical_alignment", "'top', 'center' or 'bottom'.", Ogre::PT_STRING),
             &msCmdVAlignment);

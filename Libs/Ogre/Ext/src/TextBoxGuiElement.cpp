@@ -110,7 +110,42 @@ public:
     }
 };
 
+class CmdSpaceWidth : public Ogre::ParamCommand
+{
+public:
+    Ogre::String doGet(const void* t) const override
+    {
+        return boxOf(t) ? Ogre::StringConverter::toString(boxOf(t)->getSpaceWidth()) : "";
+    }
+    void doSet(void* t, const Ogre::String& v) override
+    {
+        if (boxOf(t))
+            boxOf(t)->setSpaceWidth(Ogre::StringConverter::parseReal(v));
+    }
+};
+
+// The text's gradient, kept by the box's text area.
+template <void (Ogre::TextAreaOverlayElement::*Set)(const Ogre::ColourValue&),
+          const Ogre::ColourValue& (Ogre::TextAreaOverlayElement::*Get)() const>
+class CmdGradient : public Ogre::ParamCommand
+{
+public:
+    Ogre::String doGet(const void* t) const override
+    {
+        return boxOf(t) ? Ogre::StringConverter::toString((boxOf(t)->getTextArea()->*Get)()) : "";
+    }
+    void doSet(void* t, const Ogre::String& v) override
+    {
+        if (TextBoxGuiElement* box = boxOf(t))
+            (box->getTextArea()->*Set)(Ogre::StringConverter::parseColourValue(v));
+    }
+};
+
 CmdMaxSymbols msCmdMaxSymbols;
+CmdSpaceWidth msCmdSpaceWidth;
+CmdGradient<&Ogre::TextAreaOverlayElement::setColourTop, &Ogre::TextAreaOverlayElement::getColourTop> msCmdColourTop;
+CmdGradient<&Ogre::TextAreaOverlayElement::setColourBottom, &Ogre::TextAreaOverlayElement::getColourBottom>
+    msCmdColourBottom;
 CmdCaretMaterial msCmdCaretMaterial;
 CmdClickFocus msCmdClickFocus;
 CmdFontName msCmdFontName;
@@ -135,7 +170,13 @@ TextBoxGuiElement::TextBoxGuiElement(const Ogre::String& name) : PanelGuiElement
         dict->addParameter(ParameterDef("font_name", "Font of the text.", Ogre::PT_STRING), &msCmdFontName);
         dict->addParameter(ParameterDef("char_height", "Character height of the text.", Ogre::PT_REAL),
                            &msCmdCharHeight);
+        dict->addParameter(ParameterDef("space_width", "Width of a blank.", Ogre::PT_REAL), &msCmdSpaceWidth);
         dict->addParameter(ParameterDef("colour", "Colour of the text.", Ogre::PT_COLOURVALUE), &msCmdColour);
+        dict->addParameter(ParameterDef("colour_top", "Colour at the top of the text.", Ogre::PT_COLOURVALUE),
+                           &msCmdColourTop);
+        dict->addParameter(
+            ParameterDef("colour_bottom", "Colour at the bottom of the text.", Ogre::PT_COLOURVALUE),
+            &msCmdColourBottom);
     }
     // Parts owned by the box and unknown to the overlay manager, so that
     // copying the box as a template does not copy them.
@@ -227,6 +268,17 @@ void TextBoxGuiElement::setCharHeight(Ogre::Real height)
 Ogre::Real TextBoxGuiElement::getCharHeight() const
 {
     return mText->getCharHeight();
+}
+
+void TextBoxGuiElement::setSpaceWidth(Ogre::Real width)
+{
+    mText->setSpaceWidth(width);
+    refresh();
+}
+
+Ogre::Real TextBoxGuiElement::getSpaceWidth() const
+{
+    return mText->getSpaceWidth();
 }
 
 void TextBoxGuiElement::setTextColour(const Ogre::ColourValue& colour)

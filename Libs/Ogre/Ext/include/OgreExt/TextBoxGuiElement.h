@@ -46,6 +46,8 @@ public:
     Ogre::String getFontName() const;
     void setCharHeight(Ogre::Real height);
     Ogre::Real getCharHeight() const;
+    void setSpaceWidth(Ogre::Real width);
+    Ogre::Real getSpaceWidth() const;
     void setTextColour(const Ogre::ColourValue& colour);
     Ogre::ColourValue getTextColour() const;
 
