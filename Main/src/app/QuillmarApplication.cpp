@@ -1,0 +1,769 @@
+#include "QuillmarApplication.h"
+
+#include "ApplicationScriptGlobals.h"
+#include "ConfigFiles.h"
+#include "ConfigValues.h"
+#include "GameModuleManager.h"
+#include "GammaRamp.h"
+#include "KeyStateSource.h"
+#include "KeyTracker.h"
+#include "Log.h"
+#include "MediaCenter.h"
+#include "MemoryStats.h"
+#include "ObjectAttribute.h"
+#include "OgreLogSink.h"
+#include "OgreResourceProvider.h"
+#include "OverlayVideoBackend.h"
+#include "QMArchive.h"
+#include "QMCC.h"
+#include "ScreenshotMask.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+#include "TextConvert.h"
+#include "TextureUnloading.h"
+#include "TransitionList.h"
+#include "VideoModeText.h"
+
+#include "OgreExt/CursorOverlay.h"
+#include "OgreExt/Display.h"
+#include "OgreExt/EventProcessor.h"
+#include "OgreExt/Exception.h"
+#include "OgreExt/FrameHub.h"
+#include "OgreExt/GuiSystem.h"
+#include "OgreExt/InputReader.h"
+#include "OgreExt/InputSystem.h"
+#include "OgreExt/Math.h"
+#include "OgreExt/ParticleSettings.h"
+#include "OgreExt/PlatformManager.h"
+#include "OgreExt/ResourceLookup.h"
+#include "OgreExt/TextureQuality.h"
+
+#include <OgreArchiveManager.h>
+#include <OgreLogManager.h>
+#include <OgreMeshManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+#include <OgreOverlaySystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+
+#include <filesystem>
+
+QuillmarApplication* theQMApp = nullptr;
+std::string g_RenderWindowName = "Corvane";
+
+namespace
+{
+const char* const SETUP = "QuillmarApplication::setup";
+const char* const INIT_RENDER = "QuillmarApplication::initRenderSystem";
+const char* const RENDER_SYSTEM_CONFIG = "Direct3D9";
+const char* const GL_RENDER_SYSTEM = "OpenGL Rendering Subsystem";
+
+// Read once at the first set-up and kept for every later one.
+bool g_mouseSensitivityRead = false;
+float g_mouseSensitivity = 1.0f;
+int g_screenshotCounter = 0;
+// -1 not read yet, else the first answer.
+int g_particleSystemsEnabled = -1;
+
+// The key tracker reads the same polled state as the module manager.
+class InputKeyState : public KeyStateSource
+{
+public:
+    explicit InputKeyState(OgreExt::InputReader* reader) : mReader(reader) {}
+    bool isKeyDown(int keyCode) const override { return mReader != nullptr && mReader->isKeyDown(keyCode); }
+
+private:
+    OgreExt::InputReader* mReader;
+};
+
+const ObjectAttribute* asObject(const AttributeRef& attribute)
+{
+    return attribute && attribute->typeCode() == ATTR_OBJECT ? static_cast<const ObjectAttribute*>(attribute.get())
+                                                             : nullptr;
+}
+
+std::string configOptionValue(const Ogre::ConfigOptionMap& options, const std::string& name)
+{
+    auto found = options.find(name);
+    return found == options.end() ? std::string() : found->second.currentValue;
+}
+}
+
+QuillmarApplication::QuillmarApplication()
+{
+    theQMApp = this;
+}
+
+QuillmarApplication::~QuillmarApplication()
+{
+    if (mInputReader != nullptr)
+        OgreExt::PlatformManager::destroyInputReader(mInputReader);
+    mInputReader = nullptr;
+    if (mModuleManager && mFrameHub)
+        mFrameHub->removeFrameListener(mModuleManager.get());
+    mModuleManager = SharedRef<GameModuleManager>();
+    mScriptGlobals.reset();
+    delete mScriptManager;
+    mScriptManager = nullptr;
+    mTransitions = SharedRef<TransitionList>();
+    mKeyTracker = SharedRef<KeyTracker>();
+    mKeyState.reset();
+    mConfig = AttributeRef();
+    mGameParams = AttributeRef();
+    mRenderSystemConfig = AttributeRef();
+    // Its video overlay must go while the overlay system exists.
+    mMediaCenter = SharedRef<MediaCenter>();
+    mInterModuleData = AttributeRef();
+    mEventProcessor = SharedRef<OgreExt::EventProcessor>();
+    if (mCursorOverlay && mCursorOverlay->getCursorGui() != nullptr)
+        mCursorOverlay->getCursorGui()->hide();
+    mCursorOverlay.reset();
+    mGuiSystem.reset();
+    mOverlaySystem.reset();
+    mDisplay.reset();
+    mFrameHub.reset();
+    mInputSystem.reset();
+    mTextureQuality.reset();
+    mRoot = SharedRef<Ogre::Root>();
+    // The engine unloads its archives while the root goes, so the factory
+    // must outlive it.
+    mArchiveFactory.reset();
+    mLogManager.reset();
+    if (mResourceProvider && getResourceProvider() == mResourceProvider.get())
+        setResourceProvider(nullptr);
+    if (mLogSink && getLogSink() == mLogSink.get())
+        setLogSink(nullptr);
+    OgreExt::Math::uninstallEngineRandomProvider();
+    if (theQMApp == this)
+        theQMApp = nullptr;
+}
+
+bool QuillmarApplication::createRoot()
+{
+    mLogSink = std::make_unique<OgreLogSink>();
+    setLogSink(mLogSink.get());
+    // The log goes to its file only; standard output stays the player's.
+    mLogManager = std::make_unique<Ogre::LogManager>();
+    mLogManager->createLog("../Quillmar.log", true, false, false)->setLogDetail(Ogre::LL_BOREME);
+    mRoot = SharedRef<Ogre::Root>(new Ogre::Root("plugins.cfg", "", ""));
+    mResourceProvider = std::make_unique<OgreResourceProvider>();
+    setResourceProvider(mResourceProvider.get());
+    OgreExt::Math::installEngineRandomProvider();
+    mFrameHub = std::make_unique<OgreExt::FrameHub>(mRoot.get());
+    mInputSystem = std::make_unique<OgreExt::InputSystem>();
+    // The layer's element factories must replace the engine's before any
+    // overlay script is parsed.
+    mOverlaySystem = std::make_unique<Ogre::OverlaySystem>();
+    mGuiSystem = std::make_unique<OgreExt::GuiSystem>();
+    mTextureQuality = std::make_unique<OgreExt::TextureQuality>();
+    return true;
+}
+
+bool QuillmarApplication::setup(bool createInputReader)
+{
+    MemoryStats stats;
+    createRoot();
+    stats.report("RootPtr");
+    stats.restart();
+
+    mArchiveFactory = std::make_unique<QMArchiveFactory>();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(mArchiveFactory.get());
+
+    mConfig = loadConfiguration();
+    stats.report("currentcfg");
+    stats.restart();
+    if (!mConfig)
+    {
+        logError(SETUP, "Can't read config!!!");
+        return false;
+    }
+
+    mTextureQuality->setQualityCoef(getIntValue(getConfigValue("Loader.TextureQuality"), 1));
+    if (!g_mouseSensitivityRead)
+    {
+        g_mouseSensitivity = static_cast<float>(getFloatValue(getConfigValue("TLevel.MouseSensitivity"), 1.0));
+        g_mouseSensitivityRead = true;
+    }
+    OgreExt::InputSystem::setMouseMoveCoef(g_mouseSensitivity);
+
+    setupResources();
+    stats.report("setupResources");
+    stats.restart();
+    setupModsResources();
+    stats.report("setupModsResources");
+    stats.restart();
+
+    mGameParams = QMCC::restoreObject(getStringValue(getConfigValue("GameParams"), ""), "", true);
+    stats.report("gameparams");
+    stats.restart();
+    if (!mGameParams)
+    {
+        logError(SETUP, "Can't read game parameters!!!");
+        return false;
+    }
+
+    // Before the window exists this only records the mode.
+    setVideoMode(std::string());
+
+    bool rendering = false;
+    {
+        OgreExt::ScopedSilentMode silent;
+        rendering = initRenderSystem();
+    }
+    stats.report("initRenderSystem");
+    stats.restart();
+    if (!rendering)
+        return false;
+    // Materials, fonts, overlay and particle scripts compile now: the window
+    // exists and every factory and affector (the layer's and the plug-ins')
+    // is registered.  The cursor and the localisation need the overlays.
+    Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+    stats.report("initialiseAllResourceGroups");
+    stats.restart();
+
+    if (createInputReader)
+        createInput();
+
+    createEventProcessor();
+    stats.report("eventProcessor");
+    stats.restart();
+
+    registerScriptGlobals();
+    createMediaCenter();
+
+    mModuleManager = SharedRef<GameModuleManager>(new GameModuleManager(*this, *this));
+    mFrameHub->addFrameListener(mModuleManager.get());
+    stats.report("GameModuleManager");
+    stats.restart();
+
+    applyUserOptions(true);
+
+    mKeyTracker = SharedRef<KeyTracker>(new KeyTracker());
+    mKeyState = std::make_unique<InputKeyState>(mInputReader);
+    mKeyTracker->setInput(mKeyState.get());
+    stats.report("QuillmarApplication::setup end: ");
+
+    if (getBoolValue(getConfigValue("LoadAllMeshesAtStartup"), false))
+    {
+        stats.restart();
+        loadAllMeshes();
+        stats.report("Loading all meshes: ");
+    }
+    applyParticleSettings();
+    return true;
+}
+
+void QuillmarApplication::setupResources()
+{
+    const char* const function = "QuillmarApplication::setupResources";
+    const ObjectAttribute* resources = asObject(getConfigValue("Loader.Resources"));
+    if (resources == nullptr)
+        QM_THROW(-1, "There are no resources defined in config file.", function);
+    for (auto entry = resources->childrenBegin(); entry != resources->childrenEnd(); ++entry)
+    {
+        const ObjectAttribute* location = asObject(entry->second);
+        if (location == nullptr)
+            continue;
+        // A refused location is skipped; the layer logs why.
+        OgreExt::addCommonArchiveEx(getStringValue(location->getChild("Path"), ""),
+                                    getStringValue(location->getChild("Type"), ""));
+    }
+}
+
+void QuillmarApplication::setupModsResources()
+{
+    for (const ModLocation& mod : readActiveMods())
+        OgreExt::addCommonArchiveEx(mod.path, mod.type);
+}
+
+bool QuillmarApplication::initRenderSystem()
+{
+    StringTable levelTexts("res://TacticLevel.st", true);
+    const StringW& caption = levelTexts.get("IDS_RENDER_WINDOW_CAPTION");
+    g_RenderWindowName = caption.empty() ? std::string("IDS_RENDER_WINDOW_CAPTION") : utf16ToUtf8(caption);
+    logInfo(INIT_RENDER, "Rendering system initialization starts.");
+    MemoryStats stats;
+
+    const ObjectAttribute* release = asObject(getConfigValue("Loader.Release"));
+    logInfo(INIT_RENDER, std::string("Using rendering system '") + RENDER_SYSTEM_CONFIG + "'.");
+    mRenderSystemConfig = release ? release->getChild(RENDER_SYSTEM_CONFIG) : AttributeRef();
+    const ObjectAttribute* systemConfig = asObject(mRenderSystemConfig);
+    if (systemConfig == nullptr)
+    {
+        logError(INIT_RENDER, std::string("Rendering system config is not found: ") + RENDER_SYSTEM_CONFIG);
+        return false;
+    }
+
+    Ogre::RenderSystem* renderSystem = mRoot->getRenderSystemByName(GL_RENDER_SYSTEM);
+    if (renderSystem == nullptr)
+    {
+        logError(INIT_RENDER, std::string("The render system '") + GL_RENDER_SYSTEM
+                                  + "' is not loaded; check plugins.cfg");
+        return false;
+    }
+    mRoot->setRenderSystem(renderSystem);
+    mDisplay = std::make_unique<OgreExt::Display>(mRoot.get());
+    mFrameHub->attachRenderSystem();
+
+    if (!createWindowWithOptions(systemConfig->getChild("RendererOptions")))
+        return false;
+
+    setVideoMode(configOptionValue(mDisplay->getConfigOptions(), "Video Mode"));
+    logInfo(INIT_RENDER, "Rendering system OK.");
+    removeAllTexturesFromTextureManager();
+    return true;
+}
+
+bool QuillmarApplication::createWindowWithOptions(const AttributeRef& rendererOptions)
+{
+    if (const ObjectAttribute* options = asObject(rendererOptions))
+    {
+        for (auto entry = options->childrenBegin(); entry != options->childrenEnd(); ++entry)
+        {
+            const std::string value = entry->second ? entry->second->toString() : std::string();
+            try
+            {
+                mDisplay->setConfigOption(entry->first, value);
+                logInfo(INIT_RENDER, entry->first + " = " + value);
+            }
+            catch (const Ogre::Exception&)
+            {
+                logInfo(INIT_RENDER, "Option '" + entry->first + "' = '" + value
+                                         + "' has no meaning for this render system; skipped");
+            }
+        }
+    }
+    if (fullScreenOption)
+    {
+        mDisplay->setConfigOption("Full Screen", "Yes");
+        logInfo(INIT_RENDER, "Full screen mode was chosen by command line option.");
+    }
+    else if (windowedOption)
+    {
+        mDisplay->setConfigOption("Full Screen", "No");
+        logInfo(INIT_RENDER, "Windowed mode was chosen by command line option.");
+    }
+
+    const std::string offeredMode = configOptionValue(mDisplay->getConfigOptions(), "Video Mode");
+    if (!mVideoMode.empty())
+    {
+        try
+        {
+            mDisplay->setConfigOption("Video Mode", mVideoMode);
+        }
+        catch (const Ogre::Exception&)
+        {
+            mVideoMode = offeredMode;
+            if (!mVideoMode.empty())
+                mDisplay->setConfigOption("Video Mode", mVideoMode);
+        }
+        logInfo(INIT_RENDER, "Using video mode '" + mVideoMode + "'");
+    }
+
+    const Ogre::ConfigOptionMap& options = mDisplay->getConfigOptions();
+    auto device = options.find("Rendering Device");
+    if (device == options.end())
+        QM_THROW(5, "Shit happens!", INIT_RENDER);
+    mRenderingDevice = getStringValue(asObject(mRenderSystemConfig)->getChild("RenderingDevice"), "");
+    if (mRenderingDevice.empty() && !device->second.possibleValues.empty())
+        mRenderingDevice = device->second.possibleValues.front();
+    logInfo(INIT_RENDER, "Rendering device = " + mRenderingDevice);
+    try
+    {
+        mDisplay->setConfigOption("Rendering Device", mRenderingDevice);
+    }
+    catch (const Ogre::Exception&)
+    {
+        // A device named by another machine's configuration: the driver's own.
+        mRenderingDevice = device->second.possibleValues.empty() ? std::string() : device->second.possibleValues.front();
+        if (!mRenderingDevice.empty())
+            mDisplay->setConfigOption("Rendering Device", mRenderingDevice);
+    }
+    logInfo(INIT_RENDER, "Using rendering device '" + mRenderingDevice + "'.");
+
+    logInfo(INIT_RENDER, "Creating rendering window.");
+    mWindow = mDisplay->createWindow(g_RenderWindowName);
+    if (mWindow == nullptr)
+    {
+        logError(INIT_RENDER, "The rendering window '" + g_RenderWindowName + "' cannot be made");
+        return false;
+    }
+    return true;
+}
+
+void QuillmarApplication::createInput()
+{
+    mInputReader = OgreExt::PlatformManager::createInputReader(true, "QuillmarApplication::createInput");
+    if (mInputReader == nullptr)
+        return;
+    mInputReader->useBufferedInput(nullptr, false, false);
+    mInputReader->initialise(mWindow, true, true, true);
+    mInputReader->setJoystick(getStringValue(getConfigValue("Joystick"), "None"));
+}
+
+void QuillmarApplication::createEventProcessor()
+{
+    mEventProcessor = SharedRef<OgreExt::EventProcessor>(new OgreExt::EventProcessor());
+    mEventProcessor->initialise(mWindow);
+    mEventProcessor->getDispatcher().setLocator(mGuiSystem.get());
+    mCursorOverlay = std::make_unique<OgreExt::CursorOverlay>();
+    mEventProcessor->startProcessingEvents(true);
+}
+
+void QuillmarApplication::registerScriptGlobals()
+{
+    mScriptManager = new ScriptManager();
+    // The console arrives here, before the globals, so that their help texts
+    // reach its completion list.
+    mTransitions = SharedRef<TransitionList>(new TransitionList());
+    const ScriptContextRef context = mScriptManager->getCurrentContext();
+    context->setGlobal("CONFIG", context->newTreeNode(mConfig));
+    context->setGlobal("EDITOR_MODE", context->newBoolean(mEditorMode));
+    const AttributeRef& luaPath = getConfigValue("Loader.LuaPath");
+    context->setGlobalString("LUA_PATH", luaPath ? luaPath->toString() : std::string());
+    mScriptGlobals = std::make_unique<ApplicationScriptGlobals>(*this);
+}
+
+void QuillmarApplication::createMediaCenter()
+{
+    MediaServices services;
+    services.config = ObjectAttributeRef(mConfig);
+    OgreExt::Display* display = mDisplay.get();
+    services.windowActive = [display]() { return display != nullptr && display->isActive(); };
+    services.video = std::make_unique<OverlayVideoBackend>();
+    mMediaCenter = SharedRef<MediaCenter>(new MediaCenter(std::move(services)));
+}
+
+void QuillmarApplication::loadAllMeshes()
+{
+    for (const Ogre::String& name : OgreExt::getAllCommonNamesLike("", "mesh"))
+    {
+        try
+        {
+            Ogre::MeshManager::getSingleton().load(name, OgreExt::COMMON_RESOURCE_GROUP,
+                                                   Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
+                                                   Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, false, false);
+        }
+        catch (const Ogre::Exception& error)
+        {
+            logWarning(SETUP, "mesh '" + name + "' cannot be loaded: " + error.getDescription());
+        }
+    }
+}
+
+void QuillmarApplication::applyParticleSettings()
+{
+    OgreExt::ParticleSettings::setSort(getBoolValue(getConfigValue("TLevel.ParticleSystemsSort"), true));
+    if (const AttributeRef& emission = getConfigValue("TLevel.ParticleSystemsEmission"))
+        OgreExt::ParticleSettings::setEmission(static_cast<float>(getFloatValue(emission, 1.0)));
+    if (const AttributeRef& delay = getConfigValue("TLevel.ParticleSystemsUpdateDelay"))
+        OgreExt::ParticleSettings::setUpdateDelay(getIntValue(delay, 0));
+}
+
+void QuillmarApplication::runScript(const std::string& configKey, const std::string& failureText)
+{
+    const AttributeRef& script = getConfigValue(configKey);
+    if (!script || mScriptManager == nullptr)
+        return;
+    const std::string name = getStringValue(script, "");
+    if (mScriptManager->getCurrentContext()->execScript(name) != 0)
+        logErrorImpl(failureText + name);
+}
+
+void QuillmarApplication::run(const std::string& moduleName)
+{
+    runScript("Loader.InitScript", "Cannot load initialisation script ");
+    if (makeCacheMode)
+        // Cache creation needs the tactical level; until it exists there is
+        // nothing to build, and the run ends here.
+        logErrorImpl("Cache creation needs the tactical level, which this build does not have");
+    else
+    {
+        if (!moduleName.empty())
+        {
+            if (moduleName == "MainMenu")
+                playStartupVideo();
+            mModuleManager->activate(moduleName);
+        }
+        mModuleManager->start();
+    }
+    runScript("Loader.ShutdownScript", "Cannot load shutdown script ");
+}
+
+void QuillmarApplication::playStartupVideo()
+{
+    if (mMediaCenter)
+        mMediaCenter->playStartupVideo(ObjectAttributeRef(mConfig));
+}
+
+const AttributeRef& QuillmarApplication::getConfigValue(const std::string& path) const
+{
+    return findConfigValue(mConfig, path);
+}
+
+float QuillmarApplication::getHintDelay() const
+{
+    return static_cast<float>(getFloatValue(getConfigValue("HintDelay"), 1.0));
+}
+
+bool QuillmarApplication::areParticleSystemsEnabled()
+{
+    if (g_particleSystemsEnabled < 0)
+        g_particleSystemsEnabled = getBoolValue(getConfigValue("TLevel.ParticleSystemsEnabled"), true) ? 1 : 0;
+    return g_particleSystemsEnabled == 1;
+}
+
+StringW QuillmarApplication::getCommonMessage(const std::string& key)
+{
+    static StringTable messages;
+    if (messages.size() == 0)
+        messages.readFile("../data/text/CommonMessages.st", false);
+    const StringW& text = messages.get(key);
+    return text.empty() ? utf8ToUtf16(key) : text;
+}
+
+bool QuillmarApplication::getVideoParams(const std::string& mode, int& width, int& height, int& depth) const
+{
+    if (!mDisplay)
+        return false;
+    const Ogre::ConfigOptionMap& options = mDisplay->getConfigOptions();
+    auto found = options.find("Video Mode");
+    if (found == options.end())
+        return false;
+    return parseVideoMode(mode, found->second.possibleValues, width, height, depth);
+}
+
+void QuillmarApplication::setVideoMode(const std::string& mode)
+{
+    if (mDisplay)
+    {
+        int width = 0, height = 0, depth = 0;
+        if (!getVideoParams(mode, width, height, depth))
+            return;
+        const std::string current = configOptionValue(mDisplay->getConfigOptions(), "Video Mode");
+        if (current != mode && mWindow != nullptr)
+        {
+            mDisplay->changeMode(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 static_cast<unsigned>(depth));
+            mDisplay->setConfigOption("Video Mode", mode);
+        }
+    }
+    mVideoMode = mode;
+}
+
+void QuillmarApplication::setBrightness(float brightness)
+{
+    mBrightness = brightness;
+    setGammaRamp();
+}
+
+void QuillmarApplication::setContrast(float contrast)
+{
+    mContrast = contrast;
+    setGammaRamp();
+}
+
+void QuillmarApplication::setGammaRamp()
+{
+    if (!mDisplay || mWindow == nullptr)
+        return;
+    const std::array<std::uint16_t, 256> ramp = computeGammaRamp(mBrightness, mContrast);
+    // Quietly nothing where the window system refuses.
+    mDisplay->setGammaRamp(ramp.data(), ramp.data(), ramp.data());
+}
+
+void QuillmarApplication::takeScreenshot(const std::string& mask)
+{
+    const char* const function = "QuillmarApplication::takeScreenshot";
+    if (!mRoot)
+        return;
+    mWindow = dynamic_cast<Ogre::RenderWindow*>(mRoot->getRenderTarget(g_RenderWindowName));
+    if (mWindow == nullptr || !mWindow->isActive())
+        return;
+    if (!ScreenshotMask::isValid(mask))
+    {
+        logError(function, "the file mask '" + mask + "' needs exactly one integer conversion such as %04d");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(getStringValue(getConfigValue("Loader.ScreenshotDir"), "../screenshots"),
+                                        error);
+
+    std::string name = ScreenshotMask::format(mask, g_screenshotCounter);
+    while (std::filesystem::exists(name))
+    {
+        if (g_screenshotCounter > 9999)
+        {
+            const std::string overflow = ScreenshotMask::overflowMask(mask, g_screenshotCounter);
+            g_screenshotCounter = 0;
+            takeScreenshot(overflow);
+            return;
+        }
+        ++g_screenshotCounter;
+        name = ScreenshotMask::format(mask, g_screenshotCounter);
+    }
+    logMessage("Writing screenshot " + name);
+
+    // With a shift key held the picture shows the 3-D scene alone.
+    std::vector<Ogre::Overlay*> hidden;
+    if (mInputSystem && (mInputSystem->isKeyDown(42) || mInputSystem->isKeyDown(54)))
+    {
+        for (auto& entry : Ogre::OverlayManager::getSingleton().getOverlayIterator())
+        {
+            if (entry.second->isVisible())
+            {
+                entry.second->hide();
+                hidden.push_back(entry.second);
+            }
+        }
+        mWindow->update();
+    }
+    try
+    {
+        mWindow->writeContentsToFile(name);
+    }
+    catch (const Ogre::Exception& failure)
+    {
+        logError(function, "cannot write '" + name + "': " + failure.getDescription());
+    }
+    for (Ogre::Overlay* overlay : hidden)
+        overlay->show();
+}
+
+void QuillmarApplication::setCursorPosition(float x, float y)
+{
+    if (!mEventProcessor)
+        return;
+    OgreExt::InputReader* reader = mEventProcessor->getInputReader();
+    if (reader == nullptr || reader->getInputSystem() == nullptr)
+        return;
+    reader->setCursorX(x);
+    reader->setCursorY(y);
+}
+
+void QuillmarApplication::logMessage(const std::string& text)
+{
+    // The console prints these lines too once it exists.
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+    {
+        try
+        {
+            logs->logMessage(text, Ogre::LML_CRITICAL);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void QuillmarApplication::logMissionMessage(const std::string& text)
+{
+    Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr();
+    if (logs == nullptr)
+        return;
+    try
+    {
+        if (mMissionLog == nullptr)
+            mMissionLog = logs->createLog("../MissionLog.log", false, false, false);
+        mMissionLog->logMessage(text, Ogre::LML_CRITICAL);
+    }
+    catch (...)
+    {
+        // A mission log that cannot be written must not stop the mission.
+    }
+}
+
+void QuillmarApplication::logErrorImpl(const std::string& text)
+{
+    logError("QuillmarApplication::logErrorImpl", text);
+}
+
+void QuillmarApplication::applyUserOptions(bool apply)
+{
+    if (!apply || !mMediaCenter)
+        return;
+    // Without a player profile: the configuration's media switches; the
+    // display stays neutral.
+    mMediaCenter->applyConfigOptions(ObjectAttributeRef(mConfig));
+}
+
+void QuillmarApplication::removeAllTimers()
+{
+    // The GUI timers join here when they exist.
+}
+
+void QuillmarApplication::captureInput()
+{
+    if (mInputReader != nullptr)
+        mInputReader->capture();
+    // Closing the window ends the game as the main menu's exit would.
+    if (mInputSystem && mInputSystem->isQuitRequested() && mModuleManager)
+        mModuleManager->shutdown();
+}
+
+void QuillmarApplication::updateKeyTracker(float frameTime)
+{
+    if (mKeyTracker)
+        mKeyTracker->update(frameTime);
+}
+
+void QuillmarApplication::updateKeyBinder()
+{
+    // The key binder joins here when it exists.
+}
+
+void QuillmarApplication::tickTransitions(float frameTime)
+{
+    if (mTransitions)
+        mTransitions->tick(frameTime);
+}
+
+void QuillmarApplication::updateMedia(float)
+{
+    if (mMediaCenter)
+        mMediaCenter->update();
+}
+
+void QuillmarApplication::renderFrames()
+{
+    mRoot->startRendering();
+}
+
+void QuillmarApplication::hideSystemCursor()
+{
+    if (mDisplay)
+        mDisplay->hideCursor();
+}
+
+void QuillmarApplication::clearVisibleParticles()
+{
+    mParticleDriver.clearVisibleParticles(true);
+}
+
+bool QuillmarApplication::particlesFrameStarted(const Ogre::FrameEvent& event)
+{
+    return mParticleDriver.frameStarted(event);
+}
+
+bool QuillmarApplication::particlesFrameEnded(const Ogre::FrameEvent&)
+{
+    // The engine ends its particle frame itself while it renders.
+    return true;
+}
+
+void QuillmarApplication::holdParticles()
+{
+    mParticleDriver.setRunning(false);
+}
+
+void QuillmarApplication::particlesDeviceLost()
+{
+    // GL keeps its buffers over a lost device; nothing to rebuild.
+}
+
+void QuillmarApplication::particlesDeviceRestored()
+{
+}

@@ -1,0 +1,138 @@
+// The application's script functions called from an initialisation script of
+// the test-module program (see TestInstallation.h); each result is checked
+// where it shows: the log, a written file, the screenshot's pixels.
+
+#include "TestInstallation.h"
+
+#include <OgreDataStream.h>
+#include <OgreImage.h>
+#include <OgreLogManager.h>
+#include <OgreRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// Frame n of the test module runs the Lua code of `frames`[n]; the last frame
+// shuts the game down.
+std::string scriptByFrame(const std::string& setUp, const std::vector<std::string>& frames)
+{
+    std::string lua = setUp + "\nactivate_game_module ('TestModule')\nfunction on_test_frame (n)\n";
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        lua += "  if n == " + std::to_string(i + 1) + " then " + frames[i] + " end\n";
+    lua += "  if n >= " + std::to_string(frames.size() + 1) + " then shutdown () end\nend\n";
+    return lua;
+}
+
+bool logHas(const std::string& log, const std::string& line)
+{
+    return log.find(line) != std::string::npos;
+}
+
+// Decodes a PNG through the engine's image codec.
+class ImageReader
+{
+public:
+    ImageReader()
+    {
+        mLogs = std::make_unique<Ogre::LogManager>();
+        mLogs->createLog("script-globals-test.log", true, false, true);
+        mRoot = std::make_unique<Ogre::Root>("", "", "");
+        mRoot->loadPlugin("/usr/lib/x86_64-linux-gnu/OGRE/Codec_STBI");
+    }
+    Ogre::ColourValue pixel(const fs::path& file, float x, float y)
+    {
+        std::ifstream in(file, std::ios::binary);
+        Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&in, false));
+        mImage.load(stream, "png");
+        return mImage.getColourAt(static_cast<std::size_t>(x * mImage.getWidth()),
+                                  static_cast<std::size_t>(y * mImage.getHeight()), 0);
+    }
+
+private:
+    std::unique_ptr<Ogre::LogManager> mLogs;
+    std::unique_ptr<Ogre::Root> mRoot;
+    Ogre::Image mImage;
+};
+}
+
+TEST(ApplicationScriptGlobals, functionsWithoutWindowEffectsShowInTheLog)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript(scriptByFrame(
+        "switch_module ('Nowhere')\n"
+        "local a, b = get_unique_string (), get_unique_string ()\n"
+        "log_message ('unique names: ' .. type (a) .. ' ' .. tostring (a ~= b))\n"
+        "local stats = get_stats ()\n"
+        "local keys = {}\n"
+        "for k, v in pairs (stats) do if type (v) == 'number' then table.insert (keys, k) end end\n"
+        "table.sort (keys)\n"
+        "log_message ('stats: ' .. table.concat (keys, ','))\n"
+        "save_scripts_to_file ('/nonexistent-qm-folder/names.txt')\n"
+        "save_scripts_to_file ('../names.txt')\n"
+        "mis_log_message ('mission line')\n",
+        {"log_message ('frame one')"}));
+    const auto outcome = installation.run({});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    // switch_module before any module ran requested nothing.
+    EXPECT_FALSE(logHas(log, "'Nowhere'"));
+    EXPECT_TRUE(logHas(log, "unique names: string true"));
+    EXPECT_TRUE(logHas(log, "stats: average_fps,best_fps,current_fps,free_memory,ib_count,num_graph_updates,"
+                            "render_count,triangle_count,vb_count,worst_fps"));
+    EXPECT_TRUE(logHas(log, "ERROR: In function QuillmarApplication::saveScriptNamesListToFile: "
+                            "Cannot open file /nonexistent-qm-folder/names.txt"));
+    const std::string names = "\n" + TestInstallation::read(installation.path("names.txt"));
+    EXPECT_TRUE(logHas(names, "\nactivate_game_module\n"));
+    EXPECT_TRUE(logHas(names, "\nsave_scripts_to_file\n"));
+    EXPECT_TRUE(logHas(TestInstallation::read(installation.path("MissionLog.log")), "mission line"));
+}
+
+TEST(ApplicationScriptGlobals, showOverlayModalMakesItTheKeeper)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript(scriptByFrame(
+        "", {"log_message ('keeper before: [' .. test_current_keeper () .. ']')",
+             "show_overlay ('Sample/Overlay', true)",
+             "log_message ('keeper shown: [' .. test_current_keeper () .. ']')",
+             "show_overlay (nil, true) hide_overlay (nil) show_overlay ('No/Such', true) hide_overlay ('Sample/Overlay')",
+             "log_message ('keeper hidden: [' .. test_current_keeper () .. ']')"}));
+    const auto outcome = installation.run({});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_TRUE(logHas(log, "keeper before: []"));
+    EXPECT_TRUE(logHas(log, "keeper shown: [Sample/Overlay]"));
+    EXPECT_TRUE(logHas(log, "keeper hidden: []"));
+}
+
+TEST(ApplicationScriptGlobals, screenshotShowsTheOverlayAndRefusesUnsafeMasks)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript(scriptByFrame(
+        "show_overlay ('Sample/Overlay', false)\n",
+        {"", "", "take_screenshot ('../screenshots/shot%04d.png')", "take_screenshot ('../screenshots/bad%s%n.png')",
+         "take_screenshot ('../screenshots/shot%04d.png')"}));
+    const auto outcome = installation.run({"-w"});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_TRUE(logHas(log, "the file mask '../screenshots/bad%s%n.png' needs exactly one integer conversion"));
+    const fs::path first = installation.path("screenshots/shot0000.png");
+    ASSERT_TRUE(fs::exists(first)) << log;
+    // The counter moves on past the file it wrote.
+    EXPECT_TRUE(fs::exists(installation.path("screenshots/shot0001.png")));
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(installation.path("screenshots")), fs::directory_iterator()));
+
+    ImageReader reader;
+    // The red panel covers 0.1 .. 0.4 of the window; the viewport is black.
+    const Ogre::ColourValue inside = reader.pixel(first, 0.3f, 0.3f);
+    EXPECT_GT(inside.r, 0.9f);
+    EXPECT_LT(inside.g, 0.1f);
+    EXPECT_LT(inside.b, 0.1f);
+    const Ogre::ColourValue outside = reader.pixel(first, 0.8f, 0.8f);
+    EXPECT_LT(outside.r, 0.1f);
+}

@@ -1,0 +1,174 @@
+// The entry as the player meets it: the program started in a test
+// installation (see TestInstallation.h), its exit code, its message boxes
+// (standard error under QM_NONINTERACTIVE) and its log.
+
+#include "GameEntry.h"
+#include "InstanceLock.h"
+#include "TestInstallation.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+// Replaces the linked main archive by a sparse file of the given size.
+void makeArchive(const TestInstallation& installation, unsigned long long size)
+{
+    const fs::path archive = installation.path("data/arch0000.qma");
+    fs::remove(archive);
+    std::ofstream(archive).close();
+    fs::resize_file(archive, size);
+}
+}
+
+TEST(GameEntry, secondCopyIsRefused)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    fs::remove(installation.path("config/machine-values.txt"));
+    InstanceLock firstCopy;
+    ASSERT_EQ(InstanceLockResult::Acquired,
+              firstCopy.acquire(installation.path("config/Corvane_DuplicateCheck.lock").string()));
+    const auto outcome = installation.run({});
+    EXPECT_EQ(-1, outcome.exitCode);
+    EXPECT_NE(std::string::npos, outcome.errors.find("Quillmar: The game is already running.")) << outcome.errors;
+    // Nothing else was touched: no log, no machine value.
+    EXPECT_FALSE(fs::exists(installation.path("Quillmar.log")));
+    EXPECT_FALSE(fs::exists(installation.path("config/machine-values.txt")));
+}
+
+TEST(GameEntry, mainArchiveIsCheckedBeforeTheCommandLine)
+{
+    SKIP_WITHOUT_DISPLAY();
+    struct Case { const char* name; bool present; unsigned long long size; };
+    const Case cases[] = {{"missing", false, 0},
+                          {"one byte short", true, MAIN_ARCHIVE_SIZE - 1},
+                          {"one byte long", true, MAIN_ARCHIVE_SIZE + 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestInstallation installation;
+        if (c.present)
+            makeArchive(installation, c.size);
+        else
+            fs::remove(installation.path("data/arch0000.qma"));
+        const auto outcome = installation.run({"-x"});
+        EXPECT_EQ(-1, outcome.exitCode);
+        EXPECT_EQ("Error: Game archive is corrupted!\n", outcome.errors);
+    }
+}
+
+TEST(GameEntry, wrongCommandLineShowsUsageAndExitsWithTheParseResult)
+{
+    SKIP_WITHOUT_DISPLAY();
+    struct Case { std::vector<std::string> arguments; int exitCode; const char* firstLine; };
+    const Case cases[] = {{{"-x"}, 6, "Usage info: Unknown option: -x\n\nUsage: qm.exe "},
+                          {{"-f", "--activate"}, 4, "Usage info: Mandatory parameter omitted\n\nUsage: qm.exe "}};
+    TestInstallation installation;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.firstLine);
+        const auto outcome = installation.run(c.arguments);
+        EXPECT_EQ(c.exitCode, outcome.exitCode);
+        EXPECT_EQ(0u, outcome.errors.find(c.firstLine)) << outcome.errors;
+        EXPECT_NE(std::string::npos, outcome.errors.find("Select the game module to be activated first."));
+    }
+}
+
+TEST(GameEntry, testModuleRendersFramesAndTheProgramEndsNormally)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("activate_game_module ('TestModule')\n"
+                               "function on_test_frame (n) if n == 5 then shutdown () end end\n");
+    const auto outcome = installation.run({"-w"});
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    for (const char* line : {"RootPtr", "currentcfg", "setupResources", "gameparams", "initRenderSystem",
+                             "eventProcessor", "GameModuleManager", "QuillmarApplication::setup end: ",
+                             "Windowed mode was chosen by command line option.",
+                             "Game module 'TestModule' activated", "TestModule::activate: scene ready",
+                             "TestModule::deactivate: frames rendered: 5",
+                             "Game module 'TestModule' deactivated", "shutdown.lua: main loop ended"})
+        EXPECT_NE(std::string::npos, log.find(line)) << line;
+}
+
+TEST(GameEntry, fullScreenWinsOverWindowed)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("activate_game_module ('TestModule')\n"
+                               "function on_test_frame (n) if n == 2 then shutdown () end end\n");
+    const auto outcome = installation.run({"-f", "-w"});
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_NE(std::string::npos, log.find("Full screen mode was chosen by command line option."));
+    EXPECT_EQ(std::string::npos, log.find("Windowed mode was chosen"));
+}
+
+TEST(GameEntry, failingSetUpEndsWithMinusOneAndTheLogNamesTheStep)
+{
+    SKIP_WITHOUT_DISPLAY();
+    struct Case { const char* name; std::string from; std::string to; const char* logLine; };
+    const Case cases[] = {
+        {"no render-system settings", "name=\"Direct3D9\"", "name=\"Direct3D8\"",
+         "Rendering system config is not found: Direct3D9"},
+        {"no game parameters", "res://GameParams.xml", "res://NoGameParams.xml", "Can't read game parameters!!!"},
+        {"no resources", "name=\"Resources\"", "name=\"NoResources\"",
+         "There are no resources defined in config file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestInstallation installation;
+        installation.editConfig("gamecfg.xml", c.from, c.to);
+        const auto outcome = installation.run({});
+        EXPECT_EQ(-1, outcome.exitCode);
+        EXPECT_NE(std::string::npos,
+                  outcome.errors.find("Ouch!: An error has encountered while setting up the application.\n"
+                                      "See log for details."))
+            << outcome.errors;
+        EXPECT_NE(std::string::npos, installation.log().find(c.logLine)) << c.logLine;
+    }
+}
+
+TEST(GameEntry, missingConfigurationFailsTheSetUp)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    fs::remove(installation.path("config/gamecfg.xml"));
+    const auto outcome = installation.run({});
+    EXPECT_EQ(-1, outcome.exitCode);
+    EXPECT_NE(std::string::npos, installation.log().find("Can't read config!!!"));
+}
+
+TEST(GameEntry, unknownModuleEndsTheProgramWithMinusOne)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("activate_game_module ('Nowhere')\n");
+    const auto outcome = installation.run({});
+    EXPECT_EQ(-1, outcome.exitCode);
+    EXPECT_NE(std::string::npos, outcome.errors.find("An exception has occured!: "));
+    EXPECT_NE(std::string::npos, outcome.errors.find("Game module 'Nowhere' is not found!"));
+}
+
+TEST(GameEntry, stagedGameStartsAndEndsOnTheSampleData)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    const auto outcome = installation.run({"-w"}, "qm");
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_NE(std::string::npos, log.find("init.lua: application set up"));
+    EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
+}
+
+TEST(GameEntry, stagedMainArchiveTakesAlmostNoDiskSpace)
+{
+    struct stat info;
+    ASSERT_EQ(0, ::stat(QM_STAGE_DIR "/data/arch0000.qma", &info));
+    EXPECT_EQ(MAIN_ARCHIVE_SIZE, static_cast<unsigned long long>(info.st_size));
+    EXPECT_LT(static_cast<long long>(info.st_blocks) * 512, 16LL * 1024 * 1024);
+}

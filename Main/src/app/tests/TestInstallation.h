@@ -1,0 +1,138 @@
+#pragma once
+
+// A throw-away installation for starting the game program: bin/ holds links
+// to the staged programs and libraries, data/ links to the staged archives,
+// config/ copies of the staged configuration that a test may change.  The
+// program runs in it with QM_NONINTERACTIVE and the null sound device, and
+// its exit code, standard error and log are read back.  The program needs a
+// display (xvfb-run); without one `hasDisplay` is false and the tests skip.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+class TestInstallation
+{
+public:
+    struct Outcome
+    {
+        int exitCode = 0;       // as the program returned it (-1, not 255)
+        std::string errors;     // standard error
+    };
+
+    TestInstallation()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qm-install-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        const fs::path stage = QM_STAGE_DIR;
+        fs::create_directories(root / "bin");
+        for (const auto& entry : fs::directory_iterator(stage / "bin"))
+            fs::create_symlink(entry.path(), root / "bin" / entry.path().filename());
+        fs::create_directories(root / "data");
+        for (const auto& entry : fs::directory_iterator(stage / "data"))
+            fs::create_symlink(entry.path(), root / "data" / entry.path().filename());
+        fs::copy(stage / "config", root / "config", fs::copy_options::recursive);
+    }
+
+    ~TestInstallation()
+    {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+
+    static bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+    fs::path path(const std::string& relative) const { return root / relative; }
+
+    // Replaces the first occurrence of `from` in a configuration file.
+    void editConfig(const std::string& file, const std::string& from, const std::string& to) const
+    {
+        std::string text = read(root / "config" / file);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(std::string::npos, at) << from;
+        text.replace(at, from.size(), to);
+        write(root / "config" / file, text);
+    }
+
+    // The initialisation script becomes this Lua text.
+    void setInitScript(const std::string& lua) const
+    {
+        write(root / "config" / "test_init.lua", lua);
+        editConfig("gamecfg.xml", "res://init.lua", "../config/test_init.lua");
+    }
+
+    Outcome run(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule") const
+    {
+        const fs::path errorsFile = root / "stderr.txt";
+        std::vector<std::string> args{(root / "bin" / program).string()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> env{"QM_NONINTERACTIVE=1", "ALSOFT_DRIVERS=null"};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("QM_NONINTERACTIVE=", 0) != 0 && std::string(*e).rfind("ALSOFT_DRIVERS=", 0) != 0)
+                env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        Outcome outcome;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+        {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return outcome;
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status))
+            ADD_FAILURE() << args[0] << " did not exit normally (signal " << WTERMSIG(status) << ")";
+        outcome.exitCode = static_cast<signed char>(WEXITSTATUS(status));
+        outcome.errors = read(errorsFile);
+        return outcome;
+    }
+
+    std::string log() const { return read(root / "Quillmar.log"); }
+
+    static std::string read(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void write(const fs::path& file, const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    fs::path root;
+};
+
+#define SKIP_WITHOUT_DISPLAY()                                      \
+    if (!TestInstallation::hasDisplay())                            \
+    GTEST_SKIP() << "needs a display: run under xvfb-run"

@@ -1,0 +1,119 @@
+// The game program with one test module, for the entry and script-function
+// tests: "TestModule" makes a scene, a camera and a viewport with the overlay
+// system as render-queue listener (so overlays draw), and each frame calls the
+// script function on_test_frame (frame number) when a script defined it.
+// Scripts reach the module's state through test_current_keeper () (the name
+// of the current modal overlay, or "") and test_frame_count ().
+
+#include "GameEntry.h"
+#include "GameModule.h"
+#include "GameModuleManager.h"
+#include "Log.h"
+#include "QuillmarApplication.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+#include "ScriptTarget.h"
+
+#include "OgreExt/GuiSystem.h"
+#include "OgreExt/ParticleSystems.h"
+
+#include <OgreCamera.h>
+#include <OgreOverlay.h>
+#include <OgreOverlaySystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreViewport.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+class TestModule : public GameModule, public ScriptTarget
+{
+public:
+    explicit TestModule(const SharedRef<Ogre::Root>& root) : GameModule(root, "TestModule") {}
+
+    void activate() override
+    {
+        mScene = mRoot->createSceneManager();
+        mScene->addRenderQueueListener(Ogre::OverlaySystem::getSingletonPtr());
+        Ogre::Camera* camera = mScene->createCamera("TestModuleCamera");
+        Ogre::Viewport* viewport = theQMApp->getWindow()->addViewport(camera);
+        viewport->setBackgroundColour(Ogre::ColourValue::Black);
+        viewport->setOverlaysEnabled(true);
+        OgreExt::ParticleSystems::setSceneManager(mScene);
+        const ScriptContextRef context = ScriptManager::getSingleton().getCurrentContext();
+        context->registerFunction("test_current_keeper", this, &TestModule::currentKeeper);
+        context->registerFunction("test_frame_count", this, &TestModule::frameCount);
+        logInfo("TestModule::activate", "scene ready");
+    }
+
+    void deactivate() override
+    {
+        OgreExt::ParticleSystems::clear();
+        OgreExt::ParticleSystems::setSceneManager(nullptr);
+        theQMApp->getWindow()->removeAllViewports();
+        mRoot->destroySceneManager(mScene);
+        mScene = nullptr;
+        logInfo("TestModule::deactivate", "frames rendered: " + std::to_string(mFrames));
+    }
+
+    bool frameStarted(const Ogre::FrameEvent&) override
+    {
+        if (mSwitchRequested)
+        {
+            mSwitchRequested = false;
+            GameModuleManager::getSingletonPtr()->activate(mNextModule.empty() ? g_DefaultModuleName : mNextModule);
+            return false;
+        }
+        ++mFrames;
+        ScriptContextRef context = ScriptManager::getSingleton().getCurrentContext();
+        const LuaObject hook = context->getGlobal("on_test_frame");
+        if (hook.isFunction())
+            context->callFunction(hook, mFrames);
+        return true;
+    }
+
+    void deactivateOnNextFrame(const std::string& name) override
+    {
+        mSwitchRequested = true;
+        mNextModule = name;
+    }
+
+    bool paused() override { return false; }
+
+private:
+    std::string currentKeeper()
+    {
+        Ogre::Overlay* keeper = OgreExt::GuiSystem::getSingleton().getCurrentKeeper();
+        return keeper ? keeper->getName() : std::string();
+    }
+    int frameCount() { return mFrames; }
+
+    Ogre::SceneManager* mScene = nullptr;
+    int mFrames = 0;
+    bool mSwitchRequested = false;
+    std::string mNextModule;
+};
+
+std::string joinArguments(int argc, char** argv)
+{
+    std::string text;
+    for (int i = 1; i < argc; ++i)
+        text += (text.empty() ? "" : " ") + std::string(argv[i]);
+    return text;
+}
+}
+
+int main(int argc, char** argv)
+{
+    // Started through a link inside a test installation: that installation's
+    // program folder, not the link target's.
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::absolute(argv[0], error).parent_path(), error);
+    return runGame(joinArguments(argc, argv), [](QuillmarApplication& application) {
+        application.getModuleManager()->addModule(SharedRef<GameModule>(new TestModule(application.getRootRef())));
+    });
+}

@@ -1,0 +1,45 @@
+// The game program: the entry makes the program's folder the working
+// directory, so "../config" and "../data" resolve however the game is started,
+// then hands over to runGame with the game modules that exist.
+
+#include "GameEntry.h"
+#include "QuillmarApplication.h"
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+// The folder the program was started from.  A path given on the command line
+// is used as typed (a link to the program in another installation runs that
+// installation); a bare name found on PATH falls back to the real file.
+std::filesystem::path programFolder(const char* argv0)
+{
+    std::error_code error;
+    const std::string typed = argv0 != nullptr ? argv0 : "";
+    if (typed.find('/') != std::string::npos)
+        return std::filesystem::absolute(typed, error).parent_path();
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+std::string joinArguments(int argc, char** argv)
+{
+    std::string text;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (!text.empty())
+            text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::error_code error;
+    std::filesystem::current_path(programFolder(argc > 0 ? argv[0] : nullptr), error);
+    // No level module exists yet: the initialisation script runs, and a
+    // request for a module ends the run with the engine exception -1.
+    return runGame(joinArguments(argc, argv), [](QuillmarApplication&) {});
+}

@@ -1,0 +1,2 @@
+-- Runs after the main loop has ended.
+log_message ("shutdown.lua: main loop ended")
