@@ -8,6 +8,7 @@
 #include "MaterialVariants.h"
 
 #include <OgreFont.h>
+#include <OgreFontManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreStringConverter.h>
 
@@ -279,14 +280,13 @@ void ButtonElement::setCaptionFont(const Ogre::String& font)
 {
     if (font.empty())
         return;
-    try
-    {
-        caption()->setFontName(font);
-    }
-    catch (const Ogre::Exception&)
+    // Asked first: the engine forgets the old font before it finds the new one missing.
+    if (!Ogre::FontManager::getSingleton().getByName(font))
     {
         LayerLog::warning("ButtonElement::setCaptionFont", "font '" + font + "' not found");
+        return;
     }
+    caption()->setFontName(font);
 }
 
 Ogre::String ButtonElement::getCaptionFont() const

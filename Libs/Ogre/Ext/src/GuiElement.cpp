@@ -1,5 +1,6 @@
 #include "OgreExt/GuiElement.h"
 
+#include "OgreExt/Clock.h"
 #include "OgreExt/GuiSystem.h"
 #include "LayerLog.h"
 #include "MaterialVariants.h"
@@ -8,11 +9,9 @@
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 #include <OgrePass.h>
-#include <OgreRoot.h>
 #include <OgreStringConverter.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
-#include <OgreTimer.h>
 
 #include <cmath>
 
@@ -170,9 +169,9 @@ const Ogre::MaterialPtr& GuiElement::materialToDraw(const Ogre::MaterialPtr& cho
         mLitSourceName = chosen->getName();
     }
     float factor = LIT_BLEND;
-    if (mLightingPeriod > 0 && Ogre::Root::getSingletonPtr() != nullptr)
+    if (mLightingPeriod > 0)
     {
-        const unsigned long now = Ogre::Root::getSingleton().getTimer()->getMilliseconds();
+        const unsigned long now = Clock::getTickCount();
         const double phase = double(now % mLightingPeriod) / double(mLightingPeriod);
         factor = LIT_BLEND * float(0.5 - 0.5 * std::cos(phase * 2.0 * M_PI));
     }

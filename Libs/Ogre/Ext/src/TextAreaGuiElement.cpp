@@ -4,6 +4,7 @@
 #include "ParameterGuard.h"
 
 #include <OgreFont.h>
+#include <OgreFontManager.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreOverlayManager.h>
 #include <OgreStringConverter.h>
@@ -103,15 +104,14 @@ public:
     void doSet(void* target, const Ogre::String& value) override
     {
         auto* area = static_cast<Ogre::TextAreaOverlayElement*>(static_cast<Ogre::StringInterface*>(target));
-        try
-        {
-            area->setFontName(value);
-        }
-        catch (const Ogre::Exception&)
+        // The engine forgets the old font before it finds the new one missing.
+        if (!Ogre::FontManager::getSingleton().getByName(value))
         {
             LayerLog::warning("TextAreaGuiElement::setFontName", "font '" + value + "' of '" + area->getName()
                                                                      + "' not found");
+            return;
         }
+        area->setFontName(value);
     }
 };
 

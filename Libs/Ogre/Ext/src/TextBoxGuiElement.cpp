@@ -1,6 +1,7 @@
 #include "OgreExt/TextBoxGuiElement.h"
 
 #include "OgreExt/ActionEvent.h"
+#include "OgreExt/Clock.h"
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/TextAreaGuiElement.h"
 #include "LayerLog.h"
@@ -8,11 +9,10 @@
 #include <algorithm>
 
 #include <OgreFont.h>
+#include <OgreFontManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlayManager.h>
-#include <OgreRoot.h>
 #include <OgreStringConverter.h>
-#include <OgreTimer.h>
 
 namespace OgreExt
 {
@@ -242,14 +242,13 @@ void TextBoxGuiElement::setFontName(const Ogre::String& font)
 {
     if (font.empty())
         return;
-    try
-    {
-        mText->setFontName(font);
-    }
-    catch (const Ogre::Exception&)
+    // Asked first: the engine forgets the old font before it finds the new one missing.
+    if (!Ogre::FontManager::getSingleton().getByName(font))
     {
         LayerLog::warning("TextBoxGuiElement::setFontName", "font '" + font + "' not found");
+        return;
     }
+    mText->setFontName(font);
     refresh();
 }
 
@@ -391,8 +390,8 @@ void TextBoxGuiElement::refresh()
 void TextBoxGuiElement::_update()
 {
     bool caretOn = mFocus && isEnabled();
-    if (caretOn && Ogre::Root::getSingletonPtr() != nullptr)
-        caretOn = (Ogre::Root::getSingleton().getTimer()->getMilliseconds() / CARET_BLINK_MS) % 2 == 0;
+    if (caretOn)
+        caretOn = (Clock::getTickCount() / CARET_BLINK_MS) % 2 == 0;
     if (caretOn != mCaret->isVisible())
         caretOn ? mCaret->show() : mCaret->hide();
     PanelGuiElement::_update();

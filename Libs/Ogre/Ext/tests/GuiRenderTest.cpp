@@ -5,12 +5,19 @@
 #include "GlWindowEngine.h"
 
 #include "OgreExt/ActionEvent.h"
+#include "OgreExt/BorderPanelGuiElement.h"
 #include "OgreExt/ButtonGuiElement.h"
+#include "OgreExt/Clock.h"
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/EventProcessor.h"
+#include "OgreExt/KeyEvent.h"
+#include "OgreExt/KeyListener.h"
+#include "OgreExt/KeyTarget.h"
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/GuiSystem.h"
 #include "OgreExt/PanelGuiElement.h"
 #include "OgreExt/TextAreaGuiElement.h"
+#include "OgreExt/TextBoxGuiElement.h"
 
 #include <OgreCamera.h>
 #include <OgreFontManager.h>
@@ -157,14 +164,16 @@ protected:
     {
         engine->root().renderOneFrame();
         engine->root().renderOneFrame();   // pixel-metric elements settle in their second frame
-        frame.assign(std::size_t(WIDTH) * HEIGHT * 4, 0);
-        Ogre::PixelBox box(WIDTH, HEIGHT, 1, Ogre::PF_BYTE_RGBA, frame.data());
-        engine->window->copyContentsToMemory(Ogre::Box(0, 0, WIDTH, HEIGHT), box);
+        frameWidth = int(engine->window->getWidth());
+        const int height = int(engine->window->getHeight());
+        frame.assign(std::size_t(frameWidth) * std::size_t(height) * 4, 0);
+        Ogre::PixelBox box(frameWidth, height, 1, Ogre::PF_BYTE_RGBA, frame.data());
+        engine->window->copyContentsToMemory(Ogre::Box(0, 0, frameWidth, height), box);
     }
 
     static Ogre::ColourValue pixel(int x, int y)
     {
-        const Ogre::uchar* p = &frame[(std::size_t(y) * WIDTH + std::size_t(x)) * 4];
+        const Ogre::uchar* p = &frame[(std::size_t(y) * std::size_t(frameWidth) + std::size_t(x)) * 4];
         return Ogre::ColourValue(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
     }
 
@@ -184,18 +193,91 @@ protected:
         return count;
     }
 
+    // Pixels in a rectangle that show a colour.
+    static int pixelsOf(const Ogre::ColourValue& colour, int left, int top, int right, int bottom)
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (near(colour, pixel(x, y)))
+                    ++count;
+        return count;
+    }
+
     static Ogre::OverlayElement* hit(int x, int y)
     {
         return gui->findElementAt(float(x) / WIDTH, float(y) / HEIGHT);
     }
 
+public:
+    static Ogre::RenderWindow* windowOfEngine() { return engine->window; }
+
+protected:
     static GlWindowEngine* engine;
     static Ogre::OverlaySystem* overlaySystem;
     static GuiSystem* gui;
     static Ogre::SceneManager* scene;
     static std::filesystem::path fontFolder;
     static std::vector<Ogre::uchar> frame;
+    static int frameWidth;
     std::vector<Ogre::Overlay*> made;
+};
+
+// The layer's clock, standing still until the test moves it.
+struct StoppedClock
+{
+    StoppedClock() { Clock::setSource([this] { return now; }); }
+    ~StoppedClock() { Clock::setSource({}); }
+    std::uint32_t now = 0;
+};
+
+// The event processor reading the real window's SDL queue, hit-testing through
+// the GUI system.
+struct WindowEvents
+{
+    explicit WindowEvents(GuiSystem* gui, KeyTarget* globalKeys = nullptr)
+    {
+        processor.initialise(GuiRenderTest::windowOfEngine());
+        processor.getDispatcher().setLocator(gui);
+        processor.getDispatcher().setGlobalTargets(globalKeys, nullptr, nullptr);
+        processor.startProcessingEvents(true);
+    }
+    ~WindowEvents()
+    {
+        processor.getDispatcher().setGlobalTargets(nullptr, nullptr, nullptr);
+        processor.getDispatcher().setLocator(nullptr);
+    }
+
+    static void button(bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+
+    // A key struck and let go; `text` is what the keyboard layout types with it.
+    static void key(SDL_Scancode code, const char* text = nullptr)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.scancode = code;
+        SDL_PushEvent(&event);
+        if (text != nullptr)
+        {
+            SDL_Event typed{};
+            typed.type = SDL_TEXTINPUT;
+            std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
+            SDL_PushEvent(&typed);
+        }
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+
+    EventProcessor processor;
 };
 
 GlWindowEngine* GuiRenderTest::engine = nullptr;
@@ -204,6 +286,7 @@ GuiSystem* GuiRenderTest::gui = nullptr;
 Ogre::SceneManager* GuiRenderTest::scene = nullptr;
 std::filesystem::path GuiRenderTest::fontFolder;
 std::vector<Ogre::uchar> GuiRenderTest::frame;
+int GuiRenderTest::frameWidth = WIDTH;
 }
 
 TEST_F(GuiRenderTest, laterChildCoversTheEarlierOneWhenDrawnAndHit)
@@ -412,4 +495,229 @@ TEST_F(GuiRenderTest, sdlMouseClicksReachTheButtonUnderTheCursor)
     EXPECT_FALSE(button->getPressState());
     EXPECT_EQ(std::vector<std::string>{"R/C/OK"}, log.commands);
     processor.getDispatcher().setLocator(nullptr);
+}
+
+TEST_F(GuiRenderTest, highlightPulsesWithItsPeriod)
+{
+    StoppedClock clock;
+    Ogre::Overlay* o = overlay("R/Pulse");
+    PanelGuiElement* lit = panel("R/Pulse/Panel", "Test/Grey", 0, 0, 100, 100);
+    o->add2D(lit);
+    lit->setLighting(true, 1000);
+    // Grey 0.5 blends towards white, brightest half-way through the period.
+    struct Case
+    {
+        std::uint32_t at;
+        float red;
+    };
+    const Case cases[] = {{0, 0.5f}, {250, 0.6f}, {500, 0.7f}, {750, 0.6f}, {1000, 0.5f}, {2500, 0.7f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        clock.now = c.at;
+        render();
+        EXPECT_NEAR(c.red, pixel(50, 50).r, 0.03f);
+    }
+    lit->setLighting(true, 0);   // steady: no pulse
+    clock.now = 0;
+    render();
+    EXPECT_NEAR(0.7f, pixel(50, 50).r, 0.03f);
+}
+
+TEST_F(GuiRenderTest, borderPanelDrawsEachSideWithItsOwnMaterial)
+{
+    Ogre::Overlay* o = overlay("R/Bar");
+    auto* bar = dynamic_cast<BorderPanelGuiElement*>(
+        GuiManager::getSingleton().createGuiElement("BorderPanel", "R/Bar/Frame"));
+    bar->setMetricsMode(Ogre::GMM_PIXELS);
+    bar->setPosition(100, 100);
+    bar->setDimensions(300, 40);
+    bar->setMaterialName("Test/Red");
+    bar->setBorderSize(20, 30, 0, 0);
+    bar->setBorderMaterialName("Test/Grey");
+    o->add2D(bar);
+    const Ogre::ColourValue grey(0.5f, 0.5f, 0.5f);
+    render();
+    EXPECT_TRUE(near(grey, pixel(110, 120)));
+    EXPECT_TRUE(near(grey, pixel(385, 120)));
+
+    bar->setParameter("border_left_material", "Test/Green");
+    bar->setParameter("border_right_material", "Test/Blue");
+    render();
+    // Whole columns, corners included, and nothing of the border material left.
+    EXPECT_EQ(20 * 40, pixelsOf(Ogre::ColourValue::Green, 100, 100, 120, 140));
+    EXPECT_EQ(30 * 40, pixelsOf(Ogre::ColourValue::Blue, 370, 100, 400, 140));
+    EXPECT_EQ(250 * 40, pixelsOf(Ogre::ColourValue::Red, 120, 100, 370, 140));
+    EXPECT_EQ(0, pixelsOf(grey, 90, 90, 410, 150));
+    EXPECT_EQ(0, litPixels(90, 90, 100, 150) + litPixels(400, 90, 410, 150));
+
+    bar->setBorderLeftMaterialName("");
+    render();
+    EXPECT_TRUE(near(grey, pixel(110, 120)));
+    EXPECT_TRUE(near(Ogre::ColourValue::Blue, pixel(385, 120)));
+}
+
+TEST_F(GuiRenderTest, sdlKeysEditTheFocusedTextBoxWhoseCaretBlinks)
+{
+    StoppedClock clock;
+    struct ActionLog : ActionListener
+    {
+        void actionPerformed(ActionEvent* event) override { commands.push_back(event->getActionCommand()); }
+        std::vector<std::string> commands;
+    } actions;
+    struct KeyLog : KeyListener
+    {
+        void keyPressed(KeyEvent* event) override { pressed.push_back(event->getKey()); }
+        std::vector<int> pressed;
+    } globalLog;
+    KeyTarget globalKeys;
+    globalKeys.addKeyListener(&globalLog);
+
+    Ogre::Overlay* o = overlay("R/Edit");
+    PanelGuiElement* root = panel("R/E/Root", "Test/Blue", 0, 0, WIDTH, HEIGHT);
+    o->add2D(root);
+    auto* box = dynamic_cast<TextBoxGuiElement*>(GuiManager::getSingleton().createGuiElement("TextBox", "R/E/Box"));
+    box->setMetricsMode(Ogre::GMM_PIXELS);
+    box->setPosition(100, 300);
+    box->setDimensions(300, 30);
+    box->setTransparent(true);
+    box->setFontName("Test/Sans");
+    box->setCharHeight(20);
+    box->setCaretMaterialName("Test/Red");
+    box->setMaxSymbols(3);
+    root->addChild(box);
+    box->addActionListener(&actions);
+    WindowEvents events(gui, &globalKeys);
+
+    render();
+    EXPECT_FALSE(box->hasKeyFocus());
+    EXPECT_EQ(0, pixelsOf(Ogre::ColourValue::Red, 95, 295, 405, 335));
+
+    engine->input->setCursorPosition(250.0f / WIDTH, 315.0f / HEIGHT);
+    WindowEvents::button(true);
+    WindowEvents::button(false);
+    render();
+    ASSERT_TRUE(box->hasKeyFocus());
+    EXPECT_GT(pixelsOf(Ogre::ColourValue::Red, 100, 300, 103, 330), 20);   // the caret at the start
+
+    // Typed past the limit of three, one taken back.
+    WindowEvents::key(SDL_SCANCODE_A, "A");
+    WindowEvents::key(SDL_SCANCODE_B, "B");
+    WindowEvents::key(SDL_SCANCODE_C, "C");
+    WindowEvents::key(SDL_SCANCODE_D, "D");
+    WindowEvents::key(SDL_SCANCODE_BACKSPACE);
+    render();
+    EXPECT_EQ(u"AB", box->getCaptionW());
+    EXPECT_EQ(2u, box->getCaretPos());
+    Ogre::Real textWidth = 0;
+    Ogre::Real textHeight = 0;
+    box->getTextArea()->getApproxTextBox(u"AB", textWidth, textHeight);
+    const int caretX = 100 + int(std::lround(textWidth));
+    EXPECT_GT(pixelsOf(Ogre::ColourValue::Red, caretX - 1, 300, caretX + 3, 330), 20);
+    EXPECT_EQ(0, pixelsOf(Ogre::ColourValue::Red, 100, 300, caretX - 2, 330));
+    EXPECT_GT(litPixels(100, 300, caretX - 2, 330), 20);   // the letters themselves
+
+    clock.now = 500;   // the dark half of the blink
+    render();
+    EXPECT_EQ(0, pixelsOf(Ogre::ColourValue::Red, 95, 295, 405, 335));
+    clock.now = 1000;
+    render();
+    EXPECT_GT(pixelsOf(Ogre::ColourValue::Red, caretX - 1, 300, caretX + 3, 330), 20);
+
+    // Enter confirms and still reaches the global listeners; the edit keys did not.
+    WindowEvents::key(SDL_SCANCODE_RETURN);
+    render();
+    EXPECT_EQ(std::vector<std::string>{"R/E/Box"}, actions.commands);
+    EXPECT_EQ(1, std::count(globalLog.pressed.begin(), globalLog.pressed.end(), 28));
+    EXPECT_EQ(0, std::count(globalLog.pressed.begin(), globalLog.pressed.end(), 14));
+
+    // A click elsewhere takes the focus and the caret away.
+    engine->input->setCursorPosition(0.9f, 0.1f);
+    WindowEvents::button(true);
+    WindowEvents::button(false);
+    render();
+    EXPECT_FALSE(box->hasKeyFocus());
+    EXPECT_EQ(0, pixelsOf(Ogre::ColourValue::Red, 95, 295, 405, 335));
+}
+
+TEST_F(GuiRenderTest, cursorDrawsAboveModalOverlaysAtTheMouseAndIsNeverHit)
+{
+    Ogre::Overlay* modal = overlay("R/Modal", 10);
+    modal->hide();
+    PanelGuiElement* back = panel("R/Modal/Panel", "Test/Blue", 0, 0, WIDTH, HEIGHT);
+    modal->add2D(back);
+    gui->showModal(modal);
+    CursorOverlay cursor;
+    Ogre::OverlayContainer* arrow = cursor.getCursorGui();
+    arrow->setMaterialName("Test/Green");
+    arrow->setDimensions(32.0f / WIDTH, 32.0f / HEIGHT);
+    arrow->show();
+    WindowEvents events(gui);
+
+    struct Case
+    {
+        float x;
+        float y;
+    };
+    for (const Case& c : {Case{0.5f, 0.5f}, Case{0.25f, 0.75f}})
+    {
+        SCOPED_TRACE(c.x);
+        engine->input->setCursorPosition(c.x, c.y);
+        render();
+        const int left = int(c.x * WIDTH);
+        const int top = int(c.y * HEIGHT);
+        // The hot spot is the top-left corner.
+        EXPECT_EQ(30 * 30, pixelsOf(Ogre::ColourValue::Green, left + 1, top + 1, left + 31, top + 31));
+        EXPECT_TRUE(near(Ogre::ColourValue::Blue, pixel(left - 2, top - 2)));
+        EXPECT_TRUE(near(Ogre::ColourValue::Blue, pixel(left + 34, top + 34)));
+        EXPECT_EQ(back, hit(left + 10, top + 10));
+        EXPECT_EQ(back, gui->pickElementAt(c.x + 0.01f, c.y + 0.01f, true));
+    }
+    gui->hide(modal);
+}
+
+TEST_F(GuiRenderTest, viewportChangeShowsForOneFrameAndPixelElementsKeepTheirSize)
+{
+    Ogre::Overlay* o = overlay("R/Viewport");
+    o->add2D(panel("R/V/Panel", "Test/Red", 100, 100, 100, 100));
+    render();
+    EXPECT_FALSE(gui->hasViewportChanged());
+    ASSERT_TRUE(engine->display->changeMode(640, 480, 32));
+    render();
+    EXPECT_TRUE(gui->hasViewportChanged());
+    EXPECT_EQ(640, gui->getViewportWidth());
+    EXPECT_EQ(480, gui->getViewportHeight());
+    EXPECT_EQ(100 * 100, pixelsOf(Ogre::ColourValue::Red, 0, 0, 640, 480));
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(101, 101)));
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(198, 198)));
+    render();
+    EXPECT_FALSE(gui->hasViewportChanged());
+
+    engine->display->changeMode(WIDTH, HEIGHT, 32);
+    render();
+    EXPECT_EQ(WIDTH, gui->getViewportWidth());
+}
+
+// Font names need a loaded font, so they are checked here rather than with the
+// other parameters.
+TEST_F(GuiRenderTest, fontParametersNameTheFontInUse)
+{
+    struct Case
+    {
+        const char* type;
+        const char* parameter;
+    };
+    const Case cases[] = {{"TextArea", "font_name"}, {"TextBox", "font_name"}, {"Button", "caption_font"},
+                          {"BorderButton", "caption_font"}};
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Ogre::OverlayElement* element =
+            GuiManager::getSingleton().createGuiElement(c.type, "R/Font/" + std::to_string(made++))->getOverlayElement();
+        EXPECT_TRUE(element->setParameter(c.parameter, "Test/Sans"));
+        EXPECT_EQ("Test/Sans", element->getParameter(c.parameter));
+        element->setParameter(c.parameter, "Test/NoSuchFont");   // logged, the font stays
+        EXPECT_EQ("Test/Sans", element->getParameter(c.parameter));
+    }
 }
