@@ -94,6 +94,29 @@ TEST(GameEntry, testModuleRendersFramesAndTheProgramEndsNormally)
         EXPECT_NE(std::string::npos, log.find(line)) << line;
 }
 
+TEST(GameEntry, moduleNamedOnTheCommandLineStartsFirst)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("function on_test_frame (n) if n == 2 then shutdown () end end\n");
+    const auto outcome = installation.run({"-a", "TestModule"});
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    EXPECT_NE(std::string::npos, installation.log().find("TestModule::deactivate: frames rendered: 2"));
+}
+
+TEST(GameEntry, gameWithoutSoundDeviceRunsSilent)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("activate_game_module ('TestModule')\n"
+                               "function on_test_frame (n) if n == 2 then shutdown () end end\n");
+    const auto outcome = installation.run({}, "qm_testmodule", {"ALSOFT_DRIVERS=no-such-driver"});
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_NE(std::string::npos, log.find("the game runs silent"));
+    EXPECT_NE(std::string::npos, log.find("TestModule::deactivate: frames rendered: 2"));
+}
+
 TEST(GameEntry, fullScreenWinsOverWindowed)
 {
     SKIP_WITHOUT_DISPLAY();

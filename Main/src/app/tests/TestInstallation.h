@@ -75,7 +75,9 @@ public:
         editConfig("gamecfg.xml", "res://init.lua", "../config/test_init.lua");
     }
 
-    Outcome run(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule") const
+    // `environment`: "NAME=value" entries that replace the defaults.
+    Outcome run(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule",
+                const std::vector<std::string>& environment = {}) const
     {
         const fs::path errorsFile = root / "stderr.txt";
         std::vector<std::string> args{(root / "bin" / program).string()};
@@ -85,10 +87,23 @@ public:
             argv.push_back(arg.data());
         argv.push_back(nullptr);
 
-        std::vector<std::string> env{"QM_NONINTERACTIVE=1", "ALSOFT_DRIVERS=null"};
+        std::vector<std::string> env = environment;
+        for (const char* fallback : {"QM_NONINTERACTIVE=1", "ALSOFT_DRIVERS=null"})
+            env.emplace_back(fallback);
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("QM_NONINTERACTIVE=", 0) != 0 && std::string(*e).rfind("ALSOFT_DRIVERS=", 0) != 0)
-                env.emplace_back(*e);
+            env.emplace_back(*e);
+        // The first entry of a name wins.
+        std::vector<std::string> unique;
+        for (const std::string& entry : env)
+        {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool seen = false;
+            for (const std::string& kept : unique)
+                seen = seen || kept.rfind(name, 0) == 0;
+            if (!seen)
+                unique.push_back(entry);
+        }
+        env = unique;
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
