@@ -13,6 +13,8 @@
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/KeyListener.h"
 #include "OgreExt/KeyTarget.h"
+#include "OgreExt/MouseMotionListener.h"
+#include "OgreExt/ScrollBarGuiElement.h"
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/GuiSystem.h"
 #include "OgreExt/PanelGuiElement.h"
@@ -246,6 +248,15 @@ struct WindowEvents
     {
         processor.getDispatcher().setGlobalTargets(nullptr, nullptr, nullptr);
         processor.getDispatcher().setLocator(nullptr);
+    }
+
+    // A small move; the cursor is placed by the test beforehand.
+    static void nudge()
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.xrel = 1;
+        SDL_PushEvent(&event);
     }
 
     static void button(bool down)
@@ -720,4 +731,210 @@ TEST_F(GuiRenderTest, fontParametersNameTheFontInUse)
         element->setParameter(c.parameter, "Test/NoSuchFont");   // logged, the font stays
         EXPECT_EQ("Test/Sans", element->getParameter(c.parameter));
     }
+}
+
+TEST_F(GuiRenderTest, everyElementTypeFromAnOverlayScriptDrawsAndIsHit)
+{
+    // One property a line: the script compiler reads the rest of a line as the
+    // first property's value.
+    const std::string script = R"(
+template container Button(S/Arrow)
+{
+    metrics_mode pixels
+    width 20
+    height 20
+    button_up_material Test/Red
+}
+template container Panel(S/Thumb)
+{
+    metrics_mode pixels
+    material Test/Green
+}
+Script/All
+{
+    zorder 100
+    container Panel(S/Root)
+    {
+        metrics_mode pixels
+        width 800
+        height 600
+        transparent true
+        container Panel(S/Panel)
+        {
+            metrics_mode pixels
+            left 10
+            top 10
+            width 50
+            height 50
+            material Test/Red
+            tooltip Rot
+        }
+        container BorderPanel(S/Border)
+        {
+            metrics_mode pixels
+            left 70
+            top 10
+            width 50
+            height 50
+            material Test/Green
+            border_size 10 10 10 10
+            border_material Test/Blue
+        }
+        element TextArea(S/Text)
+        {
+            metrics_mode pixels
+            left 130
+            top 10
+            width 100
+            height 20
+            font_name Test/Sans
+            char_height 20
+            caption Hallo
+        }
+        container Button(S/Button)
+        {
+            metrics_mode pixels
+            left 250
+            top 10
+            width 50
+            height 50
+            button_up_material Test/Red
+        }
+        container BorderButton(S/BorderButton)
+        {
+            metrics_mode pixels
+            left 310
+            top 10
+            width 50
+            height 50
+            button_up_material Test/Blue
+        }
+        container ScrollBar(S/Bar)
+        {
+            metrics_mode pixels
+            left 400
+            top 10
+            width 20
+            height 200
+            up_button S/Arrow
+            down_button S/Arrow
+            thumb S/Thumb
+            track_material Test/Grey
+        }
+        container TextBox(S/Box)
+        {
+            metrics_mode pixels
+            left 450
+            top 10
+            width 100
+            height 30
+            material Test/Grey
+            font_name Test/Sans
+        }
+    }
+}
+)";
+    Ogre::DataStreamPtr stream(
+        new Ogre::MemoryDataStream("all.overlay", const_cast<char*>(script.data()), script.size(), false, true));
+    Ogre::OverlayManager::getSingleton().parseScript(stream, "General");
+    Ogre::Overlay* o = Ogre::OverlayManager::getSingleton().getByName("Script/All");
+    ASSERT_NE(nullptr, o);
+    made.push_back(o);
+    o->show();
+    auto* bar = dynamic_cast<ScrollBarGuiElement*>(GuiManager::getSingleton().getGuiElement("S/Bar"));
+    ASSERT_NE(nullptr, bar);
+    bar->setLimits(0, 10, 20);   // the thumb takes half of the 160 px track
+    render();
+
+    const Ogre::ColourValue grey(0.5f, 0.5f, 0.5f);
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        int x;
+        int y;
+        Ogre::ColourValue colour;
+    };
+    const Case cases[] = {
+        {"S/Panel", "Panel", 35, 35, Ogre::ColourValue::Red},
+        {"S/Border", "BorderPanel", 95, 35, Ogre::ColourValue::Green},
+        {"S/Border", "BorderPanel", 73, 35, Ogre::ColourValue::Blue},
+        {"S/Button", "Button", 275, 35, Ogre::ColourValue::Red},
+        {"S/BorderButton", "BorderButton", 335, 35, Ogre::ColourValue::Blue},
+        {"S/Bar/Up", "Button", 410, 20, Ogre::ColourValue::Red},
+        {"S/Bar/Thumb", "Panel", 410, 60, Ogre::ColourValue::Green},
+        {"S/Bar", "ScrollBar", 410, 150, grey},
+        {"S/Box", "TextBox", 540, 25, grey},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.x));
+        EXPECT_TRUE(near(c.colour, pixel(c.x, c.y)));
+        Ogre::OverlayElement* found = hit(c.x, c.y);
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(c.name, found->getName());
+        EXPECT_EQ(c.type, found->getTypeName());
+    }
+    EXPECT_GT(litPixels(130, 10, 230, 30), 20);
+    EXPECT_EQ("S/Text", hit(140, 20)->getName());
+    EXPECT_EQ(u"Rot", GuiElement::from(gui->pickElementAt(35.0f / WIDTH, 35.0f / HEIGHT, true))->getToolTip());
+
+    bar->setTopVisible(10);   // the thumb moves to the end of the track
+    render();
+    EXPECT_TRUE(near(grey, pixel(410, 60)));
+    EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(410, 150)));
+}
+
+TEST_F(GuiRenderTest, sdlMouseReachesTheTooltipListenerAndTheElementUnderTheCursor)
+{
+    struct MotionLog : MouseMotionListener, ActionListener
+    {
+        void mouseMoved(MouseEvent*) override { ++moves; }
+        void actionPerformed(ActionEvent* event) override { commands.push_back(event->getActionCommand()); }
+        int moves = 0;
+        std::vector<std::string> commands;
+    } tooltipLog, panelLog, buttonLog;
+
+    Ogre::Overlay* o = overlay("R/Motion");
+    PanelGuiElement* target = panel("R/M/Target", "Test/Red", 100, 100, 200, 200);
+    o->add2D(target);
+    target->addMouseMotionListener(&panelLog);
+    auto* button = dynamic_cast<ButtonGuiElement*>(GuiManager::getSingleton().createGuiElement("Button", "R/M/Hold"));
+    button->setMetricsMode(Ogre::GMM_PIXELS);
+    button->setPosition(400, 100);
+    button->setDimensions(100, 100);
+    button->setUpMaterialName("Test/Red");
+    button->setDownMaterialName("Test/Green");
+    button->setChangeMode(0);
+    button->addActionListener(&buttonLog);
+    o->add2D(button);
+    // The tooltip lies over the target and is drawn, but is never the one hit.
+    Ogre::Overlay* tips = overlay("R/Tips", 600);
+    PanelGuiElement* tip = panel("R/M/Tip", "Test/Blue", 150, 150, 100, 100);
+    tips->add2D(tip);
+    WindowEvents events(gui);
+    gui->setTooltipGui(tip, &tooltipLog);
+    render();   // pixel-metric elements know their screen place only once drawn
+
+    engine->input->setCursorPosition(200.0f / WIDTH, 200.0f / HEIGHT);
+    WindowEvents::nudge();
+    render();
+    EXPECT_GT(tooltipLog.moves, 0);
+    EXPECT_GT(panelLog.moves, 0);
+    EXPECT_TRUE(near(Ogre::ColourValue::Blue, pixel(200, 200)));
+    EXPECT_EQ(target, hit(200, 200));
+
+    // Change mode 0: a click acts, but only the program presses the button.
+    engine->input->setCursorPosition(450.0f / WIDTH, 150.0f / HEIGHT);
+    WindowEvents::button(true);
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(450, 150)));
+    WindowEvents::button(false);
+    render();
+    EXPECT_EQ(std::vector<std::string>{"R/M/Hold"}, buttonLog.commands);
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(450, 150)));
+    button->setPressState(true);
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(450, 150)));
+    gui->setTooltipGui(nullptr, nullptr);
 }
