@@ -262,7 +262,10 @@ void GuiSystem::_update()
     }
     const int width = getViewportWidth();
     const int height = getViewportHeight();
-    mViewportChanged = mLastViewportWidth >= 0 && (width != mLastViewportWidth || height != mLastViewportHeight);
+    // The engine reports 0 until it first draws the overlays: the first real
+    // size is not a change.
+    mViewportChanged = mLastViewportWidth > 0 && mLastViewportHeight > 0
+        && (width != mLastViewportWidth || height != mLastViewportHeight);
     mLastViewportWidth = width;
     mLastViewportHeight = height;
 }
