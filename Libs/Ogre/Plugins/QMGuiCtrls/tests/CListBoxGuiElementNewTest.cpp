@@ -4,6 +4,7 @@
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/GuiManager.h>
+#include <OgreExt/PanelGuiElement.h>
 #include <OgreExt/ScrollBarGuiElement.h>
 
 #include <utility>
@@ -381,4 +382,75 @@ TEST_F(CListBoxGuiElementNew, clicksWithoutSelectingStillReachTheListsListeners)
     EXPECT_TRUE(selected().empty());
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(1, clicks.count);
+}
+
+TEST_F(CListBoxGuiElementNew, lastRowIsClippedOrLeftOutByTheLineHeight)
+{
+    struct Case { bool multiString; Ogre::Real interval; int lastShown; Ogre::Real lastHeight; };
+    const Case cases[] = {
+        // Rows as high as the template; the fourth is cut to the 15 units left.
+        {false, 5, 3, 15},
+        // One wrapped line each (16 units high); all four fit.
+        {true, 5, 3, 16},
+        // 12 units left cannot hold a line: the fourth row stays hidden.
+        {true, 10, 2, 16},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        QM::CListBoxGuiElementNew* list = make("LB/Clip" + std::to_string(n++), 6, false);
+        list->setHeight(90);
+        list->setMultiString(c.multiString);
+        list->setInterval(c.interval);
+        list->doLayout();
+        EXPECT_EQ(4u, list->getRowCount());
+        EXPECT_EQ(c.lastShown, list->getLastShownItem());
+        EXPECT_EQ(c.lastHeight, list->getGuiElementByItemIndex(c.lastShown)->getHeight());
+        EXPECT_EQ(nullptr, list->getGuiElementByItemIndex(c.lastShown + 1));
+    }
+}
+
+TEST_F(CListBoxGuiElementNew, buttonInsideARowGetsTheClickAsAnAction)
+{
+    struct Actions : OgreExt::ActionListener
+    {
+        void actionPerformed(OgreExt::ActionEvent* event) override
+        {
+            if (event != nullptr)
+                commands.push_back(event->getActionCommand());
+        }
+        std::vector<std::string> commands;
+    } actions;
+    // A row template with a button at its right end.  Made in code: the engine
+    // keeps the children of script templates among the instances, so the
+    // fixture's clean-up would take them.
+    auto& manager = OgreExt::GuiManager::getSingleton();
+    if (manager.findGuiElement("T/ButtonRow", true) == nullptr)
+    {
+        auto* rowTemplate = dynamic_cast<OgreExt::PanelGuiElement*>(manager.createGuiElement("Panel", "T/ButtonRow", true));
+        rowTemplate->setMetricsMode(Ogre::GMM_PIXELS);
+        rowTemplate->setDimensions(100, 20);
+        rowTemplate->setMaterialName("Test/Grey");
+        Ogre::OverlayElement* go = manager.createGuiElement("Button", "T/ButtonRow/Go", true)->getOverlayElement();
+        go->setMetricsMode(Ogre::GMM_PIXELS);
+        go->setPosition(70, 0);
+        go->setDimensions(30, 20);
+        rowTemplate->addChild(go);
+    }
+    QM::CListBoxGuiElementNew* list = make("LB/Buttons", 3, false);
+    list->setParameter("item_element", "T/ButtonRow");
+    window().overlay("LB/ButtonsOverlay")->add2D(list);
+    window().render();
+    auto* row = dynamic_cast<OgreExt::PanelGuiElement*>(list->getGuiElementByItemIndex(1));
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(1u, row->getNumChildren());
+    OgreExt::GuiElement::from(row->getChildAt(0))->addActionListener(&actions);
+    log.events.clear();
+
+    window().click(185, rowY(1));
+    EXPECT_EQ(std::vector<std::string>{""}, actions.commands);
+    EXPECT_EQ(std::vector<int>{1}, selected());
+    window().click(130, rowY(1));   // beside the button: the row only
+    EXPECT_EQ(1u, actions.commands.size());
 }
