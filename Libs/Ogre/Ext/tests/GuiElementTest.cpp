@@ -158,3 +158,34 @@ TEST(GuiElement, malformedParameterValuesNeverCrash)
             }
     }
 }
+
+TEST(GuiElement, refusedParameterValuesKeepWhatWasThere)
+{
+    GuiHeadless gui;
+    makeFixtures();
+    struct Case
+    {
+        const char* type;
+        const char* parameter;
+        const char* good;
+        const char* bad;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"Panel", "tiling", "0 2 3", "4", "0 2 3"},
+        {"Panel", "uv_coords", "0 0 0.5 0.5", "0.1 0.2", " 0 0 0.5 0.5"},
+        {"BorderPanel", "border_size", "1 2 3 4", "5", "1 2 3 4"},
+        {"BorderPanel", "border_left_uv", "0 0 0.5 1", "x y z w", "0 0 0.5 1"},
+        {"BorderPanel", "border_left_material", "P/Left", "No/Such/Material", "P/Left"},
+    };
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + c.parameter + " '" + c.bad + "'");
+        Ogre::OverlayElement* element =
+            GuiManager::getSingleton().createGuiElement(c.type, "K/" + std::to_string(made++))->getOverlayElement();
+        element->setParameter(c.parameter, c.good);
+        element->setParameter(c.parameter, c.bad);
+        EXPECT_EQ(c.readBack, element->getParameter(c.parameter));
+    }
+}
