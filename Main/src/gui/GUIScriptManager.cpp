@@ -1,6 +1,8 @@
 #include "GUIScriptManager.h"
 
+#include "CheckBoxScriptClass.h"
 #include "GuiElementScriptClass.h"
+#include "ListBoxScriptClass.h"
 #include "Log.h"
 #include "MouseEventScriptClass.h"
 #include "ScriptManager.h"
@@ -37,6 +39,8 @@ GUIScriptManager::GUIScriptManager(const ScriptContextRef& context) : mContext(c
 {
     theGUIScriptManager = this;
     mMouseEventClass = SharedRef<MouseEventScriptClass>(new MouseEventScriptClass(context));
+    mListBoxClass = new ListBoxScriptClass(context);
+    mCheckBoxClass = new CheckBoxScriptClass(context);
     mElementClass = new GuiElementScriptClass(context);
     theGuiElementScriptClass = mElementClass;
     mContainerClass = new GuiContainerScriptClass(context);
@@ -46,6 +50,10 @@ GUIScriptManager::GUIScriptManager(const ScriptContextRef& context) : mContext(c
 
 GUIScriptManager::~GUIScriptManager()
 {
+    delete mListBoxClass;
+    mListBoxClass = nullptr;
+    delete mCheckBoxClass;
+    mCheckBoxClass = nullptr;
     delete mElementClass;
     mElementClass = nullptr;
     delete mContainerClass;
@@ -61,6 +69,8 @@ void GUIScriptManager::registerFunctions()
     ScriptContext& c = *mContext;
     c.registerFunction("enable_events", this, &GUIScriptManager::enableEventsImpl);
     c.registerFunction("disable_events", this, &GUIScriptManager::disableEventsImpl);
+    c.registerFunction("get_listbox", this, &GUIScriptManager::getListBoxImpl);
+    c.registerFunction("get_checkbox", this, &GUIScriptManager::getCheckBoxImpl);
     c.registerFunction("set_light_gui_element", this, &GUIScriptManager::setLightGuiElementImpl);
     c.registerFunction("set_on_mouse_click", this, &GUIScriptManager::setOnMouseClickImpl);
     c.registerFunction("set_on_mouse_clicked", this, &GUIScriptManager::setOnMouseClickedImpl);
@@ -250,6 +260,17 @@ void GUIScriptManager::disableEventsImpl(const char* name)
 {
     if (name)
         disableEvents(name);
+}
+
+// Any element is wrapped: the classes' methods check the element's type.
+LuaObject GUIScriptManager::getListBoxImpl(const char* name)
+{
+    return mListBoxClass->makeScriptObject(findElement(name));
+}
+
+LuaObject GUIScriptManager::getCheckBoxImpl(const char* name)
+{
+    return mCheckBoxClass->makeScriptObject(findElement(name));
 }
 
 void GUIScriptManager::setLightGuiElementImpl(const char* name, bool on)

@@ -12,8 +12,10 @@ namespace OgreExt
 {
 class GuiElement;
 }
+class CheckBoxScriptClass;
 class GuiContainerScriptClass;
 class GuiElementScriptClass;
+class ListBoxScriptClass;
 class MouseEventScriptClass;
 
 // Lets scripts create, find, highlight and destroy overlay elements and
@@ -77,6 +79,8 @@ private:
 
     void enableEventsImpl(const char* name);
     void disableEventsImpl(const char* name);
+    LuaObject getListBoxImpl(const char* name);
+    LuaObject getCheckBoxImpl(const char* name);
     void setLightGuiElementImpl(const char* name, bool on);
     void setOnMouseClickImpl(const char* name, const char* code);
     void setOnMouseClickedImpl(const char* name, const char* function);
@@ -102,6 +106,8 @@ private:
 
     ScriptContextRef mContext;
     SharedRef<MouseEventScriptClass> mMouseEventClass;
+    ListBoxScriptClass* mListBoxClass = nullptr;
+    CheckBoxScriptClass* mCheckBoxClass = nullptr;
     GuiElementScriptClass* mElementClass = nullptr;
     GuiContainerScriptClass* mContainerClass = nullptr;
     std::map<OgreExt::GuiElement*, ScriptMouseListenerRef> mListeners;
