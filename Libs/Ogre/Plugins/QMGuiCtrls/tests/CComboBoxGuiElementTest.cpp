@@ -8,6 +8,8 @@
 
 #include <OgreExt/PanelGuiElement.h>
 
+#include <OgreOverlayManager.h>
+
 namespace
 {
 struct ChoiceLog : OgreExt::ActionListener
@@ -162,4 +164,33 @@ TEST_F(CComboBoxGuiElement, withoutAListItemOperationsAreNeutral)
     EXPECT_EQ(OgreExt::StringW(), combo->getItem(0));
     combo->setSelectIndex(0);
     combo->removeAll();
+}
+
+TEST_F(CComboBoxGuiElement, destroyingTheComboDestroysItsPartsAndTheListsRows)
+{
+    QM::CComboBoxGuiElement* combo = show("CO/Gone", 3);
+    window().click(150, 110);
+    window().render();
+    const std::string row = combo->getList()->getElementGui(0)->getName();
+    OgreExt::GuiManager::getSingleton().destroyGuiElement("CO/Gone");
+    window().render();
+    Ogre::OverlayManager& manager = Ogre::OverlayManager::getSingleton();
+    for (const std::string& name : {std::string("CO/Gone/textField"), std::string("CO/Gone/expandButton"),
+                                    std::string("CO/Gone/listField"), row})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(manager.hasOverlayElement(name));
+    }
+}
+
+TEST_F(CComboBoxGuiElement, setSelectIndexShowsTheChosenCaption)
+{
+    QM::CComboBoxGuiElement* combo = make("CO/Select", 3);
+    combo->setSelectIndex(1);
+    EXPECT_EQ(1, combo->getSelectIndex());
+    EXPECT_EQ(OgreExt::StringW(u"choice1"), OgreExt::WideText::fromDisplay(combo->getTextField()->getCaption()));
+    combo->setItem(1, u"renamed");
+    EXPECT_EQ(OgreExt::StringW(u"renamed"), combo->getSelectedCaption());
+    combo->removeItem(0);
+    EXPECT_EQ(2, combo->getItemCount());
 }

@@ -7,6 +7,8 @@
 #include <OgreExt/PanelGuiElement.h>
 #include <OgreExt/ScrollBarGuiElement.h>
 
+#include <OgreOverlayManager.h>
+
 #include <utility>
 
 namespace
@@ -453,4 +455,20 @@ TEST_F(CListBoxGuiElementNew, buttonInsideARowGetsTheClickAsAnAction)
     EXPECT_EQ(std::vector<int>{1}, selected());
     window().click(130, rowY(1));   // beside the button: the row only
     EXPECT_EQ(1u, actions.commands.size());
+}
+
+TEST_F(CListBoxGuiElementNew, destroyingTheListDestroysItsRowsAndBar)
+{
+    QM::CListBoxGuiElementNew* list = show("LB/Gone", 10);
+    std::vector<std::string> parts{list->getScrollBar()->getName()};
+    for (std::size_t i = 0; i < list->getRowCount(); ++i)
+        parts.push_back(list->getElementGui(int(i))->getName());
+    OgreExt::GuiManager::getSingleton().destroyGuiElement("LB/Gone");
+    window().wheel(140, rowY(1), -1);   // nothing left to scroll
+    Ogre::OverlayManager& manager = Ogre::OverlayManager::getSingleton();
+    for (const std::string& name : parts)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(manager.hasOverlayElement(name));
+    }
 }
