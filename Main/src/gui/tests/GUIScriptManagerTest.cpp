@@ -313,3 +313,12 @@ TEST(GUIScriptManager, windowEventsReachTheHandlersInTheEnginesOrder)
     EXPECT_EQ("exit;", context->getGlobal("log").getString());
     EXPECT_EQ("", context->getGlobal("alerts").getString());
 }
+
+TEST_F(GUIScriptManagerTest, setLightGuiElementHighlightsWithAHalfSecondPulse)
+{
+    run("set_light_gui_element('B', true)");
+    EXPECT_TRUE(element("B")->isLighting());
+    EXPECT_EQ(500u, element("B")->getLightingPeriod());
+    run("set_light_gui_element('B', false)");
+    EXPECT_FALSE(element("B")->isLighting());
+}
