@@ -5,6 +5,9 @@
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <QMGuiCtrls/CListBoxGuiElementNew.h>
+
+#include <vector>
 
 namespace
 {
@@ -38,8 +41,17 @@ void GuiTextLocalizer::localizeElement(Ogre::OverlayElement* element)
 {
     if (!element)
         return;
-    OgreExt::GuiElement* gui = OgreExt::GuiElement::from(element);
     StringW translated;
+    if (auto* list = dynamic_cast<QM::CListBoxGuiElementNew*>(element))
+    {
+        std::vector<StringW> captions;
+        list->getAllCaptions(&captions);
+        for (StringW& caption : captions)
+            if (translate(caption, translated))
+                caption = translated;
+        list->setAllCaptions(captions);
+    }
+    OgreExt::GuiElement* gui = OgreExt::GuiElement::from(element);
     if (gui)
     {
         if (translate(gui->getCaptionW(), translated))

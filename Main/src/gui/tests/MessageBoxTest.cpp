@@ -1,0 +1,274 @@
+#include "MessageBox.h"
+
+#include "GuiHeadless.h"
+#include "GuiTextLocalizer.h"
+#include "MsgBox.h"
+#include "ScriptManager.h"
+#include "SoundVolumeControl.h"
+#include "TableTestSupport.h"
+#include "TacticLevelAccess.h"
+
+#include <OgreExt/CursorOverlay.h>
+#include <OgreExt/GuiElement.h>
+#include <OgreExt/GuiManager.h>
+#include <OgreExt/MouseEvent.h>
+#include <OgreMaterialManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+struct FakeTactic : TacticLevelAccess
+{
+    bool paused = false;
+    bool network = false;
+    std::vector<bool> pauseCommands;
+    bool isPaused() const override { return paused; }
+    void sendSetPause(bool pause) override
+    {
+        pauseCommands.push_back(pause);
+        paused = pause;
+    }
+    bool isNetworkGame() const override { return network; }
+    bool hasText(const std::string&) const override { return false; }
+    StringW getText(const std::string&) const override { return StringW(); }
+    std::string getMapToLoad() const override { return std::string(); }
+};
+
+struct FakeSound : SoundVolumeControl
+{
+    float volume = 50.0f;
+    float getSoundVolume() const override { return volume; }
+    void setSoundVolume(float v) override { volume = v; }
+};
+
+std::string boxOverlay(const std::string& box)
+{
+    return box + "\n{\n zorder 500\n container Panel(" + box + "/Frame)\n {\n"
+           "  metrics_mode pixels\n  width 400\n  height 200\n"
+           "  element TextArea(" + box + "/MultiString) { }\n"
+           "  element Panel(" + box + "/Picture) { }\n"
+           "  container Panel(" + box + "/BackPanel)\n  {\n"
+           "   element Button(" + box + "/OK) { }\n"
+           "   element Button(" + box + "/Yes) { }\n"
+           "   element Button(" + box + "/No) { }\n"
+           "   element TextArea(" + box + "/Note) { }\n"
+           "  }\n }\n}\n";
+}
+
+// Both box overlays, the cursor, the GUI texts, a script manager and the
+// fakes of the tactical level and the sound, installed for one test.
+class MessageBoxTest : public ::testing::Test
+{
+protected:
+    MessageBoxTest()
+    {
+        provider.copies["GUI.st"] = {tableBytes("h\nOK\nFine\nS_Yes\nJa\nS_No\nNein\nS_Retry\nAgain")};
+        localizer = std::make_unique<GuiTextLocalizer>();
+        setGuiTextLocalizer(localizer.get());
+        for (const char* picture : {"GUI/MessagePictures/Universal", "GUI/MessagePictures/Warning"})
+            Ogre::MaterialManager::getSingleton().create(picture, "General");
+        GuiHeadless::parse(boxOverlay("MsgBox") + boxOverlay("MsgBoxBig"), "msgbox.overlay");
+        cursor = std::make_unique<OgreExt::CursorOverlay>();
+        setTacticLevelAccess(&tactic);
+        setSoundVolumeControl(&sound);
+        scripts.getCurrentContext()->doString("chosen = ''");
+    }
+    ~MessageBoxTest() override
+    {
+        hideMessageBox();
+        setTacticLevelAccess(nullptr);
+        setSoundVolumeControl(nullptr);
+        setGuiTextLocalizer(nullptr);
+        cursor.reset();
+    }
+
+    static OgreExt::GuiElement* element(const std::string& name)
+    {
+        return OgreExt::GuiManager::getSingleton().getGuiElement(name);
+    }
+    // A click on a button as the event processor delivers it.
+    static void click(const std::string& name)
+    {
+        OgreExt::GuiElement* button = element(name);
+        for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
+                       OgreExt::MouseEvent::MOUSE_CLICKED})
+        {
+            OgreExt::MouseEvent event(button, id, 0, OgreExt::InputEvent::BUTTON0_MASK, 0.5f, 0.5f,
+                                      OgreExt::InputEvent::BUTTON0_MASK, 1);
+            button->processEvent(&event);
+        }
+    }
+    std::string chosen() { return scripts.getCurrentContext()->getGlobal("chosen").getString(); }
+    bool visible(const std::string& name) { return findOverlayVisible(name); }
+    static bool findOverlayVisible(const std::string& name)
+    {
+        Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(name);
+        return overlay && overlay->isVisible();
+    }
+
+    FakeResourceProvider provider;
+    GuiHeadless gui;
+    std::unique_ptr<GuiTextLocalizer> localizer;
+    std::unique_ptr<OgreExt::CursorOverlay> cursor;
+    ScriptManager scripts;
+    FakeTactic tactic;
+    FakeSound sound;
+};
+
+const std::string YES_NO = "MsgBox/Yes|chosen = 'yes'|MsgBox/No|chosen = 'no'";
+}
+
+TEST_F(MessageBoxTest, chosenButtonRunsItsCodeAndClosesTheBox)
+{
+    struct Case { const char* button; std::size_t length; const char* chosen; };
+    const Case cases[] = {{"MsgBox/Yes", 10, "yes"}, {"MsgBox/No", 749, "no"}, {"MsgBoxBig/Yes", 750, "yes"},
+                          {"MsgBoxBig/No", 2000, "no"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        scripts.getCurrentContext()->doString("chosen = ''");
+        showMessageBox(StringW(c.length, u'x'), MsgBox::TYPE_YES_NO, YES_NO);
+        const std::string box = c.length >= 750 ? "MsgBoxBig" : "MsgBox";
+        EXPECT_EQ(box, currentMsgBoxName());
+        EXPECT_TRUE(msgBoxShown());
+        EXPECT_TRUE(visible(box));
+        EXPECT_EQ(StringW(c.length, u'x'), element(box + "/MultiString")->getCaptionW());
+        click(c.button);
+        EXPECT_EQ(c.chosen, chosen());
+        EXPECT_FALSE(msgBoxShown());
+        EXPECT_FALSE(visible(box));
+    }
+}
+
+TEST_F(MessageBoxTest, actionsWithoutAPairForTheButtonRunNothing)
+{
+    const char* actions[] = {"chosen = 'yes'", "MsgBox/No|chosen = 'no'", "MsgBox/Yes", "!show_paused!"};
+    for (const char* a : actions)
+    {
+        SCOPED_TRACE(a);
+        showMessageBox(u"Sure?", MsgBox::TYPE_YES_NO, a);
+        click("MsgBox/Yes");
+        EXPECT_EQ("", chosen());
+        EXPECT_FALSE(msgBoxShown());
+    }
+    // The pause marker as an item of its own does not shift the pairs after it.
+    showMessageBox(u"Sure?", MsgBox::TYPE_YES_NO, "!show_paused!|" + YES_NO);
+    click("MsgBox/No");
+    EXPECT_EQ("no", chosen());
+}
+
+TEST_F(MessageBoxTest, buttonsOfTheTypeAreShownWithLocalisedCaptions)
+{
+    struct Case { int type; const char* yesKey; std::vector<std::string> shown; std::vector<StringW> captions; };
+    const Case cases[] = {
+        {MsgBox::TYPE_OK, "", {"MsgBox/OK"}, {u"Fine"}},
+        {MsgBox::TYPE_OK, "S_Retry", {"MsgBox/OK"}, {u"Again"}},
+        {MsgBox::TYPE_YES_NO, "", {"MsgBox/Yes", "MsgBox/No"}, {u"Ja", u"Nein"}},
+        {MsgBox::TYPE_YES_NO, "S_Unknown", {"MsgBox/Yes", "MsgBox/No"}, {u"S_Unknown", u"Nein"}},
+        {7, "", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        showMessageBox(u"Text", c.type, "", c.yesKey);
+        for (const char* name : {"MsgBox/OK", "MsgBox/Yes", "MsgBox/No"})
+        {
+            const auto it = std::find(c.shown.begin(), c.shown.end(), name);
+            EXPECT_EQ(it != c.shown.end(), element(name)->getOverlayElement()->isVisible()) << name;
+            if (it != c.shown.end())
+            {
+                EXPECT_EQ(c.captions[std::size_t(it - c.shown.begin())], element(name)->getCaptionW()) << name;
+            }
+        }
+        EXPECT_TRUE(element("MsgBox/Note")->getOverlayElement()->isVisible());   // not a button: left alone
+        hideMessageBox();
+    }
+}
+
+TEST_F(MessageBoxTest, pauseMarkerPausesOutsideNetworkPlayAndUnpausesOnlyWhatItPaused)
+{
+    struct Case { bool network; bool pausedBefore; std::vector<bool> commands; bool pausedAfter; };
+    const Case cases[] = {{false, false, {true, false}, false}, {false, true, {true}, true}, {true, false, {}, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.network ? "network" : "single") + (c.pausedBefore ? ", paused" : ""));
+        tactic.network = c.network;
+        tactic.paused = c.pausedBefore;
+        tactic.pauseCommands.clear();
+        showMessageBox(u"Paused", MsgBox::TYPE_OK, "MsgBox/OK|chosen = 'ok'|!show_paused!");
+        click("MsgBox/OK");
+        EXPECT_EQ(c.commands, tactic.pauseCommands);
+        EXPECT_EQ(c.pausedAfter, tactic.paused);
+        EXPECT_EQ("ok", chosen());
+    }
+}
+
+TEST_F(MessageBoxTest, stackedBoxesRestoreTheStateBeforeTheFirst)
+{
+    Ogre::OverlayContainer* pointer = cursor->getCursorGui();
+    pointer->hide();
+    showMessageBox(u"First", MsgBox::TYPE_OK, "MsgBox/OK|x = 1|!show_paused!");
+    EXPECT_EQ(0.0f, sound.volume);
+    EXPECT_TRUE(pointer->isVisible());
+    showMessageBox(u"Second", MsgBox::TYPE_OK, "MsgBox/OK|chosen = 'second'");
+    EXPECT_EQ(u"Second", element("MsgBox/MultiString")->getCaptionW());
+    click("MsgBox/OK");
+    EXPECT_EQ("second", chosen());
+    EXPECT_EQ(50.0f, sound.volume);
+    EXPECT_FALSE(pointer->isVisible());
+    EXPECT_FALSE(tactic.paused);   // the first box paused; the last close gives it back
+}
+
+TEST_F(MessageBoxTest, cursorTakenForDirectControlStaysShown)
+{
+    Ogre::OverlayContainer* pointer = cursor->getCursorGui();
+    pointer->hide();
+    showMessageBox(u"Text", MsgBox::TYPE_OK, "");
+    keepCursorAfterMessageBox();
+    click("MsgBox/OK");
+    EXPECT_TRUE(pointer->isVisible());
+
+    pointer->show();
+    showMessageBox(u"Text", MsgBox::TYPE_OK, "");
+    click("MsgBox/OK");
+    EXPECT_TRUE(pointer->isVisible());
+}
+
+TEST_F(MessageBoxTest, hideMessageBoxRunsNothingButRestoresSoundAndPause)
+{
+    showMessageBox(u"Text", MsgBox::TYPE_YES_NO, "!show_paused!|" + YES_NO);
+    EXPECT_TRUE(tactic.paused);
+    hideMessageBox();
+    EXPECT_FALSE(msgBoxShown());
+    EXPECT_FALSE(visible("MsgBox"));
+    EXPECT_EQ("", chosen());
+    EXPECT_EQ(50.0f, sound.volume);
+    EXPECT_FALSE(tactic.paused);
+    showMessageBox(u"Again", MsgBox::TYPE_OK, "");
+    click("MsgBox/OK");
+    EXPECT_EQ(50.0f, sound.volume);   // the silence of the hidden box was not saved as the volume
+}
+
+TEST_F(MessageBoxTest, pictureDefaultsToUniversalOnBothBoxes)
+{
+    showMessageBox(u"Text", MsgBox::TYPE_OK, "");
+    EXPECT_EQ("GUI/MessagePictures/Universal", element("MsgBox/Picture")->getOverlayElement()->getMaterialName());
+    EXPECT_EQ("GUI/MessagePictures/Universal", element("MsgBoxBig/Picture")->getOverlayElement()->getMaterialName());
+    hideMessageBox();
+    showMessageBox(u"Text", MsgBox::TYPE_OK, "", "", "", true, "Warning");
+    EXPECT_EQ("GUI/MessagePictures/Warning", element("MsgBox/Picture")->getOverlayElement()->getMaterialName());
+}
+
+TEST_F(MessageBoxTest, addTextAppendsLineBreaksAndTextToBothBoxes)
+{
+    element("MsgBox/MultiString")->setCaptionW(u"A");
+    element("MsgBoxBig/MultiString")->setCaptionW(u"B");
+    MsgBox::addTextToTextArea(u"more", 2);
+    EXPECT_EQ(u"A\n\nmore", element("MsgBox/MultiString")->getCaptionW());
+    EXPECT_EQ(u"B\n\nmore", element("MsgBoxBig/MultiString")->getCaptionW());
+}
