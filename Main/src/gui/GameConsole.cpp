@@ -181,9 +181,12 @@ void GameConsole::print(const StringW& text, bool newLine)
     if (newLine)
         caption += u'\n';
     // Only the newest lines that fit stay; whole lines drop out at the top.
+    // The line height is the inner text area's; a message area that is a text
+    // area itself measures its own lines.
     OgreExt::GuiElement* textElement = findElement(mMessage->getOverlayElement()->getName() + "/textArea");
-    auto* textArea =
-        textElement ? dynamic_cast<Ogre::TextAreaOverlayElement*>(textElement->getOverlayElement()) : nullptr;
+    if (!textElement)
+        textElement = mMessage;
+    auto* textArea = dynamic_cast<Ogre::TextAreaOverlayElement*>(textElement->getOverlayElement());
     if (textArea)
     {
         Ogre::Real remaining = mMessage->getOverlayElement()->getHeight();

@@ -363,6 +363,24 @@ TEST_F(GameConsoleTest, consoleObjectFailsSafelyAfterTheConsoleIsGone)
     EXPECT_NE(0, context->doString("CONSOLE:println('late')"));
 }
 
+TEST(GameConsole, aMessageAreaThatIsATextAreaMeasuresItsOwnLines)
+{
+    ScriptTestEnvironment env;
+    GuiHeadless gui;
+    OgreExt::GuiManager& elements = OgreExt::GuiManager::getSingleton();
+    Ogre::OverlayManager::getSingleton().create("SS/GameConsole");
+    elements.createGuiElement("Panel", "SS/GameConsole/BackPanel");
+    elements.createGuiElement("TextBox", "SS/GameConsole/Prompt");
+    auto* message = static_cast<Ogre::TextAreaOverlayElement*>(
+        elements.createGuiElement("TextArea", "SS/GameConsole/Message")->getOverlayElement());
+    message->setCharHeight(0.05f);
+    message->setHeight(0.1f);
+    GameConsole console(nullptr, ScriptContextRef(new ScriptContext("Default")));
+    for (const char* line : {"one", "two", "three"})
+        console.println(line);
+    EXPECT_EQ(u"two\nthree\n", elements.findGuiElement("SS/GameConsole/Message")->getCaptionW());
+}
+
 TEST(GameConsole, missingElementsAreLoggedAndTheConsoleStillRunsLines)
 {
     ScriptTestEnvironment env;
