@@ -3,8 +3,15 @@
 #include "QMGuiCtrls/CCheckBoxGuiElement.h"
 #include "QMGuiCtrls/CComboBoxGuiElement.h"
 #include "QMGuiCtrls/CFlyPanelGuiElement.h"
+#include "QMGuiCtrls/CGroupBoxGuiElement.h"
+#include "QMGuiCtrls/CLayoutGuiElement.h"
+#include "QMGuiCtrls/CLineGuiElement.h"
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
+#include "QMGuiCtrls/CMultiStringGuiElement.h"
+#include "QMGuiCtrls/CNeedleIndicatorGuiElement.h"
 #include "QMGuiCtrls/CPictTextGuiElement.h"
+#include "QMGuiCtrls/CTooltipGuiElement.h"
+#include "QMGuiCtrls/CTreeNodeGuiElement.h"
 #include "QMGuiCtrls/ElementFactory.h"
 
 #include "PluginLog.h"
@@ -25,8 +32,11 @@ const Ogre::StringVector& QuillmarGuiPlugin::getTypeNames()
 {
     static const Ogre::StringVector names = {CComboBoxGuiElement::TypeName,   CFlyPanelGuiElement::ElementName,
                                              CListBoxGuiElementNew::TypeName, CPictTextGuiElement::TypeName,
-                                             CCheckBoxGuiElement::CheckboxTypeName,
-                                             CFlyBorderPanelGuiElement::ElementName};
+                                             CCheckBoxGuiElement::CheckboxTypeName, CGroupBoxGuiElement::TypeName,
+                                             CLayoutGuiElement::TypeName, CNeedleIndicatorGuiElement::TypeName,
+                                             CTooltipGuiElement::TypeName, CTreeNodeGuiElement::TypeName,
+                                             CFlyBorderPanelGuiElement::ElementName, CLineGuiElement::TypeName,
+                                             CMultiStringGuiElement::TypeName};
     return names;
 }
 
@@ -46,6 +56,14 @@ void QuillmarGuiPlugin::initialise()
     manager.addGuiElementFactory(new ElementFactory<CListBoxGuiElementNew, CListBoxGuiElementNew::TypeName>());
     manager.addGuiElementFactory(new ElementFactory<CPictTextGuiElement, CPictTextGuiElement::TypeName>());
     manager.addGuiElementFactory(new ElementFactory<CCheckBoxGuiElement, CCheckBoxGuiElement::CheckboxTypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CGroupBoxGuiElement, CGroupBoxGuiElement::TypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CLayoutGuiElement, CLayoutGuiElement::TypeName>());
+    manager.addGuiElementFactory(
+        new ElementFactory<CNeedleIndicatorGuiElement, CNeedleIndicatorGuiElement::TypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CTooltipGuiElement, CTooltipGuiElement::TypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CTreeNodeGuiElement, CTreeNodeGuiElement::TypeName>());
     manager.addGuiElementFactory(new FlyBorderPanelFactory());
+    manager.addGuiElementFactory(new ElementFactory<CLineGuiElement, CLineGuiElement::TypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CMultiStringGuiElement, CMultiStringGuiElement::TypeName>());
 }
 }

@@ -3,8 +3,15 @@
 #include "QMGuiCtrls/CCheckBoxGuiElement.h"
 #include "QMGuiCtrls/CComboBoxGuiElement.h"
 #include "QMGuiCtrls/CFlyPanelGuiElement.h"
+#include "QMGuiCtrls/CGroupBoxGuiElement.h"
+#include "QMGuiCtrls/CLayoutGuiElement.h"
+#include "QMGuiCtrls/CLineGuiElement.h"
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
+#include "QMGuiCtrls/CMultiStringGuiElement.h"
+#include "QMGuiCtrls/CNeedleIndicatorGuiElement.h"
 #include "QMGuiCtrls/CPictTextGuiElement.h"
+#include "QMGuiCtrls/CTooltipGuiElement.h"
+#include "QMGuiCtrls/CTreeNodeGuiElement.h"
 #include "QMGuiCtrls/QuillmarGuiPlugin.h"
 
 #include <OgreExt/GuiManager.h>
@@ -59,8 +66,17 @@ TEST_F(QuillmarGuiPlugin, eachRegisteredTypeNameMakesItsClass)
                  && dynamic_cast<QM::CCheckBoxGuiElement*>(e) == nullptr;
          }},
         {"CheckBox", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CCheckBoxGuiElement*>(e) != nullptr; }},
+        {"GroupBox", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CGroupBoxGuiElement*>(e) != nullptr; }},
+        {"Layout", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CLayoutGuiElement*>(e) != nullptr; }},
+        {"NeedleIndicator",
+         [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CNeedleIndicatorGuiElement*>(e) != nullptr; }},
+        {"ToolTip", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CTooltipGuiElement*>(e) != nullptr; }},
+        {"TreeNode", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CTreeNodeGuiElement*>(e) != nullptr; }},
         {"FlyBorderPanel",
          [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CFlyBorderPanelGuiElement*>(e) != nullptr; }},
+        {"Line", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CLineGuiElement*>(e) != nullptr; }},
+        {"MultiString",
+         [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CMultiStringGuiElement*>(e) != nullptr; }},
     };
     ASSERT_EQ(std::size(cases), QM::QuillmarGuiPlugin::getTypeNames().size());
     const auto& factories = Ogre::OverlayManager::getSingleton().getOverlayElementFactoryMap();
@@ -111,6 +127,18 @@ TEST_F(QuillmarGuiPlugin, scriptParametersRoundTrip)
         {"ComboBox", "list_field_height", "3.9", "3"},
         {"FlyPanel", "left", "10", "10"},
         {"FlyBorderPanel", "width", "50", "50"},
+        {"Layout", "layout", " right |  bottom ", "right|bottom"},
+        {"Layout", "layout", "Left|middle|nothing", "middle"},
+        {"Layout", "layout", "", ""},
+        {"NeedleIndicator", "needle_shape", "0 0\t1 0\n0 1", "0 0 1 0 0 1"},
+        {"NeedleIndicator", "round_point", "0.25 0.75 9", "0.25 0.75"},
+        {"NeedleIndicator", "needle_material", "Test/Red", "Test/Red"},
+        {"TreeNode", "ctrl_element", "T/Expand", "T/Expand"},
+        {"MultiString", "text_area", "T/Text", "T/Text"},
+        {"ToolTip", "text_area", "T/Text", "T/Text"},
+        {"ToolTip", "tooltip_delay", "0.5", "0.5"},
+        {"ToolTip", "tooltip_delay", "0.0015", "0.001"},
+        {"MultiString", "scroll_bar", "T/Scroll", "T/Scroll"},
     };
     int n = 0;
     for (const Case& c : cases)
