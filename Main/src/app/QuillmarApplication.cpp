@@ -181,6 +181,7 @@ bool QuillmarApplication::setup(bool createInputReader)
         return false;
     }
 
+    // The current player profile is chosen here once profiles exist.
     mTextureQuality->setQualityCoef(getIntValue(getConfigValue("Loader.TextureQuality"), 1));
     if (!g_mouseSensitivityRead)
     {
@@ -238,6 +239,7 @@ bool QuillmarApplication::setup(bool createInputReader)
     mFrameHub->addFrameListener(mModuleManager.get());
     stats.report("GameModuleManager");
     stats.restart();
+    // Every overlay is localised here with "res://GUI.st" once the localiser exists.
 
     applyUserOptions(true);
 
@@ -425,6 +427,8 @@ void QuillmarApplication::registerScriptGlobals()
     const AttributeRef& luaPath = getConfigValue("Loader.LuaPath");
     context->setGlobalString("LUA_PATH", luaPath ? luaPath->toString() : std::string());
     mScriptGlobals = std::make_unique<ApplicationScriptGlobals>(*this);
+    // The GUI script manager, the key binder and the GUI timers follow here,
+    // each given the current context.
 }
 
 void QuillmarApplication::createMediaCenter()

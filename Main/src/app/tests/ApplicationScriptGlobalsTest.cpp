@@ -136,3 +136,26 @@ TEST(ApplicationScriptGlobals, screenshotShowsTheOverlayAndRefusesUnsafeMasks)
     const Ogre::ColourValue outside = reader.pixel(first, 0.8f, 0.8f);
     EXPECT_LT(outside.r, 0.1f);
 }
+
+TEST(ApplicationScriptGlobals, switchModuleEndsTheFrameLoopAndStartsTheNamedModule)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("activate_game_module ('TestModule')\n"
+                               "local runs = 0\n"
+                               "function on_test_frame (n)\n"
+                               "  if n == 1 then runs = runs + 1 end\n"
+                               "  if n == 2 and runs == 1 then switch_module ('TestModule') end\n"
+                               "  if n == 2 and runs == 2 then shutdown () end\n"
+                               "end\n");
+    const auto outcome = installation.run({});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_TRUE(logHas(log, "Game module 'TestModule' is already active."));
+    EXPECT_FALSE(logHas(log, "no shutdown after"));
+    std::size_t activations = 0;
+    for (std::size_t at = log.find("Game module 'TestModule' activated"); at != std::string::npos;
+         at = log.find("Game module 'TestModule' activated", at + 1))
+        ++activations;
+    EXPECT_EQ(2u, activations);
+}

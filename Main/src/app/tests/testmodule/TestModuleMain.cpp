@@ -1,7 +1,8 @@
 // The game program with one test module, for the entry and script-function
 // tests: "TestModule" makes a scene, a camera and a viewport with the overlay
 // system as render-queue listener (so overlays draw), and each frame calls the
-// script function on_test_frame (frame number) when a script defined it.
+// script function on_test_frame (frame number since this activation) when a
+// script defined it.
 // Scripts reach the module's state through test_current_keeper () (the name
 // of the current modal overlay, or "") and test_frame_count ().
 
@@ -37,6 +38,7 @@ public:
 
     void activate() override
     {
+        mFrames = 0;
         mScene = mRoot->createSceneManager();
         mScene->addRenderQueueListener(Ogre::OverlaySystem::getSingletonPtr());
         Ogre::Camera* camera = mScene->createCamera("TestModuleCamera");
@@ -68,7 +70,13 @@ public:
             GameModuleManager::getSingletonPtr()->activate(mNextModule.empty() ? g_DefaultModuleName : mNextModule);
             return false;
         }
-        ++mFrames;
+        // A script that never ends the run fails its test instead of hanging it.
+        if (++mFrames > MAX_FRAMES)
+        {
+            logError("TestModule::frameStarted", "no shutdown after " + std::to_string(MAX_FRAMES) + " frames");
+            GameModuleManager::getSingletonPtr()->shutdown();
+            return false;
+        }
         ScriptContextRef context = ScriptManager::getSingleton().getCurrentContext();
         const LuaObject hook = context->getGlobal("on_test_frame");
         if (hook.isFunction())
@@ -92,6 +100,7 @@ private:
     }
     int frameCount() { return mFrames; }
 
+    static constexpr int MAX_FRAMES = 600;
     Ogre::SceneManager* mScene = nullptr;
     int mFrames = 0;
     bool mSwitchRequested = false;
