@@ -5,7 +5,7 @@
 #include "ConfigValues.h"
 #include "GameModuleManager.h"
 #include "GammaRamp.h"
-#include "KeyStateSource.h"
+#include "InputReaderKeys.h"
 #include "KeyTracker.h"
 #include "Log.h"
 #include "MediaCenter.h"
@@ -67,17 +67,6 @@ float g_mouseSensitivity = 1.0f;
 int g_screenshotCounter = 0;
 // -1 not read yet, else the first answer.
 int g_particleSystemsEnabled = -1;
-
-// The key tracker reads the same polled state as the module manager.
-class InputKeyState : public KeyStateSource
-{
-public:
-    explicit InputKeyState(OgreExt::InputReader* reader) : mReader(reader) {}
-    bool isKeyDown(int keyCode) const override { return mReader != nullptr && mReader->isKeyDown(keyCode); }
-
-private:
-    OgreExt::InputReader* mReader;
-};
 
 const ObjectAttribute* asObject(const AttributeRef& attribute)
 {
@@ -244,7 +233,10 @@ bool QuillmarApplication::setup(bool createInputReader)
     applyUserOptions(true);
 
     mKeyTracker = SharedRef<KeyTracker>(new KeyTracker());
-    mKeyState = std::make_unique<InputKeyState>(mInputReader);
+    // The tracker reads the same polled state as the module manager; without
+    // a reader every key counts as up.
+    if (mInputReader != nullptr)
+        mKeyState = std::make_unique<InputReaderKeys>(*mInputReader);
     mKeyTracker->setInput(mKeyState.get());
     stats.report("QuillmarApplication::setup end: ");
 
