@@ -10,6 +10,7 @@
 #include "QMGuiCtrls/CMultiStringGuiElement.h"
 #include "QMGuiCtrls/CNeedleIndicatorGuiElement.h"
 #include "QMGuiCtrls/CPictTextGuiElement.h"
+#include "QMGuiCtrls/CPopupMenuGuiElement.h"
 #include "QMGuiCtrls/CTooltipGuiElement.h"
 #include "QMGuiCtrls/CTreeNodeGuiElement.h"
 #include "QMGuiCtrls/ElementFactory.h"
@@ -33,7 +34,7 @@ const Ogre::StringVector& QuillmarGuiPlugin::getTypeNames()
     static const Ogre::StringVector names = {CComboBoxGuiElement::TypeName,   CFlyPanelGuiElement::ElementName,
                                              CListBoxGuiElementNew::TypeName, CPictTextGuiElement::TypeName,
                                              CCheckBoxGuiElement::CheckboxTypeName, CGroupBoxGuiElement::TypeName,
-                                             CLayoutGuiElement::TypeName, CNeedleIndicatorGuiElement::TypeName,
+                                             CPopupMenuGuiElement::TypeName, CLayoutGuiElement::TypeName, CNeedleIndicatorGuiElement::TypeName,
                                              CTooltipGuiElement::TypeName, CTreeNodeGuiElement::TypeName,
                                              CFlyBorderPanelGuiElement::ElementName, CLineGuiElement::TypeName,
                                              CMultiStringGuiElement::TypeName};
@@ -57,6 +58,7 @@ void QuillmarGuiPlugin::initialise()
     manager.addGuiElementFactory(new ElementFactory<CPictTextGuiElement, CPictTextGuiElement::TypeName>());
     manager.addGuiElementFactory(new ElementFactory<CCheckBoxGuiElement, CCheckBoxGuiElement::CheckboxTypeName>());
     manager.addGuiElementFactory(new ElementFactory<CGroupBoxGuiElement, CGroupBoxGuiElement::TypeName>());
+    manager.addGuiElementFactory(new ElementFactory<CPopupMenuGuiElement, CPopupMenuGuiElement::TypeName>());
     manager.addGuiElementFactory(new ElementFactory<CLayoutGuiElement, CLayoutGuiElement::TypeName>());
     manager.addGuiElementFactory(
         new ElementFactory<CNeedleIndicatorGuiElement, CNeedleIndicatorGuiElement::TypeName>());

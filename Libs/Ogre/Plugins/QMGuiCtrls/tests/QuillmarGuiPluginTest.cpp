@@ -10,6 +10,7 @@
 #include "QMGuiCtrls/CMultiStringGuiElement.h"
 #include "QMGuiCtrls/CNeedleIndicatorGuiElement.h"
 #include "QMGuiCtrls/CPictTextGuiElement.h"
+#include "QMGuiCtrls/CPopupMenuGuiElement.h"
 #include "QMGuiCtrls/CTooltipGuiElement.h"
 #include "QMGuiCtrls/CTreeNodeGuiElement.h"
 #include "QMGuiCtrls/QuillmarGuiPlugin.h"
@@ -67,6 +68,8 @@ TEST_F(QuillmarGuiPlugin, eachRegisteredTypeNameMakesItsClass)
          }},
         {"CheckBox", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CCheckBoxGuiElement*>(e) != nullptr; }},
         {"GroupBox", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CGroupBoxGuiElement*>(e) != nullptr; }},
+        {"QMPopupMenu",
+         [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CPopupMenuGuiElement*>(e) != nullptr; }},
         {"Layout", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CLayoutGuiElement*>(e) != nullptr; }},
         {"NeedleIndicator",
          [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CNeedleIndicatorGuiElement*>(e) != nullptr; }},
@@ -136,6 +139,9 @@ TEST_F(QuillmarGuiPlugin, scriptParametersRoundTrip)
         {"TreeNode", "ctrl_element", "T/Expand", "T/Expand"},
         {"MultiString", "text_area", "T/Text", "T/Text"},
         {"ToolTip", "text_area", "T/Text", "T/Text"},
+        {"QMPopupMenu", "sub_menu_template", "T/Text", "T/Text"},
+        {"QMPopupMenu", "select_material", "Test/Green", "Test/Green"},
+        {"QMPopupMenu", "column_count", "2", "2"},
         {"ToolTip", "tooltip_delay", "0.5", "0.5"},
         {"ToolTip", "tooltip_delay", "0.0015", "0.001"},
         {"MultiString", "scroll_bar", "T/Scroll", "T/Scroll"},
