@@ -194,7 +194,7 @@ OgreExt::GuiElement* CTooltipGuiElement::extractToolTip()
     OgreExt::GuiElement* source = getTooltipSource();
     if (source == nullptr || !source->getOverlayElement()->isVisible())
         return nullptr;
-    if (mShown != nullptr && source == getShownFor())
+    if (getShownElement() != nullptr && source == getShownFor())
         return nullptr;
     mShownForName = source->getOverlayElement()->getName();
     if (OgreExt::ToolTipListener* listener = source->getToolTipSource())
@@ -206,10 +206,11 @@ OgreExt::GuiElement* CTooltipGuiElement::extractToolTip()
 void CTooltipGuiElement::hideToolTip()
 {
     mLastReset = OgreExt::Clock::getTickCount();
-    if (mShown == nullptr)
-        return;
-    OgreExt::GuiElement* shown = mShown;
+    OgreExt::GuiElement* shown = getShownElement();
     mShown = nullptr;
+    mShownLife.reset();
+    if (shown == nullptr)
+        return;
     shown->getOverlayElement()->hide();
     OgreExt::GuiElement* shownFor = getShownFor();
     if (shownFor != nullptr && shownFor->getToolTipSource() != nullptr)
@@ -220,6 +221,7 @@ void CTooltipGuiElement::showToolTip(OgreExt::GuiElement* element, Ogre::Real x,
                                      Ogre::Real height, bool pixels)
 {
     mShown = element;
+    mShownLife = element != nullptr ? element->getLifeToken() : std::weak_ptr<const void>();
     if (element == nullptr)
         return;
     Ogre::OverlayElement* shown = element->getOverlayElement();

@@ -7,6 +7,7 @@
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/GuiSystem.h>
 #include <OgreExt/TextAreaGuiElement.h>
+#include <OgreExt/ToolTipListener.h>
 #include <OgreExt/WideText.h>
 
 #include <OgreOverlayContainer.h>
@@ -197,4 +198,48 @@ TEST_F(CTooltipGuiElement, delayIsKeptInWholeMilliseconds)
         tip->setShowDelay(c.set);
         EXPECT_FLOAT_EQ(c.read, tip->getShowDelay());
     }
+}
+
+namespace
+{
+// Hands out its own element as the tooltip and records each hiding.
+struct OwnTooltip : OgreExt::ToolTipListener
+{
+    OgreExt::GuiElement* getToolTipElement(OgreExt::GuiElement* /*source*/) override { return element; }
+    void toolTipHidden(OgreExt::GuiElement* /*source*/, OgreExt::GuiElement* shown) override
+    {
+        hidden.push_back(shown);
+    }
+    OgreExt::GuiElement* element = nullptr;
+    std::vector<OgreExt::GuiElement*> hidden;
+};
+}
+
+TEST_F(CTooltipGuiElement, sourceElementIsShownHiddenAndMayBeDestroyed)
+{
+    Ogre::OverlayContainer* target = this->target("TT/Source", "", 100, 100, 200, 50);
+    OwnTooltip source;
+    Ogre::OverlayElement* own =
+        OgreExt::GuiManager::getSingleton().createGuiElement("Panel", "TT/Own")->getOverlayElement();
+    own->setMetricsMode(Ogre::GMM_PIXELS);
+    own->setDimensions(50, 20);
+    window().overlay("TT/OwnOverlay")->add2D(static_cast<Ogre::OverlayContainer*>(own));
+    source.element = OgreExt::GuiElement::from(own);
+    OgreExt::GuiElement::from(target)->setToolTipSource(&source);
+
+    rest(150, 120, 600);
+    ASSERT_EQ(source.element, tip->getShownElement());
+    EXPECT_TRUE(own->isVisible());
+    window().moveTo(152, 120);
+    EXPECT_FALSE(own->isVisible());
+    EXPECT_EQ(std::vector<OgreExt::GuiElement*>{source.element}, source.hidden);
+
+    rest(152, 120, 600);
+    ASSERT_EQ(source.element, tip->getShownElement());
+    OgreExt::GuiManager::getSingleton().destroyGuiElement(source.element, false);
+    source.element = nullptr;   // the source hands out nothing more
+    EXPECT_EQ(nullptr, tip->getShownElement());
+    window().moveTo(154, 120);   // nothing left to hide
+    EXPECT_EQ(1u, source.hidden.size());
+    OgreExt::GuiElement::from(target)->setToolTipSource(nullptr);   // the source goes with this test
 }

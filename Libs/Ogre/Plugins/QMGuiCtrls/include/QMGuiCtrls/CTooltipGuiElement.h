@@ -9,6 +9,7 @@
 #include <OgreExt/MouseMotionListener.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace QM
 {
@@ -61,7 +62,8 @@ public:
     void hideToolTip();
     // Anchor (x, y) below a cursor `height` high, in pixels or screen fractions.
     void showToolTip(OgreExt::GuiElement* element, Ogre::Real x, Ogre::Real y, Ogre::Real height, bool pixels);
-    OgreExt::GuiElement* getShownElement() const { return mShown; }
+    // Null once the shown element is gone (a tooltip source may destroy its own).
+    OgreExt::GuiElement* getShownElement() const { return mShownLife.expired() ? nullptr : mShown; }
 
     void mouseMoved(OgreExt::MouseEvent* event) override;
     void mouseDragged(OgreExt::MouseEvent* event) override;
@@ -81,6 +83,7 @@ private:
     Ogre::OverlayElement* mTextArea = nullptr;
     Ogre::String mTextAreaTemplate;
     OgreExt::GuiElement* mShown = nullptr;
+    std::weak_ptr<const void> mShownLife;
 
     static CCmdString<CTooltipGuiElement> msCmdSelectMaterialName;
     static CCmdReal<CTooltipGuiElement> msCmdShowDelay;
