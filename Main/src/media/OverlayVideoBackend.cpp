@@ -27,8 +27,9 @@ const Ogre::String& videoGroup()
 }
 
 OverlayVideoPlayback::OverlayVideoPlayback(std::unique_ptr<FfmpegDecoder> decoder,
+                                           std::unique_ptr<OpenAlVideoSound> sound,
                                            std::function<std::uint32_t()> ticks, int serial)
-    : mDecoder(std::move(decoder)), mTicks(std::move(ticks)), mStartTick(mTicks())
+    : mDecoder(std::move(decoder)), mSound(std::move(sound)), mTicks(std::move(ticks)), mStartTick(mTicks())
 {
     const std::string id = std::to_string(serial);
     mTextureName = "QM/Video/Texture" + id;
@@ -59,6 +60,7 @@ OverlayVideoPlayback::OverlayVideoPlayback(std::unique_ptr<FfmpegDecoder> decode
 
 OverlayVideoPlayback::~OverlayVideoPlayback()
 {
+    mSound.reset();
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     mOverlay->hide();
     mOverlay->remove2D(mPanel);
@@ -95,6 +97,8 @@ void OverlayVideoPlayback::update()
     }
     if (due)
         upload(shown);
+    if (mSound)
+        mSound->update(now);
 }
 
 void OverlayVideoPlayback::upload(const std::vector<std::uint8_t>& bgra)
@@ -140,5 +144,26 @@ std::unique_ptr<VideoPlayback> OverlayVideoBackend::open(const std::string& path
         logWarning("OverlayVideoBackend::open", "'" + path + "': " + error);
         return nullptr;
     }
-    return std::make_unique<OverlayVideoPlayback>(std::move(decoder), mTicks, ++mSerial);
+    return std::make_unique<OverlayVideoPlayback>(std::move(decoder), openSound(path), mTicks, ++mSerial);
+}
+
+std::unique_ptr<OpenAlVideoSound> OverlayVideoBackend::openSound(const std::string& path)
+{
+    auto decoder = std::make_unique<FfmpegAudioDecoder>();
+    std::string error;
+    if (!decoder->open(path, error))
+    {
+        // A video without sound is normal; a damaged sound track is not, but
+        // the pictures may still be fine.
+        if (error != "no audio stream")
+            logWarning("OverlayVideoBackend::openSound", "'" + path + "': " + error + "; the video plays silent");
+        return nullptr;
+    }
+    std::unique_ptr<OpenAlVideoSound> sound = OpenAlVideoSound::open(std::move(decoder));
+    if (!sound && !mSilenceReported)
+    {
+        mSilenceReported = true;
+        logWarning("OverlayVideoBackend::openSound", "no sound device: videos play silent");
+    }
+    return sound;
 }

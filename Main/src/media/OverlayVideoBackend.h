@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegDecoder.h"
+#include "OpenAlVideoSound.h"
 #include "VideoBackend.h"
 
 #include <OgreTexture.h>
@@ -18,12 +19,14 @@ class OverlayContainer;
 }
 
 // A video shown over the whole game window: its pictures go into a texture
-// on the topmost overlay, each at its time.  The engine's overlay system must
-// exist.  Main thread only.
+// on the topmost overlay, each at its time, and its sound (when it has one
+// and there is a sound device) follows the same clock.  The engine's overlay
+// system must exist.  Main thread only.
 class OverlayVideoPlayback : public VideoPlayback
 {
 public:
-    OverlayVideoPlayback(std::unique_ptr<FfmpegDecoder> decoder, std::function<std::uint32_t()> ticks, int serial);
+    OverlayVideoPlayback(std::unique_ptr<FfmpegDecoder> decoder, std::unique_ptr<OpenAlVideoSound> sound,
+                         std::function<std::uint32_t()> ticks, int serial);
     ~OverlayVideoPlayback() override;
 
     void update() override;
@@ -32,12 +35,15 @@ public:
     const std::string& getTextureName() const { return mTextureName; }
     // Pictures put into the texture so far.
     int getShownFrames() const { return mShownFrames; }
+    // Null for a silent video.
+    const OpenAlVideoSound* getSound() const { return mSound.get(); }
 
 private:
     void upload(const std::vector<std::uint8_t>& bgra);
     double elapsed() const;
 
     std::unique_ptr<FfmpegDecoder> mDecoder;
+    std::unique_ptr<OpenAlVideoSound> mSound;
     std::function<std::uint32_t()> mTicks;
     std::uint32_t mStartTick;
     std::string mTextureName;
@@ -61,6 +67,9 @@ public:
     std::unique_ptr<VideoPlayback> open(const std::string& path) override;
 
 private:
+    std::unique_ptr<OpenAlVideoSound> openSound(const std::string& path);
+
     std::function<std::uint32_t()> mTicks;
     int mSerial = 0;
+    bool mSilenceReported = false;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 // A tiny AVI written through libavcodec: `frames` MPEG-4 pictures of 32 × 32,
-// each picture one flat grey, dark and light in turn.
+// each picture one flat grey, dark and light in turn; with `audioRate` above
+// 0 also a mono 32-bit float sound track as long as the pictures, a 440 Hz
+// sine at half scale.
 
 extern "C"
 {
@@ -9,6 +11,9 @@ extern "C"
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -29,7 +34,50 @@ inline bool writeAviFrames(AVFormatContext* format, AVCodecContext* codec, AVStr
     return true;
 }
 
-inline bool makeAvi(const std::string& path, int frames, int fps)
+inline AVCodecContext* addSineTrack(AVFormatContext* format, AVStream*& stream, int rate)
+{
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_PCM_F32LE);
+    stream = avformat_new_stream(format, nullptr);
+    AVCodecContext* codec = encoder && stream ? avcodec_alloc_context3(encoder) : nullptr;
+    if (!codec)
+        return nullptr;
+    codec->sample_fmt = AV_SAMPLE_FMT_FLT;
+    codec->sample_rate = rate;
+    codec->time_base = AVRational{1, rate};
+    av_channel_layout_default(&codec->ch_layout, 1);
+    if (avcodec_open2(codec, encoder, nullptr) < 0 || avcodec_parameters_from_context(stream->codecpar, codec) < 0)
+        avcodec_free_context(&codec);
+    else
+        stream->time_base = codec->time_base;
+    return codec;
+}
+
+inline bool writeSine(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, int samples)
+{
+    const int piece = 1024;
+    AVFrame* frame = av_frame_alloc();
+    bool ok = frame != nullptr;
+    for (int start = 0; ok && start < samples; start += piece)
+    {
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = codec->sample_rate;
+        frame->nb_samples = std::min(piece, samples - start);
+        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+        auto* values = reinterpret_cast<float*>(frame->data[0]);
+        for (int i = 0; ok && i < frame->nb_samples; ++i)
+            values[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * (start + i) / codec->sample_rate));
+        frame->pts = start;
+        ok = ok && writeAviFrames(format, codec, stream, frame);
+        av_frame_unref(frame);
+    }
+    if (ok)
+        writeAviFrames(format, codec, stream, nullptr);
+    av_frame_free(&frame);
+    return ok;
+}
+
+inline bool makeAvi(const std::string& path, int frames, int fps, int audioRate = 0)
 {
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str()) < 0)
@@ -51,6 +99,9 @@ inline bool makeAvi(const std::string& path, int frames, int fps)
         ok = avcodec_open2(codec, encoder, nullptr) == 0
              && avcodec_parameters_from_context(stream->codecpar, codec) >= 0;
     }
+    AVStream* audioStream = nullptr;
+    AVCodecContext* audio = ok && audioRate > 0 ? addSineTrack(format, audioStream, audioRate) : nullptr;
+    ok = ok && (audioRate <= 0 || audio);
     if (ok)
     {
         stream->time_base = codec->time_base;
@@ -76,12 +127,14 @@ inline bool makeAvi(const std::string& path, int frames, int fps)
         ok = writeAviFrames(format, codec, stream, frame);
     }
     if (ok)
-    {
         writeAviFrames(format, codec, stream, nullptr);
+    if (ok && audio)
+        ok = writeSine(format, audio, audioStream, static_cast<int>(static_cast<std::int64_t>(audioRate) * frames / fps));
+    if (ok)
         av_write_trailer(format);
-    }
     av_frame_free(&frame);
     avcodec_free_context(&codec);
+    avcodec_free_context(&audio);
     if (format->pb)
         avio_closep(&format->pb);
     avformat_free_context(format);
