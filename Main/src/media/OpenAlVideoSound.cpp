@@ -103,6 +103,19 @@ void OpenAlVideoSound::takeBackPlayed()
 
 void OpenAlVideoSound::skipTo(double seconds)
 {
+    const auto target = static_cast<std::int64_t>(seconds * mDecoder->getRate());
+    const std::int64_t queueStart = mFramesDone + mFramesSkipped;
+    std::int64_t queued = 0;
+    for (const auto& entry : mQueued)
+        queued += entry.second;
+    if (target < queueStart + queued)
+    {
+        // Still in the queue: move the play point there.
+        mDroppedFrames += target - heardFrames();
+        alSourcei(mSource, AL_SAMPLE_OFFSET, static_cast<ALint>(target - queueStart));
+        return;
+    }
+    const std::int64_t heard = heardFrames();
     // A stopped source hands back every buffer; what they held is skipped.
     alSourceStop(mSource);
     for (const auto& queued : mQueued)
@@ -114,7 +127,6 @@ void OpenAlVideoSound::skipTo(double seconds)
     }
     mQueued.clear();
     const auto channels = static_cast<std::size_t>(mDecoder->getChannels());
-    const auto target = static_cast<std::int64_t>(seconds * mDecoder->getRate());
     std::vector<std::int16_t> piece;
     for (;;)
     {
@@ -132,8 +144,8 @@ void OpenAlVideoSound::skipTo(double seconds)
             std::min(static_cast<std::int64_t>(mSpare.size() / channels), target - position);
         mSpare.erase(mSpare.begin(), mSpare.begin() + static_cast<std::ptrdiff_t>(frames) * static_cast<std::ptrdiff_t>(channels));
         mFramesSkipped += frames;
-        mDroppedFrames += frames;
     }
+    mDroppedFrames += mFramesDone + mFramesSkipped - heard;
 }
 
 void OpenAlVideoSound::update(double pictureSeconds)
@@ -158,12 +170,17 @@ void OpenAlVideoSound::update(double pictureSeconds)
         alSourcePlay(mSource);
 }
 
-double OpenAlVideoSound::getPosition() const
+std::int64_t OpenAlVideoSound::heardFrames() const
 {
     ALint offset = 0;
     if (!mQueued.empty())
         alGetSourcei(mSource, AL_SAMPLE_OFFSET, &offset);
-    return static_cast<double>(mFramesDone + mFramesSkipped + offset) / mDecoder->getRate();
+    return mFramesDone + mFramesSkipped + offset;
+}
+
+double OpenAlVideoSound::getPosition() const
+{
+    return static_cast<double>(heardFrames()) / mDecoder->getRate();
 }
 
 bool OpenAlVideoSound::isPlaying() const

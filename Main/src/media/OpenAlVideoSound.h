@@ -39,6 +39,7 @@ private:
     bool createSource();
     void takeBackPlayed();
     void skipTo(double seconds);
+    std::int64_t heardFrames() const;
     // Decodes into `buffer` and queues it; false at the end of the sound.
     bool fill(unsigned buffer);
 

@@ -98,6 +98,12 @@ TEST_F(VideoSoundNullOutput, keepsInStepWithThePicture)
     sound->update(held);
     EXPECT_TRUE(sound->isPlaying());
     EXPECT_EQ(22050, sound->getDroppedFrames());
+
+    // Behind again, but only by what is already queued: the play point moves.
+    sound->update(held + 0.3);
+    EXPECT_NEAR(held + 0.3, sound->getPosition(), 0.05);
+    EXPECT_NEAR(22050 + 6615, sound->getDroppedFrames(), 1100);
+    EXPECT_TRUE(sound->isPlaying());
 }
 
 TEST(OpenAlVideoSound, needsASoundDevice)

@@ -1,9 +1,13 @@
 #include "OverlayVideoBackend.h"
 
+#include "CaptureLog.h"
 #include "FakeMusic.h"
 #include "MediaCenter.h"
+#include "OpenAlContext.h"
 #include "TestMedia.h"
 #include "TestVideo.h"
+
+#include <AL/al.h>
 
 #include <Ogre.h>
 #include <OgreOverlayManager.h>
@@ -145,4 +149,45 @@ TEST_F(VideoWindow, musicPausesWhileTheVideoPlays)
     EXPECT_FALSE(center.isVideoPlaying());
     center.update();
     EXPECT_TRUE(tracks->current().playing);
+}
+
+TEST_F(VideoWindow, soundFollowsThePictureOrIsLeftOutWithOneWarning)
+{
+    ASSERT_TRUE(testmedia::makeAvi(folder.file("sine.avi"), 5, 10, 22050));
+    {
+        CaptureLog log;
+        OverlayVideoBackend backend([this] { return now; });
+        for (const char* name : {"sine.avi", "sine.avi", "tiny.avi"})
+        {
+            SCOPED_TRACE(name);
+            std::unique_ptr<VideoPlayback> playback = backend.open(folder.file(name));
+            ASSERT_NE(nullptr, playback);
+            auto* overlay = dynamic_cast<OverlayVideoPlayback*>(playback.get());
+            EXPECT_EQ(nullptr, overlay->getSound());
+            now += 100;
+            playback->update();
+            EXPECT_EQ(2, overlay->getShownFrames());
+        }
+        EXPECT_EQ(1, log.count(2));
+        EXPECT_TRUE(log.contains("no sound device"));
+    }
+
+    OpenAlContext context;
+    ASSERT_TRUE(context.open()) << "OpenAL's null output did not open";
+    CaptureLog log;
+    OverlayVideoBackend backend([this] { return now; });
+    std::unique_ptr<VideoPlayback> playback = backend.open(folder.file("sine.avi"));
+    ASSERT_NE(nullptr, playback);
+    auto* overlay = dynamic_cast<OverlayVideoPlayback*>(playback.get());
+    ASSERT_NE(nullptr, overlay->getSound());
+    EXPECT_TRUE(overlay->getSound()->isPlaying());
+    now += 300;   // a slow frame: the sound catches up with the picture
+    playback->update();
+    EXPECT_EQ(2, overlay->getShownFrames());
+    EXPECT_GE(overlay->getSound()->getPosition(), 0.29);
+    EXPECT_TRUE(overlay->getSound()->isPlaying());
+    const ALuint source = overlay->getSound()->getSource();
+    playback.reset();
+    EXPECT_FALSE(alIsSource(source));
+    EXPECT_EQ(0, log.count(2));
 }
