@@ -118,31 +118,33 @@ void OpenAlVideoSound::skipTo(double seconds)
     const std::int64_t heard = heardFrames();
     // A stopped source hands back every buffer; what they held is skipped.
     alSourceStop(mSource);
-    for (const auto& queued : mQueued)
+    for (const auto& entry : mQueued)
     {
-        ALuint buffer = queued.first;
+        ALuint buffer = entry.first;
         alSourceUnqueueBuffers(mSource, 1, &buffer);
-        mFramesSkipped += queued.second;
+        mFramesSkipped += entry.second;
         mFree.push_back(buffer);
     }
     mQueued.clear();
-    const auto channels = static_cast<std::size_t>(mDecoder->getChannels());
+    const auto channels = static_cast<std::ptrdiff_t>(mDecoder->getChannels());
     std::vector<std::int16_t> piece;
     for (;;)
     {
         const std::int64_t position = mFramesDone + mFramesSkipped;
-        if (mSpare.empty() && !mAtEnd && position < target)
+        if (position >= target)
+            break;
+        if (mSpare.empty())
         {
+            if (mAtEnd)
+                break;
             if (mDecoder->read(piece))
-                mSpare.swap(piece);
+                mSpare.swap(piece);   // may be empty: read on
             else
                 mAtEnd = true;
+            continue;
         }
-        if (mSpare.empty() || position >= target)
-            break;
-        const auto frames =
-            std::min(static_cast<std::int64_t>(mSpare.size() / channels), target - position);
-        mSpare.erase(mSpare.begin(), mSpare.begin() + static_cast<std::ptrdiff_t>(frames) * static_cast<std::ptrdiff_t>(channels));
+        const auto frames = std::min(static_cast<std::int64_t>(mSpare.size()) / channels, target - position);
+        mSpare.erase(mSpare.begin(), mSpare.begin() + static_cast<std::ptrdiff_t>(frames) * channels);
         mFramesSkipped += frames;
     }
     mDroppedFrames += mFramesDone + mFramesSkipped - heard;
