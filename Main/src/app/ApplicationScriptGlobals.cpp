@@ -1,13 +1,17 @@
 #include "ApplicationScriptGlobals.h"
 
+#include "GameConsole.h"
 #include "GameModule.h"
 #include "GameModuleManager.h"
+#include "LoadingScreen.h"
 #include "Log.h"
 #include "ProcMemoryStatus.h"
+#include "ProfileManager.h"
 #include "QMCC.h"
 #include "QuillmarApplication.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
+#include "TextConvert.h"
 
 #include "OgreExt/ButtonElement.h"
 #include "OgreExt/Exception.h"
@@ -45,11 +49,12 @@ ApplicationScriptGlobals::ApplicationScriptGlobals(QuillmarApplication& applicat
     registerPlain("mis_log_message", &G::logMissionMessageImpl);
     registerGlobalWithHelp("shutdown", "shutdown ()", &G::shutdownImpl);
     registerGlobalWithHelp("get_stats", "[table] get_stats ()", &G::getStatsImpl);
-    // update_progress joins here with the loading screen.
+    registerGlobalWithHelp("update_progress", "update_progress ([float] progress)", &G::updateProgressImpl);
     registerPlain("subst_key", &G::substKeyImpl);
     registerPlain("show_overlay", &G::showOverlay);
     registerPlain("hide_overlay", &G::hideOverlay);
-    // add_win_mission joins here with the player profiles.
+    if (ScriptManager* manager = ScriptManager::getSingletonPtr())
+        manager->getCurrentContext()->registerFunction("add_win_mission", &ProfileManager::addWinMissionImpl);
     registerPlain("list_visible_overlays", &G::listVisibleOverlays);
     registerGlobalWithHelp("set_button_press_state", "set_button_press_state ([string] button_name, [bool] is_pressed)",
                            &G::setButtonPressState);
@@ -86,6 +91,11 @@ void ApplicationScriptGlobals::deactivateActiveModuleOnNextFrameImpl(const std::
 void ApplicationScriptGlobals::takeScreenshotImpl(const std::string& mask)
 {
     mApplication.takeScreenshot(mask);
+}
+
+void ApplicationScriptGlobals::updateProgressImpl(double progress)
+{
+    setSplashProgress(static_cast<float>(progress), false, false);
 }
 
 void ApplicationScriptGlobals::logMessageImpl(const std::string& message)
@@ -160,10 +170,16 @@ void ApplicationScriptGlobals::hideOverlay(const char* name)
 
 void ApplicationScriptGlobals::listVisibleOverlays()
 {
-    // Printed on the console once it exists; until then into the log.
+    // On the console where there is one, else into the log.
     for (auto& entry : Ogre::OverlayManager::getSingleton().getOverlayIterator())
-        if (entry.second->isVisible())
+    {
+        if (!entry.second->isVisible())
+            continue;
+        if (theGameConsole != nullptr)
+            theGameConsole->print(utf8ToUtf16(entry.first), true);
+        else
             logInfo("list_visible_overlays", entry.first);
+    }
 }
 
 void ApplicationScriptGlobals::setButtonPressState(const std::string& buttonName, bool pressed)

@@ -23,6 +23,8 @@ public:
     void activateGameModuleImpl(const std::string& name);
     void deactivateActiveModuleOnNextFrameImpl(const std::string& name);
     void takeScreenshotImpl(const std::string& mask);
+    // The loading screen's bar; never the last 1.5 % of its width.
+    void updateProgressImpl(double progress);
     void logMessageImpl(const std::string& message);
     void logMissionMessageImpl(const std::string& message);
     void shutdownImpl();

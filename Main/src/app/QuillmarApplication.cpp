@@ -3,22 +3,33 @@
 #include "ApplicationScriptGlobals.h"
 #include "ConfigFiles.h"
 #include "ConfigValues.h"
+#include "GameConsole.h"
 #include "GameModuleManager.h"
+#include "GUIScriptManager.h"
+#include "GuiTextLocalizer.h"
+#include "KeyBinder.h"
+#include "LoadingScreen.h"
 #include "GammaRamp.h"
 #include "InputReaderKeys.h"
 #include "KeyTracker.h"
 #include "Log.h"
 #include "MediaCenter.h"
 #include "MemoryStats.h"
+#include "MessageBox.h"
 #include "ObjectAttribute.h"
 #include "OgreLogSink.h"
 #include "OgreResourceProvider.h"
 #include "OverlayVideoBackend.h"
+#include "Profile.h"
+#include "ProfileManager.h"
+#include "ProgressBar.h"
+#include "QMTimerManager.h"
 #include "QMArchive.h"
 #include "QMCC.h"
 #include "ScreenshotMask.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
+#include "SoundVolumeControl.h"
 #include "TextConvert.h"
 #include "TextureUnloading.h"
 #include "TransitionList.h"
@@ -74,6 +85,18 @@ const ObjectAttribute* asObject(const AttributeRef& attribute)
                                                              : nullptr;
 }
 
+// Dialogs and loading bars silence the sound effects of the media centre.
+class MediaSoundVolume final : public SoundVolumeControl
+{
+public:
+    explicit MediaSoundVolume(MediaCenter& media) : mMedia(media) {}
+    float getSoundVolume() const override { return mMedia.getSoundVolume(); }
+    void setSoundVolume(float volume) override { mMedia.setSoundVolume(volume); }
+
+private:
+    MediaCenter& mMedia;
+};
+
 std::string configOptionValue(const Ogre::ConfigOptionMap& options, const std::string& name)
 {
     auto found = options.find(name);
@@ -84,6 +107,7 @@ std::string configOptionValue(const Ogre::ConfigOptionMap& options, const std::s
 QuillmarApplication::QuillmarApplication()
 {
     theQMApp = this;
+    mProfileManager = std::make_unique<ProfileManager>("../save");
 }
 
 QuillmarApplication::~QuillmarApplication()
@@ -94,18 +118,34 @@ QuillmarApplication::~QuillmarApplication()
     if (mModuleManager && mFrameHub)
         mFrameHub->removeFrameListener(mModuleManager.get());
     mModuleManager = SharedRef<GameModuleManager>();
+    // A box or loading screen still up holds overlay elements and the sound
+    // volume; both must be back before their owners go.
+    hideMessageBox();
+    hideSplashScreen();
+    // The binder's modal check reads the GUI system.
+    mKeyBinder.reset();
+    mTimerManager.reset();
     mScriptGlobals.reset();
     delete mScriptManager;
     mScriptManager = nullptr;
+    mGuiScriptManager.reset();
+    mConsole = SharedRef<GameConsole>();
+    if (getGuiTextLocalizer() == mTextLocalizer.get())
+        setGuiTextLocalizer(nullptr);
+    mTextLocalizer = SharedRef<GuiTextLocalizer>();
     mTransitions = SharedRef<TransitionList>();
     mKeyTracker = SharedRef<KeyTracker>();
     mKeyState.reset();
     mConfig = AttributeRef();
     mGameParams = AttributeRef();
     mRenderSystemConfig = AttributeRef();
+    if (getSoundVolumeControl() == mSoundVolume.get())
+        setSoundVolumeControl(nullptr);
+    mSoundVolume.reset();
     // Its video overlay must go while the overlay system exists.
     mMediaCenter = SharedRef<MediaCenter>();
     mInterModuleData = AttributeRef();
+    mProfileManager.reset();
     mEventProcessor = SharedRef<OgreExt::EventProcessor>();
     if (mCursorOverlay && mCursorOverlay->getCursorGui() != nullptr)
         mCursorOverlay->getCursorGui()->hide();
@@ -170,7 +210,8 @@ bool QuillmarApplication::setup(bool createInputReader)
         return false;
     }
 
-    // The current player profile is chosen here once profiles exist.
+    mProfileManager->setConfig(mConfig);
+    mProfileManager->setCurrentProfile(mProfileManager->findLastUsedProfile());
     mTextureQuality->setQualityCoef(getIntValue(getConfigValue("Loader.TextureQuality"), 1));
     if (!g_mouseSensitivityRead)
     {
@@ -196,7 +237,8 @@ bool QuillmarApplication::setup(bool createInputReader)
     }
 
     // Before the window exists this only records the mode.
-    setVideoMode(std::string());
+    Profile* profile = getCurrentProfile();
+    setVideoMode(profile ? utf16ToUtf8(profile->getUserValue("VideoMode", StringW())) : std::string());
 
     bool rendering = false;
     {
@@ -228,7 +270,9 @@ bool QuillmarApplication::setup(bool createInputReader)
     mFrameHub->addFrameListener(mModuleManager.get());
     stats.report("GameModuleManager");
     stats.restart();
-    // Every overlay is localised here with "res://GUI.st" once the localiser exists.
+    mTextLocalizer = SharedRef<GuiTextLocalizer>(new GuiTextLocalizer("res://GUI.st", true));
+    setGuiTextLocalizer(mTextLocalizer.get());
+    mTextLocalizer->localizeAllOverlays();
 
     applyUserOptions(true);
 
@@ -306,6 +350,8 @@ bool QuillmarApplication::initRenderSystem()
         return false;
 
     setVideoMode(configOptionValue(mDisplay->getConfigOptions(), "Video Mode"));
+    CProgressBar::setRenderWindowName(g_RenderWindowName);
+    setSplashCacheMode(makeCacheMode);
     logInfo(INIT_RENDER, "Rendering system OK.");
     removeAllTexturesFromTextureManager();
     return true;
@@ -410,8 +456,11 @@ void QuillmarApplication::createEventProcessor()
 void QuillmarApplication::registerScriptGlobals()
 {
     mScriptManager = new ScriptManager();
-    // The console arrives here, before the globals, so that their help texts
-    // reach its completion list.
+    // The console comes before the globals, so that their help texts reach
+    // its completion list.
+    mConsole = SharedRef<GameConsole>(
+        new GameConsole("../data/modules/common/ConsoleHistory.xgz", mScriptManager->getCurrentContext()));
+    mConsole->setConsoleSupport(consoleSupport);
     mTransitions = SharedRef<TransitionList>(new TransitionList());
     const ScriptContextRef context = mScriptManager->getCurrentContext();
     context->setGlobal("CONFIG", context->newTreeNode(mConfig));
@@ -419,8 +468,9 @@ void QuillmarApplication::registerScriptGlobals()
     const AttributeRef& luaPath = getConfigValue("Loader.LuaPath");
     context->setGlobalString("LUA_PATH", luaPath ? luaPath->toString() : std::string());
     mScriptGlobals = std::make_unique<ApplicationScriptGlobals>(*this);
-    // The GUI script manager, the key binder and the GUI timers follow here,
-    // each given the current context.
+    mGuiScriptManager = std::make_unique<GUIScriptManager>(context);
+    mKeyBinder = std::make_unique<KeyBinder>(context);
+    mTimerManager = std::make_unique<QMTimerManager>(context);
 }
 
 void QuillmarApplication::createMediaCenter()
@@ -431,6 +481,8 @@ void QuillmarApplication::createMediaCenter()
     services.windowActive = [display]() { return display != nullptr && display->isActive(); };
     services.video = std::make_unique<OverlayVideoBackend>();
     mMediaCenter = SharedRef<MediaCenter>(new MediaCenter(std::move(services)));
+    mSoundVolume = std::make_unique<MediaSoundVolume>(*mMediaCenter);
+    setSoundVolumeControl(mSoundVolume.get());
 }
 
 void QuillmarApplication::loadAllMeshes()
@@ -642,7 +694,8 @@ void QuillmarApplication::setCursorPosition(float x, float y)
 
 void QuillmarApplication::logMessage(const std::string& text)
 {
-    // The console prints these lines too once it exists.
+    if (theGameConsole != nullptr)
+        theGameConsole->println(text.c_str());
     if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
     {
         try
@@ -688,7 +741,19 @@ void QuillmarApplication::applyUserOptions(bool apply)
 
 void QuillmarApplication::removeAllTimers()
 {
-    // The GUI timers join here when they exist.
+    if (mTimerManager)
+        mTimerManager->removeAllTimers();
+}
+
+void QuillmarApplication::updateGuiTimers(float frameTime, bool paused)
+{
+    if (mTimerManager)
+        mTimerManager->update(frameTime, paused);
+}
+
+Profile* QuillmarApplication::getCurrentProfile() const
+{
+    return mProfileManager ? mProfileManager->getCurrentProfile() : nullptr;
 }
 
 void QuillmarApplication::captureInput()
@@ -708,7 +773,8 @@ void QuillmarApplication::updateKeyTracker(float frameTime)
 
 void QuillmarApplication::updateKeyBinder()
 {
-    // The key binder joins here when it exists.
+    if (mKeyBinder && mInputReader != nullptr)
+        mKeyBinder->update(InputReaderKeys(*mInputReader));
 }
 
 void QuillmarApplication::tickTransitions(float frameTime)

@@ -33,7 +33,15 @@ class TextureQuality;
 }
 
 class ApplicationScriptGlobals;
+class GameConsole;
 class GameModuleManager;
+class GUIScriptManager;
+class GuiTextLocalizer;
+class KeyBinder;
+class Profile;
+class ProfileManager;
+class QMTimerManager;
+class SoundVolumeControl;
 class KeyStateSource;
 class KeyTracker;
 class MediaCenter;
@@ -108,6 +116,14 @@ public:
     void createInput();
     void setCursorPosition(float x, float y);
     KeyTracker* getKeyTracker() const { return mKeyTracker.get(); }
+    KeyBinder* getKeyBinder() const { return mKeyBinder.get(); }
+
+    // The player's profile chosen at start-up; null when there is none.
+    Profile* getCurrentProfile() const;
+    ProfileManager* getProfileManager() const { return mProfileManager.get(); }
+
+    // The level modules count the GUI timers down once per frame.
+    void updateGuiTimers(float frameTime, bool paused);
 
     // The log, at level 3, and the console once there is one.
     void logMessage(const std::string& text);
@@ -174,7 +190,14 @@ private:
     OgreExt::ParticleDriver mParticleDriver;
 
     ScriptManager* mScriptManager = nullptr;
+    SharedRef<GameConsole> mConsole;
     std::unique_ptr<ApplicationScriptGlobals> mScriptGlobals;
+    std::unique_ptr<GUIScriptManager> mGuiScriptManager;
+    std::unique_ptr<KeyBinder> mKeyBinder;
+    std::unique_ptr<QMTimerManager> mTimerManager;
+    SharedRef<GuiTextLocalizer> mTextLocalizer;
+    std::unique_ptr<SoundVolumeControl> mSoundVolume;
+    std::unique_ptr<ProfileManager> mProfileManager;
     SharedRef<TransitionList> mTransitions;
     OgreExt::InputReader* mInputReader = nullptr;
     SharedRef<OgreExt::EventProcessor> mEventProcessor;

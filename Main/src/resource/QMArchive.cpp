@@ -206,12 +206,25 @@ Ogre::DataStreamPtr QMArchive::open(const Ogre::String& filename, bool) const
     return chunk;
 }
 
+namespace
+{
+// The engine indexes a location by these names and looks resources up by
+// the exact name a script or the code gives: each entry answers to its name as
+// stored and to its lower-case key.
+void appendNames(Ogre::StringVector& names, const std::string& key, const QMArchiveEntry& entry)
+{
+    names.push_back(entry.getFileName());
+    if (entry.getFileName() != key)
+        names.push_back(key);
+}
+}
+
 Ogre::StringVectorPtr QMArchive::list(bool, bool dirs) const
 {
     auto names = std::make_shared<Ogre::StringVector>();
     if (!dirs)
         for (const auto& entry : mEntries)
-            names->push_back(entry.first);
+            appendNames(*names, entry.first, entry.second);
     return names;
 }
 
@@ -219,9 +232,9 @@ Ogre::FileInfo QMArchive::makeFileInfo(const QMArchiveEntry& entry) const
 {
     Ogre::FileInfo info;
     info.archive = this;
-    info.filename = entry.getKey();
+    info.filename = entry.getFileName();
     info.path = "";
-    info.basename = entry.getKey();
+    info.basename = entry.getFileName();
     info.compressedSize = entry.getSize();
     info.uncompressedSize = entry.getSize();
     return info;
@@ -242,7 +255,7 @@ Ogre::StringVectorPtr QMArchive::find(const Ogre::String& pattern, bool, bool di
     if (!dirs)
         for (const auto& entry : mEntries)
             if (Ogre::StringUtil::match(entry.first, pattern, false))
-                names->push_back(entry.first);
+                appendNames(*names, entry.first, entry.second);
     return names;
 }
 

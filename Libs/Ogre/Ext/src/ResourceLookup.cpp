@@ -110,10 +110,11 @@ Ogre::StringVector getAllCommonNamesLike(const Ogre::String& prefix, const Ogre:
     {
         try
         {
-            const Ogre::StringVectorPtr listed = archive->list(true, false);
-            for (const Ogre::String& name : *listed)
-                if (matchesNoCase(name, lowerPrefix, lowerEnding))
-                    names.insert(name);
+            // One name per file: an archive may answer to several spellings.
+            const Ogre::FileInfoListPtr listed = archive->listFileInfo(true, false);
+            for (const Ogre::FileInfo& info : *listed)
+                if (matchesNoCase(info.filename, lowerPrefix, lowerEnding))
+                    names.insert(info.filename);
         }
         catch (const Ogre::Exception&)
         {

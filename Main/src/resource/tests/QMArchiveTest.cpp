@@ -1,6 +1,7 @@
 #include "QMArchive.h"
 
 #include "HeadlessEngine.h"
+#include "OgreExt/ResourceLookup.h"
 #include "QMArchiveWriter.h"
 #include "TempFolder.h"
 
@@ -85,7 +86,7 @@ TEST(QMArchive, laterFilesWinAndKeysAreBareLowerCaseNames)
     OgreExt::DataChunk chunk;
     EXPECT_FALSE(archive.fileRead("Meshes/Ship.mesh", chunk));
     EXPECT_FALSE(archive.open("missing.bin"));
-    EXPECT_EQ((Ogre::StringVector{"ship.mesh", "sky.dds", "x.txt"}), *archive.list());
+    EXPECT_EQ((Ogre::StringVector{"Ship.mesh", "ship.mesh", "Sky.dds", "sky.dds", "X.TXT", "x.txt"}), *archive.list());
     EXPECT_FALSE(archive.isCaseSensitive());
 }
 
@@ -127,11 +128,12 @@ TEST(QMArchive, findMatchesWildcardsWithoutRegardToCase)
     pack(folder, "a.qma", {{"GUI/Main.Overlay", ""}, {"a.material", ""}, {"b.MATERIAL", ""}, {"c.fontdef", ""}});
     QMArchive archive(folder.path(), "QMA");
     archive.load();
-    EXPECT_EQ((Ogre::StringVector{"main.overlay"}), *archive.find("*.overlay"));
-    EXPECT_EQ((Ogre::StringVector{"a.material", "b.material"}), *archive.find("*.MATERIAL"));
-    const Ogre::FileInfoListPtr infos = archive.findFileInfo("*.fontdef");
+    EXPECT_EQ((Ogre::StringVector{"Main.Overlay", "main.overlay"}), *archive.find("*.overlay"));
+    EXPECT_EQ((Ogre::StringVector{"a.material", "b.MATERIAL", "b.material"}), *archive.find("*.MATERIAL"));
+    // Scripts are parsed once each, under the name as stored.
+    const Ogre::FileInfoListPtr infos = archive.findFileInfo("*.overlay");
     ASSERT_EQ(1u, infos->size());
-    EXPECT_EQ("c.fontdef", infos->front().filename);
+    EXPECT_EQ("Main.Overlay", infos->front().filename);
     EXPECT_EQ(&archive, infos->front().archive);
 }
 
@@ -225,7 +227,10 @@ TEST(QMArchive, scriptsInAnArchiveAreParsedByResourceGroupInitialisation)
     ASSERT_NE(nullptr, overlay);
     EXPECT_EQ(200u, overlay->getZOrder());
     EXPECT_TRUE(Ogre::OverlayManager::getSingleton().hasOverlayElement("Test/Panel"));
+    // Found under the name as stored and in lower case, as scripts name textures.
     EXPECT_TRUE(groups.resourceExists("QmaTest", "test.material"));
+    EXPECT_TRUE(groups.resourceExists("QmaTest", "Test.MATERIAL"));
+    EXPECT_EQ((Ogre::StringVector{"Test.MATERIAL"}), OgreExt::getAllCommonNamesLike("", ".material"));
     groups.destroyResourceGroup("QmaTest");
 }
 
@@ -245,7 +250,7 @@ TEST(QMArchive, readsWhatThePackerWritesFromAFolder)
 
     QMArchive archive(folder.path(), "QMA");
     archive.load();
-    EXPECT_EQ((Ogre::StringVector{"deep.txt", "empty.bin", "sample.xml"}), *archive.list());
+    EXPECT_EQ((Ogre::StringVector{"Deep.txt", "deep.txt", "empty.bin", "Sample.xml", "sample.xml"}), *archive.list());
     EXPECT_EQ("<root/>", read(archive, "sample.xml"));
     EXPECT_EQ("deep", read(archive, "Deep.txt"));
     EXPECT_EQ("", read(archive, "empty.bin"));
