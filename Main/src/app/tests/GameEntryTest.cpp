@@ -188,6 +188,34 @@ TEST(GameEntry, stagedGameStartsAndEndsOnTheSampleData)
     EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
 }
 
+TEST(GameEntry, chosenProfileAndScriptKeyBindingsLastAcrossTwoRuns)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("activate_game_module ('TestModule')\n"
+                               "bind_key (KC_F5, \"log_message ('F5 binding fired')\", 0)\n"
+                               "function on_test_frame (n)\n"
+                               "  if n == 1 then\n"
+                               "    log_message ('profile at start: [' .. test_current_profile () .. ']')\n"
+                               "    test_choose_profile ('Pilot')\n"
+                               "  end\n"
+                               "  if n == 3 then test_key (KC_F5, true) end\n"
+                               "  if n == 8 then test_key (KC_F5, false) end\n"
+                               "  if n == 12 then shutdown () end\n"
+                               "end\n");
+    const auto first = installation.run({"-w"});
+    ASSERT_EQ(0, first.exitCode) << first.errors;
+    std::string log = installation.log();
+    EXPECT_NE(std::string::npos, log.find("profile at start: []")) << log;
+    EXPECT_NE(std::string::npos, log.find("F5 binding fired"));
+
+    const auto second = installation.run({"-w"});
+    ASSERT_EQ(0, second.exitCode) << second.errors;
+    log = installation.log();
+    EXPECT_NE(std::string::npos, log.find("profile at start: [Pilot]")) << log;
+    EXPECT_NE(std::string::npos, log.find("F5 binding fired"));
+}
+
 TEST(GameEntry, stagedMainArchiveTakesAlmostNoDiskSpace)
 {
     struct stat info;

@@ -4,18 +4,25 @@
 // script function on_test_frame (frame number since this activation) when a
 // script defined it.
 // Scripts reach the module's state through test_current_keeper () (the name
-// of the current modal overlay, or "") and test_frame_count ().
+// of the current modal overlay, or "") and test_frame_count (); they press and
+// release keys as the player would with test_key (key code, down), and stand in
+// for the profile menu with test_choose_profile (name) and
+// test_current_profile ().
 
 #include "GameEntry.h"
 #include "GameModule.h"
 #include "GameModuleManager.h"
 #include "Log.h"
+#include "Profile.h"
+#include "ProfileManager.h"
+#include "TextConvert.h"
 #include "QuillmarApplication.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "ScriptTarget.h"
 
 #include "OgreExt/GuiSystem.h"
+#include "OgreExt/KeyCodeMap.h"
 #include "OgreExt/ParticleSystems.h"
 
 #include <OgreCamera.h>
@@ -25,6 +32,8 @@
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreViewport.h>
+
+#include <SDL.h>
 
 #include <filesystem>
 #include <string>
@@ -49,6 +58,9 @@ public:
         const ScriptContextRef context = ScriptManager::getSingleton().getCurrentContext();
         context->registerFunction("test_current_keeper", this, &TestModule::currentKeeper);
         context->registerFunction("test_frame_count", this, &TestModule::frameCount);
+        context->registerFunction("test_key", this, &TestModule::pressKey);
+        context->registerFunction("test_choose_profile", this, &TestModule::chooseProfile);
+        context->registerFunction("test_current_profile", this, &TestModule::currentProfile);
         logInfo("TestModule::activate", "scene ready");
     }
 
@@ -99,6 +111,36 @@ private:
         return keeper ? keeper->getName() : std::string();
     }
     int frameCount() { return mFrames; }
+
+    // Through SDL's queue, so the key reaches the game the way a real one does.
+    void pressKey(int keyCode, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(OgreExt::KeyCodeMap::toScancode(keyCode));
+        SDL_PushEvent(&event);
+    }
+
+    // What the profile menu does when the player picks a profile.
+    void chooseProfile(const std::string& name)
+    {
+        ProfileManager& profiles = ProfileManager::getSingleton();
+        Profile* chosen = profiles.createProfile(utf8ToUtf16(name), true);
+        if (chosen == nullptr)
+            return;
+        for (const ProfileRef& profile : profiles.getProfiles())
+            if (profile.get() != chosen && profile->isLastUsed())
+                profile->setLastUsed(false);
+        chosen->setLastUsed(true);
+        profiles.setCurrentProfile(chosen);
+    }
+
+    std::string currentProfile()
+    {
+        Profile* profile = theQMApp->getCurrentProfile();
+        return profile ? utf16ToUtf8(profile->getName()) : std::string();
+    }
 
     static constexpr int MAX_FRAMES = 600;
     Ogre::SceneManager* mScene = nullptr;
