@@ -1,6 +1,7 @@
 #include "GUITable.h"
 
 #include "GuiHeadless.h"
+#include "GuiScriptWindow.h"
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/GuiContainer.h>
@@ -10,6 +11,7 @@
 #include <QMGuiCtrls/CListBoxGuiElementNew.h>
 #include <QMGuiCtrls/QuillmarGuiPlugin.h>
 
+#include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
@@ -147,4 +149,76 @@ TEST_F(GUITableTest, cellsAreTheRowsChildrenInOrder)
         EXPECT_EQ(c.text, row->getCellText(c.index));
     }
     EXPECT_EQ(nullptr, row->getCell(2));
+}
+
+// The whole path under a display: clicks pushed through SDL hit the stacked
+// rows where they are drawn, also after rows above them were removed.
+TEST(GUITable, realClicksSelectRowsAndRemovedRowsLeaveTheirPlace)
+{
+    GuiScriptWindow window;
+    if (!window.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    QM::QuillmarGuiPlugin().initialise();
+    auto& manager = OgreExt::GuiManager::getSingleton();
+    auto* rowTemplate = static_cast<Ogre::OverlayContainer*>(
+        manager.createGuiElement("Panel", "T/WindowRow", true)->getOverlayElement());
+    rowTemplate->setMetricsMode(Ogre::GMM_PIXELS);
+    rowTemplate->setDimensions(200, 20);
+    rowTemplate->addChild(manager.createGuiElement("Panel", "T/WindowRow/Name", true)->getOverlayElement());
+    auto* list = static_cast<Ogre::OverlayContainer*>(
+        manager.createGuiElement("ListBox", "Table/WindowList")->getOverlayElement());
+    list->setMetricsMode(Ogre::GMM_PIXELS);
+    list->setPosition(100, 100);
+    list->setDimensions(200, 100);
+    Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().create("TableWindowTest");
+    overlay->add2D(list);
+    overlay->show();
+
+    GUITable table("Table/WindowList", "T/WindowRow");
+    CommandLog told;
+    table.addActionListener(&told);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back(table.addRow()->getElement()->getName());
+    window.frame();
+
+    // Clicks inside the list at `y` pixels below its top.
+    auto clickAt = [&](int y) {
+        window.engine.input->setCursorPosition(149.0f / GuiScriptWindow::WIDTH,
+                                               float(100 + y) / GuiScriptWindow::HEIGHT);
+        window.moveBy(1, 0);
+        window.button(true);
+        window.button(false);
+        window.frame();
+        window.frame();
+    };
+    auto selectedName = [&] {
+        const int index = table.getSelectedRowIndex();
+        return index < table.getRowCount() ? table.getRow(index)->getElement()->getName() : std::string("none");
+    };
+
+    clickAt(50);
+    EXPECT_EQ(2, table.getSelectedRowIndex());
+    EXPECT_EQ(std::vector<std::string>{names[2]}, told.commands);
+    clickAt(30);
+    EXPECT_EQ(names[1], selectedName());
+
+    // The rows below a removed one move up into its place, and the hit test
+    // follows them; the selection stays with its row.
+    table.removeRow(0);
+    window.frame();
+    EXPECT_EQ(names[1], selectedName());
+    EXPECT_EQ(0, table.getSelectedRowIndex());
+    clickAt(30);
+    EXPECT_EQ(names[2], selectedName());
+    clickAt(10);
+    EXPECT_EQ(names[1], selectedName());
+
+    table.removeRow(1);
+    window.frame();
+    told.commands.clear();
+    clickAt(30);   // where the removed row was drawn
+    for (const std::string& command : told.commands)
+        EXPECT_NE(names[2], command);
+    EXPECT_FALSE(Ogre::OverlayManager::getSingleton().hasOverlayElement(names[2]));
 }

@@ -1,6 +1,7 @@
 #include "TreeGuiElement.h"
 
 #include "GuiHeadless.h"
+#include "GuiScriptWindow.h"
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/GuiElement.h>
@@ -11,7 +12,9 @@
 #include <QMGuiCtrls/QuillmarGuiPlugin.h>
 
 #include <OgreException.h>
+#include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
 
 #include <gtest/gtest.h>
 
@@ -30,33 +33,40 @@ struct ActionLog : OgreExt::ActionListener
     std::vector<int> modifiers;
 };
 
-// A 100-pixel list box "Tree/List" that shows five 20-pixel rows, each an
-// expand box (a check box) followed by a caption panel.
+// The row template "T/TreeRow": a 16-pixel expand box (a check box)
+// followed by a caption panel; and the 100-pixel list box "Tree/List" that
+// shows five 20-pixel rows of it.
+QM::CListBoxGuiElementNew* makeTreeList()
+{
+    QM::QuillmarGuiPlugin().initialise();
+    auto& manager = OgreExt::GuiManager::getSingleton();
+    auto* row = static_cast<Ogre::OverlayContainer*>(
+        manager.createGuiElement("Panel", "T/TreeRow", true)->getOverlayElement());
+    row->setMetricsMode(Ogre::GMM_PIXELS);
+    row->setDimensions(100, 20);
+    Ogre::OverlayElement* box = manager.createGuiElement("CheckBox", "T/TreeRow/Box", true)->getOverlayElement();
+    box->setMetricsMode(Ogre::GMM_PIXELS);
+    box->setDimensions(16, 16);
+    row->addChild(box);
+    Ogre::OverlayElement* caption = manager.createGuiElement("Panel", "T/TreeRow/Caption", true)->getOverlayElement();
+    caption->setMetricsMode(Ogre::GMM_PIXELS);
+    caption->setPosition(16, 0);
+    caption->setDimensions(80, 20);
+    row->addChild(caption);
+
+    auto* list = dynamic_cast<QM::CListBoxGuiElementNew*>(
+        manager.createGuiElement("ListBox", "Tree/List")->getOverlayElement());
+    list->setMetricsMode(Ogre::GMM_PIXELS);
+    list->setDimensions(100, 100);
+    return list;
+}
+
 class TreeGuiElementTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        QM::QuillmarGuiPlugin().initialise();
-        auto& manager = OgreExt::GuiManager::getSingleton();
-        auto* row = static_cast<Ogre::OverlayContainer*>(
-            manager.createGuiElement("Panel", "T/TreeRow", true)->getOverlayElement());
-        row->setMetricsMode(Ogre::GMM_PIXELS);
-        row->setDimensions(100, 20);
-        Ogre::OverlayElement* box = manager.createGuiElement("CheckBox", "T/TreeRow/Box", true)->getOverlayElement();
-        box->setMetricsMode(Ogre::GMM_PIXELS);
-        box->setDimensions(16, 16);
-        row->addChild(box);
-        Ogre::OverlayElement* caption = manager.createGuiElement("Panel", "T/TreeRow/Caption", true)->getOverlayElement();
-        caption->setMetricsMode(Ogre::GMM_PIXELS);
-        caption->setPosition(16, 0);
-        caption->setDimensions(80, 20);
-        row->addChild(caption);
-
-        list = dynamic_cast<QM::CListBoxGuiElementNew*>(
-            manager.createGuiElement("ListBox", "Tree/List")->getOverlayElement());
-        list->setMetricsMode(Ogre::GMM_PIXELS);
-        list->setDimensions(100, 100);
+        list = makeTreeList();
         tree = std::make_unique<TreeGuiElement>("Tree/List", "T/TreeRow");
         tree->addActionListener(&log);
     }
@@ -254,4 +264,112 @@ TEST_F(TreeGuiElementTest, anotherListMustExistAndBeAListBox)
         EXPECT_THROW(tree->setGuiContainerName(name), Ogre::Exception);
     }
     EXPECT_EQ(0, tree->countLitBoxes());
+}
+
+// The whole path under a display: a click pushed through SDL lands on the
+// list box's row, and must still open or close the item whose expand box is
+// under the mouse.
+TEST(TreeGuiElement, realClicksOnExpandBoxesOpenAndCloseItemsDepthFirst)
+{
+    GuiScriptWindow window;
+    if (!window.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    QM::CListBoxGuiElementNew* list = makeTreeList();
+    list->setPosition(100, 100);
+    Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().create("TreeWindowTest");
+    overlay->add2D(list);
+    overlay->show();
+
+    TreeGuiElement tree("Tree/List", "T/TreeRow");
+    ActionLog log;
+    tree.addActionListener(&log);
+    std::map<TreeGuiItem*, std::string> names;
+    auto add = [&](TreeGuiItem* parent, const std::string& name) {
+        TreeGuiItem* item = tree.addChildItem(parent);
+        names[item] = name;
+        return item;
+    };
+    auto rows = [&] {
+        std::string text;
+        for (TreeGuiItem* item : tree.getRows())
+            text += (text.empty() ? "" : " ") + names[item];
+        return text;
+    };
+    TreeGuiItem* p = add(tree.getRoot(), "P");
+    TreeGuiItem* c1 = add(p, "c1");
+    add(c1, "d1");
+    add(p, "c2");
+    add(tree.getRoot(), "Q");
+    tree.layout();
+    window.frame();
+
+    // Clicks the middle of the expand box of list row `row` at `indent`,
+    // with the left Ctrl key held when `ctrl` is set.
+    auto clickBox = [&](int row, int indent, bool ctrl) {
+        const int x = 100 + indent + 8;
+        const int y = 100 + row * 20 + 8;
+        window.engine.input->setCursorPosition(float(x - 1) / GuiScriptWindow::WIDTH,
+                                               float(y) / GuiScriptWindow::HEIGHT);
+        window.moveBy(1, 0);
+        if (ctrl)
+        {
+            window.key(true, SDL_SCANCODE_LCTRL);
+            window.frame();
+        }
+        window.button(true);
+        window.button(false);
+        window.frame();
+        if (ctrl)
+            window.key(false, SDL_SCANCODE_LCTRL);
+        window.frame();
+    };
+    const int step = int(TreeGuiItem::INDENT_STEP);
+    const int E = TreeGuiElement::EXPANDED_MODIFIERS;
+    const int C = TreeGuiElement::COLLAPSED_MODIFIERS;
+    struct Step
+    {
+        int row;
+        int indent;
+        bool ctrl;
+        std::string rows;
+        int told;
+    };
+    const Step steps[] = {
+        {0, 0, false, "P c1 c2 Q", E},
+        {1, step, false, "P c1 d1 c2 Q", E},
+        {0, 0, false, "P Q", C},
+        // Opened again, P shows its children closed.
+        {0, 0, false, "P c1 c2 Q", E},
+        {0, 0, false, "P Q", C},
+        {0, 0, true, "P c1 d1 c2 Q", E},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.rows);
+        log.modifiers.clear();
+        clickBox(s.row, s.indent, s.ctrl);
+        EXPECT_EQ(s.rows, rows());
+        EXPECT_EQ(int(tree.getRows().size()), list->getItemCount());
+        const bool open = s.row == 0 ? s.told == E : true;
+        EXPECT_EQ(open, p->isExpanded());
+        EXPECT_EQ(open, dynamic_cast<QM::CCheckBoxGuiElement*>(p->getChildElement(0))->getState());
+        std::vector<int> told;
+        for (int m : log.modifiers)
+            if (m == E || m == C)
+                told.push_back(m);
+        EXPECT_EQ(std::vector<int>{s.told}, told);
+    }
+
+    // A click on a caption chooses the item and opens nothing.
+    window.engine.input->setCursorPosition(float(100 + 16 + 40 - 1) / GuiScriptWindow::WIDTH,
+                                           float(100 + 4 * 20 + 10) / GuiScriptWindow::HEIGHT);
+    window.moveBy(1, 0);
+    window.button(true);
+    window.button(false);
+    window.frame();
+    EXPECT_EQ("P c1 d1 c2 Q", rows());
+    std::vector<TreeGuiItem*> selected;
+    tree.getSelectedItems(selected);
+    ASSERT_EQ(1u, selected.size());
+    EXPECT_EQ("Q", names[selected.front()]);
 }
