@@ -6,6 +6,7 @@
 #include "QMGuiCtrls/CGroupBoxGuiElement.h"
 #include "QMGuiCtrls/CLayoutGuiElement.h"
 #include "QMGuiCtrls/CLineGuiElement.h"
+#include "QMGuiCtrls/CCustomListBoxGuiElement.h"
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 #include "QMGuiCtrls/CMultiStringGuiElement.h"
 #include "QMGuiCtrls/CNeedleIndicatorGuiElement.h"
@@ -35,7 +36,8 @@ const Ogre::StringVector& QuillmarGuiPlugin::getTypeNames()
                                              CListBoxGuiElementNew::TypeName, CPictTextGuiElement::TypeName,
                                              CCheckBoxGuiElement::CheckboxTypeName, CGroupBoxGuiElement::TypeName,
                                              CPopupMenuGuiElement::TypeName, CLayoutGuiElement::TypeName, CNeedleIndicatorGuiElement::TypeName,
-                                             CTooltipGuiElement::TypeName, CTreeNodeGuiElement::TypeName,
+                                             CTooltipGuiElement::TypeName, CCustomListBoxGuiElement::CustomListBoxTypeName,
+                                             CTreeNodeGuiElement::TypeName,
                                              CFlyBorderPanelGuiElement::ElementName, CLineGuiElement::TypeName,
                                              CMultiStringGuiElement::TypeName};
     return names;
@@ -63,6 +65,8 @@ void QuillmarGuiPlugin::initialise()
     manager.addGuiElementFactory(
         new ElementFactory<CNeedleIndicatorGuiElement, CNeedleIndicatorGuiElement::TypeName>());
     manager.addGuiElementFactory(new ElementFactory<CTooltipGuiElement, CTooltipGuiElement::TypeName>());
+    manager.addGuiElementFactory(
+        new ElementFactory<CCustomListBoxGuiElement, CCustomListBoxGuiElement::CustomListBoxTypeName>());
     manager.addGuiElementFactory(new ElementFactory<CTreeNodeGuiElement, CTreeNodeGuiElement::TypeName>());
     manager.addGuiElementFactory(new FlyBorderPanelFactory());
     manager.addGuiElementFactory(new ElementFactory<CLineGuiElement, CLineGuiElement::TypeName>());

@@ -1,5 +1,6 @@
 #include "GuiPluginWindow.h"
 
+#include "QMGuiCtrls/CCustomListBoxGuiElement.h"
 #include "QMGuiCtrls/CCheckBoxGuiElement.h"
 #include "QMGuiCtrls/CComboBoxGuiElement.h"
 #include "QMGuiCtrls/CFlyPanelGuiElement.h"
@@ -74,6 +75,8 @@ TEST_F(QuillmarGuiPlugin, eachRegisteredTypeNameMakesItsClass)
         {"NeedleIndicator",
          [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CNeedleIndicatorGuiElement*>(e) != nullptr; }},
         {"ToolTip", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CTooltipGuiElement*>(e) != nullptr; }},
+        {"CustomListBox",
+         [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CCustomListBoxGuiElement*>(e) != nullptr; }},
         {"TreeNode", [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CTreeNodeGuiElement*>(e) != nullptr; }},
         {"FlyBorderPanel",
          [](Ogre::OverlayElement* e) { return dynamic_cast<QM::CFlyBorderPanelGuiElement*>(e) != nullptr; }},
