@@ -75,6 +75,10 @@ TEST_F(CCustomListBoxGuiElement, theChildAddedLastIsTheTopItem)
     EXPECT_EQ(-1, list->lookForElement(list->getScrollBar()));
     EXPECT_EQ(c, list->getElementGui(0));
     EXPECT_EQ(nullptr, list->getElementGui(3));
+    EXPECT_EQ(OgreExt::WideText::toWide("Item"), list->getItemCaption(1));
+    list->setItem(1, OgreExt::WideText::toWide("Bravo"));
+    EXPECT_EQ(OgreExt::WideText::toWide("Bravo"), list->getItemCaption(1));
+    EXPECT_EQ("Bravo", b->getCaption().asUTF8());
     list->doLayout();
     EXPECT_EQ(0, c->getTop());
     EXPECT_EQ(20, b->getTop());
