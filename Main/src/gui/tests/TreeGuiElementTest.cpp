@@ -4,6 +4,7 @@
 #include "GuiScriptWindow.h"
 
 #include <OgreExt/ActionEvent.h>
+#include <OgreExt/CursorOverlay.h>
 #include <OgreExt/GuiElement.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/ScrollEvent.h>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,8 +31,11 @@ struct ActionLog : OgreExt::ActionListener
     void actionPerformed(OgreExt::ActionEvent* event) override
     {
         modifiers.push_back(event ? event->getModifiers() : -1);
+        if (event)
+            commands.push_back(event->getActionCommand());
     }
     std::vector<int> modifiers;
+    std::vector<std::string> commands;
 };
 
 // The row template "T/TreeRow": a 16-pixel expand box (a check box)
@@ -274,6 +279,8 @@ TEST(TreeGuiElement, realClicksOnExpandBoxesOpenAndCloseItemsDepthFirst)
     GuiScriptWindow window;
     if (!window.available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    // The game's cursor: the tree asks it where a click was.
+    OgreExt::CursorOverlay cursor;
     QM::CListBoxGuiElementNew* list = makeTreeList();
     list->setPosition(100, 100);
     Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().create("TreeWindowTest");
@@ -347,6 +354,8 @@ TEST(TreeGuiElement, realClicksOnExpandBoxesOpenAndCloseItemsDepthFirst)
     {
         SCOPED_TRACE(s.rows);
         log.modifiers.clear();
+        log.commands.clear();
+        const std::string clickedRow = list->getElementGui(s.row)->getName();
         clickBox(s.row, s.indent, s.ctrl);
         EXPECT_EQ(s.rows, rows());
         EXPECT_EQ(int(tree.getRows().size()), list->getItemCount());
@@ -358,6 +367,12 @@ TEST(TreeGuiElement, realClicksOnExpandBoxesOpenAndCloseItemsDepthFirst)
             if (m == E || m == C)
                 told.push_back(m);
         EXPECT_EQ(std::vector<int>{s.told}, told);
+        // Below the first row the click belongs to the box alone: the tree's
+        // listeners do not hear that row chosen.
+        if (s.row >= 1)
+        {
+            EXPECT_EQ(0, std::count(log.commands.begin(), log.commands.end(), clickedRow));
+        }
     }
 
     // A click on a caption chooses the item and opens nothing.
