@@ -1,6 +1,6 @@
 #include "OgreExt/BorderPanelGuiElement.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 #include "ParameterGuard.h"
 
 #include <OgreHardwareBufferManager.h>

@@ -4,7 +4,7 @@
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/MouseEvent.h"
 #include "OgreExt/TextAreaGuiElement.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 #include "MaterialVariants.h"
 
 #include <OgreFont.h>

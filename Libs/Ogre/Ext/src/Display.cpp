@@ -1,7 +1,7 @@
 #include "OgreExt/Display.h"
 
 #include "OgreExt/InputSystem.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreException.h>
 #include <OgreRenderSystem.h>

@@ -1,6 +1,6 @@
 #include "OgreExt/EngineCodes.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 namespace OgreExt
 {

@@ -2,7 +2,7 @@
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/FrameHub.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreRenderWindow.h>
 

@@ -2,7 +2,7 @@
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/GuiSystem.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 #include "MaterialVariants.h"
 
 #include <OgreMaterialManager.h>

@@ -13,7 +13,7 @@
 #include "OgreExt/ScrollBarGuiElement.h"
 #include "OgreExt/TextAreaGuiElement.h"
 #include "OgreExt/TextBoxGuiElement.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>

@@ -1,6 +1,6 @@
 #include "OgreExt/InputReader.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <SDL.h>
 

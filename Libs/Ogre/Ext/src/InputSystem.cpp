@@ -3,7 +3,7 @@
 #include "OgreExt/Clock.h"
 #include "OgreExt/InputEvent.h"
 #include "OgreExt/KeyCodeMap.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreLogManager.h>
 

@@ -1,6 +1,6 @@
 #include "ParameterGuard.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreOverlayElement.h>
 #include <OgreStringConverter.h>

@@ -1,6 +1,6 @@
 #include "OgreExt/ParticlePosition.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 #include "ParticleSystemWatch.h"
 
 #include <OgreParticleSystem.h>

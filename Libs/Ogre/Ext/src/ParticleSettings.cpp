@@ -1,6 +1,6 @@
 #include "OgreExt/ParticleSettings.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreParticleEmitter.h>
 #include <OgreParticleSystem.h>

@@ -1,6 +1,6 @@
 #include "OgreExt/ParticleSystems.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 #include "OgreExt/AttachedSystems.h"
 #include "OgreExt/ParticleOrientation.h"
 #include "OgreExt/ParticlePosition.h"

@@ -1,7 +1,7 @@
 #include "OgreExt/PlatformManager.h"
 
 #include "OgreExt/InputReader.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreTimer.h>
 

@@ -1,6 +1,6 @@
 #include "OgreExt/ResourceLookup.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreArchive.h>
 #include <OgreResourceGroupManager.h>

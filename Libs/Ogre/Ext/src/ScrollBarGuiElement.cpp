@@ -4,7 +4,7 @@
 #include "OgreExt/ButtonGuiElement.h"
 #include "OgreExt/MouseEvent.h"
 #include "OgreExt/ScrollEvent.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreOverlayManager.h>

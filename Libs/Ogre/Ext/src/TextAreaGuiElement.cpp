@@ -1,6 +1,6 @@
 #include "OgreExt/TextAreaGuiElement.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 #include "ParameterGuard.h"
 
 #include <OgreFont.h>

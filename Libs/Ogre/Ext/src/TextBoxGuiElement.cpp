@@ -4,7 +4,7 @@
 #include "OgreExt/Clock.h"
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/TextAreaGuiElement.h"
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "OgreExt/TextureQuality.h"
 
-#include "LayerLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreDataStream.h>
 #include <OgrePixelFormat.h>

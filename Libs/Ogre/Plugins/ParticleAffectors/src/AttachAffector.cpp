@@ -1,6 +1,6 @@
 #include "AttachAffector.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/AttachedSystems.h>
 #include <OgreExt/ParticleSystems.h>
@@ -109,7 +109,7 @@ void AttachAffector::_initParticle(Ogre::Particle* particle)
     {
         // Every new particle would repeat this.
         if (!mCreateFailureLogged)
-            PluginLog::warning("AttachAffector::_initParticle",
+            OgreExt::LayerLog::warning("AttachAffector::_initParticle",
                                "cannot make a system from template '" + mTemplate + "' for '"
                                    + mParent->getName() + "'");
         mCreateFailureLogged = true;
@@ -126,7 +126,7 @@ void AttachAffector::_initParticle(Ogre::Particle* particle)
     catch (const Ogre::Exception& e)
     {
         // A child nobody moves or ends would stay for the rest of the scene.
-        PluginLog::error("AttachAffector::_initParticle", "no node for '" + name + "': " + e.getDescription());
+        OgreExt::LayerLog::error("AttachAffector::_initParticle", "no node for '" + name + "': " + e.getDescription());
         OgreExt::AttachedSystems::unregisterAttachedSystem(mParent, child);
         OgreExt::ParticleSystems::destroySystem(child);
         return;

@@ -1,6 +1,6 @@
 #include "LinkAffector.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/AttachedSystems.h>
 #include <OgreExt/ParticlePosition.h>
@@ -106,7 +106,7 @@ bool LinkAffector::createCompanion(Ogre::ParticleSystem* owner)
     {
         // Tried again every frame under a new name.
         if (!mCreateFailureLogged)
-            PluginLog::warning("LinkAffector::_affectParticlesBegin",
+            OgreExt::LayerLog::warning("LinkAffector::_affectParticlesBegin",
                                "cannot make a system from template '" + mTemplate + "' for '" + owner->getName()
                                    + "'");
         mCreateFailureLogged = true;

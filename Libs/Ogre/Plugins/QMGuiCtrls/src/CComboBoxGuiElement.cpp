@@ -2,7 +2,7 @@
 
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/MouseEvent.h>
@@ -91,7 +91,7 @@ void CComboBoxGuiElement::setExpandButtonTypeName(const Ogre::String& templateNa
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::error("CComboBoxGuiElement::setExpandButtonTypeName",
+        OgreExt::LayerLog::error("CComboBoxGuiElement::setExpandButtonTypeName",
                          "no button from '" + templateName + "' for '" + getName() + "': " + e.getDescription());
         doLayout();
         return;
@@ -120,7 +120,7 @@ void CComboBoxGuiElement::setTextFieldTypeName(const Ogre::String& templateName)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::error("CComboBoxGuiElement::setTextFieldTypeName",
+        OgreExt::LayerLog::error("CComboBoxGuiElement::setTextFieldTypeName",
                          "no text field from '" + templateName + "' for '" + getName() + "': " + e.getDescription());
         doLayout();
         return;
@@ -152,7 +152,7 @@ void CComboBoxGuiElement::setListFieldTypeName(const Ogre::String& value)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::error("CComboBoxGuiElement::setListFieldTypeName",
+        OgreExt::LayerLog::error("CComboBoxGuiElement::setListFieldTypeName",
                          "no list from '" + mListTemplate + "' for '" + getName() + "': " + e.getDescription());
         doLayout();
         return;
@@ -160,7 +160,7 @@ void CComboBoxGuiElement::setListFieldTypeName(const Ogre::String& value)
     mList = dynamic_cast<CListBoxGuiElementNew*>(made);
     if (mList == nullptr)
     {
-        PluginLog::error("CComboBoxGuiElement::setListFieldTypeName",
+        OgreExt::LayerLog::error("CComboBoxGuiElement::setListFieldTypeName",
                          "template '" + mListTemplate + "' does not make a list box");
         destroy(made);
         doLayout();

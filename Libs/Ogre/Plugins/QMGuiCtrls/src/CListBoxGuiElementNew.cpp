@@ -2,7 +2,7 @@
 
 #include "QMGuiCtrls/CPictTextGuiElement.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/EventProcessor.h>
@@ -311,7 +311,7 @@ void CListBoxGuiElementNew::applyMaterial(Ogre::OverlayElement* row, const Ogre:
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::warning("CListBoxGuiElementNew::applyMaterial",
+        OgreExt::LayerLog::warning("CListBoxGuiElementNew::applyMaterial",
                            "material '" + material + "' for '" + row->getName() + "': " + e.getDescription());
     }
 }
@@ -639,13 +639,13 @@ void CListBoxGuiElementNew::setScrollBarType(const Ogre::String& name)
         }
         catch (const Ogre::Exception& e)
         {
-            PluginLog::error("CListBoxGuiElementNew::setScrollBarType",
+            OgreExt::LayerLog::error("CListBoxGuiElementNew::setScrollBarType",
                              "no scroll bar from '" + name + "' for '" + getName() + "': " + e.getDescription());
         }
         mScrollBar = dynamic_cast<OgreExt::ScrollBarGuiElement*>(made);
         if (made != nullptr && mScrollBar == nullptr)
         {
-            PluginLog::error("CListBoxGuiElementNew::setScrollBarType",
+            OgreExt::LayerLog::error("CListBoxGuiElementNew::setScrollBarType",
                              "template '" + name + "' does not make a scroll bar");
             destroy(made);
         }
@@ -714,7 +714,7 @@ int CListBoxGuiElementNew::getMaxGuiElements()
             catch (const Ogre::Exception& e)
             {
                 // Logged once per height: the next try comes with a new height.
-                PluginLog::error("CListBoxGuiElementNew::getMaxGuiElements",
+                OgreExt::LayerLog::error("CListBoxGuiElementNew::getMaxGuiElements",
                                  "no row from '" + mItemTemplate + "' for '" + getName() + "': " + e.getDescription());
                 return 0;
             }
@@ -744,7 +744,7 @@ void CListBoxGuiElementNew::createGuiElements()
         }
         catch (const Ogre::Exception& e)
         {
-            PluginLog::error("CListBoxGuiElementNew::createGuiElements",
+            OgreExt::LayerLog::error("CListBoxGuiElementNew::createGuiElements",
                              "no row from '" + mItemTemplate + "' for '" + getName() + "': " + e.getDescription());
             break;
         }

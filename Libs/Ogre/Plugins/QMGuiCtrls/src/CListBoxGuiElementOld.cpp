@@ -1,6 +1,6 @@
 #include "QMGuiCtrls/CListBoxGuiElementOld.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/EventProcessor.h>
@@ -181,7 +181,7 @@ void CListBoxGuiElementOld::setItemColour(int index, const Ogre::ColourValue& co
 {
     if (!isValid(index))
     {
-        PluginLog::warning("CListBoxGuiElementOld::setItemColour",
+        OgreExt::LayerLog::warning("CListBoxGuiElementOld::setItemColour",
                            "no item " + Ogre::StringConverter::toString(index) + " in '" + getName() + "'");
         return;
     }
@@ -243,7 +243,7 @@ Ogre::OverlayElement* CListBoxGuiElementOld::getElementGui(int index)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::error("CListBoxGuiElementOld::getElementGui",
+        OgreExt::LayerLog::error("CListBoxGuiElementOld::getElementGui",
                          "no element from '" + mItemTemplate + "' for '" + getName() + "': " + e.getDescription());
         return nullptr;
     }
@@ -555,14 +555,14 @@ void CListBoxGuiElementOld::setScrollBarType(const Ogre::String& name)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::error("CListBoxGuiElementOld::setScrollBarType",
+        OgreExt::LayerLog::error("CListBoxGuiElementOld::setScrollBarType",
                          "no scroll bar from '" + name + "' for '" + getName() + "': " + e.getDescription());
         return;
     }
     mScrollBar = dynamic_cast<OgreExt::ScrollBarGuiElement*>(made);
     if (mScrollBar == nullptr)
     {
-        PluginLog::error("CListBoxGuiElementOld::setScrollBarType",
+        OgreExt::LayerLog::error("CListBoxGuiElementOld::setScrollBarType",
                          "template '" + name + "' does not make a scroll bar");
         destroy(made);
         return;

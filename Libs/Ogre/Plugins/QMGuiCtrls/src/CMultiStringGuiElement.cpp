@@ -1,6 +1,6 @@
 #include "QMGuiCtrls/CMultiStringGuiElement.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/ScrollBarGuiElement.h>
 #include <OgreExt/ScrollEvent.h>
@@ -147,7 +147,7 @@ void CMultiStringGuiElement::setTextAreaTemplateName(const Ogre::String& name)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::warning("CMultiStringGuiElement::setTextAreaTemplateName",
+        OgreExt::LayerLog::warning("CMultiStringGuiElement::setTextAreaTemplateName",
                            "cannot make the text area from '" + name + "': " + e.getDescription());
         mTextArea = nullptr;
         return;
@@ -170,7 +170,7 @@ void CMultiStringGuiElement::setScrollBarTemplateName(const Ogre::String& name)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::warning("CMultiStringGuiElement::setScrollBarTemplateName",
+        OgreExt::LayerLog::warning("CMultiStringGuiElement::setScrollBarTemplateName",
                            "cannot make the scroll bar from '" + name + "': " + e.getDescription());
         mScrollBar = nullptr;
         mWheel->setScrollBar(nullptr);

@@ -1,6 +1,6 @@
 #include "QMGuiCtrls/CNeedleIndicatorGuiElement.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreHardwareBufferManager.h>
 #include <OgreLogManager.h>
@@ -92,7 +92,7 @@ void CNeedleIndicatorGuiElement::CNeedle::setMaterialName(const Ogre::String& na
     mMaterial = Ogre::MaterialManager::getSingleton().getByName(name);
     if (!mMaterial)
     {
-        PluginLog::warning("CNeedleIndicatorGuiElement::CNeedle::setMaterialName",
+        OgreExt::LayerLog::warning("CNeedleIndicatorGuiElement::CNeedle::setMaterialName",
                            "no material '" + name + "'; the needle is not drawn");
         return;
     }

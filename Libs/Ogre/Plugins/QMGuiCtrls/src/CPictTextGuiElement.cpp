@@ -1,6 +1,6 @@
 #include "QMGuiCtrls/CPictTextGuiElement.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/Exception.h>
 #include <OgreExt/WideText.h>
@@ -87,7 +87,7 @@ void CPictTextGuiElement::setTextElementTemplate(const Ogre::String& value)
     const Ogre::StringVector pieces = Ogre::StringUtil::split(value, " \t\n", 1);
     if (pieces.empty() || pieces[0].empty())
     {
-        PluginLog::warning("CPictTextGuiElement::setTextElementTemplate",
+        OgreExt::LayerLog::warning("CPictTextGuiElement::setTextElementTemplate",
                            "empty text template for '" + getName() + "' ignored");
         return;
     }
@@ -101,7 +101,7 @@ void CPictTextGuiElement::setTextElementTemplate(const Ogre::String& value)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::error("CPictTextGuiElement::setTextElementTemplate",
+        OgreExt::LayerLog::error("CPictTextGuiElement::setTextElementTemplate",
                          "no text part from '" + mTextTemplate + "': " + e.getDescription());
         doLayout();
         return;
@@ -138,7 +138,7 @@ void CPictTextGuiElement::setPictureElementTemplate(const Ogre::String& value)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::error("CPictTextGuiElement::setPictureElementTemplate",
+        OgreExt::LayerLog::error("CPictTextGuiElement::setPictureElementTemplate",
                          "no picture part from '" + mPictTemplate + "': " + e.getDescription());
         doLayout();
         return;

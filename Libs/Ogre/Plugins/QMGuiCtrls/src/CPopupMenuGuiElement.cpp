@@ -2,7 +2,7 @@
 
 #include "QMGuiCtrls/CPopupMenuSupplier.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/EventProcessor.h>
@@ -229,7 +229,7 @@ Ogre::OverlayElement* CPopupMenuGuiElement::operateSubMenu(Ogre::OverlayElement*
         }
         catch (const Ogre::Exception& e)
         {
-            PluginLog::warning("CPopupMenuGuiElement::operateSubMenu",
+            OgreExt::LayerLog::warning("CPopupMenuGuiElement::operateSubMenu",
                                "cannot make the item of '" + subMenu->getName() + "' from '"
                                    + menu->getSubItemTemplate() + "': " + e.getDescription());
             item = nullptr;
@@ -312,7 +312,7 @@ void CPopupMenuGuiElement::clearSelection()
         }
         catch (const Ogre::Exception& e)
         {
-            PluginLog::warning("CPopupMenuGuiElement::clearSelection", e.getDescription());
+            OgreExt::LayerLog::warning("CPopupMenuGuiElement::clearSelection", e.getDescription());
         }
     }
 }
@@ -333,7 +333,7 @@ void CPopupMenuGuiElement::selectItem(Ogre::OverlayElement* item)
         }
         catch (const Ogre::Exception& e)
         {
-            PluginLog::warning("CPopupMenuGuiElement::selectItem",
+            OgreExt::LayerLog::warning("CPopupMenuGuiElement::selectItem",
                                "select material '" + mSelectMaterial + "': " + e.getDescription());
         }
     }

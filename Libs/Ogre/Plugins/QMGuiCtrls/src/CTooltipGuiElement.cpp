@@ -1,6 +1,6 @@
 #include "QMGuiCtrls/CTooltipGuiElement.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/Clock.h>
 #include <OgreExt/CursorOverlay.h>
@@ -106,7 +106,7 @@ void CTooltipGuiElement::setTextAreaTemplateName(const Ogre::String& name)
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::warning("CTooltipGuiElement::setTextAreaTemplateName",
+        OgreExt::LayerLog::warning("CTooltipGuiElement::setTextAreaTemplateName",
                            "cannot make the text area from '" + name + "': " + e.getDescription());
         mTextArea = nullptr;
     }

@@ -2,7 +2,7 @@
 
 #include "QMGuiCtrls/CCheckBoxGuiElement.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/ActionEvent.h>
 
@@ -46,7 +46,7 @@ void CTreeNodeGuiElement::setCtrlElementTemplate(const Ogre::String& templateNam
     }
     catch (const Ogre::Exception& e)
     {
-        PluginLog::warning("CTreeNodeGuiElement::setCtrlElementTemplate",
+        OgreExt::LayerLog::warning("CTreeNodeGuiElement::setCtrlElementTemplate",
                            "cannot make the expand control from '" + templateName + "': " + e.getDescription());
         mCtrlElement = nullptr;
     }

@@ -16,7 +16,7 @@
 #include "QMGuiCtrls/CTreeNodeGuiElement.h"
 #include "QMGuiCtrls/ElementFactory.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/GuiManager.h>
 
@@ -47,7 +47,7 @@ void QuillmarGuiPlugin::initialise()
 {
     if (Ogre::OverlayManager::getSingletonPtr() == nullptr)
     {
-        PluginLog::error("QuillmarGuiPlugin::initialise",
+        OgreExt::LayerLog::error("QuillmarGuiPlugin::initialise",
                          "no overlay system: create it before the root initialises; controls not registered");
         return;
     }

@@ -1,6 +1,6 @@
 #include "QMGuiCtrls/ZZZ.h"
 
-#include "PluginLog.h"
+#include "OgreExt/LayerLog.h"
 
 #include <OgreExt/MouseEvent.h>
 #include <OgreExt/ScrollBarGuiElement.h>
@@ -39,7 +39,7 @@ void ZZZ::setScrollBar(Ogre::OverlayElement* scrollBar)
 {
     auto* bar = dynamic_cast<OgreExt::ScrollBarGuiElement*>(scrollBar);
     if (scrollBar != nullptr && bar == nullptr)
-        PluginLog::warning("ZZZ::setScrollBar", "'" + scrollBar->getName() + "' is not a scroll bar");
+        OgreExt::LayerLog::warning("ZZZ::setScrollBar", "'" + scrollBar->getName() + "' is not a scroll bar");
     if (isAttached())
         mBarTarget->removeMouseMotionListener(this);
     mScrollBar = bar;
