@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "GuiHeadless.h"
+#include "GuiScriptWindow.h"
 #include "GuiTextLocalizer.h"
 #include "MsgBox.h"
 #include "ScriptManager.h"
@@ -271,4 +272,76 @@ TEST_F(MessageBoxTest, addTextAppendsLineBreaksAndTextToBothBoxes)
     MsgBox::addTextToTextArea(u"more", 2);
     EXPECT_EQ(u"A\n\nmore", element("MsgBox/MultiString")->getCaptionW());
     EXPECT_EQ(u"B\n\nmore", element("MsgBoxBig/MultiString")->getCaptionW());
+}
+
+// A 600 x 300 pixel frame, which the box centres in the 800 x 600 window; the
+// buttons' row 200 pixels below its top: Yes at x 200..350, No at x 450..600,
+// both at y 370..420 of the window.
+static std::string placedBoxOverlay(const std::string& box)
+{
+    return box + "\n{\n zorder 500\n container Panel(" + box + "/Frame)\n {\n"
+           "  metrics_mode pixels\n  width 600\n  height 300\n"
+           "  element TextArea(" + box + "/MultiString) { metrics_mode pixels\n width 600\n height 20 }\n"
+           "  element Panel(" + box + "/Picture) { metrics_mode pixels\n width 64\n height 64 }\n"
+           "  container Panel(" + box + "/BackPanel)\n  {\n"
+           "   metrics_mode pixels\n   top 200\n   width 600\n   height 100\n"
+           "   element Button(" + box + "/OK) { metrics_mode pixels\n left 225\n top 20\n width 150\n height 50 }\n"
+           "   element Button(" + box + "/Yes) { metrics_mode pixels\n left 100\n top 20\n width 150\n height 50 }\n"
+           "   element Button(" + box + "/No) { metrics_mode pixels\n left 350\n top 20\n width 150\n height 50 }\n"
+           "  }\n }\n}\n";
+}
+
+// The whole path under a display: a click pushed through SDL onto a button of
+// a Yes/No box runs that button's code, and closing the box gives back the
+// pause it took, the sound and the hidden cursor.
+TEST(MessageBoxWindow, realClickOnAButtonRunsItsCodeAndRestoresPauseSoundAndCursor)
+{
+    GuiScriptWindow window;
+    if (!window.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    FakeResourceProvider provider;
+    provider.copies["GUI.st"] = {tableBytes("h\nS_Yes\nJa\nS_No\nNein")};
+    GuiTextLocalizer localizer;
+    setGuiTextLocalizer(&localizer);
+    GuiHeadless::parse(placedBoxOverlay("MsgBox") + placedBoxOverlay("MsgBoxBig"), "msgbox-window.overlay");
+    OgreExt::CursorOverlay cursor;
+    FakeTactic tactic;
+    FakeSound sound;
+    setTacticLevelAccess(&tactic);
+    setSoundVolumeControl(&sound);
+    ScriptManager scripts;
+    scripts.getCurrentContext()->doString("chosen = ''");
+    window.frame();   // the overlays learn the window's size
+
+    struct Case { int x; const char* chosen; };
+    for (const Case& c : {Case{525, "no"}, Case{275, "yes"}})
+    {
+        SCOPED_TRACE(c.chosen);
+        scripts.getCurrentContext()->doString("chosen = ''");
+        cursor.getCursorGui()->hide();
+        tactic.pauseCommands.clear();
+        showMessageBox(u"Sure?", MsgBox::TYPE_YES_NO, "!show_paused!|" + YES_NO);
+        EXPECT_TRUE(tactic.paused);
+        EXPECT_EQ(0.0f, sound.volume);
+        EXPECT_TRUE(cursor.getCursorGui()->isVisible());
+        window.frame();
+
+        window.engine.input->setCursorPosition(float(c.x - 1) / GuiScriptWindow::WIDTH,
+                                               395.0f / GuiScriptWindow::HEIGHT);
+        window.moveBy(1, 0);
+        window.button(true);
+        window.button(false);
+        window.frame();
+        window.frame();
+
+        EXPECT_EQ(c.chosen, scripts.getCurrentContext()->getGlobal("chosen").getString());
+        EXPECT_FALSE(msgBoxShown());
+        EXPECT_EQ((std::vector<bool>{true, false}), tactic.pauseCommands);
+        EXPECT_FALSE(tactic.paused);
+        EXPECT_EQ(50.0f, sound.volume);
+        EXPECT_FALSE(cursor.getCursorGui()->isVisible());
+    }
+    setTacticLevelAccess(nullptr);
+    setSoundVolumeControl(nullptr);
+    setGuiTextLocalizer(nullptr);
 }
