@@ -2,7 +2,7 @@
 // under xvfb-run; without a display these tests skip.  Pixels are probed at
 // known positions of an 800 × 600 window.
 
-#include "GlWindowEngine.h"
+#include "GuiTestWindow.h"
 
 #include "OgreExt/ActionEvent.h"
 #include "OgreExt/BorderPanelGuiElement.h"
@@ -21,23 +21,10 @@
 #include "OgreExt/TextAreaGuiElement.h"
 #include "OgreExt/TextBoxGuiElement.h"
 
-#include <OgreCamera.h>
-#include <OgreFontManager.h>
-#include <OgreImage.h>
-#include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
-#include <OgreOverlaySystem.h>
-#include <OgrePass.h>
-#include <OgreResourceGroupManager.h>
-#include <OgreSceneManager.h>
-#include <OgreTechnique.h>
-#include <OgreTextureManager.h>
-#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 using namespace OgreExt;
 
@@ -51,102 +38,36 @@ class GuiRenderTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        engine = new GlWindowEngine("800 x 600 @ 32-bit colour");
-        if (!engine->available())
+        window = new GuiTestWindow();
+        engine = &window->engine;
+        gui = window->gui.get();
+        if (!window->available())
             return;
-        overlaySystem = new Ogre::OverlaySystem();
-        gui = new GuiSystem();
-        // The font is staged from the system's DejaVu fonts, as the game's build does.
-        fontFolder = std::filesystem::temp_directory_path() / "ogreext-gui-render-fonts";
-        std::filesystem::create_directories(fontFolder);
-        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fontFolder / "DejaVuSans.ttf",
-                                   std::filesystem::copy_options::overwrite_existing);
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(fontFolder.string(), "FileSystem", "General");
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
-        Ogre::FontPtr font = Ogre::FontManager::getSingleton().create("Test/Sans", "General");
-        font->setType(Ogre::FT_TRUETYPE);
-        font->setSource("DejaVuSans.ttf");
-        font->setTrueTypeSize(16);
-        font->setTrueTypeResolution(96);
-        font->addCodePointRange(Ogre::Font::CodePointRange(32, 255));
-        font->load();
-
-        scene = engine->root().createSceneManager();
-        scene->addRenderQueueListener(overlaySystem);
-        Ogre::Camera* camera = scene->createCamera("GuiRenderCamera");
-        Ogre::Viewport* viewport = engine->window->addViewport(camera);
-        viewport->setBackgroundColour(Ogre::ColourValue::Black);
-        viewport->setOverlaysEnabled(true);
-        for (const auto& [name, colour] : {std::pair{"Red", Ogre::ColourValue::Red},
-                                           std::pair{"Green", Ogre::ColourValue::Green},
-                                           std::pair{"Blue", Ogre::ColourValue::Blue},
-                                           std::pair{"Grey", Ogre::ColourValue(0.5f, 0.5f, 0.5f)}})
-            solidMaterial(std::string("Test/") + name, colour);
+        window->loadFont();
+        GuiTestWindow::makeSolidMaterials();
     }
 
     static void TearDownTestSuite()
     {
-        if (engine->available())
-        {
-            Ogre::OverlayManager::getSingleton().destroyAll();
-            Ogre::OverlayManager::getSingleton().destroyAllOverlayElements(false);
-            Ogre::OverlayManager::getSingleton().destroyAllOverlayElements(true);
-            scene->removeRenderQueueListener(overlaySystem);
-            engine->window->removeAllViewports();
-            engine->root().destroySceneManager(scene);
-            delete gui;
-            delete overlaySystem;
-        }
-        delete engine;
-        engine = nullptr;
+        delete window;
+        window = nullptr;
     }
 
     void SetUp() override
     {
-        if (!engine->available())
+        if (!window->available())
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
     }
 
     void TearDown() override
     {
-        if (!engine->available())
+        if (!window->available())
             return;
-        for (Ogre::Overlay* overlay : made)
-            gui->hide(overlay);
-        Ogre::OverlayManager::getSingleton().destroyAll();
-        Ogre::OverlayManager::getSingleton().destroyAllOverlayElements(false);
-        made.clear();
+        window->stopEvents();
+        window->clear();
     }
 
-    static void solidMaterial(const std::string& name, const Ogre::ColourValue& colour)
-    {
-        static std::vector<std::vector<Ogre::uchar>> pixels;
-        pixels.emplace_back(4 * 4, 0);
-        std::vector<Ogre::uchar>& p = pixels.back();
-        for (int i = 0; i < 4; ++i)
-        {
-            p[i * 4 + 0] = Ogre::uchar(colour.r * 255);
-            p[i * 4 + 1] = Ogre::uchar(colour.g * 255);
-            p[i * 4 + 2] = Ogre::uchar(colour.b * 255);
-            p[i * 4 + 3] = 255;
-        }
-        Ogre::Image image;
-        image.loadDynamicImage(p.data(), 2, 2, Ogre::PF_BYTE_RGBA);
-        Ogre::TextureManager::getSingleton().loadImage(name + "Tex", "General", image);
-        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(name, "General");
-        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-        pass->setLightingEnabled(false);
-        pass->createTextureUnitState(name + "Tex");
-    }
-
-    Ogre::Overlay* overlay(const std::string& name, Ogre::ushort z = 100)
-    {
-        Ogre::Overlay* o = Ogre::OverlayManager::getSingleton().create(name);
-        o->setZOrder(z);
-        o->show();
-        made.push_back(o);
-        return o;
-    }
+    static Ogre::Overlay* overlay(const std::string& name, Ogre::ushort z = 100) { return window->overlay(name, z); }
 
     static PanelGuiElement* panel(const std::string& name, const std::string& material, float left, float top,
                                   float width, float height)
@@ -162,48 +83,16 @@ protected:
         return p;
     }
 
-    static void render()
-    {
-        engine->root().renderOneFrame();
-        engine->root().renderOneFrame();   // pixel-metric elements settle in their second frame
-        frameWidth = int(engine->window->getWidth());
-        const int height = int(engine->window->getHeight());
-        frame.assign(std::size_t(frameWidth) * std::size_t(height) * 4, 0);
-        Ogre::PixelBox box(frameWidth, height, 1, Ogre::PF_BYTE_RGBA, frame.data());
-        engine->window->copyContentsToMemory(Ogre::Box(0, 0, frameWidth, height), box);
-    }
-
-    static Ogre::ColourValue pixel(int x, int y)
-    {
-        const Ogre::uchar* p = &frame[(std::size_t(y) * std::size_t(frameWidth) + std::size_t(x)) * 4];
-        return Ogre::ColourValue(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
-    }
-
-    static bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
-    {
-        return std::abs(a.r - b.r) < 0.05f && std::abs(a.g - b.g) < 0.05f && std::abs(a.b - b.b) < 0.05f;
-    }
-
-    // Pixels in a band of rows that are not background.
+    static void render() { window->render(); }
+    static Ogre::ColourValue pixel(int x, int y) { return window->pixel(x, y); }
+    static bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b) { return GuiTestWindow::near(a, b); }
     static int litPixels(int left, int top, int right, int bottom)
     {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                if (pixel(x, y).r + pixel(x, y).g + pixel(x, y).b > 0.3f)
-                    ++count;
-        return count;
+        return window->litPixels(left, top, right, bottom);
     }
-
-    // Pixels in a rectangle that show a colour.
     static int pixelsOf(const Ogre::ColourValue& colour, int left, int top, int right, int bottom)
     {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                if (near(colour, pixel(x, y)))
-                    ++count;
-        return count;
+        return window->pixelsOf(colour, left, top, right, bottom);
     }
 
     static Ogre::OverlayElement* hit(int x, int y)
@@ -211,18 +100,10 @@ protected:
         return gui->findElementAt(float(x) / WIDTH, float(y) / HEIGHT);
     }
 
-public:
-    static Ogre::RenderWindow* windowOfEngine() { return engine->window; }
-
-protected:
+    static GuiTestWindow* window;
+    // Parts of the window, by the names the tests read best with.
     static GlWindowEngine* engine;
-    static Ogre::OverlaySystem* overlaySystem;
     static GuiSystem* gui;
-    static Ogre::SceneManager* scene;
-    static std::filesystem::path fontFolder;
-    static std::vector<Ogre::uchar> frame;
-    static int frameWidth;
-    std::vector<Ogre::Overlay*> made;
 };
 
 // The layer's clock, standing still until the test moves it.
@@ -233,71 +114,9 @@ struct StoppedClock
     std::uint32_t now = 0;
 };
 
-// The event processor reading the real window's SDL queue, hit-testing through
-// the GUI system.
-struct WindowEvents
-{
-    explicit WindowEvents(GuiSystem* gui, KeyTarget* globalKeys = nullptr)
-    {
-        processor.initialise(GuiRenderTest::windowOfEngine());
-        processor.getDispatcher().setLocator(gui);
-        processor.getDispatcher().setGlobalTargets(globalKeys, nullptr, nullptr);
-        processor.startProcessingEvents(true);
-    }
-    ~WindowEvents()
-    {
-        processor.getDispatcher().setGlobalTargets(nullptr, nullptr, nullptr);
-        processor.getDispatcher().setLocator(nullptr);
-    }
-
-    // A small move; the cursor is placed by the test beforehand.
-    static void nudge()
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.xrel = 1;
-        SDL_PushEvent(&event);
-    }
-
-    static void button(bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
-
-    // A key struck and let go; `text` is what the keyboard layout types with it.
-    static void key(SDL_Scancode code, const char* text = nullptr)
-    {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.scancode = code;
-        SDL_PushEvent(&event);
-        if (text != nullptr)
-        {
-            SDL_Event typed{};
-            typed.type = SDL_TEXTINPUT;
-            std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
-            SDL_PushEvent(&typed);
-        }
-        event.type = SDL_KEYUP;
-        event.key.state = SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
-
-    EventProcessor processor;
-};
-
+GuiTestWindow* GuiRenderTest::window = nullptr;
 GlWindowEngine* GuiRenderTest::engine = nullptr;
-Ogre::OverlaySystem* GuiRenderTest::overlaySystem = nullptr;
 GuiSystem* GuiRenderTest::gui = nullptr;
-Ogre::SceneManager* GuiRenderTest::scene = nullptr;
-std::filesystem::path GuiRenderTest::fontFolder;
-std::vector<Ogre::uchar> GuiRenderTest::frame;
-int GuiRenderTest::frameWidth = WIDTH;
 }
 
 TEST_F(GuiRenderTest, laterChildCoversTheEarlierOneWhenDrawnAndHit)
@@ -482,30 +301,19 @@ TEST_F(GuiRenderTest, sdlMouseClicksReachTheButtonUnderTheCursor)
     root->addChild(button);
     button->addActionListener(&log);
 
-    EventProcessor processor;
-    processor.initialise(engine->window);
-    processor.getDispatcher().setLocator(gui);
-    processor.startProcessingEvents(true);
+    window->startEvents();
     render();
     engine->input->setCursorPosition(450.0f / WIDTH, 325.0f / HEIGHT);
 
-    SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = SDL_GetWindowID(engine->display->getSdlWindow());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = SDL_PRESSED;
-    SDL_PushEvent(&event);
+    window->button(true);
     render();
     EXPECT_TRUE(button->getPressState());
     EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(450, 325)));
 
-    event.type = SDL_MOUSEBUTTONUP;
-    event.button.state = SDL_RELEASED;
-    SDL_PushEvent(&event);
+    window->button(false);
     render();
     EXPECT_FALSE(button->getPressState());
     EXPECT_EQ(std::vector<std::string>{"R/C/OK"}, log.commands);
-    processor.getDispatcher().setLocator(nullptr);
 }
 
 TEST_F(GuiRenderTest, highlightPulsesWithItsPeriod)
@@ -598,25 +406,25 @@ TEST_F(GuiRenderTest, sdlKeysEditTheFocusedTextBoxWhoseCaretBlinks)
     box->setMaxSymbols(3);
     root->addChild(box);
     box->addActionListener(&actions);
-    WindowEvents events(gui, &globalKeys);
+    window->startEvents().getDispatcher().setGlobalTargets(&globalKeys, nullptr, nullptr);
 
     render();
     EXPECT_FALSE(box->hasKeyFocus());
     EXPECT_EQ(0, pixelsOf(Ogre::ColourValue::Red, 95, 295, 405, 335));
 
     engine->input->setCursorPosition(250.0f / WIDTH, 315.0f / HEIGHT);
-    WindowEvents::button(true);
-    WindowEvents::button(false);
+    window->button(true);
+    window->button(false);
     render();
     ASSERT_TRUE(box->hasKeyFocus());
     EXPECT_GT(pixelsOf(Ogre::ColourValue::Red, 100, 300, 103, 330), 20);   // the caret at the start
 
     // Typed past the limit of three, one taken back.
-    WindowEvents::key(SDL_SCANCODE_A, "A");
-    WindowEvents::key(SDL_SCANCODE_B, "B");
-    WindowEvents::key(SDL_SCANCODE_C, "C");
-    WindowEvents::key(SDL_SCANCODE_D, "D");
-    WindowEvents::key(SDL_SCANCODE_BACKSPACE);
+    window->tap(SDL_SCANCODE_A, "A");
+    window->tap(SDL_SCANCODE_B, "B");
+    window->tap(SDL_SCANCODE_C, "C");
+    window->tap(SDL_SCANCODE_D, "D");
+    window->tap(SDL_SCANCODE_BACKSPACE);
     render();
     EXPECT_EQ(u"AB", box->getCaptionW());
     EXPECT_EQ(2u, box->getCaretPos());
@@ -636,7 +444,7 @@ TEST_F(GuiRenderTest, sdlKeysEditTheFocusedTextBoxWhoseCaretBlinks)
     EXPECT_GT(pixelsOf(Ogre::ColourValue::Red, caretX - 1, 300, caretX + 3, 330), 20);
 
     // Enter confirms and still reaches the global listeners; the edit keys did not.
-    WindowEvents::key(SDL_SCANCODE_RETURN);
+    window->tap(SDL_SCANCODE_RETURN);
     render();
     EXPECT_EQ(std::vector<std::string>{"R/E/Box"}, actions.commands);
     EXPECT_EQ(1, std::count(globalLog.pressed.begin(), globalLog.pressed.end(), 28));
@@ -644,8 +452,8 @@ TEST_F(GuiRenderTest, sdlKeysEditTheFocusedTextBoxWhoseCaretBlinks)
 
     // A click elsewhere takes the focus and the caret away.
     engine->input->setCursorPosition(0.9f, 0.1f);
-    WindowEvents::button(true);
-    WindowEvents::button(false);
+    window->button(true);
+    window->button(false);
     render();
     EXPECT_FALSE(box->hasKeyFocus());
     EXPECT_EQ(0, pixelsOf(Ogre::ColourValue::Red, 95, 295, 405, 335));
@@ -663,7 +471,7 @@ TEST_F(GuiRenderTest, cursorDrawsAboveModalOverlaysAtTheMouseAndIsNeverHit)
     arrow->setMaterialName("Test/Green");
     arrow->setDimensions(32.0f / WIDTH, 32.0f / HEIGHT);
     arrow->show();
-    WindowEvents events(gui);
+    window->startEvents();
 
     struct Case
     {
@@ -839,7 +647,7 @@ Script/All
     Ogre::OverlayManager::getSingleton().parseScript(stream, "General");
     Ogre::Overlay* o = Ogre::OverlayManager::getSingleton().getByName("Script/All");
     ASSERT_NE(nullptr, o);
-    made.push_back(o);
+    window->own(o);
     o->show();
     auto* bar = dynamic_cast<ScrollBarGuiElement*>(GuiManager::getSingleton().getGuiElement("S/Bar"));
     ASSERT_NE(nullptr, bar);
@@ -912,12 +720,12 @@ TEST_F(GuiRenderTest, sdlMouseReachesTheTooltipListenerAndTheElementUnderTheCurs
     Ogre::Overlay* tips = overlay("R/Tips", 600);
     PanelGuiElement* tip = panel("R/M/Tip", "Test/Blue", 150, 150, 100, 100);
     tips->add2D(tip);
-    WindowEvents events(gui);
+    window->startEvents();
     gui->setTooltipGui(tip, &tooltipLog);
     render();   // pixel-metric elements know their screen place only once drawn
 
     engine->input->setCursorPosition(200.0f / WIDTH, 200.0f / HEIGHT);
-    WindowEvents::nudge();
+    window->moveBy(1, 0);
     render();
     EXPECT_GT(tooltipLog.moves, 0);
     EXPECT_GT(panelLog.moves, 0);
@@ -926,10 +734,10 @@ TEST_F(GuiRenderTest, sdlMouseReachesTheTooltipListenerAndTheElementUnderTheCurs
 
     // Change mode 0: a click acts, but only the program presses the button.
     engine->input->setCursorPosition(450.0f / WIDTH, 150.0f / HEIGHT);
-    WindowEvents::button(true);
+    window->button(true);
     render();
     EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(450, 150)));
-    WindowEvents::button(false);
+    window->button(false);
     render();
     EXPECT_EQ(std::vector<std::string>{"R/M/Hold"}, buttonLog.commands);
     EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(450, 150)));
