@@ -1,13 +1,11 @@
 #pragma once
 
+#include "FfmpegInput.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
 struct SwrContext;
 
 // Reads the sound of a video file as 16-bit interleaved samples, mono or
@@ -32,17 +30,11 @@ public:
     bool read(std::vector<std::int16_t>& samples);
 
 private:
-    bool openStream(const std::string& path, std::string& error);
-    bool receive(std::vector<std::int16_t>& samples);
+    bool openResampler(std::string& error);
     void close();
 
-    AVFormatContext* mFormat = nullptr;
-    AVCodecContext* mCodec = nullptr;
-    AVFrame* mFrame = nullptr;
-    AVPacket* mPacket = nullptr;
+    FfmpegInput mInput;
     SwrContext* mResampler = nullptr;
-    int mStream = -1;
     int mChannels = 0;
     int mRate = 0;
-    bool mFlushing = false;
 };

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "FfmpegInput.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct AVCodecContext;
-struct AVFormatContext;
 struct AVFrame;
-struct AVPacket;
 struct SwsContext;
 
 // Reads the pictures of a video file one after the other, as 32-bit BGRA
@@ -33,22 +32,18 @@ public:
     bool nextFrame(std::vector<std::uint8_t>& bgra, double& seconds);
 
 private:
-    bool openStreams(const std::string& path, std::string& error);
-    bool receive(std::vector<std::uint8_t>& bgra, double& seconds);
+    bool readTimes(std::string& error);
+    // Converts `frame` into `bgra`; false when it cannot be scaled.
+    bool convert(const AVFrame& frame, std::vector<std::uint8_t>& bgra, double& seconds);
     void close();
 
-    AVFormatContext* mFormat = nullptr;
-    AVCodecContext* mCodec = nullptr;
-    AVFrame* mFrame = nullptr;
-    AVPacket* mPacket = nullptr;
+    FfmpegInput mInput;
     SwsContext* mScaler = nullptr;
-    int mStream = -1;
     int mWidth = 0;
     int mHeight = 0;
     double mDuration = 0.0;
     double mTimeBase = 0.0;
     double mFrameTime = 0.0;     // one picture's length, for the fallback duration
     double mLastTime = -1.0;
-    bool mFlushing = false;
     bool mDurationKnown = false;
 };

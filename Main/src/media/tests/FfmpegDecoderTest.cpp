@@ -36,16 +36,27 @@ TEST(FfmpegDecoder, readsEveryPictureWithItsTime)
 TEST(FfmpegDecoder, refusesWhatIsNoVideo)
 {
     testmedia::TempFolder folder;
+    ASSERT_TRUE(testmedia::makeAvi(folder.file("tiny.avi"), 5, 10));
     testmedia::writeFile(folder.file("sound.wav"), testmedia::makeWave(1000));
     testmedia::writeFile(folder.file("junk.avi"), {'R', 'I', 'F', 'F', 1, 2, 3});
     for (const char* name : {"sound.wav", "junk.avi", "missing.avi"})
-    {
-        FfmpegDecoder decoder;
-        std::string error;
-        EXPECT_FALSE(decoder.open(folder.file(name), error)) << name;
-        EXPECT_FALSE(error.empty()) << name;
-        std::vector<std::uint8_t> picture;
-        double seconds = 0.0;
-        EXPECT_FALSE(decoder.nextFrame(picture, seconds));
-    }
+        for (bool hadAVideo : {false, true})
+        {
+            SCOPED_TRACE(std::string(name) + (hadAVideo ? " after a video" : ""));
+            FfmpegDecoder decoder;
+            std::string error;
+            if (hadAVideo)
+            {
+                ASSERT_TRUE(decoder.open(folder.file("tiny.avi"), error)) << error;
+            }
+            EXPECT_FALSE(decoder.open(folder.file(name), error));
+            EXPECT_FALSE(error.empty());
+            // Nothing is left of the video opened before.
+            EXPECT_EQ(0, decoder.getWidth());
+            EXPECT_EQ(0, decoder.getHeight());
+            EXPECT_EQ(0.0, decoder.getDuration());
+            std::vector<std::uint8_t> picture;
+            double seconds = 0.0;
+            EXPECT_FALSE(decoder.nextFrame(picture, seconds));
+        }
 }
