@@ -2,7 +2,6 @@
 
 #include "Thread.h"
 
-#include <AL/al.h>
 #include <AL/alc.h>
 #include <sndfile.h>
 
@@ -56,25 +55,11 @@ bool OpenAlMusicStream::start(SNDFILE* file, int channels, int rate, std::int64_
     mChannels = channels;
     mRate = rate;
     mLength = frames;
-    alGetError();
-    alGenSources(1, &mSource);
-    if (alGetError() != AL_NO_ERROR)
-    {
-        mSource = 0;
+    if (!mSource.create())
         return false;
-    }
-    alGenBuffers(BUFFER_COUNT, mBuffers);
-    if (alGetError() != AL_NO_ERROR)
-    {
-        mBuffers[0] = 0;
-        return false;
-    }
-    // Music is heard flat, wherever the listener is.
-    alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(mSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
     {
         std::lock_guard<std::mutex> guard(mLock);
-        for (unsigned buffer : mBuffers)
+        for (unsigned buffer : mSource.getBuffers())
             if (!fill(buffer))
                 break;
     }
@@ -86,14 +71,6 @@ bool OpenAlMusicStream::start(SNDFILE* file, int channels, int rate, std::int64_
 OpenAlMusicStream::~OpenAlMusicStream()
 {
     mFeeder.reset();   // the thread is gone before what it feeds
-    if (mSource)
-    {
-        alSourceStop(mSource);
-        alSourcei(mSource, AL_BUFFER, 0);
-        alDeleteSources(1, &mSource);
-    }
-    if (mBuffers[0])
-        alDeleteBuffers(BUFFER_COUNT, mBuffers);
     if (mFile)
         sf_close(mFile);
 }
@@ -102,7 +79,7 @@ bool OpenAlMusicStream::fill(unsigned buffer)
 {
     if (mDecoderAtEnd)
         return false;
-    std::vector<short> samples(static_cast<std::size_t>(BUFFER_FRAMES * mChannels));
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(BUFFER_FRAMES * mChannels));
     const sf_count_t frames = sf_readf_short(mFile, samples.data(), BUFFER_FRAMES);
     if (frames <= 0)
     {
@@ -111,35 +88,22 @@ bool OpenAlMusicStream::fill(unsigned buffer)
     }
     if (frames < BUFFER_FRAMES)
         mDecoderAtEnd = true;
-    alBufferData(buffer, mChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                 static_cast<ALsizei>(frames * mChannels * static_cast<sf_count_t>(sizeof(short))), mRate);
-    alSourceQueueBuffers(mSource, 1, &buffer);
-    mQueued.emplace_back(buffer, frames);
+    mSource.queue(buffer, samples.data(), frames, mChannels, mRate);
     return true;
 }
 
 void OpenAlMusicStream::pump()
 {
     std::lock_guard<std::mutex> guard(mLock);
-    ALint processed = 0;
-    alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
-    for (; processed > 0 && !mQueued.empty(); --processed)
-    {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(mSource, 1, &buffer);
-        mFramesDone += mQueued.front().second;
-        mQueued.pop_front();
+    for (unsigned buffer : mSource.takeBackPlayed())
         fill(buffer);
-    }
-    ALint state = AL_STOPPED;
-    alGetSourcei(mSource, AL_SOURCE_STATE, &state);
-    if (mQueued.empty() && mDecoderAtEnd)
+    if (!mSource.hasQueued() && mDecoderAtEnd)
     {
         mEnded = true;
         mWanted = false;
     }
-    else if (mWanted && state != AL_PLAYING)
-        alSourcePlay(mSource);   // the queue ran dry before the refill: go on
+    else if (mWanted && !mSource.isPlaying())
+        mSource.play();   // the queue ran dry before the refill: go on
 }
 
 void OpenAlMusicStream::play()
@@ -148,14 +112,14 @@ void OpenAlMusicStream::play()
     if (mEnded)
         return;
     mWanted = true;
-    alSourcePlay(mSource);
+    mSource.play();
 }
 
 void OpenAlMusicStream::stop()
 {
     std::lock_guard<std::mutex> guard(mLock);
     mWanted = false;
-    alSourcePause(mSource);
+    mSource.pause();
 }
 
 bool OpenAlMusicStream::isPlaying() const
@@ -167,7 +131,7 @@ bool OpenAlMusicStream::isPlaying() const
 void OpenAlMusicStream::setVolume(float volume)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    alSourcef(mSource, AL_GAIN, volume);
+    mSource.setGain(volume);
 }
 
 std::int64_t OpenAlMusicStream::getLength() const
@@ -178,9 +142,6 @@ std::int64_t OpenAlMusicStream::getLength() const
 std::int64_t OpenAlMusicStream::getPosition() const
 {
     std::lock_guard<std::mutex> guard(mLock);
-    if (mEnded)
-        return mFramesDone;
-    ALint offset = 0;
-    alGetSourcei(mSource, AL_SAMPLE_OFFSET, &offset);
-    return mFramesDone + offset;
+    // An ended track has nothing queued: all it played has been taken back.
+    return mSource.getHeardFrames();
 }

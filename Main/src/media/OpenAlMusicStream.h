@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MusicStream.h"
+#include "OpenAlStreamSource.h"
 
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,10 +45,7 @@ private:
     int mChannels = 0;
     int mRate = 0;
     std::int64_t mLength = 0;
-    unsigned mSource = 0;
-    unsigned mBuffers[BUFFER_COUNT] = {};
-    std::deque<std::pair<unsigned, std::int64_t>> mQueued;   // buffer, frames
-    std::int64_t mFramesDone = 0;    // frames of buffers already played and taken back
+    OpenAlStreamSource mSource{BUFFER_COUNT};
     bool mDecoderAtEnd = false;
     bool mWanted = false;            // play() was called and no stop() since
     bool mEnded = false;             // everything has been played

@@ -1,6 +1,5 @@
 #include "OpenAlVideoSound.h"
 
-#include <AL/al.h>
 #include <AL/alc.h>
 
 #include <algorithm>
@@ -22,46 +21,14 @@ std::unique_ptr<OpenAlVideoSound> OpenAlVideoSound::open(std::unique_ptr<FfmpegA
     if (!decoder || decoder->getChannels() < 1 || decoder->getRate() <= 0 || !alcGetCurrentContext())
         return nullptr;
     std::unique_ptr<OpenAlVideoSound> sound(new OpenAlVideoSound(std::move(decoder)));
-    if (!sound->createSource())
+    if (!sound->mSource.create())
         return nullptr;
+    const auto& buffers = sound->mSource.getBuffers();
+    sound->mFree.assign(buffers.begin(), buffers.end());
     return sound;
 }
 
 OpenAlVideoSound::OpenAlVideoSound(std::unique_ptr<FfmpegAudioDecoder> decoder) : mDecoder(std::move(decoder)) {}
-
-bool OpenAlVideoSound::createSource()
-{
-    alGetError();
-    alGenSources(1, &mSource);
-    if (alGetError() != AL_NO_ERROR)
-    {
-        mSource = 0;
-        return false;
-    }
-    alGenBuffers(BUFFER_COUNT, mBuffers);
-    if (alGetError() != AL_NO_ERROR)
-    {
-        mBuffers[0] = 0;
-        return false;
-    }
-    // The video's sound is heard flat, wherever the listener is.
-    alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(mSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    mFree.assign(mBuffers, mBuffers + BUFFER_COUNT);
-    return true;
-}
-
-OpenAlVideoSound::~OpenAlVideoSound()
-{
-    if (mSource)
-    {
-        alSourceStop(mSource);
-        alSourcei(mSource, AL_BUFFER, 0);
-        alDeleteSources(1, &mSource);
-    }
-    if (mBuffers[0])
-        alDeleteBuffers(BUFFER_COUNT, mBuffers);
-}
 
 bool OpenAlVideoSound::fill(unsigned buffer)
 {
@@ -78,24 +45,16 @@ bool OpenAlVideoSound::fill(unsigned buffer)
     const std::size_t count = std::min(wanted, mSpare.size());
     if (count == 0)
         return false;
-    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, mSpare.data(),
-                 static_cast<ALsizei>(count * sizeof(std::int16_t)), mDecoder->getRate());
+    mSource.queue(buffer, mSpare.data(), static_cast<std::int64_t>(count / channels), mDecoder->getChannels(),
+                  mDecoder->getRate());
     mSpare.erase(mSpare.begin(), mSpare.begin() + static_cast<std::ptrdiff_t>(count));
-    alSourceQueueBuffers(mSource, 1, &buffer);
-    mQueued.emplace_back(buffer, static_cast<std::int64_t>(count / channels));
     return true;
 }
 
 void OpenAlVideoSound::takeBackPlayed()
 {
-    ALint processed = 0;
-    alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
-    for (; processed > 0 && !mQueued.empty(); --processed)
+    for (unsigned buffer : mSource.takeBackPlayed())
     {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(mSource, 1, &buffer);
-        mFramesDone += mQueued.front().second;
-        mQueued.pop_front();
         mFree.push_back(buffer);
         ++mProcessedBuffers;
     }
@@ -104,33 +63,25 @@ void OpenAlVideoSound::takeBackPlayed()
 void OpenAlVideoSound::skipTo(double seconds)
 {
     const auto target = static_cast<std::int64_t>(seconds * mDecoder->getRate());
-    const std::int64_t queueStart = mFramesDone + mFramesSkipped;
-    std::int64_t queued = 0;
-    for (const auto& entry : mQueued)
-        queued += entry.second;
+    const std::int64_t queueStart = mSource.getTakenBackFrames() + mFramesSkipped;
+    const std::int64_t queued = mSource.getQueuedFrames();
     if (target < queueStart + queued)
     {
         // Still in the queue: move the play point there.
         mDroppedFrames += target - heardFrames();
-        alSourcei(mSource, AL_SAMPLE_OFFSET, static_cast<ALint>(target - queueStart));
+        mSource.seekInQueue(target - queueStart);
         return;
     }
     const std::int64_t heard = heardFrames();
-    // A stopped source hands back every buffer; what they held is skipped.
-    alSourceStop(mSource);
-    for (const auto& entry : mQueued)
-    {
-        ALuint buffer = entry.first;
-        alSourceUnqueueBuffers(mSource, 1, &buffer);
-        mFramesSkipped += entry.second;
+    // What the queue held is skipped.
+    for (unsigned buffer : mSource.takeBackAll())
         mFree.push_back(buffer);
-    }
-    mQueued.clear();
+    mFramesSkipped += queued;
     const auto channels = static_cast<std::ptrdiff_t>(mDecoder->getChannels());
     std::vector<std::int16_t> piece;
     for (;;)
     {
-        const std::int64_t position = mFramesDone + mFramesSkipped;
+        const std::int64_t position = mSource.getTakenBackFrames() + mFramesSkipped;
         if (position >= target)
             break;
         if (mSpare.empty())
@@ -147,7 +98,7 @@ void OpenAlVideoSound::skipTo(double seconds)
         mSpare.erase(mSpare.begin(), mSpare.begin() + static_cast<std::ptrdiff_t>(frames) * channels);
         mFramesSkipped += frames;
     }
-    mDroppedFrames += mFramesDone + mFramesSkipped - heard;
+    mDroppedFrames += mSource.getTakenBackFrames() + mFramesSkipped - heard;
 }
 
 void OpenAlVideoSound::update(double pictureSeconds)
@@ -161,23 +112,18 @@ void OpenAlVideoSound::update(double pictureSeconds)
     if (mHeld ? ahead > RESUME_AHEAD : ahead > HOLD_AHEAD)
     {
         mHeld = true;
-        alSourcePause(mSource);
+        mSource.pause();
         return;
     }
     mHeld = false;
-    ALint state = AL_STOPPED;
-    alGetSourcei(mSource, AL_SOURCE_STATE, &state);
     // Also after the queue ran dry between two frames: go on.
-    if (state != AL_PLAYING && !mQueued.empty())
-        alSourcePlay(mSource);
+    if (!mSource.isPlaying() && mSource.hasQueued())
+        mSource.play();
 }
 
 std::int64_t OpenAlVideoSound::heardFrames() const
 {
-    ALint offset = 0;
-    if (!mQueued.empty())
-        alGetSourcei(mSource, AL_SAMPLE_OFFSET, &offset);
-    return mFramesDone + mFramesSkipped + offset;
+    return mSource.getHeardFrames() + mFramesSkipped;
 }
 
 double OpenAlVideoSound::getPosition() const
@@ -187,7 +133,5 @@ double OpenAlVideoSound::getPosition() const
 
 bool OpenAlVideoSound::isPlaying() const
 {
-    ALint state = AL_STOPPED;
-    alGetSourcei(mSource, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    return mSource.isPlaying();
 }

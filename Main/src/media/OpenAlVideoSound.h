@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FfmpegAudioDecoder.h"
+#include "OpenAlStreamSource.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <utility>
 
 // The sound of a video, streamed through one OpenAL source and kept in step
 // with the picture clock.  Fed from the video's per-frame update on the main
@@ -16,7 +16,7 @@ class OpenAlVideoSound
 public:
     // Null when OpenAL has no current context or no source is free.
     static std::unique_ptr<OpenAlVideoSound> open(std::unique_ptr<FfmpegAudioDecoder> decoder);
-    ~OpenAlVideoSound();
+    ~OpenAlVideoSound() = default;
     OpenAlVideoSound(const OpenAlVideoSound&) = delete;
     OpenAlVideoSound& operator=(const OpenAlVideoSound&) = delete;
 
@@ -28,7 +28,7 @@ public:
     double getPosition() const;
     bool isPlaying() const;
     // The OpenAL source's name, for checks that it is given back.
-    unsigned getSource() const { return mSource; }
+    unsigned getSource() const { return mSource.getSource(); }
     // Buffers played and taken back since the start.
     int getProcessedBuffers() const { return mProcessedBuffers; }
     // Sample frames thrown away to catch up with the picture.
@@ -36,7 +36,6 @@ public:
 
 private:
     explicit OpenAlVideoSound(std::unique_ptr<FfmpegAudioDecoder> decoder);
-    bool createSource();
     void takeBackPlayed();
     void skipTo(double seconds);
     std::int64_t heardFrames() const;
@@ -46,12 +45,9 @@ private:
     static const int BUFFER_COUNT = 6;
 
     std::unique_ptr<FfmpegAudioDecoder> mDecoder;
-    unsigned mSource = 0;
-    unsigned mBuffers[BUFFER_COUNT] = {};
-    std::deque<std::pair<unsigned, std::int64_t>> mQueued;   // buffer, frames
+    OpenAlStreamSource mSource{BUFFER_COUNT};
     std::deque<unsigned> mFree;
     std::vector<std::int16_t> mSpare;   // decoded but not yet queued
-    std::int64_t mFramesDone = 0;       // frames of buffers played and taken back
     std::int64_t mFramesSkipped = 0;    // frames the sound jumped over, never queued
     std::int64_t mDroppedFrames = 0;
     int mProcessedBuffers = 0;

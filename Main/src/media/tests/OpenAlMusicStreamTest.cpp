@@ -1,40 +1,13 @@
 #include "OpenAlMusicStream.h"
 
 #include "MusicPlayer.h"
-#include "OpenAlContext.h"
 #include "OpenAlMusicBackend.h"
-#include "TestMedia.h"
+#include "OpenAlTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-namespace
-{
-// OpenAL's null output plays in real time; these tests wait, boundedly, for
-// it to move, and never for a fixed time.
-template <class Done>
-bool waitFor(Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-class NullOutput : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(context.open()) << "OpenAL's null output did not open"; }
-    testmedia::TempFolder folder;
-    OpenAlContext context;
-};
-}
+using testmedia::NullOutput;
+using testmedia::waitFor;
 
 TEST_F(NullOutput, trackLengthPositionAndEnd)
 {

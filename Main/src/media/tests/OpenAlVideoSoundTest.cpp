@@ -1,7 +1,6 @@
 #include "OpenAlVideoSound.h"
 
-#include "OpenAlContext.h"
-#include "TestMedia.h"
+#include "OpenAlTestSupport.h"
 #include "TestVideo.h"
 
 #include <AL/al.h>
@@ -9,25 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+
+using testmedia::waitFor;
 
 namespace
 {
-// OpenAL's null output plays in real time; these tests wait, boundedly, for
-// it to move, and never for a fixed time.
-template <class Done>
-bool waitFor(Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 std::unique_ptr<FfmpegAudioDecoder> openDecoder(const std::string& path)
 {
     auto decoder = std::make_unique<FfmpegAudioDecoder>();
@@ -36,17 +21,17 @@ std::unique_ptr<FfmpegAudioDecoder> openDecoder(const std::string& path)
     return decoder;
 }
 
-class VideoSoundNullOutput : public ::testing::Test
+class VideoSoundNullOutput : public testmedia::NullOutput
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(context.open()) << "OpenAL's null output did not open";
+        NullOutput::SetUp();
+        if (HasFatalFailure())
+            return;
         // Two seconds: far more than the queue holds, so updates must refill it.
         ASSERT_TRUE(testmedia::makeAvi(folder.file("sine.avi"), 20, 10, 22050));
     }
-    testmedia::TempFolder folder;
-    OpenAlContext context;
 };
 }
 
