@@ -49,10 +49,11 @@ public:
     {
         int width = 800;
         int height = 600;
+        // The event processor from the start (see startEvents).
         bool events = false;
         // Plug-ins the root loads from a plugins.cfg at its start, as the game does.
-        std::string pluginFolder;
-        std::vector<std::string> plugins;
+        std::string pluginFolder = {};
+        std::vector<std::string> plugins = {};
     };
 
     GuiTestWindow() : GuiTestWindow(Options()) {}

@@ -5,25 +5,14 @@
 // skip): the root reads a plugins.cfg that names this plug-in, the overlay
 // system and the layer's GUI exist before the root initialises (which registers
 // the controls), the event processor delivers input pushed through SDL.
-// One per test program; pixel-metric elements on an 800 × 600 window.
+// One per test program; pixel-metric elements on an 800 × 600 window, with the
+// font "Test/Sans", the solid "Test/…" materials and the templates "T/…".
 
-#include <OgreExt/Display.h>
-#include <OgreExt/EventProcessor.h>
-#include <OgreExt/FrameHub.h>
-#include <OgreExt/GuiSystem.h>
-#include <OgreExt/InputSystem.h>
+#include "GuiTestWindow.h"
 
-#include <OgreColourValue.h>
-#include <OgreOverlay.h>
-#include <OgreOverlaySystem.h>
-
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 class GuiPluginWindow
 {
@@ -34,14 +23,14 @@ public:
     static GuiPluginWindow& get();
     static void release();
 
-    bool available() const { return mWindow != nullptr; }
+    bool available() const { return mWindow.available(); }
 
     // A shown overlay, destroyed by `clear`.
-    Ogre::Overlay* overlay(const std::string& name);
+    Ogre::Overlay* overlay(const std::string& name) { return mWindow.overlay(name); }
     // Destroys every overlay and every element that is not a template, and
     // lets the mouse and keys go.
     void clear();
-    static void parse(const std::string& script, const std::string& name);
+    static void parse(const std::string& script, const std::string& name) { GuiTestWindow::parse(script, name); }
 
     // Input through the window system, each delivered in the frame it runs.
     void moveTo(int x, int y);
@@ -51,34 +40,19 @@ public:
     void wheel(int x, int y, int notches);
     void key(SDL_Scancode code, bool down);
 
-    void frame();
+    void frame() { mWindow.frame(); }
     // Two frames (pixel-metric elements settle in their second), then reads the window back.
-    void render();
-    Ogre::ColourValue pixel(int x, int y) const;
-    static bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b);
+    void render() { mWindow.render(); }
+    Ogre::ColourValue pixel(int x, int y) const { return mWindow.pixel(x, y); }
+    static bool near(const Ogre::ColourValue& a, const Ogre::ColourValue& b) { return GuiTestWindow::near(a, b); }
 
-    OgreExt::InputSystem& input() { return *mInput; }
+    OgreExt::InputSystem& input() { return *mWindow.engine.input; }
 
 private:
     GuiPluginWindow();
     ~GuiPluginWindow();
-    void setUpScene();
-    static void solidMaterial(const std::string& name, const Ogre::ColourValue& colour);
-    void push(SDL_Event& event);
 
-    std::unique_ptr<Ogre::LogManager> mLogs;
-    std::unique_ptr<Ogre::Root> mRoot;
-    std::unique_ptr<OgreExt::FrameHub> mHub;
-    std::unique_ptr<OgreExt::InputSystem> mInput;
-    Ogre::OverlaySystem* mOverlaySystem = nullptr;
-    std::unique_ptr<OgreExt::GuiSystem> mGui;
-    std::unique_ptr<OgreExt::Display> mDisplay;
-    std::unique_ptr<OgreExt::EventProcessor> mProcessor;
-    Ogre::RenderWindow* mWindow = nullptr;
-    Ogre::SceneManager* mScene = nullptr;
-    std::filesystem::path mFolder;
-    std::vector<Ogre::Overlay*> mOverlays;
-    std::vector<unsigned char> mFrame;
+    GuiTestWindow mWindow;
 };
 
 // Base of the tests that need the window: skipped without one, cleared after each.
