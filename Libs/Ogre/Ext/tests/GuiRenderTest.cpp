@@ -69,13 +69,22 @@ protected:
 
     static Ogre::Overlay* overlay(const std::string& name, Ogre::ushort z = 100) { return window->overlay(name, z); }
 
+    // An element of the layer's type `Element`, placed in pixels.
+    template <class Element>
+    static Element* placed(const std::string& type, const std::string& name, float left, float top, float width,
+                           float height)
+    {
+        auto* element = dynamic_cast<Element*>(GuiManager::getSingleton().createGuiElement(type, name));
+        element->setMetricsMode(Ogre::GMM_PIXELS);
+        element->setPosition(left, top);
+        element->setDimensions(width, height);
+        return element;
+    }
+
     static PanelGuiElement* panel(const std::string& name, const std::string& material, float left, float top,
                                   float width, float height)
     {
-        auto* p = dynamic_cast<PanelGuiElement*>(GuiManager::getSingleton().createGuiElement("Panel", name));
-        p->setMetricsMode(Ogre::GMM_PIXELS);
-        p->setPosition(left, top);
-        p->setDimensions(width, height);
+        auto* p = placed<PanelGuiElement>("Panel", name, left, top, width, height);
         if (material.empty())
             p->setTransparent(true);
         else
@@ -166,10 +175,7 @@ TEST_F(GuiRenderTest, highlightBrightensAndDisabledButtonGreys)
     Ogre::Overlay* o = overlay("R/Looks");
     PanelGuiElement* lit = panel("R/Lit", "Test/Grey", 0, 0, 100, 100);
     o->add2D(lit);
-    auto* button = dynamic_cast<ButtonGuiElement*>(GuiManager::getSingleton().createGuiElement("Button", "R/Btn"));
-    button->setMetricsMode(Ogre::GMM_PIXELS);
-    button->setPosition(200, 0);
-    button->setDimensions(100, 100);
+    auto* button = placed<ButtonGuiElement>("Button", "R/Btn", 200, 0, 100, 100);
     button->setUpMaterialName("Test/Red");
     o->add2D(button);
     render();
@@ -292,10 +298,7 @@ TEST_F(GuiRenderTest, sdlMouseClicksReachTheButtonUnderTheCursor)
     Ogre::Overlay* o = overlay("R/Click");
     PanelGuiElement* root = panel("R/C/Root", "Test/Blue", 0, 0, WIDTH, HEIGHT);
     o->add2D(root);
-    auto* button = dynamic_cast<ButtonGuiElement*>(GuiManager::getSingleton().createGuiElement("Button", "R/C/OK"));
-    button->setMetricsMode(Ogre::GMM_PIXELS);
-    button->setPosition(400, 300);
-    button->setDimensions(100, 50);
+    auto* button = placed<ButtonGuiElement>("Button", "R/C/OK", 400, 300, 100, 50);
     button->setUpMaterialName("Test/Red");
     button->setDownMaterialName("Test/Green");
     root->addChild(button);
@@ -395,10 +398,7 @@ TEST_F(GuiRenderTest, sdlKeysEditTheFocusedTextBoxWhoseCaretBlinks)
     Ogre::Overlay* o = overlay("R/Edit");
     PanelGuiElement* root = panel("R/E/Root", "Test/Blue", 0, 0, WIDTH, HEIGHT);
     o->add2D(root);
-    auto* box = dynamic_cast<TextBoxGuiElement*>(GuiManager::getSingleton().createGuiElement("TextBox", "R/E/Box"));
-    box->setMetricsMode(Ogre::GMM_PIXELS);
-    box->setPosition(100, 300);
-    box->setDimensions(300, 30);
+    auto* box = placed<TextBoxGuiElement>("TextBox", "R/E/Box", 100, 300, 300, 30);
     box->setTransparent(true);
     box->setFontName("Test/Sans");
     box->setCharHeight(20);
@@ -707,10 +707,7 @@ TEST_F(GuiRenderTest, sdlMouseReachesTheTooltipListenerAndTheElementUnderTheCurs
     PanelGuiElement* target = panel("R/M/Target", "Test/Red", 100, 100, 200, 200);
     o->add2D(target);
     target->addMouseMotionListener(&panelLog);
-    auto* button = dynamic_cast<ButtonGuiElement*>(GuiManager::getSingleton().createGuiElement("Button", "R/M/Hold"));
-    button->setMetricsMode(Ogre::GMM_PIXELS);
-    button->setPosition(400, 100);
-    button->setDimensions(100, 100);
+    auto* button = placed<ButtonGuiElement>("Button", "R/M/Hold", 400, 100, 100, 100);
     button->setUpMaterialName("Test/Red");
     button->setDownMaterialName("Test/Green");
     button->setChangeMode(0);
