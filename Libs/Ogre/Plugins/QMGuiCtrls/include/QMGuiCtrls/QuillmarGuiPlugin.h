@@ -1,6 +1,7 @@
 #pragma once
 
 #include <OgrePlugin.h>
+#include <OgreStringVector.h>
 
 namespace QM
 {
