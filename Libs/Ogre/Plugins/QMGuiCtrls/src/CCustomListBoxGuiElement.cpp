@@ -1,6 +1,5 @@
 #include "QMGuiCtrls/CCustomListBoxGuiElement.h"
 
-#include <OgreExt/GuiContainer.h>
 #include <OgreExt/MouseEvent.h>
 
 #include <algorithm>
@@ -157,24 +156,18 @@ void CCustomListBoxGuiElement::mouseClicked(OgreExt::MouseEvent* event)
     const int index = lookForElement(clicked);
     if (index < 0)
         return;
+    // A listener told of the choice may destroy the item: only its name is
+    // safe to look at afterwards.
+    const Ogre::String clickedName = clicked->getName();
     const std::shared_ptr<bool> token = alive();
     selectItem(index, event->getButtonID(), getSelTypeFromKeyState());
-    if (!*token || !clicked->isContainer() || findChild(clicked->getName()) != clicked)
+    if (!*token || findChild(clickedName) != clicked)
         return;
-    for (Ogre::OverlayElement* part :
-         OgreExt::GuiContainer::childrenInOrder(static_cast<Ogre::OverlayContainer*>(clicked)))
-    {
-        GuiElement* gui = GuiElement::from(part);
-        Ogre::OverlayElement* hit = gui ? gui->findElementAt(event->getX(), event->getY(), false) : nullptr;
-        if (hit == nullptr)
-            continue;
-        if (GuiElement* target = GuiElement::from(hit))
-            target->processMouseEvent(event);
-        return;
-    }
+    if (GuiElement* target = partAt(clicked, event->getX(), event->getY()))
+        target->processMouseEvent(event);
 }
 
-void CCustomListBoxGuiElement::calcScrollBarLimits(unsigned& first, unsigned& visible, unsigned& total)
+void CCustomListBoxGuiElement::calcScrollBarLimits(unsigned& first, unsigned& visible, unsigned& total) const
 {
     const std::vector<Ogre::OverlayElement*> items = itemChildren();
     Ogre::Real whole = 0;

@@ -5,9 +5,6 @@
 #include "OgreExt/LayerLog.h"
 
 #include <OgreExt/ActionEvent.h>
-#include <OgreExt/EventProcessor.h>
-#include <OgreExt/GuiContainer.h>
-#include <OgreExt/KeyCode.h>
 #include <OgreExt/MouseEvent.h>
 #include <OgreExt/ScrollBarGuiElement.h>
 #include <OgreExt/ScrollEvent.h>
@@ -28,18 +25,9 @@ using OgreExt::WideText::fromDisplay;
 using OgreExt::WideText::toDisplay;
 
 constexpr int LEFT_BUTTON = OgreExt::InputEvent::BUTTON0_MASK;
-constexpr int RIGHT_BUTTON = OgreExt::InputEvent::BUTTON1_MASK;
 }
 
 using L = CListBoxGuiElementNew;
-CCmdString<L> L::msCmdScrollBar(&L::getScrollBarType, &L::setScrollBarType);
-CCmdString<L> L::msCmdItems(&L::getItems, &L::setItems);
-CCmdString<L> L::msCmdItemTemplate(&L::getItemTemplate, &L::setItemTemplate);
-CCmdString<L> L::msCmdMaterialName(&L::getItemMaterialName, &L::setItemMaterialName);
-CCmdString<L> L::msCmdSelectedMaterialName(&L::getItemSelectedMaterialName, &L::setItemSelectedMaterialName);
-CCmdString<L> L::msCmdSelectedColour(&L::getItemSelectedColour,
-                                     static_cast<void (L::*)(const Ogre::String&)>(&L::setItemSelectedColour));
-CCmdString<L> L::msCmdAlwaysScrollBar(&L::getAlwaysScrollBar, &L::setAlwaysScrollBar);
 CCmdString<L> L::msCmdMultistring(&L::getCmdMultiString, &L::setCmdMultiString);
 CCmdString<L> L::msCmdCanSelectItems(&L::getCmdCanSelectItems, &L::setCmdCanSelectItems);
 CCmdReal<L> L::msCmdIntervalBtwItem(&L::getInterval, &L::setInterval);
@@ -49,12 +37,10 @@ CCmdString<L> L::msCmdSelectColorAsUnselect(&L::getSelectColorAsUnselectColorImp
 CCmdString<L> L::msCmdSelectUnderMouse(&L::getCmdSelectUnderMouse, &L::setCmdSelectUnderMouse);
 
 CListBoxGuiElementNew::CListBoxGuiElementNew(const Ogre::String& name)
-    : CContainerHelper<OgreExt::BorderPanelGuiElement>(name), mScrollWheelListener(std::make_unique<ZZZ>())
+    : Base(name)
 {
     if (createParamDictionary("CListBoxGuiElementNew"))
         CListBoxGuiElementNew::addBaseParameters();
-    mScrollWheelListener->setScrollBar(nullptr);
-    addMouseMotionListener(mScrollWheelListener.get());
     setEnableBorder(false);
 }
 
@@ -73,21 +59,7 @@ void CListBoxGuiElementNew::addBaseParameters()
 {
     Ogre::ParamDictionary* d = getParamDictionary();
     using Ogre::ParameterDef;
-    d->addParameter(ParameterDef("scroll_bar", "The template name of the scroll bar element to be used to show.",
-                                 Ogre::PT_STRING),
-                    &msCmdScrollBar);
-    d->addParameter(ParameterDef("item_list", "The list of the items separated by spaces.", Ogre::PT_STRING),
-                    &msCmdItems);
-    d->addParameter(ParameterDef("item_element", "Template for list item gui element.", Ogre::PT_STRING),
-                    &msCmdItemTemplate);
-    d->addParameter(ParameterDef("item_material", "Material name for display ordinal item.", Ogre::PT_STRING),
-                    &msCmdMaterialName);
-    d->addParameter(ParameterDef("select_item_material", "Material name for selected item.", Ogre::PT_STRING),
-                    &msCmdSelectedMaterialName);
-    d->addParameter(ParameterDef("select_item_colour", "Colour value for selected item.", Ogre::PT_STRING),
-                    &msCmdSelectedColour);
-    d->addParameter(ParameterDef("always_scrollbar", "Always show the scroll bar.", Ogre::PT_STRING),
-                    &msCmdAlwaysScrollBar);
+    addListParameters();
     d->addParameter(ParameterDef("multistring", "Show multistring", Ogre::PT_STRING), &msCmdMultistring);
     d->addParameter(ParameterDef("can_select_items", "Set can we select items or no", Ogre::PT_STRING),
                     &msCmdCanSelectItems);
@@ -101,36 +73,25 @@ void CListBoxGuiElementNew::addBaseParameters()
 
 void CListBoxGuiElementNew::uninitialise()
 {
-    if (mScrollWheelListener)
-        mScrollWheelListener->setScrollBar(nullptr);
-    mSelectIndex = mRangeEnd = -1;
-    mFirstShown = mLastShown = 0;
-    mItems.clear();
-    destroyGuiElements(0);
+    removeAll();
     mHoverRow = nullptr;
-    if (mScrollBar != nullptr)
-    {
-        mScrollBar->removeScrollListener(this);
-        Ogre::OverlayElement* bar = mScrollBar;
-        mScrollBar = nullptr;
-        destroy(bar);
-    }
-    if (mScrollWheelListener)
-    {
-        removeMouseMotionListener(mScrollWheelListener.get());
-        mScrollWheelListener.reset();
-    }
-    CContainerHelper<OgreExt::BorderPanelGuiElement>::uninitialise();
+    Base::uninitialise();
 }
 
 // ---- items -------------------------------------------------------------
 
-int CListBoxGuiElementNew::addItem(const StringW& caption, int index)
+CListBoxGuiElementNew::Item CListBoxGuiElementNew::makeItem(const StringW& caption) const
 {
     Item item;
     item.caption = caption;
     item.colour = mItemColour;
     item.material = mItemMaterial;
+    return item;
+}
+
+int CListBoxGuiElementNew::addItem(const StringW& caption, int index)
+{
+    const Item item = makeItem(caption);
     if (isValid(index))
         mItems.insert(mItems.begin() + index, item);
     else
@@ -167,20 +128,10 @@ void CListBoxGuiElementNew::removeAll()
 void CListBoxGuiElementNew::setItems(const Ogre::String& text)
 {
     mMeasureItems = true;
-    mSelectIndex = mRangeEnd = -1;
-    mFirstShown = mLastShown = 0;
-    mItems.clear();
-    destroyGuiElements(0);
+    removeAll();
     for (const Ogre::String& word : Ogre::StringUtil::split(text, " \t\n"))
-    {
-        if (word.empty())
-            continue;
-        Item item;
-        item.caption = OgreExt::WideText::toWide(word);
-        item.colour = mItemColour;
-        item.material = mItemMaterial;
-        mItems.push_back(item);
-    }
+        if (!word.empty())
+            mItems.push_back(makeItem(OgreExt::WideText::toWide(word)));
     mFirstShown = mLastShown = 0;
     reArrange();
     _positionsOutOfDate();
@@ -266,11 +217,6 @@ void CListBoxGuiElementNew::setItemSelectedColour(const Ogre::String& text)
     }
 }
 
-Ogre::String CListBoxGuiElementNew::getItemSelectedColour() const
-{
-    return Ogre::StringConverter::toString(mSelectedColour);
-}
-
 void CListBoxGuiElementNew::setElementMaterial(int index, const Ogre::String& material,
                                                const Ogre::ColourValue& colour)
 {
@@ -351,45 +297,6 @@ bool CListBoxGuiElementNew::isItemSelected(const Ogre::OverlayElement* row) cons
     return false;
 }
 
-int CListBoxGuiElementNew::getSelectedIndexes(std::vector<int>& out) const
-{
-    out.clear();
-    for (std::size_t i = 0; i < mItems.size(); ++i)
-        if (mItems[i].selected)
-            out.push_back(int(i));
-    return int(out.size());
-}
-
-int CListBoxGuiElementNew::getSelectedCaptions(std::vector<StringW>& out) const
-{
-    out.clear();
-    for (const Item& item : mItems)
-        if (item.selected)
-            out.push_back(item.caption);
-    return int(out.size());
-}
-
-int CListBoxGuiElementNew::setSelectedItems(const std::vector<int>& indexes)
-{
-    int count = 0;
-    for (int index : indexes)
-    {
-        if (!isValid(index) || mItems[index].selected)
-            continue;
-        selectItem(index);
-        if (isItemSelected(index))
-            ++count;
-    }
-    return count;
-}
-
-void CListBoxGuiElementNew::resetSelections()
-{
-    const std::shared_ptr<bool> token = alive();
-    for (std::size_t i = 0; i < mItems.size() && *token; ++i)
-        unselectItem(int(i));
-}
-
 void CListBoxGuiElementNew::setSelectByElement(const Ogre::OverlayElement* row, bool state)
 {
     for (int k = mFirstShown; k <= mLastShown && k < int(mItems.size()); ++k)
@@ -400,33 +307,6 @@ void CListBoxGuiElementNew::setSelectByElement(const Ogre::OverlayElement* row, 
         selectItem(k, LEFT_BUTTON, ST_SINGLE);
         return;
     }
-}
-
-bool CListBoxGuiElementNew::isCtrlKeyDown()
-{
-    OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr();
-    if (processor == nullptr)
-        return false;
-    const OgreExt::InputReader* reader = processor->getInputReader();
-    return reader->isKeyDown(OgreExt::KC_LCONTROL) || reader->isKeyDown(OgreExt::KC_RCONTROL);
-}
-
-bool CListBoxGuiElementNew::isShiftKeyDown()
-{
-    OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr();
-    if (processor == nullptr)
-        return false;
-    const OgreExt::InputReader* reader = processor->getInputReader();
-    return reader->isKeyDown(OgreExt::KC_LSHIFT) || reader->isKeyDown(OgreExt::KC_RSHIFT);
-}
-
-CListBoxGuiElementNew::_selectType CListBoxGuiElementNew::getSelTypeFromKeyState()
-{
-    if (isCtrlKeyDown())
-        return ST_TOGGLE;
-    if (isShiftKeyDown())
-        return ST_RANGE;
-    return ST_SINGLE;
 }
 
 void CListBoxGuiElementNew::selectItem(int index)
@@ -477,81 +357,6 @@ void CListBoxGuiElementNew::unselectItem(int index)
     fireSelectEvent(row, 0);
 }
 
-void CListBoxGuiElementNew::changeItemsStatus(int from, int to, bool select)
-{
-    const std::shared_ptr<bool> token = alive();
-    for (int i = std::min(from, to); i <= std::max(from, to) && *token; ++i)
-    {
-        if (select)
-            selectItem(i);
-        else
-            unselectItem(i);
-    }
-}
-
-void CListBoxGuiElementNew::selectItem(int index, int modifiers, _selectType type)
-{
-    const std::shared_ptr<bool> token = alive();
-    // A right click on a selected item keeps a multiple selection whole.
-    const bool keep = (modifiers & RIGHT_BUTTON) != 0 && isItemSelected(index);
-    if (!keep && isValid(index))
-    {
-        if (!mMultipleSelect)
-            type = ST_SINGLE;
-        bool settle = true;
-        switch (type)
-        {
-        case ST_SINGLE:
-            resetSelections();
-            if (!*token)
-                return;
-            selectItem(index);
-            break;
-        case ST_TOGGLE:
-            if (mItems[index].selected)
-                unselectItem(index);
-            else
-                selectItem(index);
-            break;
-        case ST_RANGE:
-            if (mSelectIndex < 0)
-                mSelectIndex = index;
-            if (mRangeEnd >= 0)
-                changeItemsStatus(mRangeEnd, mSelectIndex, false);
-            if (!*token)
-                return;
-            // The anchor stays where it is; only the range end moves.
-            {
-                const int anchor = mSelectIndex;
-                changeItemsStatus(index, anchor, true);
-                mSelectIndex = anchor;
-            }
-            mRangeEnd = index;
-            settle = false;
-            break;
-        default:
-            settle = false;
-            break;
-        }
-        if (!*token)
-            return;
-        if (settle)
-        {
-            mSelectIndex = index;
-            enforceShowItem(index);
-            mRangeEnd = -1;
-        }
-    }
-    fireSelectEvent(getGuiElementByItemIndex(index), modifiers);
-}
-
-void CListBoxGuiElementNew::fireSelectEvent(const Ogre::OverlayElement* row, int modifiers)
-{
-    OgreExt::ActionEvent event(static_cast<GuiElement*>(this), ACTION_PERFORMED, row ? row->getName() : "", 0,
-                               modifiers);
-    OgreExt::ActionTarget::processActionEvent(&event);
-}
-
 // ---- settings ----------------------------------------------------------
 
 void CListBoxGuiElementNew::setIndention(Ogre::Real value)
@@ -569,16 +374,6 @@ void CListBoxGuiElementNew::setCmdMultiString(const Ogre::String& text)
 Ogre::String CListBoxGuiElementNew::getCmdMultiString() const
 {
     return Ogre::StringConverter::toString(mMultiString);
-}
-
-void CListBoxGuiElementNew::setAlwaysScrollBar(const Ogre::String& text)
-{
-    setAlwaysShowScrollbar(Ogre::StringConverter::parseBool(text));
-}
-
-Ogre::String CListBoxGuiElementNew::getAlwaysScrollBar() const
-{
-    return Ogre::StringConverter::toString(mAlwaysScrollBar);
 }
 
 void CListBoxGuiElementNew::setCmdCanSelectItems(const Ogre::String& text)
@@ -616,47 +411,6 @@ void CListBoxGuiElementNew::setCmdSelectUnderMouse(const Ogre::String& text)
 Ogre::String CListBoxGuiElementNew::getCmdSelectUnderMouse() const
 {
     return Ogre::StringConverter::toString(mSelectUnderMouse);
-}
-
-void CListBoxGuiElementNew::setScrollBarType(const Ogre::String& name)
-{
-    mScrollBarTemplate = name;
-    if (mScrollBar != nullptr)
-    {
-        mScrollBar->removeScrollListener(this);
-        if (mScrollWheelListener)
-            mScrollWheelListener->setScrollBar(nullptr);
-        Ogre::OverlayElement* old = mScrollBar;
-        mScrollBar = nullptr;
-        destroy(old);
-    }
-    if (!name.empty())
-    {
-        Ogre::OverlayElement* made = nullptr;
-        try
-        {
-            made = create(name, "", "ScrollBar", this);
-        }
-        catch (const Ogre::Exception& e)
-        {
-            OgreExt::LayerLog::error("CListBoxGuiElementNew::setScrollBarType",
-                             "no scroll bar from '" + name + "' for '" + getName() + "': " + e.getDescription());
-        }
-        mScrollBar = dynamic_cast<OgreExt::ScrollBarGuiElement*>(made);
-        if (made != nullptr && mScrollBar == nullptr)
-        {
-            OgreExt::LayerLog::error("CListBoxGuiElementNew::setScrollBarType",
-                             "template '" + name + "' does not make a scroll bar");
-            destroy(made);
-        }
-        if (mScrollBar != nullptr)
-        {
-            mScrollBar->addScrollListener(this);
-            if (mScrollWheelListener)
-                mScrollWheelListener->setScrollBar(mScrollBar);
-        }
-    }
-    doLayout();
 }
 
 // ---- rows and arrangement ----------------------------------------------
@@ -706,18 +460,11 @@ int CListBoxGuiElementNew::getMaxGuiElements()
         bool temporary = false;
         if (probe == nullptr)
         {
-            try
-            {
-                probe = create(mItemTemplate, "", getUniqueName(), nullptr);
-                temporary = true;
-            }
-            catch (const Ogre::Exception& e)
-            {
-                // Logged once per height: the next try comes with a new height.
-                OgreExt::LayerLog::error("CListBoxGuiElementNew::getMaxGuiElements",
-                                 "no row from '" + mItemTemplate + "' for '" + getName() + "': " + e.getDescription());
+            // Logged once per height: the next try comes with a new height.
+            probe = makeItemElement("CListBoxGuiElementNew::getMaxGuiElements", nullptr);
+            if (probe == nullptr)
                 return 0;
-            }
+            temporary = true;
         }
         const Ogre::Real rowHeight = probe->getHeight();
         if (rowHeight > 0.001f)
@@ -737,27 +484,11 @@ void CListBoxGuiElementNew::createGuiElements()
         destroyGuiElements(wanted);
     while (mRows.size() < wanted)
     {
-        Ogre::OverlayElement* row = nullptr;
-        try
-        {
-            row = create(mItemTemplate, "", getUniqueName(), this);
-        }
-        catch (const Ogre::Exception& e)
-        {
-            OgreExt::LayerLog::error("CListBoxGuiElementNew::createGuiElements",
-                             "no row from '" + mItemTemplate + "' for '" + getName() + "': " + e.getDescription());
+        Ogre::OverlayElement* row = makeItemElement("CListBoxGuiElementNew::createGuiElements", this);
+        if (row == nullptr)
             break;
-        }
         mRows.push_back(row);
-        // The row's own children get no mouse events: the list box takes its clicks.
-        if (row->isContainer())
-            static_cast<Ogre::OverlayContainer*>(row)->setChildrenProcessEvents(false);
-        if (GuiElement* gui = GuiElement::from(row))
-        {
-            gui->addMouseListener(this);
-            if (mScrollWheelListener)
-                gui->addMouseMotionListener(mScrollWheelListener.get());
-        }
+        listenToItemElement(row);
         if (OgreExt::TextAreaGuiElement* text = textAreaOf(row))
         {
             text->setWordWrapMode(mMultiString);
@@ -765,9 +496,7 @@ void CListBoxGuiElementNew::createGuiElements()
             text->updateGeometry();
         }
     }
-    Ogre::Real width = getWidth();
-    if (mScrollBar != nullptr && mScrollBar->isVisible())
-        width -= mScrollBar->getWidth();
+    const Ogre::Real width = getWidth() - getScrollBarWidth();
     if (!mMeasureItems || mRows.empty())
         return;
     OgreExt::TextAreaGuiElement* measure = mMultiString ? textAreaOf(mRows.front()) : nullptr;
@@ -785,24 +514,14 @@ void CListBoxGuiElementNew::destroyGuiElements(std::size_t from)
         // A hover row that goes has no look left to restore.
         if (row == mHoverRow)
             mHoverRow = nullptr;
-        if (GuiElement* gui = GuiElement::from(row))
-        {
-            gui->removeMouseListener(this);
-            if (mScrollWheelListener)
-                gui->removeMouseMotionListener(mScrollWheelListener.get());
-        }
+        stopListeningToItemElement(row);
         destroy(row);
     }
     if (from < mRows.size())
         mRows.resize(from);
 }
 
-Ogre::Real CListBoxGuiElementNew::getScrollBarWidth() const
-{
-    return mScrollBar != nullptr && mScrollBar->isVisible() ? mScrollBar->getWidth() : 0;
-}
-
-Ogre::Real CListBoxGuiElementNew::getAmountItemsHeight(Ogre::Real /*width*/)
+Ogre::Real CListBoxGuiElementNew::getAmountItemsHeight()
 {
     createGuiElements();
     if (mRows.empty() || mItems.empty())
@@ -862,20 +581,8 @@ void CListBoxGuiElementNew::reArrange()
     else if (!isVisible() || getHeight() < 0.0001f)
         return;
 
-    Ogre::Real width = getWidth();
     createGuiElements();
-    if (mScrollBar != nullptr)
-    {
-        bool show = true;
-        if (!mAlwaysScrollBar && mFirstShown <= 0)
-            show = getHeight() < getAmountItemsHeight(width);
-        if (show)
-            mScrollBar->show();
-        else
-            mScrollBar->hide();
-        if (mScrollBar->isVisible())
-            width -= mScrollBar->getWidth();
-    }
+    const Ogre::Real width = showScrollBarAsNeeded();
 
     for (Item& item : mItems)
         item.row = -1;
@@ -928,89 +635,46 @@ void CListBoxGuiElementNew::calcScrollBarLimits(unsigned& first, unsigned& visib
     first = unsigned(std::max(0, mFirstShown));
     visible = unsigned(std::max(0, mLastShown - mFirstShown + 1));
     total = std::max(unsigned(mItems.size()), visible);
-    if (mMultiString && !mItems.empty())
-    {
-        const Item& last = mItems.back();
-        const Ogre::OverlayElement* row = getElementGui(last.row);
-        // The last item is cut off at the bottom: one step more reaches its end.
-        if (row != nullptr && getHeight() < row->getTop() + last.height)
-            ++total;
-    }
+    // The last item is cut off at the bottom: one step more reaches its end.
+    if (mMultiString && isLastItemCut())
+        ++total;
 }
 
-void CListBoxGuiElementNew::synchronize()
+bool CListBoxGuiElementNew::isLastItemCut() const
 {
-    if (mScrollBar == nullptr)
-        return;
-    unsigned first = 0;
-    unsigned visible = 0;
-    unsigned total = 0;
-    calcScrollBarLimits(first, visible, total);
-    mScrollBar->setLimits(first, visible, total);
+    if (mItems.empty())
+        return false;
+    const Item& last = mItems.back();
+    const Ogre::OverlayElement* row = getElementGui(last.row);
+    return row != nullptr && getHeight() < row->getTop() + last.height;
 }
 
-void CListBoxGuiElementNew::layout()
+int CListBoxGuiElementNew::firstShownForScroll(const OgreExt::ScrollEvent& event)
 {
-    if (getHeight() < 0.0001f || !isVisible())
-        return;
-    if (mScrollBar != nullptr)
-    {
-        mScrollBar->setLeft(getWidth() - mScrollBar->getWidth());
-        mScrollBar->setHeight(getHeight());
-    }
-    const std::shared_ptr<bool> token = alive();
-    reArrange();
-    if (*token)
-        synchronize();
-}
-
-void CListBoxGuiElementNew::scrollPerformed(OgreExt::ScrollEvent* event)
-{
-    if (event == nullptr)
-        return;
-    const unsigned top = event->getTopVisible();
-    const unsigned range = event->getRange();
-    const unsigned total = event->getTotal();
+    const unsigned top = event.getTopVisible();
+    const unsigned range = event.getRange();
+    const unsigned total = event.getTotal();
+    int first = mFirstShown;
     if (top <= range && range >= total)
-        mFirstShown = 0;
+        first = 0;
     else if (range <= total && top <= total - range)
-        mFirstShown = int(top);
-    else if (mMultiString && !mItems.empty())
-    {
-        const Item& last = mItems.back();
-        const Ogre::OverlayElement* row = getElementGui(last.row);
-        if (row != nullptr && getHeight() < row->getTop() + last.height)
-            mFirstShown = int(top);
-    }
-    if (mFirstShown >= int(mItems.size()))
-        mFirstShown = std::max(0, int(mItems.size()) - 1);
-    const std::shared_ptr<bool> token = alive();
-    reArrange();
-    if (*token)
-        synchronize();
+        first = int(top);
+    else if (mMultiString && isLastItemCut())
+        first = int(top);
+    if (first >= int(mItems.size()))
+        first = std::max(0, int(mItems.size()) - 1);
+    return first;
 }
 
 void CListBoxGuiElementNew::getSelectCoords(Ogre::Real& top, Ogre::Real& left, Ogre::Real& width,
                                             Ogre::Real& height) const
 {
-    const Ogre::OverlayElement* row = getGuiElementByItemIndex(mSelectIndex);
-    if (row == nullptr)
-        return;
-    top = row->getTop();
-    left = row->getLeft();
-    width = row->getWidth();
-    height = row->getHeight();
+    coordsOf(getGuiElementByItemIndex(mSelectIndex), top, left, width, height);
 }
 
 void CListBoxGuiElementNew::getSelectCoords(Ogre::Vector3& position, Ogre::Vector3& size) const
 {
-    const Ogre::OverlayElement* row = getGuiElementByItemIndex(mSelectIndex);
-    if (row == nullptr)
-        return;
-    position.x = row->getLeft();
-    position.y = row->getTop();
-    size.x = row->getWidth();
-    size.y = row->getHeight();
+    coordsOf(getGuiElementByItemIndex(mSelectIndex), position, size);
 }
 
 // ---- mouse -------------------------------------------------------------
@@ -1021,12 +685,9 @@ void CListBoxGuiElementNew::mouseClicked(OgreExt::MouseEvent* event)
         return;
     if (mHoverRow != nullptr)
     {
-        // Rows made again since the hover began: the old one is gone and has no
-        // look to restore, and the click must still select.
-        const int hoverIndex = rowPosition(mHoverRow);
-        const int hoverItem = hoverIndex < 0 ? -1 : hoverIndex + mFirstShown;
-        if (isValid(hoverItem))
-            applyNormalLook(mHoverRow, mItems[hoverItem]);
+        // The click must select even when the rows were made again since the
+        // hover began.
+        restoreHoverLook();
         mHoverRow = nullptr;
     }
     const int clickedIndex = rowIndexOf(event->getSource());
@@ -1056,22 +717,10 @@ void CListBoxGuiElementNew::mouseClicked(OgreExt::MouseEvent* event)
     }
     // A button or check box inside a row reacts although the row keeps its
     // children from mouse events.
-    clicked = getElementGui(clickedIndex);
-    if (clicked == nullptr || !clicked->isContainer())
-        return;
-    const auto children = OgreExt::GuiContainer::childrenInOrder(static_cast<Ogre::OverlayContainer*>(clicked));
-    for (Ogre::OverlayElement* child : children)
+    if (GuiElement* target = partAt(getElementGui(clickedIndex), event->getX(), event->getY()))
     {
-        GuiElement* gui = GuiElement::from(child);
-        Ogre::OverlayElement* hit = gui ? gui->findElementAt(event->getX(), event->getY(), false) : nullptr;
-        if (hit == nullptr)
-            continue;
-        if (GuiElement* target = GuiElement::from(hit))
-        {
-            OgreExt::ActionEvent action(target, ACTION_PERFORMED, "", 0, 0);
-            target->processActionEvent(&action);
-        }
-        return;
+        OgreExt::ActionEvent action(target, ACTION_PERFORMED, "", 0, 0);
+        target->processActionEvent(&action);
     }
 }
 
@@ -1096,12 +745,16 @@ void CListBoxGuiElementNew::mouseEntered(OgreExt::MouseEvent* event)
         mSelectedColour = mItems[item].colour;
     applySelectedLook(entered, mItems[item]);
     if (mHoverRow != nullptr && mHoverRow != entered)
-    {
-        const int hoverIndex = rowPosition(mHoverRow);
-        const int hoverItem = hoverIndex < 0 ? -1 : hoverIndex + mFirstShown;
-        if (isValid(hoverItem))
-            applyNormalLook(mHoverRow, mItems[hoverItem]);
-    }
+        restoreHoverLook();
     mHoverRow = entered;
+}
+
+void CListBoxGuiElementNew::restoreHoverLook()
+{
+    // A row made again since the hover began is gone and has no look to restore.
+    const int hoverIndex = rowPosition(mHoverRow);
+    const int hoverItem = hoverIndex < 0 ? -1 : hoverIndex + mFirstShown;
+    if (isValid(hoverItem))
+        applyNormalLook(mHoverRow, mItems[hoverItem]);
 }
 }

@@ -2,12 +2,7 @@
 
 #include "OgreExt/LayerLog.h"
 
-#include <OgreExt/ActionEvent.h>
-#include <OgreExt/EventProcessor.h>
-#include <OgreExt/InputReader.h>
-#include <OgreExt/KeyCode.h>
 #include <OgreExt/MouseEvent.h>
-#include <OgreExt/ScrollBarGuiElement.h>
 #include <OgreExt/ScrollEvent.h>
 
 #include <OgreStringConverter.h>
@@ -23,26 +18,13 @@ using OgreExt::GuiElement;
 using OgreExt::StringW;
 using OgreExt::WideText::fromDisplay;
 using OgreExt::WideText::toDisplay;
-
-constexpr int RIGHT_BUTTON = OgreExt::InputEvent::BUTTON1_MASK;
 }
 
-using O = CListBoxGuiElementOld;
-CCmdString<O> O::msCmdScrollBar(&O::getScrollBarType, &O::setScrollBarType);
-CCmdString<O> O::msCmdItems(&O::getItems, &O::setItems);
-CCmdString<O> O::msCmdItemTemplate(&O::getItemTemplate, &O::setItemTemplate);
-CCmdString<O> O::msCmdMaterialName(&O::getItemMaterialName, &O::setItemMaterialName);
-CCmdString<O> O::msCmdSelectedMaterialName(&O::getItemSelectedMaterialName, &O::setItemSelectedMaterialName);
-CCmdString<O> O::msCmdSelectedColour(&O::getItemSelectedColour, &O::setItemSelectedColour);
-CCmdString<O> O::msCmdAlwaysScrollBar(&O::getAlwaysScrollBar, &O::setAlwaysScrollBar);
-
 CListBoxGuiElementOld::CListBoxGuiElementOld(const Ogre::String& name)
-    : CContainerHelper<OgreExt::PanelGuiElement>(name), mScrollWheelListener(std::make_unique<ZZZ>())
+    : Base(name)
 {
     if (createParamDictionary("CListBoxGuiElementOld"))
         CListBoxGuiElementOld::addBaseParameters();
-    mScrollWheelListener->setScrollBar(nullptr);
-    addMouseMotionListener(mScrollWheelListener.get());
 }
 
 // Item elements and the scroll bar are named elements of the GUI manager, which
@@ -58,44 +40,13 @@ const Ogre::String& CListBoxGuiElementOld::getTypeName() const
 
 void CListBoxGuiElementOld::addBaseParameters()
 {
-    Ogre::ParamDictionary* d = getParamDictionary();
-    using Ogre::ParameterDef;
-    d->addParameter(ParameterDef("scroll_bar", "The template name of the scroll bar element to be used to show.",
-                                 Ogre::PT_STRING),
-                    &msCmdScrollBar);
-    d->addParameter(ParameterDef("item_list", "The list of the items separated by spaces.", Ogre::PT_STRING),
-                    &msCmdItems);
-    d->addParameter(ParameterDef("item_element", "Template for list item gui element.", Ogre::PT_STRING),
-                    &msCmdItemTemplate);
-    d->addParameter(ParameterDef("item_material", "Material name for display ordinal item.", Ogre::PT_STRING),
-                    &msCmdMaterialName);
-    d->addParameter(ParameterDef("select_item_material", "Material name for selected item.", Ogre::PT_STRING),
-                    &msCmdSelectedMaterialName);
-    d->addParameter(ParameterDef("select_item_colour", "Colour value for selected item.", Ogre::PT_STRING),
-                    &msCmdSelectedColour);
-    d->addParameter(ParameterDef("always_scrollbar", "Always show the scroll bar.", Ogre::PT_STRING),
-                    &msCmdAlwaysScrollBar);
+    addListParameters();
 }
 
 void CListBoxGuiElementOld::uninitialise()
 {
-    while (getItemCount() > 0)
-        removeItem(0);
-    mSelectIndex = -1;
-    if (mScrollBar != nullptr)
-    {
-        mScrollBar->removeScrollListener(this);
-        Ogre::OverlayElement* bar = mScrollBar;
-        mScrollBar = nullptr;
-        destroy(bar);
-    }
-    if (mScrollWheelListener)
-    {
-        mScrollWheelListener->setScrollBar(nullptr);
-        removeMouseMotionListener(mScrollWheelListener.get());
-        mScrollWheelListener.reset();
-    }
-    CContainerHelper<OgreExt::PanelGuiElement>::uninitialise();
+    removeAll();
+    Base::uninitialise();
 }
 
 // ---- items -------------------------------------------------------------
@@ -204,21 +155,6 @@ void CListBoxGuiElementOld::setItemSelectedColour(const Ogre::String& text)
     mSelectedColour = Ogre::StringConverter::parseColourValue(text);
 }
 
-Ogre::String CListBoxGuiElementOld::getItemSelectedColour() const
-{
-    return Ogre::StringConverter::toString(mSelectedColour);
-}
-
-void CListBoxGuiElementOld::setAlwaysScrollBar(const Ogre::String& text)
-{
-    mAlwaysScrollBar = Ogre::StringConverter::parseBool(text);
-}
-
-Ogre::String CListBoxGuiElementOld::getAlwaysScrollBar() const
-{
-    return mAlwaysScrollBar ? "true" : "false";
-}
-
 // ---- item elements -----------------------------------------------------
 
 Ogre::OverlayElement* CListBoxGuiElementOld::existingElement(int index) const
@@ -236,17 +172,9 @@ Ogre::OverlayElement* CListBoxGuiElementOld::getElementGui(int index)
         return mRows[index];
     if (mItemTemplate.empty())
         return nullptr;
-    Ogre::OverlayElement* element = nullptr;
-    try
-    {
-        element = create(mItemTemplate, "", getUniqueName(), this);
-    }
-    catch (const Ogre::Exception& e)
-    {
-        OgreExt::LayerLog::error("CListBoxGuiElementOld::getElementGui",
-                         "no element from '" + mItemTemplate + "' for '" + getName() + "': " + e.getDescription());
+    Ogre::OverlayElement* element = makeItemElement("CListBoxGuiElementOld::getElementGui", this);
+    if (element == nullptr)
         return nullptr;
-    }
     mRows[index] = element;
     if (index < int(mItemData.size()) && mItemData[index].saved)
         element->setColour(mItemData[index].colour);
@@ -255,15 +183,7 @@ Ogre::OverlayElement* CListBoxGuiElementOld::getElementGui(int index)
         element->setMaterialName(material);
     if (isValid(index))
         setGuiCaption(element, mCaptions[index]);
-    // The item takes the clicks of its parts as a whole.
-    if (element->isContainer())
-        static_cast<Ogre::OverlayContainer*>(element)->setChildrenProcessEvents(false);
-    if (GuiElement* gui = GuiElement::from(element))
-    {
-        gui->addMouseListener(this);
-        if (mScrollWheelListener)
-            gui->addMouseMotionListener(mScrollWheelListener.get());
-    }
+    listenToItemElement(element);
     return element;
 }
 
@@ -289,12 +209,7 @@ void CListBoxGuiElementOld::delGuiElement(int index)
     if (element == nullptr)
         return;
     mStoredHeights.erase(element);
-    if (GuiElement* gui = GuiElement::from(element))
-    {
-        gui->removeMouseListener(this);
-        if (mScrollWheelListener)
-            gui->removeMouseMotionListener(mScrollWheelListener.get());
-    }
+    stopListeningToItemElement(element);
     destroy(element);
 }
 
@@ -346,74 +261,6 @@ bool CListBoxGuiElementOld::isItemSelected(int index) const
     return index >= 0 && index < int(mItemData.size()) && mItemData[index].saved && mItemData[index].selected;
 }
 
-int CListBoxGuiElementOld::getSelectedIndexes(std::vector<int>& out) const
-{
-    out.clear();
-    for (int i = 0; i < int(mItemData.size()); ++i)
-        if (isItemSelected(i))
-            out.push_back(i);
-    return int(out.size());
-}
-
-int CListBoxGuiElementOld::getSelectedCaptions(std::vector<StringW>& out) const
-{
-    out.clear();
-    for (int i = 0; i < int(mItemData.size()) && i < getItemCount(); ++i)
-        if (isItemSelected(i))
-            out.push_back(mCaptions[i]);
-    return int(out.size());
-}
-
-int CListBoxGuiElementOld::setSelectedItems(const std::vector<int>& indexes)
-{
-    const std::shared_ptr<bool> token = alive();
-    int count = 0;
-    for (int index : indexes)
-    {
-        if (!isValid(index) || index >= int(mItemData.size()) || isItemSelected(index))
-            continue;
-        selectItem(index);
-        if (!*token)
-            return count;
-        ++count;
-    }
-    return count;
-}
-
-void CListBoxGuiElementOld::resetSelections()
-{
-    const std::shared_ptr<bool> token = alive();
-    for (int i = 0; i < int(mItemData.size()) && *token; ++i)
-        unselectItem(i);
-}
-
-bool CListBoxGuiElementOld::isCtrlKeyDown()
-{
-    OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr();
-    if (processor == nullptr)
-        return false;
-    const OgreExt::InputReader* reader = processor->getInputReader();
-    return reader->isKeyDown(OgreExt::KC_LCONTROL) || reader->isKeyDown(OgreExt::KC_RCONTROL);
-}
-
-bool CListBoxGuiElementOld::isShiftKeyDown()
-{
-    OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr();
-    if (processor == nullptr)
-        return false;
-    const OgreExt::InputReader* reader = processor->getInputReader();
-    return reader->isKeyDown(OgreExt::KC_LSHIFT) || reader->isKeyDown(OgreExt::KC_RSHIFT);
-}
-
-CListBoxGuiElementOld::_selectType CListBoxGuiElementOld::getSelTypeFromKeyState()
-{
-    if (isCtrlKeyDown())
-        return ST_TOGGLE;
-    if (isShiftKeyDown())
-        return ST_RANGE;
-    return ST_SINGLE;
-}
-
 void CListBoxGuiElementOld::selectItem(int index)
 {
     if (index < 0 || index >= int(mItemData.size()) || isItemSelected(index))
@@ -458,119 +305,12 @@ void CListBoxGuiElementOld::unselectItem(int index)
     fireSelectEvent(element, 0);
 }
 
-void CListBoxGuiElementOld::changeItemsStatus(int from, int to, bool select)
+Ogre::OverlayElement* CListBoxGuiElementOld::elementOfItem(int index)
 {
-    const std::shared_ptr<bool> token = alive();
-    for (int i = std::min(from, to); i <= std::max(from, to) && *token; ++i)
-    {
-        if (select)
-            selectItem(i);
-        else
-            unselectItem(i);
-    }
-}
-
-void CListBoxGuiElementOld::selectItem(int index, int modifiers, _selectType type)
-{
-    const std::shared_ptr<bool> token = alive();
-    // A right press on a selected item keeps a multiple selection whole.
-    const bool keep = (modifiers & RIGHT_BUTTON) != 0 && isItemSelected(index);
-    if (!keep && isValid(index))
-    {
-        checkItemData(index);
-        if (!mMultipleSelect)
-            type = ST_SINGLE;
-        bool settle = true;
-        switch (type)
-        {
-        case ST_SINGLE:
-            resetSelections();
-            if (!*token)
-                return;
-            selectItem(index);
-            break;
-        case ST_TOGGLE:
-            if (isItemSelected(index))
-                unselectItem(index);
-            else
-                selectItem(index);
-            break;
-        case ST_RANGE:
-        {
-            if (mSelectIndex < 0)
-                mSelectIndex = index;
-            if (mRangeEnd >= 0)
-                changeItemsStatus(mRangeEnd, mSelectIndex, false);
-            if (!*token)
-                return;
-            changeItemsStatus(index, mSelectIndex, true);
-            mRangeEnd = index;
-            settle = false;
-            break;
-        }
-        default:
-            settle = false;
-            break;
-        }
-        if (!*token)
-            return;
-        if (settle)
-        {
-            mSelectIndex = index;
-            enforceShowItem(index);
-            mRangeEnd = -1;
-        }
-    }
-    fireSelectEvent(isValid(index) ? getElementGui(index) : nullptr, modifiers);
-}
-
-void CListBoxGuiElementOld::fireSelectEvent(const Ogre::OverlayElement* element, int modifiers)
-{
-    OgreExt::ActionEvent event(static_cast<GuiElement*>(this), ACTION_PERFORMED, element ? element->getName() : "",
-                               0, modifiers);
-    OgreExt::ActionTarget::processActionEvent(&event);
+    return isValid(index) ? getElementGui(index) : nullptr;
 }
 
 // ---- scroll bar and arrangement ----------------------------------------
-
-void CListBoxGuiElementOld::setScrollBarType(const Ogre::String& name)
-{
-    mScrollBarTemplate = name;
-    if (mScrollBar != nullptr)
-    {
-        // The listener goes too: a destroyed bar must not call back.
-        mScrollBar->removeScrollListener(this);
-        if (mScrollWheelListener)
-            mScrollWheelListener->setScrollBar(nullptr);
-        Ogre::OverlayElement* old = mScrollBar;
-        mScrollBar = nullptr;
-        destroy(old);
-    }
-    if (name.empty())
-        return;
-    Ogre::OverlayElement* made = nullptr;
-    try
-    {
-        made = create(name, "", "ScrollBar", this);
-    }
-    catch (const Ogre::Exception& e)
-    {
-        OgreExt::LayerLog::error("CListBoxGuiElementOld::setScrollBarType",
-                         "no scroll bar from '" + name + "' for '" + getName() + "': " + e.getDescription());
-        return;
-    }
-    mScrollBar = dynamic_cast<OgreExt::ScrollBarGuiElement*>(made);
-    if (mScrollBar == nullptr)
-    {
-        OgreExt::LayerLog::error("CListBoxGuiElementOld::setScrollBarType",
-                         "template '" + name + "' does not make a scroll bar");
-        destroy(made);
-        return;
-    }
-    mScrollBar->addScrollListener(this);
-    if (mScrollWheelListener)
-        mScrollWheelListener->setScrollBar(mScrollBar);
-}
 
 void CListBoxGuiElementOld::enforceShowItem(int index)
 {
@@ -624,23 +364,7 @@ void CListBoxGuiElementOld::reArrange()
 {
     if (getHeight() < 0.0001f)
         return;
-    Ogre::Real width = getWidth();
-    if (mScrollBar != nullptr)
-    {
-        if (!mAlwaysScrollBar && mFirstShown <= 0)
-        {
-            if (getHeight() < getAmountItemsHeight())
-                mScrollBar->show();
-            else
-                mScrollBar->hide();
-        }
-        else
-        {
-            mScrollBar->show();
-        }
-        if (mScrollBar->isVisible())
-            width -= mScrollBar->getWidth();
-    }
+    const Ogre::Real width = showScrollBarAsNeeded();
     placeItems(width);
     // Each repeat moves the first shown item strictly towards the wanted one,
     // so the loop ends even for an item taller than the list.
@@ -659,67 +383,27 @@ void CListBoxGuiElementOld::reArrange()
     mMustShowItem = false;
 }
 
-void CListBoxGuiElementOld::calcScrollBarLimits(unsigned& first, unsigned& visible, unsigned& total)
+void CListBoxGuiElementOld::calcScrollBarLimits(unsigned& first, unsigned& visible, unsigned& total) const
 {
     first = unsigned(std::max(0, mFirstShown));
     visible = unsigned(std::max(0, mLastShown - mFirstShown + 1));
     total = unsigned(getItemCount());
 }
 
-void CListBoxGuiElementOld::synchronize()
+int CListBoxGuiElementOld::firstShownForScroll(const OgreExt::ScrollEvent& event)
 {
-    if (mScrollBar == nullptr)
-        return;
-    unsigned first = 0;
-    unsigned visible = 0;
-    unsigned total = 0;
-    calcScrollBarLimits(first, visible, total);
-    mScrollBar->setLimits(first, visible, total);
-}
-
-void CListBoxGuiElementOld::layout()
-{
-    if (getHeight() < 0.0001f || !isVisible())
-        return;
-    if (mScrollBar != nullptr)
-    {
-        mScrollBar->setLeft(getWidth() - mScrollBar->getWidth());
-        mScrollBar->setHeight(getHeight());
-    }
-    reArrange();
-    synchronize();
-}
-
-void CListBoxGuiElementOld::scrollPerformed(OgreExt::ScrollEvent* event)
-{
-    if (event == nullptr)
-        return;
-    mFirstShown = getItemByScroll(int(event->getTopVisible()));
-    reArrange();
-    synchronize();
+    return getItemByScroll(int(event.getTopVisible()));
 }
 
 void CListBoxGuiElementOld::getSelectCoords(Ogre::Real& top, Ogre::Real& left, Ogre::Real& width,
                                             Ogre::Real& height)
 {
-    const Ogre::OverlayElement* element = getElementGui(mSelectIndex);
-    if (element == nullptr)
-        return;
-    top = element->getTop();
-    left = element->getLeft();
-    width = element->getWidth();
-    height = element->getHeight();
+    coordsOf(getElementGui(mSelectIndex), top, left, width, height);
 }
 
 void CListBoxGuiElementOld::getSelectCoords(Ogre::Vector3& position, Ogre::Vector3& size)
 {
-    const Ogre::OverlayElement* element = getElementGui(mSelectIndex);
-    if (element == nullptr)
-        return;
-    position.x = element->getLeft();
-    position.y = element->getTop();
-    size.x = element->getWidth();
-    size.y = element->getHeight();
+    coordsOf(getElementGui(mSelectIndex), position, size);
 }
 
 // ---- mouse -------------------------------------------------------------

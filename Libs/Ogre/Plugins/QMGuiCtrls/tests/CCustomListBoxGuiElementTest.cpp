@@ -1,28 +1,17 @@
 #include "GuiPluginWindow.h"
+#include "SelectionLog.h"
 
 #include "QMGuiCtrls/CCustomListBoxGuiElement.h"
 
-#include <OgreExt/ActionEvent.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/InputEvent.h>
+#include <OgreExt/MouseEvent.h>
 #include <OgreExt/ScrollBarGuiElement.h>
 #include <OgreExt/ScrollEvent.h>
 
-#include <utility>
-
 namespace
 {
-using Event = std::pair<std::string, int>;   // command, modifiers
-
-struct SelectionLog : OgreExt::ActionListener
-{
-    void actionPerformed(OgreExt::ActionEvent* event) override
-    {
-        if (event != nullptr)
-            events.emplace_back(event->getActionCommand(), event->getModifiers());
-    }
-    std::vector<Event> events;
-};
+using Event = SelectionLog::Event;
 
 // A 100 × 100 list at (100, 100) with a scroll bar.
 class CCustomListBoxGuiElement : public GuiPluginTest
@@ -193,4 +182,34 @@ TEST_F(CCustomListBoxGuiElement, aClickFromTheWindowSelectsTheItemUnderTheMouse)
     EXPECT_EQ(1, list->getSelectIndex());
     ASSERT_FALSE(log.events.empty());
     EXPECT_EQ((Event{a->getName(), OgreExt::InputEvent::BUTTON0_MASK}), log.events.back());
+}
+
+// The click went on to read the name of the item the listener had destroyed.
+TEST_F(CCustomListBoxGuiElement, aListenerThatDestroysTheClickedItemEndsTheClick)
+{
+    struct ItemDestroyer : OgreExt::ActionListener
+    {
+        void actionPerformed(OgreExt::ActionEvent* event) override
+        {
+            if (event != nullptr && event->getActionCommand() == name && !done)
+            {
+                done = true;
+                OgreExt::GuiManager::getSingleton().destroyGuiElement(name);
+            }
+        }
+        std::string name;
+        bool done = false;
+    } destroyer;
+    QM::CCustomListBoxGuiElement* list = make("CLB/Gone");
+    Ogre::OverlayElement* a = row("CLB/Gone/A");
+    list->addChild(a);
+    list->addChild(row("CLB/Gone/B"));
+    destroyer.name = a->getName();
+    list->addActionListener(&destroyer);
+    OgreExt::MouseEvent click(OgreExt::GuiElement::from(a), OgreExt::MouseEvent::MOUSE_CLICKED, 0,
+                              OgreExt::InputEvent::BUTTON0_MASK, 0.19f, 0.2f, OgreExt::InputEvent::BUTTON0_MASK, 1);
+    list->mouseClicked(&click);
+    EXPECT_TRUE(destroyer.done);
+    EXPECT_EQ(1, list->getItemCount());
+    EXPECT_EQ(-1, list->lookForElement(a));
 }

@@ -1,32 +1,17 @@
 #include "GuiPluginWindow.h"
+#include "SelectionLog.h"
 
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
-#include <OgreExt/ActionEvent.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/PanelGuiElement.h>
 #include <OgreExt/ScrollBarGuiElement.h>
 
 #include <OgreOverlayManager.h>
 
-#include <utility>
-
 namespace
 {
-using Event = std::pair<std::string, int>;   // command, modifiers
-
-struct SelectionLog : OgreExt::ActionListener
-{
-    void actionPerformed(OgreExt::ActionEvent* event) override
-    {
-        if (event == nullptr)
-            ++refreshes;
-        else
-            events.emplace_back(event->getActionCommand(), event->getModifiers());
-    }
-    std::vector<Event> events;
-    int refreshes = 0;
-};
+using Event = SelectionLog::Event;
 
 // A 100 × 100 list at (100, 100) with 20-unit rows: row i spans y 100 + 20 i.
 class CListBoxGuiElementNew : public GuiPluginTest

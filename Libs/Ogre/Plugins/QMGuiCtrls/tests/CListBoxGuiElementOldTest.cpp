@@ -1,27 +1,15 @@
 #include "GuiPluginWindow.h"
+#include "SelectionLog.h"
 
 #include "QMGuiCtrls/CListBoxGuiElementOld.h"
 #include "QMGuiCtrls/ElementFactory.h"
 
-#include <OgreExt/ActionEvent.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/InputEvent.h>
 
-#include <utility>
-
 namespace
 {
-using Event = std::pair<std::string, int>;   // command, modifiers
-
-struct SelectionLog : OgreExt::ActionListener
-{
-    void actionPerformed(OgreExt::ActionEvent* event) override
-    {
-        if (event != nullptr)
-            events.emplace_back(event->getActionCommand(), event->getModifiers());
-    }
-    std::vector<Event> events;
-};
+using Event = SelectionLog::Event;
 
 // The old list has no factory in the plug-in; the tests make it through one of their own.
 struct OldList : QM::CListBoxGuiElementOld

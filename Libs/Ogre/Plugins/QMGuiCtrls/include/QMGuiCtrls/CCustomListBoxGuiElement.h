@@ -42,7 +42,7 @@ public:
     void mouseClicked(OgreExt::MouseEvent* event) override;
 
 protected:
-    void calcScrollBarLimits(unsigned& first, unsigned& visible, unsigned& total) override;
+    void calcScrollBarLimits(unsigned& first, unsigned& visible, unsigned& total) const override;
     int getItemByScroll(int position) override;
     void recalcFirstSelected();
 
