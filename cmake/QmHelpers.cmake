@@ -1,15 +1,5 @@
 # Shared helpers for the project's targets.
 
-# Precompiled standard headers for a target; OGRE's are added with OGRE.
-function(qm_use_pch target)
-    cmake_parse_arguments(ARG "OGRE" "" "" ${ARGN})
-    set(headers <string> <vector> <map> <memory> <algorithm> <functional> <cstdint>)
-    if(ARG_OGRE)
-        list(APPEND headers <Ogre.h>)
-    endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
-endfunction()
-
 # qm_add_tests(<name> [DISPLAY] SOURCES <files…> LIBS <libs…>)
 # DISPLAY: the tests open windows on the one virtual display; they take turns,
 # since a window of another test taking the focus would release held keys.
@@ -25,7 +15,6 @@ function(qm_add_tests name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    qm_use_pch(${name})
     # gtest_discover_tests splits a list-valued ENVIRONMENT property, so the
     # variables reach the tests through env(1) as the launcher instead.
     set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${ARG_ENV})
@@ -40,12 +29,12 @@ function(qm_add_tests name)
         ${properties})
 endfunction()
 
-# qm_add_subsystem(<name> [OGRE] LIBS <libs…>)
+# qm_add_subsystem(<name> [DISPLAY] LIBS <libs…> [TEST_LIBS <libs…>])
 # A subsystem folder: every .cpp of the folder makes the static library <name>,
 # every .cpp of tests/ its test program <name>_tests.  Nothing is made while the
 # folder has no sources yet.
 function(qm_add_subsystem name)
-    cmake_parse_arguments(ARG "OGRE;DISPLAY" "" "LIBS;TEST_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "" "LIBS;TEST_LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -60,11 +49,6 @@ function(qm_add_subsystem name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${libs})
-    if(ARG_OGRE)
-        qm_use_pch(${name} OGRE)
-    else()
-        qm_use_pch(${name})
-    endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     set(display)
     if(ARG_DISPLAY)

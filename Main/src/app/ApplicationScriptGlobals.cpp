@@ -24,6 +24,7 @@
 #include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
+#include <OgreRenderWindow.h>
 
 #include <lua.hpp>
 

@@ -2,6 +2,9 @@
 
 #include <OgreExt/ResourceLookup.h>
 
+#include <OgreDataStream.h>
+#include <OgreException.h>
+
 bool OgreResourceProvider::readResource(const std::string& name, std::string& bytes)
 {
     try

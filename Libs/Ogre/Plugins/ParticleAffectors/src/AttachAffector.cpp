@@ -6,6 +6,7 @@
 #include <OgreExt/ParticleSystems.h>
 
 #include <OgreException.h>
+#include <OgreColourValue.h>
 #include <OgreParticle.h>
 #include <OgreParticleSystem.h>
 #include <OgreSceneManager.h>

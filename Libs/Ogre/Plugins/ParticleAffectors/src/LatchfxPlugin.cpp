@@ -6,6 +6,7 @@
 
 #include <OgreExt/OrientedBillboardRenderer.h>
 
+#include <OgreMovableObject.h>
 #include <OgreParticleSystemManager.h>
 
 namespace Latchfx
