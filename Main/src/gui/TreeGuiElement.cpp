@@ -62,16 +62,7 @@ TreeGuiItem::TreeGuiItem(TreeGuiElement* tree, TreeGuiItem* parent)
 
 TreeGuiItem::~TreeGuiItem()
 {
-    stopListening();
-    mTree->mRowHolders.erase(this);
-    mRow = nullptr;
-    const int index = mTree->getRowIndex(this);
-    if (index >= 0)
-    {
-        mTree->mRows.erase(mTree->mRows.begin() + index);
-        if (mTree->mListBox)
-            mTree->mListBox->removeItem(index);
-    }
+    removeOwnRow();
     for (TreeGuiItem* child : mChildren)
         delete child;
 }
@@ -83,7 +74,7 @@ TreeGuiItem* TreeGuiItem::addChild()
     return child;
 }
 
-void TreeGuiItem::removeRows()
+void TreeGuiItem::removeOwnRow()
 {
     stopListening();
     mTree->mRowHolders.erase(this);
@@ -95,6 +86,11 @@ void TreeGuiItem::removeRows()
         if (mTree->mListBox)
             mTree->mListBox->removeItem(index);
     }
+}
+
+void TreeGuiItem::removeRows()
+{
+    removeOwnRow();
     for (TreeGuiItem* child : mChildren)
         child->removeRows();
 }

@@ -70,6 +70,8 @@ private:
     void startListening();
     // Takes this item's row and those of its visible descendants out of the list.
     void removeRows();
+    // Takes just this item's own row out of the list.
+    void removeOwnRow();
 
     std::vector<TreeGuiItem*> mChildren;
     TreeGuiElement* mTree;

@@ -165,6 +165,21 @@ struct Fixture
         manager.addModule(module);
         return module;
     }
+    // "MainMenu", which shuts the manager down in its frame `lastFrame`.
+    SharedRef<TestModule> addMenuEndingAt(int lastFrame)
+    {
+        SharedRef<TestModule> menu = add("MainMenu");
+        menu->onFrame = [this, lastFrame](int frame) {
+            if (frame == lastFrame)
+                manager.shutdown();
+        };
+        return menu;
+    }
+    void runMenu()
+    {
+        manager.activate("MainMenu");
+        manager.start();
+    }
     // Entries of the journal that start with `prefix`.
     Journal only(const std::string& prefix) const
     {
@@ -229,13 +244,8 @@ TEST(GameModuleManager, unknownModuleThrowsMinusOneAndKeepsCurrent)
 TEST(GameModuleManager, runsOneModuleUntilShutdown)
 {
     Fixture f;
-    SharedRef<TestModule> menu = f.add("MainMenu");
-    menu->onFrame = [&](int frame) {
-        if (frame == 2)
-            f.manager.shutdown();
-    };
-    f.manager.activate("MainMenu");
-    f.manager.start();
+    f.addMenuEndingAt(2);
+    f.runMenu();
 
     const Journal expected = {"video 1024 x 768 @ 32-bit colour",
                               "activate MainMenu",
@@ -337,14 +347,9 @@ TEST(GameModuleManager, noCurrentModuleEndsBothFrameCalls)
 TEST(GameModuleManager, pausedModuleHoldsParticlesButStillRunsItsFrame)
 {
     Fixture f;
-    SharedRef<TestModule> menu = f.add("MainMenu");
+    SharedRef<TestModule> menu = f.addMenuEndingAt(2);
     menu->isPaused = true;
-    menu->onFrame = [&](int frame) {
-        if (frame == 2)
-            f.manager.shutdown();
-    };
-    f.manager.activate("MainMenu");
-    f.manager.start();
+    f.runMenu();
     EXPECT_TRUE(f.only("particles end").empty());
     EXPECT_EQ(f.only("particles held").size(), 1u);   // the second frame had no module left
     EXPECT_EQ(f.only("frame MainMenu").size(), 2u);
@@ -359,13 +364,8 @@ TEST(GameModuleManager, periodicCallbacksRunOnMultiplesOfTheirPeriod)
     f.manager.addPeriodicCallback(&everyFrame);
     f.manager.addPeriodicCallback(&everyTenth);
     f.manager.addPeriodicCallback(&everyTenth);
-    SharedRef<TestModule> menu = f.add("MainMenu");
-    menu->onFrame = [&](int frame) {
-        if (frame == 25)
-            f.manager.shutdown();
-    };
-    f.manager.activate("MainMenu");
-    f.manager.start();
+    f.addMenuEndingAt(25);
+    f.runMenu();
     EXPECT_EQ(everyFrame.frames.size(), 25u);
     EXPECT_EQ(everyTenth.frames, (std::vector<std::uint32_t>{10, 20}));
 }
@@ -386,13 +386,8 @@ TEST(GameModuleManager, removedCallbacksAreNotCalledAgain)
     f.manager.removePeriodicCallback(&addedAndRemoved);
     f.manager.removePeriodicCallback(&neverAdded);
 
-    SharedRef<TestModule> menu = f.add("MainMenu");
-    menu->onFrame = [&](int frame) {
-        if (frame == 3)
-            f.manager.shutdown();
-    };
-    f.manager.activate("MainMenu");
-    f.manager.start();
+    f.addMenuEndingAt(3);
+    f.runMenu();
 
     // The one removed in the first pass never runs; the survivor runs every frame.
     EXPECT_EQ(std::min(first.frames.size(), second.frames.size()), 0u);
@@ -408,13 +403,8 @@ TEST(GameModuleManager, callbackReaddedAfterRemovalKeepsRunning)
     f.manager.addPeriodicCallback(&callback);
     f.manager.removePeriodicCallback(&callback);
     f.manager.addPeriodicCallback(&callback);
-    SharedRef<TestModule> menu = f.add("MainMenu");
-    menu->onFrame = [&](int frame) {
-        if (frame == 2)
-            f.manager.shutdown();
-    };
-    f.manager.activate("MainMenu");
-    f.manager.start();
+    f.addMenuEndingAt(2);
+    f.runMenu();
     EXPECT_EQ(callback.frames.size(), 2u);
 }
 
