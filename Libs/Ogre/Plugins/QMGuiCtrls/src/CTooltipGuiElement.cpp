@@ -58,6 +58,12 @@ CTooltipGuiElement::CTooltipGuiElement(const Ogre::String& name)
 
 CTooltipGuiElement::~CTooltipGuiElement()
 {
+    // Withdraw from the GUI system while still whole: its own notice comes from
+    // the element base's destructor, when the mouse-listener part of this
+    // object is already destroyed and must no longer be handed to a target.
+    OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    if (gui != nullptr && gui->getTooltipListener() == static_cast<OgreExt::MouseMotionListener*>(this))
+        gui->setTooltipGui(nullptr, nullptr);
     if (OgreExt::FrameHub* hub = OgreExt::FrameHub::getSingletonPtr())
         hub->removeFrameListener(this);
 }

@@ -4,6 +4,7 @@
 
 #include <OgreExt/Clock.h>
 #include <OgreExt/CursorOverlay.h>
+#include <OgreExt/EventProcessor.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/GuiSystem.h>
 #include <OgreExt/TextAreaGuiElement.h>
@@ -242,4 +243,17 @@ TEST_F(CTooltipGuiElement, sourceElementIsShownHiddenAndMayBeDestroyed)
     window().moveTo(154, 120);   // nothing left to hide
     EXPECT_EQ(1u, source.hidden.size());
     OgreExt::GuiElement::from(target)->setToolTipSource(nullptr);   // the source goes with this test
+}
+
+TEST_F(CTooltipGuiElement, destroyedTooltipLeavesTheGuiSystemAndTheMotionTargetWhileWhole)
+{
+    OgreExt::MouseMotionTarget& motion = OgreExt::EventProcessor::getSingletonPtr()->getDispatcher().getToolTipTarget();
+    ASSERT_TRUE(motion.hasListenerOf(tip));
+    OgreExt::GuiManager::getSingleton().destroyGuiElement(tip, false);
+    tip = nullptr;
+    const OgreExt::GuiSystem& gui = OgreExt::GuiSystem::getSingleton();
+    EXPECT_EQ(nullptr, gui.getTooltipGui());
+    EXPECT_EQ(nullptr, gui.getTooltipListener());
+    EXPECT_TRUE(motion.listenersOf().empty());
+    window().moveTo(10, 10);   // a motion with no tooltip left
 }
