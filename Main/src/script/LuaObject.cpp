@@ -140,16 +140,21 @@ const void* LuaObject::getLightUserData() const
     return value;
 }
 
-LuaObject LuaObject::getField(const std::string& key) const
+bool LuaObject::pushOwnTable() const
 {
     if (!pushOwn())
+        return false;
+    if (lua_istable(mRef->link->state, -1))
+        return true;
+    lua_pop(mRef->link->state, 1);
+    return false;
+}
+
+LuaObject LuaObject::getField(const std::string& key) const
+{
+    if (!pushOwnTable())
         return LuaObject();
     lua_State* L = mRef->link->state;
-    if (!lua_istable(L, -1))
-    {
-        lua_pop(L, 1);
-        return LuaObject();
-    }
     lua_pushlstring(L, key.data(), key.size());
     lua_rawget(L, -2);
     lua_remove(L, -2);
@@ -158,14 +163,9 @@ LuaObject LuaObject::getField(const std::string& key) const
 
 LuaObject LuaObject::getField(int index) const
 {
-    if (!pushOwn())
+    if (!pushOwnTable())
         return LuaObject();
     lua_State* L = mRef->link->state;
-    if (!lua_istable(L, -1))
-    {
-        lua_pop(L, 1);
-        return LuaObject();
-    }
     lua_rawgeti(L, -1, index);
     lua_remove(L, -2);
     return popFrom(mRef->link);

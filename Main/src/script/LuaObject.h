@@ -70,6 +70,8 @@ private:
     explicit LuaObject(std::shared_ptr<Ref> ref) : mRef(std::move(ref)) {}
     // Pushes onto the linked state; false (nothing pushed) when there is none.
     bool pushOwn() const;
+    // Pushes the value when it is a table; false (nothing pushed) otherwise.
+    bool pushOwnTable() const;
 
     std::shared_ptr<Ref> mRef;
 };
