@@ -7,6 +7,8 @@
 
 #include <OgreOverlayManager.h>
 
+#include <memory>
+
 namespace
 {
 // A control that counts its layouts and asks for another from inside one.
@@ -117,4 +119,22 @@ template container PictText(T/Labelled)
     EXPECT_EQ("CH/Instance/TextPart", instance->getTextElement()->getName());
     EXPECT_FALSE(OgreExt::GuiElement::from(instance->getTextElement())->isTemplate());
     EXPECT_EQ(OgreExt::StringW(u"hello"), instance->getCaptionW());
+}
+
+TEST_F(ContainerHelper, templateDestroyedByTheEngineTakesItsPartsAlong)
+{
+    GuiPluginWindow::parse(R"(
+template container PictText(T/Dropped)
+{
+    text_element T/Text hello
+}
+)", "container-helper-drop-test.overlay");
+    auto* definition =
+        dynamic_cast<QM::CPictTextGuiElement*>(OgreExt::GuiManager::getSingleton().getGuiElement("T/Dropped", true));
+    ASSERT_NE(nullptr, definition);
+    const std::weak_ptr<const void> part = OgreExt::GuiElement::from(definition->getTextElement())->getLifeToken();
+    ASSERT_FALSE(part.expired());
+    // The engine's own teardown path: no uninitialise, and it never knew the part.
+    Ogre::OverlayManager::getSingleton().destroyOverlayElement("T/Dropped", true);
+    EXPECT_TRUE(part.expired());
 }

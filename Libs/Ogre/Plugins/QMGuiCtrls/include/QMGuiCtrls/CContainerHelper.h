@@ -6,8 +6,12 @@
 
 #include <OgreStringConverter.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 // The common machinery of the controls that build their visible parts as child
 // elements: parts made from overlay templates and named "<control>/<suffix>",
@@ -25,6 +29,16 @@ class CContainerHelper : public Base
 
 public:
     explicit CContainerHelper(const Ogre::String& name) : Base(name) {}
+
+    // The engine destroys template definitions without uninitialising them,
+    // and the GUI manager does not know the parts made inside one: the parts
+    // still alive go with the control.
+    ~CContainerHelper() override
+    {
+        for (const auto& [part, life] : mTemplateParts)
+            if (!life.expired())
+                remove(part);
+    }
 
     // Makes a part named "<this name>/<suffix>" from a template (or, without
     // one, of `typeName`), not cloneable, added to `parent` when given.  Inside
@@ -56,6 +70,10 @@ public:
             OgreExt::GuiElement* made = manager.createGuiElementFromFactory(type, childName);
             made->setTemplate(true);
             child = made->getOverlayElement();
+            mTemplateParts.erase(std::remove_if(mTemplateParts.begin(), mTemplateParts.end(),
+                                                [](const auto& entry) { return entry.second.expired(); }),
+                                 mTemplateParts.end());
+            mTemplateParts.emplace_back(child, made->getLifeToken());
             if (source != nullptr)
                 child->copyFromTemplate(source);
         }
@@ -148,4 +166,6 @@ protected:
 
 private:
     static inline std::uint32_t lNumber = 0;
+    // Parts made while a template, each with its life token.
+    std::vector<std::pair<Ogre::OverlayElement*, std::weak_ptr<const void>>> mTemplateParts;
 };
