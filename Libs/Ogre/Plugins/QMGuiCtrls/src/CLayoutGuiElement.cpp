@@ -13,6 +13,26 @@ namespace
 {
 // The words in flag order: bit i is the i-th word.
 const std::array<const char*, 6> LAYOUT_WORDS = {"left", "center", "right", "top", "middle", "bottom"};
+
+// One axis of a child's placement: centred, at the near or far edge, or
+// stretched over the area when both edges are asked for.
+void placeOnAxis(bool centre, bool nearEdge, bool farEdge, Ogre::Real area, Ogre::Real& position, Ogre::Real& size)
+{
+    if (centre)
+    {
+        position = (area - size) * 0.5f;
+        return;
+    }
+    if (nearEdge)
+        position = 0;
+    if (farEdge)
+    {
+        if (nearEdge)
+            size = area;
+        else
+            position = area - size;
+    }
+}
 }
 
 CCmdString<CLayoutGuiElement> CLayoutGuiElement::msCmdLayout(&CLayoutGuiElement::getLayout,
@@ -122,34 +142,8 @@ void CLayoutGuiElement::layoutChildren()
         Ogre::Real y = child->getTop();
         Ogre::Real w = child->getWidth();
         Ogre::Real h = child->getHeight();
-        if (mFlags & LF_CENTER)
-            x = (areaWidth - w) * 0.5f;
-        else
-        {
-            if (mFlags & LF_LEFT)
-                x = 0;
-            if (mFlags & LF_RIGHT)
-            {
-                if (mFlags & LF_LEFT)
-                    w = areaWidth;
-                else
-                    x = areaWidth - w;
-            }
-        }
-        if (mFlags & LF_MIDDLE)
-            y = (areaHeight - h) * 0.5f;
-        else
-        {
-            if (mFlags & LF_TOP)
-                y = 0;
-            if (mFlags & LF_BOTTOM)
-            {
-                if (mFlags & LF_TOP)
-                    h = areaHeight;
-                else
-                    y = areaHeight - h;
-            }
-        }
+        placeOnAxis(mFlags & LF_CENTER, mFlags & LF_LEFT, mFlags & LF_RIGHT, areaWidth, x, w);
+        placeOnAxis(mFlags & LF_MIDDLE, mFlags & LF_TOP, mFlags & LF_BOTTOM, areaHeight, y, h);
         child->setDimensions(w, h);
         child->setPosition(x, y);
         child->_update();
