@@ -70,7 +70,8 @@ public:
             return;
         mScene = engine.root().createSceneManager();
         mScene->addRenderQueueListener(mOverlaySystem.get());
-        Ogre::Viewport* viewport = engine.window->addViewport(mScene->createCamera("GuiTestWindowCamera"));
+        mCamera = mScene->createCamera("GuiTestWindowCamera");
+        Ogre::Viewport* viewport = engine.window->addViewport(mCamera);
         viewport->setBackgroundColour(Ogre::ColourValue::Black);
         viewport->setOverlaysEnabled(true);
         if (options.events)
@@ -98,6 +99,10 @@ public:
     GuiTestWindow& operator=(const GuiTestWindow&) = delete;
 
     bool available() const { return engine.available(); }
+    // The scene the window's viewport shows, and its camera; null while unavailable.
+    // Scene-drawing tests place objects here and aim the camera themselves.
+    Ogre::SceneManager* sceneManager() const { return mScene; }
+    Ogre::Camera* camera() const { return mCamera; }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
 
@@ -378,6 +383,7 @@ private:
     int mHeight;
     std::unique_ptr<Ogre::OverlaySystem> mOverlaySystem;
     Ogre::SceneManager* mScene = nullptr;
+    Ogre::Camera* mCamera = nullptr;
     std::vector<Ogre::Overlay*> mOverlays;
     std::vector<unsigned char> mFrame;
     int mFrameWidth = 0;
