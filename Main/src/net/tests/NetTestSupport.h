@@ -1,0 +1,32 @@
+#pragma once
+
+#include "NetMessage.h"
+#include "ObjectAttribute.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// "02 03 00" → the three bytes.
+Bytes hexBytes(const std::string& hex);
+std::string toHex(const Bytes& bytes);
+Bytes concat(const Bytes& a, const Bytes& b);
+
+// The message's block as the sender hands it to the transport; fails the
+// test when write does not stop exactly at getSize.
+Bytes encodeMessage(const NetMessage& message);
+
+// A small forces tree: a fleet with two named ships.
+ObjectAttributeRef makeForcesTree();
+std::string treeText(const AttributeRef& tree);
+
+// Largest single heap block asked for between start and stop.  Tests use it to
+// prove that a count from the wire reserves nothing before it is checked.
+namespace AllocationProbe
+{
+void start();
+std::size_t stop();
+}
