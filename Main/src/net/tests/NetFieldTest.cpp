@@ -133,7 +133,8 @@ TEST(NetRaw, fixedWidthIntegersAreLittleEndianAndBounded)
     std::uint8_t u8 = 0;
     std::uint16_t u16 = 0;
     std::uint32_t u32 = 0;
-    const std::uint8_t* in = NetRaw::readU32(NetRaw::readU16(NetRaw::readU8(bytes.data(), end, u8), end, u16), end, u32);
+    const std::uint8_t* in = NetRaw::readU8(bytes.data(), end, u8);
+    in = NetRaw::readU32(NetRaw::readU16(in, end, u16), end, u32);
     EXPECT_EQ(end, in);
     EXPECT_EQ(0xAB, u8);
     EXPECT_EQ(0x1234, u16);

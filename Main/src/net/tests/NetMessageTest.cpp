@@ -185,7 +185,8 @@ TEST(NetMessageFactory, decodedFieldsAreTheSentOnes)
     ASSERT_EQ(NMT_CHAT, chat->getType());
     EXPECT_EQ(u"Feuer frei! \u2693", chat->text);
 
-    const auto created = SharedRef<NetMsgPlayerCreated>(decode(encodeMessage(sampleNamed(samples, "player created with forces"))));
+    const Bytes createdBytes = encodeMessage(sampleNamed(samples, "player created with forces"));
+    const auto created = SharedRef<NetMsgPlayerCreated>(decode(createdBytes));
     ASSERT_EQ(NMT_PLAYER_CREATED, created->getType());
     EXPECT_EQ(0x12345678u, created->playerId);
     EXPECT_EQ(u"Kapit\u00e4n", created->name);
