@@ -94,6 +94,10 @@ int hideAll(lua_State*)
     {
         logError("hide_all", error.what());
     }
+    catch (...)
+    {
+        logError("hide_all", "unknown exception");
+    }
     return 0;
 }
 }

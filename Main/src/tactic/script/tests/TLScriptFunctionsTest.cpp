@@ -173,6 +173,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
     const std::vector<std::string> expected = {"tl_set_", "tl_set_attackers_WD", "tl_set_defenders_WD", "UnitRandom",
                                                "RangeRandom"};
     EXPECT_EQ(expected, facade->getRegisteredNames());
+    EXPECT_TRUE(level.env.log.contains("Registering tactic level script functions..."));
     for (const TLScriptRegistration& entry : getTacticLevelRegistrations())
     {
         SCOPED_TRACE(entry.name);
