@@ -11,13 +11,11 @@ class TLScriptClass : public ScriptClass<T>
 {
 public:
     // Null outside the class's life.
-    static Derived* getSingletonPtr() { return msSingleton; }
+    static Derived* getSingletonPtr() { return static_cast<Derived*>(msSingleton); }
 
 protected:
-    explicit TLScriptClass(const ScriptContextRef& context) : ScriptClass<T>(context)
-    {
-        msSingleton = static_cast<Derived*>(this);
-    }
+    // Kept as the base: the derived part does not exist yet while this runs.
+    explicit TLScriptClass(const ScriptContextRef& context) : ScriptClass<T>(context) { msSingleton = this; }
     ~TLScriptClass() override
     {
         if (msSingleton == this)
@@ -25,7 +23,7 @@ protected:
     }
 
 private:
-    static inline Derived* msSingleton = nullptr;
+    static inline TLScriptClass* msSingleton = nullptr;
 };
 
 // For a script class whose object type belongs to a subsystem that is not
