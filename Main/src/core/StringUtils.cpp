@@ -19,6 +19,11 @@ std::string uintToString(std::uint32_t value)
     return std::to_string(value);
 }
 
+std::string intToString(std::int32_t value)
+{
+    return std::to_string(value);
+}
+
 std::string floatToString(float value)
 {
     std::ostringstream out;

@@ -11,6 +11,7 @@ bool compareNoCase(const std::string& a, const std::string& b);
 
 // Decimal text of an unsigned 32-bit value.
 std::string uintToString(std::uint32_t value);
+std::string intToString(std::int32_t value);
 
 // A float as a default-formatted output stream writes it: six significant
 // digits, the shorter of fixed and exponent notation ("1.5", "0.333333",

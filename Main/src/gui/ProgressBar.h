@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptTarget.h"
 #include "TextConvert.h"
 
 #include <string>
@@ -16,8 +17,9 @@ class RenderWindow;
 // on demand and added to an overlay.  Every update renders one frame of the
 // main render window at once, so the bar moves while loading code blocks the
 // main loop.  A bar whose elements could not be made ignores every call.
-// Main thread only.
-class CProgressBar
+// Scripts hold bars as script objects, which tell a destroyed bar by its life
+// token.  Main thread only.
+class CProgressBar : public ScriptTarget
 {
 public:
     // Names the render window every update draws; empty: the engine's first

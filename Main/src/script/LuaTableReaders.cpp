@@ -29,6 +29,17 @@ Ogre::ColourValue readColourFromTable(const LuaObject& table, const Ogre::Colour
     return result;
 }
 
+LuaObject pushVector3(const Ogre::Vector3& vector, const ScriptContextRef& context)
+{
+    if (!context)
+        return LuaObject();
+    const LuaObject table = context->newTable();
+    table.setNumber("x", vector.x);
+    table.setNumber("y", vector.y);
+    table.setNumber("z", vector.z);
+    return table;
+}
+
 LuaObject pushColour(const Ogre::ColourValue& colour, const ScriptContextRef& context)
 {
     if (!context)

@@ -14,5 +14,6 @@ Ogre::Vector3 readVector3FromTable(const LuaObject& table, const Ogre::Vector3& 
 Ogre::ColourValue readColourFromTable(const LuaObject& table, const Ogre::ColourValue& defaultValue);
 
 // The other direction: a new table of the context with the number fields
-// "r", "g", "b", "a".  Nil when there is no context.
+// "x", "y", "z" or "r", "g", "b", "a".  Nil when there is no context.
+LuaObject pushVector3(const Ogre::Vector3& vector, const ScriptContextRef& context);
 LuaObject pushColour(const Ogre::ColourValue& colour, const ScriptContextRef& context);

@@ -35,8 +35,33 @@ public:
         return static_cast<T*>(ScriptHandle::get(scriptObject, &ScriptHandle::kindOf<T>, "script object"));
     }
 
+    // The same without the error: null also for another class's handle, a
+    // forged "_ptr" and an object that is gone.
+    template <class T>
+    static T* findObjectPointer(const LuaObject& scriptObject)
+    {
+        return static_cast<T*>(ScriptHandle::find(scriptObject, &ScriptHandle::kindOf<T>));
+    }
+
 private:
     std::uint32_t mId;
+};
+
+// How a script class learns whether a native object of type T still exists:
+// objects deriving from ScriptTarget answer for themselves, others have no
+// answer and every script object of them counts as gone.  A script class
+// whose object type is only declared so far (its subsystem comes later)
+// specialises this, since the default needs the complete type.
+template <class T>
+struct ScriptObjectLife
+{
+    static std::weak_ptr<const void> of(T* object)
+    {
+        if constexpr (std::is_base_of<ScriptTarget, T>::value)
+            return object->scriptLifeToken();
+        else
+            return std::weak_ptr<const void>();
+    }
 };
 
 // Other subsystems know the base under this name.
@@ -92,6 +117,8 @@ public:
     LuaObject getLuaObject(T* object) const { return makeScriptObject(object); }
 
     static T* getPtr(const LuaObject& scriptObject) { return getObjectPointer<T>(scriptObject); }
+    // For methods that answer a missing or dead object with a neutral result.
+    static T* findPtr(const LuaObject& scriptObject) { return findObjectPointer<T>(scriptObject); }
 
     const ScriptContextRef& getContext() const { return mContext; }
     const std::vector<std::string>& getMethodNames() const { return mMethodNames; }
@@ -107,13 +134,9 @@ protected:
         mContext->registerFunction(uniqueName(name), static_cast<D*>(this), member);
     }
 
-    virtual std::weak_ptr<const void> getLifeToken(T* object) const
-    {
-        if constexpr (std::is_base_of<ScriptTarget, T>::value)
-            return object->scriptLifeToken();
-        else
-            return std::weak_ptr<const void>();   // every call fails until the class overrides this
-    }
+    // Without an override: ScriptObjectLife<T> (every call fails for a type
+    // that is no ScriptTarget until the class overrides this).
+    virtual std::weak_ptr<const void> getLifeToken(T* object) const { return ScriptObjectLife<T>::of(object); }
 
 private:
     template <class M>

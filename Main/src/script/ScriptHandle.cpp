@@ -88,6 +88,16 @@ Handle* toHandle(lua_State* L, int index)
     lua_pop(L, 2);
     return ours ? static_cast<Handle*>(data) : nullptr;
 }
+
+// The handle held by a "_ptr" value, or null.
+const Handle* handleOf(const LuaObject& ptr)
+{
+    lua_State* L = ptr.getState();
+    ptr.push(L);
+    const Handle* handle = toHandle(L, -1);
+    lua_pop(L, 1);
+    return handle;
+}
 }
 
 namespace ScriptHandle
@@ -120,16 +130,24 @@ void push(lua_State* L, void* address, const void* kind, const std::weak_ptr<con
 void* get(const LuaObject& table, const void* kind, const char* what)
 {
     const LuaObject ptr = table.getField("_ptr");
-    lua_State* L = ptr.getState();
-    if (!L || ptr.isNil())
+    if (!ptr.getState() || ptr.isNil())
         return nullptr;
-    ptr.push(L);
-    const Handle* handle = toHandle(L, -1);
-    lua_pop(L, 1);
+    const Handle* handle = handleOf(ptr);
     if (!handle || handle->kind != kind)
         throw ScriptError(std::string("'_ptr' of this table does not hold a ") + what);
     if (handle->life.expired())
         throw ScriptError(std::string("the ") + what + " no longer exists");
+    return handle->address;
+}
+
+void* find(const LuaObject& table, const void* kind)
+{
+    const LuaObject ptr = table.getField("_ptr");
+    if (!ptr.getState() || ptr.isNil())
+        return nullptr;
+    const Handle* handle = handleOf(ptr);
+    if (!handle || handle->kind != kind || handle->life.expired())
+        return nullptr;
     return handle->address;
 }
 }

@@ -24,4 +24,9 @@ void push(lua_State* L, void* address, const void* kind, const std::weak_ptr<con
 // has no "_ptr"; a ScriptError when "_ptr" is not a handle of this kind or its
 // object no longer exists.  `what` names the object in the error ("script object").
 void* get(const LuaObject& table, const void* kind, const char* what);
+
+// The same lookup for callers that answer a wrong object with a neutral
+// result instead of a Lua error: null when the value is no table, has no
+// "_ptr", holds another kind's handle or anything else, or its object is gone.
+void* find(const LuaObject& table, const void* kind);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 TEST(StringUtils, compareNoCaseIsAnEqualityTestIgnoringCase)
 {
     struct Case { const char* a; const char* b; bool equal; };
@@ -26,6 +28,14 @@ TEST(StringUtils, uintToStringWritesUnsignedDecimal)
     EXPECT_EQ("0", uintToString(0));
     EXPECT_EQ("1550728603", uintToString(1550728603u));
     EXPECT_EQ("4294967295", uintToString(0xFFFFFFFFu));
+}
+
+TEST(StringUtils, intToStringWritesSignedDecimal)
+{
+    EXPECT_EQ("0", intToString(0));
+    EXPECT_EQ("-7", intToString(-7));
+    EXPECT_EQ("-2147483648", intToString(INT32_MIN));
+    EXPECT_EQ("2147483647", intToString(INT32_MAX));
 }
 
 TEST(StringUtils, floatToStringKeepsSixSignificantDigits)

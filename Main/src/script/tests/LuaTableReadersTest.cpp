@@ -51,3 +51,17 @@ TEST(LuaTableReaders, pushColourGivesATableThatReadsBackTheSameColour)
     EXPECT_EQ(colour, readColourFromTable(table, Ogre::ColourValue::Black));
     EXPECT_TRUE(pushColour(colour, ScriptContextRef()).isNil());
 }
+
+TEST(LuaTableReaders, pushVector3GivesATableThatReadsBackTheSameVector)
+{
+    ScriptTestEnvironment env;
+    ScriptContextRef context(new ScriptContext("Default"));
+    const Ogre::Vector3 vector(1.5f, -2.0f, 300.25f);
+    const LuaObject table = pushVector3(vector, context);
+    ASSERT_TRUE(table.isTable());
+    EXPECT_EQ(1.5, table.getField("x").getNumber());
+    EXPECT_EQ(-2.0, table.getField("y").getNumber());
+    EXPECT_EQ(300.25, table.getField("z").getNumber());
+    EXPECT_EQ(vector, readVector3FromTable(table, Ogre::Vector3::ZERO));
+    EXPECT_TRUE(pushVector3(vector, ScriptContextRef()).isNil());
+}

@@ -175,3 +175,27 @@ TEST_F(ScriptClassTest, contextClosesOnlyWithItsLastHolder)
     held.reset();
     EXPECT_EQ(nullptr, link->state);
 }
+
+TEST_F(ScriptClassTest, findPtrAnswersNullForEveryTableThatHoldsNoLiveObjectOfTheClass)
+{
+    CrateScriptClass crates(context);
+    Crate crate;
+    Ship ship;
+    auto gone = std::make_unique<Ship>();
+    context->setGlobal("crate", crates.makeScriptObject(&crate));
+    context->setGlobal("ship", ships->makeScriptObject(&ship));
+    context->setGlobal("gone", ships->makeScriptObject(gone.get()));
+    gone.reset();
+    struct Case { const char* value; bool found; };
+    const Case cases[] = {
+        {"ship", true},  {"{_ptr = ship._ptr}", true}, {"crate", false}, {"{_ptr = crate._ptr}", false},
+        {"gone", false}, {"{}", false},                {"{_ptr = 5}", false}, {"{_ptr = {}}", false},
+        {"7", false},    {"nil", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        ASSERT_EQ(0, run(std::string("probe = ") + c.value));
+        EXPECT_EQ(c.found ? &ship : nullptr, ShipScriptClass::findPtr(context->getGlobal("probe")));
+    }
+}

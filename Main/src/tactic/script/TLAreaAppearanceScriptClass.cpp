@@ -1,0 +1,5 @@
+#include "TLAreaAppearanceScriptClass.h"
+
+TLAreaAppearanceScriptClass::TLAreaAppearanceScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
+{
+}

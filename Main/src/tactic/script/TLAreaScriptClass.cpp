@@ -1,0 +1,5 @@
+#include "TLAreaScriptClass.h"
+
+TLAreaScriptClass::TLAreaScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
+{
+}

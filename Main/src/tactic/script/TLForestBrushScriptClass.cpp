@@ -1,0 +1,5 @@
+#include "TLForestBrushScriptClass.h"
+
+TLForestBrushScriptClass::TLForestBrushScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
+{
+}

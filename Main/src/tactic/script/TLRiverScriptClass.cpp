@@ -1,0 +1,5 @@
+#include "TLRiverScriptClass.h"
+
+TLRiverScriptClass::TLRiverScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
+{
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ScriptGlobalOwner.h"
+#include "TLScriptRegistrations.h"
+
+#include <OgreRenderTargetListener.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class LuaObject;
+class SelectionRectangle;
+class TLAreaAppearanceScriptClass;
+class TLAreaScriptClass;
+class TLForestBrushScriptClass;
+class TLProgressBarScriptClass;
+class TLRiverScriptClass;
+class TLScriptHost;
+class TLStaticObjectScriptClass;
+class TLTerrainScriptClass;
+class TLUnitScriptClass;
+
+// The script-side face of a tactical battle.  The tactical level module owns
+// exactly one, made when its main render target exists and kept across
+// battles.  Making it defines the level's numeric constants, registers the
+// level's global functions in the script manager's current context (each
+// with its help text in the console's list, in the fixed order of
+// TLScriptRegistrations), makes the eight script classes and starts drawing
+// the drag-selection rectangle over every frame of the main render target.
+// Deleting it removes every function it registered and every method global
+// of its classes; "hide_all" and the numeric constants stay.  Main thread
+// only.
+class TLScriptFunctions : public ScriptGlobalOwner, public Ogre::RenderTargetListener
+{
+public:
+    // `host` (not owned) may be null: no directions to set, nothing drawn.
+    explicit TLScriptFunctions(TLScriptHost* host);
+    ~TLScriptFunctions() override;
+
+    // Every name registered, in order, a name registered twice twice.
+    const std::vector<std::string>& getRegisteredNames() const { return getGlobalNames(); }
+
+    // The selection functions show and move it; it lives as long as the facade.
+    SelectionRectangle& getSelectionRect() const { return *mSelectionRect; }
+
+    // Null only when there was no script manager to register with.
+    TLUnitScriptClass* getUnitScriptClass() const { return mUnitClass.get(); }
+    TLTerrainScriptClass* getTerrainScriptClass() const { return mTerrainClass.get(); }
+    TLRiverScriptClass* getRiverScriptClass() const { return mRiverClass.get(); }
+    TLForestBrushScriptClass* getForestBrushScriptClass() const { return mForestBrushClass.get(); }
+    TLStaticObjectScriptClass* getStaticObjectScriptClass() const { return mStaticObjectClass.get(); }
+    TLProgressBarScriptClass* getProgressBarScriptClass() const { return mProgressBarClass.get(); }
+    TLAreaScriptClass* getAreaScriptClass() const { return mAreaClass.get(); }
+    TLAreaAppearanceScriptClass* getAreaAppearanceScriptClass() const { return mAreaAppearanceClass.get(); }
+
+    // True only while a terrain object is being placed by script; the unit
+    // code reads it.
+    bool isUnitBoundsFixed() const { return mUnitBoundsFixed; }
+
+    // Draws the visible selection rectangle over the finished frame.
+    void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
+
+    // Script functions.  Directions: fields missing from the table keep the
+    // current component.
+    void setAttackersWithdrawingDirection(const LuaObject& table);
+    void setDefendersWithdrawingDirection(const LuaObject& table);
+    // The synchronised stream, so that scripts stay identical on every peer.
+    float unitRandom();
+    float rangeRandom(float min, float max);
+
+private:
+    void registerAll();
+    void registerEditorFunctions();
+    void registerEntry(const TLScriptRegistration& entry);
+    // Each family's binder registers the callback of a name it has built and
+    // answers whether it did.
+    bool bindFacadeFunction(const TLScriptRegistration& entry);
+    void createScriptClasses();
+    void drawSelectionRect(Ogre::Viewport* viewport);
+
+    TLScriptHost* mHost;
+    std::unique_ptr<SelectionRectangle> mSelectionRect;
+    std::unique_ptr<TLForestBrushScriptClass> mForestBrushClass;
+    std::unique_ptr<TLUnitScriptClass> mUnitClass;
+    std::unique_ptr<TLTerrainScriptClass> mTerrainClass;
+    std::unique_ptr<TLRiverScriptClass> mRiverClass;
+    std::unique_ptr<TLStaticObjectScriptClass> mStaticObjectClass;
+    std::unique_ptr<TLProgressBarScriptClass> mProgressBarClass;
+    std::unique_ptr<TLAreaScriptClass> mAreaClass;
+    std::unique_ptr<TLAreaAppearanceScriptClass> mAreaAppearanceClass;
+    bool mUnitBoundsFixed = false;
+};

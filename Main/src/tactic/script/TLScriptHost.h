@@ -1,0 +1,28 @@
+#pragma once
+
+#include <OgreVector.h>
+
+namespace Ogre
+{
+class RenderTarget;
+class SceneManager;
+}
+
+// What the tactical script facade needs of the tactical level module: the
+// withdrawing directions that scripts set (the module saves them), the main
+// render target over whose frames the selection rectangle is drawn, and the
+// scene manager that draws it.  The module implements it.  Main thread only.
+class TLScriptHost
+{
+public:
+    virtual ~TLScriptHost() = default;
+
+    virtual Ogre::Vector3 getAttackersWithdrawingDirection() const = 0;
+    virtual void setAttackersWithdrawingDirection(const Ogre::Vector3& direction) = 0;
+    virtual Ogre::Vector3 getDefendersWithdrawingDirection() const = 0;
+    virtual void setDefendersWithdrawingDirection(const Ogre::Vector3& direction) = 0;
+
+    // Null while the module has none.
+    virtual Ogre::RenderTarget* getMainRenderTarget() const = 0;
+    virtual Ogre::SceneManager* getSceneManager() const = 0;
+};

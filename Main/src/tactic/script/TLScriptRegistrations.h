@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+// The families of tactical script functions.  Each family binds the callbacks
+// of its names when it is built; a name whose family has not bound it is left
+// out of the registration, so a script sees no function rather than one that
+// does nothing.
+enum class TLScriptFamily
+{
+    Facade,
+    Units,
+    SendToPoint,
+    Selection,
+    BattleFlow,
+    Interface,
+    Hooks,
+    Mission,
+    Camera,
+    UnitBehaviour,
+    Environment,
+    Terrain,
+    PlaneFormations,
+    Airstrips,
+    Editor,
+    Debug,
+};
+
+// One global of the tactical level: its name, the help text the console shows
+// beside it (empty: the name alone) and the family that implements it.
+struct TLScriptRegistration
+{
+    const char* name;
+    const char* help;
+    TLScriptFamily family;
+};
+
+// Every global of the tactical level in registration order; "hide_all" among
+// them is the one plain global that stays after the level has gone.
+const std::vector<TLScriptRegistration>& getTacticLevelRegistrations();
+// The globals added in editor mode, in registration order.
+const std::vector<TLScriptRegistration>& getEditorRegistrations();

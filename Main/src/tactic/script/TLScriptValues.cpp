@@ -1,0 +1,13 @@
+#include "TLScriptValues.h"
+
+const std::string& emptyString()
+{
+    static const std::string empty;
+    return empty;
+}
+
+const std::string& findStringOrEmpty(const std::map<std::string, std::string>& values, const std::string& key)
+{
+    const auto it = values.find(key);
+    return it == values.end() ? emptyString() : it->second;
+}

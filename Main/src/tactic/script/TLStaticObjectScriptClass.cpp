@@ -1,0 +1,5 @@
+#include "TLStaticObjectScriptClass.h"
+
+TLStaticObjectScriptClass::TLStaticObjectScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
+{
+}

@@ -1,0 +1,5 @@
+#include "TLTerrainScriptClass.h"
+
+TLTerrainScriptClass::TLTerrainScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
+{
+}

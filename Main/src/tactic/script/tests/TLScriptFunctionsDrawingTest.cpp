@@ -1,0 +1,89 @@
+#include "TLScriptFunctions.h"
+
+#include "GuiTestWindow.h"
+#include "SelectionRectangle.h"
+#include "TLScriptTestSupport.h"
+
+#include <OgreMaterialManager.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+const Ogre::ColourValue OUTLINE = Ogre::ColourValue::Green;
+
+class TLScriptFunctionsDrawingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!window.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        loadSelectionMaterial();
+        host.target = window.engine.window;
+        host.scene = window.sceneManager();
+        facade = std::make_unique<TLScriptFunctions>(&host);
+    }
+    void TearDown() override { facade.reset(); }
+
+    static void loadSelectionMaterial()
+    {
+        std::ifstream file(QM_DATA_DIR "/arch0000/tactic/SelectionRect.material");
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string script = text.str();
+        ASSERT_FALSE(script.empty());
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(script.data()), script.size()));
+        Ogre::MaterialManager::getSingleton().parseScript(stream, "General");
+    }
+
+    // The outline's colour at or beside a pixel: a line may fall on either
+    // side of a pixel boundary.
+    bool outlineNear(int x, int y) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (window.pixelIs(x + dx, y + dy, OUTLINE))
+                    return true;
+        return false;
+    }
+
+    GuiTestWindow window;
+    ScriptLevelEnvironment level;
+    FakeScriptHost host;
+    std::unique_ptr<TLScriptFunctions> facade;
+};
+}
+
+TEST_F(TLScriptFunctionsDrawingTest, visibleRectangleDrawsItsOutlineOverTheFrame)
+{
+    facade->getSelectionRect().setVisible(true);
+    window.render();
+    // (-0.5, -0.5) to (0.5, 0.5) of an 800 × 600 window.
+    const int left = 200, right = 600, top = 150, bottom = 450;
+    struct Probe { int x; int y; };
+    const Probe outline[] = {{left, 300}, {right, 300}, {400, top}, {400, bottom}, {300, top}, {500, bottom}};
+    for (const Probe& p : outline)
+        EXPECT_TRUE(outlineNear(p.x, p.y)) << p.x << ", " << p.y;
+    EXPECT_FALSE(outlineNear(400, 300));
+    EXPECT_FALSE(outlineNear(100, 300));
+    EXPECT_TRUE(window.engine.window->getViewport(0)->getClearEveryFrame());
+}
+
+TEST_F(TLScriptFunctionsDrawingTest, hiddenRectangleDrawsNothingAndTheViewportStillClears)
+{
+    window.render();
+    EXPECT_EQ(0, window.pixelsOf(OUTLINE, 0, 0, window.width(), window.height()));
+    EXPECT_TRUE(window.engine.window->getViewport(0)->getClearEveryFrame());
+}
+
+TEST_F(TLScriptFunctionsDrawingTest, deletedFacadeNoLongerDraws)
+{
+    facade->getSelectionRect().setVisible(true);
+    facade.reset();
+    window.render();
+    EXPECT_EQ(0, window.pixelsOf(OUTLINE, 0, 0, window.width(), window.height()));
+}

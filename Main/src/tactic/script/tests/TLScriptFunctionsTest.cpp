@@ -1,0 +1,266 @@
+#include "TLScriptFunctions.h"
+
+#include "HeadlessEngine.h"
+#include "SelectionRectangle.h"
+#include "TLAreaAppearanceScriptClass.h"
+#include "TLAreaScriptClass.h"
+#include "TLForestBrushScriptClass.h"
+#include "TLProgressBarScriptClass.h"
+#include "TLRiverScriptClass.h"
+#include "TLScriptRegistrations.h"
+#include "TLScriptTestSupport.h"
+#include "TLStaticObjectScriptClass.h"
+#include "TLTerrainScriptClass.h"
+#include "TLUnitScriptClass.h"
+
+#include <OgreExt/GuiSystem.h>
+#include <OgreExt/Math.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayManager.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct Constant
+{
+    const char* name;
+    double value;
+};
+
+const Constant LEVEL_CONSTANTS[] = {
+    {"FOG_NONE", 0},        {"FOG_EXP", 1},           {"FOG_EXP2", 2},
+    {"FOG_LINEAR", 3},      {"UF_ALL", -1},           {"UF_SELECTABLE", 1},
+    {"UF_UPDATEABLE", 2},   {"UF_EDITABLE", 8},       {"MSGID_GAME_SPEED", 12},
+    {"MSGID_MINIMAP_SCALE", 11}, {"IM_HIDE", 0},      {"IM_SHOW_VISIBLES", 1},
+    {"IM_SHOW_VISIBLES_AND_ARROWS", 2}, {"IM_SHOW_ALL", 3}, {"IM_HIDE_ALL", 4},
+    {"UF_IS_PLANE", 128},
+};
+
+class TLScriptFunctionsTest : public testing::Test
+{
+protected:
+    TLScriptFunctionsTest()
+    {
+        host.target = &target;
+        facade = std::make_unique<TLScriptFunctions>(&host);
+    }
+    int run(const std::string& code) { return level.context->doString(code); }
+
+    // Every method global of the eight classes.
+    std::vector<std::string> methodGlobals() const
+    {
+        std::vector<std::string> names;
+        auto add = [&names](const auto* scriptClass) {
+            for (const std::string& method : scriptClass->getMethodNames())
+                names.push_back(scriptClass->uniqueName(method));
+        };
+        add(facade->getUnitScriptClass());
+        add(facade->getTerrainScriptClass());
+        add(facade->getRiverScriptClass());
+        add(facade->getForestBrushScriptClass());
+        add(facade->getStaticObjectScriptClass());
+        add(facade->getProgressBarScriptClass());
+        add(facade->getAreaScriptClass());
+        add(facade->getAreaAppearanceScriptClass());
+        return names;
+    }
+
+    HeadlessEngine engine{HeadlessEngine::withOverlays()};
+    ScriptLevelEnvironment level;
+    ListenerOnlyTarget target;
+    FakeScriptHost host;
+    std::unique_ptr<TLScriptFunctions> facade;
+};
+}
+
+TEST_F(TLScriptFunctionsTest, levelConstantsHaveTheirValues)
+{
+    for (const Constant& constant : LEVEL_CONSTANTS)
+    {
+        SCOPED_TRACE(constant.name);
+        ASSERT_TRUE(level.context->getGlobal(constant.name).isNumber());
+        EXPECT_EQ(constant.value, level.number(constant.name));
+    }
+}
+
+TEST_F(TLScriptFunctionsTest, directionTablesChangeOnlyTheComponentsTheyHold)
+{
+    struct Case { const char* call; Ogre::Vector3 attackers; Ogre::Vector3 defenders; };
+    const Case cases[] = {
+        {"tl_set_ ({x = 5})", {5, 0, 0}, {-1, 0, 0}},
+        {"tl_set_attackers_WD ({x = 5})", {5, 0, 0}, {-1, 0, 0}},
+        {"tl_set_attackers_WD ({y = 2, z = -3})", {1, 2, -3}, {-1, 0, 0}},
+        {"tl_set_defenders_WD ({z = 4})", {1, 0, 0}, {-1, 0, 4}},
+        {"tl_set_defenders_WD ({x = 0, y = 0, z = 1, w = 9})", {1, 0, 0}, {0, 0, 1}},
+        {"tl_set_ ()", {1, 0, 0}, {-1, 0, 0}},
+        {"tl_set_ (7)", {1, 0, 0}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        host.attackers = Ogre::Vector3::UNIT_X;
+        host.defenders = Ogre::Vector3::NEGATIVE_UNIT_X;
+        ASSERT_EQ(0, run(c.call));
+        EXPECT_EQ(c.attackers, host.attackers);
+        EXPECT_EQ(c.defenders, host.defenders);
+    }
+}
+
+TEST_F(TLScriptFunctionsTest, randomFunctionsDrawFromTheSynchronisedStreamOnly)
+{
+    OgreExt::Math::buildRandTable(1234);
+    const float unit = OgreExt::Math::UnitRandom();
+    const float ranged = OgreExt::Math::RangeRandom(10.0f, 20.0f);
+    OgreExt::Math::buildRandTable(1234);
+    const std::uint16_t start = OgreExt::Math::GetRandomPos();
+    const std::uint16_t noNetStart = OgreExt::Math::getRandPosNoNet();
+
+    ASSERT_EQ(0, run("u = UnitRandom ()"));
+    EXPECT_EQ(std::uint16_t(start + 1), OgreExt::Math::GetRandomPos());
+    ASSERT_EQ(0, run("r = RangeRandom (10, 20)"));
+    EXPECT_EQ(std::uint16_t(start + 2), OgreExt::Math::GetRandomPos());
+    EXPECT_FLOAT_EQ(unit, float(level.number("u")));
+    EXPECT_FLOAT_EQ(ranged, float(level.number("r")));
+    EXPECT_EQ(noNetStart, OgreExt::Math::getRandPosNoNet());
+}
+
+TEST_F(TLScriptFunctionsTest, hideAllHidesEveryOverlayThroughTheModalStackAndOutlivesTheFacade)
+{
+    OgreExt::GuiSystem gui;
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    Ogre::Overlay* plain = overlays.create("Test/Plain");
+    Ogre::Overlay* modal = overlays.create("Test/Modal");
+    Ogre::Overlay* hidden = overlays.create("Test/Hidden");
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "with the facade" : "after the facade");
+        plain->show();
+        gui.showModal(modal);
+        ASSERT_EQ(modal, gui.getCurrentKeeper());
+        ASSERT_EQ(0, run("hide_all ()"));
+        EXPECT_FALSE(plain->isVisible());
+        EXPECT_FALSE(modal->isVisible());
+        EXPECT_FALSE(hidden->isVisible());
+        EXPECT_EQ(nullptr, gui.getCurrentKeeper());
+        facade.reset();
+    }
+}
+
+TEST_F(TLScriptFunctionsTest, consoleListsEachNameWithItsHelpText)
+{
+    struct Case { const char* name; const char* help; };
+    const Case cases[] = {
+        {"RangeRandom", "float RangeRandom (float Min, float Max)"},
+        {"UnitRandom", "float UnitRandom ()"},
+        {"tl_set_", ""},
+        {"tl_set_attackers_WD", ""},
+        {"tl_set_defenders_WD", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(level.completions.has(c.name));
+        EXPECT_EQ(c.help, level.completions.entries.at(c.name));
+    }
+    EXPECT_FALSE(level.completions.has("hide_all"));
+}
+
+TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamiliesNotBuilt)
+{
+    const std::vector<std::string> expected = {"tl_set_", "tl_set_attackers_WD", "tl_set_defenders_WD", "UnitRandom",
+                                               "RangeRandom"};
+    EXPECT_EQ(expected, facade->getRegisteredNames());
+    EXPECT_TRUE(level.env.log.contains("Registering tactic level script functions..."));
+    for (const TLScriptRegistration& entry : getTacticLevelRegistrations())
+    {
+        SCOPED_TRACE(entry.name);
+        const bool built = entry.family == TLScriptFamily::Facade;
+        EXPECT_EQ(built, level.context->getGlobal(entry.name).isFunction());
+        EXPECT_EQ(built && std::string(entry.name) != "hide_all", level.completions.has(entry.name));
+    }
+}
+
+TEST_F(TLScriptFunctionsTest, registrationTableHoldsEachNameOnceAndTheFacadeFunctionsWithTheirTexts)
+{
+    std::map<std::string, const TLScriptRegistration*> byName;
+    for (const TLScriptRegistration& entry : getTacticLevelRegistrations())
+        EXPECT_TRUE(byName.emplace(entry.name, &entry).second) << entry.name;
+    EXPECT_EQ("tl_set_", std::string(getTacticLevelRegistrations().front().name));
+    EXPECT_EQ("hide_all", std::string(getTacticLevelRegistrations()[1].name));
+    // The editor's list ends with the one name the main list also holds.
+    EXPECT_EQ("tl_test", std::string(getEditorRegistrations().back().name));
+    EXPECT_EQ(1u, byName.count("tl_test"));
+    EXPECT_EQ(std::string("[object] tl_get_unit ([string] name)"), byName.at("tl_get_unit")->help);
+    EXPECT_EQ(std::string(""), byName.at("tl_load_mission_from_file")->help);
+}
+
+TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsConstantsAndHideAll)
+{
+    const std::vector<std::string> names = facade->getRegisteredNames();
+    const std::vector<std::string> methods = methodGlobals();
+    ASSERT_FALSE(methods.empty());
+    for (const std::string& method : methods)
+        ASSERT_TRUE(level.context->getGlobal(method).isFunction()) << method;
+    ASSERT_TRUE(target.isListening(facade.get()));
+
+    const Ogre::RenderTargetListener* listener = facade.get();
+    facade.reset();
+
+    EXPECT_FALSE(target.isListening(listener));
+    for (const std::string& name : names)
+    {
+        EXPECT_TRUE(level.isNil(name)) << name;
+        EXPECT_FALSE(level.completions.has(name)) << name;
+    }
+    for (const std::string& method : methods)
+        EXPECT_TRUE(level.isNil(method)) << method;
+    EXPECT_TRUE(level.context->getGlobal("hide_all").isFunction());
+    for (const Constant& constant : LEVEL_CONSTANTS)
+        EXPECT_EQ(constant.value, level.number(constant.name)) << constant.name;
+    EXPECT_EQ(2, level.number("SS_MAX_DEPTH"));
+}
+
+TEST_F(TLScriptFunctionsTest, scriptClassesTakeInstanceNumbersInTheirFixedOrder)
+{
+    const std::uint32_t ids[] = {
+        facade->getUnitScriptClass()->getId(),        facade->getTerrainScriptClass()->getId(),
+        facade->getRiverScriptClass()->getId(),       facade->getForestBrushScriptClass()->getId(),
+        facade->getStaticObjectScriptClass()->getId(), facade->getProgressBarScriptClass()->getId(),
+        facade->getAreaScriptClass()->getId(),        facade->getAreaAppearanceScriptClass()->getId(),
+    };
+    for (std::size_t i = 1; i < std::size(ids); ++i)
+        EXPECT_EQ(ids[0] + i, ids[i]) << i;
+    EXPECT_EQ(facade->getUnitScriptClass(), TLUnitScriptClass::getSingletonPtr());
+    EXPECT_EQ(facade->getProgressBarScriptClass(), TLProgressBarScriptClass::getSingletonPtr());
+    EXPECT_EQ(facade->getAreaAppearanceScriptClass(), TLAreaAppearanceScriptClass::getSingletonPtr());
+    facade.reset();
+    EXPECT_EQ(nullptr, TLUnitScriptClass::getSingletonPtr());
+    EXPECT_EQ(nullptr, TLProgressBarScriptClass::getSingletonPtr());
+}
+
+TEST_F(TLScriptFunctionsTest, selectionRectangleStartsHiddenAroundTheScreenCentre)
+{
+    const SelectionRectangle& rect = facade->getSelectionRect();
+    EXPECT_FALSE(rect.isVisible());
+    EXPECT_TRUE(rect.hasGeometry());
+    EXPECT_EQ(-0.5f, rect.getX1());
+    EXPECT_EQ(-0.5f, rect.getY1());
+    EXPECT_EQ(0.5f, rect.getX2());
+    EXPECT_EQ(0.5f, rect.getY2());
+    EXPECT_FALSE(facade->isUnitBoundsFixed());
+}
+
+TEST(TLScriptFunctions, withoutAScriptManagerNothingIsRegisteredAndNothingBreaks)
+{
+    ScriptTestEnvironment env;
+    HeadlessEngine engine;
+    FakeScriptHost host;
+    auto facade = std::make_unique<TLScriptFunctions>(&host);
+    EXPECT_TRUE(facade->getRegisteredNames().empty());
+    EXPECT_EQ(nullptr, facade->getUnitScriptClass());
+    EXPECT_TRUE(env.log.contains("no script manager"));
+    facade.reset();
+}

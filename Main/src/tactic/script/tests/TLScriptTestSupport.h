@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ScriptCompletionList.h"
+#include "TLScriptHost.h"
+
+#include <OgreRenderTarget.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+// The console's completion list as it keeps names: the first help text wins.
+struct RecordingCompletionList : ScriptCompletionList
+{
+    std::map<std::string, std::string> entries;
+    void addAutocomplete(const std::string& name, const std::string& help) override { entries.emplace(name, help); }
+    void removeAutocomplete(const std::string& name) override { entries.erase(name); }
+    bool has(const std::string& name) const { return entries.count(name) != 0; }
+};
+
+// A render target without a render system: it keeps and fires its listeners.
+class ListenerOnlyTarget : public Ogre::RenderTarget
+{
+public:
+    ListenerOnlyTarget() { mName = "ListenerOnlyTarget"; }
+    void copyContentsToMemory(const Ogre::Box&, const Ogre::PixelBox&, FrameBuffer) override {}
+    bool requiresTextureFlipping() const override { return false; }
+    bool isListening(const Ogre::RenderTargetListener* listener) const
+    {
+        return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+    }
+};
+
+// The tactical module as the facade sees it: directions start as the module
+// makes them (+X for the attackers, -X for the defenders).
+struct FakeScriptHost : TLScriptHost
+{
+    Ogre::Vector3 attackers = Ogre::Vector3::UNIT_X;
+    Ogre::Vector3 defenders = Ogre::Vector3::NEGATIVE_UNIT_X;
+    Ogre::RenderTarget* target = nullptr;
+    Ogre::SceneManager* scene = nullptr;
+
+    Ogre::Vector3 getAttackersWithdrawingDirection() const override { return attackers; }
+    void setAttackersWithdrawingDirection(const Ogre::Vector3& direction) override { attackers = direction; }
+    Ogre::Vector3 getDefendersWithdrawingDirection() const override { return defenders; }
+    void setDefendersWithdrawingDirection(const Ogre::Vector3& direction) override { defenders = direction; }
+    Ogre::RenderTarget* getMainRenderTarget() const override { return target; }
+    Ogre::SceneManager* getSceneManager() const override { return scene; }
+};
+
+#include "ScriptManager.h"
+#include "ScriptTestSupport.h"
+
+#include <memory>
+
+// What every facade test needs besides the engine: the log and resources of
+// the script tests, the completion list, the script manager and its current
+// context, where the facade registers.
+struct ScriptLevelEnvironment
+{
+    ScriptLevelEnvironment() : manager(std::make_unique<ScriptManager>()), context(manager->getCurrentContext())
+    {
+        setScriptCompletionList(&completions);
+        captureAlerts(*context);
+    }
+    ~ScriptLevelEnvironment() { setScriptCompletionList(nullptr); }
+
+    bool isNil(const std::string& name) const { return context->getGlobal(name).isNil(); }
+    double number(const std::string& name) const { return context->getGlobal(name).getNumber(); }
+    std::string alerts() const { return globalText(*context, "alerts"); }
+
+    ScriptTestEnvironment env;
+    RecordingCompletionList completions;
+    std::unique_ptr<ScriptManager> manager;
+    ScriptContextRef context;
+};
