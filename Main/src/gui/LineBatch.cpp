@@ -77,8 +77,9 @@ void LineBatch::useMaterial(const Ogre::String& material)
         logWarning("LineBatch::LineBatch", "'" + getName() + "': no material '" + material + "'; drawn unlit white");
         return;
     }
-    setMaterial(chosen);
+    // The engine loads a renderable's material as it is set.
     OgreExt::TextureQuality::ScalingOff fullSize;
+    setMaterial(chosen);
     chosen->load();
 }
 
