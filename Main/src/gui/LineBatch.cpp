@@ -11,8 +11,9 @@
 #include <OgreRenderQueue.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <functional>
 
 namespace
 {
@@ -20,6 +21,18 @@ namespace
 // lies inside it.
 const Ogre::Vector3 START_MINIMUM(100000, 100000, 100000);
 const Ogre::Vector3 START_MAXIMUM(-100000, -100000, -100000);
+
+// Thin lines (2 vertices) and bands (6) are nearly every line: copies of a
+// size known here are inlined, where a general copy is a call per line.
+void copyVertices(unsigned char* target, const LineVertex* vertices, std::size_t count)
+{
+    switch (count)
+    {
+    case 2: std::memcpy(target, vertices, 2 * sizeof(LineVertex)); break;
+    case 6: std::memcpy(target, vertices, 6 * sizeof(LineVertex)); break;
+    default: std::memcpy(target, vertices, count * sizeof(LineVertex)); break;
+    }
+}
 
 Ogre::AxisAlignedBox boxOf(const Ogre::Vector3& minimum, const Ogre::Vector3& maximum)
 {
@@ -55,12 +68,13 @@ LineBatch::~LineBatch()
     delete mRenderOp.vertexData;
     mRenderOp.vertexData = nullptr;
     // Taken out first: a line's rebuild may not find itself in a dying batch.
-    std::map<LineShape*, Entry> lines;
+    std::vector<Slot> lines;
     lines.swap(mLines);
-    for (auto& [line, entry] : lines)
+    mBoxes.clear();
+    for (const Slot& slot : lines)
     {
-        line->setOwner(nullptr);
-        line->rebuild();
+        slot.line->setOwner(nullptr);
+        slot.line->rebuild();
     }
 }
 
@@ -83,6 +97,22 @@ void LineBatch::useMaterial(const Ogre::String& material)
     chosen->load();
 }
 
+bool LineBatch::before(const Slot& slot, const LineShape* line)
+{
+    return std::less<const LineShape*>()(slot.line, line);
+}
+
+const LineBatch::Slot* LineBatch::find(const LineShape* line) const
+{
+    auto found = std::lower_bound(mLines.begin(), mLines.end(), line, before);
+    return found != mLines.end() && found->line == line ? &*found : nullptr;
+}
+
+LineBatch::Slot* LineBatch::find(const LineShape* line)
+{
+    return const_cast<Slot*>(static_cast<const LineBatch*>(this)->find(line));
+}
+
 std::size_t LineBatch::getVertexStart() const
 {
     return mRenderOp.vertexData->vertexStart;
@@ -95,19 +125,22 @@ std::size_t LineBatch::getVertexCount() const
 
 void LineBatch::addLine(LineShape* line, bool refill)
 {
-    if (line == nullptr || mLines.count(line) != 0)
+    if (line == nullptr || find(line) != nullptr)
         return;
-    Entry& entry = mLines[line];
+    auto at = std::lower_bound(mLines.begin(), mLines.end(), line, before);
+    const std::ptrdiff_t index = at - mLines.begin();
+    mLines.insert(at, Slot{line, nullptr, NOT_WRITTEN, 0});
+    LineBox& box = *mBoxes.insert(mBoxes.begin() + index, LineBox());
     line->setOwner(this);
     line->rebuild();
-    updateBounds(entry, true, true, line);
+    updateBounds(box, true, true, line);
     if (refill)
         this->refill();
 }
 
 void LineBatch::removeLine(LineShape* line)
 {
-    if (mLines.count(line) == 0)
+    if (find(line) == nullptr)
         return;
     leave(line);
     line->setOwner(nullptr);
@@ -117,7 +150,7 @@ void LineBatch::removeLine(LineShape* line)
 
 void LineBatch::forgetLine(LineShape* line)
 {
-    if (mLines.count(line) == 0)
+    if (find(line) == nullptr)
         return;
     leave(line);
     line->setOwner(nullptr);
@@ -126,21 +159,24 @@ void LineBatch::forgetLine(LineShape* line)
 
 void LineBatch::leave(LineShape* line)
 {
-    const Entry entry = mLines.at(line);
-    mLines.erase(line);
-    updateBounds(entry, true, false, line);
+    const std::ptrdiff_t index = find(line) - mLines.data();
+    LineBox box = mBoxes[std::size_t(index)];
+    mLines.erase(mLines.begin() + index);
+    mBoxes.erase(mBoxes.begin() + index);
+    updateBounds(box, true, false, line);
 }
 
 std::size_t LineBatch::fillBuffer(std::size_t start)
 {
     const std::size_t capacity = mBuffer->getNumVertices();
-    std::vector<const LineShape*> written;
     std::size_t next = start;
-    for (auto& [line, entry] : mLines)
+    for (Slot& slot : mLines)
     {
-        const std::size_t count = line->getVertices().size();
-        entry.offset = NOT_WRITTEN;
-        entry.vertexCount = count;
+        const std::vector<LineVertex>& vertices = slot.line->getVertices();
+        const std::size_t count = vertices.size();
+        slot.source = vertices.data();
+        slot.vertex = NOT_WRITTEN;
+        slot.vertexCount = std::uint32_t(count);
         if (count == 0)
             continue;
         if (next + count > capacity)
@@ -151,9 +187,8 @@ std::size_t LineBatch::fillBuffer(std::size_t start)
             mOverflowLogged = true;
             continue;
         }
-        entry.offset = next * VERTEX_SIZE;
+        slot.vertex = std::uint32_t(next);
         next += count;
-        written.push_back(line);
     }
     mRenderOp.vertexData->vertexStart = start;
     mRenderOp.vertexData->vertexCount = next - start;
@@ -161,28 +196,24 @@ std::size_t LineBatch::fillBuffer(std::size_t start)
         return next;
     // One lock for the whole range: the written lines fill it without gaps, and
     // the other batches' vertices around it stay.
-    auto* target = static_cast<unsigned char*>(
-        mBuffer->lock(start * VERTEX_SIZE, (next - start) * VERTEX_SIZE, Ogre::HardwareBuffer::HBL_WRITE_ONLY));
-    for (const LineShape* line : written)
-    {
-        const std::size_t bytes = line->getVertices().size() * VERTEX_SIZE;
-        std::memcpy(target, line->getVertices().data(), bytes);
-        target += bytes;
-    }
+    auto* target = static_cast<unsigned char*>(mBuffer->lock(start * VERTEX_SIZE, (next - start) * VERTEX_SIZE,
+                                                             Ogre::HardwareBuffer::HBL_WRITE_ONLY));
+    for (const Slot& slot : mLines)
+        if (slot.vertex != NOT_WRITTEN)
+            copyVertices(target + (slot.vertex - start) * VERTEX_SIZE, slot.source, slot.vertexCount);
     mBuffer->unlock();
     return next;
 }
 
 void LineBatch::updateLine(LineShape* line)
 {
-    auto found = mLines.find(line);
-    if (found == mLines.end())
+    Slot* slot = find(line);
+    if (slot == nullptr)
         return;
-    Entry& entry = found->second;
     const std::vector<LineVertex>& vertices = line->getVertices();
-    if (entry.offset != NOT_WRITTEN && vertices.size() == entry.vertexCount && !vertices.empty())
-        mBuffer->writeData(entry.offset, vertices.size() * VERTEX_SIZE, vertices.data(), false);
-    updateBounds(entry, true, true, line);
+    if (slot->vertex != NOT_WRITTEN && vertices.size() == slot->vertexCount && !vertices.empty())
+        mBuffer->writeData(slot->vertex * VERTEX_SIZE, vertices.size() * VERTEX_SIZE, vertices.data(), false);
+    updateBounds(mBoxes[std::size_t(slot - mLines.data())], true, true, line);
 }
 
 void LineBatch::refill()
@@ -193,34 +224,33 @@ void LineBatch::refill()
         fillBuffer(getVertexStart());
 }
 
-bool LineBatch::isStrictlyInside(const Entry& entry) const
+bool LineBatch::isStrictlyInside(const LineBox& box) const
 {
-    return entry.minimum.x > mMinimum.x && entry.minimum.y > mMinimum.y && entry.minimum.z > mMinimum.z
-           && entry.maximum.x < mMaximum.x && entry.maximum.y < mMaximum.y && entry.maximum.z < mMaximum.z;
+    return box.minimum.x > mMinimum.x && box.minimum.y > mMinimum.y && box.minimum.z > mMinimum.z
+           && box.maximum.x < mMaximum.x && box.maximum.y < mMaximum.y && box.maximum.z < mMaximum.z;
 }
 
 // Adding and rewriting a line recompute its box and leave the batch's box alone
 // when the line lies strictly inside it; removing a line (changed, not
 // recomputed) leaves it alone when the line's last box lay strictly inside.
 // Otherwise the box is rebuilt over every vertex of every line.
-void LineBatch::updateBounds(const Entry& entry, bool changed, bool recompute, LineShape* line)
+void LineBatch::updateBounds(LineBox& box, bool changed, bool recompute, const LineShape* line)
 {
     const std::vector<LineVertex>& vertices = line->getVertices();
     if (vertices.empty())
         return;
     if (recompute)
     {
-        Entry& own = mLines.at(line);
-        own.minimum = own.maximum = vertices.front().position;
+        box.minimum = box.maximum = vertices.front().position;
         for (const LineVertex& vertex : vertices)
         {
-            own.minimum.makeFloor(vertex.position);
-            own.maximum.makeCeil(vertex.position);
+            box.minimum.makeFloor(vertex.position);
+            box.maximum.makeCeil(vertex.position);
         }
-        if (isStrictlyInside(own))
+        if (isStrictlyInside(box))
             return;
     }
-    else if (!changed || isStrictlyInside(entry))
+    else if (!changed || isStrictlyInside(box))
         return;
     rebuildBounds();
 }
@@ -229,8 +259,8 @@ void LineBatch::rebuildBounds()
 {
     mMinimum = START_MINIMUM;
     mMaximum = START_MAXIMUM;
-    for (const auto& [line, entry] : mLines)
-        for (const LineVertex& vertex : line->getVertices())
+    for (const Slot& slot : mLines)
+        for (const LineVertex& vertex : slot.line->getVertices())
         {
             mMinimum.makeFloor(vertex.position);
             mMaximum.makeCeil(vertex.position);

@@ -6,7 +6,8 @@
 #include <OgreSimpleRenderable.h>
 
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <vector>
 
 // Draws many lines at once: the vertices of all its lines lie one after
 // another in a range of a vertex buffer that several batches share (the lines
@@ -52,7 +53,7 @@ public:
     // when it holds the batch, else the batch alone from its present start.
     void refill();
 
-    bool hasLine(const LineShape* line) const { return mLines.count(const_cast<LineShape*>(line)) != 0; }
+    bool hasLine(const LineShape* line) const { return find(line) != nullptr; }
     std::size_t getLineCount() const { return mLines.size(); }
     std::size_t getVertexStart() const;
     std::size_t getVertexCount() const;
@@ -72,25 +73,39 @@ public:
     Ogre::Real getSquaredViewDepth(const Ogre::Camera*) const override { return 0; }
 
 private:
-    struct Entry
+    // A line's box; kept apart from the slots so that filling walks less memory.
+    struct LineBox
     {
         Ogre::Vector3 minimum = Ogre::Vector3::ZERO;
         Ogre::Vector3 maximum = Ogre::Vector3::ZERO;
-        // Where the line was written, in bytes; NOT_WRITTEN when it was not.
-        std::size_t offset = NOT_WRITTEN;
-        std::size_t vertexCount = 0;
     };
-    static constexpr std::size_t NOT_WRITTEN = std::size_t(-1);
+    static constexpr std::uint32_t NOT_WRITTEN = std::uint32_t(-1);
+    struct Slot
+    {
+        LineShape* line;
+        // The line's vertices while a fill runs (no rebuild can come between).
+        const LineVertex* source;
+        // The first vertex the line was written at; NOT_WRITTEN when it was not.
+        std::uint32_t vertex;
+        std::uint32_t vertexCount;
+    };
+
+    static bool before(const Slot& slot, const LineShape* line);
+    const Slot* find(const LineShape* line) const;
+    Slot* find(const LineShape* line);
 
     void useMaterial(const Ogre::String& material);
     void leave(LineShape* line);
     // Refits the batch's box to one line's change (see the .cpp).
-    void updateBounds(const Entry& entry, bool changed, bool recompute, LineShape* line);
+    void updateBounds(LineBox& box, bool changed, bool recompute, const LineShape* line);
     void rebuildBounds();
-    bool isStrictlyInside(const Entry& entry) const;
+    bool isStrictlyInside(const LineBox& box) const;
 
-    // Keyed by the line's identity.
-    std::map<LineShape*, Entry> mLines;
+    // In the order of the lines' identities; a flat array, since filling walks
+    // it on every change of the layer.
+    std::vector<Slot> mLines;
+    // mBoxes[i] is the box of mLines[i].
+    std::vector<LineBox> mBoxes;
     Ogre::HardwareVertexBufferSharedPtr mBuffer;
     Ogre::Vector3 mMinimum;
     Ogre::Vector3 mMaximum;
