@@ -61,6 +61,9 @@ public:
     const Ogre::Vector3& getMinimum() const { return mMinimum; }
     const Ogre::Vector3& getMaximum() const { return mMaximum; }
 
+    // Triangle list (bands) unless set; thin lines need a line list.
+    void setOperationType(Ogre::RenderOperation::OperationType type) { mRenderOp.operationType = type; }
+
     // The layer of the lines manager that holds the batch (set by the manager).
     int getLayer() const { return mLayer; }
     void setLayer(int layer) { mLayer = layer; }

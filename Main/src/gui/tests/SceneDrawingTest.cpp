@@ -83,7 +83,7 @@ protected:
 };
 }
 
-TEST_F(SceneDrawingTest, gridAndBandShowTheirColours)
+TEST_F(SceneDrawingTest, gridBandAndThinLineShowTheirColours)
 {
     Ogre::Plane ground;
     ground.normal = Ogre::Vector3::UNIT_Y;
@@ -97,6 +97,11 @@ TEST_F(SceneDrawingTest, gridAndBandShowTheirColours)
     WideBatchLine band(6, 1, Ogre::Vector3(-25, 0, -25), Ogre::Vector3(25, 0, -25), Ogre::Vector3::UNIT_Y);
     band.setColour(Ogre::ColourValue::Green);
     batch->addLine(&band, true);
+    LineBatch* borders = lines.createBatch("Borders", "", 0);
+    borders->setOperationType(Ogre::RenderOperation::OT_LINE_LIST);
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 1, 0))->attachObject(borders);
+    BatchLine border(Ogre::Vector3(-25, 0, 25), Ogre::Vector3(25, 0, 25), 1, Ogre::ColourValue::Blue);
+    borders->addLine(&border, true);
     window.render();
 
     // On the grid's lines (x = 10 between the cross lines), not between them.
@@ -111,6 +116,9 @@ TEST_F(SceneDrawingTest, gridAndBandShowTheirColours)
         const Ogre::Vector2 at = pixelOf(onBand);
         EXPECT_TRUE(window.pixelIs(int(at.x), int(at.y), Ogre::ColourValue::Green));
     }
+    // A thin line where it runs, and only there.
+    EXPECT_TRUE(showsNear(Ogre::Vector3(12, 1, 25), Ogre::ColourValue::Blue));
+    EXPECT_FALSE(showsNear(Ogre::Vector3(12, 1, 28), Ogre::ColourValue::Blue));
     scene->getRootSceneNode()->removeAndDestroyAllChildren();
 }
 
