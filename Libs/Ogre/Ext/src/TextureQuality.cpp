@@ -15,6 +15,7 @@ namespace OgreExt
 namespace
 {
 TextureQuality* gTextureQuality = nullptr;
+int gScalingDisabled = 0;
 
 int halvings(int factor)
 {
@@ -52,6 +53,19 @@ void TextureQuality::setQualityCoef(int factor)
     mFactor = std::max(1, factor);
 }
 
+void TextureQuality::setDoTextureScalingDisabledAll(bool disabled)
+{
+    if (disabled)
+        ++gScalingDisabled;
+    else if (gScalingDisabled > 0)
+        --gScalingDisabled;
+}
+
+bool TextureQuality::isTextureScalingDisabled()
+{
+    return gScalingDisabled > 0;
+}
+
 bool TextureQuality::scaleImageStream(Ogre::DataStreamPtr& stream, const Ogre::String& extension, int factor)
 {
     const int shift = halvings(factor);
@@ -85,7 +99,7 @@ bool TextureQuality::scaleImageStream(Ogre::DataStreamPtr& stream, const Ogre::S
 void TextureQuality::resourceStreamOpened(const Ogre::String& name, const Ogre::String&, Ogre::Resource* resource,
                                           Ogre::DataStreamPtr& dataStream)
 {
-    if (mFactor <= 1 || resource == nullptr || resource->getCreator() == nullptr
+    if (mFactor <= 1 || gScalingDisabled > 0 || resource == nullptr || resource->getCreator() == nullptr
         || resource->getCreator()->getResourceType() != "Texture")
         return;
     const Ogre::String::size_type dot = name.find_last_of('.');

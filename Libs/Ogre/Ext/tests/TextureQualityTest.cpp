@@ -93,3 +93,36 @@ TEST(TextureQualityWindow, texturesLoadAtTheReducedSize)
     EXPECT_EQ(16u, texture->getHeight());
     std::filesystem::remove_all(folder);
 }
+
+TEST(TextureQuality, scalingSwitchesNestAndIgnoreAnUnmatchedOff)
+{
+    struct Step { bool disabled; bool expected; };
+    const Step steps[] = {{true, true}, {true, true}, {false, true}, {false, false}, {false, false}, {true, true},
+                          {false, false}};
+    for (const Step& step : steps)
+    {
+        TextureQuality::setDoTextureScalingDisabledAll(step.disabled);
+        EXPECT_EQ(step.expected, TextureQuality::isTextureScalingDisabled());
+    }
+}
+
+TEST(TextureQualityWindow, texturesLoadAtFullSizeWhileScalingIsOff)
+{
+    GlWindowEngine engine;
+    if (!engine.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    engine.root().loadPlugin("/usr/lib/x86_64-linux-gnu/OGRE/Codec_STBI");
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ogreext-texture-scaling-off";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"full.png", "scaled.png"})
+        Ogre::Image(Ogre::PF_BYTE_RGBA, 64, 64).save((folder / name).string());
+    TextureQuality quality;
+    quality.setQualityCoef(4);
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(folder.string(), "FileSystem", "ScalingOffTest");
+    {
+        TextureQuality::ScalingOff fullSize;
+        EXPECT_EQ(64u, Ogre::TextureManager::getSingleton().load("full.png", "ScalingOffTest")->getWidth());
+    }
+    EXPECT_EQ(16u, Ogre::TextureManager::getSingleton().load("scaled.png", "ScalingOffTest")->getWidth());
+    std::filesystem::remove_all(folder);
+}

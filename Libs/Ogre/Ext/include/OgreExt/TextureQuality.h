@@ -23,6 +23,22 @@ public:
     void setQualityCoef(int factor);
     int getQualityCoef() const { return mFactor; }
 
+    // Some materials must keep their textures' full size whatever the quality
+    // (thin line patterns would blur away).  Switched on around their loading:
+    // on, load, off.  The switches nest, each "on" undone by one "off"; an
+    // "off" without an "on" is ignored.  Valid with or without the listener.
+    static void setDoTextureScalingDisabledAll(bool disabled);
+    static bool isTextureScalingDisabled();
+    // Switches scaling off for its own lifetime, also when the loading throws.
+    class ScalingOff
+    {
+    public:
+        ScalingOff() { setDoTextureScalingDisabledAll(true); }
+        ~ScalingOff() { setDoTextureScalingDisabledAll(false); }
+        ScalingOff(const ScalingOff&) = delete;
+        ScalingOff& operator=(const ScalingOff&) = delete;
+    };
+
     // Replaces the stream of an image file by the rescaled image; leaves it
     // alone (readable from the start) when the factor is 1, the image is
     // compressed or cannot be decoded.  `extension` names the file format

@@ -1,0 +1,34 @@
+#include "BatchLine.h"
+
+#include "LineBatch.h"
+
+#include <OgreExt/ColourPacking.h>
+
+BatchLine::BatchLine(const Ogre::Vector3& start, const Ogre::Vector3& end, float textureScale,
+                     const Ogre::ColourValue& colour)
+    : mPoints{start, end}, mTextureScale(textureScale), mColour(OgreExt::ColourPacking::pack(colour))
+{
+}
+
+void BatchLine::rebuild()
+{
+    mVertices.clear();
+    if (mPoints.size() < 2)
+        return;
+    const float length = mPoints[0].distance(mPoints[1]);
+    mVertices.push_back({mPoints[0], mColour, 0, 0});
+    mVertices.push_back({mPoints[1], mColour, 0, length * mTextureScale * 0.01f});
+}
+
+void BatchLine::setColour(const Ogre::ColourValue& colour)
+{
+    mColour = OgreExt::ColourPacking::pack(colour);
+}
+
+void BatchLine::setEndPoints(const Ogre::Vector3& start, const Ogre::Vector3& end)
+{
+    mPoints.assign({start, end});
+    rebuild();
+    if (getOwner() != nullptr)
+        getOwner()->updateLine(this);
+}

@@ -1,0 +1,25 @@
+#include "WideBatchLine.h"
+
+WideBatchLine::WideBatchLine(float width, float textureScale, const Ogre::Vector3& start, const Ogre::Vector3& end,
+                             const Ogre::Vector3& normal)
+    : BatchLine(start, end, textureScale, Ogre::ColourValue::White), mNormal(normal), mHalfWidth(width / 2)
+{
+}
+
+void WideBatchLine::rebuild()
+{
+    mVertices.clear();
+    if (mPoints.size() < 2)
+        return;
+    appendBand(mPoints[0], mPoints[1], mTextureScale, 0);
+}
+
+void WideBatchLine::appendBand(const Ogre::Vector3& start, const Ogre::Vector3& end, float vStart, float vEnd)
+{
+    const Ogre::Vector3 side = -(end - start).crossProduct(mNormal).normalisedCopy() * mHalfWidth;
+    const LineVertex endLeft{end - side, mColour, 0, vEnd};
+    const LineVertex endRight{end + side, mColour, 1, vEnd};
+    const LineVertex startLeft{start - side, mColour, 0, vStart};
+    const LineVertex startRight{start + side, mColour, 1, vStart};
+    mVertices.insert(mVertices.end(), {endLeft, endRight, startLeft, endRight, startRight, startLeft});
+}
