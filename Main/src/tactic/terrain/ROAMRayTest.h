@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ROAMHeight.h"
+#include "ROAMTriNode.h"
+#include "TLTerrainPiece.h"
+
+#include <OgreMatrix4.h>
+#include <OgreRay.h>
+
+// The nearer of two ray hits; on equal distances the second.
+TLRayHit roamNearer(const TLRayHit& first, const TLRayHit& second);
+// Whether the ray meets the sphere (an origin inside counts).
+bool roamRayMeetsSphere(const Ogre::Ray& ray, const Ogre::Vector3& centre, float radius);
+
+// The ray against one patch's triangle trees: each node is pruned by a sphere
+// around its right-angle corner before its children are looked at, and a leaf
+// is hit where the ray meets its plane inside its outline seen from above.
+// Points are grid points; `world` maps mesh-local to world.
+class ROAMRayTest
+{
+public:
+    ROAMRayTest(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world, const ROAMHeightView& heights,
+                int x0, int z0)
+        : mRay(ray), mFirstOnly(firstOnly), mWorld(world), mHeights(heights), mX0(x0), mZ0(z0)
+    {
+    }
+
+    TLRayHit node(const ROAMTriNode* node, const ROAMPoint& left, const ROAMPoint& right,
+                  const ROAMPoint& apex) const;
+
+    // The leaf test on world corners.
+    static TLRayHit leaf(const Ogre::Ray& ray, const Ogre::Vector3& left, const Ogre::Vector3& right,
+                         const Ogre::Vector3& apex);
+
+private:
+    Ogre::Vector3 toWorld(const ROAMPoint& p) const;
+    TLRayHit node(const ROAMTriNode* node, const ROAMPoint& left, const ROAMPoint& right, const ROAMPoint& apex,
+                  const Ogre::Vector3& wLeft, const Ogre::Vector3& wRight, const Ogre::Vector3& wApex) const;
+
+    const Ogre::Ray& mRay;
+    bool mFirstOnly;
+    const Ogre::Matrix4& mWorld;
+    ROAMHeightView mHeights;
+    int mX0;
+    int mZ0;
+};
