@@ -51,9 +51,11 @@ public:
     const std::vector<std::unique_ptr<ROAMPatch>>& getPatches() const { return mPatches; }
     const ROAMRayCache& getRayCache() const { return mRayCache; }
 
-private:
+protected:
     ROAMMesh(const Ogre::String& name, const Ogre::Image& image, float waterLevel, const Ogre::String& materialName,
              int patchSize);
+
+private:
 
     ROAMPatch* patchAt(int column, int row) const;
     bool sphereTriangle(const Ogre::Sphere& sphere, const Ogre::Matrix4& world, const Ogre::Vector3& a,

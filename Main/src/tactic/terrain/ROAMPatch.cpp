@@ -223,10 +223,10 @@ void ROAMPatch::visitLeaves(const LeafVisitor& visitor) const
     walkLeaves(&mRightRoot, r.left, r.right, r.apex, visitor);
 }
 
-void ROAMPatch::emitVertex(const ROAMPoint& p, std::vector<float>& out) const
+Ogre::Vector3 ROAMPatch::normalAt(const ROAMPoint& p) const
 {
     const int n = mMap.size;
-    const float h = height(p);
+    const float h = mMap.at(p.x, p.z);
     // Normals come from samples 15 cells away, in heightmap units: broad
     // shading that ignores the node's scale, with the map edge taken as flat.
     const float hL = p.x - 15 < 0 ? h : mMap.at(p.x - 15, p.z);
@@ -235,7 +235,14 @@ void ROAMPatch::emitVertex(const ROAMPoint& p, std::vector<float>& out) const
     const float hU = p.z + 15 > n - 1 ? h : mMap.at(p.x, p.z + 15);
     Ogre::Vector3 normal(-30.0f * (hR - hL), 900.0f, -30.0f * (hU - hD));
     normal.normalise();
-    normal *= 4.0f;
+    return normal * 4.0f;
+}
+
+void ROAMPatch::emitVertex(const ROAMPoint& p, std::vector<float>& out) const
+{
+    const int n = mMap.size;
+    const float h = height(p);
+    const Ogre::Vector3 normal = normalAt(p);
     const float vertex[ROAMPatchStore::VERTEX_FLOATS] = {
         float(p.x), h, float(p.z), normal.x, normal.y, normal.z, float(p.x) / float(n), float(p.z) / float(n)};
     out.insert(out.end(), vertex, vertex + ROAMPatchStore::VERTEX_FLOATS);

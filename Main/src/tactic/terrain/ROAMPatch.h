@@ -42,6 +42,9 @@ public:
     // The ray against the drawn triangles; `world` maps mesh-local to world.
     TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world) const;
 
+    // The shading normal of a grid point, length 4, in heightmap units.
+    Ogre::Vector3 normalAt(const ROAMPoint& p) const;
+
     // Every leaf triangle, left tree first, in drawing order (grid points).
     void visitLeaves(const LeafVisitor& visitor) const;
 
