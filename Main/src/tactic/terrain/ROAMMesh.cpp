@@ -36,6 +36,7 @@ ROAMMesh::ROAMMesh(const Ogre::String& name, const Ogre::Image& image, float wat
     this->waterLevel = waterLevel;
     heightMap = SharedRef<ROAMHeightMap>(new ROAMHeightMap(image));
     const int n = heightMap->size;
+    mBounds = std::make_unique<ROAMHeightBounds>(*heightMap);
     setBounds(Ogre::AxisAlignedBox(Ogre::Vector3::ZERO, Ogre::Vector3(float(n), 255.0f, float(n))));
     mPatchesPerSide = n / patchSize;
     mPatches.reserve(std::size_t(mPatchesPerSide * mPatchesPerSide));
@@ -191,18 +192,22 @@ bool ROAMMesh::intersects(const Ogre::Sphere& sphere)
 
 // Descends the full-resolution triangle tree of the heightmap and ends on the
 // bounding spheres of one-cell triangles: units touch the ground a little
-// early where it sags between samples, never late.
+// early where it sags between samples, never late.  Larger triangles are
+// passed over only when the box of the ground under them is out of reach.
 bool ROAMMesh::sphereTriangle(const Ogre::Sphere& sphere, const Ogre::Matrix4& world, const Ogre::Vector3& a,
                               const Ogre::Vector3& b, const Ogre::Vector3& corner) const
 {
-    const Ogre::Vector3 wCorner = world * corner;
-    const Ogre::Vector3 wB = world * b;
-    if (!sphere.intersects(Ogre::Sphere(wCorner, wCorner.distance(wB))))
-        return false;
     const float dx = corner.x - b.x;
     const float dz = corner.z - b.z;
     if (dx * dx + dz * dz <= 1.0000001f)
-        return true;
+    {
+        const Ogre::Vector3 wCorner = world * corner;
+        return sphere.intersects(Ogre::Sphere(wCorner, wCorner.distance(world * b)));
+    }
+    Ogre::AxisAlignedBox ground = mBounds->box(a, b, corner);
+    ground.transform(world);
+    if (!sphere.intersects(ground))
+        return false;
     const Ogre::Vector3 m = midpoint(a, b);
     return sphereTriangle(sphere, world, corner, a, m) || sphereTriangle(sphere, world, b, corner, m);
 }
@@ -240,10 +245,9 @@ TLRayHit ROAMMesh::computeRayIntersect(const Ogre::Ray& ray, bool firstOnly) con
 TLRayHit ROAMMesh::rayMapTriangle(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world,
                                   const Ogre::Vector3& corner, const Ogre::Vector3& a, const Ogre::Vector3& b) const
 {
-    const Ogre::Vector3 wCorner = world * corner;
-    const float radius =
-        std::sqrt(std::max((world * a).squaredDistance(wCorner), (world * b).squaredDistance(wCorner)));
-    if (!roamRayMeetsSphere(ray, wCorner, radius))
+    Ogre::AxisAlignedBox ground = mBounds->box(corner, a, b);
+    ground.transform(world);
+    if (!ray.intersects(ground).first)
         return {false, 0.0f};
     const float reach = float(mPatchSize) + EPSILON;
     if (std::abs(corner.x - b.x) <= reach && std::abs(corner.z - b.z) <= reach)
@@ -264,12 +268,15 @@ TLRayHit ROAMMesh::rayPatchAround(const Ogre::Ray& ray, bool firstOnly, const Og
                                   int row) const
 {
     const int s = mPatchesPerSide;
+    TLRayHit best(false, 0.0f);
     if (column >= 0 && column < s && row >= 0 && row < s)
     {
-        const TLRayHit own = patchAt(column, row)->rayIntersect(ray, firstOnly, world);
-        if (own.first)
-            return own;
+        best = patchAt(column, row)->rayIntersect(ray, firstOnly, world, *mBounds);
+        if (best.first && firstOnly)
+            return best;
     }
+    // The triangle overlaps the patches around its own; a ray that crosses
+    // several of them must get the nearest hit, not the first patch's.
     for (int dc = -1; dc <= 1; ++dc)
         for (int dr = -1; dr <= 1; ++dr)
         {
@@ -277,9 +284,9 @@ TLRayHit ROAMMesh::rayPatchAround(const Ogre::Ray& ray, bool firstOnly, const Og
             const int r = row + dr;
             if ((dc == 0 && dr == 0) || c < 0 || c >= s || r < 0 || r >= s)
                 continue;
-            const TLRayHit hit = patchAt(c, r)->rayIntersect(ray, firstOnly, world);
-            if (hit.first)
-                return hit;
+            best = roamNearer(best, patchAt(c, r)->rayIntersect(ray, firstOnly, world, *mBounds));
+            if (best.first && firstOnly)
+                return best;
         }
-    return {false, 0.0f};
+    return best;
 }

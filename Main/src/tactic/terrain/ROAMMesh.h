@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ROAMHeightBounds.h"
 #include "ROAMMeshBase.h"
 #include "ROAMPatch.h"
 #include "ROAMRayCache.h"
@@ -68,6 +69,7 @@ private:
 
     int mPatchSize;
     int mPatchesPerSide;
+    std::unique_ptr<ROAMHeightBounds> mBounds;
     std::vector<std::unique_ptr<ROAMPatch>> mPatches;
     ROAMRayCache mRayCache;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class ROAMHeightBounds;
 class TLSimpleRenderable;
 
 // One square patch of the height-map terrain: two root triangles refined once
@@ -40,7 +41,8 @@ public:
     void rebuild();
 
     // The ray against the drawn triangles; `world` maps mesh-local to world.
-    TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world) const;
+    TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world,
+                          const ROAMHeightBounds& bounds) const;
 
     // The shading normal of a grid point, length 4, in heightmap units.
     Ogre::Vector3 normalAt(const ROAMPoint& p) const;

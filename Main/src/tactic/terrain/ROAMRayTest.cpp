@@ -51,11 +51,20 @@ TLRayHit ROAMRayTest::node(const ROAMTriNode* node, const ROAMPoint& left, const
                            const ROAMPoint& apex, const Ogre::Vector3& wLeft, const Ogre::Vector3& wRight,
                            const Ogre::Vector3& wApex) const
 {
-    const float radius = std::sqrt(std::max(wRight.squaredDistance(wApex), wLeft.squaredDistance(wApex)));
-    if (!roamRayMeetsSphere(mRay, wApex, radius))
-        return {false, 0.0f};
     if (node->leftChild == nullptr)
+    {
+        const float radius = std::sqrt(std::max(wRight.squaredDistance(wApex), wLeft.squaredDistance(wApex)));
+        if (!roamRayMeetsSphere(mRay, wApex, radius))
+            return {false, 0.0f};
         return leaf(mRay, wLeft, wRight, wApex);
+    }
+    const auto local = [this](const ROAMPoint& p) {
+        return Ogre::Vector3(float(p.x), mHeights.at(p.x - mX0, p.z - mZ0), float(p.z));
+    };
+    Ogre::AxisAlignedBox ground = mBounds.box(local(left), local(right), local(apex));
+    ground.transform(mWorld);
+    if (!mRay.intersects(ground).first)
+        return {false, 0.0f};
     const ROAMPoint centre = roamCentre(left, right);
     const Ogre::Vector3 wCentre = toWorld(centre);
     const TLRayHit first = this->node(node->leftChild, apex, left, centre, wApex, wLeft, wCentre);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ROAMHeight.h"
+#include "ROAMHeightBounds.h"
 #include "ROAMTriNode.h"
 #include "TLTerrainPiece.h"
 
@@ -12,16 +13,17 @@ TLRayHit roamNearer(const TLRayHit& first, const TLRayHit& second);
 // Whether the ray meets the sphere (an origin inside counts).
 bool roamRayMeetsSphere(const Ogre::Ray& ray, const Ogre::Vector3& centre, float radius);
 
-// The ray against one patch's triangle trees: each node is pruned by a sphere
-// around its right-angle corner before its children are looked at, and a leaf
-// is hit where the ray meets its plane inside its outline seen from above.
+// The ray against one patch's triangle trees: a node is passed over when the
+// ray misses the box of the ground under it, a leaf when it misses the sphere
+// around its right-angle corner; a leaf is hit where the ray meets its plane
+// inside its outline seen from above.
 // Points are grid points; `world` maps mesh-local to world.
 class ROAMRayTest
 {
 public:
     ROAMRayTest(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world, const ROAMHeightView& heights,
-                int x0, int z0)
-        : mRay(ray), mFirstOnly(firstOnly), mWorld(world), mHeights(heights), mX0(x0), mZ0(z0)
+                int x0, int z0, const ROAMHeightBounds& bounds)
+        : mRay(ray), mFirstOnly(firstOnly), mWorld(world), mHeights(heights), mX0(x0), mZ0(z0), mBounds(bounds)
     {
     }
 
@@ -43,4 +45,5 @@ private:
     ROAMHeightView mHeights;
     int mX0;
     int mZ0;
+    const ROAMHeightBounds& mBounds;
 };
