@@ -28,8 +28,40 @@
 class CountingBufferManagerBase : public Ogre::DefaultHardwareBufferManagerBase
 {
 public:
-    std::size_t vertexBuffers() const { return mVertexBuffers.size(); }
-    std::size_t indexBuffers() const { return mIndexBuffers.size(); }
+    Ogre::HardwareVertexBufferSharedPtr createVertexBuffer(size_t vertexSize, size_t count,
+                                                           Ogre::HardwareBuffer::Usage usage,
+                                                           bool shadow = false) override
+    {
+        Ogre::HardwareVertexBufferSharedPtr made =
+            DefaultHardwareBufferManagerBase::createVertexBuffer(vertexSize, count, usage, shadow);
+        mVertexMade.push_back(made);
+        return made;
+    }
+    Ogre::HardwareIndexBufferSharedPtr createIndexBuffer(Ogre::HardwareIndexBuffer::IndexType type, size_t count,
+                                                         Ogre::HardwareBuffer::Usage usage,
+                                                         bool shadow = false) override
+    {
+        Ogre::HardwareIndexBufferSharedPtr made =
+            DefaultHardwareBufferManagerBase::createIndexBuffer(type, count, usage, shadow);
+        mIndexMade.push_back(made);
+        return made;
+    }
+
+    std::size_t vertexBuffers() const { return alive(mVertexMade); }
+    std::size_t indexBuffers() const { return alive(mIndexMade); }
+
+private:
+    template <class T>
+    static std::size_t alive(const std::vector<std::weak_ptr<T>>& made)
+    {
+        std::size_t count = 0;
+        for (const std::weak_ptr<T>& buffer : made)
+            count += buffer.expired() ? 0 : 1;
+        return count;
+    }
+
+    std::vector<std::weak_ptr<Ogre::HardwareVertexBuffer>> mVertexMade;
+    std::vector<std::weak_ptr<Ogre::HardwareIndexBuffer>> mIndexMade;
 };
 
 class CountingBufferManager : public Ogre::HardwareBufferManager
@@ -173,6 +205,11 @@ public:
         std::ofstream out(mScratch / name, std::ios::binary);
         out << "P5\n" << image.getWidth() << " " << image.getHeight() << "\n255\n";
         out.write(reinterpret_cast<const char*>(image.getData()), std::streamsize(image.getSize()));
+        out.close();
+        // The folder's index was read when it was added.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.removeResourceLocation(mScratch.string(), "General");
+        groups.addResourceLocation(mScratch.string(), "FileSystem", "General");
         return name;
     }
 
