@@ -13,7 +13,8 @@ public:
                           Ogre::RenderQueue*) override
     {
         queued.emplace_back(group, priority);
-        return true;
+        // Without a render system the passes cannot be sorted: record only.
+        return false;
     }
     std::vector<std::pair<int, int>> queued;
 };
