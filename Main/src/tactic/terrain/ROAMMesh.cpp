@@ -222,6 +222,23 @@ TLRayHit ROAMMesh::rayIntersect(const Ogre::Ray& ray, bool firstOnly)
     return result;
 }
 
+// One ray query: the ray in world and in mesh-local coordinates (the same
+// parameter along both), and each patch's answer once it is known, since the
+// patch-sized triangles around a patch all ask it.
+struct ROAMMesh::RayQuery
+{
+    RayQuery(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world, std::size_t patches)
+        : world(world), test(ray, firstOnly), patchHits(patches), patchDone(patches, false)
+    {
+        const Ogre::Matrix4 inverse = world.inverse();
+        test.local = Ogre::Ray(inverse * ray.getOrigin(), inverse.linear() * ray.getDirection());
+    }
+    Ogre::Matrix4 world;
+    ROAMRayTarget test;
+    std::vector<TLRayHit> patchHits;
+    std::vector<bool> patchDone;
+};
+
 TLRayHit ROAMMesh::computeRayIntersect(const Ogre::Ray& ray, bool firstOnly) const
 {
     const int n = heightMap->size;
@@ -232,22 +249,21 @@ TLRayHit ROAMMesh::computeRayIntersect(const Ogre::Ray& ray, bool firstOnly) con
     const Ogre::Vector3 pN0(fn, heightMap->at(n, 0), 0.0f);
     Ogre::Matrix4 world;
     getWorldTransforms(&world);
-    const TLRayHit first = rayMapTriangle(ray, firstOnly, world, p0N, p00, pNN);
+    RayQuery query(ray, firstOnly, world, mPatches.size());
+    const TLRayHit first = rayMapTriangle(query, p0N, p00, pNN);
     if (firstOnly && first.first)
         return first;
-    const TLRayHit result = roamNearer(first, rayMapTriangle(ray, firstOnly, world, pN0, p00, pNN));
+    const TLRayHit result = roamNearer(first, rayMapTriangle(query, pN0, p00, pNN));
     return result.first ? result : TLRayHit(false, 0.0f);
 }
 
 // Halves the map's triangles down to patch size, then follows the drawn trees
 // of the patch under the triangle and, since such a triangle overlaps its
 // neighbours, of the eight patches around it.
-TLRayHit ROAMMesh::rayMapTriangle(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world,
-                                  const Ogre::Vector3& corner, const Ogre::Vector3& a, const Ogre::Vector3& b) const
+TLRayHit ROAMMesh::rayMapTriangle(RayQuery& query, const Ogre::Vector3& corner, const Ogre::Vector3& a,
+                                  const Ogre::Vector3& b) const
 {
-    Ogre::AxisAlignedBox ground = mBounds->box(corner, a, b);
-    ground.transform(world);
-    if (!ray.intersects(ground).first)
+    if (!query.test.local.intersects(mBounds->box(corner, a, b)).first)
         return {false, 0.0f};
     const float reach = float(mPatchSize) + EPSILON;
     if (std::abs(corner.x - b.x) <= reach && std::abs(corner.z - b.z) <= reach)
@@ -255,23 +271,34 @@ TLRayHit ROAMMesh::rayMapTriangle(const Ogre::Ray& ray, bool firstOnly, const Og
         const int n = heightMap->size;
         const int column = int(std::min({corner.x, a.x, b.x})) * mPatchesPerSide / n;
         const int row = int(std::min({corner.z, a.z, b.z})) * mPatchesPerSide / n;
-        return rayPatchAround(ray, firstOnly, world, column, row);
+        return rayPatchAround(query, column, row);
     }
     const Ogre::Vector3 m = midpoint(a, b);
-    const TLRayHit first = rayMapTriangle(ray, firstOnly, world, m, corner, a);
-    if (firstOnly && first.first)
+    const TLRayHit first = rayMapTriangle(query, m, corner, a);
+    if (query.test.firstOnly && first.first)
         return first;
-    return roamNearer(first, rayMapTriangle(ray, firstOnly, world, m, b, corner));
+    return roamNearer(first, rayMapTriangle(query, m, b, corner));
 }
 
-TLRayHit ROAMMesh::rayPatchAround(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world, int column,
-                                  int row) const
+TLRayHit ROAMMesh::rayPatch(RayQuery& query, int column, int row) const
+{
+    const std::size_t index = std::size_t(row * mPatchesPerSide + column);
+    if (!query.patchDone[index])
+    {
+        query.patchHits[index] = mPatches[index]->rayIntersect(query.test, query.world, *mBounds);
+        query.patchDone[index] = true;
+    }
+    return query.patchHits[index];
+}
+
+TLRayHit ROAMMesh::rayPatchAround(RayQuery& query, int column, int row) const
 {
     const int s = mPatchesPerSide;
+    const bool firstOnly = query.test.firstOnly;
     TLRayHit best(false, 0.0f);
     if (column >= 0 && column < s && row >= 0 && row < s)
     {
-        best = patchAt(column, row)->rayIntersect(ray, firstOnly, world, *mBounds);
+        best = rayPatch(query, column, row);
         if (best.first && firstOnly)
             return best;
     }
@@ -284,7 +311,7 @@ TLRayHit ROAMMesh::rayPatchAround(const Ogre::Ray& ray, bool firstOnly, const Og
             const int r = row + dr;
             if ((dc == 0 && dr == 0) || c < 0 || c >= s || r < 0 || r >= s)
                 continue;
-            best = roamNearer(best, patchAt(c, r)->rayIntersect(ray, firstOnly, world, *mBounds));
+            best = roamNearer(best, rayPatch(query, c, r));
             if (best.first && firstOnly)
                 return best;
         }

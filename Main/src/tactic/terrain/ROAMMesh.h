@@ -61,10 +61,11 @@ private:
     ROAMPatch* patchAt(int column, int row) const;
     bool sphereTriangle(const Ogre::Sphere& sphere, const Ogre::Matrix4& world, const Ogre::Vector3& a,
                         const Ogre::Vector3& b, const Ogre::Vector3& corner) const;
-    TLRayHit rayMapTriangle(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world,
-                            const Ogre::Vector3& corner, const Ogre::Vector3& a, const Ogre::Vector3& b) const;
-    TLRayHit rayPatchAround(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world, int column,
-                            int row) const;
+    struct RayQuery;
+    TLRayHit rayMapTriangle(RayQuery& query, const Ogre::Vector3& corner, const Ogre::Vector3& a,
+                            const Ogre::Vector3& b) const;
+    TLRayHit rayPatchAround(RayQuery& query, int column, int row) const;
+    TLRayHit rayPatch(RayQuery& query, int column, int row) const;
     Ogre::Vector3 midpoint(const Ogre::Vector3& a, const Ogre::Vector3& b) const;
 
     int mPatchSize;

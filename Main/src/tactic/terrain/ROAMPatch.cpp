@@ -282,10 +282,11 @@ void ROAMPatch::rebuild()
     }
 }
 
-TLRayHit ROAMPatch::rayIntersect(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world,
+TLRayHit ROAMPatch::rayIntersect(const ROAMRayTarget& ray, const Ogre::Matrix4& world,
                                  const ROAMHeightBounds& bounds) const
 {
-    const ROAMRayTest test(ray, firstOnly, world, mHeights, mX0, mZ0, bounds);
+    const bool firstOnly = ray.firstOnly;
+    const ROAMRayTest test(ray, world, mHeights, mX0, mZ0, bounds);
     const Corners l = leftRootCorners();
     const TLRayHit first = test.node(&mLeftRoot, l.left, l.right, l.apex);
     if (firstOnly && first.first)

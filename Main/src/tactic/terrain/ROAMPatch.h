@@ -13,6 +13,7 @@
 #include <memory>
 
 class ROAMHeightBounds;
+struct ROAMRayTarget;
 class TLSimpleRenderable;
 
 // One square patch of the height-map terrain: two root triangles refined once
@@ -41,7 +42,7 @@ public:
     void rebuild();
 
     // The ray against the drawn triangles; `world` maps mesh-local to world.
-    TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world,
+    TLRayHit rayIntersect(const ROAMRayTarget& ray, const Ogre::Matrix4& world,
                           const ROAMHeightBounds& bounds) const;
 
     // The shading normal of a grid point, length 4, in heightmap units.

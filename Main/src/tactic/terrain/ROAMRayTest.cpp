@@ -61,9 +61,7 @@ TLRayHit ROAMRayTest::node(const ROAMTriNode* node, const ROAMPoint& left, const
     const auto local = [this](const ROAMPoint& p) {
         return Ogre::Vector3(float(p.x), mHeights.at(p.x - mX0, p.z - mZ0), float(p.z));
     };
-    Ogre::AxisAlignedBox ground = mBounds.box(local(left), local(right), local(apex));
-    ground.transform(mWorld);
-    if (!mRay.intersects(ground).first)
+    if (!mLocalRay.intersects(mBounds.box(local(left), local(right), local(apex))).first)
         return {false, 0.0f};
     const ROAMPoint centre = roamCentre(left, right);
     const Ogre::Vector3 wCentre = toWorld(centre);

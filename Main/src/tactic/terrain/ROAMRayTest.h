@@ -8,6 +8,16 @@
 #include <OgreMatrix4.h>
 #include <OgreRay.h>
 
+// A ray as the terrain descents use it: in world coordinates for the exact
+// triangle tests and in mesh-local ones (same parameter) for the pruning.
+struct ROAMRayTarget
+{
+    ROAMRayTarget(const Ogre::Ray& ray, bool firstOnly) : world(ray), local(ray), firstOnly(firstOnly) {}
+    Ogre::Ray world;
+    Ogre::Ray local;
+    bool firstOnly;
+};
+
 // The nearer of two ray hits; on equal distances the second.
 TLRayHit roamNearer(const TLRayHit& first, const TLRayHit& second);
 // Whether the ray meets the sphere (an origin inside counts).
@@ -21,9 +31,16 @@ bool roamRayMeetsSphere(const Ogre::Ray& ray, const Ogre::Vector3& centre, float
 class ROAMRayTest
 {
 public:
-    ROAMRayTest(const Ogre::Ray& ray, bool firstOnly, const Ogre::Matrix4& world, const ROAMHeightView& heights,
-                int x0, int z0, const ROAMHeightBounds& bounds)
-        : mRay(ray), mFirstOnly(firstOnly), mWorld(world), mHeights(heights), mX0(x0), mZ0(z0), mBounds(bounds)
+    ROAMRayTest(const ROAMRayTarget& target, const Ogre::Matrix4& world, const ROAMHeightView& heights, int x0,
+                int z0, const ROAMHeightBounds& bounds)
+        : mRay(target.world),
+          mLocalRay(target.local),
+          mFirstOnly(target.firstOnly),
+          mWorld(world),
+          mHeights(heights),
+          mX0(x0),
+          mZ0(z0),
+          mBounds(bounds)
     {
     }
 
@@ -40,6 +57,7 @@ private:
                   const Ogre::Vector3& wLeft, const Ogre::Vector3& wRight, const Ogre::Vector3& wApex) const;
 
     const Ogre::Ray& mRay;
+    const Ogre::Ray& mLocalRay;
     bool mFirstOnly;
     const Ogre::Matrix4& mWorld;
     ROAMHeightView mHeights;
