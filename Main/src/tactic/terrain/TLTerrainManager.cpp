@@ -7,6 +7,7 @@
 
 #include <OgreImage.h>
 #include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 TLTerrainManager* theTLTerrainManager = nullptr;
@@ -67,6 +68,13 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     if (mParentNode == nullptr)
     {
         logError(FUNCTION, "Terrain '" + name + "' has no scene node to hang on; it is not created.");
+        return;
+    }
+    // Scene node names are unique in the scene: a second terrain of the same
+    // name would fail half-way.
+    if (mParentNode->getCreator()->hasSceneNode(name))
+    {
+        logError(FUNCTION, "Terrain '" + name + "' already exists; it is not created again.");
         return;
     }
     MemoryStats loadTimer;

@@ -216,6 +216,17 @@ TEST_F(TLTerrainManagerTest, firstOnlyTakesTheFirstPiecesHitAndOtherwiseTheNeare
     EXPECT_FALSE(manager->intersects(Ogre::Sphere({90, plateau - 100, 128}, 1)));
 }
 
+TEST_F(TLTerrainManagerTest, secondTerrainOfTheSameNameIsRefused)
+{
+    create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
+    log.lines.clear();
+    create("isle", "sample_isle512.png", {300, 0, 0});
+    EXPECT_TRUE(log.contains("ERROR: In function TLTerrainManager::createTerrainFromHeightMap: Terrain 'isle'"));
+    ASSERT_EQ(1u, manager->getEntries().size());
+    EXPECT_EQ(256, manager->findPiece("isle")->heightMap->size);
+    EXPECT_EQ(1u, root->numChildren());
+}
+
 TEST_F(TLTerrainManagerTest, findPieceNeedsTheExactName)
 {
     create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
