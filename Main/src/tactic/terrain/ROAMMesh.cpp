@@ -1,6 +1,6 @@
 #include "ROAMMesh.h"
 
-#include "ROAMRayTest.h"
+#include "ROAMNodeRay.h"
 #include "TLSimpleRenderable.h"
 
 #include <OgreCamera.h>

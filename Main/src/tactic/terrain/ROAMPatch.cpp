@@ -1,6 +1,6 @@
 #include "ROAMPatch.h"
 
-#include "ROAMRayTest.h"
+#include "ROAMNodeRay.h"
 #include "TLSimpleRenderable.h"
 
 #include <OgreMaterialManager.h>
@@ -286,7 +286,7 @@ TLRayHit ROAMPatch::rayIntersect(const ROAMRayTarget& ray, const Ogre::Matrix4& 
                                  const ROAMHeightBounds& bounds) const
 {
     const bool firstOnly = ray.firstOnly;
-    const ROAMRayTest test(ray, world, mHeights, mX0, mZ0, bounds);
+    const ROAMNodeRay test(ray, world, mHeights, mX0, mZ0, bounds);
     const Corners l = leftRootCorners();
     const TLRayHit first = test.node(&mLeftRoot, l.left, l.right, l.apex);
     if (firstOnly && first.first)

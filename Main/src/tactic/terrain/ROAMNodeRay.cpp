@@ -1,4 +1,4 @@
-#include "ROAMRayTest.h"
+#include "ROAMNodeRay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,18 +36,18 @@ bool roamRayMeetsSphere(const Ogre::Ray& ray, const Ogre::Vector3& centre, float
     return ray.intersects(Ogre::Sphere(centre, radius)).first;
 }
 
-Ogre::Vector3 ROAMRayTest::toWorld(const ROAMPoint& p) const
+Ogre::Vector3 ROAMNodeRay::toWorld(const ROAMPoint& p) const
 {
     return mWorld * Ogre::Vector3(float(p.x), mHeights.at(p.x - mX0, p.z - mZ0), float(p.z));
 }
 
-TLRayHit ROAMRayTest::node(const ROAMTriNode* node, const ROAMPoint& left, const ROAMPoint& right,
+TLRayHit ROAMNodeRay::node(const ROAMTriNode* node, const ROAMPoint& left, const ROAMPoint& right,
                            const ROAMPoint& apex) const
 {
     return this->node(node, left, right, apex, toWorld(left), toWorld(right), toWorld(apex));
 }
 
-TLRayHit ROAMRayTest::node(const ROAMTriNode* node, const ROAMPoint& left, const ROAMPoint& right,
+TLRayHit ROAMNodeRay::node(const ROAMTriNode* node, const ROAMPoint& left, const ROAMPoint& right,
                            const ROAMPoint& apex, const Ogre::Vector3& wLeft, const Ogre::Vector3& wRight,
                            const Ogre::Vector3& wApex) const
 {
@@ -71,7 +71,7 @@ TLRayHit ROAMRayTest::node(const ROAMTriNode* node, const ROAMPoint& left, const
     return roamNearer(first, this->node(node->rightChild, right, apex, centre, wRight, wApex, wCentre));
 }
 
-TLRayHit ROAMRayTest::leaf(const Ogre::Ray& ray, const Ogre::Vector3& left, const Ogre::Vector3& right,
+TLRayHit ROAMNodeRay::leaf(const Ogre::Ray& ray, const Ogre::Vector3& left, const Ogre::Vector3& right,
                            const Ogre::Vector3& apex)
 {
     const Ogre::Vector3 normal = (right - apex).crossProduct(left - apex).normalisedCopy();

@@ -28,10 +28,10 @@ bool roamRayMeetsSphere(const Ogre::Ray& ray, const Ogre::Vector3& centre, float
 // around its right-angle corner; a leaf is hit where the ray meets its plane
 // inside its outline seen from above.
 // Points are grid points; `world` maps mesh-local to world.
-class ROAMRayTest
+class ROAMNodeRay
 {
 public:
-    ROAMRayTest(const ROAMRayTarget& target, const Ogre::Matrix4& world, const ROAMHeightView& heights, int x0,
+    ROAMNodeRay(const ROAMRayTarget& target, const Ogre::Matrix4& world, const ROAMHeightView& heights, int x0,
                 int z0, const ROAMHeightBounds& bounds)
         : mRay(target.world),
           mLocalRay(target.local),
