@@ -53,7 +53,8 @@ TLTerrainManager::~TLTerrainManager()
 }
 
 void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const std::string& heightMapName,
-                                                  const std::string& materialName, int, const Ogre::Vector3& position,
+                                                  const std::string& materialName, int /*pathMapSize*/,
+                                                  const Ogre::Vector3& position,
                                                   const Ogre::Vector3& scale, bool scaleIsSize)
 {
     static const char* const FUNCTION = "TLTerrainManager::createTerrainFromHeightMap";

@@ -50,7 +50,8 @@ public:
     // exceptions of a missing or unreadable image, a heightmap that is not
     // 8-bit grayscale or a missing material pass through.  With
     // `scaleIsSize` the scale's x and z are the map's size in world units and
-    // its y the height of sample value 255.
+    // its y the height of sample value 255.  `pathMapSize` is the side of the
+    // AI path grid laid over the piece, for when the path grid takes pieces.
     void createTerrainFromHeightMap(const std::string& name, const std::string& heightMapName,
                                     const std::string& materialName, int pathMapSize,
                                     const Ogre::Vector3& position, const Ogre::Vector3& scale, bool scaleIsSize);
