@@ -1,0 +1,178 @@
+#include "TLTerrainManager.h"
+
+#include "Log.h"
+#include "MemoryStats.h"
+#include "ROAMMesh.h"
+#include "TLTerrainHost.h"
+
+#include <OgreImage.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+TLTerrainManager* theTLTerrainManager = nullptr;
+
+namespace
+{
+const float NO_GROUND = -1000.0f;
+const float NO_HIT_DISTANCE = 6600000.0f;
+// Render queue group of ground that reaches below the sea level.
+const Ogre::uint8 TERRAIN_QUEUE = 10;
+
+bool isHeightMapSize(Ogre::uint32 size)
+{
+    return size == 256 || size == 512 || size == 1024 || size == 2048;
+}
+
+// A missing key, or one that is not a boolean, leaves the landscape on.
+bool landscapeEnabled(const TLTerrainHost* host)
+{
+    if (host == nullptr)
+        return true;
+    const AttributeRef value = host->getConfigValue("TLevel.HaveLandscape");
+    if (!value || value->typeCode() != ATTR_BOOLEAN)
+        return true;
+    return static_cast<const BooleanAttribute*>(value.get())->readValue();
+}
+}
+
+TLTerrainManager::TLTerrainManager(Ogre::SceneNode* parentNode, const TLTerrainHost* host)
+    : mParentNode(parentNode), mHost(host)
+{
+    theTLTerrainManager = this;
+}
+
+TLTerrainManager::~TLTerrainManager()
+{
+    mEntries.clear();
+    mEntries.shrink_to_fit();
+    if (mParentNode != nullptr)
+        for (const std::string& name : mNodeNames)
+            mParentNode->removeAndDestroyChild(name);
+    theTLTerrainManager = nullptr;
+}
+
+void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const std::string& heightMapName,
+                                                  const std::string& materialName, int /*pathMapSize*/,
+                                                  const Ogre::Vector3& position,
+                                                  const Ogre::Vector3& scale, bool scaleIsSize)
+{
+    static const char* const FUNCTION = "TLTerrainManager::createTerrainFromHeightMap";
+    if (!landscapeEnabled(mHost))
+        return;
+    // The water level is the sea's height divided by the vertical scale.
+    if (scale.y == 0.0f)
+    {
+        logError(FUNCTION, "Terrain '" + name + "' has a vertical scale of 0; it is not created.");
+        return;
+    }
+    if (mParentNode == nullptr)
+    {
+        logError(FUNCTION, "Terrain '" + name + "' has no scene node to hang on; it is not created.");
+        return;
+    }
+    // Scene node names are unique in the scene: a second terrain of the same
+    // name would fail half-way.
+    if (mParentNode->getCreator()->hasSceneNode(name))
+    {
+        logError(FUNCTION, "Terrain '" + name + "' already exists; it is not created again.");
+        return;
+    }
+    MemoryStats loadTimer;
+    MemoryStats imageTimer;
+    Ogre::Image image;
+    image.load(heightMapName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    imageTimer.report("heightMap.load(" + heightMapName + ")");
+
+    const Ogre::uint32 width = image.getWidth();
+    const Ogre::uint32 height = image.getHeight();
+    if (width != height || !isHeightMapSize(width))
+    {
+        logError(FUNCTION, "Cannot load heightmap '" + heightMapName + "' (" + std::to_string(width) + "x" +
+                               std::to_string(height) +
+                               "). Terrain heightmap should be a square size 256x256, 512x512, 1024x1024 or "
+                               "2048x2048.");
+        return;
+    }
+    Ogre::Vector3 nodeScale = scale;
+    if (scaleIsSize)
+    {
+        nodeScale.x /= float(width);
+        nodeScale.z /= float(width);
+        nodeScale.y /= 255.0f;
+    }
+    const float waterLevel = -position.y / nodeScale.y;
+
+    std::unique_ptr<ROAMMesh> mesh(ROAMMesh::create(int(width), name, image, waterLevel, materialName));
+    if (!mesh)
+    {
+        logError(FUNCTION, "Cannot create roamMesh!");
+        return;
+    }
+    mesh->setHost(mHost);
+    mesh->setRenderQueueGroup(TERRAIN_QUEUE);
+    Ogre::SceneNode* node = mParentNode->createChildSceneNode(name, position, Ogre::Quaternion::IDENTITY);
+    mNodeNames.push_back(name);
+    node->setScale(nodeScale);
+    node->attachObject(mesh.get());
+    mesh->setCastShadows(false);
+    mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(mesh.release())));
+    loadTimer.report("Loading roamMesh: ");
+}
+
+float TLTerrainManager::getHeight(float x, float z) const
+{
+    float result = NO_GROUND;
+    for (const SharedRef<TLTerrainEntry>& entry : mEntries)
+    {
+        bool found = false;
+        const float h = entry->piece->getHeightAt(Ogre::Vector3(x, 10000.0f, z), found);
+        if (found && h > result)
+            result = h;
+    }
+    return result;
+}
+
+TLRayHit TLTerrainManager::rayIntersect(const Ogre::Ray& ray, bool firstOnly) const
+{
+    TLRayHit best(false, NO_HIT_DISTANCE);
+    for (const SharedRef<TLTerrainEntry>& entry : mEntries)
+    {
+        const TLRayHit hit = entry->piece->rayIntersect(ray, firstOnly);
+        if (hit.first && hit.second < best.second)
+        {
+            best = {true, hit.second};
+            if (firstOnly)
+                break;
+        }
+    }
+    return best;
+}
+
+bool TLTerrainManager::intersects(const Ogre::Sphere& sphere) const
+{
+    for (const SharedRef<TLTerrainEntry>& entry : mEntries)
+        if (entry->piece->intersects(sphere))
+            return true;
+    return false;
+}
+
+TLTerrainPiece* TLTerrainManager::findPiece(const std::string& name) const
+{
+    for (const SharedRef<TLTerrainEntry>& entry : mEntries)
+        if (entry->piece->getName() == name)
+            return entry->piece;
+    return nullptr;
+}
+
+void TLTerrainManager::update()
+{
+    for (const SharedRef<TLTerrainEntry>& entry : mEntries)
+        entry->piece->update(nullptr, false);
+}
+
+void TLTerrainManager::showCoast(bool show)
+{
+    // No entry has a coast yet; the switch is kept for the coasts to come.
+    mShowCoast = show;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "SharedRef.h"
+#include "TLTerrainPiece.h"
+
+#include <OgreVector.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TLTerrainHost;
+
+namespace Ogre
+{
+class SceneNode;
+}
+
+// One piece of the battle's ground with what belongs to it.  Held only through
+// SharedRef; the last reference deletes the piece.
+class TLTerrainEntry
+{
+public:
+    explicit TLTerrainEntry(TLTerrainPiece* piece) : piece(piece) {}
+    ~TLTerrainEntry() { delete piece; }
+    TLTerrainEntry(const TLTerrainEntry&) = delete;
+    TLTerrainEntry& operator=(const TLTerrainEntry&) = delete;
+
+    TLTerrainPiece* piece;
+};
+
+// The ground of the current battle: the terrain pieces that the mission
+// scripts create, in creation order, and the answers everybody asks of them
+// (height under a point, first hit of a ray, whether a sphere touches land).
+// One per battle, made and destroyed by the tactical level, reached through
+// `theTLTerrainManager`; main thread only.
+class TLTerrainManager
+{
+public:
+    // Piece nodes are made under `parentNode`; `host` lends the camera and
+    // the configuration (not owned; either may be null).
+    TLTerrainManager(Ogre::SceneNode* parentNode, const TLTerrainHost* host);
+    // Deletes every piece and destroys the nodes made for them.
+    ~TLTerrainManager();
+    TLTerrainManager(const TLTerrainManager&) = delete;
+    TLTerrainManager& operator=(const TLTerrainManager&) = delete;
+
+    // A height-map piece.  Does nothing when "TLevel.HaveLandscape" is false;
+    // a refused heightmap or scale is logged and creates nothing.  Engine
+    // exceptions of a missing or unreadable image, a heightmap that is not
+    // 8-bit grayscale or a missing material pass through.  With
+    // `scaleIsSize` the scale's x and z are the map's size in world units and
+    // its y the height of sample value 255.  `pathMapSize` is the side of the
+    // AI path grid laid over the piece, for when the path grid takes pieces.
+    void createTerrainFromHeightMap(const std::string& name, const std::string& heightMapName,
+                                    const std::string& materialName, int pathMapSize,
+                                    const Ogre::Vector3& position, const Ogre::Vector3& scale, bool scaleIsSize);
+
+    // The highest ground under (x, z) over every piece; -1000 where none.
+    float getHeight(float x, float z) const;
+    // The nearest hit over every piece, or with firstOnly the first piece's
+    // hit in creation order; a miss is (false, 6,600,000).
+    TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly) const;
+    bool intersects(const Ogre::Sphere& sphere) const;
+    // The first piece of that exact name, or null.
+    TLTerrainPiece* findPiece(const std::string& name) const;
+    // Once per rendered frame.
+    void update();
+    void showCoast(bool show);
+    bool isCoastShown() const { return mShowCoast; }
+
+    const std::vector<SharedRef<TLTerrainEntry>>& getEntries() const { return mEntries; }
+
+private:
+    std::vector<SharedRef<TLTerrainEntry>> mEntries;
+    std::vector<std::string> mNodeNames;
+    Ogre::SceneNode* mParentNode;
+    const TLTerrainHost* mHost;
+    bool mShowCoast = true;
+};
+
+extern TLTerrainManager* theTLTerrainManager;

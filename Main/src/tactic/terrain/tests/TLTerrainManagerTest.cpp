@@ -1,0 +1,324 @@
+#include "TerrainTestEngine.h"
+
+#include "Log.h"
+#include "OgreExt/Exception.h"
+#include "TLSimpleRenderable.h"
+#include "TLTerrainHost.h"
+#include "TLTerrainManager.h"
+
+#include <utility>
+
+namespace
+{
+class RecordingSink : public LogSink
+{
+public:
+    void write(const std::string& line, int level) override { lines.emplace_back(line, level); }
+    bool contains(const std::string& text) const
+    {
+        for (const auto& line : lines)
+            if (line.first.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::pair<std::string, int>> lines;
+};
+
+class FakeHost : public TLTerrainHost
+{
+public:
+    Ogre::Camera* getMainCamera() const override { return camera; }
+    AttributeRef getConfigValue(const std::string& path) const override
+    {
+        if (path != "TLevel.HaveLandscape" || !hasLandscapeKey)
+            return AttributeRef();
+        return AttributeRef(new BooleanAttribute("HaveLandscape", haveLandscape));
+    }
+    Ogre::Camera* camera = nullptr;
+    bool hasLandscapeKey = true;
+    bool haveLandscape = true;
+};
+
+class TLTerrainManagerTest : public ::testing::Test
+{
+protected:
+    TLTerrainManagerTest()
+    {
+        setLogSink(&log);
+        root = engine.scene->getRootSceneNode()->createChildSceneNode("TerrainRoot");
+        manager = std::make_unique<TLTerrainManager>(root, &host);
+    }
+    ~TLTerrainManagerTest() override
+    {
+        manager.reset();
+        setLogSink(nullptr);
+    }
+
+    void create(const std::string& name, const std::string& map, const Ogre::Vector3& position,
+                const Ogre::Vector3& scale = Ogre::Vector3::UNIT_SCALE, bool scaleIsSize = false)
+    {
+        manager->createTerrainFromHeightMap(name, map, "Test/Terrain", 64, position, scale, scaleIsSize);
+    }
+
+    TerrainTestEngine engine;
+    RecordingSink log;
+    FakeHost host;
+    Ogre::SceneNode* root = nullptr;
+    std::unique_ptr<TLTerrainManager> manager;
+};
+}
+
+TEST_F(TLTerrainManagerTest, queriesWithoutPiecesFindNoGround)
+{
+    EXPECT_EQ(manager.get(), theTLTerrainManager);
+    EXPECT_EQ(-1000.0f, manager->getHeight(10, 10));
+    const TLRayHit hit = manager->rayIntersect(Ogre::Ray({0, 100, 0}, Ogre::Vector3::NEGATIVE_UNIT_Y), false);
+    EXPECT_FALSE(hit.first);
+    EXPECT_EQ(6600000.0f, hit.second);
+    EXPECT_FALSE(manager->intersects(Ogre::Sphere({0, 0, 0}, 1000)));
+    EXPECT_EQ(nullptr, manager->findPiece("isle"));
+    EXPECT_TRUE(manager->isCoastShown());
+}
+
+TEST_F(TLTerrainManagerTest, heightIsTheTruncatedSampleScaledAndMovedInsideTheMapOnly)
+{
+    const Ogre::Vector3 position(1000, -20, 500);
+    const Ogre::Vector3 scale(2, 0.5f, 3);
+    create("isle", "sample_isle.png", position, scale);
+    const TLTerrainPiece* piece = manager->findPiece("isle");
+    ASSERT_NE(nullptr, piece);
+    const ROAMHeightMap& map = *piece->heightMap;
+    const auto sample = [&](int x, int z) { return position.y + scale.y * map.at(x, z); };
+    struct Case { const char* what; float localX; float localZ; float expected; };
+    const Case cases[] = {
+        {"west edge", 0.0f, 100.0f, -1000.0f},
+        {"north edge", 100.0f, 0.0f, -1000.0f},
+        {"east edge", 256.0f, 100.0f, -1000.0f},
+        {"beyond the south edge", 100.0f, 300.0f, -1000.0f},
+        {"plateau, truncated", 90.9f, 128.7f, sample(90, 128)},
+        {"ridge, truncated", 150.99f, 140.2f, sample(150, 140)},
+        {"beach", 128.5f, 218.5f, sample(128, 218)},
+        {"just inside the corner", 0.01f, 0.01f, sample(0, 0)},
+        {"just inside the far corner", 255.99f, 255.99f, sample(255, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(c.expected, manager->getHeight(position.x + c.localX * scale.x, position.z + c.localZ * scale.z),
+                    1e-3f);
+    }
+    // The ridge and the sea floor differ, so the cases above tell samples apart.
+    EXPECT_NE(map.at(150, 140), map.at(128, 218));
+}
+
+TEST_F(TLTerrainManagerTest, overlappingPiecesGiveTheHigherGround)
+{
+    create("low", "sample_isle.png", {0, -50, 0});
+    create("high", "sample_isle.png", {10, 0, 0});
+    const float low = -50.0f + manager->findPiece("low")->heightMap->at(100, 128);
+    const float high = manager->findPiece("high")->heightMap->at(90, 128);
+    EXPECT_FLOAT_EQ(std::max(low, high), manager->getHeight(100.5f, 128.5f));
+    // Where only one piece lies, that one.
+    EXPECT_FLOAT_EQ(-50.0f + manager->findPiece("low")->heightMap->at(5, 128), manager->getHeight(5.5f, 128.5f));
+}
+
+TEST_F(TLTerrainManagerTest, refusesHeightmapsOfOtherSizesWithTheSizesAsRead)
+{
+    struct Case { int width; int height; };
+    const Case cases[] = {{512, 256}, {300, 300}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        const std::string file = engine.writeScratch(
+            "odd" + std::to_string(c.width) + ".pgm", TerrainTestEngine::grayImage(c.width, c.height, [](int, int) {
+                return 40.0f;
+            }));
+        log.lines.clear();
+        create("odd", file, Ogre::Vector3::ZERO);
+        EXPECT_TRUE(log.contains("ERROR: In function TLTerrainManager::createTerrainFromHeightMap: Cannot load "
+                                 "heightmap '" + file + "' (" + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) +
+                                 "). Terrain heightmap should be a square size 256x256, 512x512, 1024x1024 or "
+                                 "2048x2048."));
+        EXPECT_TRUE(manager->getEntries().empty());
+        EXPECT_EQ(0u, root->numChildren());
+    }
+}
+
+TEST_F(TLTerrainManagerTest, sizeFlagTurnsTheScaleIntoTheMapsExtent)
+{
+    create("isle", "sample_isle.png", {0, -100, 0}, {8000, 500, 8000}, true);
+    TLTerrainPiece* piece = manager->findPiece("isle");
+    ASSERT_NE(nullptr, piece);
+    Ogre::Matrix4 world;
+    piece->getWorldTransform(&world);
+    const Ogre::Vector3 far = world * Ogre::Vector3(256, 0, 256);
+    const Ogre::Vector3 near = world * Ogre::Vector3(0, 0, 0);
+    EXPECT_FLOAT_EQ(8000.0f, far.x - near.x);
+    EXPECT_FLOAT_EQ(8000.0f, far.z - near.z);
+    EXPECT_NEAR(500.0f, (world * Ogre::Vector3(0, 255, 0)).y - near.y, 1e-3f);
+    EXPECT_NEAR(51.0f, piece->waterLevel, 1e-4f);
+    EXPECT_EQ(Ogre::Vector3(0, -100, 0), piece->getPosition());
+    // The piece hangs on a node of its own name under the terrain root,
+    // drawn below the sea level's queue and casting no shadows.
+    ASSERT_EQ(piece->getSceneNode(), root->getChild("isle"));
+    const auto* mesh = static_cast<ROAMMesh*>(piece);
+    EXPECT_EQ(10, mesh->getRenderQueueGroup());
+    EXPECT_FALSE(mesh->getCastShadows());
+}
+
+TEST_F(TLTerrainManagerTest, refusesAFlatVerticalScale)
+{
+    struct Case { Ogre::Vector3 scale; bool scaleIsSize; };
+    const Case cases[] = {{{1, 0, 1}, false}, {{8000, 0, 8000}, true}};
+    for (const Case& c : cases)
+    {
+        log.lines.clear();
+        create("flat", "sample_isle.png", {0, -10, 0}, c.scale, c.scaleIsSize);
+        EXPECT_TRUE(log.contains("'flat'"));
+        EXPECT_EQ(3, log.lines.empty() ? 0 : log.lines.front().second);
+        EXPECT_TRUE(manager->getEntries().empty());
+        EXPECT_EQ(0u, root->numChildren());
+    }
+}
+
+TEST_F(TLTerrainManagerTest, landscapeSwitchedOffCreatesNothingAndLogsNothing)
+{
+    host.haveLandscape = false;
+    create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
+    EXPECT_TRUE(manager->getEntries().empty());
+    EXPECT_TRUE(log.lines.empty());
+    // A missing key leaves it on.
+    host.hasLandscapeKey = false;
+    create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
+    EXPECT_EQ(1u, manager->getEntries().size());
+}
+
+TEST_F(TLTerrainManagerTest, firstOnlyTakesTheFirstPiecesHitAndOtherwiseTheNearest)
+{
+    create("deep", "sample_isle.png", {0, -200, 0});
+    create("shallow", "sample_isle.png", {0, 0, 0});
+    const Ogre::Ray ray({90, 500, 128}, Ogre::Vector3::NEGATIVE_UNIT_Y);
+    const float plateau = manager->findPiece("shallow")->heightMap->at(90, 128);
+    struct Case { bool firstOnly; float distance; };
+    const Case cases[] = {{true, 500.0f + 200.0f - plateau}, {false, 500.0f - plateau}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.firstOnly);
+        // A new origin each time, so that no piece answers from its cache.
+        const Ogre::Ray fresh({90.0f + (c.firstOnly ? 0.5f : 0.0f), 500, 128}, ray.getDirection());
+        const TLRayHit hit = manager->rayIntersect(fresh, c.firstOnly);
+        EXPECT_TRUE(hit.first);
+        EXPECT_NEAR(c.distance, hit.second, 1e-3f);
+    }
+    EXPECT_TRUE(manager->intersects(Ogre::Sphere({90, plateau, 128}, 1)));
+    EXPECT_TRUE(manager->intersects(Ogre::Sphere({90, plateau - 200, 128}, 1)));
+    EXPECT_FALSE(manager->intersects(Ogre::Sphere({90, plateau - 100, 128}, 1)));
+}
+
+TEST_F(TLTerrainManagerTest, secondTerrainOfTheSameNameIsRefused)
+{
+    create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
+    log.lines.clear();
+    create("isle", "sample_isle512.png", {300, 0, 0});
+    EXPECT_TRUE(log.contains("ERROR: In function TLTerrainManager::createTerrainFromHeightMap: Terrain 'isle'"));
+    ASSERT_EQ(1u, manager->getEntries().size());
+    EXPECT_EQ(256, manager->findPiece("isle")->heightMap->size);
+    EXPECT_EQ(1u, root->numChildren());
+}
+
+TEST_F(TLTerrainManagerTest, findPieceNeedsTheExactName)
+{
+    create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
+    create("isle2", "sample_isle.png", {300, 0, 0});
+    ASSERT_EQ(2u, manager->getEntries().size());
+    EXPECT_EQ(manager->getEntries()[0]->piece, manager->findPiece("isle"));
+    EXPECT_EQ(manager->getEntries()[1]->piece, manager->findPiece("isle2"));
+    EXPECT_EQ(nullptr, manager->findPiece("Isle"));
+    EXPECT_EQ(nullptr, manager->findPiece("isl"));
+}
+
+TEST_F(TLTerrainManagerTest, updateCullsWithTheHostsCamera)
+{
+    Ogre::Camera* camera = engine.scene->createCamera("PlayerCam");
+    Ogre::SceneNode* eye = engine.scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(128, 600, 128));
+    eye->attachObject(camera);
+    eye->lookAt(Ogre::Vector3(128, 600, -1000), Ogre::Node::TS_WORLD);
+    host.camera = camera;
+    create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
+    ROAMMesh* mesh = static_cast<ROAMMesh*>(manager->findPiece("isle"));
+    const auto attached = [&] {
+        int count = 0;
+        for (const auto& patch : mesh->getPatches())
+            count += patch->attached ? 1 : 0;
+        return count;
+    };
+    manager->update();
+    manager->update();
+    EXPECT_EQ(16, attached());
+    manager->update();   // looking away from the map
+    EXPECT_EQ(0, attached());
+    eye->lookAt(Ogre::Vector3(128, 0, 128.01f), Ogre::Node::TS_WORLD);
+    manager->update();
+    EXPECT_EQ(16, attached());
+}
+
+TEST_F(TLTerrainManagerTest, destroyingTheManagerLeavesNothingBehind)
+{
+    create("isle", "sample_isle.png", Ogre::Vector3::ZERO);
+    create("isle512", "sample_isle512.png", {300, 0, 0});
+    manager->update();
+    struct Watch : Ogre::MovableObject::Listener
+    {
+        int destroyed = 0;
+        void objectDestroyed(Ogre::MovableObject*) override { ++destroyed; }
+    } watch;
+    int renderables = 0;
+    for (const auto& entry : manager->getEntries())
+        for (const auto& patch : static_cast<ROAMMesh*>(entry->piece)->getPatches())
+        {
+            patch->surfaceRenderable()->setListener(&watch);
+            patch->underwaterRenderable()->setListener(&watch);
+            renderables += 2;
+        }
+    ASSERT_EQ(2 * (16 + 64), renderables);
+    EXPECT_GT(engine.buffers().vertexBuffers(), 0u);
+    EXPECT_GT(engine.buffers().indexBuffers(), 0u);
+    EXPECT_EQ(2u, root->numChildren());
+
+    manager.reset();
+    EXPECT_EQ(nullptr, theTLTerrainManager);
+    EXPECT_EQ(renderables, watch.destroyed);
+    EXPECT_EQ(0u, engine.buffers().vertexBuffers());
+    EXPECT_EQ(0u, engine.buffers().indexBuffers());
+    EXPECT_EQ(0u, root->numChildren());
+}
+
+TEST_F(TLTerrainManagerTest, failuresOfTheImageAndMaterialPassThrough)
+{
+    OgreExt::ScopedSilentMode quiet;
+    EXPECT_THROW(create("none", "no_such_map.png", Ogre::Vector3::ZERO), Ogre::Exception);
+    const std::string colour = "sample_isle_colour.png";
+    try
+    {
+        create("colour", colour, Ogre::Vector3::ZERO);
+        ADD_FAILURE() << "accepted a colour image";
+    }
+    catch (const OgreExt::Exception& e)
+    {
+        EXPECT_EQ(4, e.getNumber());
+    }
+    try
+    {
+        manager->createTerrainFromHeightMap("unpainted", "sample_isle.png", "No/Such/Material", 64,
+                                            Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_SCALE, false);
+        ADD_FAILURE() << "accepted a missing material";
+    }
+    catch (const OgreExt::Exception& e)
+    {
+        EXPECT_EQ(4, e.getNumber());
+    }
+    EXPECT_TRUE(manager->getEntries().empty());
+    EXPECT_EQ(0u, root->numChildren());
+    EXPECT_EQ(0u, engine.buffers().vertexBuffers());
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "ROAMMesh.h"
+
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef QM_OGRE_PLUGIN_FOLDER
+#define QM_OGRE_PLUGIN_FOLDER "/usr/lib/x86_64-linux-gnu/OGRE"
+#endif
+
+// Software buffers that can tell how many are still alive, so that a test
+// sees whether the terrain frees what it made.
+class CountingBufferManagerBase : public Ogre::DefaultHardwareBufferManagerBase
+{
+public:
+    Ogre::HardwareVertexBufferSharedPtr createVertexBuffer(size_t vertexSize, size_t count,
+                                                           Ogre::HardwareBuffer::Usage usage,
+                                                           bool shadow = false) override
+    {
+        Ogre::HardwareVertexBufferSharedPtr made =
+            DefaultHardwareBufferManagerBase::createVertexBuffer(vertexSize, count, usage, shadow);
+        mVertexMade.push_back(made);
+        return made;
+    }
+    Ogre::HardwareIndexBufferSharedPtr createIndexBuffer(Ogre::HardwareIndexBuffer::IndexType type, size_t count,
+                                                         Ogre::HardwareBuffer::Usage usage,
+                                                         bool shadow = false) override
+    {
+        Ogre::HardwareIndexBufferSharedPtr made =
+            DefaultHardwareBufferManagerBase::createIndexBuffer(type, count, usage, shadow);
+        mIndexMade.push_back(made);
+        return made;
+    }
+
+    std::size_t vertexBuffers() const { return alive(mVertexMade); }
+    std::size_t indexBuffers() const { return alive(mIndexMade); }
+
+private:
+    template <class T>
+    static std::size_t alive(const std::vector<std::weak_ptr<T>>& made)
+    {
+        std::size_t count = 0;
+        for (const std::weak_ptr<T>& buffer : made)
+            count += buffer.expired() ? 0 : 1;
+        return count;
+    }
+
+    std::vector<std::weak_ptr<Ogre::HardwareVertexBuffer>> mVertexMade;
+    std::vector<std::weak_ptr<Ogre::HardwareIndexBuffer>> mIndexMade;
+};
+
+class CountingBufferManager : public Ogre::HardwareBufferManager
+{
+public:
+    CountingBufferManager() : mImpl(new CountingBufferManagerBase()) {}
+    ~CountingBufferManager() override
+    {
+        destroyAllDeclarations();
+        destroyAllBindings();
+    }
+
+    Ogre::HardwareVertexBufferSharedPtr createVertexBuffer(size_t vertexSize, size_t count,
+                                                           Ogre::HardwareBuffer::Usage usage,
+                                                           bool shadow = false) override
+    {
+        return mImpl->createVertexBuffer(vertexSize, count, usage, shadow);
+    }
+    Ogre::HardwareIndexBufferSharedPtr createIndexBuffer(Ogre::HardwareIndexBuffer::IndexType type, size_t count,
+                                                         Ogre::HardwareBuffer::Usage usage,
+                                                         bool shadow = false) override
+    {
+        return mImpl->createIndexBuffer(type, count, usage, shadow);
+    }
+    Ogre::RenderToVertexBufferSharedPtr createRenderToVertexBuffer() override
+    {
+        return mImpl->createRenderToVertexBuffer();
+    }
+    Ogre::HardwareUniformBufferSharedPtr createUniformBuffer(size_t bytes, Ogre::HardwareBuffer::Usage usage,
+                                                             bool shadow, const Ogre::String& name = "") override
+    {
+        return mImpl->createUniformBuffer(bytes, usage, shadow, name);
+    }
+    Ogre::HardwareCounterBufferSharedPtr createCounterBuffer(size_t bytes, Ogre::HardwareBuffer::Usage usage,
+                                                             bool shadow, const Ogre::String& name = "") override
+    {
+        return mImpl->createCounterBuffer(bytes, usage, shadow, name);
+    }
+
+    const CountingBufferManagerBase& counts() const { return *mImpl; }
+
+private:
+    std::unique_ptr<CountingBufferManagerBase> mImpl;
+};
+
+struct TestLeaf
+{
+    ROAMPoint left, right, apex;
+
+    // Hypotenuse length along the axes, and width along x.
+    int hypotenuse() const { return std::abs(left.x - right.x) + std::abs(left.z - right.z); }
+    int extent() const
+    {
+        return std::max({std::abs(left.x - right.x), std::abs(left.x - apex.x), std::abs(right.x - apex.x)});
+    }
+};
+
+inline std::vector<TestLeaf> leavesOf(const ROAMPatch& patch)
+{
+    std::vector<TestLeaf> leaves;
+    patch.visitLeaves([&](const ROAMPoint& l, const ROAMPoint& r, const ROAMPoint& a) { leaves.push_back({l, r, a}); });
+    return leaves;
+}
+
+inline std::vector<TestLeaf> leavesOf(const ROAMMesh& mesh)
+{
+    std::vector<TestLeaf> leaves;
+    for (const auto& patch : mesh.getPatches())
+    {
+        const std::vector<TestLeaf> own = leavesOf(*patch);
+        leaves.insert(leaves.end(), own.begin(), own.end());
+    }
+    return leaves;
+}
+
+// The engine without a window for the terrain's tests: a scene manager, the
+// image codecs, the generated sample maps and a scratch folder as resource
+// locations, and the unlit material "Test/Terrain".
+class TerrainTestEngine
+{
+public:
+    TerrainTestEngine()
+    {
+        mLogs = new Ogre::LogManager();
+        mLogs->createLog("terrain-tests.log", true, false, true);
+        mRoot = new Ogre::Root("", "", "");
+        mBuffers = new CountingBufferManager();
+        Ogre::MaterialManager::getSingleton().initialise();
+        mRoot->loadPlugin(QM_OGRE_PLUGIN_FOLDER "/Codec_STBI");
+        std::filesystem::create_directories(mScratch);
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.addResourceLocation(QM_TERRAIN_SAMPLES, "FileSystem", "General");
+        groups.addResourceLocation(mScratch.string(), "FileSystem", "General");
+        groups.initialiseAllResourceGroups();
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("Test/Terrain", "General");
+        material->getTechnique(0)->getPass(0)->setLightingEnabled(false);
+        scene = mRoot->createSceneManager();
+    }
+
+    ~TerrainTestEngine()
+    {
+        mRoot->destroySceneManager(scene);
+        delete mRoot;   // before the buffer manager, whose buffers it still references
+        delete mBuffers;
+        delete mLogs;
+        std::error_code ignored;
+        std::filesystem::remove_all(mScratch, ignored);
+    }
+
+    TerrainTestEngine(const TerrainTestEngine&) = delete;
+    TerrainTestEngine& operator=(const TerrainTestEngine&) = delete;
+
+    const CountingBufferManagerBase& buffers() const { return mBuffers->counts(); }
+
+    // A grayscale image of width x height whose sample (x, z) is value(x, z).
+    static Ogre::Image grayImage(int width, int height, const std::function<float(int, int)>& value)
+    {
+        Ogre::Image image(Ogre::PF_L8, Ogre::uint32(width), Ogre::uint32(height));
+        for (int z = 0; z < height; ++z)
+            for (int x = 0; x < width; ++x)
+                image.getData()[z * width + x] = Ogre::uchar(value(x, z));
+        return image;
+    }
+    static Ogre::Image flatImage(int size, float value)
+    {
+        return grayImage(size, size, [value](int, int) { return value; });
+    }
+
+    // One of the generated sample maps ("sample_isle.png", "sample_isle512.png").
+    static Ogre::Image sample(const std::string& name)
+    {
+        Ogre::Image image;
+        image.load(name, "General");
+        return image;
+    }
+
+    // Writes a binary PGM of the image into the scratch folder; its file name
+    // is what the resource system finds it by.
+    std::string writeScratch(const std::string& name, const Ogre::Image& image) const
+    {
+        std::ofstream out(mScratch / name, std::ios::binary);
+        out << "P5\n" << image.getWidth() << " " << image.getHeight() << "\n255\n";
+        out.write(reinterpret_cast<const char*>(image.getData()), std::streamsize(image.getSize()));
+        out.close();
+        // The folder's index was read when it was added.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.removeResourceLocation(mScratch.string(), "General");
+        groups.addResourceLocation(mScratch.string(), "FileSystem", "General");
+        return name;
+    }
+
+    Ogre::SceneManager* scene = nullptr;
+
+private:
+    std::filesystem::path mScratch =
+        std::filesystem::temp_directory_path() / ("qm-terrain-test-" + std::to_string(::getpid()));
+    Ogre::LogManager* mLogs = nullptr;
+    Ogre::Root* mRoot = nullptr;
+    CountingBufferManager* mBuffers = nullptr;
+};

@@ -1,0 +1,149 @@
+// terrainsamples <folder>: writes the sample island heightmaps and their colour
+// map as PNG files, so that the sample battle has ground without committing
+// binary images.  The island is defined over the unit square: the 256 and 512
+// maps are the same island at two resolutions.
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+void putBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+{
+    putBigEndian(out, std::uint32_t(data.size()));
+    std::vector<unsigned char> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    putBigEndian(out, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
+}
+
+// An 8-bit PNG, gray (1 channel) or RGB (3 channels), rows unfiltered.
+bool writePng(const std::string& path, int size, int channels, const std::vector<unsigned char>& pixels)
+{
+    std::vector<unsigned char> raw;
+    raw.reserve(std::size_t(size) * std::size_t(size * channels + 1));
+    for (int row = 0; row < size; ++row)
+    {
+        raw.push_back(0);
+        const auto begin = pixels.begin() + std::ptrdiff_t(row) * size * channels;
+        raw.insert(raw.end(), begin, begin + size * channels);
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+
+    std::vector<unsigned char> header;
+    putBigEndian(header, std::uint32_t(size));
+    putBigEndian(header, std::uint32_t(size));
+    header.push_back(8);                                 // bits per channel
+    header.push_back(channels == 1 ? 0 : 2);             // gray or RGB
+    header.push_back(0);                                 // deflate
+    header.push_back(0);                                 // adaptive filtering
+    header.push_back(0);                                 // no interlace
+    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    putChunk(file, "IHDR", header);
+    putChunk(file, "IDAT", packed);
+    putChunk(file, "IEND", {});
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return bool(out);
+}
+
+// A repeatable roughness in -1..1 per 1/64 of the map, so that both
+// resolutions show the same ridge.
+float noise(float u, float v)
+{
+    const std::uint32_t x = std::uint32_t(u * 64.0f);
+    const std::uint32_t z = std::uint32_t(v * 64.0f);
+    std::uint32_t h = x * 374761393u + z * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float(h & 0xffff) / 32767.5f - 1.0f;
+}
+
+enum Ground { SEA, BEACH, SLOPE, PLATEAU, RIDGE };
+
+// The island: sea floor at 0 beyond radius 0.36, a low beach, a slope up to
+// a flat plateau at 100 in the west, and a rough ridge running north-south
+// in the east.
+float islandHeight(float u, float v, Ground& ground)
+{
+    const float r = std::hypot(u - 0.5f, v - 0.5f);
+    if (r > 0.36f)
+    {
+        ground = SEA;
+        return 0.0f;
+    }
+    if (r > 0.32f)
+    {
+        ground = BEACH;
+        return 4.0f + (0.36f - r) / 0.04f * 8.0f;
+    }
+    if (r > 0.26f)
+    {
+        ground = SLOPE;
+        return 12.0f + (0.32f - r) / 0.06f * 88.0f;
+    }
+    const float ridge = std::max(0.0f, 1.0f - std::abs(u - 0.62f) / 0.08f);
+    if (ridge <= 0.0f)
+    {
+        ground = PLATEAU;
+        return 100.0f;
+    }
+    ground = RIDGE;
+    return 100.0f + ridge * (90.0f + 30.0f * noise(u, v));
+}
+
+void heightMap(int size, std::vector<unsigned char>& gray, std::vector<unsigned char>& colour)
+{
+    gray.assign(std::size_t(size) * std::size_t(size), 0);
+    colour.assign(std::size_t(size) * std::size_t(size) * 3, 0);
+    static const unsigned char palette[][3] = {
+        {40, 90, 160}, {210, 195, 130}, {110, 150, 70}, {70, 140, 60}, {130, 110, 90}};
+    for (int z = 0; z < size; ++z)
+        for (int x = 0; x < size; ++x)
+        {
+            Ground ground = SEA;
+            const float h = islandHeight((float(x) + 0.5f) / float(size), (float(z) + 0.5f) / float(size), ground);
+            const std::size_t i = std::size_t(z) * std::size_t(size) + std::size_t(x);
+            gray[i] = static_cast<unsigned char>(std::clamp(std::lround(h), 0L, 255L));
+            std::copy(palette[ground], palette[ground] + 3, colour.begin() + std::ptrdiff_t(i * 3));
+        }
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: terrainsamples <output folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::vector<unsigned char> gray, colour;
+    heightMap(256, gray, colour);
+    bool ok = writePng(folder + "/sample_isle.png", 256, 1, gray);
+    ok = ok && writePng(folder + "/sample_isle_colour.png", 256, 3, colour);
+    heightMap(512, gray, colour);
+    ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
+    if (!ok)
+    {
+        std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
