@@ -165,7 +165,7 @@ NetResult NetSessionClient::send(const std::uint8_t* data, std::size_t size)
         enet_packet_destroy(packet);
         return NetResult::SendFailed;
     }
-    enet_host_flush(mHost);
+    mThread->wake();
     return NetResult::Ok;
 }
 
@@ -176,12 +176,11 @@ NetResult NetSessionClient::close()
         logError("NetSessionClient::close", "called from inside the handler; ignored");
         return NetResult::WrongThread;
     }
+    // The thread takes mMutex in its turns: stop it before taking the mutex.
     if (mThread)
-    {
         mThread->terminate(0);
-        mThread.reset();
-    }
     std::lock_guard<std::mutex> lock(mMutex);
+    mThread.reset();
     if (!mHost)
         return NetResult::Ok;
     leaveAndWait();
@@ -277,6 +276,7 @@ void NetSessionClient::handleEnetEvent(const ENetEvent& event)
     case ENET_EVENT_TYPE_CONNECT:
         if (mState == State::Connecting)
         {
+            keepFullWindow(mPeer);
             NetHello hello;
             hello.application = NET_APPLICATION_ID;
             hello.token = mToken;

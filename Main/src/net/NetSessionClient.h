@@ -158,5 +158,7 @@ private:
     std::uint32_t mPeerTimeoutMaximumMs = NET_PEER_TIMEOUT_MAX_MS;
     std::uint32_t mBroadcastHost = ENET_HOST_BROADCAST;
 
-    std::unique_ptr<NetServiceThread> mThread;   // touched only by the owner's thread
+    // Made and released under mMutex with mHost (senders wake it); the thread
+    // itself only reads it.
+    std::unique_ptr<NetServiceThread> mThread;
 };

@@ -133,7 +133,7 @@ NetResult NetSessionServer::sendTo(NetPlayerId player, const std::uint8_t* data,
     // ENet owns the packet once a peer holds it; nobody holds it otherwise.
     if (packet->referenceCount == 0)
         enet_packet_destroy(packet);
-    enet_host_flush(mHost);
+    mThread->wake();
     return failed ? NetResult::SendFailed : NetResult::Ok;
 }
 
@@ -165,12 +165,11 @@ NetResult NetSessionServer::close()
         logError("NetSessionServer::close", "called from inside the handler; ignored");
         return NetResult::WrongThread;
     }
+    // The thread takes mMutex in its turns: stop it before taking the mutex.
     if (mThread)
-    {
         mThread->terminate(0);
-        mThread.reset();
-    }
     std::lock_guard<std::mutex> lock(mMutex);
+    mThread.reset();
     if (!mHost)
         return NetResult::Ok;
     disconnectAllAndWait();
@@ -275,6 +274,7 @@ void NetSessionServer::handleConnect(ENetPeer* peer)
     const std::uint64_t serial = mNextSerial++;
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(serial));
     enet_peer_timeout(peer, 0, mPeerTimeoutMinimumMs, mPeerTimeoutMaximumMs);
+    keepFullWindow(peer);
     Peer entry;
     entry.peer = peer;
     entry.helloDeadline = Clock::now() + std::chrono::milliseconds(mHelloTimeoutMs);

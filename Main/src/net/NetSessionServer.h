@@ -157,5 +157,7 @@ private:
     std::uint32_t mPeerTimeoutMinimumMs = NET_PEER_TIMEOUT_MIN_MS;
     std::uint32_t mPeerTimeoutMaximumMs = NET_PEER_TIMEOUT_MAX_MS;
 
-    std::unique_ptr<NetServiceThread> mThread;     // touched only by the owner's thread
+    // Made and released under mMutex with mHost (senders wake it); the thread
+    // itself only reads it.
+    std::unique_ptr<NetServiceThread> mThread;
 };
