@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -234,4 +237,35 @@ TEST_F(NetSessionClientTest, sendBeforeConnectingIsRefused)
     const std::uint8_t byte = 1;
     EXPECT_EQ(NetResult::NotActive, client.send(&byte, 1));
     EXPECT_EQ(NetResult::InvalidAddress, client.connect(NetAddress()));
+}
+
+TEST_F(NetSessionClientTest, noHandlerCallAfterCloseReturns)
+{
+    std::atomic<bool> closed{false};
+    std::atomic<int> late{0};
+    std::atomic<int> handled{0};
+    events.onBlock = [&](const std::uint8_t*, std::size_t) {
+        if (closed)
+            ++late;
+        ++handled;
+    };
+    ASSERT_TRUE(join(client, events, u"Listener"));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 1));
+    const NetPlayerId player = serverEvents.playerNamed(u"Listener");
+    std::atomic<bool> stop{false};
+    std::thread streamer([&] {
+        const std::vector<std::uint8_t> block(200, 3);
+        while (!stop && server.sendTo(player, block.data(), block.size()) == NetResult::Ok)
+        {
+        }
+    });
+    // Close while blocks are still being handled.
+    ASSERT_TRUE(events.waitFor([&] { return handled.load() > 100; }));
+    EXPECT_EQ(NetResult::Ok, client.close());
+    closed = true;
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Destroy, 1));
+    stop = true;
+    streamer.join();
+    EXPECT_EQ(0, late.load());
+    EXPECT_TRUE(events.terminations.empty());
 }

@@ -302,7 +302,8 @@ public:
     // Connects client (already initialised or not) as name; true once accepted.
     bool join(NetSessionClient& client, ClientRecorder& events, const StringW& name)
     {
-        if (client.initialize() != NetResult::Ok)
+        const NetResult started = client.initialize();
+        if (started != NetResult::Ok && started != NetResult::AlreadyActive)
             return false;
         client.setPlayerName(name);
         const NetAddress address(loopback(server.getPort()));
