@@ -126,7 +126,7 @@ NetResult NetSessionClient::connect(const NetAddress& host)
     if (mPlayerName.size() > NET_MAX_NAME_UNITS)
     {
         logError("NetSessionClient::connect", "player name too long");
-        return NetResult::InvalidAddress;
+        return NetResult::InvalidName;
     }
     mPeer = enet_host_connect(mHost, &host.toEnet(), 1, NET_CONNECT_DATA);
     if (!mPeer)

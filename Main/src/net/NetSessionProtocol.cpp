@@ -124,6 +124,7 @@ const char* getNetResultName(NetResult result)
     case NetResult::NotActive: return "NETERR_NOTACTIVE";
     case NetResult::SocketFailed: return "NETERR_SOCKETFAILED";
     case NetResult::InvalidAddress: return "NETERR_INVALIDADDRESS";
+    case NetResult::InvalidName: return "NETERR_INVALIDNAME";
     case NetResult::BlockTooLarge: return "NETERR_BLOCKTOOLARGE";
     case NetResult::NoSuchPlayer: return "NETERR_NOSUCHPLAYER";
     case NetResult::SendFailed: return "NETERR_SENDFAILED";

@@ -59,7 +59,8 @@ constexpr std::uint32_t NET_MAX_NAME_UNITS = 256;
 constexpr std::uint32_t NET_DISCONNECT_PLAIN = 0;
 constexpr std::uint32_t NET_DISCONNECT_HOST_ENDED = 0xFFFFFFFEu;
 constexpr std::uint32_t NET_DISCONNECT_KICKED = 0xFFFFFFFDu;
-// The 32 bits of ENet's connect request: only a first filter, the hello decides.
+// The 32 bits of ENet's connect request.  They mark our clients for anyone
+// watching the wire; the server judges the hello, not these.
 constexpr std::uint32_t NET_CONNECT_DATA = 0x514D4E31u;
 
 enum class NetResult
@@ -68,7 +69,8 @@ enum class NetResult
     AlreadyActive,    // hosting, searching or connecting already
     NotActive,        // not hosting / not connected
     SocketFailed,     // the UDP socket could not be made or bound
-    InvalidAddress,   // a host name that does not resolve
+    InvalidAddress,   // a host name that does not resolve, or no address
+    InvalidName,      // a player name longer than NET_MAX_NAME_UNITS
     BlockTooLarge,
     NoSuchPlayer,
     SendFailed,

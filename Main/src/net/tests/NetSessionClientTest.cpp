@@ -237,6 +237,9 @@ TEST_F(NetSessionClientTest, sendBeforeConnectingIsRefused)
     const std::uint8_t byte = 1;
     EXPECT_EQ(NetResult::NotActive, client.send(&byte, 1));
     EXPECT_EQ(NetResult::InvalidAddress, client.connect(NetAddress()));
+    client.setPlayerName(StringW(NET_MAX_NAME_UNITS + 1, u'x'));
+    EXPECT_EQ(NetResult::InvalidName, client.connect(NetAddress(loopback(server.getPort()))));
+    EXPECT_EQ(0u, serverEvents.count(ServerEvent::Indicate));
 }
 
 TEST_F(NetSessionClientTest, noHandlerCallAfterCloseReturns)

@@ -355,12 +355,14 @@ TEST_F(NetSessionServerTest, malformedSearchQueriesGetNoAnswer)
 
 TEST_F(NetSessionServerTest, disconnectsReachBothEnds)
 {
-    ClientRecorder leaving, kicked, staying;
-    NetSessionClient leavingClient(leaving), kickedClient(kicked), stayingClient(staying);
+    ClientRecorder leaving, kicked, staying, alsoStaying;
+    NetSessionClient leavingClient(leaving), kickedClient(kicked), stayingClient(staying),
+        alsoStayingClient(alsoStaying);
     ASSERT_TRUE(join(leavingClient, leaving, u"Leaving"));
     ASSERT_TRUE(join(kickedClient, kicked, u"Kicked"));
     ASSERT_TRUE(join(stayingClient, staying, u"Staying"));
-    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 3));
+    ASSERT_TRUE(join(alsoStayingClient, alsoStaying, u"Also staying"));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 4));
 
     leavingClient.close();
     ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Destroy, 1));
@@ -374,9 +376,14 @@ TEST_F(NetSessionServerTest, disconnectsReachBothEnds)
     EXPECT_EQ(NetResult::NoSuchPlayer, server.destroyClient(serverEvents.playerNamed(u"Kicked")));
 
     server.close();
-    ASSERT_TRUE(staying.waitFor([&] { return !staying.terminations.empty(); }));
-    EXPECT_EQ(NetTerminateReason::HostEnded, staying.terminations[0]);
     EXPECT_FALSE(server.isHosting());
+    for (ClientRecorder* events : {&staying, &alsoStaying})
+    {
+        ASSERT_TRUE(events->waitFor([&] { return !events->terminations.empty(); }));
+        EXPECT_EQ(NetTerminateReason::HostEnded, events->terminations[0]);
+    }
+    EXPECT_EQ(1u, kicked.terminations.size());
+    EXPECT_TRUE(leaving.terminations.empty());
 }
 
 TEST_F(NetSessionServerTest, noHandlerCallAfterCloseReturns)
