@@ -222,6 +222,9 @@ void NetSessionClient::leaveAndWait()
         return;
     enet_peer_disconnect(mPeer, NET_DISCONNECT_PLAIN);
     enet_host_flush(mHost);
+    // A connection still being made is dropped by ENet at once.
+    if (mPeer->state == ENET_PEER_STATE_DISCONNECTED)
+        return;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CLOSE_GRACE_MS);
     ENetEvent event;
     while (Clock::now() < deadline && enet_host_service(mHost, &event, 10) >= 0)
@@ -251,6 +254,7 @@ bool NetSessionClient::serviceTurn()
 void NetSessionClient::collectEvents(std::deque<Event>& events)
 {
     tServicing = this;
+    mAnswersThisTurn = 0;
     ENetEvent event;
     for (int count = 0; count < MAX_EVENTS_PER_TURN; ++count)
     {
@@ -437,8 +441,9 @@ int NetSessionClient::interceptDatagram(ENetHost* host, ENetEvent*)
                    "ignoring a malformed or foreign search answer from " + describe(host->receivedAddress));
         return 1;
     }
-    if (!self->mSearch.active || self->mPending.size() >= MAX_ANSWERS_PER_TURN)
+    if (!self->mSearch.active || self->mAnswersThisTurn >= MAX_ANSWERS_PER_TURN)
         return 1;
+    ++self->mAnswersThisTurn;
     Event found;
     found.kind = EventKind::HostFound;
     found.host.sessionName = answer.sessionName;

@@ -151,6 +151,7 @@ private:
     std::uint64_t mToken = 0;
     Search mSearch;
     std::deque<Event> mPending;          // made under the mutex, dispatched by the next turn
+    std::size_t mAnswersThisTurn = 0;    // bounds what a flood of answers can queue
     std::uint32_t mSearchQueries = 4;
     std::uint32_t mSearchIntervalMs = 250;
     std::uint32_t mSearchFinalWaitMs = 750;
