@@ -173,17 +173,17 @@ TEST_F(NetServerLobby, startNeedsTwoPlayersAllReadyAndEveryDescriptionAcknowledg
     const std::uint32_t version =
         static_cast<const NetMsgPlayerDescription&>(*host->messagesOfType(NMT_PLAYER_DESCRIPTION)[0]).version;
     NetMsgPlayerDescriptionAck ack;
-    ack.number = host->number;
+    ack.number = second->number;
     ack.version = version;
-    inject(host->id, ack);
+    inject(second->id, ack);
     EXPECT_FALSE(server->isStarted()) << "one player not ready";
 
     setReady(second->id, second->number);
-    EXPECT_FALSE(server->isStarted()) << "the second player has not acknowledged";
+    EXPECT_FALSE(server->isStarted()) << "the host has not acknowledged";
+    ack.number = host->number;
     inject(second->id, ack);
     EXPECT_FALSE(server->isStarted()) << "an acknowledgement in the host's name";
-    ack.number = second->number;
-    inject(second->id, ack);
+    inject(host->id, ack);
     EXPECT_TRUE(server->isStarted());
     EXPECT_EQ(5, player(second->number).description.team);
 }
@@ -193,6 +193,7 @@ TEST_F(NetServerLobby, startBroadcastsTheSeedThenClosesCyclesZeroAndOneEmpty)
     TestClient* host = connect("Host", true);
     ASSERT_TRUE(host);
     const NetPlayerInfo computer = addComputer();
+    EXPECT_TRUE(server->onEnumHostsQuery()) << "the open lobby answers searches";
     setReady(host->id, computer.number);
     setReady(host->id, host->number);
     ASSERT_TRUE(host->waitForCount(NMT_END_SERVER_CYCLE, 2));
@@ -210,6 +211,12 @@ TEST_F(NetServerLobby, startBroadcastsTheSeedThenClosesCyclesZeroAndOneEmpty)
     }
     EXPECT_EQ(2, server->getCurrentCycle());
     EXPECT_FALSE(server->onEnumHostsQuery()) << "a started session answers no searches";
+
+    // Ready flags still arrive after the start; the game starts only once.
+    setReady(host->id, host->number);
+    barrier(*host);
+    EXPECT_EQ(1u, host->messagesOfType(NMT_START_GAME).size());
+    EXPECT_EQ(2, server->getCurrentCycle());
 }
 
 TEST_F(NetServerLobby, startPlayingOnceEveryHumanHasLoaded)
