@@ -211,3 +211,17 @@ TEST_F(NetServerCycles, cycleTrailPrintsEveryRecord)
     expected.push_back(dashes);
     EXPECT_EQ(expected, log.lines());
 }
+
+TEST_F(NetServerCycles, packetsPastTheRangeOfOneCycleAreNumberedByTheRunningCountAndLogged)
+{
+    startGame(false);
+    const std::int32_t last = NetServer::POS_RANGE - 50;   // the first packet past the range
+    for (std::int32_t pos = 0; pos <= last; ++pos)
+        inject(second->id, packet(0, pos % NetServer::POS_RANGE));
+    ASSERT_TRUE(host->waitForCount(NMT_DATA_PACKET, static_cast<std::size_t>(last) + 1));
+    const Relayed relayed = relayedPackets(*host);
+    EXPECT_EQ(NetServer::POS_RANGE + last - 1, relayed[static_cast<std::size_t>(last) - 1].second);
+    EXPECT_EQ(last, relayed.back().second);
+    EXPECT_TRUE(log.contains("ERROR: In function NetServer::receiveDataPacket: pos >= 6950: 6950"));
+    EXPECT_TRUE(log.contains("mClientInfoByCycle now contains"));
+}
