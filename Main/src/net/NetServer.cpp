@@ -632,7 +632,9 @@ void NetServer::receivePlayerDescription(NetPlayerId sender, NetMsgPlayerDescrip
     if (!isSenderAllowed(sender, message.number, true, "Player description"))
         return;
     NetPlayerInfo* player = findPlayerByNumber(message.number);
-    player->description.isAI = message.description.isAI;
+    // Whether a player is a computer is the server's to say: a client calling
+    // itself one would be left out of the loading count and the cycle waits.
+    message.description.isAI = player->description.isAI;
     player->description.team = message.description.team;
     player->description.payload = message.description.payload;
     message.version = mVersionCounter;
@@ -753,7 +755,8 @@ void NetServer::receiveDataPacket(NetPlayerId sender, NetDataPacket& packet)
     // A pos outside the sender's own range would pass for another player's packet.
     if (packet.pos < 0 || packet.pos >= POS_RANGE)
     {
-        logWarning("NetServer::receiveDataPacket", "Packet pos " + std::to_string(packet.pos) + " out of range from player " +
+        logWarning("NetServer::receiveDataPacket", "Packet pos " + std::to_string(packet.pos) +
+                                                       " out of range from player " +
                                                        std::to_string(position->second) + ", packet dropped");
         return;
     }

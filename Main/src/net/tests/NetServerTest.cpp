@@ -168,10 +168,12 @@ TEST_F(NetServerLobby, startNeedsTwoPlayersAllReadyAndEveryDescriptionAcknowledg
     NetMsgPlayerDescription change;
     change.number = second->number;
     change.description.team = 5;
+    change.description.isAI = true;   // only the server says who is a computer
     second->send(change);
     ASSERT_TRUE(host->waitForCount(NMT_PLAYER_DESCRIPTION, 1));
-    const std::uint32_t version =
-        static_cast<const NetMsgPlayerDescription&>(*host->messagesOfType(NMT_PLAYER_DESCRIPTION)[0]).version;
+    const NetMessageRef relayed = host->messagesOfType(NMT_PLAYER_DESCRIPTION)[0];
+    const std::uint32_t version = static_cast<const NetMsgPlayerDescription&>(*relayed).version;
+    EXPECT_FALSE(static_cast<const NetMsgPlayerDescription&>(*relayed).description.isAI);
     NetMsgPlayerDescriptionAck ack;
     ack.number = second->number;
     ack.version = version;
@@ -186,6 +188,7 @@ TEST_F(NetServerLobby, startNeedsTwoPlayersAllReadyAndEveryDescriptionAcknowledg
     inject(host->id, ack);
     EXPECT_TRUE(server->isStarted());
     EXPECT_EQ(5, player(second->number).description.team);
+    EXPECT_FALSE(player(second->number).description.isAI);
 }
 
 TEST_F(NetServerLobby, startBroadcastsTheSeedThenClosesCyclesZeroAndOneEmpty)
