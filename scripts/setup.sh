@@ -2,6 +2,8 @@
 # Installs every Debian package the build needs (when missing), then configures
 # and builds into build/ (or $QM_BUILD_DIR).  Safe to run again at any time.
 #   QM_SANITIZE=1   build with AddressSanitizer + UndefinedBehaviorSanitizer
+#   QM_SANITIZE=thread  build with ThreadSanitizer (its own QM_BUILD_DIR)
+#   QM_BUILD_TARGETS="a b"  build only these targets instead of everything
 #   CI=true         warnings are errors
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,5 +37,7 @@ fi
 
 werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
 sanitize=OFF; [ "${QM_SANITIZE:-0}" = "1" ] && sanitize=ON
+[ "${QM_SANITIZE:-0}" = "thread" ] && sanitize=thread
 cmake -S "$root" -B "$build" -DQM_WERROR=$werror -DQM_SANITIZE=$sanitize ${QM_CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
+targets=(); for target in ${QM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -1,0 +1,441 @@
+#include "NetSessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace nettest;
+
+namespace
+{
+class NetSessionServerTest : public ::testing::Test, public SessionFixture
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(startServer()); }
+};
+
+std::vector<std::uint8_t> helloBytes(const StringW& name)
+{
+    NetHello hello;
+    hello.application = NET_APPLICATION_ID;
+    hello.name = name;
+    return encodeNetHello(hello);
+}
+
+// Sizes from 1 byte to 64 KiB, mostly small as the game's messages are.
+std::size_t blockSize(std::size_t index)
+{
+    if (index % 97 == 0)
+        return 64 * 1024;
+    return 1 + (index * 7919) % 3000;
+}
+
+// Block contents tell sender and position, so a block in the wrong place or
+// from the wrong player shows.
+std::vector<std::uint8_t> makeBlock(std::uint8_t sender, std::size_t index)
+{
+    std::vector<std::uint8_t> block(blockSize(index));
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint8_t>(sender * 31 + index * 13 + i);
+    return block;
+}
+
+bool isBlock(std::uint8_t sender, std::size_t index, const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<std::uint8_t> expected = makeBlock(sender, index);
+    return size == expected.size() && std::equal(expected.begin(), expected.end(), data);
+}
+}
+
+TEST_F(NetSessionServerTest, connectingClientIsIndicatedThenCreatedWithItsName)
+{
+    ClientRecorder events;
+    NetSessionClient client(events);
+    ASSERT_TRUE(join(client, events, u"Hornblower"));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 1));
+
+    const std::vector<ServerEvent> seen = serverEvents.snapshot();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ(ServerEvent::Indicate, seen[0].kind);
+    EXPECT_EQ(u"Hornblower", seen[0].name);
+    EXPECT_FALSE(seen[0].isLocalClient);
+    EXPECT_EQ(ServerEvent::Create, seen[1].kind);
+    EXPECT_EQ(u"Hornblower", seen[1].name);
+    EXPECT_NE(0u, seen[1].player & NET_PLAYER_ID_BASE);
+    StringW name;
+    EXPECT_TRUE(server.getPlayerName(seen[1].player, name));
+    EXPECT_EQ(u"Hornblower", name);
+    EXPECT_FALSE(server.getPlayerName(seen[1].player + 1, name));
+}
+
+TEST_F(NetSessionServerTest, helloWithTheServersTokenMarksTheLocalClient)
+{
+    struct Case { const char* what; bool useToken; std::uint64_t offset; bool local; };
+    const Case cases[] = {{"own token", true, 0, true}, {"no token", false, 0, false}, {"other token", true, 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClientRecorder events;
+        NetSessionClient client(events);
+        if (c.useToken)
+            client.setLocalToken(server.getLocalToken() + c.offset);
+        const std::size_t before = serverEvents.count(ServerEvent::Indicate);
+        ASSERT_TRUE(join(client, events, u"Player"));
+        ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Indicate, before + 1));
+        const std::vector<ServerEvent> seen = serverEvents.snapshot();
+        const auto last = std::find_if(seen.rbegin(), seen.rend(),
+                                       [](const ServerEvent& e) { return e.kind == ServerEvent::Indicate; });
+        EXPECT_EQ(c.local, last->isLocalClient);
+        client.close();
+    }
+}
+
+TEST_F(NetSessionServerTest, playerIdsAreNeverReused)
+{
+    std::vector<NetPlayerId> ids;
+    for (int round = 0; round < 3; ++round)
+    {
+        ClientRecorder events;
+        NetSessionClient client(events);
+        ASSERT_TRUE(join(client, events, u"Again"));
+        ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, round + 1));
+        ids.push_back(serverEvents.playerNamed(u"Again"));
+        client.close();
+        ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Destroy, round + 1));
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_NE(ids[0], ids[2]);
+}
+
+TEST_F(NetSessionServerTest, refusalCodeReachesTheClientAsReplyDataExactlyOnce)
+{
+    for (std::uint32_t code : {8u, 9u, 11u})
+    {
+        SCOPED_TRACE(code);
+        serverEvents.refusalCode = code;
+        ClientRecorder events;
+        NetSessionClient client(events);
+        ASSERT_EQ(NetResult::Ok, client.initialize());
+        client.setPlayerName(u"Refused");
+        ASSERT_EQ(NetResult::Ok, client.connect(NetAddress(loopback(server.getPort()))));
+        ASSERT_TRUE(events.waitFor([&] { return !events.connectResults.empty(); }));
+        client.close();   // after close no further handler call can come
+        ASSERT_EQ(1u, events.connectResults.size());
+        EXPECT_FALSE(events.connectResults[0].success);
+        EXPECT_TRUE(events.connectResults[0].hasReplyData);
+        EXPECT_EQ(code, events.connectResults[0].replyData);
+    }
+    EXPECT_EQ(0u, serverEvents.count(ServerEvent::Create));
+}
+
+TEST_F(NetSessionServerTest, twoClientsStreamCompleteOrderedBlocksTaggedWithTheirPlayer)
+{
+    constexpr std::size_t BLOCKS = 10000;
+    std::map<NetPlayerId, std::uint8_t> senderOf;
+    std::map<NetPlayerId, std::size_t> nextIndex;
+    std::atomic<int> faults{0};
+    std::atomic<std::size_t> received{0};
+    std::mutex senders;
+    serverEvents.onBlock = [&](NetPlayerId player, const std::uint8_t* data, std::size_t size) {
+        std::lock_guard<std::mutex> lock(senders);
+        const auto sender = senderOf.find(player);
+        if (sender == senderOf.end() || !isBlock(sender->second, nextIndex[player]++, data, size))
+            ++faults;
+        ++received;
+    };
+
+    ClientRecorder eventsA, eventsB;
+    NetSessionClient clientA(eventsA), clientB(eventsB);
+    ASSERT_TRUE(join(clientA, eventsA, u"A"));
+    ASSERT_TRUE(join(clientB, eventsB, u"B"));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 2));
+    {
+        std::lock_guard<std::mutex> lock(senders);
+        senderOf[serverEvents.playerNamed(u"A")] = 1;
+        senderOf[serverEvents.playerNamed(u"B")] = 2;
+    }
+
+    auto stream = [](NetSessionClient& client, std::uint8_t sender) {
+        int failures = 0;
+        for (std::size_t i = 0; i < BLOCKS; ++i)
+        {
+            const std::vector<std::uint8_t> block = makeBlock(sender, i);
+            failures += client.send(block.data(), block.size()) == NetResult::Ok ? 0 : 1;
+        }
+        return failures;
+    };
+    int failuresA = 0, failuresB = 0;
+    std::thread a([&] { failuresA = stream(clientA, 1); });
+    std::thread b([&] { failuresB = stream(clientB, 2); });
+    a.join();
+    b.join();
+    EXPECT_EQ(0, failuresA + failuresB);
+    ASSERT_TRUE(serverEvents.waitFor([&] { return received.load() == 2 * BLOCKS; }, 60000))
+        << received.load() << " blocks arrived";
+    EXPECT_EQ(0, faults.load());
+
+    // One block to all reaches both clients, in the order sent.
+    for (std::size_t i = 0; i < 50; ++i)
+    {
+        const std::vector<std::uint8_t> block = makeBlock(9, i);
+        ASSERT_EQ(NetResult::Ok, server.sendTo(NET_ALL_PLAYERS, block.data(), block.size()));
+    }
+    for (ClientRecorder* events : {&eventsA, &eventsB})
+    {
+        ASSERT_TRUE(events->waitFor([&] { return events->blocks.size() == 50; }));
+        for (std::size_t i = 0; i < 50; ++i)
+            EXPECT_TRUE(isBlock(9, i, events->blocks[i].data(), events->blocks[i].size())) << i;
+    }
+}
+
+TEST_F(NetSessionServerTest, sendToOnePlayerReachesOnlyThatPlayer)
+{
+    ClientRecorder eventsA, eventsB;
+    NetSessionClient clientA(eventsA), clientB(eventsB);
+    ASSERT_TRUE(join(clientA, eventsA, u"A"));
+    ASSERT_TRUE(join(clientB, eventsB, u"B"));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 2));
+    const std::vector<std::uint8_t> onlyB = {1, 2, 3};
+    const std::vector<std::uint8_t> all = {4};
+    ASSERT_EQ(NetResult::Ok, server.sendTo(serverEvents.playerNamed(u"B"), onlyB.data(), onlyB.size()));
+    // Computer players' made-up ids reach nobody.
+    EXPECT_EQ(NetResult::NoSuchPlayer, server.sendTo(12345, onlyB.data(), onlyB.size()));
+    ASSERT_EQ(NetResult::Ok, server.sendTo(NET_ALL_PLAYERS, all.data(), all.size()));
+    ASSERT_TRUE(eventsB.waitFor([&] { return eventsB.blocks.size() == 2; }));
+    ASSERT_TRUE(eventsA.waitFor([&] { return eventsA.blocks.size() == 1; }));
+    EXPECT_EQ(onlyB, eventsB.blocks[0]);
+    EXPECT_EQ(all, eventsA.blocks[0]);
+}
+
+TEST_F(NetSessionServerTest, blockAboveTheLimitDisconnectsItsSenderAndOthersGoOn)
+{
+    ClientRecorder events;
+    NetSessionClient client(events);
+    ASSERT_TRUE(join(client, events, u"Good"));
+
+    RawPeer rogue;
+    ASSERT_TRUE(rogue.connect(server.getPort()));
+    rogue.send(helloBytes(u"Rogue"));
+    ASSERT_TRUE(rogue.waitFor(ENET_EVENT_TYPE_RECEIVE));   // the accept
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 2));
+    const NetPlayerId rogueId = serverEvents.playerNamed(u"Rogue");
+
+    rogue.send(std::vector<std::uint8_t>(NET_MAX_BLOCK_SIZE + 1, 0xAB));
+    EXPECT_TRUE(rogue.waitFor(ENET_EVENT_TYPE_DISCONNECT));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Destroy, 1));
+    EXPECT_EQ(rogueId, serverEvents.snapshot().back().player);
+    EXPECT_TRUE(log.contains("above the limit"));
+    EXPECT_EQ(0u, serverEvents.count(ServerEvent::Receive));
+
+    const std::vector<std::uint8_t> block(NET_MAX_BLOCK_SIZE, 7);   // the limit itself is allowed
+    ASSERT_EQ(NetResult::Ok, client.send(block.data(), block.size()));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Receive, 1));
+    EXPECT_EQ(block, serverEvents.snapshot().back().data);
+
+    const std::vector<std::uint8_t> tooLarge(NET_MAX_BLOCK_SIZE + 1);
+    EXPECT_EQ(NetResult::BlockTooLarge, client.send(tooLarge.data(), tooLarge.size()));
+    EXPECT_EQ(NetResult::BlockTooLarge, server.sendTo(NET_ALL_PLAYERS, tooLarge.data(), tooLarge.size()));
+}
+
+TEST_F(NetSessionServerTest, hostileHellosAreDroppedWithoutIndication)
+{
+    ClientRecorder events;
+    NetSessionClient client(events);
+    ASSERT_TRUE(join(client, events, u"Good"));
+
+    std::vector<std::uint8_t> truncated = helloBytes(u"Truncated");
+    truncated.resize(truncated.size() - 3);
+    NetHello foreign;
+    foreign.application = NET_APPLICATION_ID;
+    foreign.application[0] ^= 0x55;
+    foreign.name = u"Foreign";
+    std::vector<std::uint8_t> lyingCount = helloBytes(u"Liar");
+    lyingCount[28] = 200;   // the name's count: far more units than follow
+
+    struct Case { const char* what; bool sendsHello; std::vector<std::uint8_t> hello; };
+    const Case cases[] = {
+        {"truncated", true, truncated},
+        {"foreign application", true, encodeNetHello(foreign)},
+        {"name count beyond its bytes", true, lyingCount},
+        {"empty", true, {}},
+        {"never sends one", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RawPeer peer;
+        ASSERT_TRUE(peer.connect(server.getPort()));
+        const auto start = std::chrono::steady_clock::now();
+        if (c.sendsHello)
+            peer.send(c.hello);
+        ASSERT_TRUE(peer.waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs + 2000));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(helloTimeoutMs + 1000));
+        EXPECT_TRUE(peer.received.empty());
+    }
+    EXPECT_TRUE(log.contains("malformed hello"));
+    EXPECT_TRUE(log.contains("another application"));
+    EXPECT_TRUE(log.contains("no hello within"));
+    EXPECT_EQ(1u, serverEvents.count(ServerEvent::Indicate));
+
+    // The good client was served throughout.
+    const std::vector<std::uint8_t> block = {42};
+    ASSERT_EQ(NetResult::Ok, client.send(block.data(), block.size()));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Receive, 1));
+}
+
+TEST_F(NetSessionServerTest, halfOpenConnectionsAreBounded)
+{
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (std::size_t i = 0; i < NET_MAX_HALF_OPEN; ++i)
+    {
+        silent.push_back(std::make_unique<RawPeer>());
+        ASSERT_TRUE(silent.back()->connect(server.getPort()));
+    }
+    RawPeer oneTooMany;
+    ASSERT_TRUE(oneTooMany.connect(server.getPort()));
+    // Dropped at once, well before any hello time-out.
+    EXPECT_TRUE(oneTooMany.waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 2));
+    EXPECT_TRUE(log.contains("too many connections"));
+}
+
+TEST_F(NetSessionServerTest, malformedSearchQueriesGetNoAnswer)
+{
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ASSERT_NE(ENET_SOCKET_NULL, socket);
+    enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
+    const ENetAddress target = loopback(server.getPort());
+    auto sendDatagram = [&](std::vector<std::uint8_t> bytes) {
+        ENetBuffer buffer{};
+        buffer.data = bytes.data();
+        buffer.dataLength = bytes.size();
+        return enet_socket_send(socket, &target, &buffer, 1) >= 0;
+    };
+    auto receiveAnswers = [&](int milliseconds) {
+        int answers = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            if (enet_socket_wait(socket, &condition, 10) < 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE))
+                continue;
+            std::uint8_t bytes[4096];
+            ENetBuffer buffer{};
+            buffer.data = bytes;
+            buffer.dataLength = sizeof(bytes);
+            ENetAddress from{};
+            const int size = enet_socket_receive(socket, &from, &buffer, 1);
+            NetSearchAnswer answer;
+            answers += size > 0 && decodeNetSearchAnswer(bytes, static_cast<std::size_t>(size), answer) ? 1 : 0;
+        }
+        return answers;
+    };
+
+    const std::vector<std::uint8_t> query = encodeNetSearchQuery(NET_APPLICATION_ID);
+    NetApplicationId other = NET_APPLICATION_ID;
+    other[3] ^= 1;
+    std::vector<std::uint8_t> longer = query;
+    longer.push_back(1);
+    const std::vector<std::vector<std::uint8_t>> bad = {
+        {}, std::vector<std::uint8_t>(query.begin(), query.begin() + 4),
+        std::vector<std::uint8_t>(query.begin(), query.end() - 1), encodeNetSearchQuery(other), longer};
+    for (const auto& datagram : bad)
+        ASSERT_TRUE(sendDatagram(datagram));
+    EXPECT_EQ(0, receiveAnswers(300));
+    // The same socket is answered for a proper query, so silence above was a refusal.
+    ASSERT_TRUE(sendDatagram(query));
+    EXPECT_EQ(1, receiveAnswers(1000));
+    EXPECT_EQ(1u, serverEvents.count(ServerEvent::Query));
+    enet_socket_destroy(socket);
+}
+
+TEST_F(NetSessionServerTest, disconnectsReachBothEnds)
+{
+    ClientRecorder leaving, kicked, staying, alsoStaying;
+    NetSessionClient leavingClient(leaving), kickedClient(kicked), stayingClient(staying),
+        alsoStayingClient(alsoStaying);
+    ASSERT_TRUE(join(leavingClient, leaving, u"Leaving"));
+    ASSERT_TRUE(join(kickedClient, kicked, u"Kicked"));
+    ASSERT_TRUE(join(stayingClient, staying, u"Staying"));
+    ASSERT_TRUE(join(alsoStayingClient, alsoStaying, u"Also staying"));
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Create, 4));
+
+    leavingClient.close();
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Destroy, 1));
+    EXPECT_EQ(serverEvents.playerNamed(u"Leaving"), serverEvents.snapshot().back().player);
+
+    ASSERT_EQ(NetResult::Ok, server.destroyClient(serverEvents.playerNamed(u"Kicked")));
+    ASSERT_TRUE(kicked.waitFor([&] { return !kicked.terminations.empty(); }));
+    EXPECT_EQ(NetTerminateReason::ConnectionLost, kicked.terminations[0]);
+    ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Destroy, 2));
+    EXPECT_EQ(serverEvents.playerNamed(u"Kicked"), serverEvents.snapshot().back().player);
+    EXPECT_EQ(NetResult::NoSuchPlayer, server.destroyClient(serverEvents.playerNamed(u"Kicked")));
+
+    server.close();
+    EXPECT_FALSE(server.isHosting());
+    for (ClientRecorder* events : {&staying, &alsoStaying})
+    {
+        ASSERT_TRUE(events->waitFor([&] { return !events->terminations.empty(); }));
+        EXPECT_EQ(NetTerminateReason::HostEnded, events->terminations[0]);
+    }
+    EXPECT_EQ(1u, kicked.terminations.size());
+    EXPECT_TRUE(leaving.terminations.empty());
+}
+
+TEST_F(NetSessionServerTest, noHandlerCallAfterCloseReturns)
+{
+    std::atomic<bool> closed{false};
+    std::atomic<int> late{0};
+    std::atomic<int> handled{0};
+    serverEvents.onBlock = [&](NetPlayerId, const std::uint8_t*, std::size_t) {
+        if (closed)
+            ++late;
+        ++handled;
+    };
+    ClientRecorder events;
+    NetSessionClient client(events);
+    ASSERT_TRUE(join(client, events, u"Busy"));
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        const std::vector<std::uint8_t> block(200, 1);
+        while (!stop && client.send(block.data(), block.size()) == NetResult::Ok)
+        {
+        }
+    });
+    // Close while blocks are still being handled.
+    ASSERT_TRUE(serverEvents.waitFor([&] { return handled.load() > 100; }));
+    server.close();
+    closed = true;
+    ASSERT_TRUE(events.waitFor([&] { return !events.terminations.empty(); }));
+    stop = true;
+    sender.join();
+    EXPECT_EQ(0, late.load());
+}
+
+TEST_F(NetSessionServerTest, closeFromInsideTheHandlerIsRefused)
+{
+    std::atomic<int> result{-1};
+    serverEvents.onBlock = [&](NetPlayerId, const std::uint8_t*, std::size_t) {
+        result = static_cast<int>(server.close());
+    };
+    ClientRecorder events;
+    NetSessionClient client(events);
+    ASSERT_TRUE(join(client, events, u"Closer"));
+    const std::uint8_t byte = 1;
+    ASSERT_EQ(NetResult::Ok, client.send(&byte, 1));
+    ASSERT_TRUE(serverEvents.waitFor([&] { return result.load() != -1; }));
+    EXPECT_EQ(static_cast<int>(NetResult::WrongThread), result.load());
+    EXPECT_TRUE(server.isHosting());
+}
+
+TEST_F(NetSessionServerTest, hostingTwiceOnOnePortFails)
+{
+    ServerRecorder otherEvents;
+    NetSessionServer other(otherEvents);
+    EXPECT_EQ(NetResult::SocketFailed, other.host(server.getPort(), u"Other", makeDescription(1)));
+    EXPECT_EQ(NetResult::AlreadyActive, server.host(0, u"Again", makeDescription(1)));
+}
