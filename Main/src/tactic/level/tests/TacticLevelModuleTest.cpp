@@ -368,3 +368,35 @@ TEST_F(TacticLevelModuleTest, forcedEnvironmentKeepsItsName)
     EXPECT_TRUE(module.isEnvironmentForced());
     EXPECT_EQ("Storm", module.getEnvName());
 }
+
+TEST_F(TacticLevelModuleTest, chatAndALeavingPlayerFromTheNetworkThreadShowAfterTheNextFrame)
+{
+    gTacticLevelText.clear();
+    env.level.env.provider.resources["TacticLevel.st"] =
+        tableBytes(u"; table\r\nIDS_PLAYER_DISCONNECTED\r\nhas left the battle\r\n");
+    TacticLevelModule& module = env.make();
+    std::thread network([&module] {
+        module.chat(u"Kenji", u"hello");
+        module.playerRemoved(u"Ayumi");
+    });
+    network.join();
+    EXPECT_EQ(u"", LevelEnvironment::caption("TL/Main/Message0"));
+    module.frameStarted(Ogre::FrameEvent());
+    EXPECT_EQ(u"[Kenji] hello\n", LevelEnvironment::caption("TL/Main/Message0"));
+    EXPECT_EQ(u"Ayumi has left the battle", LevelEnvironment::caption("TL/Main/Message1"));
+    EXPECT_EQ(Ogre::ColourValue::Green, LevelEnvironment::element("TL/Main/Message0")->getColour());
+    EXPECT_EQ(Ogre::ColourValue(1, 0, 1, 1), LevelEnvironment::element("TL/Main/Message1")->getColour());
+    gTacticLevelText.clear();
+}
+
+TEST_F(TacticLevelModuleTest, showTextAddsTheTacticalTextInRed)
+{
+    gTacticLevelText.clear();
+    TacticLevelModule& module = env.make();
+    module.showText("IDS_UNKNOWN_HINT", 16);
+    const auto lines = module.getMessageLines().getLines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(u"IDS_UNKNOWN_HINT", lines[0].text);
+    EXPECT_EQ(16, lines[0].lineId);
+    EXPECT_EQ(Ogre::ColourValue::Red, lines[0].colour);
+}
