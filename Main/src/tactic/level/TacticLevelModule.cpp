@@ -7,6 +7,7 @@
 #include "MemoryStats.h"
 #include "MessageBox.h"
 #include "OverlayAccess.h"
+#include "ProgressBar.h"
 #include "Profile.h"
 #include "QuillmarApplication.h"
 #include "TLModuleServices.h"
@@ -22,6 +23,7 @@
 #include "OgreExt/WideText.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayElement.h>
 #include <OgreRenderTarget.h>
 #include <OgreRoot.h>
@@ -265,10 +267,9 @@ void TacticLevelModule::setForceEnvironment(const std::string& name)
     mEnvName = name;
 }
 
-// The progress bar of the battle's loading joins with activation.
 bool TacticLevelModule::isLoadingProgressVisible() const
 {
-    return false;
+    return mLoadingProgress != nullptr && mLoadingProgress->isVisible();
 }
 
 SelectionRectangle* TacticLevelModule::getScriptRectangle() const
@@ -320,6 +321,12 @@ void TacticLevelModule::openChatLine(OgreExt::KeyEvent* event)
 {
     mChatInputArea->setCaption(Ogre::DisplayString());
     mChatInputArea->show();
+    // Children draw in the order they were added: the last one is in front.
+    if (Ogre::OverlayContainer* parent = mChatInputArea->getParent())
+    {
+        parent->removeChild(mChatInputArea->getName());
+        parent->addChild(mChatInputArea);
+    }
     if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
         processor->getDispatcher().enforceKeyTarget(OgreExt::GuiElement::from(mChatInputArea));
     event->consume();

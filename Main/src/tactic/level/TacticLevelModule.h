@@ -39,6 +39,7 @@ namespace OgreExt
 class InputReader;
 }
 
+class CProgressBar;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
@@ -253,6 +254,7 @@ private:
     std::int32_t mOnFrameStartedCount = 0;
     std::int32_t mFrameCounter = 4;
     bool mUpdateAI = false;
+    CProgressBar* mLoadingProgress = nullptr;   // the battle's loading bar on "TL/Main", made by activation
     float mSunShininess = 1000.0f;
     float mSunShininessHC = 0.05f;
     bool mAdjustSunShininess = false;

@@ -1,6 +1,7 @@
 #include "TacticLevelModule.h"
 
 #include "LinesManager.h"
+#include "MemoryStats.h"
 #include "Profile.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
@@ -12,6 +13,7 @@
 
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -399,4 +401,25 @@ TEST_F(TacticLevelModuleTest, showTextAddsTheTacticalTextInRed)
     EXPECT_EQ(u"IDS_UNKNOWN_HINT", lines[0].text);
     EXPECT_EQ(16, lines[0].lineId);
     EXPECT_EQ(Ogre::ColourValue::Red, lines[0].colour);
+}
+
+TEST_F(TacticLevelModuleTest, startupStatisticsCountTheBattleScenesNodesWhileTheModuleLives)
+{
+    TacticLevelModule& module = env.make();
+    MemoryStats stats;
+    stats.restart();
+    Ogre::SceneNode* root = module.getSceneManager()->getRootSceneNode();
+    root->createChildSceneNode()->createChildSceneNode();
+    stats.report("Battle");
+    EXPECT_TRUE(log().contains("SceneNodes added: 2"));
+
+    // Without the module the scene is nobody's to count.
+    env.module.reset();
+    log().lines.clear();
+    MemoryStats after;
+    after.restart();
+    root->createChildSceneNode();
+    after.report("No battle");
+    EXPECT_TRUE(log().contains("SceneNodes added: 0"));
+    root->removeAndDestroyAllChildren();
 }
