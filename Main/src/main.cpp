@@ -3,7 +3,9 @@
 // then hands over to runGame with the game modules that exist.
 
 #include "GameEntry.h"
+#include "GameModuleManager.h"
 #include "QuillmarApplication.h"
+#include "TacticLevelModule.h"
 
 #include <filesystem>
 #include <string>
@@ -39,7 +41,9 @@ int main(int argc, char** argv)
 {
     std::error_code error;
     std::filesystem::current_path(programFolder(argc > 0 ? argv[0] : nullptr), error);
-    // No level module exists yet: the initialisation script runs, and a
-    // request for a module ends the run with the engine exception -1.
-    return runGame(joinArguments(argc, argv), [](QuillmarApplication&) {});
+    // The tactical level is made once here and lives until shutdown.
+    return runGame(joinArguments(argc, argv), [](QuillmarApplication& application) {
+        application.getModuleManager()->addModule(
+            SharedRef<GameModule>(new TacticLevelModule(application.getRootRef())));
+    });
 }

@@ -35,6 +35,10 @@ public:
     // under GL, kept so modules can rebuild device resources where they are.
     virtual void _onDeviceLost() {}
     virtual void _onDeviceRestored() {}
+    // The module's own active flag, for the modules that keep one (the main
+    // menu: its background battle runs inside the tactical module, which must
+    // know whose frames these are).  The others answer false.
+    virtual bool isActive() const { return false; }
 
     const std::string& getName() const { return mName; }
 

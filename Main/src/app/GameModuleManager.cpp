@@ -50,6 +50,12 @@ SharedRef<GameModule> GameModuleManager::getModule(const std::string& name) cons
     return found == mModules.end() ? SharedRef<GameModule>() : found->second;
 }
 
+bool GameModuleManager::isModuleFlaggedActive(const std::string& name) const
+{
+    auto found = mModules.find(name);
+    return found != mModules.end() && found->second->isActive();
+}
+
 std::string GameModuleManager::getActiveModuleName() const
 {
     return mCurrentModule ? mCurrentModule->getName() : std::string();

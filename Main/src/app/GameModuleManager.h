@@ -32,6 +32,8 @@ public:
     void addModule(const SharedRef<GameModule>& module);
     // Null when not registered.
     SharedRef<GameModule> getModule(const std::string& name) const;
+    // The active flag of the module of that name; false when none is registered.
+    bool isModuleFlaggedActive(const std::string& name) const;
     // Empty when no module is current.
     std::string getActiveModuleName() const;
 

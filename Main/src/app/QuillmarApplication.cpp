@@ -552,6 +552,11 @@ const AttributeRef& QuillmarApplication::getConfigValue(const std::string& path)
     return findConfigValue(mConfig, path);
 }
 
+bool QuillmarApplication::isMainMenuActive() const
+{
+    return mModuleManager && mModuleManager->isModuleFlaggedActive("MainMenu");
+}
+
 float QuillmarApplication::getHintDelay() const
 {
     return static_cast<float>(getFloatValue(getConfigValue("HintDelay"), 1.0));

@@ -117,6 +117,8 @@ public:
     void setCursorPosition(float x, float y);
     KeyTracker* getKeyTracker() const { return mKeyTracker.get(); }
     KeyBinder* getKeyBinder() const { return mKeyBinder.get(); }
+    // Null before createInput.
+    OgreExt::InputReader* getInputReader() const { return mInputReader; }
 
     // The player's profile chosen at start-up; null when there is none.
     Profile* getCurrentProfile() const;
@@ -134,6 +136,8 @@ public:
     const SharedRef<Ogre::Root>& getRootRef() const { return mRoot; }
     Ogre::RenderWindow* getWindow() const { return mWindow; }
     GameModuleManager* getModuleManager() const { return mModuleManager.get(); }
+    // The "MainMenu" module's active flag; false while none is registered.
+    bool isMainMenuActive() const;
     ScriptManager* getScriptManager() const { return mScriptManager; }
     MediaCenter* getMediaCenter() const { return mMediaCenter.get(); }
     OgreExt::EventProcessor* getEventProcessor() const { return mEventProcessor.get(); }

@@ -124,12 +124,14 @@ public:
         nextName = name;
     }
     bool paused() override { return isPaused; }
+    bool isActive() const override { return activeFlag; }
     void _onDeviceLost() override { journal.push_back("lost " + mName); }
 
     Journal& journal;
     std::function<void(int)> onFrame;
     int frames = 0;
     bool isPaused = false;
+    bool activeFlag = false;
     bool switchRequested = false;
     std::string nextName;
     static int destroyed;
@@ -210,6 +212,22 @@ TEST(GameModuleManager, registersAndLooksUpModulesByName)
     SharedRef<TestModule> replacement = f.add("StrategLevel");
     EXPECT_EQ(f.manager.getModule("StrategLevel").get(), replacement.get());
     EXPECT_EQ(f.sink.lines.back(), "1 GameModuleManager::addModule: Game module 'StrategLevel' registered");
+}
+
+// The flag is the module's own: being current in the manager does not set it.
+TEST(GameModuleManager, flaggedActiveAnswersTheRegisteredModulesOwnFlag)
+{
+    Fixture f;
+    EXPECT_FALSE(f.manager.isModuleFlaggedActive("MainMenu"));
+    SharedRef<TestModule> menu = f.add("MainMenu");
+    SharedRef<TestModule> tactic = f.add("TacticLevel");
+    tactic->activeFlag = true;
+    f.manager.activate("MainMenu");
+    EXPECT_FALSE(f.manager.isModuleFlaggedActive("MainMenu"));
+    menu->activeFlag = true;
+    EXPECT_TRUE(f.manager.isModuleFlaggedActive("MainMenu"));
+    EXPECT_TRUE(f.manager.isModuleFlaggedActive("TacticLevel"));
+    EXPECT_FALSE(f.manager.isModuleFlaggedActive("StrategLevel"));
 }
 
 TEST(GameModuleManager, startWithoutRequestReturnsAtOnceSilently)

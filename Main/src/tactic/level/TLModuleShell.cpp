@@ -1,0 +1,23 @@
+#include "TLModuleShell.h"
+
+#include "QuillmarApplication.h"
+
+AttributeRef TLApplicationShell::getConfigValue(const std::string& path) const
+{
+    return theQMApp ? theQMApp->getConfigValue(path) : AttributeRef();
+}
+
+Profile* TLApplicationShell::getCurrentProfile() const
+{
+    return theQMApp ? theQMApp->getCurrentProfile() : nullptr;
+}
+
+bool TLApplicationShell::isMainMenuActive() const
+{
+    return theQMApp && theQMApp->isMainMenuActive();
+}
+
+OgreExt::InputReader* TLApplicationShell::getInputReader() const
+{
+    return theQMApp ? theQMApp->getInputReader() : nullptr;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Attribute.h"
+
+#include <string>
+
+class Profile;
+
+namespace OgreExt
+{
+class InputReader;
+}
+
+// What the tactical level module asks of the application shell: its
+// configuration, the player's profile, whether the main menu is the active
+// module and the input reader.  The game's shell is TLApplicationShell; tests
+// give their own.  Main thread only.
+class TLModuleShell
+{
+public:
+    virtual ~TLModuleShell() = default;
+
+    // The stored value at a dotted path; null when it is missing.
+    virtual AttributeRef getConfigValue(const std::string& path) const = 0;
+    // Null when no profile was chosen.
+    virtual Profile* getCurrentProfile() const = 0;
+    virtual bool isMainMenuActive() const = 0;
+    // Null when the shell has no input.
+    virtual OgreExt::InputReader* getInputReader() const = 0;
+};
+
+// The shell of the running game (`theQMApp`); before the application exists
+// it answers as a shell with nothing set up.
+class TLApplicationShell : public TLModuleShell
+{
+public:
+    AttributeRef getConfigValue(const std::string& path) const override;
+    Profile* getCurrentProfile() const override;
+    bool isMainMenuActive() const override;
+    OgreExt::InputReader* getInputReader() const override;
+};

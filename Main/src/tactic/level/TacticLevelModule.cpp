@@ -1,0 +1,349 @@
+#include "TacticLevelModule.h"
+
+#include "ConfigValues.h"
+#include "KeyBinder.h"
+#include "LinesManager.h"
+#include "Log.h"
+#include "MemoryStats.h"
+#include "MessageBox.h"
+#include "OverlayAccess.h"
+#include "ProgressBar.h"
+#include "Profile.h"
+#include "QuillmarApplication.h"
+#include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
+
+#include "OgreExt/EventProcessor.h"
+#include "OgreExt/Exception.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/KeyCode.h"
+#include "OgreExt/KeyEvent.h"
+#include "OgreExt/RenderStatistics.h"
+#include "OgreExt/SceneTypes.h"
+#include "OgreExt/WideText.h"
+
+#include <OgreCamera.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayElement.h>
+#include <OgreRenderTarget.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+TacticLevelModule* theTacticLevelModule = nullptr;
+
+namespace
+{
+const char* const CONSTRUCTOR = "TacticLevelModule::TacticLevelModule";
+const float DEFAULT_ASPECT = 1.3333334f;
+const Ogre::Vector3 PLAYER_CAMERA_POSITION(0.0f, 1100.0f, 0.0f);
+const Ogre::Vector3 PLAYER_CAMERA_TARGET(0.0f, 1000.0f, 0.0f);
+
+// The scene's camera of that name, made (on a node of its own under the root
+// node) when missing.
+Ogre::Camera* findOrCreateCamera(Ogre::SceneManager& scene, const std::string& name, bool& created)
+{
+    created = !scene.hasCamera(name);
+    if (!created)
+        return scene.getCamera(name);
+    Ogre::Camera* camera = scene.createCamera(name);
+    scene.getRootSceneNode()->createChildSceneNode(name + "Node")->attachObject(camera);
+    return camera;
+}
+}
+
+TacticLevelModule::TacticLevelModule(const SharedRef<Ogre::Root>& root, std::unique_ptr<TLModuleShell> shell)
+    : GameModule(root, MODULE_NAME), mShell(shell ? std::move(shell) : std::make_unique<TLApplicationShell>())
+{
+    theTacticLevelModule = this;
+    // A constructor that throws runs no destructor: the pointer must not
+    // outlive the half-made module.
+    try
+    {
+        construct();
+    }
+    catch (...)
+    {
+        theTacticLevelModule = nullptr;
+        throw;
+    }
+}
+
+void TacticLevelModule::construct()
+{
+    setDebugControlUnits(false);
+    findRenderWindow();
+    mScriptFunctions = std::make_unique<TLScriptFunctions>(this);
+    mPlayerUnitArr.fill(nullptr);
+    mPreviousPlayerUnitName.clear();
+    mInputReader = mShell->getInputReader();
+    readConfiguration();
+    mSceneManager = OgreExt::SceneTypes::getSceneManager(root(), OgreExt::SceneTypes::EXTERIOR_FAR);
+    OgreExt::SceneTypes::setMinDist(1000.0f);
+    OgreExt::SceneTypes::setKDist(500.0f);
+    mMissionsText.readFile("res://MissionsText.tt", true);
+    mChatInputArea = findOverlayElement("TL/Main/ChatInputArea");
+    Ogre::SceneManager* scene = mSceneManager;
+    MemoryStats::setSceneNodeCounter([scene](int& count) {
+        count = static_cast<int>(OgreExt::RenderStatistics::countSceneNodes(scene));
+        return true;
+    });
+}
+
+void TacticLevelModule::findRenderWindow()
+{
+    // The engine refuses the look-up outright while no render system runs.
+    Ogre::Root& engine = root();
+    mRenderWindow = engine.getRenderSystem() ? engine.getRenderTarget(g_RenderWindowName) : nullptr;
+    if (mRenderWindow == nullptr)
+        QM_THROW(7, "Cannot find render window!!!", CONSTRUCTOR);
+}
+
+void TacticLevelModule::readConfiguration()
+{
+    mConfig = mShell->getConfigValue("TLevel");
+    mNetworkLogging = getBoolValue(findConfigValue(mConfig, "NetworkLogging"), false);
+}
+
+TacticLevelModule::~TacticLevelModule()
+{
+    if (mActivated && !mDeactivated)
+        deactivate();
+    mScriptFunctions.reset();
+    // Made here only when no other level had made one; nobody else frees it.
+    if (mLinesManager != nullptr && theLinesManager == mLinesManager)
+        delete mLinesManager;
+    mLinesManager = nullptr;
+    MemoryStats::setSceneNodeCounter(MemoryStats::SceneNodeCounter());
+    if (theTacticLevelModule == this)
+        theTacticLevelModule = nullptr;
+}
+
+Ogre::Root& TacticLevelModule::root() const
+{
+    return mRoot ? *mRoot : Ogre::Root::getSingleton();
+}
+
+bool TacticLevelModule::frameStarted(const Ogre::FrameEvent&)
+{
+    updateMessageLines();
+    return true;
+}
+
+bool TacticLevelModule::skipParticles()
+{
+    return mPaused || mRenderWindow == nullptr || !mRenderWindow->isActive();
+}
+
+void TacticLevelModule::setMyPlayer(int player)
+{
+    mMyPlayerNum = player;
+    logInfo("TacticLevelModule::setMyPlayer", "MyPlayer = " + std::to_string(player));
+}
+
+bool TacticLevelModule::areEnemies(int a, int b) const
+{
+    if (a == b)
+        return false;
+    if (!hasNetClient() || mShell->isMainMenuActive())
+        return true;
+    if (a < 0 || a >= PLAYER_SLOTS || b < 0 || b >= PLAYER_SLOTS)
+        return false;
+    // Teams of a network game come with the network battle parameters.
+    return false;
+}
+
+bool TacticLevelModule::isPlayerUnit(const TLUnit* unit) const
+{
+    if (unit == nullptr)
+        return false;
+    for (const TLUnit* playerUnit : mPlayerUnitArr)
+        if (playerUnit == unit)
+            return true;
+    return false;
+}
+
+bool TacticLevelModule::hasTechnology(int index, const std::string& name) const
+{
+    const int slot = clampTo8(index);
+    if (hasNetClient())
+        return false;
+    return mTechnologies[slot].count(name) != 0;
+}
+
+void TacticLevelModule::addTechnology(int index, const std::string& name)
+{
+    mTechnologies[clampTo8(index)].insert(name);
+}
+
+// Network games name their players after the client's player list, which
+// joins with the network layer; here every game is single play.
+StringW TacticLevelModule::getPlayerName(int player, bool) const
+{
+    if (player == mMyPlayerNum)
+    {
+        const Profile* profile = mShell->getCurrentProfile();
+        return profile ? profile->getName() : StringW();
+    }
+    return getTacticLevelText("IDS_NETWORK_AI_PLAYER");
+}
+
+TLUIUnitBar* TacticLevelModule::getUnitBar(int player) const
+{
+    const int count = static_cast<int>(mUnitBar.size());
+    if (player < count)
+    {
+        if (player >= 0)
+            return mUnitBar[static_cast<std::size_t>(player)];
+        if (count > 8)
+            return mUnitBar[8];
+    }
+    logError("TacticLevelModule::getUnitBar", "playerId >= (int)mUnitBar.size(); playerId: " + std::to_string(player));
+    return nullptr;
+}
+
+void TacticLevelModule::setDebugControlUnits(bool on)
+{
+    mDebugControlUnits = on && !hasNetClient();
+    if (KeyBinder* binder = KeyBinder::getSingletonPtr())
+        binder->setGroupActive(ADD_UNITS_KEY_GROUP, mDebugControlUnits);
+    logInfo("TacticLevelModule::setDebugControlUnits",
+            std::string("Debug controls: ") + (mDebugControlUnits ? "ENABLED" : "DISABLED"));
+}
+
+void TacticLevelModule::addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour)
+{
+    mMessages.addMessage(text, lineId, colour);
+}
+
+void TacticLevelModule::showText(const std::string& key, int lineId)
+{
+    addMessage(getTacticLevelText(key), lineId, Ogre::ColourValue::Red);
+}
+
+void TacticLevelModule::chat(const StringW& senderName, const StringW& text)
+{
+    addMessage(u"[" + senderName + u"] " + text + u"\n", -1, Ogre::ColourValue::Green);
+}
+
+void TacticLevelModule::playerRemoved(const StringW& playerName)
+{
+    addMessage(playerName + u" " + getTacticLevelText("IDS_PLAYER_DISCONNECTED"), -1, Ogre::ColourValue(1, 0, 1, 1));
+}
+
+void TacticLevelModule::playersChanged()
+{
+    std::lock_guard<std::mutex> lock(mStateLock);
+    mPlayersChanged = true;
+}
+
+void TacticLevelModule::sessionTerminated()
+{
+    std::lock_guard<std::mutex> lock(mStateLock);
+    mSessionTerminated = 1;
+}
+
+void TacticLevelModule::getPlayersChanged(bool& value) const
+{
+    std::lock_guard<std::mutex> lock(mStateLock);
+    value = mPlayersChanged;
+}
+
+void TacticLevelModule::getSessionTerminated(std::int32_t& value) const
+{
+    std::lock_guard<std::mutex> lock(mStateLock);
+    value = mSessionTerminated;
+}
+
+void TacticLevelModule::notifyRegisteredObjects(int value)
+{
+    for (TLModuleObserver* object : mRegisteredObjects)
+        object->onModuleNotice(value);
+}
+
+void TacticLevelModule::setForceEnvironment(const std::string& name)
+{
+    mForceEnvironment = true;
+    mEnvName = name;
+}
+
+bool TacticLevelModule::isLoadingProgressVisible() const
+{
+    return mLoadingProgress != nullptr && mLoadingProgress->isVisible();
+}
+
+SelectionRectangle* TacticLevelModule::getScriptRectangle() const
+{
+    return mScriptFunctions ? &mScriptFunctions->getSelectionRect() : nullptr;
+}
+
+void TacticLevelModule::createCameras()
+{
+    if (mSceneManager == nullptr)
+        return;
+    Profile* profile = mShell->getCurrentProfile();
+    const float aspect = profile ? profile->getVideoModeAspect(MODULE_NAME) : DEFAULT_ASPECT;
+    bool created = false;
+    mCamera = findOrCreateCamera(*mSceneManager, "PlayerCam", created);
+    mCamera->setAspectRatio(aspect);
+    mReflectionCamera = findOrCreateCamera(*mSceneManager, "ReflectionCam", created);
+    if (created)
+    {
+        mReflectionCamera->getParentSceneNode()->setFixedYawAxis(false, Ogre::Vector3::UNIT_Y);
+        mReflectionCamera->enableReflection(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f));
+        mReflectionCamera->setAspectRatio(aspect);
+    }
+    Ogre::SceneNode* node = mCamera->getParentSceneNode();
+    node->setPosition(PLAYER_CAMERA_POSITION);
+    node->lookAt(PLAYER_CAMERA_TARGET, Ogre::Node::TS_WORLD, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    mCamera->setNearClipDistance(20.0f);
+    mCamera->setFarClipDistance(25000.0f);
+}
+
+void TacticLevelModule::createLinesManager()
+{
+    if (theLinesManager == nullptr)
+        mLinesManager = new LinesManager();
+}
+
+void TacticLevelModule::keyClicked(OgreExt::KeyEvent* event)
+{
+    if (event == nullptr || event->isConsumed() || mShell->isMainMenuActive() || msgBoxShown()
+        || isMissionInfoVisible() || mIsInterfaceDisabledByScript || event->getKey() != OgreExt::KC_T
+        || !hasNetClient() || mChatInputArea == nullptr || mChatInputArea->isVisible())
+        return;
+    openChatLine(event);
+}
+
+// The typed line goes out with Enter (the hot keys); until then the hot keys
+// stay off, so the letters typed do not command the battle.
+void TacticLevelModule::openChatLine(OgreExt::KeyEvent* event)
+{
+    mChatInputArea->setCaption(Ogre::DisplayString());
+    mChatInputArea->show();
+    // Children draw in the order they were added: the last one is in front.
+    if (Ogre::OverlayContainer* parent = mChatInputArea->getParent())
+    {
+        parent->removeChild(mChatInputArea->getName());
+        parent->addChild(mChatInputArea);
+    }
+    if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
+        processor->getDispatcher().enforceKeyTarget(OgreExt::GuiElement::from(mChatInputArea));
+    event->consume();
+    mIsInterfaceDisabledByScript = true;
+}
+
+int getMyPlayerNum()
+{
+    return theTacticLevelModule->getMyPlayerNum();
+}
+
+int getMySidePlayerNum()
+{
+    return theTacticLevelModule->getMySidePlayerNum();
+}
+
+bool isNetworkLogging(const TacticLevelModule& module)
+{
+    return module.hasNetClient() && module.getNetworkLoggingSetting();
+}

@@ -1,0 +1,305 @@
+#pragma once
+
+#include "Attribute.h"
+#include "GameModule.h"
+#include "TLMessageLines.h"
+#include "TLModuleShell.h"
+#include "TLScriptHost.h"
+#include "TextConvert.h"
+#include "TextTable.h"
+
+#include "OgreExt/KeyListener.h"
+
+#include <OgreColourValue.h>
+#include <OgreRenderQueueListener.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreVector.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class Camera;
+class OverlayElement;
+class RenderTarget;
+class SceneManager;
+class SceneNode;
+}
+
+namespace OgreExt
+{
+class InputReader;
+}
+
+class CProgressBar;
+class LinesManager;
+class SelectionRectangle;
+class TLScriptFunctions;
+class TLUIUnitBar;
+class TLUnit;
+
+// What registers with the module to hear its notices.
+class TLModuleObserver
+{
+public:
+    virtual ~TLModuleObserver() = default;
+    virtual void onModuleNotice(int value) = 0;
+};
+
+// The game module of a tactical battle, made once at start-up, registered as
+// "TacticLevel" and alive until shutdown; between battles it stays empty.
+// Every tactical part reaches it through `theTacticLevelModule` for the local
+// player, the players' relations, the tactical texts, the cameras, the message
+// lines and the managers it owns.  Main thread only, except the operations
+// marked as safe from the network client's notification thread.
+class TacticLevelModule : public GameModule,
+                          public Ogre::RenderQueueListener,
+                          public Ogre::RenderTargetListener,
+                          public OgreExt::KeyListener,
+                          public TLScriptHost
+{
+public:
+    static constexpr const char* MODULE_NAME = "TacticLevel";
+    static constexpr const char* ADD_UNITS_KEY_GROUP = "TL/BINDKEYS/ADDUNITS";
+    static constexpr int PLAYER_SLOTS = 8;   // players 0 to 7
+    static constexpr int LINE_GAME_SPEED = 12;
+    static constexpr int LINE_SKIP_HINT = 29;
+
+    // Throws the engine exception 7 when the engine has no render window of
+    // the application's name; the singleton is then null again.  A null root
+    // stands for the engine's one root; a null shell for the running game's.
+    explicit TacticLevelModule(const SharedRef<Ogre::Root>& root, std::unique_ptr<TLModuleShell> shell = nullptr);
+    ~TacticLevelModule() override;
+
+    // GameModule.  A battle is built by activation; until it exists these
+    // keep the module empty.
+    void activate() override {}
+    void deactivate() override {}
+    bool frameStarted(const Ogre::FrameEvent& event) override;
+    void deactivateOnNextFrame(const std::string& name) override { mActivateThis = name; }
+    bool paused() override { return mPaused; }
+    bool skipParticles() override;
+
+    // The chat line: T opens it while a network game runs.
+    void keyClicked(OgreExt::KeyEvent* event) override;
+
+    // TLScriptHost
+    Ogre::Vector3 getAttackersWithdrawingDirection() const override { return mAttackersWithdrawingDirection; }
+    void setAttackersWithdrawingDirection(const Ogre::Vector3& d) override { mAttackersWithdrawingDirection = d; }
+    Ogre::Vector3 getDefendersWithdrawingDirection() const override { return mDefendersWithdrawingDirection; }
+    void setDefendersWithdrawingDirection(const Ogre::Vector3& d) override { mDefendersWithdrawingDirection = d; }
+    Ogre::RenderTarget* getMainRenderTarget() const override { return mRenderWindow; }
+    Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
+
+    // Players.  Player numbers run 0 to 7; lookups clamp as noted.
+    int getMyPlayerNum() const { return mMyPlayerNum; }
+    int getMySidePlayerNum() const { return mCooperative ? 0 : mMyPlayerNum; }
+    int getMyPlayerNumForSide(bool side) const { return side && mCooperative ? 0 : mMyPlayerNum; }
+    int getPlayerCount() const { return mPlayerCount; }
+    void setMyPlayer(int player);
+    // In a cooperative game every human player commands side 0.
+    void setCooperative(bool cooperative) { mCooperative = cooperative; }
+    bool isCooperative() const { return mCooperative; }
+    bool areEnemies(int a, int b) const;
+    // Outside 0 to 8: slot 8.
+    TLUnit* getPlayerUnit(int index) const { return mPlayerUnitArr[clampTo8(index)]; }
+    void setPlayerUnit(int index, TLUnit* unit) { mPlayerUnitArr[clampTo8(index)] = unit; }
+    bool isPlayerUnit(const TLUnit* unit) const;
+    // Outside 0 to 7: flag 7.
+    bool isDeployMode(int player) const { return mIsDeployMode[clampTo7(player)] != 0; }
+    // Only the flag; the placer and the pause follow in the full switch.
+    void setDeployModeFlag(int player, bool on) { mIsDeployMode[clampTo7(player)] = on ? 1 : 0; }
+    bool isRetreatingDisabled() const { return mRetreatingDisabled; }
+    bool getNetworkLoggingSetting() const { return mNetworkLogging; }
+    bool hasTechnology(int index, const std::string& name) const;
+    void addTechnology(int index, const std::string& name);
+    // The local player's profile name in single play, the computer's text for
+    // the other players.
+    StringW getPlayerName(int player, bool side) const;
+    // Null (logged) for a player past the bars; a negative player is bar 8.
+    TLUIUnitBar* getUnitBar(int player) const;
+    // Not owned: activation makes the bars, one per player slot.
+    void setUnitBars(const std::vector<TLUIUnitBar*>& bars) { mUnitBar = bars; }
+
+    // Debug controls: the player may command every unit.  Never in a
+    // network game.
+    void setDebugControlUnits(bool on);
+    bool getDebugControlUnits() const { return mDebugControlUnits; }
+
+    // Message lines and log.  Safe from any thread.
+    void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour);
+    // The tactical text of the key, in red.
+    void showText(const std::string& key, int lineId);
+    // A chat line from a player: "[name] text" in green.
+    void chat(const StringW& senderName, const StringW& text);
+    // A player left: name and the disconnect text in magenta.
+    void playerRemoved(const StringW& playerName);
+    // Main thread, once per frame.
+    void updateMessageLines() { mMessages.update(mPaused); }
+    void showMessageLog(bool show) { mMessages.showMessageLog(show); }
+    TLMessageLines& getMessageLines() { return mMessages; }
+
+    // The network client reports these from its own thread.
+    void playersChanged();
+    void sessionTerminated();
+    void getPlayersChanged(bool& value) const;
+    void getSessionTerminated(std::int32_t& value) const;
+
+    // Observers are not owned; each unregisters itself before it goes.
+    void registerObject(TLModuleObserver* object) { mRegisteredObjects.insert(object); }
+    void unregisterObject(TLModuleObserver* object) { mRegisteredObjects.erase(object); }
+    void notifyRegisteredObjects(int value);
+
+    void setMapToLoad(const std::string& map) { mMapToLoad = map; }
+    const std::string& getMapToLoad() const { return mMapToLoad; }
+    void setForceEnvironment(const std::string& name);
+    bool isEnvironmentForced() const { return mForceEnvironment; }
+    const std::string& getEnvName() const { return mEnvName; }
+    void setPaused(bool paused) { mPaused = paused; }
+    bool isInterfaceDisabledByScript() const { return mIsInterfaceDisabledByScript; }
+    const TextTable& getMissionsText() const { return mMissionsText; }
+    const AttributeRef& getConfig() const { return mConfig; }
+    bool isLoadingProgressVisible() const;
+    SelectionRectangle* getScriptRectangle() const;
+    TLScriptFunctions* getScriptFunctions() const { return mScriptFunctions.get(); }
+
+    // The network client is not built yet; until it is, every game is single
+    // play.
+    bool hasNetClient() const { return false; }
+
+    // "PlayerCam" and "ReflectionCam", made when missing.
+    void createCameras();
+    Ogre::Camera* getCamera() const { return mCamera; }
+    Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
+    // The process-wide line manager, made here when no level made one yet.
+    void createLinesManager();
+    LinesManager* getLinesManager() const { return mLinesManager; }
+
+private:
+    static int clampTo7(int index) { return index < 0 || index > 7 ? 7 : index; }
+    static int clampTo8(int index) { return index < 0 || index > 8 ? 8 : index; }
+    Ogre::Root& root() const;
+    void construct();
+    void findRenderWindow();
+    void readConfiguration();
+    void openChatLine(OgreExt::KeyEvent* event);
+
+    std::unique_ptr<TLModuleShell> mShell;
+
+    std::set<TLModuleObserver*> mRegisteredObjects;
+    bool mReflectionPaused = false;
+    double mLodFactor = 1.0;
+    bool mBombPathSfxEnabled = false;
+    bool mPilotsVoicesEnabled = false;
+    std::int32_t mGameFramesCount = 0;
+    Ogre::OverlayElement* mChatInputArea = nullptr;
+    std::int32_t mActivationMode = 0;
+    std::int32_t mPlayerCount = 0;
+    std::vector<TLUIUnitBar*> mUnitBar;
+    bool mOnlyDirectAction = false;
+    std::int32_t mReflectionWidth = 512;
+    std::int32_t mReflectionHeight = 512;
+    std::int32_t mMyPlayerNum = 0;
+    LinesManager* mLinesManager = nullptr;
+    TextTable mMissionsText;
+    std::int32_t mMode = 1;
+    std::int32_t mMyNation = 1;
+    std::string mMissionFile;
+    StringW mMissionDescr;
+    StringW mLastMessage;
+    std::int32_t mCountEntrance = 0;
+    bool mDeactivated = true;
+    bool mDebugControlUnits = false;
+    std::array<std::uint8_t, PLAYER_SLOTS> mIsDeployMode{};
+    std::array<std::uint8_t, PLAYER_SLOTS> mDeployOnReturn{};
+    Ogre::Camera* mCamera = nullptr;
+    Ogre::Camera* mReflectionCamera = nullptr;
+    Ogre::RenderTarget* mRenderWindow = nullptr;
+    OgreExt::InputReader* mInputReader = nullptr;
+    std::array<TLUnit*, PLAYER_SLOTS + 1> mPlayerUnitArr{};
+    std::string mPreviousPlayerUnitName;
+    Ogre::SceneManager* mSceneManager = nullptr;
+    AttributeRef mConfig;
+    Ogre::SceneNode* mUnitRoot = nullptr;
+    std::string mMapName;
+    bool mPaused = false;
+    Ogre::SceneNode* mSkyNode = nullptr;
+    Ogre::Vector3 mSkyDomeBias = Ogre::Vector3::ZERO;
+    Ogre::SceneNode* mWaterNode = nullptr;
+    Ogre::Vector3 mLightDirection = Ogre::Vector3::ZERO;
+    Ogre::SceneNode* mFlaresRootNode = nullptr;
+    Ogre::SceneNode* mSunRootNode = nullptr;
+    bool mSunVisible = false;
+    bool mFlaresHidden = false;
+    bool mInReflectionPass = false;
+    AttributeRef mBattleInfo;
+    std::string mMapToLoad;
+    std::string mMissionToLoad;
+    std::unique_ptr<TLScriptFunctions> mScriptFunctions;
+    bool mInterfaceRefreshPending = true;
+    std::string mActivateThis;
+    AttributeRef mSavedBattle;
+    bool mContPlayAfterWinMis = false;
+    Ogre::Vector3 mTestAirstripPoint = Ogre::Vector3::ZERO;
+    float mGameSpeed = 1.0f;
+    std::int32_t mStepDelay = 0;
+    std::int32_t mOnFrameStartedCount = 0;
+    std::int32_t mFrameCounter = 4;
+    bool mUpdateAI = false;
+    CProgressBar* mLoadingProgress = nullptr;   // the battle's loading bar on "TL/Main", made by activation
+    float mSunShininess = 1000.0f;
+    float mSunShininessHC = 0.05f;
+    bool mAdjustSunShininess = false;
+    bool mSeaInitialised = false;
+    bool mAdvancedWaterActive = false;
+    bool mReflectParticles = false;
+    bool mReflectLandscape = false;
+    bool mActivated = false;
+    Ogre::Vector3 mReflectedLightDirection = Ogre::Vector3::ZERO;
+    Ogre::ColourValue mReflectedSunColour = Ogre::ColourValue::White;
+    std::ostringstream mAITrace;
+    TLMessageLines mMessages;   // the message lines, the log and their lock
+    mutable std::mutex mStateLock;
+    Ogre::Vector3 mDirectControlPoint = Ogre::Vector3::ZERO;
+    float mMapMinX = -50000.0f;
+    float mMapMaxX = 50000.0f;
+    float mMapMinZ = -50000.0f;
+    float mMapMaxZ = 50000.0f;
+    Ogre::ColourValue mAmbientLight = Ogre::ColourValue(0.5f, 0.5f, 0.4f, 1.0f);
+    Ogre::ColourValue mDiffuseLight = Ogre::ColourValue(0.45f, 0.45f, 0.65f, 1.0f);
+    Ogre::Vector3 mAttackersWithdrawingDirection = Ogre::Vector3::UNIT_X;
+    Ogre::Vector3 mDefendersWithdrawingDirection = Ogre::Vector3::NEGATIVE_UNIT_X;
+    bool mForceEnvironment = false;
+    std::string mEnvName;
+    bool mLandingWindowEnabled = true;
+    bool mKamikazeModeEnabled = true;
+    bool mIsInterfaceDisabledByScript = false;
+    std::map<std::int32_t, std::string> mSynchroStrings;
+    std::map<std::int32_t, std::string> mMiniSynchroStrings;
+    std::map<std::int32_t, std::int32_t> mReceivedSynchroCounts;
+    bool mCooperative = false;
+    bool mNetworkLogging = false;
+    std::int32_t mBaseOwner = -1;
+    bool mRetreatingDisabled = false;
+    std::int32_t mBioBombUseCount = 0;
+    std::int32_t mSessionTerminated = 0;
+    bool mPlayersChanged = false;
+    std::array<std::set<std::string>, PLAYER_SLOTS + 1> mTechnologies;
+};
+
+extern TacticLevelModule* theTacticLevelModule;
+
+// The singleton's local player, without a range check.
+int getMyPlayerNum();
+// The side whose units the local player commands: 0 in a cooperative game.
+int getMySidePlayerNum();
+// The network log is written only in a network game with the setting on.
+bool isNetworkLogging(const TacticLevelModule& module);

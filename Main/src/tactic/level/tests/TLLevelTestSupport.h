@@ -1,0 +1,121 @@
+#pragma once
+
+#include "ConfigValues.h"
+#include "GuiTestWindow.h"
+#include "HeadlessEngine.h"
+#include "KeyBinder.h"
+#include "ObjectAttribute.h"
+#include "QuillmarApplication.h"
+#include "TLModuleShell.h"
+#include "TLScriptTestSupport.h"
+#include "TacticLevelModule.h"
+
+#include "OgreExt/SceneTypes.h"
+#include "OgreExt/WideText.h"
+
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+
+#include <memory>
+#include <string>
+
+// The shell as a test sets it up: a configuration tree, a profile, the main
+// menu's flag.
+struct FakeShell : TLModuleShell
+{
+    ObjectAttributeRef config = makeObjectAttribute("Config");
+    Profile* profile = nullptr;
+    bool mainMenu = false;
+
+    AttributeRef getConfigValue(const std::string& path) const override { return findConfigValue(config, path); }
+    Profile* getCurrentProfile() const override { return profile; }
+    bool isMainMenuActive() const override { return mainMenu; }
+    OgreExt::InputReader* getInputReader() const override { return nullptr; }
+};
+
+// A real window for the module to find, the script manager its facade
+// registers with, a key binder holding the debug controls' group, and the
+// battle screen's message elements.
+class LevelEnvironment
+{
+public:
+    LevelEnvironment() : binder(level.context)
+    {
+        if (!window.available())
+            return;
+        mPreviousWindowName = g_RenderWindowName;
+        g_RenderWindowName = GlWindowEngine::WINDOW_NAME;
+        level.context->doString("begin_group ('" + std::string(TacticLevelModule::ADD_UNITS_KEY_GROUP) +
+                                "') end_group ()");
+        makeScreen();
+    }
+    ~LevelEnvironment()
+    {
+        if (window.available())
+        {
+            module.reset();
+            g_RenderWindowName = mPreviousWindowName;
+            if (Ogre::Root::getSingleton().hasSceneManager(OgreExt::SceneTypes::EXTERIOR_FAR_NAME))
+                Ogre::Root::getSingleton().destroySceneManager(
+                    Ogre::Root::getSingleton().getSceneManager(OgreExt::SceneTypes::EXTERIOR_FAR_NAME));
+        }
+    }
+
+    bool available() const { return window.available(); }
+
+    TacticLevelModule& make()
+    {
+        auto made = std::make_unique<FakeShell>();
+        shell = made.get();
+        shell->profile = profile;
+        if (networkLogging >= 0)
+            writeNetworkLogging(networkLogging != 0);
+        module = std::make_unique<TacticLevelModule>(SharedRef<Ogre::Root>(), std::move(made));
+        return *module;
+    }
+
+    bool groupActive(const std::string& name) const
+    {
+        auto found = binder.getGroups().find(name);
+        return found != binder.getGroups().end() && found->second->active;
+    }
+    static Ogre::OverlayElement* element(const std::string& name)
+    {
+        return Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+    }
+    static StringW caption(const std::string& name)
+    {
+        return OgreExt::WideText::fromDisplay(element(name)->getCaption());
+    }
+
+    GuiTestWindow window;
+    ScriptLevelEnvironment level;
+    KeyBinder binder;
+    Profile* profile = nullptr;
+    int networkLogging = -1;   // -1: no such key
+    FakeShell* shell = nullptr;
+    std::unique_ptr<TacticLevelModule> module;
+
+private:
+    void writeNetworkLogging(bool on)
+    {
+        ObjectAttributeRef tlevel = getChildObject(shell->config, "TLevel", true);
+        getChildAttribute<BooleanAttribute>(tlevel, "NetworkLogging", true)->setValue(on);
+    }
+    void makeScreen()
+    {
+        Ogre::Overlay* main = window.overlay("TL/Main");
+        Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+        auto* panel = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", "TL/Main/Panel"));
+        main->add2D(panel);
+        for (int i = 0; i < TLMessageLines::LINE_COUNT; ++i)
+            panel->addChild(overlays.createOverlayElement("TextArea", "TL/Main/Message" + std::to_string(i)));
+        panel->addChild(overlays.createOverlayElement("TextBox", "TL/Main/ChatInputArea"));
+        auto* log = static_cast<Ogre::OverlayContainer*>(overlays.createOverlayElement("Panel", "TL/Main/MessageLog"));
+        panel->addChild(log);
+        log->addChild(overlays.createOverlayElement("TextArea", "TL/Main/MessageLog/Text"));
+        log->hide();
+    }
+
+    std::string mPreviousWindowName;
+};
