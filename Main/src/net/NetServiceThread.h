@@ -4,6 +4,7 @@
 
 #include <enet/enet.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,7 +26,8 @@ public:
     NetServiceThread(ENetSocket socket, std::function<bool()> turn);
     ~NetServiceThread() override;
 
-    // Safe from any thread, also after the thread has ended.
+    // Safe from any thread, also after the thread has ended.  Cheap when a
+    // wake-up is already pending.
     void wake();
 
 protected:
@@ -37,6 +39,9 @@ private:
 
     ENetSocket mSocket;
     int mWakeFd = -1;
+    // Set by wake(), cleared before each turn: a sender whose block the coming
+    // turn will see anyway need not signal again.
+    std::atomic<bool> mWakePending{false};
     std::function<bool()> mTurn;
 };
 
