@@ -12,6 +12,8 @@
 #include "QuillmarApplication.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TLTerrainManager.h"
+#include "TLWorldPick.h"
 
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/Exception.h"
@@ -275,6 +277,17 @@ bool TacticLevelModule::isLoadingProgressVisible() const
 SelectionRectangle* TacticLevelModule::getScriptRectangle() const
 {
     return mScriptFunctions ? &mScriptFunctions->getSelectionRect() : nullptr;
+}
+
+bool TacticLevelModule::pickWorldPoint(const Ogre::Vector3& screen, Ogre::Vector3& out, bool seaOnly) const
+{
+    if (mCamera == nullptr)
+    {
+        logWarning("TacticLevelModule::pickWorldPoint", "no camera yet; nothing picked");
+        return false;
+    }
+    out = ::pickWorldPoint(makeScreenRay(*mCamera, screen), theTLTerrainManager, seaOnly);
+    return true;
 }
 
 void TacticLevelModule::createCameras()

@@ -179,6 +179,10 @@ public:
     void createCameras();
     Ogre::Camera* getCamera() const { return mCamera; }
     Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
+    // The world point under a screen point (x and y from 0 to 1, y down) seen
+    // through "PlayerCam": the sea, or land above it unless seaOnly.  False,
+    // with `out` untouched, only before the cameras exist.
+    bool pickWorldPoint(const Ogre::Vector3& screen, Ogre::Vector3& out, bool seaOnly) const;
     // The process-wide line manager, made here when no level made one yet.
     void createLinesManager();
     LinesManager* getLinesManager() const { return mLinesManager; }

@@ -423,3 +423,24 @@ TEST_F(TacticLevelModuleTest, startupStatisticsCountTheBattleScenesNodesWhileThe
     EXPECT_TRUE(log().contains("SceneNodes added: 0"));
     root->removeAndDestroyAllChildren();
 }
+
+TEST_F(TacticLevelModuleTest, picksTheSeaThroughThePlayerCameraOnceItExists)
+{
+    TacticLevelModule& module = env.make();
+    Ogre::Vector3 point(7, 7, 7);
+    EXPECT_FALSE(module.pickWorldPoint(Ogre::Vector3(0.5f, 0.5f, 0), point, false));
+    EXPECT_EQ(Ogre::Vector3(7, 7, 7), point);
+
+    module.createCameras();
+    // Straight down from (0, 1100, 0), with no ground in the battle.
+    for (bool seaOnly : {false, true})
+    {
+        ASSERT_TRUE(module.pickWorldPoint(Ogre::Vector3(0.5f, 0.5f, 0), point, seaOnly));
+        EXPECT_TRUE(point.positionEquals(Ogre::Vector3::ZERO, 0.01f)) << point;
+    }
+    ASSERT_TRUE(module.pickWorldPoint(Ogre::Vector3(0.9f, 0.2f, 0), point, false));
+    EXPECT_NEAR(0.0f, point.y, 0.01f);
+    EXPECT_GT(point.length(), 1.0f);
+    module.getSceneManager()->clearScene();
+    module.getSceneManager()->destroyAllCameras();
+}
