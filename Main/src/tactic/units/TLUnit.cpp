@@ -87,6 +87,18 @@ double defaultLod4Depth()
     return depth;
 }
 
+// The unit's node takes the unit's name; the engine refuses a second node
+// of one name, so a unit named like another gets a unique variant instead
+// of failing.
+std::string rootNodeName(Ogre::SceneManager* scene, const std::string& name)
+{
+    if (!scene->hasSceneNode(name))
+        return name;
+    const std::string unique = name + "/" + QMCC::makeUniqueNumberedName();
+    logWarning("TLUnit::TLUnit", "a scene node named '" + name + "' exists; the unit's node is '" + unique + "'");
+    return unique;
+}
+
 float squared(double value) { return static_cast<float>(value * value); }
 }
 
@@ -102,7 +114,7 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
     if (globalDebugOptim())
         IsLod4Enabled = true;
     mRootNode = parentNode;
-    mRootUnitNode = parentNode->createChildSceneNode(Name);
+    mRootUnitNode = parentNode->createChildSceneNode(rootNodeName(parentNode->getCreator(), Name));
     CurrentLodNode = mUnitNode = mRootUnitNode;
     TemplateNode = templateNode ? templateNode : makeObjectAttribute(TemplateName);
     applyWarheadFlag();
@@ -256,7 +268,10 @@ void TLUnit::readVisibilityRange()
         return;
     }
     // The main menu's battle is seen from far away: short ranges are stretched.
-    const double factor = isMainMenuActive() && *range < MAIN_MENU_VISIBILITY_RANGE ? 10.0 : distanceScale();
+    const TLUnitHost* host = TLUnitHost::get();
+    const double factor = isMainMenuActive() && *range < MAIN_MENU_VISIBILITY_RANGE ? 10.0
+                          : host != nullptr                                         ? host->getDistanceScale()
+                                                                                    : 1.0;
     VisibilityRangeSq = squared(*range * factor);
 }
 
