@@ -17,6 +17,16 @@ bool TLApplicationShell::isMainMenuActive() const
     return theQMApp && theQMApp->isMainMenuActive();
 }
 
+bool TLApplicationShell::isEditorMode() const
+{
+    return theQMApp && theQMApp->isEditorMode();
+}
+
+AttributeRef TLApplicationShell::getGameParams() const
+{
+    return theQMApp ? theQMApp->getGameParams() : AttributeRef();
+}
+
 OgreExt::InputReader* TLApplicationShell::getInputReader() const
 {
     return theQMApp ? theQMApp->getInputReader() : nullptr;

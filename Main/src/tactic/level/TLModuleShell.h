@@ -25,6 +25,9 @@ public:
     // Null when no profile was chosen.
     virtual Profile* getCurrentProfile() const = 0;
     virtual bool isMainMenuActive() const = 0;
+    virtual bool isEditorMode() const = 0;
+    // The root of the game parameters; null when they were not loaded.
+    virtual AttributeRef getGameParams() const = 0;
     // Null when the shell has no input.
     virtual OgreExt::InputReader* getInputReader() const = 0;
 };
@@ -37,5 +40,7 @@ public:
     AttributeRef getConfigValue(const std::string& path) const override;
     Profile* getCurrentProfile() const override;
     bool isMainMenuActive() const override;
+    bool isEditorMode() const override;
+    AttributeRef getGameParams() const override;
     OgreExt::InputReader* getInputReader() const override;
 };

@@ -111,6 +111,8 @@ TacticLevelModule::~TacticLevelModule()
 {
     if (mActivated && !mDeactivated)
         deactivate();
+    if (TLUnitHost::get() == this)
+        TLUnitHost::install(nullptr);
     mScriptFunctions.reset();
     // Made here only when no other level had made one; nobody else frees it.
     if (mLinesManager != nullptr && theLinesManager == mLinesManager)
@@ -119,6 +121,23 @@ TacticLevelModule::~TacticLevelModule()
     MemoryStats::setSceneNodeCounter(MemoryStats::SceneNodeCounter());
     if (theTacticLevelModule == this)
         theTacticLevelModule = nullptr;
+}
+
+void TacticLevelModule::activate()
+{
+    TLUnitHost::install(this);
+}
+
+void TacticLevelModule::deactivate()
+{
+    if (TLUnitHost::get() == this)
+        TLUnitHost::install(nullptr);
+}
+
+ObjectAttributeRef TacticLevelModule::getGameParams() const
+{
+    const AttributeRef params = mShell->getGameParams();
+    return params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params) : ObjectAttributeRef();
 }
 
 Ogre::Root& TacticLevelModule::root() const

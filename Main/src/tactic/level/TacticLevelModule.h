@@ -5,6 +5,8 @@
 #include "TLMessageLines.h"
 #include "TLModuleShell.h"
 #include "TLScriptHost.h"
+#include "TLTerrainHost.h"
+#include "TLUnitHost.h"
 #include "TextConvert.h"
 #include "TextTable.h"
 
@@ -64,7 +66,9 @@ class TacticLevelModule : public GameModule,
                           public Ogre::RenderQueueListener,
                           public Ogre::RenderTargetListener,
                           public OgreExt::KeyListener,
-                          public TLScriptHost
+                          public TLScriptHost,
+                          public TLTerrainHost,
+                          public TLUnitHost
 {
 public:
     static constexpr const char* MODULE_NAME = "TacticLevel";
@@ -81,8 +85,10 @@ public:
 
     // GameModule.  A battle is built by activation; until it exists these
     // keep the module empty.
-    void activate() override {}
-    void deactivate() override {}
+    // The battle's own set-up and release come with activation; for now the
+    // module lends its units the configuration while it is active.
+    void activate() override;
+    void deactivate() override;
     bool frameStarted(const Ogre::FrameEvent& event) override;
     void deactivateOnNextFrame(const std::string& name) override { mActivateThis = name; }
     bool paused() override { return mPaused; }
@@ -98,6 +104,14 @@ public:
     void setDefendersWithdrawingDirection(const Ogre::Vector3& d) override { mDefendersWithdrawingDirection = d; }
     Ogre::RenderTarget* getMainRenderTarget() const override { return mRenderWindow; }
     Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
+
+    // TLTerrainHost and TLUnitHost
+    Ogre::Camera* getMainCamera() const override { return mCamera; }
+    AttributeRef getConfigValue(const std::string& path) const override { return mShell->getConfigValue(path); }
+    ObjectAttributeRef getGameParams() const override;
+    bool isMainMenuActive() const override { return mShell->isMainMenuActive(); }
+    bool isEditorMode() const override { return mShell->isEditorMode(); }
+    double getDistanceScale() const override { return mDistanceScale; }
 
     // Players.  Player numbers run 0 to 7; lookups clamp as noted.
     int getMyPlayerNum() const { return mMyPlayerNum; }
@@ -197,6 +211,8 @@ private:
     void openChatLine(OgreExt::KeyEvent* event);
 
     std::unique_ptr<TLModuleShell> mShell;
+    // Multiplies the level-of-detail and visibility ranges of unit templates.
+    double mDistanceScale = 1.0;
 
     std::set<TLModuleObserver*> mRegisteredObjects;
     bool mReflectionPaused = false;

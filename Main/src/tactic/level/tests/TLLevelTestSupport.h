@@ -26,10 +26,14 @@ struct FakeShell : TLModuleShell
     ObjectAttributeRef config = makeObjectAttribute("Config");
     Profile* profile = nullptr;
     bool mainMenu = false;
+    bool editor = false;
+    AttributeRef gameParams;
 
     AttributeRef getConfigValue(const std::string& path) const override { return findConfigValue(config, path); }
     Profile* getCurrentProfile() const override { return profile; }
     bool isMainMenuActive() const override { return mainMenu; }
+    bool isEditorMode() const override { return editor; }
+    AttributeRef getGameParams() const override { return gameParams; }
     OgreExt::InputReader* getInputReader() const override { return nullptr; }
 };
 

@@ -1,11 +1,13 @@
 #include "TacticLevelModule.h"
 
+#include "ConfigValues.h"
 #include "LinesManager.h"
 #include "MemoryStats.h"
 #include "Profile.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TLUnitHost.h"
 
 #include "OgreExt/Exception.h"
 #include "OgreExt/KeyCode.h"
@@ -443,4 +445,33 @@ TEST_F(TacticLevelModuleTest, picksTheSeaThroughThePlayerCameraOnceItExists)
     EXPECT_GT(point.length(), 1.0f);
     module.getSceneManager()->clearScene();
     module.getSceneManager()->destroyAllCameras();
+}
+
+TEST_F(TacticLevelModuleTest, lendsItsUnitsTheShellsSettingsWhileActive)
+{
+    TacticLevelModule& module = env.make();
+    env.shell->editor = true;
+    env.shell->mainMenu = true;
+    env.shell->gameParams = makeObjectAttribute("GameParams");
+    getChildAttribute<BooleanAttribute>(getChildObject(env.shell->config, "TLevel", true), "HaveLandscape", true)
+        ->setValue(true);
+
+    const TLUnitHost& host = module;
+    EXPECT_EQ(env.shell->gameParams.get(), host.getGameParams().get());
+    EXPECT_TRUE(host.isEditorMode());
+    EXPECT_TRUE(host.isMainMenuActive());
+    EXPECT_DOUBLE_EQ(1.0, host.getDistanceScale());
+    EXPECT_TRUE(getBoolValue(host.getConfigValue("TLevel.HaveLandscape"), false));
+    // Game parameters that are not a tree are no game parameters.
+    env.shell->gameParams = createChildAttribute(makeObjectAttribute(), ATTR_INTEGER, "GameParams");
+    EXPECT_EQ(nullptr, host.getGameParams().get());
+
+    EXPECT_EQ(nullptr, TLUnitHost::get());
+    module.activate();
+    EXPECT_EQ(&host, TLUnitHost::get());
+    module.deactivate();
+    EXPECT_EQ(nullptr, TLUnitHost::get());
+    module.activate();
+    env.module.reset();
+    EXPECT_EQ(nullptr, TLUnitHost::get());
 }
