@@ -4,6 +4,8 @@
 #include "NetClient.h"
 #include "NetServer.h"
 
+#include <stdexcept>
+
 HostInitializer theHostInitializer;
 
 namespace
@@ -33,8 +35,15 @@ std::int32_t HostInitializer::run()
         if (server->isListening() && client->getFoundHostCount() > 0)
         {
             logInfo(FUNCTION, "Connecting to local server");
-            client->connect(client->getFoundHost(0));
-            return 0;
+            try
+            {
+                client->connect(client->getFoundHost(0));
+                return 0;
+            }
+            catch (const std::out_of_range&)
+            {
+                // A new search emptied the list meanwhile: wait for its answer.
+            }
         }
         logInfo(FUNCTION, "Waiting for connection");
         wait(POLL_MS);

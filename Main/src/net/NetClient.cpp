@@ -399,8 +399,15 @@ void NetClient::connect(const NetHostInfoRef& host)
     mConnectedHost = host;
     mSession.setPlayerName(mOptions.playerName);
     logInfo("NetClient::connect", "Creating connection timer");
-    mConnectionTimer->arm(mWaitClock);
-    if (!mConnectionTimer->start())
+    // A timer still counting belongs to the previous attempt; re-arming it
+    // would let it report that attempt's time-out for this one.
+    bool timerStarted = false;
+    if (mConnectionTimer->isFinished())
+    {
+        mConnectionTimer->arm(mWaitClock);
+        timerStarted = mConnectionTimer->start();
+    }
+    if (!timerStarted)
     {
         setError(ERROR_CONNECT, "Cannot start connection - cannot start timer");
         forgetHost();

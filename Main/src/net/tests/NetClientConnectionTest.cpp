@@ -95,6 +95,51 @@ TEST_F(NetClientConnection, silentHostTimesOutOnTheTimersClockAndIsToldOnce)
     EXPECT_EQ(NetClient::ERROR_TIMED_OUT, error().code);
 }
 
+TEST_F(NetClientConnection, packetsOfACycleGoOutNumberedAndTheCycleEndCountsThem)
+{
+    client.connect(hostAt(hostServer()));
+    ASSERT_TRUE(waitForResults(1));
+    ASSERT_EQ((std::vector<int>{1}), results());
+    for (std::uint8_t tag = 0; tag < 3; ++tag)
+    {
+        NetDataPacket packet = command(0, 4, tag);
+        client.send(packet);
+    }
+    client.endCycle();
+    ASSERT_TRUE(recorder.waitForCount(nettest::ServerEvent::Receive, 4));
+    std::vector<std::int32_t> positions;
+    std::uint32_t counted = 0;
+    for (const nettest::ServerEvent& event : recorder.snapshot())
+    {
+        if (event.kind != nettest::ServerEvent::Receive)
+            continue;
+        const NetMessageRef message = NetMessageFactory(event.data.data(), event.data.size());
+        ASSERT_TRUE(message);
+        if (message->getType() == NMT_DATA_PACKET)
+            positions.push_back(static_cast<const NetDataPacket&>(*message).pos);
+        else if (message->getType() == NMT_END_CLIENT_CYCLE)
+            counted = static_cast<const NetMsgEndClientCycle&>(*message).packets;
+    }
+    EXPECT_EQ((std::vector<std::int32_t>{0, 1, 2}), positions);
+    EXPECT_EQ(3u, counted);
+    EXPECT_EQ(0, error().code);
+}
+
+TEST_F(NetClientConnection, secondAttemptWhileTheFirstIsTimedIsRefusedLocally)
+{
+    LoopbackPort silent(true);
+    client.getSession().setPeerTimeout(1500, 3000);
+    client.connect(hostAt(silent.port()));
+    client.connect(hostAt(silent.port()));
+    EXPECT_EQ(NetClient::ERROR_CONNECT, error().code);
+    EXPECT_EQ("Cannot start connection - cannot start timer", error().text);
+    // The first attempt still ends once, by its own timer.
+    clock->advance(NetClient::CONNECT_STEP_MS * NetClient::CONNECT_STEPS);
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_EQ(NetClient::ERROR_TIMED_OUT, error().code);
+    EXPECT_EQ((std::vector<int>{0}), results());
+}
+
 TEST_F(NetClientConnection, endOfAnEstablishedSessionIsToldAndNothingIsHandledAfterIt)
 {
     struct Case
