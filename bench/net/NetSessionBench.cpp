@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -27,35 +28,42 @@ ENetAddress loopback(std::uint16_t port)
     return address;
 }
 
-// Counts blocks and connection outcomes; the benchmark waits on it.
+// Counts blocks and connection outcomes; the benchmark waits on it.  Only
+// reaching the awaited count wakes the waiter, so the count itself costs
+// the handler no more than the bare run's counting.
 class Counter : public NetSessionClientHandler
 {
 public:
     void onHostFound(const NetFoundHost&) override {}
     void onSearchComplete() override {}
-    void onConnectComplete(const NetConnectResult& result) override { bump(connected, result.success ? 1 : 0); }
-    void onReceive(const std::uint8_t*, std::size_t) override { bump(blocks, 1); }
+    void onConnectComplete(const NetConnectResult& result) override
+    {
+        if (result.success)
+            bump(connected);
+    }
+    void onReceive(const std::uint8_t*, std::size_t) override { bump(blocks); }
     void onSessionTerminated(NetTerminateReason) override {}
 
-    void waitUntil(const int& value, int target)
+    void waitUntil(const std::atomic<int>& value, int target)
     {
         std::unique_lock<std::mutex> lock(mLock);
-        mChanged.wait(lock, [&] { return value >= target; });
+        mTarget = target;
+        mChanged.wait(lock, [&] { return value.load() >= target; });
     }
-    int connected = 0;
-    int blocks = 0;
+    std::atomic<int> connected{0};
+    std::atomic<int> blocks{0};
 
 private:
-    void bump(int& value, int by)
+    void bump(std::atomic<int>& value)
     {
-        {
-            std::lock_guard<std::mutex> lock(mLock);
-            value += by;
-        }
+        if (++value < mTarget.load())
+            return;
+        std::lock_guard<std::mutex> lock(mLock);
         mChanged.notify_all();
     }
     std::mutex mLock;
     std::condition_variable mChanged;
+    std::atomic<int> mTarget{0};
 };
 
 // Relays every block of the sender to the two receivers.

@@ -18,6 +18,8 @@ NetServiceThread::~NetServiceThread()
 
 void NetServiceThread::wake()
 {
+    if (mWakePending.exchange(true))
+        return;
     const std::uint64_t one = 1;
     if (mWakeFd >= 0 && ::write(mWakeFd, &one, sizeof(one)) < 0)
     {
@@ -29,6 +31,7 @@ std::int32_t NetServiceThread::run()
 {
     while (!isStopRequested())
     {
+        mWakePending = false;
         if (!mTurn())
             waitForWork();
     }

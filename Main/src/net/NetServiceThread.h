@@ -1,9 +1,11 @@
 #pragma once
 
+#include "NetSessionProtocol.h"
 #include "Thread.h"
 
 #include <enet/enet.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,7 +27,8 @@ public:
     NetServiceThread(ENetSocket socket, std::function<bool()> turn);
     ~NetServiceThread() override;
 
-    // Safe from any thread, also after the thread has ended.
+    // Safe from any thread, also after the thread has ended.  Cheap when a
+    // wake-up is already pending.
     void wake();
 
 protected:
@@ -37,6 +40,9 @@ private:
 
     ENetSocket mSocket;
     int mWakeFd = -1;
+    // Set by wake(), cleared before each turn: a sender whose block the coming
+    // turn will see anyway need not signal again.
+    std::atomic<bool> mWakePending{false};
     std::function<bool()> mTurn;
 };
 
@@ -57,6 +63,19 @@ inline void keepFullWindow(ENetPeer* peer)
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
     peer->packetThrottle = ENET_PEER_DEFAULT_PACKET_THROTTLE;
 }
+
+// ENet buffers for a peer at most this much (a block above the layer's limit
+// still arrives whole, so the receiver can see it and cut the sender off).
+inline void limitHostBuffers(ENetHost* host)
+{
+    host->maximumPacketSize = 2 * NET_MAX_BLOCK_SIZE;
+    host->maximumWaitingData = 4 * NET_MAX_BLOCK_SIZE;
+}
+
+// A flood must not keep a service thread from its handler calls forever.
+constexpr int NET_MAX_EVENTS_PER_TURN = 1024;
+// How long close() lets the other ends acknowledge the end of the session.
+constexpr std::uint32_t NET_CLOSE_GRACE_MS = 200;
 
 // The longest a service thread sleeps while nothing arrives: retransmissions
 // and the objects' own deadlines are checked at this granularity.

@@ -10,12 +10,7 @@ namespace
 // thread is found through here.
 thread_local NetSessionClient* tServicing = nullptr;
 
-constexpr int MAX_EVENTS_PER_TURN = 1024;
 constexpr std::size_t MAX_ANSWERS_PER_TURN = 64;
-// How long close() lets the server acknowledge our leaving.
-constexpr std::uint32_t CLOSE_GRACE_MS = 200;
-constexpr std::size_t ENET_PACKET_LIMIT = 2 * NET_MAX_BLOCK_SIZE;
-constexpr std::size_t ENET_WAITING_LIMIT = 4 * NET_MAX_BLOCK_SIZE;
 
 std::string describe(const ENetAddress& address)
 {
@@ -48,8 +43,7 @@ NetResult NetSessionClient::initialize()
     // Searches may go to the broadcast address.
     enet_socket_set_option(mHost->socket, ENET_SOCKOPT_BROADCAST, 1);
     mHost->intercept = &NetSessionClient::interceptDatagram;
-    mHost->maximumPacketSize = ENET_PACKET_LIMIT;
-    mHost->maximumWaitingData = ENET_WAITING_LIMIT;
+    limitHostBuffers(mHost);
     mThread = std::make_unique<NetServiceThread>(mHost->socket, [this] { return serviceTurn(); });
     if (!mThread->start())
     {
@@ -92,8 +86,10 @@ NetResult NetSessionClient::startSearch(const StringW& hostName, std::uint16_t p
 void NetSessionClient::cancelSearch()
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mSearch.active)
-        finishSearch();
+    if (!mSearch.active)
+        return;
+    finishSearch();
+    mThread->wake();
 }
 
 bool NetSessionClient::isSearching() const
@@ -225,7 +221,7 @@ void NetSessionClient::leaveAndWait()
     // A connection still being made is dropped by ENet at once.
     if (mPeer->state == ENET_PEER_STATE_DISCONNECTED)
         return;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CLOSE_GRACE_MS);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(NET_CLOSE_GRACE_MS);
     ENetEvent event;
     while (Clock::now() < deadline && enet_host_service(mHost, &event, 10) >= 0)
     {
@@ -256,7 +252,7 @@ void NetSessionClient::collectEvents(std::deque<Event>& events)
     tServicing = this;
     mAnswersThisTurn = 0;
     ENetEvent event;
-    for (int count = 0; count < MAX_EVENTS_PER_TURN; ++count)
+    for (int count = 0; count < NET_MAX_EVENTS_PER_TURN; ++count)
     {
         if (enet_host_service(mHost, &event, 0) <= 0)
             break;

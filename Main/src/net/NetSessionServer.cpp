@@ -12,15 +12,7 @@ namespace
 // thread is found through here.
 thread_local NetSessionServer* tServicing = nullptr;
 
-// A flood must not keep the service thread from its handler calls forever.
-constexpr int MAX_EVENTS_PER_TURN = 1024;
 constexpr std::size_t MAX_SEARCHES_PER_TURN = 64;
-// How long close() lets the clients acknowledge the end of the session.
-constexpr std::uint32_t CLOSE_GRACE_MS = 200;
-// A hello is a few hundred bytes; ENet must not buffer more than this for a
-// stranger, and a player's limit leaves room to see (and punish) an oversize block.
-constexpr std::size_t ENET_PACKET_LIMIT = 2 * NET_MAX_BLOCK_SIZE;
-constexpr std::size_t ENET_WAITING_LIMIT = 4 * NET_MAX_BLOCK_SIZE;
 
 std::uint64_t makeToken()
 {
@@ -65,8 +57,7 @@ NetResult NetSessionServer::host(std::uint16_t port, const StringW& sessionName,
         return NetResult::SocketFailed;
     }
     mHost->intercept = &NetSessionServer::interceptDatagram;
-    mHost->maximumPacketSize = ENET_PACKET_LIMIT;
-    mHost->maximumWaitingData = ENET_WAITING_LIMIT;
+    limitHostBuffers(mHost);
     mSessionName = sessionName;
     mDescription = description;
     mThread = std::make_unique<NetServiceThread>(mHost->socket, [this] { return serviceTurn(); });
@@ -197,7 +188,7 @@ void NetSessionServer::disconnectAllAndWait()
     for (auto& [serial, entry] : mPeers)
         enet_peer_disconnect(entry.peer, NET_DISCONNECT_HOST_ENDED);
     enet_host_flush(mHost);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CLOSE_GRACE_MS);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(NET_CLOSE_GRACE_MS);
     ENetEvent event;
     while (!mPeers.empty() && Clock::now() < deadline && enet_host_service(mHost, &event, 10) >= 0)
     {
@@ -225,7 +216,7 @@ void NetSessionServer::collectEvents(std::deque<Event>& events)
 {
     tServicing = this;
     ENetEvent event;
-    for (int count = 0; count < MAX_EVENTS_PER_TURN; ++count)
+    for (int count = 0; count < NET_MAX_EVENTS_PER_TURN; ++count)
     {
         const int result = enet_host_service(mHost, &event, 0);
         if (result <= 0)
