@@ -426,8 +426,13 @@ void NetClient::connect(const NetHostInfoRef& host)
 
 void NetClient::connectTimedOut()
 {
+    // Under the lock like every other call, so that a listener that has been
+    // removed is never called afterwards.  Nobody waits for this thread while
+    // holding the lock.
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (mClosing)
+        return;
     setError(ERROR_TIMED_OUT, "Connection timed out.");
-    // Without the lock: whoever waits for this thread may hold it.
     tellListeners([](NetClientListener& listener) { listener.connectResult(0); });
 }
 

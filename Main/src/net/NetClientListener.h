@@ -8,10 +8,10 @@
 class NetDataChunk;
 
 // What a NetClient tells its observers (the tactical level, the meeting rooms,
-// the join menu).  Every call but the connection time-out's connectResult and
-// onDataReceived comes on a network thread with the client's lock held: a
+// the join menu).  Every call comes with the client's lock held, on a network
+// thread but for onDataReceived (main thread, inside processMessages): a
 // listener only records what happened for the main thread and never waits
-// for it.  onDataReceived comes on the main thread inside processMessages.
+// for it.  Once removeListener has returned, the listener is not called.
 class NetClientListener
 {
 public:

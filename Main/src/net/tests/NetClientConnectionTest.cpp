@@ -10,7 +10,7 @@ namespace
 class NetClientConnection : public ::testing::Test
 {
 protected:
-    NetClientConnection() : listener(&client)
+    NetClientConnection()
     {
         client.addListener(&listener);
         client.setWaitClock(clock);
@@ -41,8 +41,10 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     nettest::ServerRecorder recorder;
     NetSessionServer server{recorder};
+    // Outlives the client, whose threads may be telling it something until
+    // the client's destructor has returned.
+    RecordingListener listener{&client};
     NetClient client;
-    RecordingListener listener;
 };
 }
 
@@ -159,8 +161,8 @@ TEST_F(NetClientConnection, endOfAnEstablishedSessionIsToldAndNothingIsHandledAf
         nettest::ServerRecorder sessionRecorder;
         NetSessionServer session(sessionRecorder);
         ASSERT_EQ(NetResult::Ok, session.host(0, u"Game", nettest::makeDescription(2)));
+        RecordingListener gameListener;   // outlives the client
         NetClient gameClient;
-        RecordingListener gameListener(&gameClient);
         gameClient.addListener(&gameListener);
         gameClient.setWaitClock(clock);
         gameClient.connect(hostAt(session.getPort()));

@@ -10,7 +10,7 @@ namespace
 class NetClientFixture : public ::testing::Test
 {
 protected:
-    NetClientFixture() : listener(&client) { client.addListener(&listener); }
+    NetClientFixture() { client.addListener(&listener); }
 
     void inject(const NetMessage& message)
     {
@@ -66,8 +66,10 @@ protected:
 
     LogLines log;
     EngineLogs logs;
+    // Outlives the client, whose threads may be telling it something until
+    // the client's destructor has returned.
+    RecordingListener listener{&client};
     NetClient client;
-    RecordingListener listener;
 };
 
 using NetClientCycles = NetClientFixture;

@@ -29,7 +29,7 @@ protected:
 class NetStartupJoinConnector : public ::testing::Test
 {
 protected:
-    NetStartupJoinConnector() : listener(&client) { client.addListener(&listener); }
+    NetStartupJoinConnector() { client.addListener(&listener); }
 
     // As the layer reports a search's answer.
     void found(NetSessionServer& server, const StringW& name)
@@ -41,16 +41,16 @@ protected:
     }
 
     LogLines log;
+    RecordingListener listener{&client};   // outlives the client
     NetClient client;
-    RecordingListener listener;
 };
 }
 
 TEST_F(NetStartupHostInitializer, portZeroConnectsTheClientToTheBoundPort)
 {
     NetServer server(texts);
+    RecordingListener listener;   // outlives the client
     NetClient client;
-    RecordingListener listener(&client);
     client.addListener(&listener);
     HostInitializer starter;
     starter.setup(u"My session", 0, NGT_COOPERATIVE, u"Profile name");
