@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "NetDataPacket.h"
 #include "NetMessageFactory.h"
+#include "NetStartupThread.h"
 #include "OgreExt/Exception.h"
 #include "Thread.h"
 
@@ -80,6 +81,9 @@ NetServer::NetServer(const TextSource& texts)
 
 NetServer::~NetServer()
 {
+    // A start-up thread may be inside one of our calls: it must be gone
+    // before anything here is.
+    NetStartupThread::stopAll();
     close();
     if (theNetServer == this)
         theNetServer = nullptr;
