@@ -159,3 +159,23 @@ TEST(ApplicationScriptGlobals, switchModuleEndsTheFrameLoopAndStartsTheNamedModu
         ++activations;
     EXPECT_EQ(2u, activations);
 }
+
+TEST(ApplicationScriptGlobals, guiTimersFireInTheRunningShell)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript("activate_game_module ('TestModule')\n"
+                               "add_timer (\"log_message ('timer fired at frame ' .. test_frame_count ())\", 0, false)\n"
+                               "add_timer (\"log_message ('looping timer')\", 0, true)\n"
+                               "function on_test_frame (n) if n == 3 then shutdown () end end\n");
+    const auto outcome = installation.run({});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    // Counted down before the module's own frame; once for a single timer,
+    // every frame for a looping one.
+    EXPECT_TRUE(logHas(log, "timer fired at frame 0")) << log;
+    std::size_t loops = 0;
+    for (std::size_t at = log.find("looping timer"); at != std::string::npos; at = log.find("looping timer", at + 1))
+        ++loops;
+    EXPECT_EQ(3u, loops);
+}

@@ -75,7 +75,8 @@ public:
         editConfig("gamecfg.xml", "res://init.lua", "../config/test_init.lua");
     }
 
-    // `environment`: "NAME=value" entries that replace the defaults.
+    // `environment`: "NAME=value" entries that replace the defaults; a bare
+    // "NAME" leaves that variable out.
     Outcome run(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule",
                 const std::vector<std::string>& environment = {}) const
     {
@@ -94,13 +95,18 @@ public:
             env.emplace_back(*e);
         // The first entry of a name wins.
         std::vector<std::string> unique;
+        std::vector<std::string> seenNames;
         for (const std::string& entry : env)
         {
-            const std::string name = entry.substr(0, entry.find('=') + 1);
+            const std::size_t equals = entry.find('=');
+            const std::string name = entry.substr(0, equals) + "=";
             bool seen = false;
-            for (const std::string& kept : unique)
-                seen = seen || kept.rfind(name, 0) == 0;
-            if (!seen)
+            for (const std::string& kept : seenNames)
+                seen = seen || kept == name;
+            if (seen)
+                continue;
+            seenNames.push_back(name);
+            if (equals != std::string::npos)
                 unique.push_back(entry);
         }
         env = unique;

@@ -7,12 +7,15 @@
 // of the current modal overlay, or "") and test_frame_count (); they press and
 // release keys as the player would with test_key (key code, down), and stand in
 // for the profile menu with test_choose_profile (name) and
-// test_current_profile ().
+// test_current_profile (), and for the options menus with
+// test_set_profile_value (key, kind, text); test_user_options () tells the
+// media, display and window settings in force.
 
 #include "GameEntry.h"
 #include "GameModule.h"
 #include "GameModuleManager.h"
 #include "Log.h"
+#include "MediaCenter.h"
 #include "Profile.h"
 #include "ProfileManager.h"
 #include "TextConvert.h"
@@ -36,6 +39,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace
@@ -61,6 +65,8 @@ public:
         context->registerFunction("test_key", this, &TestModule::pressKey);
         context->registerFunction("test_choose_profile", this, &TestModule::chooseProfile);
         context->registerFunction("test_current_profile", this, &TestModule::currentProfile);
+        context->registerFunction("test_set_profile_value", this, &TestModule::setProfileValue);
+        context->registerFunction("test_user_options", this, &TestModule::userOptions);
         logInfo("TestModule::activate", "scene ready");
     }
 
@@ -136,6 +142,35 @@ private:
         profiles.setCurrentProfile(chosen);
     }
 
+    // Stands for the options menus: `kind` is "bool", "int", "float" or "text".
+    void setProfileValue(const std::string& key, const std::string& kind, const std::string& text)
+    {
+        Profile* profile = theQMApp->getCurrentProfile();
+        if (profile == nullptr)
+            return;
+        if (kind == "bool")
+            profile->setUserValue(key, text == "true");
+        else if (kind == "int")
+            profile->setUserValue(key, static_cast<std::int32_t>(std::stoi(text)));
+        else if (kind == "float")
+            profile->setUserValue(key, std::stod(text));
+        else
+            profile->setUserValue(key, utf8ToUtf16(text));
+    }
+
+    // What the player hears and sees of the options, in one line.
+    std::string userOptions()
+    {
+        const MediaCenter* media = theQMApp->getMediaCenter();
+        const Ogre::RenderWindow* window = theQMApp->getWindow();
+        std::ostringstream text;
+        text << "music " << media->isMusicEnabled() << " " << media->getMusicVolume() << " tracks "
+             << media->getTrackCount() << " sound " << media->isSoundEnabled() << " " << media->getSoundVolume()
+             << " brightness " << theQMApp->getBrightness() << " contrast " << theQMApp->getContrast()
+             << " window " << window->getWidth() << "x" << window->getHeight();
+        return text.str();
+    }
+
     std::string currentProfile()
     {
         Profile* profile = theQMApp->getCurrentProfile();
@@ -149,13 +184,6 @@ private:
     std::string mNextModule;
 };
 
-std::string joinArguments(int argc, char** argv)
-{
-    std::string text;
-    for (int i = 1; i < argc; ++i)
-        text += (text.empty() ? "" : " ") + std::string(argv[i]);
-    return text;
-}
 }
 
 int main(int argc, char** argv)
