@@ -44,11 +44,20 @@ public:
     }
     Ogre::ColourValue pixel(const fs::path& file, float x, float y)
     {
+        load(file);
+        return mImage.getColourAt(static_cast<std::size_t>(x * mImage.getWidth()),
+                                  static_cast<std::size_t>(y * mImage.getHeight()), 0);
+    }
+    void load(const fs::path& file)
+    {
         std::ifstream in(file, std::ios::binary);
         Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&in, false));
         mImage.load(stream, "png");
-        return mImage.getColourAt(static_cast<std::size_t>(x * mImage.getWidth()),
-                                  static_cast<std::size_t>(y * mImage.getHeight()), 0);
+    }
+    // A pixel of the image loaded last, by its column and row.
+    Ogre::ColourValue at(int x, int y) const
+    {
+        return mImage.getColourAt(static_cast<std::size_t>(x), static_cast<std::size_t>(y), 0);
     }
 
 private:
@@ -178,4 +187,74 @@ TEST(ApplicationScriptGlobals, guiTimersFireInTheRunningShell)
     for (std::size_t at = log.find("looping timer"); at != std::string::npos; at = log.find("looping timer", at + 1))
         ++loops;
     EXPECT_EQ(3u, loops);
+}
+
+namespace
+{
+// The largest difference of one colour channel, in steps of 1/255.
+int channelDistance(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
+{
+    const float most = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    return static_cast<int>(most * 255.0f + 0.5f);
+}
+
+// Pixels of the rectangle [left, right) x [top, bottom) that show the
+// material's colour, and those at least 100 steps from it (caption glyphs).
+struct AreaCount
+{
+    int background = 0;
+    int glyphs = 0;
+};
+AreaCount countArea(const ImageReader& image, const Ogre::ColourValue& material, int left, int top, int right,
+                    int bottom)
+{
+    AreaCount count;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            const int distance = channelDistance(image.at(x, y), material);
+            count.background += distance <= 3 ? 1 : 0;
+            count.glyphs += distance >= 100 ? 1 : 0;
+        }
+    return count;
+}
+}
+
+TEST(ApplicationScriptGlobals, messageBoxAndTimerPanelShowTheirMaterialColoursAndReadableCaptions)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    installation.setInitScript(scriptByFrame(
+        "add_timer (\"log_message ('late')\", 100, false)\n"
+        "show_timer (\"log_message ('late')\", 0.45, 0.02)\n",
+        {"test_message_box ('Harbour under attack')", "", "", "take_screenshot ('../screenshots/dialogs%04d.png')"}));
+    const auto outcome = installation.run({"-w"});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    const fs::path shot = installation.path("screenshots/dialogs0000.png");
+    ASSERT_TRUE(fs::exists(shot)) << installation.log();
+
+    ImageReader image;
+    image.load(shot);
+    // The colours of GUI/DlgPanel and GUI/ButtonUp.
+    const Ogre::ColourValue panel(0.1f, 0.15f, 0.3f);
+    const Ogre::ColourValue button(0.3f, 0.35f, 0.5f);
+    // In the 1024 x 768 window: the box (480 x 200) is centred, its OK button
+    // 100 x 32 at (190, 152) inside it, the text from (96, 16); the timer
+    // panel covers 0.45 .. 0.55 x 0.02 .. 0.06 of the window.
+    struct Area { const char* name; Ogre::ColourValue colour; int left, top, right, bottom; };
+    const Area areas[] = {{"box text", panel, 272 + 96, 284 + 16, 272 + 464, 284 + 40},
+                          {"OK button", button, 272 + 190, 284 + 152, 272 + 290, 284 + 184},
+                          {"timer panel", panel, 462, 16, 562, 46}};
+    for (const Area& area : areas)
+    {
+        SCOPED_TRACE(area.name);
+        const AreaCount count = countArea(image, area.colour, area.left, area.top, area.right, area.bottom);
+        const int pixels = (area.right - area.left) * (area.bottom - area.top);
+        // Mostly the material's colour, with a caption drawn in a readable contrast.
+        EXPECT_GT(count.background, pixels / 2);
+        EXPECT_GT(count.glyphs, 10);
+    }
+    // The box frame's corner and the space beside it.
+    EXPECT_LE(channelDistance(panel, image.at(272 + 4, 284 + 100)), 3);
+    EXPECT_LE(channelDistance(Ogre::ColourValue::Black, image.at(200, 384)), 3);
 }

@@ -9,13 +9,16 @@
 // for the profile menu with test_choose_profile (name) and
 // test_current_profile (), and for the options menus with
 // test_set_profile_value (key, kind, text); test_user_options () tells the
-// media, display and window settings in force.
+// media, display and window settings in force; test_message_box (text) shows
+// the game's message box.
 
 #include "GameEntry.h"
 #include "GameModule.h"
 #include "GameModuleManager.h"
 #include "Log.h"
 #include "MediaCenter.h"
+#include "MessageBox.h"
+#include "MsgBox.h"
 #include "Profile.h"
 #include "ProfileManager.h"
 #include "TextConvert.h"
@@ -67,6 +70,7 @@ public:
         context->registerFunction("test_current_profile", this, &TestModule::currentProfile);
         context->registerFunction("test_set_profile_value", this, &TestModule::setProfileValue);
         context->registerFunction("test_user_options", this, &TestModule::userOptions);
+        context->registerFunction("test_message_box", this, &TestModule::messageBox);
         logInfo("TestModule::activate", "scene ready");
     }
 
@@ -156,6 +160,12 @@ private:
             profile->setUserValue(key, std::stod(text));
         else
             profile->setUserValue(key, utf8ToUtf16(text));
+    }
+
+    // The game's message box with an OK button; answering it logs "box answered".
+    void messageBox(const std::string& text)
+    {
+        showMessageBox(utf8ToUtf16(text), MsgBox::TYPE_OK, "MsgBox/OK|log_message ('box answered')");
     }
 
     // What the player hears and sees of the options, in one line.
