@@ -48,10 +48,12 @@ std::vector<std::string> pluginPaths(const std::string& pluginsConfig)
 
 PluginPins::PluginPins(const std::string& pluginsConfig)
 {
-    // The same flags as the engine's loader, so that the library is the same
-    // object with the same symbol scope.
+    // The engine's loader flags, so that the library is the same object with
+    // the same symbol scope.  The libraries stay mapped to the end of the
+    // process: a plug-in that failed to start cannot be told to let go of
+    // what it made, and unmapping it would orphan that.
     for (const std::string& path : pluginPaths(pluginsConfig))
-        if (void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL))
+        if (void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE))
             mHandles.push_back(handle);
 }
 
