@@ -5,7 +5,10 @@
 // config/ copies of the staged configuration that a test may change.  The
 // program runs in it with QM_NONINTERACTIVE and the null sound device, and
 // its exit code, standard error and log are read back.  The program needs a
-// display (xvfb-run); without one `hasDisplay` is false and the tests skip.
+// display (xvfb-run); without one `hasDisplay` is false and the tests skip
+// (fail under CI=true, see WindowTestSkip.h).
+
+#include "WindowTestSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +159,7 @@ public:
 
 #define SKIP_WITHOUT_DISPLAY()                                      \
     if (!TestInstallation::hasDisplay())                            \
-    GTEST_SKIP() << "needs a display: run under xvfb-run"
+    {                                                               \
+        reportWindowUnavailable("no DISPLAY");                      \
+        GTEST_SKIP() << "needs a display: run under xvfb-run";      \
+    }
