@@ -258,3 +258,97 @@ TEST(ApplicationScriptGlobals, messageBoxAndTimerPanelShowTheirMaterialColoursAn
     EXPECT_LE(channelDistance(panel, image.at(272 + 4, 284 + 100)), 3);
     EXPECT_LE(channelDistance(Ogre::ColourValue::Black, image.at(200, 384)), 3);
 }
+
+TEST(ApplicationScriptGlobals, eachFunctionLeavesItsMarkInTheLog)
+{
+    SKIP_WITHOUT_DISPLAY();
+    struct Edit { std::string file, from, to; };
+    struct Case
+    {
+        const char* function;
+        std::vector<Edit> edits;
+        std::string setUp;
+        std::vector<std::string> frames;
+        std::vector<std::string> logLines;
+    };
+    const Edit particleFolder{"gamecfg.xml", "<object name=\"Fonts\">",
+                              "<object name=\"TestParticles\"><string name=\"Path\" value=\"../config/particles\" />"
+                              "<string name=\"Type\" value=\"FileSystem\" /></object><object name=\"Fonts\">"};
+    const Edit introWithoutPath{"gamecfg.xml", "<object name=\"StartUpVideo\" />",
+                                "<object name=\"StartUpVideo\"><object name=\"Intro\">"
+                                "<integer name=\"Order\" value=\"1\" /></object></object>"};
+    const Case cases[] = {
+        // The physical F5 reaches the key binder as F6.
+        {"subst_key", {}, "bind_key (KC_F6, \"log_message ('F6 binding fired')\", 0)\nsubst_key (KC_F5, KC_F6)\n",
+         {"test_key (KC_F5, true)", "", "", "", "test_key (KC_F5, false)", ""}, {"F6 binding fired"}},
+        // Loading the material loads its texture, which nothing else shows;
+        // a missing one is named.
+        {"load_material", {}, "",
+         {"load_material ('GUI/MessagePictures/Warning') load_material ('No/Such')"},
+         {"Texture 'MessageWarning.tga': Loading", "load_material: no material 'No/Such'"}},
+        // Shown overlays go to the console, hidden ones do not.
+        {"list_visible_overlays", {},
+         "function console_has (text)\n"
+         "  return tostring (string.find (ge_get ('SS/GameConsole/Message'):get_caption (), text, 1, true) ~= nil)\n"
+         "end\n",
+         {"show_overlay ('Sample/Overlay', false)",
+          "log_message ('listed before: ' .. console_has ('Sample/Overlay')) list_visible_overlays () "
+          "log_message ('listed: ' .. console_has ('Sample/Overlay') .. ' ' .. console_has ('MsgBox'))"},
+         {"listed before: false", "listed: true false"}},
+        // The bar of the loading screen moves.
+        {"update_progress", {}, "",
+         {"test_splash (true) update_progress (0.25) log_message ('splash at ' .. test_splash_progress ()) "
+          "test_splash (false)"},
+         {"splash at 0.25"}},
+        // The templates made since are gone; the scripts' templates are read again.
+        {"reparse_particle_manager", {particleFolder}, "",
+         {"test_add_particle_template ('Test/Made') log_message ('before: ' .. test_particle_templates ())",
+          "reparse_particle_manager () log_message ('after: ' .. test_particle_templates ())"},
+         {"before: Test/Made Test/Smoke", "after: Test/Smoke"}},
+        // The start-up video list is read.
+        {"play_startup_video", {introWithoutPath}, "", {"play_startup_video ()"}, {"video 'Intro' has no Path"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.function);
+        TestInstallation installation;
+        for (const Edit& edit : c.edits)
+            installation.editConfig(edit.file, edit.from, edit.to);
+        fs::create_directories(installation.path("config/particles"));
+        TestInstallation::write(installation.path("config/particles/test.particle"),
+                                "particle_system Test/Smoke\n{\n    quota 10\n    material BaseWhite\n}\n");
+        installation.setInitScript(scriptByFrame(c.setUp, c.frames));
+        const auto outcome = installation.run({"-w"});
+        ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+        const std::string log = installation.log();
+        for (const std::string& line : c.logLines)
+            EXPECT_TRUE(logHas(log, line)) << line;
+    }
+}
+
+TEST(ApplicationScriptGlobals, setButtonPressStateDrawsTheButtonPressedOrReleased)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    // The short box's overlay at the window's corner: its OK button covers
+    // (190, 152) .. (290, 184); Yes and No overlap it left and right of 230 .. 250.
+    installation.setInitScript(scriptByFrame(
+        "show_overlay ('MsgBox', false)\n",
+        {"set_button_press_state ('MsgBox/OK', true) set_button_press_state ('MsgBox/Frame', true)", "",
+         "take_screenshot ('../screenshots/pressed%04d.png')", "set_button_press_state ('MsgBox/OK', false)", "",
+         "take_screenshot ('../screenshots/released%04d.png')"}));
+    const auto outcome = installation.run({"-w"});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    EXPECT_TRUE(logHas(installation.log(), "set_button_press_state: 'MsgBox/Frame' is no button"));
+    struct Case { const char* file; Ogre::ColourValue material; };
+    const Case cases[] = {{"screenshots/pressed0000.png", Ogre::ColourValue(0.2f, 0.25f, 0.4f)},    // GUI/ButtonDown
+                          {"screenshots/released0000.png", Ogre::ColourValue(0.3f, 0.35f, 0.5f)}};  // GUI/ButtonUp
+    ImageReader image;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(fs::exists(installation.path(c.file)));
+        image.load(installation.path(c.file));
+        EXPECT_LE(channelDistance(c.material, image.at(240, 181)), 3);
+    }
+}

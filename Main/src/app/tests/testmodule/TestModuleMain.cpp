@@ -10,12 +10,15 @@
 // test_current_profile (), and for the options menus with
 // test_set_profile_value (key, kind, text); test_user_options () tells the
 // media, display and window settings in force; test_message_box (text) shows
-// the game's message box.
+// the game's message box; test_splash (shown) and test_splash_progress () work
+// the loading screen; test_particle_templates () lists the particle templates
+// and test_add_particle_template (name) makes an empty one.
 
 #include "GameEntry.h"
 #include "GameModule.h"
 #include "GameModuleManager.h"
 #include "Log.h"
+#include "LoadingScreen.h"
 #include "MediaCenter.h"
 #include "MessageBox.h"
 #include "MsgBox.h"
@@ -34,6 +37,7 @@
 #include <OgreCamera.h>
 #include <OgreOverlay.h>
 #include <OgreOverlaySystem.h>
+#include <OgreParticleSystemManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -71,6 +75,10 @@ public:
         context->registerFunction("test_set_profile_value", this, &TestModule::setProfileValue);
         context->registerFunction("test_user_options", this, &TestModule::userOptions);
         context->registerFunction("test_message_box", this, &TestModule::messageBox);
+        context->registerFunction("test_splash", this, &TestModule::splash);
+        context->registerFunction("test_splash_progress", this, &TestModule::splashProgress);
+        context->registerFunction("test_particle_templates", this, &TestModule::particleTemplates);
+        context->registerFunction("test_add_particle_template", this, &TestModule::addParticleTemplate);
         logInfo("TestModule::activate", "scene ready");
     }
 
@@ -166,6 +174,30 @@ private:
     void messageBox(const std::string& text)
     {
         showMessageBox(utf8ToUtf16(text), MsgBox::TYPE_OK, "MsgBox/OK|log_message ('box answered')");
+    }
+
+    // The loading screen, shown or hidden, and its bar's progress.
+    void splash(bool shown)
+    {
+        if (shown)
+            showSplashScreen(std::string(), std::string());
+        else
+            hideSplashScreen();
+    }
+    double splashProgress() { return getSplashProgress(); }
+
+    // The names of the particle-system templates, in name order, blank-separated.
+    std::string particleTemplates()
+    {
+        std::string names;
+        for (auto it = Ogre::ParticleSystemManager::getSingleton().getTemplateIterator(); it.hasMoreElements();
+             it.moveNext())
+            names += (names.empty() ? "" : " ") + it.peekNextKey();
+        return names;
+    }
+    void addParticleTemplate(const std::string& name)
+    {
+        Ogre::ParticleSystemManager::getSingleton().createTemplate(name, "General");
     }
 
     // What the player hears and sees of the options, in one line.
