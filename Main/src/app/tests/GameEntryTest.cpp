@@ -229,6 +229,14 @@ TEST(GameEntry, stagedGameStartsAndEndsOnTheSampleData)
     const std::string log = installation.log();
     EXPECT_NE(std::string::npos, log.find("init.lua: application set up"));
     EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
+    // The configuration tool's display options reach the window.
+    EXPECT_NE(std::string::npos, log.find("VSync = No"));
+    EXPECT_NE(std::string::npos, log.find("Anti aliasing = None"));
+    // A first run has no console history yet and says nothing about it; the
+    // history's folder is made when it is saved.
+    EXPECT_EQ(std::string::npos, log.find("console history...")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Cannot open XML file '../data/modules/common/ConsoleHistory")) << log;
+    EXPECT_TRUE(fs::exists(installation.path("data/modules/common/ConsoleHistory.xgz")));
 }
 
 TEST(GameEntry, chosenProfileAndScriptKeyBindingsLastAcrossTwoRuns)
