@@ -12,6 +12,7 @@
 #include <OgreExt/CursorOverlay.h>
 #include <OgreOverlayContainer.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -172,14 +173,17 @@ void showMessageBox(const StringW& text, int type, const std::string& actions, c
         new MsgBoxListener(text, type, actions, yesKey, noKey, centred, pictureName, colour));
     // A box of the same size is replaced (its action is dropped); one that
     // lies under the other size is raised to the top.
-    for (const SharedRef<MsgBoxListener>& shown : gState.boxes)
-        if (shown->getBox().getBoxName() == box->getBox().getBoxName())
-        {
-            if (shown.get() != gState.boxes.back().get())
-                hideOverlayByName(shown->getBox().getBoxName());
-            takeOut(shown.get());
-            break;
-        }
+    const std::string& name = box->getBox().getBoxName();
+    const auto same = std::find_if(gState.boxes.begin(), gState.boxes.end(),
+                                   [&name](const SharedRef<MsgBoxListener>& shown) {
+                                       return shown->getBox().getBoxName() == name;
+                                   });
+    if (same != gState.boxes.end())
+    {
+        if (same->get() != gState.boxes.back().get())
+            hideOverlayByName(name);
+        gState.boxes.erase(same);
+    }
     gState.boxes.push_back(box);
     box->show();
 }

@@ -274,6 +274,22 @@ TEST_F(MessageBoxTest, hideMessageBoxTakesDownTheTopBoxAndGivesTheInputToTheOneB
     EXPECT_EQ(50.0f, sound.volume);
 }
 
+TEST_F(MessageBoxTest, aBoxOfTheSizeBelowReplacesThatBoxOnTop)
+{
+    showMessageBox(u"first short", MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'first'");
+    showMessageBox(StringW(MsgBox::BIG_TEXT_LENGTH, u'x'), MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'long'");
+    showMessageBox(u"second short", MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'second'");
+    EXPECT_EQ(Ogre::OverlayManager::getSingleton().getByName("MsgBox"),
+              OgreExt::GuiSystem::getSingleton().getCurrentKeeper());
+    EXPECT_EQ(u"second short", element("MsgBox/MultiString")->getCaptionW());
+    click("MsgBox/OK");
+    EXPECT_EQ("second", chosen());
+    EXPECT_TRUE(msgBoxShown());
+    click("MsgBoxBig/OK");
+    EXPECT_EQ("secondlong", chosen());
+    EXPECT_FALSE(msgBoxShown());
+}
+
 TEST_F(MessageBoxTest, cursorTakenForDirectControlStaysShown)
 {
     Ogre::OverlayContainer* pointer = cursor->getCursorGui();
