@@ -479,7 +479,9 @@ void CPopupMenuGuiElement::mouseClicked(OgreExt::MouseEvent* event)
     Ogre::OverlayElement* item = overlayOf(event->getSource());
     if (item == nullptr || isSubMenu(item))
         return;
-    closeForChoice(item->getName(), event->getButtonID());
+    // A copy: the item may go with a supplied sub-menu while the menus close.
+    const Ogre::String command = item->getName();
+    closeForChoice(command, event->getButtonID());
 }
 
 void CPopupMenuGuiElement::closeForChoice(const Ogre::String& command, int button)
