@@ -43,12 +43,12 @@ void routeMessage(void* source, int level, const char* format, va_list arguments
     if (level > AV_LOG_WARNING)
         return;
     thread_local PendingLine pending;
-    char piece[1024];
+    char fragment[1024];
     // The prefix names the component ("[mp3 @ 0x...]"), as FFmpeg itself prints it.
-    av_log_format_line2(source, level, format, arguments, piece, sizeof(piece), &pending.printPrefix);
+    av_log_format_line2(source, level, format, arguments, fragment, sizeof(fragment), &pending.printPrefix);
     if (pending.text.empty() || level < pending.level)
         pending.level = level;
-    pending.text += piece;
+    pending.text += fragment;
     if (!pending.text.empty() && pending.text.back() == '\n')
         flush(pending);
 }

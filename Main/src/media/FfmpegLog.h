@@ -4,7 +4,7 @@
 // and which clutters a terminal.  Once installed they go to the game log
 // instead: FFmpeg's errors (and worse) as warnings, its warnings as normal
 // lines, and nothing of lower levels, so that a sound video leaves the log
-// quiet.  Lines FFmpeg builds in pieces are joined per thread.
+// quiet.  Lines FFmpeg sends in fragments are joined per thread.
 namespace FfmpegLog
 {
 // Idempotent and thread-safe; every FFmpeg user calls it before opening.

@@ -37,7 +37,7 @@ TEST(FfmpegLog, errorsBecomeWarningsWarningsNormalLinesAndTheRestNothing)
     }
 }
 
-TEST(FfmpegLog, aMessageSentInPiecesIsOneLine)
+TEST(FfmpegLog, aMessageSentInFragmentsIsOneLine)
 {
     FfmpegLog::install();
     CaptureLog log;
@@ -47,7 +47,7 @@ TEST(FfmpegLog, aMessageSentInPiecesIsOneLine)
     av_log(nullptr, AV_LOG_WARNING, "third\n");
     ASSERT_EQ(1u, log.lines.size());
     EXPECT_NE(std::string::npos, log.lines[0].text.find("first second third"));
-    // The most severe piece decides.
+    // The most severe fragment decides.
     EXPECT_EQ(2, log.lines[0].level);
 }
 
