@@ -23,18 +23,6 @@ std::filesystem::path programFolder(const char* argv0)
         return std::filesystem::absolute(typed, error).parent_path();
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
-
-std::string joinArguments(int argc, char** argv)
-{
-    std::string text;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (!text.empty())
-            text += ' ';
-        text += argv[i];
-    }
-    return text;
-}
 }
 
 int main(int argc, char** argv)

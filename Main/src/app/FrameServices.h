@@ -26,4 +26,7 @@ public:
     // Only while a module is still current after the key bindings.
     virtual void tickTransitions(float frameTime) = 0;
     virtual void updateMedia(float frameTime) = 0;
+    // The GUI timers count down here for every level module, so no module
+    // can forget them; `paused` is the module's own pause.
+    virtual void updateGuiTimers(float frameTime, bool paused) = 0;
 };

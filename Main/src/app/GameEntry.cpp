@@ -115,6 +115,28 @@ int runApplication(QuillmarApplication& application, GameOptions& options)
 }
 }
 
+std::string joinArguments(int argc, const char* const* argv)
+{
+    std::string text;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i] != nullptr ? argv[i] : "";
+        if (i > 1)
+            text += ' ';
+        if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        {
+            text += argument;
+            continue;
+        }
+        text += '"';
+        for (char c : argument)
+            if (c != '"')
+                text += c;
+        text += '"';
+    }
+    return text;
+}
+
 int runGame(const std::string& commandLine, const std::function<void(QuillmarApplication&)>& registerModules)
 {
     InstanceLock lock;

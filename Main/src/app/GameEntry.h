@@ -18,5 +18,12 @@ class QuillmarApplication;
 // application's module manager.
 int runGame(const std::string& commandLine, const std::function<void(QuillmarApplication&)>& registerModules);
 
+// The program's arguments (argv[1] on) as one command line for runGame: an
+// argument holding a blank or a quote is put in quotes, so that the parser
+// reads it as one value ("Main Menu").  The parser knows no escape, so a quote
+// inside an argument cannot survive; it is left out rather than splitting the
+// argument.
+std::string joinArguments(int argc, const char* const* argv);
+
 // The main archive's size in bytes, as the check demands.
 constexpr unsigned long long MAIN_ARCHIVE_SIZE = 1550728603ull;

@@ -148,6 +148,10 @@ bool GameModuleManager::runModuleFrame(const SharedRef<GameModule>& module, cons
 {
     mServices.tickTransitions(event.timeSinceLastFrame);
     mServices.updateMedia(event.timeSinceLastFrame);
+    mServices.updateGuiTimers(event.timeSinceLastFrame, module->paused());
+    // A timer's script may have switched or shut down the module.
+    if (!mCurrentModule)
+        return false;
     runPeriodicCallbacks();
     if (!module->frameStarted(event))
         return false;

@@ -20,6 +20,7 @@
 #include "OgreLogSink.h"
 #include "OgreResourceProvider.h"
 #include "OverlayVideoBackend.h"
+#include "PluginPins.h"
 #include "Profile.h"
 #include "ProfileManager.h"
 #include "ProgressBar.h"
@@ -161,6 +162,7 @@ QuillmarApplication::~QuillmarApplication()
     // must outlive it.
     mArchiveFactory.reset();
     mLogManager.reset();
+    mPluginPins.reset();
     if (mResourceProvider && getResourceProvider() == mResourceProvider.get())
         setResourceProvider(nullptr);
     if (mLogSink && getLogSink() == mLogSink.get())
@@ -177,6 +179,7 @@ bool QuillmarApplication::createRoot()
     // The log goes to its file only; standard output stays the player's.
     mLogManager = std::make_unique<Ogre::LogManager>();
     mLogManager->createLog("../Quillmar.log", true, false, false)->setLogDetail(Ogre::LL_BOREME);
+    mPluginPins = std::make_unique<PluginPins>("plugins.cfg");
     mRoot = SharedRef<Ogre::Root>(new Ogre::Root("plugins.cfg", "", ""));
     mResourceProvider = std::make_unique<OgreResourceProvider>();
     setResourceProvider(mResourceProvider.get());
@@ -739,9 +742,38 @@ void QuillmarApplication::applyUserOptions(bool apply)
 {
     if (!apply || !mMediaCenter)
         return;
-    // Without a player profile: the configuration's media switches; the
-    // display stays neutral.
-    mMediaCenter->applyConfigOptions(ObjectAttributeRef(mConfig));
+    Profile* profile = getCurrentProfile();
+    if (profile == nullptr)
+    {
+        // Without a player profile: the configuration's media switches; the
+        // display stays as it is.
+        mMediaCenter->applyConfigOptions(ObjectAttributeRef(mConfig));
+        return;
+    }
+    applyProfileOptions(*profile);
+}
+
+void QuillmarApplication::applyProfileOptions(Profile& profile)
+{
+    // What the profile does not hold keeps its present value.
+    MediaUserOptions options = mMediaCenter->currentOptions();
+    options.musicEnabled = profile.getUserValue("BgrnMusicEnbl", options.musicEnabled);
+    options.musicVolume =
+        static_cast<float>(profile.getUserValue("BgrnMusicVol", static_cast<double>(options.musicVolume)));
+    options.soundEnabled = profile.getUserValue("SndFXEnbl", options.soundEnabled);
+    options.soundVolume =
+        static_cast<float>(profile.getUserValue("SndFXVol", static_cast<double>(options.soundVolume)));
+    const char* const playlist =
+        profile.getNation() == 1 ? "Loader.Media.BackgroundMusic.USA" : "Loader.Media.BackgroundMusic.Japan";
+    mMediaCenter->applyUserOptions(options, getConfigValue(playlist));
+
+    // The main menu keeps the mode the window has; a game module has the
+    // player's own mode.
+    const std::string module = mModuleManager ? mModuleManager->getActiveModuleName() : std::string();
+    if (!module.empty() && module != "MainMenu")
+        setVideoMode(profile.getVideoMode(module));
+    setBrightness(static_cast<float>(profile.getUserValue("DisplayBright", static_cast<double>(mBrightness))));
+    setContrast(static_cast<float>(profile.getUserValue("DisplayContrast", static_cast<double>(mContrast))));
 }
 
 void QuillmarApplication::removeAllTimers()

@@ -38,6 +38,7 @@ class GameModuleManager;
 class GUIScriptManager;
 class GuiTextLocalizer;
 class KeyBinder;
+class PluginPins;
 class Profile;
 class ProfileManager;
 class QMTimerManager;
@@ -108,6 +109,8 @@ public:
     std::string getVideoMode() const { return mVideoMode; }
     void setBrightness(float brightness);
     void setContrast(float contrast);
+    float getBrightness() const { return mBrightness; }
+    float getContrast() const { return mContrast; }
     void setGammaRamp();
     // A mask with one integer conversion ("../screenshots/shot%04d.png").
     void takeScreenshot(const std::string& mask);
@@ -124,8 +127,9 @@ public:
     Profile* getCurrentProfile() const;
     ProfileManager* getProfileManager() const { return mProfileManager.get(); }
 
-    // The level modules count the GUI timers down once per frame.
-    void updateGuiTimers(float frameTime, bool paused);
+    // Counts the GUI timers down; the module manager calls it once per frame
+    // for whichever level module runs.
+    void updateGuiTimers(float frameTime, bool paused) override;
 
     // The log, at level 3, and the console once there is one.
     void logMessage(const std::string& text);
@@ -172,12 +176,16 @@ private:
     void createMediaCenter();
     void loadAllMeshes();
     void applyParticleSettings();
+    void applyProfileOptions(Profile& profile);
     bool createWindowWithOptions(const AttributeRef& rendererOptions);
     void runScript(const std::string& configKey, const std::string& failureText);
 
     // Installed first and removed last: log lines and "res://" reads reach
     // the engine for as long as it exists.
     std::unique_ptr<OgreLogSink> mLogSink;
+    // Outlives the root, so that an exception a plug-in threw while the root
+    // was made can still be read and destroyed.
+    std::unique_ptr<PluginPins> mPluginPins;
     std::unique_ptr<OgreResourceProvider> mResourceProvider;
 
     std::unique_ptr<Ogre::LogManager> mLogManager;

@@ -24,6 +24,7 @@
 #include <lua.hpp>
 
 #include <cwctype>
+#include <filesystem>
 #include <exception>
 
 GameConsole* theGameConsole = nullptr;
@@ -274,6 +275,13 @@ void GameConsole::recallHistory(bool older)
 
 void GameConsole::loadHistory()
 {
+    // A first run simply has no history yet: nothing to warn about.
+    std::error_code error;
+    if (!std::filesystem::exists(mHistoryFile, error) && !std::filesystem::exists(mHistoryFile + ".gz", error))
+    {
+        logInfo("GameConsole::GameConsole", "No console history yet at " + mHistoryFile);
+        return;
+    }
     logInfo("GameConsole::GameConsole", "Reading console history from " + mHistoryFile);
     const AttributeRef tree = QMCC::restoreObject(mHistoryFile, std::string(), false);
     if (!tree || tree->typeCode() != ATTR_OBJECT)
@@ -299,7 +307,19 @@ void GameConsole::saveHistory()
     const ObjectAttributeRef tree(new ObjectAttribute("ConsoleHistory"));
     for (std::size_t i = 0; i < mHistory.size(); ++i)
         tree->addChild(AttributeRef(new WideStringAttribute("Line" + std::to_string(i + 1), mHistory[i])));
-    QMCC::saveTree(mHistoryFile, tree, true);
+    // A fresh installation has no folder for it yet.
+    const std::filesystem::path folder = std::filesystem::path(mHistoryFile).parent_path();
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    if (QMCC::saveTree(mHistoryFile, tree, true))
+        return;
+    // The history is a convenience: one error line is enough, whatever the
+    // number of later attempts.
+    if (!mSaveFailureReported)
+        logError("GameConsole::saveHistory", "Cannot write console history to " + mHistoryFile +
+                                                 (error ? " (" + error.message() + ")" : std::string()));
+    mSaveFailureReported = true;
 }
 
 StringW GameConsole::getPromptText() const

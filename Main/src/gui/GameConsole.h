@@ -66,6 +66,7 @@ public:
     // The entry the history cursor moves to, older or newer; empty without history.
     StringW getHistoryEntry(bool older);
     void recallHistory(bool older);
+    // Creates the file's folder when missing; a failed save is logged once.
     void saveHistory();
 
     // Not owned; the system clipboard unless replaced.
@@ -96,6 +97,7 @@ private:
     std::uint32_t mHistoryCursor = 0;    // 0: not browsing; k: the k-th newest is shown
     std::string mHistoryFile;
     bool mHasHistoryFile = false;
+    bool mSaveFailureReported = false;
     std::map<std::string, std::string> mCompletions;   // byte-wise name order
     bool mConsoleSupport = false;
     Clipboard* mClipboard = nullptr;

@@ -12,6 +12,7 @@
 #include <OgreExt/CursorOverlay.h>
 #include <OgreOverlayContainer.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -20,16 +21,33 @@ const char* const SHOW_PAUSED = "!show_paused!";
 
 class MsgBoxListener;
 
+// The short and the long box are two overlays and may be up together: each
+// is answered on its own, and what the boxes changed is given back when the
+// last one goes.
 struct MessageBoxState
 {
-    bool shown = false;
     bool cursorWasVisible = false;
     bool tacticPausedBefore = false;
     bool pausedByBox = false;
     float savedSoundVolume = 0.0f;
-    SharedRef<MsgBoxListener> current;
+    // At most one per box overlay, the top one last.
+    std::vector<SharedRef<MsgBoxListener>> boxes;
 };
 MessageBoxState gState;
+
+// Takes the box out of the list; it is destroyed with the last reference.
+SharedRef<MsgBoxListener> takeOut(const MsgBoxListener* listener)
+{
+    SharedRef<MsgBoxListener> taken;
+    for (auto it = gState.boxes.begin(); it != gState.boxes.end(); ++it)
+        if (it->get() == listener)
+        {
+            taken = *it;
+            gState.boxes.erase(it);
+            break;
+        }
+    return taken;
+}
 
 Ogre::OverlayContainer* cursorElement()
 {
@@ -82,17 +100,16 @@ public:
                    const Ogre::ColourValue& colour)
         : mBox(new MsgBox(text, type, yesKey, noKey, centred, pictureName, colour)), mActions(actions)
     {
-        mBox->show(this, true);
-        gState.shown = true;
     }
+
+    void show() { mBox->show(this, true); }
 
     void dialogClosed(const std::string& command) override
     {
-        restoreAfterBox();
         // The box and this listener go with the last reference: keep them for the call.
-        const SharedRef<MsgBoxListener> self = gState.current;
-        gState.shown = false;
-        gState.current.setNull();
+        const SharedRef<MsgBoxListener> self = takeOut(this);
+        if (gState.boxes.empty())
+            restoreAfterBox();
         runActionOf(command);
     }
 
@@ -132,7 +149,7 @@ void showMessageBox(const StringW& text, int type, const std::string& actions, c
     hideOverlayByName("SL/PopupMenu");
     // A box shown over another keeps what was in force before the first one:
     // the first box's silence, cursor and pause are not "the state before".
-    const bool firstBox = !gState.shown;
+    const bool firstBox = gState.boxes.empty();
     SoundVolumeControl* sound = getSoundVolumeControl();
     if (firstBox && sound)
     {
@@ -152,29 +169,46 @@ void showMessageBox(const StringW& text, int type, const std::string& actions, c
         gState.cursorWasVisible = !cursor || cursor->isVisible();
     if (cursor && !cursor->isVisible())
         cursor->show();
-    gState.current = SharedRef<MsgBoxListener>(
+    const SharedRef<MsgBoxListener> box(
         new MsgBoxListener(text, type, actions, yesKey, noKey, centred, pictureName, colour));
-    gState.shown = true;
+    // A box of the same size is replaced (its action is dropped); one that
+    // lies under the other size is raised to the top.
+    const std::string& name = box->getBox().getBoxName();
+    const auto same = std::find_if(gState.boxes.begin(), gState.boxes.end(),
+                                   [&name](const SharedRef<MsgBoxListener>& shown) {
+                                       return shown->getBox().getBoxName() == name;
+                                   });
+    if (same != gState.boxes.end())
+    {
+        if (same->get() != gState.boxes.back().get())
+            hideOverlayByName(name);
+        gState.boxes.erase(same);
+    }
+    gState.boxes.push_back(box);
+    box->show();
 }
 
 void hideMessageBox()
 {
-    hideOverlayByName(currentMsgBoxName());
-    if (gState.current)
+    if (gState.boxes.empty())
     {
-        restoreAfterBox();
-        gState.current.setNull();
+        hideOverlayByName(currentMsgBoxName());
+        return;
     }
-    gState.shown = false;
+    const SharedRef<MsgBoxListener> top = takeOut(gState.boxes.back().get());
+    // The layer gives the input back to the box below, if any.
+    hideOverlayByName(top->getBox().getBoxName());
+    if (gState.boxes.empty())
+        restoreAfterBox();
 }
 
 void keepCursorAfterMessageBox()
 {
-    if (gState.shown && !gState.cursorWasVisible)
+    if (!gState.boxes.empty() && !gState.cursorWasVisible)
         gState.cursorWasVisible = true;
 }
 
 bool msgBoxShown()
 {
-    return gState.shown;
+    return !gState.boxes.empty();
 }

@@ -6,8 +6,10 @@
 
 #include <string>
 
-// The one message box of the program, up from showMessageBox until one of its
-// buttons closes it.  The action string pairs a button's element name with the
+// The program's message box, up from showMessageBox until one of its buttons
+// closes it.  The short box "MsgBox" and the long box "MsgBoxBig" may be up
+// together, each answered on its own; a box shown over one of the same size
+// replaces it.  The action string pairs a button's element name with the
 // Lua code to run when the box closes by it, separated by "|" (for instance
 // "MsgBox/Yes|tl_mission_failed ()|MsgBox/No|toggle_pause ()"), and names
 // always the "MsgBox/…" buttons, also when the long box "MsgBoxBig" is up.
@@ -18,8 +20,9 @@ void showMessageBox(const StringW& text, int type, const std::string& actions,
                     const std::string& yesKey = std::string(), const std::string& noKey = std::string(),
                     bool centred = false, const std::string& pictureName = std::string(),
                     const Ogre::ColourValue& colour = Ogre::ColourValue::White);
-// Takes the box down without running an action; sound, cursor and pause are
-// restored as when a button closes it.
+// Takes the top box down without running an action; the box below, if any,
+// gets the input back.  Sound, cursor and pause are restored as when a button
+// closes the last box.
 void hideMessageBox();
 // Keeps the cursor shown after the box closes (the player took direct control
 // of a unit, which needs it).

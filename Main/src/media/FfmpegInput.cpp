@@ -1,5 +1,7 @@
 #include "FfmpegInput.h"
 
+#include "FfmpegLog.h"
+
 #include <cerrno>
 
 extern "C"
@@ -38,6 +40,7 @@ AVStream* FfmpegInput::getStream() const
 bool FfmpegInput::open(const std::string& path, FfmpegStreamKind kind, std::string& error)
 {
     close();
+    FfmpegLog::install();
     if (openDecoder(path, kind, error))
         return true;
     close();

@@ -25,6 +25,17 @@ const char* const VIDEO_MODE = "Video Mode";
 const char* const FULL_SCREEN = "Full Screen";
 const char* const RENDERING_DEVICE = "Rendering Device";
 const char* const PREFERRED_MODE = "1024 x 768 @ 32-bit colour";
+const char* const VSYNC = "VSync";
+const char* const ANTI_ALIASING = "Anti aliasing";
+const char* const NO_ANTI_ALIASING = "None";
+const char* const ANTI_ALIASING_LEVELS[] = {"Level 1", "Level 2", "Level 3"};
+
+// The configuration names a multisample level by its sample count minus one.
+int samplesOf(const std::string& level)
+{
+    int number = 0;
+    return std::sscanf(level.c_str(), "Level %d", &number) == 1 && number > 0 ? number + 1 : 0;
+}
 
 // Width and height are the first two digit runs of a mode text.
 bool parseMode(const std::string& text, int& width, int& height)
@@ -128,6 +139,11 @@ void Display::buildOptions()
     device.possibleValues.push_back(device.currentValue);
     mOptions[RENDERING_DEVICE] = device;
     mOptions[VIDEO_MODE] = Ogre::ConfigOption{VIDEO_MODE, "", {}, false};
+    mOptions[VSYNC] = Ogre::ConfigOption{VSYNC, "No", {"Yes", "No"}, false};
+    Ogre::ConfigOption antiAliasing{ANTI_ALIASING, NO_ANTI_ALIASING, {NO_ANTI_ALIASING}, false};
+    for (const char* level : ANTI_ALIASING_LEVELS)
+        antiAliasing.possibleValues.push_back(level);
+    mOptions[ANTI_ALIASING] = antiAliasing;
     refreshModeOption();
 }
 
@@ -214,6 +230,10 @@ Ogre::RenderWindow* Display::createWindow(const std::string& name)
     // input still arrives at ours.
     Ogre::NameValuePairList misc;
     misc["parentWindowHandle"] = std::to_string(info.info.x11.window);
+    misc["vsync"] = mOptions[VSYNC].currentValue == "Yes" ? "true" : "false";
+    const int samples = samplesOf(mOptions[ANTI_ALIASING].currentValue);
+    if (samples > 0)
+        misc["FSAA"] = std::to_string(samples);
     mWindow = mRoot->createRenderWindow(name, width, height, false, &misc);
     if (InputSystem* input = InputSystem::getSingletonPtr())
         input->setWindowSize(width, height);

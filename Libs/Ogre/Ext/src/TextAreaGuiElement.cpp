@@ -302,6 +302,12 @@ void TextAreaGuiElement::updatePositionGeometry()
 {
     if (!mFont || mRenderOp.vertexData == nullptr)
         return;
+    // A TrueType font fills its glyph table when its texture loads, which the
+    // engine leaves to the first draw: text laid out before that would get no
+    // glyph coordinates and never show.
+    mFont->load();
+    if (const Ogre::MaterialPtr& fontMaterial = mFont->getMaterial())
+        fontMaterial->load();
     const StringW text = getCaptionW();
     const float areaWidth = areaPixelWidth();
     const auto lines = layoutPixels(text, mWordWrap ? std::max(1.0f, areaWidth) : 0);

@@ -83,6 +83,30 @@ TEST_F(DisplayWindowTest, optionsUseTheGamesFormsAndRejectUnlistedValues)
     EXPECT_THROW(engine->display->setConfigOption("No Such Option", "x"), Ogre::Exception);
 }
 
+TEST(DisplayWindow, vsyncAndAntiAliasingOptionsReachTheRenderWindow)
+{
+    // Software GL under a virtual display offers no multisampling or four samples.
+    struct Case { const char* vsync; const char* antiAliasing; bool vsyncEnabled; unsigned samples; };
+    const Case cases[] = {{"No", "None", false, 0}, {"Yes", "Level 3", true, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.vsync) + " / " + c.antiAliasing);
+        GlWindowEngine engine(GlWindowEngine::Deferred{});
+        if (!engine.ready())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        engine.display->setConfigOption("VSync", c.vsync);
+        engine.display->setConfigOption("Anti aliasing", c.antiAliasing);
+        ASSERT_TRUE(engine.openWindow(GlWindowEngine::DEFAULT_MODE));
+        EXPECT_EQ(c.vsyncEnabled, engine.window->isVSyncEnabled());
+        EXPECT_EQ(c.samples, engine.window->getFSAA());
+    }
+    GlWindowEngine engine(GlWindowEngine::Deferred{});
+    if (engine.ready())
+    {
+        EXPECT_THROW(engine.display->setConfigOption("Anti aliasing", "Level 4"), Ogre::Exception);
+    }
+}
+
 TEST_F(DisplayWindowTest, windowIsFoundByNameAndModeChangeResizesIt)
 {
     EXPECT_EQ(engine->window, engine->root().getRenderTarget(GlWindowEngine::WINDOW_NAME));

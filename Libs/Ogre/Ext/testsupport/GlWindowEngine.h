@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowTestSkip.h"
+
 #include "OgreExt/Display.h"
 #include "OgreExt/FrameHub.h"
 #include "OgreExt/InputSystem.h"
@@ -20,7 +22,8 @@
 
 // The engine with its GL render system and one real window, for the tests that
 // need a display (run under xvfb-run).  `available()` is false without one and
-// the tests skip.
+// the tests skip; why is reported once (see WindowTestSkip.h), and under
+// CI=true the test fails.
 class GlWindowEngine
 {
 public:
@@ -69,6 +72,8 @@ public:
         window = display->createWindow(WINDOW_NAME);
         if (window != nullptr)
             hub->attachRenderSystem();
+        else
+            reportWindowUnavailable("the GL window '" + videoMode + "' cannot open");
         return window != nullptr;
     }
 
@@ -83,8 +88,16 @@ public:
 private:
     void start(const std::string& pluginsConfig)
     {
-        if (std::getenv("DISPLAY") == nullptr || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        if (std::getenv("DISPLAY") == nullptr)
+        {
+            reportWindowUnavailable("no DISPLAY");
             return;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        {
+            reportWindowUnavailable(std::string("no SDL video: ") + SDL_GetError());
+            return;
+        }
         mLogs = std::make_unique<Ogre::LogManager>();
         mLogs->createLog("gl-window-test.log", true, false, true);
         mRoot = std::make_unique<Ogre::Root>(pluginsConfig, "", "");
@@ -92,7 +105,10 @@ private:
         mRoot->loadPlugin(QM_OGRE_PLUGIN_FOLDER "/Plugin_ParticleFX");
         Ogre::RenderSystem* gl = mRoot->getRenderSystemByName("OpenGL Rendering Subsystem");
         if (gl == nullptr)
+        {
+            reportWindowUnavailable("no GL render system");
             return;
+        }
         mRoot->setRenderSystem(gl);
         hub = std::make_unique<OgreExt::FrameHub>(mRoot.get());
         input = std::make_unique<OgreExt::InputSystem>();

@@ -76,6 +76,32 @@ TEST(GameEntry, wrongCommandLineShowsUsageAndExitsWithTheParseResult)
     }
 }
 
+TEST(GameEntry, argumentsAreJoinedSoThatTheParserSeesEachWhole)
+{
+    struct Case { std::vector<const char*> argv; const char* line; };
+    const Case cases[] = {{{"qm"}, ""},
+                          {{"qm", "-w", "-c"}, "-w -c"},
+                          {{"qm", "-a", "Main Menu"}, "-a \"Main Menu\""},
+                          {{"qm", "--environment", "tab\there"}, "--environment \"tab\there\""},
+                          {{"qm", "-a", ""}, "-a \"\""},
+                          {{"qm", "-a", "say \"hi\""}, "-a \"say hi\""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.line, joinArguments(static_cast<int>(c.argv.size()), c.argv.data()));
+    }
+}
+
+TEST(GameEntry, moduleNameWithABlankReachesTheModuleManagerWhole)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    const auto outcome = installation.run({"-a", "Main Menu"});
+    EXPECT_EQ(-1, outcome.exitCode);
+    EXPECT_EQ(std::string::npos, outcome.errors.find("Too many parameters")) << outcome.errors;
+    EXPECT_NE(std::string::npos, outcome.errors.find("Game module 'Main Menu' is not found!")) << outcome.errors;
+}
+
 TEST(GameEntry, testModuleRendersFramesAndTheProgramEndsNormally)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -156,6 +182,23 @@ TEST(GameEntry, failingSetUpEndsWithMinusOneAndTheLogNamesTheStep)
     }
 }
 
+TEST(GameEntry, startWithoutADisplayEndsWithTheSetUpFailureBox)
+{
+    // Needs no display: it is about having none.
+    for (const char* program : {"qm", "qm_testmodule"})
+    {
+        SCOPED_TRACE(program);
+        TestInstallation installation;
+        const auto outcome = installation.run({"-w"}, program, {"DISPLAY"});
+        EXPECT_EQ(-1, outcome.exitCode);
+        EXPECT_NE(std::string::npos,
+                  outcome.errors.find("Ouch!: An error has encountered while setting up the application.\n"
+                                      "See log for details."))
+            << outcome.errors;
+        EXPECT_NE(std::string::npos, installation.log().find("set-up stopped: ")) << installation.log();
+    }
+}
+
 TEST(GameEntry, missingConfigurationFailsTheSetUp)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -186,6 +229,14 @@ TEST(GameEntry, stagedGameStartsAndEndsOnTheSampleData)
     const std::string log = installation.log();
     EXPECT_NE(std::string::npos, log.find("init.lua: application set up"));
     EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
+    // The configuration tool's display options reach the window.
+    EXPECT_NE(std::string::npos, log.find("VSync = No"));
+    EXPECT_NE(std::string::npos, log.find("Anti aliasing = None"));
+    // A first run has no console history yet and says nothing about it; the
+    // history's folder is made when it is saved.
+    EXPECT_EQ(std::string::npos, log.find("console history...")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Cannot open XML file '../data/modules/common/ConsoleHistory")) << log;
+    EXPECT_TRUE(fs::exists(installation.path("data/modules/common/ConsoleHistory.xgz")));
 }
 
 TEST(GameEntry, chosenProfileAndScriptKeyBindingsLastAcrossTwoRuns)

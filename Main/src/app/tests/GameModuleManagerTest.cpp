@@ -44,9 +44,16 @@ public:
     }
     void tickTransitions(float) override { journal.push_back("transitions"); }
     void updateMedia(float) override { journal.push_back("media"); }
+    void updateGuiTimers(float, bool paused) override
+    {
+        journal.push_back(paused ? "gui timers paused" : "gui timers running");
+        if (onTimers)
+            onTimers();
+    }
 
     Journal& journal;
     std::function<void()> onKeyBinder;
+    std::function<void()> onTimers;
 };
 
 // Renders frames through the manager like the engine's loop, with a cap so a
@@ -274,6 +281,7 @@ TEST(GameModuleManager, runsOneModuleUntilShutdown)
                               "binder",
                               "transitions",
                               "media",
+                              "gui timers running",
                               "frame MainMenu",
                               "particles",
                               "particles end",
@@ -282,6 +290,7 @@ TEST(GameModuleManager, runsOneModuleUntilShutdown)
                               "binder",
                               "transitions",
                               "media",
+                              "gui timers running",
                               "frame MainMenu",
                               "particles",
                               "timers",
@@ -353,6 +362,18 @@ TEST(GameModuleManager, shutdownFromKeyBindingEndsFrameBeforeTheModuleRuns)
     EXPECT_EQ(f.only("deactivate"), (Journal{"deactivate MainMenu"}));
 }
 
+TEST(GameModuleManager, shutdownFromAGuiTimerEndsFrameBeforeTheModuleRuns)
+{
+    Fixture f;
+    f.add("MainMenu");
+    f.services.onTimers = [&] { f.manager.shutdown(); };
+    f.manager.activate("MainMenu");
+    f.manager.start();
+    EXPECT_EQ(f.only("gui timers").size(), 1u);
+    EXPECT_TRUE(f.only("frame").empty());
+    EXPECT_EQ(f.only("deactivate"), (Journal{"deactivate MainMenu"}));
+}
+
 TEST(GameModuleManager, noCurrentModuleEndsBothFrameCalls)
 {
     Fixture f;
@@ -372,6 +393,7 @@ TEST(GameModuleManager, pausedModuleHoldsParticlesButStillRunsItsFrame)
     EXPECT_EQ(f.only("particles held").size(), 1u);   // the second frame had no module left
     EXPECT_EQ(f.only("frame MainMenu").size(), 2u);
     EXPECT_EQ(f.only("media").size(), 2u);
+    EXPECT_EQ(f.only("gui timers paused").size(), 2u);
 }
 
 TEST(GameModuleManager, periodicCallbacksRunOnMultiplesOfTheirPeriod)

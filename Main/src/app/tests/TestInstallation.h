@@ -5,7 +5,10 @@
 // config/ copies of the staged configuration that a test may change.  The
 // program runs in it with QM_NONINTERACTIVE and the null sound device, and
 // its exit code, standard error and log are read back.  The program needs a
-// display (xvfb-run); without one `hasDisplay` is false and the tests skip.
+// display (xvfb-run); without one `hasDisplay` is false and the tests skip
+// (fail under CI=true, see WindowTestSkip.h).
+
+#include "WindowTestSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +78,8 @@ public:
         editConfig("gamecfg.xml", "res://init.lua", "../config/test_init.lua");
     }
 
-    // `environment`: "NAME=value" entries that replace the defaults.
+    // `environment`: "NAME=value" entries that replace the defaults; a bare
+    // "NAME" leaves that variable out.
     Outcome run(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule",
                 const std::vector<std::string>& environment = {}) const
     {
@@ -94,13 +98,18 @@ public:
             env.emplace_back(*e);
         // The first entry of a name wins.
         std::vector<std::string> unique;
+        std::vector<std::string> seenNames;
         for (const std::string& entry : env)
         {
-            const std::string name = entry.substr(0, entry.find('=') + 1);
+            const std::size_t equals = entry.find('=');
+            const std::string name = entry.substr(0, equals) + "=";
             bool seen = false;
-            for (const std::string& kept : unique)
-                seen = seen || kept.rfind(name, 0) == 0;
-            if (!seen)
+            for (const std::string& kept : seenNames)
+                seen = seen || kept == name;
+            if (seen)
+                continue;
+            seenNames.push_back(name);
+            if (equals != std::string::npos)
                 unique.push_back(entry);
         }
         env = unique;
@@ -150,4 +159,7 @@ public:
 
 #define SKIP_WITHOUT_DISPLAY()                                      \
     if (!TestInstallation::hasDisplay())                            \
-    GTEST_SKIP() << "needs a display: run under xvfb-run"
+    {                                                               \
+        reportWindowUnavailable("no DISPLAY");                      \
+        GTEST_SKIP() << "needs a display: run under xvfb-run";      \
+    }

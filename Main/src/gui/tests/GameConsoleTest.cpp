@@ -227,9 +227,10 @@ TEST_F(GameConsoleTest, upAndDownBrowseTheHistoryWithWrapAround)
 
 TEST_F(GameConsoleTest, historyFileKeepsFiftyUniqueLinesAcrossRuns)
 {
-    const std::string path = env.path("ConsoleHistory.xgz");
+    // The folder does not exist yet, as in a fresh installation.
+    const std::string path = env.path("modules/common/ConsoleHistory.xgz");
     open(path.c_str());
-    EXPECT_TRUE(env.log.contains("Failed to read console history..." + path));
+    EXPECT_FALSE(env.log.contains("WARNING"));
     for (int i = 0; i < 70; ++i)
         enter(utf8ToUtf16("n = " + std::to_string(i % 60)));
     console.reset();
@@ -251,6 +252,21 @@ TEST_F(GameConsoleTest, historyFileKeepsFiftyUniqueLinesAcrossRuns)
     EXPECT_EQ(50u, console->getHistory().size());
     EXPECT_EQ(u"n = 21", console->getHistory().front());
     EXPECT_EQ(u"n = 20", console->getHistory().back());
+}
+
+TEST_F(GameConsoleTest, aHistoryThatCannotBeWrittenIsReportedOnce)
+{
+    // A plain file stands where the history's folder should be.
+    env.writeFile("blocked", "");
+    const std::string path = env.path("blocked/ConsoleHistory.xgz");
+    open(path.c_str());
+    enter(u"n = 1");
+    console->saveHistory();
+    console.reset();
+    int errors = 0;
+    for (const std::string& line : env.log.lines)
+        errors += line.find("ERROR") != std::string::npos && line.find(path) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, errors);
 }
 
 TEST_F(GameConsoleTest, aCorruptHistoryFileStartsAnEmptyHistory)

@@ -12,6 +12,7 @@
 #include <OgreExt/CursorOverlay.h>
 #include <OgreExt/GuiElement.h>
 #include <OgreExt/GuiManager.h>
+#include <OgreExt/GuiSystem.h>
 #include <OgreExt/MouseEvent.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
@@ -81,7 +82,8 @@ protected:
     }
     ~MessageBoxTest() override
     {
-        hideMessageBox();
+        while (msgBoxShown())
+            hideMessageBox();
         setTacticLevelAccess(nullptr);
         setSoundVolumeControl(nullptr);
         setGuiTextLocalizer(nullptr);
@@ -223,6 +225,69 @@ TEST_F(MessageBoxTest, stackedBoxesRestoreTheStateBeforeTheFirst)
     EXPECT_EQ(50.0f, sound.volume);
     EXPECT_FALSE(pointer->isVisible());
     EXPECT_FALSE(tactic.paused);   // the first box paused; the last close gives it back
+}
+
+TEST_F(MessageBoxTest, boxesOfTwoSizesAreAnsweredEachOnItsOwn)
+{
+    const StringW longText(MsgBox::BIG_TEXT_LENGTH, u'x');
+    struct Case { const char* name; bool longFirst; const char* top; const char* below; };
+    const Case cases[] = {{"long over short", false, "MsgBoxBig", "MsgBox"},
+                          {"short over long", true, "MsgBox", "MsgBoxBig"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scripts.getCurrentContext()->doString("chosen = ''");
+        showMessageBox(c.longFirst ? longText : u"short", MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'below'");
+        showMessageBox(c.longFirst ? u"short" : longText, MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'top'");
+        EXPECT_EQ(0.0f, sound.volume);
+        click(std::string(c.top) + "/OK");
+        EXPECT_EQ("top", chosen());
+        EXPECT_FALSE(visible(c.top));
+        // The box below is still up, holds the input and its button works.
+        EXPECT_TRUE(msgBoxShown());
+        EXPECT_TRUE(visible(c.below));
+        EXPECT_EQ(Ogre::OverlayManager::getSingleton().getByName(c.below),
+                  OgreExt::GuiSystem::getSingleton().getCurrentKeeper());
+        EXPECT_EQ(0.0f, sound.volume);
+        click(std::string(c.below) + "/OK");
+        EXPECT_EQ("topbelow", chosen());
+        EXPECT_FALSE(msgBoxShown());
+        EXPECT_EQ(nullptr, OgreExt::GuiSystem::getSingleton().getCurrentKeeper());
+        EXPECT_EQ(50.0f, sound.volume);
+    }
+}
+
+TEST_F(MessageBoxTest, hideMessageBoxTakesDownTheTopBoxAndGivesTheInputToTheOneBelow)
+{
+    showMessageBox(u"short", MsgBox::TYPE_OK, "MsgBox/OK|chosen = 'short'");
+    showMessageBox(StringW(MsgBox::BIG_TEXT_LENGTH, u'x'), MsgBox::TYPE_OK, "MsgBox/OK|chosen = 'long'");
+    hideMessageBox();
+    EXPECT_FALSE(visible("MsgBoxBig"));
+    EXPECT_TRUE(msgBoxShown());
+    EXPECT_EQ(Ogre::OverlayManager::getSingleton().getByName("MsgBox"),
+              OgreExt::GuiSystem::getSingleton().getCurrentKeeper());
+    hideMessageBox();
+    EXPECT_FALSE(msgBoxShown());
+    EXPECT_FALSE(visible("MsgBox"));
+    EXPECT_EQ(nullptr, OgreExt::GuiSystem::getSingleton().getCurrentKeeper());
+    EXPECT_EQ("", chosen());
+    EXPECT_EQ(50.0f, sound.volume);
+}
+
+TEST_F(MessageBoxTest, aBoxOfTheSizeBelowReplacesThatBoxOnTop)
+{
+    showMessageBox(u"first short", MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'first'");
+    showMessageBox(StringW(MsgBox::BIG_TEXT_LENGTH, u'x'), MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'long'");
+    showMessageBox(u"second short", MsgBox::TYPE_OK, "MsgBox/OK|chosen = chosen .. 'second'");
+    EXPECT_EQ(Ogre::OverlayManager::getSingleton().getByName("MsgBox"),
+              OgreExt::GuiSystem::getSingleton().getCurrentKeeper());
+    EXPECT_EQ(u"second short", element("MsgBox/MultiString")->getCaptionW());
+    click("MsgBox/OK");
+    EXPECT_EQ("second", chosen());
+    EXPECT_TRUE(msgBoxShown());
+    click("MsgBoxBig/OK");
+    EXPECT_EQ("secondlong", chosen());
+    EXPECT_FALSE(msgBoxShown());
 }
 
 TEST_F(MessageBoxTest, cursorTakenForDirectControlStaysShown)

@@ -6,6 +6,7 @@
 #include "OpenAlContext.h"
 #include "TestMedia.h"
 #include "TestVideo.h"
+#include "WindowTestSkip.h"
 
 #include <AL/al.h>
 
@@ -28,7 +29,10 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
+        {
+            reportWindowUnavailable("no DISPLAY");
             GTEST_SKIP() << "no display: run under xvfb-run";
+        }
         ASSERT_TRUE(testmedia::makeAvi(folder.file("tiny.avi"), 5, 10));
         mLogs = new Ogre::LogManager();
         mLogs->createLog("", true, false, true);

@@ -24,7 +24,10 @@ namespace OgreExt
 //   fit the desktop (the colour depth is part of the text only);
 // - "Full Screen": "Yes" / "No";
 // - "Rendering Device": one value, the graphics driver's renderer name (the
-//   engine's GL render system has no such option).
+//   engine's GL render system has no such option);
+// - "VSync": "Yes" / "No";
+// - "Anti aliasing": "None" or "Level 1" to "Level 3", the multisample count
+//   minus one, as the configuration tool writes it.
 // It also changes the window's mode, sets the display's gamma ramp when the
 // window system allows it (quietly nothing otherwise), tells whether the window
 // has the focus, and keeps the system's mouse pointer hidden: the game draws

@@ -350,11 +350,12 @@ void CPopupMenuGuiElement::showSubMenu(Ogre::OverlayElement* item, bool open)
         {
             OgreExt::GuiElement* supplied = mSupplier->getSubMenu(OgreExt::GuiElement::from(item));
             mSuppliedSubMenu = supplied != nullptr ? supplied->getOverlayElement() : nullptr;
+            mSuppliedToken = supplied != nullptr ? supplied->getLifeToken() : std::weak_ptr<const void>();
             if (mSuppliedSubMenu == nullptr)
                 return;
             rawAddChild(mSuppliedSubMenu, false);
         }
-        subMenu = mSuppliedSubMenu;
+        subMenu = suppliedSubMenu();
     }
     else if (item->getName().size() > SUB_MENU_SUFFIX.size())
     {
@@ -372,10 +373,18 @@ void CPopupMenuGuiElement::showSubMenu(Ogre::OverlayElement* item, bool open)
         subMenu->hide();
 }
 
+Ogre::OverlayElement* CPopupMenuGuiElement::suppliedSubMenu()
+{
+    // The supplier owns it and may have destroyed it meanwhile.
+    if (mSuppliedToken.expired())
+        mSuppliedSubMenu = nullptr;
+    return mSuppliedSubMenu;
+}
+
 void CPopupMenuGuiElement::_notifyCloseSubMenu(Ogre::OverlayElement* subMenu)
 {
     giveKeyFocus(this);
-    if (subMenu != nullptr && subMenu == mSuppliedSubMenu)
+    if (subMenu != nullptr && subMenu == suppliedSubMenu())
     {
         rawRemoveChild(subMenu->getName(), false);
         if (mSupplier != nullptr)
@@ -383,6 +392,7 @@ void CPopupMenuGuiElement::_notifyCloseSubMenu(Ogre::OverlayElement* subMenu)
     }
     const bool closeToo = mActionFromSubMenu;
     mSuppliedSubMenu = nullptr;
+    mSuppliedToken.reset();
     mActionFromSubMenu = false;
     if (closeToo && mVisible)
         hide();
@@ -469,10 +479,30 @@ void CPopupMenuGuiElement::mouseClicked(OgreExt::MouseEvent* event)
     Ogre::OverlayElement* item = overlayOf(event->getSource());
     if (item == nullptr || isSubMenu(item))
         return;
+    // A copy: the item may go with a supplied sub-menu while the menus close.
     const Ogre::String command = item->getName();
+    closeForChoice(command, event->getButtonID());
+}
+
+void CPopupMenuGuiElement::closeForChoice(const Ogre::String& command, int button)
+{
+    auto* parent = doesHaveMenuParent() ? static_cast<CPopupMenuGuiElement*>(mParent) : nullptr;
+    if (parent != nullptr && parent->suppliedSubMenu() == this)
+    {
+        // Closing takes a supplied sub-menu out of its parent, which stops
+        // listening, and its supplier may destroy it: the parent, still
+        // there, closes and reports the choice in its place.
+        const std::weak_ptr<const void> parentAlive = parent->getLifeToken();
+        hide();
+        if (!parentAlive.expired())
+            parent->closeForChoice(command, button);
+        return;
+    }
+    const std::weak_ptr<const void> alive = getLifeToken();
     hide();
-    OgreExt::ActionEvent action(static_cast<OgreExt::GuiElement*>(this), ACTION_PERFORMED, command, 0,
-                                event->getButtonID());
+    if (alive.expired())
+        return;
+    OgreExt::ActionEvent action(static_cast<OgreExt::GuiElement*>(this), ACTION_PERFORMED, command, 0, button);
     OgreExt::ActionTarget::processActionEvent(&action);
 }
 

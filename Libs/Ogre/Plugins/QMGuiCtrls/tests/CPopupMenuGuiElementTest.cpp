@@ -1,10 +1,13 @@
 #include "GuiPluginWindow.h"
 
 #include "QMGuiCtrls/CPopupMenuGuiElement.h"
+#include "QMGuiCtrls/CPopupMenuSupplier.h"
 
 #include <OgreExt/ActionEvent.h>
+#include <OgreExt/EventProcessor.h>
 #include <OgreExt/GuiManager.h>
 
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
 #include <string>
@@ -23,6 +26,43 @@ struct ChoiceLog : OgreExt::ActionListener
     QM::CPopupMenuGuiElement* menu = nullptr;
     std::vector<std::string> commands;
     std::vector<bool> menuShown;
+};
+
+// Hands out one sub-menu, "PM/Supplied" with the item "PM/SupChoice", made
+// when asked for; on release it destroys it (with its item) or keeps it.
+struct MenuSupplier : QM::CPopupMenuSupplier
+{
+    OgreExt::GuiElement* getSubMenu(OgreExt::GuiElement*) override
+    {
+        OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
+        if (made == nullptr)
+        {
+            made = gui.createGuiElement("QMPopupMenu", "PM/Supplied");
+            Ogre::OverlayElement* menu = made->getOverlayElement();
+            menu->setMetricsMode(Ogre::GMM_PIXELS);
+            menu->setWidth(120);
+            menu->setMaterialName("Test/Grey");
+            Ogre::OverlayElement* choice = gui.createGuiElement("Panel", "PM/SupChoice")->getOverlayElement();
+            choice->setMetricsMode(Ogre::GMM_PIXELS);
+            choice->setHeight(20);
+            choice->setMaterialName("Test/Blue");
+            static_cast<Ogre::OverlayContainer*>(menu)->addChild(choice);
+        }
+        return made;
+    }
+    void releaseSubMenu(OgreExt::GuiElement* subMenu) override
+    {
+        ++released;
+        if (!destroyOnRelease || subMenu != made)
+            return;
+        OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
+        gui.destroyGuiElement("PM/SupChoice");
+        gui.destroyGuiElement("PM/Supplied");
+        made = nullptr;
+    }
+    OgreExt::GuiElement* made = nullptr;
+    bool destroyOnRelease = true;
+    int released = 0;
 };
 
 class CPopupMenuGuiElement : public GuiPluginTest
@@ -199,4 +239,76 @@ TEST_F(CPopupMenuGuiElement, removeAllKeepsTheItemsAndDestroysGeneratedOnes)
 
     top->removeChild("PM/NoSuchChild");   // changes nothing
     EXPECT_EQ(0u, top->getNumChildren());
+}
+
+TEST_F(CPopupMenuGuiElement, aChoiceInASuppliedSubMenuReachesTheTopMenuAndClosesIt)
+{
+    for (bool destroyOnRelease : {true, false})
+    {
+        SCOPED_TRACE(destroyOnRelease ? "the supplier destroys it" : "the supplier keeps it");
+        MenuSupplier supplier;
+        supplier.destroyOnRelease = destroyOnRelease;
+        QM::CPopupMenuGuiElement* menu = this->menu("PM/Top", 200, 0);
+        item(menu, "PM/X");
+        Ogre::OverlayElement* supplied = make("Panel", "PM/Sup");
+        supplied->setHeight(20);
+        supplied->setMaterialName("Test/Blue");
+        menu->addChildSubMenu(supplied);
+        menu->addMenuSupplier(&supplier);
+        ChoiceLog choices;
+        choices.menu = menu;
+        menu->addActionListener(&choices);
+        window().overlay("PM/Overlay")->add2D(menu);
+        menu->show(100, 100);
+        window().render();
+
+        window().moveTo(150, 130);   // PM/Sup: the supplied menu opens to its right
+        ASSERT_NE(nullptr, supplier.made);
+        ASSERT_TRUE(supplier.made->getOverlayElement()->isVisible());
+        window().click(350, 130);    // PM/SupChoice
+        EXPECT_EQ((std::vector<std::string>{"PM/SupChoice"}), choices.commands);
+        EXPECT_EQ((std::vector<bool>{false}), choices.menuShown);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(1, supplier.released);
+        EXPECT_EQ(destroyOnRelease, !Ogre::OverlayManager::getSingleton().hasOverlayElement("PM/Supplied"));
+
+        menu->removeActionListener(&choices);
+        window().clear();
+    }
+}
+
+TEST_F(CPopupMenuGuiElement, aSuppliedSubMenuDestroyedWhileOpenIsNotTouchedAgain)
+{
+    MenuSupplier supplier;
+    QM::CPopupMenuGuiElement* menu = this->menu("PM/Top", 200, 0);
+    item(menu, "PM/X");
+    Ogre::OverlayElement* supplied = make("Panel", "PM/Sup");
+    supplied->setHeight(20);
+    menu->addChildSubMenu(supplied);
+    menu->addMenuSupplier(&supplier);
+    window().overlay("PM/Overlay")->add2D(menu);
+    menu->show(100, 100);
+    window().render();
+    window().moveTo(150, 130);
+    ASSERT_NE(nullptr, supplier.made);
+    // The supplier takes its menu away behind the popup's back.
+    supplier.releaseSubMenu(supplier.made);
+    window().moveTo(150, 110);   // PM/X: closing the supplied menu finds it gone
+    EXPECT_EQ(menu->findChild("PM/X"), menu->getSelectedItem());
+    EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(CPopupMenuGuiElement, menuClosesWhenTheKeyFocusMovesAway)
+{
+    makeChain();
+    top->show(100, 100);
+    window().render();
+    window().moveTo(250, 130);   // Sub opens; the top menu keeps the focus
+    ASSERT_TRUE(sub->isVisible());
+    OgreExt::EventDispatcher& dispatcher = OgreExt::EventProcessor::getSingletonPtr()->getDispatcher();
+    EXPECT_EQ(OgreExt::GuiElement::from(top), dispatcher.getKeyFocus());
+    window().press(20, 20);      // outside every menu
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(log.commands.empty());
 }

@@ -7,12 +7,21 @@
 // of the current modal overlay, or "") and test_frame_count (); they press and
 // release keys as the player would with test_key (key code, down), and stand in
 // for the profile menu with test_choose_profile (name) and
-// test_current_profile ().
+// test_current_profile (), and for the options menus with
+// test_set_profile_value (key, kind, text); test_user_options () tells the
+// media, display and window settings in force; test_message_box (text) shows
+// the game's message box; test_splash (shown) and test_splash_progress () work
+// the loading screen; test_particle_templates () lists the particle templates
+// and test_add_particle_template (name) makes an empty one.
 
 #include "GameEntry.h"
 #include "GameModule.h"
 #include "GameModuleManager.h"
 #include "Log.h"
+#include "LoadingScreen.h"
+#include "MediaCenter.h"
+#include "MessageBox.h"
+#include "MsgBox.h"
 #include "Profile.h"
 #include "ProfileManager.h"
 #include "TextConvert.h"
@@ -28,6 +37,7 @@
 #include <OgreCamera.h>
 #include <OgreOverlay.h>
 #include <OgreOverlaySystem.h>
+#include <OgreParticleSystemManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -36,6 +46,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace
@@ -61,6 +72,13 @@ public:
         context->registerFunction("test_key", this, &TestModule::pressKey);
         context->registerFunction("test_choose_profile", this, &TestModule::chooseProfile);
         context->registerFunction("test_current_profile", this, &TestModule::currentProfile);
+        context->registerFunction("test_set_profile_value", this, &TestModule::setProfileValue);
+        context->registerFunction("test_user_options", this, &TestModule::userOptions);
+        context->registerFunction("test_message_box", this, &TestModule::messageBox);
+        context->registerFunction("test_splash", this, &TestModule::splash);
+        context->registerFunction("test_splash_progress", this, &TestModule::splashProgress);
+        context->registerFunction("test_particle_templates", this, &TestModule::particleTemplates);
+        context->registerFunction("test_add_particle_template", this, &TestModule::addParticleTemplate);
         logInfo("TestModule::activate", "scene ready");
     }
 
@@ -136,6 +154,65 @@ private:
         profiles.setCurrentProfile(chosen);
     }
 
+    // Stands for the options menus: `kind` is "bool", "int", "float" or "text".
+    void setProfileValue(const std::string& key, const std::string& kind, const std::string& text)
+    {
+        Profile* profile = theQMApp->getCurrentProfile();
+        if (profile == nullptr)
+            return;
+        if (kind == "bool")
+            profile->setUserValue(key, text == "true");
+        else if (kind == "int")
+            profile->setUserValue(key, static_cast<std::int32_t>(std::stoi(text)));
+        else if (kind == "float")
+            profile->setUserValue(key, std::stod(text));
+        else
+            profile->setUserValue(key, utf8ToUtf16(text));
+    }
+
+    // The game's message box with an OK button; answering it logs "box answered".
+    void messageBox(const std::string& text)
+    {
+        showMessageBox(utf8ToUtf16(text), MsgBox::TYPE_OK, "MsgBox/OK|log_message ('box answered')");
+    }
+
+    // The loading screen, shown or hidden, and its bar's progress.
+    void splash(bool shown)
+    {
+        if (shown)
+            showSplashScreen(std::string(), std::string());
+        else
+            hideSplashScreen();
+    }
+    double splashProgress() { return getSplashProgress(); }
+
+    // The names of the particle-system templates, in name order, blank-separated.
+    std::string particleTemplates()
+    {
+        std::string names;
+        for (auto it = Ogre::ParticleSystemManager::getSingleton().getTemplateIterator(); it.hasMoreElements();
+             it.moveNext())
+            names += (names.empty() ? "" : " ") + it.peekNextKey();
+        return names;
+    }
+    void addParticleTemplate(const std::string& name)
+    {
+        Ogre::ParticleSystemManager::getSingleton().createTemplate(name, "General");
+    }
+
+    // What the player hears and sees of the options, in one line.
+    std::string userOptions()
+    {
+        const MediaCenter* media = theQMApp->getMediaCenter();
+        const Ogre::RenderWindow* window = theQMApp->getWindow();
+        std::ostringstream text;
+        text << "music " << media->isMusicEnabled() << " " << media->getMusicVolume() << " tracks "
+             << media->getTrackCount() << " sound " << media->isSoundEnabled() << " " << media->getSoundVolume()
+             << " brightness " << theQMApp->getBrightness() << " contrast " << theQMApp->getContrast()
+             << " window " << window->getWidth() << "x" << window->getHeight();
+        return text.str();
+    }
+
     std::string currentProfile()
     {
         Profile* profile = theQMApp->getCurrentProfile();
@@ -149,13 +226,6 @@ private:
     std::string mNextModule;
 };
 
-std::string joinArguments(int argc, char** argv)
-{
-    std::string text;
-    for (int i = 1; i < argc; ++i)
-        text += (text.empty() ? "" : " ") + std::string(argv[i]);
-    return text;
-}
 }
 
 int main(int argc, char** argv)

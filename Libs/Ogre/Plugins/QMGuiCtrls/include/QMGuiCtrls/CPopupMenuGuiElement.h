@@ -8,6 +8,7 @@
 #include <OgreExt/BorderPanelGuiElement.h>
 #include <OgreExt/MouseListener.h>
 
+#include <memory>
 #include <vector>
 
 namespace QM
@@ -100,11 +101,16 @@ private:
     void clearSelection();
     // Out of the child list, without destroying it.
     void detach(Ogre::OverlayElement* child);
+    // The sub-menu the supplier handed out; null once the supplier destroyed it.
+    Ogre::OverlayElement* suppliedSubMenu();
+    // Hides the menu, then reports the chosen item to the listeners.
+    void closeForChoice(const Ogre::String& command, int button);
 
     Ogre::OverlayElement* mSelected = nullptr;
     Ogre::String mSavedMaterial;
     std::vector<Ogre::OverlayElement*> mSupplierItems;
     Ogre::OverlayElement* mSuppliedSubMenu = nullptr;
+    std::weak_ptr<const void> mSuppliedToken;
     CPopupMenuSupplier* mSupplier = nullptr;
     Ogre::String mSubItemTemplate;
     Ogre::String mSelectMaterial;
