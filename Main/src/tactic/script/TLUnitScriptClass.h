@@ -1,8 +1,7 @@
 #pragma once
 
 #include "TLScriptClass.h"
-
-TL_SCRIPT_OBJECT_NOT_BUILT_YET(TLUnit);
+#include "TLUnit.h"
 
 // Hands tactical units to mission and level scripts: the first of the eight
 // script classes the facade makes.  It also offers scripts the numbers of

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OgreExt/VisibilityFlags.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -29,7 +31,7 @@ class ParticleSettings
 {
 public:
     // The visibility bit of particle systems (the only one they carry).
-    static constexpr std::uint32_t PARTICLE_VISIBILITY_FLAG = 1u << 30;
+    static constexpr std::uint32_t PARTICLE_VISIBILITY_FLAG = VisibilityFlags::PARTICLE;
 
     static void setSort(bool sort);
     static bool getSort();

@@ -1,0 +1,28 @@
+#include "OgreExt/ParticleSettings.h"
+#include "OgreExt/VisibilityFlags.h"
+
+#include "HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+
+using OgreExt::VisibilityFlags;
+
+TEST(VisibilityFlags, layerBitsAreDistinctAndOnlyShadowOnlyIsLeftOutOfMainViewports)
+{
+    EXPECT_EQ(0u, VisibilityFlags::PARTICLE & VisibilityFlags::SHADOW_ONLY);
+    EXPECT_EQ(VisibilityFlags::PARTICLE, OgreExt::ParticleSettings::PARTICLE_VISIBILITY_FLAG);
+    EXPECT_NE(0u, VisibilityFlags::PARTICLE & VisibilityFlags::MAIN_VIEWPORT_MASK);
+    EXPECT_EQ(0u, VisibilityFlags::SHADOW_ONLY & VisibilityFlags::MAIN_VIEWPORT_MASK);
+}
+
+TEST(VisibilityFlags, shadowOnlyObjectCastsShadowsAndIsDrawnByNoMainViewport)
+{
+    HeadlessEngine engine;
+    Ogre::SceneManager* scene = engine.root()->createSceneManager();
+    Ogre::MovableObject* object = scene->createLight("sun");
+    object->setCastShadows(false);
+    OgreExt::setCastShadowsButNotVisible(object);
+    EXPECT_TRUE(object->getCastShadows());
+    EXPECT_EQ(0u, object->getVisibilityFlags() & VisibilityFlags::MAIN_VIEWPORT_MASK);
+    OgreExt::setCastShadowsButNotVisible(nullptr);
+}

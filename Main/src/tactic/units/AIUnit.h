@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TLGroupManager;
+struct TLUnitTemplateInfo;
+
+// What the tactical AI, the unit groups, the unit manager and the scripts
+// see of any unit without knowing its kind: kind tests, health, armour and
+// fuel protection, permission to fire, group membership, visibility per
+// player, target priorities and the protected unit.  Every unit is a
+// TLUnit; the root's own bodies are the neutral ones the unit overrides.
+// Main thread only.
+class AIUnit
+{
+public:
+    static constexpr int PRIORITY_COUNT = 8;
+    // Players 0..7 and the catch-all entry 8 for any other index.
+    static constexpr int VISIBILITY_ENTRIES = 9;
+
+    AIUnit() = default;
+    AIUnit(const AIUnit&) = delete;
+    AIUnit& operator=(const AIUnit&) = delete;
+
+    virtual bool isShip() const { return IsShip; }
+    virtual bool isRadar() const { return false; }
+    virtual bool isGround() const { return IsGround; }
+    virtual bool isDead() const { return IsDead; }
+    virtual void setDead(bool dead) { IsDead = dead; }
+    virtual float getHealth() const { return Health; }
+    virtual float getMaxHealth() const { return MaxHealth; }
+    virtual void setHealth(float health) { Health = health; }
+    // The maximum and the health both.
+    virtual void setMaxHealth(float maxHealth);
+    virtual float getArmour() const { return Armour; }
+    virtual void setArmour(float armour) { Armour = armour; }
+    virtual float getFuelProtect() const { return FuelProtect; }
+    virtual void setFuelProtect(float fuelProtect) { FuelProtect = fuelProtect; }
+    virtual float getHealthFraction() const { return 1.0f; }
+    // `percent` is clamped to 0..100 of the maximum.
+    virtual void setHealthPercent(float percent);
+    virtual std::string getName() const { return std::string(); }
+    virtual void setSpeedCoeff(double) {}
+    virtual std::int32_t getPlayerId() const { return 0; }
+    virtual void attackUnit(AIUnit*, bool) {}
+    virtual void moveTo(double, double, double, std::int32_t, std::int32_t) {}
+    virtual void fire(std::int32_t, std::int32_t) {}
+    virtual void setPosition(double, double, double) {}
+    // Another unit leaves the battle: references to it are to be dropped.
+    virtual void onUnitRemoved(AIUnit*) {}
+    virtual ~AIUnit() = default;
+    virtual void showDamageEffect() {}
+    virtual void disableFire() { CanFire = false; }
+    virtual void enableFire() { CanFire = true; }
+    virtual bool canFire() const { return CanFire; }
+    virtual bool canDropBomb() const { return false; }
+    virtual bool canLaunchAmmo() const { return false; }
+    virtual const std::string& getProtectedUnitName() const { return ProtectedUnit; }
+    virtual void setProtectedUnitName(const std::string& name) { ProtectedUnit = name; }
+    virtual bool hasProtectedUnit() const { return !ProtectedUnit.empty(); }
+    virtual bool resolveUnitLinks() { return true; }
+
+    // Leaves the current group (told when `groups` is given); always true.
+    bool leaveGroup(TLGroupManager* groups);
+    // Leaves the current group, joins group `id` of `groups` (made when
+    // missing; not for a negative id or null groups) and keeps the id; true.
+    bool setGroupID(TLGroupManager* groups, std::int32_t id);
+    std::int32_t getGroupID() const { return GroupID; }
+    bool isVisibleForPlayer(std::int32_t player) const;
+    void setVisibleForPlayer(std::int32_t player, bool visible);
+    void getPriorityTargets(std::uint8_t* priorities) const;
+    void setPriorityTarget(int category, std::uint8_t priority);
+    // Of the top-most parent unit: whether all eight priorities are equal.
+    bool isPriorityTargetsUniform() const;
+
+    // Set by the unit manager before the model is built; not owned.
+    const TLUnitTemplateInfo* getTemplateParams() const { return mTemplateParams; }
+    void setTemplateParams(const TLUnitTemplateInfo* info) { mTemplateParams = info; }
+
+protected:
+    // The unit whose priorities decide for this one (a sub-unit's top parent).
+    virtual const AIUnit* getPriorityOwner() const { return this; }
+
+public:
+    // No operation of the units reads it; kept for the tactical AI.
+    void* mReserved = nullptr;
+    bool IsDead = false;
+    bool RemoveByReachTarget = false;
+    const TLUnitTemplateInfo* mTemplateParams = nullptr;
+    bool CanFire = true;
+    std::int32_t GroupID = -1;
+    std::int32_t ActivityType = 3;
+    std::int32_t DistanceType = 2;
+    float DistanceToFirstEnemy = -1.0f;
+    std::array<std::uint8_t, PRIORITY_COUNT> PriorityTargets{1, 1, 1, 1, 1, 1, 1, 1};
+    bool IsShip = false;
+    bool IsGround = false;
+    std::array<bool, VISIBILITY_ENTRIES> IsVisibleForPlayer{true, true, true, true, true, true, true, true, true};
+    float BombSpeedWhenHit = -1.0f;
+    float Health = 0.0f;
+    // The kind sets it from its class parameters before the unit is used.
+    float MaxHealth = 0.0f;
+    float Armour = 0.0f;
+    float FuelProtect = 0.0f;
+    float EnemyVisibilityRange = 2000.0f;
+    float EnemySubmarinesVisibilityRange = 0.0f;
+    std::string ProtectedUnit;
+};

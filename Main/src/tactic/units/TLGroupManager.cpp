@@ -1,0 +1,79 @@
+#include "TLGroupManager.h"
+
+#include "Log.h"
+#include "TLGroup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+constexpr std::int32_t FREE_ID_CANDIDATES = 1000000;
+
+bool parseGroupId(const std::string& text, std::int32_t& id)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    id = static_cast<std::int32_t>(value);
+    return true;
+}
+}
+
+TLGroupManager::TLGroupManager(std::int32_t player) : mPlayer(player) {}
+
+TLGroupManager::~TLGroupManager() = default;
+
+TLGroup* TLGroupManager::getGroup(std::int32_t id, bool create)
+{
+    const auto found = mGroups.find(id);
+    if (found != mGroups.end())
+        return found->second.get();
+    if (!create)
+        return nullptr;
+    return mGroups.emplace(id, std::make_unique<TLGroup>(id)).first->second.get();
+}
+
+std::int32_t TLGroupManager::getFreeGroupId(std::int32_t after) const
+{
+    const std::int64_t base = std::max(after, 0);
+    for (std::int64_t candidate = base + 1; candidate <= base + FREE_ID_CANDIDATES && candidate <= INT32_MAX;
+         ++candidate)
+        if (mGroups.count(static_cast<std::int32_t>(candidate)) == 0)
+            return static_cast<std::int32_t>(candidate);
+    return -1;
+}
+
+bool TLGroupManager::save(const ObjectAttributeRef& section) const
+{
+    for (const auto& [id, group] : mGroups)
+    {
+        const AttributeRef child = getChildOrCreate(section, std::to_string(id), ATTR_STRING);
+        if (child && child->typeCode() == ATTR_STRING)
+            static_cast<StringAttribute*>(child.get())->setValue(group->getScriptOnSelect());
+    }
+    return true;
+}
+
+bool TLGroupManager::load(const ObjectAttributeRef& section)
+{
+    if (!section)
+        return true;
+    for (auto child = section->childrenBegin(); child != section->childrenEnd(); ++child)
+    {
+        std::int32_t id = 0;
+        if (!parseGroupId(child->first, id) || child->second->typeCode() != ATTR_STRING)
+        {
+            logWarning("TLGroupManager::load", "group entry '" + child->first + "' is not an id with a script");
+            continue;
+        }
+        getGroup(id, true)->setScriptOnSelect(static_cast<const StringAttribute*>(child->second.get())->readValue());
+    }
+    return true;
+}

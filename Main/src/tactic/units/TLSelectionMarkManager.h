@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SharedRef.h"
+
+#include <OgreVector.h>
+
+#include <map>
+#include <string>
+
+class TLSelectionMark;
+class TLTacticalObject;
+
+namespace Ogre
+{
+class SceneNode;
+}
+
+// The battle's selection marks, one per object name, and its registry of
+// tactical objects, through which objects are found by name and take names
+// no other object uses.  One per battle, made when the tactical level
+// activates and destroyed when it deactivates, reached through
+// `theTLSelectionMarkManager`.  Main thread only.
+class TLSelectionMarkManager
+{
+public:
+    TLSelectionMarkManager();
+    // Forgets the objects, then destroys the marks still held.
+    ~TLSelectionMarkManager();
+    TLSelectionMarkManager(const TLSelectionMarkManager&) = delete;
+    TLSelectionMarkManager& operator=(const TLSelectionMarkManager&) = delete;
+
+    // Null for a null object or one that already has a mark.  The caller
+    // links the two (TLSelectionMark::setOwner).
+    TLSelectionMark* addMark(TLTacticalObject* object, Ogre::SceneNode* parentNode, const std::string& materialName,
+                             const Ogre::Vector3& position, float size);
+    // Destroys the object's mark unless another reference holds it; a null
+    // object or one without a mark is ignored.
+    void removeMark(TLTacticalObject* object);
+    TLSelectionMark* getMark(const std::string& objectName) const;
+
+    // Objects file themselves under getObjectName when built and leave when
+    // destroyed; only the object filed under the name is removed.
+    void addObject(TLTacticalObject* object);
+    void removeObject(TLTacticalObject* object);
+    // By registry name, else by tactical name; null when neither matches.
+    TLTacticalObject* findObject(const std::string& name) const;
+    // The first object, in registry-name order, whose tactical name is `name`.
+    TLTacticalObject* findObjectByName(const std::string& name) const;
+
+private:
+    std::map<std::string, SharedRef<TLSelectionMark>> mMarks;
+    std::map<std::string, TLTacticalObject*> mObjects;
+};
+
+extern TLSelectionMarkManager* theTLSelectionMarkManager;

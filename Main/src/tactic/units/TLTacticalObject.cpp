@@ -1,0 +1,25 @@
+#include "TLTacticalObject.h"
+
+#include "TLSelectionMarkManager.h"
+
+void TLTacticalObject::select(int) {}
+
+bool TLTacticalObject::isSelectable() const { return false; }
+
+void TLTacticalObject::setName(const std::string& name, bool numbered)
+{
+    auto candidateOf = [&](int attempt) {
+        if (numbered)
+            return name + std::to_string(attempt + 1);
+        return attempt == 0 ? name : name + "_" + std::to_string(attempt - 1);
+    };
+    std::string candidate = candidateOf(0);
+    for (int attempt = 1; theTLSelectionMarkManager != nullptr; ++attempt)
+    {
+        const TLTacticalObject* holder = theTLSelectionMarkManager->findObjectByName(candidate);
+        if (holder == nullptr || holder == this)
+            break;
+        candidate = candidateOf(attempt);
+    }
+    mName = candidate;
+}

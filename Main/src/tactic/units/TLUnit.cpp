@@ -1,0 +1,411 @@
+#include "TLUnit.h"
+
+#include "Log.h"
+#include "OgreExt/Exception.h"
+#include "OgreExt/Math.h"
+#include "OgreExt/VisibilityFlags.h"
+#include "QMCC.h"
+#include "TLSelectionMarkManager.h"
+#include "TLUnitHost.h"
+#include "TLUnitTemplateInfo.h"
+#include "ValueReaders.h"
+
+#include <OgreEntity.h>
+#include <OgreException.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <cmath>
+#include <optional>
+#include <set>
+
+namespace
+{
+constexpr float MAIN_MENU_VISIBILITY_RANGE = 7000.0f;
+
+std::set<std::string>& knownMissingMeshes()
+{
+    static std::set<std::string> meshes;
+    return meshes;
+}
+
+// A number stored as a float or an integer; empty for anything else.
+std::optional<double> numberOf(const AttributeRef& value)
+{
+    if (value && value->typeCode() == ATTR_FLOAT)
+        return static_cast<const FloatAttribute*>(value.get())->readValue();
+    if (value && value->typeCode() == ATTR_INTEGER)
+        return static_cast<const IntegerAttribute*>(value.get())->readValue();
+    return std::nullopt;
+}
+
+std::optional<double> childNumber(const ObjectAttributeRef& node, const std::string& name)
+{
+    return node ? numberOf(node->getChild(name)) : std::nullopt;
+}
+
+std::string childText(const ObjectAttributeRef& node, const std::string& name)
+{
+    const AttributeRef value = node ? node->getChild(name) : AttributeRef();
+    if (value && value->typeCode() == ATTR_STRING)
+        return static_cast<const StringAttribute*>(value.get())->readValue();
+    return std::string();
+}
+
+AttributeRef configValue(const std::string& path)
+{
+    TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
+}
+
+double configNumber(const std::string& path, double fallback)
+{
+    return numberOf(configValue(path)).value_or(fallback);
+}
+
+bool isMainMenuActive() { return TLUnitHost::get() != nullptr && TLUnitHost::get()->isMainMenuActive(); }
+
+// The scale of template ranges, which the main menu's battle leaves out.
+double distanceScale()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr && !host->isMainMenuActive() ? host->getDistanceScale() : 1.0;
+}
+
+bool globalDebugOptim()
+{
+    static const bool enabled = [] {
+        const AttributeRef value = configValue("TLevel.GlobalDebugOptim");
+        return value && value->typeCode() == ATTR_BOOLEAN && static_cast<const BooleanAttribute*>(value.get())->readValue();
+    }();
+    return enabled;
+}
+
+double defaultLod4Depth()
+{
+    static const double depth = configNumber("TLevel.Defaults.LOD4", 1200.0);
+    return depth;
+}
+
+// The unit's node takes the unit's name; the engine refuses a second node
+// of one name, so a unit named like another gets a unique variant instead
+// of failing.
+std::string rootNodeName(Ogre::SceneManager* scene, const std::string& name)
+{
+    if (!scene->hasSceneNode(name))
+        return name;
+    const std::string unique = name + "/" + QMCC::makeUniqueNumberedName();
+    logWarning("TLUnit::TLUnit", "a scene node named '" + name + "' exists; the unit's node is '" + unique + "'");
+    return unique;
+}
+
+float squared(double value) { return static_cast<float>(value * value); }
+}
+
+TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode)
+    : Name(name), TemplateName(templateNode ? templateNode->getName() : std::string())
+{
+    if (isMainMenuActive())
+        VisibilityRangeSq = squared(MAIN_MENU_VISIBILITY_RANGE);
+    ++mConstructorCalled;
+    // Peers of a network battle draw these two in this order for every unit.
+    RandomNumber = OgreExt::Math::RangeRandom(-1.0f, 1.0f);
+    ProfessionalismPercent = 0.6f + OgreExt::Math::RangeRandom(-0.2f, 0.2f);
+    if (globalDebugOptim())
+        IsLod4Enabled = true;
+    mRootNode = parentNode;
+    mRootUnitNode = parentNode->createChildSceneNode(rootNodeName(parentNode->getCreator(), Name));
+    CurrentLodNode = mUnitNode = mRootUnitNode;
+    TemplateNode = templateNode ? templateNode : makeObjectAttribute(TemplateName);
+    applyWarheadFlag();
+    if (!TemplateNode->getChild("OriginalPrototype"))
+        TemplateNode->createChild(ATTR_STRING, "OriginalPrototype")->fromString(TemplateName);
+    getChildObject(TemplateNode, "Controllers", true);
+    placeFromTemplate();
+    Flags |= UF_EDITABLE;
+    readTimings();
+    applyTemplateFlags();
+    readBounds();
+    const double scale = distanceScale();
+    createFarModel(scale);
+    createMiddleModel(scale);
+    createShadowModel();
+    readVisibilityRange();
+    readUpdateInterval();
+    setName(Name, false);
+}
+
+TLUnit::~TLUnit()
+{
+    ++mDestructorCalled;
+    if (theTLSelectionMarkManager != nullptr)
+    {
+        theTLSelectionMarkManager->removeMark(this);
+        theTLSelectionMarkManager->removeObject(this);
+    }
+    destroyModel(mLOD4Node, Lod4Entity);
+    destroyModel(mLOD3Node, Lod3Entity);
+    destroyModel(ShadowNode, ShadowEntity);
+    // Nodes of mounted units may hang below; they are their own units' to destroy.
+    mRootUnitNode->getCreator()->destroySceneNode(mRootUnitNode);
+}
+
+void TLUnit::readTimings()
+{
+    TimeFiring = static_cast<float>(configNumber("TLevel.FiringTime", 7.0) * STEPS_PER_SECOND);
+    TimeReloading = static_cast<float>(configNumber("TLevel.ReloadingTime", 2.0) * STEPS_PER_SECOND);
+}
+
+void TLUnit::applyWarheadFlag()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    const ObjectAttributeRef params = host != nullptr ? host->getGameParams() : ObjectAttributeRef();
+    const ObjectAttributeRef ammo = getChildObject(getChildObject(params, "Ammos", false), TemplateName, false);
+    // The game parameters spell the kind exactly so.
+    if (childText(ammo, "WarHeadTyp") == "Biolog")
+        Flags |= UF_BIOLOGICAL_WARHEAD;
+}
+
+void TLUnit::placeFromTemplate()
+{
+    mRootUnitNode->setPosition(readVector3(getChildObject(TemplateNode, "Position", true), Ogre::Vector3::ZERO));
+    const Ogre::Quaternion previous = mRootUnitNode->getOrientation();
+    const Ogre::Quaternion orientation =
+        readQuaternion(getChildObject(TemplateNode, "Orientation", true), Ogre::Quaternion::IDENTITY);
+    // An all-zero quaternion is no rotation at all: keep the node's own.
+    mRootUnitNode->setOrientation(orientation == Ogre::Quaternion::ZERO ? previous : orientation);
+}
+
+void TLUnit::applyTemplateFlags()
+{
+    const ObjectAttributeRef flags = getChildObject(TemplateNode, "Flags", false);
+    if (!flags)
+        return;
+    struct TemplateFlag
+    {
+        const char* key;
+        bool when;
+        std::uint32_t bit;
+    };
+    static const TemplateFlag TEMPLATE_FLAGS[] = {
+        {"Selectable", true, UF_SELECTABLE}, {"PrimaryWeapon", true, UF_PRIMARY_WEAPON},
+        {"Updatable", true, UF_UPDATEABLE},  {"Reflectable", true, UF_REFLECTABLE},
+        {"Editable", false, UF_EDITABLE},    {"ZRotatable", true, UF_ZROTATABLE},
+    };
+    for (const TemplateFlag& flag : TEMPLATE_FLAGS)
+    {
+        const AttributeRef& value = flags->getChild(flag.key);
+        if (!value || value->typeCode() != ATTR_BOOLEAN)
+            continue;
+        if (static_cast<const BooleanAttribute*>(value.get())->readValue() != flag.when)
+            continue;
+        if (flag.when)
+            Flags |= flag.bit;
+        else
+            Flags &= ~flag.bit;
+    }
+}
+
+void TLUnit::readBounds()
+{
+    const std::optional<double> radius = childNumber(TemplateNode, "BoundingRadius");
+    if (!radius)
+        return;
+    BoundingRadius = static_cast<float>(*radius);
+    BoundingBox.setExtents(Ogre::Vector3(-BoundingRadius), Ogre::Vector3(BoundingRadius));
+}
+
+void TLUnit::createFarModel(double scale)
+{
+    const ObjectAttributeRef lod = getChildObject(TemplateNode, "LOD4", false);
+    if (lod)
+    {
+        Lod4Entity = createEntity(mRootUnitNode, Name + "_LOD4_entity", childText(lod, "Mesh"));
+        mLOD4Node = createModelNode("/lod4/", Lod4Entity, false);
+        Lod4DistanceSq = squared(childNumber(lod, "Depth").value_or(0.0) * scale);
+        return;
+    }
+    if (TemplateName.empty())
+        return;
+    Lod4Entity = createFallbackEntity(Name + "_LOD4_entity", TemplateName + "_last_lod.mesh");
+    if (Lod4Entity == nullptr)
+        return;
+    mLOD4Node = createModelNode("/lod4/", Lod4Entity, false);
+    Lod4DistanceSq = squared(defaultLod4Depth() * scale);
+}
+
+void TLUnit::createMiddleModel(double scale)
+{
+    const ObjectAttributeRef lod = getChildObject(TemplateNode, "LOD3", false);
+    if (!lod)
+        return;
+    Lod3Entity = createEntity(mRootUnitNode, Name + "_LOD3_entity", childText(lod, "Mesh"));
+    mLOD3Node = createModelNode("/lod3/", Lod3Entity, false);
+    Lod3DistanceSq = squared(childNumber(lod, "Depth").value_or(0.0) * scale);
+}
+
+void TLUnit::createShadowModel()
+{
+    if (TemplateName.empty())
+        return;
+    ShadowEntity = createFallbackEntity(Name + "_ShadowLOD_entity", TemplateName + "_shadow.mesh");
+    if (ShadowEntity == nullptr)
+        return;
+    OgreExt::setCastShadowsButNotVisible(ShadowEntity);
+    ShadowEntity->setVisible(false);
+    // A child of the unit's node already turns with it.
+    ShadowNode = createModelNode("/shadow/", ShadowEntity, true);
+}
+
+void TLUnit::readVisibilityRange()
+{
+    const std::optional<double> range = childNumber(TemplateNode, "VisibilityRange");
+    if (!range)
+    {
+        if (!TemplateNode->getChild("VisibilityRange"))
+            static_cast<FloatAttribute*>(TemplateNode->createChild(ATTR_FLOAT, "VisibilityRange").get())
+                ->setValue(std::sqrt(static_cast<double>(VisibilityRangeSq)));
+        return;
+    }
+    // The main menu's battle is seen from far away: short ranges are stretched.
+    const TLUnitHost* host = TLUnitHost::get();
+    const double factor = isMainMenuActive() && *range < MAIN_MENU_VISIBILITY_RANGE ? 10.0
+                          : host != nullptr                                         ? host->getDistanceScale()
+                                                                                    : 1.0;
+    VisibilityRangeSq = squared(*range * factor);
+}
+
+void TLUnit::readUpdateInterval()
+{
+    if (const std::optional<double> interval = childNumber(TemplateNode, "UpdateInterval"))
+        UpdateInterval = static_cast<float>(*interval);
+    else if (!TemplateNode->getChild("UpdateInterval"))
+        static_cast<FloatAttribute*>(TemplateNode->createChild(ATTR_FLOAT, "UpdateInterval").get())
+            ->setValue(UpdateInterval);
+}
+
+Ogre::SceneNode* TLUnit::createModelNode(const std::string& kind, Ogre::Entity* entity, bool attach)
+{
+    if (entity == nullptr)
+        return nullptr;
+    const std::string nodeName = mRootUnitNode->getName() + kind + QMCC::makeUniqueNumberedName();
+    // The far and middle models wait detached until the level-of-detail
+    // switch hangs one in place of the full model.
+    Ogre::SceneNode* node = attach ? mRootUnitNode->createChildSceneNode(nodeName)
+                                   : mRootUnitNode->getCreator()->createSceneNode(nodeName);
+    node->attachObject(entity);
+    return node;
+}
+
+Ogre::Entity* TLUnit::createFallbackEntity(const std::string& entityName, const std::string& meshName)
+{
+    if (isMeshKnownMissing(meshName))
+        return nullptr;
+    Ogre::Entity* entity = createEntity(mRootUnitNode, entityName, meshName);
+    if (entity == nullptr)
+        addKnownMissingMesh(meshName);
+    return entity;
+}
+
+void TLUnit::destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity)
+{
+    if (entity != nullptr)
+    {
+        entity->detachFromParent();
+        entity->_getManager()->destroyEntity(entity);
+        entity = nullptr;
+    }
+    if (node == nullptr)
+        return;
+    // A detached node is not reached by destroying the unit's node.
+    if (node->getParent() != nullptr)
+        node->getParent()->removeChild(node);
+    node->getCreator()->destroySceneNode(node);
+    node = nullptr;
+}
+
+void TLUnit::buildFromPrototype()
+{
+    FramesToDestroy = 1000;
+    if (theTLSelectionMarkManager != nullptr)
+        theTLSelectionMarkManager->addObject(this);
+}
+
+float TLUnit::getHealthFraction() const
+{
+    const float maxHealth = getMaxHealth();
+    // A unit whose kind has not set its maximum yet has no share to give.
+    return maxHealth > 0.0f ? getHealth() / maxHealth : 0.0f;
+}
+
+const Ogre::Vector3& TLUnit::getMovePosition() const { return Target != nullptr ? Target->getPosition() : MovePoint; }
+
+bool TLUnit::getAttackPoint(Ogre::Vector3& point) const
+{
+    point = PointAttack;
+    return PointAttack != Ogre::Vector3::ZERO;
+}
+
+const std::string& TLUnit::getTypeName() const
+{
+    static const std::string TYPE_NAME = "TLUnit";
+    return TYPE_NAME;
+}
+
+float TLUnit::getWeightedHealth() const
+{
+    const TLUnitTemplateInfo* info = getTemplateParams();
+    return (info != nullptr ? info->DefenceKoef : 1.0f) * getHealthFraction();
+}
+
+void TLUnit::setHealthFraction(float value) { setHealth(getMaxHealth() * value); }
+
+void TLUnit::translate(const Ogre::Vector3& delta) { setPosition(getPosition() + delta); }
+
+void TLUnit::yaw(Ogre::Real angle) { mRootUnitNode->yaw(Ogre::Radian(angle)); }
+
+void TLUnit::pitch(Ogre::Real angle) { mRootUnitNode->pitch(Ogre::Radian(angle)); }
+
+void TLUnit::roll(Ogre::Real angle) { mRootUnitNode->roll(Ogre::Radian(angle)); }
+
+const Ogre::Vector3& TLUnit::getPosition() const { return mRootUnitNode->_getDerivedPosition(); }
+
+void TLUnit::setPosition(const Ogre::Vector3& position) { mRootUnitNode->setPosition(position); }
+
+const Ogre::Quaternion& TLUnit::getOrientation() const { return mRootUnitNode->getOrientation(); }
+
+const AIUnit* TLUnit::getPriorityOwner() const
+{
+    const TLUnit* top = this;
+    while (top->Parent != nullptr && top->Parent != this)
+        top = top->Parent;
+    return top;
+}
+
+Ogre::Entity* TLUnit::createEntity(Ogre::SceneNode* node, const std::string& entityName, const std::string& meshName)
+{
+    if (node == nullptr || entityName.empty() || meshName.empty())
+        return nullptr;
+    OgreExt::ScopedSilentMode silent;
+    try
+    {
+        return node->getCreator()->createEntity(entityName, meshName);
+    }
+    catch (const Ogre::Exception&)
+    {
+        logWarning("TLUnit::createEntity", "Cannot load mesh " + meshName);
+        return nullptr;
+    }
+}
+
+bool TLUnit::isMeshKnownMissing(const std::string& meshName) { return knownMissingMeshes().count(meshName) != 0; }
+
+void TLUnit::addKnownMissingMesh(const std::string& meshName) { knownMissingMeshes().insert(meshName); }
+
+void TLUnit::logConstructionCounts()
+{
+    if (mConstructorCalled == mDestructorCalled)
+        return;
+    logInfo("TLUnit::logConstructionCounts", "TLUnit::mConstructorCalled = " + std::to_string(mConstructorCalled));
+    logInfo("TLUnit::logConstructionCounts", "TLUnit::mDestructorCalled = " + std::to_string(mDestructorCalled));
+}

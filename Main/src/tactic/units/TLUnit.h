@@ -1,0 +1,265 @@
+#pragma once
+
+#include "AIUnit.h"
+#include "ObjectAttribute.h"
+#include "ScriptTarget.h"
+#include "TLTacticalObject.h"
+
+#include <OgreAxisAlignedBox.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class Entity;
+class ParticleSystem;
+class SceneNode;
+}
+
+// A unit of the tactical battle: ship, aircraft, gun, round, airfield or a
+// part mounted on one.  It holds the unit's data and flags, builds its scene
+// nodes and level-of-detail models from its template, and is the tactical
+// object through which picking, the editor and the scripts reach it.  Only
+// the unit manager creates units (then calls buildFromPrototype) and it owns
+// them all, mounted ones included.  Main thread only.
+class TLUnit : public AIUnit, public TLTacticalObject, public ScriptTarget
+{
+public:
+    // Bits of Flags.
+    enum : std::uint32_t
+    {
+        UF_SELECTABLE = 0x1,
+        UF_UPDATEABLE = 0x2,
+        UF_REMOVE = 0x4,
+        UF_EDITABLE = 0x8,
+        UF_TORPEDO_VARIANT = 0x10,
+        UF_REFLECTABLE = 0x20,
+        UF_SHIP = 0x40,
+        UF_IS_PLANE = 0x80,
+        UF_PLAYER_FLOWN = 0x100,
+        UF_PRIMARY_WEAPON = 0x200,
+        UF_AIRSTRIP = 0x400,
+        UF_INACTIVE = 0x800,
+        UF_FULL_DETAIL = 0x1000,
+        UF_ZROTATABLE = 0x2000,
+        UF_NO_SURFACE_EXPLOSION = 0x4000,
+        UF_RETREATING = 0x8000,
+        UF_LEFT_BATTLE = 0x10000,
+        UF_NET_SENT_TO_POINT = 0x40000,
+        UF_TORPEDO = 0x80000,
+        UF_DROPPED_ROUND = 0x100000,
+        UF_DEPTH_CHARGE = 0x200000,
+        UF_TORPEDO_MARK = 0x400000,
+        UF_STRIKE_CLASSED = 0x800000,
+        UF_BIOLOGICAL_WARHEAD = 0x1000000,
+        UF_ALL = 0xFFFFFFFF
+    };
+
+    // The unit's logic counts this many steps per second.
+    static constexpr int STEPS_PER_SECOND = 33;
+
+    // `name` names the unit and its scene node, which is made under
+    // `parentNode`; the template is completed in place with the values it
+    // lacks, so that later units of it read them.
+    TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
+    // Destroys the unit's nodes and models and takes it out of the registry.
+    ~TLUnit() override;
+
+    // AIUnit
+    float getHealthFraction() const override;
+    std::string getName() const override { return Name; }
+    std::int32_t getPlayerId() const override { return PlayerID; }
+
+    // Builds what needs the template information, which the unit manager
+    // stores between construction and this call.
+    virtual void buildFromPrototype();
+    const std::string& getNameRef() const { return Name; }
+    virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
+    virtual void disableLod4(int) { IsLod4Enabled = false; }
+    virtual void setUpdateInterval(float interval) { UpdateInterval = interval; }
+    // The target's position while there is a target, else MovePoint.
+    virtual const Ogre::Vector3& getMovePosition() const;
+    virtual bool isStay() const { return false; }
+    virtual void setStatusString(const std::string& status) { UntiStatusString = status; }
+    virtual void setClearPathPointsWhenAttack(bool clear) { ConcrettePathPointsSetClearWhenAttack = clear; }
+    // Copies the attack point; false when there is none (zero).
+    virtual bool getAttackPoint(Ogre::Vector3& point) const;
+    virtual float getSpeed() const { return Speed.length(); }
+    virtual bool isMoving() const { return !isStay(); }
+
+    // TLTacticalObject
+    using AIUnit::setPosition;
+    const std::string& getTypeName() const override;
+    const std::string& getObjectName() const override { return Name; }
+    const TLUnitTemplateInfo* getTemplateInfo() const override { return getTemplateParams(); }
+    float getWeightedHealth() const override;
+    void setHealthFraction(float value) override;
+    void remove() override {}
+    void translate(const Ogre::Vector3& delta) override;
+    void yaw(Ogre::Real angle) override;
+    void pitch(Ogre::Real angle) override;
+    void roll(Ogre::Real angle) override;
+    const Ogre::Vector3& getPosition() const override;
+    void setPosition(const Ogre::Vector3& position) override;
+    const Ogre::Quaternion& getOrientation() const override;
+    Ogre::SceneNode* getSceneNode() const override { return mRootUnitNode; }
+    const std::string& getPrototypeName() const override { return TemplateName; }
+
+    // An entity of `meshName` from the node's scene manager, or null (a
+    // warning) when the mesh cannot be loaded; null for a null node or an
+    // empty name.  Not attached.
+    static Ogre::Entity* createEntity(Ogre::SceneNode* node, const std::string& entityName,
+                                      const std::string& meshName);
+    // Meshes that failed to load once are never tried again in this process.
+    static bool isMeshKnownMissing(const std::string& meshName);
+    static void addKnownMissingMesh(const std::string& meshName);
+
+    // Logs both counts when they differ; the level calls it when it ends.
+    static void logConstructionCounts();
+    static inline std::uint64_t mConstructorCalled = 0;
+    static inline std::uint64_t mDestructorCalled = 0;
+
+protected:
+    const AIUnit* getPriorityOwner() const override;
+
+private:
+    void readTimings();
+    void applyWarheadFlag();
+    void placeFromTemplate();
+    void applyTemplateFlags();
+    void readBounds();
+    void createFarModel(double scale);
+    void createMiddleModel(double scale);
+    void createShadowModel();
+    void readVisibilityRange();
+    void readUpdateInterval();
+    // A detached node named after the unit's node, with the entity attached.
+    Ogre::SceneNode* createModelNode(const std::string& kind, Ogre::Entity* entity, bool attach);
+    Ogre::Entity* createFallbackEntity(const std::string& entityName, const std::string& meshName);
+    void destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity);
+
+public:
+    std::int32_t PlayerID = -1;
+    bool GlobalVisible = true;
+    bool IsVisible = true;
+    std::string Name;
+    std::string TemplateName;
+    std::string ModifyName = "Prototype";
+    std::wstring VisibleName;
+    std::string SlotName;
+    ObjectAttributeRef TemplateNode;
+    ObjectAttributeRef StrategicRecord;
+    Ogre::Vector3 Speed = Ogre::Vector3::ZERO;
+    Ogre::Vector3 Rotation = Ogre::Vector3::ZERO;
+    float TimeSinceLastUpdate = 0.0f;
+    float UpdateInterval = 0.02f;
+    Ogre::SceneNode* mRootNode = nullptr;
+    Ogre::SceneNode* mRootUnitNode = nullptr;
+    Ogre::SceneNode* CurrentLodNode = nullptr;
+    Ogre::SceneNode* mUnitNode = nullptr;
+    Ogre::SceneNode* mLOD4Node = nullptr;
+    Ogre::SceneNode* ShadowNode = nullptr;
+    Ogre::SceneNode* mLOD3Node = nullptr;
+    Ogre::Entity* Lod4Entity = nullptr;
+    Ogre::Entity* Lod3Entity = nullptr;
+    // Not in the field list of the other models: the shadow-only model's entity.
+    Ogre::Entity* ShadowEntity = nullptr;
+    float Lod4DistanceSq = 1500.0f * 1500.0f;
+    float Lod3DistanceSq = 0.0f;
+    float VisibilityRangeSq = 1000.0f * 1000.0f;
+    float BoundingRadius = 10.0f;
+    Ogre::AxisAlignedBox BoundingBox{Ogre::Vector3(-25, -25, -25), Ogre::Vector3(25, 25, 25)};
+    std::int32_t RenderQueue = 50;
+    std::array<bool, VISIBILITY_ENTRIES> SelectedByPlayer{};
+    std::string AttackIndicatorName;
+    std::string IndicatorName;
+    Ogre::ParticleSystem* FireEffect = nullptr;
+    std::vector<std::string> EnemiesNames;
+    std::string ScriptOnReachPoint;
+    Ogre::Vector3 ScriptReachPoint = Ogre::Vector3::ZERO;
+    float ScriptReachRadius = 1000.0f;
+    bool LinesShown = false;
+    float LineGrowth = 0.0f;
+    float HeightOverLand = 0.0f;
+    bool OnLand = false;
+    float RandomNumber = 0.0f;
+    float Experience = 0.0f;
+    float Mood = 1.0f;
+    float ProfessionalismPercent = 0.6f;
+    float FoolKoef = 1.0f;
+    bool FoolCannotMove = false;
+    std::uint32_t Flags = 0;
+    std::int32_t FramesToDestroy = 0;
+    std::int32_t NotIntersectionTime = 0;
+    float LastBombDistanceToExplo = -100.0f;
+    std::string BombRangeExplosionSFX = "Flack";
+    float BombRangeExplosionRadius = 50.0f;
+    float BombRangeExplosionDamage = 100.0f;
+    TLUnit* Target = nullptr;
+    Ogre::Vector3 PointAttack = Ogre::Vector3::ZERO;
+    Ogre::Vector3 MovePoint = Ogre::Vector3::ZERO;
+    bool IsUserTarget = false;
+    bool IsTarget = false;
+    Ogre::Vector3 InitialVelocityByDead = Ogre::Vector3::ZERO;
+    float UnitHeight = 10.0f;
+    float SpeedCoeff = 1.0f;
+    TLUnit* Parent = nullptr;
+    TLUnit* UnitWhoThrowBombUnit = nullptr;
+    float UnitRotateLeftRight = -1.0f;
+    bool IsStvol = false;
+    bool Lamp = false;
+    bool TorpedoAttackEnabled = true;
+    std::int32_t LastPlayerWhoMakeDamage = -2;
+    float NewH = 10.0f;
+    std::map<Ogre::ParticleSystem*, std::string> UnitEffects;
+    std::int32_t DamageSmokeCount = 0;
+    bool IsFlashesEnabled = true;
+    bool IsTryFiringLastFrame = false;
+    bool IsFireOnBoard = false;
+    bool IsLod4Enabled = false;
+    Ogre::Vector3 MissVector = Ogre::Vector3::ZERO;
+    std::string TargetName;
+    std::int32_t FireSound = -1;
+    std::int32_t MoveSound = -1;
+    std::map<std::string, std::int32_t> SoundsByName;
+    std::int32_t ShootToOneTargetTimes = 0;
+    TLUnit* ShootTarget = nullptr;
+    std::int32_t Country = 1;
+    std::int32_t TimeToReloadTorpedo = 0;
+    std::int32_t TimeToReloadBomb = 0;
+    float TimeFiringCurrent = 0.0f;
+    float TimeReloadingCurrent = 0.0f;
+    float TimeFiring = 0.0f;
+    float TimeReloading = 0.0f;
+    std::int32_t CountCadrsToDisableActiveSubunits = 2;
+    std::string UntiStatusString;
+    bool UnitWhoThrowBombIsAir = false;
+    std::int32_t mUnitWhoThrowBombPlayerId = -1;
+    std::vector<TLUnit*> SubUnits;
+    std::int32_t CreateRack = -1;
+    float EPR = 0.0f;
+    bool TotalAnnih = false;
+    bool AutoReloadGuns = false;
+    std::int32_t ReloadCounter = 1000;
+    std::int32_t TimeLastFire = -1;
+    std::int32_t GraphUpdateCount = 0;
+    bool ConcrettePathPointsSetClearWhenAttack = false;
+    std::int32_t LifetimeFramesCount = 0;
+    bool IsIntersectionUnit = false;
+    bool NeedUpdateFromBase = true;
+    Ogre::Vector3 ShootPointCached = Ogre::Vector3::ZERO;
+    bool ShootPointValid = false;
+    bool UnitIsCrashed = false;
+    bool UnitAlreadyShowGroundExplo = false;
+    float FuelPercent = 1.0f;
+    float MaxFuel = 0.0f;
+    float DFuel = 0.001f;
+    float CrSpeed = 0.0f;
+    std::string UnitWhoThrowBomb;
+};

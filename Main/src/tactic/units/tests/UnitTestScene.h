@@ -1,0 +1,105 @@
+#pragma once
+
+#include "HeadlessEngine.h"
+#include "Log.h"
+#include "ObjectAttribute.h"
+#include "TLSelectionMarkManager.h"
+#include "TLUnitHost.h"
+
+#include <OgreMeshManager.h>
+
+#include <string>
+#include <vector>
+
+// The tactical level as units see it: a configuration tree, game
+// parameters and the flags and scale the tests switch.
+class FakeUnitHost : public TLUnitHost
+{
+public:
+    AttributeRef getConfigValue(const std::string& path) const override
+    {
+        return config->findByPath(AttributePath(path));
+    }
+    ObjectAttributeRef getGameParams() const override { return gameParams; }
+    bool isMainMenuActive() const override { return mainMenu; }
+    bool isEditorMode() const override { return editor; }
+    double getDistanceScale() const override { return scale; }
+
+    ObjectAttributeRef config = makeObjectAttribute("Config");
+    ObjectAttributeRef gameParams = makeObjectAttribute("GameParams");
+    bool mainMenu = false;
+    bool editor = false;
+    double scale = 1.0;
+};
+
+// Keeps the warnings and errors the code under test logs.
+class RecordingLogSink : public LogSink
+{
+public:
+    RecordingLogSink() { setLogSink(this); }
+    ~RecordingLogSink() override { setLogSink(nullptr); }
+    void write(const std::string& line, int level) override
+    {
+        if (level >= 2)
+            lines.push_back(line);
+    }
+    int countContaining(const std::string& text) const
+    {
+        int count = 0;
+        for (const std::string& line : lines)
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    std::vector<std::string> lines;
+};
+
+// OGRE keeps its list of every node protected: counting it also sees the
+// nodes that were made detached.
+class CountingSceneManager : public Ogre::SceneManager
+{
+public:
+    CountingSceneManager() : Ogre::SceneManager("units") {}
+    const Ogre::String& getTypeName() const override
+    {
+        static const Ogre::String TYPE = "CountingSceneManager";
+        return TYPE;
+    }
+    std::size_t nodeCount() const { return mSceneNodes.size(); }
+    std::size_t objectCount(const std::string& type) { return getMovableObjects(type).size(); }
+};
+
+// A windowless engine with a scene, the fake host installed and the
+// battle's registry made.
+class UnitTestScene
+{
+public:
+    UnitTestScene()
+    {
+        scene = new CountingSceneManager();
+        TLUnitHost::install(&host);
+    }
+    ~UnitTestScene()
+    {
+        TLUnitHost::install(nullptr);
+        delete marks;
+        delete scene;
+    }
+    UnitTestScene(const UnitTestScene&) = delete;
+    UnitTestScene& operator=(const UnitTestScene&) = delete;
+
+    // An empty mesh the engine can make entities of, without any file.
+    static void makeMesh(const std::string& name)
+    {
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(
+            name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+        mesh->_setBounds(Ogre::AxisAlignedBox(-1, -1, -1, 1, 1, 1));
+    }
+
+    Ogre::SceneNode* root() const { return scene->getRootSceneNode(); }
+
+    HeadlessEngine engine;
+    RecordingLogSink log;
+    FakeUnitHost host;
+    CountingSceneManager* scene = nullptr;
+    TLSelectionMarkManager* marks = new TLSelectionMarkManager();
+};
