@@ -1,7 +1,10 @@
 #include "OgreExt/ParticleSettings.h"
 #include "OgreExt/VisibilityFlags.h"
 
+#include "GlWindowEngine.h"
 #include "HeadlessEngine.h"
+
+#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
 
@@ -25,4 +28,20 @@ TEST(VisibilityFlags, shadowOnlyObjectCastsShadowsAndIsDrawnByNoMainViewport)
     EXPECT_TRUE(object->getCastShadows());
     EXPECT_EQ(0u, object->getVisibilityFlags() & VisibilityFlags::MAIN_VIEWPORT_MASK);
     OgreExt::setCastShadowsButNotVisible(nullptr);
+}
+
+TEST(VisibilityFlags, mainViewportLeavesOutShadowOnlyModelsAndKeepsItsOtherChoices)
+{
+    GlWindowEngine engine;
+    if (!engine.available())
+        GTEST_SKIP() << "no display";
+    Ogre::SceneManager* scene = engine.root().createSceneManager();
+    Ogre::Camera* camera = scene->createCamera("camera");
+    scene->getRootSceneNode()->createChildSceneNode()->attachObject(camera);
+    Ogre::Viewport* viewport = engine.window->addViewport(camera);
+    viewport->setVisibilityMask(~VisibilityFlags::PARTICLE);
+    VisibilityFlags::excludeShadowOnly(viewport);
+    EXPECT_EQ(0u, viewport->getVisibilityMask() & (VisibilityFlags::PARTICLE | VisibilityFlags::SHADOW_ONLY));
+    EXPECT_EQ(~(VisibilityFlags::PARTICLE | VisibilityFlags::SHADOW_ONLY), viewport->getVisibilityMask());
+    VisibilityFlags::excludeShadowOnly(nullptr);
 }

@@ -1,6 +1,13 @@
 #include "TLTacticalObject.h"
 
+#include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
+
+TLTacticalObject::~TLTacticalObject()
+{
+    if (mSelectionMark != nullptr && mSelectionMark->getOwner() == this)
+        mSelectionMark->setOwner(nullptr);
+}
 
 void TLTacticalObject::select(int) {}
 

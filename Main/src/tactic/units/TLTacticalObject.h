@@ -24,7 +24,8 @@ public:
     TLTacticalObject() = default;
     TLTacticalObject(const TLTacticalObject&) = delete;
     TLTacticalObject& operator=(const TLTacticalObject&) = delete;
-    virtual ~TLTacticalObject() = default;
+    // A mark that outlives the object (another reference holds it) forgets it.
+    virtual ~TLTacticalObject();
 
     virtual void select(int player);
     // Takes `name` (numbered: name + "1") or, when another registered object

@@ -101,6 +101,20 @@ TEST_F(TLSelectionMarkManagerTest, linkingAMarkToAnotherObjectUnlinksTheFirst)
     EXPECT_EQ(mark, other.getSelectionMark());
 }
 
+TEST_F(TLSelectionMarkManagerTest, markOutlivingItsObjectForgetsIt)
+{
+    TLSelectionMark* mark = nullptr;
+    {
+        TestObject passing("Passing");
+        mark = select(passing);
+    }
+    EXPECT_EQ(nullptr, mark->getOwner());
+    const std::size_t nodes = world.scene->nodeCount();
+    TestObject sameName("Passing");
+    world.marks->removeMark(&sameName);
+    EXPECT_EQ(nodes - 1, world.scene->nodeCount());
+}
+
 TEST_F(TLSelectionMarkManagerTest, managerDestroysTheMarksItStillHolds)
 {
     const std::size_t nodes = world.scene->nodeCount();
