@@ -196,6 +196,16 @@ TEST_F(TLUnitTemplatesTest, aBuiltUnitHoldsItsTemplatesRecordAndJoinsOnlyWhenAsk
     EXPECT_EQ(&TLUnitManager::getDefaultTemplateInfo(), plain->getTemplateParams());
 }
 
+TEST_F(TLUnitTemplatesTest, aDroppedUnitLeavesTheIntersectionChecks)
+{
+    make();
+    storeTemplate("in_bomb", "bomb");
+    TLUnitRef bomb = manager->instantiate(world.root(), "in_bomb", "Dropped", false);
+    ASSERT_EQ(std::vector<TLUnit*>{bomb.get()}, manager->getActiveUnits());
+    bomb = TLUnitRef();
+    EXPECT_TRUE(manager->getActiveUnits().empty());
+}
+
 TEST_F(TLUnitTemplatesTest, aMissingTemplateGivesNoUnit)
 {
     make();
