@@ -6,7 +6,9 @@
 #include "OgreExt/VisibilityFlags.h"
 #include "QMCC.h"
 #include "TLSelectionMarkManager.h"
+#include "StringUtils.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "ValueReaders.h"
 
@@ -138,6 +140,10 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
+    // A unit built without registering may die while still in the
+    // intersection checks; the manager must not keep its address.
+    if (IsIntersectionUnit && theTLUnitManager != nullptr)
+        theTLUnitManager->removeActiveUnit(this);
     if (theTLSelectionMarkManager != nullptr)
     {
         theTLSelectionMarkManager->removeMark(this);
@@ -227,7 +233,7 @@ void TLUnit::createFarModel(double scale)
     }
     if (TemplateName.empty())
         return;
-    Lod4Entity = createFallbackEntity(Name + "_LOD4_entity", TemplateName + "_last_lod.mesh");
+    Lod4Entity = createFallbackEntity(Name + "_LOD4_entity", "_last_lod.mesh");
     if (Lod4Entity == nullptr)
         return;
     mLOD4Node = createModelNode("/lod4/", Lod4Entity, false);
@@ -248,7 +254,7 @@ void TLUnit::createShadowModel()
 {
     if (TemplateName.empty())
         return;
-    ShadowEntity = createFallbackEntity(Name + "_ShadowLOD_entity", TemplateName + "_shadow.mesh");
+    ShadowEntity = createFallbackEntity(Name + "_ShadowLOD_entity", "_shadow.mesh");
     if (ShadowEntity == nullptr)
         return;
     OgreExt::setCastShadowsButNotVisible(ShadowEntity);
@@ -297,13 +303,28 @@ Ogre::SceneNode* TLUnit::createModelNode(const std::string& kind, Ogre::Entity* 
     return node;
 }
 
-Ogre::Entity* TLUnit::createFallbackEntity(const std::string& entityName, const std::string& meshName)
+Ogre::Entity* TLUnit::createFallbackEntity(const std::string& entityName, const std::string& suffix)
 {
+    const std::string meshName = TemplateName + suffix;
     if (isMeshKnownMissing(meshName))
         return nullptr;
     Ogre::Entity* entity = createEntity(mRootUnitNode, entityName, meshName);
+    if (entity != nullptr)
+        return entity;
+    // A template stored under another file name has its meshes named so.
+    const std::string fileName = TLUnitManager::getTemplateFileName(TemplateName, std::string());
+    std::string second;
+    if (!fileName.empty() && !compareNoCase(fileName, TemplateName))
+    {
+        second = fileName + suffix;
+        entity = createEntity(mRootUnitNode, entityName, second);
+    }
     if (entity == nullptr)
+    {
         addKnownMissingMesh(meshName);
+        if (!second.empty())
+            addKnownMissingMesh(second);
+    }
     return entity;
 }
 
