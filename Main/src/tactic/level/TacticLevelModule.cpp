@@ -10,6 +10,7 @@
 #include "ProgressBar.h"
 #include "Profile.h"
 #include "QuillmarApplication.h"
+#include "ScriptManager.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"
@@ -138,6 +139,21 @@ ObjectAttributeRef TacticLevelModule::getGameParams() const
 {
     const AttributeRef params = mShell->getGameParams();
     return params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params) : ObjectAttributeRef();
+}
+
+bool TacticLevelModule::getDifficulty(std::int32_t& value) const
+{
+    Profile* profile = mShell->getCurrentProfile();
+    if (profile == nullptr)
+        return false;
+    value = profile->getUserValue("Difficult", std::int32_t(0));
+    return true;
+}
+
+ScriptContext* TacticLevelModule::getScriptContext() const
+{
+    ScriptManager* manager = ScriptManager::getSingletonPtr();
+    return manager != nullptr ? manager->getCurrentContext().get() : nullptr;
 }
 
 Ogre::Root& TacticLevelModule::root() const

@@ -112,10 +112,13 @@ public:
     bool isMainMenuActive() const override { return mShell->isMainMenuActive(); }
     bool isEditorMode() const override { return mShell->isEditorMode(); }
     double getDistanceScale() const override { return mDistanceScale; }
+    bool getDifficulty(std::int32_t& value) const override;
+    bool isCooperativeGame() const override { return mCooperative; }
+    ScriptContext* getScriptContext() const override;
 
     // Players.  Player numbers run 0 to 7; lookups clamp as noted.
     int getMyPlayerNum() const { return mMyPlayerNum; }
-    int getMySidePlayerNum() const { return mCooperative ? 0 : mMyPlayerNum; }
+    int getMySidePlayerNum() const override { return mCooperative ? 0 : mMyPlayerNum; }
     int getMyPlayerNumForSide(bool side) const { return side && mCooperative ? 0 : mMyPlayerNum; }
     int getPlayerCount() const { return mPlayerCount; }
     void setMyPlayer(int player);

@@ -6,6 +6,7 @@
 #include "Profile.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "ScriptManager.h"
 #include "TLScriptFunctions.h"
 #include "TLUnitHost.h"
 
@@ -474,4 +475,28 @@ TEST_F(TacticLevelModuleTest, lendsItsUnitsTheShellsSettingsWhileActive)
     module.activate();
     env.module.reset();
     EXPECT_EQ(nullptr, TLUnitHost::get());
+}
+
+TEST_F(TacticLevelModuleTest, lendsItsUnitsTheSideDifficultyAndScriptContext)
+{
+    Profile profile(env.level.env.path("pilot"));
+    env.profile = &profile;
+    TacticLevelModule& module = env.make();
+    const TLUnitHost& host = module;
+
+    module.setMyPlayer(3);
+    EXPECT_FALSE(host.isCooperativeGame());
+    EXPECT_EQ(3, host.getMySidePlayerNum());
+    module.setCooperative(true);
+    EXPECT_TRUE(host.isCooperativeGame());
+    EXPECT_EQ(0, host.getMySidePlayerNum());
+
+    profile.setUserValue("Difficult", std::int32_t(2));
+    std::int32_t difficulty = -1;
+    ASSERT_TRUE(host.getDifficulty(difficulty));
+    EXPECT_EQ(2, difficulty);
+    env.shell->profile = nullptr;
+    EXPECT_FALSE(host.getDifficulty(difficulty));
+
+    EXPECT_EQ(ScriptManager::getSingleton().getCurrentContext().get(), host.getScriptContext());
 }
