@@ -1,5 +1,6 @@
 #include "TLUnitManager.h"
 
+#include "ArchiveMesh.h"
 #include "ConfigValues.h"
 #include "Log.h"
 #include "QMCC.h"
@@ -107,6 +108,8 @@ void TLUnitManager::createMarker(const std::string& name, const std::string& mes
 {
     Ogre::SceneNode* node = mScene->createSceneNode(name + "Node");
     mUnitRoot->addChild(node);
+    // The markers' mesh names are not file names: the archives hold them under their own.
+    declareArchiveMesh(mesh);
     Ogre::Entity* entity = TLUnit::createEntity(node, name, mesh);
     if (entity != nullptr)
     {

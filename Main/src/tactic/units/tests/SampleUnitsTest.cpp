@@ -1,8 +1,16 @@
 #include "OgreResourceProvider.h"
+#include "QMArchive.h"
 #include "QMCC.h"
 #include "TLDefaultUnit.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
+
+#include <OgreArchiveManager.h>
+#include <OgreEntity.h>
+#include <OgreMaterial.h>
+#include <OgreSubEntity.h>
+#include <OgreSubMesh.h>
+#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +35,20 @@ protected:
     }
 
     OgreResourceProvider archives;
+};
+
+// The installation's archives as the game registers them; the markers' meshes
+// must come from there, not from the tests.
+class StagedMarkersTest : public UnitManagerFixture
+{
+protected:
+    StagedMarkersTest() : UnitManagerFixture(false)
+    {
+        // The engine's archive manager destroys its archives through the
+        // factory, so the factory outlives every test's engine.
+        static QMArchiveFactory factory;
+        Ogre::ArchiveManager::getSingleton().addArchiveFactory(&factory);
+    }
 };
 }
 
@@ -58,4 +80,45 @@ TEST_F(SampleUnitsTest, theSampleUnitsLoadAndBuild)
     ASSERT_TRUE(manager->getSizeClass("Small"));
     EXPECT_EQ(9e9f, manager->getSizeClass("Small")->LOD3Depth);
     EXPECT_EQ(3000.0f, manager->getSizeClass("Large")->LOD3Depth);
+}
+
+TEST_F(StagedMarkersTest, theStagedArchivesGiveBothMarkersTheirMeshAndMaterial)
+{
+    ASSERT_TRUE(OgreExt::addCommonArchiveEx(QM_STAGE_DIR "/data", "QMA"));
+    // The game parses every script of the archives; without a render system
+    // only the markers' own materials can be, which must be there too.
+    Ogre::DataStreamPtr script = OgreExt::findCommonResourceData("DirectControl.material");
+    ASSERT_TRUE(script);
+    Ogre::MaterialManager::getSingleton().parseScript(script, OgreExt::COMMON_RESOURCE_GROUP);
+    make();
+    struct Case
+    {
+        const char* entity;
+        const char* node;
+        const char* material;
+        std::uint8_t queue;
+        bool depthCheck;
+    };
+    for (const Case& c : {Case{"DirectUnitArrow", "DirectUnitArrowNode", "GUI/Empty", 50, false},
+                          Case{"DirectSubUnitTargetArrow", "DirectSubUnitTargetArrowNode", "GUI/EmptyZEnabled", 90, true}})
+    {
+        SCOPED_TRACE(c.entity);
+        ASSERT_TRUE(world.scene->hasEntity(c.entity));
+        const Ogre::Entity* entity = world.scene->getEntity(c.entity);
+        EXPECT_EQ(c.queue, entity->getRenderQueueGroup());
+        ASSERT_NE(nullptr, entity->getParentSceneNode());
+        EXPECT_EQ(c.node, entity->getParentSceneNode()->getName());
+        EXPECT_EQ(c.material, entity->getMesh()->getName());
+        // The archives' mesh, with its material named in it.
+        ASSERT_EQ(1u, entity->getNumSubEntities());
+        const Ogre::MaterialPtr& material = entity->getSubEntity(0)->getMaterial();
+        ASSERT_TRUE(material);
+        EXPECT_EQ(c.material, material->getName());
+        const Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        EXPECT_EQ(c.depthCheck, pass->getDepthCheckEnabled());
+        EXPECT_FALSE(pass->getDepthWriteEnabled());
+        EXPECT_FALSE(pass->getLightingEnabled());
+        EXPECT_TRUE(pass->isTransparent());
+    }
+    EXPECT_EQ(0, world.log.countContaining("Cannot load mesh"));
 }

@@ -84,12 +84,13 @@ inline std::string treeText(const std::string& name, const std::string& body)
 class UnitManagerFixture : public ::testing::Test
 {
 protected:
-    UnitManagerFixture()
+    // Without `markerMeshes` the markers' meshes are left to the archives.
+    explicit UnitManagerFixture(bool markerMeshes = true)
     {
         TLUnitHost::install(&host);
         setResourceProvider(&provider);
         for (const char* mesh : {"GUI/Empty", "GUI/EmptyZEnabled"})
-            if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
+            if (markerMeshes && !Ogre::MeshManager::getSingleton().resourceExists(mesh))
                 UnitTestScene::makeMesh(mesh);
         unitRoot = world.root()->createChildSceneNode("UnitRoot");
         std::filesystem::create_directories(folder());
