@@ -299,6 +299,9 @@ protected:
         return clienttest::eventually([&] { return module.getMessageLines().getLines().size() >= count; });
     }
 
+    // The network threads log too: their lines go to a sink that takes them
+    // from any thread, ahead of the environment's.
+    servertest::LogLines threadLog;
     servertest::FakeTexts texts;
     std::unique_ptr<NetServer> server;
     std::unique_ptr<NetClient> joiner;
