@@ -16,6 +16,8 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/KeyEvent.h"
 
+#include <OgreLogManager.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,6 +39,8 @@ protected:
     {
         if (!env.available())
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        keepClientLogInMemory();
+        client = std::make_unique<NetClient>();
         gTacticLevelText.clear();
         env.level.env.provider.resources["TacticLevel.st"] = tableBytes(
             u"; table\r\nIDS_NETWORK_AI_PLAYER\r\nComputer\r\nIDS_PLAYER_DISCONNECTED\r\nhas left the battle\r\n");
@@ -47,6 +51,19 @@ protected:
         gTacticLevelText.clear();
     }
     RecordingSink& log() { return env.level.env.log; }
+    // The client finds its log made already and writes no file beside the tests.
+    static void keepClientLogInMemory()
+    {
+        Ogre::LogManager& logs = Ogre::LogManager::getSingleton();
+        try
+        {
+            logs.getLog(NetClient::LOG_NAME);
+        }
+        catch (const Ogre::Exception&)
+        {
+            logs.createLog(NetClient::LOG_NAME, false, false, true);
+        }
+    }
     // The module ends the session it finds at its end: the client goes first
     // so that nothing is deleted twice.
     void endModule()
@@ -68,7 +85,7 @@ protected:
     }
 
     LevelEnvironment env;
-    std::unique_ptr<NetClient> client = std::make_unique<NetClient>();
+    std::unique_ptr<NetClient> client;
 };
 }
 
