@@ -69,10 +69,8 @@ const char* tagEnd(const char* tag)
 bool nestingWithinLimit(const char* text)
 {
     int depth = 0;
-    for (const char* p = text; p && *p; ++p)
+    for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p + 1, '<'))
     {
-        if (*p != '<')
-            continue;
         if (std::strncmp(p, "<!--", 4) == 0)
             p = skipPast(p + 4, "-->");
         else if (std::strncmp(p, "<![CDATA[", 9) == 0)
@@ -91,6 +89,8 @@ bool nestingWithinLimit(const char* text)
                 return false;
             p = end;
         }
+        if (!p)
+            return true;   // markup cut short: the parser reports it
     }
     return true;
 }

@@ -438,6 +438,14 @@ TEST_F(QMCCFileTest, textNestedTooDeeplyIsRefusedInEveryForm)
     const AttributeRef fine = QMCC::parseText(nested(250));
     ASSERT_TRUE(fine);
     EXPECT_TRUE(QMCC::parseText(doc("<!-- <a><b><c> --><object name=\"A\" note=\"<x>\"/>")));
+
+    // Markup cut short anywhere is left to the parser, which refuses it.
+    for (const char* cut : {"<root><object", "<root><!-- open", "<root><![CDATA[ open", "<root><?pi", "<root></",
+                            "<root><object name=\"open"})
+    {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(QMCC::parseText(cut));
+    }
 }
 
 TEST_F(QMCCFileTest, includeCycleIsFoundUnderEverySpelling)
