@@ -58,7 +58,8 @@ public:
             voices[index] = state->voices.back().get();
         return index;
     }
-    FakeVoice* lastVoiceOf(int index) { return voices[index]; }
+    // Throws for a sound that never got a voice: the test fails instead of crashing.
+    FakeVoice* lastVoiceOf(int index) { return voices.at(index); }
 
     testmedia::TempFolder folder;
     std::shared_ptr<FakeDeviceState> state = std::make_shared<FakeDeviceState>();

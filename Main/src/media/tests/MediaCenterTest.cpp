@@ -121,6 +121,7 @@ TEST(MediaCenter, stopSoundLetsALoopFinishItsPass)
     m.center->setSoundEnabled(true);
     const int loop = m.center->playSound("engine", true, 1, 1.0f);
     const int shot = m.center->playSound("click", false, 1, 1.0f);
+    ASSERT_FALSE(m.sound->voices.empty());
     FakeVoice& loopVoice = *m.sound->voices[0];
     m.center->stopSound(loop);
     EXPECT_TRUE(loopVoice.playing);
