@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "ResourceProvider.h"
 
+#include <OgreExt/PlainText.h>
 #include <tinyxml.h>
 #include <zlib.h>
 
@@ -108,9 +109,7 @@ std::string restoreKey(const std::string& name)
     if (stripResourcePrefix(name, resourceName))
     {
         // Archive entries are found by their lower-case names.
-        std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return "res://" + resourceName;
+        return "res://" + OgreExt::PlainText::lowered(resourceName);
     }
     std::error_code error;
     const std::filesystem::path normal = std::filesystem::weakly_canonical(name, error);
