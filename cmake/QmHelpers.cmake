@@ -3,8 +3,11 @@
 # Sanitizer builds run every test program with the leak suppressions for system
 # libraries, and with Mesa's software GL driver and GLX library kept loaded:
 # the display's close unloads them otherwise, which leaves their own
-# allocations unattributable and reported as leaks of the test.  Set on the
-# test programs only, never on the display server or ctest.
+# allocations unattributable and reported as leaks of the test.  OGRE 1.12's
+# image codec hands the engine buffers from malloc that the engine's Image
+# frees with delete[]: a mismatch inside the system's libraries that no
+# suppression can single out, so that one check is off.  Set on the test
+# programs only, never on the display server or ctest.
 set(QM_SANITIZER_TEST_ENV)
 if(QM_SANITIZE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
@@ -17,7 +20,8 @@ if(QM_SANITIZE)
     endforeach()
     string(JOIN " " qm_preload ${qm_preload})
     set(QM_SANITIZER_TEST_ENV "LD_PRELOAD=${qm_preload}"
-        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../scripts/lsan-suppressions.txt")
+        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../scripts/lsan-suppressions.txt"
+        "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
 endif()
 
 # qm_add_tests(<name> [DISPLAY] SOURCES <files…> LIBS <libs…>)
