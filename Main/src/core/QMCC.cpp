@@ -3,10 +3,14 @@
 #include "Log.h"
 #include "ResourceProvider.h"
 
+#include <OgreExt/PlainText.h>
 #include <tinyxml.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -23,8 +27,211 @@ const std::size_t MAX_FILE_NAME = 511;
 // A backstop beside the cycle check: include chains are a few levels deep.
 const std::size_t MAX_INCLUDE_DEPTH = 64;
 
-// The names being restored, outermost first: an "include" of one of them is a cycle.
+// One restore opens at most this many includes: a tree that includes the same
+// files over and over (each under several spellings, say) would otherwise take
+// time exponential in its depth.
+const int MAX_INCLUDES_PER_RESTORE = 1000;
+// TinyXML parses elements recursively: text nested much deeper than any real
+// tree would overflow the stack, so it is refused before parsing.
+const int MAX_ELEMENT_DEPTH = 256;
+
+// The normalised names being restored, outermost first: an "include" of one of
+// them is a cycle.
 std::vector<std::string> gRestoring;
+int gIncludesOpened = 0;
+bool gIncludeLimitReached = false;
+
+// Text is checked before TinyXML sees it: the parser recurses once per level of
+// elements, and it reads a character cut short at the end of the text past the
+// text's end.  The check reads markup as the parser does (where a quote ends a
+// value, which bytes form one character, what ends a comment), so no text can
+// hide elements or end tags from it: at every point it has seen at least the
+// elements the parser will have opened, or the parser stops there with an error.
+class MarkupCheck
+{
+public:
+    enum class Result { Fine, TooDeep, CharacterCut };
+
+    Result run(const char* text)
+    {
+        int depth = 0;
+        const char* p = text;
+        while (p && *p)
+        {
+            if (*p != '<')
+            {
+                p = nextChar(p);   // text: a character may swallow a '<'
+                continue;
+            }
+            const char* end = nullptr;
+            if (startsNoCase(p, "<?xml"))
+                end = declarationEnd(p + 5);
+            else if (std::strncmp(p, "<!--", 4) == 0)
+                end = std::strstr(p + 4, "-->");
+            else if (std::strncmp(p, "<![CDATA[", 9) == 0)
+                end = std::strstr(p + 9, "]]>");
+            else if (p[1] == '/')
+            {
+                // An end tag closes the element, or the parse stops at it.
+                depth = std::max(depth - 1, 0);
+                end = std::strchr(p, '>');
+            }
+            else if (startsElement(p))
+            {
+                end = tagEnd(p + 1);
+                if (end && end[-1] != '/' && ++depth > MAX_ELEMENT_DEPTH)
+                    return Result::TooDeep;
+            }
+            else
+                end = std::strchr(p, '>');   // anything else runs to the first '>'
+            p = end ? std::strchr(end, '>') : nullptr;
+            if (p)
+                ++p;
+        }
+        return mCut ? Result::CharacterCut : Result::Fine;
+    }
+
+private:
+    // One character as the parser steps over text and quoted values: a UTF-8
+    // lead byte takes the bytes its sequence claims.  Null at a sequence the end
+    // of the text cuts short, which the parser would read past.
+    const char* nextChar(const char* p)
+    {
+        const int length = std::max(TiXmlBase::utf8ByteTable[static_cast<unsigned char>(*p)], 1);
+        for (int i = 1; i < length; ++i)
+            if (p[i] == '\0')
+            {
+                mCut = true;
+                return nullptr;
+            }
+        return p + length;
+    }
+
+    // Past the closing quote of a value that starts at `quote`; null where the
+    // text ends first.
+    const char* quotedEnd(const char* quote)
+    {
+        for (const char* p = quote + 1; p && *p; p = nextChar(p))
+            if (*p == *quote)
+                return p + 1;
+        return nullptr;
+    }
+
+    static bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+    // White space as the parser skips it between the parts of an attribute: in
+    // UTF-8 it also passes over byte-order marks.
+    static const char* skipBlanks(const char* p)
+    {
+        for (;;)
+        {
+            const auto* u = reinterpret_cast<const unsigned char*>(p);
+            if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF))))
+                p += 3;
+            else if (isBlank(*p))
+                ++p;
+            else
+                return p;
+        }
+    }
+
+    static bool startsNoCase(const char* p, const char* word)
+    {
+        for (; *word; ++p, ++word)
+            if (std::tolower(static_cast<unsigned char>(*p)) != *word)
+                return false;
+        return true;
+    }
+
+    static bool isNameChar(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 127 || std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ':';
+    }
+
+    static bool startsElement(const char* p)
+    {
+        const auto next = static_cast<unsigned char>(p[1]);
+        return next >= 127 || std::isalpha(next) || next == '_';
+    }
+
+    // Past one `name = value` of a declaration; null where the parser gives up.
+    const char* attributeEnd(const char* p)
+    {
+        while (isNameChar(*p))
+            ++p;
+        p = skipBlanks(p);
+        if (*p != '=')
+            return nullptr;
+        p = skipBlanks(p + 1);
+        if (*p == '"' || *p == '\'')
+            return quotedEnd(p);
+        for (; *p && !isBlank(*p) && *p != '/' && *p != '>'; ++p)
+            if (*p == '"' || *p == '\'')
+                return nullptr;
+        return p;
+    }
+
+    // The '>' that ends "<?xml …" from just after its name: quotes count only in
+    // the values of its three attributes.  Null where the parser gives up.
+    const char* declarationEnd(const char* p)
+    {
+        while (p && *p)
+        {
+            if (*p == '>')
+                return p;
+            p = skipBlanks(p);
+            if (startsNoCase(p, "version") || startsNoCase(p, "encoding") || startsNoCase(p, "standalone"))
+                p = attributeEnd(p);
+            else
+                while (*p && *p != '>' && !isBlank(*p))
+                    ++p;
+        }
+        return nullptr;
+    }
+
+    // The '>' that ends an element's start tag, from just after its '<': quotes
+    // count around attribute values (a quote anywhere else in a tag is an error
+    // that ends the parse).  Null when the text ends first.
+    const char* tagEnd(const char* p)
+    {
+        while (p && *p && *p != '>')
+            p = *p == '"' || *p == '\'' ? quotedEnd(p) : p + 1;
+        return p && *p ? p : nullptr;
+    }
+
+    bool mCut = false;
+};
+
+// Why text was refused unparsed; empty when it may be parsed.
+std::string markupRefusal(const char* text)
+{
+    switch (MarkupCheck().run(text))
+    {
+    case MarkupCheck::Result::TooDeep:
+        return "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels";
+    case MarkupCheck::Result::CharacterCut:
+        return "a character cut short at the end of the text";
+    case MarkupCheck::Result::Fine:
+        break;
+    }
+    return std::string();
+}
+
+// The key an include cycle is recognised by: the same file or resource under
+// any spelling gives the same key.
+std::string restoreKey(const std::string& name)
+{
+    std::string resourceName;
+    if (stripResourcePrefix(name, resourceName))
+    {
+        // Archive entries are found by their lower-case names.
+        return "res://" + OgreExt::PlainText::lowered(resourceName);
+    }
+    std::error_code error;
+    const std::filesystem::path normal = std::filesystem::weakly_canonical(name, error);
+    return error ? std::filesystem::path(name).lexically_normal().string() : normal.string();
+}
 
 std::string base36(unsigned value)
 {
@@ -118,6 +325,12 @@ bool readAll(gzFile file, std::string& text)
 // The document's top attribute; `error` says why there is none.
 AttributeRef parseDocument(const char* text, std::string& error)
 {
+    error = markupRefusal(text);
+    if (!error.empty())
+    {
+        error = "refused unparsed: " + error;
+        return AttributeRef();
+    }
     TiXmlDocument document;
     document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
@@ -209,6 +422,23 @@ AttributeRef restoreResource(const std::string& resourceName, bool merge)
     }
 }
 
+AttributeRef restoreNamed(const std::string& name, const std::string& extensions, bool merge)
+{
+    std::string resourceName;
+    if (stripResourcePrefix(name, resourceName))
+        return restoreResource(resourceName, merge);
+    try
+    {
+        return restoreFile(name, extensions);
+    }
+    catch (...)
+    {
+        // Out of memory on a huge file: reading never throws into the caller.
+        logWarning("QMCC::restoreObject", "An error has occured while reading file.");
+        return AttributeRef();
+    }
+}
+
 std::unique_ptr<TiXmlDocument> makeDocument(const AttributeRef& tree)
 {
     auto document = std::make_unique<TiXmlDocument>();
@@ -247,7 +477,8 @@ std::string QMCC::makeUniqueNumberedName(int id)
 
 AttributeRef QMCC::restoreObject(const std::string& name, const std::string& extensions, bool merge)
 {
-    if (std::find(gRestoring.begin(), gRestoring.end(), name) != gRestoring.end())
+    const std::string key = restoreKey(name);
+    if (std::find(gRestoring.begin(), gRestoring.end(), key) != gRestoring.end())
     {
         logWarning("QMCC::restoreObject", "'" + name + "' includes itself; the include is left out");
         return AttributeRef();
@@ -257,24 +488,29 @@ AttributeRef QMCC::restoreObject(const std::string& name, const std::string& ext
         logWarning("QMCC::restoreObject", "'" + name + "' is included too deeply; the include is left out");
         return AttributeRef();
     }
-    struct Restoring
+    const bool outermost = gRestoring.empty();
+    if (outermost)
     {
-        explicit Restoring(const std::string& name) { gRestoring.push_back(name); }
-        ~Restoring() { gRestoring.pop_back(); }
-    } restoring(name);
-    std::string resourceName;
-    if (stripResourcePrefix(name, resourceName))
-        return restoreResource(resourceName, merge);
-    try
-    {
-        return restoreFile(name, extensions);
+        gIncludesOpened = 0;
+        gIncludeLimitReached = false;
     }
-    catch (...)
+    else if (gIncludeLimitReached)
+        return AttributeRef();
+    else if (++gIncludesOpened > MAX_INCLUDES_PER_RESTORE)
     {
-        // Out of memory on a huge file: reading never throws into the caller.
-        logWarning("QMCC::restoreObject", "An error has occured while reading file.");
+        gIncludeLimitReached = true;
+        logWarning("QMCC::restoreObject", "more than " + std::to_string(MAX_INCLUDES_PER_RESTORE)
+                   + " includes; the restore stops at '" + name + "'");
         return AttributeRef();
     }
+    struct Restoring
+    {
+        explicit Restoring(const std::string& key) { gRestoring.push_back(key); }
+        ~Restoring() { gRestoring.pop_back(); }
+    } restoring(key);
+    AttributeRef tree = restoreNamed(name, extensions, merge);
+    // A restore cut short by the include limit is incomplete: no part of it is kept.
+    return outermost && gIncludeLimitReached ? AttributeRef() : tree;
 }
 
 AttributeRef loadTree(const std::string& name, const std::string& extensions)
@@ -284,8 +520,14 @@ AttributeRef loadTree(const std::string& name, const std::string& extensions)
 
 AttributeRef QMCC::parseText(const char* text)
 {
+    if (!text)
+        return AttributeRef();
     std::string error;
-    return text ? parseDocument(text, error) : AttributeRef();
+    AttributeRef tree = parseDocument(text, error);
+    // Text that is merely malformed stays quiet; text refused unparsed is worth a line.
+    if (error.rfind("refused unparsed: ", 0) == 0)
+        logWarning("QMCC::parseText", "Text " + error);
+    return tree;
 }
 
 AttributeRef QMCC::parseTree(const TiXmlElement* element)

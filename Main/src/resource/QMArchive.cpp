@@ -4,6 +4,7 @@
 
 #include <OgreExt/DataChunk.h>
 #include <OgreExt/Exception.h>
+#include <OgreExt/PlainText.h>
 #include <OgreString.h>
 
 #include <algorithm>
@@ -23,15 +24,9 @@ namespace
 // The directory must lie within this first part of each archive file.
 const std::uint64_t DIRECTORY_LIMIT = 50000000;
 
-std::string lowered(std::string text)
-{
-    Ogre::StringUtil::toLowerCase(text);
-    return text;
-}
-
 bool hasQmaExtension(const std::string& name)
 {
-    return name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".qma";
+    return name.size() > 4 && OgreExt::PlainText::lowered(name.substr(name.size() - 4)) == ".qma";
 }
 
 // A view over whole pages: unmapped when it goes out of scope.
@@ -89,8 +84,13 @@ void QMArchive::load()
     for (; it != fs::directory_iterator(); it.increment(code))
     {
         const std::string name = it->path().filename().string();
-        if (hasQmaExtension(name) && !it->is_directory(code))
+        if (!hasQmaExtension(name) || it->is_directory(code))
+            continue;
+        // Opening a pipe or a device would wait for a writer that never comes.
+        if (it->is_regular_file(code))
             names.push_back(name);
+        else
+            logWarning("QMArchive::load", "'" + name + "' is not a regular file; skipped");
     }
     std::sort(names.begin(), names.end());
     try
@@ -109,11 +109,12 @@ void QMArchive::load()
 void QMArchive::loadFile(const std::string& fileName)
 {
     const std::string path = (fs::path(mName.empty() ? "." : mName) / fileName).string();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, in case the file became a pipe since the folder was listed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         failWithSystemError(9, "Cannot open file " + fileName, "QMArchive::load");
     struct stat info;
-    if (fstat(fd, &info) != 0 || info.st_size <= 0)
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
     {
         ::close(fd);
         failWithSystemError(9, "Cannot create file mapping for " + fileName, "QMArchive::load");
@@ -174,7 +175,7 @@ void QMArchive::unload()
 
 const QMArchiveEntry* QMArchive::findEntry(const Ogre::String& name) const
 {
-    const auto it = mEntries.find(lowered(name));
+    const auto it = mEntries.find(OgreExt::PlainText::lowered(name));
     return it == mEntries.end() ? nullptr : &it->second;
 }
 
@@ -285,7 +286,7 @@ time_t QMArchive::getModifiedTime(const Ogre::String& filename) const
 
 Ogre::StringVector QMArchive::getAllNamesLike(const Ogre::String& start, const Ogre::String& pattern, bool) const
 {
-    const std::string lowerPattern = lowered(pattern);
+    const std::string lowerPattern = OgreExt::PlainText::lowered(pattern);
     const bool checkStart = !start.empty() && start != "./";
     Ogre::StringVector names;
     for (const auto& entry : mEntries)
