@@ -14,6 +14,15 @@ bool compareNoCase(const std::string& a, const std::string& b)
            });
 }
 
+std::string toLowerAscii(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 std::string uintToString(std::uint32_t value)
 {
     return std::to_string(value);

@@ -8,6 +8,8 @@
 // An equality test, not an ordering: same length and the same bytes after
 // tolower on each (ASCII letters only; UTF-8 bytes compare as they are).
 bool compareNoCase(const std::string& a, const std::string& b);
+// A-Z become a-z; every other byte stays, whatever the process's locale.
+std::string toLowerAscii(const std::string& text);
 
 // Decimal text of an unsigned 32-bit value.
 std::string uintToString(std::uint32_t value);

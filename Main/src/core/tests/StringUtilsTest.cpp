@@ -23,6 +23,19 @@ TEST(StringUtils, compareNoCaseIsAnEqualityTestIgnoringCase)
     }
 }
 
+TEST(StringUtils, toLowerAsciiFoldsOnlyAsciiCapitals)
+{
+    struct Case { const char* text; const char* lower; };
+    const Case cases[] = {
+        {"Sample_Cruiser", "sample_cruiser"},
+        {"", ""},
+        {"AZaz09@[", "azaz09@["},
+        {"\xc3\x84X", "\xc3\x84x"},   // UTF-8 bytes stay as they are
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.lower, toLowerAscii(c.text)) << c.text;
+}
+
 TEST(StringUtils, uintToStringWritesUnsignedDecimal)
 {
     EXPECT_EQ("0", uintToString(0));

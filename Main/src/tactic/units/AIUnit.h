@@ -60,6 +60,11 @@ public:
     virtual const std::string& getProtectedUnitName() const { return ProtectedUnit; }
     virtual void setProtectedUnitName(const std::string& name) { ProtectedUnit = name; }
     virtual bool hasProtectedUnit() const { return !ProtectedUnit.empty(); }
+    // The registered unit of that name; null when none is set or registered.
+    virtual AIUnit* getProtectedUnit() const;
+    // Forgets a protected unit that is this one, inactive, gone from the
+    // battle, dead or no longer registered.
+    virtual void validateProtectedUnit();
     virtual bool resolveUnitLinks() { return true; }
 
     // Leaves the current group (told when `groups` is given); always true.

@@ -6,7 +6,9 @@
 #include "OgreExt/VisibilityFlags.h"
 #include "QMCC.h"
 #include "TLSelectionMarkManager.h"
+#include "StringUtils.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "ValueReaders.h"
 
@@ -227,7 +229,7 @@ void TLUnit::createFarModel(double scale)
     }
     if (TemplateName.empty())
         return;
-    Lod4Entity = createFallbackEntity(Name + "_LOD4_entity", TemplateName + "_last_lod.mesh");
+    Lod4Entity = createFallbackEntity(Name + "_LOD4_entity", "_last_lod.mesh");
     if (Lod4Entity == nullptr)
         return;
     mLOD4Node = createModelNode("/lod4/", Lod4Entity, false);
@@ -248,7 +250,7 @@ void TLUnit::createShadowModel()
 {
     if (TemplateName.empty())
         return;
-    ShadowEntity = createFallbackEntity(Name + "_ShadowLOD_entity", TemplateName + "_shadow.mesh");
+    ShadowEntity = createFallbackEntity(Name + "_ShadowLOD_entity", "_shadow.mesh");
     if (ShadowEntity == nullptr)
         return;
     OgreExt::setCastShadowsButNotVisible(ShadowEntity);
@@ -297,13 +299,28 @@ Ogre::SceneNode* TLUnit::createModelNode(const std::string& kind, Ogre::Entity* 
     return node;
 }
 
-Ogre::Entity* TLUnit::createFallbackEntity(const std::string& entityName, const std::string& meshName)
+Ogre::Entity* TLUnit::createFallbackEntity(const std::string& entityName, const std::string& suffix)
 {
+    const std::string meshName = TemplateName + suffix;
     if (isMeshKnownMissing(meshName))
         return nullptr;
     Ogre::Entity* entity = createEntity(mRootUnitNode, entityName, meshName);
+    if (entity != nullptr)
+        return entity;
+    // A template stored under another file name has its meshes named so.
+    const std::string fileName = TLUnitManager::getTemplateFileName(TemplateName, std::string());
+    std::string second;
+    if (!fileName.empty() && !compareNoCase(fileName, TemplateName))
+    {
+        second = fileName + suffix;
+        entity = createEntity(mRootUnitNode, entityName, second);
+    }
     if (entity == nullptr)
+    {
         addKnownMissingMesh(meshName);
+        if (!second.empty())
+            addKnownMissingMesh(second);
+    }
     return entity;
 }
 

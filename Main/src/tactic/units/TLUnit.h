@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,6 +94,45 @@ public:
     virtual float getSpeed() const { return Speed.length(); }
     virtual bool isMoving() const { return !isStay(); }
 
+    // Replaces the turn a falling unit makes per second about its own axes.
+    void setRotation(float x, float y, float z) { Rotation = Ogre::Vector3(x, y, z); }
+
+    // The sub-unit tree.  Every unit of it belongs to the unit manager; the
+    // tree only links them.
+    using SubUnitTest = std::function<bool(const TLUnit&)>;
+    virtual void setParent(TLUnit* parent) { Parent = parent; }
+    // Mounts the unit and gives it this unit's owner.
+    void addSubUnit(TLUnit* unit);
+    // The direct sub-unit built from that slot; null for an empty name.
+    TLUnit* getSubUnit(const std::string& slotName) const;
+    // Null for a top-level unit.
+    TLUnit* getTopParent() const;
+    // A top-level unit is its own root unless `nullWhenTop`.
+    TLUnit* getRootUnit(bool nullWhenTop);
+    // Null unmounts every sub-unit and takes them out of the battle.
+    void removeSubUnit(TLUnit* unit);
+    // The whole tree, children before their parent, filtered by `test`.
+    std::vector<TLUnit*>& getAllSubUnits(std::vector<TLUnit*>& list, const SubUnitTest& test);
+    // Every unit below this one; each level's direct sub-units in reverse.
+    void collectSubUnits(std::vector<TLUnit*>& list) const;
+    void setFlags(std::uint32_t bits);
+    void resetFlags(std::uint32_t bits);
+    void setFlagBits(std::uint32_t bits, bool on);
+    bool hasFlagsInTree(std::uint32_t bits) const;
+    void setFoolKoef(float koef);
+    // Hands the tree to another player; with `registerUnit` a ship or an
+    // aircraft also moves between the players' lists and groups.
+    void setPlayerId(std::int32_t player, bool registerUnit);
+    bool isMine() const;
+    // 0 fighter (and anything unknown), 1 bomber, 2 scout, 3 carrier,
+    // 4 battleship, 5 cruiser or destroyer, 6 submarine, 7 transport.
+    std::int32_t getUnitClass() const;
+    // Leaves `out` empty when every class is alike to this unit.
+    void filterTargetsByPriority(const std::vector<TLUnit*>& candidates, std::vector<TLUnit*>& out) const;
+    void setSubUnitsUpdateInterval(float interval);
+    // Wakes the sub-units up unless they are still awake, and keeps them so.
+    void activateSubUnits();
+
     // TLTacticalObject
     using AIUnit::setPosition;
     const std::string& getTypeName() const override;
@@ -141,7 +181,8 @@ private:
     void readUpdateInterval();
     // A detached node named after the unit's node, with the entity attached.
     Ogre::SceneNode* createModelNode(const std::string& kind, Ogre::Entity* entity, bool attach);
-    Ogre::Entity* createFallbackEntity(const std::string& entityName, const std::string& meshName);
+    // TemplateName + suffix, then the template's file name + suffix.
+    Ogre::Entity* createFallbackEntity(const std::string& entityName, const std::string& suffix);
     void destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity);
 
 public:

@@ -3,7 +3,10 @@
 #include "Attribute.h"
 #include "ObjectAttribute.h"
 
+#include <cstdint>
 #include <string>
+
+class ScriptContext;
 
 // What the tactical level lends its units: the configuration, the game
 // parameters, whether the battle is the main menu's background, the editor
@@ -25,6 +28,18 @@ public:
     virtual bool isEditorMode() const = 0;
     // Multiplies the ranges that templates give; 1 unless the level sets it.
     virtual double getDistanceScale() const = 0;
+    // The current profile's "Difficult"; false when no profile is current.
+    virtual bool getDifficulty(std::int32_t& value) const
+    {
+        (void)value;
+        return false;
+    }
+    // Players above 1 share player 0's side and groups in a cooperative game.
+    virtual bool isCooperativeGame() const { return false; }
+    // The side the local player fights for.
+    virtual std::int32_t getMySidePlayerNum() const { return 0; }
+    // Where templates run their own scripts; null when there is none.
+    virtual ScriptContext* getScriptContext() const { return nullptr; }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

@@ -1,0 +1,26 @@
+// The protected unit of AIUnit: held by name and looked up on every use, so
+// a unit that leaves the battle never leaves a dangling pointer behind.
+
+#include "AIUnit.h"
+
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+
+AIUnit* AIUnit::getProtectedUnit() const
+{
+    if (ProtectedUnit.empty() || theTLUnitManager == nullptr)
+        return nullptr;
+    return theTLUnitManager->getUnit(ProtectedUnit).get();
+}
+
+void AIUnit::validateProtectedUnit()
+{
+    if (ProtectedUnit.empty())
+        return;
+    const TLUnit* unit = theTLUnitManager != nullptr ? theTLUnitManager->getUnit(ProtectedUnit).get() : nullptr;
+    const bool valid = unit != nullptr && !unit->isDead()
+                       && (unit->Flags & (TLUnit::UF_INACTIVE | TLUnit::UF_LEFT_BATTLE)) == 0
+                       && static_cast<const AIUnit*>(unit) != this;
+    if (!valid)
+        setProtectedUnitName(std::string());
+}

@@ -1,0 +1,246 @@
+#include "TLUnitManager.h"
+
+#include "ConfigValues.h"
+#include "Log.h"
+#include "QMCC.h"
+#include "TLGroupManager.h"
+#include "TLObjectSource.h"
+#include "TLPlaneFormation.h"
+#include "TLPlayerUnits.h"
+#include "TLUnit.h"
+#include "TLUnitHost.h"
+
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+
+TLUnitManager* theTLUnitManager = nullptr;
+
+namespace
+{
+AttributeRef configValue(const std::string& path)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
+}
+
+float readFloat(const AttributeRef& value, float fallback)
+{
+    return static_cast<float>(getFloatValue(value, fallback));
+}
+
+float difficultyMultiplier()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    std::int32_t difficulty = 0;
+    if (host == nullptr || !host->getDifficulty(difficulty))
+        difficulty = 0;
+    return 0.25f * static_cast<float>(difficulty) + 0.75f;
+}
+
+bool inPlayerRange(std::int32_t player) { return player >= 0 && player < TLUnitManager::PLAYER_SLOTS; }
+}
+
+TLUnitManager::TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManager* scene, Ogre::SceneNode* unitRoot)
+    : mScene(scene), mUnitRoot(unitRoot), mPlaneFormation(std::make_unique<TLPlaneFormation>()),
+      mParams(params ? params : makeObjectAttribute("UnitManager"))
+{
+    theTLUnitManager = this;
+    mEffectsNode = mScene->getRootSceneNode()->createChildSceneNode("UnManSFX");
+    BomberAccuracy = readFloat(configValue("TLevel.BomberAccuracy"), 150.0f);
+    mTemplates = getChildObject(mParams, "Templates", true);
+    mGroups = makeObjectAttribute("Groups");
+    for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
+    {
+        mPlayerUnits[i] = std::make_unique<TLPlayerUnits>(i, this);
+        mGroupManagers[i] = std::make_unique<TLGroupManager>(i);
+    }
+    readSizeClasses();
+    createMarker("DirectUnitArrow", "GUI/Empty", 50);
+    createMarker("DirectSubUnitTargetArrow", "GUI/EmptyZEnabled", 90);
+    SelfDamaging = getBoolValue(configValue("TLevel.SelfDamaging"), false);
+    PlayerDamageMultiplier = difficultyMultiplier();
+}
+
+TLUnitManager::~TLUnitManager()
+{
+    for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
+    {
+        mPlayerUnits[i].reset();
+        mGroupManagers[i].reset();
+    }
+    destroyMarkers();
+    mUnits.clear();
+    mUpdateList.clear();
+    mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
+    mScene->destroySceneNode(mEffectsNode);
+    mPlaneFormation.reset();
+    theTLUnitManager = nullptr;
+}
+
+void TLUnitManager::readSizeClasses()
+{
+    const AttributeRef file = mParams->getChild("SizeClasses");
+    if (!file || file->typeCode() != ATTR_STRING)
+        return;
+    const AttributeRef tree = loadTree(static_cast<const StringAttribute*>(file.get())->readValue());
+    if (!tree || tree->typeCode() != ATTR_OBJECT)
+        return;
+    const auto* classes = static_cast<const ObjectAttribute*>(tree.get());
+    for (auto it = classes->childrenBegin(); it != classes->childrenEnd(); ++it)
+    {
+        if (!it->second || it->second->typeCode() != ATTR_OBJECT)
+            continue;
+        const auto* entry = static_cast<const ObjectAttribute*>(it->second.get());
+        SharedRef<TLSizeClass> sizeClass(new TLSizeClass());
+        sizeClass->Name = it->first;
+        sizeClass->VisibilityRange = readFloat(entry->getChild("VisibilityRange"), sizeClass->VisibilityRange);
+        sizeClass->LOD2Depth = readFloat(entry->getChild("LOD2Depth"), sizeClass->LOD2Depth);
+        sizeClass->LOD3Depth = readFloat(entry->getChild("LOD3Depth"), sizeClass->LOD3Depth);
+        mSizeClasses[it->first] = sizeClass;
+    }
+}
+
+void TLUnitManager::createMarker(const std::string& name, const std::string& mesh, std::uint8_t renderQueue)
+{
+    Ogre::SceneNode* node = mScene->createSceneNode(name + "Node");
+    mUnitRoot->addChild(node);
+    Ogre::Entity* entity = TLUnit::createEntity(node, name, mesh);
+    if (entity != nullptr)
+    {
+        entity->setRenderQueueGroup(renderQueue);
+        node->attachObject(entity);
+    }
+    mMarkers.emplace_back(node, entity);
+}
+
+void TLUnitManager::destroyMarkers()
+{
+    for (auto& [node, entity] : mMarkers)
+    {
+        if (node->getParent() != nullptr)
+            node->getParent()->removeChild(node);
+        mScene->destroySceneNode(node);
+    }
+    for (auto& [node, entity] : mMarkers)
+        if (entity != nullptr)
+            mScene->destroyEntity(entity);
+    mMarkers.clear();
+}
+
+TLUnitRef TLUnitManager::getUnit(const std::string& name, bool alsoUpdateList) const
+{
+    const auto it = mUnits.find(name);
+    if (it != mUnits.end())
+        return it->second;
+    if (alsoUpdateList)
+        for (const TLUnitRef& unit : mUpdateList)
+            if (unit->getNameRef() == name)
+                return unit;
+    return TLUnitRef();
+}
+
+void TLUnitManager::add(const TLUnitRef& unit)
+{
+    if (!unit)
+        return;
+    const std::string name = unit->getNameRef();
+    remove(name);
+    mUnits[name] = unit;
+    if ((unit->Flags & TLUnit::UF_UPDATEABLE) != 0)
+        mUpdateList.push_back(unit);
+}
+
+std::int32_t TLUnitManager::groupManagerIndex(std::int32_t player) const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const bool cooperative = host != nullptr && host->isCooperativeGame();
+    return cooperative && player > 1 ? 0 : player;
+}
+
+void TLUnitManager::remove(const std::string& name)
+{
+    const auto it = mUnits.find(name);
+    if (it == mUnits.end())
+        return;
+    // Keep the unit alive until its registry entry goes, whatever it holds.
+    const TLUnitRef unit = it->second;
+    const std::int32_t player = unit->getPlayerId();
+    getPlayerUnits(player)->removeUnit(unit.get());
+    if (inPlayerRange(player))
+    {
+        TLGroupManager* groups = getPlayerGroupManager(player);
+        if (groups != nullptr && unit->GroupID >= 0)
+        {
+            unit->leaveGroup(groups);
+            unit->GroupID = -1;
+        }
+    }
+    removeActiveUnit(unit.get());
+    unit->Flags |= TLUnit::UF_REMOVE;
+    mUnits.erase(name);
+}
+
+bool TLUnitManager::addActiveUnit(TLUnit* unit)
+{
+    if (unit == nullptr || std::find(mActiveUnits.begin(), mActiveUnits.end(), unit) != mActiveUnits.end())
+        return false;
+    mActiveUnits.push_back(unit);
+    unit->IsIntersectionUnit = true;
+    return true;
+}
+
+bool TLUnitManager::removeActiveUnit(TLUnit* unit)
+{
+    const auto it = std::find(mActiveUnits.begin(), mActiveUnits.end(), unit);
+    if (it == mActiveUnits.end())
+        return false;
+    mActiveUnits.erase(it);
+    unit->IsIntersectionUnit = false;
+    return true;
+}
+
+void TLUnitManager::addObjectSource(TLObjectSource* source)
+{
+    if (source != nullptr && std::find(mObjectSources.begin(), mObjectSources.end(), source) == mObjectSources.end())
+        mObjectSources.push_back(source);
+}
+
+void TLUnitManager::removeObjectSource(TLObjectSource* source)
+{
+    mObjectSources.erase(std::remove(mObjectSources.begin(), mObjectSources.end(), source), mObjectSources.end());
+}
+
+bool TLUnitManager::offerMapObject(const ObjectAttributeRef& description)
+{
+    for (TLObjectSource* source : mObjectSources)
+        if (!source->takeMapObject(description))
+            return false;
+    return true;
+}
+
+bool TLUnitManager::offerTemplate(const ObjectAttributeRef& templateNode)
+{
+    for (TLObjectSource* source : mObjectSources)
+        if (!source->takeTemplate(templateNode))
+            return false;
+    return true;
+}
+
+SharedRef<TLSizeClass> TLUnitManager::getSizeClass(const std::string& name) const
+{
+    const auto it = mSizeClasses.find(name);
+    return it != mSizeClasses.end() ? it->second : SharedRef<TLSizeClass>();
+}
+
+TLGroupManager* TLUnitManager::getPlayerGroupManager(std::int32_t player) const
+{
+    return inPlayerRange(player) ? mGroupManagers[groupManagerIndex(player)].get() : nullptr;
+}
+
+TLPlayerUnits* TLUnitManager::getPlayerUnits(std::int32_t player) const
+{
+    return mPlayerUnits[inPlayerRange(player) ? player : PLAYER_SLOTS - 1].get();
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+#include "SharedRef.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class Entity;
+class SceneManager;
+class SceneNode;
+}
+
+class TLGroupManager;
+class TLObjectSource;
+class TLPlaneFormation;
+class TLPlayerUnits;
+class TLUnit;
+struct TLUnitTemplateInfo;
+
+using TLUnitRef = SharedRef<TLUnit>;
+
+// The visibility range and level-of-detail depths of one size class, which
+// static objects take over by name.
+struct TLSizeClass
+{
+    std::string Name;
+    float VisibilityRange = 3000.0f;
+    float LOD2Depth = 9e9f;
+    float LOD3Depth = 9e9f;
+};
+
+// Owns every unit of a battle and is their only creator.  Units are found by
+// name here; the order in which they are held and visited is part of the
+// lock-step state, so the registry is ordered by name, the update and active
+// lists by insertion and the object sources by registration.  One manager at
+// a time, reached through theTLUnitManager.  Main thread only.
+class TLUnitManager
+{
+public:
+    static constexpr int PLAYER_SLOTS = 9;
+
+    // Kind codes of the unit classes a template's "Flags"."Type" asks for.
+    enum Kind : std::int32_t
+    {
+        KIND_SHIP = 0,
+        KIND_BOMB = 1,
+        KIND_TORPEDO = 2,
+        KIND_DEFAULT = 3,
+        KIND_CANNON = 4,
+        KIND_RADAR = 5,
+        KIND_PROJECTOR = 6,
+        KIND_MISSILE = 7,
+        KIND_AIR = 8,
+        KIND_AIRSTRIP = 9,
+        KIND_CATAPULT = 10,
+        KIND_GROUND_UNIT = 11,
+    };
+
+    // `params` is the configuration's "TLevel.UnitManager"; the effects node
+    // hangs under the scene's root and the direct-control markers under
+    // `unitRoot`.
+    TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManager* scene, Ogre::SceneNode* unitRoot);
+    ~TLUnitManager();
+    TLUnitManager(const TLUnitManager&) = delete;
+    TLUnitManager& operator=(const TLUnitManager&) = delete;
+
+    // The registered unit; with `alsoUpdateList` also one that was removed
+    // but is still waiting in the update list.  Null otherwise.
+    TLUnitRef getUnit(const std::string& name, bool alsoUpdateList = false) const;
+    // Registers the unit in place of any unit of its name.
+    void add(const TLUnitRef& unit);
+    // Takes the unit of that name out of the battle; it leaves the update
+    // list in the next step.  Nothing happens for an unknown name.
+    void remove(const std::string& name);
+    // Both tell whether the list of units in the intersection checks changed.
+    bool addActiveUnit(TLUnit* unit);
+    bool removeActiveUnit(TLUnit* unit);
+    const std::vector<TLUnit*>& getActiveUnits() const { return mActiveUnits; }
+    const std::vector<TLUnitRef>& getUpdateList() const { return mUpdateList; }
+    const std::map<std::string, TLUnitRef>& getUnits() const { return mUnits; }
+
+    // Sources are asked in the order they registered.
+    void addObjectSource(TLObjectSource* source);
+    void removeObjectSource(TLObjectSource* source);
+    // True when no source took the description or template.
+    bool offerMapObject(const ObjectAttributeRef& description);
+    bool offerTemplate(const ObjectAttributeRef& templateNode);
+
+    // Null when the class is unknown.
+    SharedRef<TLSizeClass> getSizeClass(const std::string& name) const;
+    // Null outside 0..8; in a cooperative game players above 1 share
+    // player 0's.
+    TLGroupManager* getPlayerGroupManager(std::int32_t player) const;
+    // Any index outside 0..8 gets the list of index 8.
+    TLPlayerUnits* getPlayerUnits(std::int32_t player) const;
+    TLPlaneFormation* getPlaneFormation() const { return mPlaneFormation.get(); }
+    Ogre::SceneNode* getEffectsNode() const { return mEffectsNode; }
+
+    // Templates.  The file name of a template (no "res://", no extension),
+    // cached for the whole run.
+    static std::string getTemplateFileName(const std::string& name, const std::string& section);
+    bool loadTemplate(const std::string& name, const std::string& section);
+    ObjectAttributeRef getTemplate(const std::string& name) const;
+    const ObjectAttributeRef& getTemplateStore() const { return mTemplates; }
+    // The only way units come to be.  A registered name returns that unit;
+    // null when the template is missing, taken by an object source or of a
+    // kind that cannot be built.
+    TLUnitRef instantiate(Ogre::SceneNode* parent, const std::string& templateName, const std::string& unitName,
+                          bool add, const std::string& section = std::string());
+    // The same, hung under the parent unit and mounted on it.
+    TLUnitRef instantiateSubUnit(const TLUnitRef& parent, const std::string& templateName,
+                                 const std::string& unitName, bool add, const std::string& section = std::string());
+    std::int32_t getCurrentKind() const { return mCurrentKind; }
+    void setCurrentKind(std::int32_t kind) { mCurrentKind = kind; }
+    // The kind code of a "Flags"."Type" text; KIND_DEFAULT for anything else.
+    static std::int32_t kindOfType(const std::string& type);
+    // Fills an empty engine or gun sound of the record with the configured
+    // or built-in sound of a ship or plane kind; other kinds change nothing.
+    static void applyDefaultSounds(TLUnitTemplateInfo& info, std::int32_t kind);
+    // "Country" of the type's ship or plane entry; 1 without one.
+    static std::int32_t getUnitTypeCountry(const std::string& typeName);
+    // The game parameters' spelling of a ship's or plane's template name.
+    static std::string getCanonicalTypeName(const TLUnit& unit);
+
+    // Basic parameters: read once per template name for the whole run.
+    static bool initBasicParamsForUnitFromFile(const std::string& templateName, const std::string& section);
+    static TLUnitTemplateInfo* getTemplateInfo(const std::string& templateName);
+    static const TLUnitTemplateInfo& getDefaultTemplateInfo();
+
+    float BomberAccuracy = 150.0f;
+    bool HaveVisibleEnemyUnits = false;
+    bool EnemyHaveVisibleMyUnits = false;
+    std::map<std::string, std::vector<std::string>> LinkBetweenUnits;
+    std::map<std::string, std::string> GroundUnitsStrateg;
+    std::map<std::string, std::int32_t> PlayerLosses;
+    std::map<std::string, std::int32_t> EnemyLosses;
+    bool SelfDamaging = false;
+    float PlayerDamageMultiplier = 0.75f;
+    std::int32_t ForcedCursorMode = 0;
+    std::string ScriptOnSelectByHotKey;
+    std::string ScriptOnUnitDeath;
+    bool ShowRanges = false;
+    bool ShowRangesMomentary = false;
+    std::array<std::int32_t, PLAYER_SLOTS> Frags{};
+    std::array<std::int32_t, PLAYER_SLOTS> Deaths{};
+    std::map<std::string, std::vector<std::string>> HouseIndex;
+    std::int32_t CurrentCursorType = 0;
+    bool ShowUnits = false;
+    bool ShowDirections = false;
+    bool ShowDirectionsMomentary = false;
+
+private:
+    void readSizeClasses();
+    void createMarker(const std::string& name, const std::string& mesh, std::uint8_t renderQueue);
+    void destroyMarkers();
+    TLUnitRef buildUnit(std::int32_t kind, const std::string& unitName, const ObjectAttributeRef& templateNode,
+                        Ogre::SceneNode* parent);
+    std::int32_t groupManagerIndex(std::int32_t player) const;
+
+    Ogre::SceneManager* mScene;
+    Ogre::SceneNode* mUnitRoot;
+    std::unique_ptr<TLPlaneFormation> mPlaneFormation;
+    std::int32_t mCurrentKind = KIND_DEFAULT;
+    std::map<std::string, SharedRef<TLSizeClass>> mSizeClasses;
+    std::vector<TLUnitRef> mUpdateList;
+    ObjectAttributeRef mParams;
+    ObjectAttributeRef mTemplates;
+    std::map<std::string, TLUnitRef> mUnits;
+    std::vector<TLObjectSource*> mObjectSources;
+    ObjectAttributeRef mGroups;
+    std::vector<TLUnit*> mActiveUnits;
+    std::array<std::unique_ptr<TLPlayerUnits>, PLAYER_SLOTS> mPlayerUnits;
+    std::array<std::unique_ptr<TLGroupManager>, PLAYER_SLOTS> mGroupManagers;
+    std::vector<std::pair<Ogre::SceneNode*, Ogre::Entity*>> mMarkers;
+    Ogre::SceneNode* mEffectsNode = nullptr;
+    // Filled and emptied within one step.
+    std::vector<TLUnit*> mIntersectionCandidates;
+    std::vector<std::string> mRemovals;
+};
+
+extern TLUnitManager* theTLUnitManager;

@@ -1,0 +1,265 @@
+#include "TLGroup.h"
+#include "TLGroupManager.h"
+#include "TLObjectSource.h"
+#include "TLPlaneFormation.h"
+#include "TLPlayerUnits.h"
+#include "UnitManagerTestSupport.h"
+
+#include <OgreEntity.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using TLUnitManagerTest = UnitManagerFixture;
+
+void setNumber(const ObjectAttributeRef& node, const std::string& path, double value)
+{
+    static_cast<FloatAttribute*>(node->getOrCreateByPath(AttributePath(path), ATTR_FLOAT).get())->setValue(value);
+}
+
+// Takes what its flag says and notes each offer.
+class RecordingSource : public TLObjectSource
+{
+public:
+    RecordingSource(std::vector<std::string>& calls, std::string name, bool takes)
+        : mCalls(calls), mName(std::move(name)), mTakes(takes)
+    {
+    }
+    bool takeMapObject(const ObjectAttributeRef&) override
+    {
+        mCalls.push_back(mName + ":map");
+        return !mTakes;
+    }
+    bool takeTemplate(const ObjectAttributeRef&) override
+    {
+        mCalls.push_back(mName + ":template");
+        return !mTakes;
+    }
+
+private:
+    std::vector<std::string>& mCalls;
+    std::string mName;
+    bool mTakes;
+};
+}
+
+TEST_F(TLUnitManagerTest, constructionBuildsItsNodesAndDestructionLeavesTheSceneAsItWas)
+{
+    const std::size_t nodes = world.scene->nodeCount();
+    const std::size_t entities = world.scene->objectCount("Entity");
+    make();
+    EXPECT_EQ(manager.get(), theTLUnitManager);
+    Ogre::SceneNode* effects = manager->getEffectsNode();
+    ASSERT_NE(nullptr, effects);
+    EXPECT_EQ("UnManSFX", effects->getName());
+    EXPECT_EQ(world.root(), effects->getParent());
+    struct Marker
+    {
+        const char* node;
+        const char* entity;
+        std::uint8_t queue;
+    };
+    for (const Marker& marker : {Marker{"DirectUnitArrowNode", "DirectUnitArrow", 50},
+                                 Marker{"DirectSubUnitTargetArrowNode", "DirectSubUnitTargetArrow", 90}})
+    {
+        SCOPED_TRACE(marker.node);
+        Ogre::SceneNode* node = world.scene->getSceneNode(marker.node);
+        EXPECT_EQ(unitRoot, node->getParent());
+        Ogre::Entity* entity = world.scene->getEntity(marker.entity);
+        EXPECT_EQ(node, entity->getParentSceneNode());
+        EXPECT_EQ(marker.queue, entity->getRenderQueueGroup());
+    }
+    EXPECT_EQ(-1, manager->getPlaneFormation()->getCurrentGroupId());
+    manager.reset();
+    EXPECT_EQ(nullptr, theTLUnitManager);
+    EXPECT_EQ(nodes, world.scene->nodeCount());
+    EXPECT_EQ(entities, world.scene->objectCount("Entity"));
+}
+
+TEST_F(TLUnitManagerTest, bomberAccuracyComesFromTheConfigurationOr150)
+{
+    EXPECT_EQ(150.0f, make().BomberAccuracy);
+    manager.reset();
+    setNumber(host.config, "TLevel.BomberAccuracy", 80.0);
+    EXPECT_EQ(80.0f, make().BomberAccuracy);
+}
+
+TEST_F(TLUnitManagerTest, playerDamageGrowsWithTheProfilesDifficulty)
+{
+    struct Case
+    {
+        bool profile;
+        std::int32_t difficulty;
+        float multiplier;
+    };
+    for (const Case& c : {Case{true, 0, 0.75f}, Case{true, 1, 1.0f}, Case{true, 2, 1.25f}, Case{false, 2, 0.75f}})
+    {
+        SCOPED_TRACE(std::to_string(c.difficulty) + (c.profile ? " with profile" : " without profile"));
+        host.hasProfile = c.profile;
+        host.difficulty = c.difficulty;
+        EXPECT_FLOAT_EQ(c.multiplier, make().PlayerDamageMultiplier);
+        manager.reset();
+    }
+}
+
+TEST_F(TLUnitManagerTest, templateStoreIsMadeWhenMissingAndOutlivesTheManager)
+{
+    ASSERT_FALSE(params->getChild("Templates"));
+    make();
+    const ObjectAttributeRef store = manager->getTemplateStore();
+    EXPECT_EQ(store.get(), params->getChild("Templates").get());
+    manager.reset();
+    EXPECT_EQ(store.get(), params->getChild("Templates").get());
+    EXPECT_EQ(store.get(), make().getTemplateStore().get());
+}
+
+TEST_F(TLUnitManagerTest, sizeClassesTakeTheirDefaultsForMissingKeys)
+{
+    provider.resources["sizes.xml"] = treeText(
+        "Sizes", "<object name=\"Small\"><float name=\"VisibilityRange\" value=\"1200\"/>"
+                 "<float name=\"LOD2Depth\" value=\"300\"/></object><object name=\"Big\"/>");
+    params->createChild(ATTR_STRING, "SizeClasses")->fromString("res://sizes.xml");
+    make();
+    const SharedRef<TLSizeClass> small = manager->getSizeClass("Small");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(1200.0f, small->VisibilityRange);
+    EXPECT_EQ(300.0f, small->LOD2Depth);
+    EXPECT_EQ(9e9f, small->LOD3Depth);
+    const SharedRef<TLSizeClass> big = manager->getSizeClass("Big");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(3000.0f, big->VisibilityRange);
+    EXPECT_EQ(8999999488.0f, big->LOD2Depth);
+    EXPECT_FALSE(manager->getSizeClass("Huge"));
+}
+
+TEST_F(TLUnitManagerTest, registryCases)
+{
+    make();
+    // add over a registered name: the old unit is marked and replaced.
+    const TLUnitRef first = unit("Alpha");
+    const TLUnitRef second = unit("Alpha");
+    manager->add(first);
+    manager->add(second);
+    EXPECT_NE(0u, first->Flags & TLUnit::UF_REMOVE);
+    EXPECT_EQ(0u, second->Flags & TLUnit::UF_REMOVE);
+    EXPECT_EQ(second.get(), manager->getUnit("Alpha").get());
+    EXPECT_EQ(2u, manager->getUpdateList().size());
+
+    // remove: gone from the registry, still found through the update list.
+    const TLUnitRef beta = unit("Beta");
+    manager->add(beta);
+    manager->remove("Beta");
+    EXPECT_FALSE(manager->getUnit("Beta"));
+    EXPECT_EQ(beta.get(), manager->getUnit("Beta", true).get());
+    EXPECT_FALSE(manager->getUnit("Bet", true));
+
+    // an unknown name and a second remove change nothing.
+    const std::size_t registered = manager->getUnits().size();
+    beta->Flags &= ~TLUnit::UF_REMOVE;
+    manager->remove("Nobody");
+    manager->remove("Beta");
+    EXPECT_EQ(registered, manager->getUnits().size());
+    EXPECT_EQ(0u, beta->Flags & TLUnit::UF_REMOVE);
+
+    // a unit that is not updatable stays out of the update list.
+    const std::size_t listed = manager->getUpdateList().size();
+    manager->add(unit("Gamma", TLUnit::UF_SELECTABLE));
+    EXPECT_TRUE(manager->getUnit("Gamma"));
+    EXPECT_EQ(listed, manager->getUpdateList().size());
+}
+
+TEST_F(TLUnitManagerTest, removeTakesTheUnitOutOfItsPlayersListAndGroup)
+{
+    struct Case
+    {
+        bool cooperative;
+        std::int32_t player;
+        std::int32_t groupsOf;
+    };
+    for (const Case& c : {Case{false, 1, 1}, Case{false, 3, 3}, Case{true, 3, 0}})
+    {
+        SCOPED_TRACE(std::to_string(c.player) + (c.cooperative ? " cooperative" : ""));
+        host.cooperative = c.cooperative;
+        make();
+        const TLUnitRef ship = unit("Ship", TLUnit::UF_UPDATEABLE | TLUnit::UF_IS_PLANE);
+        ship->PlayerID = c.player;
+        manager->add(ship);
+        TLPlayerUnits* list = manager->getPlayerUnits(c.player);
+        ASSERT_TRUE(list->addUnit(ship.get()));
+        TLGroupManager* groups = manager->getPlayerGroupManager(c.player);
+        EXPECT_EQ(c.groupsOf, groups->getPlayer());
+        ship->setGroupID(groups, 4);
+        ASSERT_EQ(1u, groups->getGroup(4, false)->getUnits().size());
+        manager->remove("Ship");
+        EXPECT_EQ(0u, list->countUnits());
+        EXPECT_TRUE(groups->getGroup(4, true)->getUnits().empty());
+        EXPECT_EQ(-1, ship->GroupID);
+        manager.reset();
+    }
+}
+
+TEST_F(TLUnitManagerTest, groupManagersAndPlayerListsByPlayerIndex)
+{
+    make();
+    EXPECT_EQ(nullptr, manager->getPlayerGroupManager(9));
+    EXPECT_EQ(nullptr, manager->getPlayerGroupManager(-1));
+    EXPECT_EQ(5, manager->getPlayerGroupManager(5)->getPlayer());
+    EXPECT_EQ(8, manager->getPlayerUnits(-1)->getPlayer());
+    EXPECT_EQ(8, manager->getPlayerUnits(12)->getPlayer());
+}
+
+TEST_F(TLUnitManagerTest, activeListReportsChangesAndKeepsTheUnitsMark)
+{
+    make();
+    const TLUnitRef a = unit("A");
+    const TLUnitRef b = unit("B");
+    EXPECT_TRUE(manager->addActiveUnit(a.get()));
+    EXPECT_TRUE(manager->addActiveUnit(b.get()));
+    EXPECT_FALSE(manager->addActiveUnit(a.get()));
+    EXPECT_TRUE(a->IsIntersectionUnit);
+    EXPECT_EQ((std::vector<TLUnit*>{a.get(), b.get()}), manager->getActiveUnits());
+    EXPECT_TRUE(manager->removeActiveUnit(a.get()));
+    EXPECT_FALSE(a->IsIntersectionUnit);
+    EXPECT_FALSE(manager->removeActiveUnit(a.get()));
+    EXPECT_EQ(std::vector<TLUnit*>{b.get()}, manager->getActiveUnits());
+    // Taking a unit out of the battle also takes it out of the checks.
+    manager->add(b);
+    manager->remove("B");
+    EXPECT_FALSE(b->IsIntersectionUnit);
+    EXPECT_TRUE(manager->getActiveUnits().empty());
+}
+
+TEST_F(TLUnitManagerTest, offersGoToSourcesInRegistrationOrderUntilOneTakes)
+{
+    make();
+    std::vector<std::string> calls;
+    // Made in an order unlike their registration, so addresses decide nothing.
+    auto taker = std::make_unique<RecordingSource>(calls, "taker", true);
+    auto first = std::make_unique<RecordingSource>(calls, "first", false);
+    auto last = std::make_unique<RecordingSource>(calls, "last", false);
+    manager->addObjectSource(first.get());
+    manager->addObjectSource(taker.get());
+    manager->addObjectSource(last.get());
+    EXPECT_FALSE(manager->offerMapObject(makeObjectAttribute("Tree")));
+    EXPECT_FALSE(manager->offerTemplate(makeObjectAttribute("House")));
+    EXPECT_EQ((std::vector<std::string>{"first:map", "taker:map", "first:template", "taker:template"}), calls);
+    manager->removeObjectSource(taker.get());
+    calls.clear();
+    EXPECT_TRUE(manager->offerTemplate(makeObjectAttribute("House")));
+    EXPECT_EQ((std::vector<std::string>{"first:template", "last:template"}), calls);
+}
+
+TEST_F(TLUnitManagerTest, instantiateOfATakenTemplateBuildsNoUnit)
+{
+    make();
+    storeTemplate("house");
+    std::vector<std::string> calls;
+    RecordingSource statics(calls, "statics", true);
+    manager->addObjectSource(&statics);
+    const std::size_t nodes = world.scene->nodeCount();
+    EXPECT_FALSE(manager->instantiate(world.root(), "house", "House1", true));
+    EXPECT_FALSE(manager->getUnit("House1"));
+    EXPECT_EQ(nodes, world.scene->nodeCount());
+    manager->removeObjectSource(&statics);
+}

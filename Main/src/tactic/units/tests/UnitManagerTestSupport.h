@@ -1,0 +1,139 @@
+#pragma once
+
+#include "OgreExt/ResourceLookup.h"
+#include "ResourceProvider.h"
+#include "ScriptContext.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "UnitTestScene.h"
+
+#include <OgreMeshManager.h>
+#include <OgreResourceGroupManager.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The level as the unit manager sees it: besides the unit host's values a
+// profile's difficulty, the cooperative flag and a script context.
+class ManagerTestHost : public FakeUnitHost
+{
+public:
+    bool getDifficulty(std::int32_t& value) const override
+    {
+        value = difficulty;
+        return hasProfile;
+    }
+    bool isCooperativeGame() const override { return cooperative; }
+    std::int32_t getMySidePlayerNum() const override { return mySide; }
+    ScriptContext* getScriptContext() const override { return script.get(); }
+
+    bool hasProfile = false;
+    std::int32_t difficulty = 0;
+    bool cooperative = false;
+    std::int32_t mySide = 0;
+    std::unique_ptr<ScriptContext> script = std::make_unique<ScriptContext>("units");
+};
+
+// ".qmu" trees out of a map, counting what is read.
+class CountingProvider : public ResourceProvider
+{
+public:
+    bool readResource(const std::string& name, std::string& bytes) override
+    {
+        asked.push_back(name);
+        const auto it = resources.find(name);
+        if (it == resources.end())
+            return false;
+        bytes = it->second;
+        return true;
+    }
+    std::vector<std::string> readAllCopies(const std::string& name) override
+    {
+        std::string bytes;
+        return readResource(name, bytes) ? std::vector<std::string>{bytes} : std::vector<std::string>();
+    }
+    int timesAsked(const std::string& name) const
+    {
+        int count = 0;
+        for (const std::string& asked_ : asked)
+            count += asked_ == name ? 1 : 0;
+        return count;
+    }
+
+    std::map<std::string, std::string> resources;
+    std::vector<std::string> asked;
+};
+
+// The text of a data tree whose top object is `name` with `body` inside.
+inline std::string treeText(const std::string& name, const std::string& body)
+{
+    return "<?xml version=\"1.0\" ?><root><object name=\"" + name + "\">" + body + "</object></root>";
+}
+
+// A scene with the unit root, the markers' meshes, the host and provider
+// installed, a folder of basic-parameter files in the common archives, and
+// a unit manager.
+class UnitManagerFixture : public ::testing::Test
+{
+protected:
+    UnitManagerFixture()
+    {
+        TLUnitHost::install(&host);
+        setResourceProvider(&provider);
+        for (const char* mesh : {"GUI/Empty", "GUI/EmptyZEnabled"})
+            if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
+                UnitTestScene::makeMesh(mesh);
+        unitRoot = world.root()->createChildSceneNode("UnitRoot");
+        std::filesystem::create_directories(folder());
+        OgreExt::addCommonArchiveEx(folder().string(), "FileSystem");
+    }
+    ~UnitManagerFixture() override
+    {
+        manager.reset();
+        setResourceProvider(nullptr);
+    }
+
+    static std::filesystem::path folder()
+    {
+        return std::filesystem::temp_directory_path() / "qm_unit_manager_tests";
+    }
+    // A basic-parameter file the archives find by its bare name.
+    static void writeParams(const std::string& fileName, const std::string& children)
+    {
+        std::ofstream(folder() / fileName) << "<?xml version=\"1.0\" ?><All>" << children << "</All>";
+    }
+
+    TLUnitManager& make()
+    {
+        manager = std::make_unique<TLUnitManager>(params, world.scene, unitRoot);
+        return *manager;
+    }
+    // A template in the store, not read from any file.
+    ObjectAttributeRef storeTemplate(const std::string& name, const std::string& type = std::string())
+    {
+        ObjectAttributeRef node = makeObjectAttribute(name);
+        if (!type.empty())
+            getChildObject(node, "Flags", true)->createChild(ATTR_STRING, "Type")->fromString(type);
+        manager->getTemplateStore()->addChild(node);
+        return node;
+    }
+    TLUnitRef unit(const std::string& name, std::uint32_t flags = TLUnit::UF_UPDATEABLE)
+    {
+        TLUnitRef built(new TLUnit(name, makeObjectAttribute("plain"), world.root()));
+        built->Flags = flags;
+        return built;
+    }
+
+    UnitTestScene world;
+    ManagerTestHost host;
+    CountingProvider provider;
+    Ogre::SceneNode* unitRoot = nullptr;
+    ObjectAttributeRef params = makeObjectAttribute("UnitManager");
+    std::unique_ptr<TLUnitManager> manager;
+};
