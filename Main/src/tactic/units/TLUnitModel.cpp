@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/NodeBounds.h"
+#include "OgreExt/ParticlePosition.h"
 #include "OgreExt/ParticleSystems.h"
 #include "QMCC.h"
 #include "StringUtils.h"
@@ -449,11 +450,14 @@ bool TLUnit::detachParticleSystem(Ogre::ParticleSystem* system, const std::strin
         return false;
     Ogre::ParticleSystem* effect = found->first;
     UnitEffects.erase(found);
-    Ogre::SceneNode* node = effect->getParentSceneNode();
+    // A placed effect sits on an offset node that goes with the system; the
+    // node it was attached to is the one to clean up.
+    Ogre::SceneNode* node = OgreExt::ParticlePosition::getBaseNode(effect);
     if (node == mRootNode || node == mRootUnitNode || node == mLOD4Node)
     {
         logInfo("TLUnit::detachParticleSystem", "if (Node==mRootNode||Node==mRootUnitNode||Node==mLOD4Node)");
-        node->detachObject(effect->getName());
+        if (effect->getParentSceneNode() == node)
+            node->detachObject(effect);
         OgreExt::ParticleSystems::destroySystem(effect);
         return true;
     }
