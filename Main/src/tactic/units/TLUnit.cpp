@@ -142,6 +142,10 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
+    // A unit built without registering may die while still in the
+    // intersection checks; the manager must not keep its address.
+    if (IsIntersectionUnit && theTLUnitManager != nullptr)
+        theTLUnitManager->removeActiveUnit(this);
     if (theTLSelectionMarkManager != nullptr)
     {
         theTLSelectionMarkManager->removeMark(this);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -97,11 +99,15 @@ protected:
     {
         manager.reset();
         setResourceProvider(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
     }
 
+public:
     static std::filesystem::path folder()
     {
-        return std::filesystem::temp_directory_path() / "qm_unit_manager_tests";
+        // Test programs run side by side: each has its own folder.
+        return std::filesystem::temp_directory_path() / ("qm_unit_manager_tests_" + std::to_string(::getpid()));
     }
     // A basic-parameter file the archives find by its bare name.
     static void writeParams(const std::string& fileName, const std::string& children)
@@ -109,6 +115,7 @@ protected:
         std::ofstream(folder() / fileName) << "<?xml version=\"1.0\" ?><All>" << children << "</All>";
     }
 
+protected:
     TLUnitManager& make()
     {
         manager = std::make_unique<TLUnitManager>(params, world.scene, unitRoot);
