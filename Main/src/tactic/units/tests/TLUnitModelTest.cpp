@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace
 {
 using S = ModelTestScene;
@@ -341,4 +344,22 @@ TEST_F(TLUnitModelTest, buildingAndDestroyingLeavesTheSceneAsBefore)
     EXPECT_EQ(systems, world.particleCount());
     EXPECT_EQ(made + 150, TLUnitComponent::mConstructorCalled);
     EXPECT_EQ(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
+}
+
+TEST(UnitEffectsScript, definesTheEffectsTheModelNames)
+{
+    HeadlessEngine engine(HeadlessEngine::withParticles());
+    std::ifstream file(QM_UNIT_EFFECTS);
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    HeadlessEngine::parseScript(text.str());
+    for (const char* name : {"Ship/Smoke/Funnel", "component_smoke1_plane", "component_smoke2_plane",
+                             "component_smoke3_plane", "component_smoke4_plane"})
+    {
+        Ogre::ParticleSystem* effect = Ogre::ParticleSystemManager::getSingleton().getTemplate(name);
+        ASSERT_NE(nullptr, effect) << name;
+        EXPECT_GT(effect->getNumEmitters(), 0u) << name;
+        EXPECT_LE(effect->getParticleQuota(), 24u) << name;
+    }
 }
