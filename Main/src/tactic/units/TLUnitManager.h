@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +102,8 @@ public:
     TLPlayerUnits* getPlayerUnits(std::int32_t player) const;
     TLPlaneFormation* getPlaneFormation() const { return mPlaneFormation.get(); }
     Ogre::SceneNode* getEffectsNode() const { return mEffectsNode; }
+    // The parent of the named unit lists' data; in no tree of its own.
+    const ObjectAttributeRef& getGroupsTree() const { return mGroups; }
 
     // Templates.  The file name of a template (no "res://", no extension),
     // cached for the whole run.
@@ -181,9 +182,6 @@ private:
     std::array<std::unique_ptr<TLGroupManager>, PLAYER_SLOTS> mGroupManagers;
     std::vector<std::pair<Ogre::SceneNode*, Ogre::Entity*>> mMarkers;
     Ogre::SceneNode* mEffectsNode = nullptr;
-    // Filled and emptied within one step.
-    std::vector<TLUnit*> mIntersectionCandidates;
-    std::vector<std::string> mRemovals;
 };
 
 extern TLUnitManager* theTLUnitManager;

@@ -71,6 +71,8 @@ TEST_F(TLUnitManagerTest, constructionBuildsItsNodesAndDestructionLeavesTheScene
         EXPECT_EQ(marker.queue, entity->getRenderQueueGroup());
     }
     EXPECT_EQ(-1, manager->getPlaneFormation()->getCurrentGroupId());
+    EXPECT_EQ("Groups", manager->getGroupsTree()->getName());
+    EXPECT_FALSE(params->getChild("Groups"));
     manager.reset();
     EXPECT_EQ(nullptr, theTLUnitManager);
     EXPECT_EQ(nodes, world.scene->nodeCount());
