@@ -522,8 +522,8 @@ float TLUnit::computeBoundingRadius()
         BoundingRadius = DEFAULT_RADIUS;
         BoundingBox.setExtents(Ogre::Vector3(-DEFAULT_RADIUS), Ogre::Vector3(DEFAULT_RADIUS));
     }
-    // Terrain objects are not built by this game yet, so the node boxes are
-    // always fixed.
+    if (TLUnitSceneComponent::isCreatingTerrainObject())
+        return BoundingRadius;
     const float nodeBox = radius + NODE_BOX_MARGIN;
     OgreExt::NodeBounds::setUseUpdateCounter(mRootUnitNode, false);
     for (Ogre::SceneNode* node : {mRootUnitNode, mUnitNode, mLOD4Node})
