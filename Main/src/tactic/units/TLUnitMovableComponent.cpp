@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "OgreExt/Exception.h"
+#include "OgreExt/NodeVisibility.h"
 #include "StringUtils.h"
 #include "TLUnit.h"
 #include "ValueReaders.h"
@@ -233,7 +234,10 @@ void TLUnitMovableComponent::applyState(float state)
         mSceneNode->setPosition(mPivotPoint + value * mAxis);
         break;
     default:
-        mSceneNode->setVisible((k > 0.0f) != (mMaxTransformValue < 0.0f), true);
+        if ((k > 0.0f) != (mMaxTransformValue < 0.0f))
+            OgreExt::NodeVisibility::Show(mSceneNode);
+        else
+            OgreExt::NodeVisibility::Hide(mSceneNode);
         break;
     }
 }
