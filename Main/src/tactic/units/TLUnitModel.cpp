@@ -12,6 +12,7 @@
 #include "StringUtils.h"
 #include "TLUnitHost.h"
 #include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 #include "ValueReaders.h"
 
 #include <OgreEntity.h>

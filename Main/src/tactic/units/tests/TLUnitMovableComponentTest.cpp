@@ -2,6 +2,7 @@
 #include "OgreExt/Exception.h"
 #include "OgreExt/NodeVisibility.h"
 #include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
