@@ -301,10 +301,16 @@ TEST(ApplicationScriptGlobals, eachFunctionLeavesItsMarkInTheLog)
           "test_splash (false)"},
          {"splash at 0.25"}},
         // The templates made since are gone; the scripts' templates are read again.
-        {"reparse_particle_manager", {particleFolder}, "",
-         {"test_add_particle_template ('Test/Made') log_message ('before: ' .. test_particle_templates ())",
-          "reparse_particle_manager () log_message ('after: ' .. test_particle_templates ())"},
-         {"before: Test/Made Test/Smoke", "after: Test/Smoke"}},
+        // The game's own data defines templates too: look for these two only.
+        {"reparse_particle_manager", {particleFolder},
+         "function templates ()\n"
+         "  local names = ' ' .. test_particle_templates () .. ' '\n"
+         "  local function has (name) return tostring (string.find (names, ' ' .. name .. ' ', 1, true) ~= nil) end\n"
+         "  return 'made ' .. has ('Test/Made') .. ' smoke ' .. has ('Test/Smoke')\n"
+         "end\n",
+         {"test_add_particle_template ('Test/Made') log_message ('before: ' .. templates ())",
+          "reparse_particle_manager () log_message ('after: ' .. templates ())"},
+         {"before: made true smoke true", "after: made false smoke true"}},
         // The start-up video list is read.
         {"play_startup_video", {introWithoutPath}, "", {"play_startup_video ()"}, {"video 'Intro' has no Path"}},
     };
