@@ -1,0 +1,21 @@
+// A data-tree file in its gzip form (saved games, the player's settings): the
+// input is the compressed file as it lies on disk.
+
+#include "FuzzSupport.h"
+#include "QMCC.h"
+
+#include <filesystem>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silenceLog();
+    std::filesystem::current_path(scratchFolder());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    writeScratchFile("tree.xgz", data, size);
+    QMCC::restoreObject("tree.xgz");
+    return 0;
+}
