@@ -2,11 +2,13 @@
 
 #include "Log.h"
 #include "ResourceProvider.h"
+#include "TextConvert.h"
 
 #include <tinyxml.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -115,9 +117,29 @@ bool readAll(gzFile file, std::string& text)
     return error == Z_OK;
 }
 
+// TinyXML takes a UTF-8 lead byte's length on trust: a lead byte just before
+// the end steps over the terminating zero and the parser reads on past the
+// text, and a lead byte before an escaped character swallows part of the
+// escape, so the tree would not read back as it was written.  Faulty
+// sequences are read as U+FFFD instead, as everywhere else in the game.
+bool repairUtf8(const char* text, std::string& repaired)
+{
+    const std::size_t length = std::strlen(text);
+    if (std::all_of(text, text + length, [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }))
+        return false;
+    repaired = utf16ToUtf8(utf8ToUtf16(std::string(text, length)));
+    return repaired.compare(0, std::string::npos, text, length) != 0;
+}
+
 // The document's top attribute; `error` says why there is none.
 AttributeRef parseDocument(const char* text, std::string& error)
 {
+    std::string repaired;
+    if (repairUtf8(text, repaired))
+    {
+        logWarning("QMCC::parseText", "the text is not valid UTF-8; its faulty bytes are read as U+FFFD");
+        text = repaired.c_str();
+    }
     TiXmlDocument document;
     document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())

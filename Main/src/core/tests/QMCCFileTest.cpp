@@ -262,6 +262,36 @@ TEST_F(QMCCFileTest, parseTextTakesTheFirstObjectUnderTheRoot)
     EXPECT_TRUE(sink.lines.empty());
 }
 
+TEST_F(QMCCFileTest, brokenUtf8IsReadAsReplacementCharacters)
+{
+    // A lead byte without its continuation must neither swallow the escape or
+    // quote after it nor step past the end of the text.
+    struct Case { std::string text; std::string name; std::string value; };
+    const Case cases[] = {
+        {doc("<object name=\"A\"><string name=\"S\" value=\"x\xD1\"/></object>"), "S", "x\xEF\xBF\xBD"},
+        {doc("<object name=\"A\"><string name=\"B\xD2&lt;\" value=\"v\"/></object>"), "B\xEF\xBF\xBD<", "v"},
+        {doc("<object name=\"A\"><string name=\"S\" value=\"\xF0\x9F&amp;\"/></object>"), "S",
+         "\xEF\xBF\xBD&"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        sink.lines.clear();
+        const AttributeRef tree = QMCC::parseText(c.text);
+        ASSERT_TRUE(tree);
+        const auto* object = static_cast<const ObjectAttribute*>(tree.get());
+        ASSERT_EQ(1u, object->children().size());
+        EXPECT_EQ(c.name, object->children().begin()->second->getName());
+        EXPECT_EQ(c.value, object->children().begin()->second->toString());
+        EXPECT_EQ(1u, sink.lines.size());
+        // What a peer receives reads back as the same tree.
+        const std::string written = QMCC::saveTreeToText(tree);
+        expectSameTree(tree, QMCC::parseText(written));
+    }
+    // A lead byte as the very last byte of the text.
+    EXPECT_FALSE(QMCC::parseText(doc("<object name=\"A\"/>") + "<\xD1"));
+}
+
 TEST_F(QMCCFileTest, notWellFormedFileIsReported)
 {
     writeFile("broken.xml", "<root><object name=\"A\">");
