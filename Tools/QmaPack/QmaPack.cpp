@@ -1,9 +1,11 @@
 // qmapack: writes one ".qma" resource archive from the files of a folder.
 //   qmapack [--size <bytes>] <folder> <archive.qma>
 // With --size the archive is extended to exactly that many bytes by a sparse
-// tail (the format lets data lie anywhere, so the tail is never read).
+// tail (the format lets data lie anywhere, so the tail is never read); a size
+// below the content is an error and nothing is written.
 #include "QMArchiveWriter.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -23,10 +25,17 @@ int main(int argc, char** argv)
     int first = 1;
     if (argc > 2 && std::string(argv[1]) == "--size")
     {
+        // Digits only: strtoull alone would read "-1" as the largest size there is.
+        const std::string text = argv[2];
         char* end = nullptr;
-        totalSize = std::strtoull(argv[2], &end, 10);
-        if (!end || *end || totalSize == 0)
+        errno = 0;
+        totalSize = std::strtoull(text.c_str(), &end, 10);
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE
+            || totalSize == 0)
+        {
+            std::cerr << "qmapack: --size needs a positive number of bytes, not '" << text << "'\n";
             return usage();
+        }
         first = 3;
     }
     if (argc - first != 2)

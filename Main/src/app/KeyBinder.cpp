@@ -335,43 +335,57 @@ bool KeyBinder::load(const AttributeRef& node)
         logError(FUNCTION, "the section is no object");
         return false;
     }
+    // Read in full before anything changes: a damaged section leaves the binder
+    // exactly as it was, instead of half loaded with no group to bind into.
     const ObjectAttributeRef section(node);
-    mKeyCodeCount = readChildValue<IntegerAttribute>(section, "CountKeyCodes", 0, true, FUNCTION);
-    if (mKeyCodeCount < 0 || mKeyCodeCount > POLLED_KEY_COUNT)
+    std::int32_t keyCodeCount = readChildValue<IntegerAttribute>(section, "CountKeyCodes", 0, true, FUNCTION);
+    if (keyCodeCount < 0 || keyCodeCount > POLLED_KEY_COUNT)
     {
-        logWarning(FUNCTION, "'CountKeyCodes' " + std::to_string(mKeyCodeCount) + " is outside 0 to "
+        logWarning(FUNCTION, "'CountKeyCodes' " + std::to_string(keyCodeCount) + " is outside 0 to "
                    + std::to_string(POLLED_KEY_COUNT));
-        mKeyCodeCount = std::clamp<std::int32_t>(mKeyCodeCount, 0, POLLED_KEY_COUNT);
+        keyCodeCount = std::clamp<std::int32_t>(keyCodeCount, 0, POLLED_KEY_COUNT);
     }
-    mEnabled = readChildValue<BooleanAttribute>(section, "Enabled", false, true, FUNCTION);
-    mEventHandled = readChildValue<BooleanAttribute>(section, "EventHandled", false, true, FUNCTION);
-    mScriptFunc = readChildValue<StringAttribute>(section, "ScriptFunc", std::string(), true, FUNCTION);
-    mScriptFuncMouse = readChildValue<StringAttribute>(section, "ScriptFuncMouse", std::string(), true, FUNCTION);
+    const bool enabled = readChildValue<BooleanAttribute>(section, "Enabled", false, true, FUNCTION);
+    const bool eventHandled = readChildValue<BooleanAttribute>(section, "EventHandled", false, true, FUNCTION);
+    std::string scriptFunc = readChildValue<StringAttribute>(section, "ScriptFunc", std::string(), true, FUNCTION);
+    std::string scriptFuncMouse = readChildValue<StringAttribute>(section, "ScriptFuncMouse", std::string(), true,
+                                                                  FUNCTION);
 
-    mGroups.clear();
-    if (const ObjectAttributeRef groups = objectChild(section, "BindingGroups", true, FUNCTION))
+    std::map<std::string, BindingGroupRef> groups;
+    if (const ObjectAttributeRef groupNodes = objectChild(section, "BindingGroups", true, FUNCTION))
     {
-        for (auto it = groups->childrenBegin(); it != groups->childrenEnd(); ++it)
-            if (const ObjectAttributeRef group = objectChild(groups, it->first, false, FUNCTION))
-                mGroups[it->first] = loadGroup(group);
+        for (auto it = groupNodes->childrenBegin(); it != groupNodes->childrenEnd(); ++it)
+            if (const ObjectAttributeRef group = objectChild(groupNodes, it->first, false, FUNCTION))
+                groups[it->first] = loadGroup(group);
     }
 
+    BindingGroupRef currentGroup;
+    BindingGroupRef defaultGroup;
     const struct
     {
         const char* child;
         BindingGroupRef* group;
-    } references[] = {{"CurrentBindingGroup", &mCurrentGroup}, {"DefaultBindingGroup", &mDefaultGroup}};
+    } references[] = {{"CurrentBindingGroup", &currentGroup}, {"DefaultBindingGroup", &defaultGroup}};
     for (const auto& reference : references)
     {
         const std::string name = readChildValue<StringAttribute>(section, reference.child, std::string(), false, FUNCTION);
-        const auto it = mGroups.find(name);
-        if (it == mGroups.end())
+        const auto it = groups.find(name);
+        if (it == groups.end())
         {
-            logError(FUNCTION, std::string("'") + reference.child + "' names no loaded group: '" + name + "'");
+            logError(FUNCTION, std::string("'") + reference.child + "' names no loaded group: '" + name
+                     + "'; the key bindings stay as they were");
             return false;
         }
         *reference.group = it->second;
     }
+    mKeyCodeCount = keyCodeCount;
+    mEnabled = enabled;
+    mEventHandled = eventHandled;
+    mScriptFunc = std::move(scriptFunc);
+    mScriptFuncMouse = std::move(scriptFuncMouse);
+    mGroups = std::move(groups);
+    mCurrentGroup = currentGroup;
+    mDefaultGroup = defaultGroup;
     return true;
 }
 
@@ -385,7 +399,15 @@ void KeyBinder::bindKeyImpl(LuaObject keys, const char* code, int timeout)
         logWarning("KeyBinder::bindKeyImpl", "the code to bind is no string: nothing bound");
         return;
     }
-    addBinding(KeySet::fromScript(keys), code, timeout);
+    const KeySet keySet = KeySet::fromScript(keys);
+    // No key at all (nil, a string, a table of no numbers) makes a binding that can never fire.
+    if (keySet.getKeys().empty())
+    {
+        logWarning("KeyBinder::bindKeyImpl", "the keys are a " + keys.typeName()
+                   + " holding no key code: nothing bound to '" + code + "'");
+        return;
+    }
+    addBinding(keySet, code, timeout);
 }
 
 void KeyBinder::bindVirtualKeyImpl(int code, const char* alternatives)
@@ -402,6 +424,14 @@ void KeyBinder::bindVirtualKeyImpl(int code, const char* alternatives)
                    + "' are no string: unchanged");
         return;
     }
+    // An alternative without a known key would count as held for ever.
+    for (const KeySet& alternative : KeySet::parseAlternatives(alternatives))
+        if (alternative.getKeys().empty())
+        {
+            logWarning("KeyBinder::bindVirtualKeyImpl", "'" + std::string(alternatives) + "' names no key in one of its"
+                       " alternatives: virtual key '" + std::to_string(code) + "' is unchanged");
+            return;
+        }
     setVirtualKey(code, alternatives);
 }
 

@@ -73,7 +73,7 @@ public:
     // node or one that is no object.
     bool save(const AttributeRef& node);
     // Restores what save wrote.  False (logged) when the current or default
-    // group names no loaded group; that group reference stays as it was.
+    // group names no loaded group; the binder then stays exactly as it was.
     bool load(const AttributeRef& node);
 
     // In the current group: the binding of these keys is made or replaced

@@ -7,7 +7,7 @@
 #include "ScriptBinding.h"
 
 #include <OgreString.h>
-#include <OgreStringConverter.h>
+#include <OgreExt/EngineUtil.h>
 
 #include <algorithm>
 
@@ -59,7 +59,7 @@ KeySet KeySet::fromText(const std::string& text)
             keys.addKey(code);
     }
     if (pieces.size() >= 2)
-        keys.mPriority = Ogre::StringConverter::parseInt(pieces[1]);
+        keys.mPriority = OgreExt::parseInt(pieces[1]);   // decimal: "08" is eight, not an octal fault
     return keys;
 }
 

@@ -43,12 +43,28 @@ bool QMArchiveWriter::addFolder(const std::string& folder, std::string* error)
     return true;
 }
 
+namespace
+{
+// True when the item reads the file about to be written: an archive packed from
+// its own folder must not swallow its earlier self, nor the copy being written.
+bool readsTarget(const std::string& sourcePath, const std::string& target)
+{
+    std::error_code code;
+    return !sourcePath.empty() && std::filesystem::equivalent(sourcePath, target, code);
+}
+}
+
 bool QMArchiveWriter::write(const std::string& path, std::uint64_t totalSize, std::string* error) const
 {
+    std::vector<const Item*> items;
+    for (const Item& item : mItems)
+        if (!readsTarget(item.sourcePath, path))
+            items.push_back(&item);
     std::uint64_t directorySize = QMArchiveEntry::HEADER_SIZE;
     std::vector<std::uint64_t> sizes;
-    for (const Item& item : mItems)
+    for (const Item* entry : items)
     {
+        const Item& item = *entry;
         if (item.storedName.size() > 0xFFFF)
             return fail(error, "name too long: '" + item.storedName.substr(0, 64) + "…'");
         directorySize += item.storedName.size() + 10;
@@ -60,24 +76,52 @@ bool QMArchiveWriter::write(const std::string& path, std::uint64_t totalSize, st
         sizes.push_back(size);
     }
     std::vector<std::uint8_t> directory;
-    QMArchiveEntry::writeHeader(directory, static_cast<std::uint32_t>(mItems.size()));
+    QMArchiveEntry::writeHeader(directory, static_cast<std::uint32_t>(items.size()));
     std::uint64_t offset = directorySize;
-    for (std::size_t i = 0; i < mItems.size(); ++i)
+    for (std::size_t i = 0; i < items.size(); ++i)
     {
         if (offset + sizes[i] > UINT32_MAX)
-            return fail(error, "archive passes 4 GB at '" + mItems[i].storedName + "'");
-        QMArchiveEntry(mItems[i].storedName, static_cast<std::uint32_t>(sizes[i]), static_cast<std::uint32_t>(offset))
+            return fail(error, "archive passes 4 GB at '" + items[i]->storedName + "'");
+        QMArchiveEntry(items[i]->storedName, static_cast<std::uint32_t>(sizes[i]), static_cast<std::uint32_t>(offset))
             .write(directory);
         offset += sizes[i];
     }
+    if (totalSize != 0 && totalSize < offset)
+        return fail(error, "the content needs " + std::to_string(offset) + " bytes, more than the size "
+                           + std::to_string(totalSize) + " asked for");
+    if (!writeFile(path, directory, items, sizes, error))
+        return false;
+    if (totalSize > offset)
+    {
+        std::error_code code;
+        std::filesystem::resize_file(path, totalSize, code);   // the tail stays a hole on disk
+        if (code)
+        {
+            std::filesystem::remove(path, code);
+            return fail(error, "cannot extend '" + path + "'");
+        }
+    }
+    return true;
+}
 
+bool QMArchiveWriter::writeFile(const std::string& path, const std::vector<std::uint8_t>& directory,
+                                const std::vector<const Item*>& items, const std::vector<std::uint64_t>& sizes,
+                                std::string* error)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return fail(error, "cannot create '" + path + "'");
+    // A half-written archive would load as a damaged one: leave none behind.
+    const auto failAndRemove = [&](const std::string& text) {
+        out.close();
+        std::error_code code;
+        std::filesystem::remove(path, code);
+        return fail(error, text);
+    };
     out.write(reinterpret_cast<const char*>(directory.data()), static_cast<std::streamsize>(directory.size()));
-    for (std::size_t i = 0; i < mItems.size(); ++i)
+    for (std::size_t i = 0; i < items.size(); ++i)
     {
-        const Item& item = mItems[i];
+        const Item& item = *items[i];
         if (item.sourcePath.empty())
         {
             out.write(item.bytes.data(), static_cast<std::streamsize>(item.bytes.size()));
@@ -85,17 +129,10 @@ bool QMArchiveWriter::write(const std::string& path, std::uint64_t totalSize, st
         }
         std::ifstream in(item.sourcePath, std::ios::binary);
         if (sizes[i] && !(out << in.rdbuf()))
-            return fail(error, "cannot copy '" + item.sourcePath + "'");
+            return failAndRemove("cannot copy '" + item.sourcePath + "'");
     }
     out.close();
     if (!out)
-        return fail(error, "cannot write '" + path + "'");
-    if (totalSize > offset)
-    {
-        std::error_code code;
-        std::filesystem::resize_file(path, totalSize, code);   // the tail stays a hole on disk
-        if (code)
-            return fail(error, "cannot extend '" + path + "': " + code.message());
-    }
+        return failAndRemove("cannot write '" + path + "'");
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -25,8 +26,97 @@ const std::size_t MAX_FILE_NAME = 511;
 // A backstop beside the cycle check: include chains are a few levels deep.
 const std::size_t MAX_INCLUDE_DEPTH = 64;
 
-// The names being restored, outermost first: an "include" of one of them is a cycle.
+// One restore opens at most this many includes: a tree that includes the same
+// files over and over (each under several spellings, say) would otherwise take
+// time exponential in its depth.
+const int MAX_INCLUDES_PER_RESTORE = 1000;
+// TinyXML parses elements recursively: text nested much deeper than any real
+// tree would overflow the stack, so it is refused before parsing.
+const int MAX_ELEMENT_DEPTH = 256;
+
+// The normalised names being restored, outermost first: an "include" of one of
+// them is a cycle.
 std::vector<std::string> gRestoring;
+int gIncludesOpened = 0;
+bool gIncludeLimitReached = false;
+
+// Where `text` ends the first `end` after `from`; null when it never does.
+const char* skipPast(const char* from, const char* end)
+{
+    const char* found = std::strstr(from, end);
+    return found ? found + std::strlen(end) - 1 : nullptr;
+}
+
+// The end of the tag that opens at `tag` (its '>'), minding quoted attribute
+// values; null when the text ends first.
+const char* tagEnd(const char* tag)
+{
+    char quote = 0;
+    for (const char* p = tag + 1; *p; ++p)
+    {
+        if (quote)
+            quote = *p == quote ? 0 : quote;
+        else if (*p == '"' || *p == '\'')
+            quote = *p;
+        else if (*p == '>')
+            return p;
+    }
+    return nullptr;
+}
+
+// True when no element of the text lies deeper than MAX_ELEMENT_DEPTH.  A quick
+// scan over tags, comments and CDATA sections; faults in the markup itself are
+// left to the parser.
+bool nestingWithinLimit(const char* text)
+{
+    int depth = 0;
+    for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p + 1, '<'))
+    {
+        if (std::strncmp(p, "<!--", 4) == 0)
+            p = skipPast(p + 4, "-->");
+        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
+            p = skipPast(p + 9, "]]>");
+        else if (p[1] == '?' || p[1] == '!')
+            p = std::strchr(p, '>');
+        else if (p[1] == '/')
+        {
+            depth = std::max(depth - 1, 0);
+            p = std::strchr(p, '>');
+        }
+        else
+        {
+            const char* end = tagEnd(p);
+            if (end && end[-1] != '/' && ++depth > MAX_ELEMENT_DEPTH)
+                return false;
+            p = end;
+        }
+        if (!p)
+            return true;   // markup cut short: the parser reports it
+    }
+    return true;
+}
+
+std::string tooDeepError()
+{
+    return "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels";
+}
+
+// The key an include cycle is recognised by: the same file or resource under
+// any spelling gives the same key.
+std::string restoreKey(const std::string& name)
+{
+    std::string resourceName;
+    if (stripResourcePrefix(name, resourceName))
+    {
+        // Archive entries are found by their lower-case names.
+        std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return "res://" + resourceName;
+    }
+    std::error_code error;
+    const std::filesystem::path normal = std::filesystem::weakly_canonical(name, error);
+    return error ? std::filesystem::path(name).lexically_normal().string() : normal.string();
+}
 
 std::string base36(unsigned value)
 {
@@ -140,6 +230,11 @@ AttributeRef parseDocument(const char* text, std::string& error)
         logWarning("QMCC::parseText", "the text is not valid UTF-8; its faulty bytes are read as U+FFFD");
         text = repaired.c_str();
     }
+    if (!nestingWithinLimit(text))
+    {
+        error = tooDeepError();
+        return AttributeRef();
+    }
     TiXmlDocument document;
     document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
@@ -231,6 +326,23 @@ AttributeRef restoreResource(const std::string& resourceName, bool merge)
     }
 }
 
+AttributeRef restoreNamed(const std::string& name, const std::string& extensions, bool merge)
+{
+    std::string resourceName;
+    if (stripResourcePrefix(name, resourceName))
+        return restoreResource(resourceName, merge);
+    try
+    {
+        return restoreFile(name, extensions);
+    }
+    catch (...)
+    {
+        // Out of memory on a huge file: reading never throws into the caller.
+        logWarning("QMCC::restoreObject", "An error has occured while reading file.");
+        return AttributeRef();
+    }
+}
+
 std::unique_ptr<TiXmlDocument> makeDocument(const AttributeRef& tree)
 {
     auto document = std::make_unique<TiXmlDocument>();
@@ -269,7 +381,8 @@ std::string QMCC::makeUniqueNumberedName(int id)
 
 AttributeRef QMCC::restoreObject(const std::string& name, const std::string& extensions, bool merge)
 {
-    if (std::find(gRestoring.begin(), gRestoring.end(), name) != gRestoring.end())
+    const std::string key = restoreKey(name);
+    if (std::find(gRestoring.begin(), gRestoring.end(), key) != gRestoring.end())
     {
         logWarning("QMCC::restoreObject", "'" + name + "' includes itself; the include is left out");
         return AttributeRef();
@@ -279,24 +392,29 @@ AttributeRef QMCC::restoreObject(const std::string& name, const std::string& ext
         logWarning("QMCC::restoreObject", "'" + name + "' is included too deeply; the include is left out");
         return AttributeRef();
     }
-    struct Restoring
+    const bool outermost = gRestoring.empty();
+    if (outermost)
     {
-        explicit Restoring(const std::string& name) { gRestoring.push_back(name); }
-        ~Restoring() { gRestoring.pop_back(); }
-    } restoring(name);
-    std::string resourceName;
-    if (stripResourcePrefix(name, resourceName))
-        return restoreResource(resourceName, merge);
-    try
-    {
-        return restoreFile(name, extensions);
+        gIncludesOpened = 0;
+        gIncludeLimitReached = false;
     }
-    catch (...)
+    else if (gIncludeLimitReached)
+        return AttributeRef();
+    else if (++gIncludesOpened > MAX_INCLUDES_PER_RESTORE)
     {
-        // Out of memory on a huge file: reading never throws into the caller.
-        logWarning("QMCC::restoreObject", "An error has occured while reading file.");
+        gIncludeLimitReached = true;
+        logWarning("QMCC::restoreObject", "more than " + std::to_string(MAX_INCLUDES_PER_RESTORE)
+                   + " includes; the restore stops at '" + name + "'");
         return AttributeRef();
     }
+    struct Restoring
+    {
+        explicit Restoring(const std::string& key) { gRestoring.push_back(key); }
+        ~Restoring() { gRestoring.pop_back(); }
+    } restoring(key);
+    AttributeRef tree = restoreNamed(name, extensions, merge);
+    // A restore cut short by the include limit is incomplete: no part of it is kept.
+    return outermost && gIncludeLimitReached ? AttributeRef() : tree;
 }
 
 AttributeRef loadTree(const std::string& name, const std::string& extensions)
@@ -306,8 +424,14 @@ AttributeRef loadTree(const std::string& name, const std::string& extensions)
 
 AttributeRef QMCC::parseText(const char* text)
 {
+    if (!text)
+        return AttributeRef();
     std::string error;
-    return text ? parseDocument(text, error) : AttributeRef();
+    AttributeRef tree = parseDocument(text, error);
+    // Text that is merely malformed stays quiet; text refused unparsed is worth a line.
+    if (error == tooDeepError())
+        logWarning("QMCC::parseText", "Text refused: " + error);
+    return tree;
 }
 
 AttributeRef QMCC::parseTree(const TiXmlElement* element)

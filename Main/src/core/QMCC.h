@@ -32,7 +32,8 @@ public:
     static AttributeRef restoreObject(const std::string& name, const std::string& extensions = std::string(),
                                       bool merge = false);
     // The top attribute of an XML text (the first "object" element under the
-    // root element); null, without a warning, when the text is not well-formed.
+    // root element); null, without a warning, when the text is not well-formed;
+    // null with a warning when its elements nest too deeply to be parsed safely.
     static AttributeRef parseText(const char* text);
     static AttributeRef parseText(const std::string& text) { return parseText(text.c_str()); }
     // The attribute one element describes ("include" reads the named file or

@@ -75,6 +75,9 @@ double parseFloat(const std::string& text)
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         negative = s[i++] == '-';
+    // from_chars takes a minus of its own; atof allows one sign only, so "--5" is no number.
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        return 0.0;
     const char* begin = s.data() + i;
     const char* end = s.data() + s.size();
     double value = 0.0;

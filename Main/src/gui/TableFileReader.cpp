@@ -4,6 +4,7 @@
 #include "ResourceProvider.h"
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -48,16 +49,71 @@ bool readTableData(const std::string& path, bool merge, const char* function,
         logWarning(function, "Resource " + name + " is not found!");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code code;
+    if (!std::filesystem::exists(path, code))
         return false;
-    copies.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    // A folder opens like a file and then fails on the first read, which the
+    // stream library reports by throwing.
+    if (!std::filesystem::is_regular_file(path, code))
+    {
+        logWarning(function, "'" + path + "' is not a file; the table stays empty");
+        return false;
+    }
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+        {
+            logWarning(function, "Cannot open '" + path + "'; the table stays empty");
+            return false;
+        }
+        copies.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        logWarning(function, "Cannot read '" + path + "' (" + error.what() + "); the table stays empty");
+        copies.clear();
+        return false;
+    }
+}
+
+namespace
+{
+// Table files are UTF-16LE.  Text saved in another encoding would read as a
+// table without entries (every caption showing its key), so it is named.
+const char* foreignEncoding(const std::string& bytes)
+{
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return "UTF-8";
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0)
+        return "UTF-16BE";
+    bool lineEndUnit = false;
+    bool lineEndByte = false;
+    bool bigEndianLineEnd = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] != '\n' && bytes[i] != '\r')
+            continue;
+        lineEndByte = true;
+        const bool evenOffset = i % 2 == 0;
+        if (evenOffset && i + 1 < bytes.size() && bytes[i + 1] == '\0')
+            lineEndUnit = true;
+        if (!evenOffset && bytes[i - 1] == '\0')
+            bigEndianLineEnd = true;
+    }
+    if (!lineEndByte || lineEndUnit)
+        return nullptr;
+    return bigEndianLineEnd ? "UTF-16BE" : "UTF-8";
+}
 }
 
 StringW decodeTableText(const std::string& bytes, const char* function, const std::string& path)
 {
-    if (bytes.size() % 2 != 0)
+    // One warning per file: the encoding explains an odd byte count too.
+    if (const char* encoding = foreignEncoding(bytes))
+        logWarning(function, "'" + path + "' looks like " + encoding + " text; tables must be UTF-16LE");
+    else if (bytes.size() % 2 != 0)
         logWarning(function, "'" + path + "' has an odd number of bytes (" +
                                  std::to_string(bytes.size()) +
                                  ") for UTF-16 text; the last byte is ignored");

@@ -11,13 +11,15 @@
 // Every copy of the table's data: the plain file's bytes, or the resource's
 // one copy, or with merge every archive's copy in archive order.  False when
 // nothing was read.  A missing resource or a failed read is logged under
-// `function` ("StringTable::readFile"); a plain file that cannot be opened is
-// not.
+// `function` ("StringTable::readFile"), and so is a path that is no regular
+// file or a read that fails; a plain file that does not exist is not.
 bool readTableData(const std::string& path, bool merge, const char* function,
                    std::vector<std::string>& copies);
 
 // The bytes as UTF-16LE code units.  An odd last byte is no code unit: it is
-// dropped with a warning naming `path`.
+// dropped with a warning naming `path`.  Text that looks like UTF-8 or
+// UTF-16BE (by its byte-order mark, or line ends that are no UTF-16LE units)
+// is decoded all the same, with a warning naming `path`.
 StringW decodeTableText(const std::string& bytes, const char* function, const std::string& path);
 
 // One line from `pos`; returns the position after its line end.  A carriage

@@ -46,6 +46,19 @@ bool findChunk(const std::vector<std::uint8_t>& file, std::size_t begin, std::si
     return false;
 }
 
+bool isPlayable(const WaveFormat& format)
+{
+    return format.formatTag == 1 && (format.channels == 1 || format.channels == 2)
+           && (format.bitsPerSample == 8 || format.bitsPerSample == 16) && format.samplesPerSec > 0;
+}
+
+std::string describe(const WaveFormat& format)
+{
+    return "format tag " + std::to_string(format.formatTag) + ", " + std::to_string(format.channels)
+           + " channels, " + std::to_string(format.bitsPerSample) + " bits, "
+           + std::to_string(format.samplesPerSec) + " Hz";
+}
+
 bool fail(const char* text)
 {
     logError("CWave::LoadWaveFile", std::string("\"") + text + "\"");
@@ -90,6 +103,15 @@ bool CWave::LoadWaveFile(const std::string& path)
     mFormat.blockAlign = readU16(f + 12);
     mFormat.bitsPerSample = readU16(f + 14);
     mFormat.extraSize = fmt.size >= 18 ? readU16(f + 16) : 0;
+
+    // Only what the sound device can play is kept: anything else would sit in
+    // the cache and never be heard, without a word.
+    if (!isPlayable(mFormat))
+    {
+        logWarning("CWave::LoadWaveFile", "'" + path + "' has a sample format the sound device cannot play ("
+                   + describe(mFormat) + "); only 8- or 16-bit PCM in one or two channels is");
+        return false;
+    }
 
     Chunk data;
     if (!findChunk(file, 12, riffEnd, "data", data))

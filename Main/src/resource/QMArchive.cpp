@@ -89,8 +89,13 @@ void QMArchive::load()
     for (; it != fs::directory_iterator(); it.increment(code))
     {
         const std::string name = it->path().filename().string();
-        if (hasQmaExtension(name) && !it->is_directory(code))
+        if (!hasQmaExtension(name) || it->is_directory(code))
+            continue;
+        // Opening a pipe or a device would wait for a writer that never comes.
+        if (it->is_regular_file(code))
             names.push_back(name);
+        else
+            logWarning("QMArchive::load", "'" + name + "' is not a regular file; skipped");
     }
     std::sort(names.begin(), names.end());
     try
@@ -109,11 +114,12 @@ void QMArchive::load()
 void QMArchive::loadFile(const std::string& fileName)
 {
     const std::string path = (fs::path(mName.empty() ? "." : mName) / fileName).string();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, in case the file became a pipe since the folder was listed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         failWithSystemError(9, "Cannot open file " + fileName, "QMArchive::load");
     struct stat info;
-    if (fstat(fd, &info) != 0 || info.st_size <= 0)
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
     {
         ::close(fd);
         failWithSystemError(9, "Cannot create file mapping for " + fileName, "QMArchive::load");

@@ -1,6 +1,7 @@
 #include "OgreExt/ParticleDriver.h"
 
 #include "GlWindowEngine.h"
+#include "ScratchFolder.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSettings.h"
 
@@ -172,8 +173,8 @@ TEST_F(ParticleDriverTest, reflectionViewportIncludesOrLeavesOutTheParticleBit)
 
 TEST_F(ParticleDriverTest, reparseReadsTheParticleScriptsAgain)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ogreext-reparse-test";
-    std::filesystem::create_directories(folder);
+    const ScratchFolder scratch("ogreext-reparse-test");
+    const std::filesystem::path& folder = scratch.path();
     std::ofstream(folder / "spark.particle") << "particle_system Test/Spark\n{\n    quota 10\n"
                                                 "    emitter Point\n    {\n        emission_rate 5\n    }\n}\n";
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -184,5 +185,4 @@ TEST_F(ParticleDriverTest, reparseReadsTheParticleScriptsAgain)
     EXPECT_NE(nullptr, Ogre::ParticleSystemManager::getSingleton().getTemplate("Test/Spark"));
     EXPECT_EQ(nullptr, Ogre::ParticleSystemManager::getSingleton().getTemplate("Test/Plume"));
     groups.destroyResourceGroup("ReparseTest");
-    std::filesystem::remove_all(folder);
 }

@@ -1,6 +1,7 @@
 #include "OgreExt/TextureQuality.h"
 
 #include "GlWindowEngine.h"
+#include "ScratchFolder.h"
 
 #include <OgreDataStream.h>
 #include <OgreTextureManager.h>
@@ -79,8 +80,8 @@ TEST(TextureQualityWindow, texturesLoadAtTheReducedSize)
     if (!engine.available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     engine.root().loadPlugin("/usr/lib/x86_64-linux-gnu/OGRE/Codec_STBI");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ogreext-texture-quality";
-    std::filesystem::create_directories(folder);
+    const ScratchFolder scratch("ogreext-texture-quality");
+    const std::filesystem::path& folder = scratch.path();
     {
         Ogre::Image image(Ogre::PF_BYTE_RGBA, 64, 64);
         image.save((folder / "checker.png").string());
@@ -91,5 +92,4 @@ TEST(TextureQualityWindow, texturesLoadAtTheReducedSize)
     Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().load("checker.png", "QualityTest");
     EXPECT_EQ(16u, texture->getWidth());
     EXPECT_EQ(16u, texture->getHeight());
-    std::filesystem::remove_all(folder);
 }

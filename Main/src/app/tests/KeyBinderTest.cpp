@@ -218,15 +218,39 @@ TEST_F(KeyBinderTest, isVirtualKeyDownLooksAtTheKeyboard)
     EXPECT_FALSE(binder.isVirtualKeyDown(1010, keys));
     EXPECT_FALSE(binder.isVirtualKeyDown(0, keys));
 
-    run("bind_vkey(VKC_LEFT, 'NoSuchKey')");   // the empty combination counts as held
-    EXPECT_TRUE(binder.isVirtualKeyDown(1008, keys));
     keys.down = {A};
-    frame(keys.down);
-    EXPECT_EQ((std::vector<int>{A}), binder.getPressed());   // but never replaces anything
     run("bind_vkey(VKC_LEFT, 'A | LCtrl+A')");
     EXPECT_TRUE(binder.isVirtualKeyDown(1008, keys));
     keys.down = {LCTRL};
     EXPECT_FALSE(binder.isVirtualKeyDown(1008, keys));
+}
+
+TEST_F(KeyBinderTest, virtualKeysWithoutAKnownKeyAreRefused)
+{
+    // A combination of no keys would count as held whatever the keyboard does.
+    for (const char* text : {"NoSuchKey", "Q | garbage", "  ", "D | "})
+    {
+        SCOPED_TRACE(text);
+        env.log.lines.clear();
+        run(std::string("bind_vkey(VKC_LEFT, '") + text + "')");
+        EXPECT_TRUE(env.log.contains("KeyBinder::bindVirtualKeyImpl"));
+        FakeInput keys;
+        EXPECT_FALSE(binder.isVirtualKeyDown(1008, keys));
+        keys.down = {A};
+        EXPECT_TRUE(binder.isVirtualKeyDown(1008, keys));   // the default is kept
+    }
+}
+
+TEST_F(KeyBinderTest, bindingsOfNoKeyAreRefused)
+{
+    for (const char* keys : {"nil", "'KC_E'", "{}", "{'a', 'b'}", "{priority = 0}"})
+    {
+        SCOPED_TRACE(keys);
+        env.log.lines.clear();
+        run(std::string("bind_key(") + keys + ", 'y = 1')");
+        EXPECT_TRUE(env.log.contains("KeyBinder::bindKeyImpl"));
+        EXPECT_EQ(0u, binder.getCurrentGroup()->bindings.size());
+    }
 }
 
 TEST_F(KeyBinderTest, mouseFunctionRunsEveryFrameKeyListOnlyWithKeys)
@@ -450,6 +474,35 @@ TEST_F(KeyBinderTest, loadFailsWhenTheCurrentGroupWasNotSaved)
     EXPECT_TRUE(env.log.contains("CurrentBindingGroup"));
     EXPECT_EQ(before, binder.getCurrentGroup());
     EXPECT_EQ(1u, binder.getGroups().count("DEFAULT_GROUP"));
+}
+
+TEST_F(KeyBinderTest, damagedSectionLeavesTheBinderAsItWas)
+{
+    bind("KC_E", "kept");
+    run("begin_group('Menu') end_group()");
+    const char* const damaged[] = {
+        "<object name='KeyBinder'><integer name='x' value='1'/></object>",
+        "<object name='KeyBinder'><integer name='CountKeyCodes' value='3'/><boolean name='Enabled' value='false'/>"
+        "<string name='CurrentBindingGroup' value='G'/><string name='DefaultBindingGroup' value='Nowhere'/>"
+        "<object name='BindingGroups'><object name='G'/></object></object>",
+        "<object name='KeyBinder'><object name='BindingGroups'/></object>",
+    };
+    for (const char* xml : damaged)
+    {
+        SCOPED_TRACE(xml);
+        const AttributeRef section = QMCC::parseText(std::string("<All>") + xml + "</All>");
+        ASSERT_TRUE(section);
+        const std::string before = saveText();
+        env.log.lines.clear();
+        EXPECT_FALSE(binder.load(section));
+        EXPECT_FALSE(env.log.lines.empty());
+        EXPECT_EQ(before, saveText());
+        EXPECT_TRUE(binder.isEnabled());
+        EXPECT_EQ("kept,", frame({E}));
+        now += 1000;
+    }
+    bind("KC_Q", "new");   // new bindings still land in a group that fires
+    EXPECT_EQ("new,", frame({Q}));
 }
 
 TEST_F(KeyBinderTest, loadRepairsOrClampsOddSections)

@@ -44,6 +44,10 @@ TEST(KeySet, fromTextCases)
         {"S+LCtrl", {29, 31}, 10},
         {"LCtrl++S   -2", {29, 31}, -2},
         {"NumMinus+-", {12, 74}, 10},
+        // Priorities are decimal whatever their leading zeros or prefix.
+        {"LCtrl+S 08", {29, 31}, 8},
+        {"LCtrl+S 010", {29, 31}, 10},
+        {"LCtrl+S 0x10", {29, 31}, 0},
     };
     for (const Case& c : cases)
     {

@@ -57,3 +57,42 @@ TEST(QMArchiveWriter, missingSourceFileFailsWithReason)
     EXPECT_NE(std::string::npos, error.find("/nonexistent/file"));
     EXPECT_FALSE(writer.addFolder("/nonexistent", &error));
 }
+
+TEST(QMArchiveWriter, sizeBelowTheContentWritesNothing)
+{
+    const fs::path dir = fs::temp_directory_path() / ("writer_small_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    QMArchiveWriter writer;
+    writer.addData("a", std::string(100, 'x'));
+    const fs::path archive = dir / "small.qma";
+    std::string error;
+    EXPECT_FALSE(writer.write(archive.string(), 50, &error));
+    EXPECT_NE(std::string::npos, error.find("50"));
+    EXPECT_FALSE(fs::exists(archive));
+
+    ASSERT_TRUE(writer.write(archive.string(), 4096, &error));
+    EXPECT_EQ(4096u, fs::file_size(archive));
+    fs::remove_all(dir);
+}
+
+TEST(QMArchiveWriter, archiveInsideThePackedFolderIsLeftOut)
+{
+    const fs::path dir = fs::temp_directory_path() / ("writer_self_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.txt") << "hello";
+    const fs::path archive = dir / "self.qma";
+    std::uintmax_t firstSize = 0;
+    for (int run = 0; run < 3; ++run)
+    {
+        SCOPED_TRACE(run);
+        QMArchiveWriter writer;
+        ASSERT_TRUE(writer.addFolder(dir.string()));
+        ASSERT_TRUE(writer.write(archive.string()));
+        // The same content every time: the archive never packs its earlier self.
+        if (run == 0)
+            firstSize = fs::file_size(archive);
+        EXPECT_EQ(firstSize, fs::file_size(archive));
+        EXPECT_EQ(std::string::npos, slurp(archive).find("self.qma"));
+    }
+    fs::remove_all(dir);
+}

@@ -439,3 +439,86 @@ TEST(QMCCDetachTree, boundLeavesStopFollowingTheirMembers)
     EXPECT_EQ("7", shared->toString());   // the leaf no longer shares a holder
     EXPECT_EQ(7, unit.speed);
 }
+
+namespace
+{
+std::string nested(int depth)
+{
+    std::string text = "<?xml version=\"1.0\" ?><root>";
+    for (int i = 0; i < depth; ++i)
+        text += "<object name=\"N\">";
+    for (int i = 0; i < depth; ++i)
+        text += "</object>";
+    return text + "</root>";
+}
+}
+
+TEST_F(QMCCFileTest, textNestedTooDeeplyIsRefusedInEveryForm)
+{
+    // Deep enough to overflow the stack in a recursive parser.
+    const std::string deep = nested(50000);
+    EXPECT_FALSE(QMCC::parseText(deep));
+    writeFile("deep.xml", deep);
+    EXPECT_FALSE(QMCC::restoreObject(path("deep.xml")));
+    writeGz("deepgz.xml", deep);
+    EXPECT_FALSE(QMCC::restoreObject(path("deepgz.xml")));
+    EXPECT_EQ(3u, sink.lines.size());
+
+    // Real trees, a handful of levels deep, and ones near the limit still load.
+    const AttributeRef fine = QMCC::parseText(nested(250));
+    ASSERT_TRUE(fine);
+    EXPECT_TRUE(QMCC::parseText(doc("<!-- <a><b><c> --><object name=\"A\" note=\"<x>\"/>")));
+
+    // Markup cut short anywhere is left to the parser, which refuses it.
+    for (const char* cut : {"<root><object", "<root><!-- open", "<root><![CDATA[ open", "<root><?pi", "<root></",
+                            "<root><object name=\"open"})
+    {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(QMCC::parseText(cut));
+    }
+}
+
+TEST_F(QMCCFileTest, includeCycleIsFoundUnderEverySpelling)
+{
+    fs::create_directories(dir / "sub");
+    const std::string spellings[] = {"sub/self.xml", "sub//self.xml", "./sub/self.xml", "sub/./self.xml",
+                                     "sub/../sub/self.xml", (dir / "sub/self.xml").string(),
+                                     (dir / "sub//self.xml").string(), (dir / "./sub/self.xml").string()};
+    std::string includes;
+    for (const std::string& spelling : spellings)
+        includes += "<include file=\"" + spelling + "\"/>";
+    writeFile("sub/self.xml", doc("<object name=\"Self\">" + includes + "</object>"));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const ObjectAttributeRef tree(QMCC::restoreObject("sub/self.xml"));
+    fs::current_path(before);
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->children().empty());
+    // One cycle warning and one skipped child per spelling, nothing recursed.
+    EXPECT_EQ(2 * std::size(spellings), sink.lines.size());
+}
+
+TEST_F(QMCCFileTest, restoreOpeningTooManyIncludesStops)
+{
+    // Each level includes the next one twice: 2^11 opens in all, no cycle.
+    const int levels = 11;
+    for (int level = 0; level < levels; ++level)
+    {
+        const std::string next = path("level" + std::to_string(level + 1) + ".xml");
+        const std::string body = level + 1 < levels
+            ? "<include file=\"" + next + "\"/><include file=\"" + next + "\"/>"
+            : std::string("<integer name=\"I\" value=\"1\"/>");
+        writeFile("level" + std::to_string(level) + ".xml",
+                  doc("<object name=\"L" + std::to_string(level) + "\">" + body + "</object>"));
+    }
+    EXPECT_FALSE(QMCC::restoreObject(path("level0.xml")));
+    EXPECT_EQ(1, std::count_if(sink.lines.begin(), sink.lines.end(), [](const std::string& line) {
+        return line.find("more than 1000 includes") != std::string::npos;
+    }));
+
+    // A smaller tree of the same shape loads whole.
+    sink.lines.clear();
+    const ObjectAttributeRef small(QMCC::restoreObject(path("level3.xml")));
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(sink.lines.empty());
+}

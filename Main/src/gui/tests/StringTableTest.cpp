@@ -1,5 +1,6 @@
 #include "StringTable.h"
 
+#include "ScratchFolder.h"
 #include "TableTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +127,8 @@ TEST(StringTable, oddByteCountIsReportedAndTheWholeUnitsParsed)
 
 TEST(StringTable, plainFilesAndEmptyPaths)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "qm-stringtable-test.st";
+    const ScratchFolder folder;
+    const std::filesystem::path path = folder.path() / "table.st";
     std::ofstream(path, std::ios::binary) << tableBytes("\xEF\xBB\xBFh\r\nIDS_A\r\nAlpha\r\n");
 
     RecordingLog log;
@@ -137,5 +138,54 @@ TEST(StringTable, plainFilesAndEmptyPaths)
     EXPECT_FALSE(table.readFile("/nonexistent/CommonMessages.st", false));
     EXPECT_FALSE(table.readFile("", true));
     EXPECT_TRUE(log.lines.empty());
-    std::filesystem::remove(path);
+}
+
+TEST(StringTable, folderInsteadOfAFileGivesAWarningAndAnEmptyTable)
+{
+    const ScratchFolder folder;
+    RecordingLog log;
+    StringTable table;
+    EXPECT_NO_THROW(EXPECT_FALSE(table.readFile(folder.path().string(), false)));
+    EXPECT_EQ(0u, table.size());
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_NE(std::string::npos, log.lines[0].find(folder.path().string()));
+}
+
+TEST(StringTable, tableInAnotherEncodingIsNamedInAWarning)
+{
+    const std::string text = "h\r\nIDS_A\r\nAlpha\r\n";
+    std::string bigEndian;
+    for (char16_t unit : utf8ToUtf16(text))
+    {
+        bigEndian.push_back(static_cast<char>(unit >> 8));
+        bigEndian.push_back(static_cast<char>(unit & 0xFF));
+    }
+    struct Case { const char* what; std::string bytes; const char* named; };
+    const Case cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text, "UTF-8"},
+        {"UTF-8 without one", text, "UTF-8"},
+        {"UTF-16BE with a byte-order mark", "\xFE\xFF" + bigEndian, "UTF-16BE"},
+        {"UTF-16BE without one", bigEndian, "UTF-16BE"},
+        {"UTF-16LE", tableBytes("\xEF\xBB\xBF" + text), nullptr},
+        {"UTF-16LE, one line", tableBytes("header"), nullptr},
+        {"UTF-16LE of wide texts", tableBytes("h\n\xE6\x88\xA6\n\xE8\x89\xA6"), nullptr},
+    };
+    const ScratchFolder folder;
+    const std::string path = (folder.path() / "messages.st").string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        RecordingLog log;
+        StringTable table;
+        table.readFile(path, false);
+        if (!c.named)
+        {
+            EXPECT_TRUE(log.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, log.lines.size());
+        EXPECT_NE(std::string::npos, log.lines[0].find(path));
+        EXPECT_NE(std::string::npos, log.lines[0].find(c.named));
+    }
 }

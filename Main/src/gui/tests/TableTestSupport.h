@@ -57,3 +57,4 @@ public:
     void write(const std::string& line, int) override { lines.push_back(line); }
     std::vector<std::string> lines;
 };
+

@@ -64,3 +64,32 @@ TEST(CWave, missingFile)
     EXPECT_FALSE(wave.isLoaded());
     EXPECT_TRUE(log.contains("hMMIO == NULL"));
 }
+
+TEST(CWave, sampleFormatsTheDeviceCannotPlayAreRefusedWithAWarning)
+{
+    // Offsets into makeWave's file: the "fmt " fields after the 20-byte lead.
+    const std::size_t TAG = 20, CHANNELS = 22, BITS = 34;
+    struct Case { const char* what; std::size_t field; std::uint16_t value; bool playable; };
+    const Case cases[] = {
+        {"24-bit", BITS, 24, false},
+        {"float", TAG, 3, false},
+        {"no channels", CHANNELS, 0, false},
+        {"six channels", CHANNELS, 6, false},
+        {"8-bit", BITS, 8, true},
+        {"stereo", CHANNELS, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bytes = testmedia::makeWave(100);
+        bytes[c.field] = static_cast<std::uint8_t>(c.value);
+        bytes[c.field + 1] = static_cast<std::uint8_t>(c.value >> 8);
+        testmedia::TempFolder folder;
+        testmedia::writeFile(folder.file("a.wav"), bytes);
+        CaptureLog log;
+        CWave wave(folder.file("a.wav"));
+        EXPECT_EQ(c.playable, wave.isLoaded());
+        EXPECT_EQ(c.playable ? 0 : 1, log.count(2));
+        EXPECT_EQ(!c.playable, log.contains(folder.file("a.wav")));
+    }
+}

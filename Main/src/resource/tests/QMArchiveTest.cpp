@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -146,6 +148,26 @@ TEST(QMArchive, folderWithoutArchivesLoadsEmpty)
     archive.load();
     EXPECT_TRUE(archive.isLoaded());
     EXPECT_EQ(0u, archive.entryCount());
+}
+
+TEST(QMArchive, pipeNamedLikeAnArchiveIsSkipped)
+{
+    TempFolder folder("qma_fifo");
+    pack(folder, "a.qma", {{"good.txt", "good"}});
+    const std::string pipe = folder.path("b.qma");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    // Held open for writing, so that a loader that opens the pipe fails the
+    // test instead of waiting for ever.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    QMArchive archive(folder.path(), "QMA");
+    {
+        OgreExt::ScopedSilentMode quiet;
+        EXPECT_NO_THROW(archive.load());
+    }
+    ::close(writer);
+    EXPECT_TRUE(archive.isLoaded());
+    EXPECT_EQ("good", read(archive, "good.txt"));
 }
 
 TEST(QMArchive, badFilesStopLoadingAndLeaveTheArchiveEmpty)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 // Records every log line.
 struct RecordingSink : LogSink
 {
@@ -72,9 +74,12 @@ public:
     {
         setLogSink(&log);
         setResourceProvider(&provider);
-        folder = std::filesystem::temp_directory_path()
-                 / ("qm_script_test_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(folder);
+        // mkdtemp: an address alone repeats between processes, and two suites
+        // may run at once.
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm_script_test_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a folder for the test in " + pattern);
+        folder = pattern;
     }
     ~ScriptTestEnvironment()
     {
