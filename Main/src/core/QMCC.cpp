@@ -16,6 +16,10 @@
 #include <ostream>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 int gUniqueNameCounter = 0;
@@ -167,6 +171,23 @@ std::vector<std::string> splitExtensions(const std::string& list)
     return extensions;
 }
 
+// Only regular files are read: an include may name any path, and a pipe or
+// device there would make the reader wait for ever or read without end.  The
+// file is checked once open (without waiting for a pipe's writer), so nothing
+// can be swapped in between.
+gzFile openRegularFile(const std::string& path, bool& regular)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    gzFile file = regular ? gzdopen(fd, "rb") : nullptr;
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 // zlib's reader passes plain files through unchanged, so one open serves both forms.
 gzFile openFirst(const std::string& name, const std::string& extensions, std::string& opened)
 {
@@ -182,8 +203,11 @@ gzFile openFirst(const std::string& name, const std::string& extensions, std::st
     for (const std::string& candidate : candidates)
     {
         opened = candidate;
-        if (gzFile file = gzopen(candidate.c_str(), "rb"))
+        bool regular = true;
+        if (gzFile file = openRegularFile(candidate, regular))
             return file;
+        if (!regular)
+            logWarning("QMCC::restoreObject", "'" + candidate + "' is no regular file; it is not read");
     }
     return nullptr;
 }

@@ -10,6 +10,13 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -313,6 +320,42 @@ TEST_F(QMCCFileTest, includeReadsTheFileAsAChild)
               sink.lines[0]);
     EXPECT_EQ("WARNING: In function QMCC::parseTree: Cannot restore attribute from XML element <include>",
               sink.lines[1]);
+}
+
+TEST_F(QMCCFileTest, pipesAndFoldersAreNotRead)
+{
+    // A writer that hands a valid tree to whoever opens the pipe: a reader
+    // that opened it would get a tree.  SIGPIPE is blocked in its thread, for
+    // a reader that looks at the pipe and closes it again.
+    const std::string pipe = path("pipe.xml");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    std::thread writer([&pipe] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        const std::string text = doc("<object name=\"Piped\"/>");
+        [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+        ::close(fd);
+    });
+    fs::create_directories(path("folder.xml"));
+    writeFile("outer.xml", doc("<object name=\"Outer\"><include file=\"" + pipe + "\"/>"
+                               "<include file=\"" + path("folder.xml") + "\"/></object>"));
+
+    const ObjectAttributeRef tree(QMCC::restoreObject(path("outer.xml")));
+    // Lets the writer finish when the pipe was never opened.
+    const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(release);
+
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->children().empty());
+    EXPECT_TRUE(logged("WARNING: In function QMCC::restoreObject: '" + pipe + "' is no regular file; it is not read"));
+    EXPECT_TRUE(logged("WARNING: In function QMCC::restoreObject: '" + path("folder.xml")
+                       + "' is no regular file; it is not read"));
 }
 
 TEST_F(QMCCFileTest, includeCycleStopsWithWarning)
