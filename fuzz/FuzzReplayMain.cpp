@@ -34,20 +34,20 @@ std::vector<std::filesystem::path> inputsOf(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    // Listed before the program may change its working folder.
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i)
+        for (const std::filesystem::path& file : inputsOf(std::filesystem::absolute(argv[i])))
+            files.push_back(file);
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
-    std::size_t count = 0;
-    for (int i = 1; i < argc; ++i)
+    for (const std::filesystem::path& file : files)
     {
-        for (const std::filesystem::path& file : inputsOf(argv[i]))
-        {
-            std::ifstream in(file, std::ios::binary);
-            const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            std::cout << "input " << file.filename().string() << " (" << bytes.size() << " bytes)" << std::endl;
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-            ++count;
-        }
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::cout << "input " << file.filename().string() << " (" << bytes.size() << " bytes)" << std::endl;
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::cout << count << " inputs replayed" << std::endl;
-    return count > 0 ? 0 : 1;
+    std::cout << files.size() << " inputs replayed" << std::endl;
+    return files.empty() ? 1 : 0;
 }

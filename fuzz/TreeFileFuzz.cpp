@@ -18,8 +18,6 @@ void writeFixture(const std::string& name, const std::string& text)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceLog();
-    // Include paths are relative to the working folder, as in the game.
-    std::filesystem::current_path(scratchFolder());
     writeFixture("part.xml",
                  "<root><object name=\"Part\"><int name=\"Count\" value=\"3\"/>"
                  "<string name=\"Label\" value=\"deck\"/></object></root>");
@@ -35,6 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Include paths are relative to the working folder, as in the game.  The
+    // move waits for the first input: libFuzzer has read its arguments' paths
+    // by then.
+    static const bool moved = (std::filesystem::current_path(scratchFolder()), true);
+    (void)moved;
     writeScratchFile("top.xml", data, size);
     QMCC::restoreObject("top.xml", "xml xgz");
     return 0;

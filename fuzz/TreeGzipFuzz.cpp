@@ -4,18 +4,15 @@
 #include "FuzzSupport.h"
 #include "QMCC.h"
 
-#include <filesystem>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceLog();
-    std::filesystem::current_path(scratchFolder());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    writeScratchFile("tree.xgz", data, size);
-    QMCC::restoreObject("tree.xgz");
+    QMCC::restoreObject(writeScratchFile("tree.xgz", data, size));
     return 0;
 }

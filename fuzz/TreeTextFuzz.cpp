@@ -4,14 +4,11 @@
 #include "FuzzSupport.h"
 #include "QMCC.h"
 
-#include <filesystem>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceLog();
-    // Includes name files relative to the working folder: keep them inside ours.
-    std::filesystem::current_path(scratchFolder());
     return 0;
 }
 
