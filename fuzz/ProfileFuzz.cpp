@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string file = writeScratchFile(std::string("profile/") + Profile::FILE_NAME, data, size);
+    writeScratchFile(std::string("profile/") + Profile::FILE_NAME, data, size);
     Profile profile(scratchFolder() + "/profile");
     readOptions(profile);
     readSaves(profile);

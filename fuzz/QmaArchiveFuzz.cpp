@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string file = writeScratchFile("archive/data.qma", data, size);
+    writeScratchFile("archive/data.qma", data, size);
     QMArchive archive(scratchFolder() + "/archive", "QMA");
     try
     {

@@ -58,13 +58,20 @@ replay() {
     return $failed
 }
 
+# The readers of data-tree text get its words as a dictionary.
+dictionary() {
+    case $1 in
+        tree_text|tree_file|profile|config|keys) echo "-dict=$root/fuzz/datatree.dict" ;;
+    esac
+}
+
 fuzz_one() {
     local program=$1 corpus=$2 seconds=$3 name=${1#fuzz_}
     local work="$build/fuzz-work/$name" artifacts="$build/fuzz-artifacts/$name" log="$build/fuzz-logs/$name.log"
     mkdir -p "$work" "$artifacts" "$build/fuzz-logs"
     rm -f "$log.failed"
     if "$build/fuzz/$program" "$work" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
-        -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1; then
+        -artifact_prefix="$artifacts/" -print_final_stats=1 $(dictionary "$name") >"$log" 2>&1; then
         echo "fuzz: $name ran ${seconds}s: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, nothing found"
     else
         echo "fuzz: $name FOUND a fault; input in $artifacts, output in $log" >&2
