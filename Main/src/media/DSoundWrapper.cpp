@@ -23,8 +23,12 @@ const float LISTENER_MOVE_STEP = 10.0f;
 const int STOPPED_COPY_UPDATES = 2;
 }
 
-DSoundWrapper::DSoundWrapper(int maxBuffers, float criticalDistance, const std::string& waveFolder)
-    : mWaveManager(waveFolder), mMaxBuffers(maxBuffers), mCriticalDistance(criticalDistance)
+DSoundWrapper::DSoundWrapper(int maxBuffers, float criticalDistance, const std::string& waveFolder,
+                             std::function<std::uint32_t()> ticks)
+    : mWaveManager(waveFolder),
+      mTicks(ticks ? std::move(ticks) : [] { return OgreExt::Clock::getTickCount(); }),
+      mMaxBuffers(maxBuffers),
+      mCriticalDistance(criticalDistance)
 {
 }
 
@@ -134,7 +138,7 @@ int DSoundWrapper::playSound(const std::string& name, const Ogre::Vector3& posit
 
     if (!copies.empty())
     {
-        const std::uint32_t now = OgreExt::Clock::getTickCount();
+        const std::uint32_t now = mTicks();
         for (const SoundEntry* copy : copies)
         {
             if (copy->getPriority() < priority || copy->getDistance() - distance > SAME_SOUND_RANGE)
@@ -166,7 +170,7 @@ int DSoundWrapper::playSound(const std::string& name, const Ogre::Vector3& posit
         entry->setPosition(position);
     }
     entry->applyVolume(mVolume, relativeVolume);
-    entry->play(0);
+    entry->play(0, mTicks());
     mPool[static_cast<std::size_t>(slot)] = std::move(entry);
     return slot;
 }
@@ -329,7 +333,7 @@ void DSoundWrapper::enable()
     releaseFinished();
     for (const auto& entry : mPool)
         if (entry)
-            entry->play(0);
+            entry->play(0, mTicks());
     if (mDevice)
         mDevice->setMasterGain(1.0f);
     mEnabled = true;

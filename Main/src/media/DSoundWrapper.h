@@ -7,6 +7,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,11 @@ class DSoundWrapper
 {
 public:
     // `criticalDistance`: positioned sounds beyond it are neither started nor
-    // kept.  `waveFolder` is where the effect files lie.
-    DSoundWrapper(int maxBuffers, float criticalDistance, const std::string& waveFolder = "../data/sndfx/");
+    // kept.  `waveFolder` is where the effect files lie.  `ticks` gives the
+    // milliseconds the same-sound rules measure ages in (the layer's clock when
+    // empty).
+    DSoundWrapper(int maxBuffers, float criticalDistance, const std::string& waveFolder = "../data/sndfx/",
+                  std::function<std::uint32_t()> ticks = {});
     ~DSoundWrapper();
     DSoundWrapper(const DSoundWrapper&) = delete;
     DSoundWrapper& operator=(const DSoundWrapper&) = delete;
@@ -78,6 +82,7 @@ private:
     void destroyEntry(int index);
 
     CWaveManager mWaveManager;
+    std::function<std::uint32_t()> mTicks;
     std::unique_ptr<SoundDevice> mDevice;
     bool mEnabled = false;
     int mVolume = 100;

@@ -76,7 +76,7 @@ MediaCenter::MediaCenter(MediaServices services)
         const int slots = configInt(services.config, "Loader.Media.SoundFX.MaxCountBuffers", DEFAULT_MAX_BUFFERS);
         const float critical =
             configFloat(services.config, "Loader.Media.SoundFX.CriticalDistance", DEFAULT_CRITICAL_DISTANCE);
-        mSoundWrapper = std::make_unique<DSoundWrapper>(slots, critical, services.soundFolder);
+        mSoundWrapper = std::make_unique<DSoundWrapper>(slots, critical, services.soundFolder, ticks);
         if (!mSoundWrapper->init(std::move(device)))
             mSoundWrapper.reset();
     }

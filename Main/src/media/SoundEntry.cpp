@@ -1,6 +1,5 @@
 #include "SoundEntry.h"
 
-#include <OgreExt/Clock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,7 @@ SoundEntry::SoundEntry(std::unique_ptr<SoundBuffer> buffer, CWaveRef wave, std::
         mFrequency = mBuffer->getFrequency();
 }
 
-bool SoundEntry::play(std::uint32_t startPosition)
+bool SoundEntry::play(std::uint32_t startPosition, std::uint32_t now)
 {
     if (!mBuffer)
         return false;
@@ -22,7 +21,7 @@ bool SoundEntry::play(std::uint32_t startPosition)
         return false;
     if (!mBuffer->play(mLooping))
         return false;
-    mStartTick = OgreExt::Clock::getTickCount();
+    mStartTick = now;
     return true;
 }
 

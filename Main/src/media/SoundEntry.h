@@ -21,7 +21,8 @@ public:
                std::uint16_t priority, bool looping);
 
     // From `startPosition` bytes (0 means no seek); notes the start time.
-    bool play(std::uint32_t startPosition);
+    // `now`: the wrapper's tick count, kept as the start of this pass.
+    bool play(std::uint32_t startPosition, std::uint32_t now);
     // Marks the entry stopped for good, then stops the voice.
     bool stop();
     bool isPlaying() const;

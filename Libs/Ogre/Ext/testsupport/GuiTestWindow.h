@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlWindowEngine.h"
+#include "ScratchFolder.h"
 
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/GuiSystem.h"
@@ -133,9 +134,9 @@ public:
         if (Ogre::FontManager::getSingleton().resourceExists("Test/Sans", "General"))
             return;
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   mScratch.path / "DejaVuSans.ttf",
+                                   mScratch.path() / "DejaVuSans.ttf",
                                    std::filesystem::copy_options::overwrite_existing);
-        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(mScratch.path.string(), "FileSystem",
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(mScratch.path().string(), "FileSystem",
                                                                        "General");
         Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
         Ogre::FontPtr font = Ogre::FontManager::getSingleton().create("Test/Sans", "General");
@@ -322,23 +323,12 @@ public:
 private:
     // Files the engine reads (plugins.cfg, the font), gone with the window;
     // one per process, so test programs running side by side do not share it.
-    struct ScratchFolder
-    {
-        ScratchFolder() { std::filesystem::create_directories(path); }
-        ~ScratchFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("qm-test-window-" + std::to_string(::getpid()));
-    };
 
     std::string writePluginsConfig(const Options& options) const
     {
         if (options.plugins.empty())
             return "";
-        const std::filesystem::path file = mScratch.path / "plugins.cfg";
+        const std::filesystem::path file = mScratch.path() / "plugins.cfg";
         std::ofstream cfg(file);
         cfg << "PluginFolder=" << options.pluginFolder << "\n";
         for (const std::string& plugin : options.plugins)
@@ -370,7 +360,7 @@ private:
         return event;
     }
 
-    ScratchFolder mScratch;
+    ScratchFolder mScratch{"qm-test-window"};
 
 public:
     GlWindowEngine engine;

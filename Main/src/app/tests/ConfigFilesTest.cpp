@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace
@@ -16,10 +19,18 @@ class TempDir
 public:
     TempDir()
     {
-        path = std::filesystem::temp_directory_path() / ("qm_configfiles_" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
+        // mkdtemp: a folder left by a crashed run under a recycled process id
+        // would hand this run its files.
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm_configfiles_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a folder for the test in " + pattern);
+        path = pattern;
     }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    ~TempDir()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
     std::string write(const std::string& name, const std::string& text) const
     {
         const std::filesystem::path file = path / name;

@@ -4,7 +4,6 @@
 #include "FakeSoundDevice.h"
 #include "TestMedia.h"
 
-#include <OgreExt/Clock.h>
 #include <OgreExt/Exception.h>
 
 #include <gtest/gtest.h>
@@ -25,17 +24,12 @@ public:
     {
         for (const char* name : {"boom", "click", "gun", "engine", "splash"})
             testmedia::writeFile(folder.file(std::string(name) + ".wav"), testmedia::makeWave(WAVE_FRAMES));
-        OgreExt::Clock::setSource([this] { return now; });
         state->hardware3D = hardware;
-        wrapper = std::make_unique<DSoundWrapper>(slots, 2000.0f, folder.path());
+        wrapper = std::make_unique<DSoundWrapper>(slots, 2000.0f, folder.path(), [this] { return now; });
         wrapper->init(std::make_unique<FakeSoundDevice>(state));
         wrapper->enable();
     }
-    ~Wrapper()
-    {
-        wrapper.reset();
-        OgreExt::Clock::setSource(nullptr);
-    }
+    ~Wrapper() { wrapper.reset(); }
     // A sound made old and far enough through that the same-name rules let
     // a further copy play.
     void age(int index)
@@ -58,7 +52,8 @@ public:
             voices[index] = state->voices.back().get();
         return index;
     }
-    FakeVoice* lastVoiceOf(int index) { return voices[index]; }
+    // Throws for a sound that never got a voice: the test fails instead of crashing.
+    FakeVoice* lastVoiceOf(int index) { return voices.at(index); }
 
     testmedia::TempFolder folder;
     std::shared_ptr<FakeDeviceState> state = std::make_shared<FakeDeviceState>();

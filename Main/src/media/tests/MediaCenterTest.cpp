@@ -121,6 +121,7 @@ TEST(MediaCenter, stopSoundLetsALoopFinishItsPass)
     m.center->setSoundEnabled(true);
     const int loop = m.center->playSound("engine", true, 1, 1.0f);
     const int shot = m.center->playSound("click", false, 1, 1.0f);
+    ASSERT_FALSE(m.sound->voices.empty());
     FakeVoice& loopVoice = *m.sound->voices[0];
     m.center->stopSound(loop);
     EXPECT_TRUE(loopVoice.playing);
@@ -134,6 +135,18 @@ TEST(MediaCenter, stopSoundLetsALoopFinishItsPass)
     EXPECT_EQ(nullptr, m.center->getSoundBuffer(loop));
     m.center->stopSound(-1);
     EXPECT_FALSE(m.center->setBufferPos(-1, Vector3::ZERO));
+}
+
+TEST(MediaCenter, soundsAreTimedByTheCentresClock)
+{
+    // The same-sound rules measure ages from these start ticks: they must come
+    // from the clock the centre was given, not the wall clock.
+    Media m;
+    m.center->setSoundEnabled(true);
+    m.now = 123456;
+    const int shot = m.center->playSound("click", false, 1, 1.0f);
+    ASSERT_NE(nullptr, m.center->getSoundBuffer(shot));
+    EXPECT_EQ(123456u, m.center->getSoundBuffer(shot)->getStartTick());
 }
 
 TEST(MediaCenter, soundVolumeIsTruncated)
