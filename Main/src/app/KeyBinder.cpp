@@ -3,6 +3,7 @@
 #include "KeyBinderInput.h"
 #include "KeyCodeTable.h"
 #include "Log.h"
+#include "ScriptError.h"
 #include "TreeValues.h"
 
 #include "OgreExt/Clock.h"
@@ -402,11 +403,8 @@ void KeyBinder::bindKeyImpl(LuaObject keys, const char* code, int timeout)
     const KeySet keySet = KeySet::fromScript(keys);
     // No key at all (nil, a string, a table of no numbers) makes a binding that can never fire.
     if (keySet.getKeys().empty())
-    {
-        logWarning("KeyBinder::bindKeyImpl", "the keys are a " + keys.typeName()
-                   + " holding no key code: nothing bound to '" + code + "'");
-        return;
-    }
+        throw ScriptError("bind_key: the keys are a " + keys.typeName() + " holding no key code; nothing bound to '"
+                          + code + "'");
     addBinding(keySet, code, timeout);
 }
 
@@ -427,11 +425,8 @@ void KeyBinder::bindVirtualKeyImpl(int code, const char* alternatives)
     // An alternative without a known key would count as held for ever.
     for (const KeySet& alternative : KeySet::parseAlternatives(alternatives))
         if (alternative.getKeys().empty())
-        {
-            logWarning("KeyBinder::bindVirtualKeyImpl", "'" + std::string(alternatives) + "' names no key in one of its"
-                       " alternatives: virtual key '" + std::to_string(code) + "' is unchanged");
-            return;
-        }
+            throw ScriptError("bind_vkey: '" + std::string(alternatives) + "' names no key in one of its alternatives;"
+                              " virtual key " + std::to_string(code) + " is unchanged");
     setVirtualKey(code, alternatives);
 }
 

@@ -4,10 +4,12 @@
 #include "ResourceProvider.h"
 #include "TextConvert.h"
 
+#include <OgreExt/PlainText.h>
 #include <tinyxml.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,65 +46,181 @@ std::vector<std::string> gRestoring;
 int gIncludesOpened = 0;
 bool gIncludeLimitReached = false;
 
-// Where `text` ends the first `end` after `from`; null when it never does.
-const char* skipPast(const char* from, const char* end)
+// Text is checked before TinyXML sees it: the parser recurses once per level of
+// elements, and it reads a character cut short at the end of the text past the
+// text's end.  The check reads markup as the parser does (where a quote ends a
+// value, which bytes form one character, what ends a comment), so no text can
+// hide elements or end tags from it: at every point it has seen at least the
+// elements the parser will have opened, or the parser stops there with an error.
+class MarkupCheck
 {
-    const char* found = std::strstr(from, end);
-    return found ? found + std::strlen(end) - 1 : nullptr;
-}
+public:
+    enum class Result { Fine, TooDeep, CharacterCut };
 
-// The end of the tag that opens at `tag` (its '>'), minding quoted attribute
-// values; null when the text ends first.
-const char* tagEnd(const char* tag)
-{
-    char quote = 0;
-    for (const char* p = tag + 1; *p; ++p)
+    Result run(const char* text)
     {
-        if (quote)
-            quote = *p == quote ? 0 : quote;
-        else if (*p == '"' || *p == '\'')
-            quote = *p;
-        else if (*p == '>')
-            return p;
-    }
-    return nullptr;
-}
-
-// True when no element of the text lies deeper than MAX_ELEMENT_DEPTH.  A quick
-// scan over tags, comments and CDATA sections; faults in the markup itself are
-// left to the parser.
-bool nestingWithinLimit(const char* text)
-{
-    int depth = 0;
-    for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p + 1, '<'))
-    {
-        if (std::strncmp(p, "<!--", 4) == 0)
-            p = skipPast(p + 4, "-->");
-        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
-            p = skipPast(p + 9, "]]>");
-        else if (p[1] == '?' || p[1] == '!')
-            p = std::strchr(p, '>');
-        else if (p[1] == '/')
+        int depth = 0;
+        const char* p = text;
+        while (p && *p)
         {
-            depth = std::max(depth - 1, 0);
-            p = std::strchr(p, '>');
+            if (*p != '<')
+            {
+                p = nextChar(p);   // text: a character may swallow a '<'
+                continue;
+            }
+            const char* end = nullptr;
+            if (startsNoCase(p, "<?xml"))
+                end = declarationEnd(p + 5);
+            else if (std::strncmp(p, "<!--", 4) == 0)
+                end = std::strstr(p + 4, "-->");
+            else if (std::strncmp(p, "<![CDATA[", 9) == 0)
+                end = std::strstr(p + 9, "]]>");
+            else if (p[1] == '/')
+            {
+                // An end tag closes the element, or the parse stops at it.
+                depth = std::max(depth - 1, 0);
+                end = std::strchr(p, '>');
+            }
+            else if (startsElement(p))
+            {
+                end = tagEnd(p + 1);
+                if (end && end[-1] != '/' && ++depth > MAX_ELEMENT_DEPTH)
+                    return Result::TooDeep;
+            }
+            else
+                end = std::strchr(p, '>');   // anything else runs to the first '>'
+            p = end ? std::strchr(end, '>') : nullptr;
+            if (p)
+                ++p;
         }
-        else
+        return mCut ? Result::CharacterCut : Result::Fine;
+    }
+
+private:
+    // One character as the parser steps over text and quoted values: a UTF-8
+    // lead byte takes the bytes its sequence claims.  Null at a sequence the end
+    // of the text cuts short, which the parser would read past.
+    const char* nextChar(const char* p)
+    {
+        const int length = std::max(TiXmlBase::utf8ByteTable[static_cast<unsigned char>(*p)], 1);
+        for (int i = 1; i < length; ++i)
+            if (p[i] == '\0')
+            {
+                mCut = true;
+                return nullptr;
+            }
+        return p + length;
+    }
+
+    // Past the closing quote of a value that starts at `quote`; null where the
+    // text ends first.
+    const char* quotedEnd(const char* quote)
+    {
+        for (const char* p = quote + 1; p && *p; p = nextChar(p))
+            if (*p == *quote)
+                return p + 1;
+        return nullptr;
+    }
+
+    static bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+    // White space as the parser skips it between the parts of an attribute: in
+    // UTF-8 it also passes over byte-order marks.
+    static const char* skipBlanks(const char* p)
+    {
+        for (;;)
         {
-            const char* end = tagEnd(p);
-            if (end && end[-1] != '/' && ++depth > MAX_ELEMENT_DEPTH)
+            const auto* u = reinterpret_cast<const unsigned char*>(p);
+            if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF))))
+                p += 3;
+            else if (isBlank(*p))
+                ++p;
+            else
+                return p;
+        }
+    }
+
+    static bool startsNoCase(const char* p, const char* word)
+    {
+        for (; *word; ++p, ++word)
+            if (std::tolower(static_cast<unsigned char>(*p)) != *word)
                 return false;
-            p = end;
-        }
-        if (!p)
-            return true;   // markup cut short: the parser reports it
+        return true;
     }
-    return true;
-}
 
-std::string tooDeepError()
+    static bool isNameChar(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 127 || std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ':';
+    }
+
+    static bool startsElement(const char* p)
+    {
+        const auto next = static_cast<unsigned char>(p[1]);
+        return next >= 127 || std::isalpha(next) || next == '_';
+    }
+
+    // Past one `name = value` of a declaration; null where the parser gives up.
+    const char* attributeEnd(const char* p)
+    {
+        while (isNameChar(*p))
+            ++p;
+        p = skipBlanks(p);
+        if (*p != '=')
+            return nullptr;
+        p = skipBlanks(p + 1);
+        if (*p == '"' || *p == '\'')
+            return quotedEnd(p);
+        for (; *p && !isBlank(*p) && *p != '/' && *p != '>'; ++p)
+            if (*p == '"' || *p == '\'')
+                return nullptr;
+        return p;
+    }
+
+    // The '>' that ends "<?xml …" from just after its name: quotes count only in
+    // the values of its three attributes.  Null where the parser gives up.
+    const char* declarationEnd(const char* p)
+    {
+        while (p && *p)
+        {
+            if (*p == '>')
+                return p;
+            p = skipBlanks(p);
+            if (startsNoCase(p, "version") || startsNoCase(p, "encoding") || startsNoCase(p, "standalone"))
+                p = attributeEnd(p);
+            else
+                while (*p && *p != '>' && !isBlank(*p))
+                    ++p;
+        }
+        return nullptr;
+    }
+
+    // The '>' that ends an element's start tag, from just after its '<': quotes
+    // count around attribute values (a quote anywhere else in a tag is an error
+    // that ends the parse).  Null when the text ends first.
+    const char* tagEnd(const char* p)
+    {
+        while (p && *p && *p != '>')
+            p = *p == '"' || *p == '\'' ? quotedEnd(p) : p + 1;
+        return p && *p ? p : nullptr;
+    }
+
+    bool mCut = false;
+};
+
+// Why text was refused unparsed; empty when it may be parsed.
+std::string markupRefusal(const char* text)
 {
-    return "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels";
+    switch (MarkupCheck().run(text))
+    {
+    case MarkupCheck::Result::TooDeep:
+        return "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels";
+    case MarkupCheck::Result::CharacterCut:
+        return "a character cut short at the end of the text";
+    case MarkupCheck::Result::Fine:
+        break;
+    }
+    return std::string();
 }
 
 // The key an include cycle is recognised by: the same file or resource under
@@ -113,9 +231,7 @@ std::string restoreKey(const std::string& name)
     if (stripResourcePrefix(name, resourceName))
     {
         // Archive entries are found by their lower-case names.
-        std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return "res://" + resourceName;
+        return "res://" + OgreExt::PlainText::lowered(resourceName);
     }
     std::error_code error;
     const std::filesystem::path normal = std::filesystem::weakly_canonical(name, error);
@@ -254,9 +370,10 @@ AttributeRef parseDocument(const char* text, std::string& error)
         logWarning("QMCC::parseText", "the text is not valid UTF-8; its faulty bytes are read as U+FFFD");
         text = repaired.c_str();
     }
-    if (!nestingWithinLimit(text))
+    error = markupRefusal(text);
+    if (!error.empty())
     {
-        error = tooDeepError();
+        error = "refused unparsed: " + error;
         return AttributeRef();
     }
     TiXmlDocument document;
@@ -453,8 +570,8 @@ AttributeRef QMCC::parseText(const char* text)
     std::string error;
     AttributeRef tree = parseDocument(text, error);
     // Text that is merely malformed stays quiet; text refused unparsed is worth a line.
-    if (error == tooDeepError())
-        logWarning("QMCC::parseText", "Text refused: " + error);
+    if (error.rfind("refused unparsed: ", 0) == 0)
+        logWarning("QMCC::parseText", "Text " + error);
     return tree;
 }
 

@@ -1,5 +1,7 @@
 #include "StringUtils.h"
 
+#include <OgreExt/PlainText.h>
+
 #include <algorithm>
 #include <cctype>
 #include <locale>
@@ -7,11 +9,7 @@
 
 bool compareNoCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return OgreExt::PlainText::equalsNoCase(a, b);
 }
 
 std::string uintToString(std::uint32_t value)

@@ -3,7 +3,8 @@
 #include <string>
 
 // Narrow text is UTF-8 everywhere (keys, paths, Lua strings, logs); what the
-// player reads is UTF-16.  Every conversion between the two goes through here.
+// player reads is UTF-16.  The core's names for the program's one conversion
+// (the layer's PlainText, which the engine-free core links as well).
 using StringW = std::u16string;
 
 // Invalid input (broken sequences, overlong forms, lone surrogates) becomes

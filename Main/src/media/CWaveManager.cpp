@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <OgreExt/PlainText.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -19,10 +21,7 @@ const CWaveRef& CWaveManager::get(const std::string& name)
 
     // The data was made on a case-insensitive file system: the files are
     // stored in lower case whatever case the game asks for.
-    std::string file = name + ".wav";
-    std::transform(file.begin(), file.end(), file.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string path = mFolder + file;
+    const std::string path = mFolder + OgreExt::PlainText::lowered(name + ".wav");
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
     {

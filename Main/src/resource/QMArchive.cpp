@@ -4,6 +4,7 @@
 
 #include <OgreExt/DataChunk.h>
 #include <OgreExt/Exception.h>
+#include <OgreExt/PlainText.h>
 #include <OgreString.h>
 
 #include <algorithm>
@@ -23,15 +24,9 @@ namespace
 // The directory must lie within this first part of each archive file.
 const std::uint64_t DIRECTORY_LIMIT = 50000000;
 
-std::string lowered(std::string text)
-{
-    Ogre::StringUtil::toLowerCase(text);
-    return text;
-}
-
 bool hasQmaExtension(const std::string& name)
 {
-    return name.size() > 4 && lowered(name.substr(name.size() - 4)) == ".qma";
+    return name.size() > 4 && OgreExt::PlainText::lowered(name.substr(name.size() - 4)) == ".qma";
 }
 
 // A view over whole pages: unmapped when it goes out of scope.
@@ -180,7 +175,7 @@ void QMArchive::unload()
 
 const QMArchiveEntry* QMArchive::findEntry(const Ogre::String& name) const
 {
-    const auto it = mEntries.find(lowered(name));
+    const auto it = mEntries.find(OgreExt::PlainText::lowered(name));
     return it == mEntries.end() ? nullptr : &it->second;
 }
 
@@ -291,7 +286,7 @@ time_t QMArchive::getModifiedTime(const Ogre::String& filename) const
 
 Ogre::StringVector QMArchive::getAllNamesLike(const Ogre::String& start, const Ogre::String& pattern, bool) const
 {
-    const std::string lowerPattern = lowered(pattern);
+    const std::string lowerPattern = OgreExt::PlainText::lowered(pattern);
     const bool checkStart = !start.empty() && start != "./";
     Ogre::StringVector names;
     for (const auto& entry : mEntries)

@@ -1,5 +1,7 @@
 #include "XmlValues.h"
 
+#include "ResourceProvider.h"
+#include "StringUtils.h"
 #include "ValueText.h"
 
 #include <OgreExt/ResourceLookup.h>
@@ -10,18 +12,6 @@
 
 namespace
 {
-const std::string RES_PREFIX = "res://";
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The attribute "value", or "number" when that is missing or empty.
 std::string numberText(const TiXmlElement* element)
 {
@@ -70,9 +60,10 @@ TiXmlElement* loadXmlDocument(const std::string& path, TiXmlDocument& document)
 {
     try
     {
-        if (path.compare(0, RES_PREFIX.size(), RES_PREFIX) == 0)
+        std::string resourceName;
+        if (stripResourcePrefix(path, resourceName))
         {
-            const Ogre::DataStreamPtr stream = OgreExt::findCommonResourceData(path.substr(RES_PREFIX.size()));
+            const Ogre::DataStreamPtr stream = OgreExt::findCommonResourceData(resourceName);
             if (!stream)
                 return nullptr;
             document.Parse(stream->getAsString().c_str());
@@ -104,7 +95,7 @@ std::string getXmlAttribute(const TiXmlElement* element, const std::string& name
     if (!element)
         return defaultValue;
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-        if (equalsNoCase(a->Name(), name))
+        if (compareNoCase(a->Name(), name))
             return a->ValueStr();
     return defaultValue;
 }
@@ -118,7 +109,7 @@ int readXmlElementInt(const TiXmlElement* element, int defaultValue)
 bool readXmlElementBool(const TiXmlElement* element, bool defaultValue)
 {
     const std::string text = numberText(element);
-    return text.empty() ? defaultValue : text == "1" || equalsNoCase(text, "true");
+    return text.empty() ? defaultValue : text == "1" || compareNoCase(text, "true");
 }
 
 double readXmlElementFloat(const TiXmlElement* element, double defaultValue)

@@ -4,6 +4,7 @@
 #include "OgreExt/InputEvent.h"
 #include "OgreExt/KeyCodeMap.h"
 #include "OgreExt/LayerLog.h"
+#include "OgreExt/PlainText.h"
 
 #include <SDL.h>
 
@@ -30,41 +31,10 @@ int gameButton(int sdlButton)
     }
 }
 
-// SDL hands over valid UTF-8; anything else is skipped rather than guessed at.
+// SDL hands over UTF-8; anything malformed shows as U+FFFD, as everywhere else.
 std::u16string utf8ToUtf16(const char* text)
 {
-    std::u16string result;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0)
-    {
-        char32_t code = 0;
-        int extra = 0;
-        if (*p < 0x80) { code = *p; }
-        else if ((*p & 0xE0) == 0xC0) { code = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { code = *p & 0x0F; extra = 2; }
-        else if ((*p & 0xF8) == 0xF0) { code = *p & 0x07; extra = 3; }
-        else { ++p; continue; }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i, ++p)
-        {
-            if ((*p & 0xC0) != 0x80) { ok = false; break; }
-            code = (code << 6) | (*p & 0x3F);
-        }
-        if (!ok)
-            continue;
-        if (code >= 0x10000)
-        {
-            code -= 0x10000;
-            result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        }
-        else
-        {
-            result.push_back(static_cast<char16_t>(code));
-        }
-    }
-    return result;
+    return text != nullptr ? PlainText::utf8ToUtf16(text) : std::u16string();
 }
 }
 

@@ -1,6 +1,7 @@
 #include "OgreExt/ResourceLookup.h"
 
 #include "OgreExt/LayerLog.h"
+#include "OgreExt/PlainText.h"
 
 #include <OgreArchive.h>
 #include <OgreResourceGroupManager.h>
@@ -53,17 +54,11 @@ Ogre::DataStreamPtr openIfPresent(Ogre::Archive* archive, const Ogre::String& na
     return Ogre::DataStreamPtr();
 }
 
-Ogre::String lowered(Ogre::String text)
-{
-    Ogre::StringUtil::toLowerCase(text);
-    return text;
-}
-
 bool matchesNoCase(const Ogre::String& name, const Ogre::String& prefix, const Ogre::String& ending)
 {
     if (name.size() < prefix.size() || name.size() < ending.size())
         return false;
-    const Ogre::String lower = lowered(name);
+    const Ogre::String lower = PlainText::lowered(name);
     return lower.compare(0, prefix.size(), prefix) == 0
            && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
 }
@@ -103,8 +98,8 @@ std::vector<Ogre::DataStreamPtr> findCommonResourceCopies(const Ogre::String& na
 
 Ogre::StringVector getAllCommonNamesLike(const Ogre::String& prefix, const Ogre::String& ending)
 {
-    const Ogre::String lowerPrefix = lowered(prefix);
-    const Ogre::String lowerEnding = lowered(ending);
+    const Ogre::String lowerPrefix = PlainText::lowered(prefix);
+    const Ogre::String lowerEnding = PlainText::lowered(ending);
     std::set<Ogre::String> names;
     for (Ogre::Archive* archive : allArchives())
     {

@@ -225,15 +225,15 @@ TEST_F(KeyBinderTest, isVirtualKeyDownLooksAtTheKeyboard)
     EXPECT_FALSE(binder.isVirtualKeyDown(1008, keys));
 }
 
-TEST_F(KeyBinderTest, virtualKeysWithoutAKnownKeyAreRefused)
+TEST_F(KeyBinderTest, virtualKeysWithoutAKnownKeyAreScriptErrors)
 {
     // A combination of no keys would count as held whatever the keyboard does.
     for (const char* text : {"NoSuchKey", "Q | garbage", "  ", "D | "})
     {
         SCOPED_TRACE(text);
-        env.log.lines.clear();
-        run(std::string("bind_vkey(VKC_LEFT, '") + text + "')");
-        EXPECT_TRUE(env.log.contains("KeyBinder::bindVirtualKeyImpl"));
+        run("alerts = ''");
+        EXPECT_NE(0, context->doString(std::string("bind_vkey(VKC_LEFT, '") + text + "')"));
+        EXPECT_NE(std::string::npos, globalText(*context, "alerts").find("bind_vkey"));
         FakeInput keys;
         EXPECT_FALSE(binder.isVirtualKeyDown(1008, keys));
         keys.down = {A};
@@ -241,14 +241,14 @@ TEST_F(KeyBinderTest, virtualKeysWithoutAKnownKeyAreRefused)
     }
 }
 
-TEST_F(KeyBinderTest, bindingsOfNoKeyAreRefused)
+TEST_F(KeyBinderTest, bindingsOfNoKeyAreScriptErrors)
 {
     for (const char* keys : {"nil", "'KC_E'", "{}", "{'a', 'b'}", "{priority = 0}"})
     {
         SCOPED_TRACE(keys);
-        env.log.lines.clear();
-        run(std::string("bind_key(") + keys + ", 'y = 1')");
-        EXPECT_TRUE(env.log.contains("KeyBinder::bindKeyImpl"));
+        run("alerts = ''");
+        EXPECT_NE(0, context->doString(std::string("bind_key(") + keys + ", 'y = 1')"));
+        EXPECT_NE(std::string::npos, globalText(*context, "alerts").find("bind_key"));
         EXPECT_EQ(0u, binder.getCurrentGroup()->bindings.size());
     }
 }

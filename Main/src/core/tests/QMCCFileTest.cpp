@@ -512,6 +512,23 @@ TEST_F(QMCCFileTest, textNestedTooDeeplyIsRefusedInEveryForm)
     ASSERT_TRUE(fine);
     EXPECT_TRUE(QMCC::parseText(doc("<!-- <a><b><c> --><object name=\"A\" note=\"<x>\"/>")));
 
+    // Nesting hidden from a simple count of tags: end tags inside a declaration's
+    // quoted value, inside a character the parser reads as one, or skipped
+    // together with a stray quote.
+    std::string hidden[3] = {"<root>", "<root>", "<root>"};
+    for (int i = 0; i < 20000; ++i)
+    {
+        hidden[0] += "<?xml version=\"</a></a>\" ?><a>";
+        hidden[1] += "<a>\xE2</a>";
+        hidden[2] += "<1 \"><a>";
+    }
+    for (const std::string& text : hidden)
+        EXPECT_FALSE(QMCC::parseText(text));
+
+    // A character cut short by the end of the text would be read past it.
+    EXPECT_FALSE(QMCC::parseText("<root><object name=\"A\">\xE2"));
+    EXPECT_FALSE(QMCC::parseText("<root><object name=\"\xF0\x9F"));
+
     // Markup cut short anywhere is left to the parser, which refuses it.
     for (const char* cut : {"<root><object", "<root><!-- open", "<root><![CDATA[ open", "<root><?pi", "<root></",
                             "<root><object name=\"open"})
