@@ -1,5 +1,29 @@
 # Shared helpers for the project's targets.
 
+# Sanitizer builds run every test program with the leak suppressions for system
+# libraries, and with Mesa's software GL driver and GLX library kept loaded:
+# the display's close unloads them otherwise, which leaves their own
+# allocations unattributable and reported as leaks of the test.  OGRE 1.12's
+# image codec hands the engine buffers from malloc that the engine's Image
+# frees with delete[]: a mismatch inside the system's libraries that no
+# suppression can single out, so that one check is off.  Set on the test
+# programs only, never on the display server or ctest.
+set(QM_SANITIZER_TEST_ENV)
+if(QM_SANITIZE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE qm_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(qm_preload ${qm_asan_runtime})
+    foreach(library /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0)
+        if(EXISTS ${library})
+            list(APPEND qm_preload ${library})
+        endif()
+    endforeach()
+    string(JOIN " " qm_preload ${qm_preload})
+    set(QM_SANITIZER_TEST_ENV "LD_PRELOAD=${qm_preload}"
+        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../scripts/lsan-suppressions.txt"
+        "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
+endif()
+
 # qm_add_tests(<name> [DISPLAY] SOURCES <files…> LIBS <libs…>)
 # DISPLAY: the tests open windows on the one virtual display; they take turns,
 # since a window of another test taking the focus would release held keys.
@@ -17,7 +41,8 @@ function(qm_add_tests name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     # gtest_discover_tests splits a list-valued ENVIRONMENT property, so the
     # variables reach the tests through env(1) as the launcher instead.
-    set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${ARG_ENV})
+    set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${QM_SANITIZER_TEST_ENV}
+                 ${ARG_ENV})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     set(properties)
     if(ARG_DISPLAY)
