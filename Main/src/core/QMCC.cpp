@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "ResourceProvider.h"
+#include "TextConvert.h"
 
 #include <OgreExt/PlainText.h>
 #include <tinyxml.h>
@@ -16,6 +17,10 @@
 #include <stdexcept>
 #include <ostream>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -282,6 +287,23 @@ std::vector<std::string> splitExtensions(const std::string& list)
     return extensions;
 }
 
+// Only regular files are read: an include may name any path, and a pipe or
+// device there would make the reader wait for ever or read without end.  The
+// file is checked once open (without waiting for a pipe's writer), so nothing
+// can be swapped in between.
+gzFile openRegularFile(const std::string& path, bool& regular)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    gzFile file = regular ? gzdopen(fd, "rb") : nullptr;
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 // zlib's reader passes plain files through unchanged, so one open serves both forms.
 gzFile openFirst(const std::string& name, const std::string& extensions, std::string& opened)
 {
@@ -297,8 +319,11 @@ gzFile openFirst(const std::string& name, const std::string& extensions, std::st
     for (const std::string& candidate : candidates)
     {
         opened = candidate;
-        if (gzFile file = gzopen(candidate.c_str(), "rb"))
+        bool regular = true;
+        if (gzFile file = openRegularFile(candidate, regular))
             return file;
+        if (!regular)
+            logWarning("QMCC::restoreObject", "'" + candidate + "' is no regular file; it is not read");
     }
     return nullptr;
 }
@@ -322,9 +347,29 @@ bool readAll(gzFile file, std::string& text)
     return error == Z_OK;
 }
 
+// TinyXML takes a UTF-8 lead byte's length on trust: a lead byte just before
+// the end steps over the terminating zero and the parser reads on past the
+// text, and a lead byte before an escaped character swallows part of the
+// escape, so the tree would not read back as it was written.  Faulty
+// sequences are read as U+FFFD instead, as everywhere else in the game.
+bool repairUtf8(const char* text, std::string& repaired)
+{
+    const std::size_t length = std::strlen(text);
+    if (std::all_of(text, text + length, [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }))
+        return false;
+    repaired = utf16ToUtf8(utf8ToUtf16(std::string(text, length)));
+    return repaired.compare(0, std::string::npos, text, length) != 0;
+}
+
 // The document's top attribute; `error` says why there is none.
 AttributeRef parseDocument(const char* text, std::string& error)
 {
+    std::string repaired;
+    if (repairUtf8(text, repaired))
+    {
+        logWarning("QMCC::parseText", "the text is not valid UTF-8; its faulty bytes are read as U+FFFD");
+        text = repaired.c_str();
+    }
     error = markupRefusal(text);
     if (!error.empty())
     {

@@ -10,6 +10,13 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -262,6 +269,36 @@ TEST_F(QMCCFileTest, parseTextTakesTheFirstObjectUnderTheRoot)
     EXPECT_TRUE(sink.lines.empty());
 }
 
+TEST_F(QMCCFileTest, brokenUtf8IsReadAsReplacementCharacters)
+{
+    // A lead byte without its continuation must neither swallow the escape or
+    // quote after it nor step past the end of the text.
+    struct Case { std::string text; std::string name; std::string value; };
+    const Case cases[] = {
+        {doc("<object name=\"A\"><string name=\"S\" value=\"x\xD1\"/></object>"), "S", "x\xEF\xBF\xBD"},
+        {doc("<object name=\"A\"><string name=\"B\xD2&lt;\" value=\"v\"/></object>"), "B\xEF\xBF\xBD<", "v"},
+        {doc("<object name=\"A\"><string name=\"S\" value=\"\xF0\x9F&amp;\"/></object>"), "S",
+         "\xEF\xBF\xBD&"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        sink.lines.clear();
+        const AttributeRef tree = QMCC::parseText(c.text);
+        ASSERT_TRUE(tree);
+        const auto* object = static_cast<const ObjectAttribute*>(tree.get());
+        ASSERT_EQ(1u, object->children().size());
+        EXPECT_EQ(c.name, object->children().begin()->second->getName());
+        EXPECT_EQ(c.value, object->children().begin()->second->toString());
+        EXPECT_EQ(1u, sink.lines.size());
+        // What a peer receives reads back as the same tree.
+        const std::string written = QMCC::saveTreeToText(tree);
+        expectSameTree(tree, QMCC::parseText(written));
+    }
+    // A lead byte as the very last byte of the text.
+    EXPECT_FALSE(QMCC::parseText(doc("<object name=\"A\"/>") + "<\xD1"));
+}
+
 TEST_F(QMCCFileTest, notWellFormedFileIsReported)
 {
     writeFile("broken.xml", "<root><object name=\"A\">");
@@ -283,6 +320,42 @@ TEST_F(QMCCFileTest, includeReadsTheFileAsAChild)
               sink.lines[0]);
     EXPECT_EQ("WARNING: In function QMCC::parseTree: Cannot restore attribute from XML element <include>",
               sink.lines[1]);
+}
+
+TEST_F(QMCCFileTest, pipesAndFoldersAreNotRead)
+{
+    // A writer that hands a valid tree to whoever opens the pipe: a reader
+    // that opened it would get a tree.  SIGPIPE is blocked in its thread, for
+    // a reader that looks at the pipe and closes it again.
+    const std::string pipe = path("pipe.xml");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    std::thread writer([&pipe] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        const std::string text = doc("<object name=\"Piped\"/>");
+        [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+        ::close(fd);
+    });
+    fs::create_directories(path("folder.xml"));
+    writeFile("outer.xml", doc("<object name=\"Outer\"><include file=\"" + pipe + "\"/>"
+                               "<include file=\"" + path("folder.xml") + "\"/></object>"));
+
+    const ObjectAttributeRef tree(QMCC::restoreObject(path("outer.xml")));
+    // Lets the writer finish when the pipe was never opened.
+    const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(release);
+
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->children().empty());
+    EXPECT_TRUE(logged("WARNING: In function QMCC::restoreObject: '" + pipe + "' is no regular file; it is not read"));
+    EXPECT_TRUE(logged("WARNING: In function QMCC::restoreObject: '" + path("folder.xml")
+                       + "' is no regular file; it is not read"));
 }
 
 TEST_F(QMCCFileTest, includeCycleStopsWithWarning)
