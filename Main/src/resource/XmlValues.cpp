@@ -1,14 +1,18 @@
 #include "XmlValues.h"
 
+#include "Log.h"
 #include "ResourceProvider.h"
 #include "StringUtils.h"
 #include "ValueText.h"
+#include "XmlTextGuard.h"
 
 #include <OgreExt/ResourceLookup.h>
 #include <OgreString.h>
 #include <tinyxml.h>
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -56,25 +60,53 @@ TiXmlElement* newXmlDocument(TiXmlDocument& document)
     return root;
 }
 
+namespace
+{
+// The whole text of a plain file or a "res://" resource; false when it cannot be read.
+bool readXmlText(const std::string& path, std::string& text)
+{
+    std::string resourceName;
+    if (stripResourcePrefix(path, resourceName))
+    {
+        const Ogre::DataStreamPtr stream = OgreExt::findCommonResourceData(resourceName);
+        if (!stream)
+            return false;
+        text = stream->getAsString();
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+}
+
 TiXmlElement* loadXmlDocument(const std::string& path, TiXmlDocument& document)
 {
+    std::string text;
     try
     {
-        std::string resourceName;
-        if (stripResourcePrefix(path, resourceName))
-        {
-            const Ogre::DataStreamPtr stream = OgreExt::findCommonResourceData(resourceName);
-            if (!stream)
-                return nullptr;
-            document.Parse(stream->getAsString().c_str());
-        }
-        else
-            document.LoadFile(path.c_str());
+        if (!readXmlText(path, text))
+            return nullptr;
     }
     catch (const std::exception&)
     {
         return nullptr;
     }
+    std::string repaired;
+    if (XmlTextGuard::repairUtf8(text.c_str(), repaired))
+    {
+        logWarning("loadXmlDocument", "'" + path + "' is not valid UTF-8; its faulty bytes are read as U+FFFD");
+        text.swap(repaired);
+    }
+    const std::string refusal = XmlTextGuard::refusal(text.c_str());
+    if (!refusal.empty())
+    {
+        logWarning("loadXmlDocument", "'" + path + "' refused unparsed: " + refusal);
+        return nullptr;
+    }
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return document.Error() ? nullptr : document.FirstChildElement("All");
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 // A document parsed from text; `root` is its element "All".
@@ -126,6 +128,28 @@ TEST(XmlValues, loadXmlDocumentNeedsTheRootAll)
     EXPECT_EQ(nullptr, loadXmlDocument(folder.path("other.xml"), other));
     EXPECT_EQ(nullptr, loadXmlDocument(folder.path("broken.xml"), broken));
     EXPECT_EQ(nullptr, loadXmlDocument(folder.path("missing.xml"), missing));
+}
+
+// The parser recurses per element and trusts a UTF-8 lead byte's length: such
+// files are refused or mended before it sees them.
+TEST(XmlValues, loadXmlDocumentSurvivesDeepNestingAndFaultyCharacters)
+{
+    TempFolder folder("xmlvalues_hostile");
+    std::string deep = "<All>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    folder.write("deep.xml", deep);
+    // A lead byte announcing three more bytes right before the end.
+    folder.write("cut.xml", "<All><A value=\"x\"/></All>\xF0");
+    folder.write("faulty.xml", "<All><Name value=\"a\xFF" "b\"/></All>");
+    TiXmlDocument deepDocument, cutDocument, faultyDocument;
+    EXPECT_EQ(nullptr, loadXmlDocument(folder.path("deep.xml"), deepDocument));
+    TiXmlElement* cut = loadXmlDocument(folder.path("cut.xml"), cutDocument);
+    ASSERT_NE(nullptr, cut);
+    EXPECT_STREQ("x", cut->FirstChildElement("A")->Attribute("value"));
+    TiXmlElement* faulty = loadXmlDocument(folder.path("faulty.xml"), faultyDocument);
+    ASSERT_NE(nullptr, faulty);
+    EXPECT_STREQ("a\xEF\xBF\xBD" "b", faulty->FirstChildElement("Name")->Attribute("value"));
 }
 
 TEST(XmlValues, loadXmlDocumentReadsResourcesFromArchives)
