@@ -6,6 +6,8 @@
 #include "Log.h"
 #include "MemoryStats.h"
 #include "MessageBox.h"
+#include "NetClient.h"
+#include "NetServer.h"
 #include "OverlayAccess.h"
 #include "ProgressBar.h"
 #include "Profile.h"
@@ -33,6 +35,8 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
+
 TacticLevelModule* theTacticLevelModule = nullptr;
 
 namespace
@@ -53,6 +57,30 @@ Ogre::Camera* findOrCreateCamera(Ogre::SceneManager& scene, const std::string& n
     scene.getRootSceneNode()->createChildSceneNode(name + "Node")->attachObject(camera);
     return camera;
 }
+
+Ogre::ushort highestZOrder(const Ogre::OverlayElement& element)
+{
+    Ogre::ushort highest = element.getZOrder();
+    if (element.isContainer())
+        for (const auto& child : static_cast<const Ogre::OverlayContainer&>(element).getChildren())
+            highest = std::max(highest, highestZOrder(*child.second));
+    return highest;
+}
+
+// The engine numbers a container's children in the order of their names, not
+// of their addition: an element is drawn over its siblings only with a z-order
+// above all of theirs and their children's.
+void bringToFront(Ogre::OverlayElement& element)
+{
+    Ogre::OverlayContainer* parent = element.getParent();
+    if (parent == nullptr)
+        return;
+    Ogre::ushort top = parent->getZOrder();
+    for (const auto& child : parent->getChildren())
+        if (child.second != &element)
+            top = std::max(top, highestZOrder(*child.second));
+    element._notifyZOrder(static_cast<Ogre::ushort>(top + 1));
+}
 }
 
 TacticLevelModule::TacticLevelModule(const SharedRef<Ogre::Root>& root, std::unique_ptr<TLModuleShell> shell)
@@ -70,6 +98,7 @@ TacticLevelModule::TacticLevelModule(const SharedRef<Ogre::Root>& root, std::uni
         theTacticLevelModule = nullptr;
         throw;
     }
+    NetDebugInfo::setSwitch(this);
 }
 
 void TacticLevelModule::construct()
@@ -110,6 +139,11 @@ void TacticLevelModule::readConfiguration()
 
 TacticLevelModule::~TacticLevelModule()
 {
+    NetDebugInfo::setSwitch(nullptr);
+    // The module lives until shutdown, so a network session still open ends
+    // with it; each destructor clears its own global pointer.
+    delete theNetClient;
+    delete theNetServer;
     if (mActivated && !mDeactivated)
         deactivate();
     if (TLUnitHost::get() == this)
@@ -127,12 +161,28 @@ TacticLevelModule::~TacticLevelModule()
 void TacticLevelModule::activate()
 {
     TLUnitHost::install(this);
+    // Chat, players leaving and the end of the session reach the battle only
+    // while it is built.
+    if (NetClient* client = theNetClient)
+        client->addListener(this);
 }
 
 void TacticLevelModule::deactivate()
 {
+    if (NetClient* client = theNetClient)
+        client->removeListener(this);
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
+}
+
+bool TacticLevelModule::hasNetClient() const
+{
+    return theNetClient != nullptr;
+}
+
+bool TacticLevelModule::isNetworkLogging() const
+{
+    return hasNetClient() && mNetworkLogging;
 }
 
 ObjectAttributeRef TacticLevelModule::getGameParams() const
@@ -213,16 +263,35 @@ void TacticLevelModule::addTechnology(int index, const std::string& name)
     mTechnologies[clampTo8(index)].insert(name);
 }
 
-// Network games name their players after the client's player list, which
-// joins with the network layer; here every game is single play.
-StringW TacticLevelModule::getPlayerName(int player, bool) const
+// The main menu's background battle is single play even while a client exists.
+StringW TacticLevelModule::getPlayerName(int player, bool side) const
 {
-    if (player == mMyPlayerNum)
+    NetClient* client = theNetClient;
+    if (client == nullptr || mShell->isMainMenuActive())
     {
-        const Profile* profile = mShell->getCurrentProfile();
-        return profile ? profile->getName() : StringW();
+        if (player == mMyPlayerNum)
+        {
+            const Profile* profile = mShell->getCurrentProfile();
+            return profile ? profile->getName() : StringW();
+        }
+        return getTacticLevelText("IDS_NETWORK_AI_PLAYER");
     }
-    return getTacticLevelText("IDS_NETWORK_AI_PLAYER");
+    StringW name = getTacticLevelText("IDS_NETWORK_AI_PLAYER");
+    int index = player;
+    if (side && mCooperative)
+    {
+        if (player != 0)
+            return name;
+        index = mMyPlayerNum;
+    }
+    // Player 1 of a cooperative game is the computer side, so the humans
+    // above it sit one place lower in the client's list.
+    if (mCooperative && index > 0)
+        --index;
+    if (index >= 0)
+        if (NetPlayerInfoRef known = client->getPlayer(static_cast<std::size_t>(index)))
+            name = known->name;
+    return name;
 }
 
 TLUIUnitBar* TacticLevelModule::getUnitBar(int player) const
@@ -369,12 +438,7 @@ void TacticLevelModule::openChatLine(OgreExt::KeyEvent* event)
 {
     mChatInputArea->setCaption(Ogre::DisplayString());
     mChatInputArea->show();
-    // Children draw in the order they were added: the last one is in front.
-    if (Ogre::OverlayContainer* parent = mChatInputArea->getParent())
-    {
-        parent->removeChild(mChatInputArea->getName());
-        parent->addChild(mChatInputArea);
-    }
+    bringToFront(*mChatInputArea);
     if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
         processor->getDispatcher().enforceKeyTarget(OgreExt::GuiElement::from(mChatInputArea));
     event->consume();
@@ -393,5 +457,5 @@ int getMySidePlayerNum()
 
 bool isNetworkLogging(const TacticLevelModule& module)
 {
-    return module.hasNetClient() && module.getNetworkLoggingSetting();
+    return module.isNetworkLogging();
 }

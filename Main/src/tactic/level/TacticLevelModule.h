@@ -2,6 +2,8 @@
 
 #include "Attribute.h"
 #include "GameModule.h"
+#include "NetClientListener.h"
+#include "NetDebugInfo.h"
 #include "TLMessageLines.h"
 #include "TLModuleShell.h"
 #include "TLScriptHost.h"
@@ -61,14 +63,18 @@ public:
 // Every tactical part reaches it through `theTacticLevelModule` for the local
 // player, the players' relations, the tactical texts, the cameras, the message
 // lines and the managers it owns.  Main thread only, except the operations
-// marked as safe from the network client's notification thread.
-class TacticLevelModule : public GameModule,
+// marked as safe from the network client's notification thread.  In a
+// network game it hears the client while a battle is built, and it tells the
+// network trail whether the battle wants it.
+class TacticLevelModule : public NetClientListener,
+                          public GameModule,
                           public Ogre::RenderQueueListener,
                           public Ogre::RenderTargetListener,
                           public OgreExt::KeyListener,
                           public TLScriptHost,
                           public TLTerrainHost,
-                          public TLUnitHost
+                          public TLUnitHost,
+                          public NetDebugSwitch
 {
 public:
     static constexpr const char* MODULE_NAME = "TacticLevel";
@@ -86,7 +92,8 @@ public:
     // GameModule.  A battle is built by activation; until it exists these
     // keep the module empty.
     // The battle's own set-up and release come with activation; for now the
-    // module lends its units the configuration while it is active.
+    // module lends its units the configuration while it is active and, in a
+    // network game, hears the client meanwhile.
     void activate() override;
     void deactivate() override;
     bool frameStarted(const Ogre::FrameEvent& event) override;
@@ -109,6 +116,7 @@ public:
     Ogre::Camera* getMainCamera() const override { return mCamera; }
     AttributeRef getConfigValue(const std::string& path) const override { return mShell->getConfigValue(path); }
     ObjectAttributeRef getGameParams() const override;
+    // Also the network trail's question.
     bool isMainMenuActive() const override { return mShell->isMainMenuActive(); }
     bool isEditorMode() const override { return mShell->isEditorMode(); }
     double getDistanceScale() const override { return mDistanceScale; }
@@ -139,7 +147,10 @@ public:
     bool hasTechnology(int index, const std::string& name) const;
     void addTechnology(int index, const std::string& name);
     // The local player's profile name in single play, the computer's text for
-    // the other players.
+    // the other players; in a network game the client's name of the player,
+    // the computer's text for a player the client does not know.  With side
+    // set in a cooperative game, player 0 is the local player and any other
+    // the computer side.
     StringW getPlayerName(int player, bool side) const;
     // Null (logged) for a player past the bars; a negative player is bar 8.
     TLUIUnitBar* getUnitBar(int player) const;
@@ -155,18 +166,22 @@ public:
     void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour);
     // The tactical text of the key, in red.
     void showText(const std::string& key, int lineId);
-    // A chat line from a player: "[name] text" in green.
+    // A chat line from a player: "[name] text" in green.  Safe from any thread.
     void chat(const StringW& senderName, const StringW& text);
-    // A player left: name and the disconnect text in magenta.
+    // A player left: name and the disconnect text in magenta.  Safe from any
+    // thread.
     void playerRemoved(const StringW& playerName);
+    // The network client's notices, on its notification thread.
+    void chat(const NetPlayerInfo& sender, const StringW& text) override { chat(sender.name, text); }
+    void playerRemoved(const NetPlayerInfo& player) override { playerRemoved(player.name); }
     // Main thread, once per frame.
     void updateMessageLines() { mMessages.update(mPaused); }
     void showMessageLog(bool show) { mMessages.showMessageLog(show); }
     TLMessageLines& getMessageLines() { return mMessages; }
 
     // The network client reports these from its own thread.
-    void playersChanged();
-    void sessionTerminated();
+    void playersChanged() override;
+    void sessionTerminated() override;
     void getPlayersChanged(bool& value) const;
     void getSessionTerminated(std::int32_t& value) const;
 
@@ -188,9 +203,10 @@ public:
     SelectionRectangle* getScriptRectangle() const;
     TLScriptFunctions* getScriptFunctions() const { return mScriptFunctions.get(); }
 
-    // The network client is not built yet; until it is, every game is single
-    // play.
-    bool hasNetClient() const { return false; }
+    // A network game is one with a network client; single play has none.
+    bool hasNetClient() const;
+    // The network log is written only in a network game with the setting on.
+    bool isNetworkLogging() const override;
 
     // "PlayerCam" and "ReflectionCam", made when missing.
     void createCameras();

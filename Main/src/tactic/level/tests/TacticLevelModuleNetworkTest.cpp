@@ -1,0 +1,380 @@
+#include "TacticLevelModule.h"
+
+#include "HostInitializer.h"
+#include "MessageBox.h"
+#include "MsgBox.h"
+#include "NetClientTestSupport.h"
+#include "NetDebugInfo.h"
+#include "NetJoinConnector.h"
+#include "NetServer.h"
+#include "Profile.h"
+#include "TLLevelTestSupport.h"
+#include "TLModuleServices.h"
+
+#include "OgreExt/EventProcessor.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/KeyCode.h"
+#include "OgreExt/KeyEvent.h"
+
+#include <OgreLogManager.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+std::string tableBytes(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// A network game as the module sees it: a client (not connected unless a test
+// connects it) beside the battle screen of LevelEnvironment.
+class TacticLevelNetworkTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        keepClientLogInMemory();
+        client = std::make_unique<NetClient>();
+        gTacticLevelText.clear();
+        env.level.env.provider.resources["TacticLevel.st"] = tableBytes(
+            u"; table\r\nIDS_NETWORK_AI_PLAYER\r\nComputer\r\nIDS_PLAYER_DISCONNECTED\r\nhas left the battle\r\n");
+    }
+    void TearDown() override
+    {
+        client.reset();
+        gTacticLevelText.clear();
+    }
+    RecordingSink& log() { return env.level.env.log; }
+    // The client finds its log made already and writes no file beside the tests.
+    static void keepClientLogInMemory()
+    {
+        Ogre::LogManager& logs = Ogre::LogManager::getSingleton();
+        try
+        {
+            logs.getLog(NetClient::LOG_NAME);
+        }
+        catch (const Ogre::Exception&)
+        {
+            logs.createLog(NetClient::LOG_NAME, false, false, true);
+        }
+    }
+    // The module ends the session it finds at its end: the client goes first
+    // so that nothing is deleted twice.
+    void endModule()
+    {
+        client.reset();
+        env.module.reset();
+    }
+
+    // As if the server had announced the player.
+    void announce(std::uint32_t number, const StringW& name)
+    {
+        NetMsgPlayerCreated created;
+        created.number = number;
+        created.playerId = 100 + number;
+        created.name = name;
+        std::vector<std::uint8_t> bytes(created.getSize());
+        created.write(bytes.data());
+        client->onReceive(bytes.data(), bytes.size());
+    }
+
+    LevelEnvironment env;
+    std::unique_ptr<NetClient> client;
+};
+}
+
+TEST_F(TacticLevelNetworkTest, aClientMakesTheGameANetworkGame)
+{
+    TacticLevelModule& module = env.make();
+    EXPECT_TRUE(module.hasNetClient());
+    client.reset();
+    EXPECT_FALSE(module.hasNetClient());
+}
+
+TEST_F(TacticLevelNetworkTest, enmityWithAClientHoldsOnlyOutsideTheMainMenu)
+{
+    TacticLevelModule& module = env.make();
+    struct Case { int a; int b; bool mainMenu; bool enemies; };
+    const Case cases[] = {{3, 3, false, false}, {3, 3, true, false}, {0, 9, false, false},
+                          {-1, 2, false, false}, {0, 9, true, true},   {0, 1, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + (c.mainMenu ? " menu" : ""));
+        env.shell->mainMenu = c.mainMenu;
+        EXPECT_EQ(c.enemies, module.areEnemies(c.a, c.b));
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, noTechnologyCountsInANetworkGame)
+{
+    TacticLevelModule& module = env.make();
+    for (int player : {0, 3, 8})
+    {
+        module.addTechnology(player, "Radar");
+        EXPECT_FALSE(module.hasTechnology(player, "Radar")) << player;
+    }
+    client.reset();
+    EXPECT_TRUE(module.hasTechnology(3, "Radar"));
+}
+
+TEST_F(TacticLevelNetworkTest, debugControlsStayOffInANetworkGame)
+{
+    TacticLevelModule& module = env.make();
+    log().lines.clear();
+    module.setDebugControlUnits(true);
+    EXPECT_FALSE(module.getDebugControlUnits());
+    EXPECT_FALSE(env.groupActive(TacticLevelModule::ADD_UNITS_KEY_GROUP));
+    EXPECT_TRUE(log().has("TacticLevelModule::setDebugControlUnits: Debug controls: DISABLED"));
+    EXPECT_FALSE(log().has("TacticLevelModule::setDebugControlUnits: Debug controls: ENABLED"));
+}
+
+TEST_F(TacticLevelNetworkTest, networkLoggingNeedsAClientAndTheSetting)
+{
+    struct Case { bool withClient; bool setting; bool mainMenu; bool logging; bool trail; };
+    const Case cases[] = {{true, true, false, true, true},    {true, true, true, true, false},
+                          {true, false, false, false, false}, {false, true, false, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.withClient ? "client" : "alone") + (c.setting ? " on" : " off") +
+                     (c.mainMenu ? " menu" : ""));
+        if (c.withClient && !client)
+            client = std::make_unique<NetClient>();
+        if (!c.withClient)
+            client.reset();
+        env.networkLogging = c.setting ? 1 : 0;
+        TacticLevelModule& module = env.make();
+        env.shell->mainMenu = c.mainMenu;
+        EXPECT_EQ(c.logging, module.isNetworkLogging());
+        EXPECT_EQ(c.logging, isNetworkLogging(module));
+        EXPECT_EQ(c.trail, NetDebugInfo::isActive());
+        endModule();
+    }
+    // The module's switch goes with it: a later client alone starts no trail.
+    client = std::make_unique<NetClient>();
+    EXPECT_FALSE(NetDebugInfo::isActive());
+}
+
+TEST_F(TacticLevelNetworkTest, aSessionLeftOpenEndsWithTheModule)
+{
+    servertest::FakeTexts texts;
+    new NetServer(texts);
+    NetClient* left = client.release();
+    ASSERT_EQ(left, theNetClient);
+    env.make();
+    env.module.reset();
+    EXPECT_EQ(nullptr, theNetClient);
+    EXPECT_EQ(nullptr, theNetServer);
+}
+
+TEST_F(TacticLevelNetworkTest, playerNamesComeFromTheClientsList)
+{
+    Profile profile(env.level.env.path("pilot"));
+    profile.setName(u"Ayumi");
+    env.profile = &profile;
+    TacticLevelModule& module = env.make();
+    announce(0, u"Host");
+    announce(1, u"Kenji");
+    announce(2, u"Mariko");
+    module.setMyPlayer(3);
+
+    struct Case { bool cooperative; bool mainMenu; int player; bool side; StringW name; };
+    const Case cases[] = {
+        {true, false, 3, false, u"Mariko"},   // humans above the computer side sit one lower
+        {true, false, 1, true, u"Computer"},  // any side but 0 is the computer's
+        {true, false, 0, true, u"Mariko"},    // side 0 is the local player
+        {true, false, 0, false, u"Host"},
+        {true, false, 5, false, u"Computer"}, // the client does not know the player
+        {false, false, 2, false, u"Mariko"},
+        {false, false, 1, true, u"Kenji"},
+        {false, false, 7, false, u"Computer"},
+        {false, true, 3, false, u"Ayumi"},    // the main menu's battle is single play
+        {false, true, 2, false, u"Computer"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.player) + (c.side ? " side" : "") + (c.cooperative ? " cooperative" : "") +
+                     (c.mainMenu ? " menu" : ""));
+        module.setCooperative(c.cooperative);
+        env.shell->mainMenu = c.mainMenu;
+        EXPECT_EQ(c.name, module.getPlayerName(c.player, c.side));
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, tOpensTheChatLineEmptyInFrontWithTheKeysAndTheHotKeysOff)
+{
+    env.window.startEvents();
+    TacticLevelModule& module = env.make();
+    Ogre::OverlayElement* line = LevelEnvironment::element("TL/Main/ChatInputArea");
+    line->setCaption("left over");
+    line->hide();
+    OgreExt::KeyEvent event(nullptr, OgreExt::KeyEvent::KEY_CLICKED, 0, 0, OgreExt::KC_T, u't');
+    module.keyClicked(&event);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(u"", LevelEnvironment::caption("TL/Main/ChatInputArea"));
+    EXPECT_EQ(OgreExt::GuiElement::from(line), env.window.processor->getDispatcher().getKeyFocus());
+    EXPECT_TRUE(event.isConsumed());
+    EXPECT_TRUE(module.isInterfaceDisabledByScript());
+    // Over every other line and the log with its text.
+    for (const char* name : {"TL/Main/Message0", "TL/Main/Message4", "TL/Main/MessageLog", "TL/Main/MessageLog/Text"})
+        EXPECT_GT(line->getZOrder(), LevelEnvironment::element(name)->getZOrder()) << name;
+}
+
+TEST_F(TacticLevelNetworkTest, chatLineStaysClosedWhileSomethingElseHasTheKeys)
+{
+    GuiTestWindow::parse("MsgBox\n{\n container Panel(MsgBox/Frame)\n {\n"
+                         "  element TextArea(MsgBox/MultiString) { }\n  element Panel(MsgBox/Picture) { }\n"
+                         "  container Panel(MsgBox/BackPanel)\n  {\n   element Button(MsgBox/OK) { }\n"
+                         "   element Button(MsgBox/Yes) { }\n   element Button(MsgBox/No) { }\n"
+                         "   element TextArea(MsgBox/Note) { }\n  }\n }\n}\n",
+                         "msgbox.overlay");
+    Ogre::Overlay* missionInfo = env.window.overlay("TL/MissionInfo");
+    struct Case
+    {
+        const char* name;
+        std::function<void(TacticLevelModule&, OgreExt::KeyEvent&)> arrange;
+        int key;
+    };
+    const Case cases[] = {
+        {"consumed", [](TacticLevelModule&, OgreExt::KeyEvent& e) { e.consume(); }, OgreExt::KC_T},
+        {"main menu", [this](TacticLevelModule&, OgreExt::KeyEvent&) { env.shell->mainMenu = true; }, OgreExt::KC_T},
+        {"message box", [](TacticLevelModule&, OgreExt::KeyEvent&) { showMessageBox(u"Sure?", MsgBox::TYPE_OK, ""); },
+         OgreExt::KC_T},
+        {"mission info", [missionInfo](TacticLevelModule&, OgreExt::KeyEvent&) { missionInfo->show(); },
+         OgreExt::KC_T},
+        {"other key", [](TacticLevelModule&, OgreExt::KeyEvent&) {}, OgreExt::KC_Y},
+        {"no client", [this](TacticLevelModule&, OgreExt::KeyEvent&) { client.reset(); }, OgreExt::KC_T},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!client)
+            client = std::make_unique<NetClient>();
+        missionInfo->hide();
+        TacticLevelModule& module = env.make();
+        Ogre::OverlayElement* line = LevelEnvironment::element("TL/Main/ChatInputArea");
+        line->hide();
+        OgreExt::KeyEvent event(nullptr, OgreExt::KeyEvent::KEY_CLICKED, 0, 0, c.key, u't');
+        c.arrange(module, event);
+        const bool consumedBefore = event.isConsumed();
+        module.keyClicked(&event);
+        hideMessageBox();
+        EXPECT_FALSE(line->isVisible());
+        EXPECT_EQ(consumedBefore, event.isConsumed());
+        EXPECT_FALSE(module.isInterfaceDisabledByScript());
+        endModule();
+    }
+}
+
+namespace
+{
+// A host with the module's battle and one joiner, each a real client on the
+// loopback address, as the front end starts them.
+class TacticLevelLoopbackTest : public TacticLevelNetworkTest
+{
+protected:
+    void TearDown() override
+    {
+        if (client)
+            client->removeListener(&witness);
+        joiner.reset();
+        TacticLevelNetworkTest::TearDown();
+        server.reset();
+    }
+    void startHost()
+    {
+        server = std::make_unique<NetServer>(texts);
+        HostInitializer starter;
+        starter.setup(u"Loopback battle", 0, NGT_SIMULATOR, u"Host");
+        ASSERT_TRUE(starter.restart());
+        ASSERT_TRUE(clienttest::eventually([&] { return client->getLocalPlayer() != nullptr; }));
+    }
+    void join()
+    {
+        joiner = std::make_unique<NetClient>();
+        joiner->getSession().setSearchTiming(2, 50, 100);
+        NetClientOptions options;
+        joiner->getClientOptions(options);
+        options.hostName = u"127.0.0.1";
+        options.port = server->getPort();
+        joiner->setClientOptions(options);
+        joiner->enumerateHosts();
+        ASSERT_TRUE(clienttest::eventually([&] { return joiner->getFoundHostCount() == 1; }));
+        NetJoinConnector connector;
+        connector.setup(0, server->getPort(), u"Kenji");
+        ASSERT_TRUE(connector.restart());
+        ASSERT_TRUE(clienttest::eventually([&] { return joiner->getLocalPlayer() != nullptr; }));
+    }
+    // Waits until a line has reached the module's lists from the network thread.
+    bool lineArrives(TacticLevelModule& module, std::size_t count)
+    {
+        return clienttest::eventually([&] { return module.getMessageLines().getLines().size() >= count; });
+    }
+
+    // The network threads log too: their lines go to a sink that takes them
+    // from any thread, ahead of the environment's.
+    servertest::LogLines threadLog;
+    servertest::FakeTexts texts;
+    std::unique_ptr<NetServer> server;
+    std::unique_ptr<NetClient> joiner;
+    // Hears the host's client beside the module.
+    clienttest::RecordingListener witness;
+};
+}
+
+TEST_F(TacticLevelLoopbackTest, chatAndALeavingPlayerArriveFromTheClientsThreadAndShowAfterTheNextFrame)
+{
+    TacticLevelModule& module = env.make();
+    startHost();
+    module.activate();
+    join();
+    bool changed = false;
+    ASSERT_TRUE(clienttest::eventually([&] {
+        module.getPlayersChanged(changed);
+        return changed;
+    }));
+
+    joiner->sendChatMessage(u"hello");
+    ASSERT_TRUE(lineArrives(module, 1));
+    EXPECT_EQ(u"", LevelEnvironment::caption("TL/Main/Message0"));
+    module.frameStarted(Ogre::FrameEvent());
+    EXPECT_EQ(u"[Kenji] hello\n", LevelEnvironment::caption("TL/Main/Message0"));
+    EXPECT_EQ(Ogre::ColourValue::Green, LevelEnvironment::element("TL/Main/Message0")->getColour());
+
+    joiner.reset();
+    ASSERT_TRUE(lineArrives(module, 2));
+    module.frameStarted(Ogre::FrameEvent());
+    EXPECT_EQ(u"Kenji has left the battle", LevelEnvironment::caption("TL/Main/Message1"));
+    EXPECT_EQ(Ogre::ColourValue(1, 0, 1, 1), LevelEnvironment::element("TL/Main/Message1")->getColour());
+
+    std::int32_t terminated = 0;
+    server.reset();
+    EXPECT_TRUE(clienttest::eventually([&] {
+        module.getSessionTerminated(terminated);
+        return terminated == 1;
+    }));
+    module.deactivate();
+}
+
+TEST_F(TacticLevelLoopbackTest, theBattleHearsTheClientOnlyWhileItIsBuilt)
+{
+    TacticLevelModule& module = env.make();
+    startHost();
+    module.activate();
+    module.deactivate();
+    client->addListener(&witness);
+    join();
+    joiner->sendChatMessage(u"unheard");
+    // The host's client tells its listeners in turn: once the witness has
+    // heard, the module would have heard too.
+    ASSERT_TRUE(witness.waitFor([&] { return !witness.chats.empty() && witness.playerChanges > 0; }));
+    bool changed = true;
+    module.getPlayersChanged(changed);
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(module.getMessageLines().getLines().empty());
+}
