@@ -158,23 +158,6 @@ TacticLevelModule::~TacticLevelModule()
         theTacticLevelModule = nullptr;
 }
 
-void TacticLevelModule::activate()
-{
-    TLUnitHost::install(this);
-    // Chat, players leaving and the end of the session reach the battle only
-    // while it is built.
-    if (NetClient* client = theNetClient)
-        client->addListener(this);
-}
-
-void TacticLevelModule::deactivate()
-{
-    if (NetClient* client = theNetClient)
-        client->removeListener(this);
-    if (TLUnitHost::get() == this)
-        TLUnitHost::install(nullptr);
-}
-
 bool TacticLevelModule::hasNetClient() const
 {
     return theNetClient != nullptr;

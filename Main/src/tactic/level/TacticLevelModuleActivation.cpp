@@ -1,0 +1,297 @@
+// Building a battle up and tearing it down again, so that every battle
+// starts from the module's constructed state.
+
+#include "TacticLevelModule.h"
+
+#include "ConfigValues.h"
+#include "KeyBinder.h"
+#include "LoadingScreen.h"
+#include "Log.h"
+#include "NetClient.h"
+#include "QMCC.h"
+#include "QMIndicatorManager.h"
+#include "QuillmarApplication.h"
+#include "ScriptManager.h"
+#include "TLSelectionMarkManager.h"
+#include "TLTerrainManager.h"
+#include "TLUnitManager.h"
+
+#include "OgreExt/Exception.h"
+#include "OgreExt/Math.h"
+#include "OgreExt/ParticleSystems.h"
+
+#include <OgreCamera.h>
+#include <OgreMeshManager.h>
+#include <OgreRenderTarget.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+const char* const ACTIVATE = "TacticLevelModule::activate";
+const char* const DEACTIVATE = "TacticLevelModule::deactivate";
+const int DEFAULT_MIPMAPS = 5;
+const float INDICATOR_WIDTH = 10.0f;
+const float INDICATOR_HEIGHT = 20.0f;
+
+KeyBinder* keyBinder()
+{
+    return KeyBinder::getSingletonPtr();
+}
+
+// Each scene clean-up runs on its own, so one engine failure does not leave
+// the rest of the scene behind.
+template <class F>
+void guarded(const char* failure, F&& cleanUp)
+{
+    try
+    {
+        cleanUp();
+    }
+    catch (const std::exception&)
+    {
+        logError(DEACTIVATE, failure);
+    }
+}
+}
+
+void TacticLevelModule::activate()
+{
+    mBioBombUseCount = 0;
+    mInterfaceRefreshPending = true;
+    restartNetworkSequences();
+    mSessionTerminated = 0;
+    mPlayersChanged = false;
+    activateModule();
+    if (KeyBinder* binder = keyBinder())
+    {
+        binder->setScriptFunc("");
+        binder->setScriptFuncMouse("");
+    }
+    mIndicatorManager = new QMIndicatorManager(mSceneManager, "", INDICATOR_WIDTH, INDICATOR_HEIGHT);
+    mFrameCounter = 4;
+    mMissionDescr.clear();
+    if (theQMApp == nullptr || !theQMApp->makeCacheMode)
+    {
+        mCountEntrance = 0;
+        mContPlayAfterWinMis = false;
+    }
+    mDeactivated = false;
+    mOnlyDirectAction = false;
+    setUpView();
+    createBattleManagers();
+    mLodFactor = getFloatValue(findConfigValue(mConfig, "LODFactor"), 1.0);
+    mBombPathSfxEnabled = getBoolValue(findConfigValue(mConfig, "SFXBombUnitPathEnabled"), false);
+    mPilotsVoicesEnabled = getBoolValue(findConfigValue(mConfig, "PilotsVoicesEnabled"), false);
+    runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ");
+    finishLoading();
+}
+
+// Every machine of a network game draws the same synchronised numbers and
+// names anonymous objects alike only when both sequences restart from the
+// server's seed.
+void TacticLevelModule::restartNetworkSequences()
+{
+    NetClient* client = theNetClient;
+    if (client == nullptr)
+        return;
+    const std::uint32_t seed = client->getSeed();
+    OgreExt::Math::buildRandTable(seed);
+    QMCC::makeUniqueName(static_cast<int>(seed));
+}
+
+void TacticLevelModule::setUpView()
+{
+    Ogre::Root& engine = Ogre::Root::getSingleton();
+    mRenderWindow = engine.getRenderSystem() ? engine.getRenderTarget(g_RenderWindowName) : nullptr;
+    if (mRenderWindow == nullptr)
+        QM_THROW(7, "Cannot find render window!!!", ACTIVATE);
+    createCameras();
+    bool found = false;
+    for (unsigned short i = 0; i < mRenderWindow->getNumViewports(); ++i)
+        found = found || mRenderWindow->getViewport(i)->getCamera() == mCamera;
+    if (!found)
+        mRenderWindow->addViewport(mCamera, 0, 0, 0, 1, 1)->setClearEveryFrame(false);
+    Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(DEFAULT_MIPMAPS);
+    OgreExt::ParticleSystems::setSceneManager(mSceneManager);
+}
+
+void TacticLevelModule::createBattleManagers()
+{
+    Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
+    mUnitRoot = root->createChildSceneNode("UnitRoot");
+    mTerrainManager = new TLTerrainManager(root->createChildSceneNode("TerrainRoot"), this);
+    mTerrainManager->showCoast(getBoolValue(findConfigValue(mConfig, "ShowCoast"), false));
+    root->createChildSceneNode("RiverRoot");
+    // A manager left from an earlier battle would hold units of a scene
+    // that no longer exists.
+    delete mUnitManager;
+    const AttributeRef params = findConfigValue(mConfig, "UnitManager");
+    mUnitManager = new TLUnitManager(params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params)
+                                                                                : makeObjectAttribute("UnitManager"),
+                                     mSceneManager, mUnitRoot);
+    mSelectionManager = new TLSelectionMarkManager();
+    mSkyDomeBias = Ogre::Vector3::ZERO;
+}
+
+void TacticLevelModule::runConfiguredScript(const char* key, const char* failure)
+{
+    const AttributeRef name = findConfigValue(mConfig, key);
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    if (!name || scripts == nullptr)
+        return;
+    const std::string path = name->toString();
+    if (scripts->execScript(path) != 0)
+        logError(ACTIVATE, failure + path);
+}
+
+void TacticLevelModule::finishLoading()
+{
+    mActivated = true;
+    mSavedBattle = AttributeRef();
+    mSceneManager->getRootSceneNode()->_update(true, false);
+    if (NetClient* client = theNetClient)
+    {
+        client->sendLoaded();
+        // Chat, players leaving and the end of the session reach the battle
+        // only while it is built.
+        client->addListener(this);
+        setSplashCaption(getMissionsText().getText("IDS_NETWORK_WAIT_FOR_PLAYER"));
+    }
+    else
+        hideSplashScreen();
+    TLUnitHost::install(this);
+}
+
+bool TacticLevelModule::activateModule()
+{
+    mRetreatingDisabled = false;
+    Ogre::MeshManager::getSingleton().setPrepareAllMeshesForShadowVolumes(false);
+    mGameFramesCount = 0;
+    clearObjectCache();
+    if (!hasNetClient())
+    {
+        mMyPlayerNum = 0;
+        mPlayerCount = 2;
+    }
+    // Without a strategic level no strategic game has been started.
+    mMode = 0;
+    mOnFrameStartedCount = 0;
+    return true;
+}
+
+void TacticLevelModule::clearObjectCache(const std::string& directory)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(directory, error);
+    if (error)
+        return;
+    for (const std::filesystem::directory_entry& entry : it)
+    {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file(error) && (extension == ".svb" || extension == ".sog"))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
+{
+    if (theQMApp != nullptr && theQMApp->makeCacheMode)
+    {
+        mActivateThis = MODULE_NAME;
+        return;
+    }
+    mActivateThis = name;
+    if (name == "MainMenu" && theQMApp != nullptr)
+        theQMApp->getInterModuleData() = AttributeRef();
+}
+
+void TacticLevelModule::deactivate()
+{
+    mNetworkLogging = getBoolValue(findConfigValue(mConfig, "NetworkLogging"), false);
+    mSessionTerminated = 0;
+    mPlayersChanged = false;
+    setDebugControlUnits(false);
+    mFrameCounter = 4;
+    mGameSpeed = 1.0f;
+    mStepDelay = 0;
+    mLandingWindowEnabled = true;
+    mKamikazeModeEnabled = true;
+    deactivateModule();
+    if (KeyBinder* binder = keyBinder())
+    {
+        binder->setScriptFunc("");
+        binder->setScriptFuncMouse("");
+    }
+    mActivated = false;
+    mMessages.clear();
+    mMode = 1;
+    mOnFrameStartedCount = 0;
+    mDeactivated = true;
+    delete mIndicatorManager;
+    mIndicatorManager = nullptr;
+    mMyPlayerNum = 0;
+    delete mTerrainManager;
+    mTerrainManager = nullptr;
+    runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ");
+    releaseBattleManagers();
+    resetBattleState();
+    if (TLUnitHost::get() == this)
+        TLUnitHost::install(nullptr);
+}
+
+void TacticLevelModule::releaseBattleManagers()
+{
+    if (mRenderWindow != nullptr)
+        mRenderWindow->removeAllViewports();
+    mPlayerUnitArr.fill(nullptr);
+    delete mUnitManager;
+    mUnitManager = nullptr;
+    delete mSelectionManager;
+    mSelectionManager = nullptr;
+    if (mCamera != nullptr)
+        mSceneManager->destroyCamera(mCamera);
+    if (mReflectionCamera != nullptr)
+        mSceneManager->destroyCamera(mReflectionCamera);
+    mCamera = nullptr;
+    mReflectionCamera = nullptr;
+    mSceneManager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0.001f, 0.0f, 1.0f);
+}
+
+void TacticLevelModule::resetBattleState()
+{
+    mUnitRoot = nullptr;
+    guarded("An error has occured while destroying root scene node's children.", [this] {
+        mSceneManager->getRootSceneNode()->removeAndDestroyAllChildren();
+    });
+    guarded("An error has occured while destroying particle systems.", [this] {
+        OgreExt::ParticleSystems::clear();
+        mSceneManager->destroyAllParticleSystems();
+        OgreExt::ParticleSystems::setSceneManager(nullptr);
+    });
+    guarded("An error has occured while destroying animations.", [this] {
+        mSceneManager->destroyAllAnimations();
+        mSceneManager->destroyAllAnimationStates();
+    });
+    guarded("An error has occured while removing scene entities.", [this] { mSceneManager->destroyAllEntities(); });
+    guarded("An error has occured while removing billboards.", [this] { mSceneManager->destroyAllBillboardSets(); });
+    guarded("An error has occured while removing lights.", [this] { mSceneManager->destroyAllLights(); });
+    mCooperative = false;
+    mActivationMode = 0;
+}
+
+bool TacticLevelModule::deactivateModule()
+{
+    mBaseOwner = -1;
+    clearObjectCache();
+    mLastMessage.clear();
+    if (NetClient* client = theNetClient)
+        client->removeListener(this);
+    return true;
+}
