@@ -251,6 +251,7 @@ protected:
     bool deactivateModule();
 
 private:
+    AttributeRef levelValue(const std::string& key) const;
     void restartNetworkSequences();
     void setUpView();
     void createBattleManagers();

@@ -61,6 +61,12 @@ void guarded(const char* failure, F&& cleanUp)
 }
 }
 
+// Read at the time of use: the configuration may change between battles.
+AttributeRef TacticLevelModule::levelValue(const std::string& key) const
+{
+    return mShell->getConfigValue("TLevel." + key);
+}
+
 void TacticLevelModule::activate()
 {
     mBioBombUseCount = 0;
@@ -86,9 +92,9 @@ void TacticLevelModule::activate()
     mOnlyDirectAction = false;
     setUpView();
     createBattleManagers();
-    mLodFactor = getFloatValue(findConfigValue(mConfig, "LODFactor"), 1.0);
-    mBombPathSfxEnabled = getBoolValue(findConfigValue(mConfig, "SFXBombUnitPathEnabled"), false);
-    mPilotsVoicesEnabled = getBoolValue(findConfigValue(mConfig, "PilotsVoicesEnabled"), false);
+    mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
+    mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
+    mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
     runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ");
     finishLoading();
 }
@@ -127,12 +133,12 @@ void TacticLevelModule::createBattleManagers()
     Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
     mUnitRoot = root->createChildSceneNode("UnitRoot");
     mTerrainManager = new TLTerrainManager(root->createChildSceneNode("TerrainRoot"), this);
-    mTerrainManager->showCoast(getBoolValue(findConfigValue(mConfig, "ShowCoast"), false));
+    mTerrainManager->showCoast(getBoolValue(levelValue("ShowCoast"), false));
     root->createChildSceneNode("RiverRoot");
     // A manager left from an earlier battle would hold units of a scene
     // that no longer exists.
     delete mUnitManager;
-    const AttributeRef params = findConfigValue(mConfig, "UnitManager");
+    const AttributeRef params = levelValue("UnitManager");
     mUnitManager = new TLUnitManager(params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params)
                                                                                 : makeObjectAttribute("UnitManager"),
                                      mSceneManager, mUnitRoot);
@@ -142,7 +148,7 @@ void TacticLevelModule::createBattleManagers()
 
 void TacticLevelModule::runConfiguredScript(const char* key, const char* failure)
 {
-    const AttributeRef name = findConfigValue(mConfig, key);
+    const AttributeRef name = levelValue(key);
     ScriptManager* scripts = ScriptManager::getSingletonPtr();
     if (!name || scripts == nullptr)
         return;
@@ -214,7 +220,7 @@ void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
 
 void TacticLevelModule::deactivate()
 {
-    mNetworkLogging = getBoolValue(findConfigValue(mConfig, "NetworkLogging"), false);
+    mNetworkLogging = getBoolValue(levelValue("NetworkLogging"), false);
     mSessionTerminated = 0;
     mPlayersChanged = false;
     setDebugControlUnits(false);
