@@ -226,6 +226,10 @@ public:
     int getBaseOwner() const { return mBaseOwner; }
     float getGameSpeed() const { return mGameSpeed; }
 
+    // Units still alive after a battle was released: their counts go to the
+    // log so that leaks show up battle by battle.
+    static void logDebugCounters();
+
     // The object cache every battle starts without (relative to the working
     // directory, which is never changed).
     static constexpr const char* OBJECT_CACHE_DIR = "../data/modules/tl/objectcache/";

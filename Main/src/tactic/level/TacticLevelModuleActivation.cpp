@@ -14,6 +14,7 @@
 #include "ScriptManager.h"
 #include "TLSelectionMarkManager.h"
 #include "TLTerrainManager.h"
+#include "TLUnit.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/Exception.h"
@@ -288,8 +289,19 @@ void TacticLevelModule::resetBattleState()
     guarded("An error has occured while removing scene entities.", [this] { mSceneManager->destroyAllEntities(); });
     guarded("An error has occured while removing billboards.", [this] { mSceneManager->destroyAllBillboardSets(); });
     guarded("An error has occured while removing lights.", [this] { mSceneManager->destroyAllLights(); });
+    logDebugCounters();
     mCooperative = false;
     mActivationMode = 0;
+}
+
+void TacticLevelModule::logDebugCounters()
+{
+    const char* const function = "deactivateLogDebugInfo";
+    if (TLUnit::mConstructorCalled != TLUnit::mDestructorCalled)
+    {
+        logInfo(function, "TLUnit::mConstructorCalled = " + std::to_string(TLUnit::mConstructorCalled));
+        logInfo(function, "TLUnit::mDestructorCalled = " + std::to_string(TLUnit::mDestructorCalled));
+    }
 }
 
 bool TacticLevelModule::deactivateModule()

@@ -4,6 +4,7 @@
 #include "QMIndicatorManager.h"
 #include "TLLevelTestSupport.h"
 #include "TLTerrainManager.h"
+#include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
@@ -236,4 +237,25 @@ TEST_F(TacticLevelActivationTest, activationWithoutTheRenderWindowFails)
     }
     g_RenderWindowName = windowName;
     module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, unitsOutlivingTheBattleAreCountedInTheLog)
+{
+    TacticLevelModule& module = env.make();
+    const std::string constructed = "TLUnit::mConstructorCalled = ";
+    const std::string destroyed = "TLUnit::mDestructorCalled = ";
+    module.activate();
+    module.deactivate();
+    EXPECT_FALSE(log().contains(constructed));
+    EXPECT_FALSE(log().contains(destroyed));
+
+    // The unit's nodes live in a scene of their own, out of the battle's reach.
+    Ogre::SceneManager* elsewhere = Ogre::Root::getSingleton().createSceneManager();
+    module.activate();
+    auto unit = std::make_unique<TLUnit>("Survivor", makeObjectAttribute("plain"), elsewhere->getRootSceneNode());
+    module.deactivate();
+    EXPECT_TRUE(log().contains(constructed + std::to_string(TLUnit::mConstructorCalled)));
+    EXPECT_TRUE(log().contains(destroyed + std::to_string(TLUnit::mDestructorCalled)));
+    unit.reset();
+    Ogre::Root::getSingleton().destroySceneManager(elsewhere);
 }
