@@ -16,8 +16,10 @@
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
+#include "ValueReaders.h"
 
 #include "OgreExt/Exception.h"
+#include "OgreExt/MaterialCleanup.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
 
@@ -97,6 +99,12 @@ void TacticLevelModule::activate()
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
     runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ");
+    const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
+    mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
+                               Ogre::Vector3::ZERO);
+    if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
+        && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
+        OgreExt::deleteCubemapsAndSpecularFromMaterials();
     finishLoading();
 }
 
@@ -144,7 +152,6 @@ void TacticLevelModule::createBattleManagers()
                                                                                 : makeObjectAttribute("UnitManager"),
                                      mSceneManager, mUnitRoot);
     mSelectionManager = new TLSelectionMarkManager();
-    mSkyDomeBias = Ogre::Vector3::ZERO;
 }
 
 void TacticLevelModule::runConfiguredScript(const char* key, const char* failure)

@@ -12,6 +12,10 @@
 
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 #include <OgreRenderTarget.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -258,4 +262,39 @@ TEST_F(TacticLevelActivationTest, unitsOutlivingTheBattleAreCountedInTheLog)
     EXPECT_TRUE(log().contains(destroyed + std::to_string(TLUnit::mDestructorCalled)));
     unit.reset();
     Ogre::Root::getSingleton().destroySceneManager(elsewhere);
+}
+
+TEST_F(TacticLevelActivationTest, cubeMapsAndSpecularGoUnlessTheSettingKeepsThem)
+{
+    struct Case
+    {
+        int setting;   // -1: no key
+        bool removed;
+    };
+    const Case cases[] = {{-1, true}, {1, true}, {0, false}};
+    TacticLevelModule& module = env.make();
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        tlevel()->removeChild("DisableCubemapsAndSpecular");
+        if (c.setting >= 0)
+            getChildAttribute<BooleanAttribute>(tlevel(), "DisableCubemapsAndSpecular", true)->setValue(c.setting != 0);
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(
+            "Test/Shiny" + std::to_string(index++), Ogre::RGN_DEFAULT);
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->createTextureUnitState()->setTextureName("sky.dds", Ogre::TEX_TYPE_CUBE_MAP);
+        pass->createTextureUnitState()->setTextureName("hull.png", Ogre::TEX_TYPE_2D);
+        pass->createTextureUnitState()->setTextureName("sea.dds", Ogre::TEX_TYPE_CUBE_MAP);
+        pass->setSpecular(Ogre::ColourValue(0.9f, 0.8f, 0.7f));
+        pass->setShininess(64.0f);
+
+        module.activate();
+        ASSERT_EQ(c.removed ? 1 : 3, pass->getNumTextureUnitStates());
+        EXPECT_EQ("hull.png", pass->getTextureUnitState(c.removed ? 0 : 1)->getTextureName());
+        EXPECT_EQ(c.removed ? Ogre::ColourValue::Black : Ogre::ColourValue(0.9f, 0.8f, 0.7f), pass->getSpecular());
+        EXPECT_EQ(c.removed ? 0.0f : 64.0f, pass->getShininess());
+        module.deactivate();
+        Ogre::MaterialManager::getSingleton().remove(material);
+    }
 }
