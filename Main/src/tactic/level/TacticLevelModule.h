@@ -259,6 +259,7 @@ private:
     void restartNetworkSequences();
     void setUpView();
     void createBattleManagers();
+    void showBattleCursor();
     void runConfiguredScript(const char* key, const char* failure);
     void finishLoading();
     void releaseBattleManagers();

@@ -18,6 +18,7 @@
 #include "TLUnitManager.h"
 #include "ValueReaders.h"
 
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/MaterialCleanup.h"
 #include "OgreExt/Math.h"
@@ -25,6 +26,8 @@
 
 #include <OgreCamera.h>
 #include <OgreMeshManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
 #include <OgreRenderTarget.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -42,6 +45,8 @@ const char* const DEACTIVATE = "TacticLevelModule::deactivate";
 const int DEFAULT_MIPMAPS = 5;
 const float INDICATOR_WIDTH = 10.0f;
 const float INDICATOR_HEIGHT = 20.0f;
+const char* const CURSOR_MATERIAL = "QM/Cursors/Default";
+const float CURSOR_PIXELS = 32.0f;
 
 KeyBinder* keyBinder()
 {
@@ -95,6 +100,7 @@ void TacticLevelModule::activate()
     mOnlyDirectAction = false;
     setUpView();
     createBattleManagers();
+    showBattleCursor();
     mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
@@ -135,6 +141,28 @@ void TacticLevelModule::setUpView()
         mRenderWindow->addViewport(mCamera, 0, 0, 0, 1, 1)->setClearEveryFrame(false);
     Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(DEFAULT_MIPMAPS);
     OgreExt::ParticleSystems::setSceneManager(mSceneManager);
+}
+
+// A 32 by 32 pixel cursor in the middle of the window, whatever its size.
+void TacticLevelModule::showBattleCursor()
+{
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    if (cursor == nullptr || cursor->getCursorGui() == nullptr)
+        return;
+    Ogre::OverlayContainer* element = cursor->getCursorGui();
+    try
+    {
+        element->setMaterialName(CURSOR_MATERIAL);
+    }
+    catch (const std::exception& error)
+    {
+        logError(ACTIVATE, error.what());
+    }
+    element->setPosition(0.5f, 0.5f);
+    element->setDimensions(CURSOR_PIXELS / static_cast<float>(mRenderWindow->getWidth()),
+                           CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
+    element->show();
+    cursor->getOverlay()->show();
 }
 
 void TacticLevelModule::createBattleManagers()

@@ -8,11 +8,13 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
 
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
 #include <OgreMaterialManager.h>
+#include <OgreOverlayContainer.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
@@ -297,4 +299,21 @@ TEST_F(TacticLevelActivationTest, cubeMapsAndSpecularGoUnlessTheSettingKeepsThem
         module.deactivate();
         Ogre::MaterialManager::getSingleton().remove(material);
     }
+}
+
+TEST_F(TacticLevelActivationTest, battleCursorIsThirtyTwoPixelsInTheMiddle)
+{
+    Ogre::MaterialManager::getSingleton().createOrRetrieve("QM/Cursors/Default", Ogre::RGN_DEFAULT);
+    OgreExt::CursorOverlay cursor;
+    TacticLevelModule& module = env.make();
+    module.activate();
+    Ogre::OverlayContainer* element = cursor.getCursorGui();
+    Ogre::RenderTarget* window = module.getMainRenderTarget();
+    EXPECT_EQ("QM/Cursors/Default", element->getMaterialName());
+    EXPECT_FLOAT_EQ(0.5f, element->getLeft());
+    EXPECT_FLOAT_EQ(0.5f, element->getTop());
+    EXPECT_FLOAT_EQ(32.0f, element->getWidth() * window->getWidth());
+    EXPECT_FLOAT_EQ(32.0f, element->getHeight() * window->getHeight());
+    EXPECT_TRUE(element->isVisible());
+    module.deactivate();
 }
