@@ -13,6 +13,7 @@
 #include "Profile.h"
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
+#include "QMIndicatorManager.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"

@@ -45,6 +45,7 @@ class InputReader;
 
 class CProgressBar;
 class QMIndicatorManager;
+class QMIndicatorWorld;
 class TLSelectionMarkManager;
 class TLTerrainManager;
 class TLUnitManager;
@@ -312,6 +313,7 @@ private:
     AttributeRef mConfig;
     Ogre::SceneNode* mUnitRoot = nullptr;
     QMIndicatorManager* mIndicatorManager = nullptr;
+    std::unique_ptr<QMIndicatorWorld> mIndicatorWorld;
     TLTerrainManager* mTerrainManager = nullptr;
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;

@@ -48,6 +48,27 @@ const float INDICATOR_HEIGHT = 20.0f;
 const char* const CURSOR_MATERIAL = "QM/Cursors/Default";
 const float CURSOR_PIXELS = 32.0f;
 
+// What the battle's indicators see of it: its camera, its window and its
+// texts; the minimap, the calendar and the camera controllers answer "none"
+// until they exist.
+class BattleIndicatorWorld : public QMIndicatorWorld
+{
+public:
+    explicit BattleIndicatorWorld(const TacticLevelModule& module) : mModule(module) {}
+    const Ogre::Camera* getViewCamera() const override { return mModule.getCamera(); }
+    float getWindowWidth() const override { return windowSize(&Ogre::RenderTarget::getWidth); }
+    float getWindowHeight() const override { return windowSize(&Ogre::RenderTarget::getHeight); }
+    StringW getText(const std::string& key) const override { return mModule.getMissionsText().getString(key); }
+
+private:
+    float windowSize(Ogre::uint32 (Ogre::RenderTarget::*size)() const) const
+    {
+        const Ogre::RenderTarget* window = mModule.getMainRenderTarget();
+        return window != nullptr ? static_cast<float>((window->*size)()) : 0.0f;
+    }
+    const TacticLevelModule& mModule;
+};
+
 KeyBinder* keyBinder()
 {
     return KeyBinder::getSingletonPtr();
@@ -88,7 +109,9 @@ void TacticLevelModule::activate()
         binder->setScriptFunc("");
         binder->setScriptFuncMouse("");
     }
-    mIndicatorManager = new QMIndicatorManager(mSceneManager, "", INDICATOR_WIDTH, INDICATOR_HEIGHT);
+    mIndicatorWorld = std::make_unique<BattleIndicatorWorld>(*this);
+    mIndicatorManager =
+        new QMIndicatorManager(mSceneManager, "", INDICATOR_WIDTH, INDICATOR_HEIGHT, mIndicatorWorld.get());
     mFrameCounter = 4;
     mMissionDescr.clear();
     if (theQMApp == nullptr || !theQMApp->makeCacheMode)
@@ -278,6 +301,7 @@ void TacticLevelModule::deactivate()
     mDeactivated = true;
     delete mIndicatorManager;
     mIndicatorManager = nullptr;
+    mIndicatorWorld.reset();
     mMyPlayerNum = 0;
     delete mTerrainManager;
     mTerrainManager = nullptr;

@@ -10,6 +10,8 @@
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
 
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
@@ -316,4 +318,45 @@ TEST_F(TacticLevelActivationTest, battleCursorIsThirtyTwoPixelsInTheMiddle)
     EXPECT_FLOAT_EQ(32.0f, element->getHeight() * window->getHeight());
     EXPECT_TRUE(element->isVisible());
     module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, indicatorLabelSitsOverThePictureAndHidesOutOfView)
+{
+    env.window.loadFont();
+    OgreExt::GuiElement* labelTemplate =
+        OgreExt::GuiManager::getSingleton().createGuiElement("TextArea", "SL/Templates/ArialBold10", true);
+    labelTemplate->getOverlayElement()->setParameter("font_name", "Test/Sans");
+    labelTemplate->getOverlayElement()->setParameter("char_height", "0.03");
+    TacticLevelModule& module = env.make();
+    module.activate();
+    Ogre::Camera* camera = module.getCamera();
+    camera->getParentSceneNode()->setPosition(Ogre::Vector3::ZERO);
+    camera->getParentSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+    camera->setFOVy(Ogre::Degree(45));
+    Ogre::RenderTarget* window = module.getMainRenderTarget();
+    const float aspect = static_cast<float>(window->getWidth()) / static_cast<float>(window->getHeight());
+    camera->setAspectRatio(aspect);
+
+    // The picture's top (15 above the point, plus the picture's height of 20)
+    // lies 100 ahead, halfway between the middle and the right edge.
+    const float halfWidth = 100.0f * aspect * std::tan(Ogre::Degree(22.5f).valueRadians());
+    QMIndicatorManager* indicators = module.getIndicatorManager();
+    const std::string name = indicators->createIndicator(Ogre::Vector3(0.5f * halfWidth, -35.0f, -100.0f), "", 0,
+                                                         0, 5, "label");
+    indicators->setText(name, utf8ToUtf16("Convoy"));
+    indicators->update();
+    const QMIndicatorManager::Indicator* indicator = indicators->getIndicator(name);
+    ASSERT_NE(nullptr, indicator->label);
+    Ogre::OverlayElement* label = indicator->label->getOverlayElement();
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_NEAR(0.75f * window->getWidth(), label->getLeft() + label->getWidth() * 0.5f, 2.0f);
+    EXPECT_NEAR(0.5f * window->getHeight(), label->getTop() + label->getHeight() * 0.5f, 2.0f);
+
+    indicators->createIndicator(Ogre::Vector3(0, 0, 500), "", 0, 0, 5, "behind");
+    indicators->setText("behind", utf8ToUtf16("Behind"));
+    indicators->update();
+    EXPECT_FALSE(indicators->getIndicator("behind")->label->getOverlayElement()->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    module.deactivate();
+    OgreExt::GuiManager::getSingleton().destroyGuiElement(labelTemplate, true);
 }
