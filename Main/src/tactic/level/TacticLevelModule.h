@@ -261,7 +261,7 @@ private:
     void setUpView();
     void createBattleManagers();
     void showBattleCursor();
-    void runConfiguredScript(const char* key, const char* failure);
+    void runConfiguredScript(const char* key, const char* failure, const char* function);
     void finishLoading();
     void releaseBattleManagers();
     void resetBattleState();

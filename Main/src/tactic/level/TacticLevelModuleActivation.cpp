@@ -127,7 +127,7 @@ void TacticLevelModule::activate()
     mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
-    runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ");
+    runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ", ACTIVATE);
     const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
                                Ogre::Vector3::ZERO);
@@ -205,7 +205,7 @@ void TacticLevelModule::createBattleManagers()
     mSelectionManager = new TLSelectionMarkManager();
 }
 
-void TacticLevelModule::runConfiguredScript(const char* key, const char* failure)
+void TacticLevelModule::runConfiguredScript(const char* key, const char* failure, const char* function)
 {
     const AttributeRef name = levelValue(key);
     ScriptManager* scripts = ScriptManager::getSingletonPtr();
@@ -213,7 +213,7 @@ void TacticLevelModule::runConfiguredScript(const char* key, const char* failure
         return;
     const std::string path = name->toString();
     if (scripts->execScript(path) != 0)
-        logError(ACTIVATE, failure + path);
+        logError(function, failure + path);
 }
 
 void TacticLevelModule::finishLoading()
@@ -305,7 +305,7 @@ void TacticLevelModule::deactivate()
     mMyPlayerNum = 0;
     delete mTerrainManager;
     mTerrainManager = nullptr;
-    runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ");
+    runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
     resetBattleState();
     if (TLUnitHost::get() == this)
