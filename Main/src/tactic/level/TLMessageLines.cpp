@@ -131,6 +131,16 @@ void TLMessageLines::update(bool paused)
     recolour();
 }
 
+void TLMessageLines::clear()
+{
+    std::lock_guard<std::mutex> lock(mMessageLock);
+    mMessageLog.clear();
+    mMessageQueue.clear();
+    mMessageLineCountdown = -1;
+    refreshTexts();
+    rebuildLogText();
+}
+
 void TLMessageLines::refreshTexts()
 {
     mTextsPending = false;

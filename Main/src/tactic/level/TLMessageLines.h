@@ -48,6 +48,9 @@ public:
     // while the battle placer is shown.
     void update(bool paused);
     void showMessageLog(bool show);
+    // Main thread: empties the lines, the log and their texts on the screen,
+    // so a new battle shows nothing of the last one.
+    void clear();
     bool isMessageLogShown() const;
     // The battle placer reports whether its panels are shown.
     void setPlacerShown(bool shown);

@@ -13,6 +13,7 @@
 #include "Profile.h"
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
+#include "QMIndicatorManager.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"
@@ -156,23 +157,6 @@ TacticLevelModule::~TacticLevelModule()
     MemoryStats::setSceneNodeCounter(MemoryStats::SceneNodeCounter());
     if (theTacticLevelModule == this)
         theTacticLevelModule = nullptr;
-}
-
-void TacticLevelModule::activate()
-{
-    TLUnitHost::install(this);
-    // Chat, players leaving and the end of the session reach the battle only
-    // while it is built.
-    if (NetClient* client = theNetClient)
-        client->addListener(this);
-}
-
-void TacticLevelModule::deactivate()
-{
-    if (NetClient* client = theNetClient)
-        client->removeListener(this);
-    if (TLUnitHost::get() == this)
-        TLUnitHost::install(nullptr);
 }
 
 bool TacticLevelModule::hasNetClient() const

@@ -44,6 +44,11 @@ class InputReader;
 }
 
 class CProgressBar;
+class QMIndicatorManager;
+class QMIndicatorWorld;
+class TLSelectionMarkManager;
+class TLTerrainManager;
+class TLUnitManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
@@ -97,7 +102,10 @@ public:
     void activate() override;
     void deactivate() override;
     bool frameStarted(const Ogre::FrameEvent& event) override;
-    void deactivateOnNextFrame(const std::string& name) override { mActivateThis = name; }
+    // Cache mode always asks for this module; an empty name for the
+    // application's default one; "MainMenu" drops the battle handed over.
+    void deactivateOnNextFrame(const std::string& name) override;
+    const std::string& getModuleToActivate() const { return mActivateThis; }
     bool paused() override { return mPaused; }
     bool skipParticles() override;
 
@@ -208,6 +216,27 @@ public:
     // The network log is written only in a network game with the setting on.
     bool isNetworkLogging() const override;
 
+    // The battle's managers and roots: null between battles.
+    QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager; }
+    TLTerrainManager* getTerrainManager() const { return mTerrainManager; }
+    TLUnitManager* getUnitManager() const { return mUnitManager; }
+    Ogre::SceneNode* getUnitRoot() const { return mUnitRoot; }
+    bool isActivated() const { return mActivated; }
+    int getMode() const { return mMode; }
+    int getActivationMode() const { return mActivationMode; }
+    int getBaseOwner() const { return mBaseOwner; }
+    float getGameSpeed() const { return mGameSpeed; }
+
+    // Units still alive after a battle was released: their counts go to the
+    // log so that leaks show up battle by battle.
+    static void logDebugCounters();
+
+    // The object cache every battle starts without (relative to the working
+    // directory, which is never changed).
+    static constexpr const char* OBJECT_CACHE_DIR = "../data/modules/tl/objectcache/";
+    // Deletes the "*.svb" and "*.sog" files there; nothing when it is missing.
+    static void clearObjectCache(const std::string& directory = OBJECT_CACHE_DIR);
+
     // "PlayerCam" and "ReflectionCam", made when missing.
     void createCameras();
     Ogre::Camera* getCamera() const { return mCamera; }
@@ -220,7 +249,22 @@ public:
     void createLinesManager();
     LinesManager* getLinesManager() const { return mLinesManager; }
 
+protected:
+    // The per-battle reset that activation runs first, and its counterpart
+    // early in deactivation.
+    bool activateModule();
+    bool deactivateModule();
+
 private:
+    AttributeRef levelValue(const std::string& key) const;
+    void restartNetworkSequences();
+    void setUpView();
+    void createBattleManagers();
+    void showBattleCursor();
+    void runConfiguredScript(const char* key, const char* failure, const char* function);
+    void finishLoading();
+    void releaseBattleManagers();
+    void resetBattleState();
     static int clampTo7(int index) { return index < 0 || index > 7 ? 7 : index; }
     static int clampTo8(int index) { return index < 0 || index > 8 ? 8 : index; }
     Ogre::Root& root() const;
@@ -268,6 +312,11 @@ private:
     Ogre::SceneManager* mSceneManager = nullptr;
     AttributeRef mConfig;
     Ogre::SceneNode* mUnitRoot = nullptr;
+    QMIndicatorManager* mIndicatorManager = nullptr;
+    std::unique_ptr<QMIndicatorWorld> mIndicatorWorld;
+    TLTerrainManager* mTerrainManager = nullptr;
+    TLUnitManager* mUnitManager = nullptr;
+    TLSelectionMarkManager* mSelectionManager = nullptr;
     std::string mMapName;
     bool mPaused = false;
     Ogre::SceneNode* mSkyNode = nullptr;

@@ -75,6 +75,8 @@ public:
         if (networkLogging >= 0)
             writeNetworkLogging(networkLogging != 0);
         module = std::make_unique<TacticLevelModule>(SharedRef<Ogre::Root>(), std::move(made));
+        // The module a battle follows leaves the window without viewports.
+        window.engine.window->removeAllViewports();
         return *module;
     }
 

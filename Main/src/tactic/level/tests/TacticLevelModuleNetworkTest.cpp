@@ -8,6 +8,7 @@
 #include "NetJoinConnector.h"
 #include "NetServer.h"
 #include "Profile.h"
+#include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 
@@ -15,6 +16,7 @@
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/KeyEvent.h"
+#include "OgreExt/Math.h"
 
 #include <OgreLogManager.h>
 
@@ -377,4 +379,39 @@ TEST_F(TacticLevelLoopbackTest, theBattleHearsTheClientOnlyWhileItIsBuilt)
     module.getPlayersChanged(changed);
     EXPECT_FALSE(changed);
     EXPECT_TRUE(module.getMessageLines().getLines().empty());
+}
+
+TEST_F(TacticLevelLoopbackTest, everyNetworkBattleRestartsTheSharedSequencesFromTheSeed)
+{
+    TacticLevelModule& module = env.make();
+    startHost();
+    struct Start
+    {
+        std::uint16_t position = 0;
+        std::vector<float> draws;
+        std::vector<std::string> names;
+    };
+    auto startBattle = [&] {
+        module.activate();
+        Start start;
+        start.position = OgreExt::Math::GetRandomPos();
+        for (int i = 0; i < 3; ++i)
+        {
+            start.draws.push_back(OgreExt::Math::UnitRandom());
+            start.names.push_back(QMCC::makeUniqueName());
+        }
+        module.deactivate();
+        return start;
+    };
+    const Start first = startBattle();
+    // The last battle moved both sequences on; the next one must not care.
+    for (int i = 0; i < 17; ++i)
+    {
+        OgreExt::Math::UnitRandom();
+        QMCC::makeUniqueName();
+    }
+    const Start second = startBattle();
+    EXPECT_EQ(first.position, second.position);
+    EXPECT_EQ(first.draws, second.draws);
+    EXPECT_EQ(first.names, second.names);
 }

@@ -1,0 +1,374 @@
+// Building a battle up and tearing it down again, so that every battle
+// starts from the module's constructed state.
+
+#include "TacticLevelModule.h"
+
+#include "ConfigValues.h"
+#include "KeyBinder.h"
+#include "LoadingScreen.h"
+#include "Log.h"
+#include "NetClient.h"
+#include "QMCC.h"
+#include "QMIndicatorManager.h"
+#include "QuillmarApplication.h"
+#include "ScriptManager.h"
+#include "TLSelectionMarkManager.h"
+#include "TLTerrainManager.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "ValueReaders.h"
+
+#include "OgreExt/CursorOverlay.h"
+#include "OgreExt/Exception.h"
+#include "OgreExt/MaterialCleanup.h"
+#include "OgreExt/Math.h"
+#include "OgreExt/ParticleSystems.h"
+
+#include <OgreCamera.h>
+#include <OgreMeshManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreRenderTarget.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+const char* const ACTIVATE = "TacticLevelModule::activate";
+const char* const DEACTIVATE = "TacticLevelModule::deactivate";
+const int DEFAULT_MIPMAPS = 5;
+const float INDICATOR_WIDTH = 10.0f;
+const float INDICATOR_HEIGHT = 20.0f;
+const char* const CURSOR_MATERIAL = "QM/Cursors/Default";
+const float CURSOR_PIXELS = 32.0f;
+
+// What the battle's indicators see of it: its camera, its window and its
+// texts; the minimap, the calendar and the camera controllers answer "none"
+// until they exist.
+class BattleIndicatorWorld : public QMIndicatorWorld
+{
+public:
+    explicit BattleIndicatorWorld(const TacticLevelModule& module) : mModule(module) {}
+    const Ogre::Camera* getViewCamera() const override { return mModule.getCamera(); }
+    float getWindowWidth() const override { return windowSize(&Ogre::RenderTarget::getWidth); }
+    float getWindowHeight() const override { return windowSize(&Ogre::RenderTarget::getHeight); }
+    StringW getText(const std::string& key) const override { return mModule.getMissionsText().getString(key); }
+
+private:
+    float windowSize(Ogre::uint32 (Ogre::RenderTarget::*size)() const) const
+    {
+        const Ogre::RenderTarget* window = mModule.getMainRenderTarget();
+        return window != nullptr ? static_cast<float>((window->*size)()) : 0.0f;
+    }
+    const TacticLevelModule& mModule;
+};
+
+KeyBinder* keyBinder()
+{
+    return KeyBinder::getSingletonPtr();
+}
+
+// Each scene clean-up runs on its own, so one engine failure does not leave
+// the rest of the scene behind.
+template <class F>
+void guarded(const char* failure, F&& cleanUp)
+{
+    try
+    {
+        cleanUp();
+    }
+    catch (const std::exception&)
+    {
+        logError(DEACTIVATE, failure);
+    }
+}
+}
+
+// Read at the time of use: the configuration may change between battles.
+AttributeRef TacticLevelModule::levelValue(const std::string& key) const
+{
+    return mShell->getConfigValue("TLevel." + key);
+}
+
+void TacticLevelModule::activate()
+{
+    mBioBombUseCount = 0;
+    mInterfaceRefreshPending = true;
+    restartNetworkSequences();
+    mSessionTerminated = 0;
+    mPlayersChanged = false;
+    activateModule();
+    if (KeyBinder* binder = keyBinder())
+    {
+        binder->setScriptFunc("");
+        binder->setScriptFuncMouse("");
+    }
+    mIndicatorWorld = std::make_unique<BattleIndicatorWorld>(*this);
+    mIndicatorManager =
+        new QMIndicatorManager(mSceneManager, "", INDICATOR_WIDTH, INDICATOR_HEIGHT, mIndicatorWorld.get());
+    mFrameCounter = 4;
+    mMissionDescr.clear();
+    if (theQMApp == nullptr || !theQMApp->makeCacheMode)
+    {
+        mCountEntrance = 0;
+        mContPlayAfterWinMis = false;
+    }
+    mDeactivated = false;
+    mOnlyDirectAction = false;
+    setUpView();
+    createBattleManagers();
+    showBattleCursor();
+    mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
+    mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
+    mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
+    runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ", ACTIVATE);
+    const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
+    mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
+                               Ogre::Vector3::ZERO);
+    if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
+        && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
+        OgreExt::deleteCubemapsAndSpecularFromMaterials();
+    finishLoading();
+}
+
+// Every machine of a network game draws the same synchronised numbers and
+// names anonymous objects alike only when both sequences restart from the
+// server's seed.
+void TacticLevelModule::restartNetworkSequences()
+{
+    NetClient* client = theNetClient;
+    if (client == nullptr)
+        return;
+    const std::uint32_t seed = client->getSeed();
+    OgreExt::Math::buildRandTable(seed);
+    QMCC::makeUniqueName(static_cast<int>(seed));
+}
+
+void TacticLevelModule::setUpView()
+{
+    Ogre::Root& engine = Ogre::Root::getSingleton();
+    mRenderWindow = engine.getRenderSystem() ? engine.getRenderTarget(g_RenderWindowName) : nullptr;
+    if (mRenderWindow == nullptr)
+        QM_THROW(7, "Cannot find render window!!!", ACTIVATE);
+    createCameras();
+    bool found = false;
+    for (unsigned short i = 0; i < mRenderWindow->getNumViewports(); ++i)
+        found = found || mRenderWindow->getViewport(i)->getCamera() == mCamera;
+    if (!found)
+        mRenderWindow->addViewport(mCamera, 0, 0, 0, 1, 1)->setClearEveryFrame(false);
+    Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(DEFAULT_MIPMAPS);
+    OgreExt::ParticleSystems::setSceneManager(mSceneManager);
+}
+
+// A 32 by 32 pixel cursor in the middle of the window, whatever its size.
+void TacticLevelModule::showBattleCursor()
+{
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    if (cursor == nullptr || cursor->getCursorGui() == nullptr)
+        return;
+    Ogre::OverlayContainer* element = cursor->getCursorGui();
+    try
+    {
+        element->setMaterialName(CURSOR_MATERIAL);
+    }
+    catch (const std::exception& error)
+    {
+        logError(ACTIVATE, error.what());
+    }
+    element->setPosition(0.5f, 0.5f);
+    element->setDimensions(CURSOR_PIXELS / static_cast<float>(mRenderWindow->getWidth()),
+                           CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
+    element->show();
+    cursor->getOverlay()->show();
+}
+
+void TacticLevelModule::createBattleManagers()
+{
+    Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
+    mUnitRoot = root->createChildSceneNode("UnitRoot");
+    mTerrainManager = new TLTerrainManager(root->createChildSceneNode("TerrainRoot"), this);
+    mTerrainManager->showCoast(getBoolValue(levelValue("ShowCoast"), false));
+    root->createChildSceneNode("RiverRoot");
+    // A manager left from an earlier battle would hold units of a scene
+    // that no longer exists.
+    delete mUnitManager;
+    const AttributeRef params = levelValue("UnitManager");
+    mUnitManager = new TLUnitManager(params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params)
+                                                                                : makeObjectAttribute("UnitManager"),
+                                     mSceneManager, mUnitRoot);
+    mSelectionManager = new TLSelectionMarkManager();
+}
+
+void TacticLevelModule::runConfiguredScript(const char* key, const char* failure, const char* function)
+{
+    const AttributeRef name = levelValue(key);
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    if (!name || scripts == nullptr)
+        return;
+    const std::string path = name->toString();
+    if (scripts->execScript(path) != 0)
+        logError(function, failure + path);
+}
+
+void TacticLevelModule::finishLoading()
+{
+    mActivated = true;
+    mSavedBattle = AttributeRef();
+    mSceneManager->getRootSceneNode()->_update(true, false);
+    if (NetClient* client = theNetClient)
+    {
+        client->sendLoaded();
+        // Chat, players leaving and the end of the session reach the battle
+        // only while it is built.
+        client->addListener(this);
+        setSplashCaption(getMissionsText().getText("IDS_NETWORK_WAIT_FOR_PLAYER"));
+    }
+    else
+        hideSplashScreen();
+    TLUnitHost::install(this);
+}
+
+bool TacticLevelModule::activateModule()
+{
+    mRetreatingDisabled = false;
+    Ogre::MeshManager::getSingleton().setPrepareAllMeshesForShadowVolumes(false);
+    mGameFramesCount = 0;
+    clearObjectCache();
+    if (!hasNetClient())
+    {
+        mMyPlayerNum = 0;
+        mPlayerCount = 2;
+    }
+    // Without a strategic level no strategic game has been started.
+    mMode = 0;
+    mOnFrameStartedCount = 0;
+    return true;
+}
+
+void TacticLevelModule::clearObjectCache(const std::string& directory)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(directory, error);
+    if (error)
+        return;
+    for (const std::filesystem::directory_entry& entry : it)
+    {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file(error) && (extension == ".svb" || extension == ".sog"))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
+{
+    if (theQMApp != nullptr && theQMApp->makeCacheMode)
+    {
+        mActivateThis = MODULE_NAME;
+        return;
+    }
+    mActivateThis = name;
+    if (name == "MainMenu" && theQMApp != nullptr)
+        theQMApp->getInterModuleData() = AttributeRef();
+}
+
+void TacticLevelModule::deactivate()
+{
+    mNetworkLogging = getBoolValue(levelValue("NetworkLogging"), false);
+    mSessionTerminated = 0;
+    mPlayersChanged = false;
+    setDebugControlUnits(false);
+    mFrameCounter = 4;
+    mGameSpeed = 1.0f;
+    mStepDelay = 0;
+    mLandingWindowEnabled = true;
+    mKamikazeModeEnabled = true;
+    deactivateModule();
+    if (KeyBinder* binder = keyBinder())
+    {
+        binder->setScriptFunc("");
+        binder->setScriptFuncMouse("");
+    }
+    mActivated = false;
+    mMessages.clear();
+    mMode = 1;
+    mOnFrameStartedCount = 0;
+    mDeactivated = true;
+    delete mIndicatorManager;
+    mIndicatorManager = nullptr;
+    mIndicatorWorld.reset();
+    mMyPlayerNum = 0;
+    delete mTerrainManager;
+    mTerrainManager = nullptr;
+    runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
+    releaseBattleManagers();
+    resetBattleState();
+    if (TLUnitHost::get() == this)
+        TLUnitHost::install(nullptr);
+}
+
+void TacticLevelModule::releaseBattleManagers()
+{
+    if (mRenderWindow != nullptr)
+        mRenderWindow->removeAllViewports();
+    mPlayerUnitArr.fill(nullptr);
+    delete mUnitManager;
+    mUnitManager = nullptr;
+    delete mSelectionManager;
+    mSelectionManager = nullptr;
+    if (mCamera != nullptr)
+        mSceneManager->destroyCamera(mCamera);
+    if (mReflectionCamera != nullptr)
+        mSceneManager->destroyCamera(mReflectionCamera);
+    mCamera = nullptr;
+    mReflectionCamera = nullptr;
+    mSceneManager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0.001f, 0.0f, 1.0f);
+}
+
+void TacticLevelModule::resetBattleState()
+{
+    mUnitRoot = nullptr;
+    guarded("An error has occured while destroying root scene node's children.", [this] {
+        mSceneManager->getRootSceneNode()->removeAndDestroyAllChildren();
+    });
+    guarded("An error has occured while destroying particle systems.", [this] {
+        OgreExt::ParticleSystems::clear();
+        mSceneManager->destroyAllParticleSystems();
+        OgreExt::ParticleSystems::setSceneManager(nullptr);
+    });
+    guarded("An error has occured while destroying animations.", [this] {
+        mSceneManager->destroyAllAnimations();
+        mSceneManager->destroyAllAnimationStates();
+    });
+    guarded("An error has occured while removing scene entities.", [this] { mSceneManager->destroyAllEntities(); });
+    guarded("An error has occured while removing billboards.", [this] { mSceneManager->destroyAllBillboardSets(); });
+    guarded("An error has occured while removing lights.", [this] { mSceneManager->destroyAllLights(); });
+    logDebugCounters();
+    mCooperative = false;
+    mActivationMode = 0;
+}
+
+void TacticLevelModule::logDebugCounters()
+{
+    const char* const function = "deactivateLogDebugInfo";
+    if (TLUnit::mConstructorCalled != TLUnit::mDestructorCalled)
+    {
+        logInfo(function, "TLUnit::mConstructorCalled = " + std::to_string(TLUnit::mConstructorCalled));
+        logInfo(function, "TLUnit::mDestructorCalled = " + std::to_string(TLUnit::mDestructorCalled));
+    }
+}
+
+bool TacticLevelModule::deactivateModule()
+{
+    mBaseOwner = -1;
+    clearObjectCache();
+    mLastMessage.clear();
+    if (NetClient* client = theNetClient)
+        client->removeListener(this);
+    return true;
+}

@@ -1,0 +1,362 @@
+#include "TacticLevelModule.h"
+
+#include "ConfigValues.h"
+#include "QMIndicatorManager.h"
+#include "TLLevelTestSupport.h"
+#include "TLTerrainManager.h"
+#include "TLUnit.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+
+#include "OgreExt/CursorOverlay.h"
+#include "OgreExt/Exception.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
+
+#include <OgreBillboardSet.h>
+#include <OgreCamera.h>
+#include <OgreMaterialManager.h>
+#include <OgreOverlayContainer.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+#include <OgreRenderTarget.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreViewport.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+class TacticLevelActivationTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        scriptDir = std::filesystem::temp_directory_path() / ("qm_activation_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(scriptDir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(scriptDir, ignored);
+    }
+
+    RecordingSink& log() { return env.level.env.log; }
+    ObjectAttributeRef tlevel() { return getChildObject(env.shell->config, "TLevel", true); }
+    // A script file named under `key` of the level's configuration.
+    std::string configureScript(const std::string& key, const std::string& code)
+    {
+        const std::string path = (scriptDir / (key + ".lua")).string();
+        std::ofstream(path) << code;
+        getChildAttribute<StringAttribute>(tlevel(), key, true)->setValue(path);
+        return path;
+    }
+    bool scriptGlobalSet(const std::string& name)
+    {
+        return env.level.context->doString("assert (" + name + " == true)") == 0;
+    }
+    Ogre::SceneNode* rootChild(TacticLevelModule& module, const std::string& name)
+    {
+        Ogre::SceneNode* root = module.getSceneManager()->getRootSceneNode();
+        for (Ogre::Node* child : root->getChildren())
+            if (child->getName() == name)
+                return static_cast<Ogre::SceneNode*>(child);
+        return nullptr;
+    }
+
+    LevelEnvironment env;
+    std::filesystem::path scriptDir;
+};
+}
+
+TEST_F(TacticLevelActivationTest, activationBuildsTheBattlesRootsManagersAndView)
+{
+    TacticLevelModule& module = env.make();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        for (const char* name : {"UnitRoot", "TerrainRoot", "RiverRoot"})
+            EXPECT_NE(nullptr, rootChild(module, name)) << name;
+        EXPECT_EQ(rootChild(module, "UnitRoot"), module.getUnitRoot());
+        ASSERT_NE(nullptr, module.getTerrainManager());
+        EXPECT_NE(nullptr, module.getUnitManager());
+        EXPECT_EQ(module.getUnitManager(), theTLUnitManager);
+        ASSERT_NE(nullptr, module.getIndicatorManager());
+        EXPECT_EQ(10.0f, module.getIndicatorManager()->getDefWidth());
+        EXPECT_EQ(20.0f, module.getIndicatorManager()->getDefHeight());
+        EXPECT_TRUE(module.isActivated());
+
+        Ogre::RenderTarget* window = module.getMainRenderTarget();
+        ASSERT_EQ(1, window->getNumViewports());
+        Ogre::Viewport* viewport = window->getViewport(0);
+        EXPECT_EQ(module.getCamera(), viewport->getCamera());
+        EXPECT_EQ("PlayerCam", viewport->getCamera()->getName());
+        EXPECT_EQ(0, viewport->getZOrder());
+        EXPECT_FALSE(viewport->getClearEveryFrame());
+        module.deactivate();
+    }
+}
+
+TEST_F(TacticLevelActivationTest, coastFollowsTheConfigurationAndIsOffWhenMissing)
+{
+    struct Case
+    {
+        int value;   // -1: no key
+        bool shown;
+    };
+    const Case cases[] = {{-1, false}, {0, false}, {1, true}};
+    TacticLevelModule& module = env.make();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        tlevel()->removeChild("ShowCoast");
+        if (c.value >= 0)
+            getChildAttribute<BooleanAttribute>(tlevel(), "ShowCoast", true)->setValue(c.value != 0);
+        module.activate();
+        EXPECT_EQ(c.shown, module.getTerrainManager()->isCoastShown());
+        module.deactivate();
+    }
+}
+
+TEST_F(TacticLevelActivationTest, initialisationScriptRunsAndAFailingOneIsLogged)
+{
+    TacticLevelModule& module = env.make();
+    configureScript("InitScript", "tl_init_ran = true");
+    module.activate();
+    EXPECT_TRUE(scriptGlobalSet("tl_init_ran"));
+    module.deactivate();
+
+    const std::string broken = configureScript("InitScript", "this is not lua (");
+    module.activate();
+    EXPECT_TRUE(log().contains("An error has occured while executing TL initialisation script " + broken));
+    EXPECT_TRUE(module.isActivated());
+    EXPECT_NE(nullptr, module.getUnitManager());
+    module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, deactivationLeavesTheSceneAndModuleEmpty)
+{
+    TacticLevelModule& module = env.make();
+    configureScript("ShutdownScript", "tl_shutdown_ran = true");
+    module.activate();
+    Ogre::SceneManager* scene = module.getSceneManager();
+    module.getIndicatorManager()->createIndicator(Ogre::Vector3::ZERO, "", 5, 0.1f, 0, "flag");
+    scene->createLight("Sun");
+    scene->setFog(Ogre::FOG_LINEAR, Ogre::ColourValue::Red, 0.01f, 10, 100);
+    module.getUnitRoot()->createChildSceneNode("Ship");
+    module.addMessage(utf8ToUtf16("Hello"), 0, Ogre::ColourValue::Red);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.deactivate();
+        EXPECT_EQ(0u, scene->getRootSceneNode()->numChildren());
+        for (const char* type : {"Entity", "BillboardSet", "Light", "ParticleSystem"})
+            EXPECT_TRUE(scene->getMovableObjects(type).empty()) << type;
+        EXPECT_EQ(Ogre::FOG_NONE, scene->getFogMode());
+        EXPECT_EQ(0, module.getMainRenderTarget()->getNumViewports());
+        EXPECT_EQ(nullptr, module.getIndicatorManager());
+        EXPECT_EQ(nullptr, module.getTerrainManager());
+        EXPECT_EQ(nullptr, module.getUnitManager());
+        EXPECT_EQ(nullptr, module.getUnitRoot());
+        EXPECT_EQ(nullptr, module.getCamera());
+        EXPECT_FALSE(module.isActivated());
+        EXPECT_EQ(1, module.getMode());
+        EXPECT_EQ(0, module.getActivationMode());
+        EXPECT_EQ(0, module.getMyPlayerNum());
+        EXPECT_EQ(-1, module.getBaseOwner());
+        EXPECT_EQ(1.0f, module.getGameSpeed());
+        EXPECT_TRUE(module.getMessageLines().getLines().empty());
+        EXPECT_TRUE(module.getMessageLines().getLog().empty());
+        EXPECT_EQ(nullptr, TLUnitHost::get());
+    }
+    EXPECT_TRUE(scriptGlobalSet("tl_shutdown_ran"));
+}
+
+TEST_F(TacticLevelActivationTest, repeatedBattlesLeaveTheSceneAsTheyFoundIt)
+{
+    TacticLevelModule& module = env.make();
+    Ogre::SceneManager* scene = module.getSceneManager();
+    const std::size_t cameras = scene->getCameras().size();
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        module.activate();
+        module.getIndicatorManager()->createIndicator(Ogre::Vector3(1, 2, 3), "", 5, 0.1f, 0, "");
+        module.getUnitRoot()->createChildSceneNode();
+        module.deactivate();
+        EXPECT_EQ(0u, scene->getRootSceneNode()->numChildren());
+        EXPECT_TRUE(scene->getMovableObjects("BillboardSet").empty());
+        EXPECT_EQ(cameras, scene->getCameras().size());
+    }
+}
+
+TEST_F(TacticLevelActivationTest, objectCacheLosesOnlyItsCacheFiles)
+{
+    const std::filesystem::path cache = scriptDir / "objectcache";
+    std::filesystem::create_directories(cache / "keep.svb.d");
+    for (const char* name : {"a.svb", "b.sog", "c.xml", "svb", "d.svb.bak"})
+        std::ofstream(cache / name) << "x";
+    const std::filesystem::path before = std::filesystem::current_path();
+
+    TacticLevelModule::clearObjectCache(cache.string() + "/");
+    EXPECT_EQ(before, std::filesystem::current_path());
+    for (const char* name : {"a.svb", "b.sog"})
+        EXPECT_FALSE(std::filesystem::exists(cache / name)) << name;
+    for (const char* name : {"c.xml", "svb", "d.svb.bak", "keep.svb.d"})
+        EXPECT_TRUE(std::filesystem::exists(cache / name)) << name;
+
+    TacticLevelModule::clearObjectCache((scriptDir / "missing/").string());
+    EXPECT_EQ(before, std::filesystem::current_path());
+}
+
+TEST_F(TacticLevelActivationTest, nextModuleNameIsKept)
+{
+    TacticLevelModule& module = env.make();
+    for (const char* name : {"MainMenu", "StrategLevel", "TacticLevel"})
+    {
+        module.deactivateOnNextFrame(name);
+        EXPECT_EQ(name, module.getModuleToActivate());
+    }
+}
+
+TEST_F(TacticLevelActivationTest, activationWithoutTheRenderWindowFails)
+{
+    TacticLevelModule& module = env.make();
+    const std::string windowName = g_RenderWindowName;
+    g_RenderWindowName = "No such window";
+    try
+    {
+        module.activate();
+        ADD_FAILURE() << "activated without a render window";
+    }
+    catch (const OgreExt::Exception& failure)
+    {
+        EXPECT_EQ(7, failure.getNumber());
+        EXPECT_EQ("Cannot find render window!!!", failure.getDescription());
+        EXPECT_EQ("TacticLevelModule::activate", failure.getSource());
+    }
+    g_RenderWindowName = windowName;
+    module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, unitsOutlivingTheBattleAreCountedInTheLog)
+{
+    TacticLevelModule& module = env.make();
+    const std::string constructed = "TLUnit::mConstructorCalled = ";
+    const std::string destroyed = "TLUnit::mDestructorCalled = ";
+    module.activate();
+    module.deactivate();
+    EXPECT_FALSE(log().contains(constructed));
+    EXPECT_FALSE(log().contains(destroyed));
+
+    // The unit's nodes live in a scene of their own, out of the battle's reach.
+    Ogre::SceneManager* elsewhere = Ogre::Root::getSingleton().createSceneManager();
+    module.activate();
+    auto unit = std::make_unique<TLUnit>("Survivor", makeObjectAttribute("plain"), elsewhere->getRootSceneNode());
+    module.deactivate();
+    EXPECT_TRUE(log().contains(constructed + std::to_string(TLUnit::mConstructorCalled)));
+    EXPECT_TRUE(log().contains(destroyed + std::to_string(TLUnit::mDestructorCalled)));
+    unit.reset();
+    Ogre::Root::getSingleton().destroySceneManager(elsewhere);
+}
+
+TEST_F(TacticLevelActivationTest, cubeMapsAndSpecularGoUnlessTheSettingKeepsThem)
+{
+    struct Case
+    {
+        int setting;   // -1: no key
+        bool removed;
+    };
+    const Case cases[] = {{-1, true}, {1, true}, {0, false}};
+    TacticLevelModule& module = env.make();
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        tlevel()->removeChild("DisableCubemapsAndSpecular");
+        if (c.setting >= 0)
+            getChildAttribute<BooleanAttribute>(tlevel(), "DisableCubemapsAndSpecular", true)->setValue(c.setting != 0);
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(
+            "Test/Shiny" + std::to_string(index++), Ogre::RGN_DEFAULT);
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->createTextureUnitState()->setTextureName("sky.dds", Ogre::TEX_TYPE_CUBE_MAP);
+        pass->createTextureUnitState()->setTextureName("hull.png", Ogre::TEX_TYPE_2D);
+        pass->createTextureUnitState()->setTextureName("sea.dds", Ogre::TEX_TYPE_CUBE_MAP);
+        pass->setSpecular(Ogre::ColourValue(0.9f, 0.8f, 0.7f));
+        pass->setShininess(64.0f);
+
+        module.activate();
+        ASSERT_EQ(c.removed ? 1 : 3, pass->getNumTextureUnitStates());
+        EXPECT_EQ("hull.png", pass->getTextureUnitState(c.removed ? 0 : 1)->getTextureName());
+        EXPECT_EQ(c.removed ? Ogre::ColourValue::Black : Ogre::ColourValue(0.9f, 0.8f, 0.7f), pass->getSpecular());
+        EXPECT_EQ(c.removed ? 0.0f : 64.0f, pass->getShininess());
+        module.deactivate();
+        Ogre::MaterialManager::getSingleton().remove(material);
+    }
+}
+
+TEST_F(TacticLevelActivationTest, battleCursorIsThirtyTwoPixelsInTheMiddle)
+{
+    Ogre::MaterialManager::getSingleton().createOrRetrieve("QM/Cursors/Default", Ogre::RGN_DEFAULT);
+    OgreExt::CursorOverlay cursor;
+    TacticLevelModule& module = env.make();
+    module.activate();
+    Ogre::OverlayContainer* element = cursor.getCursorGui();
+    Ogre::RenderTarget* window = module.getMainRenderTarget();
+    EXPECT_EQ("QM/Cursors/Default", element->getMaterialName());
+    EXPECT_FLOAT_EQ(0.5f, element->getLeft());
+    EXPECT_FLOAT_EQ(0.5f, element->getTop());
+    EXPECT_FLOAT_EQ(32.0f, element->getWidth() * window->getWidth());
+    EXPECT_FLOAT_EQ(32.0f, element->getHeight() * window->getHeight());
+    EXPECT_TRUE(element->isVisible());
+    module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, indicatorLabelSitsOverThePictureAndHidesOutOfView)
+{
+    env.window.loadFont();
+    OgreExt::GuiElement* labelTemplate =
+        OgreExt::GuiManager::getSingleton().createGuiElement("TextArea", "SL/Templates/ArialBold10", true);
+    labelTemplate->getOverlayElement()->setParameter("font_name", "Test/Sans");
+    labelTemplate->getOverlayElement()->setParameter("char_height", "0.03");
+    TacticLevelModule& module = env.make();
+    module.activate();
+    Ogre::Camera* camera = module.getCamera();
+    camera->getParentSceneNode()->setPosition(Ogre::Vector3::ZERO);
+    camera->getParentSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+    camera->setFOVy(Ogre::Degree(45));
+    Ogre::RenderTarget* window = module.getMainRenderTarget();
+    const float aspect = static_cast<float>(window->getWidth()) / static_cast<float>(window->getHeight());
+    camera->setAspectRatio(aspect);
+
+    // The picture's top (15 above the point, plus the picture's height of 20)
+    // lies 100 ahead, halfway between the middle and the right edge.
+    const float halfWidth = 100.0f * aspect * std::tan(Ogre::Degree(22.5f).valueRadians());
+    QMIndicatorManager* indicators = module.getIndicatorManager();
+    const std::string name = indicators->createIndicator(Ogre::Vector3(0.5f * halfWidth, -35.0f, -100.0f), "", 0,
+                                                         0, 5, "label");
+    indicators->setText(name, utf8ToUtf16("Convoy"));
+    indicators->update();
+    const QMIndicatorManager::Indicator* indicator = indicators->getIndicator(name);
+    ASSERT_NE(nullptr, indicator->label);
+    Ogre::OverlayElement* label = indicator->label->getOverlayElement();
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_NEAR(0.75f * window->getWidth(), label->getLeft() + label->getWidth() * 0.5f, 2.0f);
+    EXPECT_NEAR(0.5f * window->getHeight(), label->getTop() + label->getHeight() * 0.5f, 2.0f);
+
+    indicators->createIndicator(Ogre::Vector3(0, 0, 500), "", 0, 0, 5, "behind");
+    indicators->setText("behind", utf8ToUtf16("Behind"));
+    indicators->update();
+    EXPECT_FALSE(indicators->getIndicator("behind")->label->getOverlayElement()->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    module.deactivate();
+    OgreExt::GuiManager::getSingleton().destroyGuiElement(labelTemplate, true);
+}
