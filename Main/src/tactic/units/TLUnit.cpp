@@ -9,6 +9,7 @@
 #include "StringUtils.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "TLUnitMovableComponent.h"
 #include "TLUnitTemplateInfo.h"
 #include "ValueReaders.h"
 
@@ -116,6 +117,7 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
     if (globalDebugOptim())
         IsLod4Enabled = true;
     mRootNode = parentNode;
+    MovableComponents = new TLUnitMovableComponentManager();
     mRootUnitNode = parentNode->createChildSceneNode(rootNodeName(parentNode->getCreator(), Name));
     CurrentLodNode = mUnitNode = mRootUnitNode;
     TemplateNode = templateNode ? templateNode : makeObjectAttribute(TemplateName);
@@ -149,11 +151,13 @@ TLUnit::~TLUnit()
         theTLSelectionMarkManager->removeMark(this);
         theTLSelectionMarkManager->removeObject(this);
     }
+    destroyComponents();
     destroyModel(mLOD4Node, Lod4Entity);
     destroyModel(mLOD3Node, Lod3Entity);
     destroyModel(ShadowNode, ShadowEntity);
     // Nodes of mounted units may hang below; they are their own units' to destroy.
     mRootUnitNode->getCreator()->destroySceneNode(mRootUnitNode);
+    delete MovableComponents;
 }
 
 void TLUnit::readTimings()
@@ -347,6 +351,7 @@ void TLUnit::destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity)
 
 void TLUnit::buildFromPrototype()
 {
+    buildComponents();
     FramesToDestroy = 1000;
     if (theTLSelectionMarkManager != nullptr)
         theTLSelectionMarkManager->addObject(this);

@@ -4,6 +4,7 @@
 #include "ObjectAttribute.h"
 #include "ScriptTarget.h"
 #include "TLTacticalObject.h"
+#include "TLUnitComponent.h"
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreQuaternion.h>
@@ -29,6 +30,8 @@ class SceneNode;
 // object through which picking, the editor and the scripts reach it.  Only
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
+class TLUnitMovableComponentManager;
+
 class TLUnit : public AIUnit, public TLTacticalObject, public ScriptTarget
 {
 public:
@@ -160,6 +163,39 @@ public:
     static bool isMeshKnownMissing(const std::string& meshName);
     static void addKnownMissingMesh(const std::string& meshName);
 
+    // The model: a tree of parts built from the template's "Components".
+    // The unit owns its top-level parts; each part owns its children.
+    void addComponent(TLUnitComponent* component);
+    // Depth first over the whole tree.
+    TLUnitComponent* getComponent(const std::string& name) const;
+    TLUnitComponent* getTopComponent(const std::string& name) const;
+    // Every part for an empty prefix.
+    std::vector<TLUnitComponent*> getComponentsByPrefix(const std::string& prefix) const;
+    // Deletes the first part of that name; at the top level every one of it.
+    void removeComponent(const std::string& name, bool detach);
+    TLUnitComponentIterator componentsBegin() const { return TLUnitComponentIterator(&Components, false); }
+    TLUnitComponentIterator componentsEnd() const { return TLUnitComponentIterator(&Components, true); }
+    // Builds a part (and its sub-parts) from one child of the template's
+    // "Components", completing the template in place.  Null when the port
+    // makes no part; throws (code 9) for an unknown numeric "Type".
+    TLUnitComponent* createComponent(const ObjectAttributeRef& node, TLUnitComponent* parent,
+                                     const std::string& name, bool buildSubComponents);
+    // Effect ports that make no effect hand their port here; only guns use it.
+    virtual void applyTemplateTransform(const ObjectAttributeRef& port) { (void)port; }
+
+    // The unit's own effects, each on a node of its own under the unit's node.
+    Ogre::ParticleSystem* attachParticleSystem(const std::string& name, const std::string& templateName,
+                                               const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
+    Ogre::ParticleSystem* attachParticleSystemAuto(const std::string& templateName);
+    // False when the unit has no such effect.
+    bool detachParticleSystem(Ogre::ParticleSystem* system, const std::string& name);
+    std::vector<Ogre::ParticleSystem*>& getComponentEffects(std::vector<Ogre::ParticleSystem*>& list,
+                                                            const std::string& prefix) const;
+    void detachAllComponentEffects();
+    // From the hit bubbles of the plain mesh parts; 25 without any.
+    float computeBoundingRadius();
+    void setBoundingBoxFromRadius();
+
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
     static inline std::uint64_t mConstructorCalled = 0;
@@ -184,6 +220,16 @@ private:
     // TemplateName + suffix, then the template's file name + suffix.
     Ogre::Entity* createFallbackEntity(const std::string& entityName, const std::string& suffix);
     void destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity);
+    void buildComponents();
+    void destroyComponents();
+    TLUnitComponent* createMeshPart(const ObjectAttributeRef& node, TLUnitComponent* parent, const std::string& name);
+    TLUnitComponent* createPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent, const std::string& name,
+                                    bool& handedOver);
+    TLUnitComponent* createMeshPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent,
+                                        const std::string& name, std::int32_t kind);
+    TLUnitComponent* createEffectPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent,
+                                          const std::string& name, bool& handedOver);
+    void adoptComponent(TLUnitComponent* component, TLUnitComponent* parent, const std::string& name);
 
 public:
     std::int32_t PlayerID = -1;
@@ -303,4 +349,16 @@ public:
     float DFuel = 0.001f;
     float CrSpeed = 0.0f;
     std::string UnitWhoThrowBomb;
+    std::vector<TLUnitComponent*> Components;
+    TLUnitMovableComponentManager* MovableComponents = nullptr;
+    // An effect port whose effect its owner switches on and off later.
+    struct EffectPort
+    {
+        TLUnitComponent* Component = nullptr;
+        std::string EffectName;
+        std::string TemplateName;
+        Ogre::ParticleSystem* System = nullptr;
+    };
+    std::vector<EffectPort> ExhaustPorts;
+    std::vector<EffectPort> CartridgePorts;
 };

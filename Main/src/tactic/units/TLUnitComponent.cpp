@@ -1,0 +1,307 @@
+#include "TLUnitComponent.h"
+
+#include "Log.h"
+#include "TLTerrainManager.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+
+#include <OgreAxisAlignedBox.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+
+namespace
+{
+// Parts without bubbles are still hit, by a small sphere at the unit's origin.
+constexpr float FALLBACK_RADIUS = 2.0f;
+constexpr float NO_DISTANCE = 1000000.0f;
+constexpr float MIN_SCREEN_RADIUS = 0.012f;
+
+std::string portName(const ObjectAttributeRef& port) { return port ? port->getName() : std::string(); }
+}
+
+std::multimap<std::string, int>& TLUnitComponent::liveNames()
+{
+    static std::multimap<std::string, int> names;
+    return names;
+}
+
+TLUnitComponent::TLUnitComponent(const ObjectAttributeRef& port) : mName(portName(port)), mFullName(mName)
+{
+    mLiveEntry = liveNames().emplace(mName, 0);
+    ++mConstructorCalled;
+}
+
+TLUnitComponent::~TLUnitComponent()
+{
+    for (TLUnitComponent* child : mSubComponents)
+        delete child;
+    mSubComponents.clear();
+    liveNames().erase(mLiveEntry);
+    ++mDestructorCalled;
+}
+
+std::uint64_t TLUnitComponent::liveCount(const std::string& name) { return liveNames().count(name); }
+
+void TLUnitComponent::logConstructionCounts()
+{
+    if (mConstructorCalled == mDestructorCalled)
+        return;
+    logInfo("TLUnitComponent::logConstructionCounts",
+            "TLUnitComponent::mConstructorCalled = " + std::to_string(mConstructorCalled));
+    logInfo("TLUnitComponent::logConstructionCounts",
+            "TLUnitComponent::mDestructorCalled = " + std::to_string(mDestructorCalled));
+    for (const auto& entry : liveNames())
+        logInfo("TLUnitComponent::logConstructionCounts", "still alive: " + entry.first);
+}
+
+void TLUnitComponent::setUnit(TLUnit* unit)
+{
+    if (mTemplateName.empty() && unit != nullptr)
+        mTemplateName = unit->TemplateName;
+    mUnit = unit;
+    for (TLUnitComponent* child : mSubComponents)
+        child->setUnit(unit);
+}
+
+void TLUnitComponent::onDestroy(const std::shared_ptr<void>&) {}
+
+void TLUnitComponent::setHealth(double value)
+{
+    if (mUnit != nullptr && mUnit->getHealth() > value)
+        mUnit->setHealth(static_cast<float>(value));
+    mHealth = value;
+}
+
+Ogre::Vector3 TLUnitComponent::getWorldPosition() const { return toWorld(mPosition); }
+
+Ogre::Vector3 TLUnitComponent::toWorld(const Ogre::Vector3& local) const
+{
+    if (mUnit == nullptr)
+        return local;
+    return mUnit->getPosition() + mUnit->getSceneNode()->getOrientation() * local;
+}
+
+void TLUnitComponent::moveEffectsTo(bool, Ogre::SceneNode*) {}
+
+void TLUnitComponent::addSubComponent(TLUnitComponent* child)
+{
+    child->mFullName = mFullName + ".SubComponents." + child->mName;
+    mSubComponents.push_back(child);
+    child->mParent = this;
+    child->setUnit(mUnit);
+}
+
+TLUnitComponent* TLUnitComponent::getSubComponent(const std::string& name) const
+{
+    for (TLUnitComponent* child : mSubComponents)
+        if (child->mName == name)
+            return child;
+    return nullptr;
+}
+
+void TLUnitComponent::removeSubComponent(const std::string& name, bool detach)
+{
+    const auto found = std::find_if(mSubComponents.begin(), mSubComponents.end(),
+                                    [&](const TLUnitComponent* child) { return child->mName == name; });
+    if (found == mSubComponents.end())
+        return;
+    TLUnitComponent* child = *found;
+    if (detach)
+        child->setUnit(nullptr);
+    child->mParent = nullptr;
+    mSubComponents.erase(std::find(mSubComponents.begin(), mSubComponents.end(), child));
+}
+
+ObjectAttributeRef TLUnitComponent::getTemplateNode() const
+{
+    if (theTLUnitManager == nullptr)
+        return ObjectAttributeRef();
+    const ObjectAttributeRef unitTemplate = theTLUnitManager->getTemplate(mTemplateName);
+    if (!unitTemplate)
+        return ObjectAttributeRef();
+    return getAttributeByPath<ObjectAttribute>(unitTemplate, AttributePath("Components." + mFullName), false);
+}
+
+double TLUnitComponent::getHealthFraction() const
+{
+    if (mUnit == nullptr)
+        return 0.0;
+    return mHealth / mUnit->getMaxHealth();
+}
+
+void TLUnitComponent::destroy(bool withChildren)
+{
+    if (withChildren)
+    {
+        // A child's onDestroy may take it out of the list (a part breaking
+        // off), so the walk goes over a copy.
+        const std::vector<TLUnitComponent*> children = mSubComponents;
+        for (TLUnitComponent* child : children)
+            child->destroy(false);
+    }
+    onDestroy(std::shared_ptr<void>());
+}
+
+bool TLUnitComponent::touchesTerrain() const
+{
+    if (theTLTerrainManager == nullptr)
+        return false;
+    for (const HitBubble& bubble : mHitBubbles)
+        if (theTLTerrainManager->intersects(Ogre::Sphere(toWorld(bubble.centre), bubble.radius)))
+            return true;
+    return false;
+}
+
+float TLUnitComponent::getBubbleRadius() const
+{
+    float radius = -1.0f;
+    for (const HitBubble& bubble : mHitBubbles)
+        radius = std::max(radius, bubble.centre.length() + bubble.radius);
+    return radius;
+}
+
+void TLUnitComponent::mergeBubbleBounds(Ogre::AxisAlignedBox& box) const
+{
+    for (const HitBubble& bubble : mHitBubbles)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            Ogre::Vector3 offset = Ogre::Vector3::ZERO;
+            offset[axis] = bubble.radius;
+            box.merge(bubble.centre + offset);
+            box.merge(bubble.centre - offset);
+        }
+}
+
+float TLUnitComponent::distanceToBubbles(const Ogre::Vector3& point) const
+{
+    float distance = NO_DISTANCE;
+    for (const HitBubble& bubble : mHitBubbles)
+        distance = std::min(distance, point.distance(toWorld(bubble.centre)) - bubble.radius);
+    return distance;
+}
+
+Ogre::Vector3 TLUnitComponent::hitPointOnRay(const Ogre::Ray& ray) const
+{
+    for (const HitBubble& bubble : mHitBubbles)
+    {
+        const Ogre::Vector3 centre = toWorld(bubble.centre);
+        const auto hit = ray.intersects(Ogre::Sphere(centre, bubble.radius));
+        if (hit.first && hit.second >= 0.0f)
+            return centre;
+    }
+    if (mHitBubbles.empty() && mUnit != nullptr)
+    {
+        const auto hit = ray.intersects(Ogre::Sphere(mUnit->getPosition(), FALLBACK_RADIUS));
+        if (hit.first && hit.second >= 0.0f)
+            return mUnit->getPosition();
+    }
+    return Ogre::Vector3::ZERO;
+}
+
+bool TLUnitComponent::intersectsRayLocal(const Ogre::Ray& ray, float extraRadius, float spreadPercent,
+                                         bool noFallback) const
+{
+    if (!mDamageable)
+        return false;
+    auto hits = [&](const Ogre::Vector3& centre, float radius) {
+        float widened = radius + extraRadius;
+        if (spreadPercent > 0.0f)
+            widened += spreadPercent * std::max(1.0f, ray.getOrigin().distance(centre)) * 0.01f;
+        const auto hit = ray.intersects(Ogre::Sphere(centre, widened));
+        return hit.first && hit.second >= 0.0f;
+    };
+    for (const HitBubble& bubble : mHitBubbles)
+        if (hits(bubble.centre, bubble.radius))
+            return true;
+    return mHitBubbles.empty() && !noFallback && hits(Ogre::Vector3::ZERO, FALLBACK_RADIUS);
+}
+
+template <class Test>
+bool TLUnitComponent::anyWorldSphere(bool noFallback, Test test) const
+{
+    for (const HitBubble& bubble : mHitBubbles)
+        if (test(toWorld(bubble.centre), bubble.radius))
+            return true;
+    if (mHitBubbles.empty() && !noFallback && mUnit != nullptr)
+        return test(mUnit->getPosition(), FALLBACK_RADIUS);
+    return false;
+}
+
+bool TLUnitComponent::intersectsSphere(const Ogre::Sphere& sphere, float margin, bool noFallback)
+{
+    return anyWorldSphere(noFallback, [&](const Ogre::Vector3& centre, float radius) {
+        mLastGap = centre.distance(sphere.getCenter()) - (radius + sphere.getRadius() + margin);
+        mLastSeparation = centre - sphere.getCenter();
+        return mLastGap <= 0.0f;
+    });
+}
+
+bool TLUnitComponent::intersectsComponent(TLUnitComponent& other, float margin, bool noFallback) const
+{
+    for (const HitBubble& bubble : mHitBubbles)
+        if (other.intersectsSphere(Ogre::Sphere(toWorld(bubble.centre), bubble.radius), margin, noFallback))
+            return true;
+    if (mHitBubbles.empty() && !noFallback && mUnit != nullptr)
+        return other.intersectsSphere(Ogre::Sphere(mUnit->getPosition(), FALLBACK_RADIUS), margin, false);
+    return false;
+}
+
+bool TLUnitComponent::overlapsScreenRect(const Ogre::Matrix4& first, const Ogre::Matrix4& second,
+                                         const Ogre::Vector3& up, float left, float top, float right,
+                                         float bottom, float extraRadius, bool noFallback) const
+{
+    const Ogre::Matrix4 transform = first * second;
+    const Ogre::Vector3 upUnit = up.normalisedCopy();
+    return anyWorldSphere(noFallback, [&](const Ogre::Vector3& centre, float radius) {
+        const Ogre::Vector3 screen = transform * centre;
+        if (screen.z < 1.0f)
+            return false;
+        const Ogre::Vector3 rim = transform * (centre + upUnit * (radius + extraRadius) * 0.5f);
+        const float r = std::max(MIN_SCREEN_RADIUS, screen.distance(rim));
+        return screen.x + r >= left && screen.y + r >= top && screen.x - r <= right && screen.y - r <= bottom;
+    });
+}
+
+TLUnitComponentIterator::TLUnitComponentIterator(const List* top, bool atEnd)
+{
+    mPath.push_back(Level{top, atEnd || top == nullptr ? (top != nullptr ? top->size() : 0) : 0});
+}
+
+bool TLUnitComponentIterator::operator==(const TLUnitComponentIterator& other) const
+{
+    const bool endHere = **this == nullptr;
+    const bool endThere = *other == nullptr;
+    if (endHere || endThere)
+        return endHere == endThere;
+    return mPath.size() == other.mPath.size() && mPath.back().list == other.mPath.back().list
+           && mPath.back().index == other.mPath.back().index;
+}
+
+TLUnitComponent* TLUnitComponentIterator::operator*() const
+{
+    const Level& level = mPath.back();
+    if (level.list == nullptr || level.index >= level.list->size())
+        return nullptr;
+    return (*level.list)[level.index];
+}
+
+TLUnitComponentIterator& TLUnitComponentIterator::operator++()
+{
+    TLUnitComponent* current = **this;
+    if (current == nullptr)
+        return *this;
+    if (!current->mSubComponents.empty())
+    {
+        mPath.push_back(Level{&current->mSubComponents, 0});
+        return *this;
+    }
+    while (true)
+    {
+        Level& level = mPath.back();
+        ++level.index;
+        if (level.index < level.list->size() || mPath.size() == 1)
+            return *this;
+        mPath.pop_back();
+    }
+}

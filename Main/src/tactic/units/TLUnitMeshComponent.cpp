@@ -1,0 +1,256 @@
+#include "TLUnitMeshComponent.h"
+
+#include "Log.h"
+#include "OgreExt/Exception.h"
+#include "TLUnit.h"
+#include "TLUnitHost.h"
+#include "ValueReaders.h"
+
+#include <MeshLodGenerator/OgreLodConfig.h>
+#include <MeshLodGenerator/OgreMeshLodGenerator.h>
+#include <OgreEntity.h>
+#include <OgreMeshManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+namespace
+{
+double lodFactor()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    const AttributeRef value = host != nullptr ? host->getConfigValue("LODFactor") : AttributeRef();
+    if (value && value->typeCode() == ATTR_FLOAT)
+        return static_cast<const FloatAttribute*>(value.get())->readValue();
+    if (value && value->typeCode() == ATTR_INTEGER)
+        return static_cast<const IntegerAttribute*>(value.get())->readValue();
+    return 1.0;
+}
+
+Ogre::MeshLodGenerator& lodGenerator()
+{
+    if (Ogre::MeshLodGenerator::getSingletonPtr() == nullptr)
+        new Ogre::MeshLodGenerator();
+    return *Ogre::MeshLodGenerator::getSingletonPtr();
+}
+}
+
+TLUnitMeshComponent::TLUnitMeshComponent(const ObjectAttributeRef& port) : TLUnitSceneComponent(port)
+{
+    const SharedRef<StringAttribute> mesh = getChildAttribute<StringAttribute>(port, "Mesh", false);
+    if (!mesh)
+        QM_THROW(7, "Mesh name is not found", "TLUnitMeshComponent::TLUnitMeshComponent");
+    mMeshName = mesh->readValue();
+    if (!mMeshName.empty())
+    {
+        readLevel(port, "LOD3", mLod3Mesh, mLod3Depth);
+        readLevel(port, "LOD4", mLod4Mesh, mLod4Depth);
+    }
+    readBubbles(port);
+}
+
+TLUnitMeshComponent::~TLUnitMeshComponent()
+{
+    if (mEntity != nullptr)
+    {
+        try
+        {
+            if (mEntity->isAttached())
+                mEntity->detachFromParent();
+        }
+        catch (const Ogre::Exception&)
+        {
+            logError("TLUnitMeshComponent::~TLUnitMeshComponent", "!!!ERROR ~TLUnitMeshComponent");
+        }
+        mEntity->_getManager()->destroyEntity(mEntity);
+        mEntity = nullptr;
+    }
+}
+
+void TLUnitMeshComponent::readLevel(const ObjectAttributeRef& port, const std::string& key, std::string& mesh,
+                                    double& depth)
+{
+    // Written back into the shared template, so later units of it find them.
+    const ObjectAttributeRef level = getChildObject(port, key, true);
+    const SharedRef<StringAttribute> name = getChildAttribute<StringAttribute>(level, "Mesh", true);
+    const SharedRef<FloatAttribute> distance = getChildAttribute<FloatAttribute>(level, "Depth", true);
+    mesh = name ? name->readValue() : std::string();
+    depth = (distance ? distance->readValue() : 0.0) * lodFactor();
+}
+
+void TLUnitMeshComponent::readBubbles(const ObjectAttributeRef& port)
+{
+    const ObjectAttributeRef bubbles = getChildObject(port, "HitBubbles", false);
+    if (!bubbles)
+        return;
+    for (auto child = bubbles->childrenBegin(); child != bubbles->childrenEnd(); ++child)
+    {
+        const ObjectAttributeRef bubble(child->second);
+        if (!bubble || bubble->typeCode() != ATTR_OBJECT)
+            continue;
+        const SharedRef<FloatAttribute> radius = getAttributeByPath<FloatAttribute>(bubble, AttributePath("Radius.R"), false);
+        if (!radius)
+        {
+            // An authoring fault: a bubble of no size would hit nothing or everything.
+            logWarning("TLUnitMeshComponent::TLUnitMeshComponent",
+                       "hit bubble '" + bubble->getName() + "' of port '" + mName + "' has no Radius.R; skipped");
+            continue;
+        }
+        HitBubble hit;
+        hit.radius = static_cast<float>(radius->readValue());
+        hit.centre = readVector3(getChildObject(bubble, "Translate", false), Ogre::Vector3::ZERO);
+        mHitBubbles.push_back(hit);
+    }
+}
+
+Ogre::MeshPtr TLUnitMeshComponent::loadMesh(const std::string& name)
+{
+    return Ogre::MeshManager::getSingleton().load(name, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME,
+                                                  Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
+                                                  Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, false, false);
+}
+
+void TLUnitMeshComponent::addManualLevels(const Ogre::MeshPtr& mesh,
+                                          const std::vector<std::pair<double, std::string>>& levels)
+{
+    if (levels.empty())
+        return;
+    Ogre::MeshPtr target = mesh;
+    Ogre::LodConfig config(target);
+    for (const auto& level : levels)
+        config.createManualLodLevel(static_cast<Ogre::Real>(level.first), level.second);
+    lodGenerator().generateLodLevels(config);
+}
+
+void TLUnitMeshComponent::addLevels(const std::string& meshName)
+{
+    std::vector<std::pair<double, std::string>> levels;
+    const std::pair<const std::string*, const char*> wanted[] = {{&mLod3Mesh, "Mesh for lod3 is not found: "},
+                                                                 {&mLod4Mesh, "Mesh  for lod4 is not found: "}};
+    const double depths[] = {mLod3Depth, mLod4Depth};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string& level = *wanted[i].first;
+        if (level.empty())
+            continue;
+        if (TLUnit::isMeshKnownMissing(level))
+        {
+            logWarning("TLUnitMeshComponent::createEntity", wanted[i].second + level);
+            continue;
+        }
+        try
+        {
+            OgreExt::ScopedSilentMode silent;
+            loadMesh(level);
+            levels.emplace_back(depths[i], level);
+        }
+        catch (const Ogre::Exception&)
+        {
+            TLUnit::addKnownMissingMesh(level);
+            logWarning("TLUnitMeshComponent::createEntity", wanted[i].second + level);
+        }
+    }
+    addManualLevels(loadMesh(meshName), levels);
+}
+
+void TLUnitMeshComponent::createEntity()
+{
+    if (mMeshName.empty())
+        return;
+    mEntityTried = true;
+    if (mMeshName.find("Dummy") == std::string::npos && mUnit != nullptr && mSceneNode != nullptr)
+    {
+        try
+        {
+            OgreExt::ScopedSilentMode silent;
+            const Ogre::MeshPtr mesh = loadMesh(mMeshName);
+            if (mesh->getNumLodLevels() <= 1 && !mLod3Mesh.empty())
+                addLevels(mMeshName);
+            mEntityName = mUnit->getNameRef() + "/" + mName;
+            mEntity = mSceneNode->getCreator()->createEntity(mEntityName, mMeshName);
+            mEntity->setCastShadows(false);
+        }
+        catch (const Ogre::Exception& error)
+        {
+            logWarning("TLUnitMeshComponent::createEntity", "Cannot create the entity of " + mName + ": "
+                                                                + error.getDescription());
+            mEntity = nullptr;
+        }
+    }
+    attachEntity();
+}
+
+void TLUnitMeshComponent::attachEntity()
+{
+    if (mOwnNode)
+    {
+        mAttachNode = mSceneNode;
+        if (mEntity != nullptr && !mEntity->isAttached())
+            mSceneNode->attachObject(mEntity);
+        return;
+    }
+    if (mVisible)
+        onShow();
+    else
+        onHide();
+}
+
+void TLUnitMeshComponent::destroyEntity(Ogre::SceneNode* node)
+{
+    if (mEntity == nullptr)
+        return;
+    if (mEntity->isAttached())
+        mEntity->detachFromParent();
+    (node != nullptr ? node->getCreator() : mEntity->_getManager())->destroyEntity(mEntity);
+    mEntity = nullptr;
+}
+
+void TLUnitMeshComponent::setUnit(TLUnit* unit)
+{
+    TLUnit* previous = mUnit;
+    TLUnitSceneComponent::setUnit(unit);
+    if (unit != nullptr)
+    {
+        if (mEntity == nullptr && !mEntityTried)
+            createEntity();
+        return;
+    }
+    destroyEntity(previous != nullptr ? previous->getSceneNode() : nullptr);
+    mEntityTried = false;
+}
+
+void TLUnitMeshComponent::onShow()
+{
+    TLUnitSceneComponent::onShow();
+    if (mEntity == nullptr && mUnit != nullptr && !mEntityTried)
+        createEntity();
+    if (!mOwnNode && mEntity != nullptr && !mEntity->isAttached() && mSceneNode != nullptr)
+        mSceneNode->attachObject(mEntity);
+}
+
+void TLUnitMeshComponent::onHide()
+{
+    TLUnitSceneComponent::onHide();
+    if (!mOwnNode && mEntity != nullptr && mEntity->getParentSceneNode() == mSceneNode && mSceneNode != nullptr)
+        mSceneNode->detachObject(mEntity);
+}
+
+void TLUnitMeshComponent::onDestroy(const std::shared_ptr<void>&)
+{
+    if (mPortKind == PORT_P || mPortKind == PORT_V)
+    {
+        setVisible(false);
+        return;
+    }
+    removeDamagedSmoke("TLUnitMeshComponent::onDestroy",
+                       "detachParticleSystem (mDamagedFlame,mDamagedFlame->getName ()) failed");
+    if (mHealth == 0.0)
+        return;
+    if (mUnit == nullptr || (mUnit->Flags & TLUnit::UF_IS_PLANE) == 0)
+    {
+        setHealth(0.0);
+        return;
+    }
+    // Aircraft parts break off as debris units, which come with the aircraft kind.
+    if (mParent == nullptr)
+        logWarning("TLUnitMeshComponent::onDestroy", "Trying detaching root component: " + mName);
+}

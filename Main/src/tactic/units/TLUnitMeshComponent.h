@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TLUnitSceneComponent.h"
+
+#include <OgreMesh.h>
+
+#include <utility>
+
+namespace Ogre
+{
+class Entity;
+}
+
+// A part that shows a mesh, with up to two lower-detail meshes and the hit
+// bubbles of its port.  The entity is made when the part gets its unit.
+// Main thread only.
+class TLUnitMeshComponent : public TLUnitSceneComponent
+{
+public:
+    // Throws an engine exception (code 7) when the port names no "Mesh".
+    explicit TLUnitMeshComponent(const ObjectAttributeRef& port);
+    ~TLUnitMeshComponent() override;
+
+    void setUnit(TLUnit* unit) override;
+    void onDestroy(const std::shared_ptr<void>& cause) override;
+    void onShow() override;
+    void onHide() override;
+    virtual void attachEntity();
+
+    void createEntity();
+
+    // The mesh from the engine's mesh manager, loaded when needed; throws the
+    // engine's exception when it cannot be loaded.
+    static Ogre::MeshPtr loadMesh(const std::string& name);
+    // Appends manual levels of detail, in order, at their camera distances.
+    static void addManualLevels(const Ogre::MeshPtr& mesh, const std::vector<std::pair<double, std::string>>& levels);
+
+    bool mEntityTried = false;
+    Ogre::Entity* mEntity = nullptr;
+    std::string mEntityName;
+    std::string mMeshName;
+    std::string mLod3Mesh;
+    double mLod3Depth = 50.0;
+    std::string mLod4Mesh;
+    double mLod4Depth = 600.0;
+
+private:
+    void readLevel(const ObjectAttributeRef& port, const std::string& key, std::string& mesh, double& depth);
+    void readBubbles(const ObjectAttributeRef& port);
+    // A level mesh that cannot be loaded is remembered and left out; the
+    // part still gets its entity.
+    void addLevels(const std::string& meshName);
+    void destroyEntity(Ogre::SceneNode* node);
+};

@@ -1,0 +1,479 @@
+#include "TLUnitMovableComponent.h"
+
+#include "Log.h"
+#include "OgreExt/Exception.h"
+#include "StringUtils.h"
+#include "TLUnit.h"
+#include "ValueReaders.h"
+
+#include <OgreEntity.h>
+#include <OgreMath.h>
+#include <OgreSceneNode.h>
+#include <OgreStringConverter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+const char* const LABEL = "TLUnitMovableComponentManager::ComponentSet::Component::Component";
+// A set moves this share of its full time per logic step; tuned by eye on
+// the landing gear, so a full swing takes a little longer than the full time.
+constexpr float SET_STEP = 0.02f;
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.push_back(std::string());
+    return parts;
+}
+
+float number(const std::string& text) { return static_cast<float>(std::atof(trimmed(text).c_str())); }
+
+std::string childString(const ObjectAttributeRef& node, const std::string& name)
+{
+    const SharedRef<StringAttribute> value = getChildAttribute<StringAttribute>(node, name, false);
+    return value ? value->readValue() : std::string();
+}
+
+// Stored floats may come as integers from hand-written templates.
+float childFloat(const ObjectAttributeRef& node, const std::string& name, float fallback)
+{
+    const AttributeRef value = node ? node->getChild(name) : AttributeRef();
+    if (value && value->typeCode() == ATTR_FLOAT)
+        return static_cast<float>(static_cast<const FloatAttribute*>(value.get())->readValue());
+    if (value && value->typeCode() == ATTR_INTEGER)
+        return static_cast<float>(static_cast<const IntegerAttribute*>(value.get())->readValue());
+    return fallback;
+}
+
+void bindFloat(const ObjectAttributeRef& node, const std::string& name, float& member, bool loading)
+{
+    const SharedRef<FloatAttribute> value = getChildAttribute<FloatAttribute>(node, name, true);
+    if (!value)
+        return;
+    if (loading)
+        member = static_cast<float>(value->readValue());
+    else
+        value->setValue(member);
+}
+
+void bindVector(const ObjectAttributeRef& node, const std::string& name, Ogre::Vector3& member, bool loading)
+{
+    if (loading)
+    {
+        member = readVector3(getChildObject(node, name, false), Ogre::Vector3::ZERO);
+        return;
+    }
+    node->removeChild(name);
+    node->addChild(writeVector3(name, member));
+}
+}
+
+TLUnitMovableComponent::TLUnitMovableComponent(const ObjectAttributeRef& port) : TLUnitMeshComponent(port)
+{
+    const ObjectAttributeRef sport = getChildObject(port, "SPort", false);
+    if (!sport)
+        QM_THROW(4, "Movable component " + mName + " have not SPort !", LABEL);
+    const std::string type = toLowerAscii(childString(sport, "PortMoType"));
+    if (type == "rotate")
+        mMotionType = MOTION_ROTATE;
+    else if (type == "slide")
+        mMotionType = MOTION_SLIDE;
+    else if (type == "visibility")
+        mMotionType = MOTION_VISIBILITY;
+    else
+        QM_THROW(4, "Unknown or undefined SPort move type: \"" + type + "\"!", LABEL);
+    const float factor = mMotionType == MOTION_ROTATE ? Ogre::Math::PI / 180.0f : 1.0f;
+    mPivotPoint = readVector3(getChildObject(sport, "Point1", false), Ogre::Vector3::ZERO);
+    mAxis = (readVector3(getChildObject(sport, "Point2", false), Ogre::Vector3::ZERO) - mPivotPoint).normalisedCopy();
+    mMinTransformValue = childFloat(sport, "PortMinValue", 0.0f) * factor;
+    mMaxTransformValue = childFloat(sport, "PortMaxValue", 0.0f) * factor;
+    if (mMinTransformValue == mMaxTransformValue)
+        logError(LABEL, "SPort max and min values are the same!!!");
+    mSetName = childString(sport, "MovableSet");
+    mFullTime = childFloat(sport, "FullTime", 1.0f);
+    mDelayBefore = childFloat(sport, "DelayTime", 0.0f);
+    mDelayAfter = childFloat(sport, "DelayAfterTime", 0.0f);
+    if (mFullTime == 0.0f)
+        mFullTime = 1.0f;
+    const std::string timeline = trimmed(childString(sport, "OptionalTimeline"));
+    if (!timeline.empty())
+        mTimeline = parseTimeline(timeline);
+}
+
+TLUnitMovableComponent::~TLUnitMovableComponent()
+{
+    if (mUnit != nullptr && mUnit->MovableComponents != nullptr)
+        mUnit->MovableComponents->removeComponent(mSetName, this);
+    mTimeline.clear();
+}
+
+TLUnitMovableComponent::Timeline TLUnitMovableComponent::parseTimeline(const std::string& text)
+{
+    Timeline timeline;
+    float time = 0.0f;
+    for (const std::string& raw : split(text, ';'))
+    {
+        const std::string keyframe = trimmed(raw);
+        if (keyframe.empty())
+        {
+            logError(LABEL, "Error parsing optional timeline: empty keyframe");
+            continue;
+        }
+        const std::vector<std::string> parts = split(keyframe, '-');
+        if (parts.size() > 3)
+            logError(LABEL, "Error parsing optional timeline: to much keyframe parts for keyframe: \"" + keyframe
+                                + "\"");
+        if (parts.empty())
+        {
+            logError(LABEL, "Error parsing optional timeline: empty keyframe!!!");
+            continue;
+        }
+        Keyframe frame;
+        frame.mState = number(parts[0]);
+        if (parts.size() == 2)
+        {
+            const std::string function = trimmed(parts[1]);
+            if (function.empty())
+            {
+                logError(LABEL, "Error parsing optional timeline: wrong function value: \"" + parts[1] + "\"");
+                continue;
+            }
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(function[0])));
+            if (letter != 'l' && letter != 'p' && letter != 'w')
+            {
+                logError(LABEL, "Error parsing optional timeline: wrong state value: \"" + parts[0] + "\"");
+                continue;
+            }
+            time += number(function.substr(1));
+            frame.mFunc = letter == 'l' ? 1 : letter == 'p' ? 2 : 0;
+        }
+        timeline.emplace(time, frame);
+    }
+    return timeline;
+}
+
+float TLUnitMovableComponent::getTotalTime() const
+{
+    if (!mTimeline.empty())
+        return std::prev(mTimeline.end())->first;
+    return mDelayBefore + mFullTime + mDelayAfter;
+}
+
+void TLUnitMovableComponent::extendTo(float time)
+{
+    const float total = getTotalTime();
+    if (time <= total)
+        return;
+    if (!mTimeline.empty())
+        mTimeline.emplace(time, Keyframe{std::prev(mTimeline.end())->second.mState, 0});
+    else
+        mDelayAfter += time - total;
+}
+
+float TLUnitMovableComponent::motionFraction(float state) const
+{
+    const float sign = state < 0.0f ? -1.0f : 1.0f;
+    const float t = std::fabs(state) * getTotalTime();
+    if (mTimeline.empty())
+    {
+        if (t < mDelayBefore)
+            return 0.0f;
+        if (t > mDelayBefore + mFullTime)
+            return sign;
+        return sign * (t - mDelayBefore) / mFullTime;
+    }
+    const auto next = mTimeline.upper_bound(t);
+    if (next == mTimeline.end())
+        return sign * std::prev(mTimeline.end())->second.mState;
+    if (next == mTimeline.begin())
+        return sign * next->second.mState;
+    const auto previous = std::prev(next);
+    const float u = (t - previous->first) / (next->first - previous->first);
+    const float from = previous->second.mState;
+    const float to = next->second.mState;
+    switch (next->second.mFunc)
+    {
+    case 1:
+        return sign * (from + (to - from) * u);
+    case 2:
+        return sign * (from + (to - from) * u * u);
+    default:
+        return sign * (u == 1.0f ? to : from);
+    }
+}
+
+void TLUnitMovableComponent::applyState(float state)
+{
+    if (std::fabs(state) > 1.001f || mSceneNode == nullptr)
+        return;
+    const float k = motionFraction(state);
+    const float value = k > 0.0f ? k * mMaxTransformValue : -k * mMinTransformValue;
+    switch (mMotionType)
+    {
+    case MOTION_ROTATE:
+        mSceneNode->setOrientation(Ogre::Quaternion(Ogre::Radian(value), mAxis));
+        break;
+    case MOTION_SLIDE:
+        mSceneNode->setPosition(mPivotPoint + value * mAxis);
+        break;
+    default:
+        mSceneNode->setVisible((k > 0.0f) != (mMaxTransformValue < 0.0f), true);
+        break;
+    }
+}
+
+void TLUnitMovableComponent::setUnit(TLUnit* unit)
+{
+    if (mUnit != nullptr && mUnit->MovableComponents != nullptr)
+        mUnit->MovableComponents->removeComponent(mSetName, this);
+    if (unit != nullptr && unit->MovableComponents != nullptr)
+        unit->MovableComponents->addComponent(mSetName, this);
+    TLUnitMeshComponent::setUnit(unit);
+}
+
+void TLUnitMovableComponent::attachEntity()
+{
+    if (mSceneNode == nullptr)
+        return;
+    mSceneNode->translate(mPivotPoint, Ogre::Node::TS_PARENT);
+    mAttachNode = mSceneNode->createChildSceneNode(mSceneNode->getName() + "/junction/" + mName, -mPivotPoint);
+    if (mEntity != nullptr)
+        mAttachNode->attachObject(mEntity);
+}
+
+void TLUnitMovableComponent::bindMotionDescription(const ObjectAttributeRef& node, bool loading)
+{
+    const SharedRef<IntegerAttribute> type = getChildAttribute<IntegerAttribute>(node, "mMotionType", true);
+    if (type && loading)
+        mMotionType = type->readValue();
+    else if (type)
+        type->setValue(mMotionType);
+    bindFloat(node, "mMinTransformValue", mMinTransformValue, loading);
+    bindFloat(node, "mMaxTransformValue", mMaxTransformValue, loading);
+    bindFloat(node, "mDelayBefore", mDelayBefore, loading);
+    bindFloat(node, "mFullTime", mFullTime, loading);
+    bindFloat(node, "mDelayAfter", mDelayAfter, loading);
+    bindVector(node, "mPivotPoint", mPivotPoint, loading);
+    bindVector(node, "mAxis", mAxis, loading);
+}
+
+bool TLUnitMovableComponent::save(const ObjectAttributeRef& node)
+{
+    const ObjectAttributeRef timeline = getChildObject(node, "Timeline", true);
+    for (const auto& entry : mTimeline)
+    {
+        const ObjectAttributeRef frame = getChildObject(timeline, Ogre::StringConverter::toString(entry.first), true);
+        getChildAttribute<FloatAttribute>(frame, "mState", true)->setValue(entry.second.mState);
+        getChildAttribute<IntegerAttribute>(frame, "mFunc", true)->setValue(entry.second.mFunc);
+    }
+    bindMotionDescription(node, false);
+    return true;
+}
+
+bool TLUnitMovableComponent::load(const ObjectAttributeRef& node)
+{
+    mTimeline.clear();
+    const ObjectAttributeRef timeline = getChildObject(node, "Timeline", false);
+    if (timeline)
+        for (auto child = timeline->childrenBegin(); child != timeline->childrenEnd(); ++child)
+        {
+            const ObjectAttributeRef frame(child->second);
+            if (!frame || frame->typeCode() != ATTR_OBJECT)
+                continue;
+            const SharedRef<IntegerAttribute> func = getChildAttribute<IntegerAttribute>(frame, "mFunc", false);
+            mTimeline.emplace(number(frame->getName()),
+                              Keyframe{childFloat(frame, "mState", 0.0f), func ? func->readValue() : 0});
+        }
+    bindMotionDescription(node, true);
+    return true;
+}
+
+bool TLUnitMovableComponentManager::ComponentSet::add(TLUnitMovableComponent* part)
+{
+    if (std::find(mParts.begin(), mParts.end(), part) != mParts.end())
+        return false;
+    const float total = part->getTotalTime();
+    if (total > mFullTime)
+    {
+        mFullTime = total;
+        for (TLUnitMovableComponent* other : mParts)
+            other->extendTo(total);
+    }
+    else if (total < mFullTime)
+        part->extendTo(mFullTime);
+    mParts.push_back(part);
+    return true;
+}
+
+bool TLUnitMovableComponentManager::ComponentSet::remove(TLUnitMovableComponent* part)
+{
+    const auto found = std::find(mParts.begin(), mParts.end(), part);
+    if (found == mParts.end())
+        return false;
+    mParts.erase(found);
+    return true;
+}
+
+TLUnitMovableComponent* TLUnitMovableComponentManager::ComponentSet::findComponent(const std::string& name) const
+{
+    for (TLUnitMovableComponent* part : mParts)
+        if (part->mName == name)
+            return part;
+    return nullptr;
+}
+
+void TLUnitMovableComponentManager::ComponentSet::update()
+{
+    const float difference = mTargetState - mCurrentState;
+    if (std::fabs(difference) > 0.0001f)
+    {
+        const float step = SET_STEP / mFullTime;
+        if (std::fabs(difference) < step)
+            mCurrentState = mTargetState;
+        else
+            mCurrentState += difference > 0.0f ? step : -step;
+    }
+    else
+    {
+        mCurrentState = mTargetState;
+        if (!mChanged)
+            return;
+    }
+    mChanged = false;
+    for (TLUnitMovableComponent* part : mParts)
+        part->applyState(mCurrentState);
+}
+
+bool TLUnitMovableComponentManager::ComponentSet::bind(const ObjectAttributeRef& node, bool loading)
+{
+    bindFloat(node, "mTargetState", mTargetState, loading);
+    bindFloat(node, "mCurrentState", mCurrentState, loading);
+    bindFloat(node, "mSpeed", mSpeed, loading);
+    bindFloat(node, "mFullTime", mFullTime, loading);
+    mChanged = true;
+    return true;
+}
+
+bool TLUnitMovableComponentManager::ComponentSet::save(const ObjectAttributeRef& node)
+{
+    bind(node, false);
+    const ObjectAttributeRef parts = getChildObject(node, "MovableComponents", true);
+    for (TLUnitMovableComponent* part : mParts)
+        part->save(getChildObject(parts, part->mName, true));
+    return true;
+}
+
+bool TLUnitMovableComponentManager::ComponentSet::load(const ObjectAttributeRef& node)
+{
+    bind(node, true);
+    const ObjectAttributeRef parts = getChildObject(node, "MovableComponents", false);
+    if (!parts)
+        return true;
+    for (auto child = parts->childrenBegin(); child != parts->childrenEnd(); ++child)
+        if (TLUnitMovableComponent* part = findComponent(child->first))
+            part->load(ObjectAttributeRef(child->second));
+    return true;
+}
+
+TLUnitMovableComponentManager::~TLUnitMovableComponentManager()
+{
+    // Sets go with their last part; the parts belong to the unit's model.
+    mSets.clear();
+}
+
+TLUnitMovableComponentManager::ComponentSet* TLUnitMovableComponentManager::getComponentSet(
+    const std::string& name) const
+{
+    const auto found = mSets.find(name);
+    return found != mSets.end() ? found->second : nullptr;
+}
+
+bool TLUnitMovableComponentManager::setTargetState(const std::string& name, float state)
+{
+    ComponentSet* set = getComponentSet(name);
+    if (set == nullptr)
+        return false;
+    set->mTargetState = state;
+    set->mChanged = true;
+    return true;
+}
+
+bool TLUnitMovableComponentManager::setCurrentState(const std::string& name, float state)
+{
+    ComponentSet* set = getComponentSet(name);
+    if (set == nullptr)
+        return false;
+    set->mCurrentState = state;
+    set->mChanged = true;
+    return true;
+}
+
+float TLUnitMovableComponentManager::getCurrentState(const std::string& name) const
+{
+    const ComponentSet* set = getComponentSet(name);
+    return set != nullptr ? set->mCurrentState : 0.0f;
+}
+
+void TLUnitMovableComponentManager::addComponent(const std::string& setName, TLUnitMovableComponent* part)
+{
+    ComponentSet*& set = mSets[setName];
+    if (set == nullptr)
+        set = new ComponentSet();
+    set->add(part);
+}
+
+bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, TLUnitMovableComponent* part)
+{
+    const auto found = mSets.find(setName);
+    if (found == mSets.end() || !found->second->remove(part))
+        return false;
+    if (found->second->mParts.empty())
+    {
+        delete found->second;
+        mSets.erase(found);
+    }
+    return true;
+}
+
+void TLUnitMovableComponentManager::update()
+{
+    for (auto& entry : mSets)
+        entry.second->update();
+}
+
+bool TLUnitMovableComponentManager::save(const ObjectAttributeRef& node)
+{
+    const ObjectAttributeRef sets = getChildObject(node, "MovableComponentsSets", true);
+    for (auto& entry : mSets)
+        entry.second->save(getChildObject(sets, entry.first, true));
+    return true;
+}
+
+bool TLUnitMovableComponentManager::load(const ObjectAttributeRef& node)
+{
+    if (!node)
+        return true;
+    const ObjectAttributeRef sets = getChildObject(node, "MovableComponentsSets", false);
+    if (!sets)
+        return true;
+    for (auto child = sets->childrenBegin(); child != sets->childrenEnd(); ++child)
+        if (ComponentSet* set = getComponentSet(child->first))
+            set->load(ObjectAttributeRef(child->second));
+    return true;
+}
