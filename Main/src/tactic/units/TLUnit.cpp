@@ -277,6 +277,7 @@ void TLUnit::createShadowModel()
     // apply a second time.
     ShadowNode = createModelNode("/shadow/", ShadowEntity, false);
     mRootUnitNode->getCreator()->getRootSceneNode()->addChild(ShadowNode);
+    placeShadow();
 }
 
 void TLUnit::readVisibilityRange()
