@@ -1,7 +1,10 @@
+#include "NetClient.h"
+#include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
 #include "TLUnitController.h"
 #include "UnitManagerTestSupport.h"
 
+#include <OgreLogManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -306,4 +309,48 @@ TEST_F(TLUnitManagerStepTest, twoRunsFromOneSeedAgreeAndAnotherSeedDiffers)
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_NE(runs[0], runs[2]);
+}
+
+namespace
+{
+class LoggingOn : public NetDebugSwitch
+{
+public:
+    bool isNetworkLogging() const override { return true; }
+    bool isMainMenuActive() const override { return false; }
+};
+
+class TraceLines : public Ogre::LogListener
+{
+public:
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
+    {
+        if (message.rfind("========== NetDebugInfo: ", 0) == 0)
+            lines.push_back(message);
+    }
+    std::vector<std::string> lines;
+};
+}
+
+TEST_F(TLUnitManagerStepTest, stepAndPausedFrameAreTracedInANetworkGame)
+{
+    addUnit("Traced");
+    NetClient client;
+    LoggingOn logging;
+    TraceLines trace;
+    Ogre::Log* log = Ogre::LogManager::getSingleton().getDefaultLog();
+    ASSERT_NE(nullptr, log);
+    log->addListener(&trace);
+    NetDebugInfo::setSwitch(&logging);
+    manager->update(0.03f);
+    manager->onlyGraphUpdate();
+    NetDebugInfo::setSwitch(nullptr);
+    log->removeListener(&trace);
+    const Names expected = {"========== NetDebugInfo: entering TLUnitManager::update ==========",
+                            "========== NetDebugInfo: entering checkUnitIntersection ==========",
+                            "========== NetDebugInfo: leaving checkUnitIntersection ==========",
+                            "========== NetDebugInfo: leaving TLUnitManager::update ==========",
+                            "========== NetDebugInfo: entering TLUnitManager::onlyGraphUpdate ==========",
+                            "========== NetDebugInfo: leaving TLUnitManager::onlyGraphUpdate =========="};
+    EXPECT_EQ(expected, trace.lines);
 }
