@@ -3,6 +3,12 @@
 // read the completed template and skip the missing meshes.  The later
 // unit should cost at most a third of the first.
 #include "ModelTestScene.h"
+#include "OgreExt/ResourceLookup.h"
+#include "OgreResourceProvider.h"
+#include "QMCC.h"
+#include "ResourceProvider.h"
+
+#include <OgreMeshManager.h>
 
 #include <benchmark/benchmark.h>
 
@@ -90,5 +96,88 @@ void hundredthUnit(benchmark::State& state)
 }
 }
 
+namespace
+{
+// The shipped sample cruiser, its template read from the main archive and
+// its meshes from the generated ones, as the game reads them.
+class SampleWorld
+{
+public:
+    SampleWorld()
+    {
+        setResourceProvider(&archives);
+        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
+        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
+        world.host.gameParams =
+            ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+        const AttributeRef config = QMCC::restoreObject(QM_CONFIG_DIR "/gamecfg.xml");
+        params = ObjectAttributeRef(getAttributeByPath<ObjectAttribute>(ObjectAttributeRef(config),
+                                                                         AttributePath("TLevel.UnitManager"), false)
+                                        ->share(nullptr, true));
+        params->removeChild("Templates");
+    }
+    ~SampleWorld()
+    {
+        manager.reset();
+        setResourceProvider(nullptr);
+    }
+    // A new manager reads the template again, as a new battle does.
+    void newBattle()
+    {
+        manager.reset();
+        manager = std::make_unique<TLUnitManager>(params, world.scene, world.scene->getRootSceneNode());
+    }
+    TLUnitRef cruiser(const std::string& name)
+    {
+        return manager->instantiate(world.scene->getRootSceneNode(), "SampleCruiser", name, false);
+    }
+
+    ModelTestScene world;
+    OgreResourceProvider archives;
+    ObjectAttributeRef params;
+    std::unique_ptr<TLUnitManager> manager;
+};
+
+void firstSampleCruiser(benchmark::State& state)
+{
+    SampleWorld sample;
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        sample.newBattle();
+        // The meshes are read from their files again; the names known to be
+        // missing stay known for the whole process, as in the game.
+        Ogre::MeshManager::getSingleton().unloadAll();
+        state.ResumeTiming();
+        TLUnitRef unit = sample.cruiser("first" + std::to_string(round++));
+        benchmark::DoNotOptimize(unit.get());
+        state.PauseTiming();
+        unit = TLUnitRef();
+        state.ResumeTiming();
+    }
+}
+
+void hundredthSampleCruiser(benchmark::State& state)
+{
+    SampleWorld sample;
+    sample.newBattle();
+    std::vector<TLUnitRef> earlier;
+    for (int i = 0; i < 99; ++i)
+        earlier.push_back(sample.cruiser("earlier" + std::to_string(i)));
+    int round = 0;
+    for (auto _ : state)
+    {
+        TLUnitRef unit = sample.cruiser("hundredth" + std::to_string(round++));
+        benchmark::DoNotOptimize(unit.get());
+        state.PauseTiming();
+        unit = TLUnitRef();
+        state.ResumeTiming();
+    }
+}
+}
+
+BENCHMARK(firstSampleCruiser)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hundredthSampleCruiser)->Unit(benchmark::kMicrosecond);
 BENCHMARK(firstUnit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(hundredthUnit)->Unit(benchmark::kMicrosecond);

@@ -349,7 +349,7 @@ TEST_F(TLUnitModelTest, buildingAndDestroyingLeavesTheSceneAsBefore)
 TEST(UnitEffectsScript, definesTheEffectsTheModelNames)
 {
     HeadlessEngine engine(HeadlessEngine::withParticles());
-    std::ifstream file(QM_UNIT_EFFECTS);
+    std::ifstream file(QM_DATA_DIR "/arch0000/tactic/unit_effects.particle");
     ASSERT_TRUE(file.good());
     std::stringstream text;
     text << file.rdbuf();

@@ -1,0 +1,124 @@
+// unitsamples <folder>: writes the sample units' meshes (plain coloured
+// boxes of the parts' sizes) and their unlit materials into the folder.
+// The build runs it; data/ packs the folder into an archive of its own.
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+#include <OgreMeshSerializer.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace
+{
+struct Part
+{
+    const char* mesh;
+    const char* material;
+    Ogre::Vector3 min;
+    Ogre::Vector3 max;
+};
+
+// Sizes in model units: the cruiser is about 120 long, the fighter 10.
+const Part PARTS[] = {
+    {"sample_cruiser.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
+    {"sample_cruiser_lod.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
+    {"sample_cruiser_lod1.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
+    {"sample_cruiser_last_lod.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
+    {"sample_turret.mesh", "UnitSamples/Turret", {-3, 0, -3}, {3, 3, 6}},
+    {"sample_fighter.mesh", "UnitSamples/Body", {-0.8f, -0.8f, -5}, {0.8f, 0.8f, 5}},
+    {"sample_fighter_wing.mesh", "UnitSamples/Wing", {-4, -0.1f, -1}, {4, 0.1f, 1}},
+    {"sample_fighter_gear.mesh", "UnitSamples/Gear", {-0.1f, -1.2f, -0.1f}, {0.1f, 0, 0.1f}},
+};
+
+const char* const MATERIALS = R"(// Unlit plain colours of the sample units.
+material UnitSamples/Hull
+{
+    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.45 0.47 0.5 } } }
+}
+material UnitSamples/Turret
+{
+    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.3 0.32 0.35 } } }
+}
+material UnitSamples/Body
+{
+    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.35 0.45 0.3 } } }
+}
+material UnitSamples/Wing
+{
+    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.3 0.4 0.25 } } }
+}
+material UnitSamples/Gear
+{
+    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.15 0.15 0.15 } } }
+}
+)";
+
+Ogre::MeshPtr makeBox(const Part& part)
+{
+    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(
+        part.mesh, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::SubMesh* sub = mesh->createSubMesh();
+    sub->useSharedVertices = false;
+    sub->vertexData = new Ogre::VertexData();
+    sub->vertexData->vertexCount = 8;
+    Ogre::VertexDeclaration* declaration = sub->vertexData->vertexDeclaration;
+    declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    float positions[8 * 3];
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        positions[corner * 3 + 0] = (corner & 1) ? part.max.x : part.min.x;
+        positions[corner * 3 + 1] = (corner & 2) ? part.max.y : part.min.y;
+        positions[corner * 3 + 2] = (corner & 4) ? part.max.z : part.min.z;
+    }
+    Ogre::HardwareVertexBufferSharedPtr vertices = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+        declaration->getVertexSize(0), 8, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    vertices->writeData(0, vertices->getSizeInBytes(), positions, true);
+    sub->vertexData->vertexBufferBinding->setBinding(0, vertices);
+    const Ogre::uint16 faces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    Ogre::HardwareIndexBufferSharedPtr indices = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_16BIT, 36, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    indices->writeData(0, indices->getSizeInBytes(), faces, true);
+    sub->indexData->indexBuffer = indices;
+    sub->indexData->indexCount = 36;
+    sub->indexData->indexStart = 0;
+    sub->setMaterialName(part.material);
+    mesh->_setBounds(Ogre::AxisAlignedBox(part.min, part.max));
+    mesh->_setBoundingSphereRadius(std::max(part.min.length(), part.max.length()));
+    mesh->load();
+    return mesh;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: unitsamples <output folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    auto* logs = new Ogre::LogManager();
+    logs->createLog("unitsamples.log", true, false, true);
+    auto* root = new Ogre::Root("", "", "");
+    auto* buffers = new Ogre::DefaultHardwareBufferManager();
+    Ogre::MaterialManager::getSingleton().initialise();
+    int result = 0;
+    try
+    {
+        Ogre::MeshSerializer serializer;
+        for (const Part& part : PARTS)
+            serializer.exportMesh(makeBox(part).get(), folder + "/" + part.mesh);
+        std::ofstream(folder + "/unit_samples.material") << MATERIALS;
+    }
+    catch (const Ogre::Exception& error)
+    {
+        std::fprintf(stderr, "unitsamples: %s\n", error.getFullDescription().c_str());
+        result = 1;
+    }
+    delete root;
+    delete buffers;
+    delete logs;
+    return result;
+}
