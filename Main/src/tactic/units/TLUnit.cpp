@@ -10,6 +10,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "ValueReaders.h"
 

@@ -12,6 +12,7 @@
 #include "StringUtils.h"
 #include "TLUnitHost.h"
 #include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 #include "ValueReaders.h"
 
 #include <OgreEntity.h>
@@ -522,8 +523,8 @@ float TLUnit::computeBoundingRadius()
         BoundingRadius = DEFAULT_RADIUS;
         BoundingBox.setExtents(Ogre::Vector3(-DEFAULT_RADIUS), Ogre::Vector3(DEFAULT_RADIUS));
     }
-    // Terrain objects are not built by this game yet, so the node boxes are
-    // always fixed.
+    if (TLUnitSceneComponent::isCreatingTerrainObject())
+        return BoundingRadius;
     const float nodeBox = radius + NODE_BOX_MARGIN;
     OgreExt::NodeBounds::setUseUpdateCounter(mRootUnitNode, false);
     for (Ogre::SceneNode* node : {mRootUnitNode, mUnitNode, mLOD4Node})

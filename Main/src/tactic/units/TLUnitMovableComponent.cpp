@@ -1,7 +1,10 @@
 #include "TLUnitMovableComponent.h"
 
+#include "TLUnitMovableComponentManager.h"
+
 #include "Log.h"
 #include "OgreExt/Exception.h"
+#include "OgreExt/NodeVisibility.h"
 #include "StringUtils.h"
 #include "TLUnit.h"
 #include "ValueReaders.h"
@@ -18,9 +21,6 @@
 namespace
 {
 const char* const LABEL = "TLUnitMovableComponentManager::ComponentSet::Component::Component";
-// A set moves this share of its full time per logic step; tuned by eye on
-// the landing gear, so a full swing takes a little longer than the full time.
-constexpr float SET_STEP = 0.02f;
 
 std::string trimmed(const std::string& text)
 {
@@ -233,7 +233,10 @@ void TLUnitMovableComponent::applyState(float state)
         mSceneNode->setPosition(mPivotPoint + value * mAxis);
         break;
     default:
-        mSceneNode->setVisible((k > 0.0f) != (mMaxTransformValue < 0.0f), true);
+        if ((k > 0.0f) != (mMaxTransformValue < 0.0f))
+            OgreExt::NodeVisibility::Show(mSceneNode);
+        else
+            OgreExt::NodeVisibility::Hide(mSceneNode);
         break;
     }
 }
@@ -301,179 +304,5 @@ bool TLUnitMovableComponent::load(const ObjectAttributeRef& node)
                               Keyframe{childFloat(frame, "mState", 0.0f), func ? func->readValue() : 0});
         }
     bindMotionDescription(node, true);
-    return true;
-}
-
-bool TLUnitMovableComponentManager::ComponentSet::add(TLUnitMovableComponent* part)
-{
-    if (std::find(mParts.begin(), mParts.end(), part) != mParts.end())
-        return false;
-    const float total = part->getTotalTime();
-    if (total > mFullTime)
-    {
-        mFullTime = total;
-        for (TLUnitMovableComponent* other : mParts)
-            other->extendTo(total);
-    }
-    else if (total < mFullTime)
-        part->extendTo(mFullTime);
-    mParts.push_back(part);
-    return true;
-}
-
-bool TLUnitMovableComponentManager::ComponentSet::remove(TLUnitMovableComponent* part)
-{
-    const auto found = std::find(mParts.begin(), mParts.end(), part);
-    if (found == mParts.end())
-        return false;
-    mParts.erase(found);
-    return true;
-}
-
-TLUnitMovableComponent* TLUnitMovableComponentManager::ComponentSet::findComponent(const std::string& name) const
-{
-    for (TLUnitMovableComponent* part : mParts)
-        if (part->mName == name)
-            return part;
-    return nullptr;
-}
-
-void TLUnitMovableComponentManager::ComponentSet::update()
-{
-    const float difference = mTargetState - mCurrentState;
-    if (std::fabs(difference) > 0.0001f)
-    {
-        const float step = SET_STEP / mFullTime;
-        if (std::fabs(difference) < step)
-            mCurrentState = mTargetState;
-        else
-            mCurrentState += difference > 0.0f ? step : -step;
-    }
-    else
-    {
-        mCurrentState = mTargetState;
-        if (!mChanged)
-            return;
-    }
-    mChanged = false;
-    for (TLUnitMovableComponent* part : mParts)
-        part->applyState(mCurrentState);
-}
-
-bool TLUnitMovableComponentManager::ComponentSet::bind(const ObjectAttributeRef& node, bool loading)
-{
-    bindFloat(node, "mTargetState", mTargetState, loading);
-    bindFloat(node, "mCurrentState", mCurrentState, loading);
-    bindFloat(node, "mSpeed", mSpeed, loading);
-    bindFloat(node, "mFullTime", mFullTime, loading);
-    mChanged = true;
-    return true;
-}
-
-bool TLUnitMovableComponentManager::ComponentSet::save(const ObjectAttributeRef& node)
-{
-    bind(node, false);
-    const ObjectAttributeRef parts = getChildObject(node, "MovableComponents", true);
-    for (TLUnitMovableComponent* part : mParts)
-        part->save(getChildObject(parts, part->mName, true));
-    return true;
-}
-
-bool TLUnitMovableComponentManager::ComponentSet::load(const ObjectAttributeRef& node)
-{
-    bind(node, true);
-    const ObjectAttributeRef parts = getChildObject(node, "MovableComponents", false);
-    if (!parts)
-        return true;
-    for (auto child = parts->childrenBegin(); child != parts->childrenEnd(); ++child)
-        if (TLUnitMovableComponent* part = findComponent(child->first))
-            part->load(ObjectAttributeRef(child->second));
-    return true;
-}
-
-TLUnitMovableComponentManager::~TLUnitMovableComponentManager()
-{
-    // Sets go with their last part; the parts belong to the unit's model.
-    mSets.clear();
-}
-
-TLUnitMovableComponentManager::ComponentSet* TLUnitMovableComponentManager::getComponentSet(
-    const std::string& name) const
-{
-    const auto found = mSets.find(name);
-    return found != mSets.end() ? found->second : nullptr;
-}
-
-bool TLUnitMovableComponentManager::setTargetState(const std::string& name, float state)
-{
-    ComponentSet* set = getComponentSet(name);
-    if (set == nullptr)
-        return false;
-    set->mTargetState = state;
-    set->mChanged = true;
-    return true;
-}
-
-bool TLUnitMovableComponentManager::setCurrentState(const std::string& name, float state)
-{
-    ComponentSet* set = getComponentSet(name);
-    if (set == nullptr)
-        return false;
-    set->mCurrentState = state;
-    set->mChanged = true;
-    return true;
-}
-
-float TLUnitMovableComponentManager::getCurrentState(const std::string& name) const
-{
-    const ComponentSet* set = getComponentSet(name);
-    return set != nullptr ? set->mCurrentState : 0.0f;
-}
-
-void TLUnitMovableComponentManager::addComponent(const std::string& setName, TLUnitMovableComponent* part)
-{
-    ComponentSet*& set = mSets[setName];
-    if (set == nullptr)
-        set = new ComponentSet();
-    set->add(part);
-}
-
-bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, TLUnitMovableComponent* part)
-{
-    const auto found = mSets.find(setName);
-    if (found == mSets.end() || !found->second->remove(part))
-        return false;
-    if (found->second->mParts.empty())
-    {
-        delete found->second;
-        mSets.erase(found);
-    }
-    return true;
-}
-
-void TLUnitMovableComponentManager::update()
-{
-    for (auto& entry : mSets)
-        entry.second->update();
-}
-
-bool TLUnitMovableComponentManager::save(const ObjectAttributeRef& node)
-{
-    const ObjectAttributeRef sets = getChildObject(node, "MovableComponentsSets", true);
-    for (auto& entry : mSets)
-        entry.second->save(getChildObject(sets, entry.first, true));
-    return true;
-}
-
-bool TLUnitMovableComponentManager::load(const ObjectAttributeRef& node)
-{
-    if (!node)
-        return true;
-    const ObjectAttributeRef sets = getChildObject(node, "MovableComponentsSets", false);
-    if (!sets)
-        return true;
-    for (auto child = sets->childrenBegin(); child != sets->childrenEnd(); ++child)
-        if (ComponentSet* set = getComponentSet(child->first))
-            set->load(ObjectAttributeRef(child->second));
     return true;
 }

@@ -99,9 +99,8 @@ void TLUnitSceneComponent::createSceneNode()
         mAttachParent = mPortKind == PORT_EFFECT ? mUnit->mRootUnitNode : parentAttachNode();
         const std::string prefix = mParent != nullptr ? mAttachParent->getName() : mUnit->getNameRef();
         mSceneNode = mAttachParent->createChildSceneNode(prefix + "/" + mName);
-        // Terrain objects are not built by this game yet, so every own node
-        // gets the fixed box.
-        OgreExt::NodeBounds::setAABB(mSceneNode, true, Ogre::Vector3(-PORT_BOX), Ogre::Vector3(PORT_BOX));
+        if (!isCreatingTerrainObject())
+            OgreExt::NodeBounds::setAABB(mSceneNode, true, Ogre::Vector3(-PORT_BOX), Ogre::Vector3(PORT_BOX));
     }
     mLastAttachParent = mAttachParent;
     if (!mVisible)

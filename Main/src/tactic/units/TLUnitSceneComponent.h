@@ -42,6 +42,10 @@ public:
 
     // Off unless the host says otherwise; without a host effects are made.
     static bool particleSystemsEnabled();
+    // Set while the script that builds a terrain object runs: such objects
+    // keep the boxes of their meshes instead of the fixed ones.
+    static void setCreatingTerrainObject(bool creating) { msCreatingTerrainObject = creating; }
+    static bool isCreatingTerrainObject() { return msCreatingTerrainObject; }
 
     bool mOwnNode = false;
     Ogre::SceneNode* mSceneNode = nullptr;
@@ -58,6 +62,7 @@ protected:
     void removeDamagedSmoke(const std::string& label, const std::string& failure);
 
 private:
+    static inline bool msCreatingTerrainObject = false;
     Ogre::SceneNode* parentAttachNode() const;
     void destroyEffect(Ogre::ParticleSystem* system, const std::string& label);
 };

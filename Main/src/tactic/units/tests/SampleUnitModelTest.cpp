@@ -1,6 +1,7 @@
 #include "OgreResourceProvider.h"
 #include "QMCC.h"
 #include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 #include "UnitManagerTestSupport.h"
 
 #include <OgreEntity.h>

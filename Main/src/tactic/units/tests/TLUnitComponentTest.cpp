@@ -323,6 +323,18 @@ TEST_F(TLUnitComponentTest, sceneNodesOfPartsAndPorts)
     EXPECT_EQ(port->getSceneNode(), barrel->getSceneNode()->getParent());
 }
 
+TEST_F(TLUnitComponentTest, terrainObjectsKeepTheirMeshesBoxes)
+{
+    auto unit = world.unit("rock");
+    TLUnitSceneComponent::setCreatingTerrainObject(true);
+    TLUnitSceneComponent* port = add(*unit, "Cliff", nullptr, TLUnitComponent::PORT_P);
+    unit->computeBoundingRadius();
+    TLUnitSceneComponent::setCreatingTerrainObject(false);
+    EXPECT_TRUE(OgreExt::NodeBounds::getFixedAABB(port->getSceneNode()).isNull());
+    EXPECT_TRUE(OgreExt::NodeBounds::getFixedAABB(unit->mRootUnitNode).isNull());
+    EXPECT_FLOAT_EQ(25.0f, unit->BoundingRadius);
+}
+
 TEST_F(TLUnitComponentTest, aircraftPlainPartsGetNodesOfTheirOwn)
 {
     TLUnitManager& manager = world.makeManager();

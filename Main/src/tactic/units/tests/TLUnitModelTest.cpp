@@ -1,6 +1,7 @@
 #include "ModelTestScene.h"
 #include "OgreExt/Exception.h"
 #include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 
 #include <OgreEntity.h>
 #include <OgreMeshManager.h>

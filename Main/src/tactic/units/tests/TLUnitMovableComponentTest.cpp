@@ -1,6 +1,8 @@
 #include "ModelTestScene.h"
 #include "OgreExt/Exception.h"
+#include "OgreExt/NodeVisibility.h"
 #include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
@@ -282,7 +284,8 @@ TEST_F(TLUnitMovableComponentTest, visibilityShowsAboveZeroUnlessInverted)
         TLUnitMovableComponent* part = add(*unit, "Leg" + std::to_string(n++), motion, "gear_leg.mesh");
         ASSERT_NE(nullptr, part->mEntity);
         part->applyState(c.state);
-        EXPECT_EQ(c.shown, part->mEntity->isVisible()) << c.max << " " << c.state;
+        EXPECT_EQ(c.shown, OgreExt::NodeVisibility::isShown(part->mEntity)) << c.max << " " << c.state;
+        EXPECT_TRUE(part->mEntity->getVisible()) << "the entity's own flag is left alone";
     }
 }
 
