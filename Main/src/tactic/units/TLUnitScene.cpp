@@ -3,45 +3,22 @@
 // sounds play and how high it is over the ground.
 
 #include "Log.h"
+#include "OgreExt/NodeVisibility.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitHost.h"
 
-#include <OgreAny.h>
 #include <OgreEntity.h>
 #include <OgreMesh.h>
 #include <OgreMovableObject.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <OgreUserObjectBindings.h>
 
 #include <set>
 #include <vector>
 
 namespace
 {
-// Where a hidden object keeps the visibility flags it had, so that showing
-// the unit gives back exactly those and leaves alone what its own parts
-// switched off.
-const char* const SAVED_FLAGS_KEY = "TLUnit.savedVisibilityFlags";
-const char* const PARTICLE_TYPE = "ParticleSystem";
-
-void setObjectHidden(Ogre::MovableObject* object, bool hidden)
-{
-    Ogre::UserObjectBindings& bindings = object->getUserObjectBindings();
-    const bool saved = bindings.getUserAny(SAVED_FLAGS_KEY).has_value();
-    if (hidden && !saved)
-    {
-        bindings.setUserAny(SAVED_FLAGS_KEY, Ogre::Any(object->getVisibilityFlags()));
-        object->setVisibilityFlags(0);
-    }
-    else if (!hidden && saved)
-    {
-        object->setVisibilityFlags(Ogre::any_cast<Ogre::uint32>(bindings.getUserAny(SAVED_FLAGS_KEY)));
-        bindings.eraseUserAny(SAVED_FLAGS_KEY);
-    }
-}
-
 // Every object under the node, each once, parents before children.
 void collectObjects(Ogre::SceneNode* node, std::vector<Ogre::MovableObject*>& out, std::set<Ogre::MovableObject*>& seen)
 {
@@ -87,9 +64,7 @@ void TLUnit::setCurrentModelNode(Ogre::SceneNode* node)
         mRootUnitNode->addChild(node);
         // A model switched in while the unit is hidden must not show it.
         if (!IsVisible)
-            for (Ogre::MovableObject* object : objectsUnder(node))
-                if (object->getMovableType() != PARTICLE_TYPE)
-                    setObjectHidden(object, true);
+            OgreExt::NodeVisibility::Hide(node);
     }
     CurrentLodNode = node;
     if ((Flags & UF_DROPPED_ROUND) != 0 || Components.empty())
@@ -149,9 +124,14 @@ void TLUnit::updateGunFlashes(float dt)
 
 void TLUnit::setSceneVisible(bool visible, bool effects)
 {
-    for (Ogre::MovableObject* object : objectsUnder(mRootUnitNode))
-        if (effects || object->getMovableType() != PARTICLE_TYPE)
-            setObjectHidden(object, !visible);
+    if (visible)
+        OgreExt::NodeVisibility::Show(mRootUnitNode);
+    else
+        OgreExt::NodeVisibility::Hide(mRootUnitNode);
+    if (effects && visible)
+        OgreExt::NodeVisibility::ShowSFX(mRootUnitNode);
+    else if (effects)
+        OgreExt::NodeVisibility::HideSFX(mRootUnitNode);
 }
 
 void TLUnit::hide(std::int32_t)

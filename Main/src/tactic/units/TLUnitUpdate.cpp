@@ -11,7 +11,7 @@
 #include "TLUnit.h"
 #include "TLUnitController.h"
 #include "TLUnitHost.h"
-#include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>

@@ -1,6 +1,6 @@
 #include "OgreResourceProvider.h"
 #include "QMCC.h"
-#include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 #include "UnitManagerTestSupport.h"
 
 #include <gtest/gtest.h>
