@@ -7,6 +7,7 @@
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitHost.h"
+#include "TLUnitSceneComponent.h"
 
 #include <OgreEntity.h>
 #include <OgreMesh.h>
@@ -139,8 +140,17 @@ void TLUnit::hide(std::int32_t)
     if (!IsVisible)
         return;
     IsVisible = false;
-    // The burning aircraft's smoke and fire detach with its picture; that
-    // joins with the aircraft's own effects.
+    // A flying aircraft's smoke and fire trail would hang in the air where
+    // it vanished: they go with its picture.
+    if ((Flags & UF_IS_PLANE) != 0 && !UnitIsCrashed && !Components.empty())
+        if (auto* first = dynamic_cast<TLUnitSceneComponent*>(*componentsBegin()))
+        {
+            logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_smoke);");
+            first->detachParticleSystem(nullptr, Name + "_p_smoke");
+            logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_fire);");
+            first->detachParticleSystem(nullptr, Name + "_p_fire");
+            logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_fire); end");
+        }
     setSceneVisible(false, Parent == nullptr && (Flags & UF_DROPPED_ROUND) == 0);
 }
 

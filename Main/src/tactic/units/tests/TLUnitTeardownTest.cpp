@@ -1,4 +1,5 @@
 #include "ModelTestScene.h"
+#include "TLUnitSceneComponent.h"
 
 #include <OgreParticleSystem.h>
 #include <OgreSceneNode.h>
@@ -131,4 +132,31 @@ TEST_F(TLUnitTeardownTest, destroyingAUnitWithPartsEffectsAndSubUnitsLeavesTheSc
     EXPECT_EQ(systems, world.particleCount());
     for (const std::string& line : world.log.lines)
         ADD_FAILURE() << line;
+}
+
+TEST_F(TLUnitTeardownTest, hiddenAircraftDropsItsTrailButAShipKeepsItsEffects)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t flags;
+        bool crashed;
+        bool trailKept;
+    };
+    for (const Case& c : {Case{"Flying", TLUnit::UF_IS_PLANE, false, false},
+                          Case{"Crashed", TLUnit::UF_IS_PLANE, true, true}, Case{"Sailing", 0, false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        auto unit = build(c.name, false);
+        unit->Flags |= c.flags;
+        unit->UnitIsCrashed = c.crashed;
+        auto* first = dynamic_cast<TLUnitSceneComponent*>(*unit->componentsBegin());
+        ASSERT_NE(nullptr, first);
+        ASSERT_NE(nullptr, first->attachParticleSystem(unit->Name + "_p_smoke", "Sparks"));
+        ASSERT_NE(nullptr, first->attachParticleSystem(unit->Name + "_p_fire", "Sparks"));
+        unit->hide();
+        // Only an effect still attached can be detached again.
+        EXPECT_EQ(c.trailKept, first->detachParticleSystem(nullptr, unit->Name + "_p_smoke"));
+        EXPECT_EQ(c.trailKept, first->detachParticleSystem(nullptr, unit->Name + "_p_fire"));
+    }
 }
