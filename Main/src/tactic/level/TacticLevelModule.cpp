@@ -162,6 +162,12 @@ bool TacticLevelModule::setSoundPosition(std::int32_t buffer, float x, float y, 
     return media == nullptr || media->setBufferPos(buffer, Ogre::Vector3(x, y, z));
 }
 
+void TacticLevelModule::stopSound(std::int32_t buffer)
+{
+    if (MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr)
+        media->stopSound(buffer);
+}
+
 ScriptContext* TacticLevelModule::getScriptContext() const
 {
     ScriptManager* manager = ScriptManager::getSingletonPtr();

@@ -121,6 +121,7 @@ public:
     bool isBattlePaused() const override { return mPaused; }
     float getTerrainHeight(float x, float z) const override;
     bool setSoundPosition(std::int32_t buffer, float x, float y, float z) override;
+    void stopSound(std::int32_t buffer) override;
     int getMySidePlayerNum() const override { return mCooperative ? 0 : mMyPlayerNum; }
     int getMyPlayerNumForSide(bool side) const { return side && mCooperative ? 0 : mMyPlayerNum; }
     int getPlayerCount() const { return mPlayerCount; }

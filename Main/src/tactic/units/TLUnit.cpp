@@ -152,6 +152,7 @@ TLUnit::~TLUnit()
         theTLSelectionMarkManager->removeMark(this);
         theTLSelectionMarkManager->removeObject(this);
     }
+    stopSounds();
     // Mounted units leave with their carrier; a mounted unit leaves its carrier.
     removeSubUnit(nullptr);
     if (Parent != nullptr)
@@ -168,6 +169,21 @@ TLUnit::~TLUnit()
     // Nodes of mounted units may hang below; they are their own units' to destroy.
     mRootUnitNode->getCreator()->destroySceneNode(mRootUnitNode);
     delete MovableComponents;
+}
+
+void TLUnit::stopSounds()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    for (std::int32_t* sound : {&MoveSound, &FireSound})
+    {
+        if (host != nullptr && *sound != -1)
+            host->stopSound(*sound);
+        *sound = -1;
+    }
+    for (const auto& [name, buffer] : SoundsByName)
+        if (host != nullptr && buffer != -1)
+            host->stopSound(buffer);
+    SoundsByName.clear();
 }
 
 void TLUnit::readTimings()

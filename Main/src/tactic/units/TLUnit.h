@@ -276,6 +276,7 @@ private:
     std::int32_t chooseLodLevel(float distanceSq) const;
     void placeShadow();
     void runReachPointScript();
+    void stopSounds();
 
 public:
     std::int32_t PlayerID = -1;

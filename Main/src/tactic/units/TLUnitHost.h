@@ -67,6 +67,9 @@ public:
         return true;
     }
 
+    // Stops a playing sound; an unknown buffer is ignored.
+    virtual void stopSound(std::int32_t buffer) { (void)buffer; }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -551,4 +552,15 @@ TEST_F(TLUnitStepTest, destroyingUnitsWithModelsLeavesTheSceneAsItWas)
     EXPECT_EQ(entities, world.scene->objectCount("Entity"));
     for (const std::string& line : world.log.lines)
         ADD_FAILURE() << line;
+}
+
+TEST_F(TLUnitStepTest, destroyedUnitStopsItsSounds)
+{
+    TLUnit& unit = build("Silenced");
+    unit.SoundsByName = {{"engine", 7}, {"lost", -1}};
+    unit.MoveSound = 3;
+    unit.FireSound = 4;
+    units.clear();
+    std::sort(host.stoppedSounds.begin(), host.stoppedSounds.end());
+    EXPECT_EQ((std::vector<std::int32_t>{3, 4, 7}), host.stoppedSounds);
 }

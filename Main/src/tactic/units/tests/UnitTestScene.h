@@ -35,6 +35,8 @@ public:
         return buffer != refusedBuffer;
     }
 
+    void stopSound(std::int32_t buffer) override { stoppedSounds.push_back(buffer); }
+
     struct SoundMove
     {
         std::int32_t buffer;
@@ -46,6 +48,7 @@ public:
     std::function<float(float, float)> ground;
     std::int32_t refusedBuffer = -2;
     std::vector<SoundMove> soundMoves;
+    std::vector<std::int32_t> stoppedSounds;
     ObjectAttributeRef config = makeObjectAttribute("Config");
     ObjectAttributeRef gameParams = makeObjectAttribute("GameParams");
     bool mainMenu = false;
