@@ -24,33 +24,99 @@ const Part PARTS[] = {
     {"sample_cruiser.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
     {"sample_cruiser_lod.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
     {"sample_cruiser_lod1.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
-    {"sample_cruiser_last_lod.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
+    // Its own colour, so that a picture tells which of the cruiser's models is drawn.
+    {"sample_cruiser_last_lod.mesh", "UnitSamples/HullFar", {-8, -4, -60}, {8, 6, 60}},
     {"sample_turret.mesh", "UnitSamples/Turret", {-3, 0, -3}, {3, 3, 6}},
     {"sample_fighter.mesh", "UnitSamples/Body", {-0.8f, -0.8f, -5}, {0.8f, 0.8f, 5}},
     {"sample_fighter_wing.mesh", "UnitSamples/Wing", {-4, -0.1f, -1}, {4, 0.1f, 1}},
     {"sample_fighter_gear.mesh", "UnitSamples/Gear", {-0.1f, -1.2f, -0.1f}, {0.1f, 0, 0.1f}},
 };
 
-const char* const MATERIALS = R"(// Unlit plain colours of the sample units.
+const char* const MATERIALS = R"(// Unlit plain colours of the sample units.  The engine reads a property
+// up to the end of its line, so each stands on a line of its own.
 material UnitSamples/Hull
 {
-    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.45 0.47 0.5 } } }
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.45 0.47 0.5
+            }
+        }
+    }
+}
+material UnitSamples/HullFar
+{
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.9 0.55 0.1
+            }
+        }
+    }
 }
 material UnitSamples/Turret
 {
-    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.3 0.32 0.35 } } }
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.3 0.32 0.35
+            }
+        }
+    }
 }
 material UnitSamples/Body
 {
-    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.35 0.45 0.3 } } }
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.35 0.45 0.3
+            }
+        }
+    }
 }
 material UnitSamples/Wing
 {
-    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.3 0.4 0.25 } } }
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.3 0.4 0.25
+            }
+        }
+    }
 }
 material UnitSamples/Gear
 {
-    technique { pass { lighting off texture_unit { colour_op_ex source1 src_manual src_current 0.15 0.15 0.15 } } }
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.15 0.15 0.15
+            }
+        }
+    }
 }
 )";
 
@@ -83,6 +149,11 @@ Ogre::MeshPtr makeBox(const Part& part)
     sub->indexData->indexBuffer = indices;
     sub->indexData->indexCount = 36;
     sub->indexData->indexStart = 0;
+    // The engine keeps a sub-mesh's material only when the material exists;
+    // the real one is read from the script written beside the meshes.
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.resourceExists(part.material, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME))
+        materials.create(part.material, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     sub->setMaterialName(part.material);
     mesh->_setBounds(Ogre::AxisAlignedBox(part.min, part.max));
     mesh->_setBoundingSphereRadius(std::max(part.min.length(), part.max.length()));

@@ -4,6 +4,7 @@
 #include "KeyBinder.h"
 #include "LinesManager.h"
 #include "Log.h"
+#include "MediaCenter.h"
 #include "MemoryStats.h"
 #include "MessageBox.h"
 #include "NetClient.h"
@@ -182,6 +183,23 @@ bool TacticLevelModule::getDifficulty(std::int32_t& value) const
         return false;
     value = profile->getUserValue("Difficult", std::int32_t(0));
     return true;
+}
+
+float TacticLevelModule::getTerrainHeight(float x, float z) const
+{
+    return theTLTerrainManager != nullptr ? theTLTerrainManager->getHeight(x, z) : -1000.0f;
+}
+
+bool TacticLevelModule::setSoundPosition(std::int32_t buffer, float x, float y, float z)
+{
+    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    return media == nullptr || media->setBufferPos(buffer, Ogre::Vector3(x, y, z));
+}
+
+void TacticLevelModule::stopSound(std::int32_t buffer)
+{
+    if (MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr)
+        media->stopSound(buffer);
 }
 
 ScriptContext* TacticLevelModule::getScriptContext() const

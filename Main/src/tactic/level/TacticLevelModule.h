@@ -133,7 +133,11 @@ public:
     ScriptContext* getScriptContext() const override;
 
     // Players.  Player numbers run 0 to 7; lookups clamp as noted.
-    int getMyPlayerNum() const { return mMyPlayerNum; }
+    int getMyPlayerNum() const override { return mMyPlayerNum; }
+    bool isBattlePaused() const override { return mPaused; }
+    float getTerrainHeight(float x, float z) const override;
+    bool setSoundPosition(std::int32_t buffer, float x, float y, float z) override;
+    void stopSound(std::int32_t buffer) override;
     int getMySidePlayerNum() const override { return mCooperative ? 0 : mMyPlayerNum; }
     int getMyPlayerNumForSide(bool side) const { return side && mCooperative ? 0 : mMyPlayerNum; }
     int getPlayerCount() const { return mPlayerCount; }

@@ -152,13 +152,38 @@ TLUnit::~TLUnit()
         theTLSelectionMarkManager->removeMark(this);
         theTLSelectionMarkManager->removeObject(this);
     }
+    stopSounds();
+    // Mounted units leave with their carrier; a mounted unit leaves its carrier.
+    removeSubUnit(nullptr);
+    if (Parent != nullptr)
+        Parent->removeSubUnit(this);
     destroyComponents();
     destroyModel(mLOD4Node, Lod4Entity);
     destroyModel(mLOD3Node, Lod3Entity);
     destroyModel(ShadowNode, ShadowEntity);
+    if (mUnitNode != mRootUnitNode)
+    {
+        Ogre::Entity* none = nullptr;
+        destroyModel(mUnitNode, none);
+    }
     // Nodes of mounted units may hang below; they are their own units' to destroy.
     mRootUnitNode->getCreator()->destroySceneNode(mRootUnitNode);
     delete MovableComponents;
+}
+
+void TLUnit::stopSounds()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    for (std::int32_t* sound : {&MoveSound, &FireSound})
+    {
+        if (host != nullptr && *sound != -1)
+            host->stopSound(*sound);
+        *sound = -1;
+    }
+    for (const auto& [name, buffer] : SoundsByName)
+        if (host != nullptr && buffer != -1)
+            host->stopSound(buffer);
+    SoundsByName.clear();
 }
 
 void TLUnit::readTimings()
@@ -264,8 +289,12 @@ void TLUnit::createShadowModel()
         return;
     OgreExt::setCastShadowsButNotVisible(ShadowEntity);
     ShadowEntity->setVisible(false);
-    // A child of the unit's node already turns with it.
-    ShadowNode = createModelNode("/shadow/", ShadowEntity, true);
+    // Hung under the scene's root, not under the unit's node: the graphics
+    // update places it in world values, which the unit's transform must not
+    // apply a second time.
+    ShadowNode = createModelNode("/shadow/", ShadowEntity, false);
+    mRootUnitNode->getCreator()->getRootSceneNode()->addChild(ShadowNode);
+    placeShadow();
 }
 
 void TLUnit::readVisibilityRange()
@@ -352,6 +381,10 @@ void TLUnit::destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity)
 
 void TLUnit::buildFromPrototype()
 {
+    // A unit with a reduced model keeps its full model on a node of its own,
+    // so that a level-of-detail switch swaps whole models.
+    if (mLOD4Node != nullptr || mLOD3Node != nullptr)
+        createUnitNode();
     buildComponents();
     FramesToDestroy = 1000;
     if (theTLSelectionMarkManager != nullptr)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +31,7 @@ class SceneNode;
 // object through which picking, the editor and the scripts reach it.  Only
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
+class TLUnitController;
 class TLUnitMovableComponentManager;
 
 class TLUnit : public AIUnit, public TLTacticalObject, public ScriptTarget
@@ -196,6 +198,43 @@ public:
     float computeBoundingRadius();
     void setBoundingBoxFromRadius();
 
+    // Motion.  The current controller is told when it starts and stops
+    // moving the unit; suspended ones wait at the back of ControllerStack.
+    void setController(TLUnitController* controller);
+    TLUnitController* getController() const { return Controller; }
+    // Brings back the controller suspended last; nothing when none waits.
+    void popController();
+    // One logic step: moving parts, controller, reload countdowns, then the
+    // graphics.  False when the unit is finished and is to be removed.
+    virtual bool update();
+    // Keeps the picture in step with the camera; never changes what the
+    // logic reads apart from the wreck's countdown.  False when finished.
+    virtual bool graphUpdate();
+    virtual bool isCannon() const { return false; }
+    // Within `radius` horizontally; a negative radius is BoundingRadius + 20.
+    bool isReachPoint(const Ogre::Vector3& point, float radius) const;
+    // "DisableLodSwitching" is read on the first graphics update of the
+    // process; tests that switch it make it read again.
+    static void forgetLodSwitchingOption();
+
+    // Scene.  The far and middle models replace the full one under the
+    // unit's node; level 0 full, 1 middle, 2 far.
+    void createUnitNode();
+    void setCurrentModelNode(Ogre::SceneNode* node);
+    void setLODLevel(std::int32_t level);
+    // 96 draws the unit in the cockpit pass, 50 in the main one; meshes
+    // made for the far view keep their own queue.
+    void setRenderQueue(std::int32_t queue, bool flag);
+    // The manager advances the unit's clock here every step.
+    void updateGunFlashes(float dt);
+    void hide(std::int32_t unused = 0);
+    void setVisible(bool visible);
+    void setVisibleWithSubUnits(bool visible, bool withSubUnits);
+    // Shows the unit when the local player sees it, else hides it.
+    void updateVisibility(std::int32_t unused = 0);
+    void updateSoundPositions();
+    float updateHeightOverLand();
+
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
     static inline std::uint64_t mConstructorCalled = 0;
@@ -230,6 +269,14 @@ private:
     TLUnitComponent* createEffectPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent,
                                           const std::string& name, bool& handedOver);
     void adoptComponent(TLUnitComponent* component, TLUnitComponent* parent, const std::string& name);
+    // Shows or hides what hangs under the unit's node: the models, and with
+    // `effects` also the special effects.
+    void setSceneVisible(bool visible, bool effects);
+    bool isDeepUnderWater() const;
+    std::int32_t chooseLodLevel(float distanceSq) const;
+    void placeShadow();
+    void runReachPointScript();
+    void stopSounds();
 
 public:
     std::int32_t PlayerID = -1;
@@ -361,4 +408,6 @@ public:
     };
     std::vector<EffectPort> ExhaustPorts;
     std::vector<EffectPort> CartridgePorts;
+    TLUnitController* Controller = nullptr;
+    std::deque<TLUnitController*> ControllerStack;
 };

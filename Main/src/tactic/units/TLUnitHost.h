@@ -8,6 +8,11 @@
 
 class ScriptContext;
 
+namespace Ogre
+{
+class Camera;
+}
+
 // What the tactical level lends its units: the configuration, the game
 // parameters, whether the battle is the main menu's background, the editor
 // flag and the distance scale of the level-of-detail and visibility ranges.
@@ -40,6 +45,30 @@ public:
     virtual std::int32_t getMySidePlayerNum() const { return 0; }
     // Where templates run their own scripts; null when there is none.
     virtual ScriptContext* getScriptContext() const { return nullptr; }
+    // The camera the player looks through; graphics only, never logic.
+    virtual Ogre::Camera* getMainCamera() const { return nullptr; }
+    virtual bool isBattlePaused() const { return false; }
+    // The player this machine plays.
+    virtual int getMyPlayerNum() const { return 0; }
+    // The ground's height under (x, z); below 0 over open water.
+    virtual float getTerrainHeight(float x, float z) const
+    {
+        (void)x;
+        (void)z;
+        return -1000.0f;
+    }
+    // Moves a playing sound's buffer; false when the media layer refuses it.
+    virtual bool setSoundPosition(std::int32_t buffer, float x, float y, float z)
+    {
+        (void)buffer;
+        (void)x;
+        (void)y;
+        (void)z;
+        return true;
+    }
+
+    // Stops a playing sound; an unknown buffer is ignored.
+    virtual void stopSound(std::int32_t buffer) { (void)buffer; }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +87,16 @@ public:
     const std::vector<TLUnitRef>& getUpdateList() const { return mUpdateList; }
     const std::map<std::string, TLUnitRef>& getUnits() const { return mUnits; }
 
+    // One logic step of `dt` seconds: every unit of the update list in the
+    // order it was added, units added meanwhile included; finished units
+    // leave after every unit has had its step.
+    void update(float dt);
+    // The paused battle's frame: removed units leave, the rest only redraw.
+    void onlyGraphUpdate();
+    // Where the step hands its intersection candidates, in visiting order.
+    using IntersectionTest = std::function<void(TLUnit&)>;
+    void setIntersectionTest(IntersectionTest test) { mIntersectionTest = std::move(test); }
+
     // Sources are asked in the order they registered.
     void addObjectSource(TLObjectSource* source);
     void removeObjectSource(TLObjectSource* source);
@@ -165,6 +176,12 @@ private:
     TLUnitRef buildUnit(std::int32_t kind, const std::string& unitName, const ObjectAttributeRef& templateNode,
                         Ogre::SceneNode* parent);
     std::int32_t groupManagerIndex(std::int32_t player) const;
+    // False when the entry at `index` was erased, so that the unit sliding
+    // into its place is visited next.
+    bool visitUnit(std::size_t index, float dt, bool editor);
+    void eraseRemovedUnit(std::size_t index);
+    void testIntersections();
+    void removeFinishedUnits();
 
     Ogre::SceneManager* mScene;
     Ogre::SceneNode* mUnitRoot;
@@ -182,6 +199,10 @@ private:
     std::array<std::unique_ptr<TLGroupManager>, PLAYER_SLOTS> mGroupManagers;
     std::vector<std::pair<Ogre::SceneNode*, Ogre::Entity*>> mMarkers;
     Ogre::SceneNode* mEffectsNode = nullptr;
+    // Storage of one step, empty between steps.
+    std::vector<TLUnitRef> mIntersectionCandidates;
+    std::vector<TLUnitRef> mFinishedUnits;
+    IntersectionTest mIntersectionTest;
 };
 
 extern TLUnitManager* theTLUnitManager;

@@ -255,7 +255,8 @@ TEST_F(TLUnitTest, shadowModelOnlyCastsShadows)
     templateNode->addChild(writeQuaternion("Orientation", Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y)));
     TLUnit unit("Carrier1", templateNode, world.root());
     ASSERT_NE(nullptr, unit.ShadowNode);
-    EXPECT_EQ(unit.mRootUnitNode, unit.ShadowNode->getParent());
+    // World values of its own: the unit's transform is not applied twice.
+    EXPECT_EQ(world.root(), unit.ShadowNode->getParent());
     EXPECT_EQ(0u, unit.ShadowNode->getName().rfind("Carrier1/shadow/un", 0));
     Ogre::MovableObject* shadow = unit.ShadowNode->getAttachedObject(0);
     EXPECT_EQ("Carrier1_ShadowLOD_entity", shadow->getName());
@@ -366,7 +367,8 @@ TEST_F(TLUnitTest, constructionAndDestructionLeaveNoNodeOrEntity)
         setText(child(templateNode, "LOD4"), "Mesh", "Whole_far.mesh");
         setText(child(templateNode, "LOD3"), "Mesh", "Whole_mid.mesh");
         auto unit = build("Whole1", templateNode);
-        EXPECT_EQ(nodes + 4, world.scene->nodeCount());
+        // The unit's node, the full model's node, the far, middle and shadow models.
+        EXPECT_EQ(nodes + 5, world.scene->nodeCount());
         EXPECT_EQ(3u, world.scene->objectCount("Entity"));
     }
     EXPECT_EQ(nodes, world.scene->nodeCount());

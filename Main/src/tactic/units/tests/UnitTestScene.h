@@ -8,6 +8,7 @@
 
 #include <OgreMeshManager.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,30 @@ public:
     bool isMainMenuActive() const override { return mainMenu; }
     bool isEditorMode() const override { return editor; }
     double getDistanceScale() const override { return scale; }
+    Ogre::Camera* getMainCamera() const override { return camera; }
+    bool isBattlePaused() const override { return paused; }
+    int getMyPlayerNum() const override { return myPlayer; }
+    float getTerrainHeight(float x, float z) const override { return ground ? ground(x, z) : -1000.0f; }
+    bool setSoundPosition(std::int32_t buffer, float x, float y, float z) override
+    {
+        soundMoves.push_back({buffer, x, y, z});
+        return buffer != refusedBuffer;
+    }
 
+    void stopSound(std::int32_t buffer) override { stoppedSounds.push_back(buffer); }
+
+    struct SoundMove
+    {
+        std::int32_t buffer;
+        float x, y, z;
+    };
+    Ogre::Camera* camera = nullptr;
+    bool paused = false;
+    int myPlayer = 0;
+    std::function<float(float, float)> ground;
+    std::int32_t refusedBuffer = -2;
+    std::vector<SoundMove> soundMoves;
+    std::vector<std::int32_t> stoppedSounds;
     ObjectAttributeRef config = makeObjectAttribute("Config");
     ObjectAttributeRef gameParams = makeObjectAttribute("GameParams");
     bool mainMenu = false;

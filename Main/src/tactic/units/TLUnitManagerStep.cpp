@@ -1,0 +1,142 @@
+// The manager's logic step and the paused battle's graphics frame.  Which
+// units are visited, in which order, and when they leave are lock-step
+// state: every peer must visit the same units in the same order and draw
+// the same random numbers.
+
+#include "NetClient.h"
+#include "NetDebugInfo.h"
+#include "OgreExt/Math.h"
+#include "TLUnit.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr std::uint32_t HEIGHT_TRACKED = TLUnit::UF_IS_PLANE | TLUnit::UF_TORPEDO | TLUnit::UF_DROPPED_ROUND |
+                                         TLUnit::UF_DEPTH_CHARGE;
+constexpr std::int32_t MAIN_RENDER_QUEUE = 50;
+
+bool isEditorMode()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr && host->isEditorMode();
+}
+}
+
+void TLUnitManager::update(float dt)
+{
+    NetDebugInfo scope("TLUnitManager::update");
+    // Drawn in every step, editor or not, so that the number of draws stays
+    // the same once the visibility pass (about one step in ten) runs on it.
+    OgreExt::Math::UnitRandom();
+    const bool editor = isEditorMode();
+    if (mUpdateList.empty())
+        return;
+    // The size is read again on every pass: units made during the step are
+    // visited in it.
+    for (std::size_t i = 0; i < mUpdateList.size();)
+        if (visitUnit(i, dt, editor))
+            ++i;
+    testIntersections();
+    removeFinishedUnits();
+}
+
+bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
+{
+    // A copy: a unit removed during its own update lives until its visit ends.
+    const TLUnitRef unit = mUpdateList[index];
+    if ((unit->Flags & TLUnit::UF_INACTIVE) != 0)
+    {
+        unit->ShootPointValid = false;
+        unit->Speed = Ogre::Vector3::ZERO;
+        if (unit->graphUpdate())
+            return true;
+    }
+    if ((unit->Flags & TLUnit::UF_REMOVE) != 0)
+    {
+        NetDebugInfo trace("Removing unit");
+        eraseRemovedUnit(index);
+        return false;
+    }
+    unit->updateGunFlashes(dt);
+    if (unit->UpdateInterval - unit->TimeSinceLastUpdate >= 0.0f)
+        return true;
+    if (unit->Parent == nullptr && unit->IsIntersectionUnit && unit->NotIntersectionTime == 0 &&
+        unit->getPlayerId() >= 0)
+        mIntersectionCandidates.push_back(unit);
+    if (editor)
+    {
+        if ((unit->Flags & (TLUnit::UF_IS_PLANE | TLUnit::UF_SHIP)) != 0)
+            unit->updateHeightOverLand();
+        unit->graphUpdate();
+        return true;
+    }
+    if ((unit->Flags & HEIGHT_TRACKED) != 0)
+        unit->updateHeightOverLand();
+    if (!unit->update())
+    {
+        NetDebugInfo trace("Preparing to remove unit");
+        mFinishedUnits.push_back(unit);
+        unit->setRenderQueue(MAIN_RENDER_QUEUE, false);
+    }
+    return true;
+}
+
+void TLUnitManager::eraseRemovedUnit(std::size_t index)
+{
+    const TLUnitRef unit = mUpdateList[index];
+    // A unit of the same name may have taken the registry entry since; it
+    // must not leave with the old one.
+    if (getUnit(unit->getNameRef()).get() == unit.get())
+        remove(unit->getNameRef());
+    mUpdateList.erase(mUpdateList.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TLUnitManager::testIntersections()
+{
+    NetDebugInfo trace("checkUnitIntersection");
+    if (theNetClient != nullptr)
+        for (TLUnit* unit : mActiveUnits)
+            if (Ogre::SceneNode* node = unit->getSceneNode())
+                node->_getDerivedPosition();
+    for (const TLUnitRef& unit : mIntersectionCandidates)
+        if (mIntersectionTest)
+            mIntersectionTest(*unit);
+    mIntersectionCandidates.clear();
+}
+
+void TLUnitManager::removeFinishedUnits()
+{
+    // Moved out first: a unit's destructor may reach the manager.
+    std::vector<TLUnitRef> finished;
+    finished.swap(mFinishedUnits);
+    for (const TLUnitRef& unit : finished)
+    {
+        const std::string name = unit->getNameRef();
+        if (getUnit(name).get() != unit.get())
+            continue;
+        removeActiveUnit(unit.get());
+        mUpdateList.erase(std::remove(mUpdateList.begin(), mUpdateList.end(), unit), mUpdateList.end());
+        remove(name);
+    }
+}
+
+void TLUnitManager::onlyGraphUpdate()
+{
+    NetDebugInfo scope("TLUnitManager::onlyGraphUpdate");
+    for (std::size_t i = 0; i < mUpdateList.size();)
+    {
+        const TLUnitRef unit = mUpdateList[i];
+        if ((unit->Flags & TLUnit::UF_REMOVE) != 0)
+        {
+            eraseRemovedUnit(i);
+            continue;
+        }
+        unit->graphUpdate();
+        ++i;
+    }
+}

@@ -1,0 +1,214 @@
+// The unit's presence in the scene: which model hangs under its node, in
+// which render queue its entities draw, whether it is shown, where its
+// sounds play and how high it is over the ground.
+
+#include "Log.h"
+#include "OgreExt/NodeVisibility.h"
+#include "TLUnit.h"
+#include "TLUnitComponent.h"
+#include "TLUnitHost.h"
+#include "TLUnitSceneComponent.h"
+
+#include <OgreEntity.h>
+#include <OgreMesh.h>
+#include <OgreMovableObject.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <set>
+#include <vector>
+
+namespace
+{
+// Every object under the node, each once, parents before children.
+void collectObjects(Ogre::SceneNode* node, std::vector<Ogre::MovableObject*>& out, std::set<Ogre::MovableObject*>& seen)
+{
+    if (node == nullptr)
+        return;
+    for (Ogre::MovableObject* object : node->getAttachedObjects())
+        if (seen.insert(object).second)
+            out.push_back(object);
+    for (Ogre::Node* child : node->getChildren())
+        collectObjects(static_cast<Ogre::SceneNode*>(child), out, seen);
+}
+
+std::vector<Ogre::MovableObject*> objectsUnder(Ogre::SceneNode* node)
+{
+    std::vector<Ogre::MovableObject*> objects;
+    std::set<Ogre::MovableObject*> seen;
+    collectObjects(node, objects, seen);
+    return objects;
+}
+
+bool isDirectChild(const Ogre::SceneNode* parent, const Ogre::Node* node)
+{
+    return node != nullptr && node->getParent() == parent;
+}
+}
+
+void TLUnit::createUnitNode()
+{
+    if (mUnitNode != mRootUnitNode)
+        return;
+    mUnitNode = mRootUnitNode->createChildSceneNode(Name + "_unit_node");
+    CurrentLodNode = mUnitNode;
+}
+
+void TLUnit::setCurrentModelNode(Ogre::SceneNode* node)
+{
+    if (node == CurrentLodNode)
+        return;
+    if (CurrentLodNode != nullptr && CurrentLodNode != mRootUnitNode && isDirectChild(mRootUnitNode, CurrentLodNode))
+        mRootUnitNode->removeChild(CurrentLodNode->getName());
+    if (node != nullptr && node != mRootUnitNode)
+    {
+        mRootUnitNode->addChild(node);
+        // A model switched in while the unit is hidden must not show it.
+        if (!IsVisible)
+            OgreExt::NodeVisibility::Hide(node);
+    }
+    CurrentLodNode = node;
+    if ((Flags & UF_DROPPED_ROUND) != 0 || Components.empty())
+        return;
+    const bool reduced = node != nullptr && (node == mLOD4Node || node == mLOD3Node);
+    for (auto it = componentsBegin(); it != componentsEnd(); ++it)
+        (*it)->moveEffectsTo(reduced, node);
+}
+
+void TLUnit::setLODLevel(std::int32_t level)
+{
+    // The engine exhausts that follow the detail level join with the
+    // aircraft's effects; until then a switch only swaps the models.
+    switch (level)
+    {
+    case 0:
+        if (CurrentLodNode != mUnitNode)
+            setCurrentModelNode(mUnitNode);
+        break;
+    case 1:
+        if (mLOD3Node != nullptr && CurrentLodNode != mLOD3Node)
+            setCurrentModelNode(mLOD3Node);
+        break;
+    case 2:
+        if (mLOD4Node != nullptr && CurrentLodNode != mLOD4Node)
+            setCurrentModelNode(mLOD4Node);
+        break;
+    default:
+        break;
+    }
+}
+
+void TLUnit::setRenderQueue(std::int32_t queue, bool flag)
+{
+    // The cockpit renderer's lists join with the cockpits.
+    (void)flag;
+    for (Ogre::MovableObject* object : objectsUnder(mRootUnitNode))
+    {
+        if (object->getMovableType() != "Entity")
+            continue;
+        auto* entity = static_cast<Ogre::Entity*>(object);
+        const Ogre::MeshPtr& mesh = entity->getMesh();
+        if (!mesh)
+            logError("TLUnit::setRenderQueue", "Mesh for entity " + entity->getName() + " not found!");
+        else if (mesh->getName().find("last_lod") != std::string::npos)
+            continue;
+        entity->setRenderQueueGroup(static_cast<Ogre::uint8>(queue));
+    }
+    RenderQueue = queue;
+}
+
+void TLUnit::updateGunFlashes(float dt)
+{
+    // The flashes themselves arrive with the guns.
+    TimeSinceLastUpdate += dt;
+}
+
+void TLUnit::setSceneVisible(bool visible, bool effects)
+{
+    if (visible)
+        OgreExt::NodeVisibility::Show(mRootUnitNode);
+    else
+        OgreExt::NodeVisibility::Hide(mRootUnitNode);
+    if (effects && visible)
+        OgreExt::NodeVisibility::ShowSFX(mRootUnitNode);
+    else if (effects)
+        OgreExt::NodeVisibility::HideSFX(mRootUnitNode);
+}
+
+void TLUnit::hide(std::int32_t)
+{
+    if (!IsVisible)
+        return;
+    IsVisible = false;
+    // A flying aircraft's smoke and fire trail would hang in the air where
+    // it vanished: they go with its picture.
+    if ((Flags & UF_IS_PLANE) != 0 && !UnitIsCrashed && !Components.empty())
+        if (auto* first = dynamic_cast<TLUnitSceneComponent*>(*componentsBegin()))
+        {
+            logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_smoke);");
+            first->detachParticleSystem(nullptr, Name + "_p_smoke");
+            logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_fire);");
+            first->detachParticleSystem(nullptr, Name + "_p_fire");
+            logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_fire); end");
+        }
+    setSceneVisible(false, Parent == nullptr && (Flags & UF_DROPPED_ROUND) == 0);
+}
+
+void TLUnit::setVisible(bool visible)
+{
+    if (!visible)
+        hide();
+    GlobalVisible = visible;
+}
+
+void TLUnit::setVisibleWithSubUnits(bool visible, bool withSubUnits)
+{
+    setVisible(visible);
+    if (!withSubUnits)
+        return;
+    for (TLUnit* sub : SubUnits)
+        if (sub != nullptr)
+            sub->setVisibleWithSubUnits(visible, true);
+}
+
+void TLUnit::updateVisibility(std::int32_t)
+{
+    if (!GlobalVisible)
+    {
+        IsVisible = false;
+        return;
+    }
+    const TLUnitHost* host = TLUnitHost::get();
+    if (!isVisibleForPlayer(host != nullptr ? host->getMyPlayerNum() : 0))
+    {
+        hide();
+        return;
+    }
+    if (IsVisible)
+        return;
+    IsVisible = true;
+    setSceneVisible(true, Parent == nullptr);
+}
+
+void TLUnit::updateSoundPositions()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr)
+        return;
+    const Ogre::Vector3& position = getPosition();
+    for (auto& [name, buffer] : SoundsByName)
+        if (buffer != -1 && !host->setSoundPosition(buffer, position.x, position.y, position.z))
+            buffer = -1;
+}
+
+float TLUnit::updateHeightOverLand()
+{
+    if (mRootUnitNode == nullptr)
+        return 0.0f;
+    const Ogre::Vector3& position = getPosition();
+    const TLUnitHost* host = TLUnitHost::get();
+    const float ground = host != nullptr ? host->getTerrainHeight(position.x, position.z) : -1000.0f;
+    OnLand = ground >= 0.0f;
+    HeightOverLand = OnLand ? position.y - ground : position.y;
+    return HeightOverLand;
+}
