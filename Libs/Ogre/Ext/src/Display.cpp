@@ -50,10 +50,27 @@ Display::Display(Ogre::Root* root)
     gDisplay = this;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!startX11Video(SDL_INIT_VIDEO))
             LayerLog::error("Display::Display", std::string("no video: ") + SDL_GetError());
         else
             mOwnsVideo = true;
+    }
+}
+
+// Left to choose, SDL quietly takes its off-screen driver when X11 does not
+// come up at once, which happens on a loaded machine when a process starts
+// video again after an earlier window (the window then cannot be made): X11
+// is asked for by name and given a few more tries.
+bool Display::startX11Video(std::uint32_t flags)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    for (int attempt = 1;; ++attempt)
+    {
+        if (SDL_InitSubSystem(flags) == 0)
+            return true;
+        if (attempt == 10)
+            return false;
+        SDL_Delay(100);
     }
 }
 

@@ -73,7 +73,7 @@ public:
         if (window != nullptr)
             hub->attachRenderSystem();
         else
-            reportWindowUnavailable("the GL window '" + videoMode + "' cannot open");
+            reportWindowUnavailable("the GL window '" + videoMode + "' cannot open (SDL: " + SDL_GetError() + ")");
         return window != nullptr;
     }
 
@@ -93,7 +93,7 @@ private:
             reportWindowUnavailable("no DISPLAY");
             return;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        if (!OgreExt::Display::startX11Video(SDL_INIT_VIDEO | SDL_INIT_EVENTS))
         {
             reportWindowUnavailable(std::string("no SDL video: ") + SDL_GetError());
             return;

@@ -40,6 +40,10 @@ public:
     explicit Display(Ogre::Root* root);
     ~Display();
     static Display* getSingletonPtr();
+    // Starts SDL's subsystems `flags` (video among them) on its X11 driver, the
+    // one the window is made for; false, with SDL's error set, when X11 does
+    // not come up.
+    static bool startX11Video(std::uint32_t flags);
 
     const Ogre::ConfigOptionMap& getConfigOptions();
     // Throws Ogre's invalid-parameters exception for an unknown option or a
