@@ -86,8 +86,6 @@ private:
     struct Slot
     {
         LineShape* line;
-        // The line's vertices while a fill runs (no rebuild can come between).
-        const LineVertex* source;
         // The first vertex the line was written at; NOT_WRITTEN when it was not.
         std::uint32_t vertex;
         std::uint32_t vertexCount;
@@ -98,6 +96,9 @@ private:
     Slot* find(const LineShape* line);
 
     void useMaterial(const Ogre::String& material);
+    // Gives each line its place for a fill from `start`; answers the vertex
+    // after the last line that fits.
+    std::size_t placeLines(std::size_t start, std::size_t capacity);
     void leave(LineShape* line);
     // Refits the batch's box to one line's change (see the .cpp).
     void updateBounds(LineBox& box, bool changed, bool recompute, const LineShape* line);
