@@ -42,7 +42,7 @@ private:
 // A line drawn by a `LineBatch`: it computes its own vertices, and the batch
 // copies them into its part of a shared vertex buffer.  Lines belong to whoever
 // creates them; a batch only points at the lines added to it.  Main thread only.
-class alignas(64) LineShape
+class LineShape
 {
 public:
     // Thin lines (2 vertices) and bands (6) keep their vertices in the line
