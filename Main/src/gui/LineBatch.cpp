@@ -129,7 +129,7 @@ void LineBatch::addLine(LineShape* line, bool refill)
         return;
     auto at = std::lower_bound(mLines.begin(), mLines.end(), line, before);
     const std::ptrdiff_t index = at - mLines.begin();
-    mLines.insert(at, Slot{line, NOT_WRITTEN, 0});
+    mLines.insert(at, Slot{line, Slot::makePlace(NOT_WRITTEN, 0)});
     LineBox& box = *mBoxes.insert(mBoxes.begin() + index, LineBox());
     line->setOwner(this);
     line->rebuild();
@@ -179,9 +179,9 @@ std::size_t LineBatch::fillBuffer(std::size_t start)
     auto* target = static_cast<unsigned char*>(
         mBuffer->lock(start * VERTEX_SIZE, (end - start) * VERTEX_SIZE, Ogre::HardwareBuffer::HBL_WRITE_ONLY));
     for (const Slot& slot : mLines)
-        if (slot.vertex != NOT_WRITTEN)
-            copyVertices(target + (slot.vertex - start) * VERTEX_SIZE, slot.line->getVertexData(slot.vertexCount),
-                         slot.vertexCount);
+        if (slot.vertex() != NOT_WRITTEN)
+            copyVertices(target + (slot.vertex() - start) * VERTEX_SIZE, slot.line->getVertexData(slot.vertexCount()),
+                         slot.vertexCount());
     mBuffer->unlock();
     return end;
 }
@@ -195,19 +195,17 @@ std::size_t LineBatch::placeLines(std::size_t start, std::size_t capacity)
     for (Slot& slot : mLines)
     {
         const std::uint32_t count = std::uint32_t(slot.line->getVertexCount());
-        slot.vertexCount = count;
+        std::uint32_t vertex = NOT_WRITTEN;
         // A branch, not a select: lines nearly always fit, and a select would
         // chain every line's place on the previous comparison.
         if (next + count <= capacity)
         {
-            slot.vertex = count != 0 ? std::uint32_t(next) : NOT_WRITTEN;
+            vertex = count != 0 ? std::uint32_t(next) : NOT_WRITTEN;
             next += count;
         }
         else
-        {
-            slot.vertex = NOT_WRITTEN;
             refused = true;
-        }
+        slot.place = Slot::makePlace(vertex, count);
     }
     if (refused && !mOverflowLogged)
     {
@@ -224,8 +222,8 @@ void LineBatch::updateLine(LineShape* line)
     if (slot == nullptr)
         return;
     const LineVertexRange vertices = line->getVertices();
-    if (slot->vertex != NOT_WRITTEN && vertices.size() == slot->vertexCount && !vertices.empty())
-        mBuffer->writeData(slot->vertex * VERTEX_SIZE, vertices.size() * VERTEX_SIZE, vertices.data(), false);
+    if (slot->vertex() != NOT_WRITTEN && vertices.size() == slot->vertexCount() && !vertices.empty())
+        mBuffer->writeData(slot->vertex() * VERTEX_SIZE, vertices.size() * VERTEX_SIZE, vertices.data(), false);
     updateBounds(mBoxes[std::size_t(slot - mLines.data())], true, true, line);
 }
 

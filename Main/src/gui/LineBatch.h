@@ -86,9 +86,17 @@ private:
     struct Slot
     {
         LineShape* line;
-        // The first vertex the line was written at; NOT_WRITTEN when it was not.
-        std::uint32_t vertex;
-        std::uint32_t vertexCount;
+        // Where the last fill put the line: its first vertex (NOT_WRITTEN when
+        // it was not written) in the low half, its vertex count in the high
+        // half.  One word, so that placing a line is one plain store.
+        std::uint64_t place;
+
+        static std::uint64_t makePlace(std::uint32_t vertex, std::uint32_t count)
+        {
+            return std::uint64_t(count) << 32 | vertex;
+        }
+        std::uint32_t vertex() const { return std::uint32_t(place); }
+        std::uint32_t vertexCount() const { return std::uint32_t(place >> 32); }
     };
 
     static bool before(const Slot& slot, const LineShape* line);
