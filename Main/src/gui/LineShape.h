@@ -46,8 +46,9 @@ class LineShape
 {
 public:
     // Thin lines (2 vertices) and bands (6) keep their vertices in the line
-    // itself: a batch's fill then reads each line from one place instead of
-    // following a pointer to a separate block, which was most of its cost.
+    // itself: a batch's fill reads a line's count and vertices from one block
+    // instead of following a pointer to a second, and a rebuild allocates
+    // nothing.
     static constexpr std::size_t INLINE_VERTICES = 6;
 
     LineShape() = default;
