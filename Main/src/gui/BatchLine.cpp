@@ -12,12 +12,11 @@ BatchLine::BatchLine(const Ogre::Vector3& start, const Ogre::Vector3& end, float
 
 void BatchLine::rebuild()
 {
-    mVertices.clear();
+    clearVertices();
     if (mPoints.size() < 2)
         return;
     const float length = mPoints[0].distance(mPoints[1]);
-    mVertices.push_back({mPoints[0], mColour, 0, 0});
-    mVertices.push_back({mPoints[1], mColour, 0, length * mTextureScale * 0.01f});
+    appendVertices({{mPoints[0], mColour, 0, 0}, {mPoints[1], mColour, 0, length * mTextureScale * 0.01f}});
 }
 
 void BatchLine::setColour(const Ogre::ColourValue& colour)

@@ -129,7 +129,7 @@ void LineBatch::addLine(LineShape* line, bool refill)
         return;
     auto at = std::lower_bound(mLines.begin(), mLines.end(), line, before);
     const std::ptrdiff_t index = at - mLines.begin();
-    mLines.insert(at, Slot{line, nullptr, NOT_WRITTEN, 0});
+    mLines.insert(at, Slot{line, Slot::makePlace(NOT_WRITTEN, 0)});
     LineBox& box = *mBoxes.insert(mBoxes.begin() + index, LineBox());
     line->setOwner(this);
     line->rebuild();
@@ -169,39 +169,50 @@ void LineBatch::leave(LineShape* line)
 std::size_t LineBatch::fillBuffer(std::size_t start)
 {
     const std::size_t capacity = mBuffer->getNumVertices();
-    std::size_t next = start;
-    for (Slot& slot : mLines)
-    {
-        const std::vector<LineVertex>& vertices = slot.line->getVertices();
-        const std::size_t count = vertices.size();
-        slot.source = vertices.data();
-        slot.vertex = NOT_WRITTEN;
-        slot.vertexCount = std::uint32_t(count);
-        if (count == 0)
-            continue;
-        if (next + count > capacity)
-        {
-            if (!mOverflowLogged)
-                logWarning("LineBatch::fillBuffer", "'" + getName() + "': lines past the shared buffer's "
-                                                        + std::to_string(capacity) + " vertices are not drawn");
-            mOverflowLogged = true;
-            continue;
-        }
-        slot.vertex = std::uint32_t(next);
-        next += count;
-    }
+    const std::size_t end = placeLines(start, capacity);
     mRenderOp.vertexData->vertexStart = start;
-    mRenderOp.vertexData->vertexCount = next - start;
-    if (next == start)
-        return next;
+    mRenderOp.vertexData->vertexCount = end - start;
+    if (end == start)
+        return end;
     // One lock for the whole range: the written lines fill it without gaps, and
     // the other batches' vertices around it stay.
-    auto* target = static_cast<unsigned char*>(mBuffer->lock(start * VERTEX_SIZE, (next - start) * VERTEX_SIZE,
-                                                             Ogre::HardwareBuffer::HBL_WRITE_ONLY));
+    auto* target = static_cast<unsigned char*>(
+        mBuffer->lock(start * VERTEX_SIZE, (end - start) * VERTEX_SIZE, Ogre::HardwareBuffer::HBL_WRITE_ONLY));
     for (const Slot& slot : mLines)
-        if (slot.vertex != NOT_WRITTEN)
-            copyVertices(target + (slot.vertex - start) * VERTEX_SIZE, slot.source, slot.vertexCount);
+        if (slot.vertex() != NOT_WRITTEN)
+            copyVertices(target + (slot.vertex() - start) * VERTEX_SIZE, slot.line->getVertexData(slot.vertexCount()),
+                         slot.vertexCount());
     mBuffer->unlock();
+    return end;
+}
+
+// Takes every line's present vertex count, never one kept from an earlier
+// fill: a line may have rebuilt since without telling the batch.
+std::size_t LineBatch::placeLines(std::size_t start, std::size_t capacity)
+{
+    std::size_t next = start;
+    bool refused = false;
+    for (Slot& slot : mLines)
+    {
+        const std::uint32_t count = std::uint32_t(slot.line->getVertexCount());
+        std::uint32_t vertex = NOT_WRITTEN;
+        // A branch, not a select: lines nearly always fit, and a select would
+        // chain every line's place on the previous comparison.
+        if (next + count <= capacity)
+        {
+            vertex = count != 0 ? std::uint32_t(next) : NOT_WRITTEN;
+            next += count;
+        }
+        else
+            refused = true;
+        slot.place = Slot::makePlace(vertex, count);
+    }
+    if (refused && !mOverflowLogged)
+    {
+        logWarning("LineBatch::fillBuffer", "'" + getName() + "': lines past the shared buffer's "
+                                                + std::to_string(capacity) + " vertices are not drawn");
+        mOverflowLogged = true;
+    }
     return next;
 }
 
@@ -210,9 +221,9 @@ void LineBatch::updateLine(LineShape* line)
     Slot* slot = find(line);
     if (slot == nullptr)
         return;
-    const std::vector<LineVertex>& vertices = line->getVertices();
-    if (slot->vertex != NOT_WRITTEN && vertices.size() == slot->vertexCount && !vertices.empty())
-        mBuffer->writeData(slot->vertex * VERTEX_SIZE, vertices.size() * VERTEX_SIZE, vertices.data(), false);
+    const LineVertexRange vertices = line->getVertices();
+    if (slot->vertex() != NOT_WRITTEN && vertices.size() == slot->vertexCount() && !vertices.empty())
+        mBuffer->writeData(slot->vertex() * VERTEX_SIZE, vertices.size() * VERTEX_SIZE, vertices.data(), false);
     updateBounds(mBoxes[std::size_t(slot - mLines.data())], true, true, line);
 }
 
@@ -236,7 +247,7 @@ bool LineBatch::isStrictlyInside(const LineBox& box) const
 // Otherwise the box is rebuilt over every vertex of every line.
 void LineBatch::updateBounds(LineBox& box, bool changed, bool recompute, const LineShape* line)
 {
-    const std::vector<LineVertex>& vertices = line->getVertices();
+    const LineVertexRange vertices = line->getVertices();
     if (vertices.empty())
         return;
     if (recompute)

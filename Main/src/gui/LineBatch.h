@@ -86,11 +86,17 @@ private:
     struct Slot
     {
         LineShape* line;
-        // The line's vertices while a fill runs (no rebuild can come between).
-        const LineVertex* source;
-        // The first vertex the line was written at; NOT_WRITTEN when it was not.
-        std::uint32_t vertex;
-        std::uint32_t vertexCount;
+        // Where the last fill put the line: its first vertex (NOT_WRITTEN when
+        // it was not written) in the low half, its vertex count in the high
+        // half.  One word, so that placing a line is one plain store.
+        std::uint64_t place;
+
+        static std::uint64_t makePlace(std::uint32_t vertex, std::uint32_t count)
+        {
+            return std::uint64_t(count) << 32 | vertex;
+        }
+        std::uint32_t vertex() const { return std::uint32_t(place); }
+        std::uint32_t vertexCount() const { return std::uint32_t(place >> 32); }
     };
 
     static bool before(const Slot& slot, const LineShape* line);
@@ -98,6 +104,9 @@ private:
     Slot* find(const LineShape* line);
 
     void useMaterial(const Ogre::String& material);
+    // Gives each line its place for a fill from `start`; answers the vertex
+    // after the last line that fits.
+    std::size_t placeLines(std::size_t start, std::size_t capacity);
     void leave(LineShape* line);
     // Refits the batch's box to one line's change (see the .cpp).
     void updateBounds(LineBox& box, bool changed, bool recompute, const LineShape* line);

@@ -8,7 +8,7 @@ WideBatchLine::WideBatchLine(float width, float textureScale, const Ogre::Vector
 
 void WideBatchLine::rebuild()
 {
-    mVertices.clear();
+    clearVertices();
     if (mPoints.size() < 2)
         return;
     appendBand(mPoints[0], mPoints[1], mTextureScale, 0);
@@ -21,5 +21,5 @@ void WideBatchLine::appendBand(const Ogre::Vector3& start, const Ogre::Vector3& 
     const LineVertex endRight{end + side, mColour, 1, vEnd};
     const LineVertex startLeft{start - side, mColour, 0, vStart};
     const LineVertex startRight{start + side, mColour, 1, vStart};
-    mVertices.insert(mVertices.end(), {endLeft, endRight, startLeft, endRight, startRight, startLeft});
+    appendVertices({endLeft, endRight, startLeft, endRight, startRight, startLeft});
 }

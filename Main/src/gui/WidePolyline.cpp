@@ -11,7 +11,7 @@ WidePolyline::WidePolyline(float width, float textureScale, const std::vector<Og
 
 void WidePolyline::rebuild()
 {
-    mVertices.clear();
+    clearVertices();
     for (std::size_t i = 1; i < mPoints.size(); ++i)
     {
         const float v = mPoints[i - 1].distance(mPoints[i]) * mTextureScale * 0.01f;

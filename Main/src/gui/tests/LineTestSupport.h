@@ -53,6 +53,14 @@ protected:
             EXPECT_EQ(expected[i].v, actual[i].v);
         }
     }
+    static void expectSame(const std::vector<LineVertex>& expected, LineVertexRange actual)
+    {
+        expectSame(expected, std::vector<LineVertex>(actual.begin(), actual.end()));
+    }
+    static void expectSame(LineVertexRange expected, const std::vector<LineVertex>& actual)
+    {
+        expectSame(std::vector<LineVertex>(expected.begin(), expected.end()), actual);
+    }
 
     HeadlessEngine engine;
     Ogre::SceneManager* scene;

@@ -34,7 +34,7 @@ TEST_F(WideBatchLineTest, theBandFacesItsNormal)
         SCOPED_TRACE(c.side);
         WideBatchLine line(4, 1, Ogre::Vector3::ZERO, c.end, c.normal);
         line.rebuild();
-        const std::vector<LineVertex>& vertices = line.getVertices();
+        const LineVertexRange vertices = line.getVertices();
         ASSERT_EQ(6u, vertices.size());
         // Across the band from the first to the second vertex: twice the half width.
         const Ogre::Vector3 across = vertices[1].position - vertices[0].position;

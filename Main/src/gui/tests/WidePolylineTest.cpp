@@ -27,7 +27,7 @@ TEST_F(WidePolylineTest, textureRestartsAtEverySegmentsStart)
     WidePolyline line(2, 10, {{0, 0, 0}, {100, 0, 0}, {100, 0, 50}}, Ogre::Vector3::UNIT_Y);
     line.setColour(Ogre::ColourValue::Red);
     line.rebuild();
-    const std::vector<LineVertex>& vertices = line.getVertices();
+    const LineVertexRange vertices = line.getVertices();
     ASSERT_EQ(12u, vertices.size());
     // Per segment: end (v = length × scale × 0.01) first, then the start at v 0.
     const float v[2] = {10, 5};
@@ -52,4 +52,29 @@ TEST_F(WidePolylineTest, newPointsRefillTheBatchSinceTheCountChanges)
     EXPECT_EQ(18u, batch->getVertexCount());
     expectSame(line.getVertices(), read(0, 18));
     delete batch;
+}
+
+// Short lines keep their vertices in the line and long ones elsewhere: a line
+// that grows and shrinks across that border must hold exactly the vertices of a
+// new line over the same points.
+TEST_F(WidePolylineTest, reusedLineMatchesANewOneAsItGrowsAndShrinks)
+{
+    const std::vector<std::vector<Ogre::Vector3>> steps = {
+        {{0, 0, 0}, {10, 0, 0}},
+        {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}},
+        {{5, 0, 5}, {6, 0, 9}},
+        {{1, 0, 1}},
+        {{0, 0, 0}, {20, 0, 0}, {20, 0, 20}},
+        {{3, 0, 0}, {3, 0, 7}},
+    };
+    WidePolyline reused(2, 1, {}, Ogre::Vector3::UNIT_Y);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        reused.setPoints(steps[i]);
+        WidePolyline fresh(2, 1, steps[i], Ogre::Vector3::UNIT_Y);
+        fresh.rebuild();
+        expectSame(std::vector<LineVertex>(fresh.getVertices().begin(), fresh.getVertices().end()),
+                   reused.getVertices());
+    }
 }
