@@ -9,7 +9,8 @@
 # suppression can single out, so that one check is off.  Set on the test
 # programs only, never on the display server or ctest.
 set(QM_SANITIZER_TEST_ENV)
-if(QM_SANITIZE)
+# The ThreadSanitizer build ("thread") has its own runtime and none of this.
+if(QM_SANITIZE AND NOT QM_SANITIZE STREQUAL "thread")
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
                     OUTPUT_VARIABLE qm_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(qm_preload ${qm_asan_runtime})
