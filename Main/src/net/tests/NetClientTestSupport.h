@@ -238,6 +238,21 @@ inline NetHostInfoRef hostAt(std::uint16_t port)
     return host;
 }
 
+// In a test whose engine owns the log manager already: the client finds its
+// log made and writes no file beside the tests.
+inline void keepClientLogInMemory()
+{
+    Ogre::LogManager& logs = Ogre::LogManager::getSingleton();
+    try
+    {
+        logs.getLog(NetClient::LOG_NAME);
+    }
+    catch (const Ogre::Exception&)
+    {
+        logs.createLog(NetClient::LOG_NAME, false, false, true);
+    }
+}
+
 // Polls a condition that network threads make true, with a deadline.
 inline bool eventually(const std::function<bool()>& done, int milliseconds = nettest::WAIT_MS)
 {

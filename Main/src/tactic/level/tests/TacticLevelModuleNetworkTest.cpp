@@ -41,7 +41,7 @@ protected:
     {
         if (!env.available())
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        keepClientLogInMemory();
+        clienttest::keepClientLogInMemory();
         client = std::make_unique<NetClient>();
         gTacticLevelText.clear();
         env.level.env.provider.resources["TacticLevel.st"] = tableBytes(
@@ -53,19 +53,6 @@ protected:
         gTacticLevelText.clear();
     }
     RecordingSink& log() { return env.level.env.log; }
-    // The client finds its log made already and writes no file beside the tests.
-    static void keepClientLogInMemory()
-    {
-        Ogre::LogManager& logs = Ogre::LogManager::getSingleton();
-        try
-        {
-            logs.getLog(NetClient::LOG_NAME);
-        }
-        catch (const Ogre::Exception&)
-        {
-            logs.createLog(NetClient::LOG_NAME, false, false, true);
-        }
-    }
     // The module ends the session it finds at its end: the client goes first
     // so that nothing is deleted twice.
     void endModule()

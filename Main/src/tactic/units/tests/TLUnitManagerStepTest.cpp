@@ -1,5 +1,8 @@
+#include "HostInitializer.h"
 #include "NetClient.h"
+#include "NetClientTestSupport.h"
 #include "NetDebugInfo.h"
+#include "NetServer.h"
 #include "OgreExt/Math.h"
 #include "TLUnitController.h"
 #include "UnitManagerTestSupport.h"
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,44 +317,105 @@ TEST_F(TLUnitManagerStepTest, twoRunsFromOneSeedAgreeAndAnotherSeedDiffers)
 
 namespace
 {
-class LoggingOn : public NetDebugSwitch
+class LoggingSwitch : public NetDebugSwitch
 {
 public:
-    bool isNetworkLogging() const override { return true; }
+    explicit LoggingSwitch(bool on) : mOn(on) {}
+    bool isNetworkLogging() const override { return mOn; }
     bool isMainMenuActive() const override { return false; }
+
+private:
+    bool mOn;
 };
 
+// The trail's scope lines of the main log; the network threads may log
+// while the step runs.
 class TraceLines : public Ogre::LogListener
 {
 public:
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String& logName,
+                       bool&) override
     {
-        if (message.rfind("========== NetDebugInfo: ", 0) == 0)
-            lines.push_back(message);
+        std::lock_guard<std::mutex> lock(mLock);
+        if (logName == mLogName && message.rfind("========== NetDebugInfo: ", 0) == 0)
+            mLines.push_back(message);
     }
-    std::vector<std::string> lines;
+    void listenTo(Ogre::Log& log)
+    {
+        mLogName = log.getName();
+        log.addListener(this);
+    }
+    Names lines()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mLines;
+    }
+
+private:
+    std::mutex mLock;
+    std::string mLogName;
+    Names mLines;
+};
+
+// A hosted network game on the loopback address: the server on a free port
+// and the host's own client connected to it, as the front end starts one.
+class LoopbackGame
+{
+public:
+    LoopbackGame()
+    {
+        clienttest::keepClientLogInMemory();
+        server = std::make_unique<NetServer>(texts);
+        client = std::make_unique<NetClient>();
+        HostInitializer starter;
+        starter.setup(u"Traced battle", 0, NGT_SIMULATOR, u"Host");
+        started = starter.restart() && clienttest::eventually([&] { return client->getLocalPlayer() != nullptr; });
+    }
+    ~LoopbackGame()
+    {
+        client.reset();
+        server.reset();
+    }
+
+    // First: takes the network threads' lines before they start, until they end.
+    servertest::LogLines threadLog;
+    servertest::FakeTexts texts;
+    std::unique_ptr<NetServer> server;
+    std::unique_ptr<NetClient> client;
+    bool started = false;
 };
 }
 
-TEST_F(TLUnitManagerStepTest, stepAndPausedFrameAreTracedInANetworkGame)
+TEST_F(TLUnitManagerStepTest, stepAndPausedFrameAreTracedOnlyWithNetworkLogging)
 {
+    const Names traced = {"========== NetDebugInfo: entering TLUnitManager::update ==========",
+                          "========== NetDebugInfo: entering checkUnitIntersection ==========",
+                          "========== NetDebugInfo: leaving checkUnitIntersection ==========",
+                          "========== NetDebugInfo: leaving TLUnitManager::update ==========",
+                          "========== NetDebugInfo: entering TLUnitManager::onlyGraphUpdate ==========",
+                          "========== NetDebugInfo: leaving TLUnitManager::onlyGraphUpdate =========="};
+    struct Case
+    {
+        bool logging;
+        Names lines;
+    };
     addUnit("Traced");
-    NetClient client;
-    LoggingOn logging;
-    TraceLines trace;
+    LoopbackGame game;
+    ASSERT_TRUE(game.started);
+    ASSERT_TRUE(game.client->isConnected());
     Ogre::Log* log = Ogre::LogManager::getSingleton().getDefaultLog();
     ASSERT_NE(nullptr, log);
-    log->addListener(&trace);
-    NetDebugInfo::setSwitch(&logging);
-    manager->update(0.03f);
-    manager->onlyGraphUpdate();
-    NetDebugInfo::setSwitch(nullptr);
-    log->removeListener(&trace);
-    const Names expected = {"========== NetDebugInfo: entering TLUnitManager::update ==========",
-                            "========== NetDebugInfo: entering checkUnitIntersection ==========",
-                            "========== NetDebugInfo: leaving checkUnitIntersection ==========",
-                            "========== NetDebugInfo: leaving TLUnitManager::update ==========",
-                            "========== NetDebugInfo: entering TLUnitManager::onlyGraphUpdate ==========",
-                            "========== NetDebugInfo: leaving TLUnitManager::onlyGraphUpdate =========="};
-    EXPECT_EQ(expected, trace.lines);
+    for (const Case& c : {Case{true, traced}, Case{false, {}}})
+    {
+        SCOPED_TRACE(c.logging ? "logging on" : "logging off");
+        LoggingSwitch logging(c.logging);
+        TraceLines trace;
+        trace.listenTo(*log);
+        NetDebugInfo::setSwitch(&logging);
+        manager->update(0.03f);
+        manager->onlyGraphUpdate();
+        NetDebugInfo::setSwitch(nullptr);
+        log->removeListener(&trace);
+        EXPECT_EQ(c.lines, trace.lines());
+    }
 }
