@@ -432,6 +432,12 @@ const Ogre::Vector3& TLUnit::getPosition() const { return mRootUnitNode->_getDer
 
 void TLUnit::setPosition(const Ogre::Vector3& position) { mRootUnitNode->setPosition(position); }
 
+void TLUnit::assignPosition(double x, double y, double z)
+{
+    Pos = Ogre::Vector3(static_cast<Ogre::Real>(x), static_cast<Ogre::Real>(y), static_cast<Ogre::Real>(z));
+    setPosition(Pos);
+}
+
 const Ogre::Quaternion& TLUnit::getOrientation() const { return mRootUnitNode->getOrientation(); }
 
 const AIUnit* TLUnit::getPriorityOwner() const
