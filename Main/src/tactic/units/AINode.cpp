@@ -83,6 +83,12 @@ bool AINode::removeUnit(AIUnit* unit)
     return changed && mChildren.empty() && !mUnit;
 }
 
+void AINode::releaseUnit(const AIUnit* unit)
+{
+    if (mUnit == unit)
+        mUnit = nullptr;
+}
+
 void AINode::assignPosition(double x, double y, double z)
 {
     if (mUnit)

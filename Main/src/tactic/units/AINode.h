@@ -55,6 +55,10 @@ public:
     // parent can erase it in turn.
     bool removeUnit(AIUnit* unit);
 
+    // Only the node's own hold on `unit` ends; nothing is pruned.  For a unit
+    // that is destroyed while still in a tree.
+    void releaseUnit(const AIUnit* unit);
+
     // Every unit of the subtree to the point; a unit's node stops there, so
     // units hanging below another unit keep their places.
     void assignPosition(double x, double y, double z);

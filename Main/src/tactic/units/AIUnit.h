@@ -54,7 +54,8 @@ public:
     virtual void assignPosition(double x, double y, double z) { setPosition(x, y, z); }
     // Another unit leaves the battle: references to it are to be dropped.
     virtual void onUnitRemoved(AIUnit*) {}
-    virtual ~AIUnit() = default;
+    // A node still holding the unit lets it go, so no tree keeps its address.
+    virtual ~AIUnit();
     virtual void showDamageEffect() {}
     virtual void disableFire() { CanFire = false; }
     virtual void enableFire() { CanFire = true; }

@@ -3,6 +3,7 @@
 #include "Attribute.h"
 #include "Log.h"
 #include "QMCC.h"
+#include "TLPlayerAIData.h"
 #include "TLUnit.h"
 
 namespace
@@ -99,6 +100,13 @@ ObjectAttributeRef TLAISupervisor::modificationsFor(int player)
 {
     ObjectAttributeRef side = getSideModifications(player);
     return side ? side : getDefaultModifications();
+}
+
+void releasePlayerAIData(TLPlayerAIData& data)
+{
+    TLAISupervisor::clearSideModifications();
+    data.aiRoots.clear();
+    TLAISupervisor::resetDefaultModifications();
 }
 
 float getAircraftArmour(const TLUnit& unit) { return planeValue(unit, "Armour"); }

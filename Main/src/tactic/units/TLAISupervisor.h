@@ -4,6 +4,7 @@
 
 #include <string>
 
+struct TLPlayerAIData;
 class TLUnit;
 
 // Keeps the trees that say what sits in the ports of each unit template:
@@ -35,6 +36,10 @@ public:
     // The side's tree for players 0 and 1 when set, else the default tree.
     static ObjectAttributeRef modificationsFor(int player);
 };
+
+// Empties the record's trees (releasing every node) and forgets the side
+// trees and the cached default tree, which belong to the battle that ends.
+void releasePlayerAIData(TLPlayerAIData& data);
 
 // "Armour" of an aircraft's modification; 0 for any other unit or when missing.
 float getAircraftArmour(const TLUnit& unit);

@@ -153,6 +153,9 @@ TLUnit::~TLUnit()
         theTLSelectionMarkManager->removeObject(this);
     }
     stopSounds();
+    // No player slot or AI node may keep the address of a unit that is gone.
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->releasePlayerUnit(this);
     // Mounted units leave with their carrier; a mounted unit leaves its carrier.
     removeSubUnit(nullptr);
     if (Parent != nullptr)

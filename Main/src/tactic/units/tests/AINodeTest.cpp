@@ -188,3 +188,15 @@ TEST(AINode, everyNodeMadeIsDestroyedWithItsRecord)
     // A unit that outlives its tree no longer points into it.
     EXPECT_EQ(nullptr, survivor.getAINode());
 }
+
+TEST(AINode, aUnitDestroyedInATreeLeavesItsNodeEmpty)
+{
+    AINodeList roots;
+    AINode* node = nullptr;
+    {
+        FakeUnit shortLived("short");
+        node = appendNewAINode(roots)->addChild(&shortLived);
+    }
+    EXPECT_FALSE(node->hasUnit());
+    EXPECT_EQ(nullptr, findAINodeOfUnit(roots, nullptr));
+}
