@@ -6,6 +6,7 @@
 #include "NetDebugInfo.h"
 #include "TLMessageLines.h"
 #include "TLModuleShell.h"
+#include "TLPlayerAIData.h"
 #include "TLScriptHost.h"
 #include "TLTerrainHost.h"
 #include "TLUnitHost.h"
@@ -385,6 +386,19 @@ private:
     std::int32_t mSessionTerminated = 0;
     bool mPlayersChanged = false;
     std::array<std::set<std::string>, PLAYER_SLOTS + 1> mTechnologies;
+
+    // The players' AI records and the units that leave them
+    // (TacticLevelModuleUnits.cpp).
+public:
+    // The player's record, made empty on first request.
+    TLPlayerAIData& getPlayerData(int player) { return mPlayerData[player]; }
+    // TLUnitHost: the unit leaves every player slot and every record's trees.
+    void releasePlayerUnit(TLUnit* unit) override;
+    // At deactivation: every record's trees and the modification trees go.
+    void releasePlayerData();
+
+private:
+    std::map<int, TLPlayerAIData> mPlayerData;
 };
 
 extern TacticLevelModule* theTacticLevelModule;

@@ -366,6 +366,7 @@ void TacticLevelModule::logDebugCounters()
 bool TacticLevelModule::deactivateModule()
 {
     mBaseOwner = -1;
+    releasePlayerData();
     clearObjectCache();
     mLastMessage.clear();
     if (NetClient* client = theNetClient)

@@ -1,5 +1,6 @@
 #include "AIUnit.h"
 
+#include "AINode.h"
 #include "TLGroup.h"
 #include "TLGroupManager.h"
 
@@ -67,4 +68,10 @@ bool AIUnit::isPriorityTargetsUniform() const
     const auto& priorities = getPriorityOwner()->PriorityTargets;
     return std::all_of(priorities.begin(), priorities.end(),
                        [&](std::uint8_t priority) { return priority == priorities[0]; });
+}
+
+AIUnit::~AIUnit()
+{
+    if (mAINode)
+        mAINode->releaseUnit(this);
 }

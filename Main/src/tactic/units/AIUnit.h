@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+class AINode;
 class TLGroupManager;
 struct TLUnitTemplateInfo;
 
@@ -48,9 +49,13 @@ public:
     virtual void moveTo(double, double, double, std::int32_t, std::int32_t) {}
     virtual void fire(std::int32_t, std::int32_t) {}
     virtual void setPosition(double, double, double) {}
+    // Placed by its AI node: the unit's place in the scene and the point it
+    // saves both follow.
+    virtual void assignPosition(double x, double y, double z) { setPosition(x, y, z); }
     // Another unit leaves the battle: references to it are to be dropped.
     virtual void onUnitRemoved(AIUnit*) {}
-    virtual ~AIUnit() = default;
+    // A node still holding the unit lets it go, so no tree keeps its address.
+    virtual ~AIUnit();
     virtual void showDamageEffect() {}
     virtual void disableFire() { CanFire = false; }
     virtual void enableFire() { CanFire = true; }
@@ -89,8 +94,12 @@ protected:
     virtual const AIUnit* getPriorityOwner() const { return this; }
 
 public:
-    // No operation of the units reads it; kept for the tactical AI.
-    void* mReserved = nullptr;
+    // The node of its player's AI tree that holds the unit; the node sets
+    // and clears it.
+    AINode* getAINode() const { return mAINode; }
+    void setAINode(AINode* node) { mAINode = node; }
+
+    AINode* mAINode = nullptr;
     bool IsDead = false;
     bool RemoveByReachTarget = false;
     const TLUnitTemplateInfo* mTemplateParams = nullptr;

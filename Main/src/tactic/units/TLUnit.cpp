@@ -153,6 +153,9 @@ TLUnit::~TLUnit()
         theTLSelectionMarkManager->removeObject(this);
     }
     stopSounds();
+    // No player slot or AI node may keep the address of a unit that is gone.
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->releasePlayerUnit(this);
     // Mounted units leave with their carrier; a mounted unit leaves its carrier.
     removeSubUnit(nullptr);
     if (Parent != nullptr)
@@ -431,6 +434,12 @@ void TLUnit::roll(Ogre::Real angle) { mRootUnitNode->roll(Ogre::Radian(angle)); 
 const Ogre::Vector3& TLUnit::getPosition() const { return mRootUnitNode->_getDerivedPosition(); }
 
 void TLUnit::setPosition(const Ogre::Vector3& position) { mRootUnitNode->setPosition(position); }
+
+void TLUnit::assignPosition(double x, double y, double z)
+{
+    Pos = Ogre::Vector3(static_cast<Ogre::Real>(x), static_cast<Ogre::Real>(y), static_cast<Ogre::Real>(z));
+    setPosition(Pos);
+}
 
 const Ogre::Quaternion& TLUnit::getOrientation() const { return mRootUnitNode->getOrientation(); }
 

@@ -152,6 +152,7 @@ public:
     void roll(Ogre::Real angle) override;
     const Ogre::Vector3& getPosition() const override;
     void setPosition(const Ogre::Vector3& position) override;
+    void assignPosition(double x, double y, double z) override;
     const Ogre::Quaternion& getOrientation() const override;
     Ogre::SceneNode* getSceneNode() const override { return mRootUnitNode; }
     const std::string& getPrototypeName() const override { return TemplateName; }
@@ -338,6 +339,9 @@ public:
     TLUnit* Target = nullptr;
     Ogre::Vector3 PointAttack = Ogre::Vector3::ZERO;
     Ogre::Vector3 MovePoint = Ogre::Vector3::ZERO;
+    // Where the unit was last placed as a whole, by its AI node or its
+    // creator.
+    Ogre::Vector3 Pos = Ogre::Vector3::ZERO;
     bool IsUserTarget = false;
     bool IsTarget = false;
     Ogre::Vector3 InitialVelocityByDead = Ogre::Vector3::ZERO;

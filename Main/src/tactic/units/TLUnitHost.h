@@ -7,6 +7,7 @@
 #include <string>
 
 class ScriptContext;
+class TLUnit;
 
 namespace Ogre
 {
@@ -69,6 +70,10 @@ public:
 
     // Stops a playing sound; an unknown buffer is ignored.
     virtual void stopSound(std::int32_t buffer) { (void)buffer; }
+
+    // A unit goes away: the host forgets it wherever it keeps it (the
+    // players' slots and AI trees).
+    virtual void releasePlayerUnit(TLUnit* unit) { (void)unit; }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

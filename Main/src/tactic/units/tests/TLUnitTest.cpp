@@ -1,3 +1,4 @@
+#include "AINode.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/VisibilityFlags.h"
@@ -473,4 +474,18 @@ TEST_F(TLUnitTest, scriptObjectsOfAUnitEndWithIt)
     EXPECT_FALSE(life.expired());
     unit.reset();
     EXPECT_TRUE(life.expired());
+}
+
+TEST_F(TLUnitTest, aUnitPlacedByItsAINodeKeepsThePoint)
+{
+    const ObjectAttributeRef templateNode = makeTemplate("NodePlaced");
+    TLUnit unit("Placed", templateNode, world.root());
+    AINodeList roots;
+    appendNewAINode(roots)->addChild(&unit);
+    roots.front()->assignPosition(10.0, 0.0, -4.0);
+    EXPECT_EQ(Ogre::Vector3(10, 0, -4), unit.getPosition());
+    EXPECT_EQ(Ogre::Vector3(10, 0, -4), unit.Pos);
+    // Letting the unit go clears its link to the node.
+    roots.front()->removeUnit(&unit);
+    EXPECT_EQ(nullptr, unit.getAINode());
 }

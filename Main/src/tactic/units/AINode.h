@@ -1,0 +1,76 @@
+#pragma once
+
+#include "SharedRef.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AINode;
+class AIUnit;
+
+using AINodeRef = SharedRef<AINode>;
+using AINodeList = std::vector<AINodeRef>;
+
+// One node of a player's AI tree: a unit's own node, or a named formation or
+// container above such nodes.  Missions and the unit creator reach units and
+// whole groups of units through it; the tree itself only names, searches,
+// moves units and prunes nodes that lost their last unit.  A node owns its
+// children; the player's record owns the roots.  Main thread only.
+class AINode
+{
+public:
+    // Kept for the module's debug dump, which compares the two to spot trees
+    // that were never released.
+    static std::uint32_t mConstructorCalled;
+    static std::uint32_t mDestructorCalled;
+
+    AINode();
+    // The unit (may be null) learns that this node now holds it.
+    AINode(AINode* parent, AIUnit* unit);
+    ~AINode();
+    AINode(const AINode&) = delete;
+    AINode& operator=(const AINode&) = delete;
+
+    // A new node under this one, holding `unit` (may be null).
+    AINode* addChild(AIUnit* unit);
+
+    bool hasUnit() const { return mUnit != nullptr; }
+    AIUnit* getUnit() const { return mUnit; }
+    AINode* getParent() const { return mParent; }
+    const AINodeList& getChildren() const { return mChildren; }
+
+    // The unit's name while the node holds a unit, else the node's own.
+    std::string getName() const;
+    // Ignored while the node holds a unit: the unit's name wins.
+    void setName(const std::string& name);
+
+    // Depth first, this node before its children; null when nowhere.
+    AINode* findNodeOfUnit(const AIUnit* unit);
+    // The first node of `nodes` whose name is exactly `name`; null when none.
+    static AINode* findChild(const AINodeList& nodes, const std::string& name);
+
+    // Lets `unit` go from this subtree and erases the nodes it left empty;
+    // true when this node itself became empty through the removal, so the
+    // parent can erase it in turn.
+    bool removeUnit(AIUnit* unit);
+
+    // Only the node's own hold on `unit` ends; nothing is pruned.  For a unit
+    // that is destroyed while still in a tree.
+    void releaseUnit(const AIUnit* unit);
+
+    // Every unit of the subtree to the point; a unit's node stops there, so
+    // units hanging below another unit keep their places.
+    void assignPosition(double x, double y, double z);
+
+private:
+    AIUnit* mUnit = nullptr;
+    AINodeList mChildren;
+    AINode* mParent = nullptr;
+    std::string mName;
+};
+
+// A fresh empty node appended to `nodes` (a player's roots, usually).
+AINode* appendNewAINode(AINodeList& nodes);
+// The node of `unit` in the first tree of `nodes` that holds it; null when none.
+AINode* findAINodeOfUnit(const AINodeList& nodes, const AIUnit* unit);

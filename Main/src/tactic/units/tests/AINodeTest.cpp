@@ -1,0 +1,202 @@
+#include "AINode.h"
+#include "AIUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Records what the tree asks of a unit.
+class FakeUnit : public AIUnit
+{
+public:
+    explicit FakeUnit(std::string name) : mName(std::move(name)) {}
+    std::string getName() const override { return mName; }
+    void fire(std::int32_t a, std::int32_t b) override { fired.push_back(a * 10 + b); }
+    void onUnitRemoved(AIUnit* unit) override { removed.push_back(unit); }
+    void assignPosition(double x, double y, double z) override { placed.push_back({x, y, z}); }
+
+    std::vector<int> fired;
+    std::vector<AIUnit*> removed;
+    std::vector<std::vector<double>> placed;
+
+private:
+    std::string mName;
+};
+
+// root
+//   a (container)
+//     b (container)
+//       leaf: unit u1
+//   carrier: unit u2
+//     escort: unit u3
+struct Tree
+{
+    FakeUnit u1{"u1"}, u2{"u2"}, u3{"u3"}, other{"other"};
+    AINodeList roots;
+    AINode* root = nullptr;
+    AINode* a = nullptr;
+    AINode* b = nullptr;
+    AINode* leaf = nullptr;
+    AINode* carrier = nullptr;
+    AINode* escort = nullptr;
+
+    Tree()
+    {
+        root = appendNewAINode(roots);
+        a = root->addChild(nullptr);
+        a->setName("a");
+        b = a->addChild(nullptr);
+        b->setName("b");
+        leaf = b->addChild(&u1);
+        carrier = root->addChild(&u2);
+        escort = carrier->addChild(&u3);
+    }
+};
+
+std::vector<std::string> childNames(const AINode* node)
+{
+    std::vector<std::string> names;
+    for (const AINodeRef& child : node->getChildren())
+        names.push_back(child->getName());
+    return names;
+}
+} // namespace
+
+TEST(AINode, nodesTellTheirUnitWhereTheyAre)
+{
+    Tree tree;
+    EXPECT_EQ(tree.leaf, tree.u1.getAINode());
+    EXPECT_EQ(tree.escort, tree.u3.getAINode());
+    EXPECT_EQ(tree.b, tree.leaf->getParent());
+    EXPECT_EQ(nullptr, tree.root->getParent());
+    EXPECT_FALSE(tree.a->hasUnit());
+    EXPECT_EQ(&tree.u2, tree.carrier->getUnit());
+}
+
+TEST(AINode, removingAUnitPrunesOnlyWhatItLeftEmpty)
+{
+    struct Case
+    {
+        const char* what;
+        int unit;   // 1: u1, 2: u2, 3: other
+        std::vector<std::string> rootChildren;
+        std::vector<std::string> carrierChildren;   // when the carrier stays
+    };
+    const Case cases[] = {
+        // The leaf goes, then b and a, which held nothing else; the root stays.
+        {"only unit of a leaf", 1, {"u2"}, {"u3"}},
+        // The carrier's node keeps its escort; only the unit is let go.
+        {"unit of a node with children", 2, {"a", ""}, {"u3"}},
+        {"unit that is nowhere", 3, {"a", "u2"}, {"u3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        AIUnit* units[] = {nullptr, &tree.u1, &tree.u2, &tree.other};
+        AIUnit* gone = units[c.unit];
+        EXPECT_FALSE(tree.root->removeUnit(gone));   // the root still holds other nodes
+        EXPECT_EQ(c.rootChildren, childNames(tree.root));
+        EXPECT_EQ(c.carrierChildren, childNames(tree.carrier));
+        EXPECT_EQ(nullptr, tree.root->findNodeOfUnit(gone));
+        EXPECT_EQ(nullptr, gone->getAINode());
+        EXPECT_EQ(c.unit == 3 ? std::vector<int>{} : std::vector<int>{0}, static_cast<FakeUnit*>(gone)->fired);
+        // Units still in the tree hear of the one that goes.
+        EXPECT_EQ(std::vector<AIUnit*>{gone}, tree.u3.removed);
+    }
+}
+
+TEST(AINode, aRootLeftEmptyStaysInTheRecord)
+{
+    FakeUnit unit("lone");
+    AINodeList roots;
+    appendNewAINode(roots)->addChild(&unit);
+    // The root reports itself empty, but nothing erases a record's roots.
+    EXPECT_TRUE(roots.front()->removeUnit(&unit));
+    ASSERT_EQ(1u, roots.size());
+    EXPECT_TRUE(roots.front()->getChildren().empty());
+}
+
+TEST(AINode, aUnitsNameWinsOverTheNodesOwn)
+{
+    Tree tree;
+    tree.carrier->setName("renamed");
+    EXPECT_EQ("u2", tree.carrier->getName());
+    tree.a->setName("fleet");
+    EXPECT_EQ("fleet", tree.a->getName());
+    EXPECT_EQ(tree.a, AINode::findChild(tree.root->getChildren(), "fleet"));
+    EXPECT_EQ(tree.carrier, AINode::findChild(tree.root->getChildren(), "u2"));
+    EXPECT_EQ(nullptr, AINode::findChild(tree.root->getChildren(), "FLEET"));
+}
+
+TEST(AINode, findsUnitsDeepInTheTreesOfARecord)
+{
+    Tree tree;
+    AINode* second = appendNewAINode(tree.roots);
+    FakeUnit late("late");
+    AINode* lateNode = second->addChild(nullptr)->addChild(&late);
+    struct Case
+    {
+        const AIUnit* unit;
+        AINode* node;
+    };
+    const Case cases[] = {{&tree.u1, tree.leaf}, {&tree.u3, tree.escort}, {&late, lateNode},
+                          {&tree.other, nullptr}, {nullptr, nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.unit ? c.unit->getName() : "null");
+        EXPECT_EQ(c.node, findAINodeOfUnit(tree.roots, c.unit));
+    }
+    EXPECT_EQ(nullptr, tree.a->findNodeOfUnit(&tree.u2));
+}
+
+TEST(AINode, placingAUnitsNodeMovesOnlyThatUnit)
+{
+    struct Case
+    {
+        const char* what;
+        int node;   // 0: root, 1: carrier
+        std::size_t u1, u2, u3;
+    };
+    const Case cases[] = {{"root reaches every unit's node", 0, 1, 1, 0}, {"unit's node stops there", 1, 0, 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Tree tree;
+        (c.node == 0 ? tree.root : tree.carrier)->assignPosition(1.0, 2.0, 3.0);
+        EXPECT_EQ(c.u1, tree.u1.placed.size());
+        EXPECT_EQ(c.u2, tree.u2.placed.size());
+        EXPECT_EQ(c.u3, tree.u3.placed.size());
+        EXPECT_EQ((std::vector<double>{1.0, 2.0, 3.0}), tree.u2.placed.at(0));
+    }
+}
+
+TEST(AINode, everyNodeMadeIsDestroyedWithItsRecord)
+{
+    const std::uint32_t made = AINode::mConstructorCalled;
+    const std::uint32_t destroyed = AINode::mDestructorCalled;
+    FakeUnit survivor("survivor");
+    {
+        Tree tree;
+        tree.escort->addChild(&survivor);
+        EXPECT_EQ(made + 7, AINode::mConstructorCalled);
+    }
+    EXPECT_EQ(AINode::mConstructorCalled - made, AINode::mDestructorCalled - destroyed);
+    // A unit that outlives its tree no longer points into it.
+    EXPECT_EQ(nullptr, survivor.getAINode());
+}
+
+TEST(AINode, aUnitDestroyedInATreeLeavesItsNodeEmpty)
+{
+    AINodeList roots;
+    AINode* node = nullptr;
+    {
+        FakeUnit shortLived("short");
+        node = appendNewAINode(roots)->addChild(&shortLived);
+    }
+    EXPECT_FALSE(node->hasUnit());
+    EXPECT_EQ(nullptr, findAINodeOfUnit(roots, nullptr));
+}
