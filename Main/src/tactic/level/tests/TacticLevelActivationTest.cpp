@@ -12,6 +12,8 @@
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/GuiSystem.h"
+#include "OgreExt/EventProcessor.h"
 
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
@@ -359,4 +361,61 @@ TEST_F(TacticLevelActivationTest, indicatorLabelSitsOverThePictureAndHidesOutOfV
     EXPECT_TRUE(label->isVisible());
     module.deactivate();
     OgreExt::GuiManager::getSingleton().destroyGuiElement(labelTemplate, true);
+}
+
+TEST_F(TacticLevelActivationTest, battleTooltipStandsInForTheEnginesUntilTheBattleEnds)
+{
+    GuiTestWindow::parse("template container Panel(Common/ToolTip)\n{\n    metrics_mode pixels\n    width 100\n"
+                         "    height 20\n}\n",
+                         "tooltip.overlay");
+    OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
+    OgreExt::GuiElement* menuTooltip = gui.createGuiElement("Panel", "MenuTooltip");
+    OgreExt::GuiSystem& system = OgreExt::GuiSystem::getSingleton();
+    system.setTooltipGui(menuTooltip, nullptr);
+    TacticLevelModule& module = env.make();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        ASSERT_NE(nullptr, system.getTooltipGui());
+        EXPECT_EQ("Tooltip_default", system.getTooltipGui()->getOverlayElement()->getName());
+        EXPECT_TRUE(system.getTooltipGui()->getOverlayElement()->isVisible());
+        module.deactivate();
+        EXPECT_EQ(menuTooltip, system.getTooltipGui());
+        EXPECT_FALSE(Ogre::OverlayManager::getSingleton().hasOverlayElement("Tooltip_default"));
+    }
+    system.setTooltipGui(nullptr, nullptr);
+    gui.destroyGuiElement(menuTooltip);
+}
+
+TEST_F(TacticLevelActivationTest, battleHearsKeysAndShowsItsScreenOnlyWhileItRuns)
+{
+    OgreExt::EventProcessor& processor = env.window.startEvents();
+    Ogre::Overlay* pause = env.window.overlay("TL/Pause");
+    Ogre::Overlay* stats = env.window.overlay("TL/RenderStats");
+    TacticLevelModule& module = env.make();
+    OgreExt::KeyListener* listener = &module;
+    module.activate();
+    EXPECT_TRUE(processor.hasKeyListener(listener));
+    pause->show();
+    stats->show();
+    module.deactivate();
+    EXPECT_FALSE(processor.hasKeyListener(listener));
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_FALSE(stats->isVisible());
+    EXPECT_FALSE(module.isLoadingProgressVisible());
+}
+
+TEST_F(TacticLevelActivationTest, debugControlsFollowTheEditorFlag)
+{
+    for (bool editor : {false, true})
+    {
+        SCOPED_TRACE(editor);
+        TacticLevelModule& module = env.make();
+        env.shell->editor = editor;
+        module.activate();
+        EXPECT_EQ(editor, env.groupActive(TacticLevelModule::ADD_UNITS_KEY_GROUP));
+        module.deactivate();
+        EXPECT_FALSE(env.groupActive(TacticLevelModule::ADD_UNITS_KEY_GROUP));
+    }
 }
