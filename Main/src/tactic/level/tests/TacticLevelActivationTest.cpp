@@ -5,6 +5,7 @@
 #include "TLLevelTestSupport.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
+#include "TLUnitController.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
@@ -418,4 +419,43 @@ TEST_F(TacticLevelActivationTest, debugControlsFollowTheEditorFlag)
         module.deactivate();
         EXPECT_FALSE(env.groupActive(TacticLevelModule::ADD_UNITS_KEY_GROUP));
     }
+}
+
+namespace
+{
+struct CountingController : TLUnitController
+{
+    void _notifyAdd(TLUnit*) override { ++added; }
+    void _notifyRemove(TLUnit*) override { ++removed; }
+    void update(TLUnit*, float) override {}
+    int added = 0;
+    int removed = 0;
+};
+}
+
+TEST_F(TacticLevelActivationTest, onlyTheLocalPlayersUnitLosesItsControllerAtTheEnd)
+{
+    struct Case
+    {
+        int slot;
+        bool released;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {8, false}};
+    // The unit's nodes live in a scene of their own, out of the battle's reach.
+    Ogre::SceneManager* elsewhere = Ogre::Root::getSingleton().createSceneManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        TacticLevelModule& module = env.make();
+        module.activate();
+        auto unit = std::make_unique<TLUnit>("Flagship", makeObjectAttribute("plain"), elsewhere->getRootSceneNode());
+        CountingController controller;
+        unit->setController(&controller);
+        module.setPlayerUnit(c.slot, unit.get());
+        module.deactivate();
+        EXPECT_EQ(c.released ? nullptr : &controller, unit->getController());
+        EXPECT_EQ(c.released ? 1 : 0, controller.removed);
+        unit->setController(nullptr);
+    }
+    Ogre::Root::getSingleton().destroySceneManager(elsewhere);
 }
