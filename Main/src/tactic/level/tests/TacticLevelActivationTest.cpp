@@ -1,6 +1,7 @@
 #include "TacticLevelModule.h"
 
 #include "ConfigValues.h"
+#include "LoadingScreen.h"
 #include "QMIndicatorManager.h"
 #include "TLLevelTestSupport.h"
 #include "TLTerrainManager.h"
@@ -458,4 +459,14 @@ TEST_F(TacticLevelActivationTest, onlyTheLocalPlayersUnitLosesItsControllerAtThe
         unit->setController(nullptr);
     }
     Ogre::Root::getSingleton().destroySceneManager(elsewhere);
+}
+
+TEST_F(TacticLevelActivationTest, singlePlayBattleHidesTheLoadingScreenOnceBuilt)
+{
+    Ogre::Overlay* splash = env.window.overlay("SplashScreen");
+    splash->hide();
+    TacticLevelModule& module = env.make();
+    module.activate();
+    EXPECT_FALSE(isSplashScreenVisible());
+    module.deactivate();
 }
