@@ -2,7 +2,9 @@
 
 #include "ConfigValues.h"
 #include "LoadingScreen.h"
+#include "ProgressBar.h"
 #include "QMIndicatorManager.h"
+#include "SampleGuiData.h"
 #include "TLLevelTestSupport.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
@@ -15,6 +17,8 @@
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/GuiSystem.h"
+
+#include <QMGuiCtrls/CTooltipGuiElement.h>
 #include "OgreExt/EventProcessor.h"
 
 #include <OgreBillboardSet.h>
@@ -469,4 +473,23 @@ TEST_F(TacticLevelActivationTest, singlePlayBattleHidesTheLoadingScreenOnceBuilt
     module.activate();
     EXPECT_FALSE(isSplashScreenVisible());
     module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, battleTooltipIsTheSampleControlWaitingForTheHintDelay)
+{
+    samplegui::load(env.window, {"Dialogs.overlay"});
+    // With the sample's bar template the loading screen draws into the window.
+    CProgressBar::setRenderWindowName(g_RenderWindowName);
+    TacticLevelModule& module = env.make();
+    getChildAttribute<FloatAttribute>(env.shell->config, "HintDelay", true)->setValue(0.25);
+    module.activate();
+    OgreExt::GuiElement* tooltip = OgreExt::GuiSystem::getSingleton().getTooltipGui();
+    auto* control = dynamic_cast<QM::CTooltipGuiElement*>(tooltip);
+    ASSERT_NE(nullptr, control);
+    EXPECT_FLOAT_EQ(0.25f, control->getShowDelay());
+    EXPECT_EQ(static_cast<OgreExt::MouseMotionListener*>(control),
+              OgreExt::GuiSystem::getSingleton().getTooltipListener());
+    module.deactivate();
+    EXPECT_EQ(nullptr, OgreExt::GuiSystem::getSingleton().getTooltipGui());
+    CProgressBar::setRenderWindowName("");
 }
