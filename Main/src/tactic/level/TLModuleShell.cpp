@@ -31,3 +31,8 @@ OgreExt::InputReader* TLApplicationShell::getInputReader() const
 {
     return theQMApp ? theQMApp->getInputReader() : nullptr;
 }
+
+MediaCenter* TLApplicationShell::getMediaCenter() const
+{
+    return theQMApp ? theQMApp->getMediaCenter() : nullptr;
+}

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class MediaCenter;
 class Profile;
 
 namespace OgreExt
@@ -30,6 +31,8 @@ public:
     virtual AttributeRef getGameParams() const = 0;
     // Null when the shell has no input.
     virtual OgreExt::InputReader* getInputReader() const = 0;
+    // Null when the game runs without media.
+    virtual MediaCenter* getMediaCenter() const = 0;
 };
 
 // The shell of the running game (`theQMApp`); before the application exists
@@ -43,4 +46,5 @@ public:
     bool isEditorMode() const override;
     AttributeRef getGameParams() const override;
     OgreExt::InputReader* getInputReader() const override;
+    MediaCenter* getMediaCenter() const override;
 };

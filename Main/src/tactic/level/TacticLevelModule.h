@@ -42,6 +42,8 @@ class SceneNode;
 namespace OgreExt
 {
 class InputReader;
+class GuiElement;
+class MouseMotionListener;
 }
 
 class CProgressBar;
@@ -266,6 +268,11 @@ private:
     void setUpView();
     void createBattleManagers();
     void showBattleCursor();
+    void installBattleTooltip();
+    void restorePreviousTooltip();
+    void createLoadingProgress();
+    void showLoadingScreen();
+    void updateMusic();
     void runConfiguredScript(const char* key, const char* failure, const char* function);
     void finishLoading();
     void releaseBattleManagers();
@@ -348,6 +355,8 @@ private:
     std::int32_t mFrameCounter = 4;
     bool mUpdateAI = false;
     CProgressBar* mLoadingProgress = nullptr;   // the battle's loading bar on "TL/Main", made by activation
+    OgreExt::GuiElement* mPreviousTooltip = nullptr;   // the engine's tooltip before the battle, not owned
+    OgreExt::MouseMotionListener* mPreviousTooltipListener = nullptr;
     float mSunShininess = 1000.0f;
     float mSunShininessHC = 0.05f;
     bool mAdjustSunShininess = false;

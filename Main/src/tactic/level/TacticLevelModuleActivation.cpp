@@ -7,7 +7,10 @@
 #include "KeyBinder.h"
 #include "LoadingScreen.h"
 #include "Log.h"
+#include "MediaCenter.h"
+#include "ProgressBar.h"
 #include "NetClient.h"
+#include "OverlayAccess.h"
 #include "QMCC.h"
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
@@ -19,6 +22,11 @@
 #include "ValueReaders.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/EventProcessor.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
+#include "OgreExt/GuiSystem.h"
+#include "OgreExt/MouseMotionListener.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/MaterialCleanup.h"
 #include "OgreExt/Math.h"
@@ -28,6 +36,7 @@
 #include <OgreMeshManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
 #include <OgreRenderTarget.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -47,6 +56,7 @@ const float INDICATOR_WIDTH = 10.0f;
 const float INDICATOR_HEIGHT = 20.0f;
 const char* const CURSOR_MATERIAL = "QM/Cursors/Default";
 const float CURSOR_PIXELS = 32.0f;
+const char* const BATTLE_TOOLTIP = "Tooltip_default";
 
 // What the battle's indicators see of it: its camera, its window and its
 // texts; the minimap, the calendar and the camera controllers answer "none"
@@ -72,6 +82,19 @@ private:
 KeyBinder* keyBinder()
 {
     return KeyBinder::getSingletonPtr();
+}
+
+bool isBattleTooltip(OgreExt::GuiElement* tooltip)
+{
+    return tooltip != nullptr && tooltip->getOverlayElement()->getName() == BATTLE_TOOLTIP;
+}
+
+// Overlays of the battle screen that a data set may leave out.
+void hideOverlay(const char* name)
+{
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    if (Ogre::Overlay* overlay = overlays != nullptr ? overlays->getByName(name) : nullptr)
+        overlay->hide();
 }
 
 // Each scene clean-up runs on its own, so one engine failure does not leave
@@ -109,10 +132,14 @@ void TacticLevelModule::activate()
         binder->setScriptFunc("");
         binder->setScriptFuncMouse("");
     }
+    installBattleTooltip();
     mIndicatorWorld = std::make_unique<BattleIndicatorWorld>(*this);
     mIndicatorManager =
         new QMIndicatorManager(mSceneManager, "", INDICATOR_WIDTH, INDICATOR_HEIGHT, mIndicatorWorld.get());
     mFrameCounter = 4;
+    createLoadingProgress();
+    if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
+        processor->addKeyListener(this);
     mMissionDescr.clear();
     if (theQMApp == nullptr || !theQMApp->makeCacheMode)
     {
@@ -124,6 +151,7 @@ void TacticLevelModule::activate()
     setUpView();
     createBattleManagers();
     showBattleCursor();
+    showLoadingScreen();
     mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
@@ -131,9 +159,12 @@ void TacticLevelModule::activate()
     const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
                                Ogre::Vector3::ZERO);
+    updateMusic();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
         && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
         OgreExt::deleteCubemapsAndSpecularFromMaterials();
+    // The debug controls belong to the editor; a played battle starts without.
+    setDebugControlUnits(mShell->isEditorMode());
     finishLoading();
 }
 
@@ -188,6 +219,77 @@ void TacticLevelModule::showBattleCursor()
     cursor->getOverlay()->show();
 }
 
+// The battle's tooltip replaces the menu's for as long as the battle runs;
+// the menu's comes back with deactivation.
+void TacticLevelModule::installBattleTooltip()
+{
+    OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    if (gui == nullptr || isBattleTooltip(gui->getTooltipGui()))
+        return;
+    OgreExt::GuiElement* tooltip = nullptr;
+    try
+    {
+        tooltip = OgreExt::GuiManager::getSingleton().createGuiElementFromTemplate("Common/ToolTip", "", BATTLE_TOOLTIP);
+    }
+    catch (const std::exception& error)
+    {
+        logError(ACTIVATE, std::string("Cannot make the battle's tooltip: ") + error.what());
+    }
+    if (tooltip == nullptr)
+        return;
+    mPreviousTooltip = gui->getTooltipGui();
+    mPreviousTooltipListener = gui->getTooltipListener();
+    gui->setTooltipGui(tooltip, dynamic_cast<OgreExt::MouseMotionListener*>(tooltip));
+    Ogre::OverlayElement* element = tooltip->getOverlayElement();
+    element->show();
+    const double delay = getFloatValue(mShell->getConfigValue("HintDelay"), 1.0);
+    element->setParameter("tooltip_delay", std::to_string(delay));
+}
+
+void TacticLevelModule::restorePreviousTooltip()
+{
+    OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    OgreExt::GuiElement* current = gui != nullptr ? gui->getTooltipGui() : nullptr;
+    if (!isBattleTooltip(current))
+        return;
+    gui->setTooltipGui(mPreviousTooltip, mPreviousTooltipListener);
+    if (mPreviousTooltip != nullptr)
+        mPreviousTooltip->getOverlayElement()->show();
+    guarded("Cannot destroy the battle's tooltip", [current] {
+        OgreExt::GuiManager::getSingleton().destroyGuiElement(current);
+    });
+    mPreviousTooltip = nullptr;
+    mPreviousTooltipListener = nullptr;
+}
+
+// The battle's own loading bar lives on the battle screen; a data set
+// without that screen loads without the bar.
+void TacticLevelModule::createLoadingProgress()
+{
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    Ogre::Overlay* screen = overlays != nullptr ? overlays->getByName("TL/Main") : nullptr;
+    if (mLoadingProgress == nullptr && screen != nullptr)
+        mLoadingProgress = new CProgressBar(screen);
+}
+
+void TacticLevelModule::showLoadingScreen()
+{
+    if (mShell->isMainMenuActive())
+    {
+        setSplashCaption(getMissionsText().getText("InfoLoadMenu"));
+        showSplashScreen("Mission/Japanese", "LoadingBackMenu.tga");
+    }
+    else
+        showSplashScreen("Mission/Japanese", "");
+    updateMusic();
+}
+
+void TacticLevelModule::updateMusic()
+{
+    if (MediaCenter* media = mShell->getMediaCenter())
+        media->updateMusic();
+}
+
 void TacticLevelModule::createBattleManagers()
 {
     Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
@@ -221,6 +323,8 @@ void TacticLevelModule::finishLoading()
     mActivated = true;
     mSavedBattle = AttributeRef();
     mSceneManager->getRootSceneNode()->_update(true, false);
+    if (Ogre::OverlayElement* missionData = findOverlayElement("TL/Main/MissionData"))
+        missionData->show();
     if (NetClient* client = theNetClient)
     {
         client->sendLoaded();
@@ -289,20 +393,36 @@ void TacticLevelModule::deactivate()
     mLandingWindowEnabled = true;
     mKamikazeModeEnabled = true;
     deactivateModule();
+    // A sound left playing would outlive the battle that started it.
+    guarded("stopAllSounds failed", [this] {
+        if (MediaCenter* media = mShell->getMediaCenter())
+            media->stopAllSounds(false);
+    });
     if (KeyBinder* binder = keyBinder())
     {
         binder->setScriptFunc("");
         binder->setScriptFuncMouse("");
     }
     mActivated = false;
+    hideOverlay("TL/Pause");
     mMessages.clear();
     mMode = 1;
+    for (const char* name : {"TL/Debug/General", "TL/Debug/PlaneStats", "TL/ShipCockpits/Background", "TL/Debug/Aim"})
+        hideOverlay(name);
+    restorePreviousTooltip();
     mOnFrameStartedCount = 0;
     mDeactivated = true;
     delete mIndicatorManager;
     mIndicatorManager = nullptr;
     mIndicatorWorld.reset();
+    if (mLoadingProgress != nullptr)
+        mLoadingProgress->destroyElements();
+    delete mLoadingProgress;
+    mLoadingProgress = nullptr;
+    if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
+        processor->removeKeyListener(this);
     mMyPlayerNum = 0;
+    hideOverlay("TL/RenderStats");
     delete mTerrainManager;
     mTerrainManager = nullptr;
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
@@ -369,6 +489,10 @@ bool TacticLevelModule::deactivateModule()
     releasePlayerData();
     clearObjectCache();
     mLastMessage.clear();
+    // The unit outlives the battle's controllers only until the unit manager
+    // releases it; it must not steer through one that is gone.
+    if (TLUnit* unit = getPlayerUnit(mMyPlayerNum))
+        unit->setController(nullptr);
     if (NetClient* client = theNetClient)
         client->removeListener(this);
     return true;

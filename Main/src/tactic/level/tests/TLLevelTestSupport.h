@@ -28,6 +28,7 @@ struct FakeShell : TLModuleShell
     bool mainMenu = false;
     bool editor = false;
     AttributeRef gameParams;
+    MediaCenter* media = nullptr;
 
     AttributeRef getConfigValue(const std::string& path) const override { return findConfigValue(config, path); }
     Profile* getCurrentProfile() const override { return profile; }
@@ -35,6 +36,7 @@ struct FakeShell : TLModuleShell
     bool isEditorMode() const override { return editor; }
     AttributeRef getGameParams() const override { return gameParams; }
     OgreExt::InputReader* getInputReader() const override { return nullptr; }
+    MediaCenter* getMediaCenter() const override { return media; }
 };
 
 // A real window for the module to find, the script manager its facade

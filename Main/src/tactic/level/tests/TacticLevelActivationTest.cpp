@@ -1,10 +1,14 @@
 #include "TacticLevelModule.h"
 
 #include "ConfigValues.h"
+#include "LoadingScreen.h"
+#include "ProgressBar.h"
 #include "QMIndicatorManager.h"
+#include "SampleGuiData.h"
 #include "TLLevelTestSupport.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
+#include "TLUnitController.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
@@ -12,6 +16,10 @@
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/GuiSystem.h"
+
+#include <QMGuiCtrls/CTooltipGuiElement.h>
+#include "OgreExt/EventProcessor.h"
 
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
@@ -359,4 +367,129 @@ TEST_F(TacticLevelActivationTest, indicatorLabelSitsOverThePictureAndHidesOutOfV
     EXPECT_TRUE(label->isVisible());
     module.deactivate();
     OgreExt::GuiManager::getSingleton().destroyGuiElement(labelTemplate, true);
+}
+
+TEST_F(TacticLevelActivationTest, battleTooltipStandsInForTheEnginesUntilTheBattleEnds)
+{
+    GuiTestWindow::parse("template container Panel(Common/ToolTip)\n{\n    metrics_mode pixels\n    width 100\n"
+                         "    height 20\n}\n",
+                         "tooltip.overlay");
+    OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
+    OgreExt::GuiElement* menuTooltip = gui.createGuiElement("Panel", "MenuTooltip");
+    OgreExt::GuiSystem& system = OgreExt::GuiSystem::getSingleton();
+    system.setTooltipGui(menuTooltip, nullptr);
+    TacticLevelModule& module = env.make();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        ASSERT_NE(nullptr, system.getTooltipGui());
+        EXPECT_EQ("Tooltip_default", system.getTooltipGui()->getOverlayElement()->getName());
+        EXPECT_TRUE(system.getTooltipGui()->getOverlayElement()->isVisible());
+        module.deactivate();
+        EXPECT_EQ(menuTooltip, system.getTooltipGui());
+        EXPECT_FALSE(Ogre::OverlayManager::getSingleton().hasOverlayElement("Tooltip_default"));
+    }
+    system.setTooltipGui(nullptr, nullptr);
+    gui.destroyGuiElement(menuTooltip);
+}
+
+TEST_F(TacticLevelActivationTest, battleHearsKeysAndShowsItsScreenOnlyWhileItRuns)
+{
+    OgreExt::EventProcessor& processor = env.window.startEvents();
+    Ogre::Overlay* pause = env.window.overlay("TL/Pause");
+    Ogre::Overlay* stats = env.window.overlay("TL/RenderStats");
+    TacticLevelModule& module = env.make();
+    OgreExt::KeyListener* listener = &module;
+    module.activate();
+    EXPECT_TRUE(processor.hasKeyListener(listener));
+    pause->show();
+    stats->show();
+    module.deactivate();
+    EXPECT_FALSE(processor.hasKeyListener(listener));
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_FALSE(stats->isVisible());
+    EXPECT_FALSE(module.isLoadingProgressVisible());
+}
+
+TEST_F(TacticLevelActivationTest, debugControlsFollowTheEditorFlag)
+{
+    for (bool editor : {false, true})
+    {
+        SCOPED_TRACE(editor);
+        TacticLevelModule& module = env.make();
+        env.shell->editor = editor;
+        module.activate();
+        EXPECT_EQ(editor, env.groupActive(TacticLevelModule::ADD_UNITS_KEY_GROUP));
+        module.deactivate();
+        EXPECT_FALSE(env.groupActive(TacticLevelModule::ADD_UNITS_KEY_GROUP));
+    }
+}
+
+namespace
+{
+struct CountingController : TLUnitController
+{
+    void _notifyAdd(TLUnit*) override { ++added; }
+    void _notifyRemove(TLUnit*) override { ++removed; }
+    void update(TLUnit*, float) override {}
+    int added = 0;
+    int removed = 0;
+};
+}
+
+TEST_F(TacticLevelActivationTest, onlyTheLocalPlayersUnitLosesItsControllerAtTheEnd)
+{
+    struct Case
+    {
+        int slot;
+        bool released;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {8, false}};
+    // The unit's nodes live in a scene of their own, out of the battle's reach.
+    Ogre::SceneManager* elsewhere = Ogre::Root::getSingleton().createSceneManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        TacticLevelModule& module = env.make();
+        module.activate();
+        auto unit = std::make_unique<TLUnit>("Flagship", makeObjectAttribute("plain"), elsewhere->getRootSceneNode());
+        CountingController controller;
+        unit->setController(&controller);
+        module.setPlayerUnit(c.slot, unit.get());
+        module.deactivate();
+        EXPECT_EQ(c.released ? nullptr : &controller, unit->getController());
+        EXPECT_EQ(c.released ? 1 : 0, controller.removed);
+        unit->setController(nullptr);
+    }
+    Ogre::Root::getSingleton().destroySceneManager(elsewhere);
+}
+
+TEST_F(TacticLevelActivationTest, singlePlayBattleHidesTheLoadingScreenOnceBuilt)
+{
+    Ogre::Overlay* splash = env.window.overlay("SplashScreen");
+    splash->hide();
+    TacticLevelModule& module = env.make();
+    module.activate();
+    EXPECT_FALSE(isSplashScreenVisible());
+    module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, battleTooltipIsTheSampleControlWaitingForTheHintDelay)
+{
+    samplegui::load(env.window, {"Dialogs.overlay"});
+    // With the sample's bar template the loading screen draws into the window.
+    CProgressBar::setRenderWindowName(g_RenderWindowName);
+    TacticLevelModule& module = env.make();
+    getChildAttribute<FloatAttribute>(env.shell->config, "HintDelay", true)->setValue(0.25);
+    module.activate();
+    OgreExt::GuiElement* tooltip = OgreExt::GuiSystem::getSingleton().getTooltipGui();
+    auto* control = dynamic_cast<QM::CTooltipGuiElement*>(tooltip);
+    ASSERT_NE(nullptr, control);
+    EXPECT_FLOAT_EQ(0.25f, control->getShowDelay());
+    EXPECT_EQ(static_cast<OgreExt::MouseMotionListener*>(control),
+              OgreExt::GuiSystem::getSingleton().getTooltipListener());
+    module.deactivate();
+    EXPECT_EQ(nullptr, OgreExt::GuiSystem::getSingleton().getTooltipGui());
+    CProgressBar::setRenderWindowName("");
 }

@@ -1,6 +1,7 @@
 #include "TacticLevelModule.h"
 
 #include "HostInitializer.h"
+#include "LoadingScreen.h"
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "NetClientTestSupport.h"
@@ -401,4 +402,16 @@ TEST_F(TacticLevelLoopbackTest, everyNetworkBattleRestartsTheSharedSequencesFrom
     EXPECT_EQ(first.position, second.position);
     EXPECT_EQ(first.draws, second.draws);
     EXPECT_EQ(first.names, second.names);
+}
+
+TEST_F(TacticLevelLoopbackTest, loadingScreenStaysUntilTheOtherPlayersHaveLoaded)
+{
+    Ogre::Overlay* splash = env.window.overlay("SplashScreen");
+    splash->hide();
+    TacticLevelModule& module = env.make();
+    startHost();
+    module.activate();
+    EXPECT_TRUE(isSplashScreenVisible());
+    module.deactivate();
+    hideSplashScreen();
 }
