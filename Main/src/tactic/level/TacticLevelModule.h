@@ -253,6 +253,40 @@ public:
     void createLinesManager();
     LinesManager* getLinesManager() const { return mLinesManager; }
 
+    // Pause, game speed and the logic step.  Pause and speed are battle
+    // state: in a network game every machine must change them in the same
+    // step, so the senders are the only entry for callers outside the loop.
+    static constexpr float LOGIC_STEP_SECONDS = 0.03f;
+    // Single play, the main menu or a module without a battle: at once.  A
+    // running network battle takes the host's command, which the command
+    // layer carries; until it exists such a request changes nothing.
+    void sendSetPause(bool pause);
+    void sendSetGameSpeed(float speed);
+    // What every machine executes for a pause or speed command.
+    void applyPause(bool pause);
+    void setGameSpeed(float speed);
+    // The script's switch: hides the battle interface and captures the keys.
+    void setInterfaceDisabled(bool disabled);
+    // With a network client any of the eight players; else the local one.
+    bool isAnyDeployMode() const;
+    // How many fixed steps this frame runs: the integer part of a speed above
+    // 1; below it one step every (1 / speed) frames.
+    int takeLogicStepCount();
+    // One fixed step of battle logic; `event` carries LOGIC_STEP_SECONDS.
+    void onFrameStarted(const Ogre::FrameEvent& event);
+    std::int32_t getGameFramesCount() const { return mGameFramesCount; }
+    std::int32_t getOnFrameStartedCount() const { return mOnFrameStartedCount; }
+    std::int32_t getFrameCounter() const { return mFrameCounter; }
+    void setFrameCounter(std::int32_t value) { mFrameCounter = value; }
+    bool isUpdateAI() const { return mUpdateAI; }
+    void setUpdateAI(bool on) { mUpdateAI = on; }
+
+private:
+    void pauseControllers(bool pause);
+    // The controllers' time factor while the battle is paused.
+    float mTimeFactorBeforePause = 1.0f;
+    bool mControllersPaused = false;
+
 protected:
     // The per-battle reset that activation runs first, and its counterpart
     // early in deactivation.
