@@ -15,6 +15,7 @@
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
+#include "TLBattleFlowHost.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"
@@ -108,6 +109,7 @@ void TacticLevelModule::construct()
     setDebugControlUnits(false);
     findRenderWindow();
     mScriptFunctions = std::make_unique<TLScriptFunctions>(this);
+    installBattleFlow();
     mPlayerUnitArr.fill(nullptr);
     mPreviousPlayerUnitName.clear();
     mInputReader = mShell->getInputReader();

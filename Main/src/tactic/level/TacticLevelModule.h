@@ -52,6 +52,7 @@ class TLUnitManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
+class TLBattleFlowHost;
 class TLUIUnitBar;
 class TLUnit;
 
@@ -280,9 +281,13 @@ public:
     void setFrameCounter(std::int32_t value) { mFrameCounter = value; }
     bool isUpdateAI() const { return mUpdateAI; }
     void setUpdateAI(bool on) { mUpdateAI = on; }
+    // Lends the script facade the battle's pause, speed and players.
+    void installBattleFlow();
 
 private:
     void pauseControllers(bool pause);
+    // What the script facade's battle functions see of the module.
+    std::unique_ptr<TLBattleFlowHost> mBattleFlow;
     // The controllers' time factor while the battle is paused.
     float mTimeFactorBeforePause = 1.0f;
     bool mControllersPaused = false;

@@ -2,7 +2,9 @@
 
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
+#include "TLBattleFlowHost.h"
 #include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
 #include "TLUnitManager.h"
 
 #include <OgreControllerManager.h>
@@ -16,6 +18,35 @@ constexpr std::int32_t INDICATOR_REFRESH_RELOAD = 150;
 
 const char* const MAIN_OVERLAY = "TL/Main";
 const char* const PLACER_OVERLAYS[] = {"TL/BattlePlacerUnitsList", "TL/BattlePlacer"};
+
+class ModuleBattleFlow : public TLBattleFlowHost
+{
+public:
+    explicit ModuleBattleFlow(TacticLevelModule& module) : mModule(module) {}
+
+    bool isPaused() const override { return mModule.isBattlePaused(); }
+    bool hasNetClient() const override { return mModule.hasNetClient(); }
+    bool isAnyDeployMode() const override { return mModule.isAnyDeployMode(); }
+    void sendSetPause(bool pause) override { mModule.sendSetPause(pause); }
+    void sendSetGameSpeed(float speed) override { mModule.sendSetGameSpeed(speed); }
+    float getGameSpeed() const override { return mModule.getGameSpeed(); }
+    // The battle has no camera controllers yet.
+    std::string getActiveCameraControllerName() const override { return "none"; }
+    int getMyPlayerNum() const override { return mModule.getMyPlayerNum(); }
+    int getPlayerCount() const override { return mModule.getPlayerCount(); }
+    void setDebugControlUnits(bool on) override { mModule.setDebugControlUnits(on); }
+    bool getDebugControlUnits() const override { return mModule.getDebugControlUnits(); }
+
+private:
+    TacticLevelModule& mModule;
+};
+}
+
+void TacticLevelModule::installBattleFlow()
+{
+    mBattleFlow = std::make_unique<ModuleBattleFlow>(*this);
+    if (mScriptFunctions)
+        mScriptFunctions->setBattleFlowHost(mBattleFlow.get());
 }
 
 bool TacticLevelModule::isAnyDeployMode() const
