@@ -270,6 +270,10 @@ public:
     void setInterfaceDisabled(bool disabled);
     // With a network client any of the eight players; else the local one.
     bool isAnyDeployMode() const;
+    // Deploying pauses the battle (without the pause dialog); the last
+    // player to leave deploy mode resumes it.  The battle placer's panels
+    // follow the flag once the placer exists.
+    void setDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly);
     // How many fixed steps this frame runs: the integer part of a speed above
     // 1; below it one step every (1 / speed) frames.
     int takeLogicStepCount();

@@ -61,6 +61,26 @@ bool TacticLevelModule::isAnyDeployMode() const
     return false;
 }
 
+void TacticLevelModule::setDeployMode(int player, bool on, bool /*keepPlacerClosed*/, bool /*flagOnly*/)
+{
+    const int slot = clampTo7(player);
+    if (on)
+    {
+        // A pause with its dialog open would keep the dialog over the placer:
+        // resume first, then pause without it.  The flag comes last, because
+        // nobody may pause once a player deploys.
+        if (mScriptFunctions && paused())
+            mScriptFunctions->setPaused(false, false);
+        if (mScriptFunctions)
+            mScriptFunctions->setPaused(true, true);
+        mIsDeployMode[slot] = 1;
+        return;
+    }
+    mIsDeployMode[slot] = 0;
+    if (mScriptFunctions && !isAnyDeployMode())
+        mScriptFunctions->setPaused(false, true);
+}
+
 void TacticLevelModule::sendSetPause(bool pause)
 {
     // A running network battle pauses only through the host's command, which

@@ -214,3 +214,34 @@ TEST_F(TacticLevelPauseScriptTest, flagsPlayersAndDebugModeReadBack)
     run("tl_set_debug_mode (false)");
     EXPECT_FALSE(luaBool("tl_get_debug_mode ()"));
 }
+
+TEST_F(TacticLevelPauseScriptTest, deployingPausesWithoutTheDialogAndTheLastToLeaveResumes)
+{
+    makePauseOverlay();
+    module->setMyPlayer(1);
+    run("tl_set_paused (true, false)");
+    ASSERT_TRUE(pauseOverlay()->isVisible());
+
+    module->setDeployMode(1, true, false, false);
+    EXPECT_TRUE(module->isDeployMode(1));
+    EXPECT_TRUE(module->paused());
+    EXPECT_FALSE(pauseOverlay()->isVisible());
+
+    // Nothing may resume while the player deploys.
+    run("tl_set_paused (false, false)");
+    EXPECT_TRUE(module->paused());
+
+    module->setDeployMode(1, false, false, false);
+    EXPECT_FALSE(module->isDeployMode(1));
+    EXPECT_FALSE(module->paused());
+}
+
+TEST_F(TacticLevelPauseScriptTest, deployModeFromARunningBattlePausesIt)
+{
+    module->setDeployMode(0, true, false, false);
+    EXPECT_TRUE(module->paused());
+    EXPECT_TRUE(module->isAnyDeployMode());
+    // Out of range: the last slot.
+    module->setDeployMode(12, true, false, false);
+    EXPECT_TRUE(module->isDeployMode(7));
+}
