@@ -16,6 +16,7 @@
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
 #include "TLBattleFlowHost.h"
+#include "TLFrameDriver.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"
@@ -110,6 +111,7 @@ void TacticLevelModule::construct()
     findRenderWindow();
     mScriptFunctions = std::make_unique<TLScriptFunctions>(this);
     installBattleFlow();
+    mFrameDriver = std::make_unique<TLFrameDriver>();
     mPlayerUnitArr.fill(nullptr);
     mPreviousPlayerUnitName.clear();
     mInputReader = mShell->getInputReader();
@@ -213,12 +215,6 @@ ScriptContext* TacticLevelModule::getScriptContext() const
 Ogre::Root& TacticLevelModule::root() const
 {
     return mRoot ? *mRoot : Ogre::Root::getSingleton();
-}
-
-bool TacticLevelModule::frameStarted(const Ogre::FrameEvent&)
-{
-    updateMessageLines();
-    return true;
 }
 
 bool TacticLevelModule::skipParticles()

@@ -53,6 +53,7 @@ class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
 class TLBattleFlowHost;
+class TLFrameDriver;
 class TLUIUnitBar;
 class TLUnit;
 
@@ -287,11 +288,30 @@ public:
     void setUpdateAI(bool on) { mUpdateAI = on; }
     // Lends the script facade the battle's pause, speed and players.
     void installBattleFlow();
+    // Replaces what the frame loop asks of the application; never null.
+    void setFrameDriver(std::unique_ptr<TLFrameDriver> driver);
+    // The network client reported the end of the game for this machine.
+    bool onNetworkDisconnect();
+    // Milliseconds of the tick clock between logic frames of single play.
+    static constexpr std::uint32_t SINGLE_PLAY_PACING_MS = 30;
+    static constexpr std::uint32_t NET_FRAME_GATE_MS = 20;
+    static constexpr std::uint32_t NET_WAIT_NOTICE_MS = 2000;
+    static constexpr int LINE_NET_WAIT = 39;
 
 private:
     void pauseControllers(bool pause);
     // What the script facade's battle functions see of the module.
     std::unique_ptr<TLBattleFlowHost> mBattleFlow;
+    bool passNetworkGate();
+    void runLogicSteps(const Ogre::FrameEvent& event);
+    void endNetworkCycle();
+    std::unique_ptr<TLFrameDriver> mFrameDriver;
+    // Tick-clock times of the loop; nothing read from the clock reaches the
+    // battle except through the gate and the pacing they decide.
+    std::uint32_t mLastNetFrameTime = 0;
+    std::uint32_t mNetWaitStart = 0;
+    bool mNetClockStarted = false;
+    std::uint32_t mLastTimerUpdate = 0;
     // The controllers' time factor while the battle is paused.
     float mTimeFactorBeforePause = 1.0f;
     bool mControllersPaused = false;

@@ -1,13 +1,26 @@
 #include "TacticLevelModule.h"
 
+#include "Log.h"
+#include "MessageBox.h"
+#include "NetClient.h"
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
+#include "ScriptManager.h"
 #include "TLBattleFlowHost.h"
+#include "TLFrameDriver.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TLTerrainManager.h"
+
+#include "OgreExt/Clock.h"
 #include "TLUnitManager.h"
 
+#include <OgreCamera.h>
 #include <OgreControllerManager.h>
+#include <OgreRenderTarget.h>
+#include <OgreSceneNode.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -18,6 +31,12 @@ constexpr std::int32_t INDICATOR_REFRESH_RELOAD = 150;
 
 const char* const MAIN_OVERLAY = "TL/Main";
 const char* const PLACER_OVERLAYS[] = {"TL/BattlePlacerUnitsList", "TL/BattlePlacer"};
+
+// Tick counts wrap; the loop only wants how far apart two readings are.
+std::uint32_t ticksApart(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::uint32_t>(std::llabs(static_cast<long long>(a) - static_cast<long long>(b)));
+}
 
 class ModuleBattleFlow : public TLBattleFlowHost
 {
@@ -190,4 +209,131 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     }
     else
         mUnitManager->onlyGraphUpdate();
+}
+
+void TacticLevelModule::setFrameDriver(std::unique_ptr<TLFrameDriver> driver)
+{
+    mFrameDriver = driver ? std::move(driver) : std::make_unique<TLFrameDriver>();
+}
+
+bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
+{
+    if (mRenderWindow == nullptr || !mRenderWindow->isActive())
+    {
+        mFrameDriver->sleepWhileInactive();
+        return true;
+    }
+    // Rounding errors of many small turns would skew the camera.
+    if (Ogre::SceneNode* cameraNode = mCamera != nullptr ? mCamera->getParentSceneNode() : nullptr)
+    {
+        Ogre::Quaternion orientation = cameraNode->getOrientation();
+        orientation.normalise();
+        cameraNode->setOrientation(orientation);
+    }
+    if (mFrameDriver->isCacheMode())
+    {
+        mFrameDriver->shutdownModules();
+        return false;
+    }
+    if (!mActivateThis.empty())
+    {
+        const std::string next = mActivateThis;
+        mActivateThis.clear();
+        mFrameDriver->activateModule(next);
+        mFrameCounter = 4;
+        return false;
+    }
+    if (mDeactivated)
+    {
+        mFrameCounter = 4;
+        return false;
+    }
+    if (isLoadingProgressVisible())
+        return true;
+    std::int32_t terminated = 0;
+    getSessionTerminated(terminated);
+    if (terminated == 1)
+        return onNetworkDisconnect();
+    if (!passNetworkGate())
+        return true;
+
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        scripts->updateTimeouts(event.timeSinceLastFrame);
+    runLogicSteps(event);
+    if (mTerrainManager != nullptr)
+        mTerrainManager->update();
+    endNetworkCycle();
+    return true;
+}
+
+bool TacticLevelModule::passNetworkGate()
+{
+    if (theNetClient == nullptr || mShell->isMainMenuActive())
+        return true;
+    const std::uint32_t now = OgreExt::Clock::getTickCount();
+    if (!mNetClockStarted)
+    {
+        mNetClockStarted = true;
+        mLastNetFrameTime = now - NET_FRAME_GATE_MS;
+        mNetWaitStart = now;
+    }
+    if (ticksApart(now, mLastNetFrameTime) < NET_FRAME_GATE_MS)
+        return false;
+    mLastNetFrameTime = now;
+    const bool playing = theNetClient->isPlaying();
+    if (!(playing && theNetClient->isCycleReady()))
+    {
+        if (ticksApart(OgreExt::Clock::getTickCount(), mNetWaitStart) > NET_WAIT_NOTICE_MS)
+            showText("IDS_NETWORK_WAIT_FOR_PLAYER", LINE_NET_WAIT);
+        return false;
+    }
+    mNetWaitStart = OgreExt::Clock::getTickCount();
+    theNetClient->processMessages();
+    addMessage(StringW(), LINE_NET_WAIT, Ogre::ColourValue::Red);
+    logInfo("TacticLevelModule::frameStarted",
+            "Processing net frame #" + std::to_string(theNetClient->getCurrentCycle()));
+    return true;
+}
+
+void TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
+{
+    // The step always carries the same battle time; only the real time since
+    // the last event stays, for what runs on real time.
+    const Ogre::FrameEvent step{event.timeSinceLastEvent, LOGIC_STEP_SECONDS};
+    const std::uint32_t now = OgreExt::Clock::getTickCount();
+    mUpdateAI = !mPaused;
+    if (theNetClient == nullptr && ticksApart(now, mLastTimerUpdate) < SINGLE_PLAY_PACING_MS)
+        mUpdateAI = false;
+    else
+        mLastTimerUpdate = now;
+    updateMessageLines();
+
+    const int steps = takeLogicStepCount();
+    for (int i = 0; i < steps; ++i)
+    {
+        onFrameStarted(step);
+        if (mUpdateAI)
+            mFrameDriver->updateGuiTimers(event.timeSinceLastEvent, mPaused);
+    }
+}
+
+void TacticLevelModule::endNetworkCycle()
+{
+    if (theNetClient == nullptr || mShell->isMainMenuActive())
+        return;
+    theNetClient->endCycle();
+}
+
+bool TacticLevelModule::onNetworkDisconnect()
+{
+    if (mIsInterfaceDisabledByScript)
+        setInterfaceDisabled(false);
+    showMessageBox(getTacticLevelText("IDS_TL_NETWORK_DISCONNECT"), 0, "MsgBox/OK|tl_mission_failed ()");
+    mPaused = true;
+    pauseControllers(true);
+    {
+        std::lock_guard<std::mutex> lock(mStateLock);
+        mSessionTerminated = 0;
+    }
+    return true;
 }
