@@ -344,13 +344,14 @@ TEST_F(TacticLevelLoopbackTest, chatAndALeavingPlayerArriveFromTheClientsThreadA
     joiner->sendChatMessage(u"hello");
     ASSERT_TRUE(lineArrives(module, 1));
     EXPECT_EQ(u"", LevelEnvironment::caption("TL/Main/Message0"));
-    module.frameStarted(Ogre::FrameEvent());
+    // The frame loop's per-frame update of the lines, on the main thread.
+    module.updateMessageLines();
     EXPECT_EQ(u"[Kenji] hello\n", LevelEnvironment::caption("TL/Main/Message0"));
     EXPECT_EQ(Ogre::ColourValue::Green, LevelEnvironment::element("TL/Main/Message0")->getColour());
 
     joiner.reset();
     ASSERT_TRUE(lineArrives(module, 2));
-    module.frameStarted(Ogre::FrameEvent());
+    module.updateMessageLines();
     EXPECT_EQ(u"Kenji has left the battle", LevelEnvironment::caption("TL/Main/Message1"));
     EXPECT_EQ(Ogre::ColourValue(1, 0, 1, 1), LevelEnvironment::element("TL/Main/Message1")->getColour());
 
