@@ -292,6 +292,14 @@ public:
     void setFrameDriver(std::unique_ptr<TLFrameDriver> driver);
     // The network client reported the end of the game for this machine.
     bool onNetworkDisconnect();
+    // Now and then a hint for single play; one draw of the synchronised
+    // table per frame, a second when a hint is due.
+    void showHelpMessages();
+    // Lights the minimap's reinforcement buttons while reinforcements can be
+    // called; one draw per frame.
+    void updateReinforcementMarkers();
+    static constexpr int LINE_HELP_EXIT = 16;
+    static constexpr int LINE_HELP_BUILDINGS = 17;
     // Milliseconds of the tick clock between logic frames of single play.
     static constexpr std::uint32_t SINGLE_PLAY_PACING_MS = 30;
     static constexpr std::uint32_t NET_FRAME_GATE_MS = 20;

@@ -13,6 +13,8 @@
 #include "TLTerrainManager.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/Math.h"
 #include "TLUnitManager.h"
 
 #include <OgreCamera.h>
@@ -262,6 +264,9 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     runLogicSteps(event);
     if (mTerrainManager != nullptr)
         mTerrainManager->update();
+    // In this order on every machine: both draw from the synchronised table.
+    showHelpMessages();
+    updateReinforcementMarkers();
     endNetworkCycle();
     return true;
 }
@@ -336,4 +341,37 @@ bool TacticLevelModule::onNetworkDisconnect()
         mSessionTerminated = 0;
     }
     return true;
+}
+
+void TacticLevelModule::showHelpMessages()
+{
+    if (hasNetClient() || OgreExt::Math::UnitRandom() >= 0.001f)
+        return;
+    if (mActivationMode == 2)
+    {
+        showText("IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG", LINE_HELP_EXIT);
+        return;
+    }
+    // A battle started from the main menu (mode 0) returns to the strategic
+    // map only when the strategic module sent it, which it cannot yet.
+    if (mActivationMode == 0)
+        return;
+    if (OgreExt::Math::UnitRandom() < 0.5f)
+        showText("IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG", LINE_HELP_EXIT);
+    else
+        showText("IDS_HELP_MESSAGE_ABOUT_BUILDINGS_HEALTH", LINE_HELP_BUILDINGS);
+}
+
+void TacticLevelModule::updateReinforcementMarkers()
+{
+    if (OgreExt::Math::UnitRandom() >= 0.05f)
+        return;
+    // Reinforcements come from the battle placer's reserve; without a placer
+    // there is none to call.
+    const bool available = false;
+    for (const char* name : {"TL/Main/Minimap/Reinforcement1", "TL/Main/Minimap/Reinforcement2"})
+    {
+        if (auto* marker = dynamic_cast<OgreExt::GuiElement*>(findOverlayElement(name)))
+            marker->setLighting(available, 500);
+    }
 }

@@ -4,6 +4,8 @@
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 
+#include "OgreExt/Math.h"
+
 #include <OgreControllerManager.h>
 
 #include <gtest/gtest.h>
@@ -198,4 +200,30 @@ TEST_F(TacticLevelFrameTest, aPausedStepAtTheRefreshPointSkipsItUntilTheCounterI
     module.onFrameStarted(step);
     module.onFrameStarted(step);
     EXPECT_EQ(149, module.getFrameCounter());
+}
+
+TEST_F(TacticLevelFrameTest, singlePlayDrawsOneNumberForItsHintsUnlessOneIsDue)
+{
+    TacticLevelModule& module = env.make();
+    OgreExt::Math::buildRandTable(7);
+    // Find a table position whose draw is below 0.001, so the hint is due.
+    int due = -1;
+    for (int i = 0; i < 70000 && due < 0; ++i)
+    {
+        if (OgreExt::Math::UnitRandom() < 0.001f)
+            due = i;
+    }
+    ASSERT_GE(due, 0);
+    OgreExt::Math::buildRandTable(7);
+    for (int i = 0; i < due; ++i)
+        OgreExt::Math::UnitRandom();
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    // Activation mode 0 without the strategic module: due, but nothing shown.
+    module.showHelpMessages();
+    EXPECT_EQ(static_cast<std::uint16_t>(before + 1), OgreExt::Math::GetRandomPos());
+    EXPECT_EQ(u"", lineText(module, TacticLevelModule::LINE_HELP_EXIT));
+
+    const std::uint16_t again = OgreExt::Math::GetRandomPos();
+    module.showHelpMessages();
+    EXPECT_EQ(static_cast<std::uint16_t>(again + 1), OgreExt::Math::GetRandomPos());
 }
