@@ -17,6 +17,7 @@
 #include "QMIndicatorManager.h"
 #include "TLBattleFlowHost.h"
 #include "TLFrameDriver.h"
+#include "TacticLevelAccess.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"

@@ -54,6 +54,7 @@ class SelectionRectangle;
 class TLScriptFunctions;
 class TLBattleFlowHost;
 class TLFrameDriver;
+class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUnit;
 
@@ -310,6 +311,9 @@ private:
     void pauseControllers(bool pause);
     // What the script facade's battle functions see of the module.
     std::unique_ptr<TLBattleFlowHost> mBattleFlow;
+    // What the shared overlay services (the message box) see of the battle;
+    // installed while the module lives.
+    std::unique_ptr<TacticLevelAccess> mGuiAccess;
     bool passNetworkGate();
     void runLogicSteps(const Ogre::FrameEvent& event);
     void endNetworkCycle();

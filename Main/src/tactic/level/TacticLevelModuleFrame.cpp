@@ -6,6 +6,7 @@
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
 #include "ScriptManager.h"
+#include "TacticLevelAccess.h"
 #include "TLBattleFlowHost.h"
 #include "TLFrameDriver.h"
 #include "TLModuleServices.h"
@@ -63,11 +64,34 @@ private:
 };
 }
 
+// Uninstalls itself when it goes, so the services never reach a module that
+// is gone.
+class ModuleGuiAccess : public TacticLevelAccess
+{
+public:
+    explicit ModuleGuiAccess(TacticLevelModule& module) : mModule(module) { setTacticLevelAccess(this); }
+    ~ModuleGuiAccess() override
+    {
+        if (getTacticLevelAccess() == this)
+            setTacticLevelAccess(nullptr);
+    }
+    bool isPaused() const override { return mModule.isBattlePaused(); }
+    void sendSetPause(bool pause) override { mModule.sendSetPause(pause); }
+    bool isNetworkGame() const override { return mModule.hasNetClient(); }
+    bool hasText(const std::string& key) const override { return ::hasText(key); }
+    StringW getText(const std::string& key) const override { return getTacticLevelText(key); }
+    std::string getMapToLoad() const override { return mModule.getMapToLoad(); }
+
+private:
+    TacticLevelModule& mModule;
+};
+
 void TacticLevelModule::installBattleFlow()
 {
     mBattleFlow = std::make_unique<ModuleBattleFlow>(*this);
     if (mScriptFunctions)
         mScriptFunctions->setBattleFlowHost(mBattleFlow.get());
+    mGuiAccess = std::make_unique<ModuleGuiAccess>(*this);
 }
 
 bool TacticLevelModule::isAnyDeployMode() const

@@ -3,6 +3,7 @@
 #include "OverlayAccess.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "TacticLevelAccess.h"
 
 #include "OgreExt/Math.h"
 
@@ -226,4 +227,19 @@ TEST_F(TacticLevelFrameTest, singlePlayDrawsOneNumberForItsHintsUnlessOneIsDue)
     const std::uint16_t again = OgreExt::Math::GetRandomPos();
     module.showHelpMessages();
     EXPECT_EQ(static_cast<std::uint16_t>(again + 1), OgreExt::Math::GetRandomPos());
+}
+
+TEST_F(TacticLevelFrameTest, messageBoxesReachTheBattleWhileTheModuleLives)
+{
+    TacticLevelModule& module = env.make();
+    TacticLevelAccess* access = getTacticLevelAccess();
+    ASSERT_NE(nullptr, access);
+    access->sendSetPause(true);
+    EXPECT_TRUE(module.paused());
+    EXPECT_TRUE(access->isPaused());
+    EXPECT_FALSE(access->isNetworkGame());
+    module.setMapToLoad("maps/atoll");
+    EXPECT_EQ("maps/atoll", access->getMapToLoad());
+    env.module.reset();
+    EXPECT_EQ(nullptr, getTacticLevelAccess());
 }
