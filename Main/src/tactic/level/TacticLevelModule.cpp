@@ -15,6 +15,9 @@
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
+#include "TLBattleFlowHost.h"
+#include "TLFrameDriver.h"
+#include "TacticLevelAccess.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"
@@ -108,6 +111,8 @@ void TacticLevelModule::construct()
     setDebugControlUnits(false);
     findRenderWindow();
     mScriptFunctions = std::make_unique<TLScriptFunctions>(this);
+    installBattleFlow();
+    mFrameDriver = std::make_unique<TLFrameDriver>();
     mPlayerUnitArr.fill(nullptr);
     mPreviousPlayerUnitName.clear();
     mInputReader = mShell->getInputReader();
@@ -211,12 +216,6 @@ ScriptContext* TacticLevelModule::getScriptContext() const
 Ogre::Root& TacticLevelModule::root() const
 {
     return mRoot ? *mRoot : Ogre::Root::getSingleton();
-}
-
-bool TacticLevelModule::frameStarted(const Ogre::FrameEvent&)
-{
-    updateMessageLines();
-    return true;
 }
 
 bool TacticLevelModule::skipParticles()

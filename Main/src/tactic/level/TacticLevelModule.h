@@ -55,6 +55,9 @@ class TLUnitManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
+class TLBattleFlowHost;
+class TLFrameDriver;
+class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUnit;
 
@@ -255,6 +258,78 @@ public:
     // The process-wide line manager, made here when no level made one yet.
     void createLinesManager();
     LinesManager* getLinesManager() const { return mLinesManager; }
+
+    // Pause, game speed and the logic step.  Pause and speed are battle
+    // state: in a network game every machine must change them in the same
+    // step, so the senders are the only entry for callers outside the loop.
+    static constexpr float LOGIC_STEP_SECONDS = 0.03f;
+    // Single play, the main menu or a module without a battle: at once.  A
+    // running network battle takes the host's command, which the command
+    // layer carries; until it exists such a request changes nothing.
+    void sendSetPause(bool pause);
+    void sendSetGameSpeed(float speed);
+    // What every machine executes for a pause or speed command.
+    void applyPause(bool pause);
+    void setGameSpeed(float speed);
+    // The script's switch: hides the battle interface and captures the keys.
+    void setInterfaceDisabled(bool disabled);
+    // With a network client any of the eight players; else the local one.
+    bool isAnyDeployMode() const;
+    // Deploying pauses the battle (without the pause dialog); the last
+    // player to leave deploy mode resumes it.  The battle placer's panels
+    // follow the flag once the placer exists.
+    void setDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly);
+    // How many fixed steps this frame runs: the integer part of a speed above
+    // 1; below it one step every (1 / speed) frames.
+    int takeLogicStepCount();
+    // One fixed step of battle logic; `event` carries LOGIC_STEP_SECONDS.
+    void onFrameStarted(const Ogre::FrameEvent& event);
+    std::int32_t getGameFramesCount() const { return mGameFramesCount; }
+    std::int32_t getOnFrameStartedCount() const { return mOnFrameStartedCount; }
+    std::int32_t getFrameCounter() const { return mFrameCounter; }
+    void setFrameCounter(std::int32_t value) { mFrameCounter = value; }
+    bool isUpdateAI() const { return mUpdateAI; }
+    void setUpdateAI(bool on) { mUpdateAI = on; }
+    // Lends the script facade the battle's pause, speed and players.
+    void installBattleFlow();
+    // Replaces what the frame loop asks of the application; never null.
+    void setFrameDriver(std::unique_ptr<TLFrameDriver> driver);
+    // The network client reported the end of the game for this machine.
+    bool onNetworkDisconnect();
+    // Now and then a hint for single play; one draw of the synchronised
+    // table per frame, a second when a hint is due.
+    void showHelpMessages();
+    // Lights the minimap's reinforcement buttons while reinforcements can be
+    // called; one draw per frame.
+    void updateReinforcementMarkers();
+    static constexpr int LINE_HELP_EXIT = 16;
+    static constexpr int LINE_HELP_BUILDINGS = 17;
+    // Milliseconds of the tick clock between logic frames of single play.
+    static constexpr std::uint32_t SINGLE_PLAY_PACING_MS = 30;
+    static constexpr std::uint32_t NET_FRAME_GATE_MS = 20;
+    static constexpr std::uint32_t NET_WAIT_NOTICE_MS = 2000;
+    static constexpr int LINE_NET_WAIT = 39;
+
+private:
+    void pauseControllers(bool pause);
+    // What the script facade's battle functions see of the module.
+    std::unique_ptr<TLBattleFlowHost> mBattleFlow;
+    // What the shared overlay services (the message box) see of the battle;
+    // installed while the module lives.
+    std::unique_ptr<TacticLevelAccess> mGuiAccess;
+    bool passNetworkGate();
+    void runLogicSteps(const Ogre::FrameEvent& event);
+    void endNetworkCycle();
+    std::unique_ptr<TLFrameDriver> mFrameDriver;
+    // Tick-clock times of the loop; nothing read from the clock reaches the
+    // battle except through the gate and the pacing they decide.
+    std::uint32_t mLastNetFrameTime = 0;
+    std::uint32_t mNetWaitStart = 0;
+    bool mNetClockStarted = false;
+    std::uint32_t mLastTimerUpdate = 0;
+    // The controllers' time factor while the battle is paused.
+    float mTimeFactorBeforePause = 1.0f;
+    bool mControllersPaused = false;
 
 protected:
     // The per-battle reset that activation runs first, and its counterpart

@@ -163,6 +163,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::Facade:
         bindFacadeFunction(entry);
         break;
+    case TLScriptFamily::BattleFlow:
+        bindBattleFlowFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

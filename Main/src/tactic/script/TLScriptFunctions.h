@@ -11,6 +11,7 @@
 
 class LuaObject;
 class SelectionRectangle;
+class TLBattleFlowHost;
 class TLAreaAppearanceScriptClass;
 class TLAreaScriptClass;
 class TLForestBrushScriptClass;
@@ -69,6 +70,30 @@ public:
     float unitRandom();
     float rangeRandom(float min, float max);
 
+    // The battle's pause and speed.  Without a host the functions answer as
+    // an empty battle would and change nothing.
+    void setBattleFlowHost(TLBattleFlowHost* host) { mBattle = host; }
+    static constexpr const char* PAUSE_OVERLAY = "TL/Pause";
+    static constexpr const char* PAUSE_TITLE = "PauseTitle1";
+    // In single play also the pause overlay, the cursor and the game keys;
+    // nothing while anyone deploys units.
+    void setPaused(bool pause, bool withoutDlg);
+    bool isPaused() const;
+    // Speeds outside (0, 17) are refused.
+    void setGameSpeed(float speed);
+    float getGameSpeed() const;
+    bool isWasPaused() const { return mWasPaused; }
+    void setWasPaused(bool value) { mWasPaused = value; }
+    bool isModalDialogVisible() const { return mModalDialogVisible; }
+    void setModalDialogVisible(bool value) { mModalDialogVisible = value; }
+    int getMyPlayer() const;
+    int getPlayersCount() const;
+    void setDebugMode(bool on);
+    bool getDebugMode() const;
+    // Lua run when the pause overlay closes.
+    void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
+    const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }
+
 private:
     void registerAll();
     void registerEditorFunctions();
@@ -76,6 +101,10 @@ private:
     // Each family's binder registers the callback of a name it has built and
     // answers whether it did.
     bool bindFacadeFunction(const TLScriptRegistration& entry);
+    bool bindBattleFlowFunction(const TLScriptRegistration& entry);
+    void updateCursorForPause(bool pause, bool withoutDlg);
+    // False when the overlay is missing and no dialog was wanted.
+    bool updatePauseDialog(bool withoutDlg, bool& wasVisible);
     void createScriptClasses();
     void drawSelectionRect(Ogre::Viewport* viewport);
 
@@ -90,4 +119,8 @@ private:
     std::unique_ptr<TLAreaScriptClass> mAreaClass;
     std::unique_ptr<TLAreaAppearanceScriptClass> mAreaAppearanceClass;
     bool mUnitBoundsFixed = false;
+    TLBattleFlowHost* mBattle = nullptr;
+    bool mWasPaused = false;
+    bool mModalDialogVisible = false;
+    std::string mFuncOnUnPaused;
 };

@@ -13,6 +13,7 @@
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 
+#include "OgreExt/Clock.h"
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/KeyCode.h"
@@ -332,13 +333,14 @@ TEST_F(TacticLevelLoopbackTest, chatAndALeavingPlayerArriveFromTheClientsThreadA
     joiner->sendChatMessage(u"hello");
     ASSERT_TRUE(lineArrives(module, 1));
     EXPECT_EQ(u"", LevelEnvironment::caption("TL/Main/Message0"));
-    module.frameStarted(Ogre::FrameEvent());
+    // The frame loop's per-frame update of the lines, on the main thread.
+    module.updateMessageLines();
     EXPECT_EQ(u"[Kenji] hello\n", LevelEnvironment::caption("TL/Main/Message0"));
     EXPECT_EQ(Ogre::ColourValue::Green, LevelEnvironment::element("TL/Main/Message0")->getColour());
 
     joiner.reset();
     ASSERT_TRUE(lineArrives(module, 2));
-    module.frameStarted(Ogre::FrameEvent());
+    module.updateMessageLines();
     EXPECT_EQ(u"Kenji has left the battle", LevelEnvironment::caption("TL/Main/Message1"));
     EXPECT_EQ(Ogre::ColourValue(1, 0, 1, 1), LevelEnvironment::element("TL/Main/Message1")->getColour());
 
@@ -414,4 +416,59 @@ TEST_F(TacticLevelLoopbackTest, loadingScreenStaysUntilTheOtherPlayersHaveLoaded
     EXPECT_TRUE(isSplashScreenVisible());
     module.deactivate();
     hideSplashScreen();
+}
+
+TEST_F(TacticLevelLoopbackTest, frameLoopRunsLogicOnlyInClosedCyclesAndSaysWhileItWaits)
+{
+    std::uint32_t ticks = 1000;
+    OgreExt::Clock::setSource([&ticks] { return ticks; });
+    // The real clock comes back however the test ends.
+    struct RealClockAfterwards
+    {
+        ~RealClockAfterwards() { OgreExt::Clock::setSource(nullptr); }
+    } realClockAfterwards;
+    TacticLevelModule& module = env.make();
+    startHost();
+    module.activate();
+    join();
+    const std::uint32_t host = client->getLocalPlayer()->number;
+    const std::uint32_t guest = joiner->getLocalPlayer()->number;
+    client->sendReady(host, true);
+    joiner->sendReady(guest, true);
+    ASSERT_TRUE(clienttest::eventually([&] { return client->isStarted() && joiner->isStarted(); }));
+    client->sendLoaded();
+    joiner->sendLoaded();
+    ASSERT_TRUE(clienttest::eventually([&] { return client->isPlaying() && joiner->isPlaying(); }));
+    auto frameAt = [&](std::uint32_t time) {
+        ticks = time;
+        return module.frameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+    };
+    auto waitLine = [&] {
+        StringW text = u"-";
+        for (const TLMessage& line : module.getMessageLines().getLines())
+            if (line.lineId == TacticLevelModule::LINE_NET_WAIT)
+                text = line.text;
+        return text;
+    };
+
+    // The first two cycles were closed with the start.
+    EXPECT_TRUE(frameAt(1000));
+    EXPECT_EQ(1, module.getOnFrameStartedCount());
+    EXPECT_TRUE(threadLog.contains("Processing net frame #0"));
+    EXPECT_TRUE(frameAt(1010));
+    EXPECT_EQ(1, module.getOnFrameStartedCount()) << "less than 20 ms after the last network frame";
+    EXPECT_TRUE(frameAt(1030));
+    EXPECT_EQ(2, module.getOnFrameStartedCount());
+
+    // The guest has not finished its cycles: the host waits and says so only
+    // after two seconds.
+    EXPECT_TRUE(frameAt(1100));
+    EXPECT_EQ(2, module.getOnFrameStartedCount());
+    // The last closed cycle left the line blank.
+    EXPECT_EQ(u"", waitLine());
+    EXPECT_TRUE(frameAt(3200));
+    EXPECT_EQ(2, module.getOnFrameStartedCount());
+    EXPECT_EQ(getTacticLevelText("IDS_NETWORK_WAIT_FOR_PLAYER"), waitLine());
+
+    module.deactivate();
 }

@@ -386,7 +386,8 @@ TEST_F(TacticLevelModuleTest, chatAndALeavingPlayerFromTheNetworkThreadShowAfter
     });
     network.join();
     EXPECT_EQ(u"", LevelEnvironment::caption("TL/Main/Message0"));
-    module.frameStarted(Ogre::FrameEvent());
+    // The frame loop's per-frame update of the lines, on the main thread.
+    module.updateMessageLines();
     EXPECT_EQ(u"[Kenji] hello\n", LevelEnvironment::caption("TL/Main/Message0"));
     EXPECT_EQ(u"Ayumi has left the battle", LevelEnvironment::caption("TL/Main/Message1"));
     EXPECT_EQ(Ogre::ColourValue::Green, LevelEnvironment::element("TL/Main/Message0")->getColour());

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace
@@ -170,14 +172,30 @@ TEST_F(TLScriptFunctionsTest, consoleListsEachNameWithItsHelpText)
 
 TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamiliesNotBuilt)
 {
-    const std::vector<std::string> expected = {"tl_set_", "tl_set_attackers_WD", "tl_set_defenders_WD", "UnitRandom",
+    const std::vector<std::string> expected = {"tl_set_",
+                                               "tl_set_attackers_WD",
+                                               "tl_set_defenders_WD",
+                                               "tl_set_paused",
+                                               "tl_is_paused",
+                                               "tl_is_was_paused",
+                                               "tl_set_was_paused",
+                                               "tl_is_modal_dialog_visible",
+                                               "tl_set_modal_dialog_visible",
+                                               "tl_set_game_speed",
+                                               "tl_get_game_speed",
+                                               "tl_set_debug_mode",
+                                               "tl_get_debug_mode",
+                                               "tl_get_my_player",
+                                               "tl_get_players_count",
+                                               "UnitRandom",
                                                "RangeRandom"};
     EXPECT_EQ(expected, facade->getRegisteredNames());
     EXPECT_TRUE(level.env.log.contains("Registering tactic level script functions..."));
     for (const TLScriptRegistration& entry : getTacticLevelRegistrations())
     {
         SCOPED_TRACE(entry.name);
-        const bool built = entry.family == TLScriptFamily::Facade;
+        const bool built = entry.family == TLScriptFamily::Facade ||
+                           std::find(expected.begin(), expected.end(), entry.name) != expected.end();
         EXPECT_EQ(built, level.context->getGlobal(entry.name).isFunction());
         EXPECT_EQ(built && std::string(entry.name) != "hide_all", level.completions.has(entry.name));
     }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// What the battle's frame loop asks of the application around its logic
+// steps: the GUI timers, the module switch, cache mode and the idle sleep.
+// The default reaches the running application; tests put a recording one in.
+// Main thread only.
+class TLFrameDriver
+{
+public:
+    virtual ~TLFrameDriver() = default;
+
+    virtual void updateGuiTimers(float frameTime, bool paused);
+    virtual void activateModule(const std::string& name);
+    // Cache mode builds the object cache and leaves: no battle is played.
+    virtual bool isCacheMode() const;
+    virtual void shutdownModules();
+    // A window in the background gives the machine back its time.
+    virtual void sleepWhileInactive();
+};

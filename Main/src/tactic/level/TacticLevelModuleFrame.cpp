@@ -1,0 +1,401 @@
+#include "TacticLevelModule.h"
+
+#include "Log.h"
+#include "MessageBox.h"
+#include "NetClient.h"
+#include "OverlayAccess.h"
+#include "QMIndicatorManager.h"
+#include "ScriptManager.h"
+#include "TacticLevelAccess.h"
+#include "TLBattleFlowHost.h"
+#include "TLFrameDriver.h"
+#include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
+#include "TLTerrainManager.h"
+
+#include "OgreExt/Clock.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/Math.h"
+#include "TLUnitManager.h"
+
+#include <OgreCamera.h>
+#include <OgreControllerManager.h>
+#include <OgreRenderTarget.h>
+#include <OgreSceneNode.h>
+
+#include <cstdlib>
+
+namespace
+{
+// Raised at the third step after activation, when the counter set to 4 has
+// run down to 2, and then every 148 steps.
+constexpr std::int32_t INDICATOR_REFRESH_AT = 2;
+constexpr std::int32_t INDICATOR_REFRESH_RELOAD = 150;
+
+const char* const MAIN_OVERLAY = "TL/Main";
+const char* const PLACER_OVERLAYS[] = {"TL/BattlePlacerUnitsList", "TL/BattlePlacer"};
+
+// Tick counts wrap; the loop only wants how far apart two readings are.
+std::uint32_t ticksApart(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::uint32_t>(std::llabs(static_cast<long long>(a) - static_cast<long long>(b)));
+}
+
+class ModuleBattleFlow : public TLBattleFlowHost
+{
+public:
+    explicit ModuleBattleFlow(TacticLevelModule& module) : mModule(module) {}
+
+    bool isPaused() const override { return mModule.isBattlePaused(); }
+    bool hasNetClient() const override { return mModule.hasNetClient(); }
+    bool isAnyDeployMode() const override { return mModule.isAnyDeployMode(); }
+    void sendSetPause(bool pause) override { mModule.sendSetPause(pause); }
+    void sendSetGameSpeed(float speed) override { mModule.sendSetGameSpeed(speed); }
+    float getGameSpeed() const override { return mModule.getGameSpeed(); }
+    // The battle has no camera controllers yet.
+    std::string getActiveCameraControllerName() const override { return "none"; }
+    int getMyPlayerNum() const override { return mModule.getMyPlayerNum(); }
+    int getPlayerCount() const override { return mModule.getPlayerCount(); }
+    void setDebugControlUnits(bool on) override { mModule.setDebugControlUnits(on); }
+    bool getDebugControlUnits() const override { return mModule.getDebugControlUnits(); }
+
+private:
+    TacticLevelModule& mModule;
+};
+}
+
+// Uninstalls itself when it goes, so the services never reach a module that
+// is gone.
+class ModuleGuiAccess : public TacticLevelAccess
+{
+public:
+    explicit ModuleGuiAccess(TacticLevelModule& module) : mModule(module) { setTacticLevelAccess(this); }
+    ~ModuleGuiAccess() override
+    {
+        if (getTacticLevelAccess() == this)
+            setTacticLevelAccess(nullptr);
+    }
+    bool isPaused() const override { return mModule.isBattlePaused(); }
+    void sendSetPause(bool pause) override { mModule.sendSetPause(pause); }
+    bool isNetworkGame() const override { return mModule.hasNetClient(); }
+    bool hasText(const std::string& key) const override { return ::hasText(key); }
+    StringW getText(const std::string& key) const override { return getTacticLevelText(key); }
+    std::string getMapToLoad() const override { return mModule.getMapToLoad(); }
+
+private:
+    TacticLevelModule& mModule;
+};
+
+void TacticLevelModule::installBattleFlow()
+{
+    mBattleFlow = std::make_unique<ModuleBattleFlow>(*this);
+    if (mScriptFunctions)
+        mScriptFunctions->setBattleFlowHost(mBattleFlow.get());
+    mGuiAccess = std::make_unique<ModuleGuiAccess>(*this);
+}
+
+bool TacticLevelModule::isAnyDeployMode() const
+{
+    if (!hasNetClient())
+        return isDeployMode(mMyPlayerNum);
+    for (std::uint8_t flag : mIsDeployMode)
+    {
+        if (flag != 0)
+            return true;
+    }
+    return false;
+}
+
+void TacticLevelModule::setDeployMode(int player, bool on, bool /*keepPlacerClosed*/, bool /*flagOnly*/)
+{
+    const int slot = clampTo7(player);
+    if (on)
+    {
+        // A pause with its dialog open would keep the dialog over the placer:
+        // resume first, then pause without it.  The flag comes last, because
+        // nobody may pause once a player deploys.
+        if (mScriptFunctions && paused())
+            mScriptFunctions->setPaused(false, false);
+        if (mScriptFunctions)
+            mScriptFunctions->setPaused(true, true);
+        mIsDeployMode[slot] = 1;
+        return;
+    }
+    mIsDeployMode[slot] = 0;
+    if (mScriptFunctions && !isAnyDeployMode())
+        mScriptFunctions->setPaused(false, true);
+}
+
+void TacticLevelModule::sendSetPause(bool pause)
+{
+    // A running network battle pauses only through the host's command, which
+    // every machine executes in the same cycle; changing it here would split
+    // the machines apart.
+    if (hasNetClient() && !mDeactivated && !mShell->isMainMenuActive())
+        return;
+    applyPause(pause);
+}
+
+void TacticLevelModule::applyPause(bool pause)
+{
+    mPaused = pause;
+    pauseControllers(pause);
+}
+
+void TacticLevelModule::pauseControllers(bool pause)
+{
+    Ogre::ControllerManager* controllers = Ogre::ControllerManager::getSingletonPtr();
+    if (controllers == nullptr || pause == mControllersPaused)
+        return;
+    // The factor is remembered rather than reset to 1 so that a factor set
+    // before the pause survives it; pausing twice must not remember the 0.
+    if (pause)
+    {
+        mTimeFactorBeforePause = controllers->getTimeFactor();
+        controllers->setTimeFactor(0.0f);
+    }
+    else
+        controllers->setTimeFactor(mTimeFactorBeforePause);
+    mControllersPaused = pause;
+}
+
+void TacticLevelModule::sendSetGameSpeed(float speed)
+{
+    if (hasNetClient() && !mDeactivated && !mShell->isMainMenuActive())
+        return;
+    setGameSpeed(speed);
+}
+
+void TacticLevelModule::setGameSpeed(float speed)
+{
+    mGameSpeed = speed;
+    // A slower speed starts counting its frames afresh.
+    mStepDelay = 0;
+    addMessage(getTacticLevelText("IDS_GAME_SPEED") + u": " + floatToWideText(speed), LINE_GAME_SPEED,
+               Ogre::ColourValue::Red);
+}
+
+void TacticLevelModule::setInterfaceDisabled(bool disabled)
+{
+    mIsInterfaceDisabledByScript = disabled;
+    if (disabled)
+    {
+        hideOverlayByName(MAIN_OVERLAY);
+        showText("IDS_PRESS_ANY_KEY_TO_SKIP", LINE_SKIP_HINT);
+        for (const char* name : PLACER_OVERLAYS)
+            hideOverlayByName(name);
+        return;
+    }
+    addMessage(u" ", LINE_SKIP_HINT, Ogre::ColourValue::Red);
+    if (!mShell->isMainMenuActive())
+        showOverlayByName(MAIN_OVERLAY);
+    if (isDeployMode(mMyPlayerNum))
+    {
+        for (const char* name : PLACER_OVERLAYS)
+            showOverlayByName(name);
+    }
+}
+
+int TacticLevelModule::takeLogicStepCount()
+{
+    if (mGameSpeed > 1.0f)
+        return static_cast<int>(mGameSpeed);
+    if (mStepDelay > 0)
+    {
+        --mStepDelay;
+        return 0;
+    }
+    mStepDelay = static_cast<std::int32_t>(1.0f / mGameSpeed) - 1;
+    return 1;
+}
+
+void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
+{
+    if (!mPaused)
+        ++mGameFramesCount;
+    ++mOnFrameStartedCount;
+
+    if (!mShell->isMainMenuActive() && mFrameCounter == INDICATOR_REFRESH_AT && !mPaused)
+    {
+        if (mIndicatorManager != nullptr)
+            mIndicatorManager->setMiniUpdate(true);
+        mFrameCounter = INDICATOR_REFRESH_RELOAD;
+    }
+    --mFrameCounter;
+
+    if (mUpdateAI && mIndicatorManager != nullptr)
+        mIndicatorManager->update();
+
+    if (mUnitManager == nullptr)
+        return;
+    if (!mPaused)
+    {
+        if (mUpdateAI)
+            mUnitManager->update(event.timeSinceLastFrame);
+    }
+    else
+        mUnitManager->onlyGraphUpdate();
+}
+
+void TacticLevelModule::setFrameDriver(std::unique_ptr<TLFrameDriver> driver)
+{
+    mFrameDriver = driver ? std::move(driver) : std::make_unique<TLFrameDriver>();
+}
+
+bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
+{
+    if (mRenderWindow == nullptr || !mRenderWindow->isActive())
+    {
+        mFrameDriver->sleepWhileInactive();
+        return true;
+    }
+    // Rounding errors of many small turns would skew the camera.
+    if (Ogre::SceneNode* cameraNode = mCamera != nullptr ? mCamera->getParentSceneNode() : nullptr)
+    {
+        Ogre::Quaternion orientation = cameraNode->getOrientation();
+        orientation.normalise();
+        cameraNode->setOrientation(orientation);
+    }
+    if (mFrameDriver->isCacheMode())
+    {
+        mFrameDriver->shutdownModules();
+        return false;
+    }
+    if (!mActivateThis.empty())
+    {
+        const std::string next = mActivateThis;
+        mActivateThis.clear();
+        mFrameDriver->activateModule(next);
+        mFrameCounter = 4;
+        return false;
+    }
+    if (mDeactivated)
+    {
+        mFrameCounter = 4;
+        return false;
+    }
+    if (isLoadingProgressVisible())
+        return true;
+    std::int32_t terminated = 0;
+    getSessionTerminated(terminated);
+    if (terminated == 1)
+        return onNetworkDisconnect();
+    if (!passNetworkGate())
+        return true;
+
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        scripts->updateTimeouts(event.timeSinceLastFrame);
+    runLogicSteps(event);
+    if (mTerrainManager != nullptr)
+        mTerrainManager->update();
+    // In this order on every machine: both draw from the synchronised table.
+    showHelpMessages();
+    updateReinforcementMarkers();
+    endNetworkCycle();
+    return true;
+}
+
+bool TacticLevelModule::passNetworkGate()
+{
+    if (theNetClient == nullptr || mShell->isMainMenuActive())
+        return true;
+    const std::uint32_t now = OgreExt::Clock::getTickCount();
+    if (!mNetClockStarted)
+    {
+        mNetClockStarted = true;
+        mLastNetFrameTime = now - NET_FRAME_GATE_MS;
+        mNetWaitStart = now;
+    }
+    if (ticksApart(now, mLastNetFrameTime) < NET_FRAME_GATE_MS)
+        return false;
+    mLastNetFrameTime = now;
+    const bool playing = theNetClient->isPlaying();
+    if (!(playing && theNetClient->isCycleReady()))
+    {
+        if (ticksApart(OgreExt::Clock::getTickCount(), mNetWaitStart) > NET_WAIT_NOTICE_MS)
+            showText("IDS_NETWORK_WAIT_FOR_PLAYER", LINE_NET_WAIT);
+        return false;
+    }
+    mNetWaitStart = OgreExt::Clock::getTickCount();
+    theNetClient->processMessages();
+    addMessage(StringW(), LINE_NET_WAIT, Ogre::ColourValue::Red);
+    logInfo("TacticLevelModule::frameStarted",
+            "Processing net frame #" + std::to_string(theNetClient->getCurrentCycle()));
+    return true;
+}
+
+void TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
+{
+    // The step always carries the same battle time; only the real time since
+    // the last event stays, for what runs on real time.
+    const Ogre::FrameEvent step{event.timeSinceLastEvent, LOGIC_STEP_SECONDS};
+    const std::uint32_t now = OgreExt::Clock::getTickCount();
+    mUpdateAI = !mPaused;
+    if (theNetClient == nullptr && ticksApart(now, mLastTimerUpdate) < SINGLE_PLAY_PACING_MS)
+        mUpdateAI = false;
+    else
+        mLastTimerUpdate = now;
+    updateMessageLines();
+
+    const int steps = takeLogicStepCount();
+    for (int i = 0; i < steps; ++i)
+    {
+        onFrameStarted(step);
+        if (mUpdateAI)
+            mFrameDriver->updateGuiTimers(event.timeSinceLastEvent, mPaused);
+    }
+}
+
+void TacticLevelModule::endNetworkCycle()
+{
+    if (theNetClient == nullptr || mShell->isMainMenuActive())
+        return;
+    theNetClient->endCycle();
+}
+
+bool TacticLevelModule::onNetworkDisconnect()
+{
+    if (mIsInterfaceDisabledByScript)
+        setInterfaceDisabled(false);
+    showMessageBox(getTacticLevelText("IDS_TL_NETWORK_DISCONNECT"), 0, "MsgBox/OK|tl_mission_failed ()");
+    mPaused = true;
+    pauseControllers(true);
+    {
+        std::lock_guard<std::mutex> lock(mStateLock);
+        mSessionTerminated = 0;
+    }
+    return true;
+}
+
+void TacticLevelModule::showHelpMessages()
+{
+    if (hasNetClient() || OgreExt::Math::UnitRandom() >= 0.001f)
+        return;
+    if (mActivationMode == 2)
+    {
+        showText("IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG", LINE_HELP_EXIT);
+        return;
+    }
+    // A battle started from the main menu (mode 0) returns to the strategic
+    // map only when the strategic module sent it, which it cannot yet.
+    if (mActivationMode == 0)
+        return;
+    if (OgreExt::Math::UnitRandom() < 0.5f)
+        showText("IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG", LINE_HELP_EXIT);
+    else
+        showText("IDS_HELP_MESSAGE_ABOUT_BUILDINGS_HEALTH", LINE_HELP_BUILDINGS);
+}
+
+void TacticLevelModule::updateReinforcementMarkers()
+{
+    if (OgreExt::Math::UnitRandom() >= 0.05f)
+        return;
+    // Reinforcements come from the battle placer's reserve; without a placer
+    // there is none to call.
+    const bool available = false;
+    for (const char* name : {"TL/Main/Minimap/Reinforcement1", "TL/Main/Minimap/Reinforcement2"})
+    {
+        if (auto* marker = dynamic_cast<OgreExt::GuiElement*>(findOverlayElement(name)))
+            marker->setLighting(available, 500);
+    }
+}

@@ -1,0 +1,165 @@
+#include "TacticLevelModule.h"
+
+#include "MessageBox.h"
+#include "TLFrameDriver.h"
+#include "TLLevelTestSupport.h"
+
+#include "OgreExt/Clock.h"
+
+#include <OgreControllerManager.h>
+#include <OgreRenderTarget.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// What the loop asked of the application.
+struct RecordingDriver : TLFrameDriver
+{
+    struct Log
+    {
+        std::vector<float> timerUpdates;
+        std::vector<std::string> activated;
+        int sleeps = 0;
+    };
+    explicit RecordingDriver(Log& log) : log(log) {}
+    void updateGuiTimers(float frameTime, bool) override { log.timerUpdates.push_back(frameTime); }
+    void activateModule(const std::string& name) override { log.activated.push_back(name); }
+    bool isCacheMode() const override { return false; }
+    void shutdownModules() override {}
+    void sleepWhileInactive() override { ++log.sleeps; }
+    Log& log;
+};
+
+class TacticLevelFrameLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        OgreExt::Clock::setSource([this] { return ticks; });
+        module = &env.make();
+        module->setFrameDriver(std::make_unique<RecordingDriver>(driven));
+        module->activate();
+    }
+    void TearDown() override
+    {
+        if (!env.available())
+            return;
+        module->deactivate();
+        OgreExt::Clock::setSource(nullptr);
+        Ogre::ControllerManager::getSingleton().setTimeFactor(1.0f);
+    }
+
+    // One rendered frame at the given tick-clock time.
+    bool frameAt(std::uint32_t time, float realSeconds = 0.05f)
+    {
+        ticks = time;
+        return module->frameStarted(Ogre::FrameEvent{realSeconds, realSeconds});
+    }
+
+    LevelEnvironment env;
+    TacticLevelModule* module = nullptr;
+    RecordingDriver::Log driven;
+    std::uint32_t ticks = 0;
+};
+}
+
+TEST_F(TacticLevelFrameLoopTest, eachStepKeepsTheFramesRealTimeForTheGuiTimers)
+{
+    struct Case
+    {
+        float speed;
+        int steps;
+    };
+    const Case cases[] = {{3.7f, 3}, {1.0f, 1}, {2.0f, 2}};
+    std::uint32_t time = 1000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        module->setGameSpeed(c.speed);
+        driven.timerUpdates.clear();
+        const std::int32_t before = module->getOnFrameStartedCount();
+        EXPECT_TRUE(frameAt(time += 40, 0.04f));
+        EXPECT_EQ(c.steps, module->getOnFrameStartedCount() - before);
+        EXPECT_EQ(std::vector<float>(c.steps, 0.04f), driven.timerUpdates);
+    }
+}
+
+TEST_F(TacticLevelFrameLoopTest, singlePlayHoldsTheUnitsAndTimersUntil30MsHavePassed)
+{
+    ASSERT_TRUE(frameAt(1000));
+    ASSERT_TRUE(module->isUpdateAI());
+    ASSERT_EQ(1u, driven.timerUpdates.size());
+
+    const std::int32_t steps = module->getOnFrameStartedCount();
+    frameAt(1020);
+    // The step still runs; only the paced work waits.
+    EXPECT_EQ(steps + 1, module->getOnFrameStartedCount());
+    EXPECT_FALSE(module->isUpdateAI());
+    EXPECT_EQ(1u, driven.timerUpdates.size());
+
+    // Counted from the last timer update, not from the held frame.
+    frameAt(1030);
+    EXPECT_TRUE(module->isUpdateAI());
+    EXPECT_EQ(2u, driven.timerUpdates.size());
+}
+
+TEST_F(TacticLevelFrameLoopTest, pausedBattleRunsStepsWithoutGameFramesOrTimers)
+{
+    module->applyPause(true);
+    frameAt(1000);
+    frameAt(1100);
+    EXPECT_EQ(2, module->getOnFrameStartedCount());
+    EXPECT_EQ(0, module->getGameFramesCount());
+    EXPECT_TRUE(driven.timerUpdates.empty());
+}
+
+TEST_F(TacticLevelFrameLoopTest, inactiveWindowSleepsAndRunsNothing)
+{
+    module->getMainRenderTarget()->setActive(false);
+    EXPECT_TRUE(frameAt(1000));
+    module->getMainRenderTarget()->setActive(true);
+    EXPECT_EQ(1, driven.sleeps);
+    EXPECT_EQ(0, module->getOnFrameStartedCount());
+}
+
+TEST_F(TacticLevelFrameLoopTest, requestedModuleSwitchEndsTheLoop)
+{
+    module->deactivateOnNextFrame("MainMenu");
+    module->setFrameCounter(100);
+    EXPECT_FALSE(frameAt(1000));
+    EXPECT_EQ(std::vector<std::string>{"MainMenu"}, driven.activated);
+    EXPECT_EQ("", module->getModuleToActivate());
+    EXPECT_EQ(4, module->getFrameCounter());
+    EXPECT_EQ(0, module->getOnFrameStartedCount());
+}
+
+TEST_F(TacticLevelFrameLoopTest, lostNetworkSessionPausesAndIsHandledOnce)
+{
+    module->sessionTerminated();
+    EXPECT_TRUE(frameAt(1000));
+    std::int32_t terminated = -1;
+    module->getSessionTerminated(terminated);
+    EXPECT_EQ(0, terminated);
+    EXPECT_TRUE(module->paused());
+    EXPECT_EQ(0.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+    EXPECT_EQ(0, module->getOnFrameStartedCount());
+    hideMessageBox();
+}
+
+TEST(TacticLevelFrameLoop, deactivatedModuleEndsTheLoop)
+{
+    LevelEnvironment env;
+    if (!env.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    TacticLevelModule& module = env.make();
+    module.setFrameCounter(100);
+    EXPECT_FALSE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
+    EXPECT_EQ(4, module.getFrameCounter());
+}

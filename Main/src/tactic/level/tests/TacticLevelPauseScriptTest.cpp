@@ -1,0 +1,247 @@
+#include "TacticLevelModule.h"
+
+#include "TLLevelTestSupport.h"
+#include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
+
+#include "OgreExt/CursorOverlay.h"
+#include "OgreExt/GuiElement.h"
+
+#include <OgreControllerManager.h>
+#include <OgreLogManager.h>
+#include <OgreOverlay.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The lines the application's log receives while the test runs.
+struct LogCapture : Ogre::LogListener
+{
+    LogCapture() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+    ~LogCapture() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
+    {
+        lines.push_back(message);
+    }
+    bool has(const std::string& text) const
+    {
+        for (const std::string& line : lines)
+        {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+class TacticLevelPauseScriptTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        module = &env.make();
+        log = std::make_unique<LogCapture>();
+    }
+    void TearDown() override
+    {
+        log.reset();
+        if (env.available())
+            Ogre::ControllerManager::getSingleton().setTimeFactor(1.0f);
+    }
+
+    void makePauseOverlay()
+    {
+        Ogre::Overlay* pause = env.window.overlay(TLScriptFunctions::PAUSE_OVERLAY);
+        auto* title = static_cast<Ogre::OverlayContainer*>(
+            Ogre::OverlayManager::getSingleton().createOverlayElement("Panel", TLScriptFunctions::PAUSE_TITLE));
+        pause->add2D(title);
+        pause->hide();
+    }
+    static Ogre::Overlay* pauseOverlay()
+    {
+        return Ogre::OverlayManager::getSingleton().getByName(TLScriptFunctions::PAUSE_OVERLAY);
+    }
+    static OgreExt::GuiElement* pauseTitle()
+    {
+        return dynamic_cast<OgreExt::GuiElement*>(
+            Ogre::OverlayManager::getSingleton().getOverlayElement(TLScriptFunctions::PAUSE_TITLE));
+    }
+    void run(const std::string& code) { env.level.context->doString(code); }
+    bool luaBool(const std::string& expression)
+    {
+        run("result = " + expression);
+        return env.level.context->getGlobal("result").getBoolean();
+    }
+    double luaNumber(const std::string& expression)
+    {
+        run("result = " + expression);
+        return env.level.number("result");
+    }
+
+    LevelEnvironment env;
+    TacticLevelModule* module = nullptr;
+    std::unique_ptr<LogCapture> log;
+};
+}
+
+TEST_F(TacticLevelPauseScriptTest, pauseWithItsDialogShowsTheOverlayAndTakesTheGameKeys)
+{
+    makePauseOverlay();
+    run("unpaused = 0");
+    module->getScriptFunctions()->setFuncOnUnPaused("unpaused = unpaused + 1");
+    run("tl_set_paused (true, false)");
+    EXPECT_TRUE(module->paused());
+    EXPECT_TRUE(luaBool("tl_is_paused ()"));
+    EXPECT_EQ(0.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+    EXPECT_TRUE(pauseOverlay()->isVisible());
+    ASSERT_NE(nullptr, pauseTitle());
+    EXPECT_TRUE(pauseTitle()->isLighting());
+    EXPECT_FALSE(env.binder.isEnabled());
+
+    // The same state again changes nothing, so the hook cannot run twice.
+    run("tl_set_paused (true, false)");
+    run("tl_set_paused (false, false)");
+    run("tl_set_paused (false, false)");
+    EXPECT_FALSE(module->paused());
+    EXPECT_FALSE(pauseOverlay()->isVisible());
+    EXPECT_TRUE(env.binder.isEnabled());
+    EXPECT_EQ(1.0, env.level.number("unpaused"));
+}
+
+TEST_F(TacticLevelPauseScriptTest, resumingWithoutTheDialogHidesItAndSkipsTheHook)
+{
+    makePauseOverlay();
+    run("unpaused = 0");
+    module->getScriptFunctions()->setFuncOnUnPaused("unpaused = unpaused + 1");
+    run("tl_set_paused (true, false)");
+    run("tl_set_paused (false, true)");
+    EXPECT_FALSE(module->paused());
+    EXPECT_FALSE(pauseOverlay()->isVisible());
+    EXPECT_EQ(0.0, env.level.number("unpaused"));
+}
+
+TEST_F(TacticLevelPauseScriptTest, pauseWithoutTheDialogShowsTheCursorAndTheResumeHidesIt)
+{
+    OgreExt::CursorOverlay cursor;
+    cursor.getCursorGui()->hide();
+    run("tl_set_paused (true, true)");
+    EXPECT_TRUE(cursor.getCursorGui()->isVisible());
+    run("tl_set_paused (false, true)");
+    EXPECT_FALSE(cursor.getCursorGui()->isVisible());
+}
+
+TEST_F(TacticLevelPauseScriptTest, missingPauseOverlayIsLoggedAndLeavesTheGameKeys)
+{
+    run("tl_set_paused (true, false)");
+    EXPECT_TRUE(module->paused());
+    EXPECT_TRUE(log->has("ERROR: Pause overlay 'TL/Pause' is not found!"));
+    EXPECT_TRUE(env.binder.isEnabled());
+}
+
+TEST_F(TacticLevelPauseScriptTest, nobodyPausesOrResumesWhileUnitsAreDeployed)
+{
+    makePauseOverlay();
+    module->setDeployModeFlag(module->getMyPlayerNum(), true);
+    run("tl_set_paused (true, false)");
+    EXPECT_FALSE(module->paused());
+    EXPECT_FALSE(pauseOverlay()->isVisible());
+}
+
+TEST_F(TacticLevelPauseScriptTest, gameSpeedOutsideTheOpenRangeIsRefusedSilently)
+{
+    for (const char* refused : {"0", "17", "-1", "0/0"})
+    {
+        SCOPED_TRACE(refused);
+        run(std::string("tl_set_game_speed (") + refused + ")");
+        EXPECT_EQ(1.0, luaNumber("tl_get_game_speed ()"));
+    }
+    EXPECT_FALSE(log->has("Game speed has changed"));
+}
+
+TEST_F(TacticLevelPauseScriptTest, acceptedGameSpeedIsShownLoggedAndReadBack)
+{
+    struct Case
+    {
+        const char* speed;
+        float stored;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5f, "Game speed has changed to 1/2"},
+        {"0.25", 0.25f, "Game speed has changed to 1/4"},
+        {"2.5", 2.5f, "Game speed has changed to 2"},
+        {"16.9", 16.9f, "Game speed has changed to 16"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        run(std::string("tl_set_game_speed (") + c.speed + ")");
+        EXPECT_FLOAT_EQ(c.stored, static_cast<float>(luaNumber("tl_get_game_speed ()")));
+        EXPECT_TRUE(log->has(c.logged));
+    }
+    run("tl_set_game_speed (0.5)");
+    bool shown = false;
+    for (const TLMessage& line : module->getMessageLines().getLines())
+        shown = shown || (line.lineId == TacticLevelModule::LINE_GAME_SPEED &&
+                          line.text == getTacticLevelText("IDS_GAME_SPEED") + u": 0.5");
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(TacticLevelPauseScriptTest, flagsPlayersAndDebugModeReadBack)
+{
+    run("tl_set_was_paused (true) tl_set_modal_dialog_visible (true)");
+    EXPECT_TRUE(luaBool("tl_is_was_paused ()"));
+    EXPECT_TRUE(luaBool("tl_is_modal_dialog_visible ()"));
+    run("tl_set_was_paused (false)");
+    EXPECT_FALSE(luaBool("tl_is_was_paused ()"));
+
+    module->setMyPlayer(3);
+    EXPECT_EQ(3.0, luaNumber("tl_get_my_player ()"));
+    EXPECT_EQ(static_cast<double>(module->getPlayerCount()), luaNumber("tl_get_players_count ()"));
+
+    run("tl_set_debug_mode (true)");
+    EXPECT_TRUE(module->getDebugControlUnits());
+    EXPECT_TRUE(luaBool("tl_get_debug_mode ()"));
+    run("tl_set_debug_mode (false)");
+    EXPECT_FALSE(luaBool("tl_get_debug_mode ()"));
+}
+
+TEST_F(TacticLevelPauseScriptTest, deployingPausesWithoutTheDialogAndTheLastToLeaveResumes)
+{
+    makePauseOverlay();
+    module->setMyPlayer(1);
+    run("tl_set_paused (true, false)");
+    ASSERT_TRUE(pauseOverlay()->isVisible());
+
+    module->setDeployMode(1, true, false, false);
+    EXPECT_TRUE(module->isDeployMode(1));
+    EXPECT_TRUE(module->paused());
+    EXPECT_FALSE(pauseOverlay()->isVisible());
+
+    // Nothing may resume while the player deploys.
+    run("tl_set_paused (false, false)");
+    EXPECT_TRUE(module->paused());
+
+    module->setDeployMode(1, false, false, false);
+    EXPECT_FALSE(module->isDeployMode(1));
+    EXPECT_FALSE(module->paused());
+}
+
+TEST_F(TacticLevelPauseScriptTest, deployModeFromARunningBattlePausesIt)
+{
+    module->setDeployMode(0, true, false, false);
+    EXPECT_TRUE(module->paused());
+    EXPECT_TRUE(module->isAnyDeployMode());
+    // Out of range: the last slot.
+    module->setDeployMode(12, true, false, false);
+    EXPECT_TRUE(module->isDeployMode(7));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// What the script functions that run a battle (pause, speed, players, the
+// debug switch) need of the tactical level module.  The module lends one to
+// its script facade.  Main thread only.
+class TLBattleFlowHost
+{
+public:
+    virtual ~TLBattleFlowHost() = default;
+
+    // The module's particle hold follows this flag, so pausing stops the
+    // particle systems too.
+    virtual bool isPaused() const = 0;
+    // A network game: the pause and the speed travel as the host's commands.
+    virtual bool hasNetClient() const = 0;
+    // Nobody may pause or resume while units are being deployed.
+    virtual bool isAnyDeployMode() const = 0;
+    virtual void sendSetPause(bool pause) = 0;
+    virtual void sendSetGameSpeed(float speed) = 0;
+    virtual float getGameSpeed() const = 0;
+    // "none" while the battle has no camera controllers.
+    virtual std::string getActiveCameraControllerName() const = 0;
+    virtual int getMyPlayerNum() const = 0;
+    virtual int getPlayerCount() const = 0;
+    virtual void setDebugControlUnits(bool on) = 0;
+    virtual bool getDebugControlUnits() const = 0;
+};

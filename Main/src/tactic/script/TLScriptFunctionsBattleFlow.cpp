@@ -1,0 +1,203 @@
+#include "TLScriptFunctions.h"
+
+#include "KeyBinder.h"
+#include "Log.h"
+#include "OverlayAccess.h"
+#include "QuillmarApplication.h"
+#include "ScriptManager.h"
+#include "TLBattleFlowHost.h"
+
+#include "OgreExt/CursorOverlay.h"
+#include "OgreExt/GuiElement.h"
+
+#include <OgreLogManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+
+namespace
+{
+// The cursor was made visible by a pause without its dialog, so the resume
+// hides it again.  Kept between battles.
+bool gCursorShownByPause = false;
+
+constexpr float MAX_GAME_SPEED = 17.0f;
+constexpr unsigned long TITLE_PULSE_MS = 500;
+
+Ogre::OverlayContainer* cursorElement()
+{
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    return cursor != nullptr ? cursor->getCursorGui() : nullptr;
+}
+
+// Through the application, so the console shows it too.
+void logMessage(const std::string& text)
+{
+    if (theQMApp != nullptr)
+        theQMApp->logMessage(text);
+    else if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(text, Ogre::LML_CRITICAL);
+}
+
+void setGameKeysEnabled(bool enabled)
+{
+    if (KeyBinder* binder = KeyBinder::getSingletonPtr())
+        binder->setEnabled(enabled);
+}
+}
+
+bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry)
+{
+    using F = TLScriptFunctions;
+    const std::string name = entry.name;
+    if (name == "tl_set_paused")
+        registerGlobalWithHelp(name, entry.help, &F::setPaused);
+    else if (name == "tl_is_paused")
+        registerGlobalWithHelp(name, entry.help, &F::isPaused);
+    else if (name == "tl_is_was_paused")
+        registerGlobalWithHelp(name, entry.help, &F::isWasPaused);
+    else if (name == "tl_set_was_paused")
+        registerGlobalWithHelp(name, entry.help, &F::setWasPaused);
+    else if (name == "tl_is_modal_dialog_visible")
+        registerGlobalWithHelp(name, entry.help, &F::isModalDialogVisible);
+    else if (name == "tl_set_modal_dialog_visible")
+        registerGlobalWithHelp(name, entry.help, &F::setModalDialogVisible);
+    else if (name == "tl_set_game_speed")
+        registerGlobalWithHelp(name, entry.help, &F::setGameSpeed);
+    else if (name == "tl_get_game_speed")
+        registerGlobalWithHelp(name, entry.help, &F::getGameSpeed);
+    else if (name == "tl_get_my_player")
+        registerGlobalWithHelp(name, entry.help, &F::getMyPlayer);
+    else if (name == "tl_get_players_count")
+        registerGlobalWithHelp(name, entry.help, &F::getPlayersCount);
+    else if (name == "tl_set_debug_mode")
+        registerGlobalWithHelp(name, entry.help, &F::setDebugMode);
+    else if (name == "tl_get_debug_mode")
+        registerGlobalWithHelp(name, entry.help, &F::getDebugMode);
+    else
+        return false;
+    return true;
+}
+
+bool TLScriptFunctions::isPaused() const
+{
+    return mBattle != nullptr && mBattle->isPaused();
+}
+
+void TLScriptFunctions::setPaused(bool pause, bool withoutDlg)
+{
+    if (mBattle == nullptr)
+        return;
+    // In a network game the state changes only when the host's command runs,
+    // on every machine in the same cycle.
+    if (mBattle->hasNetClient())
+    {
+        mBattle->sendSetPause(pause);
+        return;
+    }
+    if (mBattle->isPaused() == pause || mBattle->isAnyDeployMode())
+        return;
+    mBattle->sendSetPause(pause);
+    updateCursorForPause(pause, withoutDlg);
+    bool overlayWasVisible = false;
+    if (!updatePauseDialog(withoutDlg, overlayWasVisible))
+        return;
+    setGameKeysEnabled(!pause);
+    if (!pause && overlayWasVisible && !mFuncOnUnPaused.empty())
+    {
+        if (ScriptManager* manager = ScriptManager::getSingletonPtr())
+            manager->getCurrentContext()->doString(mFuncOnUnPaused);
+    }
+}
+
+void TLScriptFunctions::updateCursorForPause(bool pause, bool withoutDlg)
+{
+    Ogre::OverlayContainer* cursor = cursorElement();
+    if (cursor == nullptr)
+        return;
+    if (pause)
+    {
+        if (!cursor->isVisible() && withoutDlg)
+        {
+            cursor->show();
+            gCursorShownByPause = true;
+        }
+        return;
+    }
+    if (gCursorShownByPause)
+    {
+        cursor->hide();
+        gCursorShownByPause = false;
+    }
+    // The overview steers with the mouse, so it needs the cursor back.
+    if (!cursor->isVisible() && mBattle->getActiveCameraControllerName() == "CCGodView")
+    {
+        cursor->show();
+        gCursorShownByPause = false;
+    }
+}
+
+bool TLScriptFunctions::updatePauseDialog(bool withoutDlg, bool& wasVisible)
+{
+    wasVisible = false;
+    Ogre::Overlay* overlay = findOverlay(PAUSE_OVERLAY);
+    if (withoutDlg)
+    {
+        if (overlay != nullptr)
+            overlay->hide();
+        return true;
+    }
+    if (overlay == nullptr)
+    {
+        logMessage(std::string("ERROR: Pause overlay '") + PAUSE_OVERLAY + "' is not found!");
+        return false;
+    }
+    wasVisible = overlay->isVisible();
+    if (auto* title = dynamic_cast<OgreExt::GuiElement*>(findOverlayElement(PAUSE_TITLE)))
+        title->setLighting(true, TITLE_PULSE_MS);
+    if (mBattle->isPaused())
+        overlay->show();
+    else
+        overlay->hide();
+    return true;
+}
+
+void TLScriptFunctions::setGameSpeed(float speed)
+{
+    // Written so that NaN fails too.
+    if (!(speed > 0.0f && speed < MAX_GAME_SPEED))
+        return;
+    if (mBattle != nullptr)
+        mBattle->sendSetGameSpeed(speed);
+    // Logged also when a network client's request was dropped: the player
+    // asked for it.
+    if (speed < 1.0f)
+        logMessage("Game speed has changed to 1/" + std::to_string(static_cast<int>(1.0f / speed)));
+    else
+        logMessage("Game speed has changed to " + std::to_string(static_cast<int>(speed)));
+}
+
+float TLScriptFunctions::getGameSpeed() const
+{
+    return mBattle != nullptr ? mBattle->getGameSpeed() : 1.0f;
+}
+
+int TLScriptFunctions::getMyPlayer() const
+{
+    return mBattle != nullptr ? mBattle->getMyPlayerNum() : 0;
+}
+
+int TLScriptFunctions::getPlayersCount() const
+{
+    return mBattle != nullptr ? mBattle->getPlayerCount() : 0;
+}
+
+void TLScriptFunctions::setDebugMode(bool on)
+{
+    if (mBattle != nullptr)
+        mBattle->setDebugControlUnits(on);
+}
+
+bool TLScriptFunctions::getDebugMode() const
+{
+    return mBattle != nullptr && mBattle->getDebugControlUnits();
+}
