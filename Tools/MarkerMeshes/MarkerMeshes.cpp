@@ -66,7 +66,12 @@ int main(int argc, char** argv)
         for (const char* name : MARKER_MESHES)
         {
             const std::string path = (folder / archiveMeshFileName(name)).string();
-            Ogre::MeshSerializer().exportMesh(makeMarkerMesh(name).get(), path);
+            const Ogre::MeshPtr mesh = makeMarkerMesh(name);
+            Ogre::MeshSerializer().exportMesh(mesh.get(), path);
+            // A manual mesh that was never loaded is never unloaded either: its
+            // parts (and the materials they hold) would outlive the engine.
+            while (mesh->getNumSubMeshes() > 0)
+                mesh->destroySubMesh(0);
             std::cout << "markermeshes: " << path << "\n";
         }
     }
