@@ -34,6 +34,9 @@ void writeMesh(const std::string& path, const std::string& material)
     sub->setMaterialName(material);
     mesh->_setBounds(Ogre::AxisAlignedBox(0, 0, 0, 1, 1, 0));
     Ogre::MeshSerializer().exportMesh(mesh.get(), path);
+    // A manual mesh that was never loaded is never unloaded: its parts go by hand.
+    while (mesh->getNumSubMeshes() > 0)
+        mesh->destroySubMesh(0);
     Ogre::MeshManager::getSingleton().remove(mesh);
 }
 
