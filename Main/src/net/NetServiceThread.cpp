@@ -1,5 +1,9 @@
 #include "NetServiceThread.h"
 
+#include "Log.h"
+
+#include <thread>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -51,4 +55,17 @@ void NetServiceThread::waitForWork()
             // Another turn emptied it first; nothing to do.
         }
     }
+}
+
+bool NetServiceThread::stopFromOutside(NetServiceThread* thread, const char* caller)
+{
+    if (thread == nullptr)
+        return true;
+    if (thread->getThreadId() == std::this_thread::get_id())
+    {
+        logError(caller, "called from inside the handler; ignored");
+        return false;
+    }
+    thread->terminate(0);
+    return true;
 }

@@ -31,6 +31,11 @@ public:
     // wake-up is already pending.
     void wake();
 
+    // Closing stops the thread and waits for it, which its own handler calls
+    // cannot do: false (logged under `caller`) when called from the thread
+    // itself; otherwise the thread (if any) has ended on return.
+    static bool stopFromOutside(NetServiceThread* thread, const char* caller);
+
 protected:
     std::int32_t run() override;
     void requestStop() override { wake(); }

@@ -167,14 +167,9 @@ NetResult NetSessionClient::send(const std::uint8_t* data, std::size_t size)
 
 NetResult NetSessionClient::close()
 {
-    if (mThread && mThread->getThreadId() == std::this_thread::get_id())
-    {
-        logError("NetSessionClient::close", "called from inside the handler; ignored");
-        return NetResult::WrongThread;
-    }
     // The thread takes mMutex in its turns: stop it before taking the mutex.
-    if (mThread)
-        mThread->terminate(0);
+    if (!NetServiceThread::stopFromOutside(mThread.get(), "NetSessionClient::close"))
+        return NetResult::WrongThread;
     std::lock_guard<std::mutex> lock(mMutex);
     mThread.reset();
     if (!mHost)

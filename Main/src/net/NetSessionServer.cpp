@@ -151,14 +151,9 @@ NetResult NetSessionServer::destroyClient(NetPlayerId player)
 
 NetResult NetSessionServer::close()
 {
-    if (mThread && mThread->getThreadId() == std::this_thread::get_id())
-    {
-        logError("NetSessionServer::close", "called from inside the handler; ignored");
-        return NetResult::WrongThread;
-    }
     // The thread takes mMutex in its turns: stop it before taking the mutex.
-    if (mThread)
-        mThread->terminate(0);
+    if (!NetServiceThread::stopFromOutside(mThread.get(), "NetSessionServer::close"))
+        return NetResult::WrongThread;
     std::lock_guard<std::mutex> lock(mMutex);
     mThread.reset();
     if (!mHost)

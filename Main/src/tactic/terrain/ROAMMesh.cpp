@@ -177,14 +177,19 @@ Ogre::Vector3 ROAMMesh::midpoint(const Ogre::Vector3& a, const Ogre::Vector3& b)
     return m;
 }
 
-bool ROAMMesh::intersects(const Ogre::Sphere& sphere)
+// The map's four corners, the ends of the two root triangles' edges.
+ROAMMesh::RootCorners ROAMMesh::rootCorners() const
 {
     const int n = heightMap->size;
     const float fn = float(n);
-    const Ogre::Vector3 p00(0.0f, heightMap->at(0, 0), 0.0f);
-    const Ogre::Vector3 pNN(fn, heightMap->at(n, n), fn);
-    const Ogre::Vector3 p0N(0.0f, heightMap->at(0, n), fn);
-    const Ogre::Vector3 pN0(fn, heightMap->at(n, 0), 0.0f);
+    return {Ogre::Vector3(0.0f, heightMap->at(0, 0), 0.0f), Ogre::Vector3(fn, heightMap->at(n, n), fn),
+            Ogre::Vector3(0.0f, heightMap->at(0, n), fn), Ogre::Vector3(fn, heightMap->at(n, 0), 0.0f)};
+}
+
+bool ROAMMesh::intersects(const Ogre::Sphere& sphere)
+{
+    const RootCorners c = rootCorners();
+    const Ogre::Vector3 &p00 = c.p00, &pNN = c.pNN, &p0N = c.p0N, &pN0 = c.pN0;
     Ogre::Matrix4 world;
     getWorldTransforms(&world);
     return sphereTriangle(sphere, world, p00, pNN, p0N) || sphereTriangle(sphere, world, p00, pNN, pN0);
@@ -241,12 +246,8 @@ struct ROAMMesh::RayQuery
 
 TLRayHit ROAMMesh::computeRayIntersect(const Ogre::Ray& ray, bool firstOnly) const
 {
-    const int n = heightMap->size;
-    const float fn = float(n);
-    const Ogre::Vector3 p00(0.0f, heightMap->at(0, 0), 0.0f);
-    const Ogre::Vector3 pNN(fn, heightMap->at(n, n), fn);
-    const Ogre::Vector3 p0N(0.0f, heightMap->at(0, n), fn);
-    const Ogre::Vector3 pN0(fn, heightMap->at(n, 0), 0.0f);
+    const RootCorners c = rootCorners();
+    const Ogre::Vector3 &p00 = c.p00, &pNN = c.pNN, &p0N = c.p0N, &pN0 = c.pN0;
     Ogre::Matrix4 world;
     getWorldTransforms(&world);
     RayQuery query(ray, firstOnly, world, mPatches.size());

@@ -42,6 +42,11 @@ public:
 
     // The ray without the cache, as a first-time query computes it.
     TLRayHit computeRayIntersect(const Ogre::Ray& ray, bool firstOnly) const;
+    struct RootCorners
+    {
+        Ogre::Vector3 p00, pNN, p0N, pN0;
+    };
+    RootCorners rootCorners() const;
 
     // Drops and links the trees of every patch, then refines them.
     void resetPatches();
