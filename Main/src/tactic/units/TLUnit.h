@@ -5,7 +5,6 @@
 #include "ScriptTarget.h"
 #include "TLTacticalObject.h"
 #include "TLUnitComponent.h"
-#include "TextConvert.h"
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreQuaternion.h>
@@ -87,7 +86,7 @@ public:
     // stores between construction and this call.
     virtual void buildFromPrototype();
     const std::string& getNameRef() const { return Name; }
-    virtual void setVisibleName(const StringW& name) { VisibleName = name; }
+    virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
     virtual void disableLod4(int) { IsLod4Enabled = false; }
     virtual void setUpdateInterval(float interval) { UpdateInterval = interval; }
     // The target's position while there is a target, else MovePoint.
@@ -290,7 +289,7 @@ public:
     std::string Name;
     std::string TemplateName;
     std::string ModifyName = "Prototype";
-    StringW VisibleName;
+    std::wstring VisibleName;
     std::string SlotName;
     ObjectAttributeRef TemplateNode;
     ObjectAttributeRef StrategicRecord;

@@ -238,25 +238,28 @@ TEST_F(TLUnitScriptClassMethodsTest, assignPositionCopiesPlaceTurnAndSpeedOnly)
 TEST_F(TLUnitScriptClassMethodsTest, setVisibleNameShowsTheTableTextOfAnIdAndAnyOtherTextAsItIs)
 {
     host.texts["IDS_NAME_PUSHKA1"] = u"\u041f\u0443\u0448\u043a\u0430 1";
+    host.texts["IDS_NAME_ANCHOR"] = u"\u2693\U0001F6A2";
     struct Case
     {
         const char* argument;
-        StringW shown;
+        std::wstring shown;
     };
     const Case cases[] = {
-        {"'IDS_NAME_PUSHKA1'", u"\u041f\u0443\u0448\u043a\u0430 1"},
-        {"'IDS_NAME_UNKNOWN'", u"IDS_NAME_UNKNOWN"},
-        {"'Ivan'", u"Ivan"},
-        {"'\xd0\x81\xd0\xb6'", u"\u0401\u0436"},
-        {"42", u"42"},
-        {"nil", u"before"},
+        {"'IDS_NAME_PUSHKA1'", L"\u041f\u0443\u0448\u043a\u0430 1"},
+        // A character past the basic plane is one wide character.
+        {"'IDS_NAME_ANCHOR'", L"\u2693\U0001F6A2"},
+        {"'IDS_NAME_UNKNOWN'", L"IDS_NAME_UNKNOWN"},
+        {"'Ivan'", L"Ivan"},
+        {"'\xd0\x81\xd0\xb6 \xf0\x9f\x9a\xa2'", L"\u0401\u0436 \U0001F6A2"},
+        {"42", L"42"},
+        {"nil", L"before"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.argument);
-        unit->VisibleName = u"before";
+        unit->VisibleName = L"before";
         run(std::string("u:set_visible_name(") + c.argument + ")");
-        EXPECT_TRUE(c.shown == unit->VisibleName) << utf16ToUtf8(unit->VisibleName);
+        EXPECT_TRUE(c.shown == unit->VisibleName);
     }
 }
 
