@@ -309,6 +309,12 @@ public:
     static constexpr std::uint32_t NET_FRAME_GATE_MS = 20;
     static constexpr std::uint32_t NET_WAIT_NOTICE_MS = 2000;
     static constexpr int LINE_NET_WAIT = 39;
+    // The particle systems' pause, beside the module manager's hold.
+    void pauseParticles(bool pause);
+    // Ends the battle with the next frame and plays it again from the
+    // battle-info dump written when the battle was handed over.
+    void restartBattle();
+    static constexpr const char* BATTLE_INFO_DUMP = "../data/modules/sl/battleInfo.xml";
 
 private:
     void pauseControllers(bool pause);

@@ -1,10 +1,13 @@
 #include "TacticLevelModule.h"
 
 #include "MessageBox.h"
-#include "TLFrameDriver.h"
+#include "QMIndicatorManager.h"
+#include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
+#include "TLUnitManager.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/Math.h"
 
 #include <OgreControllerManager.h>
 #include <OgreRenderTarget.h>
@@ -17,24 +20,6 @@
 
 namespace
 {
-// What the loop asked of the application.
-struct RecordingDriver : TLFrameDriver
-{
-    struct Log
-    {
-        std::vector<float> timerUpdates;
-        std::vector<std::string> activated;
-        int sleeps = 0;
-    };
-    explicit RecordingDriver(Log& log) : log(log) {}
-    void updateGuiTimers(float frameTime, bool) override { log.timerUpdates.push_back(frameTime); }
-    void activateModule(const std::string& name) override { log.activated.push_back(name); }
-    bool isCacheMode() const override { return false; }
-    void shutdownModules() override {}
-    void sleepWhileInactive() override { ++log.sleeps; }
-    Log& log;
-};
-
 class TacticLevelFrameLoopTest : public testing::Test
 {
 protected:
@@ -162,4 +147,48 @@ TEST(TacticLevelFrameLoop, deactivatedModuleEndsTheLoop)
     module.setFrameCounter(100);
     EXPECT_FALSE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
     EXPECT_EQ(4, module.getFrameCounter());
+}
+
+TEST_F(TacticLevelFrameLoopTest, consoleInSinglePlayHoldsTheUnitsButNotTheIndicators)
+{
+    Ogre::Overlay* console = env.window.overlay("SS/GameConsole");
+    const Ogre::FrameEvent step{0.0f, TacticLevelModule::LOGIC_STEP_SECONDS};
+    module->setUpdateAI(true);
+    ASSERT_NE(nullptr, module->getUnitManager());
+    ASSERT_NE(nullptr, module->getIndicatorManager());
+    struct Case
+    {
+        bool consoleShown;
+        int unitDraws;   // the unit manager draws once in every step it runs
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}})
+    {
+        SCOPED_TRACE(c.consoleShown ? "console shown" : "console hidden");
+        c.consoleShown ? console->show() : console->hide();
+        module->setFrameCounter(2);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        module->onFrameStarted(step);
+        EXPECT_EQ(static_cast<std::uint16_t>(before + c.unitDraws), OgreExt::Math::GetRandomPos());
+        // The refresh raised in this step was passed on by the indicators' update.
+        EXPECT_FALSE(module->getIndicatorManager()->getMiniUpdate());
+        EXPECT_EQ(149, module->getFrameCounter());
+    }
+    console->hide();
+}
+
+TEST_F(TacticLevelFrameLoopTest, eachStepButTheLastGetsItsOwnParticleFrame)
+{
+    // The module manager runs the last step's particle frame; the battle
+    // adds one for every step before it.
+    const std::pair<float, std::vector<float>> cases[] = {
+        {3.7f, {0.03f, 0.03f}}, {1.0f, {}}, {0.5f, {}}};
+    std::uint32_t time = 1000;
+    for (const auto& [speed, extra] : cases)
+    {
+        SCOPED_TRACE(speed);
+        module->setGameSpeed(speed);
+        driven.particleSteps.clear();
+        frameAt(time += 40);
+        EXPECT_EQ(extra, driven.particleSteps);
+    }
 }

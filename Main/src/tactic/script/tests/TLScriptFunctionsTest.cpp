@@ -183,6 +183,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_modal_dialog_visible",
                                                "tl_set_game_speed",
                                                "tl_get_game_speed",
+                                               "tl_restart_game",
                                                "tl_set_debug_mode",
                                                "tl_get_debug_mode",
                                                "tl_get_my_player",
