@@ -315,6 +315,9 @@ public:
     // battle-info dump written when the battle was handed over.
     void restartBattle();
     static constexpr const char* BATTLE_INFO_DUMP = "../data/modules/sl/battleInfo.xml";
+    // How the battle was entered: 0 a plain battle, 1 from a base, 2 the
+    // objects editor's preview.  The battle's set-up decides it.
+    void setActivationMode(int mode) { mActivationMode = mode; }
 
 private:
     void pauseControllers(bool pause);

@@ -192,3 +192,15 @@ TEST_F(TacticLevelFrameLoopTest, eachStepButTheLastGetsItsOwnParticleFrame)
         EXPECT_EQ(extra, driven.particleSteps);
     }
 }
+
+TEST_F(TacticLevelFrameLoopTest, heldFramesStillAdvanceTheScriptTimeoutsByTheirOwnTime)
+{
+    env.level.context->doString("fired = 0 set_timeout ('fired = 1', 0.05)");
+    frameAt(1000, 0.02f);
+    // Both held by the 30 ms pacing; their time counts all the same.
+    frameAt(1010, 0.02f);
+    EXPECT_EQ(0.0, env.level.number("fired"));
+    frameAt(1020, 0.02f);
+    EXPECT_FALSE(module->isUpdateAI());
+    EXPECT_EQ(1.0, env.level.number("fired"));
+}
