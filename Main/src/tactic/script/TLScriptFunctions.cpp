@@ -166,6 +166,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::BattleFlow:
         bindBattleFlowFunction(entry);
         break;
+    case TLScriptFamily::Units:
+        bindUnitFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;
@@ -205,6 +208,7 @@ void TLScriptFunctions::createScriptClasses()
     // their method globals.
     const ScriptContextRef context = manager->getCurrentContext();
     mUnitClass = std::make_unique<TLUnitScriptClass>(context);
+    mUnitClass->setHost(mHost);
     mTerrainClass = std::make_unique<TLTerrainScriptClass>(context);
     mRiverClass = std::make_unique<TLRiverScriptClass>(context);
     mForestBrushClass = std::make_unique<TLForestBrushScriptClass>(context);

@@ -5,6 +5,7 @@
 
 #include <OgreRenderTargetListener.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TLRiverScriptClass;
 class TLScriptHost;
 class TLStaticObjectScriptClass;
 class TLTerrainScriptClass;
+class TLUnit;
 class TLUnitScriptClass;
 
 // The script-side face of a tactical battle.  The tactical level module owns
@@ -99,6 +101,22 @@ public:
     void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
     const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }
 
+    // Units.  A missing (nil) name finds no unit.  Nil answers while no
+    // battle holds units.
+    // Creates the unit, or takes the registered unit of that name, then groups
+    // it and places it at (x, y, z).  Nil when the template cannot be loaded
+    // or its model cannot be built; the latter leaves nothing in the scene.
+    LuaObject createUnit(const char* templateName, const char* name, float x, float y, float z,
+                         const char* section);
+    LuaObject getUnit(const char* name);
+    // The unit leaves the battle at the unit manager's next step.
+    void removeUnit(const char* name);
+    // Every registered unit, dead ones included, in name order.
+    LuaObject getAllUnits();
+    // The group a new unit joins while no formation hands out one: planes of
+    // one type share a group, ships share one of two; -1 for no group.
+    static std::int32_t chooseNewUnitGroup(const TLUnit& unit);
+
 private:
     void registerAll();
     void registerEditorFunctions();
@@ -107,6 +125,7 @@ private:
     // answers whether it did.
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
+    bool bindUnitFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
     // remembers so that the resume hides it again.
     void updateCursorForPause(bool pause, bool showForPause, bool& shownByPause);

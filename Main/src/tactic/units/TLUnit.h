@@ -5,6 +5,7 @@
 #include "ScriptTarget.h"
 #include "TLTacticalObject.h"
 #include "TLUnitComponent.h"
+#include "TextConvert.h"
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreQuaternion.h>
@@ -86,7 +87,7 @@ public:
     // stores between construction and this call.
     virtual void buildFromPrototype();
     const std::string& getNameRef() const { return Name; }
-    virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
+    virtual void setVisibleName(const StringW& name) { VisibleName = name; }
     virtual void disableLod4(int) { IsLod4Enabled = false; }
     virtual void setUpdateInterval(float interval) { UpdateInterval = interval; }
     // The target's position while there is a target, else MovePoint.
@@ -101,6 +102,9 @@ public:
 
     // Replaces the turn a falling unit makes per second about its own axes.
     void setRotation(float x, float y, float z) { Rotation = Ogre::Vector3(x, y, z); }
+    // Drops the chosen vector components of the node's orientation (w stays)
+    // and renormalises, so that a script can undo a tilt it does not want.
+    void resetOrientation(bool x, bool y, bool z);
 
     // The sub-unit tree.  Every unit of it belongs to the unit manager; the
     // tree only links them.
@@ -286,7 +290,7 @@ public:
     std::string Name;
     std::string TemplateName;
     std::string ModifyName = "Prototype";
-    std::wstring VisibleName;
+    StringW VisibleName;
     std::string SlotName;
     ObjectAttributeRef TemplateNode;
     ObjectAttributeRef StrategicRecord;
