@@ -204,3 +204,34 @@ TEST_F(TacticLevelFrameLoopTest, heldFramesStillAdvanceTheScriptTimeoutsByTheirO
     EXPECT_FALSE(module->isUpdateAI());
     EXPECT_EQ(1.0, env.level.number("fired"));
 }
+
+TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
+{
+    LevelEnvironment env;
+    if (!env.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    GuiTestWindow::parse("template container BorderPanel(Common/ProgressBarBack)\n{\n"
+                         " container Panel(Common/ProgressBar)\n {\n }\n"
+                         " element TextArea(Common/ProgressBarInfo)\n {\n }\n}\n",
+                         "bar.overlay");
+    TacticLevelModule& module = env.make();
+    RecordingDriver::Log driven;
+    module.setFrameDriver(std::make_unique<RecordingDriver>(driven));
+    module.activate();
+    // A battle's bar is made shown, on the battle screen.
+    ASSERT_TRUE(module.isLoadingProgressVisible());
+
+    EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
+    EXPECT_EQ(0, module.getOnFrameStartedCount());
+    EXPECT_TRUE(driven.timerUpdates.empty());
+
+    for (Ogre::OverlayContainer* container : Ogre::OverlayManager::getSingleton().getByName("TL/Main")->get2DElements())
+    {
+        if (container->getTypeName() == "BorderPanel")
+            container->hide();
+    }
+    ASSERT_FALSE(module.isLoadingProgressVisible());
+    EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
+    EXPECT_EQ(1, module.getOnFrameStartedCount());
+    module.deactivate();
+}
