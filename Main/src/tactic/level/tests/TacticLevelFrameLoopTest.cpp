@@ -4,10 +4,14 @@
 #include "QMIndicatorManager.h"
 #include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
+#include "TLModuleServices.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
 #include "OgreExt/Math.h"
+#include "OgreExt/MouseEvent.h"
 
 #include <OgreControllerManager.h>
 #include <OgreRenderTarget.h>
@@ -234,4 +238,31 @@ TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
     EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
     EXPECT_EQ(1, module.getOnFrameStartedCount());
     module.deactivate();
+}
+
+TEST_F(TacticLevelFrameLoopTest, lostSessionBoxLeavesTheMissionWithItsOkButton)
+{
+    GuiTestWindow::parse("MsgBox\n{\n zorder 500\n container Panel(MsgBox/Frame)\n {\n"
+                         "  element TextArea(MsgBox/MultiString) { }\n  element Panel(MsgBox/Picture) { }\n"
+                         "  container Panel(MsgBox/BackPanel)\n  {\n   element Button(MsgBox/OK) { }\n"
+                         "   element Button(MsgBox/Yes) { }\n   element Button(MsgBox/No) { }\n"
+                         "   element TextArea(MsgBox/Note) { }\n  }\n }\n}\n",
+                         "msgbox.overlay");
+    env.level.context->doString("failed = 0 function tl_mission_failed () failed = failed + 1 end");
+    module->sessionTerminated();
+    EXPECT_TRUE(frameAt(1000));
+    ASSERT_TRUE(msgBoxShown());
+    OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
+    EXPECT_EQ(getTacticLevelText("IDS_TL_NETWORK_DISCONNECT"), gui.getGuiElement("MsgBox/MultiString")->getCaptionW());
+
+    OgreExt::GuiElement* ok = gui.getGuiElement("MsgBox/OK");
+    for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
+                   OgreExt::MouseEvent::MOUSE_CLICKED})
+    {
+        OgreExt::MouseEvent event(ok, id, 0, OgreExt::InputEvent::BUTTON0_MASK, 0.5f, 0.5f,
+                                  OgreExt::InputEvent::BUTTON0_MASK, 1);
+        ok->processEvent(&event);
+    }
+    EXPECT_FALSE(msgBoxShown());
+    EXPECT_EQ(1.0, env.level.number("failed"));
 }
