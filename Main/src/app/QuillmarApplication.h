@@ -97,6 +97,8 @@ public:
     // "HintDelay", 1.0 without a configuration or the key.
     float getHintDelay() const;
     AttributeRef& getInterModuleData() { return mInterModuleData; }
+    // The battle pauses the particle systems and steps them between its logic steps.
+    OgreExt::ParticleDriver& getParticleDriver() { return mParticleDriver; }
     // The first answer stays for the whole run.
     bool areParticleSystemsEnabled();
     // The common-messages text of a key, or the key itself when the table

@@ -28,7 +28,18 @@ void ParticleDriver::setRunning(bool running)
 {
     mRunning = running;
     forEachSystem([](Ogre::SceneManager*, Ogre::ParticleSystem* system) { ParticleSettings::applyTo(system); });
-    if (!running)
+    applyHolds();
+}
+
+void ParticleDriver::SetPause(bool pause)
+{
+    mPaused = pause;
+    applyHolds();
+}
+
+void ParticleDriver::applyHolds()
+{
+    if (!mRunning || mPaused)
     {
         forEachSystem(
             [this](Ogre::SceneManager* sceneManager, Ogre::ParticleSystem* system)

@@ -186,3 +186,34 @@ TEST_F(ParticleDriverTest, reparseReadsTheParticleScriptsAgain)
     EXPECT_EQ(nullptr, Ogre::ParticleSystemManager::getSingleton().getTemplate("Test/Plume"));
     groups.destroyResourceGroup("ReparseTest");
 }
+
+TEST_F(ParticleDriverTest, pauseIsASecondHoldThatOnlyItsOwnResumeLifts)
+{
+    Ogre::ParticleSystem* system = makeSystem("paused");
+    system->setSpeedFactor(2.0f);
+    struct Step
+    {
+        const char* what;
+        bool running;   // the module manager's decision for the frame
+        int pause;      // -1: no pause call; else SetPause with it
+        float speed;    // the system's speed afterwards
+    };
+    const Step steps[] = {
+        {"pause", true, 1, 0.0f},
+        {"the frame's release keeps the pause", true, -1, 0.0f},
+        {"paused twice", true, 1, 0.0f},
+        {"one resume lifts it", true, 0, 2.0f},
+        {"skipped frame", false, -1, 0.0f},
+        {"pause over the skip", false, 1, 0.0f},
+        {"resume while the skip holds", false, 0, 0.0f},
+        {"both lifted", true, -1, 2.0f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        driver.setRunning(step.running);
+        if (step.pause >= 0)
+            driver.SetPause(step.pause == 1);
+        EXPECT_EQ(step.speed, system->getSpeedFactor());
+    }
+}

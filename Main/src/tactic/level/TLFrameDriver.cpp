@@ -33,3 +33,20 @@ void TLFrameDriver::sleepWhileInactive()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
+
+void TLFrameDriver::pauseParticles(bool pause)
+{
+    if (theQMApp != nullptr)
+        theQMApp->getParticleDriver().SetPause(pause);
+}
+
+void TLFrameDriver::stepParticles(float seconds)
+{
+    if (theQMApp != nullptr)
+        theQMApp->getParticleDriver().stepFrame(seconds);
+}
+
+AttributeRef* TLFrameDriver::getInterModuleData()
+{
+    return theQMApp != nullptr ? &theQMApp->getInterModuleData() : nullptr;
+}

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Attribute.h"
+
 #include <string>
 
+
 // What the battle's frame loop asks of the application around its logic
-// steps: the GUI timers, the module switch, cache mode and the idle sleep.
+// steps: the GUI timers, the module switch, cache mode, the idle sleep, the
+// particle systems and the data handed over between modules.
 // The default reaches the running application; tests put a recording one in.
 // Main thread only.
 class TLFrameDriver
@@ -18,4 +22,11 @@ public:
     virtual void shutdownModules();
     // A window in the background gives the machine back its time.
     virtual void sleepWhileInactive();
+    // The particle systems' pause, a hold beside the module manager's.
+    virtual void pauseParticles(bool pause);
+    // One extra particle frame of the given seconds.
+    virtual void stepParticles(float seconds);
+    // What one module hands the next (the battle's set-up); null before the
+    // application exists.
+    virtual AttributeRef* getInterModuleData();
 };

@@ -312,6 +312,15 @@ public:
     static constexpr std::uint32_t NET_FRAME_GATE_MS = 20;
     static constexpr std::uint32_t NET_WAIT_NOTICE_MS = 2000;
     static constexpr int LINE_NET_WAIT = 39;
+    // The particle systems' pause, beside the module manager's hold.
+    void pauseParticles(bool pause);
+    // Ends the battle with the next frame and plays it again from the
+    // battle-info dump written when the battle was handed over.
+    void restartBattle();
+    static constexpr const char* BATTLE_INFO_DUMP = "../data/modules/sl/battleInfo.xml";
+    // How the battle was entered: 0 a plain battle, 1 from a base, 2 the
+    // objects editor's preview.  The battle's set-up decides it.
+    void setActivationMode(int mode) { mActivationMode = mode; }
 
 private:
     void pauseControllers(bool pause);

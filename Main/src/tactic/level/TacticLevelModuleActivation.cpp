@@ -150,6 +150,9 @@ void TacticLevelModule::activate()
     mOnlyDirectAction = false;
     setUpView();
     createBattleManagers();
+    // The start script below makes units: their templates need the host's
+    // game parameters and script context from the first one on.
+    TLUnitHost::install(this);
     showBattleCursor();
     showLoadingScreen();
     mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
@@ -335,7 +338,6 @@ void TacticLevelModule::finishLoading()
     }
     else
         hideSplashScreen();
-    TLUnitHost::install(this);
 }
 
 bool TacticLevelModule::activateModule()

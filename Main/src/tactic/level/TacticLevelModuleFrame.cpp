@@ -1,7 +1,9 @@
 #include "TacticLevelModule.h"
 
+#include "GameConsole.h"
 #include "Log.h"
 #include "MessageBox.h"
+#include "QMCC.h"
 #include "NetClient.h"
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
@@ -58,6 +60,8 @@ public:
     int getPlayerCount() const override { return mModule.getPlayerCount(); }
     void setDebugControlUnits(bool on) override { mModule.setDebugControlUnits(on); }
     bool getDebugControlUnits() const override { return mModule.getDebugControlUnits(); }
+    void pauseParticles(bool pause) override { mModule.pauseParticles(pause); }
+    void restartBattle() override { mModule.restartBattle(); }
 
 private:
     TacticLevelModule& mModule;
@@ -140,6 +144,22 @@ void TacticLevelModule::applyPause(bool pause)
 {
     mPaused = pause;
     pauseControllers(pause);
+    // Single play keeps its overlay in step where the pause is asked for.
+    if (hasNetClient() && mScriptFunctions)
+        mScriptFunctions->updatePauseOverlay();
+}
+
+void TacticLevelModule::pauseParticles(bool pause)
+{
+    mFrameDriver->pauseParticles(pause);
+}
+
+void TacticLevelModule::restartBattle()
+{
+    deactivateOnNextFrame(MODULE_NAME);
+    AttributeRef* handedOver = mFrameDriver->getInterModuleData();
+    if (handedOver != nullptr && *handedOver)
+        *handedOver = QMCC::restoreObject(BATTLE_INFO_DUMP);
 }
 
 void TacticLevelModule::pauseControllers(bool pause)
@@ -225,6 +245,9 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
 
     if (mUpdateAI && mIndicatorManager != nullptr)
         mIndicatorManager->update();
+    // The console's player is typing: the world waits, the indicators go on.
+    if (!hasNetClient() && isConsoleVisible())
+        return;
 
     if (mUnitManager == nullptr)
         return;
@@ -341,6 +364,10 @@ void TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
     for (int i = 0; i < steps; ++i)
     {
         onFrameStarted(step);
+        // The module manager runs the particles' frame after the last step;
+        // each earlier step gets one of its own so that effects keep pace.
+        if (i + 1 < steps)
+            mFrameDriver->stepParticles(step.timeSinceLastFrame);
         if (mUpdateAI)
             mFrameDriver->updateGuiTimers(event.timeSinceLastEvent, mPaused);
     }
@@ -360,6 +387,8 @@ bool TacticLevelModule::onNetworkDisconnect()
     showMessageBox(getTacticLevelText("IDS_TL_NETWORK_DISCONNECT"), 0, "MsgBox/OK|tl_mission_failed ()");
     mPaused = true;
     pauseControllers(true);
+    if (hasNetClient() && mScriptFunctions)
+        mScriptFunctions->updatePauseOverlay();
     {
         std::lock_guard<std::mutex> lock(mStateLock);
         mSessionTerminated = 0;

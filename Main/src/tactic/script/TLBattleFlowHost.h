@@ -10,9 +10,9 @@ class TLBattleFlowHost
 public:
     virtual ~TLBattleFlowHost() = default;
 
-    // The module's particle hold follows this flag, so pausing stops the
-    // particle systems too.
     virtual bool isPaused() const = 0;
+    // The particle systems' own pause, beside the module manager's hold.
+    virtual void pauseParticles(bool pause) = 0;
     // A network game: the pause and the speed travel as the host's commands.
     virtual bool hasNetClient() const = 0;
     // Nobody may pause or resume while units are being deployed.
@@ -26,4 +26,7 @@ public:
     virtual int getPlayerCount() const = 0;
     virtual void setDebugControlUnits(bool on) = 0;
     virtual bool getDebugControlUnits() const = 0;
+    // The battle ends with the next frame and starts anew from what was
+    // handed over when it began.
+    virtual void restartBattle() = 0;
 };

@@ -78,7 +78,12 @@ public:
     // In single play also the pause overlay, the cursor and the game keys;
     // nothing while anyone deploys units.
     void setPaused(bool pause, bool withoutDlg);
+    // Network play: brings the particles, the cursor, the pause overlay and
+    // the game keys in line with the pause a command has just set.
+    void updatePauseOverlay();
     bool isPaused() const;
+    // Plays the battle again from its start.
+    void restartGame();
     // Speeds outside (0, 17) are refused.
     void setGameSpeed(float speed);
     float getGameSpeed() const;
@@ -116,7 +121,10 @@ private:
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
     bool bindUnitFunction(const TLScriptRegistration& entry);
-    void updateCursorForPause(bool pause, bool withoutDlg);
+    // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
+    // remembers so that the resume hides it again.
+    void updateCursorForPause(bool pause, bool showForPause, bool& shownByPause);
+    void runOnUnPaused();
     // False when the overlay is missing and no dialog was wanted.
     bool updatePauseDialog(bool withoutDlg, bool& wasVisible);
     void createScriptClasses();

@@ -2,6 +2,7 @@
 
 #include "KeyBinder.h"
 #include "Log.h"
+#include "MessageBox.h"
 #include "OverlayAccess.h"
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
@@ -16,9 +17,11 @@
 
 namespace
 {
-// The cursor was made visible by a pause without its dialog, so the resume
-// hides it again.  Kept between battles.
+// The cursor was made visible by a pause without its dialog (or, in network
+// play, by a pause under a message box), so the resume hides it again.  Kept
+// between battles.
 bool gCursorShownByPause = false;
+bool gCursorShownByNetPause = false;
 
 constexpr float MAX_GAME_SPEED = 17.0f;
 constexpr unsigned long TITLE_PULSE_MS = 500;
@@ -73,6 +76,8 @@ bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry
         registerGlobalWithHelp(name, entry.help, &F::setDebugMode);
     else if (name == "tl_get_debug_mode")
         registerGlobalWithHelp(name, entry.help, &F::getDebugMode);
+    else if (name == "tl_restart_game")
+        registerGlobalWithHelp(name, entry.help, &F::restartGame);
     else
         return false;
     return true;
@@ -97,42 +102,77 @@ void TLScriptFunctions::setPaused(bool pause, bool withoutDlg)
     if (mBattle->isPaused() == pause || mBattle->isAnyDeployMode())
         return;
     mBattle->sendSetPause(pause);
-    updateCursorForPause(pause, withoutDlg);
+    mBattle->pauseParticles(pause);
+    updateCursorForPause(pause, withoutDlg, gCursorShownByPause);
     bool overlayWasVisible = false;
     if (!updatePauseDialog(withoutDlg, overlayWasVisible))
         return;
     setGameKeysEnabled(!pause);
-    if (!pause && overlayWasVisible && !mFuncOnUnPaused.empty())
-    {
-        if (ScriptManager* manager = ScriptManager::getSingletonPtr())
-            manager->getCurrentContext()->doString(mFuncOnUnPaused);
-    }
+    if (!pause && overlayWasVisible)
+        runOnUnPaused();
 }
 
-void TLScriptFunctions::updateCursorForPause(bool pause, bool withoutDlg)
+void TLScriptFunctions::updatePauseOverlay()
+{
+    if (mBattle == nullptr)
+        return;
+    const bool paused = mBattle->isPaused();
+    mBattle->pauseParticles(paused);
+    // A box over the battle needs the mouse, as the dialog-less pause does.
+    updateCursorForPause(paused, msgBoxShown(), gCursorShownByNetPause);
+    Ogre::Overlay* overlay = findOverlay(PAUSE_OVERLAY);
+    if (overlay == nullptr)
+    {
+        logMessage(std::string("ERROR: Pause overlay '") + PAUSE_OVERLAY + "' is not found!");
+        return;
+    }
+    const bool wasVisible = overlay->isVisible();
+    if (paused)
+    {
+        if (auto* title = dynamic_cast<OgreExt::GuiElement*>(findOverlayElement(PAUSE_TITLE)))
+            title->setLighting(true, TITLE_PULSE_MS);
+        overlay->show();
+        setGameKeysEnabled(false);
+        return;
+    }
+    overlay->hide();
+    setGameKeysEnabled(true);
+    if (wasVisible)
+        runOnUnPaused();
+}
+
+void TLScriptFunctions::runOnUnPaused()
+{
+    if (mFuncOnUnPaused.empty())
+        return;
+    if (ScriptManager* manager = ScriptManager::getSingletonPtr())
+        manager->getCurrentContext()->doString(mFuncOnUnPaused);
+}
+
+void TLScriptFunctions::updateCursorForPause(bool pause, bool showForPause, bool& shownByPause)
 {
     Ogre::OverlayContainer* cursor = cursorElement();
     if (cursor == nullptr)
         return;
     if (pause)
     {
-        if (!cursor->isVisible() && withoutDlg)
+        if (!cursor->isVisible() && showForPause)
         {
             cursor->show();
-            gCursorShownByPause = true;
+            shownByPause = true;
         }
         return;
     }
-    if (gCursorShownByPause)
+    if (shownByPause)
     {
         cursor->hide();
-        gCursorShownByPause = false;
+        shownByPause = false;
     }
     // The overview steers with the mouse, so it needs the cursor back.
     if (!cursor->isVisible() && mBattle->getActiveCameraControllerName() == "CCGodView")
     {
         cursor->show();
-        gCursorShownByPause = false;
+        shownByPause = false;
     }
 }
 
@@ -200,4 +240,11 @@ void TLScriptFunctions::setDebugMode(bool on)
 bool TLScriptFunctions::getDebugMode() const
 {
     return mBattle != nullptr && mBattle->getDebugControlUnits();
+}
+
+void TLScriptFunctions::restartGame()
+{
+    // The in-game menu that would be closed first does not exist yet.
+    if (mBattle != nullptr)
+        mBattle->restartBattle();
 }

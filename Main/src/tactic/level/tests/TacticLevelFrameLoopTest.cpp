@@ -1,10 +1,17 @@
 #include "TacticLevelModule.h"
 
 #include "MessageBox.h"
-#include "TLFrameDriver.h"
+#include "QMIndicatorManager.h"
+#include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
+#include "TLModuleServices.h"
+#include "TLUnitManager.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
+#include "OgreExt/Math.h"
+#include "OgreExt/MouseEvent.h"
 
 #include <OgreControllerManager.h>
 #include <OgreRenderTarget.h>
@@ -17,24 +24,6 @@
 
 namespace
 {
-// What the loop asked of the application.
-struct RecordingDriver : TLFrameDriver
-{
-    struct Log
-    {
-        std::vector<float> timerUpdates;
-        std::vector<std::string> activated;
-        int sleeps = 0;
-    };
-    explicit RecordingDriver(Log& log) : log(log) {}
-    void updateGuiTimers(float frameTime, bool) override { log.timerUpdates.push_back(frameTime); }
-    void activateModule(const std::string& name) override { log.activated.push_back(name); }
-    bool isCacheMode() const override { return false; }
-    void shutdownModules() override {}
-    void sleepWhileInactive() override { ++log.sleeps; }
-    Log& log;
-};
-
 class TacticLevelFrameLoopTest : public testing::Test
 {
 protected:
@@ -162,4 +151,118 @@ TEST(TacticLevelFrameLoop, deactivatedModuleEndsTheLoop)
     module.setFrameCounter(100);
     EXPECT_FALSE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
     EXPECT_EQ(4, module.getFrameCounter());
+}
+
+TEST_F(TacticLevelFrameLoopTest, consoleInSinglePlayHoldsTheUnitsButNotTheIndicators)
+{
+    Ogre::Overlay* console = env.window.overlay("SS/GameConsole");
+    const Ogre::FrameEvent step{0.0f, TacticLevelModule::LOGIC_STEP_SECONDS};
+    module->setUpdateAI(true);
+    ASSERT_NE(nullptr, module->getUnitManager());
+    ASSERT_NE(nullptr, module->getIndicatorManager());
+    struct Case
+    {
+        bool consoleShown;
+        int unitDraws;   // the unit manager draws once in every step it runs
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}})
+    {
+        SCOPED_TRACE(c.consoleShown ? "console shown" : "console hidden");
+        c.consoleShown ? console->show() : console->hide();
+        module->setFrameCounter(2);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        module->onFrameStarted(step);
+        EXPECT_EQ(static_cast<std::uint16_t>(before + c.unitDraws), OgreExt::Math::GetRandomPos());
+        // The refresh raised in this step was passed on by the indicators' update.
+        EXPECT_FALSE(module->getIndicatorManager()->getMiniUpdate());
+        EXPECT_EQ(149, module->getFrameCounter());
+    }
+    console->hide();
+}
+
+TEST_F(TacticLevelFrameLoopTest, eachStepButTheLastGetsItsOwnParticleFrame)
+{
+    // The module manager runs the last step's particle frame; the battle
+    // adds one for every step before it.
+    const std::pair<float, std::vector<float>> cases[] = {
+        {3.7f, {0.03f, 0.03f}}, {1.0f, {}}, {0.5f, {}}};
+    std::uint32_t time = 1000;
+    for (const auto& [speed, extra] : cases)
+    {
+        SCOPED_TRACE(speed);
+        module->setGameSpeed(speed);
+        driven.particleSteps.clear();
+        frameAt(time += 40);
+        EXPECT_EQ(extra, driven.particleSteps);
+    }
+}
+
+TEST_F(TacticLevelFrameLoopTest, heldFramesStillAdvanceTheScriptTimeoutsByTheirOwnTime)
+{
+    env.level.context->doString("fired = 0 set_timeout ('fired = 1', 0.05)");
+    frameAt(1000, 0.02f);
+    // Both held by the 30 ms pacing; their time counts all the same.
+    frameAt(1010, 0.02f);
+    EXPECT_EQ(0.0, env.level.number("fired"));
+    frameAt(1020, 0.02f);
+    EXPECT_FALSE(module->isUpdateAI());
+    EXPECT_EQ(1.0, env.level.number("fired"));
+}
+
+TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
+{
+    LevelEnvironment env;
+    if (!env.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    GuiTestWindow::parse("template container BorderPanel(Common/ProgressBarBack)\n{\n"
+                         " container Panel(Common/ProgressBar)\n {\n }\n"
+                         " element TextArea(Common/ProgressBarInfo)\n {\n }\n}\n",
+                         "bar.overlay");
+    TacticLevelModule& module = env.make();
+    RecordingDriver::Log driven;
+    module.setFrameDriver(std::make_unique<RecordingDriver>(driven));
+    module.activate();
+    // A battle's bar is made shown, on the battle screen.
+    ASSERT_TRUE(module.isLoadingProgressVisible());
+
+    EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
+    EXPECT_EQ(0, module.getOnFrameStartedCount());
+    EXPECT_TRUE(driven.timerUpdates.empty());
+
+    for (Ogre::OverlayContainer* container : Ogre::OverlayManager::getSingleton().getByName("TL/Main")->get2DElements())
+    {
+        if (container->getTypeName() == "BorderPanel")
+            container->hide();
+    }
+    ASSERT_FALSE(module.isLoadingProgressVisible());
+    EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
+    EXPECT_EQ(1, module.getOnFrameStartedCount());
+    module.deactivate();
+}
+
+TEST_F(TacticLevelFrameLoopTest, lostSessionBoxLeavesTheMissionWithItsOkButton)
+{
+    GuiTestWindow::parse("MsgBox\n{\n zorder 500\n container Panel(MsgBox/Frame)\n {\n"
+                         "  element TextArea(MsgBox/MultiString) { }\n  element Panel(MsgBox/Picture) { }\n"
+                         "  container Panel(MsgBox/BackPanel)\n  {\n   element Button(MsgBox/OK) { }\n"
+                         "   element Button(MsgBox/Yes) { }\n   element Button(MsgBox/No) { }\n"
+                         "   element TextArea(MsgBox/Note) { }\n  }\n }\n}\n",
+                         "msgbox.overlay");
+    env.level.context->doString("failed = 0 function tl_mission_failed () failed = failed + 1 end");
+    module->sessionTerminated();
+    EXPECT_TRUE(frameAt(1000));
+    ASSERT_TRUE(msgBoxShown());
+    OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
+    EXPECT_EQ(getTacticLevelText("IDS_TL_NETWORK_DISCONNECT"), gui.getGuiElement("MsgBox/MultiString")->getCaptionW());
+
+    OgreExt::GuiElement* ok = gui.getGuiElement("MsgBox/OK");
+    for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
+                   OgreExt::MouseEvent::MOUSE_CLICKED})
+    {
+        OgreExt::MouseEvent event(ok, id, 0, OgreExt::InputEvent::BUTTON0_MASK, 0.5f, 0.5f,
+                                  OgreExt::InputEvent::BUTTON0_MASK, 1);
+        ok->processEvent(&event);
+    }
+    EXPECT_FALSE(msgBoxShown());
+    EXPECT_EQ(1.0, env.level.number("failed"));
 }

@@ -243,3 +243,43 @@ TEST_F(TacticLevelFrameTest, messageBoxesReachTheBattleWhileTheModuleLives)
     env.module.reset();
     EXPECT_EQ(nullptr, getTacticLevelAccess());
 }
+
+TEST_F(TacticLevelFrameTest, aDueHintDependsOnHowTheBattleWasEntered)
+{
+    TacticLevelModule& module = env.make();
+    // A table position whose draw is below 0.001, and the draw after it.
+    OgreExt::Math::buildRandTable(11);
+    int due = -1;
+    for (int i = 0; i < 70000 && due < 0; ++i)
+    {
+        if (OgreExt::Math::UnitRandom() < 0.001f)
+            due = i;
+    }
+    ASSERT_GE(due, 0);
+    const bool exitHintSecond = OgreExt::Math::UnitRandom() < 0.5f;
+    struct Case
+    {
+        int mode;
+        int draws;
+        int line;   // -1: no hint
+        const char* key;
+    };
+    const Case cases[] = {
+        {2, 1, TacticLevelModule::LINE_HELP_EXIT, "IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG"},
+        {1, 2, exitHintSecond ? TacticLevelModule::LINE_HELP_EXIT : TacticLevelModule::LINE_HELP_BUILDINGS,
+         exitHintSecond ? "IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG" : "IDS_HELP_MESSAGE_ABOUT_BUILDINGS_HEALTH"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        module.getMessageLines().clear();
+        module.setActivationMode(c.mode);
+        OgreExt::Math::buildRandTable(11);
+        for (int i = 0; i < due; ++i)
+            OgreExt::Math::UnitRandom();
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        module.showHelpMessages();
+        EXPECT_EQ(static_cast<std::uint16_t>(before + c.draws), OgreExt::Math::GetRandomPos());
+        EXPECT_EQ(getTacticLevelText(c.key), lineText(module, c.line));
+    }
+}

@@ -470,5 +470,61 @@ TEST_F(TacticLevelLoopbackTest, frameLoopRunsLogicOnlyInClosedCyclesAndSaysWhile
     EXPECT_EQ(2, module.getOnFrameStartedCount());
     EXPECT_EQ(getTacticLevelText("IDS_NETWORK_WAIT_FOR_PLAYER"), waitLine());
 
+    // The guest catches up: the next closed cycle runs, clears the notice and
+    // is ended, so that the server can close the cycles after it.
+    // The module runs on the process's client (the one made last); the other
+    // machine catches up: the next closed cycle runs, clears the notice and
+    // is ended, so that the server can close the cycles after it.
+    NetClient* const mine = theNetClient;
+    NetClient* const other = mine == client.get() ? joiner.get() : client.get();
+    ASSERT_EQ(2, mine->getCurrentCycle());
+    other->endCycle();
+    other->endCycle();
+    ASSERT_TRUE(clienttest::eventually([&] { return mine->isCycleReady(); }));
+    EXPECT_TRUE(frameAt(3230));
+    EXPECT_EQ(3, module.getOnFrameStartedCount());
+    EXPECT_EQ(u"", waitLine());
+    EXPECT_TRUE(threadLog.contains("Processing net frame #2"));
+    EXPECT_EQ(3, mine->getCurrentCycle());
+    for (std::int32_t cycle = 3; cycle <= 4; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        other->endCycle();
+        // The server closes a cycle only once both machines have ended the
+        // earlier ones: this machine's ends come from the frame loop.
+        ASSERT_TRUE(clienttest::eventually([&] { return mine->isCycleReady(); }));
+        EXPECT_TRUE(frameAt(3230 + 30 * static_cast<std::uint32_t>(cycle - 2)));
+        EXPECT_TRUE(threadLog.contains("Processing net frame #" + std::to_string(cycle)));
+        EXPECT_EQ(cycle + 1, mine->getCurrentCycle());
+    }
+
     module.deactivate();
+}
+
+TEST_F(TacticLevelNetworkTest, anyOfTheEightPlayersDeployingCountsInANetworkGame)
+{
+    TacticLevelModule& module = env.make();
+    module.setMyPlayer(0);
+    EXPECT_FALSE(module.isAnyDeployMode());
+    for (int player = 0; player < TacticLevelModule::PLAYER_SLOTS; ++player)
+    {
+        SCOPED_TRACE(player);
+        module.setDeployModeFlag(player, true);
+        EXPECT_TRUE(module.isAnyDeployMode());
+        module.setDeployModeFlag(player, false);
+        EXPECT_FALSE(module.isAnyDeployMode());
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, hintsDrawNothingInANetworkGame)
+{
+    TacticLevelModule& module = env.make();
+    module.setActivationMode(2);
+    OgreExt::Math::buildRandTable(7);
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    for (int i = 0; i < 5000; ++i)
+        module.showHelpMessages();
+    EXPECT_EQ(before, OgreExt::Math::GetRandomPos());
+    for (const TLMessage& line : module.getMessageLines().getLines())
+        EXPECT_NE(TacticLevelModule::LINE_HELP_EXIT, line.lineId);
 }

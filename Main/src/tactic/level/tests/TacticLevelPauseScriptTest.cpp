@@ -1,5 +1,9 @@
 #include "TacticLevelModule.h"
 
+#include "NetClientTestSupport.h"
+#include "ObjectAttribute.h"
+#include "ScratchFolder.h"
+#include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
@@ -14,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -49,6 +55,7 @@ protected:
         if (!env.available())
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
         module = &env.make();
+        module->setFrameDriver(std::make_unique<RecordingDriver>(driven));
         log = std::make_unique<LogCapture>();
     }
     void TearDown() override
@@ -89,6 +96,7 @@ protected:
 
     LevelEnvironment env;
     TacticLevelModule* module = nullptr;
+    RecordingDriver::Log driven;
     std::unique_ptr<LogCapture> log;
 };
 }
@@ -244,4 +252,102 @@ TEST_F(TacticLevelPauseScriptTest, deployModeFromARunningBattlePausesIt)
     // Out of range: the last slot.
     module->setDeployMode(12, true, false, false);
     EXPECT_TRUE(module->isDeployMode(7));
+}
+
+TEST_F(TacticLevelPauseScriptTest, pauseAndResumeReachTheParticleSystems)
+{
+    makePauseOverlay();
+    run("tl_set_paused (true, false)");
+    run("tl_set_paused (true, true)");
+    EXPECT_EQ(std::vector<bool>{true}, driven.particlePauses);
+    run("tl_set_paused (false, true)");
+    EXPECT_EQ((std::vector<bool>{true, false}), driven.particlePauses);
+    // Refused while deploying: the particles keep running with the battle.
+    module->setDeployModeFlag(module->getMyPlayerNum(), true);
+    run("tl_set_paused (true, false)");
+    EXPECT_EQ((std::vector<bool>{true, false}), driven.particlePauses);
+}
+
+TEST_F(TacticLevelPauseScriptTest, restartEndsTheBattleAndReloadsTheHandedOverSetUp)
+{
+    // The dump sits beside the working folder, as in the installed game.
+    const ScratchFolder scratch("tl-restart-test");
+    std::filesystem::create_directories(scratch.path() / "bin");
+    std::filesystem::create_directories(scratch.path() / "data/modules/sl");
+    std::ofstream(scratch.path() / "data/modules/sl/battleInfo.xml")
+        << "<root><object name=\"BattleInfo\"><string name=\"Map\" value=\"atoll\" /></object></root>";
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    struct FolderBack
+    {
+        std::filesystem::path folder;
+        ~FolderBack() { std::filesystem::current_path(folder); }
+    } folderBack{previousFolder};
+    std::filesystem::current_path(scratch.path() / "bin");
+
+    // Nothing handed over: nothing is read.
+    run("tl_restart_game ()");
+    EXPECT_EQ(TacticLevelModule::MODULE_NAME, module->getModuleToActivate());
+    EXPECT_FALSE(driven.handedOver);
+
+    ObjectAttributeRef played = makeObjectAttribute("PlayedBattle");
+    driven.handedOver = played;
+    run("tl_restart_game ()");
+    ASSERT_TRUE(driven.handedOver);
+    EXPECT_EQ("BattleInfo", driven.handedOver->getName());
+    EXPECT_NE(played.get(), driven.handedOver.get());
+}
+
+namespace
+{
+// Network play: a client exists, and the pause comes from a command that runs
+// `applyPause` on every machine.
+class TacticLevelNetPauseTest : public TacticLevelPauseScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        TacticLevelPauseScriptTest::SetUp();
+        if (!env.available())
+            return;
+        clienttest::keepClientLogInMemory();
+        client = std::make_unique<NetClient>();
+    }
+    void TearDown() override
+    {
+        client.reset();
+        TacticLevelPauseScriptTest::TearDown();
+    }
+    std::unique_ptr<NetClient> client;
+};
+}
+
+TEST_F(TacticLevelNetPauseTest, commandedPauseShowsTheOverlayAndTheResumeRunsTheHookOnce)
+{
+    makePauseOverlay();
+    run("unpaused = 0");
+    module->getScriptFunctions()->setFuncOnUnPaused("unpaused = unpaused + 1");
+    module->applyPause(true);
+    EXPECT_TRUE(pauseOverlay()->isVisible());
+    ASSERT_NE(nullptr, pauseTitle());
+    EXPECT_TRUE(pauseTitle()->isLighting());
+    EXPECT_FALSE(env.binder.isEnabled());
+    EXPECT_EQ(std::vector<bool>{true}, driven.particlePauses);
+
+    module->applyPause(false);
+    EXPECT_FALSE(pauseOverlay()->isVisible());
+    EXPECT_TRUE(env.binder.isEnabled());
+    EXPECT_EQ((std::vector<bool>{true, false}), driven.particlePauses);
+    EXPECT_EQ(1.0, env.level.number("unpaused"));
+    // The overlay was already hidden: no second run.
+    module->applyPause(false);
+    EXPECT_EQ(1.0, env.level.number("unpaused"));
+}
+
+TEST_F(TacticLevelNetPauseTest, missingOverlayIsLoggedAndTheGameKeysStay)
+{
+    module->applyPause(true);
+    EXPECT_TRUE(module->paused());
+    EXPECT_TRUE(log->has("ERROR: Pause overlay 'TL/Pause' is not found!"));
+    EXPECT_TRUE(env.binder.isEnabled());
+    EXPECT_EQ(std::vector<bool>{true}, driven.particlePauses);
 }

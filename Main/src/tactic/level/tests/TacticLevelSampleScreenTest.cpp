@@ -2,8 +2,13 @@
 // name; a missing one would only show up as a blank spot in the game.
 
 #include "SampleGuiData.h"
+#include "StringTable.h"
+
+#include "OgreExt/GuiElement.h"
 
 #include <OgreMaterialManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +25,25 @@ TEST(TacticLevelSampleScreen, holdsTheBattlesOverlaysTemplatesAndMaterials)
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     EXPECT_NE(nullptr, overlays.getByName("TL/Pause"));
     EXPECT_TRUE(overlays.hasOverlayElement("TL/Main/MissionData"));
+    // Lit by the pause and by the reinforcement markers: they must be the
+    // game's own elements, which can pulse.
+    for (const char* name : {"PauseTitle1", "TL/Main/Minimap/Reinforcement1", "TL/Main/Minimap/Reinforcement2"})
+    {
+        ASSERT_TRUE(overlays.hasOverlayElement(name)) << name;
+        EXPECT_NE(nullptr, dynamic_cast<OgreExt::GuiElement*>(overlays.getOverlayElement(name))) << name;
+    }
+    Ogre::OverlayContainer* titlePanel = overlays.getOverlayElement("PauseTitle1")->getParent();
+    ASSERT_NE(nullptr, titlePanel);
+    EXPECT_EQ(titlePanel, overlays.getByName("TL/Pause")->getChild(titlePanel->getName()));
     for (const char* name : {"SL/Templates/ArialBold10", "Common/ToolTip"})
         EXPECT_TRUE(overlays.hasOverlayElement(name, true)) << name;
     EXPECT_EQ("ToolTip", overlays.getOverlayElement("Common/ToolTip", true)->getTypeName());
+}
+
+TEST(TacticLevelSampleScreen, textTableHoldsTheBattlesNoticesAndHints)
+{
+    const StringTable texts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
+    for (const char* key : {"IDS_GAME_SPEED", "IDS_NETWORK_WAIT_FOR_PLAYER", "IDS_TL_NETWORK_DISCONNECT",
+                            "IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG", "IDS_HELP_MESSAGE_ABOUT_BUILDINGS_HEALTH"})
+        EXPECT_FALSE(texts.get(key).empty()) << key;
 }

@@ -187,6 +187,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_remove_unit",
                                                "tl_set_game_speed",
                                                "tl_get_game_speed",
+                                               "tl_restart_game",
                                                "tl_set_debug_mode",
                                                "tl_get_debug_mode",
                                                "tl_get_my_player",

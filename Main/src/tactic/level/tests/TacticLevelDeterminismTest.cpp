@@ -1,0 +1,365 @@
+// The lock-step contract of the battle: two runs of one scripted start, fed
+// the same inputs at the same step counts, end in the same state whatever the
+// frame times and wherever the heap puts things; in a network game the same
+// holds cycle by cycle.  A different seed must show within the first 50 steps.
+
+#include "HostInitializer.h"
+#include "NetJoinConnector.h"
+#include "NetMessages.h"
+#include "NetClientTestSupport.h"
+#include "NetServer.h"
+#include "NetServerTestSupport.h"
+#include "ObjectAttribute.h"
+#include "QMCC.h"
+#include "ScratchFolder.h"
+#include "TLSampleBattle.h"
+#include "TLUnitMovableComponentManager.h"
+
+#include "OgreExt/Math.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr std::int32_t LAST_STEP = 300;
+constexpr std::int32_t MARK_EVERY = 50;
+
+// Twelve units of the sample templates at places drawn from the synchronised
+// table, as a mission's start script places them.
+const char* const START_SCRIPT =
+    "for i = 1, 12 do\n"
+    "  local template = 'SampleCruiser'\n"
+    "  if i % 2 == 0 then template = 'SampleFighter' end\n"
+    "  tl_create_unit (template, 'u' .. i, RangeRandom (-3000, 3000), 0, RangeRandom (-3000, 3000))\n"
+    "end\n";
+
+// What the players do, applied between frames once the step count has
+// reached `step`: either Lua (with draws of its own) or a new game speed.
+struct Input
+{
+    std::int32_t step;
+    const char* lua;
+    float speed;
+};
+const Input INPUTS[] = {
+    {10, "tl_get_unit ('u3'):set_position ({x = RangeRandom (-900, 900), y = 0, z = RangeRandom (-900, 900)})", 0},
+    {30, nullptr, 3.0f},
+    {45, "tl_get_unit ('u4'):yaw (RangeRandom (0, 360))", 0},
+    {70, "tl_create_unit ('SampleFighter', 'late', RangeRandom (-900, 900), 200, RangeRandom (-900, 900))", 0},
+    {90, nullptr, 0.5f},
+    {110, "tl_remove_unit ('u2')", 0},
+    {130, "tl_get_unit ('u5'):set_rotation ({yaw = RangeRandom (0, 90), pitch = 0, roll = 0})", 0},
+    {150, nullptr, 1.0f},
+    {170, "tl_get_unit ('late'):set_position ({x = RangeRandom (-900, 900), y = 300, z = 0})", 0},
+    {200, nullptr, 3.0f},
+    {240, "tl_create_unit ('SampleCruiser', 'later', RangeRandom (-900, 900), 0, UnitRandom () * 500)", 0},
+};
+
+void writeFloat(std::ostringstream& out, float value)
+{
+    // The exact bits: a rounding difference is a split game.
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof value, "32-bit floats");
+    std::memcpy(&bits, &value, sizeof bits);
+    out << bits << ' ';
+}
+
+void writeVector(std::ostringstream& out, const Ogre::Vector3& v)
+{
+    writeFloat(out, v.x);
+    writeFloat(out, v.y);
+    writeFloat(out, v.z);
+}
+
+// Each movable set's name and states, as the set saves them.
+void writeMovableSets(std::ostringstream& out, TLUnitMovableComponentManager& sets)
+{
+    const ObjectAttributeRef saved = makeObjectAttribute("Sets");
+    sets.save(saved);
+    const ObjectAttributeRef all = getChildObject(saved, "MovableComponentsSets", false);
+    if (!all)
+        return;
+    for (const auto& [name, set] : all->children())
+    {
+        if (set->typeCode() != ATTR_OBJECT)
+            continue;
+        const ObjectAttributeRef fields(set);
+        out << name;
+        for (const char* state : {"mCurrentState", "mTargetState"})
+        {
+            if (const AttributeRef value = fields->getChild(state))
+                out << ' ' << value->toString();
+        }
+        out << ' ';
+    }
+}
+
+// The first line where two digests part, with the line of each.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream left(a);
+    std::istringstream right(b);
+    std::string l;
+    std::string r;
+    while (true)
+    {
+        const bool moreLeft = static_cast<bool>(std::getline(left, l));
+        const bool moreRight = static_cast<bool>(std::getline(right, r));
+        if (!moreLeft && !moreRight)
+            return std::string();
+        if (!moreLeft || !moreRight || l != r)
+            return "\n  " + (moreLeft ? l : "<end>") + "\n  " + (moreRight ? r : "<end>");
+    }
+}
+
+// What the synchronisation strings will carry: every unit in name order, the
+// step counters and the synchronised table's position.
+std::string digest(TacticLevelModule& module)
+{
+    std::ostringstream out;
+    for (const auto& [name, unit] : module.getUnitManager()->getUnits())
+    {
+        out << name << ' ' << unit->TemplateName << ' ' << unit->Flags << ' ' << unit->getPlayerId() << ' ';
+        writeVector(out, unit->getPosition());
+        const Ogre::Quaternion& q = unit->getOrientation();
+        for (float part : {q.w, q.x, q.y, q.z})
+            writeFloat(out, part);
+        writeVector(out, unit->Speed);
+        writeFloat(out, unit->getHealthFraction());
+        writeFloat(out, unit->TimeSinceLastUpdate);
+        if (unit->MovableComponents)
+            writeMovableSets(out, *unit->MovableComponents);
+        out << '\n';
+    }
+    out << module.getGameFramesCount() << ' ' << module.getOnFrameStartedCount() << ' '
+        << OgreExt::Math::GetRandomPos();
+    return out.str();
+}
+
+// One battle of the sample units started by the start script.
+class ScriptedBattle
+{
+public:
+    ScriptedBattle() : mScratch("tl-determinism")
+    {
+        if (!battle.available())
+            return;
+        const std::string script = (mScratch.path() / "start.lua").string();
+        std::ofstream(script) << START_SCRIPT;
+        const ObjectAttributeRef level = getChildObject(battle.env.shell->config, "TLevel", true);
+        getChildAttribute<StringAttribute>(level, "InitScript", true)->setValue(script);
+    }
+
+    // Applies the inputs whose step has come, in order.
+    void applyDueInputs()
+    {
+        const std::int32_t steps = battle.module->getOnFrameStartedCount();
+        for (; mNextInput < std::size(INPUTS) && INPUTS[mNextInput].step <= steps; ++mNextInput)
+        {
+            const Input& input = INPUTS[mNextInput];
+            if (input.lua != nullptr)
+                battle.env.level.context->doString(input.lua);
+            else
+                // What every machine executes for a speed command.
+                battle.module->setGameSpeed(input.speed);
+        }
+    }
+    std::int32_t steps() const { return battle.module->getOnFrameStartedCount(); }
+    std::size_t unitCount() const { return battle.module->getUnitManager()->getUnits().size(); }
+
+    SampleBattle battle;
+
+private:
+    ScratchFolder mScratch;
+    std::size_t mNextInput = 0;
+};
+
+// The digests at the first frame that reaches each 50th step.
+std::vector<std::string> playAlone(std::uint32_t seed, std::uint32_t frameMs)
+{
+    ScriptedBattle run;
+    // As a network battle's activation restarts both sequences from the seed.
+    OgreExt::Math::buildRandTable(seed);
+    QMCC::makeUniqueName(static_cast<int>(seed));
+    run.battle.module->activate();
+    EXPECT_EQ(12u, run.unitCount()) << "the start script made its units";
+    std::vector<std::string> digests;
+    std::int32_t nextMark = MARK_EVERY;
+    while (run.steps() < LAST_STEP)
+    {
+        run.applyDueInputs();
+        run.battle.frame(frameMs);
+        if (run.steps() >= nextMark)
+        {
+            digests.push_back(digest(*run.battle.module));
+            nextMark += MARK_EVERY;
+        }
+    }
+    EXPECT_EQ(13u, run.unitCount()) << "two made and one removed by the inputs";
+    return digests;
+}
+
+// A host and a guest on the loopback address; the battle is the guest's
+// (the process's client is the one made last).  The host's machine only ends
+// its cycles as they close.  The digest after every cycle the battle's frame
+// loop ran, by cycle.
+class LoopbackGame
+{
+public:
+    explicit LoopbackGame(ScriptedBattle& run) : mRun(run)
+    {
+        clienttest::keepClientLogInMemory();
+        host = std::make_unique<NetClient>();
+        server = std::make_unique<NetServer>(mTexts);
+    }
+    ~LoopbackGame()
+    {
+        if (mRun.battle.module->isActivated())
+            mRun.battle.module->deactivate();
+        // The clients go before the module, which would end a session it found.
+        guest.reset();
+        host.reset();
+        server.reset();
+    }
+
+    void start(std::uint32_t seed)
+    {
+        HostInitializer starter;
+        starter.setup(u"Determinism", 0, NGT_SIMULATOR, u"Host");
+        ASSERT_TRUE(starter.restart());
+        ASSERT_TRUE(clienttest::eventually([&] { return host->getLocalPlayer() != nullptr; }));
+        guest = std::make_unique<NetClient>();
+        guest->getSession().setSearchTiming(2, 50, 100);
+        NetClientOptions options;
+        guest->getClientOptions(options);
+        options.hostName = u"127.0.0.1";
+        options.port = server->getPort();
+        guest->setClientOptions(options);
+        guest->enumerateHosts();
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getFoundHostCount() == 1; }));
+        NetJoinConnector connector;
+        connector.setup(0, server->getPort(), u"Guest");
+        ASSERT_TRUE(connector.restart());
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getLocalPlayer() != nullptr; }));
+        host->sendReady(host->getLocalPlayer()->number, true);
+        guest->sendReady(guest->getLocalPlayer()->number, true);
+        ASSERT_TRUE(clienttest::eventually([&] { return host->isStarted() && guest->isStarted(); }));
+        // The server seeds from the wall clock; both runs must share one seed.
+        NetMsgStartGame started;
+        started.seed = seed;
+        std::vector<std::uint8_t> bytes(started.getSize());
+        started.write(bytes.data());
+        guest->onReceive(bytes.data(), bytes.size());
+        ASSERT_EQ(guest.get(), theNetClient);
+        // Activation tells the server that the guest has loaded.
+        mRun.battle.module->activate();
+        ASSERT_EQ(12u, mRun.unitCount());
+        host->sendLoaded();
+        ASSERT_TRUE(clienttest::eventually([&] { return host->isPlaying() && guest->isPlaying(); }));
+    }
+
+    std::map<std::int32_t, std::string> play(std::uint32_t frameMs)
+    {
+        std::map<std::int32_t, std::string> digests;
+        while (mRun.steps() < LAST_STEP)
+        {
+            mRun.applyDueInputs();
+            const bool ready = clienttest::eventually([&] {
+                endHostCycles();
+                return guest->isCycleReady();
+            });
+            if (!ready)
+            {
+                ADD_FAILURE() << "cycle " << guest->getCurrentCycle() << " never closed";
+                break;
+            }
+            const std::int32_t cycle = guest->getCurrentCycle();
+            mRun.battle.frame(frameMs);
+            if (guest->getCurrentCycle() != cycle)
+                digests[cycle] = digest(*mRun.battle.module);
+        }
+        EXPECT_EQ(13u, mRun.unitCount()) << "two made and one removed by the inputs";
+        return digests;
+    }
+
+    std::unique_ptr<NetClient> host;
+    std::unique_ptr<NetClient> guest;
+    std::unique_ptr<NetServer> server;
+
+private:
+    // The host keeps up with the guest, never ahead of it.
+    void endHostCycles()
+    {
+        while (host->getCurrentCycle() <= guest->getCurrentCycle() && host->isCycleReady())
+            host->endCycle();
+    }
+
+    ScriptedBattle& mRun;
+    servertest::FakeTexts mTexts;
+};
+
+std::map<std::int32_t, std::string> playOverLoopback(std::uint32_t frameMs)
+{
+    ScriptedBattle run;
+    // The network threads log too: a sink that takes lines from any thread.
+    servertest::LogLines threadLog;
+    LoopbackGame game(run);
+    game.start(2024);
+    if (testing::Test::HasFatalFailure())
+        return {};
+    return game.play(frameMs);
+}
+}
+
+TEST(TacticLevelDeterminism, singlePlayEndsAlikeAtAnyFrameTimeAndHeapLayout)
+{
+    if (!LevelEnvironment().available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::vector<std::string> at33 = playAlone(1234, 33);
+    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / MARK_EVERY), at33.size());
+
+    // Unrelated blocks of many sizes, every other one freed, so that nothing
+    // of the second run lands where it lay in the first.
+    std::vector<std::unique_ptr<char[]>> ballast;
+    for (int i = 0; i < 4000; ++i)
+        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
+    for (std::size_t i = 0; i < ballast.size(); i += 2)
+        ballast[i].reset();
+
+    const std::vector<std::string> at50 = playAlone(1234, 50);
+    ASSERT_EQ(at33.size(), at50.size());
+    for (std::size_t i = 0; i < at33.size(); ++i)
+        EXPECT_TRUE(at33[i] == at50[i]) << "split by step " << (i + 1) * MARK_EVERY
+                                        << firstDifference(at33[i], at50[i]);
+
+    const std::vector<std::string> otherSeed = playAlone(4321, 33);
+    ASSERT_FALSE(otherSeed.empty());
+    EXPECT_FALSE(at33.front() == otherSeed.front()) << "another seed, the same battle";
+}
+
+TEST(TacticLevelDeterminism, networkPlayEndsAlikeCycleByCycleAtAnyFrameTime)
+{
+    if (!LevelEnvironment().available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const std::map<std::int32_t, std::string> at10 = playOverLoopback(10);
+    const std::map<std::int32_t, std::string> at45 = playOverLoopback(45);
+    ASSERT_FALSE(at10.empty());
+    ASSERT_EQ(at10.size(), at45.size());
+    for (const auto& [cycle, state] : at10)
+    {
+        const auto other = at45.find(cycle);
+        ASSERT_NE(at45.end(), other) << "cycle " << cycle;
+        ASSERT_TRUE(state == other->second) << "first split in cycle " << cycle
+                                            << firstDifference(state, other->second);
+    }
+}
