@@ -15,10 +15,15 @@
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
+#include "TLAISupervisor.h"
+#include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
 #include "TLSelectionMarkManager.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
+#include "TLUnitComponent.h"
 #include "TLUnitManager.h"
+#include "AINode.h"
 #include "ValueReaders.h"
 
 #include "OgreExt/CursorOverlay.h"
@@ -193,6 +198,9 @@ void TacticLevelModule::setUpView()
         found = found || mRenderWindow->getViewport(i)->getCamera() == mCamera;
     if (!found)
         mRenderWindow->addViewport(mCamera, 0, 0, 0, 1, 1)->setClearEveryFrame(false);
+    // The facade draws over the battle's frames only while the battle runs.
+    if (mScriptFunctions)
+        mScriptFunctions->listenTo(mRenderWindow);
     Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(DEFAULT_MIPMAPS);
     OgreExt::ParticleSystems::setSceneManager(mSceneManager);
 }
@@ -320,18 +328,23 @@ void TacticLevelModule::runConfiguredScript(const char* key, const char* failure
 
 void TacticLevelModule::finishLoading()
 {
-    mActivated = true;
-    mSavedBattle = AttributeRef();
-    mSceneManager->getRootSceneNode()->_update(true, false);
+    Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
+    root->_update(true, false);
+    // One frame with the battle built, so that the loading screen already
+    // stands over the battle's own picture.
+    mRenderWindow->update();
     if (Ogre::OverlayElement* missionData = findOverlayElement("TL/Main/MissionData"))
         missionData->show();
+    mActivated = true;
+    mSavedBattle = AttributeRef();
+    root->_update(true, false);
     if (NetClient* client = theNetClient)
     {
         client->sendLoaded();
         // Chat, players leaving and the end of the session reach the battle
         // only while it is built.
         client->addListener(this);
-        setSplashCaption(getMissionsText().getText("IDS_NETWORK_WAIT_FOR_PLAYER"));
+        setSplashCaption(getTacticLevelText("IDS_NETWORK_WAIT_FOR_PLAYER"));
     }
     else
         hideSplashScreen();
@@ -349,6 +362,8 @@ bool TacticLevelModule::activateModule()
         mMyPlayerNum = 0;
         mPlayerCount = 2;
     }
+    // The cached default tree may belong to the mission of the last battle.
+    TLAISupervisor::resetDefaultModifications();
     // Without a strategic level no strategic game has been started.
     mMode = 0;
     mOnFrameStartedCount = 0;
@@ -406,7 +421,10 @@ void TacticLevelModule::deactivate()
     mActivated = false;
     hideOverlay("TL/Pause");
     mMessages.clear();
+    leaveDeployModes();
+    sendSetPause(false);
     mMode = 1;
+    TLAISupervisor::resetDefaultModifications();
     for (const char* name : {"TL/Debug/General", "TL/Debug/PlaneStats", "TL/ShipCockpits/Background", "TL/Debug/Aim"})
         hideOverlay(name);
     restorePreviousTooltip();
@@ -421,6 +439,14 @@ void TacticLevelModule::deactivate()
     mLoadingProgress = nullptr;
     if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
         processor->removeKeyListener(this);
+    if (mScriptFunctions)
+    {
+        mScriptFunctions->listenTo(nullptr);
+        // A network battle's pause outlives the host's commands: the module
+        // no longer counts as running, so this resumes at once.
+        if (mPaused)
+            mScriptFunctions->setPaused(false, false);
+    }
     mMyPlayerNum = 0;
     hideOverlay("TL/RenderStats");
     delete mTerrainManager;
@@ -430,6 +456,22 @@ void TacticLevelModule::deactivate()
     resetBattleState();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
+}
+
+// Nobody deploys once the battle is over, except the local player coming
+// back from the strategic level, who deploys again at the next battle.
+void TacticLevelModule::leaveDeployModes()
+{
+    for (int player = 0; player < PLAYER_SLOTS; ++player)
+    {
+        if (mIsDeployMode[player] != 0)
+            setDeployMode(player, false, false, false);
+        if (mDeployOnReturn[player] != 0)
+        {
+            setDeployMode(player, true, false, true);
+            mDeployOnReturn[player] = 0;
+        }
+    }
 }
 
 void TacticLevelModule::releaseBattleManagers()
@@ -473,13 +515,40 @@ void TacticLevelModule::resetBattleState()
     mActivationMode = 0;
 }
 
+namespace
+{
+const char* const DEBUG_COUNTERS = "deactivateLogDebugInfo";
+
+void logBlankLine(int level)
+{
+    if (LogSink* sink = getLogSink())
+        sink->write("", level);
+}
+
+void logCounters(const std::string& owner, std::uint64_t constructed, std::uint64_t destroyed)
+{
+    logInfo(DEBUG_COUNTERS, owner + "::mConstructorCalled = " + std::to_string(constructed));
+    logInfo(DEBUG_COUNTERS, owner + "::mDestructorCalled = " + std::to_string(destroyed));
+}
+}
+
 void TacticLevelModule::logDebugCounters()
 {
-    const char* const function = "deactivateLogDebugInfo";
     if (TLUnit::mConstructorCalled != TLUnit::mDestructorCalled)
+        logCounters("TLUnit", TLUnit::mConstructorCalled, TLUnit::mDestructorCalled);
+    if (TLUnitComponent::mConstructorCalled != TLUnitComponent::mDestructorCalled)
     {
-        logInfo(function, "TLUnit::mConstructorCalled = " + std::to_string(TLUnit::mConstructorCalled));
-        logInfo(function, "TLUnit::mDestructorCalled = " + std::to_string(TLUnit::mDestructorCalled));
+        logBlankLine(2);
+        logCounters("TLUnitComponent", TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
+        // The names tell which template's parts were never released.
+        for (const std::string& name : TLUnitComponent::getLiveNames())
+            logInfo(DEBUG_COUNTERS, name);
+    }
+    if (AINode::mConstructorCalled != AINode::mDestructorCalled)
+    {
+        logBlankLine(1);
+        logCounters("AINode", AINode::mConstructorCalled, AINode::mDestructorCalled);
+        logBlankLine(2);
     }
 }
 
