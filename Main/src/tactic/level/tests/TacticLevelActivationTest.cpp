@@ -9,6 +9,10 @@
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitController.h"
+#include "TLUnitComponent.h"
+#include "TLAISupervisor.h"
+#include "AINode.h"
+#include "TLScriptFunctions.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
@@ -23,6 +27,7 @@
 
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
+#include <OgreControllerManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgrePass.h>
@@ -37,6 +42,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -492,4 +499,142 @@ TEST_F(TacticLevelActivationTest, battleTooltipIsTheSampleControlWaitingForTheHi
     module.deactivate();
     EXPECT_EQ(nullptr, OgreExt::GuiSystem::getSingleton().getTooltipGui());
     CProgressBar::setRenderWindowName("");
+}
+
+TEST_F(TacticLevelActivationTest, scriptFacadeDrawsOverTheWindowOnlyWhileTheBattleRuns)
+{
+    TacticLevelModule& module = env.make();
+    TLScriptFunctions* facade = module.getScriptFunctions();
+    ASSERT_NE(nullptr, facade);
+    EXPECT_EQ(nullptr, facade->getListenedTarget()) << "before the first battle";
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        EXPECT_EQ(module.getMainRenderTarget(), facade->getListenedTarget());
+        // The frame activation drew left the battle's view as it was made.
+        EXPECT_FALSE(module.getMainRenderTarget()->getViewport(0)->getClearEveryFrame());
+        module.deactivate();
+        EXPECT_EQ(nullptr, facade->getListenedTarget());
+    }
+}
+
+TEST_F(TacticLevelActivationTest, deploymentEndsWithTheBattleUnlessThePlayerDeploysOnReturn)
+{
+    struct Case
+    {
+        int player;
+        bool deploying;
+        bool onReturn;
+    };
+    const Case cases[] = {
+        {0, true, false}, {3, true, false}, {0, false, true}, {0, true, true}, {7, false, true}, {5, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.player) + (c.deploying ? " deploying" : "") + (c.onReturn ? " on return" : ""));
+        TacticLevelModule& module = env.make();
+        module.activate();
+        if (c.deploying)
+            module.setDeployMode(c.player, true, false, false);
+        module.setDeployOnReturn(c.player, c.onReturn);
+        module.deactivate();
+        for (int player = 0; player < TacticLevelModule::PLAYER_SLOTS; ++player)
+        {
+            EXPECT_EQ(player == c.player && c.onReturn, module.isDeployMode(player)) << player;
+            EXPECT_FALSE(module.isDeployOnReturn(player)) << player;
+        }
+        EXPECT_FALSE(module.paused());
+    }
+}
+
+TEST_F(TacticLevelActivationTest, aPausedBattleEndsResumed)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    module.sendSetPause(true);
+    ASSERT_TRUE(module.paused());
+    ASSERT_EQ(0.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+    module.deactivate();
+    EXPECT_FALSE(module.paused());
+    EXPECT_EQ(1.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+}
+
+namespace
+{
+struct KeptComponent : TLUnitComponent
+{
+    using TLUnitComponent::TLUnitComponent;
+    void setDamagedSmokePercent(float) override {}
+};
+}
+
+TEST_F(TacticLevelActivationTest, debugCountersNameWhatOutlivedTheBattle)
+{
+    Ogre::SceneManager* elsewhere = Ogre::Root::getSingleton().createSceneManager();
+    const std::string prefix = "deactivateLogDebugInfo: ";
+    struct Case
+    {
+        const char* label;
+        std::function<std::shared_ptr<void>()> keep;
+        std::function<std::vector<std::string>()> lines;
+    };
+    const Case cases[] = {
+        {"nothing", [] { return std::shared_ptr<void>(); }, [] { return std::vector<std::string>(); }},
+        {"unit",
+         [elsewhere] {
+             return std::make_shared<TLUnit>("Survivor", makeObjectAttribute("plain"), elsewhere->getRootSceneNode());
+         },
+         [&prefix] {
+             return std::vector<std::string>{
+                 prefix + "TLUnit::mConstructorCalled = " + std::to_string(TLUnit::mConstructorCalled),
+                 prefix + "TLUnit::mDestructorCalled = " + std::to_string(TLUnit::mDestructorCalled)};
+         }},
+        {"component", [] { return std::make_shared<KeptComponent>(makeObjectAttribute("Turret2")); },
+         [&prefix] {
+             return std::vector<std::string>{
+                 "",
+                 prefix + "TLUnitComponent::mConstructorCalled = " + std::to_string(TLUnitComponent::mConstructorCalled),
+                 prefix + "TLUnitComponent::mDestructorCalled = " + std::to_string(TLUnitComponent::mDestructorCalled),
+                 prefix + "Turret2"};
+         }},
+        {"AI node", [] { return std::make_shared<AINode>(); },
+         [&prefix] {
+             return std::vector<std::string>{
+                 "", prefix + "AINode::mConstructorCalled = " + std::to_string(AINode::mConstructorCalled),
+                 prefix + "AINode::mDestructorCalled = " + std::to_string(AINode::mDestructorCalled), ""};
+         }},
+    };
+    TacticLevelModule& module = env.make();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        module.activate();
+        std::shared_ptr<void> kept = c.keep();
+        log().lines.clear();
+        module.deactivate();
+        std::vector<std::string> written;
+        for (const std::string& line : log().lines)
+            if (line.empty() || line.rfind(prefix, 0) == 0)
+                written.push_back(line);
+        EXPECT_EQ(c.lines(), written);
+    }
+    Ogre::Root::getSingleton().destroySceneManager(elsewhere);
+}
+
+TEST_F(TacticLevelActivationTest, eachBattleReadsTheDefaultModificationsAfresh)
+{
+    env.level.env.provider.resources["OEModifications.xml"] =
+        "<?xml version=\"1.0\" ?><root><object name=\"OEModifications\"><string name=\"Battle\" value=\"first\"/>"
+        "</object></root>";
+    TLAISupervisor::setCurrentMission("");
+    const ObjectAttributeRef first = TLAISupervisor::getDefaultModifications();
+    ASSERT_TRUE(first);
+    TacticLevelModule& module = env.make();
+    module.activate();
+    const ObjectAttributeRef during = TLAISupervisor::getDefaultModifications();
+    ASSERT_TRUE(during);
+    EXPECT_NE(first.get(), during.get()) << "the tree cached before the battle was kept";
+    module.deactivate();
+    TLAISupervisor::resetDefaultModifications();
 }
