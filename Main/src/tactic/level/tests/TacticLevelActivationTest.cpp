@@ -29,6 +29,7 @@
 #include <OgreCamera.h>
 #include <OgreControllerManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreMeshManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
@@ -43,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace
@@ -637,4 +639,63 @@ TEST_F(TacticLevelActivationTest, eachBattleReadsTheDefaultModificationsAfresh)
     EXPECT_NE(first.get(), during.get()) << "the tree cached before the battle was kept";
     module.deactivate();
     TLAISupervisor::resetDefaultModifications();
+}
+
+namespace
+{
+// What a battle could leave behind: the scene's objects and the process's
+// live units, unit parts and AI nodes.
+std::map<std::string, long> leftovers(Ogre::SceneManager* scene)
+{
+    std::map<std::string, long> counts;
+    counts["root children"] = static_cast<long>(scene->getRootSceneNode()->numChildren());
+    counts["cameras"] = static_cast<long>(scene->getCameras().size());
+    for (const char* type : {"Entity", "BillboardSet", "Light", "ParticleSystem", "ManualObject", "BillboardChain"})
+        counts[type] = static_cast<long>(scene->getMovableObjects(type).size());
+    counts["units"] = static_cast<long>(TLUnit::mConstructorCalled - TLUnit::mDestructorCalled);
+    counts["unit parts"] = static_cast<long>(TLUnitComponent::mConstructorCalled - TLUnitComponent::mDestructorCalled);
+    counts["AI nodes"] = static_cast<long>(AINode::mConstructorCalled) - static_cast<long>(AINode::mDestructorCalled);
+    return counts;
+}
+
+// A ship of one visible hull, kept in the battle's template store.
+void storeShipTemplate(TLUnitManager& units)
+{
+    ObjectAttributeRef ship = makeObjectAttribute("cycle_ship");
+    ObjectAttributeRef hull = getChildObject(getChildObject(ship, "Components", true), "Hull", true);
+    getChildAttribute<StringAttribute>(hull, "Type", true)->setValue("MESH");
+    getChildAttribute<StringAttribute>(hull, "Mesh", true)->setValue("cycle_hull.mesh");
+    units.getTemplateStore()->addChild(ship);
+}
+}
+
+TEST_F(TacticLevelActivationTest, threeBattlesWithUnitsLeaveTheSceneAndTheLiveCountsWhereTheyStarted)
+{
+    Ogre::MeshManager::getSingleton().createPlane("cycle_hull.mesh", Ogre::RGN_DEFAULT,
+                                                  Ogre::Plane(Ogre::Vector3::UNIT_Z, 0), 10, 10);
+    TacticLevelModule& module = env.make();
+    Ogre::SceneManager* scene = module.getSceneManager();
+    const std::map<std::string, long> start = leftovers(scene);
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        module.activate();
+        storeShipTemplate(*module.getUnitManager());
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string name = "Ship" + std::to_string(cycle) + std::to_string(i);
+            const TLUnitRef unit = module.getUnitManager()->instantiate(module.getUnitRoot(), "cycle_ship", name, true);
+            ASSERT_TRUE(unit) << name;
+            appendNewAINode(module.getPlayerData(i % 2).aiRoots)->addChild(unit.get());
+        }
+        module.getIndicatorManager()->createIndicator(Ogre::Vector3(1, 2, 3), "", 5, 0.1f, 0, "");
+        const std::map<std::string, long> during = leftovers(scene);
+        EXPECT_GE(during.at("units"), start.at("units") + 3);
+        EXPECT_GE(during.at("unit parts"), start.at("unit parts") + 3);
+        EXPECT_GE(during.at("AI nodes"), start.at("AI nodes") + 6);
+        EXPECT_GE(during.at("Entity"), start.at("Entity") + 3);
+        module.deactivate();
+        EXPECT_EQ(start, leftovers(scene));
+    }
+    Ogre::MeshManager::getSingleton().remove("cycle_hull.mesh", Ogre::RGN_DEFAULT);
 }
