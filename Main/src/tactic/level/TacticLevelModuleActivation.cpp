@@ -391,8 +391,10 @@ void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
         mActivateThis = MODULE_NAME;
         return;
     }
-    mActivateThis = name;
-    if (name == "MainMenu" && theQMApp != nullptr)
+    // The frame loop takes an empty name for "no switch": the request would
+    // be lost.
+    mActivateThis = name.empty() ? g_DefaultModuleName : name;
+    if (mActivateThis == "MainMenu" && theQMApp != nullptr)
         theQMApp->getInterModuleData() = AttributeRef();
 }
 

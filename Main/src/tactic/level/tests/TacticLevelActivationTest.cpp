@@ -4,6 +4,7 @@
 #include "LoadingScreen.h"
 #include "ProgressBar.h"
 #include "QMIndicatorManager.h"
+#include "QuillmarApplication.h"
 #include "SampleGuiData.h"
 #include "TLLevelTestSupport.h"
 #include "TLTerrainManager.h"
@@ -242,6 +243,38 @@ TEST_F(TacticLevelActivationTest, nextModuleNameIsKept)
         module.deactivateOnNextFrame(name);
         EXPECT_EQ(name, module.getModuleToActivate());
     }
+}
+
+TEST_F(TacticLevelActivationTest, nextModuleRequestFollowsTheApplicationsRules)
+{
+    auto application = std::make_unique<QuillmarApplication>();
+    const std::string defaultModule = g_DefaultModuleName;
+    g_DefaultModuleName = "StrategLevel";
+    struct Case
+    {
+        const char* name;
+        bool cacheMode;
+        const char* requested;
+        bool handedOverDataDropped;
+    };
+    const Case cases[] = {
+        {"", false, "StrategLevel", false},
+        {"MainMenu", false, "MainMenu", true},
+        {"StrategLevel", false, "StrategLevel", false},
+        {"MainMenu", true, "TacticLevel", false},
+        {"", true, "TacticLevel", false},
+    };
+    TacticLevelModule& module = env.make();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.cacheMode ? " in cache mode" : ""));
+        application->makeCacheMode = c.cacheMode;
+        application->getInterModuleData() = makeObjectAttribute("Battle");
+        module.deactivateOnNextFrame(c.name);
+        EXPECT_EQ(c.requested, module.getModuleToActivate());
+        EXPECT_EQ(c.handedOverDataDropped, !application->getInterModuleData());
+    }
+    g_DefaultModuleName = defaultModule;
 }
 
 TEST_F(TacticLevelActivationTest, activationWithoutTheRenderWindowFails)
