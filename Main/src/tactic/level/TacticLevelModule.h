@@ -482,6 +482,7 @@ public:
 
 private:
     void leaveDeployModes();
+    void releaseReflectionTarget();
 
     // The players' AI records and the units that leave them
     // (TacticLevelModuleUnits.cpp).

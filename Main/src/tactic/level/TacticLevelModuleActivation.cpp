@@ -23,6 +23,7 @@
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitManager.h"
+#include "TextureUnloading.h"
 #include "AINode.h"
 #include "ValueReaders.h"
 
@@ -450,6 +451,7 @@ void TacticLevelModule::deactivate()
             mScriptFunctions->setPaused(false, false);
     }
     mMyPlayerNum = 0;
+    releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
     delete mTerrainManager;
     mTerrainManager = nullptr;
@@ -458,6 +460,18 @@ void TacticLevelModule::deactivate()
     resetBattleState();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
+}
+
+// The water's reflection renders through the battle's cameras, which are
+// about to go.
+void TacticLevelModule::releaseReflectionTarget()
+{
+    Ogre::Root& engine = Ogre::Root::getSingleton();
+    Ogre::RenderTarget* reflection = engine.getRenderSystem() ? engine.getRenderTarget("Reflection") : nullptr;
+    if (reflection == nullptr)
+        return;
+    reflection->removeAllViewports();
+    reflection->setActive(false);
 }
 
 // Nobody deploys once the battle is over, except the local player coming
@@ -512,6 +526,8 @@ void TacticLevelModule::resetBattleState()
     guarded("An error has occured while removing scene entities.", [this] { mSceneManager->destroyAllEntities(); });
     guarded("An error has occured while removing billboards.", [this] { mSceneManager->destroyAllBillboardSets(); });
     guarded("An error has occured while removing lights.", [this] { mSceneManager->destroyAllLights(); });
+    // The next battle, or the menu, loads what it needs again.
+    removeAllTexturesFromTextureManager();
     logDebugCounters();
     mCooperative = false;
     mActivationMode = 0;

@@ -34,6 +34,8 @@
 #include <OgreOverlayContainer.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreRenderSystem.h>
 #include <OgreTextureUnitState.h>
 #include <OgreRenderTarget.h>
 #include <OgreSceneManager.h>
@@ -731,4 +733,37 @@ TEST_F(TacticLevelActivationTest, threeBattlesWithUnitsLeaveTheSceneAndTheLiveCo
         EXPECT_EQ(start, leftovers(scene));
     }
     Ogre::MeshManager::getSingleton().remove("cycle_hull.mesh", Ogre::RGN_DEFAULT);
+}
+
+namespace
+{
+// A render target the engine finds by name, as the water's reflection.
+class NamedTarget : public Ogre::RenderTarget
+{
+public:
+    explicit NamedTarget(const std::string& name) { mName = name; }
+    void copyContentsToMemory(const Ogre::Box&, const Ogre::PixelBox&, FrameBuffer) override {}
+    bool requiresTextureFlipping() const override { return false; }
+};
+}
+
+TEST_F(TacticLevelActivationTest, theEndOfABattleUnloadsPicturesAndStopsTheReflection)
+{
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    Ogre::TexturePtr picture = textures.createManual("Test/Picture2D", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 16, 16,
+                                                     0, Ogre::PF_R8G8B8A8);
+    picture->load();
+    Ogre::RenderSystem* renderer = Ogre::Root::getSingleton().getRenderSystem();
+    NamedTarget reflection("Reflection");
+    renderer->attachRenderTarget(reflection);
+    TacticLevelModule& module = env.make();
+    module.activate();
+    reflection.addViewport(module.getCamera());
+    EXPECT_TRUE(picture->isLoaded());
+    module.deactivate();
+    EXPECT_FALSE(picture->isLoaded());
+    EXPECT_EQ(0, reflection.getNumViewports());
+    EXPECT_FALSE(reflection.isActive());
+    renderer->detachRenderTarget("Reflection");
+    textures.remove(picture);
 }
