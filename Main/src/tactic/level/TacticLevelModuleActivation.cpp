@@ -410,12 +410,18 @@ void TacticLevelModule::deactivate()
     mStepDelay = 0;
     mLandingWindowEnabled = true;
     mKamikazeModeEnabled = true;
+    // The numbered stages show in the log how far a release got before a
+    // crash.
+    logInfo(DEACTIVATE, "1");
     deactivateModule();
+    logInfo(DEACTIVATE, "2");
     // A sound left playing would outlive the battle that started it.
     guarded("stopAllSounds failed", [this] {
         if (MediaCenter* media = mShell->getMediaCenter())
             media->stopAllSounds(false);
     });
+    logInfo(DEACTIVATE, "3");
+    logInfo(DEACTIVATE, "4");
     if (KeyBinder* binder = keyBinder())
     {
         binder->setScriptFunc("");
@@ -424,8 +430,10 @@ void TacticLevelModule::deactivate()
     mActivated = false;
     hideOverlay("TL/Pause");
     mMessages.clear();
+    logInfo(DEACTIVATE, "5");
     leaveDeployModes();
     sendSetPause(false);
+    logInfo(DEACTIVATE, "6");
     mMode = 1;
     TLAISupervisor::resetDefaultModifications();
     for (const char* name : {"TL/Debug/General", "TL/Debug/PlaneStats", "TL/ShipCockpits/Background", "TL/Debug/Aim"})
@@ -492,6 +500,7 @@ void TacticLevelModule::leaveDeployModes()
 
 void TacticLevelModule::releaseBattleManagers()
 {
+    logWarning(DEACTIVATE, "Removing main window's viewports.");
     if (mRenderWindow != nullptr)
         mRenderWindow->removeAllViewports();
     mPlayerUnitArr.fill(nullptr);
@@ -511,20 +520,26 @@ void TacticLevelModule::releaseBattleManagers()
 void TacticLevelModule::resetBattleState()
 {
     mUnitRoot = nullptr;
+    logInfo(DEACTIVATE, "Destroying root scene node's children.");
     guarded("An error has occured while destroying root scene node's children.", [this] {
         mSceneManager->getRootSceneNode()->removeAndDestroyAllChildren();
     });
+    logWarning(DEACTIVATE, "Cleaning up the ParticleSystemManager.");
     guarded("An error has occured while destroying particle systems.", [this] {
         OgreExt::ParticleSystems::clear();
         mSceneManager->destroyAllParticleSystems();
         OgreExt::ParticleSystems::setSceneManager(nullptr);
     });
+    logInfo(DEACTIVATE, "Destroying animations.");
     guarded("An error has occured while destroying animations.", [this] {
         mSceneManager->destroyAllAnimations();
         mSceneManager->destroyAllAnimationStates();
     });
+    logInfo(DEACTIVATE, "Removing scene entities.");
     guarded("An error has occured while removing scene entities.", [this] { mSceneManager->destroyAllEntities(); });
+    logInfo(DEACTIVATE, "Removing billboards.");
     guarded("An error has occured while removing billboards.", [this] { mSceneManager->destroyAllBillboardSets(); });
+    logInfo(DEACTIVATE, "Removing lights.");
     guarded("An error has occured while removing lights.", [this] { mSceneManager->destroyAllLights(); });
     // The next battle, or the menu, loads what it needs again.
     removeAllTexturesFromTextureManager();

@@ -200,6 +200,31 @@ TEST_F(TacticLevelActivationTest, deactivationLeavesTheSceneAndModuleEmpty)
     EXPECT_TRUE(scriptGlobalSet("tl_shutdown_ran"));
 }
 
+TEST_F(TacticLevelActivationTest, deactivationLogsItsStagesInOrder)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    log().lines.clear();
+    module.deactivate();
+    const std::string info = "TacticLevelModule::deactivate: ";
+    const std::string warning = "WARNING: In function TacticLevelModule::deactivate: ";
+    const std::vector<std::string> expected = {
+        info + "1", info + "2", info + "3", info + "4", info + "5", info + "6",
+        warning + "Removing main window's viewports.",
+        info + "Destroying root scene node's children.",
+        warning + "Cleaning up the ParticleSystemManager.",
+        info + "Destroying animations.",
+        info + "Removing scene entities.",
+        info + "Removing billboards.",
+        info + "Removing lights.",
+    };
+    std::vector<std::string> stages;
+    for (const std::string& line : log().lines)
+        if (line.find("TacticLevelModule::deactivate: ") != std::string::npos)
+            stages.push_back(line);
+    EXPECT_EQ(expected, stages);
+}
+
 TEST_F(TacticLevelActivationTest, repeatedBattlesLeaveTheSceneAsTheyFoundIt)
 {
     TacticLevelModule& module = env.make();
