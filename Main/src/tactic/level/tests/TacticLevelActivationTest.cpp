@@ -125,6 +125,20 @@ TEST_F(TacticLevelActivationTest, activationBuildsTheBattlesRootsManagersAndView
     }
 }
 
+TEST_F(TacticLevelActivationTest, unitManagerIsMadeFromTheLevelsUnitManagerSettings)
+{
+    TacticLevelModule& module = env.make();
+    const ObjectAttributeRef templates = getChildObject(getChildObject(tlevel(), "UnitManager", true), "Templates", true);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        ASSERT_NE(nullptr, module.getUnitManager());
+        EXPECT_EQ(templates.get(), module.getUnitManager()->getTemplateStore().get());
+        module.deactivate();
+    }
+}
+
 TEST_F(TacticLevelActivationTest, coastFollowsTheConfigurationAndIsOffWhenMissing)
 {
     struct Case
