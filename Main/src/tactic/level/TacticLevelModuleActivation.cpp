@@ -3,6 +3,7 @@
 
 #include "TacticLevelModule.h"
 
+#include "AINode.h"
 #include "ConfigValues.h"
 #include "KeyBinder.h"
 #include "LoadingScreen.h"
@@ -24,7 +25,6 @@
 #include "TLUnitComponent.h"
 #include "TLUnitManager.h"
 #include "TextureUnloading.h"
-#include "AINode.h"
 #include "ValueReaders.h"
 
 #include "OgreExt/CursorOverlay.h"
