@@ -14,6 +14,7 @@
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
+#include <OgreMaterialManager.h>
 #include <OgreCamera.h>
 #include <OgreOverlayManager.h>
 #include <OgreSceneManager.h>
@@ -108,8 +109,10 @@ Ogre::BillboardSet* QMIndicatorManager::ensureBillboardSet(std::string& material
     }
     catch (const std::exception& error)
     {
-        // A script may name any material: the pictures then draw plain.
+        // A script may name any material: the pictures then draw plain.  A
+        // set left without any material would crash the next frame drawn.
         logError("QMIndicatorManager::ensureBillboardSet", error.what());
+        set->setMaterial(Ogre::MaterialManager::getSingleton().getDefaultMaterial(false));
     }
     set->setDefaultDimensions(width < 0.0f ? mDefWidth : width, height < 0.0f ? mDefHeight : height);
     set->setBillboardType(Ogre::BBT_ORIENTED_COMMON);

@@ -240,8 +240,9 @@ public:
     int getBaseOwner() const { return mBaseOwner; }
     float getGameSpeed() const { return mGameSpeed; }
 
-    // Units still alive after a battle was released: their counts go to the
-    // log so that leaks show up battle by battle.
+    // Units, their parts and AI nodes still alive after a battle was
+    // released: their counts go to the log so that leaks show up battle by
+    // battle.
     static void logDebugCounters();
 
     // The object cache every battle starts without (relative to the working
@@ -482,6 +483,18 @@ private:
     std::int32_t mSessionTerminated = 0;
     bool mPlayersChanged = false;
     std::array<std::set<std::string>, PLAYER_SLOTS + 1> mTechnologies;
+
+    // Battle activation and deactivation
+public:
+    // Set for the local player by the script layer when a battle comes from
+    // the strategic level: deactivation puts the player into deploy mode
+    // again and clears it.  Outside 0 to 7: flag 7.
+    void setDeployOnReturn(int player, bool on) { mDeployOnReturn[clampTo7(player)] = on ? 1 : 0; }
+    bool isDeployOnReturn(int player) const { return mDeployOnReturn[clampTo7(player)] != 0; }
+
+private:
+    void leaveDeployModes();
+    void releaseReflectionTarget();
 
     // The players' AI records and the units that leave them
     // (TacticLevelModuleUnits.cpp).

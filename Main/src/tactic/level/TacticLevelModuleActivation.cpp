@@ -3,6 +3,7 @@
 
 #include "TacticLevelModule.h"
 
+#include "AINode.h"
 #include "ConfigValues.h"
 #include "KeyBinder.h"
 #include "LoadingScreen.h"
@@ -15,10 +16,15 @@
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
+#include "TLAISupervisor.h"
+#include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
 #include "TLSelectionMarkManager.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
+#include "TLUnitComponent.h"
 #include "TLUnitManager.h"
+#include "TextureUnloading.h"
 #include "ValueReaders.h"
 
 #include "OgreExt/CursorOverlay.h"
@@ -196,6 +202,9 @@ void TacticLevelModule::setUpView()
         found = found || mRenderWindow->getViewport(i)->getCamera() == mCamera;
     if (!found)
         mRenderWindow->addViewport(mCamera, 0, 0, 0, 1, 1)->setClearEveryFrame(false);
+    // The facade draws over the battle's frames only while the battle runs.
+    if (mScriptFunctions)
+        mScriptFunctions->listenTo(mRenderWindow);
     Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(DEFAULT_MIPMAPS);
     OgreExt::ParticleSystems::setSceneManager(mSceneManager);
 }
@@ -323,18 +332,23 @@ void TacticLevelModule::runConfiguredScript(const char* key, const char* failure
 
 void TacticLevelModule::finishLoading()
 {
-    mActivated = true;
-    mSavedBattle = AttributeRef();
-    mSceneManager->getRootSceneNode()->_update(true, false);
+    Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
+    root->_update(true, false);
+    // One frame with the battle built, so that the loading screen already
+    // stands over the battle's own picture.
+    mRenderWindow->update();
     if (Ogre::OverlayElement* missionData = findOverlayElement("TL/Main/MissionData"))
         missionData->show();
+    mActivated = true;
+    mSavedBattle = AttributeRef();
+    root->_update(true, false);
     if (NetClient* client = theNetClient)
     {
         client->sendLoaded();
         // Chat, players leaving and the end of the session reach the battle
         // only while it is built.
         client->addListener(this);
-        setSplashCaption(getMissionsText().getText("IDS_NETWORK_WAIT_FOR_PLAYER"));
+        setSplashCaption(getTacticLevelText("IDS_NETWORK_WAIT_FOR_PLAYER"));
     }
     else
         hideSplashScreen();
@@ -351,6 +365,8 @@ bool TacticLevelModule::activateModule()
         mMyPlayerNum = 0;
         mPlayerCount = 2;
     }
+    // The cached default tree may belong to the mission of the last battle.
+    TLAISupervisor::resetDefaultModifications();
     // Without a strategic level no strategic game has been started.
     mMode = 0;
     mOnFrameStartedCount = 0;
@@ -378,8 +394,10 @@ void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
         mActivateThis = MODULE_NAME;
         return;
     }
-    mActivateThis = name;
-    if (name == "MainMenu" && theQMApp != nullptr)
+    // The frame loop takes an empty name for "no switch": the request would
+    // be lost.
+    mActivateThis = name.empty() ? g_DefaultModuleName : name;
+    if (mActivateThis == "MainMenu" && theQMApp != nullptr)
         theQMApp->getInterModuleData() = AttributeRef();
 }
 
@@ -394,12 +412,18 @@ void TacticLevelModule::deactivate()
     mStepDelay = 0;
     mLandingWindowEnabled = true;
     mKamikazeModeEnabled = true;
+    // The numbered stages show in the log how far a release got before a
+    // crash.
+    logInfo(DEACTIVATE, "1");
     deactivateModule();
+    logInfo(DEACTIVATE, "2");
     // A sound left playing would outlive the battle that started it.
     guarded("stopAllSounds failed", [this] {
         if (MediaCenter* media = mShell->getMediaCenter())
             media->stopAllSounds(false);
     });
+    logInfo(DEACTIVATE, "3");
+    logInfo(DEACTIVATE, "4");
     if (KeyBinder* binder = keyBinder())
     {
         binder->setScriptFunc("");
@@ -408,7 +432,12 @@ void TacticLevelModule::deactivate()
     mActivated = false;
     hideOverlay("TL/Pause");
     mMessages.clear();
+    logInfo(DEACTIVATE, "5");
+    leaveDeployModes();
+    sendSetPause(false);
+    logInfo(DEACTIVATE, "6");
     mMode = 1;
+    TLAISupervisor::resetDefaultModifications();
     for (const char* name : {"TL/Debug/General", "TL/Debug/PlaneStats", "TL/ShipCockpits/Background", "TL/Debug/Aim"})
         hideOverlay(name);
     restorePreviousTooltip();
@@ -423,7 +452,16 @@ void TacticLevelModule::deactivate()
     mLoadingProgress = nullptr;
     if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
         processor->removeKeyListener(this);
+    if (mScriptFunctions)
+    {
+        mScriptFunctions->listenTo(nullptr);
+        // A network battle's pause outlives the host's commands: the module
+        // no longer counts as running, so this resumes at once.
+        if (mPaused)
+            mScriptFunctions->setPaused(false, false);
+    }
     mMyPlayerNum = 0;
+    releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
     delete mTerrainManager;
     mTerrainManager = nullptr;
@@ -434,8 +472,37 @@ void TacticLevelModule::deactivate()
         TLUnitHost::install(nullptr);
 }
 
+// The water's reflection renders through the battle's cameras, which are
+// about to go.
+void TacticLevelModule::releaseReflectionTarget()
+{
+    Ogre::Root& engine = Ogre::Root::getSingleton();
+    Ogre::RenderTarget* reflection = engine.getRenderSystem() ? engine.getRenderTarget("Reflection") : nullptr;
+    if (reflection == nullptr)
+        return;
+    reflection->removeAllViewports();
+    reflection->setActive(false);
+}
+
+// Nobody deploys once the battle is over, except the local player coming
+// back from the strategic level, who deploys again at the next battle.
+void TacticLevelModule::leaveDeployModes()
+{
+    for (int player = 0; player < PLAYER_SLOTS; ++player)
+    {
+        if (mIsDeployMode[player] != 0)
+            setDeployMode(player, false, false, false);
+        if (mDeployOnReturn[player] != 0)
+        {
+            setDeployMode(player, true, false, true);
+            mDeployOnReturn[player] = 0;
+        }
+    }
+}
+
 void TacticLevelModule::releaseBattleManagers()
 {
+    logWarning(DEACTIVATE, "Removing main window's viewports.");
     if (mRenderWindow != nullptr)
         mRenderWindow->removeAllViewports();
     mPlayerUnitArr.fill(nullptr);
@@ -455,33 +522,68 @@ void TacticLevelModule::releaseBattleManagers()
 void TacticLevelModule::resetBattleState()
 {
     mUnitRoot = nullptr;
+    logInfo(DEACTIVATE, "Destroying root scene node's children.");
     guarded("An error has occured while destroying root scene node's children.", [this] {
         mSceneManager->getRootSceneNode()->removeAndDestroyAllChildren();
     });
+    logWarning(DEACTIVATE, "Cleaning up the ParticleSystemManager.");
     guarded("An error has occured while destroying particle systems.", [this] {
         OgreExt::ParticleSystems::clear();
         mSceneManager->destroyAllParticleSystems();
         OgreExt::ParticleSystems::setSceneManager(nullptr);
     });
+    logInfo(DEACTIVATE, "Destroying animations.");
     guarded("An error has occured while destroying animations.", [this] {
         mSceneManager->destroyAllAnimations();
         mSceneManager->destroyAllAnimationStates();
     });
+    logInfo(DEACTIVATE, "Removing scene entities.");
     guarded("An error has occured while removing scene entities.", [this] { mSceneManager->destroyAllEntities(); });
+    logInfo(DEACTIVATE, "Removing billboards.");
     guarded("An error has occured while removing billboards.", [this] { mSceneManager->destroyAllBillboardSets(); });
+    logInfo(DEACTIVATE, "Removing lights.");
     guarded("An error has occured while removing lights.", [this] { mSceneManager->destroyAllLights(); });
+    // The next battle, or the menu, loads what it needs again.
+    removeAllTexturesFromTextureManager();
     logDebugCounters();
     mCooperative = false;
     mActivationMode = 0;
 }
 
+namespace
+{
+const char* const DEBUG_COUNTERS = "deactivateLogDebugInfo";
+
+void logBlankLine(int level)
+{
+    if (LogSink* sink = getLogSink())
+        sink->write("", level);
+}
+
+void logCounters(const std::string& owner, std::uint64_t constructed, std::uint64_t destroyed)
+{
+    logInfo(DEBUG_COUNTERS, owner + "::mConstructorCalled = " + std::to_string(constructed));
+    logInfo(DEBUG_COUNTERS, owner + "::mDestructorCalled = " + std::to_string(destroyed));
+}
+}
+
 void TacticLevelModule::logDebugCounters()
 {
-    const char* const function = "deactivateLogDebugInfo";
     if (TLUnit::mConstructorCalled != TLUnit::mDestructorCalled)
+        logCounters("TLUnit", TLUnit::mConstructorCalled, TLUnit::mDestructorCalled);
+    if (TLUnitComponent::mConstructorCalled != TLUnitComponent::mDestructorCalled)
     {
-        logInfo(function, "TLUnit::mConstructorCalled = " + std::to_string(TLUnit::mConstructorCalled));
-        logInfo(function, "TLUnit::mDestructorCalled = " + std::to_string(TLUnit::mDestructorCalled));
+        logBlankLine(2);
+        logCounters("TLUnitComponent", TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
+        // The names tell which template's parts were never released.
+        for (const std::string& name : TLUnitComponent::getLiveNames())
+            logInfo(DEBUG_COUNTERS, name);
+    }
+    if (AINode::mConstructorCalled != AINode::mDestructorCalled)
+    {
+        logBlankLine(1);
+        logCounters("AINode", AINode::mConstructorCalled, AINode::mDestructorCalled);
+        logBlankLine(2);
     }
 }
 

@@ -110,9 +110,6 @@ TLScriptFunctions::TLScriptFunctions(TLScriptHost* host) : mHost(host)
     mSelectionRect = std::make_unique<SelectionRectangle>();
     mSelectionRect->setCorners(-0.5f, -0.5f, 0.5f, 0.5f);
     createScriptClasses();
-    if (mHost)
-        if (Ogre::RenderTarget* target = mHost->getMainRenderTarget())
-            target->addListener(this);
 }
 
 TLScriptFunctions::~TLScriptFunctions()
@@ -121,9 +118,7 @@ TLScriptFunctions::~TLScriptFunctions()
     mSelectionRect.reset();
     while (!getGlobalNames().empty())
         unregisterGlobalWithHelp(getGlobalNames().front());
-    if (mHost)
-        if (Ogre::RenderTarget* target = mHost->getMainRenderTarget())
-            target->removeListener(this);
+    listenTo(nullptr);
     mForestBrushClass.reset();
     mUnitClass.reset();
     mTerrainClass.reset();
@@ -218,6 +213,19 @@ void TLScriptFunctions::createScriptClasses()
     mAreaAppearanceClass = std::make_unique<TLAreaAppearanceScriptClass>(context);
 }
 
+void TLScriptFunctions::listenTo(Ogre::RenderTarget* target)
+{
+    // The engine calls a listener once per registration: a second one would
+    // draw every rectangle twice.
+    if (target == mListenedTarget)
+        return;
+    if (mListenedTarget != nullptr)
+        mListenedTarget->removeListener(this);
+    mListenedTarget = target;
+    if (mListenedTarget != nullptr)
+        mListenedTarget->addListener(this);
+}
+
 void TLScriptFunctions::postRenderTargetUpdate(const Ogre::RenderTargetEvent&)
 {
     Ogre::RenderTarget* target = mHost ? mHost->getMainRenderTarget() : nullptr;
@@ -225,10 +233,13 @@ void TLScriptFunctions::postRenderTargetUpdate(const Ogre::RenderTargetEvent&)
         return;
     // Drawing into the finished frame must not clear it first.
     Ogre::Viewport* viewport = target->getViewport(0);
+    // The viewport keeps its own choice afterwards: the battle's view, drawn
+    // over by the sky, never clears.
     const unsigned int buffers = viewport->getClearBuffers();
+    const bool clears = viewport->getClearEveryFrame();
     viewport->setClearEveryFrame(false, buffers);
     drawSelectionRect(viewport);
-    viewport->setClearEveryFrame(true, buffers);
+    viewport->setClearEveryFrame(clears, buffers);
 }
 
 void TLScriptFunctions::drawSelectionRect(Ogre::Viewport* viewport)

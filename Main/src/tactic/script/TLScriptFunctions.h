@@ -27,8 +27,9 @@ class TLUnitScriptClass;
 // battles.  Making it defines the level's numeric constants, registers the
 // level's global functions in the script manager's current context (each
 // with its help text in the console's list, in the fixed order of
-// TLScriptRegistrations), makes the eight script classes and starts drawing
-// the drag-selection rectangle over every frame of the main render target.
+// TLScriptRegistrations) and makes the eight script classes.  While it
+// listens to a render target (the battle's window, from activation to
+// deactivation) it draws the drag-selection rectangle over every frame.
 // Deleting it removes every function it registered and every method global
 // of its classes; "hide_all" and the numeric constants stay.  Main thread
 // only.
@@ -61,6 +62,12 @@ public:
 
     // Draws the visible selection rectangle over the finished frame.
     void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
+
+    // Render-target listening.  At most one target at a time and never twice:
+    // a second call with the same target changes nothing, another target
+    // takes the place of the first.  Null stops listening, as deletion does.
+    void listenTo(Ogre::RenderTarget* target);
+    Ogre::RenderTarget* getListenedTarget() const { return mListenedTarget; }
 
     // Script functions.  Directions: fields missing from the table keep the
     // current component.
@@ -131,6 +138,7 @@ private:
     void drawSelectionRect(Ogre::Viewport* viewport);
 
     TLScriptHost* mHost;
+    Ogre::RenderTarget* mListenedTarget = nullptr;
     std::unique_ptr<SelectionRectangle> mSelectionRect;
     std::unique_ptr<TLForestBrushScriptClass> mForestBrushClass;
     std::unique_ptr<TLUnitScriptClass> mUnitClass;

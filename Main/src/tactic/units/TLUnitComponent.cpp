@@ -43,6 +43,14 @@ TLUnitComponent::~TLUnitComponent()
 
 std::uint64_t TLUnitComponent::liveCount(const std::string& name) { return liveNames().count(name); }
 
+std::vector<std::string> TLUnitComponent::getLiveNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : liveNames())
+        names.push_back(entry.first);
+    return names;
+}
+
 void TLUnitComponent::logConstructionCounts()
 {
     if (mConstructorCalled == mDestructorCalled)

@@ -86,6 +86,8 @@ public:
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;
 
     static std::uint64_t liveCount(const std::string& name);
+    // The names of every part still alive, in name order.
+    static std::vector<std::string> getLiveNames();
     // Logs both counters and the names of the parts still alive when they differ.
     static void logConstructionCounts();
     static inline std::uint64_t mConstructorCalled = 0;

@@ -150,6 +150,15 @@ TEST_F(QMIndicatorManagerTest, baseHeightAndMaterialFollowTheRequest)
     }
 }
 
+TEST_F(QMIndicatorManagerTest, aMissingMaterialDrawsPlainInsteadOfNothing)
+{
+    const std::string name = manager->createIndicator(Ogre::Vector3::ZERO, "No/Such/Material", 5, 0.12f, 0, "");
+    const QMIndicatorManager::Indicator* indicator = manager->getIndicator(name);
+    ASSERT_NE(nullptr, indicator);
+    ASSERT_TRUE(indicator->set->getMaterial());
+    EXPECT_EQ(Ogre::MaterialManager::getSingleton().getDefaultMaterial(false), indicator->set->getMaterial());
+}
+
 TEST_F(QMIndicatorManagerTest, pictureBobsAroundItsHeight)
 {
     const std::string name = manager->createIndicator(Ogre::Vector3(0, 100, 0), "", 5, 0.5f, 3, "bob");

@@ -4,11 +4,16 @@
 #include "LoadingScreen.h"
 #include "ProgressBar.h"
 #include "QMIndicatorManager.h"
+#include "QuillmarApplication.h"
 #include "SampleGuiData.h"
 #include "TLLevelTestSupport.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitController.h"
+#include "TLUnitComponent.h"
+#include "TLAISupervisor.h"
+#include "AINode.h"
+#include "TLScriptFunctions.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
@@ -23,10 +28,14 @@
 
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
+#include <OgreControllerManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreMeshManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreRenderSystem.h>
 #include <OgreTextureUnitState.h>
 #include <OgreRenderTarget.h>
 #include <OgreSceneManager.h>
@@ -37,6 +46,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -109,6 +121,20 @@ TEST_F(TacticLevelActivationTest, activationBuildsTheBattlesRootsManagersAndView
         EXPECT_EQ("PlayerCam", viewport->getCamera()->getName());
         EXPECT_EQ(0, viewport->getZOrder());
         EXPECT_FALSE(viewport->getClearEveryFrame());
+        module.deactivate();
+    }
+}
+
+TEST_F(TacticLevelActivationTest, unitManagerIsMadeFromTheLevelsUnitManagerSettings)
+{
+    TacticLevelModule& module = env.make();
+    const ObjectAttributeRef templates = getChildObject(getChildObject(tlevel(), "UnitManager", true), "Templates", true);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        ASSERT_NE(nullptr, module.getUnitManager());
+        EXPECT_EQ(templates.get(), module.getUnitManager()->getTemplateStore().get());
         module.deactivate();
     }
 }
@@ -188,6 +214,31 @@ TEST_F(TacticLevelActivationTest, deactivationLeavesTheSceneAndModuleEmpty)
     EXPECT_TRUE(scriptGlobalSet("tl_shutdown_ran"));
 }
 
+TEST_F(TacticLevelActivationTest, deactivationLogsItsStagesInOrder)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    log().lines.clear();
+    module.deactivate();
+    const std::string info = "TacticLevelModule::deactivate: ";
+    const std::string warning = "WARNING: In function TacticLevelModule::deactivate: ";
+    const std::vector<std::string> expected = {
+        info + "1", info + "2", info + "3", info + "4", info + "5", info + "6",
+        warning + "Removing main window's viewports.",
+        info + "Destroying root scene node's children.",
+        warning + "Cleaning up the ParticleSystemManager.",
+        info + "Destroying animations.",
+        info + "Removing scene entities.",
+        info + "Removing billboards.",
+        info + "Removing lights.",
+    };
+    std::vector<std::string> stages;
+    for (const std::string& line : log().lines)
+        if (line.find("TacticLevelModule::deactivate: ") != std::string::npos)
+            stages.push_back(line);
+    EXPECT_EQ(expected, stages);
+}
+
 TEST_F(TacticLevelActivationTest, repeatedBattlesLeaveTheSceneAsTheyFoundIt)
 {
     TacticLevelModule& module = env.make();
@@ -233,6 +284,38 @@ TEST_F(TacticLevelActivationTest, nextModuleNameIsKept)
         module.deactivateOnNextFrame(name);
         EXPECT_EQ(name, module.getModuleToActivate());
     }
+}
+
+TEST_F(TacticLevelActivationTest, nextModuleRequestFollowsTheApplicationsRules)
+{
+    auto application = std::make_unique<QuillmarApplication>();
+    const std::string defaultModule = g_DefaultModuleName;
+    g_DefaultModuleName = "StrategLevel";
+    struct Case
+    {
+        const char* name;
+        bool cacheMode;
+        const char* requested;
+        bool handedOverDataDropped;
+    };
+    const Case cases[] = {
+        {"", false, "StrategLevel", false},
+        {"MainMenu", false, "MainMenu", true},
+        {"StrategLevel", false, "StrategLevel", false},
+        {"MainMenu", true, "TacticLevel", false},
+        {"", true, "TacticLevel", false},
+    };
+    TacticLevelModule& module = env.make();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.cacheMode ? " in cache mode" : ""));
+        application->makeCacheMode = c.cacheMode;
+        application->getInterModuleData() = makeObjectAttribute("Battle");
+        module.deactivateOnNextFrame(c.name);
+        EXPECT_EQ(c.requested, module.getModuleToActivate());
+        EXPECT_EQ(c.handedOverDataDropped, !application->getInterModuleData());
+    }
+    g_DefaultModuleName = defaultModule;
 }
 
 TEST_F(TacticLevelActivationTest, activationWithoutTheRenderWindowFails)
@@ -492,4 +575,234 @@ TEST_F(TacticLevelActivationTest, battleTooltipIsTheSampleControlWaitingForTheHi
     module.deactivate();
     EXPECT_EQ(nullptr, OgreExt::GuiSystem::getSingleton().getTooltipGui());
     CProgressBar::setRenderWindowName("");
+}
+
+TEST_F(TacticLevelActivationTest, scriptFacadeDrawsOverTheWindowOnlyWhileTheBattleRuns)
+{
+    TacticLevelModule& module = env.make();
+    TLScriptFunctions* facade = module.getScriptFunctions();
+    ASSERT_NE(nullptr, facade);
+    EXPECT_EQ(nullptr, facade->getListenedTarget()) << "before the first battle";
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        EXPECT_EQ(module.getMainRenderTarget(), facade->getListenedTarget());
+        // The frame activation drew left the battle's view as it was made.
+        EXPECT_FALSE(module.getMainRenderTarget()->getViewport(0)->getClearEveryFrame());
+        module.deactivate();
+        EXPECT_EQ(nullptr, facade->getListenedTarget());
+    }
+}
+
+TEST_F(TacticLevelActivationTest, deploymentEndsWithTheBattleUnlessThePlayerDeploysOnReturn)
+{
+    struct Case
+    {
+        int player;
+        bool deploying;
+        bool onReturn;
+    };
+    const Case cases[] = {
+        {0, true, false}, {3, true, false}, {0, false, true}, {0, true, true}, {7, false, true}, {5, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.player) + (c.deploying ? " deploying" : "") + (c.onReturn ? " on return" : ""));
+        TacticLevelModule& module = env.make();
+        module.activate();
+        if (c.deploying)
+            module.setDeployMode(c.player, true, false, false);
+        module.setDeployOnReturn(c.player, c.onReturn);
+        module.deactivate();
+        for (int player = 0; player < TacticLevelModule::PLAYER_SLOTS; ++player)
+        {
+            EXPECT_EQ(player == c.player && c.onReturn, module.isDeployMode(player)) << player;
+            EXPECT_FALSE(module.isDeployOnReturn(player)) << player;
+        }
+        EXPECT_FALSE(module.paused());
+    }
+}
+
+TEST_F(TacticLevelActivationTest, aPausedBattleEndsResumed)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    module.sendSetPause(true);
+    ASSERT_TRUE(module.paused());
+    ASSERT_EQ(0.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+    module.deactivate();
+    EXPECT_FALSE(module.paused());
+    EXPECT_EQ(1.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+}
+
+namespace
+{
+struct KeptComponent : TLUnitComponent
+{
+    using TLUnitComponent::TLUnitComponent;
+    void setDamagedSmokePercent(float) override {}
+};
+}
+
+TEST_F(TacticLevelActivationTest, debugCountersNameWhatOutlivedTheBattle)
+{
+    Ogre::SceneManager* elsewhere = Ogre::Root::getSingleton().createSceneManager();
+    const std::string prefix = "deactivateLogDebugInfo: ";
+    struct Case
+    {
+        const char* label;
+        std::function<std::shared_ptr<void>()> keep;
+        std::function<std::vector<std::string>()> lines;
+    };
+    const Case cases[] = {
+        {"nothing", [] { return std::shared_ptr<void>(); }, [] { return std::vector<std::string>(); }},
+        {"unit",
+         [elsewhere] {
+             return std::make_shared<TLUnit>("Survivor", makeObjectAttribute("plain"), elsewhere->getRootSceneNode());
+         },
+         [&prefix] {
+             return std::vector<std::string>{
+                 prefix + "TLUnit::mConstructorCalled = " + std::to_string(TLUnit::mConstructorCalled),
+                 prefix + "TLUnit::mDestructorCalled = " + std::to_string(TLUnit::mDestructorCalled)};
+         }},
+        {"component", [] { return std::make_shared<KeptComponent>(makeObjectAttribute("Turret2")); },
+         [&prefix] {
+             return std::vector<std::string>{
+                 "",
+                 prefix + "TLUnitComponent::mConstructorCalled = " + std::to_string(TLUnitComponent::mConstructorCalled),
+                 prefix + "TLUnitComponent::mDestructorCalled = " + std::to_string(TLUnitComponent::mDestructorCalled),
+                 prefix + "Turret2"};
+         }},
+        {"AI node", [] { return std::make_shared<AINode>(); },
+         [&prefix] {
+             return std::vector<std::string>{
+                 "", prefix + "AINode::mConstructorCalled = " + std::to_string(AINode::mConstructorCalled),
+                 prefix + "AINode::mDestructorCalled = " + std::to_string(AINode::mDestructorCalled), ""};
+         }},
+    };
+    TacticLevelModule& module = env.make();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        module.activate();
+        std::shared_ptr<void> kept = c.keep();
+        log().lines.clear();
+        module.deactivate();
+        std::vector<std::string> written;
+        for (const std::string& line : log().lines)
+            if (line.empty() || line.rfind(prefix, 0) == 0)
+                written.push_back(line);
+        EXPECT_EQ(c.lines(), written);
+    }
+    Ogre::Root::getSingleton().destroySceneManager(elsewhere);
+}
+
+TEST_F(TacticLevelActivationTest, eachBattleReadsTheDefaultModificationsAfresh)
+{
+    env.level.env.provider.resources["OEModifications.xml"] =
+        "<?xml version=\"1.0\" ?><root><object name=\"OEModifications\"><string name=\"Battle\" value=\"first\"/>"
+        "</object></root>";
+    TLAISupervisor::setCurrentMission("");
+    const ObjectAttributeRef first = TLAISupervisor::getDefaultModifications();
+    ASSERT_TRUE(first);
+    TacticLevelModule& module = env.make();
+    module.activate();
+    const ObjectAttributeRef during = TLAISupervisor::getDefaultModifications();
+    ASSERT_TRUE(during);
+    EXPECT_NE(first.get(), during.get()) << "the tree cached before the battle was kept";
+    module.deactivate();
+    TLAISupervisor::resetDefaultModifications();
+}
+
+namespace
+{
+// What a battle could leave behind: the scene's objects and the process's
+// live units, unit parts and AI nodes.
+std::map<std::string, long> leftovers(Ogre::SceneManager* scene)
+{
+    std::map<std::string, long> counts;
+    counts["root children"] = static_cast<long>(scene->getRootSceneNode()->numChildren());
+    counts["cameras"] = static_cast<long>(scene->getCameras().size());
+    for (const char* type : {"Entity", "BillboardSet", "Light", "ParticleSystem", "ManualObject", "BillboardChain"})
+        counts[type] = static_cast<long>(scene->getMovableObjects(type).size());
+    counts["units"] = static_cast<long>(TLUnit::mConstructorCalled - TLUnit::mDestructorCalled);
+    counts["unit parts"] = static_cast<long>(TLUnitComponent::mConstructorCalled - TLUnitComponent::mDestructorCalled);
+    counts["AI nodes"] = static_cast<long>(AINode::mConstructorCalled) - static_cast<long>(AINode::mDestructorCalled);
+    return counts;
+}
+
+// A ship of one visible hull, kept in the battle's template store.
+void storeShipTemplate(TLUnitManager& units)
+{
+    ObjectAttributeRef ship = makeObjectAttribute("cycle_ship");
+    ObjectAttributeRef hull = getChildObject(getChildObject(ship, "Components", true), "Hull", true);
+    getChildAttribute<StringAttribute>(hull, "Type", true)->setValue("MESH");
+    getChildAttribute<StringAttribute>(hull, "Mesh", true)->setValue("cycle_hull.mesh");
+    units.getTemplateStore()->addChild(ship);
+}
+}
+
+TEST_F(TacticLevelActivationTest, threeBattlesWithUnitsLeaveTheSceneAndTheLiveCountsWhereTheyStarted)
+{
+    Ogre::MeshManager::getSingleton().createPlane("cycle_hull.mesh", Ogre::RGN_DEFAULT,
+                                                  Ogre::Plane(Ogre::Vector3::UNIT_Z, 0), 10, 10);
+    TacticLevelModule& module = env.make();
+    Ogre::SceneManager* scene = module.getSceneManager();
+    const std::map<std::string, long> start = leftovers(scene);
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        module.activate();
+        storeShipTemplate(*module.getUnitManager());
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string name = "Ship" + std::to_string(cycle) + std::to_string(i);
+            const TLUnitRef unit = module.getUnitManager()->instantiate(module.getUnitRoot(), "cycle_ship", name, true);
+            ASSERT_TRUE(unit) << name;
+            appendNewAINode(module.getPlayerData(i % 2).aiRoots)->addChild(unit.get());
+        }
+        module.getIndicatorManager()->createIndicator(Ogre::Vector3(1, 2, 3), "", 5, 0.1f, 0, "");
+        const std::map<std::string, long> during = leftovers(scene);
+        EXPECT_GE(during.at("units"), start.at("units") + 3);
+        EXPECT_GE(during.at("unit parts"), start.at("unit parts") + 3);
+        EXPECT_GE(during.at("AI nodes"), start.at("AI nodes") + 6);
+        EXPECT_GE(during.at("Entity"), start.at("Entity") + 3);
+        module.deactivate();
+        EXPECT_EQ(start, leftovers(scene));
+    }
+    Ogre::MeshManager::getSingleton().remove("cycle_hull.mesh", Ogre::RGN_DEFAULT);
+}
+
+namespace
+{
+// A render target the engine finds by name, as the water's reflection.
+class NamedTarget : public Ogre::RenderTarget
+{
+public:
+    explicit NamedTarget(const std::string& name) { mName = name; }
+    void copyContentsToMemory(const Ogre::Box&, const Ogre::PixelBox&, FrameBuffer) override {}
+    bool requiresTextureFlipping() const override { return false; }
+};
+}
+
+TEST_F(TacticLevelActivationTest, theEndOfABattleUnloadsPicturesAndStopsTheReflection)
+{
+    Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+    Ogre::TexturePtr picture = textures.createManual("Test/Picture2D", Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, 16, 16,
+                                                     0, Ogre::PF_R8G8B8A8);
+    picture->load();
+    Ogre::RenderSystem* renderer = Ogre::Root::getSingleton().getRenderSystem();
+    NamedTarget reflection("Reflection");
+    renderer->attachRenderTarget(reflection);
+    TacticLevelModule& module = env.make();
+    module.activate();
+    reflection.addViewport(module.getCamera());
+    EXPECT_TRUE(picture->isLoaded());
+    module.deactivate();
+    EXPECT_FALSE(picture->isLoaded());
+    EXPECT_EQ(0, reflection.getNumViewports());
+    EXPECT_FALSE(reflection.isActive());
+    renderer->detachRenderTarget("Reflection");
+    textures.remove(picture);
 }

@@ -9,6 +9,8 @@
 #include "NetJoinConnector.h"
 #include "NetServer.h"
 #include "Profile.h"
+#include "ProgressBar.h"
+#include "SampleGuiData.h"
 #include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
@@ -20,7 +22,11 @@
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/Math.h"
 
+#include <OgreControllerManager.h>
 #include <OgreLogManager.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
 
 #include <gtest/gtest.h>
 
@@ -527,4 +533,66 @@ TEST_F(TacticLevelNetworkTest, hintsDrawNothingInANetworkGame)
     EXPECT_EQ(before, OgreExt::Math::GetRandomPos());
     for (const TLMessage& line : module.getMessageLines().getLines())
         EXPECT_NE(TacticLevelModule::LINE_HELP_EXIT, line.lineId);
+}
+
+TEST_F(TacticLevelNetworkTest, aBattlePausedByTheHostsCommandEndsResumed)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    module.sendSetPause(true);
+    EXPECT_FALSE(module.paused()) << "a network battle pauses only through the host's command";
+    // As the host's command runs on this machine.
+    module.applyPause(true);
+    module.deactivate();
+    EXPECT_FALSE(module.paused());
+    EXPECT_EQ(1.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+    endModule();
+}
+
+namespace
+{
+// The loading screen's line of text: the caption of the splash bar's info.
+StringW splashInfoText()
+{
+    Ogre::Overlay* splash = Ogre::OverlayManager::getSingleton().getByName("SplashScreen");
+    const std::string suffix = "/Common/ProgressBarInfo";
+    for (Ogre::OverlayContainer* top : splash->get2DElements())
+        for (const auto& [name, child] : top->getChildren())
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return OgreExt::GuiElement::from(child)->getCaptionW();
+    return u"(no splash bar)";
+}
+}
+
+TEST_F(TacticLevelLoopbackTest, builtBattleTellsTheHostItHasLoadedAndWaitsForTheOthers)
+{
+    env.level.env.provider.resources["TacticLevel.st"] =
+        tableBytes(u"; table\r\nIDS_NETWORK_WAIT_FOR_PLAYER\r\nWaiting for the other players\r\n");
+    samplegui::load(env.window, {"Dialogs.overlay"});
+    CProgressBar::setRenderWindowName(g_RenderWindowName);
+    TacticLevelModule& module = env.make();
+    startHost();
+    join();
+    client->sendReady(client->getLocalPlayer()->number, true);
+    joiner->sendReady(joiner->getLocalPlayer()->number, true);
+    ASSERT_TRUE(clienttest::eventually([&] { return client->isStarted() && joiner->isStarted(); }));
+    // The guest's client, made last, took the process's client over: the
+    // battle is the host's.
+    theNetClient = client.get();
+
+    module.activate();
+    EXPECT_TRUE(isSplashScreenVisible());
+    EXPECT_EQ(u"Waiting for the other players", splashInfoText());
+    // Play starts once every human player has loaded: the guest's message
+    // alone cannot start it.
+    joiner->sendLoaded();
+    EXPECT_TRUE(clienttest::eventually([&] { return client->isPlaying() && joiner->isPlaying(); }));
+    // The battle hears its client.
+    joiner->sendChatMessage(u"ready");
+    EXPECT_TRUE(lineArrives(module, 1));
+    EXPECT_TRUE(isSplashScreenVisible()) << "until the first network frame";
+
+    module.deactivate();
+    hideSplashScreen();
+    CProgressBar::setRenderWindowName("");
 }

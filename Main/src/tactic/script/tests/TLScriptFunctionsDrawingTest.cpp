@@ -5,6 +5,7 @@
 #include "TLScriptTestSupport.h"
 
 #include <OgreMaterialManager.h>
+#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ protected:
         host.target = window.engine.window;
         host.scene = window.sceneManager();
         facade = std::make_unique<TLScriptFunctions>(&host);
+        facade->listenTo(window.engine.window);
     }
     void TearDown() override { facade.reset(); }
 
@@ -84,6 +86,33 @@ TEST_F(TLScriptFunctionsDrawingTest, deletedFacadeNoLongerDraws)
 {
     facade->getSelectionRect().setVisible(true);
     facade.reset();
+    window.render();
+    EXPECT_EQ(0, window.pixelsOf(OUTLINE, 0, 0, window.width(), window.height()));
+}
+
+TEST_F(TLScriptFunctionsDrawingTest, aViewportThatDoesNotClearKeepsItsChoiceAfterTheRectangleIsDrawn)
+{
+    for (bool visible : {false, true})
+    {
+        SCOPED_TRACE(visible);
+        // A cleared frame first: the one under test keeps what it does not draw.
+        Ogre::Viewport* viewport = window.engine.window->getViewport(0);
+        viewport->setClearEveryFrame(true);
+        facade->getSelectionRect().setVisible(false);
+        window.render();
+        viewport->setClearEveryFrame(false);
+        facade->getSelectionRect().setVisible(visible);
+        window.render();
+        EXPECT_FALSE(viewport->getClearEveryFrame());
+        EXPECT_EQ(visible, outlineNear(200, 300));
+        viewport->setClearEveryFrame(true);
+    }
+}
+
+TEST_F(TLScriptFunctionsDrawingTest, aFacadeThatStoppedListeningDrawsNothing)
+{
+    facade->getSelectionRect().setVisible(true);
+    facade->listenTo(nullptr);
     window.render();
     EXPECT_EQ(0, window.pixelsOf(OUTLINE, 0, 0, window.width(), window.height()));
 }

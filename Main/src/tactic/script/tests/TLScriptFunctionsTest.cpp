@@ -227,6 +227,7 @@ TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsCo
     ASSERT_FALSE(methods.empty());
     for (const std::string& method : methods)
         ASSERT_TRUE(level.context->getGlobal(method).isFunction()) << method;
+    facade->listenTo(&target);
     ASSERT_TRUE(target.isListening(facade.get()));
 
     const Ogre::RenderTargetListener* listener = facade.get();
@@ -244,6 +245,36 @@ TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsCo
     for (const Constant& constant : LEVEL_CONSTANTS)
         EXPECT_EQ(constant.value, level.number(constant.name)) << constant.name;
     EXPECT_EQ(2, level.number("SS_MAX_DEPTH"));
+}
+
+TEST_F(TLScriptFunctionsTest, facadeListensToOneTargetAtMostOnce)
+{
+    ListenerOnlyTarget other;
+    const Ogre::RenderTargetListener* listener = facade.get();
+    EXPECT_EQ(0, target.registrations(listener)) << "made without listening";
+    struct Step
+    {
+        const char* label;
+        Ogre::RenderTarget* listenTo;
+        long onTarget;
+        long onOther;
+    };
+    const Step steps[] = {
+        {"first", &target, 1, 0},
+        {"same again", &target, 1, 0},
+        {"another", &other, 0, 1},
+        {"back", &target, 1, 0},
+        {"none", nullptr, 0, 0},
+        {"none again", nullptr, 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.label);
+        facade->listenTo(step.listenTo);
+        EXPECT_EQ(step.onTarget, target.registrations(listener));
+        EXPECT_EQ(step.onOther, other.registrations(listener));
+        EXPECT_EQ(step.listenTo, facade->getListenedTarget());
+    }
 }
 
 TEST_F(TLScriptFunctionsTest, scriptClassesTakeInstanceNumbersInTheirFixedOrder)

@@ -29,6 +29,10 @@ public:
     {
         return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
     }
+    long registrations(const Ogre::RenderTargetListener* listener) const
+    {
+        return std::count(mListeners.begin(), mListeners.end(), listener);
+    }
 };
 
 // The tactical module as the facade sees it: directions start as the module
