@@ -29,7 +29,9 @@ protected:
         char pattern[] = "/tmp/qm_modsXXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         folder = pattern;
-        fs::current_path(folder);
+        // The fallback file lies beside the folder the game runs from.
+        fs::create_directories(folder / "bin");
+        fs::current_path(folder / "bin");
         TLAISupervisor::setCurrentMission("");
         TLAISupervisor::clearSideModifications();
     }
@@ -43,7 +45,7 @@ protected:
 
     static void writeFallback(const ObjectAttributeRef& tree)
     {
-        fs::create_directories("data/units");
+        fs::create_directories("../data/units");
         ASSERT_TRUE(QMCC::saveTree(TLAISupervisor::FALLBACK_FILE, tree));
     }
 
