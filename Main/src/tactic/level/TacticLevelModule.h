@@ -62,6 +62,7 @@ class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUnit;
 struct TLBattleInfo;
+class TiXmlElement;
 
 // What registers with the module to hear its notices.
 class TLModuleObserver
@@ -525,6 +526,8 @@ private:
     void loadBattleContent();
     void applyHandedOverBattleInfo();
     void loadMissionUnits(const std::string& fileName);
+    void placeMissionUnit(TiXmlElement* element);
+    void createPreviewUnit(const std::string& fullModName, int player);
     void setUpHandedOverBattle(const ObjectAttributeRef& tree);
     void applyActivationMode(const std::string& mode);
     void moveBaseUnitsTo(int owner);

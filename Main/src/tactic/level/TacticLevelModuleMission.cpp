@@ -14,6 +14,7 @@
 #include "QuillmarApplication.h"
 #include "ScriptContext.h"
 #include "StringUtils.h"
+#include "AINode.h"
 #include "TLAISupervisor.h"
 #include "TLBattleInfo.h"
 #include "TLUnit.h"
@@ -24,7 +25,13 @@
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
 
+#include <OgreSceneNode.h>
+#include <OgreStringVector.h>
+
 #include <tinyxml.h>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -35,6 +42,7 @@ const char* const OPEN_OCEAN = "OpenOcean";
 // The unit flag of a base's own structures (bit 10).
 const std::uint32_t BASE_STRUCTURE = 0x400;
 const unsigned long HIGHLIGHT_PERIOD_MS = 500;
+const float ORIENTATION_EPSILON = 1e-6f;
 
 ObjectAttributeRef asObject(const AttributeRef& attribute)
 {
@@ -110,6 +118,59 @@ void TacticLevelModule::loadMissionUnits(const std::string& fileName)
     TiXmlElement* units = root != nullptr ? findXmlChildElement(root, "Units") : nullptr;
     if (units == nullptr)
         return;
+    int count = 0;
+    for (TiXmlElement* unit = units->FirstChildElement(); unit != nullptr; unit = unit->NextSiblingElement())
+        ++count;
+    const float step = count > 0 ? (0.8f - getSplashProgress()) / static_cast<float>(count) : 0.0f;
+    for (TiXmlElement* unit = units->FirstChildElement(); unit != nullptr; unit = unit->NextSiblingElement())
+    {
+        placeMissionUnit(unit);
+        setSplashProgress(step, true, false);
+    }
+}
+
+void TacticLevelModule::placeMissionUnit(TiXmlElement* element)
+{
+    const std::string name = readXmlChildString(element, "Name", "");
+    const std::string templateName = readXmlChildString(element, "Template", "");
+    std::string status = readXmlChildString(element, "Status", "Default");
+    const Ogre::Vector3 position = xmlReadVector3(element, "Position", Ogre::Vector3::ZERO);
+    const int player = readXmlChildInt(element, "PlayerID", 0);
+    Ogre::Quaternion orientation(static_cast<float>(readXmlChildFloat(element, "OrientationW", 0.0)),
+                                 static_cast<float>(readXmlChildFloat(element, "OrientationX", 0.0)),
+                                 static_cast<float>(readXmlChildFloat(element, "OrientationY", 0.0)),
+                                 static_cast<float>(readXmlChildFloat(element, "OrientationZ", 0.0)));
+    // A file without an orientation would give the node a zero rotation,
+    // which the engine cannot normalise: such a unit keeps its own.
+    if (orientation.Norm() < ORIENTATION_EPSILON)
+        orientation = Ogre::Quaternion::IDENTITY;
+    if (!mShell->isEditorMode())
+        updateMusic();
+    const bool forAll = compareNoCase(status, "ForAllPlayers");
+    std::vector<std::pair<std::string, int>> copies;
+    if (forAll && hasNetClient())
+        for (int i = 0; i < mPlayerCount; ++i)
+            copies.emplace_back(name + std::to_string(i), i);
+    else
+    {
+        if (forAll)
+            status.clear();
+        copies.emplace_back(name, player);
+    }
+    for (const auto& [unitName, owner] : copies)
+    {
+        AINode* node = appendNewAINode(getPlayerData(owner).aiRoots);
+        TLUnit* unit = TLAISupervisor::createDefaultUnitModification(unitName, templateName, owner, node, position,
+                                                                      false, "", "");
+        // A unit whose template cannot be made is left out; the rest of the
+        // mission still loads.
+        if (unit == nullptr)
+            continue;
+        if (Ogre::SceneNode* sceneNode = unit->getSceneNode())
+            sceneNode->setOrientation(orientation);
+        unit->setStatusString(status);
+        unit->readStripPointsXml(element);
+    }
 }
 
 std::string TacticLevelModule::getBaseName(const AttributeRef& commonInfo)
@@ -197,6 +258,25 @@ void TacticLevelModule::setUpHandedOverBattle(const ObjectAttributeRef& tree)
     if (!isDeployMode(clampTo7(mMyPlayerNum)))
         mMyNation = info.nation != 0 ? 2 : 1;
     setMyPlayer(info.myPlayer);
+    createPreviewUnit(childText(tree, "FullModName"), info.myPlayer);
+}
+
+// The objects editor shows one modification in 3-D: "Kind.Template.Mod".
+void TacticLevelModule::createPreviewUnit(const std::string& fullModName, int player)
+{
+    if (fullModName.empty())
+        return;
+    const std::string name = "3D_Unit_" + QMCC::makeUniqueName(QMCC::NEXT_NAME);
+    const Ogre::StringVector parts = Ogre::StringUtil::split(fullModName, ".");
+    const std::string templateName = parts.size() > 2 ? parts[1] : "Benson";
+    AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
+    TLUnit* unit = TLAISupervisor::createDefaultUnitModification(name, templateName, player, node,
+                                                                  Ogre::Vector3(0.0f, 100.0f, 0.0f), true,
+                                                                  fullModName, "");
+    // The free camera takes the preview as its target once the camera
+    // controllers exist.
+    if (unit == nullptr)
+        logError(LOAD_MAP_SAVE, "Failed to create a 3D view of unit " + fullModName);
 }
 
 void TacticLevelModule::applyActivationMode(const std::string& mode)

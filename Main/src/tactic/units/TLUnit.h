@@ -33,6 +33,7 @@ class SceneNode;
 // them all, mounted ones included.  Main thread only.
 class TLUnitController;
 class TLUnitMovableComponentManager;
+class TiXmlElement;
 
 class TLUnit : public AIUnit, public TLTacticalObject, public ScriptTarget
 {
@@ -93,6 +94,9 @@ public:
     virtual const Ogre::Vector3& getMovePosition() const;
     virtual bool isStay() const { return false; }
     virtual void setStatusString(const std::string& status) { UntiStatusString = status; }
+    // A mission file's element of this unit, for kinds that keep more there
+    // than the common fields (an airfield its strip points).
+    virtual void readStripPointsXml(const TiXmlElement* element) { (void)element; }
     virtual void setClearPathPointsWhenAttack(bool clear) { ConcrettePathPointsSetClearWhenAttack = clear; }
     // Copies the attack point; false when there is none (zero).
     virtual bool getAttackPoint(Ogre::Vector3& point) const;

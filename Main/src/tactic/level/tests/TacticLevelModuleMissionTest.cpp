@@ -1,6 +1,8 @@
 #include "TacticLevelModule.h"
 
+#include "AINode.h"
 #include "LoadingScreen.h"
+#include "NetClient.h"
 #include "OverlayAccess.h"
 #include "ProgressBar.h"
 #include "QMCC.h"
@@ -21,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -35,6 +39,36 @@ const char* const MAP_LIST =
     "<object name=\"reef\"><string name=\"File\" value=\"reef_file\"/></object>"
     "<object name=\"ocean\"><string name=\"File\" value=\"ocean_file\"/></object>"
     "</object></root>";
+
+// Makes a plain unit for every template but "Broken", as the level's unit
+// creation would, and records the templates asked for.
+struct UnitMakingHost : TLUnitHost
+{
+    explicit UnitMakingHost(TacticLevelModule& level) : module(level) {}
+    AttributeRef getConfigValue(const std::string& path) const override { return module.getConfigValue(path); }
+    ObjectAttributeRef getGameParams() const override { return module.getGameParams(); }
+    bool isMainMenuActive() const override { return false; }
+    bool isEditorMode() const override { return false; }
+    double getDistanceScale() const override { return 1.0; }
+    void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3&,
+                    const std::string&) override
+    {
+        asked.push_back(templateName);
+        if (templateName != "Broken")
+            module.getUnitManager()->add(
+                TLUnitRef(new TLUnit(name, makeObjectAttribute(templateName), module.getUnitRoot())));
+    }
+
+    TacticLevelModule& module;
+    std::vector<std::string> asked;
+};
+
+std::string unitElement(const std::string& name, const std::string& templateName, int player,
+                        const std::string& extra)
+{
+    return "<Unit><Name value=\"" + name + "\"/><Template value=\"" + templateName + "\"/><PlayerID value=\"" +
+           std::to_string(player) + "\"/>" + extra + "</Unit>";
+}
 
 // The level as a mission or a battle-info tree finds it: a map list, a
 // `tl_load_map` that records its argument, the mission texts.
@@ -108,7 +142,38 @@ protected:
         CProgressBar::setRenderWindowName("");
     }
 
+    // An activated level whose units are made by `host`.
+    TacticLevelModule& activateWithUnits()
+    {
+        TacticLevelModule& module = env.make();
+        module.activate();
+        host = std::make_unique<UnitMakingHost>(module);
+        TLUnitHost::install(host.get());
+        return module;
+    }
+    void deactivate(TacticLevelModule& module)
+    {
+        TLUnitHost::install(&module);
+        module.deactivate();
+    }
+    TLUnit* unit(TacticLevelModule& module, const std::string& name)
+    {
+        return module.getUnitManager()->getUnit(name).get();
+    }
+    bool inPlayerTree(TacticLevelModule& module, int player, TLUnit* unit)
+    {
+        return findAINodeOfUnit(module.getPlayerData(player).aiRoots, unit) != nullptr;
+    }
+    ObjectAttributeRef battleInfo(const std::string& myPlayer)
+    {
+        ObjectAttributeRef tree = makeObjectAttribute("BattleInfo");
+        ObjectAttributeRef common = getChildObject(tree, "CommonInfo", true);
+        writeChildValue<StringAttribute>(common, "MyPlayer", myPlayer);
+        return tree;
+    }
+
     LevelEnvironment env;
+    std::unique_ptr<UnitMakingHost> host;
 };
 } // namespace
 
@@ -253,4 +318,65 @@ TEST_F(TacticLevelModuleMissionTest, loadMapWithoutTheLevelFunctionIsLogged)
     env.level.context->removeGlobal("tl_load_map");
     module.loadMap("reef");
     EXPECT_TRUE(log().contains("tl_load_map"));
+}
+
+TEST_F(TacticLevelModuleMissionTest, missionUnitsAreMadeInOrderSkippingThoseThatCannotBe)
+{
+    TacticLevelModule& module = activateWithUnits();
+    const std::string file = writeMission("units.mis", "<MissionName value=\"units\"/>",
+        "<Units>" +
+        unitElement("Cruiser1", "Ships.Good.Prototype", 0,
+                    "<Position x=\"100\" z=\"-200\"/><OrientationW value=\"0\"/><OrientationY value=\"1\"/>") +
+        unitElement("Lost", "Ships.Broken.Prototype", 0, "") +
+        unitElement("Fighter1", "Airplanes.Fast.Prototype", 1, "<Status value=\"forallplayers\"/>") +
+        unitElement("Plain", "Plain", 1, "<Status value=\"Patrol\"/>") +
+        "</Units>");
+    ASSERT_TRUE(module.loadMission(file));
+    EXPECT_EQ((std::vector<std::string>{"Good", "Broken", "Fast", "Plain"}), host->asked);
+    EXPECT_EQ(nullptr, unit(module, "Lost"));
+    TLUnit* cruiser = unit(module, "Cruiser1");
+    ASSERT_NE(nullptr, cruiser);
+    EXPECT_EQ(0, cruiser->getPlayerId());
+    EXPECT_TRUE(inPlayerTree(module, 0, cruiser));
+    EXPECT_EQ(Ogre::Vector3(100.0f, 0.0f, -200.0f), cruiser->Pos);
+    EXPECT_TRUE(cruiser->getSceneNode()->getOrientation().equals(Ogre::Quaternion(0, 0, 1, 0), Ogre::Radian(1e-4f)));
+    EXPECT_EQ("Default", cruiser->UntiStatusString);
+    // Single play: "ForAllPlayers" in any case makes one unit without status.
+    TLUnit* fighter = unit(module, "Fighter1");
+    ASSERT_NE(nullptr, fighter);
+    EXPECT_EQ(nullptr, unit(module, "Fighter10"));
+    EXPECT_EQ("", fighter->UntiStatusString);
+    EXPECT_EQ(1, fighter->getPlayerId());
+    EXPECT_TRUE(inPlayerTree(module, 1, fighter));
+    // Without an orientation in the file the node keeps a sound rotation.
+    TLUnit* plain = unit(module, "Plain");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(Ogre::Quaternion::IDENTITY, plain->getSceneNode()->getOrientation());
+    EXPECT_EQ("Patrol", plain->UntiStatusString);
+    deactivate(module);
+}
+
+TEST_F(TacticLevelModuleMissionTest, forAllPlayersInNetworkPlayMakesOneUnitPerPlayer)
+{
+    TacticLevelModule& module = activateWithUnits();
+    auto client = std::make_unique<NetClient>();
+    ASSERT_TRUE(module.hasNetClient());
+    ASSERT_EQ(2, module.getPlayerCount());
+    const std::string file = writeMission("net.mis", "<MissionName value=\"net\"/>",
+        "<Units>" + unitElement("Escort", "Ships.Good.Prototype", 0, "<Status value=\"FORALLPLAYERS\"/>") +
+        "</Units>");
+    ASSERT_TRUE(module.loadMission(file));
+    EXPECT_EQ(nullptr, unit(module, "Escort"));
+    for (int player = 0; player < module.getPlayerCount(); ++player)
+    {
+        SCOPED_TRACE(player);
+        TLUnit* escort = unit(module, "Escort" + std::to_string(player));
+        ASSERT_NE(nullptr, escort);
+        EXPECT_EQ(player, escort->getPlayerId());
+        EXPECT_EQ("FORALLPLAYERS", escort->UntiStatusString);
+        EXPECT_TRUE(inPlayerTree(module, player, escort));
+    }
+    EXPECT_EQ(2u, host->asked.size());
+    client.reset();
+    deactivate(module);
 }
