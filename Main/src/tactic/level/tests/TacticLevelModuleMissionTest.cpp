@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,14 +56,21 @@ struct UnitMakingHost : TLUnitHost
                     const std::string&) override
     {
         asked.push_back(templateName);
-        if (templateName != "Broken")
+        if (missing.count(templateName) == 0)
             module.getUnitManager()->add(
                 TLUnitRef(new TLUnit(name, makeObjectAttribute(templateName), module.getUnitRoot())));
     }
 
     TacticLevelModule& module;
     std::vector<std::string> asked;
+    std::set<std::string> missing{"Broken"};
 };
+
+std::string childText(const ObjectAttributeRef& object, const std::string& name)
+{
+    const AttributeRef& child = object->getChild(name);
+    return child ? child->toString() : "(missing)";
+}
 
 std::string unitElement(const std::string& name, const std::string& templateName, int player,
                         const std::string& extra)
@@ -170,6 +179,15 @@ protected:
         ObjectAttributeRef common = getChildObject(tree, "CommonInfo", true);
         writeChildValue<StringAttribute>(common, "MyPlayer", myPlayer);
         return tree;
+    }
+
+    static OgreExt::GuiElement* minimapButton(int number)
+    {
+        const std::string name = "TL/Main/Minimap/Strateg" + std::to_string(number);
+        if (!Ogre::OverlayManager::getSingleton().hasOverlayElement(name))
+            static_cast<Ogre::OverlayContainer*>(LevelEnvironment::element("TL/Main/Panel"))
+                ->addChild(Ogre::OverlayManager::getSingleton().createOverlayElement("Panel", name));
+        return dynamic_cast<OgreExt::GuiElement*>(LevelEnvironment::element(name));
     }
 
     LevelEnvironment env;
@@ -379,4 +397,297 @@ TEST_F(TacticLevelModuleMissionTest, forAllPlayersInNetworkPlayMakesOneUnitPerPl
     EXPECT_EQ(2u, host->asked.size());
     client.reset();
     deactivate(module);
+}
+
+TEST_F(TacticLevelModuleMissionTest, battleInfoMapWinsOverTheBase)
+{
+    TacticLevelModule& module = env.make();
+    configureMaps();
+    setBaseMap("Truk", "reef");
+    struct Case { const char* map; const char* base; const char* loaded; };
+    const Case cases[] = {
+        {"given", "Truk", "given;"},
+        {"", "Truk", "reef_file;"},
+        {nullptr, "Truk", "reef_file;"},
+        {nullptr, nullptr, "ocean_file;"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.map ? c.map : "(no map)") + " " + (c.base ? c.base : "(no base)"));
+        env.level.context->doString("loaded_maps = ''");
+        ObjectAttributeRef tree = battleInfo("Player_0");
+        ObjectAttributeRef common = getChildObject(tree, "CommonInfo", false);
+        if (c.map)
+            writeChildValue<StringAttribute>(common, "Map", c.map);
+        if (c.base)
+            writeChildValue<StringAttribute>(common, "BaseName", c.base);
+        EXPECT_TRUE(module.loadMapSave(tree));
+        EXPECT_EQ(c.loaded, loadedMaps());
+        EXPECT_EQ("Return", childText(common, "ReturnStatus"));
+        EXPECT_EQ(common.get(), module.getBattleInfo().get());
+    }
+}
+
+TEST_F(TacticLevelModuleMissionTest, battleInfoDecidesBaseOwnerPlayerAndNation)
+{
+    struct Case { const char* basePlayer; const char* myPlayer; bool deploying; int owner; int player; int nation; };
+    const Case cases[] = {
+        {"", "Player_1", false, -1, 1, 2},
+        {nullptr, "Player_0", false, -1, 0, 1},
+        {"Player_1", "Player_0", false, 1, 0, 1},
+        {"Player_0", "Player_1", true, 0, 1, 1},   // deploying: the nation stays
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.basePlayer ? c.basePlayer : "(none)") + " " + c.myPlayer);
+        env.module.reset();
+        TacticLevelModule& module = env.make();
+        module.setDeployModeFlag(0, c.deploying);
+        ObjectAttributeRef tree = battleInfo(c.myPlayer);
+        if (c.basePlayer)
+            writeChildValue<StringAttribute>(getChildObject(tree, "CommonInfo", false), "BasePlayer", c.basePlayer);
+        module.loadMapSave(tree);
+        EXPECT_EQ(c.owner, module.getBaseOwner());
+        EXPECT_EQ(c.player, module.getMyPlayerNum());
+        EXPECT_EQ(c.nation, module.getMyNation());
+    }
+}
+
+TEST_F(TacticLevelModuleMissionTest, handedOverModificationsGoToTheSides)
+{
+    TacticLevelModule& module = env.make();
+    ObjectAttributeRef tree = battleInfo("Player_0");
+    ObjectAttributeRef mods = getChildObject(tree, "Modifications", true);
+    ObjectAttributeRef first =
+        getChildObject(getChildObject(mods, "Player_0", true), "AvailableModifications", true);
+    module.loadMapSave(tree);
+    EXPECT_EQ(first.get(), TLAISupervisor::getSideModifications(0).get());
+    EXPECT_FALSE(TLAISupervisor::getSideModifications(1));
+    module.loadMapSave(battleInfo("Player_0"));
+    EXPECT_FALSE(TLAISupervisor::getSideModifications(0));
+}
+
+TEST_F(TacticLevelModuleMissionTest, fullModNamePreviewsItsTemplate)
+{
+    TacticLevelModule& module = activateWithUnits();
+    struct Case { const char* fullModName; const char* templateName; bool missing; };
+    const Case cases[] = {
+        {"Ships.Yamato.Refit", "Yamato", false},
+        {"Ships.Yamato", "Benson", false},
+        {"Ships.Yamato", "Benson", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fullModName) + (c.missing ? " missing" : ""));
+        host->asked.clear();
+        host->missing = c.missing ? std::set<std::string>{c.templateName} : std::set<std::string>{};
+        std::set<std::string> before;
+        for (const auto& [name, unit] : module.getUnitManager()->getUnits())
+            before.insert(name);
+        ObjectAttributeRef tree = battleInfo("Player_1");
+        writeChildValue<StringAttribute>(tree, "FullModName", c.fullModName);
+        log().lines.clear();
+        module.loadMapSave(tree);
+        ASSERT_EQ(1u, host->asked.size());
+        EXPECT_EQ(c.templateName, host->asked[0]);
+        EXPECT_EQ(c.missing, log().contains(std::string("Failed to create a 3D view of unit ") + c.fullModName));
+        std::vector<const TLUnit*> made;
+        for (const auto& [name, unit] : module.getUnitManager()->getUnits())
+            if (before.count(name) == 0)
+                made.push_back(unit.get());
+        ASSERT_EQ(c.missing ? 0u : 1u, made.size());
+        if (!c.missing)
+        {
+            EXPECT_EQ(0u, made[0]->getNameRef().rfind("3D_Unit_", 0));
+            EXPECT_EQ(1, made[0]->getPlayerId());
+            EXPECT_EQ(Ogre::Vector3(0.0f, 100.0f, 0.0f), made[0]->Pos);
+        }
+    }
+    deactivate(module);
+}
+
+TEST_F(TacticLevelModuleMissionTest, activationModeFromTheTree)
+{
+    struct Case { const char* mode; int expected; bool lit; };
+    const Case cases[] = {
+        {"FromBase", 1, true},
+        {"FromEditor", 2, true},
+        {"", 0, false},
+        {"Planner", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        env.module.reset();
+        TacticLevelModule& module = env.make();
+        for (int button : {1, 2})
+            minimapButton(button)->setLighting(false, 0);
+        ObjectAttributeRef tree = battleInfo("Player_0");
+        writeChildValue<StringAttribute>(tree, "ActivationMode", c.mode);
+        module.loadMapSave(tree);
+        EXPECT_EQ(c.expected, module.getActivationMode());
+        EXPECT_EQ(c.lit, module.getContPlayAfterWinMis());
+        for (int button : {1, 2})
+            EXPECT_EQ(c.lit, minimapButton(button)->isLighting());
+    }
+}
+
+TEST_F(TacticLevelModuleMissionTest, noTreeBuildsTheEmptyOpenOceanLevel)
+{
+    TacticLevelModule& module = env.make();
+    configureMaps();
+    module.loadMapSave(battleInfo("Player_0"));
+    env.level.context->doString("loaded_maps = ''");
+    EXPECT_TRUE(module.loadMapSave(AttributeRef()));
+    EXPECT_TRUE(log().contains("not find file battleinfo.xml create empty level"));
+    EXPECT_EQ("ocean_file;", loadedMaps());
+    EXPECT_EQ(0, module.getActivationMode());
+}
+
+TEST_F(TacticLevelModuleMissionTest, playerNationInSinglePlay)
+{
+    struct Case { int myNation; int myPlayer; bool cooperative; int player; int nation; };
+    const Case cases[] = {
+        {1, 0, false, 0, 1},
+        {1, 0, false, 1, 2},
+        {2, 1, false, 1, 2},
+        {2, 1, false, 0, 1},
+        {2, 1, false, 5, 1},
+        {2, 3, true, 0, 2},    // cooperative: side 0 is the local side
+        {2, 3, true, 3, 1},
+    };
+    TacticLevelModule& module = env.make();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.myNation << " " << c.myPlayer << " " << c.cooperative << " " << c.player);
+        // A mission of that nation sets it, as a mission file does.
+        module.loadMission(writeMission("nation.mis", "<MissionName value=\"nation\"/><Nation value=\"" +
+                                                          std::to_string(c.myNation) + "\"/>", ""));
+        module.setMyPlayer(c.myPlayer);
+        module.setCooperative(c.cooperative);
+        EXPECT_EQ(c.nation, module.getPlayerNation(c.player));
+    }
+}
+
+TEST_F(TacticLevelModuleMissionTest, playerNationFollowsTheBattleInfo)
+{
+    struct Case { const char* myPlayer; int player; int nation; };
+    const Case cases[] = {
+        {"Player_0", 0, 1},
+        {"Player_0", 1, 2},
+        {"Player_1", 1, 2},
+        {"Player_1", 0, 1},
+        {"Player_1", 4, 1},
+    };
+    TacticLevelModule& module = env.make();
+    TLBattleInfo record;
+    EXPECT_FALSE(module.getMissionInfo(&record));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.myPlayer) + " asks " + std::to_string(c.player));
+        module.loadMapSave(battleInfo(c.myPlayer));
+        // The local player number must not matter: the tree decides.
+        module.setMyPlayer(c.player);
+        EXPECT_EQ(c.nation, module.getPlayerNation(c.player));
+        EXPECT_FALSE(module.getMissionInfo(nullptr));
+        ASSERT_TRUE(module.getMissionInfo(&record));
+        EXPECT_EQ(c.myPlayer, record.myPlayerText);
+    }
+}
+
+TEST_F(TacticLevelModuleMissionTest, setBaseOwnerWritesTheTreeOnlyForANewOwner)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    ObjectAttributeRef tree = battleInfo("Player_0");
+    module.loadMapSave(tree);
+    ObjectAttributeRef common = getChildObject(tree, "CommonInfo", false);
+    ASSERT_EQ(0, module.getMode());
+    struct Case { int owner; bool write; const char* written; int missionBase; };
+    const Case cases[] = {
+        {-1, true, "(missing)", -1},   // the current owner in mode 0: nothing
+        {1, true, "Player_1", 1},
+        {0, false, "Player_1", 0},
+        {0, true, "Player_1", 0},      // unchanged again
+        {9, true, "Player_1", -1},     // outside the players
+        {0, true, "Player_0", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.owner << (c.write ? " write" : ""));
+        module.setBaseOwner(c.owner, false, c.write);
+        EXPECT_EQ(c.owner, module.getBaseOwner());
+        EXPECT_EQ(c.written, childText(common, "BasePlayer"));
+        EXPECT_EQ(c.missionBase, module.getMissionRecord().basePlayer);
+    }
+    module.deactivate();
+}
+
+TEST_F(TacticLevelModuleMissionTest, setBaseOwnerHandsTheBaseUnitsOver)
+{
+    TacticLevelModule& module = activateWithUnits();
+    TLUnit* structure = addUnit(module, "Depot", 0x400);
+    TLUnit* sharedStructure = addUnit(module, "Hangar", 0x400);
+    sharedStructure->setStatusString("ForAllPlayers");
+    TLUnit* ship = addUnit(module, "Cruiser", TLUnit::UF_SHIP);
+    for (TLUnit* unit : {structure, sharedStructure, ship})
+    {
+        unit->setPlayerId(0, true);
+        unit->resetFlags(TLUnit::UF_SELECTABLE);
+    }
+    module.setBaseOwner(1, false, false);
+    EXPECT_EQ(1, structure->getPlayerId());
+    EXPECT_NE(0u, structure->Flags & TLUnit::UF_SELECTABLE);
+    EXPECT_EQ(0, sharedStructure->getPlayerId());
+    EXPECT_EQ(0, ship->getPlayerId());
+    EXPECT_EQ(0u, ship->Flags & TLUnit::UF_SELECTABLE);
+    deactivate(module);
+}
+
+TEST_F(TacticLevelModuleMissionTest, activationLoadsWhatTheLevelWasGiven)
+{
+    TacticLevelModule& module = env.make();
+    configureMaps();
+    const std::string mission = writeMission("start.mis", "<MissionName value=\"start\"/><Nation value=\"2\"/>", "");
+    module.setMapToLoad("chosen");
+    module.setMissionToLoad(mission);
+    module.activate();
+    EXPECT_EQ("chosen;", loadedMaps());
+    EXPECT_EQ("start", module.getMissionRecord().missionName);
+    EXPECT_EQ(2, module.getMyNation());
+    module.deactivate();
+
+    // A handed-over tree wins over the map and mission set.
+    env.level.context->doString("loaded_maps = ''");
+    ObjectAttributeRef handedOver = battleInfo("Player_1");
+    writeChildValue<StringAttribute>(getChildObject(handedOver, "CommonInfo", false), "Map", "handed");
+    writeChildValue<StringAttribute>(getChildObject(handedOver, "CommonInfo", false), "BasePlayer", "Player_1");
+    env.shell->interModuleData = handedOver;
+    module.activate();
+    EXPECT_EQ("handed;", loadedMaps());
+    EXPECT_EQ(1, module.getMyPlayerNum());
+    EXPECT_EQ(1, module.getBaseOwner());
+    EXPECT_EQ(handedOver->getChild("CommonInfo").get(), module.getBattleInfo().get());
+    module.deactivate();
+}
+
+TEST_F(TacticLevelModuleMissionTest, activationWithoutMapOrTreeReadsTheDefaultBattleInfo)
+{
+    TacticLevelModule& module = env.make();
+    configureMaps();
+    // The file is found relative to the working directory.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path work = env.level.env.folder / "bin";
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(env.level.env.folder / "data/modules/tl");
+    env.level.env.writeFile("data/modules/tl/battleInfo.xml",
+        "<root><object name=\"BattleInfo\"><object name=\"CommonInfo\">"
+        "<string name=\"Map\" value=\"default_map\"/><string name=\"MyPlayer\" value=\"Player_0\"/>"
+        "</object></object></root>");
+    std::filesystem::current_path(work);
+    module.activate();
+    std::filesystem::current_path(previous);
+    EXPECT_EQ("default_map;", loadedMaps());
+    EXPECT_EQ("Return", childText(ObjectAttributeRef(module.getBattleInfo()), "ReturnStatus"));
+    module.deactivate();
 }
