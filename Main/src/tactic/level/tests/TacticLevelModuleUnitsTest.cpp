@@ -5,8 +5,12 @@
 #include "TLLevelTestSupport.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
+
+#include "OgreExt/Exception.h"
 
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +99,42 @@ TEST_F(TacticLevelModuleUnitsTest, releasingTheRecordsEmptiesEveryTreeAndTheModi
     EXPECT_TRUE(module.getPlayerData(0).aiRoots.empty());
     EXPECT_FALSE(TLAISupervisor::getSideModifications(0));
     EXPECT_FALSE(TLAISupervisor::getSideModifications(1));
+}
+
+TEST_F(TacticLevelModuleUnitsTest, createUnitRegistersAPlacedUnitAndSurvivesABrokenTemplate)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    TLUnitManager* manager = module.getUnitManager();
+    ASSERT_NE(nullptr, manager);
+    manager->getTemplateStore()->addChild(makeObjectAttribute("buoy"));
+    const ObjectAttributeRef broken = makeObjectAttribute("broken_buoy");
+    // A numeric part type the model does not know makes the engine throw.
+    getChildObject(getChildObject(broken, "Components", true), "Bad", true)
+        ->createChild(ATTR_INTEGER, "Type")
+        ->fromString("2");
+    manager->getTemplateStore()->addChild(broken);
+
+    struct Case
+    {
+        const char* templateName;
+        const char* name;
+        bool made;
+    };
+    for (const Case& c : {Case{"buoy", "Buoy1", true}, Case{"broken_buoy", "Broken1", false}})
+    {
+        SCOPED_TRACE(c.templateName);
+        {
+            OgreExt::ScopedSilentMode silent;
+            EXPECT_NO_THROW(module.createUnit(c.templateName, c.name, Ogre::Vector3(5, 6, 7), ""));
+        }
+        const TLUnitRef unit = manager->getUnit(c.name);
+        ASSERT_EQ(c.made, static_cast<bool>(unit));
+        if (!unit)
+            continue;
+        EXPECT_EQ(Ogre::Vector3(5, 6, 7), unit->getPosition());
+        EXPECT_EQ(module.getUnitRoot(), unit->getSceneNode()->getParent());
+    }
+    EXPECT_TRUE(env.level.env.log.contains("Unknown component type."));
+    module.deactivate();
 }
