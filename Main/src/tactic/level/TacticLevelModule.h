@@ -488,6 +488,8 @@ public:
     void advanceLoadingProgress(float amount) override;
     bool isNetworkPlay() const override { return hasNetClient(); }
     StringW getTacticalText(const std::string& key) const override;
+    // TLScriptHost: scripts' units hang in the players' records too.
+    TLPlayerAIData* getPlayerAIData(int player) override { return &getPlayerData(player); }
 
 private:
     std::map<int, TLPlayerAIData> mPlayerData;
