@@ -483,6 +483,16 @@ public:
     void releasePlayerUnit(TLUnit* unit) override;
     // At deactivation: every record's trees and the modification trees go.
     void releasePlayerData();
+    // TLUnitHost: units and their devices as the AI builds them.  A unit of
+    // the template, registered under the unit root at `position`; an engine
+    // fault while it is built is logged and makes no unit.
+    void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
+                    const std::string& extra) override;
+    void advanceLoadingProgress(float amount) override;
+    bool isNetworkPlay() const override { return hasNetClient(); }
+    StringW getTacticalText(const std::string& key) const override;
+    // TLScriptHost: scripts' units hang in the players' records too.
+    TLPlayerAIData* getPlayerAIData(int player) override { return &getPlayerData(player); }
 
 private:
     std::map<int, TLPlayerAIData> mPlayerData;

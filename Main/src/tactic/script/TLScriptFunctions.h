@@ -94,6 +94,13 @@ public:
     void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
     const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }
 
+    // Units with the AI's defaults (TLScriptFunctionsUnitDefaults.cpp): the
+    // fields "name", "template", "pid", "pos", "slot", "check" and
+    // "fullmod" of `params`, each missing or nil one at its default.  The
+    // unit hangs under a new node of player 0's record whatever its player.
+    // Nil when no unit was made.
+    LuaObject createUnitDefault(const LuaObject& params);
+
 private:
     void registerAll();
     void registerEditorFunctions();
@@ -102,6 +109,7 @@ private:
     // answers whether it did.
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
+    bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
     void updateCursorForPause(bool pause, bool withoutDlg);
     // False when the overlay is missing and no dialog was wanted.
     bool updatePauseDialog(bool withoutDlg, bool& wasVisible);
