@@ -691,3 +691,19 @@ TEST_F(TacticLevelModuleMissionTest, activationWithoutMapOrTreeReadsTheDefaultBa
     EXPECT_EQ("Return", childText(ObjectAttributeRef(module.getBattleInfo()), "ReturnStatus"));
     module.deactivate();
 }
+
+TEST_F(TacticLevelModuleMissionTest, unitsShareTheLoadingBarUpToFourFifths)
+{
+    TacticLevelModule& module = env.make();
+    const std::string file = writeMission("bar.mis", "<MissionName value=\"bar\"/>",
+        "<Units>" + unitElement("A", "Ships.Good.Prototype", 0, "") + unitElement("B", "Broken", 0, "") +
+        unitElement("C", "Plain", 1, "") + "</Units>");
+    showSplash();
+    setSplashProgress(0.5f, false, false);
+    ASSERT_TRUE(module.loadMission(file));
+    // From 0.12, whatever the bar showed, to 0.8; units that cannot be made
+    // (here none can: the level has no battle) take their share too.
+    EXPECT_NEAR(0.8f, getSplashProgress(), 1e-5f);
+    EXPECT_EQ(u"InfoLoadUnits", splashCaption());
+    hideSplash();
+}
