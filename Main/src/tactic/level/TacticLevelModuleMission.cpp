@@ -112,7 +112,7 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
 void TacticLevelModule::loadMissionUnits(const std::string& fileName)
 {
     TiXmlDocument document;
-    TiXmlElement* root = loadXmlDocument(fileName, document);
+    TiXmlElement* root = TLMissionInfo::loadDocument(fileName, document);
     setSplashProgress(0.12f, false, false);
     setSplashCaption(getGuiText("InfoLoadUnits"));
     TiXmlElement* units = root != nullptr ? findXmlChildElement(root, "Units") : nullptr;

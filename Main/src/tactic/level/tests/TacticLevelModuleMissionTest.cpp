@@ -17,8 +17,10 @@
 
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
+#include "OgreExt/ResourceLookup.h"
 
 #include <OgreOverlay.h>
+#include <OgreResourceGroupManager.h>
 
 #include <gtest/gtest.h>
 
@@ -706,4 +708,29 @@ TEST_F(TacticLevelModuleMissionTest, unitsShareTheLoadingBarUpToFourFifths)
     EXPECT_NEAR(0.8f, getSplashProgress(), 1e-5f);
     EXPECT_EQ(u"InfoLoadUnits", splashCaption());
     hideSplash();
+}
+
+TEST_F(TacticLevelModuleMissionTest, aBareMissionNameThatIsNoFileIsAnArchiveResource)
+{
+    const std::filesystem::path archive = env.level.env.folder / "archive";
+    std::filesystem::create_directories(archive);
+    std::ofstream(archive / "packed.mis") << "<All><MissionInfo><MissionName value=\"packed\"/></MissionInfo>"
+                                             "<Units>" + unitElement("Packed1", "Plain", 0, "") + "</Units></All>";
+    ASSERT_TRUE(OgreExt::addCommonArchiveEx(archive.string(), "FileSystem"));
+    TacticLevelModule& module = activateWithUnits();
+    ASSERT_TRUE(module.loadMission("packed.mis"));
+    EXPECT_EQ("packed", module.getMissionRecord().missionName);
+    EXPECT_EQ("packed.mis", module.getMissionRecord().fileName);
+    EXPECT_NE(nullptr, unit(module, "Packed1"));
+    // A file of that name wins over the archives.
+    writeMission("packed.mis", "<MissionName value=\"loose\"/>", "");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(env.level.env.folder);
+    const bool loaded = module.loadMission("packed.mis");
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ("loose", module.getMissionRecord().missionName);
+    deactivate(module);
+    Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(archive.string(),
+                                                                      OgreExt::COMMON_RESOURCE_GROUP);
 }
