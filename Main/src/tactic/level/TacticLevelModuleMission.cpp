@@ -358,6 +358,9 @@ void TacticLevelModule::moveBaseUnitsTo(int owner)
 
 void TacticLevelModule::loadBattleContent()
 {
+    // A battle without a mission must not build its units from the
+    // modifications of the mission played before.
+    TLAISupervisor::setCurrentMission("");
     if (!mShell->isEditorMode())
     {
         const AttributeRef handedOver = mShell->getInterModuleData();

@@ -666,6 +666,11 @@ TEST_F(TacticLevelModuleMissionTest, activationLoadsWhatTheLevelWasGiven)
     writeChildValue<StringAttribute>(getChildObject(handedOver, "CommonInfo", false), "BasePlayer", "Player_1");
     env.shell->interModuleData = handedOver;
     module.activate();
+    // The mission of the first battle no longer chooses the modifications.
+    env.level.env.provider.asked.clear();
+    TLAISupervisor::getDefaultModifications();
+    ASSERT_FALSE(env.level.env.provider.asked.empty());
+    EXPECT_EQ("OEModifications.xml", env.level.env.provider.asked.front());
     EXPECT_EQ("handed;", loadedMaps());
     EXPECT_EQ(1, module.getMyPlayerNum());
     EXPECT_EQ(1, module.getBaseOwner());
