@@ -162,7 +162,8 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         bindBattleFlowFunction(entry);
         break;
     case TLScriptFamily::Units:
-        bindUnitFunction(entry);
+        if (!bindUnitFunction(entry))
+            bindUnitDefaultsFunction(entry);
         break;
     default:
         // The family is not built yet: its names stay undefined.

@@ -119,6 +119,13 @@ public:
     // Every registered unit, dead ones included, in name order.
     LuaObject getAllUnits();
 
+    // Units with the AI's defaults (TLScriptFunctionsUnitDefaults.cpp): the
+    // fields "name", "template", "pid", "pos", "slot", "check" and
+    // "fullmod" of `params`, each missing or nil one at its default.  The
+    // unit hangs under a new node of player 0's record whatever its player.
+    // Nil when no unit was made.
+    LuaObject createUnitDefault(const LuaObject& params);
+
 private:
     void registerAll();
     void registerEditorFunctions();
@@ -128,6 +135,7 @@ private:
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
     bool bindUnitFunction(const TLScriptRegistration& entry);
+    bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
     // remembers so that the resume hides it again.
     void updateCursorForPause(bool pause, bool showForPause, bool& shownByPause);

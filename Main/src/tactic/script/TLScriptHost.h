@@ -6,6 +6,8 @@
 
 #include <string>
 
+struct TLPlayerAIData;
+
 namespace Ogre
 {
 class RenderTarget;
@@ -38,4 +40,12 @@ public:
     virtual bool hasLevelText(const std::string& key) const = 0;
     // The key itself when the table has no text for it.
     virtual StringW getLevelText(const std::string& key) const = 0;
+
+    // Unit creation: the player's AI record, made on first request; null
+    // while the host keeps no records.
+    virtual TLPlayerAIData* getPlayerAIData(int player)
+    {
+        (void)player;
+        return nullptr;
+    }
 };
