@@ -2,6 +2,7 @@
 #include "ProgressBar.h"
 #include "TLAISupervisor.h"
 #include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TacticLevelModule.h"
@@ -36,19 +37,17 @@ void TacticLevelModule::releasePlayerData()
 void TacticLevelModule::createUnit(const std::string& templateName, const std::string& name,
                                    const Ogre::Vector3& position, const std::string& extra)
 {
-    if (mUnitManager == nullptr)
+    // One path for every unit a battle makes: the facade's also groups the
+    // unit and keeps one broken template from ending what asked for it.
+    if (mScriptFunctions == nullptr)
         return;
     try
     {
-        const TLUnitRef unit = mUnitManager->instantiate(mUnitRoot, templateName, name, true, extra);
-        if (!unit)
-            return;
-        logInfo("TacticLevelModule::createUnit", "create unit: " + templateName);
-        unit->setPosition(position);
+        mScriptFunctions->createUnit(templateName.c_str(), name.c_str(), position.x, position.y, position.z,
+                                     extra.c_str());
     }
     catch (const std::exception& error)
     {
-        // One bad template must not end the loading of the whole battle.
         logError("TacticLevelModule::createUnit", error.what());
     }
 }
