@@ -166,6 +166,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::BattleFlow:
         bindBattleFlowFunction(entry);
         break;
+    case TLScriptFamily::Terrain:
+        bindTerrainFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;
