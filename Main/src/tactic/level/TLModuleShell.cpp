@@ -36,3 +36,8 @@ MediaCenter* TLApplicationShell::getMediaCenter() const
 {
     return theQMApp ? theQMApp->getMediaCenter() : nullptr;
 }
+
+AttributeRef TLApplicationShell::getInterModuleData() const
+{
+    return theQMApp ? theQMApp->getInterModuleData() : AttributeRef();
+}

@@ -33,6 +33,8 @@ public:
     virtual OgreExt::InputReader* getInputReader() const = 0;
     // Null when the game runs without media.
     virtual MediaCenter* getMediaCenter() const = 0;
+    // The battle-info tree another module handed over; null when none was.
+    virtual AttributeRef getInterModuleData() const { return AttributeRef(); }
 };
 
 // The shell of the running game (`theQMApp`); before the application exists
@@ -47,4 +49,5 @@ public:
     AttributeRef getGameParams() const override;
     OgreExt::InputReader* getInputReader() const override;
     MediaCenter* getMediaCenter() const override;
+    AttributeRef getInterModuleData() const override;
 };

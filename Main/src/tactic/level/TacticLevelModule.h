@@ -5,6 +5,7 @@
 #include "NetClientListener.h"
 #include "NetDebugInfo.h"
 #include "TLMessageLines.h"
+#include "TLMissionInfo.h"
 #include "TLModuleShell.h"
 #include "TLPlayerAIData.h"
 #include "TLScriptHost.h"
@@ -60,6 +61,8 @@ class TLFrameDriver;
 class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUnit;
+struct TLBattleInfo;
+class TiXmlElement;
 
 // What registers with the module to hear its notices.
 class TLModuleObserver
@@ -480,9 +483,65 @@ public:
     void releasePlayerUnit(TLUnit* unit) override;
     // At deactivation: every record's trees and the modification trees go.
     void releasePlayerData();
+    // TLUnitHost: units and their devices as the AI builds them.  A unit of
+    // the template, registered under the unit root at `position`; an engine
+    // fault while it is built is logged and makes no unit.
+    void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
+                    const std::string& extra) override;
+    void advanceLoadingProgress(float amount) override;
+    bool isNetworkPlay() const override { return hasNetClient(); }
+    StringW getTacticalText(const std::string& key) const override;
+    // TLScriptHost: scripts' units hang in the players' records too.
+    TLPlayerAIData* getPlayerAIData(int player) override { return &getPlayerData(player); }
 
 private:
     std::map<int, TLPlayerAIData> mPlayerData;
+
+    // Mission loading and battle set-up (TacticLevelModuleMission.cpp).
+public:
+    // The battle a start without a map or a handed-over tree builds
+    // (relative to the working directory, like the object cache).
+    static constexpr const char* DEFAULT_BATTLE_INFO = "../data/modules/tl/battleInfo.xml";
+    // The file's mission, script and units; false (logged) when the file
+    // names no mission.
+    bool loadMission(const std::string& fileName);
+    // "OpenOcean" for a null section or a missing or empty "BaseName".
+    static std::string getBaseName(const AttributeRef& commonInfo);
+    // The map file of a base through the game parameters and "tlmaps.xml";
+    // empty when a lookup fails.  Throws (code 8) when the list is unreadable.
+    std::string getMapPathByBase(const std::string& baseName) const;
+    // Hands the name to the level script's `tl_load_map`; an empty name does
+    // nothing at all.
+    void loadMap(const std::string& name);
+    // Builds the battle of a battle-info tree; a null tree gives the empty
+    // open-ocean level.  Always true.
+    bool loadMapSave(const AttributeRef& battleInfo);
+    // 1 the United States, 2 Japan.
+    int getPlayerNation(int player) const;
+    // False for a null record or while no battle-info tree is held.
+    bool getMissionInfo(TLBattleInfo* info) const;
+    void setBaseOwner(int owner, bool removeMarkedUnits, bool writeBasePlayer);
+    // The mission the next activation loads after `setMapToLoad`'s map.
+    void setMissionToLoad(const std::string& mission) { mMissionToLoad = mission; }
+    const std::string& getMissionToLoad() const { return mMissionToLoad; }
+    const TLMissionInfo& getMissionRecord() const { return mMissionInfo; }
+    const StringW& getMissionDescription() const { return mMissionDescr; }
+    const AttributeRef& getBattleInfo() const { return mBattleInfo; }
+    int getMyNation() const { return mMyNation; }
+    bool getContPlayAfterWinMis() const { return mContPlayAfterWinMis; }
+
+private:
+    // Activation: the battle's content, then what the handed-over tree says
+    // of the base.
+    void loadBattleContent();
+    void applyHandedOverBattleInfo();
+    void loadMissionUnits(const std::string& fileName);
+    void placeMissionUnit(TiXmlElement* element);
+    void createPreviewUnit(const std::string& fullModName, int player);
+    void setUpHandedOverBattle(const ObjectAttributeRef& tree);
+    void applyActivationMode(const std::string& mode);
+    void moveBaseUnitsTo(int owner);
+    TLMissionInfo mMissionInfo;
 };
 
 extern TacticLevelModule* theTacticLevelModule;

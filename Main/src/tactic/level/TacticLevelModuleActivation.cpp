@@ -160,11 +160,13 @@ void TacticLevelModule::activate()
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
                                Ogre::Vector3::ZERO);
     updateMusic();
+    loadBattleContent();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
         && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
         OgreExt::deleteCubemapsAndSpecularFromMaterials();
     // The debug controls belong to the editor; a played battle starts without.
     setDebugControlUnits(mShell->isEditorMode());
+    applyHandedOverBattleInfo();
     finishLoading();
 }
 

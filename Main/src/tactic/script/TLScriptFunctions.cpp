@@ -169,6 +169,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::Terrain:
         bindTerrainFunction(entry);
         break;
+    case TLScriptFamily::Units:
+        bindUnitDefaultsFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

@@ -111,6 +111,13 @@ public:
     // {intersects = bool, point = vector only on a hit}.
     LuaObject terrainRayQuery(const LuaObject& origin, const LuaObject& direction, bool firstHit);
 
+    // Units with the AI's defaults (TLScriptFunctionsUnitDefaults.cpp): the
+    // fields "name", "template", "pid", "pos", "slot", "check" and
+    // "fullmod" of `params`, each missing or nil one at its default.  The
+    // unit hangs under a new node of player 0's record whatever its player.
+    // Nil when no unit was made.
+    LuaObject createUnitDefault(const LuaObject& params);
+
 private:
     void registerAll();
     void registerEditorFunctions();
@@ -120,6 +127,7 @@ private:
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
     bool bindTerrainFunction(const TLScriptRegistration& entry);
+    bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
     void updateCursorForPause(bool pause, bool withoutDlg);
     // False when the overlay is missing and no dialog was wanted.
     bool updatePauseDialog(bool withoutDlg, bool& wasVisible);

@@ -2,6 +2,8 @@
 
 #include <OgreVector.h>
 
+struct TLPlayerAIData;
+
 namespace Ogre
 {
 class RenderTarget;
@@ -25,4 +27,12 @@ public:
     // Null while the module has none.
     virtual Ogre::RenderTarget* getMainRenderTarget() const = 0;
     virtual Ogre::SceneManager* getSceneManager() const = 0;
+
+    // Unit creation: the player's AI record, made on first request; null
+    // while the host keeps no records.
+    virtual TLPlayerAIData* getPlayerAIData(int player)
+    {
+        (void)player;
+        return nullptr;
+    }
 };

@@ -2,8 +2,12 @@
 
 #include "ObjectAttribute.h"
 
+#include <OgreVector.h>
+
+#include <map>
 #include <string>
 
+class AINode;
 struct TLPlayerAIData;
 class TLUnit;
 
@@ -14,7 +18,8 @@ class TLUnit;
 class TLAISupervisor
 {
 public:
-    static constexpr const char* FALLBACK_FILE = "data/units/OEModifications.xml";
+    // Beside the archives: the game runs from its "bin" folder.
+    static constexpr const char* FALLBACK_FILE = "../data/units/OEModifications.xml";
 
     // The mission whose own variant of the default tree is asked first;
     // empty while no mission is current.  The cached tree is dropped, since
@@ -35,6 +40,39 @@ public:
 
     // The side's tree for players 0 and 1 when set, else the default tree.
     static ObjectAttributeRef modificationsFor(int player);
+
+    // Slot building: what a unit's modification puts into its ports.
+    // Builds the unit held by `node` from its side's tree (players 0 and 1
+    // in single play, when that tree has the unit's slots) or the default
+    // tree; null when the node holds no unit.  `topLevel` is set for a unit
+    // of its own, clear for a device built as a unit (a turret); `device`,
+    // when not empty, replaces what every slot of a top-level unit holds.
+    static TLUnit* applyModification(const std::string& path, AINode* node, bool topLevel, const std::string& device);
+    // Sonar, visible name and the slots of `path` in `tree`; false when the
+    // tree has no slots for it (or the debug switch skips building).
+    static bool buildUnit(const ObjectAttributeRef& tree, const std::string& path, AINode* node, bool topLevel,
+                          const std::string& device);
+    // A new unit under `parent`: top-level without `parentUnit`, else
+    // mounted on it.  The unit's new node, or null when none was made.
+    static AINode* spawnUnit(AINode* parent, TLUnit* parentUnit, const std::string& templateName,
+                             const std::string& name, const std::string& table);
+    // Slot kind to device template, for every template built so far; the
+    // first build of a template writes its entry and later ones keep it.
+    using DeviceTable = std::multimap<std::string, std::string>;
+    static const DeviceTable* getDeviceTable(const std::string& templateName);
+    static constexpr float SONAR_RANGE = 3000.0f;
+
+    // The common way a unit joins a battle: a unit of `templateName`
+    // ("Ships.Name.Modification" or a bare template name, whose parts then
+    // come from `modificationPath`) under a new child of `parent`, placed at
+    // `position` (ships on the water), with its player, country and slots.
+    // An empty name gets a unique one.  Null, with the tree unchanged, when
+    // no unit could be made.  The free-point search that `findFree` asks
+    // for joins with the path grid; until then the asked point is kept.
+    static TLUnit* createDefaultUnitModification(const std::string& name, const std::string& templateName,
+                                                 int player, AINode* parent, const Ogre::Vector3& position,
+                                                 bool findFree, const std::string& modificationPath,
+                                                 const std::string& device);
 };
 
 // Empties the record's trees (releasing every node) and forgets the side

@@ -33,6 +33,7 @@ class SceneNode;
 // them all, mounted ones included.  Main thread only.
 class TLUnitController;
 class TLUnitMovableComponentManager;
+class TiXmlElement;
 
 class TLUnit : public AIUnit, public TLTacticalObject, public ScriptTarget
 {
@@ -93,6 +94,9 @@ public:
     virtual const Ogre::Vector3& getMovePosition() const;
     virtual bool isStay() const { return false; }
     virtual void setStatusString(const std::string& status) { UntiStatusString = status; }
+    // A mission file's element of this unit, for kinds that keep more there
+    // than the common fields (an airfield its strip points).
+    virtual void readStripPointsXml(const TiXmlElement* element) { (void)element; }
     virtual void setClearPathPointsWhenAttack(bool clear) { ConcrettePathPointsSetClearWhenAttack = clear; }
     // Copies the attack point; false when there is none (zero).
     virtual bool getAttackPoint(Ogre::Vector3& point) const;
@@ -185,6 +189,9 @@ public:
                                      const std::string& name, bool buildSubComponents);
     // Effect ports that make no effect hand their port here; only guns use it.
     virtual void applyTemplateTransform(const ObjectAttributeRef& port) { (void)port; }
+    // A device mounted at a port of its carrier reads the port's limits
+    // (arcs, elevation) here; only guns and radars have any.
+    virtual void loadPortLimits(const ObjectAttributeRef& port) { (void)port; }
 
     // The unit's own effects, each on a node of its own under the unit's node.
     Ogre::ParticleSystem* attachParticleSystem(const std::string& name, const std::string& templateName,
@@ -342,6 +349,8 @@ public:
     // Where the unit was last placed as a whole, by its AI node or its
     // creator.
     Ogre::Vector3 Pos = Ogre::Vector3::ZERO;
+    // A mounted device's place on its carrier: the translation of its port.
+    Ogre::Vector3 PortOffset = Ogre::Vector3::ZERO;
     bool IsUserTarget = false;
     bool IsTarget = false;
     Ogre::Vector3 InitialVelocityByDead = Ogre::Vector3::ZERO;

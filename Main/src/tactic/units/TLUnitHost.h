@@ -2,6 +2,9 @@
 
 #include "Attribute.h"
 #include "ObjectAttribute.h"
+#include "TextConvert.h"
+
+#include <OgreVector.h>
 
 #include <cstdint>
 #include <string>
@@ -74,6 +77,31 @@ public:
     // A unit goes away: the host forgets it wherever it keeps it (the
     // players' slots and AI trees).
     virtual void releasePlayerUnit(TLUnit* unit) { (void)unit; }
+
+    // Unit creation: what building a unit and its ports asks of the level.
+    // A top-level unit of the template at `position`, made the level's way
+    // (registered, grouped, placed); `extra` is the template-load key.  The
+    // caller finds it by name afterwards.  Without a level none is made.
+    virtual void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
+                            const std::string& extra)
+    {
+        (void)templateName;
+        (void)name;
+        (void)position;
+        (void)extra;
+    }
+    // The battle's loading bar grows by `amount` while it is shown.
+    virtual void advanceLoadingProgress(float amount) { (void)amount; }
+    // Network play builds every unit from the game's default modifications.
+    virtual bool isNetworkPlay() const { return false; }
+    // The tactical level's text of the key; the key itself without one.
+    virtual StringW getTacticalText(const std::string& key) const { return utf8ToUtf16(key); }
+    // The campaign's text of the key; empty while no campaign supplies texts.
+    virtual StringW getStrategicText(const std::string& key) const
+    {
+        (void)key;
+        return StringW();
+    }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

@@ -29,6 +29,7 @@ struct FakeShell : TLModuleShell
     bool editor = false;
     AttributeRef gameParams;
     MediaCenter* media = nullptr;
+    AttributeRef interModuleData;
 
     AttributeRef getConfigValue(const std::string& path) const override { return findConfigValue(config, path); }
     Profile* getCurrentProfile() const override { return profile; }
@@ -37,6 +38,7 @@ struct FakeShell : TLModuleShell
     AttributeRef getGameParams() const override { return gameParams; }
     OgreExt::InputReader* getInputReader() const override { return nullptr; }
     MediaCenter* getMediaCenter() const override { return media; }
+    AttributeRef getInterModuleData() const override { return interModuleData; }
 };
 
 // A real window for the module to find, the script manager its facade

@@ -5,8 +5,13 @@
 #include "TLLevelTestSupport.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
+#include "TLUnitScriptClass.h"
+
+#include "OgreExt/Exception.h"
 
 #include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +100,96 @@ TEST_F(TacticLevelModuleUnitsTest, releasingTheRecordsEmptiesEveryTreeAndTheModi
     EXPECT_TRUE(module.getPlayerData(0).aiRoots.empty());
     EXPECT_FALSE(TLAISupervisor::getSideModifications(0));
     EXPECT_FALSE(TLAISupervisor::getSideModifications(1));
+}
+
+TEST_F(TacticLevelModuleUnitsTest, createUnitRegistersAPlacedUnitAndSurvivesABrokenTemplate)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    TLUnitManager* manager = module.getUnitManager();
+    ASSERT_NE(nullptr, manager);
+    manager->getTemplateStore()->addChild(makeObjectAttribute("buoy"));
+    const ObjectAttributeRef broken = makeObjectAttribute("broken_buoy");
+    // A numeric part type the model does not know makes the engine throw.
+    getChildObject(getChildObject(broken, "Components", true), "Bad", true)
+        ->createChild(ATTR_INTEGER, "Type")
+        ->fromString("2");
+    manager->getTemplateStore()->addChild(broken);
+
+    struct Case
+    {
+        const char* templateName;
+        const char* name;
+        bool made;
+    };
+    for (const Case& c : {Case{"buoy", "Buoy1", true}, Case{"broken_buoy", "Broken1", false}})
+    {
+        SCOPED_TRACE(c.templateName);
+        {
+            OgreExt::ScopedSilentMode silent;
+            EXPECT_NO_THROW(module.createUnit(c.templateName, c.name, Ogre::Vector3(5, 6, 7), ""));
+        }
+        const TLUnitRef unit = manager->getUnit(c.name);
+        ASSERT_EQ(c.made, static_cast<bool>(unit));
+        if (!unit)
+            continue;
+        EXPECT_EQ(Ogre::Vector3(5, 6, 7), unit->getPosition());
+        EXPECT_EQ(module.getUnitRoot(), unit->getSceneNode()->getParent());
+    }
+    EXPECT_TRUE(env.level.env.log.contains("Unknown component type."));
+    module.deactivate();
+}
+
+TEST_F(TacticLevelModuleUnitsTest, scriptsCreateUnitsWithTheDefaultsUnderPlayerZerosRecord)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    TLUnitManager* manager = module.getUnitManager();
+    ASSERT_NE(nullptr, manager);
+    manager->getTemplateStore()->addChild(makeObjectAttribute("sample_turret"));
+    const ScriptContextRef& lua = env.level.context;
+
+    ASSERT_EQ(0, lua->doString("made = tl_create_unit_default {template = 'sample_turret', pid = 3,"
+                               " name = 'Gunner', pos = {x = 1, y = 2, z = 3}}"));
+    // The battle owns its units: no reference may outlive deactivation.
+    TLUnit* gunner = manager->getUnit("Gunner").get();
+    ASSERT_NE(nullptr, gunner);
+    EXPECT_EQ(gunner, TLUnitScriptClass::getPtr(lua->getGlobal("made")));
+    EXPECT_EQ(3, gunner->PlayerID);
+    EXPECT_EQ("sample_turret", gunner->TemplateName);
+    EXPECT_EQ(Ogre::Vector3(1, 2, 3), gunner->getPosition());
+    const AINodeList& roots = module.getPlayerData(0).aiRoots;
+    ASSERT_EQ(1u, roots.size());
+    ASSERT_EQ(1u, roots.front()->getChildren().size());
+    EXPECT_EQ(gunner, roots.front()->getChildren().front()->getUnit());
+    EXPECT_TRUE(module.getPlayerData(3).aiRoots.empty());
+
+    // Without a template the default gun is asked for, at the origin.
+    struct Case
+    {
+        const char* what;
+        bool templateKnown;
+    };
+    for (const Case& c : {Case{"no such template", false}, Case{"template known", true}})
+    {
+        SCOPED_TRACE(c.what);
+        if (c.templateKnown)
+            manager->getTemplateStore()->addChild(makeObjectAttribute("pushka_01"));
+        const std::size_t before = manager->getUnits().size();
+        ASSERT_EQ(0, lua->doString("made = tl_create_unit_default {}"));
+        EXPECT_EQ(c.templateKnown, !lua->getGlobal("made").isNil());
+        ASSERT_EQ(before + (c.templateKnown ? 1 : 0), manager->getUnits().size());
+        if (!c.templateKnown)
+        {
+            EXPECT_TRUE(env.level.env.log.contains("pushka_01"));
+            continue;
+        }
+        TLUnit* gun = TLUnitScriptClass::getPtr(lua->getGlobal("made"));
+        ASSERT_NE(nullptr, gun);
+        EXPECT_EQ("pushka_01", gun->TemplateName);
+        EXPECT_EQ(0, gun->PlayerID);
+        EXPECT_EQ(Ogre::Vector3::ZERO, gun->getPosition());
+        EXPECT_FALSE(gun->Name.empty());
+    }
+    module.deactivate();
 }

@@ -190,6 +190,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_height_at",
                                                "tl_set_debug_mode",
                                                "tl_get_debug_mode",
+                                               "tl_create_unit_default",
                                                "tl_get_my_player",
                                                "tl_get_players_count",
                                                "UnitRandom",

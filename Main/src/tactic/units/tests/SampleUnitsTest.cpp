@@ -1,6 +1,8 @@
+#include "AINode.h"
 #include "OgreResourceProvider.h"
 #include "QMArchive.h"
 #include "QMCC.h"
+#include "TLAISupervisor.h"
 #include "TLDefaultUnit.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
@@ -80,6 +82,45 @@ TEST_F(SampleUnitsTest, theSampleUnitsLoadAndBuild)
     ASSERT_TRUE(manager->getSizeClass("Small"));
     EXPECT_EQ(9e9f, manager->getSizeClass("Small")->LOD3Depth);
     EXPECT_EQ(3000.0f, manager->getSizeClass("Large")->LOD3Depth);
+}
+
+TEST_F(SampleUnitsTest, theSampleCruisersModificationMountsTwoArmedTurretsAndALamp)
+{
+    make();
+    TLAISupervisor::setCurrentMission("");
+    const TLUnitRef cruiser = manager->instantiate(world.root(), "SampleCruiser", "Sample", true);
+    ASSERT_TRUE(cruiser);
+    AINodeList roots;
+    AINode* node = appendNewAINode(roots)->addChild(cruiser.get());
+
+    EXPECT_EQ(cruiser.get(), TLAISupervisor::applyModification("Ships.SampleCruiser.Prototype", node, true, ""));
+
+    struct Case
+    {
+        const char* slot;
+        Ogre::Vector3 port;
+    };
+    for (const Case& c : {Case{"Turret_Fore", {0, 6, 44}}, Case{"Turret_Aft", {0, 6, -38}}})
+    {
+        SCOPED_TRACE(c.slot);
+        const TLUnitRef turret = manager->getUnit(std::string("Sample") + c.slot + "_turret");
+        ASSERT_TRUE(turret);
+        EXPECT_EQ("sample_turret", turret->TemplateName);
+        EXPECT_EQ(cruiser.get(), turret->Parent);
+        EXPECT_EQ(c.port, turret->PortOffset);
+        const TLUnitRef gun = manager->getUnit(turret->Name + "Gun_sub_unit");
+        ASSERT_TRUE(gun);
+        EXPECT_EQ("sample_gun", gun->TemplateName);
+        EXPECT_TRUE(gun->IsStvol);
+    }
+    const TLUnitRef lamp = manager->getUnit("SampleLamps_sub_unit");
+    ASSERT_TRUE(lamp);
+    EXPECT_TRUE(lamp->Lamp);
+    ASSERT_EQ(1u, node->getChildren().size());
+    EXPECT_EQ(2u, node->getChildren().front()->getChildren().size());
+    EXPECT_EQ(0, world.log.countContaining("don't find tport"));
+    EXPECT_EQ(0, world.log.countContaining("Can't load unit"));
+    TLAISupervisor::resetDefaultModifications();
 }
 
 TEST_F(StagedMarkersTest, theStagedArchivesGiveBothMarkersTheirMeshAndMaterial)

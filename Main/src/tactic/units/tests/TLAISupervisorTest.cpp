@@ -1,6 +1,8 @@
+#include "AINode.h"
 #include "ObjectAttribute.h"
 #include "QMCC.h"
 #include "TLAISupervisor.h"
+#include "TLPlayerAIData.h"
 #include "TLUnit.h"
 #include "UnitTestScene.h"
 
@@ -29,7 +31,9 @@ protected:
         char pattern[] = "/tmp/qm_modsXXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         folder = pattern;
-        fs::current_path(folder);
+        // The fallback file lies beside the folder the game runs from.
+        fs::create_directories(folder / "bin");
+        fs::current_path(folder / "bin");
         TLAISupervisor::setCurrentMission("");
         TLAISupervisor::clearSideModifications();
     }
@@ -43,7 +47,7 @@ protected:
 
     static void writeFallback(const ObjectAttributeRef& tree)
     {
-        fs::create_directories("data/units");
+        fs::create_directories("../data/units");
         ASSERT_TRUE(QMCC::saveTree(TLAISupervisor::FALLBACK_FILE, tree));
     }
 
@@ -124,4 +128,28 @@ TEST_F(TLAISupervisorTest, aircraftValuesComeFromTheSideTreeOrTheDefaultTree)
         EXPECT_EQ(c.climb, getAircraftModificationValue(*unit, "Climb", -1.0f));
     }
     EXPECT_FALSE(TLAISupervisor::getSideModifications(2));
+}
+
+TEST_F(TLAISupervisorTest, releasingARecordEmptiesItsTreesAndForgetsAllThreeModificationTrees)
+{
+    writeFallback(makeObjectAttribute("Modifications"));
+    ASSERT_TRUE(TLAISupervisor::getDefaultModifications());
+    TLAISupervisor::setSideModifications(0, makeObjectAttribute("Player_0"));
+    TLAISupervisor::setSideModifications(1, makeObjectAttribute("Player_1"));
+    TLPlayerAIData data;
+    appendNewAINode(data.aiRoots)->addChild(nullptr)->addChild(nullptr);
+    appendNewAINode(data.aiRoots);
+    const std::uint32_t made = AINode::mConstructorCalled;
+    const std::uint32_t destroyed = AINode::mDestructorCalled;
+
+    releasePlayerAIData(data);
+
+    EXPECT_TRUE(data.aiRoots.empty());
+    EXPECT_EQ(made, AINode::mConstructorCalled);
+    EXPECT_EQ(destroyed + 4, AINode::mDestructorCalled);
+    EXPECT_FALSE(TLAISupervisor::getSideModifications(0));
+    EXPECT_FALSE(TLAISupervisor::getSideModifications(1));
+    // The cached default tree is gone: without its file nothing is found.
+    fs::remove(TLAISupervisor::FALLBACK_FILE);
+    EXPECT_FALSE(TLAISupervisor::getDefaultModifications());
 }

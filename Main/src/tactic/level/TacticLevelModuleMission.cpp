@@ -1,0 +1,385 @@
+// Where a battle's content comes from: a mission file, a battle-info tree
+// handed over by another module, or the default battle-info file; and the
+// map that the level script builds for it.
+
+#include "TacticLevelModule.h"
+
+#include "ConfigValues.h"
+#include "GuiTextLocalizer.h"
+#include "LoadingScreen.h"
+#include "Log.h"
+#include "MediaCenter.h"
+#include "OverlayAccess.h"
+#include "QMCC.h"
+#include "QuillmarApplication.h"
+#include "ScriptContext.h"
+#include "StringUtils.h"
+#include "AINode.h"
+#include "TLAISupervisor.h"
+#include "TLBattleInfo.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "TreeValues.h"
+#include "XmlValues.h"
+
+#include "OgreExt/Exception.h"
+#include "OgreExt/GuiElement.h"
+
+#include <OgreSceneNode.h>
+#include <OgreStringVector.h>
+
+#include <tinyxml.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+const char* const LOAD_MISSION = "TacticLevelModule::loadMission";
+const char* const LOAD_MAP = "TacticLevelModule::loadMap";
+const char* const LOAD_MAP_SAVE = "TacticLevelModule::loadMapSave";
+const char* const OPEN_OCEAN = "OpenOcean";
+// The unit flag of a base's own structures (bit 10).
+const std::uint32_t BASE_STRUCTURE = 0x400;
+const unsigned long HIGHLIGHT_PERIOD_MS = 500;
+const float ORIENTATION_EPSILON = 1e-6f;
+
+ObjectAttributeRef asObject(const AttributeRef& attribute)
+{
+    return attribute && attribute->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(attribute) : ObjectAttributeRef();
+}
+
+// A text leaf of a tree another module wrote: any non-object value counts,
+// as writers differ in the string type they use.
+std::string childText(const ObjectAttributeRef& object, const std::string& name)
+{
+    const AttributeRef child = object ? object->getChild(name) : AttributeRef();
+    return child && child->typeCode() != ATTR_OBJECT ? child->toString() : std::string();
+}
+
+bool inCacheMode()
+{
+    return theQMApp != nullptr && theQMApp->makeCacheMode;
+}
+
+// The strategic map's two buttons pulse while the battle can return there.
+void highlightStrategicButtons()
+{
+    for (const char* name : {"TL/Main/Minimap/Strateg1", "TL/Main/Minimap/Strateg2"})
+        if (auto* button = dynamic_cast<OgreExt::GuiElement*>(findOverlayElement(name)))
+            button->setLighting(true, HIGHLIGHT_PERIOD_MS);
+}
+} // namespace
+
+bool TacticLevelModule::loadMission(const std::string& fileName)
+{
+    // The next unit reads the modification file of this mission, not the
+    // cached one of the previous.
+    TLAISupervisor::resetDefaultModifications();
+    mMissionInfo.loadFromFile(fileName);
+    if (mMissionInfo.missionName.empty())
+    {
+        logInfo(LOAD_MISSION, fileName + " not found in TacticLevelModule::loadMission");
+        return false;
+    }
+    TLAISupervisor::setCurrentMission(mMissionInfo.missionName);
+    mBaseOwner = mMissionInfo.basePlayer;
+    setSplashCaption(getGuiText("InfoLoadMission") + u": " + mMissionsText.getString(mMissionInfo.beginKey));
+    if (!mShell->isEditorMode())
+    {
+        ScriptContext* context = getScriptContext();
+        const std::string script = "res://" + mMissionInfo.missionName + ".lua";
+        // A broken mission script leaves the mission without its scripted
+        // part; the battle itself still loads.
+        if (context != nullptr && context->execScript(script) != 0)
+            logError(LOAD_MISSION, "An error has occured while executing mission script " + script);
+        mMode = 0;
+    }
+    mMyNation = mMissionInfo.nation;
+    loadMissionUnits(fileName);
+    if (mUnitManager != nullptr)
+    {
+        // Airfields a mission map carries for the network simulator only.
+        mUnitManager->remove("airstrip_water1");
+        mUnitManager->remove("airstrip1");
+    }
+    mMissionDescr += mMissionsText.getText(mMissionInfo.task) + u"\n";
+    mMissionDescr += getGuiText("Description") + u"\n";
+    mMissionDescr += mMissionsText.getText(mMissionInfo.beginKey) + u"\n";
+    return true;
+}
+
+void TacticLevelModule::loadMissionUnits(const std::string& fileName)
+{
+    TiXmlDocument document;
+    TiXmlElement* root = loadXmlDocument(fileName, document);
+    setSplashProgress(0.12f, false, false);
+    setSplashCaption(getGuiText("InfoLoadUnits"));
+    TiXmlElement* units = root != nullptr ? findXmlChildElement(root, "Units") : nullptr;
+    if (units == nullptr)
+        return;
+    int count = 0;
+    for (TiXmlElement* unit = units->FirstChildElement(); unit != nullptr; unit = unit->NextSiblingElement())
+        ++count;
+    const float step = count > 0 ? (0.8f - getSplashProgress()) / static_cast<float>(count) : 0.0f;
+    for (TiXmlElement* unit = units->FirstChildElement(); unit != nullptr; unit = unit->NextSiblingElement())
+    {
+        placeMissionUnit(unit);
+        setSplashProgress(step, true, false);
+    }
+}
+
+void TacticLevelModule::placeMissionUnit(TiXmlElement* element)
+{
+    const std::string name = readXmlChildString(element, "Name", "");
+    const std::string templateName = readXmlChildString(element, "Template", "");
+    std::string status = readXmlChildString(element, "Status", "Default");
+    const Ogre::Vector3 position = xmlReadVector3(element, "Position", Ogre::Vector3::ZERO);
+    const int player = readXmlChildInt(element, "PlayerID", 0);
+    Ogre::Quaternion orientation(static_cast<float>(readXmlChildFloat(element, "OrientationW", 0.0)),
+                                 static_cast<float>(readXmlChildFloat(element, "OrientationX", 0.0)),
+                                 static_cast<float>(readXmlChildFloat(element, "OrientationY", 0.0)),
+                                 static_cast<float>(readXmlChildFloat(element, "OrientationZ", 0.0)));
+    // A file without an orientation would give the node a zero rotation,
+    // which the engine cannot normalise: such a unit keeps its own.
+    if (orientation.Norm() < ORIENTATION_EPSILON)
+        orientation = Ogre::Quaternion::IDENTITY;
+    if (!mShell->isEditorMode())
+        updateMusic();
+    const bool forAll = compareNoCase(status, "ForAllPlayers");
+    std::vector<std::pair<std::string, int>> copies;
+    if (forAll && hasNetClient())
+        for (int i = 0; i < mPlayerCount; ++i)
+            copies.emplace_back(name + std::to_string(i), i);
+    else
+    {
+        if (forAll)
+            status.clear();
+        copies.emplace_back(name, player);
+    }
+    for (const auto& [unitName, owner] : copies)
+    {
+        AINode* node = appendNewAINode(getPlayerData(owner).aiRoots);
+        TLUnit* unit = TLAISupervisor::createDefaultUnitModification(unitName, templateName, owner, node, position,
+                                                                      false, "", "");
+        // A unit whose template cannot be made is left out; the rest of the
+        // mission still loads.
+        if (unit == nullptr)
+            continue;
+        if (Ogre::SceneNode* sceneNode = unit->getSceneNode())
+            sceneNode->setOrientation(orientation);
+        unit->setStatusString(status);
+        unit->readStripPointsXml(element);
+    }
+}
+
+std::string TacticLevelModule::getBaseName(const AttributeRef& commonInfo)
+{
+    const std::string name = childText(asObject(commonInfo), "BaseName");
+    return name.empty() ? OPEN_OCEAN : name;
+}
+
+std::string TacticLevelModule::getMapPathByBase(const std::string& baseName) const
+{
+    AttributeRef mapName = findConfigValue(getGameParams(), "Bases." + baseName + ".MapFile");
+    if (!mapName)
+        mapName = mShell->getConfigValue("TLevel.OpenOceanMapName");
+    const AttributeRef directory = mShell->getConfigValue("TLevel.PathToMaps");
+    if (!mapName || !directory)
+        return std::string();
+    const ObjectAttributeRef maps = asObject(loadTree(directory->toString() + "tlmaps.xml"));
+    if (!maps)
+        QM_THROW(8, "Cannot find tlmaps.xml!", "TacticLevelModule::getMapPathByBase");
+    const AttributeRef file = findConfigValue(maps, mapName->toString() + ".File");
+    return file ? file->toString() : std::string();
+}
+
+void TacticLevelModule::loadMap(const std::string& name)
+{
+    if (name.empty())
+        return;
+    ScriptContext* context = getScriptContext();
+    if (context == nullptr)
+    {
+        logError(LOAD_MAP, "no script context to load the map '" + name + "'");
+        return;
+    }
+    if (inCacheMode())
+        context->doString("load_static = true");
+    setSplashCaption(getGuiText("InfoLoadTerrain"));
+    // Map names come from mission files, battle-info trees and peers: the
+    // name travels as an argument and is never made part of Lua text.
+    const LuaObject function = context->getGlobal("tl_load_map");
+    if (!function.isFunction())
+        logError(LOAD_MAP, "the level script has no function tl_load_map for the map '" + name + "'");
+    else if (context->callFunction(function, name) != 0)
+        logError(LOAD_MAP, "tl_load_map failed for the map '" + name + "'");
+    setSplashProgress(0.1f, false, false);
+}
+
+bool TacticLevelModule::loadMapSave(const AttributeRef& battleInfo)
+{
+    const ObjectAttributeRef tree = asObject(battleInfo);
+    if (!tree)
+        logInfo(LOAD_MAP_SAVE, "not find file battleinfo.xml create empty level");
+    NetDebugInfo scope("TacticLevelModule::loadMapSave begin");
+    std::string activationMode;
+    if (tree)
+    {
+        activationMode = childText(tree, "ActivationMode");
+        setUpHandedOverBattle(tree);
+        if (const ObjectAttributeRef common = asObject(mBattleInfo))
+            writeChildValue<StringAttribute>(common, "ReturnStatus", "Return");
+    }
+    else
+        loadMap(getMapPathByBase(OPEN_OCEAN));
+    applyActivationMode(activationMode);
+    return true;
+}
+
+void TacticLevelModule::setUpHandedOverBattle(const ObjectAttributeRef& tree)
+{
+    if (const ObjectAttributeRef modifications = getChildObject(tree, "Modifications", false))
+        for (int side = 0; side < 2; ++side)
+        {
+            const ObjectAttributeRef player = getChildObject(modifications, "Player_" + std::to_string(side), false);
+            TLAISupervisor::setSideModifications(side, getChildObject(player, "AvailableModifications", false));
+        }
+    else
+        TLAISupervisor::clearSideModifications();
+    const ObjectAttributeRef common = getChildObject(tree, "CommonInfo", false);
+    mBattleInfo = common;
+    const std::string map = childText(common, "Map");
+    loadMap(!map.empty() ? map : getMapPathByBase(getBaseName(common)));
+    TLBattleInfo info;
+    info.readBattleInfo(common);
+    setBaseOwner(info.getBasePlayer(), false, false);
+    // In deploy mode the battle placer's side decides the nation.
+    if (!isDeployMode(clampTo7(mMyPlayerNum)))
+        mMyNation = info.nation != 0 ? 2 : 1;
+    setMyPlayer(info.myPlayer);
+    createPreviewUnit(childText(tree, "FullModName"), info.myPlayer);
+}
+
+// The objects editor shows one modification in 3-D: "Kind.Template.Mod".
+void TacticLevelModule::createPreviewUnit(const std::string& fullModName, int player)
+{
+    if (fullModName.empty())
+        return;
+    const std::string name = "3D_Unit_" + QMCC::makeUniqueName(QMCC::NEXT_NAME);
+    const Ogre::StringVector parts = Ogre::StringUtil::split(fullModName, ".");
+    const std::string templateName = parts.size() > 2 ? parts[1] : "Benson";
+    AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
+    TLUnit* unit = TLAISupervisor::createDefaultUnitModification(name, templateName, player, node,
+                                                                  Ogre::Vector3(0.0f, 100.0f, 0.0f), true,
+                                                                  fullModName, "");
+    // The free camera takes the preview as its target once the camera
+    // controllers exist.
+    if (unit == nullptr)
+        logError(LOAD_MAP_SAVE, "Failed to create a 3D view of unit " + fullModName);
+}
+
+void TacticLevelModule::applyActivationMode(const std::string& mode)
+{
+    mActivationMode = 0;
+    if (!mBattleInfo || mode.empty())
+        return;
+    if (mode == "FromBase" || mode == "FromEditor")
+    {
+        mActivationMode = mode == "FromBase" ? 1 : 2;
+        highlightStrategicButtons();
+        mContPlayAfterWinMis = true;
+    }
+    // Any other mode lights the buttons only for a battle the strategic
+    // level's mission mode started, and no strategic level runs beside
+    // this one.
+}
+
+int TacticLevelModule::getPlayerNation(int player) const
+{
+    if (hasNetClient())
+        return 1;
+    if (mBattleInfo)
+    {
+        TLBattleInfo info;
+        info.readBattleInfo(mBattleInfo);
+        const int mine = info.nation == 0 ? 1 : 2;
+        return player == info.myPlayer ? mine : 3 - mine;
+    }
+    if (player == getMySidePlayerNum())
+        return mMyNation;
+    return mMyNation == 2 ? 1 : 2;
+}
+
+bool TacticLevelModule::getMissionInfo(TLBattleInfo* info) const
+{
+    if (info == nullptr || !mBattleInfo)
+        return false;
+    info->readBattleInfo(mBattleInfo);
+    return true;
+}
+
+void TacticLevelModule::setBaseOwner(int owner, bool /*removeMarkedUnits*/, bool writeBasePlayer)
+{
+    mBaseOwner = owner;
+    if (mMode == 0)
+    {
+        if (owner == mMissionInfo.basePlayer)
+            return;
+        mMissionInfo.basePlayer = owner >= 0 && owner < PLAYER_SLOTS ? owner : -1;
+    }
+    if (writeBasePlayer)
+        if (const ObjectAttributeRef common = asObject(mBattleInfo))
+            writeChildValue<StringAttribute>(common, "BasePlayer", owner != 0 ? "Player_1" : "Player_0");
+    moveBaseUnitsTo(owner);
+}
+
+// No template marks a unit for removal on a change of owner yet, so every
+// base unit changes hands.
+void TacticLevelModule::moveBaseUnitsTo(int owner)
+{
+    if (mUnitManager == nullptr)
+        return;
+    for (const auto& [name, unit] : mUnitManager->getUnits())
+    {
+        const bool structure = (unit->Flags & BASE_STRUCTURE) != 0;
+        const TLUnit* top = unit->getTopParent();
+        const bool baseStructure = structure && !compareNoCase(unit->UntiStatusString, "ForAllPlayers")
+                                   && (top == nullptr || (top->Flags & TLUnit::UF_SHIP) == 0);
+        if (!baseStructure && !unit->isGround())
+            continue;
+        TLGroupManager* groups = mUnitManager->getPlayerGroupManager(unit->getPlayerId());
+        unit->setPlayerId(owner, true);
+        unit->setFlags(TLUnit::UF_SELECTABLE);
+        if (structure && groups != nullptr)
+            unit->leaveGroup(groups);
+    }
+}
+
+void TacticLevelModule::loadBattleContent()
+{
+    if (!mShell->isEditorMode())
+    {
+        const AttributeRef handedOver = mShell->getInterModuleData();
+        if (handedOver)
+            loadMapSave(handedOver);
+        else if (mMapToLoad.empty())
+            loadMapSave(loadTree(DEFAULT_BATTLE_INFO));
+        else
+        {
+            loadMap(mMapToLoad);
+            if (!mMissionToLoad.empty())
+                loadMission(mMissionToLoad);
+        }
+    }
+    updateMusic();
+}
+
+void TacticLevelModule::applyHandedOverBattleInfo()
+{
+    if (mShell->isEditorMode() || !mShell->getInterModuleData())
+        return;
+    TLBattleInfo info;
+    info.readBattleInfo(mBattleInfo);
+    mBaseOwner = info.getBasePlayer();
+}

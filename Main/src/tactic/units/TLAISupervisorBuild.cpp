@@ -1,0 +1,370 @@
+// Building a unit from its modification: the devices its slots put into the
+// template's ports, its sonar and visible name, and the common creation of a
+// unit under a node of its player's AI tree.
+#include "TLAISupervisor.h"
+
+#include "AINode.h"
+#include "Geometry.h"
+#include "Log.h"
+#include "MemoryStats.h"
+#include "QMCC.h"
+#include "StringUtils.h"
+#include "TLUnit.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+#include "ValueReaders.h"
+
+#include <OgreSceneNode.h>
+
+#include <sstream>
+#include <vector>
+
+namespace
+{
+constexpr const char* BUILD_FUNCTION = "TLAISupervisor::buildUnit";
+constexpr float SPAWN_PROGRESS = 0.01f;
+constexpr float SLOT_PROGRESS = 0.03f;
+constexpr float PLACED_PROGRESS = 0.02f;
+constexpr float BUILT_PROGRESS = 0.9f;
+// An aircraft that is also flagged as a ship keeps an asked height above
+// this; lower it sits on the water like any ship.
+constexpr float SHIP_PLANE_MIN_HEIGHT = 20.0f;
+
+// Templates whose campaign text is missing take their visible name from the
+// tactical texts.
+struct VisibleNameKey
+{
+    const char* templateName;
+    const char* textKey;
+};
+const VisibleNameKey VISIBLE_NAME_KEYS[] = {
+    {"pushka_01", "IDS_NAME_PUSHKA1"},
+    {"pushka_02", "IDS_NAME_PUSHKA2"},
+    {"bunker_big", "IDS_NAME_BUNKER_BIG"},
+    {"PU_V1", "IDS_NAME_PU_V1"},
+    {"PU_V2", "IDS_NAME_PU_V2"},
+    {"PU_Rheintochter", "IDS_NAME_PU_Rheintochter"},
+};
+
+std::map<std::string, TLAISupervisor::DeviceTable>& deviceTables()
+{
+    static std::map<std::string, TLAISupervisor::DeviceTable> tables;
+    return tables;
+}
+
+std::vector<std::string> splitAtDots(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    std::string part;
+    while (std::getline(in, part, '.'))
+        parts.push_back(part);
+    return parts;
+}
+
+std::string upperFirst(const std::string& name)
+{
+    std::string result = name;
+    if (!result.empty() && result[0] >= 'a' && result[0] <= 'z')
+        result[0] = static_cast<char>(result[0] - 'a' + 'A');
+    return result;
+}
+
+// Player texts are UTF-16; the unit keeps its name as wide text.
+std::wstring toWide(const StringW& text)
+{
+    std::wstring wide;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char32_t high = text[i];
+        if (high >= 0xD800 && high < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        {
+            wide.push_back(static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
+            ++i;
+        }
+        else
+            wide.push_back(static_cast<wchar_t>(high));
+    }
+    return wide;
+}
+
+std::string textAt(const ObjectAttributeRef& tree, const std::string& path)
+{
+    if (!tree)
+        return std::string();
+    const AttributeRef& value = tree->findByPath(AttributePath(path));
+    return value && value->typeCode() == ATTR_STRING ? static_cast<const StringAttribute*>(value.get())->readValue()
+                                                      : std::string();
+}
+
+ObjectAttributeRef objectAt(const ObjectAttributeRef& tree, const std::string& path)
+{
+    if (!tree)
+        return ObjectAttributeRef();
+    const AttributeRef& value = tree->findByPath(AttributePath(path));
+    return value && value->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(value) : ObjectAttributeRef();
+}
+
+bool debugBuildSkipped()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    const AttributeRef value = host != nullptr ? host->getConfigValue("TLevel.GlobalDebugOptim") : AttributeRef();
+    return value && value->typeCode() == ATTR_BOOLEAN && static_cast<const BooleanAttribute*>(value.get())->readValue();
+}
+
+void advanceProgress(float amount)
+{
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->advanceLoadingProgress(amount);
+}
+
+TLUnit* unitOf(const AINode* node)
+{
+    return node != nullptr ? dynamic_cast<TLUnit*>(node->getUnit()) : nullptr;
+}
+
+void setVisibleName(TLUnit& unit, const std::string& path)
+{
+    const std::vector<std::string> parts = splitAtDots(path);
+    if (parts.size() < 3)
+        return;
+    const std::string& templateName = parts[1];
+    TLUnitHost* host = TLUnitHost::get();
+    StringW text = host != nullptr ? host->getStrategicText(templateName) : StringW();
+    if (text.empty())
+    {
+        text = utf8ToUtf16(templateName);
+        for (const VisibleNameKey& entry : VISIBLE_NAME_KEYS)
+            if (compareNoCase(templateName, entry.templateName))
+                text = host != nullptr ? host->getTacticalText(entry.textKey) : utf8ToUtf16(entry.textKey);
+    }
+    unit.setVisibleName(toWide(text));
+}
+
+// The port of a slot on the carrier's template, with its transform.
+struct Port
+{
+    ObjectAttributeRef node;
+    Ogre::Vector3 translate = Ogre::Vector3::ZERO;
+    Ogre::Vector3 rotate = Ogre::Vector3::ZERO;
+    Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+};
+
+Port findPort(const TLUnit& carrier, const std::string& slotName)
+{
+    Port port;
+    port.node = objectAt(carrier.TemplateNode, "Ports." + slotName);
+    if (!port.node)
+        return port;
+    port.translate = readVector3(objectAt(port.node, "Transform.Translate"), Ogre::Vector3::ZERO);
+    port.rotate = readVector3(objectAt(port.node, "Transform.Rotate"), Ogre::Vector3::ZERO);
+    port.scale = readVector3(objectAt(port.node, "Transform.Scale"), Ogre::Vector3::UNIT_SCALE);
+    return port;
+}
+
+// Seats a device built for the port on its carrier.
+void mount(TLUnit& device, const TLUnit& carrier, const Port& port)
+{
+    device.setPlayerId(carrier.PlayerID, true);
+    if (Ogre::SceneNode* node = device.getSceneNode())
+    {
+        node->setPosition(port.translate);
+        node->setOrientation(eulerDegreesToQuaternion(port.rotate));
+        node->setScale(port.scale);
+    }
+    device.PortOffset = port.translate;
+    device.loadPortLimits(port.node);
+}
+
+TLUnit* createSubUnit(TLUnit& carrier, const std::string& templateName, const std::string& name,
+                      const std::string& table)
+{
+    TLUnitManager* manager = theTLUnitManager;
+    if (manager == nullptr)
+        return nullptr;
+    return manager->instantiateSubUnit(manager->getUnit(carrier.Name), templateName, name, true, table).get();
+}
+
+// One pass over a modification's slots for the unit of `node`.
+class SlotBuilder
+{
+public:
+    SlotBuilder(AINode* node, TLUnit& unit, bool topLevel, const std::string& device)
+        : mNode(node), mUnit(unit), mTopLevel(topLevel), mDevice(device)
+    {
+        auto& tables = deviceTables();
+        if (tables.count(unit.TemplateName) == 0)
+            mTable = &tables[unit.TemplateName];
+    }
+
+    void build(const std::string& slotName, const ObjectAttributeRef& slot)
+    {
+        const std::string device = mDevice.empty() || !mTopLevel ? textAt(slot, "Device") : mDevice;
+        if (device.empty() || device == "Vint_Fletcher")
+            return;
+        const Port port = findPort(mUnit, slotName);
+        if (!port.node)
+        {
+            logError(BUILD_FUNCTION, "!!! don't find tport: " + slotName + ", for device: " + device + " !!!");
+            return;
+        }
+        const std::string table = mDevice.empty() ? textAt(slot, "Table") : std::string("Turrets");
+        if (mTable != nullptr)
+            mTable->emplace(table, device);
+        if (mTopLevel && table == "Turrets")
+            buildTurret(slotName, device, port);
+        else if (table != "AimSystems" && table != "Engins")
+            buildDevice(slotName, device, table, port);
+    }
+
+private:
+    void buildTurret(const std::string& slotName, const std::string& device, const Port& port)
+    {
+        if (mContainer == nullptr)
+            mContainer = mNode->addChild(nullptr);
+        AINode* turretNode =
+            TLAISupervisor::spawnUnit(mContainer, &mUnit, device, mUnit.Name + slotName + "_turret", "Turrets");
+        TLUnit* turret = unitOf(turretNode);
+        if (turret == nullptr)
+            return;
+        mount(*turret, mUnit, port);
+        turret->SlotName = slotName;
+        advanceProgress(SLOT_PROGRESS);
+        TLAISupervisor::applyModification(device, turretNode, false, std::string());
+    }
+
+    void buildDevice(const std::string& slotName, const std::string& device, const std::string& table,
+                     const Port& port)
+    {
+        if (TLUnit* part = createSubUnit(mUnit, device, mUnit.Name + slotName + "_sub_unit", table))
+        {
+            mount(*part, mUnit, port);
+            part->IsStvol = (mUnit.isCannon() && part->isCannon()) || table == "Guns" || table == "Rifles";
+            part->Lamp = table == "Lamps";
+        }
+        advanceProgress(SLOT_PROGRESS);
+    }
+
+    AINode* mNode;
+    TLUnit& mUnit;
+    bool mTopLevel;
+    const std::string& mDevice;
+    // Null unless this is the template's first build.
+    TLAISupervisor::DeviceTable* mTable = nullptr;
+    AINode* mContainer = nullptr;
+};
+} // namespace
+
+TLUnit* TLAISupervisor::applyModification(const std::string& path, AINode* node, bool topLevel,
+                                          const std::string& device)
+{
+    TLUnit* unit = unitOf(node);
+    if (unit == nullptr)
+        return nullptr;
+    TLUnitHost* host = TLUnitHost::get();
+    const bool networkPlay = host != nullptr && host->isNetworkPlay();
+    if (!networkPlay)
+        if (const ObjectAttributeRef side = getSideModifications(unit->getPlayerId()))
+            if (buildUnit(side, path, node, topLevel, device))
+                return unit;
+    buildUnit(getDefaultModifications(), path, node, topLevel, device);
+    return unit;
+}
+
+bool TLAISupervisor::buildUnit(const ObjectAttributeRef& tree, const std::string& path, AINode* node, bool topLevel,
+                               const std::string& device)
+{
+    if (debugBuildSkipped())
+        return false;
+    TLUnit* unit = unitOf(node);
+    if (unit == nullptr)
+        return false;
+    if (!textAt(tree, path + ".Sonar").empty())
+        unit->EnemySubmarinesVisibilityRange = SONAR_RANGE;
+    if (unit->Parent == nullptr)
+        setVisibleName(*unit, path);
+    const ObjectAttributeRef slots = objectAt(tree, topLevel ? path + ".Slots" : "SubUnits." + path);
+    // The unit's upgrades join here once they exist: a side tree without the
+    // slots leaves them to the default tree's run, so they count once.
+    if (!slots)
+        return false;
+    SlotBuilder builder(node, *unit, topLevel, device);
+    for (auto it = slots->childrenBegin(); it != slots->childrenEnd(); ++it)
+        if (it->second && it->second->typeCode() == ATTR_OBJECT)
+            builder.build(it->first, ObjectAttributeRef(it->second));
+    return true;
+}
+
+AINode* TLAISupervisor::spawnUnit(AINode* parent, TLUnit* parentUnit, const std::string& templateName,
+                                  const std::string& name, const std::string& table)
+{
+    if (parent == nullptr)
+        return nullptr;
+    TLUnit* unit = nullptr;
+    if (parentUnit != nullptr)
+        unit = createSubUnit(*parentUnit, templateName, name, table);
+    else if (TLUnitManager* manager = theTLUnitManager)
+    {
+        if (TLUnitHost* host = TLUnitHost::get())
+            host->createUnit(templateName, name, Ogre::Vector3::ZERO, table);
+        unit = manager->getUnit(name).get();
+    }
+    AINode* node = unit != nullptr ? parent->addChild(unit) : nullptr;
+    advanceProgress(SPAWN_PROGRESS);
+    return node;
+}
+
+const TLAISupervisor::DeviceTable* TLAISupervisor::getDeviceTable(const std::string& templateName)
+{
+    const auto it = deviceTables().find(templateName);
+    return it != deviceTables().end() ? &it->second : nullptr;
+}
+
+TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, const std::string& templateName,
+                                                      int player, AINode* parent, const Ogre::Vector3& position,
+                                                      bool findFree, const std::string& modificationPath,
+                                                      const std::string& device)
+{
+    (void)findFree;
+    std::vector<std::string> parts = splitAtDots(templateName);
+    std::string modification = "Prototype";
+    std::string unitTemplate = templateName;
+    if (parts.size() < 3)
+        parts = splitAtDots(modificationPath);
+    if (parts.size() > 2)
+    {
+        unitTemplate = parts[1];
+        modification = parts[2];
+    }
+    MemoryStats stats;
+    stats.restart();
+    const std::string unitName = name.empty() ? QMCC::makeUniqueName() : name;
+    AINode* node = spawnUnit(parent, nullptr, unitTemplate, unitName, std::string());
+    TLUnit* unit = unitOf(node);
+    if (unit == nullptr)
+        return nullptr;
+    unit->ModifyName = modification;
+    unit->setPlayerId(player, true);
+
+    const bool plane = (unit->Flags & TLUnit::UF_IS_PLANE) != 0;
+    float y = position.y;
+    if (unit->isShip() && !(plane && position.y > SHIP_PLANE_MIN_HEIGHT))
+        y = 0.0f;
+    const Ogre::Vector3 place(position.x, y, position.z);
+    unit->setPosition(place);
+    unit->Pos = place;
+    advanceProgress(PLACED_PROGRESS);
+
+    if (!templateName.empty() && (unit->isShip() || plane))
+    {
+        const char* kind = unit->isShip() ? (unit->isGround() ? "Ground." : "Ships.") : "Airplanes.";
+        const std::string path = kind + upperFirst(unitTemplate) + "." + modification;
+        applyModification(modificationPath.empty() ? path : modificationPath, node, true, device);
+        if (!unit->isShip() && theTLUnitManager != nullptr)
+            theTLUnitManager->setCurrentKind(TLUnitManager::KIND_AIR);
+    }
+    advanceProgress(BUILT_PROGRESS);
+    stats.report("TLAISupervisor::createDefaultUnitModification for " + unitTemplate);
+    unit->Country = TLUnitManager::getUnitTypeCountry(unit->TemplateName);
+    return unit;
+}
