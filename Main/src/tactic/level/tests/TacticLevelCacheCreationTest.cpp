@@ -15,6 +15,8 @@ const std::string START = "QuillmarApplication::createCache: "
 const std::string FINISH = "QuillmarApplication::createCache: "
                            "--------------------------finish create cache for all maps--------------------------";
 const std::string ACTIVATED = "GameModuleManager::start: Game module 'TacticLevel' activated";
+// The terrain manager's line for a height-map piece it has made.
+const std::string TERRAIN_BUILT = "Loading roamMesh: ";
 const char* const MAPS_SETTING = "<string name=\"PathToMaps\" value=\"res://\" />";
 
 int count(const std::string& text, const std::string& part)
@@ -49,8 +51,13 @@ TEST(TacticLevelCacheCreation, sampleInstallationBuildsEveryListedMapOnceAndExit
     EXPECT_EQ(1, count(log, mapLine("finish", "sample_isle")));
     EXPECT_EQ(1, count(log, ACTIVATED));
     EXPECT_EQ(1, count(log, FINISH));
-    // In that order: the map is built between its two lines.
-    EXPECT_LT(log.find(mapLine("start", "sample_isle")), log.find(ACTIVATED));
+    // In that order: the map's script builds its terrain between its two lines.
+    const std::size_t built = log.find(TERRAIN_BUILT);
+    ASSERT_NE(std::string::npos, built);
+    EXPECT_EQ(1, count(log, "tl_load_map: sample_isle"));
+    EXPECT_LT(log.find(mapLine("start", "sample_isle")), log.find("tl_load_map: sample_isle"));
+    EXPECT_LT(log.find("tl_load_map: sample_isle"), built);
+    EXPECT_LT(built, log.find(ACTIVATED));
     EXPECT_LT(log.find(ACTIVATED), log.find(mapLine("finish", "sample_isle")));
     EXPECT_LT(log.find(mapLine("finish", "sample_isle")), log.find(FINISH));
 }
@@ -64,22 +71,27 @@ TEST(TacticLevelCacheCreation, listProblemsAreLoggedAndBuildOnlyTheNamedMaps)
         const char* mapsSetting;   // replaces the sample's; empty: the key is removed
         const char* entries;       // the list written to ../config/maps/; null: none
         const char* expected;
-        int activations;
+        const char* map;           // the one map built, null: none
+        int terrains;              // terrain pieces the map's script made
         bool finished;
     };
     const Case cases[] = {
         {"entry without a file", "../config/maps/",
          "<object name=\"a_nofile\"><integer name=\"Size\" value=\"1\" /></object>"
          "<object name=\"b_isle\"><string name=\"File\" value=\"sample_isle\" /></object>",
-         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", 1, true},
+         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", "sample_isle", 1, true},
+        {"map without a script", "../config/maps/",
+         "<object name=\"lost\"><string name=\"File\" value=\"no_such_map\" /></object>",
+         "tl_load_map: no_such_map", "no_such_map", 0, true},
         {"only an empty file name", "../config/maps/",
          "<object name=\"a_empty\"><string name=\"File\" value=\"\" /></object>",
-         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", 0, false},
+         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", nullptr, 0, false},
         {"no list in the folder", "../config/nomaps/", nullptr,
-         "ERROR: In function QuillmarApplication::createCache: File is not found ../config/nomaps/tlmaps.xml", 0,
-         false},
+         "ERROR: In function QuillmarApplication::createCache: File is not found ../config/nomaps/tlmaps.xml",
+         nullptr, 0, false},
         {"no folder setting", "", nullptr,
-         "ERROR: In function QuillmarApplication::createCache: Can't find attribute TLevel.PathToMaps", 0, false},
+         "ERROR: In function QuillmarApplication::createCache: Can't find attribute TLevel.PathToMaps", nullptr, 0,
+         false},
     };
     for (const Case& c : cases)
     {
@@ -97,8 +109,15 @@ TEST(TacticLevelCacheCreation, listProblemsAreLoggedAndBuildOnlyTheNamedMaps)
         EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
         const std::string log = installation.log();
         EXPECT_NE(std::string::npos, log.find(c.expected)) << log;
-        EXPECT_EQ(c.activations, count(log, ACTIVATED));
-        EXPECT_EQ(c.activations, count(log, mapLine("start", "sample_isle")));
+        const int activations = c.map != nullptr ? 1 : 0;
+        EXPECT_EQ(activations, count(log, ACTIVATED));
+        EXPECT_EQ(activations, count(log, "tl_load_map: "));
+        if (c.map != nullptr)
+        {
+            EXPECT_EQ(1, count(log, mapLine("start", c.map)));
+            EXPECT_EQ(1, count(log, std::string("tl_load_map: ") + c.map));
+        }
+        EXPECT_EQ(c.terrains, count(log, TERRAIN_BUILT));
         EXPECT_EQ(c.finished ? 1 : 0, count(log, FINISH));
         // Cache mode never falls back to a module of its own choice.
         EXPECT_EQ(std::string::npos, log.find("Game module 'MainMenu'"));
