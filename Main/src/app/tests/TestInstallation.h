@@ -1,7 +1,8 @@
 #pragma once
 
 // A throw-away installation for starting the game program: bin/ holds links
-// to the staged programs and libraries, data/ links to the staged archives,
+// to the staged programs and libraries, data/ links to the staged archives
+// (a copy of the modules' folder, which the game writes into),
 // config/ copies of the staged configuration that a test may change.  The
 // program runs in it with QM_NONINTERACTIVE and the null sound device, and
 // its exit code, standard error and log are read back.  The program needs a
@@ -47,7 +48,14 @@ public:
             fs::create_symlink(entry.path(), root / "bin" / entry.path().filename());
         fs::create_directories(root / "data");
         for (const auto& entry : fs::directory_iterator(stage / "data"))
-            fs::create_symlink(entry.path(), root / "data" / entry.path().filename());
+        {
+            // The game writes into its modules' folder: a copy keeps the
+            // stage as it was built.
+            if (entry.path().filename() == "modules")
+                fs::copy(entry.path(), root / "data" / "modules", fs::copy_options::recursive);
+            else
+                fs::create_symlink(entry.path(), root / "data" / entry.path().filename());
+        }
         fs::copy(stage / "config", root / "config", fs::copy_options::recursive);
     }
 

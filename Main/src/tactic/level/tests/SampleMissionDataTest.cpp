@@ -1,0 +1,98 @@
+// The sample data's mission, its texts and the default battle: what the
+// mission loader and the battle set-up will read from them.
+
+#include "TLBattleInfo.h"
+#include "TLMissionInfo.h"
+
+#include "QMCC.h"
+#include "StringTable.h"
+#include "TextTable.h"
+#include "XmlValues.h"
+
+#include <tinyxml.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string MISSIONS = QM_DATA_DIR "/arch0000/missions/";
+}
+
+TEST(SampleMissionData, missionNamesItsMapScriptAndTexts)
+{
+    TLMissionInfo info;
+    info.loadFromFile(MISSIONS + "sample_mission.mis");
+    // The loader runs "res://" + the mission name + ".lua".
+    EXPECT_EQ("sample_mission", info.missionName);
+    EXPECT_TRUE(std::ifstream(MISSIONS + info.missionName + ".lua").good());
+    EXPECT_EQ("sample_isle", info.mapName);
+    EXPECT_EQ(1, info.nation);
+    TextTable texts(QM_DATA_DIR "/arch0000/gui/MissionsText.tt", false);
+    EXPECT_FALSE(texts.getText(info.task).empty());
+    EXPECT_FALSE(texts.getString(info.beginKey).empty());
+    EXPECT_FALSE(texts.getText(info.beginKey).empty());
+    EXPECT_FALSE(texts.getString(info.endKey).empty());
+    EXPECT_FALSE(texts.getString(info.winKey).empty());
+}
+
+TEST(SampleMissionData, unitsAreTheCruiserAtSeaAndTheFighterAboveIt)
+{
+    TiXmlDocument document;
+    TiXmlElement* root = loadXmlDocument(MISSIONS + "sample_mission.mis", document);
+    ASSERT_NE(nullptr, root);
+    TiXmlElement* units = findXmlChildElement(root, "Units");
+    ASSERT_NE(nullptr, units);
+    std::vector<std::string> names;
+    for (TiXmlElement* unit = units->FirstChildElement(); unit != nullptr; unit = unit->NextSiblingElement())
+    {
+        const std::string name = readXmlChildString(unit, "Name", "");
+        names.push_back(name);
+        const Ogre::Vector3 position = xmlReadVector3(unit, "Position", Ogre::Vector3::ZERO);
+        // The island reaches 0.36 of the 8000-unit map from its centre.
+        EXPECT_GT(position.length(), 0.36f * 8000.0f) << name;
+        const std::string templateName = readXmlChildString(unit, "Template", "");
+        EXPECT_EQ(name == "Fighter1" ? "Airplanes.SampleFighter.Prototype" : "Ships.SampleCruiser.Prototype",
+                  templateName);
+        EXPECT_EQ(name == "Fighter1" ? 300.0f : 0.0f, position.y) << name;
+        EXPECT_EQ(name == "Fighter1" ? 1 : 0, readXmlChildInt(unit, "PlayerID", -1)) << name;
+        const Ogre::Quaternion orientation(static_cast<float>(readXmlChildFloat(unit, "OrientationW", 0.0)),
+                                           static_cast<float>(readXmlChildFloat(unit, "OrientationX", 0.0)),
+                                           static_cast<float>(readXmlChildFloat(unit, "OrientationY", 0.0)),
+                                           static_cast<float>(readXmlChildFloat(unit, "OrientationZ", 0.0)));
+        EXPECT_NEAR(1.0f, orientation.Norm(), 1e-5f) << name;
+    }
+    EXPECT_EQ((std::vector<std::string>{"Cruiser1", "Fighter1"}), names);
+}
+
+TEST(SampleMissionData, loadingTextsAreInTheGuiTable)
+{
+    StringTable table;
+    ASSERT_TRUE(table.readFile(QM_DATA_DIR "/arch0000/gui/GUI.st", false));
+    for (const char* key : {"InfoLoadMission", "InfoLoadUnits", "InfoLoadTerrain", "Description"})
+    {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(table.has(key));
+        EXPECT_FALSE(table.get(std::string(key)).empty());
+    }
+}
+
+TEST(SampleMissionData, defaultBattleIsTheIslandWithoutForces)
+{
+    const ObjectAttributeRef tree(loadTree(QM_DATA_DIR "/modules/tl/battleInfo.xml"));
+    ASSERT_TRUE(tree);
+    TLBattleInfo info;
+    info.readBattleInfo(tree);
+    EXPECT_EQ(0, info.myPlayer);
+    EXPECT_EQ(2, info.playersCount);
+    EXPECT_EQ(-1, info.basePlayer);
+    const ObjectAttributeRef common = getChildObject(tree, "CommonInfo", false);
+    ASSERT_TRUE(common);
+    EXPECT_EQ("sample_isle", common->getChild("Map")->toString());
+    EXPECT_FALSE(common->getChild("BasePlayer"));
+    for (const char* forces : {"Formations", "Scouts", "UnformedUnits"})
+        EXPECT_FALSE(tree->getChild(forces)) << forces;
+}
