@@ -128,6 +128,9 @@ public:
     void setDefendersWithdrawingDirection(const Ogre::Vector3& d) override { mDefendersWithdrawingDirection = d; }
     Ogre::RenderTarget* getMainRenderTarget() const override { return mRenderWindow; }
     Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
+    // Units' texts: the tactical level's table.
+    bool hasLevelText(const std::string& key) const override;
+    StringW getLevelText(const std::string& key) const override;
 
     // TLTerrainHost and TLUnitHost
     Ogre::Camera* getMainCamera() const override { return mCamera; }
@@ -233,7 +236,7 @@ public:
     QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager; }
     TLTerrainManager* getTerrainManager() const { return mTerrainManager; }
     TLUnitManager* getUnitManager() const { return mUnitManager; }
-    Ogre::SceneNode* getUnitRoot() const { return mUnitRoot; }
+    Ogre::SceneNode* getUnitRoot() const override { return mUnitRoot; }
     bool isActivated() const { return mActivated; }
     int getMode() const { return mMode; }
     int getActivationMode() const { return mActivationMode; }

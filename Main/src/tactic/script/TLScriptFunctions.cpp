@@ -170,7 +170,8 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         bindTerrainFunction(entry);
         break;
     case TLScriptFamily::Units:
-        bindUnitDefaultsFunction(entry);
+        if (!bindUnitFunction(entry))
+            bindUnitDefaultsFunction(entry);
         break;
     default:
         // The family is not built yet: its names stay undefined.
@@ -211,6 +212,7 @@ void TLScriptFunctions::createScriptClasses()
     // their method globals.
     const ScriptContextRef context = manager->getCurrentContext();
     mUnitClass = std::make_unique<TLUnitScriptClass>(context);
+    mUnitClass->setHost(mHost);
     mTerrainClass = std::make_unique<TLTerrainScriptClass>(context);
     mRiverClass = std::make_unique<TLRiverScriptClass>(context);
     mForestBrushClass = std::make_unique<TLForestBrushScriptClass>(context);

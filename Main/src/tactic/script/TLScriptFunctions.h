@@ -5,6 +5,7 @@
 
 #include <OgreRenderTargetListener.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TLRiverScriptClass;
 class TLScriptHost;
 class TLStaticObjectScriptClass;
 class TLTerrainScriptClass;
+class TLUnit;
 class TLUnitScriptClass;
 
 // The script-side face of a tactical battle.  The tactical level module owns
@@ -118,6 +120,22 @@ public:
     // Nil when no unit was made.
     LuaObject createUnitDefault(const LuaObject& params);
 
+    // Units.  A missing (nil) name finds no unit.  Nil answers while no
+    // battle holds units.
+    // Creates the unit, or takes the registered unit of that name, then groups
+    // it and places it at (x, y, z).  Nil when the template cannot be loaded
+    // or its model cannot be built; the latter leaves nothing in the scene.
+    LuaObject createUnit(const char* templateName, const char* name, float x, float y, float z,
+                         const char* section);
+    LuaObject getUnit(const char* name);
+    // The unit leaves the battle at the unit manager's next step.
+    void removeUnit(const char* name);
+    // Every registered unit, dead ones included, in name order.
+    LuaObject getAllUnits();
+    // The group a new unit joins while no formation hands out one: planes of
+    // one type share a group, ships share one of two; -1 for no group.
+    static std::int32_t chooseNewUnitGroup(const TLUnit& unit);
+
 private:
     void registerAll();
     void registerEditorFunctions();
@@ -128,6 +146,7 @@ private:
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
     bool bindTerrainFunction(const TLScriptRegistration& entry);
     bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
+    bool bindUnitFunction(const TLScriptRegistration& entry);
     void updateCursorForPause(bool pause, bool withoutDlg);
     // False when the overlay is missing and no dialog was wanted.
     bool updatePauseDialog(bool withoutDlg, bool& wasVisible);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "TextConvert.h"
+
 #include <OgreVector.h>
+
+#include <string>
 
 struct TLPlayerAIData;
 
@@ -8,12 +12,14 @@ namespace Ogre
 {
 class RenderTarget;
 class SceneManager;
+class SceneNode;
 }
 
 // What the tactical script facade needs of the tactical level module: the
 // withdrawing directions that scripts set (the module saves them), the main
 // render target over whose frames the selection rectangle is drawn, and the
-// scene manager that draws it.  The module implements it.  Main thread only.
+// scene manager that draws it, and where units and their texts live.  The
+// module implements it.  Main thread only.
 class TLScriptHost
 {
 public:
@@ -35,4 +41,11 @@ public:
         (void)player;
         return nullptr;
     }
+
+    // Units: the node under which scripts' units are made (null between
+    // battles), and the tactical level's texts that name them.
+    virtual Ogre::SceneNode* getUnitRoot() const = 0;
+    virtual bool hasLevelText(const std::string& key) const = 0;
+    // The key itself when the table has no text for it.
+    virtual StringW getLevelText(const std::string& key) const = 0;
 };

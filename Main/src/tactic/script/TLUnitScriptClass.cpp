@@ -1,5 +1,10 @@
 #include "TLUnitScriptClass.h"
 
+#include "LuaTableReaders.h"
+#include "TLScriptHost.h"
+
+#include <OgreSceneNode.h>
+
 namespace
 {
 struct NumericGlobal
@@ -13,10 +18,190 @@ struct NumericGlobal
 const NumericGlobal UNIT_CONSTANTS[] = {
     {"TLCT_MESH", 0}, {"TLCT_SLOT", 1}, {"SS_SURFACE", 0}, {"SS_PERISCOPE", 1}, {"SS_MAX_DEPTH", 2},
 };
+
+// The unit keeps its visible name in wide characters, one per code point.
+std::wstring toWideText(const StringW& text)
+{
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char32_t unit = text[i];
+        const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] < 0xE000;
+        if (pair)
+            wide.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00)));
+        else
+            wide.push_back(static_cast<wchar_t>(unit));
+    }
+    return wide;
+}
 }
 
 TLUnitScriptClass::TLUnitScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
 {
     for (const NumericGlobal& constant : UNIT_CONSTANTS)
         context->setGlobal(constant.name, context->newNumber(constant.value));
+    // Scripts see the methods in the game's own order; the groups of other
+    // methods take their places between these when they are built.
+    using C = TLUnitScriptClass;
+    registerMethod("get_name", &C::getName);
+    registerMethod("get_prototype", &C::getPrototype);
+    registerMethod("get_template_name", &C::getTemplateName);
+    registerMethod("assign_position", &C::assignPosition);
+    registerMethod("get_position", &C::getPosition);
+    registerMethod("set_position", &C::setPosition);
+    registerMethod("get_rotation", &C::getRotation);
+    registerMethod("set_rotation", &C::setRotation);
+    registerMethod("set_orientation", &C::setOrientation);
+    registerMethod("set_orient_by_x", &C::setOrientByX);
+    registerMethod("yaw", &C::yaw);
+    registerMethod("roll", &C::roll);
+    registerMethod("pitch", &C::pitch);
+    registerMethod("convert_to_ship", &C::convertToShip);
+    registerMethod("get_player_id", &C::getPlayerId);
+    registerMethod("reset_orientation", &C::resetOrientation);
+    registerMethod("set_visible_name", &C::setVisibleName);
+}
+
+Ogre::SceneNode* TLUnitScriptClass::findNode(const LuaObject& self)
+{
+    const TLUnit* unit = findPtr(self);
+    return unit != nullptr ? unit->getSceneNode() : nullptr;
+}
+
+LuaObject TLUnitScriptClass::getName(const LuaObject& self)
+{
+    const TLUnit* unit = findPtr(self);
+    return unit != nullptr ? getContext()->makeString(unit->getName()) : LuaObject();
+}
+
+LuaObject TLUnitScriptClass::getPrototype(const LuaObject& self)
+{
+    const TLUnit* unit = findPtr(self);
+    // A unit without a template tree answers nil, as a missing unit does.
+    if (unit == nullptr || !unit->TemplateNode)
+        return LuaObject();
+    return getContext()->newTreeNode(AttributeRef(unit->TemplateNode));
+}
+
+LuaObject TLUnitScriptClass::getTemplateName(const LuaObject& self)
+{
+    const TLUnit* unit = findPtr(self);
+    return unit != nullptr ? getContext()->makeString(unit->TemplateName) : LuaObject();
+}
+
+void TLUnitScriptClass::assignPosition(const LuaObject& self, const LuaObject& other)
+{
+    TLUnit* unit = findPtr(self);
+    const TLUnit* source = findPtr(other);
+    if (unit == nullptr || source == nullptr)
+        return;
+    Ogre::SceneNode* node = unit->getSceneNode();
+    const Ogre::SceneNode* sourceNode = source->getSceneNode();
+    if (node != nullptr && sourceNode != nullptr)
+    {
+        node->setPosition(sourceNode->getPosition());
+        node->setOrientation(sourceNode->getOrientation());
+    }
+    unit->Speed = source->Speed;
+}
+
+LuaObject TLUnitScriptClass::getPosition(const LuaObject& self)
+{
+    const TLUnit* unit = findPtr(self);
+    return unit != nullptr ? pushVector3(unit->getPosition(), getContext()) : LuaObject();
+}
+
+void TLUnitScriptClass::setPosition(const LuaObject& self, const LuaObject& position)
+{
+    if (TLUnit* unit = findPtr(self))
+        static_cast<TLTacticalObject&>(*unit).setPosition(readVector3FromTable(position, Ogre::Vector3::ZERO));
+}
+
+LuaObject TLUnitScriptClass::getRotation(const LuaObject& self)
+{
+    const TLUnit* unit = findPtr(self);
+    if (unit == nullptr)
+        return LuaObject();
+    const LuaObject table = getContext()->newTable();
+    table.setNumber("roll", unit->Rotation.x);
+    table.setNumber("pitch", unit->Rotation.y);
+    table.setNumber("yaw", unit->Rotation.z);
+    return table;
+}
+
+void TLUnitScriptClass::setRotation(const LuaObject& self, const LuaObject& rotation)
+{
+    TLUnit* unit = findPtr(self);
+    if (unit == nullptr)
+        return;
+    // Missing fields, and every field of a nil or non-table value, read as 0.
+    const bool table = rotation.isTable();
+    auto field = [&](const char* key) {
+        return table ? static_cast<float>(rotation.getField(key).getNumber()) : 0.0f;
+    };
+    unit->setRotation(field("roll"), field("pitch"), field("yaw"));
+}
+
+void TLUnitScriptClass::turnFrom(const LuaObject& self, const Ogre::Vector3& axis, const Ogre::Vector3& direction)
+{
+    if (Ogre::SceneNode* node = findNode(self))
+        node->setOrientation(axis.getRotationTo(direction));
+}
+
+void TLUnitScriptClass::setOrientation(const LuaObject& self, float x, float y, float z)
+{
+    turnFrom(self, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3(x, y, z));
+}
+
+void TLUnitScriptClass::setOrientByX(const LuaObject& self, float x, float y, float z)
+{
+    turnFrom(self, Ogre::Vector3::UNIT_X, Ogre::Vector3(x, y, z));
+}
+
+void TLUnitScriptClass::yaw(const LuaObject& self, float degrees)
+{
+    if (Ogre::SceneNode* node = findNode(self))
+        node->yaw(Ogre::Degree(degrees));
+}
+
+void TLUnitScriptClass::roll(const LuaObject& self, float degrees)
+{
+    if (Ogre::SceneNode* node = findNode(self))
+        node->roll(Ogre::Degree(degrees));
+}
+
+void TLUnitScriptClass::pitch(const LuaObject& self, float degrees)
+{
+    if (Ogre::SceneNode* node = findNode(self))
+        node->pitch(Ogre::Degree(degrees));
+}
+
+void TLUnitScriptClass::convertToShip(const LuaObject&)
+{
+    // Kept for the mission scripts that still call it: units are what their
+    // template makes them.
+}
+
+std::int32_t TLUnitScriptClass::getPlayerId(const LuaObject& self)
+{
+    const TLUnit* unit = findPtr(self);
+    return unit != nullptr ? unit->getPlayerId() : -1;
+}
+
+void TLUnitScriptClass::resetOrientation(const LuaObject& self, bool x, bool y, bool z)
+{
+    TLUnit* unit = findPtr(self);
+    if (unit != nullptr && unit->getSceneNode() != nullptr)
+        unit->resetOrientation(x, y, z);
+}
+
+void TLUnitScriptClass::setVisibleName(const LuaObject& self, const char* text)
+{
+    TLUnit* unit = findPtr(self);
+    if (unit == nullptr || text == nullptr)
+        return;
+    const bool known = mHost != nullptr && mHost->hasLevelText(text);
+    unit->setVisibleName(toWideText(known ? mHost->getLevelText(text) : utf8ToUtf16(text)));
 }

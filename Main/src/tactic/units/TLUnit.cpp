@@ -443,6 +443,24 @@ void TLUnit::assignPosition(double x, double y, double z)
 
 const Ogre::Quaternion& TLUnit::getOrientation() const { return mRootUnitNode->getOrientation(); }
 
+void TLUnit::resetOrientation(bool x, bool y, bool z)
+{
+    Ogre::Quaternion orientation = mRootUnitNode->getOrientation();
+    if (x)
+        orientation.x = 0;
+    if (y)
+        orientation.y = 0;
+    if (z)
+        orientation.z = 0;
+    // A half turn about a dropped axis leaves nothing to normalise: the node
+    // would take NaNs, so it gets no turn at all instead.
+    if (orientation.Norm() <= 0)
+        orientation = Ogre::Quaternion::IDENTITY;
+    else
+        orientation.normalise();
+    mRootUnitNode->setOrientation(orientation);
+}
+
 const AIUnit* TLUnit::getPriorityOwner() const
 {
     const TLUnit* top = this;

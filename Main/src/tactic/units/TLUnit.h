@@ -105,6 +105,9 @@ public:
 
     // Replaces the turn a falling unit makes per second about its own axes.
     void setRotation(float x, float y, float z) { Rotation = Ogre::Vector3(x, y, z); }
+    // Drops the chosen vector components of the node's orientation (w stays)
+    // and renormalises, so that a script can undo a tilt it does not want.
+    void resetOrientation(bool x, bool y, bool z);
 
     // The sub-unit tree.  Every unit of it belongs to the unit manager; the
     // tree only links them.

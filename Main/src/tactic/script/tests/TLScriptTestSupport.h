@@ -39,6 +39,9 @@ struct FakeScriptHost : TLScriptHost
     Ogre::Vector3 defenders = Ogre::Vector3::NEGATIVE_UNIT_X;
     Ogre::RenderTarget* target = nullptr;
     Ogre::SceneManager* scene = nullptr;
+    Ogre::SceneNode* unitRoot = nullptr;
+    // The tactical level's text table.
+    std::map<std::string, StringW> texts;
 
     Ogre::Vector3 getAttackersWithdrawingDirection() const override { return attackers; }
     void setAttackersWithdrawingDirection(const Ogre::Vector3& direction) override { attackers = direction; }
@@ -46,6 +49,13 @@ struct FakeScriptHost : TLScriptHost
     void setDefendersWithdrawingDirection(const Ogre::Vector3& direction) override { defenders = direction; }
     Ogre::RenderTarget* getMainRenderTarget() const override { return target; }
     Ogre::SceneManager* getSceneManager() const override { return scene; }
+    Ogre::SceneNode* getUnitRoot() const override { return unitRoot; }
+    bool hasLevelText(const std::string& key) const override { return texts.count(key) != 0; }
+    StringW getLevelText(const std::string& key) const override
+    {
+        const auto it = texts.find(key);
+        return it != texts.end() ? it->second : utf8ToUtf16(key);
+    }
 };
 
 #include "ScriptManager.h"

@@ -1,6 +1,11 @@
 #include "TLUnitScriptClass.h"
 
 #include "ScriptTestSupport.h"
+#include "UnitScriptTestSupport.h"
+
+#include <OgreSceneNode.h>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -27,4 +32,292 @@ TEST(TLUnitScriptClass, isTheSingletonForItsLife)
     EXPECT_EQ(units.get(), TLUnitScriptClass::getSingletonPtr());
     units.reset();
     EXPECT_EQ(nullptr, TLUnitScriptClass::getSingletonPtr());
+}
+
+namespace
+{
+// A unit made by a script from a template in the store; `u` holds its object
+// and `other` the object of a second, hand-made unit.
+class TLUnitScriptClassMethodsTest : public UnitScriptFixture
+{
+protected:
+    TLUnitScriptClassMethodsTest()
+    {
+        ObjectAttributeRef box = storeTemplate("box");
+        getChildObject(box, "Flags", true)->createChild(ATTR_INTEGER, "Mark")->fromString("7");
+        otherUnit = addUnit("other");
+        run("u = tl_create_unit('box', 'crate', 0, 0, 0) other = tl_get_unit('other')");
+        unit = manager->getUnit("crate");
+    }
+    // The first value of a Lua expression as tostring writes it ("nil" for none).
+    std::string eval(const std::string& expression)
+    {
+        run("r = tostring((" + expression + "))");
+        return global("r").getString();
+    }
+    Ogre::SceneNode& node() const { return *unit->getSceneNode(); }
+    // Where the unit's own axis points in its parent's space.
+    Ogre::Vector3 turned(const Ogre::Vector3& axis) const { return node().getOrientation() * axis; }
+
+    TLUnitRef otherUnit;
+    TLUnitRef unit;
+};
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, identityMethodsReadTheUnit)
+{
+    ASSERT_TRUE(unit);
+    unit->PlayerID = 3;
+    struct Case
+    {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"u:get_name()", "crate"},
+        {"u:get_template_name()", "box"},
+        {"u:get_player_id()", "3"},
+        {"u:get_prototype():get_name()", "box"},
+        {"u:get_prototype().Flags.Mark:get_value()", "7"},
+        {"other:get_name()", "other"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(c.value, eval(c.expression));
+    }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, setPositionPlacesTheUnitWhereGetPositionFindsIt)
+{
+    struct Case
+    {
+        const char* table;
+        Ogre::Vector3 position;
+    };
+    const Case cases[] = {
+        {"{x = 1, y = 2, z = 3}", {1, 2, 3}},
+        {"{x = 5}", {5, 0, 0}},
+        {"{y = -40, z = 7.5}", {0, -40, 7.5f}},
+        {"nil", {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        node().setPosition(9, 9, 9);
+        run(std::string("u:set_position(") + c.table + ") p = u:get_position()");
+        EXPECT_EQ(c.position, unit->getPosition());
+        const LuaObject p = global("p");
+        EXPECT_EQ(c.position, Ogre::Vector3(p.getField("x").getNumber(), p.getField("y").getNumber(),
+                                            p.getField("z").getNumber()));
+    }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, setRotationTakesRollPitchAndYawAndGetRotationGivesThemBack)
+{
+    struct Case
+    {
+        const char* table;
+        Ogre::Vector3 rotation;
+    };
+    const Case cases[] = {
+        {"{yaw = 90}", {0, 0, 90}},
+        {"nil", {0, 0, 0}},
+        {"{}", {0, 0, 0}},
+        {"{roll = 1, pitch = 2, yaw = 3}", {1, 2, 3}},
+        {"{pitch = -4, x = 8}", {0, -4, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        unit->Rotation = Ogre::Vector3(7, 8, 9);
+        run(std::string("u:set_rotation(") + c.table + ") r = u:get_rotation()");
+        EXPECT_EQ(c.rotation, unit->Rotation);
+        const LuaObject r = global("r");
+        EXPECT_EQ(c.rotation, Ogre::Vector3(r.getField("roll").getNumber(), r.getField("pitch").getNumber(),
+                                            r.getField("yaw").getNumber()));
+    }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, orientationMethodsTurnTheUnitsNode)
+{
+    const Ogre::Quaternion tilted(Ogre::Degree(30), Ogre::Vector3(1, 1, 0).normalisedCopy());
+    struct Case
+    {
+        const char* call;
+        // Where the unit starts: the setters replace it, the turns add to it.
+        Ogre::Quaternion start;
+        Ogre::Vector3 axis;
+        Ogre::Vector3 direction;
+    };
+    const Case cases[] = {
+        {"u:set_orientation(1, 0, 0)", tilted, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_X},
+        {"u:set_orientation(0, 0, -5)", tilted, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_Z},
+        {"u:set_orientation(0, 3, 4)", tilted, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3(0, 0.6f, 0.8f)},
+        {"u:set_orient_by_x(0, 0, 1)", tilted, Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Z},
+        {"u:set_orient_by_x(1, 0, 0)", tilted, Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_X},
+        {"u:yaw(90)", Ogre::Quaternion::IDENTITY, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_X},
+        {"u:roll(90)", Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y},
+        {"u:pitch(90)", Ogre::Quaternion::IDENTITY, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Y},
+        {"u:yaw(45) u:yaw(45)", Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_X, Ogre::Vector3::NEGATIVE_UNIT_Z},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        node().setOrientation(c.start);
+        node().setPosition(1, 2, 3);
+        unit->Rotation = Ogre::Vector3(4, 5, 6);
+        run(c.call);
+        EXPECT_TRUE(turned(c.axis).positionEquals(c.direction, 1e-4f)) << turned(c.axis);
+        EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->getPosition());
+        EXPECT_EQ(Ogre::Vector3(4, 5, 6), unit->Rotation);
+    }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, setOrientationTwiceEqualsOnce)
+{
+    run("u:set_orientation(1, 0, 0)");
+    const Ogre::Quaternion once = node().getOrientation();
+    run("u:set_orientation(1, 0, 0)");
+    EXPECT_TRUE(once.equals(node().getOrientation(), Ogre::Degree(0.01f)));
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, resetOrientationDropsTheChosenComponentsAndRenormalises)
+{
+    const float h = std::sqrt(0.5f);
+    const float t = 1 / std::sqrt(3.0f);
+    struct Case
+    {
+        const char* call;
+        Ogre::Quaternion start;
+        Ogre::Quaternion result;
+    };
+    const Case cases[] = {
+        {"u:reset_orientation(false, false, false)", {2, 0, 2, 0}, {h, 0, h, 0}},
+        {"u:reset_orientation(true, false, false)", {1, 1, 1, 1}, {t, 0, t, t}},
+        {"u:reset_orientation(false, true, false)", {1, 1, 1, 1}, {t, t, 0, t}},
+        {"u:reset_orientation(false, false, true)", {1, 1, 1, 1}, {t, t, t, 0}},
+        {"u:reset_orientation(true, true, true)", {1, 1, 1, 1}, {1, 0, 0, 0}},
+        // Lua's 0 is true.
+        {"u:reset_orientation(0, nil, nil)", {1, 1, 1, 1}, {t, 0, t, t}},
+        // A half turn about the dropped axis leaves no turn, not NaNs.
+        {"u:reset_orientation(false, true, false)", {0, 0, 1, 0}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        node().setOrientation(c.start);
+        run(c.call);
+        const Ogre::Quaternion q = node().getOrientation();
+        EXPECT_NEAR(c.result.w, q.w, 1e-5f);
+        EXPECT_NEAR(c.result.x, q.x, 1e-5f);
+        EXPECT_NEAR(c.result.y, q.y, 1e-5f);
+        EXPECT_NEAR(c.result.z, q.z, 1e-5f);
+    }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, assignPositionCopiesPlaceTurnAndSpeedOnly)
+{
+    otherUnit->getSceneNode()->setPosition(10, 0, 5);
+    otherUnit->getSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(45), Ogre::Vector3::UNIT_Y));
+    otherUnit->Speed = Ogre::Vector3(1, 2, 3);
+    unit->MovePoint = Ogre::Vector3(9, 9, 9);
+    unit->Rotation = Ogre::Vector3(4, 5, 6);
+    run("u:assign_position(other)");
+    EXPECT_EQ(Ogre::Vector3(10, 0, 5), node().getPosition());
+    EXPECT_TRUE(node().getOrientation().equals(otherUnit->getSceneNode()->getOrientation(), Ogre::Degree(0.01f)));
+    EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->Speed);
+    EXPECT_EQ(Ogre::Vector3(9, 9, 9), unit->MovePoint);
+    EXPECT_EQ(Ogre::Vector3(4, 5, 6), unit->Rotation);
+    // Without a unit to copy from nothing changes.
+    run("u:assign_position(nil) u:assign_position({})");
+    EXPECT_EQ(Ogre::Vector3(10, 0, 5), node().getPosition());
+    EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->Speed);
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, setVisibleNameShowsTheTableTextOfAnIdAndAnyOtherTextAsItIs)
+{
+    host.texts["IDS_NAME_PUSHKA1"] = u"\u041f\u0443\u0448\u043a\u0430 1";
+    host.texts["IDS_NAME_ANCHOR"] = u"\u2693\U0001F6A2";
+    struct Case
+    {
+        const char* argument;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"'IDS_NAME_PUSHKA1'", L"\u041f\u0443\u0448\u043a\u0430 1"},
+        // A character past the basic plane is one wide character.
+        {"'IDS_NAME_ANCHOR'", L"\u2693\U0001F6A2"},
+        {"'IDS_NAME_UNKNOWN'", L"IDS_NAME_UNKNOWN"},
+        {"'Ivan'", L"Ivan"},
+        {"'\xd0\x81\xd0\xb6 \xf0\x9f\x9a\xa2'", L"\u0401\u0436 \U0001F6A2"},
+        {"42", L"42"},
+        {"nil", L"before"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.argument);
+        unit->VisibleName = L"before";
+        run(std::string("u:set_visible_name(") + c.argument + ")");
+        EXPECT_TRUE(c.shown == unit->VisibleName);
+    }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, convertToShipChangesNothing)
+{
+    unit->Flags = TLUnit::UF_UPDATEABLE;
+    node().setPosition(1, 2, 3);
+    run("u:convert_to_ship() u.convert_to_ship(nil) u.convert_to_ship({}) done = true");
+    EXPECT_TRUE(global("done").getBoolean());
+    EXPECT_EQ(TLUnit::UF_UPDATEABLE, unit->Flags);
+    EXPECT_FALSE(unit->isShip());
+    EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->getPosition());
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, everyMethodOnAnObjectWithoutAUnitGivesItsNeutralResult)
+{
+    const std::uint64_t destroyed = TLUnit::mDestructorCalled;
+    unit.setNull();
+    run("tl_remove_unit('crate')");
+    manager->onlyGraphUpdate();
+    ASSERT_EQ(destroyed + 1, TLUnit::mDestructorCalled);
+    const Ogre::Vector3 otherPlace(3, 4, 5);
+    otherUnit->getSceneNode()->setPosition(otherPlace);
+    struct Case
+    {
+        const char* method;
+        const char* arguments;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"get_name", "", "nil"},
+        {"get_prototype", "", "nil"},
+        {"get_template_name", "", "nil"},
+        {"get_player_id", "", "-1"},
+        {"get_position", "", "nil"},
+        {"get_rotation", "", "nil"},
+        {"assign_position", ", other", "nil"},
+        {"set_position", ", {x = 1}", "nil"},
+        {"set_rotation", ", {yaw = 1}", "nil"},
+        {"set_orientation", ", 1, 0, 0", "nil"},
+        {"set_orient_by_x", ", 1, 0, 0", "nil"},
+        {"yaw", ", 90", "nil"},
+        {"roll", ", 90", "nil"},
+        {"pitch", ", 90", "nil"},
+        {"convert_to_ship", "", "nil"},
+        {"reset_orientation", ", true, true, true", "nil"},
+        {"set_visible_name", ", 'x'", "nil"},
+    };
+    // The removed unit's object, a script's own tables, and a "_ptr" that is
+    // no handle.
+    for (const char* object : {"u", "{}", "{_ptr = 1}", "{_ptr = other}"})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(object) + ":" + c.method);
+            run(std::string("o = ") + object);
+            EXPECT_EQ(c.result, eval(std::string("u.") + c.method + "(o" + c.arguments + ")"));
+        }
+    // The other unit copies nothing from a unit that is gone.
+    run("other:assign_position(u)");
+    EXPECT_EQ(otherPlace, otherUnit->getPosition());
 }

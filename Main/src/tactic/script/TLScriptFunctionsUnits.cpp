@@ -1,0 +1,130 @@
+#include "TLScriptFunctions.h"
+
+#include "LuaObject.h"
+#include "Log.h"
+#include "TLPlaneFormation.h"
+#include "TLScriptHost.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "TLUnitScriptClass.h"
+#include "TLUnitTemplateInfo.h"
+
+#include <OgreException.h>
+
+
+namespace
+{
+// Planes join 201988 plus their type's sum; the rocket ships and the other
+// ships have a group each.
+constexpr std::int32_t PLANE_GROUP_BASE = 201988;
+constexpr std::int32_t ROCKET_SHIP_GROUP = 201986;
+constexpr std::int32_t SHIP_GROUP = 201987;
+const char* const ROCKET_SHIPS[] = {"PU_Rheintochter", "PU_V1", "PU_V2"};
+
+// Saved battles and every peer keep these ids, so the characters count as
+// signed 8-bit values on every platform, whatever the signedness of char.
+std::int32_t sumOfSignedChars(const std::string& text)
+{
+    std::int32_t sum = 0;
+    for (const char c : text)
+        sum += static_cast<std::int32_t>(static_cast<std::int8_t>(c));
+    return sum;
+}
+
+bool isRocketShip(const std::string& templateName)
+{
+    for (const char* name : ROCKET_SHIPS)
+        if (templateName == name)
+            return true;
+    return false;
+}
+}
+
+bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
+{
+    using F = TLScriptFunctions;
+    const std::string name = entry.name;
+    if (name == "tl_create_unit")
+        registerGlobalWithHelp(name, entry.help, &F::createUnit);
+    else if (name == "tl_get_unit")
+        registerGlobalWithHelp(name, entry.help, &F::getUnit);
+    else if (name == "tl_remove_unit")
+        registerGlobalWithHelp(name, entry.help, &F::removeUnit);
+    else if (name == "tl_get_all_units")
+        registerGlobalWithHelp(name, entry.help, &F::getAllUnits);
+    else
+        return false;
+    return true;
+}
+
+std::int32_t TLScriptFunctions::chooseNewUnitGroup(const TLUnit& unit)
+{
+    if ((unit.Flags & TLUnit::UF_IS_PLANE) != 0)
+    {
+        const TLUnitTemplateInfo* info = unit.getTemplateParams();
+        return PLANE_GROUP_BASE + (info != nullptr ? sumOfSignedChars(info->Icon) : 0);
+    }
+    if (!unit.isShip())
+        return -1;
+    return isRocketShip(unit.TemplateName) ? ROCKET_SHIP_GROUP : SHIP_GROUP;
+}
+
+LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* name, float x, float y, float z,
+                                        const char* section)
+{
+    TLUnitManager* manager = theTLUnitManager;
+    Ogre::SceneNode* parent = mHost != nullptr ? mHost->getUnitRoot() : nullptr;
+    if (templateName == nullptr || name == nullptr || manager == nullptr || parent == nullptr || !mUnitClass)
+        return LuaObject();
+    TLUnitRef unit;
+    try
+    {
+        unit = manager->instantiate(parent, templateName, name, true, section != nullptr ? section : "");
+    }
+    catch (const Ogre::Exception& error)
+    {
+        // One broken template must not end the mission script that asked
+        // for it; the unit being built was destroyed on the way out.
+        logError("TLScriptFunctions::createUnit",
+                 "unit '" + std::string(name) + "' of template '" + templateName + "': " + error.getDescription());
+        return LuaObject();
+    }
+    if (!unit)
+        return LuaObject();
+    logInfo("TLScriptFunctions::createUnit", std::string("create unit: ") + templateName);
+    std::int32_t group = -1;
+    if (const TLPlaneFormation* formation = manager->getPlaneFormation())
+        group = formation->getCurrentGroupId();
+    if (group < 0)
+        group = chooseNewUnitGroup(*unit);
+    if (group >= 0)
+        unit->setGroupID(manager->getPlayerGroupManager(unit->getPlayerId()), group);
+    static_cast<TLTacticalObject&>(*unit).setPosition(Ogre::Vector3(x, y, z));
+    return mUnitClass->makeScriptObject(unit);
+}
+
+LuaObject TLScriptFunctions::getUnit(const char* name)
+{
+    if (name == nullptr || theTLUnitManager == nullptr || !mUnitClass)
+        return LuaObject();
+    return mUnitClass->makeScriptObject(theTLUnitManager->getUnit(name));
+}
+
+void TLScriptFunctions::removeUnit(const char* name)
+{
+    if (name != nullptr && theTLUnitManager != nullptr)
+        theTLUnitManager->remove(name);
+}
+
+LuaObject TLScriptFunctions::getAllUnits()
+{
+    if (!mUnitClass)
+        return LuaObject();
+    const LuaObject list = mUnitClass->getContext()->newTable();
+    if (theTLUnitManager == nullptr)
+        return list;
+    int key = 1;
+    for (const auto& entry : theTLUnitManager->getUnits())
+        list.setField(key++, mUnitClass->makeScriptObject(entry.second));
+    return list;
+}

@@ -1,0 +1,173 @@
+#include "TLGroup.h"
+#include "TLGroupManager.h"
+#include "TLPlaneFormation.h"
+#include "UnitScriptTestSupport.h"
+
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using TLScriptFunctionsUnitsTest = UnitScriptFixture;
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, creatingANameTwiceGivesTheSameUnitLogsTwiceAndMovesIt)
+{
+    storeTemplate("box");
+    run("a = tl_create_unit('box', 'crate', 1, 2, 3)"
+        " b = tl_create_unit('box', 'crate', 10, 20, 30)"
+        " same = a:get_name() == b:get_name()");
+    EXPECT_TRUE(global("same").getBoolean());
+    ASSERT_EQ(1u, manager->getUnits().size());
+    const TLUnitRef crate = manager->getUnit("crate");
+    ASSERT_TRUE(crate);
+    EXPECT_EQ(unitRoot, crate->getSceneNode()->getParent());
+    EXPECT_EQ(Ogre::Vector3(10, 20, 30), crate->getPosition());
+    EXPECT_EQ(2, level.env.log.count("TLScriptFunctions::createUnit: create unit: box"));
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, newUnitsJoinTheFormationsGroupOrOneChosenByTheirKind)
+{
+    constexpr std::int32_t NO_GROUP = -1;
+    struct Case
+    {
+        const char* label;
+        bool plane;
+        bool ship;
+        const char* templateName;
+        const char* typeName;
+        std::int32_t formationGroup;
+        std::int32_t group;
+    };
+    // 'F' 70 + 'i' 105 + 'g' 103 + 'h' 104 + 't' 116 + 'e' 101 + 'r' 114 = 713.
+    // The bytes of "Z\xE9" count as 90 and -23: every platform gives 67.
+    const Case cases[] = {
+        {"plane", true, false, "SampleFighter", "Fighter", -1, 201988 + 713},
+        {"plane of a type past ASCII", true, false, "SampleFighter", "Z\xE9", -1, 201988 + 67},
+        {"plane that is also a ship", true, true, "PU_V2", "Fighter", -1, 201988 + 713},
+        {"rocket ship PU_V2", false, true, "PU_V2", "Cruiser", -1, 201986},
+        {"rocket ship PU_V1", false, true, "PU_V1", "Cruiser", -1, 201986},
+        {"rocket ship PU_Rheintochter", false, true, "PU_Rheintochter", "Cruiser", -1, 201986},
+        {"other ship", false, true, "SampleCruiser", "Cruiser", -1, 201987},
+        {"other unit", false, false, "pushka", "Gun", -1, NO_GROUP},
+        {"plane in a formation", true, false, "SampleFighter", "Fighter", 12, 12},
+        {"other unit in a formation", false, false, "pushka", "Gun", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLUnitTemplateInfo info;
+        info.Icon = c.typeName;
+        const TLUnitRef unit = addUnit("u", 2);
+        unit->setTemplateParams(&info);
+        unit->TemplateName = c.templateName;
+        unit->IsShip = c.ship;
+        if (c.plane)
+            unit->Flags |= TLUnit::UF_IS_PLANE;
+        manager->getPlaneFormation()->setCurrentGroupId(c.formationGroup);
+        run("u = tl_create_unit('not_loaded', 'u', 4, 5, 6)");
+        ASSERT_FALSE(global("u").isNil());
+        EXPECT_EQ(c.group, unit->getGroupID());
+        if (c.group != NO_GROUP)
+        {
+            TLGroup* group = manager->getPlayerGroupManager(2)->getGroup(c.group, false);
+            ASSERT_NE(nullptr, group);
+            EXPECT_EQ(1u, group->getUnits().size());
+        }
+        // Placed also when it joins no group.
+        EXPECT_EQ(Ogre::Vector3(4, 5, 6), unit->getPosition());
+        manager->remove("u");
+        manager->onlyGraphUpdate();
+    }
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, aUnitThatCannotBeBuiltAnswersNilAndLeavesNothingInTheScene)
+{
+    // A part of an unknown numeric kind throws while the model is built.
+    ObjectAttributeRef broken = storeTemplate("broken");
+    getChildObject(getChildObject(broken, "Components", true), "Bad", true)
+        ->createChild(ATTR_INTEGER, "Type")
+        ->fromString("2");
+    struct Case
+    {
+        const char* label;
+        const char* call;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"template that cannot be loaded", "tl_create_unit('no_such_template', 'x', 1, 2, 3)",
+         "Cannot load unit template: no_such_template"},
+        {"model that throws", "tl_create_unit('broken', 'x', 1, 2, 3)",
+         "ERROR: In function TLScriptFunctions::createUnit: unit 'x' of template 'broken': Unknown component type."},
+        {"nil template", "tl_create_unit(nil, 'x', 1, 2, 3)", nullptr},
+        {"nil name", "tl_create_unit('broken', nil, 1, 2, 3)", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::size_t nodes = scene->nodeCount();
+        level.env.log.lines.clear();
+        // The script goes on after the call.
+        run(std::string("r = ") + c.call + " after = true");
+        EXPECT_TRUE(global("r").isNil());
+        EXPECT_TRUE(global("after").getBoolean());
+        EXPECT_EQ(nodes, scene->nodeCount());
+        EXPECT_TRUE(manager->getUnits().empty());
+        EXPECT_FALSE(level.env.log.contains("create unit: "));
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(level.env.log.contains(c.logged));
+        }
+    }
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, getUnitFindsOnlyRegisteredNames)
+{
+    addUnit("alpha");
+    struct Case
+    {
+        const char* argument;
+        const char* name;
+    };
+    const Case cases[] = {{"'alpha'", "alpha"}, {"'beta'", nullptr}, {"nil", nullptr}, {"", nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.argument);
+        run(std::string("u = tl_get_unit(") + c.argument + ") n = u and u:get_name()");
+        if (c.name != nullptr)
+        {
+            EXPECT_EQ(c.name, global("n").getString());
+        }
+        else
+        {
+            EXPECT_TRUE(global("u").isNil());
+        }
+    }
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, removeUnitTakesTheUnitOutOfTheRegistry)
+{
+    addUnit("alpha");
+    addUnit("beta");
+    run("tl_remove_unit('nobody') tl_remove_unit(nil) tl_remove_unit()");
+    EXPECT_EQ(2u, manager->getUnits().size());
+    run("tl_remove_unit('alpha') gone = tl_get_unit('alpha') == nil kept = tl_get_unit('beta') ~= nil");
+    EXPECT_TRUE(global("gone").getBoolean());
+    EXPECT_TRUE(global("kept").getBoolean());
+    EXPECT_FALSE(manager->getUnit("alpha"));
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, getAllUnitsListsEveryUnitInNameOrder)
+{
+    run("empty = #tl_get_all_units()");
+    EXPECT_EQ(0, global("empty").getNumber());
+    for (const char* name : {"charlie", "alpha", "bravo"})
+        addUnit(name);
+    manager->getUnit("bravo")->IsDead = true;
+    run("all = tl_get_all_units() names = ''"
+        " for i, u in ipairs(all) do names = names .. i .. '=' .. u:get_name() .. ' ' end"
+        " count = 0 for _ in pairs(all) do count = count + 1 end");
+    EXPECT_EQ("1=alpha 2=bravo 3=charlie ", global("names").getString());
+    EXPECT_EQ(3, global("count").getNumber());
+}
