@@ -1,8 +1,7 @@
 #pragma once
 
 // The game itself in the test process: a copy of the staged installation
-// (see TestInstallation.h; data/modules is copied, since battles write
-// there), the application set up in it as the program entry does, and the
+// (see TestInstallation.h), the application set up in it as the program entry does, and the
 // tactical level registered with its module manager.  Frames are rendered
 // one at a time with a fixed frame time, and the tick clock moves by the
 // same amount per frame, so the battle runs the same steps on every machine.
@@ -27,12 +26,6 @@ public:
 
     StagedGame()
     {
-        const fs::path modules = fs::path(QM_STAGE_DIR) / "data" / "modules";
-        if (fs::exists(modules))
-        {
-            fs::remove(installation.path("data/modules"));
-            fs::copy(modules, installation.path("data/modules"), fs::copy_options::recursive);
-        }
         mPreviousFolder = fs::current_path();
         fs::current_path(installation.path("bin"));
         OgreExt::Clock::setSource([this] { return mTicks; });

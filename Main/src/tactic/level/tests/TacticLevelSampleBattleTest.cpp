@@ -3,7 +3,10 @@
 
 #include "StagedGame.h"
 
+#include "ConfigValues.h"
+#include "LoadingScreen.h"
 #include "ScriptManager.h"
+#include "TLUnitManager.h"
 #include "TLTerrainManager.h"
 
 #include <OgreCamera.h>
@@ -58,6 +61,26 @@ private:
     return ::testing::AssertionFailure() << "shows " << seen << " instead of " << expected;
 }
 
+// Whatever a battle leaves in the scene when it is gone.
+::testing::AssertionResult isEmpty(Ogre::SceneManager& scene)
+{
+    std::string left;
+    const unsigned short nodes = scene.getRootSceneNode()->numChildren();
+    if (nodes != 0)
+        left += " " + std::to_string(nodes) + " nodes under the root;";
+    if (!scene.getCameras().empty())
+        left += " " + std::to_string(scene.getCameras().size()) + " cameras;";
+    for (const char* type : {"Entity", "Light", "ParticleSystem", "BillboardSet", "ManualObject"})
+    {
+        const std::size_t count = scene.getMovableObjects(type).size();
+        if (count != 0)
+            left += " " + std::to_string(count) + " of " + type + ";";
+    }
+    if (left.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "left:" << left;
+}
+
 // Looks straight down on `target` from `height` above it.
 void lookDownOn(Ogre::Camera& camera, const Ogre::Vector3& target, float height)
 {
@@ -69,23 +92,33 @@ void lookDownOn(Ogre::Camera& camera, const Ogre::Vector3& target, float height)
 }
 }
 
-TEST(TacticLevelSampleBattle, initScriptsMapLoaderBuildsTheSampleIsland)
+TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfoBuildsTheIslandAlone)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
+    ASSERT_EQ(nullptr, game.application->getInterModuleData().get());
     game.activate();
     ASSERT_TRUE(game.frame());
-    const ScriptContextRef context = ScriptManager::getSingleton().getCurrentContext();
-    ASSERT_EQ(0, context->callFunction(context->getGlobal("tl_load_map"), std::string("sample_isle")));
+
+    EXPECT_FALSE(isSplashScreenVisible());
+    EXPECT_FALSE(game.level->isLoadingProgressVisible());
+    const std::string log = game.installation.log();
+    EXPECT_EQ(std::string::npos, log.find("not find file battleinfo.xml")) << "the sample's battleInfo.xml was not read";
+    EXPECT_EQ("sample_isle", getStringValue(findConfigValue(game.level->getBattleInfo(), "Map"), ""));
+    EXPECT_NE(std::string::npos, log.find("tl_load_map: sample_isle"));
     TLTerrainManager* terrain = game.level->getTerrainManager();
     ASSERT_NE(nullptr, terrain);
     ASSERT_NE(nullptr, terrain->findPiece("isle"));
     EXPECT_NEAR(PLATEAU.y, terrain->getHeight(PLATEAU.x, PLATEAU.z), 1e-3);
+    ASSERT_NE(nullptr, game.level->getUnitManager());
+    EXPECT_TRUE(game.level->getUnitManager()->getUnits().empty());
 
     Ogre::Camera& camera = *game.level->getCamera();
     lookDownOn(camera, PLATEAU, 300.0f);
     ASSERT_TRUE(game.frame());
     EXPECT_TRUE(shows(Frame(game.window()).at(camera, PLATEAU), PLATEAU_GREEN));
+
     game.deactivate();
+    EXPECT_TRUE(isEmpty(*game.level->getSceneManager()));
 }
