@@ -149,6 +149,9 @@ void TacticLevelModule::activate()
     mDeactivated = false;
     mOnlyDirectAction = false;
     setUpView();
+    // The units made while the battle loads (the mission's, the scripts')
+    // find their templates and settings through the host.
+    TLUnitHost::install(this);
     createBattleManagers();
     showBattleCursor();
     showLoadingScreen();
@@ -342,7 +345,6 @@ void TacticLevelModule::finishLoading()
     // whose first cycle the loop must still reach.
     if (mLoadingProgress != nullptr)
         mLoadingProgress->hide();
-    TLUnitHost::install(this);
 }
 
 bool TacticLevelModule::activateModule()
