@@ -4,6 +4,9 @@
 
 #include <tinyxml.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 template <class A, class M>
@@ -33,11 +36,20 @@ void TLMissionInfo::clear()
     basePlayer = -1;
 }
 
+TiXmlElement* TLMissionInfo::loadDocument(const std::string& fileName, TiXmlDocument& document)
+{
+    const char* const RESOURCE = "res://";
+    std::error_code error;
+    if (fileName.empty() || fileName.rfind(RESOURCE, 0) == 0 || std::filesystem::exists(fileName, error))
+        return loadXmlDocument(fileName, document);
+    return loadXmlDocument(RESOURCE + fileName, document);
+}
+
 void TLMissionInfo::loadFromFile(const std::string& file)
 {
     clear();
     TiXmlDocument document;
-    TiXmlElement* root = loadXmlDocument(file, document);
+    TiXmlElement* root = loadDocument(file, document);
     TiXmlElement* info = root != nullptr ? findXmlChildElement(root, "MissionInfo") : nullptr;
     if (info == nullptr)
         return;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+class TiXmlDocument;
+class TiXmlElement;
+
 // The mission being played: what its file says and what a battle save keeps
 // of it as the section "InfoMission".  The module owns one; the mission
 // loader clears and refills it for every mission, a loaded save refills it.
@@ -30,6 +33,10 @@ struct TLMissionInfo
     // read, or lacks that element, leaves the cleared record (no mission
     // name), which is how callers tell.
     void loadFromFile(const std::string& fileName);
+    // The mission file's root: a file, "res://" + a resource, or a bare name
+    // that is no file, which the archives are asked for (missions are
+    // resources found by their bare name).  Null when nothing could be read.
+    static TiXmlElement* loadDocument(const std::string& fileName, TiXmlDocument& document);
     // Binds the fields to the section's children, made when missing; with
     // `load` the children's values are copied into the fields first.  The
     // section must not outlive the record unless detached.

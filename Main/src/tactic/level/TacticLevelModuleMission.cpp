@@ -112,7 +112,7 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
 void TacticLevelModule::loadMissionUnits(const std::string& fileName)
 {
     TiXmlDocument document;
-    TiXmlElement* root = loadXmlDocument(fileName, document);
+    TiXmlElement* root = TLMissionInfo::loadDocument(fileName, document);
     setSplashProgress(0.12f, false, false);
     setSplashCaption(getGuiText("InfoLoadUnits"));
     TiXmlElement* units = root != nullptr ? findXmlChildElement(root, "Units") : nullptr;
@@ -358,6 +358,9 @@ void TacticLevelModule::moveBaseUnitsTo(int owner)
 
 void TacticLevelModule::loadBattleContent()
 {
+    // A battle without a mission must not build its units from the
+    // modifications of the mission played before.
+    TLAISupervisor::setCurrentMission("");
     if (!mShell->isEditorMode())
     {
         const AttributeRef handedOver = mShell->getInterModuleData();

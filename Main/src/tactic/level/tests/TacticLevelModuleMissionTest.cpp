@@ -17,8 +17,10 @@
 
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
+#include "OgreExt/ResourceLookup.h"
 
 #include <OgreOverlay.h>
+#include <OgreResourceGroupManager.h>
 
 #include <gtest/gtest.h>
 
@@ -664,6 +666,11 @@ TEST_F(TacticLevelModuleMissionTest, activationLoadsWhatTheLevelWasGiven)
     writeChildValue<StringAttribute>(getChildObject(handedOver, "CommonInfo", false), "BasePlayer", "Player_1");
     env.shell->interModuleData = handedOver;
     module.activate();
+    // The mission of the first battle no longer chooses the modifications.
+    env.level.env.provider.asked.clear();
+    TLAISupervisor::getDefaultModifications();
+    ASSERT_FALSE(env.level.env.provider.asked.empty());
+    EXPECT_EQ("OEModifications.xml", env.level.env.provider.asked.front());
     EXPECT_EQ("handed;", loadedMaps());
     EXPECT_EQ(1, module.getMyPlayerNum());
     EXPECT_EQ(1, module.getBaseOwner());
@@ -690,4 +697,45 @@ TEST_F(TacticLevelModuleMissionTest, activationWithoutMapOrTreeReadsTheDefaultBa
     EXPECT_EQ("default_map;", loadedMaps());
     EXPECT_EQ("Return", childText(ObjectAttributeRef(module.getBattleInfo()), "ReturnStatus"));
     module.deactivate();
+}
+
+TEST_F(TacticLevelModuleMissionTest, unitsShareTheLoadingBarUpToFourFifths)
+{
+    TacticLevelModule& module = env.make();
+    const std::string file = writeMission("bar.mis", "<MissionName value=\"bar\"/>",
+        "<Units>" + unitElement("A", "Ships.Good.Prototype", 0, "") + unitElement("B", "Broken", 0, "") +
+        unitElement("C", "Plain", 1, "") + "</Units>");
+    showSplash();
+    setSplashProgress(0.5f, false, false);
+    ASSERT_TRUE(module.loadMission(file));
+    // From 0.12, whatever the bar showed, to 0.8; units that cannot be made
+    // (here none can: the level has no battle) take their share too.
+    EXPECT_NEAR(0.8f, getSplashProgress(), 1e-5f);
+    EXPECT_EQ(u"InfoLoadUnits", splashCaption());
+    hideSplash();
+}
+
+TEST_F(TacticLevelModuleMissionTest, aBareMissionNameThatIsNoFileIsAnArchiveResource)
+{
+    const std::filesystem::path archive = env.level.env.folder / "archive";
+    std::filesystem::create_directories(archive);
+    std::ofstream(archive / "packed.mis") << "<All><MissionInfo><MissionName value=\"packed\"/></MissionInfo>"
+                                             "<Units>" + unitElement("Packed1", "Plain", 0, "") + "</Units></All>";
+    ASSERT_TRUE(OgreExt::addCommonArchiveEx(archive.string(), "FileSystem"));
+    TacticLevelModule& module = activateWithUnits();
+    ASSERT_TRUE(module.loadMission("packed.mis"));
+    EXPECT_EQ("packed", module.getMissionRecord().missionName);
+    EXPECT_EQ("packed.mis", module.getMissionRecord().fileName);
+    EXPECT_NE(nullptr, unit(module, "Packed1"));
+    // A file of that name wins over the archives.
+    writeMission("packed.mis", "<MissionName value=\"loose\"/>", "");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(env.level.env.folder);
+    const bool loaded = module.loadMission("packed.mis");
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ("loose", module.getMissionRecord().missionName);
+    deactivate(module);
+    Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(archive.string(),
+                                                                      OgreExt::COMMON_RESOURCE_GROUP);
 }
