@@ -62,14 +62,6 @@ std::vector<std::string> splitAtDots(const std::string& text)
     return parts;
 }
 
-std::string upperFirst(const std::string& name)
-{
-    std::string result = name;
-    if (!result.empty() && result[0] >= 'a' && result[0] <= 'z')
-        result[0] = static_cast<char>(result[0] - 'a' + 'A');
-    return result;
-}
-
 // Player texts are UTF-16; the unit keeps its name as wide text.
 std::wstring toWide(const StringW& text)
 {
@@ -358,7 +350,7 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     if (!templateName.empty() && (unit->isShip() || plane))
     {
         const char* kind = unit->isShip() ? (unit->isGround() ? "Ground." : "Ships.") : "Airplanes.";
-        const std::string path = kind + upperFirst(unitTemplate) + "." + modification;
+        const std::string path = kind + TLUnitManager::upperFirst(unitTemplate) + "." + modification;
         applyModification(modificationPath.empty() ? path : modificationPath, node, true, device);
         if (!unit->isShip() && theTLUnitManager != nullptr)
             theTLUnitManager->setCurrentKind(TLUnitManager::KIND_AIR);

@@ -137,6 +137,9 @@ public:
     // Fills an empty engine or gun sound of the record with the configured
     // or built-in sound of a ship or plane kind; other kinds change nothing.
     static void applyDefaultSounds(TLUnitTemplateInfo& info, std::int32_t kind);
+    // A template name as the game parameters and the modifications spell
+    // it: the first letter in upper case ("a6m" becomes "A6m").
+    static std::string upperFirst(const std::string& name);
     // "Country" of the type's ship or plane entry; 1 without one.
     static std::int32_t getUnitTypeCountry(const std::string& typeName);
     // The game parameters' spelling of a ship's or plane's template name.

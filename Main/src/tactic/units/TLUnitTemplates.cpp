@@ -61,14 +61,6 @@ std::string childText(const ObjectAttributeRef& node, const std::string& name)
                                                       : std::string();
 }
 
-std::string upperFirst(const std::string& name)
-{
-    std::string result = name;
-    if (!result.empty() && result[0] >= 'a' && result[0] <= 'z')
-        result[0] = static_cast<char>(result[0] - 'a' + 'A');
-    return result;
-}
-
 ObjectAttributeRef findTypeEntry(const std::string& upperName, const std::string& section)
 {
     if (!section.empty())
@@ -117,7 +109,7 @@ std::string templateType(const ObjectAttributeRef& templateNode)
 
 std::string TLUnitManager::getTemplateFileName(const std::string& name, const std::string& section)
 {
-    const std::string upperName = upperFirst(name);
+    const std::string upperName = TLUnitManager::upperFirst(name);
     std::map<std::string, std::string>& bySection = fileNameCache()[upperName];
     const auto cached = bySection.find(section);
     if (cached != bySection.end())
@@ -273,9 +265,17 @@ TLUnitRef TLUnitManager::instantiateSubUnit(const TLUnitRef& parent, const std::
     return unit;
 }
 
+std::string TLUnitManager::upperFirst(const std::string& name)
+{
+    std::string result = name;
+    if (!result.empty() && result[0] >= 'a' && result[0] <= 'z')
+        result[0] = static_cast<char>(result[0] - 'a' + 'A');
+    return result;
+}
+
 std::int32_t TLUnitManager::getUnitTypeCountry(const std::string& typeName)
 {
-    const std::string upperName = upperFirst(typeName);
+    const std::string upperName = TLUnitManager::upperFirst(typeName);
     for (const char* prefix : {"Ships.", "Airplanes."})
         if (const ObjectAttributeRef entry = gameParamEntry(prefix + upperName))
         {

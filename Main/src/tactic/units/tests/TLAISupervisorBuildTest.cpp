@@ -333,9 +333,9 @@ TEST_F(TLAISupervisorBuildTest, sideTreesServeSinglePlayOnlyAndOnlyWhenTheyHoldT
     addSlot(defaults, "Ships.Cruiser.Prototype.Slots", "Light", "lamp", "Lamps");
     useDefaults(defaults);
     const ObjectAttributeRef side0 = makeObjectAttribute("Player_0");
-    addSlot(side0, "Ships.Cruiser.Prototype.Slots", "Gun", "gun", "Guns");
+    setText(side0, "Ships.Other.Prototype.Sonar", "x");
     const ObjectAttributeRef side1 = makeObjectAttribute("Player_1");
-    setText(side1, "Ships.Other.Prototype.Sonar", "x");
+    addSlot(side1, "Ships.Cruiser.Prototype.Slots", "Gun", "gun", "Guns");
     TLAISupervisor::setSideModifications(0, side0);
     TLAISupervisor::setSideModifications(1, side1);
 
@@ -347,10 +347,10 @@ TEST_F(TLAISupervisorBuildTest, sideTreesServeSinglePlayOnlyAndOnlyWhenTheyHoldT
         const char* builtSlot;
     };
     const Case cases[] = {
-        {"side 0, single play: its own tree", 0, false, "Gun"},
-        {"side 1 without the slots: the default tree", 1, false, "Light"},
+        {"side 1, single play: its own tree", 1, false, "Gun"},
+        {"side 0 without the slots: the default tree", 0, false, "Light"},
         {"player 2: the default tree", 2, false, "Light"},
-        {"side 0, network play: the default tree", 0, true, "Light"},
+        {"side 1, network play: the default tree", 1, true, "Light"},
     };
     int index = 0;
     for (const Case& c : cases)
