@@ -5,7 +5,6 @@
 
 #include <OgreRenderTargetListener.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@ class TLRiverScriptClass;
 class TLScriptHost;
 class TLStaticObjectScriptClass;
 class TLTerrainScriptClass;
-class TLUnit;
 class TLUnitScriptClass;
 
 // The script-side face of a tactical battle.  The tactical level module owns
@@ -132,9 +130,6 @@ public:
     void removeUnit(const char* name);
     // Every registered unit, dead ones included, in name order.
     LuaObject getAllUnits();
-    // The group a new unit joins while no formation hands out one: planes of
-    // one type share a group, ships share one of two; -1 for no group.
-    static std::int32_t chooseNewUnitGroup(const TLUnit& unit);
 
 private:
     void registerAll();

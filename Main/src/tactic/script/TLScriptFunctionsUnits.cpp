@@ -11,6 +11,7 @@
 
 #include <OgreException.h>
 
+#include <cstdint>
 
 namespace
 {
@@ -38,6 +39,20 @@ bool isRocketShip(const std::string& templateName)
             return true;
     return false;
 }
+
+// The group a new unit joins while no formation hands out one: planes of one
+// type share a group, ships share one of two; -1 for no group.
+std::int32_t chooseNewUnitGroup(const TLUnit& unit)
+{
+    if ((unit.Flags & TLUnit::UF_IS_PLANE) != 0)
+    {
+        const TLUnitTemplateInfo* info = unit.getTemplateParams();
+        return PLANE_GROUP_BASE + (info != nullptr ? sumOfSignedChars(info->Icon) : 0);
+    }
+    if (!unit.isShip())
+        return -1;
+    return isRocketShip(unit.TemplateName) ? ROCKET_SHIP_GROUP : SHIP_GROUP;
+}
 }
 
 bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
@@ -55,18 +70,6 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
     else
         return false;
     return true;
-}
-
-std::int32_t TLScriptFunctions::chooseNewUnitGroup(const TLUnit& unit)
-{
-    if ((unit.Flags & TLUnit::UF_IS_PLANE) != 0)
-    {
-        const TLUnitTemplateInfo* info = unit.getTemplateParams();
-        return PLANE_GROUP_BASE + (info != nullptr ? sumOfSignedChars(info->Icon) : 0);
-    }
-    if (!unit.isShip())
-        return -1;
-    return isRocketShip(unit.TemplateName) ? ROCKET_SHIP_GROUP : SHIP_GROUP;
 }
 
 LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* name, float x, float y, float z,
