@@ -1,10 +1,11 @@
 #pragma once
 
 // The game itself in the test process: a copy of the staged installation
-// (see TestInstallation.h), the application set up in it as the program entry does, and the
-// tactical level registered with its module manager.  Frames are rendered
-// one at a time with a fixed frame time, and the tick clock moves by the
-// same amount per frame, so the battle runs the same steps on every machine.
+// (see TestInstallation.h), the application set up in it as the program
+// entry does, and the tactical level registered with its module manager.
+// Frames are rendered one at a time with a fixed frame time, and the tick
+// clock moves by the same amount per frame, so the battle runs the same
+// steps on every machine.
 
 #include "GameModuleManager.h"
 #include "QuillmarApplication.h"

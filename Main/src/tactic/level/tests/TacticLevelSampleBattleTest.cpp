@@ -6,9 +6,9 @@
 #include "ConfigValues.h"
 #include "LoadingScreen.h"
 #include "ScriptManager.h"
+#include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
-#include "TLTerrainManager.h"
 #include "TLUnitMovableComponentManager.h"
 
 #include <OgreCamera.h>
@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-
 #include <vector>
 
 namespace
@@ -34,7 +33,8 @@ const Ogre::ColourValue PLATEAU_GREEN(70 / 255.0f, 140 / 255.0f, 60 / 255.0f);
 // The sample units' unlit colours: the cruiser's near hull, the fighter's body.
 const Ogre::ColourValue HULL(0.45f, 0.47f, 0.5f);
 const Ogre::ColourValue FIGHTER_BODY(0.35f, 0.45f, 0.3f);
-// The movable sets' share of their travel per logic step, before their full time.
+// A movable set's share of its travel per logic step, before division by
+// its full time.
 const float MOVABLE_STEP = 0.02f;
 
 // What the window shows, read back for pixel probes.
@@ -152,7 +152,7 @@ TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfo
     EXPECT_FALSE(isSplashScreenVisible());
     EXPECT_FALSE(game.level->isLoadingProgressVisible());
     const std::string log = game.installation.log();
-    EXPECT_EQ(std::string::npos, log.find("not find file battleinfo.xml")) << "the sample's battleInfo.xml was not read";
+    EXPECT_EQ(std::string::npos, log.find("not find file battleinfo.xml")) << "the sample's file was not read";
     EXPECT_EQ("sample_isle", getStringValue(findConfigValue(game.level->getBattleInfo(), "Map"), ""));
     EXPECT_NE(std::string::npos, log.find("tl_load_map: sample_isle"));
     TLTerrainManager* terrain = game.level->getTerrainManager();
