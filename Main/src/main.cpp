@@ -31,7 +31,9 @@ int main(int argc, char** argv)
     std::filesystem::current_path(programFolder(argc > 0 ? argv[0] : nullptr), error);
     // The tactical level is made once here and lives until shutdown.
     return runGame(joinArguments(argc, argv), [](QuillmarApplication& application) {
-        application.getModuleManager()->addModule(
-            SharedRef<GameModule>(new TacticLevelModule(application.getRootRef())));
+        TacticLevelModule* level = new TacticLevelModule(application.getRootRef());
+        application.getModuleManager()->addModule(SharedRef<GameModule>(level));
+        // The module manager keeps the level until the application goes.
+        application.setMapToLoadSetter([level](const std::string& map) { level->setMapToLoad(map); });
     });
 }

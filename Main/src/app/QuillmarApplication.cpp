@@ -528,9 +528,7 @@ void QuillmarApplication::run(const std::string& moduleName)
 {
     runScript("Loader.InitScript", "Cannot load initialisation script ");
     if (makeCacheMode)
-        // Cache creation needs the tactical level; until it exists there is
-        // nothing to build, and the run ends here.
-        logErrorImpl("Cache creation needs the tactical level, which this build does not have");
+        createCache();
     else
     {
         if (!moduleName.empty())
@@ -542,6 +540,54 @@ void QuillmarApplication::run(const std::string& moduleName)
         mModuleManager->start();
     }
     runScript("Loader.ShutdownScript", "Cannot load shutdown script ");
+}
+
+bool QuillmarApplication::createCache()
+{
+    static const char* const FUNCTION = "QuillmarApplication::createCache";
+    logInfo(FUNCTION, "--------------------------start create cache for all maps--------------------------");
+    const AttributeRef& pathToMaps = getConfigValue("TLevel.PathToMaps");
+    if (!pathToMaps)
+    {
+        logError(FUNCTION, "Can't find attribute TLevel.PathToMaps");
+        return false;
+    }
+    const std::string listName = getStringValue(pathToMaps, "") + "tlmaps.xml";
+    const AttributeRef list = loadTree(listName);
+    if (!list)
+    {
+        logError(FUNCTION, "File is not found " + listName);
+        return false;
+    }
+    std::vector<std::string> maps;
+    if (list->typeCode() == ATTR_OBJECT)
+    {
+        const ObjectAttribute& entries = static_cast<const ObjectAttribute&>(*list);
+        for (auto it = entries.childrenBegin(); it != entries.childrenEnd(); ++it)
+        {
+            const AttributeRef file = it->second && it->second->typeCode() == ATTR_OBJECT
+                                          ? static_cast<const ObjectAttribute&>(*it->second).getChild("File")
+                                          : AttributeRef();
+            const std::string name = getStringValue(file, "");
+            if (name.empty())
+                logWarning(FUNCTION, "Map name is empty!!!");
+            else
+                maps.push_back(name);
+        }
+    }
+    if (maps.empty())
+        return false;
+    for (const std::string& map : maps)
+    {
+        logInfo(FUNCTION, "------------start load map " + map + "------------");
+        if (mMapToLoadSetter)
+            mMapToLoadSetter(map);
+        mModuleManager->activate("TacticLevel");
+        mModuleManager->start();
+        logInfo(FUNCTION, "------------finish load map " + map + "------------");
+    }
+    logInfo(FUNCTION, "--------------------------finish create cache for all maps--------------------------");
+    return true;
 }
 
 void QuillmarApplication::playStartupVideo()

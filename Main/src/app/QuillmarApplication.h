@@ -8,6 +8,7 @@
 
 #include "OgreExt/ParticleDriver.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,17 @@ public:
     // `moduleName` may be empty: the initialisation script then picks the
     // first module.
     void run(const std::string& moduleName);
+
+    // Cache creation ("-m"): builds every map of the map list
+    // ("TLevel.PathToMaps" + "tlmaps.xml") once in the tactical level, which
+    // ends its own loop in that mode.  False, with the reason in the log,
+    // when the list is missing or names no map.
+    bool createCache();
+    // The tactical level is made by the program entry; cache creation hands
+    // it each map through this.  Without one the maps still run through the
+    // module, with whatever map it already holds.
+    using MapToLoadSetter = std::function<void(const std::string&)>;
+    void setMapToLoadSetter(MapToLoadSetter setter) { mMapToLoadSetter = std::move(setter); }
 
     // Command-line flags, set by the entry before `setup`.
     bool fullScreenOption = false;
@@ -230,6 +242,7 @@ private:
     float mContrast = 1.0f;
     float mBrightness = 0.0f;
     std::string mRenderingDevice;
+    MapToLoadSetter mMapToLoadSetter;
 };
 
 extern QuillmarApplication* theQMApp;

@@ -1,2 +1,15 @@
 -- Runs each time a battle has been built, before its mission loads.
 log_message ("tl_init.lua: battle set up")
+
+-- Builds the battle's map: `name` is a mission's map, a battle's map or the
+-- file the map list gives for a base; each names the map script
+-- res://<name>.lua, which creates the terrain.  The name arrives as a plain
+-- argument, so it is only ever used as a resource name.
+function tl_load_map (name)
+    if type (name) ~= "string" or name == "" then
+        log_message ("tl_load_map: no map name")
+        return
+    end
+    log_message ("tl_load_map: " .. name)
+    require ("res://" .. name .. ".lua")
+end

@@ -354,6 +354,11 @@ void TacticLevelModule::finishLoading()
     }
     else
         hideSplashScreen();
+    // The bar's frame comes from a visible template, and while it shows the
+    // frame loop runs no battle: loading ends here, in network play too,
+    // whose first cycle the loop must still reach.
+    if (mLoadingProgress != nullptr)
+        mLoadingProgress->hide();
 }
 
 bool TacticLevelModule::activateModule()

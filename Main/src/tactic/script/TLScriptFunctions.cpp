@@ -161,6 +161,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::BattleFlow:
         bindBattleFlowFunction(entry);
         break;
+    case TLScriptFamily::Terrain:
+        bindTerrainFunction(entry);
+        break;
     case TLScriptFamily::Units:
         if (!bindUnitFunction(entry))
             bindUnitDefaultsFunction(entry);

@@ -106,6 +106,23 @@ public:
     void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
     const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }
 
+    // Terrain (TLScriptFunctionsTerrain.cpp).  Without a terrain manager
+    // nothing is made and the queries answer as over open sea.
+    // `scale` with "is_size" true gives the whole piece's size; the
+    // engine's failures (image, material) are logged, never passed to the
+    // script.
+    void createTerrainFromHeightmap(const std::string& terrainName, const std::string& heightMapName,
+                                    const std::string& materialName, int pathMapSize, const LuaObject& position,
+                                    const LuaObject& scale);
+    // Keys 1..n in name order and "by_key" by name.
+    LuaObject getTerrains();
+    // Nil for a name no piece has.
+    LuaObject getTerrain(const std::string& name);
+    // -1000 where no piece lies.
+    float getHeightAt(float x, float z);
+    // {intersects = bool, point = vector only on a hit}.
+    LuaObject terrainRayQuery(const LuaObject& origin, const LuaObject& direction, bool firstHit);
+
     // Units.  A missing (nil) name finds no unit.  Nil answers while no
     // battle holds units.
     // Creates the unit, or takes the registered unit of that name, then groups
@@ -134,6 +151,7 @@ private:
     // answers whether it did.
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
+    bool bindTerrainFunction(const TLScriptRegistration& entry);
     bool bindUnitFunction(const TLScriptRegistration& entry);
     bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`

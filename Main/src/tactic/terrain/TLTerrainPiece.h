@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ROAMHeight.h"
+#include "ScriptTarget.h"
 #include "SharedRef.h"
 
 #include <OgreAxisAlignedBox.h>
@@ -24,8 +25,9 @@ using TLRayHit = std::pair<bool, float>;
 // One piece of a battle's ground, as the terrain manager and every caller
 // outside the terrain see it.  Heightmap coordinates: sample (i, j) of a map of
 // size N sits at the piece-local point (i, h, j); `getWorldTransform` maps
-// local to world.  Main thread only.
-class TLTerrainPiece
+// local to world.  Scripts hold pieces as script objects, which learn through
+// the piece's script life whether it still exists.  Main thread only.
+class TLTerrainPiece : public ScriptTarget
 {
 public:
     TLTerrainPiece() = default;

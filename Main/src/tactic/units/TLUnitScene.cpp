@@ -63,8 +63,12 @@ void TLUnit::setCurrentModelNode(Ogre::SceneNode* node)
     if (node != nullptr && node != mRootUnitNode)
     {
         mRootUnitNode->addChild(node);
-        // A model switched in while the unit is hidden must not show it.
-        if (!IsVisible)
+        // The model takes the unit's present visibility: one switched in
+        // while the unit is hidden must not show it, and one hidden with the
+        // unit before it was switched out must show again with a visible unit.
+        if (IsVisible)
+            OgreExt::NodeVisibility::Show(node);
+        else
             OgreExt::NodeVisibility::Hide(node);
     }
     CurrentLodNode = node;

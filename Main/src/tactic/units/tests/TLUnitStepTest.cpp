@@ -263,6 +263,29 @@ TEST_F(TLUnitStepTest, levelOfDetailByDistance)
     }
 }
 
+TEST_F(TLUnitStepTest, modelSwitchedBackInShowsWhenTheUnitIsVisible)
+{
+    // Far model beyond 100, the unit itself hidden beyond 200.
+    TLUnit& unit = build("Returning", 100.0f);
+    unit.VisibilityRangeSq = 200.0f * 200.0f;
+    Ogre::Entity* hull = addEntity(unit, "ReturningHull", "step_hull.mesh");
+    struct Step
+    {
+        float distance;
+        bool hullShown;
+    };
+    // Out of sight while the full model is in: it is hidden with the unit,
+    // then switched out; coming back close it must show again.
+    const Step steps[] = {{1000.0f, false}, {150.0f, false}, {50.0f, true}, {1000.0f, false}, {50.0f, true}};
+    for (const Step& step : steps)
+    {
+        cameraNode->setPosition(step.distance, 0, 0);
+        unit.graphUpdate();
+        const bool inScene = hull->getParentSceneNode() == unit.CurrentLodNode;
+        EXPECT_EQ(step.hullShown, inScene && shown(hull)) << step.distance;
+    }
+}
+
 TEST_F(TLUnitStepTest, playerFlownUnitKeepsItsLevelWhateverTheDistance)
 {
     TLUnit& unit = build("Flown", 100.0f);

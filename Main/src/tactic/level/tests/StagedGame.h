@@ -1,0 +1,77 @@
+#pragma once
+
+// The game itself in the test process: a copy of the staged installation
+// (see TestInstallation.h), the application set up in it as the program
+// entry does, and the tactical level registered with its module manager.
+// Frames are rendered one at a time with a fixed frame time, and the tick
+// clock moves by the same amount per frame, so the battle runs the same
+// steps on every machine.
+
+#include "GameModuleManager.h"
+#include "QuillmarApplication.h"
+#include "TacticLevelModule.h"
+#include "TestInstallation.h"
+
+#include "OgreExt/Clock.h"
+
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+
+#include <cstdint>
+#include <memory>
+
+class StagedGame
+{
+public:
+    static constexpr std::uint32_t FRAME_MS = 34;
+
+    StagedGame()
+    {
+        mPreviousFolder = fs::current_path();
+        fs::current_path(installation.path("bin"));
+        OgreExt::Clock::setSource([this] { return mTicks; });
+        application = std::make_unique<QuillmarApplication>();
+        if (!application->setup(true))
+            return;
+        level = new TacticLevelModule(application->getRootRef());
+        application->getModuleManager()->addModule(SharedRef<GameModule>(level));
+        application->setMapToLoadSetter([this](const std::string& map) { level->setMapToLoad(map); });
+    }
+
+    ~StagedGame()
+    {
+        application.reset();
+        OgreExt::Clock::setSource(nullptr);
+        fs::current_path(mPreviousFolder);
+    }
+
+    bool ready() const { return level != nullptr; }
+
+    // What GameModuleManager::start does before it hands the loop to the
+    // engine: the module manager picks the module, which then builds its battle.
+    void activate()
+    {
+        application->getModuleManager()->activate(TacticLevelModule::MODULE_NAME);
+        level->activate();
+        application->applyUserOptions(true);
+    }
+    // And what it does when the loop has ended.
+    void deactivate() { level->deactivate(); }
+
+    // One frame FRAME_MS after the last; false when the loop would end.
+    bool frame()
+    {
+        mTicks += FRAME_MS;
+        return application->getRoot()->renderOneFrame(float(FRAME_MS) / 1000.0f);
+    }
+
+    Ogre::RenderWindow& window() const { return *application->getWindow(); }
+
+    TestInstallation installation;
+    std::unique_ptr<QuillmarApplication> application;
+    TacticLevelModule* level = nullptr;   // owned by the module manager
+
+private:
+    fs::path mPreviousFolder;
+    std::uint32_t mTicks = 0;
+};

@@ -1,0 +1,125 @@
+// Cache creation ("qm -m") on test installations made from the stage: the
+// game program walks the map list and builds each map once in the tactical
+// level, which ends its own loop in that mode.
+
+#include "TestInstallation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+const std::string START = "QuillmarApplication::createCache: "
+                          "--------------------------start create cache for all maps--------------------------";
+const std::string FINISH = "QuillmarApplication::createCache: "
+                           "--------------------------finish create cache for all maps--------------------------";
+const std::string ACTIVATED = "GameModuleManager::start: Game module 'TacticLevel' activated";
+// The terrain manager's line for a height-map piece it has made.
+const std::string TERRAIN_BUILT = "Loading roamMesh: ";
+const char* const MAPS_SETTING = "<string name=\"PathToMaps\" value=\"res://\" />";
+
+int count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+std::string mapLine(const char* stage, const std::string& map)
+{
+    return std::string("QuillmarApplication::createCache: ------------") + stage + " load map " + map + "------------";
+}
+
+std::string mapList(const std::string& entries)
+{
+    return "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<root>\n<object name=\"Maps\">\n" + entries +
+           "</object>\n</root>\n";
+}
+}
+
+TEST(TacticLevelCacheCreation, sampleInstallationBuildsEveryListedMapOnceAndExitsCleanly)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    const TestInstallation::Outcome outcome = installation.run({"-m"}, "qm");
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_EQ(1, count(log, START)) << log;
+    EXPECT_EQ(1, count(log, mapLine("start", "sample_isle")));
+    EXPECT_EQ(1, count(log, mapLine("finish", "sample_isle")));
+    EXPECT_EQ(1, count(log, ACTIVATED));
+    EXPECT_EQ(1, count(log, FINISH));
+    // In that order: the map's script builds its terrain between its two lines.
+    const std::size_t built = log.find(TERRAIN_BUILT);
+    ASSERT_NE(std::string::npos, built);
+    EXPECT_EQ(1, count(log, "tl_load_map: sample_isle"));
+    EXPECT_LT(log.find(mapLine("start", "sample_isle")), log.find("tl_load_map: sample_isle"));
+    EXPECT_LT(log.find("tl_load_map: sample_isle"), built);
+    EXPECT_LT(built, log.find(ACTIVATED));
+    EXPECT_LT(log.find(ACTIVATED), log.find(mapLine("finish", "sample_isle")));
+    EXPECT_LT(log.find(mapLine("finish", "sample_isle")), log.find(FINISH));
+}
+
+TEST(TacticLevelCacheCreation, listProblemsAreLoggedAndBuildOnlyTheNamedMaps)
+{
+    SKIP_WITHOUT_DISPLAY();
+    struct Case
+    {
+        const char* what;
+        const char* mapsSetting;   // replaces the sample's; empty: the key is removed
+        const char* entries;       // the list written to ../config/maps/; null: none
+        const char* expected;
+        const char* map;           // the one map built, null: none
+        int terrains;              // terrain pieces the map's script made
+        bool finished;
+    };
+    const Case cases[] = {
+        {"entry without a file", "../config/maps/",
+         "<object name=\"a_nofile\"><integer name=\"Size\" value=\"1\" /></object>"
+         "<object name=\"b_isle\"><string name=\"File\" value=\"sample_isle\" /></object>",
+         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", "sample_isle", 1, true},
+        {"map without a script", "../config/maps/",
+         "<object name=\"lost\"><string name=\"File\" value=\"no_such_map\" /></object>",
+         "tl_load_map: no_such_map", "no_such_map", 0, true},
+        {"only an empty file name", "../config/maps/",
+         "<object name=\"a_empty\"><string name=\"File\" value=\"\" /></object>",
+         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", nullptr, 0, false},
+        {"no list in the folder", "../config/nomaps/", nullptr,
+         "ERROR: In function QuillmarApplication::createCache: File is not found ../config/nomaps/tlmaps.xml",
+         nullptr, 0, false},
+        {"no folder setting", "", nullptr,
+         "ERROR: In function QuillmarApplication::createCache: Can't find attribute TLevel.PathToMaps", nullptr, 0,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestInstallation installation;
+        const std::string setting =
+            *c.mapsSetting != 0 ? std::string("<string name=\"PathToMaps\" value=\"") + c.mapsSetting + "\" />" : "";
+        installation.editConfig("gamecfg.xml", MAPS_SETTING, setting);
+        if (c.entries != nullptr)
+        {
+            fs::create_directories(installation.path("config/maps"));
+            TestInstallation::write(installation.path("config/maps/tlmaps.xml"), mapList(c.entries));
+        }
+        const TestInstallation::Outcome outcome = installation.run({"-m"}, "qm");
+        EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+        const std::string log = installation.log();
+        EXPECT_NE(std::string::npos, log.find(c.expected)) << log;
+        const int activations = c.map != nullptr ? 1 : 0;
+        EXPECT_EQ(activations, count(log, ACTIVATED));
+        EXPECT_EQ(activations, count(log, "tl_load_map: "));
+        if (c.map != nullptr)
+        {
+            EXPECT_EQ(1, count(log, mapLine("start", c.map)));
+            EXPECT_EQ(1, count(log, std::string("tl_load_map: ") + c.map));
+        }
+        EXPECT_EQ(c.terrains, count(log, TERRAIN_BUILT));
+        EXPECT_EQ(c.finished ? 1 : 0, count(log, FINISH));
+        // Cache mode never falls back to a module of its own choice.
+        EXPECT_EQ(std::string::npos, log.find("Game module 'MainMenu'"));
+    }
+}

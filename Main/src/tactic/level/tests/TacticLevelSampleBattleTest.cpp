@@ -1,0 +1,334 @@
+// The sample battle as a player starts it, on the staged installation: the
+// game in the test process, frames driven one by one at a fixed frame time.
+
+#include "StagedGame.h"
+
+#include "ConfigValues.h"
+#include "LoadingScreen.h"
+#include "ScriptManager.h"
+#include "TLTerrainManager.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "TLUnitMovableComponentManager.h"
+
+#include <OgreCamera.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The island's plateau west of the ridge: sample value 100 of the sample
+// map, whose ground is drawn in the colour map's plateau green.
+const Ogre::Vector3 PLATEAU(-4000.0f + 102.5f * 8000.0f / 256.0f, -20.0f + 100.0f * 400.0f / 255.0f, 0.0f);
+const Ogre::ColourValue PLATEAU_GREEN(70 / 255.0f, 140 / 255.0f, 60 / 255.0f);
+// The sample units' unlit colours: the cruiser's near hull, the fighter's body.
+const Ogre::ColourValue HULL(0.45f, 0.47f, 0.5f);
+const Ogre::ColourValue FIGHTER_BODY(0.35f, 0.45f, 0.3f);
+// A movable set's share of its travel per logic step, before division by
+// its full time.
+const float MOVABLE_STEP = 0.02f;
+
+// What the window shows, read back for pixel probes.
+class Frame
+{
+public:
+    explicit Frame(Ogre::RenderWindow& window) : mWidth(int(window.getWidth())), mHeight(int(window.getHeight()))
+    {
+        mPixels.assign(std::size_t(mWidth) * std::size_t(mHeight) * 4, 0);
+        Ogre::PixelBox box(Ogre::uint32(mWidth), Ogre::uint32(mHeight), 1, Ogre::PF_BYTE_RGBA, mPixels.data());
+        window.copyContentsToMemory(Ogre::Box(0, 0, Ogre::uint32(mWidth), Ogre::uint32(mHeight)), box);
+    }
+    // The colour where the world point shows through the camera.
+    Ogre::ColourValue at(const Ogre::Camera& camera, const Ogre::Vector3& point) const
+    {
+        const Ogre::Vector3 ndc = camera.getProjectionMatrix() * camera.getViewMatrix() * point;
+        const int x = int((ndc.x * 0.5f + 0.5f) * float(mWidth));
+        const int y = int((0.5f - ndc.y * 0.5f) * float(mHeight));
+        if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
+            return Ogre::ColourValue(-1, -1, -1);
+        const unsigned char* p = &mPixels[(std::size_t(y) * std::size_t(mWidth) + std::size_t(x)) * 4];
+        return Ogre::ColourValue(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+    }
+
+private:
+    int mWidth;
+    int mHeight;
+    std::vector<unsigned char> mPixels;
+};
+
+::testing::AssertionResult shows(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected)
+{
+    const float tolerance = 0.05f;
+    if (std::abs(seen.r - expected.r) < tolerance && std::abs(seen.g - expected.g) < tolerance &&
+        std::abs(seen.b - expected.b) < tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << seen << " instead of " << expected;
+}
+
+// Whatever a battle leaves in the scene when it is gone.
+::testing::AssertionResult isEmpty(Ogre::SceneManager& scene)
+{
+    std::string left;
+    const unsigned short nodes = scene.getRootSceneNode()->numChildren();
+    if (nodes != 0)
+        left += " " + std::to_string(nodes) + " nodes under the root;";
+    if (!scene.getCameras().empty())
+        left += " " + std::to_string(scene.getCameras().size()) + " cameras;";
+    for (const char* type : {"Entity", "Light", "ParticleSystem", "BillboardSet", "ManualObject"})
+    {
+        const std::size_t count = scene.getMovableObjects(type).size();
+        if (count != 0)
+            left += " " + std::to_string(count) + " of " + type + ";";
+    }
+    if (left.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "left:" << left;
+}
+
+// Looks from `eye` at `target`; the turn is the shortest from looking
+// north, so the picture may roll, which no probe minds.
+void look(Ogre::Camera& camera, const Ogre::Vector3& eye, const Ogre::Vector3& target)
+{
+    Ogre::SceneNode* node = camera.getParentSceneNode();
+    node->setPosition(eye);
+    node->setOrientation(Ogre::Quaternion::IDENTITY);
+    node->lookAt(target, Ogre::Node::TS_WORLD);
+    node->_update(true, false);
+}
+
+void lookDownOn(Ogre::Camera& camera, const Ogre::Vector3& target, float height)
+{
+    look(camera, target + Ogre::Vector3(0.0f, height, 0.0f), target);
+}
+
+// The names of the unit's parts, and those its template lists, sub-parts
+// included.
+std::set<std::string> partsOf(const TLUnit& unit)
+{
+    std::set<std::string> names;
+    for (auto it = unit.componentsBegin(); it != unit.componentsEnd(); ++it)
+        names.insert((*it)->mName);
+    return names;
+}
+void addTemplateParts(const ObjectAttributeRef& components, std::set<std::string>& names)
+{
+    if (!components)
+        return;
+    for (auto it = components->childrenBegin(); it != components->childrenEnd(); ++it)
+    {
+        names.insert(it->first);
+        const ObjectAttributeRef part = it->second && it->second->typeCode() == ATTR_OBJECT
+                                            ? ObjectAttributeRef(it->second)
+                                            : ObjectAttributeRef();
+        addTemplateParts(getChildObject(part, "SubComponents", false), names);
+    }
+}
+std::set<std::string> templateParts(const TLUnitManager& units, const TLUnit& unit)
+{
+    std::set<std::string> names;
+    addTemplateParts(getChildObject(units.getTemplate(unit.getPrototypeName()), "Components", false), names);
+    return names;
+}
+}
+
+TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfoBuildsTheIslandAlone)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    ASSERT_EQ(nullptr, game.application->getInterModuleData().get());
+    game.activate();
+    ASSERT_TRUE(game.frame());
+
+    EXPECT_FALSE(isSplashScreenVisible());
+    EXPECT_FALSE(game.level->isLoadingProgressVisible());
+    const std::string log = game.installation.log();
+    EXPECT_EQ(std::string::npos, log.find("not find file battleinfo.xml")) << "the sample's file was not read";
+    EXPECT_EQ("sample_isle", getStringValue(findConfigValue(game.level->getBattleInfo(), "Map"), ""));
+    EXPECT_NE(std::string::npos, log.find("tl_load_map: sample_isle"));
+    TLTerrainManager* terrain = game.level->getTerrainManager();
+    ASSERT_NE(nullptr, terrain);
+    ASSERT_NE(nullptr, terrain->findPiece("isle"));
+    EXPECT_NEAR(PLATEAU.y, terrain->getHeight(PLATEAU.x, PLATEAU.z), 1e-3);
+    ASSERT_NE(nullptr, game.level->getUnitManager());
+    EXPECT_TRUE(game.level->getUnitManager()->getUnits().empty());
+
+    Ogre::Camera& camera = *game.level->getCamera();
+    lookDownOn(camera, PLATEAU, 300.0f);
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(shows(Frame(game.window()).at(camera, PLATEAU), PLATEAU_GREEN));
+
+    game.deactivate();
+    EXPECT_TRUE(isEmpty(*game.level->getSceneManager()));
+}
+
+namespace
+{
+class TacticLevelSampleMissionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        // As the main menu's mission list starts a mission.
+        game.level->setMapToLoad("sample_isle");
+        game.level->setMissionToLoad("res://sample_mission.mis");
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        units = game.level->getUnitManager();
+        ASSERT_NE(nullptr, units);
+    }
+
+    TLUnit* unit(const std::string& name) const { return units->getUnit(name).get(); }
+    float wheels() const { return fighter->MovableComponents->getCurrentState("wheels"); }
+    // The wheels' state after `steps` logic steps from 0.
+    float wheelsAfter(int steps) const { return std::min(1.0f, float(steps) * MOVABLE_STEP / wheelsFullTime); }
+    unsigned long frameNumber() const { return game.application->getRoot()->getNextFrameNumber(); }
+
+    StagedGame game;
+    TLUnitManager* units = nullptr;
+    TLUnit* fighter = nullptr;
+    float wheelsFullTime = 0.0f;
+};
+}
+
+TEST_F(TacticLevelSampleMissionTest, firstFrameShowsTheMissionsIslandUnitsAndScript)
+{
+    EXPECT_FALSE(isSplashScreenVisible());
+    EXPECT_FALSE(game.level->isLoadingProgressVisible());
+    TLTerrainManager* terrain = game.level->getTerrainManager();
+    ASSERT_NE(nullptr, terrain);
+    EXPECT_NE(nullptr, terrain->findPiece("isle"));
+
+    // The mission file's two units and the cruiser its script adds.
+    for (const char* name : {"Cruiser1", "Fighter1", "Cruiser2"})
+    {
+        SCOPED_TRACE(name);
+        TLUnit* made = unit(name);
+        ASSERT_NE(nullptr, made);
+        EXPECT_FALSE(partsOf(*made).empty());
+        EXPECT_EQ(templateParts(*units, *made), partsOf(*made));
+    }
+    EXPECT_EQ(0, unit("Cruiser1")->getPlayerId());
+    EXPECT_EQ(1, unit("Fighter1")->getPlayerId());
+
+    const TLMissionInfo& mission = game.level->getMissionRecord();
+    EXPECT_EQ("res://sample_mission.mis", mission.fileName);
+    EXPECT_EQ("sample_isle", mission.mapName);
+    EXPECT_EQ("IDS_SAMPLE_MISSION_TASK", mission.task);
+    const ScriptContextRef context = ScriptManager::getSingleton().getCurrentContext();
+    EXPECT_TRUE(context->getGlobal("sample_mission_loaded").getBoolean());
+    EXPECT_TRUE(context->getGlobal("sample_mission_escort").isTable());
+}
+
+TEST_F(TacticLevelSampleMissionTest, cameraSeesTheUnitsAndTheIslandInTheirMaterials)
+{
+    // Held still, so that what the probes aim at stays where it was drawn.
+    game.level->sendSetPause(true);
+    Ogre::Camera& camera = *game.level->getCamera();
+    struct Case
+    {
+        const char* what;
+        Ogre::Vector3 target;
+        Ogre::Vector3 eyeOffset;
+        Ogre::ColourValue colour;
+    };
+    const Ogre::Vector3 cruiser = unit("Cruiser1")->getSceneNode()->_getDerivedPosition();
+    const Ogre::Vector3 fighterAt = unit("Fighter1")->getSceneNode()->_getDerivedPosition();
+    const Case cases[] = {
+        {"the cruiser's hull from its side", cruiser + Ogre::Vector3(0, 1, 0), {0, 30, 300}, HULL},
+        {"the fighter's body from behind", fighterAt, {0, 2, 30}, FIGHTER_BODY},
+        {"the island's plateau from above", PLATEAU, {0, 300, 0}, PLATEAU_GREEN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        look(camera, c.target + c.eyeOffset, c.target);
+        ASSERT_TRUE(game.frame());
+        EXPECT_TRUE(shows(Frame(game.window()).at(camera, c.target), c.colour));
+    }
+
+    // The whole scene for the record: the island's southern shore, the
+    // cruisers off it and the fighter above them, all within the units'
+    // visibility range, through a wider lens.
+    camera.setFOVy(Ogre::Degree(70.0f));
+    look(camera, {0, 700, 4300}, {0, 50, 3450});
+    ASSERT_TRUE(game.frame());
+    const char* wanted = std::getenv("QM_SAMPLE_BATTLE_PICTURE");
+    const std::string picture = wanted != nullptr ? wanted : game.installation.path("sample_battle.png").string();
+    game.window().writeContentsToFile(picture);
+    EXPECT_GT(fs::file_size(picture), 0u);
+}
+
+TEST_F(TacticLevelSampleMissionTest, fighterWheelsMoveByLogicStepsAtEverySpeedAndStandStillPaused)
+{
+    fighter = unit("Fighter1");
+    ASSERT_NE(nullptr, fighter);
+    TLUnitMovableComponentManager::ComponentSet* set = fighter->MovableComponents->getComponentSet("wheels");
+    ASSERT_NE(nullptr, set);
+    wheelsFullTime = set->mFullTime;
+    ASSERT_GT(wheelsFullTime, 0.0f);
+    ASSERT_EQ(0.0f, wheels());
+    ASSERT_TRUE(fighter->MovableComponents->setTargetState("wheels", 1.0f));
+
+    int steps = 0;
+    game.level->sendSetGameSpeed(1.0f);
+    for (int n = 1; n <= 10; ++n)
+    {
+        ASSERT_TRUE(game.frame());
+        EXPECT_NEAR(wheelsAfter(++steps), wheels(), 1e-5) << "speed 1, frame " << n;
+    }
+    game.level->sendSetGameSpeed(3.0f);
+    for (int n = 1; n <= 5; ++n)
+    {
+        ASSERT_TRUE(game.frame());
+        steps += 3;
+        EXPECT_NEAR(wheelsAfter(steps), wheels(), 1e-5) << "speed 3, frame " << n;
+    }
+    game.level->sendSetGameSpeed(0.5f);
+    for (int n = 1; n <= 6; ++n)
+    {
+        ASSERT_TRUE(game.frame());
+        steps += n % 2;
+        EXPECT_NEAR(wheelsAfter(steps), wheels(), 1e-5) << "speed 0.5, frame " << n;
+    }
+    game.level->sendSetGameSpeed(1.0f);
+    game.level->sendSetPause(true);
+    const float held = wheels();
+    for (int n = 1; n <= 5; ++n)
+    {
+        const unsigned long before = frameNumber();
+        ASSERT_TRUE(game.frame());
+        EXPECT_EQ(before + 1, frameNumber()) << "paused frames are still drawn";
+        EXPECT_EQ(held, wheels()) << "paused, frame " << n;
+    }
+    game.level->sendSetPause(false);
+    // On to the end of the travel, where the state stops at 1.
+    while (wheelsAfter(steps) < 1.0f)
+    {
+        ASSERT_TRUE(game.frame());
+        ++steps;
+    }
+    ASSERT_TRUE(game.frame());
+    EXPECT_EQ(1.0f, wheels());
+}
+
+TEST_F(TacticLevelSampleMissionTest, deactivationLeavesTheSceneEmpty)
+{
+    Ogre::SceneManager* scene = game.level->getSceneManager();
+    ASSERT_FALSE(isEmpty(*scene));
+    game.deactivate();
+    EXPECT_TRUE(isEmpty(*scene));
+    EXPECT_EQ(nullptr, game.level->getUnitManager());
+    EXPECT_EQ(nullptr, game.level->getTerrainManager());
+}

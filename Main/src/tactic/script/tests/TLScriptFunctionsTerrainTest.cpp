@@ -1,0 +1,214 @@
+// The terrain functions and the terrain object, driven from Lua as map and
+// mission scripts drive them, over the generated sample island.
+
+#include "TLScriptFunctions.h"
+
+#include "TLScriptTestSupport.h"
+#include "TLTerrainManager.h"
+#include "TerrainTestEngine.h"
+
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// The sample island as the sample map lays it out: 8000 units square, 400
+// units for sample value 255, the sea 20 units above the lowest sample.
+const Ogre::Vector3 ISLE_POSITION(-4000.0f, -20.0f, -4000.0f);
+const float ISLE_SIZE = 8000.0f;
+const float ISLE_HEIGHT = 400.0f;
+const char* const CREATE_ISLE =
+    "tl_create_terrain_from_heightmap ('isle', 'sample_isle.png', 'Test/Terrain', 64,"
+    " {x = -4000, y = -20, z = -4000}, {x = 8000, y = 400, z = 8000, is_size = true})";
+
+class TLScriptFunctionsTerrainTest : public testing::Test
+{
+protected:
+    TLScriptFunctionsTerrainTest()
+    {
+        terrain = std::make_unique<TLTerrainManager>(engine.scene->getRootSceneNode()->createChildSceneNode(), nullptr);
+        facade = std::make_unique<TLScriptFunctions>(nullptr);
+    }
+
+    int run(const std::string& code) { return level.context->doString(code); }
+    double number(const std::string& expression)
+    {
+        EXPECT_EQ(0, run("result = " + expression)) << level.alerts();
+        return level.number("result");
+    }
+    std::string text(const std::string& expression)
+    {
+        EXPECT_EQ(0, run("result = " + expression)) << level.alerts();
+        return globalText(*level.context, "result");
+    }
+    bool isTrue(const std::string& expression)
+    {
+        EXPECT_EQ(0, run("result = " + expression)) << level.alerts();
+        return level.context->getGlobal("result").getBoolean();
+    }
+    // World x or z of the middle of sample column or row i.
+    static float world(float origin, int i) { return origin + (float(i) + 0.5f) * ISLE_SIZE / 256.0f; }
+
+    TerrainTestEngine engine;
+    ScriptLevelEnvironment level;
+    std::unique_ptr<TLTerrainManager> terrain;
+    std::unique_ptr<TLScriptFunctions> facade;
+};
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, sizeFlagBuildsTheSampleIslandAtItsSize)
+{
+    ASSERT_EQ(0, run(CREATE_ISLE)) << level.alerts();
+    TLTerrainPiece* isle = terrain->findPiece("isle");
+    ASSERT_NE(nullptr, isle);
+    EXPECT_EQ(ISLE_POSITION, isle->getSceneNode()->getPosition());
+    const Ogre::Vector3 scale = isle->getSceneNode()->getScale();
+    EXPECT_FLOAT_EQ(ISLE_SIZE / 256.0f, scale.x);
+    EXPECT_FLOAT_EQ(ISLE_HEIGHT / 255.0f, scale.y);
+    EXPECT_FLOAT_EQ(ISLE_SIZE / 256.0f, scale.z);
+    // Sample value 100 is the plateau west of the ridge (column 102, row 128).
+    const float plateau = ISLE_POSITION.y + 100.0f * ISLE_HEIGHT / 255.0f;
+    const float x = world(ISLE_POSITION.x, 102);
+    const float z = world(ISLE_POSITION.z, 128);
+    EXPECT_NEAR(plateau, number("tl_get_height_at (" + std::to_string(x) + ", " + std::to_string(z) + ")"), 1e-3);
+    // The sea floor lies 20 units under the sea.
+    const float corner = world(ISLE_POSITION.x, 3);
+    EXPECT_NEAR(-20.0, number("tl_get_height_at (" + std::to_string(corner) + ", " + std::to_string(corner) + ")"),
+                1e-3);
+    EXPECT_EQ(-1000.0, number("tl_get_height_at (4100, 0)"));
+    EXPECT_EQ(-1000.0, number("tl_get_height_at (0, -4100)"));
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, withoutTheSizeFlagTheScaleIsPerSampleAndMissingFieldsAreDefaults)
+{
+    ASSERT_EQ(0, run("tl_create_terrain_from_heightmap ('isle', 'sample_isle.png', 'Test/Terrain', 64, {y = -5},"
+                     " {x = 2, z = 3})"))
+        << level.alerts();
+    TLTerrainPiece* isle = terrain->findPiece("isle");
+    ASSERT_NE(nullptr, isle);
+    EXPECT_EQ(Ogre::Vector3(0.0f, -5.0f, 0.0f), isle->getSceneNode()->getPosition());
+    EXPECT_EQ(Ogre::Vector3(2.0f, 1.0f, 3.0f), isle->getSceneNode()->getScale());
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, engineFailuresAreLoggedAndTheScriptGoesOnWithoutATerrain)
+{
+    struct Case { const char* what; const char* image; const char* material; };
+    const Case cases[] = {
+        {"missing image", "no_such_map.png", "Test/Terrain"},
+        {"missing material", "sample_isle.png", "No/Such/Material"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        level.env.log.lines.clear();
+        const std::string code = std::string("tl_create_terrain_from_heightmap ('broken', '") + c.image + "', '" +
+                                 c.material + "', 64, {}, {x = 8000, y = 400, z = 8000, is_size = true})"
+                                              " after = 'reached'";
+        run("after = nil");
+        EXPECT_EQ(0, run(code)) << level.alerts();
+        EXPECT_EQ("reached", globalText(*level.context, "after"));
+        EXPECT_EQ(nullptr, terrain->findPiece("broken"));
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLScriptFunctions::createTerrainFromHeightmap: "));
+        EXPECT_TRUE(isTrue("tl_get_terrain ('broken') == nil"));
+    }
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, terrainListIsInNameOrderAndByKey)
+{
+    ASSERT_EQ(0, run("tl_create_terrain_from_heightmap ('b', 'sample_isle.png', 'Test/Terrain', 64, {}, {})"
+                     "tl_create_terrain_from_heightmap ('a', 'sample_isle512.png', 'Test/Terrain', 64, {x = 300}, {})"
+                     "list = tl_get_terrains ()"))
+        << level.alerts();
+    struct Case { const char* expression; const char* name; };
+    const Case cases[] = {
+        {"list[1]:get_name ()", "a"},
+        {"list[2]:get_name ()", "b"},
+        {"list.by_key.a:get_name ()", "a"},
+        {"list.by_key.b:get_name ()", "b"},
+        {"tl_get_terrain ('b'):get_name ()", "b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.name, text(c.expression)) << c.expression;
+    EXPECT_TRUE(isTrue("list[3] == nil and tl_get_terrain ('c') == nil"));
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, terrainListOfAnEmptyBattleIsEmpty)
+{
+    EXPECT_TRUE(isTrue("next (tl_get_terrains ().by_key) == nil and tl_get_terrains ()[1] == nil"));
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, rayQueryGivesThePointOnlyOnAHit)
+{
+    ASSERT_EQ(0, run(CREATE_ISLE)) << level.alerts();
+    const float x = world(ISLE_POSITION.x, 102);
+    const float z = world(ISLE_POSITION.z, 128);
+    const std::string down = "{x = " + std::to_string(x) + ", y = 5000, z = " + std::to_string(z) + "}, {y = -1}";
+    ASSERT_EQ(0, run("hit = tl_terrain_ray_query (" + down + ")")) << level.alerts();
+    EXPECT_TRUE(isTrue("hit.intersects"));
+    // On the ray, on the drawn surface: its triangles only approach the samples.
+    EXPECT_NEAR(x, number("hit.point.x"), 1e-2);
+    EXPECT_NEAR(ISLE_POSITION.y + 100.0f * ISLE_HEIGHT / 255.0f, number("hit.point.y"), 3.0);
+    EXPECT_NEAR(z, number("hit.point.z"), 1e-2);
+
+    struct Case { const char* what; const char* arguments; };
+    const Case misses[] = {
+        {"upwards", "{x = 0, y = 5000, z = 0}, {y = 1}"},
+        {"beside the map", "{x = 9000, y = 5000, z = 0}, {y = -1}, true"},
+    };
+    for (const Case& c : misses)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, run(std::string("miss = tl_terrain_ray_query (") + c.arguments + ")")) << level.alerts();
+        EXPECT_TRUE(isTrue("miss.intersects == false and miss.point == nil"));
+    }
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, terrainObjectReadsAndMovesItsPiece)
+{
+    ASSERT_EQ(0, run(CREATE_ISLE)) << level.alerts();
+    ASSERT_EQ(0, run("isle = tl_get_terrain ('isle')")) << level.alerts();
+    EXPECT_EQ("isle", text("isle:get_name ()"));
+    EXPECT_TRUE(isTrue("isle:get_position ().x == -4000 and isle:get_position ().y == -20"
+                       " and isle:get_position ().z == -4000"));
+    TLTerrainPiece* piece = terrain->findPiece("isle");
+    ASSERT_EQ(0, run("isle:set_position ({x = 10, z = 30})")) << level.alerts();
+    EXPECT_EQ(Ogre::Vector3(10.0f, 0.0f, 30.0f), piece->getSceneNode()->getPosition());
+    ASSERT_EQ(0, run("isle:set_position ({x = 10, y = 20, z = 30}) isle:set_position ()")) << level.alerts();
+    EXPECT_EQ(Ogre::Vector3::ZERO, piece->getSceneNode()->getPosition());
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, tablesWithoutALivePieceGiveAScriptErrorFromTheReaders)
+{
+    ASSERT_EQ(0, run(CREATE_ISLE)) << level.alerts();
+    ASSERT_EQ(0, run("isle = tl_get_terrain ('isle')"
+                     "fake = {get_name = isle.get_name, get_position = isle.get_position,"
+                     " set_position = isle.set_position}"))
+        << level.alerts();
+    struct Case { const char* call; };
+    const Case readers[] = {{"fake:get_name ()"}, {"fake:get_position ()"}};
+    for (const Case& c : readers)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_NE(0, run(std::string("result = ") + c.call));
+        EXPECT_NE(std::string::npos, level.alerts().find("no terrain piece")) << level.alerts();
+    }
+    EXPECT_EQ(0, run("fake:set_position ({x = 1})")) << level.alerts();
+
+    // A piece that went with its battle: the object stays, its reads fail.
+    terrain.reset();
+    EXPECT_NE(0, run("result = isle:get_name ()"));
+    EXPECT_EQ(0, run("isle:set_position ({x = 1})")) << level.alerts();
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, withoutABattleNothingIsMadeAndQueriesFindNoGround)
+{
+    terrain.reset();
+    EXPECT_EQ(0, run(CREATE_ISLE)) << level.alerts();
+    EXPECT_TRUE(level.env.log.contains("TLScriptFunctions::createTerrainFromHeightmap"));
+    EXPECT_EQ(-1000.0, number("tl_get_height_at (0, 0)"));
+    EXPECT_TRUE(isTrue("tl_get_terrain ('isle') == nil and tl_get_terrains ()[1] == nil"));
+    EXPECT_TRUE(isTrue("tl_terrain_ray_query ({y = 100}, {y = -1}).intersects == false"));
+}
