@@ -235,15 +235,13 @@ void TLScriptFunctions::postRenderTargetUpdate(const Ogre::RenderTargetEvent&)
     Ogre::RenderTarget* target = mHost ? mHost->getMainRenderTarget() : nullptr;
     if (!target || target->getNumViewports() == 0)
         return;
-    // Drawing into the finished frame must not clear it first.
+    // Drawing into the finished frame must not clear it first; every later
+    // frame clears again, or the battle's first frame would leave its depth
+    // behind and hide everything drawn after it.
     Ogre::Viewport* viewport = target->getViewport(0);
-    // The viewport keeps its own choice afterwards: the battle's view, drawn
-    // over by the sky, never clears.
-    const unsigned int buffers = viewport->getClearBuffers();
-    const bool clears = viewport->getClearEveryFrame();
-    viewport->setClearEveryFrame(false, buffers);
+    viewport->setClearEveryFrame(false);
     drawSelectionRect(viewport);
-    viewport->setClearEveryFrame(clears, buffers);
+    viewport->setClearEveryFrame(true);
 }
 
 void TLScriptFunctions::drawSelectionRect(Ogre::Viewport* viewport)

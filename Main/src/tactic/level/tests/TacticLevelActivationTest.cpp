@@ -120,7 +120,9 @@ TEST_F(TacticLevelActivationTest, activationBuildsTheBattlesRootsManagersAndView
         EXPECT_EQ(module.getCamera(), viewport->getCamera());
         EXPECT_EQ("PlayerCam", viewport->getCamera()->getName());
         EXPECT_EQ(0, viewport->getZOrder());
-        EXPECT_FALSE(viewport->getClearEveryFrame());
+        // Made without clearing; the frame activation draws hands it to the
+        // facade, after whose drawing every frame clears again.
+        EXPECT_TRUE(viewport->getClearEveryFrame());
         module.deactivate();
     }
 }
@@ -588,8 +590,9 @@ TEST_F(TacticLevelActivationTest, scriptFacadeDrawsOverTheWindowOnlyWhileTheBatt
         SCOPED_TRACE(pass);
         module.activate();
         EXPECT_EQ(module.getMainRenderTarget(), facade->getListenedTarget());
-        // The frame activation drew left the battle's view as it was made.
-        EXPECT_FALSE(module.getMainRenderTarget()->getViewport(0)->getClearEveryFrame());
+        // The frame activation drew went through the facade, which leaves
+        // the battle's view clearing every later frame.
+        EXPECT_TRUE(module.getMainRenderTarget()->getViewport(0)->getClearEveryFrame());
         module.deactivate();
         EXPECT_EQ(nullptr, facade->getListenedTarget());
     }

@@ -222,18 +222,24 @@ TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
     RecordingDriver::Log driven;
     module.setFrameDriver(std::make_unique<RecordingDriver>(driven));
     module.activate();
-    // A battle's bar is made shown, on the battle screen.
+    // The bar is made shown, on the battle screen, and goes when loading ends.
+    ASSERT_FALSE(module.isLoadingProgressVisible());
+    const auto showBar = [](bool shown) {
+        for (Ogre::OverlayContainer* container :
+             Ogre::OverlayManager::getSingleton().getByName("TL/Main")->get2DElements())
+        {
+            if (container->getTypeName() == "BorderPanel")
+                shown ? container->show() : container->hide();
+        }
+    };
+    showBar(true);
     ASSERT_TRUE(module.isLoadingProgressVisible());
 
     EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
     EXPECT_EQ(0, module.getOnFrameStartedCount());
     EXPECT_TRUE(driven.timerUpdates.empty());
 
-    for (Ogre::OverlayContainer* container : Ogre::OverlayManager::getSingleton().getByName("TL/Main")->get2DElements())
-    {
-        if (container->getTypeName() == "BorderPanel")
-            container->hide();
-    }
+    showBar(false);
     ASSERT_FALSE(module.isLoadingProgressVisible());
     EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
     EXPECT_EQ(1, module.getOnFrameStartedCount());

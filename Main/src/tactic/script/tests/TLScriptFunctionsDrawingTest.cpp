@@ -90,7 +90,7 @@ TEST_F(TLScriptFunctionsDrawingTest, deletedFacadeNoLongerDraws)
     EXPECT_EQ(0, window.pixelsOf(OUTLINE, 0, 0, window.width(), window.height()));
 }
 
-TEST_F(TLScriptFunctionsDrawingTest, aViewportThatDoesNotClearKeepsItsChoiceAfterTheRectangleIsDrawn)
+TEST_F(TLScriptFunctionsDrawingTest, aFrameDrawnWithoutClearingIsDrawnOverAndTheNextOneClearsAgain)
 {
     for (bool visible : {false, true})
     {
@@ -103,9 +103,9 @@ TEST_F(TLScriptFunctionsDrawingTest, aViewportThatDoesNotClearKeepsItsChoiceAfte
         viewport->setClearEveryFrame(false);
         facade->getSelectionRect().setVisible(visible);
         window.render();
-        EXPECT_FALSE(viewport->getClearEveryFrame());
         EXPECT_EQ(visible, outlineNear(200, 300));
-        viewport->setClearEveryFrame(true);
+        // Left without clearing, the depth of this frame would hide the next.
+        EXPECT_TRUE(viewport->getClearEveryFrame());
     }
 }
 
