@@ -69,6 +69,74 @@ void BM_FillThinLines(benchmark::State& state)
 }
 BENCHMARK(BM_FillThinLines);
 
+// The same lines, one of which changes colour before each fill: the batch
+// that changed gathers its lines again before it writes.
+void BM_FillThinLinesAfterAChange(benchmark::State& state)
+{
+    Scene scene;
+    std::vector<BatchLine*> lines;
+    for (int i = 0; i < 2000; ++i)
+    {
+        lines.push_back(new BatchLine(Ogre::Vector3(float(i), 0, 0), Ogre::Vector3(float(i), 0, 10), 5,
+                                      Ogre::ColourValue::White));
+        scene.add(lines.back());
+    }
+    std::size_t changed = 0;
+    for (auto _ : state)
+    {
+        BatchLine* line = lines[changed++ % lines.size()];
+        line->setColour(changed % 2 != 0 ? Ogre::ColourValue::Red : Ogre::ColourValue::White);
+        line->rebuild();
+        benchmark::DoNotOptimize(scene.batch->fillBuffer(0));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(BYTES));
+}
+BENCHMARK(BM_FillThinLinesAfterAChange);
+
+// A thin line that can be emptied and filled again, so that a batch's vertex
+// count changes without lines coming or going.
+class TogglingLine : public LineShape
+{
+public:
+    explicit TogglingLine(float x) : mX(x) {}
+    void toggle()
+    {
+        mShown = !mShown;
+        rebuild();
+    }
+    void rebuild() override
+    {
+        clearVertices();
+        if (mShown)
+            appendVertices({{Ogre::Vector3(mX, 0, 0), 0xffffffff, 0, 0}, {Ogre::Vector3(mX, 0, 10), 0xffffffff, 0, 5}});
+    }
+
+private:
+    float mX;
+    bool mShown = true;
+};
+
+// 2,000 thin lines, one of which is emptied or filled again before each fill:
+// the batch places and gathers all its lines afresh.
+void BM_FillThinLinesAfterACountChange(benchmark::State& state)
+{
+    Scene scene;
+    std::vector<TogglingLine*> lines;
+    for (int i = 0; i < 2000; ++i)
+    {
+        lines.push_back(new TogglingLine(float(i)));
+        scene.add(lines.back());
+    }
+    std::size_t changed = 0;
+    for (auto _ : state)
+    {
+        lines[(changed++ / 2) % lines.size()]->toggle();
+        benchmark::DoNotOptimize(scene.batch->fillBuffer(0));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(BYTES));
+}
+BENCHMARK(BM_FillThinLinesAfterACountChange);
+
 // Routes: 666 bands of six vertices and two thin lines.
 void BM_FillWideLines(benchmark::State& state)
 {

@@ -23,7 +23,8 @@ const Ogre::Vector3 START_MINIMUM(100000, 100000, 100000);
 const Ogre::Vector3 START_MAXIMUM(-100000, -100000, -100000);
 
 // Thin lines (2 vertices) and bands (6) are nearly every line: copies of a
-// size known here are inlined, where a general copy is a call per line.
+// size known here are inlined, where a general copy is a call per line.  Only
+// the gathering calls it, so that it is inlined there.
 void copyVertices(unsigned char* target, const LineVertex* vertices, std::size_t count)
 {
     switch (count)
@@ -129,7 +130,10 @@ void LineBatch::addLine(LineShape* line, bool refill)
         return;
     auto at = std::lower_bound(mLines.begin(), mLines.end(), line, before);
     const std::ptrdiff_t index = at - mLines.begin();
-    mLines.insert(at, Slot{line, Slot::makePlace(NOT_WRITTEN, 0)});
+    const auto count = std::uint32_t(line->getVertexCount());
+    mLines.insert(at, Slot{line, Slot::makePlace(NOT_WRITTEN, 0), count, false});
+    mVertexTotal += count;
+    mStagedValid = false;
     LineBox& box = *mBoxes.insert(mBoxes.begin() + index, LineBox());
     line->setOwner(this);
     line->rebuild();
@@ -157,10 +161,28 @@ void LineBatch::forgetLine(LineShape* line)
     refill();
 }
 
+void LineBatch::lineChanged(const LineShape* line, std::size_t count)
+{
+    Slot* slot = find(line);
+    if (slot == nullptr)
+        return;
+    mVertexTotal = mVertexTotal - slot->count + count;
+    slot->count = std::uint32_t(count);
+    // A rebuild clears, then appends: whether the line still fits its staged
+    // place is known only at the next fill.
+    if (!slot->changed)
+    {
+        slot->changed = true;
+        mChangedLines.push_back(line);
+    }
+}
+
 void LineBatch::leave(LineShape* line)
 {
     const std::ptrdiff_t index = find(line) - mLines.data();
     LineBox box = mBoxes[std::size_t(index)];
+    mVertexTotal -= mLines[std::size_t(index)].count;
+    mStagedValid = false;
     mLines.erase(mLines.begin() + index);
     mBoxes.erase(mBoxes.begin() + index);
     updateBounds(box, true, false, line);
@@ -169,38 +191,105 @@ void LineBatch::leave(LineShape* line)
 std::size_t LineBatch::fillBuffer(std::size_t start)
 {
     const std::size_t capacity = mBuffer->getNumVertices();
+    if (start <= capacity && mVertexTotal <= capacity - start)
+        return fillAll(start);
+    return fillPlaced(start, capacity);
+}
+
+std::size_t LineBatch::fillAll(std::size_t start)
+{
+    const std::size_t end = start + mVertexTotal;
+    mRenderOp.vertexData->vertexStart = start;
+    mRenderOp.vertexData->vertexCount = end - start;
+    if (mStagedValid)
+        restageChangedLines();
+    mChangedLines.clear();
+    if (!mStagedValid)
+        stageLines();
+    if (end == start)
+        return end;
+    // One lock for the whole range: the lines fill it without gaps, and the
+    // other batches' vertices around it stay.
+    void* target =
+        mBuffer->lock(start * VERTEX_SIZE, (end - start) * VERTEX_SIZE, Ogre::HardwareBuffer::HBL_WRITE_ONLY);
+    std::memcpy(target, mStaged.data(), (end - start) * VERTEX_SIZE);
+    mBuffer->unlock();
+    return end;
+}
+
+// Places the lines one after another and gathers their vertices in that order.
+void LineBatch::stageLines()
+{
+    mStaged.resize(mVertexTotal);
+    auto* staged = reinterpret_cast<unsigned char*>(mStaged.data());
+    std::uint32_t offset = 0;
+    for (Slot& slot : mLines)
+    {
+        slot.place = Slot::makePlace(slot.count != 0 ? offset : NOT_WRITTEN, slot.count);
+        slot.changed = false;
+        copyVertices(staged + offset * VERTEX_SIZE, slot.line->getVertexData(slot.count), slot.count);
+        offset += slot.count;
+    }
+    mStagedValid = true;
+}
+
+// Lines changed in place (as many vertices as before) are copied to their
+// staged place; any other change leaves the staging to be gathered afresh.
+void LineBatch::restageChangedLines()
+{
+    for (const LineShape* line : mChangedLines)
+    {
+        Slot* slot = find(line);
+        if (slot == nullptr)
+            continue;
+        slot->changed = false;
+        if (slot->count != slot->vertexCount())
+        {
+            mStagedValid = false;
+            return;
+        }
+        if (slot->count != 0)
+            std::memcpy(&mStaged[slot->offset()], line->getVertexData(slot->count), slot->count * VERTEX_SIZE);
+    }
+}
+
+// The general fill, for a batch that reaches past the buffer's end: lines
+// that do not fit are skipped, and later ones that fit are still written.
+std::size_t LineBatch::fillPlaced(std::size_t start, std::size_t capacity)
+{
+    // The places given here leave out the refused lines: the next fill with
+    // room for every line places and gathers afresh.
+    mStagedValid = false;
     const std::size_t end = placeLines(start, capacity);
     mRenderOp.vertexData->vertexStart = start;
     mRenderOp.vertexData->vertexCount = end - start;
     if (end == start)
         return end;
-    // One lock for the whole range: the written lines fill it without gaps, and
-    // the other batches' vertices around it stay.
     auto* target = static_cast<unsigned char*>(
         mBuffer->lock(start * VERTEX_SIZE, (end - start) * VERTEX_SIZE, Ogre::HardwareBuffer::HBL_WRITE_ONLY));
     for (const Slot& slot : mLines)
-        if (slot.vertex() != NOT_WRITTEN)
-            copyVertices(target + (slot.vertex() - start) * VERTEX_SIZE, slot.line->getVertexData(slot.vertexCount()),
-                         slot.vertexCount());
+        if (slot.offset() != NOT_WRITTEN)
+            std::memcpy(target + slot.offset() * VERTEX_SIZE, slot.line->getVertexData(slot.vertexCount()),
+                        slot.vertexCount() * VERTEX_SIZE);
     mBuffer->unlock();
     return end;
 }
 
-// Takes every line's present vertex count, never one kept from an earlier
-// fill: a line may have rebuilt since without telling the batch.
+// Places by the present counts, which every line tells its batch as it
+// rebuilds; never by the counts of an earlier fill.
 std::size_t LineBatch::placeLines(std::size_t start, std::size_t capacity)
 {
     std::size_t next = start;
     bool refused = false;
     for (Slot& slot : mLines)
     {
-        const std::uint32_t count = std::uint32_t(slot.line->getVertexCount());
+        const std::uint32_t count = slot.count;
         std::uint32_t vertex = NOT_WRITTEN;
         // A branch, not a select: lines nearly always fit, and a select would
         // chain every line's place on the previous comparison.
         if (next + count <= capacity)
         {
-            vertex = count != 0 ? std::uint32_t(next) : NOT_WRITTEN;
+            vertex = count != 0 ? std::uint32_t(next - start) : NOT_WRITTEN;
             next += count;
         }
         else
@@ -222,8 +311,9 @@ void LineBatch::updateLine(LineShape* line)
     if (slot == nullptr)
         return;
     const LineVertexRange vertices = line->getVertices();
-    if (slot->vertex() != NOT_WRITTEN && vertices.size() == slot->vertexCount() && !vertices.empty())
-        mBuffer->writeData(slot->vertex() * VERTEX_SIZE, vertices.size() * VERTEX_SIZE, vertices.data(), false);
+    if (slot->offset() != NOT_WRITTEN && vertices.size() == slot->vertexCount() && !vertices.empty())
+        mBuffer->writeData((getVertexStart() + slot->offset()) * VERTEX_SIZE, vertices.size() * VERTEX_SIZE,
+                           vertices.data(), false);
     updateBounds(mBoxes[std::size_t(slot - mLines.data())], true, true, line);
 }
 

@@ -70,6 +70,9 @@ public:
 
     // Called by a line as it is destroyed: it leaves without rebuilding.
     void forgetLine(LineShape* line);
+    // Called by a line of the batch whenever its vertices change; `count` is
+    // its vertex count now.
+    void lineChanged(const LineShape* line, std::size_t count);
 
     void _updateRenderQueue(Ogre::RenderQueue* queue) override;
     Ogre::Real getBoundingRadius() const override { return 0; }
@@ -86,16 +89,22 @@ private:
     struct Slot
     {
         LineShape* line;
-        // Where the last fill put the line: its first vertex (NOT_WRITTEN when
-        // it was not written) in the low half, its vertex count in the high
-        // half.  One word, so that placing a line is one plain store.
+        // Where the last fill put the line: its first vertex counted from the
+        // batch's start (NOT_WRITTEN when it was not written) in the low half,
+        // its vertex count in the high half.  Relative, so that the places
+        // stay right when only the batch's start moves.
         std::uint64_t place;
+        // The line's present vertex count, kept as the line tells it, so that
+        // placing the lines reads this array alone.
+        std::uint32_t count;
+        // Whether the line has changed since the last staging.
+        bool changed;
 
         static std::uint64_t makePlace(std::uint32_t vertex, std::uint32_t count)
         {
             return std::uint64_t(count) << 32 | vertex;
         }
-        std::uint32_t vertex() const { return std::uint32_t(place); }
+        std::uint32_t offset() const { return std::uint32_t(place); }
         std::uint32_t vertexCount() const { return std::uint32_t(place >> 32); }
     };
 
@@ -104,9 +113,15 @@ private:
     Slot* find(const LineShape* line);
 
     void useMaterial(const Ogre::String& material);
+    // Writes every line, one after another, from `start`; the caller has
+    // checked that all of them fit.
+    std::size_t fillAll(std::size_t start);
+    void stageLines();
+    void restageChangedLines();
     // Gives each line its place for a fill from `start`; answers the vertex
     // after the last line that fits.
     std::size_t placeLines(std::size_t start, std::size_t capacity);
+    std::size_t fillPlaced(std::size_t start, std::size_t capacity);
     void leave(LineShape* line);
     // Refits the batch's box to one line's change (see the .cpp).
     void updateBounds(LineBox& box, bool changed, bool recompute, const LineShape* line);
@@ -119,6 +134,19 @@ private:
     // mBoxes[i] is the box of mLines[i].
     std::vector<LineBox> mBoxes;
     Ogre::HardwareVertexBufferSharedPtr mBuffer;
+    // The sum of the slots' counts: a fill knows its range before it reads a
+    // single line, and locks exactly that range.
+    std::size_t mVertexTotal = 0;
+    // All lines' vertices in the slots' order, gathered at the first fill
+    // after a line came, went or changed its vertex count; a line changed in
+    // place is copied alone.  A layer is refilled whole when any of its
+    // batches changes, and the batches that did not change then write their
+    // range with one streaming copy instead of visiting every line where it
+    // was allocated.
+    std::vector<LineVertex> mStaged;
+    bool mStagedValid = false;
+    // The lines changed since the last staging, each once.
+    std::vector<const LineShape*> mChangedLines;
     Ogre::Vector3 mMinimum;
     Ogre::Vector3 mMaximum;
     int mLayer = 0;

@@ -13,6 +13,8 @@ LineShape::~LineShape()
 void LineShape::clearVertices()
 {
     mVertexCount = 0;
+    if (mOwner != nullptr)
+        mOwner->lineChanged(this, 0);
     // Its capacity stays for the next rebuild of a long line.
     mOverflow.clear();
 }
@@ -29,4 +31,6 @@ void LineShape::appendVertices(std::initializer_list<LineVertex> vertices)
         mOverflow.insert(mOverflow.end(), vertices);
     }
     mVertexCount = std::uint32_t(total);
+    if (mOwner != nullptr)
+        mOwner->lineChanged(this, total);
 }

@@ -71,6 +71,7 @@ public:
     // The batch the line is in, or null.
     LineBatch* getOwner() const { return mOwner; }
     // Kept by the batch as lines are added and removed; nobody else sets it.
+    // The owner is told of every change of the line's vertices.
     void setOwner(LineBatch* owner) { mOwner = owner; }
 
 protected:

@@ -4,7 +4,18 @@
 #include "OgreExt/AttachedSystems.h"
 #include "OgreExt/ParticlePosition.h"
 
+#include <OgreParticleAffector.h>
+#include <OgreParticleEmitter.h>
+#include <OgreParticleSystem.h>
+#include <OgreParticleSystemManager.h>
+#include <OgreParticleSystemRenderer.h>
+#include <OgreStringConverter.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using OgreExt::ParticleSystems;
 
@@ -77,4 +88,95 @@ TEST(ParticleSystems, clearLeavesNoSystem)
     scene.placeBare("d");
     ParticleSystems::clear();
     EXPECT_TRUE(scene.scene()->getMovableObjects("ParticleSystem").empty());
+}
+
+namespace
+{
+using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+Parameters parametersOf(const Ogre::StringInterface& object)
+{
+    Parameters parameters;
+    for (const Ogre::ParameterDef& parameter : object.getParameters())
+        parameters.emplace_back(parameter.name, object.getParameter(parameter.name));
+    return parameters;
+}
+
+// Everything a system takes from its template, as the engine's own creation
+// gives it.
+void expectSameAsTheEngineMakes(const Ogre::ParticleSystem& expected, const Ogre::ParticleSystem& made)
+{
+    EXPECT_EQ(expected.getParticleQuota(), made.getParticleQuota());
+    EXPECT_EQ(expected.getEmittedEmitterQuota(), made.getEmittedEmitterQuota());
+    EXPECT_EQ(expected.getMaterialName(), made.getMaterialName());
+    EXPECT_EQ(expected.getDefaultWidth(), made.getDefaultWidth());
+    EXPECT_EQ(expected.getDefaultHeight(), made.getDefaultHeight());
+    EXPECT_EQ(expected.getCullIndividually(), made.getCullIndividually());
+    EXPECT_EQ(expected.getSortingEnabled(), made.getSortingEnabled());
+    EXPECT_EQ(expected.getKeepParticlesInLocalSpace(), made.getKeepParticlesInLocalSpace());
+    EXPECT_EQ(expected.getIterationInterval(), made.getIterationInterval());
+    EXPECT_EQ(expected.getNonVisibleUpdateTimeout(), made.getNonVisibleUpdateTimeout());
+    EXPECT_EQ(expected.getResourceGroupName(), made.getResourceGroupName());
+    ASSERT_EQ(expected.getRendererName(), made.getRendererName());
+    EXPECT_EQ(parametersOf(*expected.getRenderer()), parametersOf(*made.getRenderer()));
+    ASSERT_EQ(expected.getNumEmitters(), made.getNumEmitters());
+    for (unsigned short i = 0; i < expected.getNumEmitters(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "emitter " << i);
+        EXPECT_EQ(expected.getEmitter(i)->getType(), made.getEmitter(i)->getType());
+        EXPECT_EQ(parametersOf(*expected.getEmitter(i)), parametersOf(*made.getEmitter(i)));
+    }
+    ASSERT_EQ(expected.getNumAffectors(), made.getNumAffectors());
+    for (unsigned short i = 0; i < expected.getNumAffectors(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "affector " << i);
+        EXPECT_EQ(expected.getAffector(i)->getType(), made.getAffector(i)->getType());
+        EXPECT_EQ(parametersOf(*expected.getAffector(i)), parametersOf(*made.getAffector(i)));
+    }
+}
+
+std::string richTemplate(const std::string& rate)
+{
+    return "particle_system Fx/Rich\n{\n"
+           "    quota 40\n    emit_emitter_quota 3\n    material BaseWhiteNoLighting\n"
+           "    particle_width 3\n    particle_height 5\n    cull_each true\n    sorted true\n"
+           "    local_space true\n    iteration_interval 0.05\n    nonvisible_update_timeout 2\n"
+           "    billboard_type oriented_self\n    common_direction 0 0 1\n"
+           "    emitter Box\n    {\n        name spark\n        width 4\n        height 2\n        depth 1\n"
+           "        angle 15\n        emission_rate 7\n        time_to_live_min 1\n        time_to_live_max 3\n"
+           "        direction 0 1 0\n        velocity_min 2\n        velocity_max 5\n"
+           "        colour_range_start 1 0 0 1\n        colour_range_end 0 0 1 0.5\n"
+           "        duration 4\n        repeat_delay 1\n    }\n"
+           "    emitter Point\n    {\n        emission_rate 3\n        emit_emitter spark\n    }\n"
+           "    affector Scaler\n    {\n        rate " + rate + "\n    }\n"
+           "    affector LinearForce\n    {\n        force_vector 0 -9.8 0\n    }\n}\n";
+}
+}
+
+TEST(ParticleSystems, aSystemTakesAllItsTemplateGivesEveryTime)
+{
+    HeadlessParticleScene scene;
+    scene.parseScript(richTemplate("1.5"));
+    Ogre::ParticleSystem* expected = scene.scene()->createParticleSystem("engine_made", "Fx/Rich");
+    // The first system prepares the template's copy, the second uses it.
+    for (const char* name : {"first", "second"})
+    {
+        SCOPED_TRACE(name);
+        Ogre::ParticleSystem* made = ParticleSystems::createSystem(name, "Fx/Rich");
+        ASSERT_NE(nullptr, made);
+        expectSameAsTheEngineMakes(*expected, *made);
+    }
+}
+
+TEST(ParticleSystems, aTemplateParsedAgainIsCopiedAfresh)
+{
+    HeadlessParticleScene scene;
+    scene.parseScript(richTemplate("1.5"));
+    ASSERT_NE(nullptr, ParticleSystems::createSystem("before", "Fx/Rich"));
+    Ogre::ParticleSystemManager::getSingleton().removeTemplate("Fx/Rich");
+    scene.parseScript(richTemplate("0.25"));
+    Ogre::ParticleSystem* after = ParticleSystems::createSystem("after", "Fx/Rich");
+    ASSERT_NE(nullptr, after);
+    EXPECT_EQ(Ogre::StringConverter::toString(0.25f), after->getAffector(0)->getParameter("rate"));
+    expectSameAsTheEngineMakes(*scene.scene()->createParticleSystem("engine_made", "Fx/Rich"), *after);
 }

@@ -7,7 +7,9 @@
 
 #include <OgreExt/NodeBounds.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -34,6 +36,10 @@ protected:
         std::vector<const LineShape*> ordered;
         for (const auto& line : lines)
             ordered.push_back(line.get());
+        return expectedVertices(ordered);
+    }
+    static std::vector<LineVertex> expectedVertices(std::vector<const LineShape*> ordered)
+    {
         std::sort(ordered.begin(), ordered.end(), std::less<const LineShape*>());
         std::vector<LineVertex> vertices;
         for (const LineShape* line : ordered)
@@ -144,4 +150,84 @@ TEST_F(LineBatchTest, anUnknownMaterialDrawsUnlitWhite)
     EXPECT_EQ("BaseWhiteNoLighting", batch.getMaterial()->getName());
     EXPECT_FALSE(batch.getMaterial()->getTechnique(0)->getPass(0)->getLightingEnabled());
     EXPECT_EQ(1u, log.lines.size());
+}
+
+TEST_F(LineBatchTest, aFillFollowsLinesWhoseVertexCountChangedInTheBatch)
+{
+    std::unique_ptr<LineBatch> batch(attached(new LineBatch("b", buffer, "")));
+    BatchLine thin(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_X, 1, Ogre::ColourValue::White);
+    WidePolyline route(2, 1, {{0, 0, 0}, {5, 0, 0}}, Ogre::Vector3::UNIT_Y);
+    batch->addLine(&thin, false);
+    batch->addLine(&route, false);
+    const std::vector<const LineShape*> ordered = std::less<const LineShape*>()(&thin, &route)
+                                                      ? std::vector<const LineShape*>{&thin, &route}
+                                                      : std::vector<const LineShape*>{&route, &thin};
+    struct Case
+    {
+        std::size_t points;
+        std::size_t start;
+    };
+    // Bands grow past the vertices a line keeps inside itself and shrink to
+    // none; the last cases end exactly at, and one past, the buffer's end.
+    const Case cases[] = {{3, 0}, {1, 0}, {6, 10}, {2, 7}, {4, 4000 - 20}, {4, 4000 - 19}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.points << " points from " << c.start);
+        std::vector<Ogre::Vector3> points;
+        for (std::size_t i = 0; i < c.points; ++i)
+            points.emplace_back(float(i), 0, float(i * i));
+        route.setPoints(points);
+
+        const std::size_t next = batch->fillBuffer(c.start);
+        // In map order, each line that still fits after the ones before it.
+        std::vector<LineVertex> expected;
+        for (const LineShape* line : ordered)
+            if (c.start + expected.size() + line->getVertexCount() <= LinesManager::BUFFER_VERTICES)
+                expected.insert(expected.end(), line->getVertices().begin(), line->getVertices().end());
+        EXPECT_EQ(c.start + expected.size(), next);
+        EXPECT_EQ(expected.size(), batch->getVertexCount());
+        expectSame(expected, read(c.start, expected.size()));
+    }
+    batch->removeLine(&route);
+    EXPECT_EQ(2u, batch->fillBuffer(0));
+    expectSame(thin.getVertices(), read(0, 2));
+}
+
+TEST_F(LineBatchTest, everyFillAndRewriteShowsWhatTheLinesHoldNow)
+{
+    std::unique_ptr<LineBatch> batch(attached(new LineBatch("b", buffer, "")));
+    const auto lines = thinLines(3);
+    addAll(*batch, lines);
+    batch->fillBuffer(0);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        // Refilled from here afterwards; none: the change writes on its own.
+        std::optional<std::size_t> fillFrom;
+    };
+    const Step steps[] = {
+        {"a line rebuilt in a new colour", [&] { lines[0]->setColour(Ogre::ColourValue::Red); lines[0]->rebuild(); },
+         0},
+        {"nothing changed, another start", [] {}, 10},
+        {"end points moved in place", [&] { lines[1]->setEndPoints({5, 5, 5}, {6, 6, 6}); }, std::nullopt},
+        {"nothing changed, back at the start", [] {}, 0},
+        {"a line gone", [&] { batch->removeLine(lines[2].get()); }, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        if (step.fillFrom)
+        {
+            const std::size_t next = batch->fillBuffer(*step.fillFrom);
+            EXPECT_EQ(*step.fillFrom, batch->getVertexStart());
+            EXPECT_EQ(*step.fillFrom + batch->getVertexCount(), next);
+        }
+        std::vector<const LineShape*> kept;
+        for (const auto& line : lines)
+            if (batch->hasLine(line.get()))
+                kept.push_back(line.get());
+        expectSame(expectedVertices(kept), read(batch->getVertexStart(), batch->getVertexCount()));
+    }
 }

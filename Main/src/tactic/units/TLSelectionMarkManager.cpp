@@ -10,6 +10,7 @@ TLSelectionMarkManager::TLSelectionMarkManager() { theTLSelectionMarkManager = t
 TLSelectionMarkManager::~TLSelectionMarkManager()
 {
     mObjects.clear();
+    mByTacticalName.clear();
     mMarks.clear();
     if (theTLSelectionMarkManager == this)
         theTLSelectionMarkManager = nullptr;
@@ -40,8 +41,14 @@ TLSelectionMark* TLSelectionMarkManager::getMark(const std::string& objectName) 
 
 void TLSelectionMarkManager::addObject(TLTacticalObject* object)
 {
-    if (object != nullptr)
-        mObjects[object->getObjectName()] = object;
+    if (object == nullptr)
+        return;
+    const std::string& key = object->getObjectName();
+    TLTacticalObject*& filed = mObjects[key];
+    if (filed != nullptr && filed != object)
+        unindex(filed->getName(), key);
+    filed = object;
+    mByTacticalName[object->getName()][key] = object;
 }
 
 void TLSelectionMarkManager::removeObject(TLTacticalObject* object)
@@ -49,8 +56,10 @@ void TLSelectionMarkManager::removeObject(TLTacticalObject* object)
     if (object == nullptr)
         return;
     const auto found = mObjects.find(object->getObjectName());
-    if (found != mObjects.end() && found->second == object)
-        mObjects.erase(found);
+    if (found == mObjects.end() || found->second != object)
+        return;
+    unindex(object->getName(), found->first);
+    mObjects.erase(found);
 }
 
 TLTacticalObject* TLSelectionMarkManager::findObject(const std::string& name) const
@@ -61,8 +70,32 @@ TLTacticalObject* TLSelectionMarkManager::findObject(const std::string& name) co
 
 TLTacticalObject* TLSelectionMarkManager::findObjectByName(const std::string& name) const
 {
-    for (const auto& [key, object] : mObjects)
-        if (object->getName() == name)
-            return object;
-    return nullptr;
+    const auto found = mByTacticalName.find(name);
+    return found != mByTacticalName.end() && !found->second.empty() ? found->second.begin()->second : nullptr;
+}
+
+void TLSelectionMarkManager::objectRenamed(TLTacticalObject* object, const std::string& previous)
+{
+    if (!isFiled(object))
+        return;
+    unindex(previous, object->getObjectName());
+    mByTacticalName[object->getName()][object->getObjectName()] = object;
+}
+
+bool TLSelectionMarkManager::isFiled(const TLTacticalObject* object) const
+{
+    if (object == nullptr)
+        return false;
+    const auto found = mObjects.find(object->getObjectName());
+    return found != mObjects.end() && found->second == object;
+}
+
+void TLSelectionMarkManager::unindex(const std::string& tacticalName, const std::string& registryName)
+{
+    const auto names = mByTacticalName.find(tacticalName);
+    if (names == mByTacticalName.end())
+        return;
+    names->second.erase(registryName);
+    if (names->second.empty())
+        mByTacticalName.erase(names);
 }

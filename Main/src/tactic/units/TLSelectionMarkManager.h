@@ -46,10 +46,20 @@ public:
     TLTacticalObject* findObject(const std::string& name) const;
     // The first object, in registry-name order, whose tactical name is `name`.
     TLTacticalObject* findObjectByName(const std::string& name) const;
+    // Called by an object whose tactical name changed from `previous`; an
+    // object not filed here is ignored.
+    void objectRenamed(TLTacticalObject* object, const std::string& previous);
 
 private:
+    bool isFiled(const TLTacticalObject* object) const;
+    void unindex(const std::string& tacticalName, const std::string& registryName);
+
     std::map<std::string, SharedRef<TLSelectionMark>> mMarks;
     std::map<std::string, TLTacticalObject*> mObjects;
+    // Tactical name -> registry name -> object, for the objects in mObjects:
+    // every new unit checks that its name is free, and a walk over all
+    // objects made each unit cost more the more units the battle holds.
+    std::map<std::string, std::map<std::string, TLTacticalObject*>> mByTacticalName;
 };
 
 extern TLSelectionMarkManager* theTLSelectionMarkManager;

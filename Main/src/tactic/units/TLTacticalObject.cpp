@@ -28,5 +28,10 @@ void TLTacticalObject::setName(const std::string& name, bool numbered)
             break;
         candidate = candidateOf(attempt);
     }
+    if (candidate == mName)
+        return;
+    const std::string previous = mName;
     mName = candidate;
+    if (theTLSelectionMarkManager != nullptr)
+        theTLSelectionMarkManager->objectRenamed(this, previous);
 }

@@ -343,25 +343,26 @@ Ogre::SceneNode* TLUnit::createModelNode(const std::string& kind, Ogre::Entity* 
 Ogre::Entity* TLUnit::createFallbackEntity(const std::string& entityName, const std::string& suffix)
 {
     const std::string meshName = TemplateName + suffix;
-    if (isMeshKnownMissing(meshName))
-        return nullptr;
-    Ogre::Entity* entity = createEntity(mRootUnitNode, entityName, meshName);
+    Ogre::Entity* entity = tryMesh(entityName, meshName);
     if (entity != nullptr)
         return entity;
     // A template stored under another file name has its meshes named so.
     const std::string fileName = TLUnitManager::getTemplateFileName(TemplateName, std::string());
-    std::string second;
     if (!fileName.empty() && !compareNoCase(fileName, TemplateName))
-    {
-        second = fileName + suffix;
-        entity = createEntity(mRootUnitNode, entityName, second);
-    }
+        entity = tryMesh(entityName, fileName + suffix);
+    return entity;
+}
+
+// A failed load throws inside the engine and costs more than the whole
+// model: a name that failed once is remembered at once, even when the
+// template's other name serves, so that later units of the template skip it.
+Ogre::Entity* TLUnit::tryMesh(const std::string& entityName, const std::string& meshName)
+{
+    if (isMeshKnownMissing(meshName))
+        return nullptr;
+    Ogre::Entity* entity = createEntity(mRootUnitNode, entityName, meshName);
     if (entity == nullptr)
-    {
         addKnownMissingMesh(meshName);
-        if (!second.empty())
-            addKnownMissingMesh(second);
-    }
     return entity;
 }
 

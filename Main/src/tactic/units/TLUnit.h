@@ -269,6 +269,8 @@ private:
     Ogre::SceneNode* createModelNode(const std::string& kind, Ogre::Entity* entity, bool attach);
     // TemplateName + suffix, then the template's file name + suffix.
     Ogre::Entity* createFallbackEntity(const std::string& entityName, const std::string& suffix);
+    // Null for a mesh known missing; a mesh that fails now becomes known missing.
+    Ogre::Entity* tryMesh(const std::string& entityName, const std::string& meshName);
     void destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity);
     void buildComponents();
     void destroyComponents();

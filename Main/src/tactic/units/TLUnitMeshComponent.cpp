@@ -42,8 +42,9 @@ TLUnitMeshComponent::TLUnitMeshComponent(const ObjectAttributeRef& port) : TLUni
     mMeshName = mesh->readValue();
     if (!mMeshName.empty())
     {
-        readLevel(port, "LOD3", mLod3Mesh, mLod3Depth);
-        readLevel(port, "LOD4", mLod4Mesh, mLod4Depth);
+        const double factor = lodFactor();
+        readLevel(port, "LOD3", factor, mLod3Mesh, mLod3Depth);
+        readLevel(port, "LOD4", factor, mLod4Mesh, mLod4Depth);
     }
     readBubbles(port);
 }
@@ -66,15 +67,15 @@ TLUnitMeshComponent::~TLUnitMeshComponent()
     }
 }
 
-void TLUnitMeshComponent::readLevel(const ObjectAttributeRef& port, const std::string& key, std::string& mesh,
-                                    double& depth)
+void TLUnitMeshComponent::readLevel(const ObjectAttributeRef& port, const std::string& key, double factor,
+                                    std::string& mesh, double& depth)
 {
     // Written back into the shared template, so later units of it find them.
     const ObjectAttributeRef level = getChildObject(port, key, true);
     const SharedRef<StringAttribute> name = getChildAttribute<StringAttribute>(level, "Mesh", true);
     const SharedRef<FloatAttribute> distance = getChildAttribute<FloatAttribute>(level, "Depth", true);
     mesh = name ? name->readValue() : std::string();
-    depth = (distance ? distance->readValue() : 0.0) * lodFactor();
+    depth = (distance ? distance->readValue() : 0.0) * factor;
 }
 
 void TLUnitMeshComponent::readBubbles(const ObjectAttributeRef& port)
@@ -87,7 +88,10 @@ void TLUnitMeshComponent::readBubbles(const ObjectAttributeRef& port)
         const ObjectAttributeRef bubble(child->second);
         if (!bubble || bubble->typeCode() != ATTR_OBJECT)
             continue;
-        const SharedRef<FloatAttribute> radius = getAttributeByPath<FloatAttribute>(bubble, AttributePath("Radius.R"), false);
+        // Two plain lookups: parsing the path "Radius.R" cost more than the
+        // lookups, for every bubble of every unit.
+        const SharedRef<FloatAttribute> radius =
+            getChildAttribute<FloatAttribute>(getChildObject(bubble, "Radius", false), "R", false);
         if (!radius)
         {
             // An authoring fault: a bubble of no size would hit nothing or everything.

@@ -45,7 +45,9 @@ public:
     double mLod4Depth = 600.0;
 
 private:
-    void readLevel(const ObjectAttributeRef& port, const std::string& key, std::string& mesh, double& depth);
+    // `factor` is the tactical level's LOD factor, read once per part.
+    void readLevel(const ObjectAttributeRef& port, const std::string& key, double factor, std::string& mesh,
+                   double& depth);
     void readBubbles(const ObjectAttributeRef& port);
     // A level mesh that cannot be loaded is remembered and left out; the
     // part still gets its entity.

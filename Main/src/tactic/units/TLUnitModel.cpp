@@ -122,10 +122,31 @@ bool addAutoLod(const std::string& mesh, const std::string& key, const ObjectAtt
     return true;
 }
 
+// The default depths are read once per process, each where it is first
+// needed: a mesh port and a plain part keep their own far depth, with their
+// own defaults.
+double middleDepth()
+{
+    static const double depth = configNumber("TLevel.Defaults.LOD2", 50.0);
+    return depth;
+}
+
+double portFarDepth()
+{
+    static const double depth = configNumber("TLevel.Defaults.LOD3", 250.0);
+    return depth;
+}
+
+double partFarDepth()
+{
+    static const double depth = configNumber("TLevel.Defaults.LOD3", 150.0);
+    return depth;
+}
+
 void addAutoLods(const ObjectAttributeRef& node, double farDepth)
 {
     const std::string mesh = childText(node, "Mesh");
-    addAutoLod(mesh, "LOD3", node, "_lod", configNumber("TLevel.Defaults.LOD2", 50.0));
+    addAutoLod(mesh, "LOD3", node, "_lod", middleDepth());
     addAutoLod(mesh, "LOD5", node, "_lod1", farDepth);
 }
 
@@ -255,7 +276,8 @@ TLUnitComponent* TLUnit::createComponent(const ObjectAttributeRef& node, TLUnitC
     else
         made = createPortPart(node, parent, name, handedOver);
     const ObjectAttributeRef children = getChildObject(node, "SubComponents", false);
-    if (!configFlag("TLevel.GlobalDebugOptim") && buildSubComponents && !handedOver && children)
+    // The option is read on every call, but only for a part with children to build.
+    if (buildSubComponents && !handedOver && children && !configFlag("TLevel.GlobalDebugOptim"))
         for (auto child = children->childrenBegin(); child != children->childrenEnd(); ++child)
             if (child->second && child->second->typeCode() == ATTR_OBJECT)
                 createComponent(ObjectAttributeRef(child->second), made, std::string(), true);
@@ -278,7 +300,7 @@ TLUnitComponent* TLUnit::createMeshPart(const ObjectAttributeRef& node, TLUnitCo
             logInfo("TLUnit::createComponent", "Mesh is not found: " + mesh);
             return nullptr;
         }
-        addAutoLods(node, configNumber("TLevel.Defaults.LOD3", 150.0));
+        addAutoLods(node, partFarDepth());
     }
     TLUnitMeshComponent* component = nullptr;
     try
@@ -344,7 +366,7 @@ TLUnitComponent* TLUnit::createMeshPortPart(const ObjectAttributeRef& node, TLUn
         logError("TLUnit::createComponent", "Can't load mesh from port: " + node->getName());
         return nullptr;
     }
-    addAutoLods(node, configNumber("TLevel.Defaults.LOD3", 250.0));
+    addAutoLods(node, portFarDepth());
     auto* component = new TLUnitMeshComponent(node);
     component->mPortKind = kind;
     adoptComponent(component, parent, name);

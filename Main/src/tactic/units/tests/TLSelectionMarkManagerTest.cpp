@@ -183,3 +183,31 @@ TEST_F(TLSelectionMarkManagerTest, anObjectLeavesOnlyItsOwnEntry)
     world.marks->removeObject(&second);
     EXPECT_EQ(nullptr, world.marks->findObject("Same"));
 }
+
+TEST_F(TLSelectionMarkManagerTest, tacticalNamesFollowRenamesAndReplacedEntries)
+{
+    TestObject first("Alpha");
+    first.setName("Bravo", false);
+    world.marks->addObject(&first);
+    first.setName("Charlie", false);
+    EXPECT_EQ(&first, world.marks->findObjectByName("Charlie"));
+    EXPECT_EQ(nullptr, world.marks->findObjectByName("Bravo")) << "the old name is free again";
+
+    // A newcomer takes the freed name as it stands, not a numbered variant.
+    TestObject second("Delta");
+    second.setName("Bravo", false);
+    EXPECT_EQ("Bravo", second.getName());
+    second.setName("Charlie", false);
+    EXPECT_EQ("Charlie_0", second.getName()) << "a filed object holds the name";
+
+    // An object filed under the same registry name replaces the first, whose
+    // tactical name then no longer answers.
+    TestObject replacement("Alpha");
+    replacement.setName("Echo", false);
+    world.marks->addObject(&replacement);
+    EXPECT_EQ(nullptr, world.marks->findObjectByName("Charlie"));
+    EXPECT_EQ(&replacement, world.marks->findObjectByName("Echo"));
+    world.marks->removeObject(&replacement);
+    EXPECT_EQ(nullptr, world.marks->findObjectByName("Echo"));
+    EXPECT_EQ(nullptr, world.marks->findObject("Alpha"));
+}

@@ -238,6 +238,28 @@ TEST_F(TLUnitTest, missingLastLodMeshIsTriedOnceForTheProcess)
     EXPECT_EQ(1, world.log.countContaining("Cannot load mesh Barge_shadow.mesh"));
 }
 
+TEST_F(TLUnitTest, farModelUnderTheFileNameLeavesTheTemplateNameTriedOnce)
+{
+    // The template's own "_last_lod" mesh is missing; its file's one exists.
+    getChildAttribute<StringAttribute>(getChildObject(getChildObject(world.host.gameParams, "Ships", true), "Liner",
+                                                      true),
+                                       "QMU", true)
+        ->setValue("liner_file");
+    UnitTestScene::makeMesh("liner_file_last_lod.mesh");
+    const ObjectAttributeRef templateNode = makeTemplate("Liner");
+    for (const char* name : {"Liner1", "Liner2"})
+    {
+        SCOPED_TRACE(name);
+        TLUnit unit(name, templateNode, world.root());
+        ASSERT_NE(nullptr, unit.Lod4Entity);
+        EXPECT_EQ("liner_file_last_lod.mesh", unit.Lod4Entity->getMesh()->getName());
+        EXPECT_EQ(1, world.log.countContaining("Cannot load mesh Liner_last_lod.mesh"))
+            << "the failed name is remembered although the file's mesh served";
+    }
+    EXPECT_TRUE(TLUnit::isMeshKnownMissing("Liner_last_lod.mesh"));
+    EXPECT_FALSE(TLUnit::isMeshKnownMissing("liner_file_last_lod.mesh"));
+}
+
 TEST_F(TLUnitTest, lastLodMeshServesAsTheFarModelAtTheDefaultDepth)
 {
     UnitTestScene::makeMesh("Tug_last_lod.mesh");
