@@ -4,6 +4,7 @@
 #include "TLBattleInfo.h"
 #include "TLMissionInfo.h"
 
+#include "Log.h"
 #include "QMCC.h"
 #include "StringTable.h"
 #include "TextTable.h"
@@ -20,6 +21,28 @@
 namespace
 {
 const std::string MISSIONS = QM_DATA_DIR "/arch0000/missions/";
+
+class LogLines : public LogSink
+{
+public:
+    LogLines() { setLogSink(this); }
+    ~LogLines() override { setLogSink(nullptr); }
+    void write(const std::string& line, int) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+}
+
+TEST(SampleMissionData, textTablesReadWithoutComplaint)
+{
+    // A record left open swallows the next one's marker and is logged at
+    // every start of the game.
+    for (const char* table : {"/arch0000/gui/MissionsText.tt"})
+    {
+        SCOPED_TRACE(table);
+        LogLines log;
+        TextTable texts(std::string(QM_DATA_DIR) + table, false);
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    }
 }
 
 TEST(SampleMissionData, missionNamesItsMapScriptAndTexts)
