@@ -11,3 +11,8 @@ std::string utf16ToUtf8(const StringW& text)
 {
     return OgreExt::PlainText::utf16ToUtf8(text);
 }
+
+std::wstring utf16ToWide(const StringW& text)
+{
+    return OgreExt::PlainText::utf16ToWide(text);
+}

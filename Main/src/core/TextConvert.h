@@ -11,3 +11,4 @@ using StringW = std::u16string;
 // U+FFFD for each faulty unit, so nothing is lost silently and nothing throws.
 StringW utf8ToUtf16(const std::string& text);
 std::string utf16ToUtf8(const StringW& text);
+std::wstring utf16ToWide(const StringW& text);

@@ -92,19 +92,33 @@ std::u16string utf8ToUtf16(const std::string& text)
     return out;
 }
 
+namespace
+{
+// The code point starting at text[i]; i moves past a surrogate pair.
+char32_t nextCodePoint(const std::u16string& text, std::size_t& i)
+{
+    const char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        return 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    return c >= 0xD800 && c <= 0xDFFF ? REPLACEMENT : c;
+}
+}
+
 std::string utf16ToUtf8(const std::u16string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = REPLACEMENT;
-        appendUtf8(out, c);
-    }
+        appendUtf8(out, nextCodePoint(text, i));
+    return out;
+}
+
+std::wstring utf16ToWide(const std::u16string& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out.push_back(static_cast<wchar_t>(nextCodePoint(text, i)));
     return out;
 }
 

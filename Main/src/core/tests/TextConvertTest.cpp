@@ -41,3 +41,20 @@ TEST(TextConvert, invalidInputBecomesReplacementCharacters)
     EXPECT_EQ("a\xef\xbf\xbd" "b", utf16ToUtf8(loneHigh));
     EXPECT_EQ("\xef\xbf\xbd", utf16ToUtf8(loneLow));
 }
+
+TEST(TextConvert, wideTextHoldsOneCharacterPerCodePoint)
+{
+    struct Case { StringW utf16; std::wstring wide; };
+    const Case cases[] = {
+        {u"", L""},
+        {u"Gun \u00e4", L"Gun \u00e4"},
+        {u"\U0001F6A2!", L"\U0001F6A2!"},                       // a surrogate pair is one character
+        {StringW{u'a', char16_t(0xD800), u'b'}, L"a\uFFFDb"},   // lone high surrogate
+        {StringW{char16_t(0xDC00)}, L"\uFFFD"},                 // lone low surrogate
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(utf16ToUtf8(c.utf16));
+        EXPECT_EQ(c.wide, utf16ToWide(c.utf16));
+    }
+}

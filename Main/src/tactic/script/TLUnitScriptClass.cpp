@@ -18,24 +18,6 @@ struct NumericGlobal
 const NumericGlobal UNIT_CONSTANTS[] = {
     {"TLCT_MESH", 0}, {"TLCT_SLOT", 1}, {"SS_SURFACE", 0}, {"SS_PERISCOPE", 1}, {"SS_MAX_DEPTH", 2},
 };
-
-// The unit keeps its visible name in wide characters, one per code point.
-std::wstring toWideText(const StringW& text)
-{
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char32_t unit = text[i];
-        const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                          text[i + 1] < 0xE000;
-        if (pair)
-            wide.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00)));
-        else
-            wide.push_back(static_cast<wchar_t>(unit));
-    }
-    return wide;
-}
 }
 
 TLUnitScriptClass::TLUnitScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
@@ -203,5 +185,5 @@ void TLUnitScriptClass::setVisibleName(const LuaObject& self, const char* text)
     if (unit == nullptr || text == nullptr)
         return;
     const bool known = mHost != nullptr && mHost->hasLevelText(text);
-    unit->setVisibleName(toWideText(known ? mHost->getLevelText(text) : utf8ToUtf16(text)));
+    unit->setVisibleName(utf16ToWide(known ? mHost->getLevelText(text) : utf8ToUtf16(text)));
 }

@@ -62,24 +62,6 @@ std::vector<std::string> splitAtDots(const std::string& text)
     return parts;
 }
 
-// Player texts are UTF-16; the unit keeps its name as wide text.
-std::wstring toWide(const StringW& text)
-{
-    std::wstring wide;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char32_t high = text[i];
-        if (high >= 0xD800 && high < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-        {
-            wide.push_back(static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
-            ++i;
-        }
-        else
-            wide.push_back(static_cast<wchar_t>(high));
-    }
-    return wide;
-}
-
 std::string textAt(const ObjectAttributeRef& tree, const std::string& path)
 {
     if (!tree)
@@ -130,7 +112,7 @@ void setVisibleName(TLUnit& unit, const std::string& path)
             if (compareNoCase(templateName, entry.templateName))
                 text = host != nullptr ? host->getTacticalText(entry.textKey) : utf8ToUtf16(entry.textKey);
     }
-    unit.setVisibleName(toWide(text));
+    unit.setVisibleName(utf16ToWide(text));
 }
 
 // The port of a slot on the carrier's template, with its transform.

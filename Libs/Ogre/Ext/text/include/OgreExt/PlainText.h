@@ -16,6 +16,9 @@ namespace PlainText
 std::u16string utf8ToUtf16(const std::string& text);
 // Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(const std::u16string& text);
+// One wide character per code point (wchar_t holds 32 bits here); unpaired
+// surrogates become U+FFFD.
+std::wstring utf16ToWide(const std::u16string& text);
 
 // ASCII letters lowered; other bytes (UTF-8 included) as they are.
 std::string lowered(std::string text);
