@@ -552,6 +552,8 @@ void TacticLevelModule::resetBattleState()
     guarded("An error has occured while removing lights.", [this] { mSceneManager->destroyAllLights(); });
     // The next battle, or the menu, loads what it needs again.
     removeAllTexturesFromTextureManager();
+    // The record names the mission of this battle only.
+    mMissionInfo.clear();
     logDebugCounters();
     mCooperative = false;
     mActivationMode = 0;

@@ -220,6 +220,8 @@ TEST_F(TacticLevelModuleMissionTest, missionWithoutUnitsRunsItsScriptAndFillsThe
     EXPECT_EQ(1u, units.count("Keeper"));
     EXPECT_EQ(u"Sink the convoy.\n\nDescription\nThe fleet sails at dawn.\n\n", module.getMissionDescription());
     module.deactivate();
+    EXPECT_EQ("", module.getMissionRecord().missionName) << "the record goes with its battle";
+    EXPECT_EQ("", module.getMissionRecord().fileName);
 }
 
 TEST_F(TacticLevelModuleMissionTest, aFailingMissionScriptIsLoggedAndTheLoadGoesOn)
