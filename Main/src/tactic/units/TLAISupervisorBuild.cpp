@@ -16,6 +16,7 @@
 
 #include <OgreSceneNode.h>
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -324,7 +325,15 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     float y = position.y;
     if (unit->isShip() && !(plane && position.y > SHIP_PLANE_MIN_HEIGHT))
         y = 0.0f;
-    const Ogre::Vector3 place(position.x, y, position.z);
+    Ogre::Vector3 place(position.x, y, position.z);
+    // Missions and scripts may write NaN or an infinity, which would put the
+    // unit nowhere: it stays where it was made.
+    if (!(std::isfinite(place.x) && std::isfinite(place.y) && std::isfinite(place.z)))
+    {
+        logError("TLAISupervisor::createDefaultUnitModification",
+                 "unit '" + unitName + "': a position that is no finite number leaves it where it is");
+        place = unit->getPosition();
+    }
     unit->setPosition(place);
     unit->Pos = place;
     advanceProgress(PLACED_PROGRESS);

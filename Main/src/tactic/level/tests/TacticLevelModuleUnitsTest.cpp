@@ -223,6 +223,8 @@ TEST_F(TacticLevelModuleUnitsTest, scriptUnitDefaultsOfTheWrongTypeOrRangeFallBa
         {"{template = 'sample_turret', pid = -1/0}", "sample_turret", Limits::min(), Ogre::Vector3::ZERO},
         {"{template = 'sample_turret', pid = 0/0}", "sample_turret", 0, Ogre::Vector3::ZERO},
         {"{template = 'sample_turret', pid = 2.9}", "sample_turret", 2, Ogre::Vector3::ZERO},
+        // A position that is no finite number leaves the unit where it is made.
+        {"{template = 'sample_turret', pos = {x = 0/0, y = 1, z = 1/0}}", "sample_turret", 0, Ogre::Vector3::ZERO},
     };
     for (const Case& c : cases)
     {
