@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -340,6 +341,61 @@ TEST_F(TacticLevelModuleMissionTest, loadMapWithoutTheLevelFunctionIsLogged)
     env.level.context->removeGlobal("tl_load_map");
     module.loadMap("reef");
     EXPECT_TRUE(log().contains("tl_load_map"));
+}
+
+TEST_F(TacticLevelModuleMissionTest, hostileMissionUnitsGetASoundPlaceAndTurnOrAreLeftOut)
+{
+    TacticLevelModule& module = activateWithUnits();
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* what;
+        std::string unit;
+        const char* templateAsked;
+        Ogre::Vector3 position;
+        Ogre::Quaternion orientation;
+    };
+    const Case cases[] = {
+        {"place of no numbers", unitElement("U", "Plain", 0, "<Position x=\"nan\" y=\"1\" z=\"inf\"/>"), "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+        {"turn of no numbers",
+         unitElement("U", "Plain", 0, "<Position x=\"1\" z=\"2\"/><OrientationW value=\"nan\"/>"), "Plain",
+         {1, 0, 2}, Ogre::Quaternion::IDENTITY},
+        {"infinite turn", unitElement("U", "Plain", 0, "<OrientationY value=\"-inf\"/>"), "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+        {"turn too long for its square",
+         unitElement("U", "Plain", 0, "<OrientationW value=\"1e30\"/><OrientationY value=\"1e30\"/>"), "Plain",
+         Ogre::Vector3::ZERO, {h, 0, h, 0}},
+        // Too short to tell from none: the unit keeps its own.
+        {"turn too short to tell", unitElement("U", "Plain", 0, "<OrientationX value=\"1e-30\"/>"), "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+        {"template of many dots", unitElement("U", "Ships.Deep.Mod.x.y.z", 0, ""), "Deep", Ogre::Vector3::ZERO,
+         Ogre::Quaternion::IDENTITY},
+        {"template of empty parts", unitElement("U", "..", 0, ""), "..", Ogre::Vector3::ZERO,
+         Ogre::Quaternion::IDENTITY},
+        {"player number past the integer range",
+         "<Unit><Name value=\"U\"/><Template value=\"Plain\"/><PlayerID value=\"99999999999\"/></Unit>", "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host->asked.clear();
+        module.getUnitManager()->remove("U");
+        module.getUnitManager()->onlyGraphUpdate();
+        const std::string file = writeMission("hostile" + std::to_string(index++) + ".mis",
+                                              "<MissionName value=\"hostile\"/>", "<Units>" + c.unit + "</Units>");
+        ASSERT_TRUE(module.loadMission(file));
+        EXPECT_EQ(std::vector<std::string>{c.templateAsked}, host->asked);
+        TLUnit* made = unit(module, "U");
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(c.position, made->getPosition());
+        EXPECT_EQ(c.position, made->Pos);
+        EXPECT_TRUE(made->getSceneNode()->getOrientation().equals(c.orientation, Ogre::Degree(0.1f)))
+            << made->getSceneNode()->getOrientation();
+    }
+    deactivate(module);
 }
 
 TEST_F(TacticLevelModuleMissionTest, missionUnitsAreMadeInOrderSkippingThoseThatCannotBe)
