@@ -279,7 +279,7 @@ TEST_F(TLScriptFunctionsTerrainTest, oddNamesAndSizesNeitherEscapeTheResourcesNo
     EXPECT_TRUE(isTrue("tl_get_terrain (nil) == nil and tl_get_terrain ({}) == nil"));
 }
 
-TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGround)
+TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundAndPlacesOfItMoveNothing)
 {
     ASSERT_EQ(0, run(CREATE_ISLE)) << level.alerts();
     const char* const heights[] = {"0/0, 0", "0, 0/0", "1/0, 0", "0, -1/0", "1e39, 1e39", "3e38, -3e38"};
@@ -300,6 +300,15 @@ TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGround)
         SCOPED_TRACE(ray);
         ASSERT_EQ(0, run(std::string("hit = tl_terrain_ray_query (") + ray + ", true)")) << level.alerts();
         EXPECT_TRUE(isTrue("hit.intersects == false and hit.point == nil"));
+    }
+    // The island stays where it is for a place of no finite number.
+    for (const char* place : {"{x = 0/0}", "{y = 1/0}", "{z = -1e39}"})
+    {
+        SCOPED_TRACE(place);
+        level.env.log.lines.clear();
+        ASSERT_EQ(0, run(std::string("tl_get_terrain ('isle'):set_position (") + place + ")")) << level.alerts();
+        EXPECT_EQ(ISLE_POSITION, terrain->findPiece("isle")->getSceneNode()->getPosition());
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLTerrainScriptClass::set_position: "));
     }
     // A ray straight down still finds the island.
     EXPECT_TRUE(isTrue("tl_terrain_ray_query ({y = 1000}, {y = -1}, true).intersects"));
