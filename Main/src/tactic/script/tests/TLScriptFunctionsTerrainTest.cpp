@@ -263,7 +263,7 @@ TEST_F(TLScriptFunctionsTerrainTest, oddNamesAndSizesNeitherEscapeTheResourcesNo
         {"", "sample_isle.png", "0/0", false},
         {"up", "../../../../../../../../etc/passwd", "64", false},
         {"abs", "/etc/passwd", "64", false},
-        {"text", "Test.material", "64", false},
+        {"flat", engine.writeScratch("flat100.pgm", TerrainTestEngine::flatImage(100, 7)), "64", false},
     };
     for (const Case& c : cases)
     {
