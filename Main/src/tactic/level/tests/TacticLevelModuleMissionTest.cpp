@@ -27,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -486,6 +487,65 @@ TEST_F(TacticLevelModuleMissionTest, battleInfoMapWinsOverTheBase)
         EXPECT_EQ("Return", childText(common, "ReturnStatus"));
         EXPECT_EQ(common.get(), module.getBattleInfo().get());
     }
+}
+
+TEST_F(TacticLevelModuleMissionTest, wronglyTypedBattleInfoLoadsTheMapItCanAndKeepsTheRest)
+{
+    TacticLevelModule& module = activateWithUnits();
+    configureMaps();
+    setBaseMap("Truk", "reef");
+    using Edit = std::function<void(const ObjectAttributeRef& tree, const ObjectAttributeRef& common)>;
+    struct Case
+    {
+        const char* what;
+        Edit edit;
+        const char* loaded;
+        int myPlayer;
+    };
+    const Case cases[] = {
+        {"map as a tree", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             getChildObject(common, "Map", true);
+             writeChildValue<StringAttribute>(common, "BaseName", "Truk");
+         }, "reef_file;", 0},
+        {"map as a number", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<IntegerAttribute>(common, "Map", 42);
+         }, "42;", 0},
+        {"base of dots", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "BaseName", "..Truk..");
+         }, "ocean_file;", 0},
+        {"base naming another key", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "BaseName", "Truk.MapFile");
+         }, "ocean_file;", 0},
+        {"modifications as text", [](const ObjectAttributeRef& tree, const ObjectAttributeRef&) {
+             writeChildValue<StringAttribute>(tree, "Modifications", "all");
+         }, "ocean_file;", 0},
+        {"a side's modifications as text", [](const ObjectAttributeRef& tree, const ObjectAttributeRef&) {
+             writeChildValue<StringAttribute>(getChildObject(tree, "Modifications", true), "Player_0", "all");
+         }, "ocean_file;", 0},
+        {"player past the integer range", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "MyPlayer", "Player_99999999999");
+             writeChildValue<FloatAttribute>(common, "BaseSize", std::nan(""));
+         }, "ocean_file;", 2147483647},
+        {"preview of empty parts for player -1", [](const ObjectAttributeRef& tree, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "MyPlayer", "Player_-1");
+             writeChildValue<StringAttribute>(tree, "FullModName", "...");
+             getChildObject(common, "ActivationMode", true);
+         }, "ocean_file;", -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        env.level.context->doString("loaded_maps = ''");
+        ObjectAttributeRef tree = battleInfo("Player_0");
+        c.edit(tree, getChildObject(tree, "CommonInfo", false));
+        EXPECT_TRUE(module.loadMapSave(tree));
+        EXPECT_EQ(c.loaded, loadedMaps());
+        EXPECT_EQ(c.myPlayer, module.getMyPlayerNum());
+        TLBattleInfo info;
+        EXPECT_TRUE(module.getMissionInfo(&info));
+        EXPECT_EQ(c.myPlayer, info.myPlayer);
+    }
+    deactivate(module);
 }
 
 TEST_F(TacticLevelModuleMissionTest, battleInfoDecidesBaseOwnerPlayerAndNation)
