@@ -147,17 +147,18 @@ void TLUnitScriptClass::setRotation(const LuaObject& self, const LuaObject& rota
     unit->setRotation(field("roll"), field("pitch"), field("yaw"));
 }
 
-void TLUnitScriptClass::turnFrom(const LuaObject& self, const Ogre::Vector3& axis, const Ogre::Vector3& direction)
+void TLUnitScriptClass::turnFrom(const char* method, const LuaObject& self, const Ogre::Vector3& axis,
+                                 const Ogre::Vector3& direction)
 {
     Ogre::SceneNode* node = findNode(self);
-    if (node == nullptr || !acceptFinite("set_orientation", {direction.x, direction.y, direction.z}))
+    if (node == nullptr || !acceptFinite(method, {direction.x, direction.y, direction.z}))
         return;
     // Divided by its largest part first, a direction keeps its way however
     // short or long it is; a float's own length would vanish or overflow.
     const float largest = std::max({std::abs(direction.x), std::abs(direction.y), std::abs(direction.z)});
     if (largest == 0.0f)
     {
-        logError("TLUnitScriptClass::set_orientation", "a zero direction leaves the unit as it is");
+        logError((std::string("TLUnitScriptClass::") + method).c_str(), "a zero direction leaves the unit as it is");
         return;
     }
     // Each part divided on its own: the engine's division multiplies by the
@@ -168,12 +169,12 @@ void TLUnitScriptClass::turnFrom(const LuaObject& self, const Ogre::Vector3& axi
 
 void TLUnitScriptClass::setOrientation(const LuaObject& self, float x, float y, float z)
 {
-    turnFrom(self, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3(x, y, z));
+    turnFrom("set_orientation", self, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3(x, y, z));
 }
 
 void TLUnitScriptClass::setOrientByX(const LuaObject& self, float x, float y, float z)
 {
-    turnFrom(self, Ogre::Vector3::UNIT_X, Ogre::Vector3(x, y, z));
+    turnFrom("set_orient_by_x", self, Ogre::Vector3::UNIT_X, Ogre::Vector3(x, y, z));
 }
 
 void TLUnitScriptClass::yaw(const LuaObject& self, float degrees)

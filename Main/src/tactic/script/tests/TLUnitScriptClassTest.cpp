@@ -6,6 +6,7 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -347,7 +348,8 @@ TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsI
         run(call);
         EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->getPosition());
         EXPECT_TRUE(node().getOrientation().equals(start, Ogre::Degree(0.01f)));
-        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLUnitScriptClass::"));
+        const std::string method(call + 2, std::strchr(call, '('));
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLUnitScriptClass::" + method + ": ")) << method;
     }
 }
 
