@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -328,6 +329,33 @@ TEST_F(TLAISupervisorBuildTest, aDeviceThatMountsItsOwnTemplateEndsAfterOneLevel
     EXPECT_EQ(turret, gun->Parent);
     EXPECT_TRUE(gun->SubUnits.empty());
     EXPECT_EQ(3u, manager->getUnits().size());
+}
+
+TEST_F(TLAISupervisorBuildTest, modificationFilesTooDeepOrBrokenBuildNoSlotsAndLeaveTheShip)
+{
+    carrierTemplate("skiff", {"Bow"});
+    std::string deep = "<root>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<object name=\"Ships\">";
+    const char* const files[] = {
+        "<root><object name=\"Ships\"><object name=\"Skiff\">",
+        "not a tree at all",
+        "",
+    };
+    std::vector<std::string> texts(std::begin(files), std::end(files));
+    texts.push_back(deep);
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.substr(0, 60));
+        provider.resources["OEModifications.xml"] = text;
+        TLAISupervisor::resetDefaultModifications();
+        const std::string name = "Skiff" + std::to_string(text.size());
+        AINode* node = spawnShip("skiff", name);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(node->getUnit(), TLAISupervisor::applyModification("Ships.Skiff.Prototype", node, true, ""));
+        EXPECT_EQ(nullptr, unitNamed(name + "Bow_sub_unit"));
+        EXPECT_TRUE(node->getChildren().empty());
+    }
 }
 
 TEST_F(TLAISupervisorBuildTest, theDebugSwitchBuildsNothing)
