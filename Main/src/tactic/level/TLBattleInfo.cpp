@@ -1,10 +1,14 @@
 #include "TLBattleInfo.h"
 
+#include "Log.h"
 #include "TreeValues.h"
 #include "ValueText.h"
 
 #include <OgreStringConverter.h>
 #include <OgreStringVector.h>
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -22,6 +26,24 @@ void readString(const ObjectAttributeRef& info, const char* name, std::string& f
 {
     if (info->getChild(name))
         field = readChildValue<StringAttribute>(info, name, field, false, READ);
+}
+
+// The file is the player's to edit: a size past the integer range holds the
+// nearest one, and a size that is no number leaves the one read before.
+void readBaseSize(const ObjectAttributeRef& info, std::int32_t& field)
+{
+    if (!info->getChild("BaseSize"))
+        return;
+    const double size = readChildValue<FloatAttribute>(info, "BaseSize", field, false, READ);
+    using Limits = std::numeric_limits<std::int32_t>;
+    if (std::isnan(size))
+        logError(READ, "BaseSize is not a number; the base keeps its size " + std::to_string(field));
+    else if (size <= Limits::min())
+        field = Limits::min();
+    else if (size >= Limits::max())
+        field = Limits::max();
+    else
+        field = static_cast<std::int32_t>(size);
 }
 }
 
@@ -46,8 +68,7 @@ void TLBattleInfo::readBattleInfo(const AttributeRef& tree)
     readString(info, "MyPlayer", myPlayerText);
     parseMyPlayer();
     readString(info, "BaseName", baseName);
-    if (info->getChild("BaseSize"))
-        baseSize = static_cast<std::int32_t>(readChildValue<FloatAttribute>(info, "BaseSize", baseSize, false, READ));
+    readBaseSize(info, baseSize);
 }
 
 void TLBattleInfo::parseDate()

@@ -26,6 +26,7 @@
 #include <OgreSceneNode.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -225,7 +226,11 @@ int TacticLevelModule::takeLogicStepCount()
         --mStepDelay;
         return 0;
     }
-    mStepDelay = static_cast<std::int32_t>(1.0f / mGameSpeed) - 1;
+    // The slowest speeds wait as long as the counter can hold.
+    const float wait = 1.0f / mGameSpeed;
+    mStepDelay = wait < static_cast<float>(std::numeric_limits<std::int32_t>::max())
+                     ? static_cast<std::int32_t>(wait) - 1
+                     : std::numeric_limits<std::int32_t>::max();
     return 1;
 }
 

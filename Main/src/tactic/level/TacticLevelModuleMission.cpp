@@ -30,6 +30,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,34 @@ std::string childText(const ObjectAttributeRef& object, const std::string& name)
 bool inCacheMode()
 {
     return theQMApp != nullptr && theQMApp->makeCacheMode;
+}
+
+// A file without an orientation would give the node a zero rotation, which
+// the engine cannot normalise, and one with NaN or an infinity no rotation at
+// all: such a unit keeps its own.  The parts are scaled by the largest first,
+// as the engine's float square of a long one overflows.
+Ogre::Quaternion readOrientation(TiXmlElement* element, const std::string& unitName)
+{
+    const double parts[4] = {readXmlChildFloat(element, "OrientationW", 0.0),
+                             readXmlChildFloat(element, "OrientationX", 0.0),
+                             readXmlChildFloat(element, "OrientationY", 0.0),
+                             readXmlChildFloat(element, "OrientationZ", 0.0)};
+    double largest = 0.0;
+    double norm = 0.0;
+    for (const double part : parts)
+    {
+        if (!std::isfinite(part))
+        {
+            logError(LOAD_MISSION, "unit '" + unitName + "': an orientation that is no finite number is left out");
+            return Ogre::Quaternion::IDENTITY;
+        }
+        largest = std::max(largest, std::abs(part));
+        norm += part * part;
+    }
+    if (norm < ORIENTATION_EPSILON)
+        return Ogre::Quaternion::IDENTITY;
+    return Ogre::Quaternion(static_cast<float>(parts[0] / largest), static_cast<float>(parts[1] / largest),
+                            static_cast<float>(parts[2] / largest), static_cast<float>(parts[3] / largest));
 }
 
 // The strategic map's two buttons pulse while the battle can return there.
@@ -136,14 +166,7 @@ void TacticLevelModule::placeMissionUnit(TiXmlElement* element)
     std::string status = readXmlChildString(element, "Status", "Default");
     const Ogre::Vector3 position = xmlReadVector3(element, "Position", Ogre::Vector3::ZERO);
     const int player = readXmlChildInt(element, "PlayerID", 0);
-    Ogre::Quaternion orientation(static_cast<float>(readXmlChildFloat(element, "OrientationW", 0.0)),
-                                 static_cast<float>(readXmlChildFloat(element, "OrientationX", 0.0)),
-                                 static_cast<float>(readXmlChildFloat(element, "OrientationY", 0.0)),
-                                 static_cast<float>(readXmlChildFloat(element, "OrientationZ", 0.0)));
-    // A file without an orientation would give the node a zero rotation,
-    // which the engine cannot normalise: such a unit keeps its own.
-    if (orientation.Norm() < ORIENTATION_EPSILON)
-        orientation = Ogre::Quaternion::IDENTITY;
+    const Ogre::Quaternion orientation = readOrientation(element, name);
     if (!mShell->isEditorMode())
         updateMusic();
     const bool forAll = compareNoCase(status, "ForAllPlayers");

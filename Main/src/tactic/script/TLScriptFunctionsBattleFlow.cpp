@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "OverlayAccess.h"
 #include "QuillmarApplication.h"
+#include "ScriptBinding.h"
 #include "ScriptManager.h"
 #include "TLBattleFlowHost.h"
 
@@ -210,8 +211,9 @@ void TLScriptFunctions::setGameSpeed(float speed)
         mBattle->sendSetGameSpeed(speed);
     // Logged also when a network client's request was dropped: the player
     // asked for it.
+    // The slowest speeds' divisors pass any integer: they show the largest.
     if (speed < 1.0f)
-        logMessage("Game speed has changed to 1/" + std::to_string(static_cast<int>(1.0f / speed)));
+        logMessage("Game speed has changed to 1/" + std::to_string(ScriptBinding::toInteger<int>(1.0 / speed)));
     else
         logMessage("Game speed has changed to " + std::to_string(static_cast<int>(speed)));
 }

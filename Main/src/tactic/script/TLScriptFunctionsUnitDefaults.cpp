@@ -4,6 +4,7 @@
 
 #include "AINode.h"
 #include "LuaTableReaders.h"
+#include "ScriptBinding.h"
 #include "Log.h"
 #include "TLAISupervisor.h"
 #include "TLPlayerAIData.h"
@@ -24,10 +25,12 @@ std::string textField(const LuaObject& params, const char* key, const char* fall
     return value.isString() || value.isNumber() ? value.getString() : std::string(fallback);
 }
 
+// Numbers past the integer range saturate and NaN reads as 0, as for the
+// integer arguments of every bound function.
 int intField(const LuaObject& params, const char* key, int fallback)
 {
     const LuaObject value = params.isTable() ? params.getField(key) : LuaObject();
-    return value.isNumber() ? static_cast<int>(value.getNumber()) : fallback;
+    return value.isNumber() ? ScriptBinding::toInteger<int>(value.getNumber()) : fallback;
 }
 
 bool boolField(const LuaObject& params, const char* key, bool fallback)

@@ -11,6 +11,7 @@
 
 #include <OgreException.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace
@@ -102,7 +103,12 @@ LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* na
         group = chooseNewUnitGroup(*unit);
     if (group >= 0)
         unit->setGroupID(manager->getPlayerGroupManager(unit->getPlayerId()), group);
-    static_cast<TLTacticalObject&>(*unit).setPosition(Ogre::Vector3(x, y, z));
+    // A NaN or an infinity would put the unit nowhere: it stays where it is.
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z))
+        static_cast<TLTacticalObject&>(*unit).setPosition(Ogre::Vector3(x, y, z));
+    else
+        logError("TLScriptFunctions::createUnit",
+                 "unit '" + std::string(name) + "': a position that is no finite number leaves it where it is");
     return mUnitClass->makeScriptObject(unit);
 }
 

@@ -1,7 +1,10 @@
 #include "TLTerrainScriptClass.h"
 
+#include "Log.h"
 #include "LuaTableReaders.h"
 #include "ScriptError.h"
+
+#include <cmath>
 
 TLTerrainScriptClass::TLTerrainScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
 {
@@ -30,6 +33,14 @@ LuaObject TLTerrainScriptClass::getPositionImpl(const LuaObject& self)
 
 void TLTerrainScriptClass::setPositionImpl(const LuaObject& self, const LuaObject& position)
 {
-    if (TLTerrainPiece* piece = findPtr(self))
-        piece->setPosition(readVector3FromTable(position, Ogre::Vector3::ZERO));
+    TLTerrainPiece* piece = findPtr(self);
+    const Ogre::Vector3 place = readVector3FromTable(position, Ogre::Vector3::ZERO);
+    if (piece == nullptr)
+        return;
+    // The engine stops the game on a node placed at NaN.
+    if (std::isfinite(place.x) && std::isfinite(place.y) && std::isfinite(place.z))
+        piece->setPosition(place);
+    else
+        logError("TLTerrainScriptClass::set_position",
+                 "terrain '" + piece->getName() + "': a position that is no finite number leaves it where it is");
 }

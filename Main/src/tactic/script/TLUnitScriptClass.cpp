@@ -1,9 +1,14 @@
 #include "TLUnitScriptClass.h"
 
 #include "LuaTableReaders.h"
+#include "Log.h"
 #include "TLScriptHost.h"
 
 #include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -18,6 +23,20 @@ struct NumericGlobal
 const NumericGlobal UNIT_CONSTANTS[] = {
     {"TLCT_MESH", 0}, {"TLCT_SLOT", 1}, {"SS_SURFACE", 0}, {"SS_PERISCOPE", 1}, {"SS_MAX_DEPTH", 2},
 };
+
+// A NaN or an infinity from a script would put the unit's node nowhere, where
+// nothing draws or finds it again: such a value changes nothing.
+bool acceptFinite(const char* method, std::initializer_list<float> values)
+{
+    for (const float value : values)
+        if (!std::isfinite(value))
+        {
+            logError((std::string("TLUnitScriptClass::") + method).c_str(),
+                     "a value that is no finite number leaves the unit as it is");
+            return false;
+        }
+    return true;
+}
 }
 
 TLUnitScriptClass::TLUnitScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
@@ -97,8 +116,10 @@ LuaObject TLUnitScriptClass::getPosition(const LuaObject& self)
 
 void TLUnitScriptClass::setPosition(const LuaObject& self, const LuaObject& position)
 {
-    if (TLUnit* unit = findPtr(self))
-        static_cast<TLTacticalObject&>(*unit).setPosition(readVector3FromTable(position, Ogre::Vector3::ZERO));
+    TLUnit* unit = findPtr(self);
+    const Ogre::Vector3 place = readVector3FromTable(position, Ogre::Vector3::ZERO);
+    if (unit != nullptr && acceptFinite("set_position", {place.x, place.y, place.z}))
+        static_cast<TLTacticalObject&>(*unit).setPosition(place);
 }
 
 LuaObject TLUnitScriptClass::getRotation(const LuaObject& self)
@@ -126,37 +147,54 @@ void TLUnitScriptClass::setRotation(const LuaObject& self, const LuaObject& rota
     unit->setRotation(field("roll"), field("pitch"), field("yaw"));
 }
 
-void TLUnitScriptClass::turnFrom(const LuaObject& self, const Ogre::Vector3& axis, const Ogre::Vector3& direction)
+void TLUnitScriptClass::turnFrom(const char* method, const LuaObject& self, const Ogre::Vector3& axis,
+                                 const Ogre::Vector3& direction)
 {
-    if (Ogre::SceneNode* node = findNode(self))
-        node->setOrientation(axis.getRotationTo(direction));
+    Ogre::SceneNode* node = findNode(self);
+    if (node == nullptr || !acceptFinite(method, {direction.x, direction.y, direction.z}))
+        return;
+    // Divided by its largest part first, a direction keeps its way however
+    // short or long it is; a float's own length would vanish or overflow.
+    const float largest = std::max({std::abs(direction.x), std::abs(direction.y), std::abs(direction.z)});
+    if (largest == 0.0f)
+    {
+        logError((std::string("TLUnitScriptClass::") + method).c_str(), "a zero direction leaves the unit as it is");
+        return;
+    }
+    // Each part divided on its own: the engine's division multiplies by the
+    // inverse, which is infinite for the shortest directions.
+    const Ogre::Vector3 scaled(direction.x / largest, direction.y / largest, direction.z / largest);
+    node->setOrientation(axis.getRotationTo(scaled));
 }
 
 void TLUnitScriptClass::setOrientation(const LuaObject& self, float x, float y, float z)
 {
-    turnFrom(self, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3(x, y, z));
+    turnFrom("set_orientation", self, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3(x, y, z));
 }
 
 void TLUnitScriptClass::setOrientByX(const LuaObject& self, float x, float y, float z)
 {
-    turnFrom(self, Ogre::Vector3::UNIT_X, Ogre::Vector3(x, y, z));
+    turnFrom("set_orient_by_x", self, Ogre::Vector3::UNIT_X, Ogre::Vector3(x, y, z));
 }
 
 void TLUnitScriptClass::yaw(const LuaObject& self, float degrees)
 {
-    if (Ogre::SceneNode* node = findNode(self))
+    Ogre::SceneNode* node = findNode(self);
+    if (node != nullptr && acceptFinite("yaw", {degrees}))
         node->yaw(Ogre::Degree(degrees));
 }
 
 void TLUnitScriptClass::roll(const LuaObject& self, float degrees)
 {
-    if (Ogre::SceneNode* node = findNode(self))
+    Ogre::SceneNode* node = findNode(self);
+    if (node != nullptr && acceptFinite("roll", {degrees}))
         node->roll(Ogre::Degree(degrees));
 }
 
 void TLUnitScriptClass::pitch(const LuaObject& self, float degrees)
 {
-    if (Ogre::SceneNode* node = findNode(self))
+    Ogre::SceneNode* node = findNode(self);
+    if (node != nullptr && acceptFinite("pitch", {degrees}))
         node->pitch(Ogre::Degree(degrees));
 }
 

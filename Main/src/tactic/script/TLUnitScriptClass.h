@@ -47,7 +47,8 @@ private:
 
     // The unit's scene node; null for no unit or a unit without one.
     static Ogre::SceneNode* findNode(const LuaObject& self);
-    void turnFrom(const LuaObject& self, const Ogre::Vector3& axis, const Ogre::Vector3& direction);
+    void turnFrom(const char* method, const LuaObject& self, const Ogre::Vector3& axis,
+                  const Ogre::Vector3& direction);
 
     const TLScriptHost* mHost = nullptr;
 };

@@ -10,6 +10,8 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <cmath>
+
 TLTerrainManager* theTLTerrainManager = nullptr;
 
 namespace
@@ -18,6 +20,11 @@ const float NO_GROUND = -1000.0f;
 const float NO_HIT_DISTANCE = 6600000.0f;
 // Render queue group of ground that reaches below the sea level.
 const Ogre::uint8 TERRAIN_QUEUE = 10;
+
+bool isFinite(const Ogre::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool isHeightMapSize(Ogre::uint32 size)
 {
@@ -64,6 +71,19 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     if (scale.y == 0.0f)
     {
         logError(FUNCTION, "Terrain '" + name + "' has a vertical scale of 0; it is not created.");
+        return;
+    }
+    // The engine stops the game on a node placed or scaled by NaN.
+    if (!isFinite(position) || !isFinite(scale))
+    {
+        logError(FUNCTION, "Terrain '" + name + "' has a position or scale that is no finite number; it is not "
+                                                "created.");
+        return;
+    }
+    // A piece without a name could never be found again.
+    if (name.empty())
+    {
+        logError(FUNCTION, "A terrain without a name is not created.");
         return;
     }
     if (mParentNode == nullptr)

@@ -16,6 +16,7 @@
 
 #include <OgreSceneNode.h>
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -124,15 +125,29 @@ struct Port
     Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
 };
 
+// One part of a port's transform.  The engine stops the game on a node placed,
+// turned or scaled by NaN, so a part holding NaN or an infinity is left at
+// its default and logged; the device is still mounted.
+Ogre::Vector3 readPortVector(const TLUnit& carrier, const Port& port, const std::string& slotName,
+                             const char* part, const Ogre::Vector3& fallback)
+{
+    const Ogre::Vector3 value = readVector3(objectAt(port.node, std::string("Transform.") + part), fallback);
+    if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+        return value;
+    logError(BUILD_FUNCTION, "port " + slotName + " of template " + carrier.TemplateName + ": " + part +
+                                 " is no finite number; the default is used");
+    return fallback;
+}
+
 Port findPort(const TLUnit& carrier, const std::string& slotName)
 {
     Port port;
     port.node = objectAt(carrier.TemplateNode, "Ports." + slotName);
     if (!port.node)
         return port;
-    port.translate = readVector3(objectAt(port.node, "Transform.Translate"), Ogre::Vector3::ZERO);
-    port.rotate = readVector3(objectAt(port.node, "Transform.Rotate"), Ogre::Vector3::ZERO);
-    port.scale = readVector3(objectAt(port.node, "Transform.Scale"), Ogre::Vector3::UNIT_SCALE);
+    port.translate = readPortVector(carrier, port, slotName, "Translate", Ogre::Vector3::ZERO);
+    port.rotate = readPortVector(carrier, port, slotName, "Rotate", Ogre::Vector3::ZERO);
+    port.scale = readPortVector(carrier, port, slotName, "Scale", Ogre::Vector3::UNIT_SCALE);
     return port;
 }
 
@@ -324,7 +339,15 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     float y = position.y;
     if (unit->isShip() && !(plane && position.y > SHIP_PLANE_MIN_HEIGHT))
         y = 0.0f;
-    const Ogre::Vector3 place(position.x, y, position.z);
+    Ogre::Vector3 place(position.x, y, position.z);
+    // Missions and scripts may write NaN or an infinity, which would put the
+    // unit nowhere: it stays where it was made.
+    if (!(std::isfinite(place.x) && std::isfinite(place.y) && std::isfinite(place.z)))
+    {
+        logError("TLAISupervisor::createDefaultUnitModification",
+                 "unit '" + unitName + "': a position that is no finite number leaves it where it is");
+        place = unit->getPosition();
+    }
     unit->setPosition(place);
     unit->Pos = place;
     advanceProgress(PLACED_PROGRESS);

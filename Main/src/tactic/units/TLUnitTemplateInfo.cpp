@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,6 +18,20 @@ void readFloat(TiXmlNode* root, const char* key, float& member)
 void readInt(TiXmlNode* root, const char* key, std::int32_t& member)
 {
     member = readXmlChildInt(root, key, member);
+}
+
+// A whole count written as a number: its whole part, the nearest integer
+// past the range, and 0 for what is no number.
+std::int32_t wholePart(double value)
+{
+    using Limits = std::numeric_limits<std::int32_t>;
+    if (std::isnan(value))
+        return 0;
+    if (value <= Limits::min())
+        return Limits::min();
+    if (value >= Limits::max())
+        return Limits::max();
+    return static_cast<std::int32_t>(value);
 }
 
 void readBool(TiXmlNode* root, const char* key, bool& member)
@@ -71,7 +86,7 @@ bool TLUnitTemplateInfo::load(const std::string& path)
     SndSelect.clear();
     readString(root, "SndSelect", SndSelect);
     // Written as a number in some files ("3.7"): the count is its whole part.
-    SndSelCount = static_cast<std::int32_t>(std::trunc(readXmlChildFloat(root, "SndSelCount", 0.0)));
+    SndSelCount = wholePart(readXmlChildFloat(root, "SndSelCount", 0.0));
     readFloat(root, "TorpedoSpeed", TorpedoSpeed);
     readFloat(root, "TorpedoThrowSpeed", TorpedoThrowSpeed);
     readFloat(root, "TorpedoUnderWaterRange", TorpedoUnderWaterRange);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace
@@ -154,4 +156,37 @@ TEST(TLBattleInfo, baseSizeTruncatesAndMissingCountsFallBack)
     EXPECT_EQ(2, info.baseSize);
     EXPECT_EQ(2, info.playersCount);
     EXPECT_EQ(Ogre::Vector3::ZERO, info.geoPosition);
+}
+
+TEST(TLBattleInfo, hostileBaseSizesAndPlayerNumbersStayInTheIntegerRange)
+{
+    using Limits = std::numeric_limits<std::int32_t>;
+    struct Case
+    {
+        double baseSize;
+        const char* myPlayer;
+        std::int32_t size;
+        int player;
+    };
+    // The size read before is 5: a size that is no number keeps it.
+    const Case cases[] = {
+        {1e30, "Player_99999999999", Limits::max(), Limits::max()},
+        {-1e30, "Player_-1", Limits::min(), -1},
+        {std::numeric_limits<double>::infinity(), "Player_", Limits::max(), 0},
+        {-std::numeric_limits<double>::infinity(), "Player_x", Limits::min(), 0},
+        {std::nan(""), "Player_-99999999999", 5, Limits::min()},
+        {-7.9, "Player_ 3", -7, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.baseSize) + " " + c.myPlayer);
+        TLBattleInfo info;
+        info.baseSize = 5;
+        info.readBattleInfo(treeWith([&](const ObjectAttributeRef& common) {
+            writeChildValue<FloatAttribute>(common, "BaseSize", c.baseSize);
+            text(common, "MyPlayer", c.myPlayer);
+        }));
+        EXPECT_EQ(c.size, info.baseSize);
+        EXPECT_EQ(c.player, info.myPlayer);
+    }
 }

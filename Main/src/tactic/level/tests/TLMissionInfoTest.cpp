@@ -160,3 +160,46 @@ TEST(TLMissionInfo, anUnreadableFileLeavesTheClearedRecord)
         EXPECT_EQ("pic.dds", info.textureName);   // the picture outlives a clear
     }
 }
+
+TEST(TLMissionInfo, hostileMissionFilesLoadSoundValuesOrNothing)
+{
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<MissionInfo>";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* missionName;
+        int nation;
+        int maxPlayers;
+    };
+    const Case cases[] = {
+        {"truncated in a value", "<All><MissionInfo><MissionName value=\"cor", "", 0, 2},
+        {"nested past any sense", "<All>" + deep + "<MissionName value=\"deep\"/>", "", 0, 2},
+        {"numbers past the integer range",
+         "<All><MissionInfo><MissionName value=\"m\"/><Nation value=\"99999999999\"/>"
+         "<MaxPlayersCount value=\"-99999999999\"/></MissionInfo></All>",
+         "m", 2147483647, -2147483647 - 1},
+        {"words for numbers",
+         "<All><MissionInfo><MissionName value=\"m\"/><Nation value=\"Japan\"/>"
+         "<MaxPlayersCount value=\"\"/></MissionInfo></All>",
+         "m", 0, 2},
+        {"quotes, slashes and dots kept as text",
+         "<All><MissionInfo><MissionName value=\"../../x&quot;);--\"/><MapName value=\"/etc/passwd\"/>"
+         "</MissionInfo></All>",
+         "../../x\");--", 0, 2},
+        {"info as text", "<All><MissionInfo>coral</MissionInfo></All>", "", 0, 2},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeFile("tl_mission_hostile" + std::to_string(index++) + ".mis", c.text);
+        TLMissionInfo info = filled();
+        info.loadFromFile(path);
+        EXPECT_EQ(c.missionName, info.missionName);
+        EXPECT_EQ(c.nation, info.nation);
+        EXPECT_EQ(c.maxPlayers, info.maxPlayersCount);
+    }
+}

@@ -83,6 +83,11 @@ TEST(TacticLevelCacheCreation, listProblemsAreLoggedAndBuildOnlyTheNamedMaps)
         {"map without a script", "../config/maps/",
          "<object name=\"lost\"><string name=\"File\" value=\"no_such_map\" /></object>",
          "tl_load_map: no_such_map", "no_such_map", 0, true},
+        // The name reaches the level script as an argument, never as Lua text,
+        // and the resources hold nothing outside their folders.
+        {"file name of quotes and dots", "../config/maps/",
+         "<object name=\"odd\"><string name=\"File\" value=\"../../a&quot;); os.exit (3) --\" /></object>",
+         "tl_load_map: ../../a\"); os.exit (3) --", "../../a\"); os.exit (3) --", 0, true},
         {"only an empty file name", "../config/maps/",
          "<object name=\"a_empty\"><string name=\"File\" value=\"\" /></object>",
          "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", nullptr, 0, false},

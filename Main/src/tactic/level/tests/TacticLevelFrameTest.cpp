@@ -59,6 +59,9 @@ TEST_F(TacticLevelFrameTest, gameSpeedChoosesHowManyFixedStepsEachFrameRuns)
         {0.5f, {1, 0, 1, 0, 1}},
         {0.3f, {1, 0, 0, 1, 0, 0, 1}},
         {0.25f, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        // A script may ask for a speed whose wait passes the integer range.
+        {1e-30f, {1, 0, 0, 0}},
+        {1e-40f, {1, 0, 0, 0}},
     };
     TacticLevelModule& module = env.make();
     for (const SpeedCase& c : cases)

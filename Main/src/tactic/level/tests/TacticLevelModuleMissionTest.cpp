@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -342,6 +344,61 @@ TEST_F(TacticLevelModuleMissionTest, loadMapWithoutTheLevelFunctionIsLogged)
     EXPECT_TRUE(log().contains("tl_load_map"));
 }
 
+TEST_F(TacticLevelModuleMissionTest, hostileMissionUnitsGetASoundPlaceAndTurnOrAreLeftOut)
+{
+    TacticLevelModule& module = activateWithUnits();
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* what;
+        std::string unit;
+        const char* templateAsked;
+        Ogre::Vector3 position;
+        Ogre::Quaternion orientation;
+    };
+    const Case cases[] = {
+        {"place of no numbers", unitElement("U", "Plain", 0, "<Position x=\"nan\" y=\"1\" z=\"inf\"/>"), "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+        {"turn of no numbers",
+         unitElement("U", "Plain", 0, "<Position x=\"1\" z=\"2\"/><OrientationW value=\"nan\"/>"), "Plain",
+         {1, 0, 2}, Ogre::Quaternion::IDENTITY},
+        {"infinite turn", unitElement("U", "Plain", 0, "<OrientationY value=\"-inf\"/>"), "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+        {"turn too long for its square",
+         unitElement("U", "Plain", 0, "<OrientationW value=\"1e30\"/><OrientationY value=\"1e30\"/>"), "Plain",
+         Ogre::Vector3::ZERO, {h, 0, h, 0}},
+        // Too short to tell from none: the unit keeps its own.
+        {"turn too short to tell", unitElement("U", "Plain", 0, "<OrientationX value=\"1e-30\"/>"), "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+        {"template of many dots", unitElement("U", "Ships.Deep.Mod.x.y.z", 0, ""), "Deep", Ogre::Vector3::ZERO,
+         Ogre::Quaternion::IDENTITY},
+        {"template of empty parts", unitElement("U", "..", 0, ""), "..", Ogre::Vector3::ZERO,
+         Ogre::Quaternion::IDENTITY},
+        {"player number past the integer range",
+         "<Unit><Name value=\"U\"/><Template value=\"Plain\"/><PlayerID value=\"99999999999\"/></Unit>", "Plain",
+         Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host->asked.clear();
+        module.getUnitManager()->remove("U");
+        module.getUnitManager()->onlyGraphUpdate();
+        const std::string file = writeMission("hostile" + std::to_string(index++) + ".mis",
+                                              "<MissionName value=\"hostile\"/>", "<Units>" + c.unit + "</Units>");
+        ASSERT_TRUE(module.loadMission(file));
+        EXPECT_EQ(std::vector<std::string>{c.templateAsked}, host->asked);
+        TLUnit* made = unit(module, "U");
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(c.position, made->getPosition());
+        EXPECT_EQ(c.position, made->Pos);
+        EXPECT_TRUE(made->getSceneNode()->getOrientation().equals(c.orientation, Ogre::Degree(0.1f)))
+            << made->getSceneNode()->getOrientation();
+    }
+    deactivate(module);
+}
+
 TEST_F(TacticLevelModuleMissionTest, missionUnitsAreMadeInOrderSkippingThoseThatCannotBe)
 {
     TacticLevelModule& module = activateWithUnits();
@@ -430,6 +487,65 @@ TEST_F(TacticLevelModuleMissionTest, battleInfoMapWinsOverTheBase)
         EXPECT_EQ("Return", childText(common, "ReturnStatus"));
         EXPECT_EQ(common.get(), module.getBattleInfo().get());
     }
+}
+
+TEST_F(TacticLevelModuleMissionTest, wronglyTypedBattleInfoLoadsTheMapItCanAndKeepsTheRest)
+{
+    TacticLevelModule& module = activateWithUnits();
+    configureMaps();
+    setBaseMap("Truk", "reef");
+    using Edit = std::function<void(const ObjectAttributeRef& tree, const ObjectAttributeRef& common)>;
+    struct Case
+    {
+        const char* what;
+        Edit edit;
+        const char* loaded;
+        int myPlayer;
+    };
+    const Case cases[] = {
+        {"map as a tree", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             getChildObject(common, "Map", true);
+             writeChildValue<StringAttribute>(common, "BaseName", "Truk");
+         }, "reef_file;", 0},
+        {"map as a number", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<IntegerAttribute>(common, "Map", 42);
+         }, "42;", 0},
+        {"base of dots", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "BaseName", "..Truk..");
+         }, "ocean_file;", 0},
+        {"base naming another key", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "BaseName", "Truk.MapFile");
+         }, "ocean_file;", 0},
+        {"modifications as text", [](const ObjectAttributeRef& tree, const ObjectAttributeRef&) {
+             writeChildValue<StringAttribute>(tree, "Modifications", "all");
+         }, "ocean_file;", 0},
+        {"a side's modifications as text", [](const ObjectAttributeRef& tree, const ObjectAttributeRef&) {
+             writeChildValue<StringAttribute>(getChildObject(tree, "Modifications", true), "Player_0", "all");
+         }, "ocean_file;", 0},
+        {"player past the integer range", [](const ObjectAttributeRef&, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "MyPlayer", "Player_99999999999");
+             writeChildValue<FloatAttribute>(common, "BaseSize", std::nan(""));
+         }, "ocean_file;", 2147483647},
+        {"preview of empty parts for player -1", [](const ObjectAttributeRef& tree, const ObjectAttributeRef& common) {
+             writeChildValue<StringAttribute>(common, "MyPlayer", "Player_-1");
+             writeChildValue<StringAttribute>(tree, "FullModName", "...");
+             getChildObject(common, "ActivationMode", true);
+         }, "ocean_file;", -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        env.level.context->doString("loaded_maps = ''");
+        ObjectAttributeRef tree = battleInfo("Player_0");
+        c.edit(tree, getChildObject(tree, "CommonInfo", false));
+        EXPECT_TRUE(module.loadMapSave(tree));
+        EXPECT_EQ(c.loaded, loadedMaps());
+        EXPECT_EQ(c.myPlayer, module.getMyPlayerNum());
+        TLBattleInfo info;
+        EXPECT_TRUE(module.getMissionInfo(&info));
+        EXPECT_EQ(c.myPlayer, info.myPlayer);
+    }
+    deactivate(module);
 }
 
 TEST_F(TacticLevelModuleMissionTest, battleInfoDecidesBaseOwnerPlayerAndNation)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -190,6 +191,50 @@ TEST_F(TacticLevelModuleUnitsTest, scriptsCreateUnitsWithTheDefaultsUnderPlayerZ
         EXPECT_EQ(0, gun->PlayerID);
         EXPECT_EQ(Ogre::Vector3::ZERO, gun->getPosition());
         EXPECT_FALSE(gun->Name.empty());
+    }
+    module.deactivate();
+}
+
+TEST_F(TacticLevelModuleUnitsTest, scriptUnitDefaultsOfTheWrongTypeOrRangeFallBackOrSaturate)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    TLUnitManager* manager = module.getUnitManager();
+    ASSERT_NE(nullptr, manager);
+    for (const char* name : {"sample_turret", "pushka_01"})
+        manager->getTemplateStore()->addChild(makeObjectAttribute(name));
+    const ScriptContextRef& lua = env.level.context;
+    using Limits = std::numeric_limits<std::int32_t>;
+    struct Case
+    {
+        const char* params;
+        const char* templateName;
+        std::int32_t player;
+        Ogre::Vector3 position;
+    };
+    const Case cases[] = {
+        {"nil", "pushka_01", 0, Ogre::Vector3::ZERO},
+        {"42", "pushka_01", 0, Ogre::Vector3::ZERO},
+        {"'sample_turret'", "pushka_01", 0, Ogre::Vector3::ZERO},
+        {"{template = {'sample_turret'}, name = {}, pid = 'two', pos = 'north', check = {}}", "pushka_01", 0,
+         Ogre::Vector3::ZERO},
+        {"{template = 'sample_turret', pos = {x = '4', y = {}, z = true}}", "sample_turret", 0, {4, 0, 0}},
+        {"{template = 'sample_turret', pid = 1e300}", "sample_turret", Limits::max(), Ogre::Vector3::ZERO},
+        {"{template = 'sample_turret', pid = -1/0}", "sample_turret", Limits::min(), Ogre::Vector3::ZERO},
+        {"{template = 'sample_turret', pid = 0/0}", "sample_turret", 0, Ogre::Vector3::ZERO},
+        {"{template = 'sample_turret', pid = 2.9}", "sample_turret", 2, Ogre::Vector3::ZERO},
+        // A position that is no finite number leaves the unit where it is made.
+        {"{template = 'sample_turret', pos = {x = 0/0, y = 1, z = 1/0}}", "sample_turret", 0, Ogre::Vector3::ZERO},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.params);
+        ASSERT_EQ(0, lua->doString(std::string("made = tl_create_unit_default(") + c.params + ")"));
+        TLUnit* made = TLUnitScriptClass::getPtr(lua->getGlobal("made"));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(c.templateName, made->TemplateName);
+        EXPECT_EQ(c.player, made->PlayerID);
+        EXPECT_EQ(c.position, made->getPosition());
     }
     module.deactivate();
 }

@@ -188,6 +188,9 @@ TEST_F(TacticLevelPauseScriptTest, acceptedGameSpeedIsShownLoggedAndReadBack)
         {"0.25", 0.25f, "Game speed has changed to 1/4"},
         {"2.5", 2.5f, "Game speed has changed to 2"},
         {"16.9", 16.9f, "Game speed has changed to 16"},
+        // So slow that the divisor passes the integer range.
+        {"1e-30", 1e-30f, "Game speed has changed to 1/2147483647"},
+        {"1e-40", 1e-40f, "Game speed has changed to 1/2147483647"},
     };
     for (const Case& c : cases)
     {

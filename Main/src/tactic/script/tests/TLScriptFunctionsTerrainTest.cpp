@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -211,4 +212,104 @@ TEST_F(TLScriptFunctionsTerrainTest, withoutABattleNothingIsMadeAndQueriesFindNo
     EXPECT_EQ(-1000.0, number("tl_get_height_at (0, 0)"));
     EXPECT_TRUE(isTrue("tl_get_terrain ('isle') == nil and tl_get_terrains ()[1] == nil"));
     EXPECT_TRUE(isTrue("tl_terrain_ray_query ({y = 100}, {y = -1}).intersects == false"));
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, scalesAndPlacesOfNoFiniteNumberBuildNoTerrainAndAreLogged)
+{
+    struct Case
+    {
+        const char* position;
+        const char* scale;
+    };
+    const Case cases[] = {
+        {"{}", "{x = 0/0, y = 400, z = 8000, is_size = true}"},
+        {"{}", "{x = 8000, y = 0/0, z = 8000, is_size = true}"},
+        {"{}", "{x = 2, y = 1/0, z = 3}"},
+        {"{}", "{z = -1e39}"},
+        {"{x = 0/0}", "{}"},
+        {"{y = 1/0}", "{}"},
+        {"{z = -1/0}", "{x = 2}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.position) + " " + c.scale);
+        level.env.log.lines.clear();
+        ASSERT_EQ(0, run(std::string("tl_create_terrain_from_heightmap ('odd', 'sample_isle.png', 'Test/Terrain', 64, ") +
+                         c.position + ", " + c.scale + ")"))
+            << level.alerts();
+        EXPECT_EQ(nullptr, terrain->findPiece("odd"));
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLTerrainManager::createTerrainFromHeightMap: "));
+        EXPECT_EQ(-1000.0, number("tl_get_height_at (0, 0)"));
+    }
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, oddNamesAndSizesNeitherEscapeTheResourcesNorBreakTheMap)
+{
+    struct Case
+    {
+        const char* name;
+        std::string image;
+        const char* pathMapSize;
+        bool made;
+    };
+    // The sample island reached from the resource folder's parent.
+    const std::string outside = "../" + std::filesystem::path(QM_TERRAIN_SAMPLES).filename().string() +
+                                "/sample_isle.png";
+    const Case cases[] = {
+        {"outside", outside, "64", false},
+        {"../../etc/passwd", "sample_isle.png", "-1", true},
+        {"it's \"quoted\"", "sample_isle.png", "1e300", true},
+        // A piece without a name could never be found again.
+        {"", "sample_isle.png", "0/0", false},
+        {"up", "../../../../../../../../etc/passwd", "64", false},
+        {"abs", "/etc/passwd", "64", false},
+        {"flat", engine.writeScratch("flat100.pgm", TerrainTestEngine::flatImage(100, 7)), "64", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name + (" " + c.image));
+        level.context->setGlobal("name", level.context->makeString(c.name));
+        level.context->setGlobal("image", level.context->makeString(c.image));
+        ASSERT_EQ(0, run(std::string("tl_create_terrain_from_heightmap (name, image, 'Test/Terrain', ") +
+                         c.pathMapSize + ", {}, {})"))
+            << level.alerts();
+        EXPECT_EQ(c.made, terrain->findPiece(c.name) != nullptr);
+        EXPECT_EQ(c.made, isTrue("tl_get_terrain (name) ~= nil"));
+    }
+    EXPECT_TRUE(isTrue("tl_get_terrain (nil) == nil and tl_get_terrain ({}) == nil"));
+}
+
+TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundAndPlacesOfItMoveNothing)
+{
+    ASSERT_EQ(0, run(CREATE_ISLE)) << level.alerts();
+    const char* const heights[] = {"0/0, 0", "0, 0/0", "1/0, 0", "0, -1/0", "1e39, 1e39", "3e38, -3e38"};
+    for (const char* at : heights)
+        EXPECT_EQ(-1000.0, number(std::string("tl_get_height_at (") + at + ")")) << at;
+    const char* const rays[] = {
+        "{x = 0/0, y = 1000}, {y = -1}",
+        "{y = 1000}, {y = 0/0}",
+        "{y = 1000}, {x = 1/0, y = -1}",
+        "{y = 1/0}, {y = -1}",
+        "{y = 1000}, {}",
+        "{y = 1000}, nil",
+        "nil, nil",
+        "'up', 'down'",
+    };
+    for (const char* ray : rays)
+    {
+        SCOPED_TRACE(ray);
+        ASSERT_EQ(0, run(std::string("hit = tl_terrain_ray_query (") + ray + ", true)")) << level.alerts();
+        EXPECT_TRUE(isTrue("hit.intersects == false and hit.point == nil"));
+    }
+    // The island stays where it is for a place of no finite number.
+    for (const char* place : {"{x = 0/0}", "{y = 1/0}", "{z = -1e39}"})
+    {
+        SCOPED_TRACE(place);
+        level.env.log.lines.clear();
+        ASSERT_EQ(0, run(std::string("tl_get_terrain ('isle'):set_position (") + place + ")")) << level.alerts();
+        EXPECT_EQ(ISLE_POSITION, terrain->findPiece("isle")->getSceneNode()->getPosition());
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLTerrainScriptClass::set_position: "));
+    }
+    // A ray straight down still finds the island.
+    EXPECT_TRUE(isTrue("tl_terrain_ray_query ({y = 1000}, {y = -1}, true).intersects"));
 }

@@ -27,6 +27,38 @@ TEST_F(TLScriptFunctionsUnitsTest, creatingANameTwiceGivesTheSameUnitLogsTwiceAn
     EXPECT_EQ(2, level.env.log.count("TLScriptFunctions::createUnit: create unit: box"));
 }
 
+TEST_F(TLScriptFunctionsUnitsTest, aPositionThatIsNoFiniteNumberLeavesTheUnitWhereItIs)
+{
+    storeTemplate("box");
+    struct Case
+    {
+        const char* coordinates;
+        Ogre::Vector3 position;
+        bool refused;
+    };
+    // 'crate' is new in the first case and moves from (4, 5, 6) in the others;
+    // what is no number at all reads as 0, as for every bound function.
+    const Case cases[] = {
+        {"0/0, 0, 0", Ogre::Vector3::ZERO, true},
+        {"4, 1/0, 6", {4, 5, 6}, true},
+        {"4, 5, -1e39", {4, 5, 6}, true},
+        {"'four', {}, nil", Ogre::Vector3::ZERO, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.coordinates);
+        if (const TLUnitRef crate = manager->getUnit("crate"))
+            crate->getSceneNode()->setPosition(4, 5, 6);
+        level.env.log.lines.clear();
+        run(std::string("made = tl_create_unit('box', 'crate', ") + c.coordinates + ")");
+        EXPECT_FALSE(global("made").isNil());
+        const TLUnitRef crate = manager->getUnit("crate");
+        ASSERT_TRUE(crate);
+        EXPECT_EQ(c.position, crate->getPosition());
+        EXPECT_EQ(c.refused, level.env.log.contains("leaves it where it is"));
+    }
+}
+
 TEST_F(TLScriptFunctionsUnitsTest, newUnitsJoinTheFormationsGroupOrOneChosenByTheirKind)
 {
     constexpr std::int32_t NO_GROUP = -1;

@@ -6,6 +6,7 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -320,4 +321,59 @@ TEST_F(TLUnitScriptClassMethodsTest, everyMethodOnAnObjectWithoutAUnitGivesItsNe
     // The other unit copies nothing from a unit that is gone.
     run("other:assign_position(u)");
     EXPECT_EQ(otherPlace, otherUnit->getPosition());
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsItIsAndAreLogged)
+{
+    const Ogre::Quaternion start(Ogre::Degree(30), Ogre::Vector3::UNIT_Y);
+    const char* const calls[] = {
+        "u:set_position({x = 0/0})",
+        "u:set_position({y = 1/0})",
+        "u:set_position({x = 1, z = -1e39})",
+        "u:set_orientation(0/0, 0, 1)",
+        "u:set_orientation(0, 0, 0)",
+        "u:set_orientation()",
+        "u:set_orient_by_x(1/0, 0, 0)",
+        "u:set_orient_by_x(0, 0, 0)",
+        "u:yaw(0/0)",
+        "u:roll(1/0)",
+        "u:pitch(-1e39)",
+    };
+    for (const char* call : calls)
+    {
+        SCOPED_TRACE(call);
+        node().setPosition(1, 2, 3);
+        node().setOrientation(start);
+        level.env.log.lines.clear();
+        run(call);
+        EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->getPosition());
+        EXPECT_TRUE(node().getOrientation().equals(start, Ogre::Degree(0.01f)));
+        const std::string method(call + 2, std::strchr(call, '('));
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLUnitScriptClass::" + method + ": ")) << method;
+    }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, directionsOfAnyFiniteLengthTurnTheUnitTheirWay)
+{
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* call;
+        Ogre::Vector3 axis;
+        Ogre::Vector3 direction;
+    };
+    // Lengths whose square a float cannot hold: too small, too large.
+    const Case cases[] = {
+        {"u:set_orientation(1e-30, 0, 0)", Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_X},
+        {"u:set_orientation(3e38, 0, 3e38)", Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3(h, 0, h)},
+        {"u:set_orient_by_x(0, 0, -1e-40)", Ogre::Vector3::UNIT_X, Ogre::Vector3::NEGATIVE_UNIT_Z},
+        {"u:set_orient_by_x(0, 2e38, 0)", Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        node().setOrientation(Ogre::Quaternion(Ogre::Degree(30), Ogre::Vector3::UNIT_Y));
+        run(c.call);
+        EXPECT_TRUE(turned(c.axis).positionEquals(c.direction, 1e-4f)) << turned(c.axis);
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <set>
 
 namespace
@@ -262,6 +264,98 @@ TEST_F(TLAISupervisorBuildTest, aMissingPortIsLoggedAndTheOtherSlotsAreStillBuil
     EXPECT_NE(nullptr, unitNamed("SloopAft_sub_unit"));
     EXPECT_EQ(nullptr, unitNamed("SloopFore_sub_unit"));
     EXPECT_TRUE(node->getChildren().empty());
+}
+
+TEST_F(TLAISupervisorBuildTest, portsOfNoFiniteNumberMountTheirDeviceAtTheDefaultsAndAreLogged)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* part;
+        Ogre::Vector3 value;
+    };
+    const Case cases[] = {
+        {"Translate", {nan, 1, 2}},
+        {"Rotate", {0, inf, 0}},
+        {"Scale", {1, 1, -inf}},
+        {"Scale", {nan, nan, nan}},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(index));
+        const std::string ship = "yawl" + std::to_string(index++);
+        const ObjectAttributeRef carrier = carrierTemplate(ship, {"Mast"});
+        setVector(carrier, std::string("Ports.Mast.Transform.") + c.part, c.value);
+        const ObjectAttributeRef tree = makeObjectAttribute("Modifications");
+        addSlot(tree, "Ships." + TLUnitManager::upperFirst(ship) + ".Prototype.Slots", "Mast", "lamp", "Lamps");
+        useDefaults(tree);
+        AINode* node = spawnShip(ship, ship);
+        ASSERT_NE(nullptr, node);
+        world.log.lines.clear();
+        TLAISupervisor::applyModification("Ships." + TLUnitManager::upperFirst(ship) + ".Prototype", node, true, "");
+        TLUnit* lamp = unitNamed(ship + "Mast_sub_unit");
+        ASSERT_NE(nullptr, lamp);
+        const Ogre::SceneNode& seat = *lamp->getSceneNode();
+        const bool translate = std::string(c.part) == "Translate";
+        EXPECT_EQ(translate ? Ogre::Vector3::ZERO : Ogre::Vector3(1, 2, 3), seat.getPosition());
+        EXPECT_EQ(Ogre::Vector3::UNIT_SCALE, seat.getScale());
+        const Ogre::Quaternion turn = std::string(c.part) == "Rotate"
+                                          ? Ogre::Quaternion::IDENTITY
+                                          : eulerDegreesToQuaternion(Ogre::Vector3(0, 10, 0));
+        EXPECT_TRUE(seat.getOrientation().equals(turn, Ogre::Degree(0.01f)));
+        EXPECT_EQ(1, world.log.countContaining(std::string(c.part) + " is no finite number"));
+    }
+}
+
+TEST_F(TLAISupervisorBuildTest, aDeviceThatMountsItsOwnTemplateEndsAfterOneLevel)
+{
+    // The turret's template carries itself as a turret and as a gun.
+    builder.ships.insert("hydra");
+    carrierTemplate("hydra", {"Head"});
+    const ObjectAttributeRef tree = makeObjectAttribute("Modifications");
+    addSlot(tree, "Ships.Hydra.Prototype.Slots", "Head", "hydra", "Turrets");
+    addSlot(tree, "SubUnits.hydra", "Head", "hydra", "Guns");
+    useDefaults(tree);
+
+    AINode* node = spawnShip("hydra", "Hydra");
+    ASSERT_NE(nullptr, node);
+    TLAISupervisor::applyModification("Ships.Hydra.Prototype", node, true, "");
+    TLUnit* turret = unitNamed("HydraHead_turret");
+    ASSERT_NE(nullptr, turret);
+    TLUnit* gun = unitNamed("HydraHead_turretHead_sub_unit");
+    ASSERT_NE(nullptr, gun);
+    EXPECT_EQ(turret, gun->Parent);
+    EXPECT_TRUE(gun->SubUnits.empty());
+    EXPECT_EQ(3u, manager->getUnits().size());
+}
+
+TEST_F(TLAISupervisorBuildTest, modificationFilesTooDeepOrBrokenBuildNoSlotsAndLeaveTheShip)
+{
+    carrierTemplate("skiff", {"Bow"});
+    std::string deep = "<root>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<object name=\"Ships\">";
+    const char* const files[] = {
+        "<root><object name=\"Ships\"><object name=\"Skiff\">",
+        "not a tree at all",
+        "",
+    };
+    std::vector<std::string> texts(std::begin(files), std::end(files));
+    texts.push_back(deep);
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.substr(0, 60));
+        provider.resources["OEModifications.xml"] = text;
+        TLAISupervisor::resetDefaultModifications();
+        const std::string name = "Skiff" + std::to_string(text.size());
+        AINode* node = spawnShip("skiff", name);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(node->getUnit(), TLAISupervisor::applyModification("Ships.Skiff.Prototype", node, true, ""));
+        EXPECT_EQ(nullptr, unitNamed(name + "Bow_sub_unit"));
+        EXPECT_TRUE(node->getChildren().empty());
+    }
 }
 
 TEST_F(TLAISupervisorBuildTest, theDebugSwitchBuildsNothing)

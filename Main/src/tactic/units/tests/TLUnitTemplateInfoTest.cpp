@@ -71,6 +71,12 @@ TEST_F(TLUnitTemplateInfoTest, valuesAfterLoadingSmallFiles)
          }},
         {"selection count truncates", "<SndSelCount value=\"3.7\"/>",
          [](const TLUnitTemplateInfo& i) { EXPECT_EQ(3, i.SndSelCount); }},
+        {"selection count past the integer range", "<SndSelCount value=\"1e30\"/>",
+         [](const TLUnitTemplateInfo& i) { EXPECT_EQ(2147483647, i.SndSelCount); }},
+        {"selection count below the integer range", "<SndSelCount value=\"-1e30\"/>",
+         [](const TLUnitTemplateInfo& i) { EXPECT_EQ(-2147483647 - 1, i.SndSelCount); }},
+        {"selection count that is no number", "<SndSelCount value=\"nan\"/>",
+         [](const TLUnitTemplateInfo& i) { EXPECT_EQ(0, i.SndSelCount); }},
         {"empty value keeps default", "<MaxHeight value=\"\"/><Icon value=\"\"/>",
          [](const TLUnitTemplateInfo& i) {
              EXPECT_EQ(100.0f, i.MaxHeight);
