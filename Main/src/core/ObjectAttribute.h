@@ -97,6 +97,22 @@ SharedRef<A> getAttributeByPath(const ObjectAttributeRef& object, const Attribut
     return AttributeDetail::checked<A>(found, path.toString());
 }
 
+// Copies a value between `member` and the child `name` of type A (made when
+// missing): loading reads the child, saving writes it.  A child of another
+// type is left as it is (and logged by getChildAttribute); unlike binding,
+// the child keeps no pointer to the member.
+template <class A, class M>
+void exchangeChildValue(const ObjectAttributeRef& object, const std::string& name, M& member, bool loading)
+{
+    const SharedRef<A> value = getChildAttribute<A>(object, name, true);
+    if (!value)
+        return;
+    if (loading)
+        member = static_cast<M>(value->readValue());
+    else
+        value->setValue(member);
+}
+
 inline ObjectAttributeRef getChildObject(const ObjectAttributeRef& object, const std::string& name, bool create)
 {
     return getChildAttribute<ObjectAttribute>(object, name, create);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 
 namespace OgreExt
 {
@@ -75,5 +76,10 @@ Ogre::Real tableCos(const Ogre::Radian& angle)
 bool realEqual(Ogre::Real a, Ogre::Real b, Ogre::Real tolerance)
 {
     return Ogre::Math::RealEqual(a, b, tolerance);
+}
+
+bool isFinite(const Ogre::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 }

@@ -8,10 +8,10 @@
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
 #include "TLUnitTemplateInfo.h"
+#include "OgreExt/EngineUtil.h"
 
 #include <OgreException.h>
 
-#include <cmath>
 #include <cstdint>
 
 namespace
@@ -104,7 +104,7 @@ LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* na
     if (group >= 0)
         unit->setGroupID(manager->getPlayerGroupManager(unit->getPlayerId()), group);
     // A NaN or an infinity would put the unit nowhere: it stays where it is.
-    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z))
+    if (OgreExt::isFinite(Ogre::Vector3(x, y, z)))
         static_cast<TLTacticalObject&>(*unit).setPosition(Ogre::Vector3(x, y, z));
     else
         logError("TLScriptFunctions::createUnit",

@@ -3,8 +3,8 @@
 #include "Log.h"
 #include "LuaTableReaders.h"
 #include "ScriptError.h"
+#include "OgreExt/EngineUtil.h"
 
-#include <cmath>
 
 TLTerrainScriptClass::TLTerrainScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
 {
@@ -38,7 +38,7 @@ void TLTerrainScriptClass::setPositionImpl(const LuaObject& self, const LuaObjec
     if (piece == nullptr)
         return;
     // The engine stops the game on a node placed at NaN.
-    if (std::isfinite(place.x) && std::isfinite(place.y) && std::isfinite(place.z))
+    if (OgreExt::isFinite(place))
         piece->setPosition(place);
     else
         logError("TLTerrainScriptClass::set_position",

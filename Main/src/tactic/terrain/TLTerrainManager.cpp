@@ -4,13 +4,13 @@
 #include "MemoryStats.h"
 #include "ROAMMesh.h"
 #include "TLTerrainHost.h"
+#include "OgreExt/EngineUtil.h"
 
 #include <OgreImage.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
-#include <cmath>
 
 TLTerrainManager* theTLTerrainManager = nullptr;
 
@@ -20,11 +20,6 @@ const float NO_GROUND = -1000.0f;
 const float NO_HIT_DISTANCE = 6600000.0f;
 // Render queue group of ground that reaches below the sea level.
 const Ogre::uint8 TERRAIN_QUEUE = 10;
-
-bool isFinite(const Ogre::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 bool isHeightMapSize(Ogre::uint32 size)
 {
@@ -74,7 +69,7 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
         return;
     }
     // The engine stops the game on a node placed or scaled by NaN.
-    if (!isFinite(position) || !isFinite(scale))
+    if (!OgreExt::isFinite(position) || !OgreExt::isFinite(scale))
     {
         logError(FUNCTION, "Terrain '" + name + "' has a position or scale that is no finite number; it is not "
                                                 "created.");

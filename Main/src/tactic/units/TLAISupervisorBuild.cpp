@@ -13,10 +13,10 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "ValueReaders.h"
+#include "OgreExt/EngineUtil.h"
 
 #include <OgreSceneNode.h>
 
-#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -132,7 +132,7 @@ Ogre::Vector3 readPortVector(const TLUnit& carrier, const Port& port, const std:
                              const char* part, const Ogre::Vector3& fallback)
 {
     const Ogre::Vector3 value = readVector3(objectAt(port.node, std::string("Transform.") + part), fallback);
-    if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+    if (OgreExt::isFinite(value))
         return value;
     logError(BUILD_FUNCTION, "port " + slotName + " of template " + carrier.TemplateName + ": " + part +
                                  " is no finite number; the default is used");
@@ -342,7 +342,7 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     Ogre::Vector3 place(position.x, y, position.z);
     // Missions and scripts may write NaN or an infinity, which would put the
     // unit nowhere: it stays where it was made.
-    if (!(std::isfinite(place.x) && std::isfinite(place.y) && std::isfinite(place.z)))
+    if (!OgreExt::isFinite(place))
     {
         logError("TLAISupervisor::createDefaultUnitModification",
                  "unit '" + unitName + "': a position that is no finite number leaves it where it is");

@@ -61,16 +61,6 @@ float childFloat(const ObjectAttributeRef& node, const std::string& name, float 
     return fallback;
 }
 
-void bindFloat(const ObjectAttributeRef& node, const std::string& name, float& member, bool loading)
-{
-    const SharedRef<FloatAttribute> value = getChildAttribute<FloatAttribute>(node, name, true);
-    if (!value)
-        return;
-    if (loading)
-        member = static_cast<float>(value->readValue());
-    else
-        value->setValue(member);
-}
 
 void bindVector(const ObjectAttributeRef& node, const std::string& name, Ogre::Vector3& member, bool loading)
 {
@@ -267,11 +257,11 @@ void TLUnitMovableComponent::bindMotionDescription(const ObjectAttributeRef& nod
         mMotionType = type->readValue();
     else if (type)
         type->setValue(mMotionType);
-    bindFloat(node, "mMinTransformValue", mMinTransformValue, loading);
-    bindFloat(node, "mMaxTransformValue", mMaxTransformValue, loading);
-    bindFloat(node, "mDelayBefore", mDelayBefore, loading);
-    bindFloat(node, "mFullTime", mFullTime, loading);
-    bindFloat(node, "mDelayAfter", mDelayAfter, loading);
+    exchangeChildValue<FloatAttribute>(node, "mMinTransformValue", mMinTransformValue, loading);
+    exchangeChildValue<FloatAttribute>(node, "mMaxTransformValue", mMaxTransformValue, loading);
+    exchangeChildValue<FloatAttribute>(node, "mDelayBefore", mDelayBefore, loading);
+    exchangeChildValue<FloatAttribute>(node, "mFullTime", mFullTime, loading);
+    exchangeChildValue<FloatAttribute>(node, "mDelayAfter", mDelayAfter, loading);
     bindVector(node, "mPivotPoint", mPivotPoint, loading);
     bindVector(node, "mAxis", mAxis, loading);
 }

@@ -10,17 +10,6 @@ namespace
 // A set moves this share of its full time per logic step; tuned by eye on
 // the landing gear, so a full swing takes a little longer than the full time.
 constexpr float SET_STEP = 0.02f;
-
-void bindFloat(const ObjectAttributeRef& node, const std::string& name, float& member, bool loading)
-{
-    const SharedRef<FloatAttribute> value = getChildAttribute<FloatAttribute>(node, name, true);
-    if (!value)
-        return;
-    if (loading)
-        member = static_cast<float>(value->readValue());
-    else
-        value->setValue(member);
-}
 }
 
 bool TLUnitMovableComponentManager::ComponentSet::add(TLUnitMovableComponent* part)
@@ -81,10 +70,10 @@ void TLUnitMovableComponentManager::ComponentSet::update()
 
 bool TLUnitMovableComponentManager::ComponentSet::bind(const ObjectAttributeRef& node, bool loading)
 {
-    bindFloat(node, "mTargetState", mTargetState, loading);
-    bindFloat(node, "mCurrentState", mCurrentState, loading);
-    bindFloat(node, "mSpeed", mSpeed, loading);
-    bindFloat(node, "mFullTime", mFullTime, loading);
+    exchangeChildValue<FloatAttribute>(node, "mTargetState", mTargetState, loading);
+    exchangeChildValue<FloatAttribute>(node, "mCurrentState", mCurrentState, loading);
+    exchangeChildValue<FloatAttribute>(node, "mSpeed", mSpeed, loading);
+    exchangeChildValue<FloatAttribute>(node, "mFullTime", mFullTime, loading);
     mChanged = true;
     return true;
 }

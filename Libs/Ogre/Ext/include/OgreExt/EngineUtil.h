@@ -3,6 +3,7 @@
 #include <OgreColourValue.h>
 #include <OgreLog.h>
 #include <OgreMath.h>
+#include <OgreVector.h>
 
 #include <limits>
 #include <OgreString.h>
@@ -36,4 +37,8 @@ Ogre::Real tableSin(const Ogre::Radian& angle);
 Ogre::Real tableCos(const Ogre::Radian& angle);
 
 bool realEqual(Ogre::Real a, Ogre::Real b, Ogre::Real tolerance = std::numeric_limits<Ogre::Real>::epsilon());
+
+// No NaN and no infinity in any part (the engine's `isNaN` lets infinities
+// through, and its nodes assert on both).
+bool isFinite(const Ogre::Vector3& v);
 }
