@@ -25,6 +25,52 @@ if(QM_SANITIZE AND NOT QM_SANITIZE STREQUAL "thread")
         "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
 endif()
 
+# qm_check_headers(<owner> <globs…>): every header the globs match is compiled
+# alone, in a source of its own that includes only it, with the include folders
+# and definitions of <owner> (a library or a test program).  A header that
+# leans on an include of whoever included it before fails here, whatever the
+# unity batches happen to put in front of it.  Without code generation a
+# header costs little more than its parse.
+function(qm_check_headers owner)
+    if(NOT QM_HEADER_CHECK OR NOT TARGET ${owner})
+        return()
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS ${ARGN})
+    if(NOT headers)
+        return()
+    endif()
+    set(sources)
+    foreach(header ${headers})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+        string(MAKE_C_IDENTIFIER ${relative} id)
+        set(source ${CMAKE_BINARY_DIR}/headercheck/${id}.cpp)
+        file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+        list(APPEND sources ${source})
+    endforeach()
+    set(check ${owner}_headercheck)
+    if(TARGET ${check})
+        target_sources(${check} PRIVATE ${sources})
+        return()
+    endif()
+    add_library(${check} OBJECT ${sources})
+    # The owner's libraries bring the third-party folders as system folders;
+    # g++ ignores the same folder when it comes again with -I below.
+    target_link_libraries(${check} PRIVATE $<TARGET_PROPERTY:${owner},LINK_LIBRARIES>)
+    target_include_directories(${check} PRIVATE $<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>)
+    target_compile_options(${check} PRIVATE -O0 -g0 -Wsubobject-linkage)
+    set_target_properties(${check} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+    add_dependencies(qm_headercheck ${check})
+endfunction()
+
+# qm_unity_exclude(<files…>): sources that define a file-local name (in an
+# anonymous namespace) that another source of the same target defines too are
+# compiled on their own instead of in a unity batch (QM_UNITY).  Paths are
+# relative to the calling folder.
+function(qm_unity_exclude)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # qm_add_tests(<name> [DISPLAY] SOURCES <files…> LIBS <libs…>)
 # DISPLAY: the tests open windows on the one virtual display; they take turns,
 # since a window of another test taking the focus would release held keys.
@@ -40,6 +86,9 @@ function(qm_add_tests name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    if(QM_TEST_LINE_INFO)
+        target_compile_options(${name} PRIVATE -g1)
+    endif()
     # gtest_discover_tests splits a list-valued ENVIRONMENT property, so the
     # variables reach the tests through env(1) as the launcher instead.
     set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${QM_SANITIZER_TEST_ENV}
@@ -81,4 +130,6 @@ function(qm_add_subsystem name)
         set(display DISPLAY)
     endif()
     qm_add_tests(${name}_tests ${display} SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
+    qm_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    qm_check_headers(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
 endfunction()

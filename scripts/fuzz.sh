@@ -9,6 +9,7 @@
 #
 #   QM_FUZZ_DIR   build folder (default build-fuzz)
 #   QM_FUZZ_JOBS  programs fuzzed at once by "run" (default 1)
+#   QM_BUILD_JOBS sources compiled at once by "build" (default: the processors there are)
 #
 # "run" keeps what it learns in <build>/fuzz-work/<name>/ (the seed corpus in
 # the repository is only read) and writes a crashing, hanging (over 1 s) or
@@ -22,12 +23,14 @@ export ALSOFT_DRIVERS=null QM_NONINTERACTIVE=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
-usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 build_all() {
-    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DQM_FUZZ=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build" -j "$(nproc)" --target qm_fuzz_all
+    local generator=()
+    [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DQM_FUZZ=ON -DQM_BUILD_TESTS=OFF \
+        -DQM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" --target qm_fuzz_all
 }
 
 # "<program> <corpus folder>" per line, written by fuzz/CMakeLists.txt.

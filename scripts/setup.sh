@@ -4,6 +4,7 @@
 #   QM_SANITIZE=1   build with AddressSanitizer + UndefinedBehaviorSanitizer
 #   QM_SANITIZE=thread  build with ThreadSanitizer (its own QM_BUILD_DIR)
 #   QM_BUILD_TARGETS="a b"  build only these targets instead of everything
+#   QM_BUILD_JOBS=N  compile N sources at once (default: the processors there are)
 #   CI=true         warnings are errors
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +39,9 @@ fi
 werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
 sanitize=OFF; [ "${QM_SANITIZE:-0}" = "1" ] && sanitize=ON
 [ "${QM_SANITIZE:-0}" = "thread" ] && sanitize=thread
-cmake -S "$root" -B "$build" -DQM_WERROR=$werror -DQM_SANITIZE=$sanitize ${QM_CMAKE_ARGS:-}
+# Ninja for a new build folder; a folder configured before keeps its generator.
+generator=()
+[ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
+cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_SANITIZE=$sanitize ${QM_CMAKE_ARGS:-}
 targets=(); for target in ${QM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
