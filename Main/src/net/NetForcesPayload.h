@@ -20,8 +20,8 @@ public:
     // the parse of a megabyte of tiny elements or of one element with
     // thousands of attributes would hold the network thread for a long time.
     // A data tree's element has a name and at most a value.
-    static constexpr std::size_t MAX_TREE_ELEMENTS = 1u << 15;
-    static constexpr std::size_t MAX_TREE_ATTRIBUTES = 1u << 16;
+    static constexpr std::size_t MAX_TREE_ELEMENTS = 1u << 14;
+    static constexpr std::size_t MAX_TREE_ATTRIBUTES = 1u << 15;
     static constexpr std::size_t MAX_ELEMENT_ATTRIBUTES = 16;
 
     // Null when there is no tree.
