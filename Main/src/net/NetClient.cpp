@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "NetDataPacket.h"
+#include "NetField.h"
 #include "NetMessageFactory.h"
 #include "NetMessages.h"
 #include "NetStartupThread.h"
@@ -522,12 +523,24 @@ void NetClient::onReceive(const std::uint8_t* data, std::size_t size)
     }
 }
 
-// A description's forces cost inflating and parsing a tree: one that would
-// be ignored is dropped before anything of it is read.
+// A description's forces cost inflating and parsing a tree: a message that
+// would be ignored is dropped before anything of it is read.  Its player's
+// number comes first, so a creation for a number outside the game is too.
 bool NetClient::isDroppedUnread(const std::uint8_t* data, std::size_t size) const
 {
     std::uint16_t type = 0;
-    if (!readNetMessageType(data, size, type) || type != NMT_PLAYER_DESCRIPTION)
+    if (!readNetMessageType(data, size, type))
+        return false;
+    if (type == NMT_PLAYER_CREATED)
+    {
+        std::uint32_t number = 0;
+        if (!NetVarIntField::decode(data + 2, data + size, number) || number < NET_MAX_PLAYERS)
+            return false;
+        logError("NetClient::createPlayer",
+                 "Player number " + std::to_string(number) + " is outside the game; player not created");
+        return true;
+    }
+    if (type != NMT_PLAYER_DESCRIPTION)
         return false;
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mPlaying)
@@ -592,12 +605,6 @@ void NetClient::receive(NetMessage& message)
 
 void NetClient::createPlayer(const NetMsgPlayerCreated& message)
 {
-    if (message.number >= NET_MAX_PLAYERS)
-    {
-        logError("NetClient::createPlayer",
-                 "Player number " + std::to_string(message.number) + " is outside the game; player not created");
-        return;
-    }
     logInfo("NetClient::createPlayer", "Creating player");
     auto player = std::make_shared<NetPlayerInfo>();
     player->number = message.number;

@@ -1,4 +1,5 @@
 #include "NetClientTestSupport.h"
+#include "NetField.h"
 
 #include "OgreExt/Exception.h"
 
@@ -387,11 +388,15 @@ TEST_F(NetClientCycles, aCycleKeepsAtMostItsPlayersShareOfPackets)
     EXPECT_EQ(99, commands.front().bytes.at(0));
 }
 
+// A creation outside the game is refused before its forces are read: they
+// name a file, which reading them would refuse with a line of its own.
 TEST_F(NetClientPlayers, onlyNumbersOfTheGameMakePlayers)
 {
     struct Case { std::uint32_t number; bool made; };
     const Case cases[] = {{0, true}, {NET_MAX_PLAYERS - 1, true}, {NET_MAX_PLAYERS, false}, {100000, false},
                           {0xFFFFFFFFu, false}};
+    const Bytes withForces = descriptionBlockWithForcesText(
+        NMT_PLAYER_CREATED, "<root><object name=\"F\"><include file=\"x.xml\"/></object></root>");
     std::size_t count = 0;
     for (const Case& c : cases)
     {
@@ -401,6 +406,15 @@ TEST_F(NetClientPlayers, onlyNumbersOfTheGameMakePlayers)
         count += c.made ? 1 : 0;
         EXPECT_EQ(count, client.getPlayerCount());
         EXPECT_EQ(!c.made, log.contains("Player number " + std::to_string(c.number) + " is outside the game"));
+        // The same number with forces: the block's number is its first field.
+        Bytes block(withForces.begin(), withForces.begin() + 2);
+        Bytes number(NetVarIntField::sizeOf(c.number));
+        NetVarIntField::encode(number.data(), c.number);
+        block = concat(concat(block, number), Bytes(withForces.begin() + 3, withForces.end()));
+        log.clear();
+        client.onReceive(block.data(), block.size());
+        EXPECT_EQ(count, client.getPlayerCount());
+        EXPECT_EQ(c.made, log.contains("forces text names a file to include"));
     }
 }
 
