@@ -32,7 +32,8 @@ std::string refuseForcesText(const char* text)
     const std::string refusal = XmlTextGuard::refusal(text, &count);
     if (!refusal.empty())
         return "has " + refusal;
-    if (count.elements > NetForcesPayload::MAX_TREE_ELEMENTS || count.attributes > NetForcesPayload::MAX_TREE_ATTRIBUTES ||
+    if (count.elements > NetForcesPayload::MAX_TREE_ELEMENTS ||
+        count.attributes > NetForcesPayload::MAX_TREE_ATTRIBUTES ||
         count.mostAttributesOnOneElement > NetForcesPayload::MAX_ELEMENT_ATTRIBUTES)
     {
         return "holds " + std::to_string(count.elements) + " elements and " + std::to_string(count.attributes) +
