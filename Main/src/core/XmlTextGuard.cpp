@@ -52,6 +52,7 @@ public:
             else if (startsElement(p))
             {
                 end = tagEnd(p + 1);
+                ++mCount.elements;
                 if (end && end[-1] != '/' && ++depth > MAX_ELEMENT_DEPTH)
                     return Result::TooDeep;
             }
@@ -63,6 +64,8 @@ public:
         }
         return mCut ? Result::CharacterCut : Result::Fine;
     }
+
+    const XmlTextGuard::MarkupCount& count() const { return mCount; }
 
 private:
     // One character as the parser steps over text and quoted values: a UTF-8
@@ -165,22 +168,34 @@ private:
 
     // The '>' that ends an element's start tag, from just after its '<': quotes
     // count around attribute values (a quote anywhere else in a tag is an error
-    // that ends the parse).  Null when the text ends first.
+    // that ends the parse).  Null when the text ends first.  Every attribute
+    // the parser reads has an '=' outside quotes, so counting those bounds them.
     const char* tagEnd(const char* p)
     {
+        std::size_t attributes = 0;
         while (p && *p && *p != '>')
+        {
+            attributes += *p == '=' ? 1 : 0;
             p = *p == '"' || *p == '\'' ? quotedEnd(p) : p + 1;
+        }
+        mCount.attributes += attributes;
+        mCount.mostAttributesOnOneElement = std::max(mCount.mostAttributesOnOneElement, attributes);
         return p && *p ? p : nullptr;
     }
 
     bool mCut = false;
+    XmlTextGuard::MarkupCount mCount;
 };
 
 }
 
-std::string XmlTextGuard::refusal(const char* text)
+std::string XmlTextGuard::refusal(const char* text, MarkupCount* count)
 {
-    switch (MarkupCheck().run(text))
+    MarkupCheck check;
+    const MarkupCheck::Result result = check.run(text);
+    if (count)
+        *count = check.count();
+    switch (result)
     {
     case MarkupCheck::Result::TooDeep:
         return "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH) + " levels";

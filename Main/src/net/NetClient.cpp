@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "NetDataPacket.h"
+#include "NetField.h"
 #include "NetMessageFactory.h"
 #include "NetMessages.h"
 #include "NetStartupThread.h"
@@ -499,7 +500,7 @@ void NetClient::onSessionTerminated(NetTerminateReason reason)
 
 void NetClient::onReceive(const std::uint8_t* data, std::size_t size)
 {
-    if (mClosing)
+    if (mClosing || isDroppedUnread(data, size))
         return;
     const NetMessageRef message = NetMessageFactory(data, size);
     std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -520,6 +521,32 @@ void NetClient::onReceive(const std::uint8_t* data, std::size_t size)
         logError("NetClient::receive", "Message of type " + std::to_string(message->getType()) +
                                            " dropped: " + error.what());
     }
+}
+
+// A description's forces cost inflating and parsing a tree: a message that
+// would be ignored is dropped before anything of it is read.  Its player's
+// number comes first, so a creation for a number outside the game is too.
+bool NetClient::isDroppedUnread(const std::uint8_t* data, std::size_t size) const
+{
+    std::uint16_t type = 0;
+    if (!readNetMessageType(data, size, type))
+        return false;
+    if (type == NMT_PLAYER_CREATED)
+    {
+        std::uint32_t number = 0;
+        if (!NetVarIntField::decode(data + 2, data + size, number) || number < NET_MAX_PLAYERS)
+            return false;
+        logError("NetClient::createPlayer",
+                 "Player number " + std::to_string(number) + " is outside the game; player not created");
+        return true;
+    }
+    if (type != NMT_PLAYER_DESCRIPTION)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mPlaying)
+        return false;
+    logInfo("NetClient::updatePlayerDescription", "Player description after the start of play dropped unread");
+    return true;
 }
 
 void NetClient::receive(NetMessage& message)
@@ -684,6 +711,15 @@ void NetClient::receiveDataPacket(const NetDataPacket& packet)
     if (!isCycleKept(packet.cycle, "Packet"))
         return;
     PacketsByPos& packets = mPackets[static_cast<std::int32_t>(packet.cycle)];
+    // The window of cycles bounds the store only if each cycle is bounded too.
+    const std::size_t most = std::max<std::size_t>(mPlayers.size(), 1) * MAX_PACKETS_PER_PLAYER;
+    if (packets.size() >= most && packets.count(packet.pos) == 0)
+    {
+        logError("NetClient::receiveDataPacket", "Packet for cycle " + std::to_string(packet.cycle) +
+                                                     " dropped: the cycle holds " + std::to_string(most) +
+                                                     " packets already");
+        return;
+    }
     if (packets.count(packet.pos) != 0)
     {
         const std::string line = "Already have message with this pos: " + std::to_string(packet.pos);

@@ -71,6 +71,9 @@ public:
     // Packets run ahead of the current cycle by a few cycles at most; one for
     // a cycle further ahead comes from a faulty host and is not kept.
     static constexpr std::int32_t MAX_CYCLES_AHEAD = 100;
+    // Commands one player sends in one cycle, far above what any hand or
+    // computer player gives; a cycle keeps at most this many per player.
+    static constexpr std::size_t MAX_PACKETS_PER_PLAYER = 256;
     // The connection timer's steps; the attempt fails after all of them.
     static constexpr std::uint32_t CONNECT_STEP_MS = 100;
     static constexpr std::uint32_t CONNECT_STEPS = 100;
@@ -170,6 +173,7 @@ private:
     void endServerCycle(const NetMsgEndServerCycle& message);
     void receiveDataPacket(const NetDataPacket& packet);
     bool isCycleKept(std::int64_t cycle, const char* what) const;
+    bool isDroppedUnread(const std::uint8_t* data, std::size_t size) const;
 
     mutable std::recursive_mutex mLock;   // everything below
     std::atomic<bool> mClosing{false};    // the handlers read it before the lock

@@ -3,109 +3,15 @@
 #include "Log.h"
 #include "NetField.h"
 #include "QMCC.h"
+#include "XmlTextGuard.h"
 
 #include <tinyxml.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace
 {
-// An element's name starts as the XML reader decides it: an ASCII letter, an
-// underscore or any byte from 0x7F up.
-bool isNameStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x7F;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The declaration a data tree's text begins with: "<?xml", then name="value"
-// pairs whose values hold no blanks, quotes or angle brackets, then "?>".  In
-// that strict form the reader and this check agree on where it ends.  Returns
-// the position behind it, 0 when the text has none, npos when it is malformed.
-std::size_t skipDeclaration(const std::string& text)
-{
-    if (text.compare(0, 2, "<?") != 0)
-        return 0;
-    if (text.compare(0, 5, "<?xml") != 0)
-        return std::string::npos;
-    const auto isNameChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '.' || c == '-';
-    };
-    const auto isValueChar = [](char c) { return !isBlank(c) && c != '"' && c != '\'' && c != '<' && c != '>'; };
-    std::size_t i = 5;
-    for (;;)
-    {
-        const std::size_t blanks = i;
-        while (i < text.size() && isBlank(text[i]))
-            ++i;
-        if (text.compare(i, 2, "?>") == 0)
-            return i + 2;
-        if (i == blanks || i >= text.size() || !isNameStart(static_cast<unsigned char>(text[i])))
-            return std::string::npos;
-        while (i < text.size() && isNameChar(text[i]))
-            ++i;
-        if (text.compare(i, 2, "=\"") != 0)
-            return std::string::npos;
-        i += 2;
-        while (i < text.size() && isValueChar(text[i]))
-            ++i;
-        if (i >= text.size() || text[i] != '"')
-            return std::string::npos;
-        ++i;
-    }
-}
-
-// Whether the text holds only a declaration, elements and text, nested no
-// deeper than `limit`.  Comments, processing instructions and other markup are
-// refused: a data tree's text never has them, and each would need the
-// reader's own rules to tell where it ends.  Errors that the reader itself
-// stops at pass here; the reader rejects them before going deeper.
-bool isPlainTreeText(const std::string& text, int limit)
-{
-    std::size_t i = skipDeclaration(text);
-    if (i == std::string::npos)
-        return false;
-    int depth = 0;
-    while ((i = text.find('<', i)) != std::string::npos)
-    {
-        const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (next == '/')
-        {
-            depth = std::max(0, depth - 1);
-            i = text.find('>', i);
-            if (i == std::string::npos)
-                return true;
-            continue;
-        }
-        if (!isNameStart(next))
-            return false;
-        char quote = 0;
-        std::size_t j = i + 1;
-        for (; j < text.size(); ++j)
-        {
-            const char c = text[j];
-            if (quote)
-                quote = c == quote ? 0 : quote;
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-        }
-        if (j >= text.size())
-            return true;
-        if (text[j - 1] != '/' && ++depth > limit)
-            return false;
-        i = j + 1;
-    }
-    return true;
-}
-
 // An "include" element makes the tree reader open a file or resource by name.
 bool hasInclude(const TiXmlElement* element)
 {
@@ -115,6 +21,25 @@ bool hasInclude(const TiXmlElement* element)
             return true;
     }
     return false;
+}
+
+// Why a received text must not be parsed; empty when it may be.  The guard
+// every XML reader shares keeps the parser safe, and the counts keep its work
+// in proportion to any real forces tree.
+std::string refuseForcesText(const char* text)
+{
+    XmlTextGuard::MarkupCount count;
+    const std::string refusal = XmlTextGuard::refusal(text, &count);
+    if (!refusal.empty())
+        return "has " + refusal;
+    if (count.elements > NetForcesPayload::MAX_TREE_ELEMENTS ||
+        count.attributes > NetForcesPayload::MAX_TREE_ATTRIBUTES ||
+        count.mostAttributesOnOneElement > NetForcesPayload::MAX_ELEMENT_ATTRIBUTES)
+    {
+        return "holds " + std::to_string(count.elements) + " elements and " + std::to_string(count.attributes) +
+               " attributes, at most " + std::to_string(count.mostAttributesOnOneElement) + " on one";
+    }
+    return std::string();
 }
 }
 
@@ -171,13 +96,21 @@ AttributeRef NetForcesPayload::parseForcesText(const std::string& text)
 {
     // The text is exactly the received length: a zero byte inside would end
     // the reader's view of it early.
-    if (text.find('\0') != std::string::npos || !isPlainTreeText(text, MAX_TREE_DEPTH))
+    if (text.find('\0') != std::string::npos)
     {
-        logWarning("NetForcesPayload::read", "forces text is no plain data tree; the player has no forces");
+        logWarning("NetForcesPayload::read", "forces text holds a zero byte; the player has no forces");
+        return AttributeRef();
+    }
+    std::string repaired;
+    const char* checked = XmlTextGuard::repairUtf8(text.c_str(), repaired) ? repaired.c_str() : text.c_str();
+    const std::string refusal = refuseForcesText(checked);
+    if (!refusal.empty())
+    {
+        logWarning("NetForcesPayload::read", "forces text " + refusal + "; the player has no forces");
         return AttributeRef();
     }
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(checked, nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
     const TiXmlElement* top = root ? root->FirstChildElement("object") : nullptr;
     if (!top)

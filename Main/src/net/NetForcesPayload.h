@@ -16,9 +16,13 @@ public:
     // Far above any real forces tree; a received text length beyond it
     // rejects the description before anything is allocated for it.
     static constexpr std::uint32_t MAX_TEXT_LENGTH = 1u << 20;
-    // Element nesting a received text may have; the XML reader recurses once
-    // per level, and a deeper text could exhaust a network thread's stack.
-    static constexpr int MAX_TREE_DEPTH = 128;
+    // The markup a received text may hold, far above any real forces tree:
+    // the parse of a megabyte of tiny elements or of one element with
+    // thousands of attributes would hold the network thread for a long time.
+    // A data tree's element has a name and at most a value.
+    static constexpr std::size_t MAX_TREE_ELEMENTS = 1u << 14;
+    static constexpr std::size_t MAX_TREE_ATTRIBUTES = 1u << 15;
+    static constexpr std::size_t MAX_ELEMENT_ATTRIBUTES = 16;
 
     // Null when there is no tree.
     const AttributeRef& getTree() const { return mTree; }
@@ -36,8 +40,9 @@ public:
     int getKind() const override { return NPK_FORCES; }
 
     // Parses a forces text from another machine: null, with a warning, unless
-    // it is a plain data tree (no file inclusions, no markup but elements, no
-    // deeper than MAX_TREE_DEPTH).
+    // the XML readers' guard lets it through, it holds no more markup than the
+    // limits above and it names no file to include.  Faulty UTF-8 is read as
+    // U+FFFD, as by every reader of data trees.
     static AttributeRef parseForcesText(const std::string& text);
 
 private:

@@ -43,3 +43,9 @@ NetMessageRef NetMessageFactory(const void* buffer, std::size_t size)
         return NetMessageRef();
     return message;
 }
+
+bool readNetMessageType(const void* buffer, std::size_t size, std::uint16_t& type)
+{
+    const auto* begin = static_cast<const std::uint8_t*>(buffer);
+    return buffer && NetRaw::readU16(begin, begin + size, type);
+}

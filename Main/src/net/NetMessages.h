@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <map>
 
+// Player numbers run from 0 to NET_MAX_PLAYERS - 1.
+constexpr std::uint32_t NET_MAX_PLAYERS = 8;
+
 // The message types of a network session but the command packet (NetDataPacket).
 // Player numbers (0 to 7) are the ones the server gives; S→C are sent by the
 // server, C→S by a client.  Fields are public: a message is a value handed

@@ -557,6 +557,8 @@ void NetServer::sendTo(NetPlayerId player, const NetMessage& message)
 void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::size_t size)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (isDroppedUnread(data, size))
+        return;
     const NetMessageRef message = NetMessageFactory(data, size);
     if (!message)
     {
@@ -573,6 +575,27 @@ void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::siz
         // A peer's message must never take the layer's thread down: drop it.
         logError("NetServer::receive", error.getDescription() + " (" + error.getSource() + "), message dropped");
     }
+}
+
+// The messages that carry a player's description: its forces cost inflating
+// and parsing a tree, so one the server would ignore is dropped before any of
+// it is read.  Only the server creates players.
+bool NetServer::isDroppedUnread(const std::uint8_t* data, std::size_t size) const
+{
+    std::uint16_t type = 0;
+    if (!readNetMessageType(data, size, type))
+        return false;
+    if (type == NMT_PLAYER_CREATED)
+    {
+        logWarning("NetServer::receive", "Player creation sent by a client dropped unread");
+        return true;
+    }
+    if (type == NMT_PLAYER_DESCRIPTION && mStarted)
+    {
+        logInfo("NetServer::receive", "Player description after the start dropped unread");
+        return true;
+    }
+    return false;
 }
 
 void NetServer::receive(NetPlayerId sender, NetMessage& message)

@@ -151,6 +151,7 @@ private:
     bool isSenderAllowed(NetPlayerId sender, std::uint32_t number, bool hostMayActForComputer,
                          const char* what) const;
 
+    bool isDroppedUnread(const std::uint8_t* data, std::size_t size) const;
     void receive(NetPlayerId sender, NetMessage& message);
     void receivePlayerDescription(NetPlayerId sender, NetMsgPlayerDescription& message);
     void receiveDescriptionAck(NetPlayerId sender, const NetMsgPlayerDescriptionAck& message);

@@ -1,4 +1,5 @@
 #include "NetClientTestSupport.h"
+#include "NetField.h"
 
 #include "OgreExt/Exception.h"
 
@@ -367,4 +368,71 @@ TEST_F(NetClientPlayers, readyFlagsSeedAndPings)
     inject(ping);
     EXPECT_EQ(0u, client.getPlayer(0)->ping);
     EXPECT_EQ(40u, client.getPlayer(1)->ping);
+}
+
+TEST_F(NetClientCycles, aCycleKeepsAtMostItsPlayersShareOfPackets)
+{
+    addPlayer(0, "Anna");
+    addPlayer(1, "Bert");
+    startPlaying();
+    const std::size_t most = 2 * NetClient::MAX_PACKETS_PER_PLAYER;
+    for (std::size_t pos = 0; pos < most + 10; ++pos)
+        relay(0, static_cast<std::int32_t>(pos), static_cast<std::uint8_t>(pos));
+    EXPECT_TRUE(log.contains("Packet for cycle 0 dropped: the cycle holds " + std::to_string(most) + " packets"));
+    // A position already held is still replaced at the bound.
+    relay(0, 0, 99);
+    closeCycle(0, static_cast<std::uint32_t>(most));
+    ASSERT_TRUE(runCycle());
+    const std::vector<RanCommand> commands = ran();
+    ASSERT_EQ(most, commands.size());
+    EXPECT_EQ(99, commands.front().bytes.at(0));
+}
+
+// A creation outside the game is refused before its forces are read: they
+// name a file, which reading them would refuse with a line of its own.
+TEST_F(NetClientPlayers, onlyNumbersOfTheGameMakePlayers)
+{
+    struct Case { std::uint32_t number; bool made; };
+    const Case cases[] = {{0, true}, {NET_MAX_PLAYERS - 1, true}, {NET_MAX_PLAYERS, false}, {100000, false},
+                          {0xFFFFFFFFu, false}};
+    const Bytes withForces = descriptionBlockWithForcesText(
+        NMT_PLAYER_CREATED, "<root><object name=\"F\"><include file=\"x.xml\"/></object></root>");
+    std::size_t count = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        log.clear();
+        addPlayer(c.number, "P");
+        count += c.made ? 1 : 0;
+        EXPECT_EQ(count, client.getPlayerCount());
+        EXPECT_EQ(!c.made, log.contains("Player number " + std::to_string(c.number) + " is outside the game"));
+        // The same number with forces: the block's number is its first field.
+        Bytes block(withForces.begin(), withForces.begin() + 2);
+        Bytes number(NetVarIntField::sizeOf(c.number));
+        NetVarIntField::encode(number.data(), c.number);
+        block = concat(concat(block, number), Bytes(withForces.begin() + 3, withForces.end()));
+        log.clear();
+        client.onReceive(block.data(), block.size());
+        EXPECT_EQ(count, client.getPlayerCount());
+        EXPECT_EQ(c.made, log.contains("forces text names a file to include"));
+    }
+}
+
+// The forces name a file, which reading them refuses with a line of its own:
+// once play has started the description is dropped before it is read.
+TEST_F(NetClientPlayers, descriptionAfterTheStartIsDroppedBeforeItsForcesAreRead)
+{
+    addPlayer(0, "Anna");
+    const Bytes block = descriptionBlockWithForcesText(
+        NMT_PLAYER_DESCRIPTION, "<root><object name=\"F\"><include file=\"x.xml\"/></object></root>");
+    for (const bool playing : {false, true})
+    {
+        SCOPED_TRACE(playing ? "playing" : "in the lobby");
+        if (playing)
+            startPlaying();
+        log.clear();
+        client.onReceive(block.data(), block.size());
+        EXPECT_EQ(!playing, log.contains("forces text names a file to include"));
+        EXPECT_EQ(playing, log.contains("dropped unread"));
+    }
 }

@@ -143,9 +143,38 @@ TEST(NetForcesPayload, hardlyCompressibleTreeRoundTrips)
     EXPECT_EQ(text, treeText(readTree(bytes)));
 }
 
+// A lead byte inside a value: a check that takes it as one byte sees the
+// quote after it close the value, the XML reader swallows that quote and reads
+// every tag behind it as nested elements.
+std::string hiddenNesting()
+{
+    std::string text = "<root><object name=\"\xC3\" x=\">";
+    for (int i = 0; i < 40000; ++i)
+        text += "<object name=\"a\">";
+    return text + "\">";
+}
+
+std::string attributes(std::size_t count)
+{
+    std::string text = "<object name=\"S\"";
+    for (std::size_t i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"1\"";
+    return text + "/>";
+}
+
+std::string siblings(std::size_t count)
+{
+    std::string text = "<object name=\"S\">";
+    for (std::size_t i = 0; i < count; ++i)
+        text += "<object name=\"" + std::to_string(i) + "\"/>";
+    return text + "</object>";
+}
+
 TEST(NetForcesPayload, textThatIsNoPlainDataTreeGivesNoTree)
 {
     const std::string ship = "<object name=\"Ship\"><integer name=\"Crew\" value=\"212\"/></object>";
+    // Siblings under the top object: the elements' count is theirs plus the root and the top.
+    const std::size_t mostSiblings = NetForcesPayload::MAX_TREE_ELEMENTS - 2;
     struct Case { const char* name; std::string text; bool tree; };
     const Case cases[] = {
         {"plain tree", document(ship), true},
@@ -156,18 +185,34 @@ TEST(NetForcesPayload, textThatIsNoPlainDataTreeGivesNoTree)
         {"empty root", document(""), false},
         {"file inclusion", document("<object name=\"S\"><include file=\"../config/gamecfg.xml\"/></object>"), false},
         {"nested too deep", document(nested(38000)), false},
-        {"comment", document("<!-- x -->" + ship), false},
-        {"processing instruction", document("<?pi x?>" + ship), false},
-        {"document type", "<!DOCTYPE root>" + document(ship), false},
+        {"nesting hidden behind a lead byte", hiddenNesting(), false},
+        {"lead byte at the very end", document(ship) + "\xF0", true},
+        {"lead byte cut short in a value", "<root><object name=\"S\xF0\"/></root>\xF0", true},
         {"zero byte inside", document(ship) + std::string(1, '\0') + "x", false},
-        {"quoted bracket in declaration", "<?xml version=\">\" ?>" + ("<root>" + ship + "</root>"), false},
-        {"junk in declaration", "<?xml a\" version=\"1.0\"?><root>" + ship + "</root>", false},
+        {"elements at the limit", document(siblings(mostSiblings)), true},
+        {"one element too many", document(siblings(mostSiblings + 1)), false},
+        {"attributes at the limit", document(attributes(NetForcesPayload::MAX_ELEMENT_ATTRIBUTES - 1)), true},
+        {"one attribute too many", document(attributes(NetForcesPayload::MAX_ELEMENT_ATTRIBUTES)), false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.tree, !readTree(forcesBytes(c.text)).isNull());
+        EXPECT_EQ(c.tree, !NetForcesPayload::parseForcesText(c.text).isNull());
     }
+}
+
+TEST(NetForcesPayload, attributesAcrossTheTreeAreBoundedAsWell)
+{
+    // Within the per-element bound everywhere, above the total.
+    const std::size_t perElement = NetForcesPayload::MAX_ELEMENT_ATTRIBUTES - 1;
+    const std::size_t elements = NetForcesPayload::MAX_TREE_ATTRIBUTES / perElement + 1;
+    const std::string extra = attributes(perElement - 1).substr(std::string("<object name=\"S\"").size());
+    std::string body = "<object name=\"S\">";
+    for (std::size_t i = 0; i < elements; ++i)
+        body += "<integer name=\"" + std::to_string(i) + "\"" + extra;
+    body += "</object>";
+    EXPECT_TRUE(NetForcesPayload::parseForcesText(document(body)).isNull());
 }
 
 TEST(NetForcesPayload, lengthsThatDoNotMatchTheBytesAreRejected)

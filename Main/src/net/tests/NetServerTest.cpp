@@ -448,6 +448,9 @@ TEST_F(NetServerLobby, malformedAndUnhandledMessagesAreDroppedAndTheServerGoesOn
     const std::string restoreFailed =
         "WARNING: In function NetServer::receive: NetMessageFactory failed to restore message from buffer. "
         "Message type ID: ";
+    // Only the server creates players: a client's creation is not even read.
+    const std::string createdUnread =
+        "WARNING: In function NetServer::receive: Player creation sent by a client dropped unread";
     // Every type with fields, cut one byte short of them.
     for (std::uint16_t type = NMT_PLAYER_CREATED; type <= NMT_LAST; ++type)
     {
@@ -462,7 +465,8 @@ TEST_F(NetServerLobby, malformedAndUnhandledMessagesAreDroppedAndTheServerGoesOn
         if (block.size() <= 2)
             continue;   // no fields to cut
         block.pop_back();
-        cases.push_back({"type " + std::to_string(type) + " cut short", block, restoreFailed + std::to_string(type)});
+        cases.push_back({"type " + std::to_string(type) + " cut short", block,
+                         type == NMT_PLAYER_CREATED ? createdUnread : restoreFailed + std::to_string(type)});
     }
     // Counts that claim more than the block holds.
     cases.push_back({"chat text count", hexBytes("0B 00 00 7F 61 00"), restoreFailed + "11"});
@@ -472,7 +476,8 @@ TEST_F(NetServerLobby, malformedAndUnhandledMessagesAreDroppedAndTheServerGoesOn
     cases.push_back({"packet chunk size", oversized, restoreFailed + "16"});
     cases.push_back({"unknown type", hexBytes("11 00"), restoreFailed + "17"});
     // Well-formed messages of types only the server sends, and type 0.
-    for (std::uint16_t type : {0, 1, 2, 3, 4, 8, 10, 12, 15})
+    cases.push_back({"player creation", encodeMessage(NetMsgPlayerCreated()), createdUnread});
+    for (std::uint16_t type : {0, 2, 3, 4, 8, 10, 12, 15})
     {
         cases.push_back({"unhandled type " + std::to_string(type), encodeMessage(*createNetMessage(type)),
                          "ERROR: In function NetServer::receive: Ooops... Message has received, but server doesn't "
@@ -488,4 +493,46 @@ TEST_F(NetServerLobby, malformedAndUnhandledMessagesAreDroppedAndTheServerGoesOn
         EXPECT_TRUE(log.contains(c.line));
     }
     EXPECT_EQ(2u, players().size());
+}
+
+// A description's forces cost inflating and parsing: those the server ignores
+// must not be read at all.  The forces name a file, which a read would refuse
+// with a line of its own.
+TEST_F(NetServerLobby, descriptionsTheServerIgnoresAreDroppedBeforeTheirForcesAreRead)
+{
+    TestClient* host = connect("Host", true);
+    ASSERT_TRUE(host);
+    const std::string forces = "<root><object name=\"F\"><include file=\"x.xml\"/></object></root>";
+    const std::string parsed = "forces text names a file to include";
+    struct Case { const char* name; std::uint16_t type; bool start; bool read; };
+    const Case cases[] = {
+        {"description in the lobby", NMT_PLAYER_DESCRIPTION, false, true},
+        {"player creation", NMT_PLAYER_CREATED, false, false},
+        {"description after the start", NMT_PLAYER_DESCRIPTION, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.start)
+        {
+            const NetPlayerInfo computer = addComputer();
+            setReady(host->id, computer.number);
+            setReady(host->id, host->number);
+            ASSERT_TRUE(host->waitForCount(NMT_START_GAME, 1));
+        }
+        log.clear();
+        host->send(descriptionBlockWithForcesText(c.type, forces));
+        barrier(*host);
+        EXPECT_EQ(c.read, log.contains(parsed));
+        EXPECT_EQ(!c.read, log.contains("dropped unread"));
+        // The test client reads what the server relays; the start waits for
+        // the acknowledgement.
+        for (const NetMessageRef& relayed : host->messagesOfType(NMT_PLAYER_DESCRIPTION))
+        {
+            NetMsgPlayerDescriptionAck ack;
+            ack.number = host->number;
+            ack.version = static_cast<const NetMsgPlayerDescription&>(*relayed).version;
+            inject(host->id, ack);
+        }
+    }
 }

@@ -109,6 +109,11 @@ public:
         return events.waitFor([&] {
             for (const auto& block : events.blocks)
             {
+                // Only chats are restored: others may carry forces, whose
+                // reading the tests watch for.
+                std::uint16_t type = 0;
+                if (!readNetMessageType(block.data(), block.size(), type) || type != NMT_CHAT)
+                    continue;
                 const NetMessageRef message = NetMessageFactory(block.data(), block.size());
                 if (message && message->getType() == NMT_CHAT && static_cast<NetMsgChat&>(*message).text == text)
                     return true;

@@ -1,8 +1,11 @@
 #include "NetTestSupport.h"
 
+#include "NetField.h"
+#include "NetMessages.h"
 #include "QMCC.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -121,3 +124,28 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+Bytes descriptionBlockWithForcesText(std::uint16_t type, const std::string& text)
+{
+    uLongf packedSize = compressBound(text.size());
+    Bytes packed(packedSize);
+    EXPECT_EQ(Z_OK, compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+    packed.resize(packedSize);
+    Bytes forces(NetVarIntField::sizeOf(static_cast<std::uint32_t>(text.size())) +
+                 NetVarIntField::sizeOf(static_cast<std::uint32_t>(packedSize)));
+    NetVarIntField::encode(NetVarIntField::encode(forces.data(), static_cast<std::uint32_t>(text.size())),
+                           static_cast<std::uint32_t>(packedSize));
+    forces = concat(concat(Bytes{NPK_FORCES}, forces), packed);
+    // Without a payload the description ends in the kind byte "none"; the
+    // player-description message has its version (0) behind it.
+    Bytes block;
+    if (type == NMT_PLAYER_CREATED)
+        block = encodeMessage(NetMsgPlayerCreated());
+    else
+        block = encodeMessage(NetMsgPlayerDescription());
+    const std::size_t behind = type == NMT_PLAYER_CREATED ? 0 : 1;
+    EXPECT_EQ(NPK_NONE, block[block.size() - 1 - behind]);
+    const Bytes tail(block.end() - static_cast<std::ptrdiff_t>(behind), block.end());
+    block.resize(block.size() - 1 - behind);
+    return concat(concat(block, forces), tail);
+}

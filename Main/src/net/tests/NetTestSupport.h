@@ -19,6 +19,11 @@ Bytes concat(const Bytes& a, const Bytes& b);
 // test when write does not stop exactly at getSize.
 Bytes encodeMessage(const NetMessage& message);
 
+// A player-created (1) or player-description (5) block, for player 0, whose
+// description carries the text as its compressed forces, as a peer could send
+// it: any text, not only one the game would write.
+Bytes descriptionBlockWithForcesText(std::uint16_t type, const std::string& text);
+
 // A small forces tree: a fleet with two named ships.
 ObjectAttributeRef makeForcesTree();
 std::string treeText(const AttributeRef& tree);
