@@ -184,7 +184,8 @@ TEST(ApplicationScriptGlobals, switchToAModuleThatIsNotRegisteredIsRefusedAndThe
     ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
     const std::string log = installation.log();
     EXPECT_TRUE(logHas(log, "still in the module"));
-    EXPECT_TRUE(logHas(log, "ERROR: In function switch_module: no game module 'MainMenu' is registered as the default"));
+    EXPECT_TRUE(
+        logHas(log, "ERROR: In function switch_module: no game module 'MainMenu' is registered as the default"));
     EXPECT_TRUE(logHas(log, "ERROR: In function switch_module: no game module 'Nowhere' is registered"));
     EXPECT_FALSE(logHas(log, "is not found!"));
 }
