@@ -155,14 +155,13 @@ bool readAll(gzFile file, std::string& text)
     gzbuffer(file, 256 * 1024);
     // The text grows by what each read brought: growing it by a whole block
     // before every read cleared a megabyte for a file of a few hundred bytes.
-    const unsigned block = 256 * 1024;
-    const std::unique_ptr<char[]> chunk(new char[block]);
+    char chunk[64 * 1024];
     for (;;)
     {
-        const int got = gzread(file, chunk.get(), block);
+        const int got = gzread(file, chunk, sizeof chunk);
         if (got <= 0)
             break;
-        text.append(chunk.get(), static_cast<std::size_t>(got));
+        text.append(chunk, static_cast<std::size_t>(got));
     }
     // A stream cut short reads what it held and then reports "unexpected end of file".
     int error = Z_OK;
