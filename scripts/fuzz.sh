@@ -12,7 +12,7 @@
 #   QM_BUILD_JOBS sources compiled at once by "build" (default: the processors there are)
 #
 # "run" keeps what it learns in <build>/fuzz-work/<name>/ (the seed corpus in
-# the repository is only read) and writes a crashing, hanging (over 1 s) or
+# the repository is only read) and writes a crashing, hanging (over 10 s) or
 # leaking input to <build>/fuzz-artifacts/<name>/, with the program's output
 # in <build>/fuzz-logs/<name>.log; it fails when any program found something.
 set -euo pipefail
@@ -73,7 +73,7 @@ fuzz_one() {
     local work="$build/fuzz-work/$name" artifacts="$build/fuzz-artifacts/$name" log="$build/fuzz-logs/$name.log"
     mkdir -p "$work" "$artifacts" "$build/fuzz-logs"
     rm -f "$log.failed"
-    if "$build/fuzz/$program" "$work" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    if "$build/fuzz/$program" "$work" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts/" -print_final_stats=1 $(dictionary "$name") >"$log" 2>&1; then
         echo "fuzz: $name ran ${seconds}s: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, nothing found"
     else

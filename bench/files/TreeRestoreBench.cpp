@@ -1,4 +1,5 @@
-// Restoring a 10 MB data tree against TinyXML's own parse of the same file.
+// Restoring a 10 MB data tree against TinyXML's own parse of the same file,
+// and a tree of a few hundred bytes, the size of most inputs a fuzz run reads.
 #include "BenchFolder.h"
 #include "QMCC.h"
 
@@ -52,6 +53,23 @@ void restoreObject(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
 }
 
+void restoreSmallObject(benchmark::State& state)
+{
+    static BenchFolder folder("bench_small_tree");
+    const std::string file = folder.path("small.xml");
+    ObjectAttributeRef root = makeObjectAttribute("Unit");
+    getChildAttribute<StringAttribute>(root, "Template", true)->setValue("Destroyer_1");
+    getChildAttribute<IntegerAttribute>(root, "Crew", true)->setValue(120);
+    QMCC::saveTree(file, root);
+    for (auto _ : state)
+    {
+        AttributeRef tree = QMCC::restoreObject(file);
+        if (!tree)
+            state.SkipWithError("restore failed");
+        benchmark::DoNotOptimize(tree.get());
+    }
+}
+
 void tinyXmlLoadFile(benchmark::State& state)
 {
     const std::string& file = treeFile();
@@ -67,4 +85,5 @@ void tinyXmlLoadFile(benchmark::State& state)
 }
 
 BENCHMARK(restoreObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(restoreSmallObject)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tinyXmlLoadFile)->Unit(benchmark::kMillisecond);

@@ -85,8 +85,19 @@ void ApplicationScriptGlobals::deactivateActiveModuleOnNextFrameImpl(const std::
         QM_THROW(9, "Game module manager is not initialised!",
                  "QuillmarApplication::deactivateActiveModuleOnNextFrameImpl");
     const SharedRef<GameModule> active = manager->getModule(manager->getActiveModuleName());
-    if (active)
-        active->deactivateOnNextFrame(name);
+    if (!active)
+        return;
+    // A module that is not registered would end the program at the switch,
+    // frames later and far from the script that asked for it.  Cache creation
+    // reloads the battle whatever the name.
+    const std::string target = name.empty() ? g_DefaultModuleName : name;
+    if (!mApplication.makeCacheMode && !manager->getModule(target))
+    {
+        logError("switch_module", "no game module '" + target + "' is registered"
+                                      + (name.empty() ? " as the default" : "") + "; the current module goes on");
+        return;
+    }
+    active->deactivateOnNextFrame(name);
 }
 
 void ApplicationScriptGlobals::takeScreenshotImpl(const std::string& mask)

@@ -97,6 +97,7 @@ int runApplication(QuillmarApplication& application, GameOptions& options)
         application.makeCacheMode = true;
         g_DefaultModuleName.clear();
         application.run("TacticLevel");
+        return application.isCacheCreated() ? 0 : 1;
     }
     else if (options.line.isSet(options.editor))
     {
@@ -123,7 +124,8 @@ std::string joinArguments(int argc, const char* const* argv)
         const std::string argument = argv[i] != nullptr ? argv[i] : "";
         if (i > 1)
             text += ' ';
-        if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        // Every blank the parser splits at is quoted, line breaks included.
+        if (!argument.empty() && argument.find_first_of(" \t\n\r\v\f\"") == std::string::npos)
         {
             text += argument;
             continue;
@@ -198,9 +200,10 @@ int runGame(const std::string& commandLine, const std::function<void(QuillmarApp
         return -1;
     }
 
+    int exitCode = 0;
     try
     {
-        runApplication(*application, options);
+        exitCode = runApplication(*application, options);
     }
     catch (const Ogre::Exception& failure)
     {
@@ -227,5 +230,5 @@ int runGame(const std::string& commandLine, const std::function<void(QuillmarApp
         return -80;
     }
     deleteApplication(application);
-    return 0;
+    return exitCode;
 }

@@ -328,6 +328,26 @@ bool KeyBinder::save(const AttributeRef& node)
     return true;
 }
 
+namespace
+{
+// The key count and the switch have no neutral default: a section without them
+// would load as a binder that polls nothing and never fires, so it is refused.
+template <class A>
+bool readRequiredKeyBinderValue(const ObjectAttributeRef& section, const char* name, typename A::ValueType& value)
+{
+    const AttributeRef& child = section->getChild(name);
+    if (!child || child->typeCode() != A::TYPE_CODE)
+    {
+        logError("KeyBinder::load", std::string("'") + name + "' is "
+                 + (child ? child->typeName() : std::string("missing")) + ", not "
+                 + attributeTypeName(A::TYPE_CODE) + "; the key bindings stay as they were");
+        return false;
+    }
+    value = static_cast<const A*>(child.get())->readValue();
+    return true;
+}
+}   // namespace
+
 bool KeyBinder::load(const AttributeRef& node)
 {
     static const char* const FUNCTION = "KeyBinder::load";
@@ -339,14 +359,17 @@ bool KeyBinder::load(const AttributeRef& node)
     // Read in full before anything changes: a damaged section leaves the binder
     // exactly as it was, instead of half loaded with no group to bind into.
     const ObjectAttributeRef section(node);
-    std::int32_t keyCodeCount = readChildValue<IntegerAttribute>(section, "CountKeyCodes", 0, true, FUNCTION);
+    std::int32_t keyCodeCount = 0;
+    bool enabled = false;
+    if (!readRequiredKeyBinderValue<IntegerAttribute>(section, "CountKeyCodes", keyCodeCount)
+        || !readRequiredKeyBinderValue<BooleanAttribute>(section, "Enabled", enabled))
+        return false;
     if (keyCodeCount < 0 || keyCodeCount > POLLED_KEY_COUNT)
     {
         logWarning(FUNCTION, "'CountKeyCodes' " + std::to_string(keyCodeCount) + " is outside 0 to "
                    + std::to_string(POLLED_KEY_COUNT));
         keyCodeCount = std::clamp<std::int32_t>(keyCodeCount, 0, POLLED_KEY_COUNT);
     }
-    const bool enabled = readChildValue<BooleanAttribute>(section, "Enabled", false, true, FUNCTION);
     const bool eventHandled = readChildValue<BooleanAttribute>(section, "EventHandled", false, true, FUNCTION);
     std::string scriptFunc = readChildValue<StringAttribute>(section, "ScriptFunc", std::string(), true, FUNCTION);
     std::string scriptFuncMouse = readChildValue<StringAttribute>(section, "ScriptFuncMouse", std::string(), true,

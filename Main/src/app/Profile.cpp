@@ -5,8 +5,10 @@
 #include "QMCC.h"
 #include "TreeValues.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -111,6 +113,14 @@ typename A::ValueType Profile::readUserValue(const std::string& key, const typen
         putUserValue(key, defaultValue);
         return defaultValue;
     }
+    // "nan" and "inf" parse as floats, but no option means them: a brightness
+    // of NaN blacks out the gamma ramp, and one cast to an integer is undefined.
+    if (child->typeCode() == ATTR_FLOAT && !std::isfinite(static_cast<const FloatAttribute*>(child.get())->readValue()))
+    {
+        logWarning("Profile::getUserValue",
+                   "'" + key + "' is " + child->toString() + ", no finite number: the default is used");
+        return defaultValue;
+    }
     if (child->typeCode() == A::TYPE_CODE)
         return static_cast<const A*>(child.get())->readValue();
     // Hand-edited files write 70 for 70.0 and 1 for true.
@@ -135,7 +145,9 @@ typename A::ValueType Profile::readUserValue(const std::string& key, const typen
     }
     else
     {
-        if (numeric)
+        const bool fits = number >= static_cast<double>(std::numeric_limits<typename A::ValueType>::lowest())
+                          && number <= static_cast<double>(std::numeric_limits<typename A::ValueType>::max());
+        if (numeric && fits)
             return static_cast<typename A::ValueType>(number);
     }
     logWarning("Profile::getUserValue", "'" + key + "' is " + child->typeName() + ", not "

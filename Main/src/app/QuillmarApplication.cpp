@@ -528,7 +528,7 @@ void QuillmarApplication::run(const std::string& moduleName)
 {
     runScript("Loader.InitScript", "Cannot load initialisation script ");
     if (makeCacheMode)
-        createCache();
+        mCacheCreated = createCache();
     else
     {
         if (!moduleName.empty())
@@ -577,14 +577,27 @@ bool QuillmarApplication::createCache()
     }
     if (maps.empty())
         return false;
+    std::size_t failed = 0;
     for (const std::string& map : maps)
     {
         logInfo(FUNCTION, "------------start load map " + map + "------------");
+        cacheMapFailed = false;
         if (mMapToLoadSetter)
             mMapToLoadSetter(map);
         mModuleManager->activate("TacticLevel");
         mModuleManager->start();
+        if (cacheMapFailed)
+        {
+            logError(FUNCTION, "the map " + map + " could not be built; its cache is not made");
+            ++failed;
+        }
         logInfo(FUNCTION, "------------finish load map " + map + "------------");
+    }
+    if (failed != 0)
+    {
+        logError(FUNCTION, "cache creation failed for " + std::to_string(failed) + " of "
+                               + std::to_string(maps.size()) + " maps");
+        return false;
     }
     logInfo(FUNCTION, "--------------------------finish create cache for all maps--------------------------");
     return true;

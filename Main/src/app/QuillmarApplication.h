@@ -85,8 +85,10 @@ public:
     // Cache creation ("-m"): builds every map of the map list
     // ("TLevel.PathToMaps" + "tlmaps.xml") once in the tactical level, which
     // ends its own loop in that mode.  False, with the reason in the log,
-    // when the list is missing or names no map.
+    // when the list is missing, names no map or a map could not be built.
     bool createCache();
+    // What the last cache creation of `run` gave.
+    bool isCacheCreated() const { return mCacheCreated; }
     // The tactical level is made by the program entry; cache creation hands
     // it each map through this.  Without one the maps still run through the
     // module, with whatever map it already holds.
@@ -97,6 +99,9 @@ public:
     bool fullScreenOption = false;
     bool windowedOption = false;
     bool makeCacheMode = false;
+    // Set by the tactical level when a map of cache creation could not be
+    // built; cache creation then fails.
+    bool cacheMapFailed = false;
     bool consoleSupport = false;
     void setEditorMode(bool editor) { mEditorMode = editor; }
     bool isEditorMode() const { return mEditorMode; }
@@ -236,6 +241,7 @@ private:
     AttributeRef mRenderSystemConfig;
     Ogre::RenderWindow* mWindow = nullptr;
     bool mEditorMode = false;
+    bool mCacheCreated = false;
     SharedRef<MediaCenter> mMediaCenter;
     std::string mVideoMode;
     AttributeRef mInterModuleData;

@@ -153,15 +153,15 @@ gzFile openFirst(const std::string& name, const std::string& extensions, std::st
 bool readAll(gzFile file, std::string& text)
 {
     gzbuffer(file, 256 * 1024);
-    const unsigned block = 1 << 20;
+    // The text grows by what each read brought: growing it by a whole block
+    // before every read cleared a megabyte for a file of a few hundred bytes.
+    char chunk[64 * 1024];
     for (;;)
     {
-        const std::size_t used = text.size();
-        text.resize(used + block);
-        const int got = gzread(file, &text[used], block);
-        text.resize(used + static_cast<std::size_t>(std::max(got, 0)));
+        const int got = gzread(file, chunk, sizeof chunk);
         if (got <= 0)
             break;
+        text.append(chunk, static_cast<std::size_t>(got));
     }
     // A stream cut short reads what it held and then reports "unexpected end of file".
     int error = Z_OK;

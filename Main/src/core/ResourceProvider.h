@@ -23,3 +23,8 @@ ResourceProvider* getResourceProvider();
 
 // "res://GUI.st" → "GUI.st"; false for a name without the prefix.
 bool stripResourcePrefix(const std::string& name, std::string& resourceName);
+
+// True when a resource name (without the prefix) stays inside the archives:
+// neither absolute nor stepping up through "..", with "\" read as "/".  Names
+// from data files and peers pass this before anything is read under them.
+bool isResourceNameInsideArchives(const std::string& resourceName);

@@ -46,17 +46,23 @@ bool findChunk(const std::vector<std::uint8_t>& file, std::size_t begin, std::si
     return false;
 }
 
+// No sound card plays faster; a larger rate is a damaged header, and the
+// device would refuse the buffer later without a word.
+const std::uint32_t MAX_SAMPLE_RATE = 384000;
+
 bool isPlayable(const WaveFormat& format)
 {
     return format.formatTag == 1 && (format.channels == 1 || format.channels == 2)
-           && (format.bitsPerSample == 8 || format.bitsPerSample == 16) && format.samplesPerSec > 0;
+           && (format.bitsPerSample == 8 || format.bitsPerSample == 16) && format.samplesPerSec > 0
+           && format.samplesPerSec <= MAX_SAMPLE_RATE
+           && format.blockAlign == format.channels * (format.bitsPerSample / 8);
 }
 
 std::string describe(const WaveFormat& format)
 {
     return "format tag " + std::to_string(format.formatTag) + ", " + std::to_string(format.channels)
            + " channels, " + std::to_string(format.bitsPerSample) + " bits, "
-           + std::to_string(format.samplesPerSec) + " Hz";
+           + std::to_string(format.samplesPerSec) + " Hz, blocks of " + std::to_string(format.blockAlign) + " bytes";
 }
 
 bool fail(const char* text)
@@ -109,7 +115,8 @@ bool CWave::LoadWaveFile(const std::string& path)
     if (!isPlayable(mFormat))
     {
         logWarning("CWave::LoadWaveFile", "'" + path + "' has a sample format the sound device cannot play ("
-                   + describe(mFormat) + "); only 8- or 16-bit PCM in one or two channels is");
+                   + describe(mFormat) + "); only 8- or 16-bit PCM in one or two channels, at most "
+                   + std::to_string(MAX_SAMPLE_RATE) + " Hz, in whole sample frames is");
         return false;
     }
 

@@ -7,6 +7,9 @@
 
 bool OgreResourceProvider::readResource(const std::string& name, std::string& bytes)
 {
+    // A file-system archive would open a path that climbs out of its folder.
+    if (!isResourceNameInsideArchives(name))
+        return false;
     try
     {
         const Ogre::DataStreamPtr stream = OgreExt::findCommonResourceData(name);
@@ -24,6 +27,8 @@ bool OgreResourceProvider::readResource(const std::string& name, std::string& by
 std::vector<std::string> OgreResourceProvider::readAllCopies(const std::string& name)
 {
     std::vector<std::string> copies;
+    if (!isResourceNameInsideArchives(name))
+        return copies;
     for (const Ogre::DataStreamPtr& stream : OgreExt::findCommonResourceCopies(name))
         copies.push_back(stream->getAsString());
     return copies;

@@ -169,6 +169,27 @@ TEST(ApplicationScriptGlobals, switchModuleEndsTheFrameLoopAndStartsTheNamedModu
     EXPECT_EQ(2u, activations);
 }
 
+TEST(ApplicationScriptGlobals, switchToAModuleThatIsNotRegisteredIsRefusedAndTheModuleGoesOn)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    // No main menu is registered here: the default module names nothing.
+    installation.setInitScript("activate_game_module ('TestModule')\n"
+                               "function on_test_frame (n)\n"
+                               "  if n == 2 then switch_module ('') end\n"
+                               "  if n == 3 then switch_module ('Nowhere') end\n"
+                               "  if n == 5 then log_message ('still in the module') shutdown () end\n"
+                               "end\n");
+    const auto outcome = installation.run({});
+    ASSERT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_TRUE(logHas(log, "still in the module"));
+    EXPECT_TRUE(
+        logHas(log, "ERROR: In function switch_module: no game module 'MainMenu' is registered as the default"));
+    EXPECT_TRUE(logHas(log, "ERROR: In function switch_module: no game module 'Nowhere' is registered"));
+    EXPECT_FALSE(logHas(log, "is not found!"));
+}
+
 TEST(ApplicationScriptGlobals, guiTimersFireInTheRunningShell)
 {
     SKIP_WITHOUT_DISPLAY();

@@ -2,6 +2,7 @@
 // installation (see TestInstallation.h), its exit code, its message boxes
 // (standard error under QM_NONINTERACTIVE) and its log.
 
+#include "CommandLine.h"
 #include "GameEntry.h"
 #include "InstanceLock.h"
 #include "TestInstallation.h"
@@ -84,12 +85,26 @@ TEST(GameEntry, argumentsAreJoinedSoThatTheParserSeesEachWhole)
                           {{"qm", "-a", "Main Menu"}, "-a \"Main Menu\""},
                           {{"qm", "--environment", "tab\there"}, "--environment \"tab\there\""},
                           {{"qm", "-a", ""}, "-a \"\""},
-                          {{"qm", "-a", "say \"hi\""}, "-a \"say hi\""}};
+                          {{"qm", "-a", "say \"hi\""}, "-a \"say hi\""},
+                          {{"qm", "-a", "two\nlines"}, "-a \"two\nlines\""},
+                          {{"qm", "-a", "cr\rvt\vff\f"}, "-a \"cr\rvt\vff\f\""}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(c.line, joinArguments(static_cast<int>(c.argv.size()), c.argv.data()));
     }
+}
+
+TEST(GameEntry, anArgumentWithALineBreakIsOneValueToTheParser)
+{
+    const char* const argv[] = {"qm", "-a", "Main\nMenu", "-w"};
+    CommandLine line;
+    const CommandLine::ParamOptionRef activate = line.addParamOption("a", "activate", "module", false);
+    const CommandLine::ParameterRef name = activate->addParameter("module_name", true);
+    line.addSwitch("w", "windowed", "window", false);
+    ASSERT_EQ(0, line.parse(joinArguments(4, argv))->kind);
+    ASSERT_EQ(1u, name->getValueCount());
+    EXPECT_EQ("Main\nMenu", name->getValue(0));
 }
 
 TEST(GameEntry, moduleNameWithABlankReachesTheModuleManagerWhole)

@@ -486,6 +486,19 @@ TEST_F(KeyBinderTest, damagedSectionLeavesTheBinderAsItWas)
         "<string name='CurrentBindingGroup' value='G'/><string name='DefaultBindingGroup' value='Nowhere'/>"
         "<object name='BindingGroups'><object name='G'/></object></object>",
         "<object name='KeyBinder'><object name='BindingGroups'/></object>",
+        // Without the key count or the switch, or with them as text, the binder
+        // would load disabled and polling nothing.
+        "<object name='KeyBinder'><string name='CurrentBindingGroup' value='G'/>"
+        "<string name='DefaultBindingGroup' value='G'/><object name='BindingGroups'><object name='G'/></object></object>",
+        "<object name='KeyBinder'><integer name='CountKeyCodes' value='3'/>"
+        "<string name='CurrentBindingGroup' value='G'/><string name='DefaultBindingGroup' value='G'/>"
+        "<object name='BindingGroups'><object name='G'/></object></object>",
+        "<object name='KeyBinder'><string name='CountKeyCodes' value='3'/><boolean name='Enabled' value='true'/>"
+        "<string name='CurrentBindingGroup' value='G'/><string name='DefaultBindingGroup' value='G'/>"
+        "<object name='BindingGroups'><object name='G'/></object></object>",
+        "<object name='KeyBinder'><integer name='CountKeyCodes' value='3'/><string name='Enabled' value='true'/>"
+        "<string name='CurrentBindingGroup' value='G'/><string name='DefaultBindingGroup' value='G'/>"
+        "<object name='BindingGroups'><object name='G'/></object></object>",
     };
     for (const char* xml : damaged)
     {
@@ -495,7 +508,7 @@ TEST_F(KeyBinderTest, damagedSectionLeavesTheBinderAsItWas)
         const std::string before = saveText();
         env.log.lines.clear();
         EXPECT_FALSE(binder.load(section));
-        EXPECT_FALSE(env.log.lines.empty());
+        EXPECT_EQ(1u, env.log.lines.size());
         EXPECT_EQ(before, saveText());
         EXPECT_TRUE(binder.isEnabled());
         EXPECT_EQ("kept,", frame({E}));
@@ -505,19 +518,15 @@ TEST_F(KeyBinderTest, damagedSectionLeavesTheBinderAsItWas)
     EXPECT_EQ("new,", frame({Q}));
 }
 
-TEST_F(KeyBinderTest, loadRepairsOrClampsOddSections)
+TEST_F(KeyBinderTest, loadClampsKeyCodeCountsOutOfRange)
 {
     struct Case { const char* xml; int keyCodeCount; };
     const Case cases[] = {
-        // Without "CountKeyCodes" the binder polls nothing.
-        {"<object name='KeyBinder'><string name='CurrentBindingGroup' value='G'/>"
-         "<string name='DefaultBindingGroup' value='G'/><object name='BindingGroups'><object name='G'/></object></object>",
-         0},
-        {"<object name='KeyBinder'><integer name='CountKeyCodes' value='100000'/>"
+        {"<object name='KeyBinder'><integer name='CountKeyCodes' value='100000'/><boolean name='Enabled' value='true'/>"
          "<string name='CurrentBindingGroup' value='G'/><string name='DefaultBindingGroup' value='G'/>"
          "<object name='BindingGroups'><object name='G'><boolean name='IsActive' value='true'/></object></object></object>",
          144},
-        {"<object name='KeyBinder'><integer name='CountKeyCodes' value='-5'/>"
+        {"<object name='KeyBinder'><integer name='CountKeyCodes' value='-5'/><boolean name='Enabled' value='true'/>"
          "<string name='CurrentBindingGroup' value='G'/><string name='DefaultBindingGroup' value='G'/>"
          "<object name='BindingGroups'><string name='H' value=''/><object name='G'/></object></object>",
          0},
@@ -529,6 +538,7 @@ TEST_F(KeyBinderTest, loadRepairsOrClampsOddSections)
         ASSERT_TRUE(section);
         EXPECT_TRUE(binder.load(section));
         EXPECT_EQ(c.keyCodeCount, binder.getKeyCodeCount());
+        EXPECT_TRUE(binder.isEnabled());
         EXPECT_EQ(1u, binder.getGroups().size());
         input.down = {1, 237};
         binder.update(input);   // never reads past the polled codes

@@ -139,6 +139,28 @@ TEST_F(ProfileTest, valueOfAnotherTypeConvertsOrFallsBack)
     EXPECT_EQ(1, profile.getNation());
 }
 
+TEST_F(ProfileTest, numbersThatAreNoFiniteValueFallBackWithAWarning)
+{
+    // A huge value is a number, but no integer.
+    struct Case { const char* stored; double asFloat; };
+    const Case cases[] = {
+        {"<float name='DisplayBright' value='nan'/>", 0.25},
+        {"<float name='DisplayBright' value='-inf'/>", 0.25},
+        {"<float name='DisplayBright' value='1e300'/>", 1e300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(dir + "/proData.xml") << "<All><object name='UserProfile'><object name='UserData'>"
+                                            << c.stored << "</object></object></All>";
+        Profile profile(dir);
+        EXPECT_EQ(c.asFloat, profile.getUserValue("DisplayBright", 0.25));
+        EXPECT_EQ(3, profile.getUserValue("DisplayBright", std::int32_t(3)));
+        EXPECT_TRUE(env.log.contains("'DisplayBright'"));
+        env.log.lines.clear();
+    }
+}
+
 TEST_F(ProfileTest, unreadableFileGivesANewTree)
 {
     std::ofstream(dir + "/proData.xml") << "not a data tree";

@@ -68,22 +68,30 @@ TEST(CWave, missingFile)
 TEST(CWave, sampleFormatsTheDeviceCannotPlayAreRefusedWithAWarning)
 {
     // Offsets into makeWave's file: the "fmt " fields after the 20-byte lead.
-    const std::size_t TAG = 20, CHANNELS = 22, BITS = 34;
-    struct Case { const char* what; std::size_t field; std::uint16_t value; bool playable; };
+    const std::size_t TAG = 20, CHANNELS = 22, RATE = 24, ALIGN = 32, BITS = 34;
+    struct Edit { std::size_t field; std::uint32_t value; std::size_t bytes; };
+    struct Case { const char* what; std::vector<Edit> edits; bool playable; };
     const Case cases[] = {
-        {"24-bit", BITS, 24, false},
-        {"float", TAG, 3, false},
-        {"no channels", CHANNELS, 0, false},
-        {"six channels", CHANNELS, 6, false},
-        {"8-bit", BITS, 8, true},
-        {"stereo", CHANNELS, 2, true},
+        {"24-bit", {{BITS, 24, 2}, {ALIGN, 3, 2}}, false},
+        {"float", {{TAG, 3, 2}}, false},
+        {"no channels", {{CHANNELS, 0, 2}, {ALIGN, 0, 2}}, false},
+        {"six channels", {{CHANNELS, 6, 2}, {ALIGN, 12, 2}}, false},
+        {"three gigahertz", {{RATE, 3000000000u, 4}}, false},
+        {"no rate", {{RATE, 0, 4}}, false},
+        {"8-bit in 16-bit blocks", {{BITS, 8, 2}}, false},
+        {"stereo in mono blocks", {{CHANNELS, 2, 2}}, false},
+        {"blocks of 1000 bytes", {{ALIGN, 1000, 2}}, false},
+        {"8-bit", {{BITS, 8, 2}, {ALIGN, 1, 2}}, true},
+        {"stereo", {{CHANNELS, 2, 2}, {ALIGN, 4, 2}}, true},
+        {"96 kHz", {{RATE, 96000, 4}}, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bytes = testmedia::makeWave(100);
-        bytes[c.field] = static_cast<std::uint8_t>(c.value);
-        bytes[c.field + 1] = static_cast<std::uint8_t>(c.value >> 8);
+        for (const Edit& edit : c.edits)
+            for (std::size_t i = 0; i < edit.bytes; ++i)
+                bytes[edit.field + i] = static_cast<std::uint8_t>(edit.value >> (8 * i));
         testmedia::TempFolder folder;
         testmedia::writeFile(folder.file("a.wav"), bytes);
         CaptureLog log;

@@ -12,6 +12,7 @@
 #include "OverlayAccess.h"
 #include "QMCC.h"
 #include "QuillmarApplication.h"
+#include "ResourceProvider.h"
 #include "ScriptContext.h"
 #include "StringUtils.h"
 #include "AINode.h"
@@ -92,6 +93,35 @@ Ogre::Quaternion readOrientation(TiXmlElement* element, const std::string& unitN
                             static_cast<float>(parts[2] / largest), static_cast<float>(parts[3] / largest));
 }
 
+// Map and mission names come from battle-info trees, mission files and
+// peers; each names the script "res://<name>.lua".  False, with an error,
+// when that script would lie outside the game's data or is not there.
+bool dataScriptExists(const char* function, const std::string& kind, const std::string& name)
+{
+    const std::string resource = name + ".lua";
+    if (!isResourceNameInsideArchives(resource))
+    {
+        logError(function, "the " + kind + " '" + name + "' names a script outside the game's data; it is not run");
+        return false;
+    }
+    std::string bytes;
+    ResourceProvider* provider = getResourceProvider();
+    if (provider == nullptr || !provider->readResource(resource, bytes))
+    {
+        logError(function, "the " + kind + " script res://" + resource + " is not found");
+        return false;
+    }
+    return true;
+}
+
+// A map that cannot be built leaves its cache unmade: cache creation must
+// not report success for it.
+void noteMapFailed()
+{
+    if (inCacheMode())
+        theQMApp->cacheMapFailed = true;
+}
+
 // The strategic map's two buttons pulse while the battle can return there.
 void highlightStrategicButtons()
 {
@@ -119,9 +149,10 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
     {
         ScriptContext* context = getScriptContext();
         const std::string script = "res://" + mMissionInfo.missionName + ".lua";
-        // A broken mission script leaves the mission without its scripted
-        // part; the battle itself still loads.
-        if (context != nullptr && context->execScript(script) != 0)
+        // A broken or missing mission script leaves the mission without its
+        // scripted part; the battle itself still loads.
+        if (context != nullptr && dataScriptExists(LOAD_MISSION, "mission", mMissionInfo.missionName)
+            && context->execScript(script) != 0)
             logError(LOAD_MISSION, "An error has occured while executing mission script " + script);
         mMode = 0;
     }
@@ -225,6 +256,12 @@ void TacticLevelModule::loadMap(const std::string& name)
     if (context == nullptr)
     {
         logError(LOAD_MAP, "no script context to load the map '" + name + "'");
+        noteMapFailed();
+        return;
+    }
+    if (!dataScriptExists(LOAD_MAP, "map", name))
+    {
+        noteMapFailed();
         return;
     }
     if (inCacheMode())
@@ -234,9 +271,15 @@ void TacticLevelModule::loadMap(const std::string& name)
     // name travels as an argument and is never made part of Lua text.
     const LuaObject function = context->getGlobal("tl_load_map");
     if (!function.isFunction())
+    {
         logError(LOAD_MAP, "the level script has no function tl_load_map for the map '" + name + "'");
+        noteMapFailed();
+    }
     else if (context->callFunction(function, name) != 0)
+    {
         logError(LOAD_MAP, "tl_load_map failed for the map '" + name + "'");
+        noteMapFailed();
+    }
     setSplashProgress(0.1f, false, false);
 }
 

@@ -24,3 +24,25 @@ bool TLPlayerUnits::removeUnit(TLUnit* unit)
     mUnits.erase(it);
     return true;
 }
+
+std::int32_t TLPlayerUnits::countUnits(bool aircraft, bool ships, bool ground, bool submarines) const
+{
+    const std::int32_t SUBMARINE_CLASS = 6;
+    std::int32_t aircraftCount = 0, shipCount = 0, groundCount = 0, submarineCount = 0;
+    for (const TLUnit* unit : mUnits)
+    {
+        if (unit->isDead() || (unit->Flags & (TLUnit::UF_LEFT_BATTLE | TLUnit::UF_INACTIVE)) != 0)
+            continue;
+        if ((unit->Flags & TLUnit::UF_IS_PLANE) != 0)
+            ++aircraftCount;
+        if (unit->isShip() && unit->isGround())
+            ++groundCount;
+        else if (unit->isShip())
+            ++shipCount;
+        if (unit->isShip() && unit->getUnitClass() == SUBMARINE_CLASS)
+            ++submarineCount;
+    }
+    if (submarines)
+        return submarineCount;
+    return (aircraft ? aircraftCount : 0) + (ships ? shipCount : 0) + (ground ? groundCount : 0);
+}

@@ -22,7 +22,11 @@ public:
     bool addUnit(TLUnit* unit);
     // False when the unit is not listed; the others keep their order.
     bool removeUnit(TLUnit* unit);
-    std::size_t countUnits() const { return mUnits.size(); }
+    // The listed units still fighting (neither dead, gone from the battle nor
+    // inactive) of the asked kinds: aircraft, ships on the water and ground
+    // units.  With `submarines` only the submarines are counted.  Units that
+    // wait in the battle placer are the placer's to add.
+    std::int32_t countUnits(bool aircraft, bool ships, bool ground, bool submarines) const;
     const std::vector<TLUnit*>& getUnits() const { return mUnits; }
     std::int32_t getPlayer() const { return mPlayer; }
     TLUnitManager* getManager() const { return mManager; }

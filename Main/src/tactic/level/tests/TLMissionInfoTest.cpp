@@ -1,6 +1,7 @@
 #include "TLMissionInfo.h"
 
 #include "QMCC.h"
+#include "ScratchFolder.h"
 #include "TreeValues.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,9 @@ bool isIntegerField(const std::string& name)
     return false;
 }
 
-std::string writeFile(const std::string& name, const std::string& text)
+std::string writeFile(const ScratchFolder& folder, const std::string& name, const std::string& text)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = (folder.path() / name).string();
     std::ofstream(path) << text;
     return path;
 }
@@ -110,7 +111,8 @@ TEST(TLMissionInfo, aSavedRecordLoadsBackWhole)
 
 TEST(TLMissionInfo, loadFromFileReadsMissionInfoWithDefaults)
 {
-    const std::string path = writeFile("tl_mission_info_full.mis",
+    const ScratchFolder folder;
+    const std::string path = writeFile(folder, "tl_mission_info_full.mis",
         "<All><MissionInfo>"
         "<MissionName value=\"coral\"/><MapName value=\"reef\"/><LuaFunctionName value=\"coral_check\"/>"
         "<Nation value=\"1\"/><MissionTask value=\"TASK\"/><BeginMissionKey value=\"BEGIN\"/>"
@@ -144,11 +146,10 @@ TEST(TLMissionInfo, anUnreadableFileLeavesTheClearedRecord)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::string path = (std::filesystem::temp_directory_path() / c.name).string();
+        const ScratchFolder folder;
+        std::string path = (folder.path() / c.name).string();
         if (c.text != nullptr)
-            writeFile(c.name, c.text);
-        else
-            std::filesystem::remove(path);
+            writeFile(folder, c.name, c.text);
         TLMissionInfo info = filled();
         info.loadFromFile(path);
         EXPECT_EQ("", info.missionName);
@@ -191,11 +192,12 @@ TEST(TLMissionInfo, hostileMissionFilesLoadSoundValuesOrNothing)
          "../../x\");--", 0, 2},
         {"info as text", "<All><MissionInfo>coral</MissionInfo></All>", "", 0, 2},
     };
+    const ScratchFolder folder;
     int index = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string path = writeFile("tl_mission_hostile" + std::to_string(index++) + ".mis", c.text);
+        const std::string path = writeFile(folder, "tl_mission_hostile" + std::to_string(index++) + ".mis", c.text);
         TLMissionInfo info = filled();
         info.loadFromFile(path);
         EXPECT_EQ(c.missionName, info.missionName);

@@ -62,7 +62,7 @@ TEST(TacticLevelCacheCreation, sampleInstallationBuildsEveryListedMapOnceAndExit
     EXPECT_LT(log.find(mapLine("finish", "sample_isle")), log.find(FINISH));
 }
 
-TEST(TacticLevelCacheCreation, listProblemsAreLoggedAndBuildOnlyTheNamedMaps)
+TEST(TacticLevelCacheCreation, listProblemsAndUnbuiltMapsAreLoggedAndFailTheRun)
 {
     SKIP_WITHOUT_DISPLAY();
     struct Case
@@ -71,32 +71,40 @@ TEST(TacticLevelCacheCreation, listProblemsAreLoggedAndBuildOnlyTheNamedMaps)
         const char* mapsSetting;   // replaces the sample's; empty: the key is removed
         const char* entries;       // the list written to ../config/maps/; null: none
         const char* expected;
-        const char* map;           // the one map built, null: none
+        const char* map;           // the one map activated, null: none
+        bool mapScriptRuns;
         int terrains;              // terrain pieces the map's script made
-        bool finished;
+        bool finished;             // reported finished, and the program ends with 0
     };
     const Case cases[] = {
         {"entry without a file", "../config/maps/",
          "<object name=\"a_nofile\"><integer name=\"Size\" value=\"1\" /></object>"
          "<object name=\"b_isle\"><string name=\"File\" value=\"sample_isle\" /></object>",
-         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", "sample_isle", 1, true},
+         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", "sample_isle", true, 1, true},
         {"map without a script", "../config/maps/",
          "<object name=\"lost\"><string name=\"File\" value=\"no_such_map\" /></object>",
-         "tl_load_map: no_such_map", "no_such_map", 0, true},
-        // The name reaches the level script as an argument, never as Lua text,
-        // and the resources hold nothing outside their folders.
+         "ERROR: In function TacticLevelModule::loadMap: the map script res://no_such_map.lua is not found",
+         "no_such_map", false, 0, false},
+        // The name reaches no script when its file would lie outside the data.
         {"file name of quotes and dots", "../config/maps/",
          "<object name=\"odd\"><string name=\"File\" value=\"../../a&quot;); os.exit (3) --\" /></object>",
-         "tl_load_map: ../../a\"); os.exit (3) --", "../../a\"); os.exit (3) --", 0, true},
+         "ERROR: In function TacticLevelModule::loadMap: the map '../../a\"); os.exit (3) --' names a script "
+         "outside the game's data; it is not run",
+         "../../a\"); os.exit (3) --", false, 0, false},
+        {"a map outside the data", "../config/maps/",
+         "<object name=\"evil\"><string name=\"File\" value=\"../../../../../../tmp/evil\" /></object>",
+         "ERROR: In function TacticLevelModule::loadMap: the map '../../../../../../tmp/evil' names a script "
+         "outside the game's data; it is not run",
+         "../../../../../../tmp/evil", false, 0, false},
         {"only an empty file name", "../config/maps/",
          "<object name=\"a_empty\"><string name=\"File\" value=\"\" /></object>",
-         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", nullptr, 0, false},
+         "WARNING: In function QuillmarApplication::createCache: Map name is empty!!!", nullptr, false, 0, false},
         {"no list in the folder", "../config/nomaps/", nullptr,
          "ERROR: In function QuillmarApplication::createCache: File is not found ../config/nomaps/tlmaps.xml",
-         nullptr, 0, false},
+         nullptr, false, 0, false},
         {"no folder setting", "", nullptr,
-         "ERROR: In function QuillmarApplication::createCache: Can't find attribute TLevel.PathToMaps", nullptr, 0,
-         false},
+         "ERROR: In function QuillmarApplication::createCache: Can't find attribute TLevel.PathToMaps", nullptr,
+         false, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -111,16 +119,15 @@ TEST(TacticLevelCacheCreation, listProblemsAreLoggedAndBuildOnlyTheNamedMaps)
             TestInstallation::write(installation.path("config/maps/tlmaps.xml"), mapList(c.entries));
         }
         const TestInstallation::Outcome outcome = installation.run({"-m"}, "qm");
-        EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+        EXPECT_EQ(c.finished ? 0 : 1, outcome.exitCode) << outcome.errors;
         const std::string log = installation.log();
         EXPECT_NE(std::string::npos, log.find(c.expected)) << log;
-        const int activations = c.map != nullptr ? 1 : 0;
-        EXPECT_EQ(activations, count(log, ACTIVATED));
-        EXPECT_EQ(activations, count(log, "tl_load_map: "));
+        EXPECT_EQ(c.map != nullptr ? 1 : 0, count(log, ACTIVATED));
+        EXPECT_EQ(c.mapScriptRuns ? 1 : 0, count(log, "tl_load_map: "));
         if (c.map != nullptr)
         {
             EXPECT_EQ(1, count(log, mapLine("start", c.map)));
-            EXPECT_EQ(1, count(log, std::string("tl_load_map: ") + c.map));
+            EXPECT_EQ(c.mapScriptRuns ? 1 : 0, count(log, std::string("tl_load_map: ") + c.map));
         }
         EXPECT_EQ(c.terrains, count(log, TERRAIN_BUILT));
         EXPECT_EQ(c.finished ? 1 : 0, count(log, FINISH));

@@ -97,6 +97,10 @@ protected:
             u"##NEW_REC##\r\nTASK\r\n##TEXT_BEGIN##\r\nSink the convoy.\r\n##TEXT_END##\r\n");
         env.level.context->doString("loaded_maps = '' function tl_load_map (name) "
                                     "loaded_maps = loaded_maps .. name .. ';' end");
+        // The level hands a map over only when its script is in the data.
+        for (const char* map : {"a\"); evil = true --\\", "given", "reef", "reef_file", "ocean_file", "42", "chosen",
+                                "handed", "default_map"})
+            env.level.env.provider.resources[std::string(map) + ".lua"] = "";
     }
     void TearDown() override
     {
@@ -342,6 +346,54 @@ TEST_F(TacticLevelModuleMissionTest, loadMapWithoutTheLevelFunctionIsLogged)
     env.level.context->removeGlobal("tl_load_map");
     module.loadMap("reef");
     EXPECT_TRUE(log().contains("tl_load_map"));
+}
+
+TEST_F(TacticLevelModuleMissionTest, mapsWhoseScriptIsOutsideTheDataOrMissingAreRefused)
+{
+    TacticLevelModule& module = env.make();
+    struct Case { const char* map; const char* logged; };
+    const Case cases[] = {
+        {"../../../tmp/evil", "names a script outside the game's data"},
+        {"maps/../../evil", "names a script outside the game's data"},
+        {"..\\evil", "names a script outside the game's data"},
+        {"/tmp/evil", "names a script outside the game's data"},
+        {"no_such_map", "the map script res://no_such_map.lua is not found"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        // The test's provider would serve even a climbing name.
+        env.level.env.provider.resources[std::string(c.map) + ".lua"] = "evil = true";
+        if (std::string(c.map) == "no_such_map")
+            env.level.env.provider.resources.erase("no_such_map.lua");
+        log().lines.clear();
+        module.loadMap(c.map);
+        EXPECT_EQ("", loadedMaps());
+        EXPECT_TRUE(env.level.isNil("evil"));
+        EXPECT_TRUE(log().contains(std::string("ERROR: In function TacticLevelModule::loadMap: ")));
+        EXPECT_TRUE(log().contains(c.logged));
+    }
+}
+
+TEST_F(TacticLevelModuleMissionTest, aMissionNamingAScriptOutsideTheDataLoadsWithoutIt)
+{
+    env.level.env.provider.resources["../coral.lua"] = "coral_ran = true";
+    TacticLevelModule& module = env.make();
+    const std::string file = writeMission("coral.mis", "<MissionName value=\"../coral\"/><Nation value=\"2\"/>", "");
+    EXPECT_TRUE(module.loadMission(file));
+    EXPECT_TRUE(env.level.isNil("coral_ran"));
+    EXPECT_TRUE(log().contains("ERROR: In function TacticLevelModule::loadMission: the mission '../coral' names a "
+                               "script outside the game's data; it is not run"));
+    EXPECT_EQ(2, module.getMyNation());
+}
+
+TEST_F(TacticLevelModuleMissionTest, aMissingMissionScriptIsAnError)
+{
+    TacticLevelModule& module = env.make();
+    const std::string file = writeMission("lost.mis", "<MissionName value=\"lost\"/><Nation value=\"1\"/>", "");
+    EXPECT_TRUE(module.loadMission(file));
+    EXPECT_TRUE(log().contains("ERROR: In function TacticLevelModule::loadMission: the mission script "
+                               "res://lost.lua is not found"));
 }
 
 TEST_F(TacticLevelModuleMissionTest, hostileMissionUnitsGetASoundPlaceAndTurnOrAreLeftOut)

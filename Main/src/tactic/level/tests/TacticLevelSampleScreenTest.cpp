@@ -44,6 +44,7 @@ TEST(TacticLevelSampleScreen, textTableHoldsTheBattlesNoticesAndHints)
 {
     const StringTable texts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
     for (const char* key : {"IDS_GAME_SPEED", "IDS_NETWORK_WAIT_FOR_PLAYER", "IDS_TL_NETWORK_DISCONNECT",
-                            "IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG", "IDS_HELP_MESSAGE_ABOUT_BUILDINGS_HEALTH"})
+                            "IDS_HELP_MESSAGE_TO_EXIT_ON_STRATEG", "IDS_HELP_MESSAGE_ABOUT_BUILDINGS_HEALTH",
+                            "IDS_PRESS_ANY_KEY_TO_SKIP"})
         EXPECT_FALSE(texts.get(key).empty()) << key;
 }

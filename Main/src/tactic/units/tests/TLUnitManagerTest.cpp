@@ -194,7 +194,7 @@ TEST_F(TLUnitManagerTest, removeTakesTheUnitOutOfItsPlayersListAndGroup)
         ship->setGroupID(groups, 4);
         ASSERT_EQ(1u, groups->getGroup(4, false)->getUnits().size());
         manager->remove("Ship");
-        EXPECT_EQ(0u, list->countUnits());
+        EXPECT_TRUE(list->getUnits().empty());
         EXPECT_TRUE(groups->getGroup(4, true)->getUnits().empty());
         EXPECT_EQ(-1, ship->GroupID);
         manager.reset();
