@@ -144,7 +144,11 @@ void TLUnitScriptClass::setRotation(const LuaObject& self, const LuaObject& rota
     auto field = [&](const char* key) {
         return table ? static_cast<float>(rotation.getField(key).getNumber()) : 0.0f;
     };
-    unit->setRotation(field("roll"), field("pitch"), field("yaw"));
+    const float roll = field("roll");
+    const float pitch = field("pitch");
+    const float yaw = field("yaw");
+    if (acceptFinite("set_rotation", {roll, pitch, yaw}))
+        unit->setRotation(roll, pitch, yaw);
 }
 
 void TLUnitScriptClass::turnFrom(const char* method, const LuaObject& self, const Ogre::Vector3& axis,
