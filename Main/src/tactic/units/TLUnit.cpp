@@ -290,6 +290,14 @@ void TLUnit::readBounds()
     const std::optional<double> radius = childNumber(TemplateNode, "BoundingRadius");
     if (!radius)
         return;
+    // The unit's boxes and the picking spheres are built from it: it is a
+    // length of the battle like any place.
+    if (!(std::abs(*radius) <= OgreExt::MAX_WORLD_COORDINATE))
+    {
+        logError("TLUnit::TLUnit", "template '" + TemplateName + "': BoundingRadius is no finite number or lies "
+                                                                 "beyond the battle's limits; the default is kept");
+        return;
+    }
     BoundingRadius = static_cast<float>(*radius);
     BoundingBox.setExtents(Ogre::Vector3(-BoundingRadius), Ogre::Vector3(BoundingRadius));
 }

@@ -330,6 +330,8 @@ TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsI
         "u:set_position({x = 0/0})",
         "u:set_position({y = 1/0})",
         "u:set_position({x = 1, z = -1e39})",
+        "u:set_position({x = 3e38})",
+        "u:set_position({y = -2e6})",
         "u:set_orientation(0/0, 0, 1)",
         "u:set_orientation(0, 0, 0)",
         "u:set_orientation()",

@@ -549,6 +549,23 @@ TEST_F(TLUnitTest, templatePlacesThatTheEngineCannotTakeAreRefusedByName)
     }
 }
 
+TEST_F(TLUnitTest, templateBoundsPastTheBattlesLimitsAreRefusedByName)
+{
+    int index = 0;
+    for (const double radius : {3e38, -2e6, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity()})
+    {
+        const std::string name = "Bloated" + std::to_string(index++);
+        SCOPED_TRACE(name);
+        const ObjectAttributeRef templateNode = makeTemplate(name);
+        setNumber(templateNode, "BoundingRadius", radius);
+        TLUnit unit(name + "_unit", templateNode, world.root());
+        EXPECT_EQ(10.0f, unit.BoundingRadius);
+        EXPECT_EQ(Ogre::Vector3(25, 25, 25), unit.BoundingBox.getMaximum());
+        EXPECT_EQ(1, world.log.countContaining("template '" + name + "': BoundingRadius is no finite number"));
+    }
+}
+
 TEST_F(TLUnitTest, longFiniteOrientationsTurnTheUnitAsTheirDirectionSays)
 {
     // Normalising squares the parts: these would overflow to a zero turn.
