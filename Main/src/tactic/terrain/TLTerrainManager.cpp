@@ -68,12 +68,8 @@ bool readGreyMapHeader(const unsigned char* bytes, std::size_t size, HeightMapFi
     std::size_t at = 2;
     for (unsigned long long& number : numbers)
     {
-        while (at < size && (std::isspace(bytes[at]) != 0 || bytes[at] == '#'))
-            if (bytes[at] == '#')
-                while (at < size && bytes[at] != '\n')
-                    ++at;
-            else
-                ++at;
+        for (bool comment = false; at < size && (comment || std::isspace(bytes[at]) != 0 || bytes[at] == '#'); ++at)
+            comment = bytes[at] == '#' || (comment && bytes[at] != '\n');
         if (at >= size || std::isdigit(bytes[at]) == 0)
             return false;
         for (; at < size && std::isdigit(bytes[at]) != 0; ++at)

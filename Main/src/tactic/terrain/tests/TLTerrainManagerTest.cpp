@@ -351,7 +351,7 @@ TEST_F(TLTerrainManagerTest, failuresOfTheImageAndMaterialPassThrough)
 TEST_F(TLTerrainManagerTest, theFilesOwnHeaderDecidesDepthAndSizeBeforeDecoding)
 {
     OgreExt::ScopedSilentMode quiet;
-    std::string wideGreyMap = "P5\n256 256\n65535\n";
+    std::string wideGreyMap = "P5\n# drawn by hand\n256 256\n65535\n";
     wideGreyMap.append(std::size_t(256) * 256 * 2, '\x2A');
     struct Case { const char* file; std::string bytes; };
     // The codec would give the 16-bit files' high bytes as an 8-bit image.
