@@ -82,4 +82,23 @@ bool isFinite(const Ogre::Vector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+namespace
+{
+// Written so that NaN fails too.
+bool everyPartWithin(const Ogre::Vector3& v, float limit)
+{
+    return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit;
+}
+}
+
+bool isWithinWorld(const Ogre::Vector3& v)
+{
+    return everyPartWithin(v, MAX_WORLD_COORDINATE);
+}
+
+bool isUsableScale(const Ogre::Vector3& v)
+{
+    return everyPartWithin(v, MAX_NODE_SCALE);
+}
 }

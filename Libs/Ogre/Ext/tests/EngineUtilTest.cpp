@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 TEST(EngineUtil, logLevelsMapToTrivialNormalCritical)
 {
@@ -61,4 +63,34 @@ TEST(EngineUtil, tableTrigonometryIsCloseToTheExactValues)
     EXPECT_TRUE(OgreExt::realEqual(1.0f, 1.0f + 1e-8f));
     EXPECT_FALSE(OgreExt::realEqual(1.0f, 1.001f));
     EXPECT_TRUE(OgreExt::realEqual(1.0f, 1.001f, 0.01f));
+}
+
+TEST(EngineUtil, worldAndScaleLimitsTakeTheirBoundsAndRefuseWhatLiesPastOrIsNoNumber)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float world = OgreExt::MAX_WORLD_COORDINATE;
+    const float scale = OgreExt::MAX_NODE_SCALE;
+    struct Case
+    {
+        Ogre::Vector3 value;
+        bool withinWorld;
+        bool usableScale;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, true, true},
+        {{-scale, scale, 1}, true, true},
+        {{world, -world, 0}, true, false},
+        {{0, std::nextafter(world, inf), 0}, false, false},
+        {{std::nextafter(-scale, -inf), 1, 1}, true, false},
+        {{3e38f, 0, 0}, false, false},
+        {{0, 0, nan}, false, false},
+        {{-inf, 0, 0}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.value.x << " " << c.value.y << " " << c.value.z);
+        EXPECT_EQ(c.withinWorld, OgreExt::isWithinWorld(c.value));
+        EXPECT_EQ(c.usableScale, OgreExt::isUsableScale(c.value));
+    }
 }

@@ -18,10 +18,8 @@ void TacticLevelModule::releasePlayerUnit(TLUnit* unit)
     for (TLUnit*& slot : mPlayerUnitArr)
         if (slot == unit)
             slot = nullptr;
-    // Roots stay even when emptied: loaders keep appending to them.
     for (auto& [player, data] : mPlayerData)
-        for (const AINodeRef& root : data.aiRoots)
-            root->removeUnit(unit);
+        releaseAIUnit(data.aiRoots, unit);
 }
 
 void TacticLevelModule::releasePlayerData()

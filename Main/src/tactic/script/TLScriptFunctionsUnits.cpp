@@ -103,12 +103,14 @@ LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* na
         group = chooseNewUnitGroup(*unit);
     if (group >= 0)
         unit->setGroupID(manager->getPlayerGroupManager(unit->getPlayerId()), group);
-    // A NaN or an infinity would put the unit nowhere: it stays where it is.
-    if (OgreExt::isFinite(Ogre::Vector3(x, y, z)))
+    // A NaN, an infinity or a place whose bounds overflow would put the unit
+    // nowhere: it stays where it is.
+    if (OgreExt::isWithinWorld(Ogre::Vector3(x, y, z)))
         static_cast<TLTacticalObject&>(*unit).setPosition(Ogre::Vector3(x, y, z));
     else
         logError("TLScriptFunctions::createUnit",
-                 "unit '" + std::string(name) + "': a position that is no finite number leaves it where it is");
+                 "unit '" + std::string(name) + "': a position that is no finite number or lies beyond the "
+                                                "battle's limits leaves it where it is");
     return mUnitClass->makeScriptObject(unit);
 }
 

@@ -37,10 +37,12 @@ void TLTerrainScriptClass::setPositionImpl(const LuaObject& self, const LuaObjec
     const Ogre::Vector3 place = readVector3FromTable(position, Ogre::Vector3::ZERO);
     if (piece == nullptr)
         return;
-    // The engine stops the game on a node placed at NaN.
-    if (OgreExt::isFinite(place))
+    // The engine stops the game on a node placed at NaN or so far out that
+    // its bounds overflow.
+    if (OgreExt::isWithinWorld(place))
         piece->setPosition(place);
     else
         logError("TLTerrainScriptClass::set_position",
-                 "terrain '" + piece->getName() + "': a position that is no finite number leaves it where it is");
+                 "terrain '" + piece->getName() + "': a position that is no finite number or lies beyond the "
+                                                  "battle's limits leaves it where it is");
 }

@@ -2,6 +2,7 @@
 
 #include "LuaTableReaders.h"
 #include "Log.h"
+#include "OgreExt/EngineUtil.h"
 #include "TLScriptHost.h"
 
 #include <OgreSceneNode.h>
@@ -118,8 +119,13 @@ void TLUnitScriptClass::setPosition(const LuaObject& self, const LuaObject& posi
 {
     TLUnit* unit = findPtr(self);
     const Ogre::Vector3 place = readVector3FromTable(position, Ogre::Vector3::ZERO);
-    if (unit != nullptr && acceptFinite("set_position", {place.x, place.y, place.z}))
+    if (unit == nullptr || !acceptFinite("set_position", {place.x, place.y, place.z}))
+        return;
+    // Far past the battle the engine's bounds of the unit overflow.
+    if (OgreExt::isWithinWorld(place))
         static_cast<TLTacticalObject&>(*unit).setPosition(place);
+    else
+        logError("TLUnitScriptClass::set_position", "a position beyond the battle's limits leaves the unit as it is");
 }
 
 LuaObject TLUnitScriptClass::getRotation(const LuaObject& self)
@@ -144,7 +150,11 @@ void TLUnitScriptClass::setRotation(const LuaObject& self, const LuaObject& rota
     auto field = [&](const char* key) {
         return table ? static_cast<float>(rotation.getField(key).getNumber()) : 0.0f;
     };
-    unit->setRotation(field("roll"), field("pitch"), field("yaw"));
+    const float roll = field("roll");
+    const float pitch = field("pitch");
+    const float yaw = field("yaw");
+    if (acceptFinite("set_rotation", {roll, pitch, yaw}))
+        unit->setRotation(roll, pitch, yaw);
 }
 
 void TLUnitScriptClass::turnFrom(const char* method, const LuaObject& self, const Ogre::Vector3& axis,

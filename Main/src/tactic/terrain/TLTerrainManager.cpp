@@ -5,11 +5,16 @@
 #include "ROAMMesh.h"
 #include "TLTerrainHost.h"
 #include "OgreExt/EngineUtil.h"
+#include "OgreExt/Exception.h"
 
 #include <OgreImage.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
 
 TLTerrainManager* theTLTerrainManager = nullptr;
@@ -24,6 +29,67 @@ const Ogre::uint8 TERRAIN_QUEUE = 10;
 bool isHeightMapSize(Ogre::uint32 size)
 {
     return size == 256 || size == 512 || size == 1024 || size == 2048;
+}
+
+// What a height map's file says of itself before it is decoded: the codec
+// turns a 16-bit file into an 8-bit image, and decodes a huge one whole
+// before its size can be refused.
+struct HeightMapFileHeader
+{
+    bool known = false;
+    Ogre::uint32 width = 0;
+    Ogre::uint32 height = 0;
+    int bitsPerSample = 0;
+};
+
+Ogre::uint32 bigEndianWord(const unsigned char* bytes)
+{
+    return (Ogre::uint32(bytes[0]) << 24) | (Ogre::uint32(bytes[1]) << 16) | (Ogre::uint32(bytes[2]) << 8) |
+           Ogre::uint32(bytes[3]);
+}
+
+// PNG: the signature, then the header chunk with width, height and depth.
+bool readPngHeader(const unsigned char* bytes, std::size_t size, HeightMapFileHeader& header)
+{
+    static const unsigned char SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 25 || std::memcmp(bytes, SIGNATURE, sizeof SIGNATURE) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    header = {true, bigEndianWord(bytes + 16), bigEndianWord(bytes + 20), bytes[24]};
+    return true;
+}
+
+// Netpbm grey maps ("P2", "P5"): width, height and the largest sample as
+// decimal numbers between blanks and comments.
+bool readGreyMapHeader(const unsigned char* bytes, std::size_t size, HeightMapFileHeader& header)
+{
+    if (size < 2 || bytes[0] != 'P' || (bytes[1] != '2' && bytes[1] != '5'))
+        return false;
+    unsigned long long numbers[3] = {};
+    std::size_t at = 2;
+    for (unsigned long long& number : numbers)
+    {
+        for (bool comment = false; at < size && (comment || std::isspace(bytes[at]) != 0 || bytes[at] == '#'); ++at)
+            comment = bytes[at] == '#' || (comment && bytes[at] != '\n');
+        if (at >= size || std::isdigit(bytes[at]) == 0)
+            return false;
+        for (; at < size && std::isdigit(bytes[at]) != 0; ++at)
+            number = std::min(number * 10 + (bytes[at] - '0'), 0xFFFFFFFFull);
+    }
+    header = {true, Ogre::uint32(numbers[0]), Ogre::uint32(numbers[1]), numbers[2] > 255 ? 16 : 8};
+    return true;
+}
+
+// Formats it cannot read are left to the decoded image's checks.
+HeightMapFileHeader readHeightMapFileHeader(const std::string& heightMapName)
+{
+    HeightMapFileHeader header;
+    const Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(
+        heightMapName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+    unsigned char bytes[256] = {};
+    const std::size_t size = stream ? stream->read(bytes, sizeof bytes) : 0;
+    if (!readPngHeader(bytes, size, header))
+        readGreyMapHeader(bytes, size, header);
+    return header;
 }
 
 // A missing key, or one that is not a boolean, leaves the landscape on.
@@ -68,11 +134,14 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
         logError(FUNCTION, "Terrain '" + name + "' has a vertical scale of 0; it is not created.");
         return;
     }
-    // The engine stops the game on a node placed or scaled by NaN.
-    if (!OgreExt::isFinite(position) || !OgreExt::isFinite(scale))
+    // The engine stops the game on a node placed or scaled by NaN, and on
+    // bounds that overflow to infinity.  A size is a length of the battle
+    // area; the largest one still gives a usable scale.
+    const bool scaleFits = scaleIsSize ? OgreExt::isWithinWorld(scale) : OgreExt::isUsableScale(scale);
+    if (!OgreExt::isWithinWorld(position) || !scaleFits)
     {
-        logError(FUNCTION, "Terrain '" + name + "' has a position or scale that is no finite number; it is not "
-                                                "created.");
+        logError(FUNCTION, "Terrain '" + name + "' has a position or scale that is no finite number or lies beyond "
+                                                "the battle's limits; it is not created.");
         return;
     }
     // A piece without a name could never be found again.
@@ -94,21 +163,21 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
         return;
     }
     MemoryStats loadTimer;
+    const HeightMapFileHeader header = readHeightMapFileHeader(heightMapName);
+    if (header.known && !acceptHeightMapSize(heightMapName, header.width, header.height))
+        return;
+    // The samples a terrain is built from are the file's own bytes.
+    if (header.known && header.bitsPerSample != 8)
+        OgreExt::throwEngineException(4, "Error: Heightmap image is not a grayscale image.", FUNCTION, __FILE__,
+                                      __LINE__);
     MemoryStats imageTimer;
     Ogre::Image image;
     image.load(heightMapName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     imageTimer.report("heightMap.load(" + heightMapName + ")");
 
     const Ogre::uint32 width = image.getWidth();
-    const Ogre::uint32 height = image.getHeight();
-    if (width != height || !isHeightMapSize(width))
-    {
-        logError(FUNCTION, "Cannot load heightmap '" + heightMapName + "' (" + std::to_string(width) + "x" +
-                               std::to_string(height) +
-                               "). Terrain heightmap should be a square size 256x256, 512x512, 1024x1024 or "
-                               "2048x2048.");
+    if (!acceptHeightMapSize(heightMapName, width, image.getHeight()))
         return;
-    }
     Ogre::Vector3 nodeScale = scale;
     if (scaleIsSize)
     {
@@ -133,6 +202,17 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     mesh->setCastShadows(false);
     mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(mesh.release())));
     loadTimer.report("Loading roamMesh: ");
+}
+
+bool TLTerrainManager::acceptHeightMapSize(const std::string& heightMapName, Ogre::uint32 width,
+                                           Ogre::uint32 height)
+{
+    if (width == height && isHeightMapSize(width))
+        return true;
+    logError("TLTerrainManager::createTerrainFromHeightMap",
+             "Cannot load heightmap '" + heightMapName + "' (" + std::to_string(width) + "x" + std::to_string(height) +
+                 "). Terrain heightmap should be a square size 256x256, 512x512, 1024x1024 or 2048x2048.");
+    return false;
 }
 
 float TLTerrainManager::getHeight(float x, float z) const

@@ -72,6 +72,9 @@ public:
     const std::vector<SharedRef<TLTerrainEntry>>& getEntries() const { return mEntries; }
 
 private:
+    // Logs the refusal of any other than the four square sizes.
+    static bool acceptHeightMapSize(const std::string& heightMapName, Ogre::uint32 width, Ogre::uint32 height);
+
     std::vector<SharedRef<TLTerrainEntry>> mEntries;
     std::vector<std::string> mNodeNames;
     Ogre::SceneNode* mParentNode;

@@ -107,6 +107,19 @@ AINode* appendNewAINode(AINodeList& nodes)
     return node;
 }
 
+void releaseAIUnit(AINodeList& roots, AIUnit* unit)
+{
+    // A unit told of the removal may touch the record: no iterator is kept.
+    for (std::size_t i = 0; i < roots.size();)
+    {
+        const AINodeRef root = roots[i];
+        if (root->removeUnit(unit) && i < roots.size() && roots[i] == root)
+            roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
 AINode* findAINodeOfUnit(const AINodeList& nodes, const AIUnit* unit)
 {
     for (const AINodeRef& node : nodes)

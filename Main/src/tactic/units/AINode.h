@@ -72,5 +72,9 @@ private:
 
 // A fresh empty node appended to `nodes` (a player's roots, usually).
 AINode* appendNewAINode(AINodeList& nodes);
+// Lets `unit` go from every tree of `roots` and erases the roots that the
+// removal left empty, so that a long battle's record does not keep growing.
+// A root that was empty before stays: its maker may be about to fill it.
+void releaseAIUnit(AINodeList& roots, AIUnit* unit);
 // The node of `unit` in the first tree of `nodes` that holds it; null when none.
 AINode* findAINodeOfUnit(const AINodeList& nodes, const AIUnit* unit);

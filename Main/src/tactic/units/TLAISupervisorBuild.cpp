@@ -126,16 +126,16 @@ struct Port
 };
 
 // One part of a port's transform.  The engine stops the game on a node placed,
-// turned or scaled by NaN, so a part holding NaN or an infinity is left at
-// its default and logged; the device is still mounted.
+// turned or scaled by NaN or so far that its bounds overflow, so such a part
+// is left at its default and logged; the device is still mounted.
 Ogre::Vector3 readPortVector(const TLUnit& carrier, const Port& port, const std::string& slotName,
-                             const char* part, const Ogre::Vector3& fallback)
+                             const char* part, TLUnit::TransformPart kind, const Ogre::Vector3& fallback)
 {
     const Ogre::Vector3 value = readVector3(objectAt(port.node, std::string("Transform.") + part), fallback);
-    if (OgreExt::isFinite(value))
+    if (TLUnit::fitsTransform(kind, value))
         return value;
     logError(BUILD_FUNCTION, "port " + slotName + " of template " + carrier.TemplateName + ": " + part +
-                                 " is no finite number; the default is used");
+                                 " is no finite number or lies beyond the battle's limits; the default is used");
     return fallback;
 }
 
@@ -145,9 +145,10 @@ Port findPort(const TLUnit& carrier, const std::string& slotName)
     port.node = objectAt(carrier.TemplateNode, "Ports." + slotName);
     if (!port.node)
         return port;
-    port.translate = readPortVector(carrier, port, slotName, "Translate", Ogre::Vector3::ZERO);
-    port.rotate = readPortVector(carrier, port, slotName, "Rotate", Ogre::Vector3::ZERO);
-    port.scale = readPortVector(carrier, port, slotName, "Scale", Ogre::Vector3::UNIT_SCALE);
+    using Part = TLUnit::TransformPart;
+    port.translate = readPortVector(carrier, port, slotName, "Translate", Part::PLACE, Ogre::Vector3::ZERO);
+    port.rotate = readPortVector(carrier, port, slotName, "Rotate", Part::TURN, Ogre::Vector3::ZERO);
+    port.scale = readPortVector(carrier, port, slotName, "Scale", Part::SCALE, Ogre::Vector3::UNIT_SCALE);
     return port;
 }
 
@@ -340,12 +341,13 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     if (unit->isShip() && !(plane && position.y > SHIP_PLANE_MIN_HEIGHT))
         y = 0.0f;
     Ogre::Vector3 place(position.x, y, position.z);
-    // Missions and scripts may write NaN or an infinity, which would put the
-    // unit nowhere: it stays where it was made.
-    if (!OgreExt::isFinite(place))
+    // Missions and scripts may write NaN, an infinity or a place whose bounds
+    // overflow, which would put the unit nowhere: it stays where it was made.
+    if (!OgreExt::isWithinWorld(place))
     {
         logError("TLAISupervisor::createDefaultUnitModification",
-                 "unit '" + unitName + "': a position that is no finite number leaves it where it is");
+                 "unit '" + unitName + "': a position that is no finite number or lies beyond the battle's limits "
+                                       "leaves it where it is");
         place = unit->getPosition();
     }
     unit->setPosition(place);

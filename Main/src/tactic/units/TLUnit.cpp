@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "OgreExt/Exception.h"
+#include "OgreExt/EngineUtil.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/VisibilityFlags.h"
 #include "QMCC.h"
@@ -19,6 +20,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -205,14 +207,52 @@ void TLUnit::applyWarheadFlag()
         Flags |= UF_BIOLOGICAL_WARHEAD;
 }
 
+bool TLUnit::fitsTransform(TransformPart part, const Ogre::Vector3& value)
+{
+    switch (part)
+    {
+    case TransformPart::PLACE:
+        return OgreExt::isWithinWorld(value);
+    case TransformPart::SCALE:
+        return OgreExt::isUsableScale(value);
+    case TransformPart::TURN:
+        break;
+    }
+    return OgreExt::isFinite(value);
+}
+
 void TLUnit::placeFromTemplate()
 {
-    mRootUnitNode->setPosition(readVector3(getChildObject(TemplateNode, "Position", true), Ogre::Vector3::ZERO));
+    const Ogre::Vector3 position = readVector3(getChildObject(TemplateNode, "Position", true), Ogre::Vector3::ZERO);
+    if (fitsTransform(TransformPart::PLACE, position))
+        mRootUnitNode->setPosition(position);
+    else
+        logError("TLUnit::TLUnit", "template '" + TemplateName + "': Position is no finite number or lies beyond "
+                                                                 "the battle's limits; the unit stays at the origin");
     const Ogre::Quaternion previous = mRootUnitNode->getOrientation();
     const Ogre::Quaternion orientation =
         readQuaternion(getChildObject(TemplateNode, "Orientation", true), Ogre::Quaternion::IDENTITY);
     // An all-zero quaternion is no rotation at all: keep the node's own.
-    mRootUnitNode->setOrientation(orientation == Ogre::Quaternion::ZERO ? previous : orientation);
+    mRootUnitNode->setOrientation(usableOrientation(orientation, previous));
+}
+
+// The node asserts on NaN, and normalising squares the parts, which turns
+// long finite ones into infinities: those are scaled by the largest first.
+Ogre::Quaternion TLUnit::usableOrientation(const Ogre::Quaternion& orientation, const Ogre::Quaternion& previous) const
+{
+    if (!std::isfinite(orientation.w) || !OgreExt::isFinite(Ogre::Vector3(orientation.x, orientation.y, orientation.z)))
+    {
+        logError("TLUnit::TLUnit", "template '" + TemplateName + "': Orientation is no finite number; the unit "
+                                                                 "keeps its own");
+        return previous;
+    }
+    if (orientation == Ogre::Quaternion::ZERO)
+        return previous;
+    const float largest = std::max({std::abs(orientation.w), std::abs(orientation.x), std::abs(orientation.y),
+                                    std::abs(orientation.z)});
+    return largest > 1.0f ? Ogre::Quaternion(orientation.w / largest, orientation.x / largest,
+                                             orientation.y / largest, orientation.z / largest)
+                          : orientation;
 }
 
 void TLUnit::applyTemplateFlags()
@@ -250,6 +290,14 @@ void TLUnit::readBounds()
     const std::optional<double> radius = childNumber(TemplateNode, "BoundingRadius");
     if (!radius)
         return;
+    // The unit's boxes and the picking spheres are built from it: it is a
+    // length of the battle like any place.
+    if (!(std::abs(*radius) <= OgreExt::MAX_WORLD_COORDINATE))
+    {
+        logError("TLUnit::TLUnit", "template '" + TemplateName + "': BoundingRadius is no finite number or lies "
+                                                                 "beyond the battle's limits; the default is kept");
+        return;
+    }
     BoundingRadius = static_cast<float>(*radius);
     BoundingBox.setExtents(Ogre::Vector3(-BoundingRadius), Ogre::Vector3(BoundingRadius));
 }
@@ -259,14 +307,14 @@ void TLUnit::createFarModel(double scale)
     const ObjectAttributeRef lod = getChildObject(TemplateNode, "LOD4", false);
     if (lod)
     {
-        Lod4Entity = createEntity(mRootUnitNode, Name + "_LOD4_entity", childText(lod, "Mesh"));
+        Lod4Entity = createEntity(mRootUnitNode, getEngineName() + "_LOD4_entity", childText(lod, "Mesh"));
         mLOD4Node = createModelNode("/lod4/", Lod4Entity, false);
         Lod4DistanceSq = squared(childNumber(lod, "Depth").value_or(0.0) * scale);
         return;
     }
     if (TemplateName.empty())
         return;
-    Lod4Entity = createFallbackEntity(Name + "_LOD4_entity", "_last_lod.mesh");
+    Lod4Entity = createFallbackEntity(getEngineName() + "_LOD4_entity", "_last_lod.mesh");
     if (Lod4Entity == nullptr)
         return;
     mLOD4Node = createModelNode("/lod4/", Lod4Entity, false);
@@ -278,7 +326,7 @@ void TLUnit::createMiddleModel(double scale)
     const ObjectAttributeRef lod = getChildObject(TemplateNode, "LOD3", false);
     if (!lod)
         return;
-    Lod3Entity = createEntity(mRootUnitNode, Name + "_LOD3_entity", childText(lod, "Mesh"));
+    Lod3Entity = createEntity(mRootUnitNode, getEngineName() + "_LOD3_entity", childText(lod, "Mesh"));
     mLOD3Node = createModelNode("/lod3/", Lod3Entity, false);
     Lod3DistanceSq = squared(childNumber(lod, "Depth").value_or(0.0) * scale);
 }
@@ -287,7 +335,7 @@ void TLUnit::createShadowModel()
 {
     if (TemplateName.empty())
         return;
-    ShadowEntity = createFallbackEntity(Name + "_ShadowLOD_entity", "_shadow.mesh");
+    ShadowEntity = createFallbackEntity(getEngineName() + "_ShadowLOD_entity", "_shadow.mesh");
     if (ShadowEntity == nullptr)
         return;
     OgreExt::setCastShadowsButNotVisible(ShadowEntity);
@@ -360,6 +408,13 @@ Ogre::Entity* TLUnit::tryMesh(const std::string& entityName, const std::string& 
 {
     if (isMeshKnownMissing(meshName))
         return nullptr;
+    // A name held by another object says nothing of the mesh.
+    if (mRootUnitNode->getCreator()->hasEntity(entityName))
+    {
+        logError("TLUnit::createEntity", "an engine object named '" + entityName + "' exists; '" + meshName +
+                                             "' is not shown for unit '" + Name + "'");
+        return nullptr;
+    }
     Ogre::Entity* entity = createEntity(mRootUnitNode, entityName, meshName);
     if (entity == nullptr)
         addKnownMissingMesh(meshName);
@@ -485,6 +540,8 @@ Ogre::Entity* TLUnit::createEntity(Ogre::SceneNode* node, const std::string& ent
         return nullptr;
     }
 }
+
+const std::string& TLUnit::getEngineName() const { return mRootUnitNode->getName(); }
 
 bool TLUnit::isMeshKnownMissing(const std::string& meshName) { return knownMissingMeshes().count(meshName) != 0; }
 

@@ -169,6 +169,15 @@ public:
     // empty name.  Not attached.
     static Ogre::Entity* createEntity(Ogre::SceneNode* node, const std::string& entityName,
                                       const std::string& meshName);
+    // What a template's transform may hold without stopping the engine: a
+    // place within the battle, a usable scale, a turn of finite angles.
+    enum class TransformPart { PLACE, SCALE, TURN };
+    static bool fitsTransform(TransformPart part, const Ogre::Vector3& value);
+
+    // What the unit's engine objects are named after: its name, or a unique
+    // variant of it while a removed unit's objects still hold the name.
+    const std::string& getEngineName() const;
+
     // Meshes that failed to load once are never tried again in this process.
     static bool isMeshKnownMissing(const std::string& meshName);
     static void addKnownMissingMesh(const std::string& meshName);
@@ -258,6 +267,8 @@ private:
     void readTimings();
     void applyWarheadFlag();
     void placeFromTemplate();
+    // `orientation` as the node can take it; `previous` for none at all.
+    Ogre::Quaternion usableOrientation(const Ogre::Quaternion& orientation, const Ogre::Quaternion& previous) const;
     void applyTemplateFlags();
     void readBounds();
     void createFarModel(double scale);

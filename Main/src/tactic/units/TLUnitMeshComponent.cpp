@@ -169,7 +169,7 @@ void TLUnitMeshComponent::createEntity()
             const Ogre::MeshPtr mesh = loadMesh(mMeshName);
             if (mesh->getNumLodLevels() <= 1 && !mLod3Mesh.empty())
                 addLevels(mMeshName);
-            mEntityName = mUnit->getNameRef() + "/" + mName;
+            mEntityName = mUnit->getEngineName() + "/" + mName;
             mEntity = mSceneNode->getCreator()->createEntity(mEntityName, mMeshName);
             mEntity->setCastShadows(false);
         }

@@ -74,19 +74,35 @@ void setVisibleFlag(const ObjectAttributeRef& node)
         value->setValue(true);
 }
 
+// One part of a port's "Transform"; a part the engine would stop the game on
+// is logged and left at its default.
+Ogre::Vector3 modelTransformPart(const TLUnit& unit, const ObjectAttributeRef& node, const char* part,
+                                 TLUnit::TransformPart kind, const Ogre::Vector3& fallback)
+{
+    const ObjectAttributeRef transform = getChildObject(node, "Transform", false);
+    const Ogre::Vector3 value = readVector3(getChildObject(transform, part, false), fallback);
+    if (TLUnit::fitsTransform(kind, value))
+        return value;
+    logError("TLUnit::createComponent", "template '" + unit.TemplateName + "', port '" + node->getName() +
+                                            "': Transform." + part +
+                                            " is no finite number or lies beyond the battle's limits; the default "
+                                            "is used");
+    return fallback;
+}
+
 // The part's "Transform": a port without a scale keeps its mesh's size.
-void placePort(TLUnitComponent* component, const ObjectAttributeRef& node)
+void placePort(const TLUnit& unit, TLUnitComponent* component, const ObjectAttributeRef& node)
 {
     Ogre::SceneNode* sceneNode = component->getSceneNode();
     if (sceneNode == nullptr)
         return;
-    const ObjectAttributeRef transform = getChildObject(node, "Transform", false);
-    const Ogre::Vector3 angles = readVector3(getChildObject(transform, "Rotate", false), Ogre::Vector3::ZERO);
+    using Part = TLUnit::TransformPart;
+    const Ogre::Vector3 angles = modelTransformPart(unit, node, "Rotate", Part::TURN, Ogre::Vector3::ZERO);
     Ogre::Matrix3 rotation;
     rotation.FromEulerAnglesXYZ(Ogre::Degree(angles.x), Ogre::Degree(angles.y), Ogre::Degree(angles.z));
     sceneNode->setOrientation(Ogre::Quaternion(rotation));
-    sceneNode->setPosition(readVector3(getChildObject(transform, "Translate", false), Ogre::Vector3::ZERO));
-    sceneNode->setScale(readVector3(getChildObject(transform, "Scale", false), Ogre::Vector3::UNIT_SCALE));
+    sceneNode->setPosition(modelTransformPart(unit, node, "Translate", Part::PLACE, Ogre::Vector3::ZERO));
+    sceneNode->setScale(modelTransformPart(unit, node, "Scale", Part::SCALE, Ogre::Vector3::UNIT_SCALE));
 }
 
 // M with ".mesh" replaced by suffix + ".mesh".
@@ -370,7 +386,7 @@ TLUnitComponent* TLUnit::createMeshPortPart(const ObjectAttributeRef& node, TLUn
     auto* component = new TLUnitMeshComponent(node);
     component->mPortKind = kind;
     adoptComponent(component, parent, name);
-    placePort(component, node);
+    placePort(*this, component, node);
     return component;
 }
 
@@ -421,7 +437,7 @@ TLUnitComponent* TLUnit::createEffectPortPart(const ObjectAttributeRef& node, TL
     auto* component = new TLUnitMeshComponent(node);
     component->mPortKind = TLUnitComponent::PORT_EFFECT;
     adoptComponent(component, parent, name);
-    placePort(component, node);
+    placePort(*this, component, node);
     if (firePort || effectName.empty() || templateName.empty())
         return component;
     Ogre::ParticleSystem* system = nullptr;

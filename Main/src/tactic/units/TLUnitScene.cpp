@@ -50,7 +50,7 @@ void TLUnit::createUnitNode()
 {
     if (mUnitNode != mRootUnitNode)
         return;
-    mUnitNode = mRootUnitNode->createChildSceneNode(Name + "_unit_node");
+    mUnitNode = mRootUnitNode->createChildSceneNode(getEngineName() + "_unit_node");
     CurrentLodNode = mUnitNode;
 }
 

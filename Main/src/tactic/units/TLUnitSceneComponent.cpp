@@ -97,7 +97,7 @@ void TLUnitSceneComponent::createSceneNode()
     {
         mOwnNode = true;
         mAttachParent = mPortKind == PORT_EFFECT ? mUnit->mRootUnitNode : parentAttachNode();
-        const std::string prefix = mParent != nullptr ? mAttachParent->getName() : mUnit->getNameRef();
+        const std::string prefix = mParent != nullptr ? mAttachParent->getName() : mUnit->getEngineName();
         mSceneNode = mAttachParent->createChildSceneNode(prefix + "/" + mName);
         if (!isCreatingTerrainObject())
             OgreExt::NodeBounds::setAABB(mSceneNode, true, Ogre::Vector3(-PORT_BOX), Ogre::Vector3(PORT_BOX));

@@ -41,4 +41,18 @@ bool realEqual(Ogre::Real a, Ogre::Real b, Ogre::Real tolerance = std::numeric_l
 // No NaN and no infinity in any part (the engine's `isNaN` lets infinities
 // through, and its nodes assert on both).
 bool isFinite(const Ogre::Vector3& v);
+
+// The battle's limits for what data and scripts may ask of a node.  Nothing
+// of a battle lies a thousand kilometres out or is drawn ten thousand times
+// its authored size, and far below these the engine's bounds (squared
+// lengths, boxes of scaled meshes) still fit a float; far beyond them they
+// overflow into infinities that the engine asserts on.
+constexpr float MAX_WORLD_COORDINATE = 1.0e6f;
+constexpr float MAX_NODE_SCALE = 1.0e4f;
+
+// Finite and no part farther out than MAX_WORLD_COORDINATE: a position, or a
+// size in world units.
+bool isWithinWorld(const Ogre::Vector3& v);
+// Finite and no part larger in magnitude than MAX_NODE_SCALE.
+bool isUsableScale(const Ogre::Vector3& v);
 }

@@ -68,15 +68,13 @@ TEST_F(TacticLevelModuleUnitsTest, aDestroyedUnitLeavesEveryTreeAndItsPlayerSlot
 
     gone.reset();
 
-    for (int player : {0, 5})
-    {
-        SCOPED_TRACE(player);
-        const AINodeList& roots = module.getPlayerData(player).aiRoots;
-        ASSERT_EQ(1u, roots.size());   // roots stay, even emptied
-        for (const AINodeRef& root : roots)
-            for (const AINodeRef& child : root->getChildren())
-                EXPECT_EQ("Kept", child->getName());
-    }
+    // A root the removal left empty goes, so that the records do not grow
+    // with every unit a battle makes; one still holding a unit stays.
+    EXPECT_TRUE(module.getPlayerData(0).aiRoots.empty());
+    const AINodeList& roots = module.getPlayerData(5).aiRoots;
+    ASSERT_EQ(1u, roots.size());
+    for (const AINodeRef& child : roots.front()->getChildren())
+        EXPECT_EQ("Kept", child->getName());
     EXPECT_EQ(nullptr, module.getPlayerUnit(0));
     EXPECT_EQ(nullptr, module.getPlayerUnit(8));
     EXPECT_EQ(kept.get(), module.getPlayerUnit(1));

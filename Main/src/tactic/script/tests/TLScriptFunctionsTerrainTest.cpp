@@ -301,8 +301,8 @@ TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundA
         ASSERT_EQ(0, run(std::string("hit = tl_terrain_ray_query (") + ray + ", true)")) << level.alerts();
         EXPECT_TRUE(isTrue("hit.intersects == false and hit.point == nil"));
     }
-    // The island stays where it is for a place of no finite number.
-    for (const char* place : {"{x = 0/0}", "{y = 1/0}", "{z = -1e39}"})
+    // The island stays where it is for a place of no finite number or beyond the battle.
+    for (const char* place : {"{x = 0/0}", "{y = 1/0}", "{z = -1e39}", "{x = 3e38}", "{y = -2e6}"})
     {
         SCOPED_TRACE(place);
         level.env.log.lines.clear();

@@ -27,7 +27,7 @@ TEST_F(TLScriptFunctionsUnitsTest, creatingANameTwiceGivesTheSameUnitLogsTwiceAn
     EXPECT_EQ(2, level.env.log.count("TLScriptFunctions::createUnit: create unit: box"));
 }
 
-TEST_F(TLScriptFunctionsUnitsTest, aPositionThatIsNoFiniteNumberLeavesTheUnitWhereItIs)
+TEST_F(TLScriptFunctionsUnitsTest, aPositionThatIsNoFiniteNumberOrBeyondTheBattleLeavesTheUnitWhereItIs)
 {
     storeTemplate("box");
     struct Case
@@ -42,6 +42,9 @@ TEST_F(TLScriptFunctionsUnitsTest, aPositionThatIsNoFiniteNumberLeavesTheUnitWhe
         {"0/0, 0, 0", Ogre::Vector3::ZERO, true},
         {"4, 1/0, 6", {4, 5, 6}, true},
         {"4, 5, -1e39", {4, 5, 6}, true},
+        {"3e38, 5, 6", {4, 5, 6}, true},
+        {"4, -2e6, 6", {4, 5, 6}, true},
+        {"-1e6, 1e6, 0", {-1e6f, 1e6f, 0}, false},
         {"'four', {}, nil", Ogre::Vector3::ZERO, false},
     };
     for (const Case& c : cases)
@@ -202,4 +205,30 @@ TEST_F(TLScriptFunctionsUnitsTest, getAllUnitsListsEveryUnitInNameOrder)
         " count = 0 for _ in pairs(all) do count = count + 1 end");
     EXPECT_EQ("1=alpha 2=bravo 3=charlie ", global("names").getString());
     EXPECT_EQ(3, global("count").getNumber());
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, aNameRemovedAndMadeAgainInOneFrameGetsANewUnitWithItsFarModel)
+{
+    // Updatable units stay in the step's list, engine objects and all, until
+    // the next step; the new unit's objects must not collide with theirs.
+    const ObjectAttributeRef cruiser = storeTemplate("sameframe_cruiser");
+    getChildAttribute<BooleanAttribute>(getChildObject(cruiser, "Flags", true), "Updatable", true)->setValue(true);
+    UnitTestScene::makeMesh("sameframe_cruiser_last_lod.mesh");
+    run("first = tl_create_unit('sameframe_cruiser', 'cl', 0, 0, 0)"
+        " tl_remove_unit('cl')"
+        " again = tl_create_unit('sameframe_cruiser', 'cl', 0, 0, 0)"
+        " other = tl_create_unit('sameframe_cruiser', 'cl2', 0, 0, 0)");
+    EXPECT_FALSE(global("again").isNil());
+    EXPECT_FALSE(TLUnit::isMeshKnownMissing("sameframe_cruiser_last_lod.mesh"));
+    for (const char* name : {"cl", "cl2"})
+    {
+        SCOPED_TRACE(name);
+        const TLUnitRef unit = manager->getUnit(name);
+        ASSERT_TRUE(unit);
+        ASSERT_NE(nullptr, unit->Lod4Entity);
+        EXPECT_EQ("sameframe_cruiser_last_lod.mesh", unit->Lod4Entity->getMesh()->getName());
+    }
+    // The removed unit still waits in the step's list beside the new one.
+    ASSERT_EQ(3u, manager->getUpdateList().size());
+    EXPECT_NE(manager->getUpdateList().front().get(), manager->getUnit("cl").get());
 }

@@ -330,6 +330,8 @@ TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsI
         "u:set_position({x = 0/0})",
         "u:set_position({y = 1/0})",
         "u:set_position({x = 1, z = -1e39})",
+        "u:set_position({x = 3e38})",
+        "u:set_position({y = -2e6})",
         "u:set_orientation(0/0, 0, 1)",
         "u:set_orientation(0, 0, 0)",
         "u:set_orientation()",
@@ -338,16 +340,21 @@ TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsI
         "u:yaw(0/0)",
         "u:roll(1/0)",
         "u:pitch(-1e39)",
+        "u:set_rotation({roll = 0/0})",
+        "u:set_rotation({pitch = 1, yaw = -1/0})",
+        "u:set_rotation({yaw = 1e39})",
     };
     for (const char* call : calls)
     {
         SCOPED_TRACE(call);
         node().setPosition(1, 2, 3);
         node().setOrientation(start);
+        unit->setRotation(4, 5, 6);
         level.env.log.lines.clear();
         run(call);
         EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->getPosition());
         EXPECT_TRUE(node().getOrientation().equals(start, Ogre::Degree(0.01f)));
+        EXPECT_EQ(Ogre::Vector3(4, 5, 6), unit->Rotation);
         const std::string method(call + 2, std::strchr(call, '('));
         EXPECT_TRUE(level.env.log.contains("ERROR: In function TLUnitScriptClass::" + method + ": ")) << method;
     }

@@ -182,6 +182,31 @@ TEST_F(TLTerrainManagerTest, refusesAFlatVerticalScale)
     }
 }
 
+TEST_F(TLTerrainManagerTest, refusesPlacesAndScalesWhoseBoundsWouldOverflow)
+{
+    struct Case { const char* what; Ogre::Vector3 position; Ogre::Vector3 scale; bool scaleIsSize; };
+    const Case cases[] = {
+        {"far place", {3e38f, 0, 0}, {1, 1, 1}, false},
+        {"place beyond the battle", {0, 0, -2e6f}, {1, 1, 1}, false},
+        {"huge scale", {0, 0, 0}, {3e36f, 1, 1}, false},
+        {"scale beyond the limit", {0, 0, 0}, {1, 2e4f, 1}, false},
+        {"size beyond the battle", {0, 0, 0}, {8000, 500, 3e6f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.lines.clear();
+        create("vast", "sample_isle.png", c.position, c.scale, c.scaleIsSize);
+        EXPECT_TRUE(log.contains("ERROR: In function TLTerrainManager::createTerrainFromHeightMap: Terrain 'vast'"));
+        EXPECT_TRUE(manager->getEntries().empty());
+        EXPECT_EQ(0u, root->numChildren());
+    }
+    // At the limits themselves the terrain is made.
+    create("edge", "sample_isle.png", {1e6f, 0, -1e6f}, {1e4f, 1, 1e4f});
+    create("wide", "sample_isle.png", {0, 0, 0}, {1e6f, 1e6f, 1e6f}, true);
+    EXPECT_EQ(2u, manager->getEntries().size());
+}
+
 TEST_F(TLTerrainManagerTest, landscapeSwitchedOffCreatesNothingAndLogsNothing)
 {
     host.haveLandscape = false;
@@ -321,4 +346,47 @@ TEST_F(TLTerrainManagerTest, failuresOfTheImageAndMaterialPassThrough)
     EXPECT_TRUE(manager->getEntries().empty());
     EXPECT_EQ(0u, root->numChildren());
     EXPECT_EQ(0u, engine.buffers().vertexBuffers());
+}
+
+TEST_F(TLTerrainManagerTest, theFilesOwnHeaderDecidesDepthAndSizeBeforeDecoding)
+{
+    OgreExt::ScopedSilentMode quiet;
+    std::string wideGreyMap = "P5\n# drawn by hand\n256 256\n65535\n";
+    wideGreyMap.append(std::size_t(256) * 256 * 2, '\x2A');
+    struct Case { const char* file; std::string bytes; };
+    // The codec would give the 16-bit files' high bytes as an 8-bit image.
+    const Case deep[] = {
+        {"deep16.png", TerrainTestEngine::greyPng(256, 256, 16, 256, 0x2A17)},
+        {"deep16.pgm", wideGreyMap},
+    };
+    for (const Case& c : deep)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string file = engine.writeScratchBytes(c.file, c.bytes);
+        try
+        {
+            create("deep", file, Ogre::Vector3::ZERO);
+            ADD_FAILURE() << "accepted a 16-bit height map";
+        }
+        catch (const OgreExt::Exception& e)
+        {
+            EXPECT_EQ(4, e.getNumber());
+            EXPECT_EQ("Error: Heightmap image is not a grayscale image.", e.getDescription());
+        }
+        EXPECT_TRUE(manager->getEntries().empty());
+        EXPECT_EQ(0u, root->numChildren());
+    }
+    // A header that claims 16384 x 16384 over one row of data is refused by
+    // the size it claims: decoding it would fail on the missing rows.
+    const std::string vast =
+        engine.writeScratchBytes("vast.png", TerrainTestEngine::greyPng(16384, 16384, 8, 1, 0));
+    log.lines.clear();
+    EXPECT_NO_THROW(create("vast", vast, Ogre::Vector3::ZERO));
+    EXPECT_TRUE(log.contains("Cannot load heightmap 'vast.png' (16384x16384)."));
+    EXPECT_TRUE(manager->getEntries().empty());
+    // An 8-bit PNG of a height-map size is read as before.
+    const std::string plain = engine.writeScratchBytes("plain8.png", TerrainTestEngine::greyPng(256, 256, 8, 256, 40));
+    create("plain", plain, Ogre::Vector3::ZERO);
+    ASSERT_NE(nullptr, manager->findPiece("plain"));
+    EXPECT_FLOAT_EQ(40.0f, manager->findPiece("plain")->heightMap->at(100, 100));
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -202,9 +204,51 @@ public:
     // is what the resource system finds it by.
     std::string writeScratch(const std::string& name, const Ogre::Image& image) const
     {
+        std::string bytes = "P5\n" + std::to_string(image.getWidth()) + " " + std::to_string(image.getHeight()) +
+                            "\n255\n";
+        bytes.append(reinterpret_cast<const char*>(image.getData()), image.getSize());
+        return writeScratchBytes(name, bytes);
+    }
+
+    // A greyscale PNG of the given sample depth whose samples are all
+    // `value`; only the first `rows` rows are stored, so a file can claim a
+    // size its data does not hold.
+    static std::string greyPng(std::uint32_t width, std::uint32_t height, int bits, std::uint32_t rows,
+                               unsigned value)
+    {
+        std::string raw;
+        for (std::uint32_t r = 0; r < rows; ++r)
+        {
+            raw.push_back('\0');
+            for (std::uint32_t c = 0; c < width; ++c)
+            {
+                if (bits == 16)
+                    raw.push_back(char(value >> 8));
+                raw.push_back(char(value & 0xFF));
+            }
+        }
+        uLongf packedSize = compressBound(uLong(raw.size()));
+        std::string packed(packedSize, '\0');
+        compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                 uLong(raw.size()));
+        packed.resize(packedSize);
+        std::string header;
+        putPngWord(header, width);
+        putPngWord(header, height);
+        header += {char(bits), '\0', '\0', '\0', '\0'};
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        putPngChunk(png, "IHDR", header);
+        putPngChunk(png, "IDAT", packed);
+        putPngChunk(png, "IEND", std::string());
+        return png;
+    }
+
+    // Writes the bytes into the scratch folder under `name`, which the
+    // resource system then finds.
+    std::string writeScratchBytes(const std::string& name, const std::string& bytes) const
+    {
         std::ofstream out(mScratch / name, std::ios::binary);
-        out << "P5\n" << image.getWidth() << " " << image.getHeight() << "\n255\n";
-        out.write(reinterpret_cast<const char*>(image.getData()), std::streamsize(image.getSize()));
+        out.write(bytes.data(), std::streamsize(bytes.size()));
         out.close();
         // The folder's index was read when it was added.
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -216,6 +260,19 @@ public:
     Ogre::SceneManager* scene = nullptr;
 
 private:
+    static void putPngWord(std::string& out, std::uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(char((value >> shift) & 0xFF));
+    }
+    static void putPngChunk(std::string& out, const char* type, const std::string& data)
+    {
+        putPngWord(out, std::uint32_t(data.size()));
+        const std::string body = std::string(type, 4) + data;
+        out += body;
+        putPngWord(out, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    }
+
     std::filesystem::path mScratch =
         std::filesystem::temp_directory_path() / ("qm-terrain-test-" + std::to_string(::getpid()));
     Ogre::LogManager* mLogs = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,37 @@ TEST(AINode, aRootLeftEmptyStaysInTheRecord)
     EXPECT_TRUE(roots.front()->removeUnit(&unit));
     ASSERT_EQ(1u, roots.size());
     EXPECT_TRUE(roots.front()->getChildren().empty());
+}
+
+TEST(AINode, releasingUnitsErasesTheRootsTheyLeftEmptyAndNoOthers)
+{
+    // A battle that makes and removes a wave of units again and again.
+    AINodeList roots;
+    AINode* waiting = appendNewAINode(roots);
+    FakeUnit keeper("keeper");
+    AINode* kept = appendNewAINode(roots);
+    kept->addChild(&keeper);
+    kept->addChild(nullptr)->setName("group");
+    for (int wave = 0; wave < 5; ++wave)
+    {
+        SCOPED_TRACE(wave);
+        std::vector<std::unique_ptr<FakeUnit>> units;
+        for (int i = 0; i < 50; ++i)
+        {
+            units.push_back(std::make_unique<FakeUnit>("w" + std::to_string(i)));
+            appendNewAINode(roots)->addChild(nullptr)->addChild(units.back().get());
+        }
+        ASSERT_EQ(52u, roots.size());
+        for (const auto& unit : units)
+            releaseAIUnit(roots, unit.get());
+        ASSERT_EQ(2u, roots.size());
+        EXPECT_EQ(waiting, roots[0].get());
+        EXPECT_EQ(kept, roots[1].get());
+    }
+    // A root that still holds a container after its unit went stays too.
+    releaseAIUnit(roots, &keeper);
+    ASSERT_EQ(2u, roots.size());
+    EXPECT_EQ(std::vector<std::string>{"group"}, childNames(kept));
 }
 
 TEST(AINode, aUnitsNameWinsOverTheNodesOwn)

@@ -266,7 +266,7 @@ TEST_F(TLAISupervisorBuildTest, aMissingPortIsLoggedAndTheOtherSlotsAreStillBuil
     EXPECT_TRUE(node->getChildren().empty());
 }
 
-TEST_F(TLAISupervisorBuildTest, portsOfNoFiniteNumberMountTheirDeviceAtTheDefaultsAndAreLogged)
+TEST_F(TLAISupervisorBuildTest, portsOfNoFiniteNumberOrPastTheLimitsMountTheirDeviceAtTheDefaultsAndAreLogged)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -280,6 +280,8 @@ TEST_F(TLAISupervisorBuildTest, portsOfNoFiniteNumberMountTheirDeviceAtTheDefaul
         {"Rotate", {0, inf, 0}},
         {"Scale", {1, 1, -inf}},
         {"Scale", {nan, nan, nan}},
+        {"Translate", {0, 3e38f, 0}},
+        {"Scale", {3e36f, 1, 1}},
     };
     int index = 0;
     for (const Case& c : cases)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -362,5 +363,47 @@ TEST(UnitEffectsScript, definesTheEffectsTheModelNames)
         ASSERT_NE(nullptr, effect) << name;
         EXPECT_GT(effect->getNumEmitters(), 0u) << name;
         EXPECT_LE(effect->getParticleQuota(), 24u) << name;
+    }
+}
+
+TEST_F(TLUnitModelTest, portTransformsThatTheEngineCannotTakeAreRefusedByName)
+{
+    UnitTestScene::makeMesh("mt_mast.mesh");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* part;
+        Ogre::Vector3 value;
+    };
+    const Case cases[] = {
+        {"Translate", {nan, 0, 0}}, {"Translate", {0, inf, 0}}, {"Translate", {0, 0, 3e38f}},
+        {"Rotate", {0, nan, 0}},    {"Rotate", {-inf, 0, 0}},   {"Scale", {1, 1, nan}},
+        {"Scale", {3e36f, 1, 1}},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "mt_askew" + std::to_string(index++);
+        SCOPED_TRACE(name);
+        ObjectAttributeRef unitTemplate = makeObjectAttribute(name);
+        const ObjectAttributeRef mast = port(component(unitTemplate, "VPortMast"), "VPort", "mt_mast");
+        const ObjectAttributeRef transform = getChildObject(mast, "Transform", true);
+        S::setVector(transform, "Translate", Ogre::Vector3(1, 2, 3));
+        S::setVector(transform, "Rotate", Ogre::Vector3(0, 90, 0));
+        S::setVector(transform, "Scale", Ogre::Vector3(2, 2, 2));
+        S::setVector(transform, c.part, c.value);
+        auto unit = build(name + "_unit", unitTemplate);
+        TLUnitComponent* part = unit->getComponent("VPortMast");
+        ASSERT_NE(nullptr, part);
+        const Ogre::SceneNode& node = *part->getSceneNode();
+        const std::string field = c.part;
+        EXPECT_EQ(field == "Translate" ? Ogre::Vector3::ZERO : Ogre::Vector3(1, 2, 3), node.getPosition());
+        EXPECT_EQ(field == "Scale" ? Ogre::Vector3::UNIT_SCALE : Ogre::Vector3(2, 2, 2), node.getScale());
+        const Ogre::Quaternion turn = field == "Rotate" ? Ogre::Quaternion::IDENTITY
+                                                        : Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+        EXPECT_TRUE(turn.equals(node.getOrientation(), Ogre::Degree(0.01f)));
+        EXPECT_EQ(1, world.log.countContaining("template '" + name + "', port 'VPortMast': Transform." + field +
+                                               " is no finite number"));
     }
 }

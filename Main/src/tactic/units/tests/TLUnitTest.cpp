@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -510,4 +511,68 @@ TEST_F(TLUnitTest, aUnitPlacedByItsAINodeKeepsThePoint)
     // Letting the unit go clears its link to the node.
     roots.front()->removeUnit(&unit);
     EXPECT_EQ(nullptr, unit.getAINode());
+}
+
+TEST_F(TLUnitTest, templatePlacesThatTheEngineCannotTakeAreRefusedByName)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Ogre::Quaternion turned(Ogre::Degree(30), Ogre::Vector3::UNIT_Y);
+    struct Case
+    {
+        const char* field;
+        Ogre::Vector3 position;
+        Ogre::Quaternion orientation;
+    };
+    const Case cases[] = {
+        {"Position", {nan, 0, 0}, turned},
+        {"Position", {0, -inf, 0}, turned},
+        {"Position", {3e38f, 0, 0}, turned},
+        {"Position", {0, 0, -2e6f}, turned},
+        {"Orientation", {1, 2, 3}, {nan, 0, 0, 0}},
+        {"Orientation", {1, 2, 3}, {1, 0, inf, 0}},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "Askew" + std::to_string(index++);
+        SCOPED_TRACE(name);
+        const ObjectAttributeRef templateNode = makeTemplate(name);
+        templateNode->addChild(writeVector3("Position", c.position));
+        templateNode->addChild(writeQuaternion("Orientation", c.orientation));
+        TLUnit unit(name + "_unit", templateNode, world.root());
+        const bool badPlace = std::string(c.field) == "Position";
+        EXPECT_EQ(badPlace ? Ogre::Vector3::ZERO : c.position, unit.mRootUnitNode->getPosition());
+        const Ogre::Quaternion turn = badPlace ? turned : Ogre::Quaternion::IDENTITY;
+        EXPECT_TRUE(turn.equals(unit.mRootUnitNode->getOrientation(), Ogre::Degree(0.01f)));
+        EXPECT_EQ(1, world.log.countContaining("template '" + name + "': " + c.field + " is no finite number"));
+    }
+}
+
+TEST_F(TLUnitTest, templateBoundsPastTheBattlesLimitsAreRefusedByName)
+{
+    int index = 0;
+    for (const double radius : {3e38, -2e6, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity()})
+    {
+        const std::string name = "Bloated" + std::to_string(index++);
+        SCOPED_TRACE(name);
+        const ObjectAttributeRef templateNode = makeTemplate(name);
+        setNumber(templateNode, "BoundingRadius", radius);
+        TLUnit unit(name + "_unit", templateNode, world.root());
+        EXPECT_EQ(10.0f, unit.BoundingRadius);
+        EXPECT_EQ(Ogre::Vector3(25, 25, 25), unit.BoundingBox.getMaximum());
+        EXPECT_EQ(1, world.log.countContaining("template '" + name + "': BoundingRadius is no finite number"));
+    }
+}
+
+TEST_F(TLUnitTest, longFiniteOrientationsTurnTheUnitAsTheirDirectionSays)
+{
+    // Normalising squares the parts: these would overflow to a zero turn.
+    const ObjectAttributeRef templateNode = makeTemplate("Tilted");
+    const Ogre::Quaternion turned(Ogre::Degree(30), Ogre::Vector3::UNIT_Y);
+    templateNode->addChild(writeQuaternion("Orientation", turned * 1e30f));
+    TLUnit unit("Tilted1", templateNode, world.root());
+    // Scaling rounds the parts: a tenth of a degree is what a float keeps.
+    EXPECT_TRUE(turned.equals(unit.mRootUnitNode->getOrientation(), Ogre::Degree(0.1f)));
 }
