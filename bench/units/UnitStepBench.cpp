@@ -3,6 +3,10 @@
 // at most 12 times 50), and a step in which no unit's interval has passed
 // should cost at most a tenth of one that updates every unit.
 #include "ModelTestScene.h"
+#include "OgreExt/ResourceLookup.h"
+#include "OgreResourceProvider.h"
+#include "QMCC.h"
+#include "ResourceProvider.h"
 #include "TLUnitController.h"
 
 #include <OgreCamera.h>
@@ -26,59 +30,56 @@ public:
     void update(TLUnit* unit, float dt) override { unit->translate(Ogre::Vector3(0, 0, 10.0f * dt)); }
 };
 
-ObjectAttributeRef shipTemplate(TLUnitManager& manager)
-{
-    for (const char* part : {"step_hull", "step_deck", "step_far"})
-        UnitTestScene::makeMesh(std::string(part) + ".mesh");
-    ObjectAttributeRef unitTemplate = makeObjectAttribute("step_ship");
-    const ObjectAttributeRef components = getChildObject(unitTemplate, "Components", true);
-    const ObjectAttributeRef hull = getChildObject(components, "Hull", true);
-    S::setText(hull, "Type", "mesh");
-    S::setText(hull, "Mesh", "step_hull.mesh");
-    for (int i = 0; i < 4; ++i)
-    {
-        const ObjectAttributeRef deck = getChildObject(components, "Deck" + std::to_string(i), true);
-        S::setText(deck, "Type", "mesh");
-        S::setText(deck, "Mesh", "step_deck.mesh");
-    }
-    const ObjectAttributeRef far = getChildObject(unitTemplate, "LOD4", true);
-    S::setText(far, "Mesh", "step_far.mesh");
-    S::setNumber(far, "Depth", 2000.0);
-    manager.getTemplateStore()->addChild(unitTemplate);
-    return unitTemplate;
-}
-
-// `count` ships spread over a square, half of them beyond the far depth of
-// a camera at the corner, each with the given update interval.
+// `count` of the shipped sample units, cruisers and fighters by turns, their
+// templates read from the main archive and their meshes from the generated
+// ones as the game reads them, spread over a square, half of them beyond the
+// far depth of a camera at the corner, each with the given update interval.
 struct Fleet
 {
     Fleet(int count, float interval)
     {
+        setResourceProvider(&archives);
+        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
+        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
+        world.host.gameParams =
+            ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
         TLUnitManager& manager = world.makeManager();
-        shipTemplate(manager);
         camera = world.scene->createCamera("StepBenchCamera");
         world.scene->getRootSceneNode()->createChildSceneNode()->attachObject(camera);
         world.host.camera = camera;
         for (int i = 0; i < count; ++i)
         {
-            TLUnitRef unit = manager.instantiate(world.scene->getRootSceneNode(), "step_ship",
-                                                 "ship" + std::to_string(i), false);
+            const char* kind = i % 2 == 0 ? "SampleCruiser" : "SampleFighter";
+            TLUnitRef unit =
+                manager.instantiate(world.scene->getRootSceneNode(), kind, "unit" + std::to_string(i), false);
+            if (!unit)
+                continue;
             unit->Flags |= TLUnit::UF_UPDATEABLE;
             unit->setUpdateInterval(interval);
             unit->setPosition(Ogre::Vector3(static_cast<float>(i % 25) * 200.0f, 0, static_cast<float>(i / 25) * 200.0f));
             unit->setController(&controller);
             manager.add(unit);
+            ++made;
         }
+    }
+    ~Fleet()
+    {
+        world.manager.reset();
+        setResourceProvider(nullptr);
     }
 
     ModelTestScene world;
+    OgreResourceProvider archives;
     AheadController controller;
     Ogre::Camera* camera = nullptr;
+    int made = 0;
 };
 
 void stepEveryUnitUpdated(benchmark::State& state)
 {
     Fleet fleet(static_cast<int>(state.range(0)), 0.0f);
+    if (fleet.made != state.range(0))
+        state.SkipWithError("the sample units could not be made");
     for (auto _ : state)
         fleet.world.manager->update(0.03f);
     state.SetComplexityN(state.range(0));

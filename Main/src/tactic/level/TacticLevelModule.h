@@ -286,9 +286,13 @@ public:
     // player to leave deploy mode resumes it.  The battle placer's panels
     // follow the flag once the placer exists.
     void setDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly);
-    // How many fixed steps this frame runs: the integer part of a speed above
-    // 1; below it one step every (1 / speed) frames.
+    // How many fixed steps a network cycle runs: the integer part of a speed
+    // above 1; below it one step every (1 / speed) cycles.
     int takeLogicStepCount();
+    // Single play: the steps this frame owes the tick clock at the game
+    // speed; a frame that owes none runs none, so that every step counted
+    // is one that moved the battle.  Paused, one held step a frame.
+    int takeSinglePlaySteps();
     // One fixed step of battle logic; `event` carries LOGIC_STEP_SECONDS.
     void onFrameStarted(const Ogre::FrameEvent& event);
     std::int32_t getGameFramesCount() const { return mGameFramesCount; }
@@ -311,8 +315,11 @@ public:
     void updateReinforcementMarkers();
     static constexpr int LINE_HELP_EXIT = 16;
     static constexpr int LINE_HELP_BUILDINGS = 17;
-    // Milliseconds of the tick clock between logic frames of single play.
+    // Milliseconds of the tick clock that one logic step stands for at speed
+    // 1 in single play, and the most one frame may count: after a longer
+    // hitch the battle slows down rather than running a burst of steps.
     static constexpr std::uint32_t SINGLE_PLAY_PACING_MS = 30;
+    static constexpr std::uint32_t SINGLE_PLAY_LONGEST_FRAME_MS = 100;
     static constexpr std::uint32_t NET_FRAME_GATE_MS = 20;
     static constexpr std::uint32_t NET_WAIT_NOTICE_MS = 2000;
     static constexpr int LINE_NET_WAIT = 39;
@@ -334,7 +341,8 @@ private:
     // installed while the module lives.
     std::unique_ptr<TacticLevelAccess> mGuiAccess;
     bool passNetworkGate();
-    void runLogicSteps(const Ogre::FrameEvent& event);
+    // The steps this frame ran.
+    int runLogicSteps(const Ogre::FrameEvent& event);
     void endNetworkCycle();
     std::unique_ptr<TLFrameDriver> mFrameDriver;
     // Tick-clock times of the loop; nothing read from the clock reaches the
@@ -343,6 +351,10 @@ private:
     std::uint32_t mNetWaitStart = 0;
     bool mNetClockStarted = false;
     std::uint32_t mLastTimerUpdate = 0;
+    // Battle milliseconds single play owes the clock (real time times the
+    // speed) that no whole step has taken yet.
+    double mOwedStepMs = 0.0;
+    bool mPacingStarted = false;
     // The controllers' time factor while the battle is paused.
     float mTimeFactorBeforePause = 1.0f;
     bool mControllersPaused = false;
@@ -357,6 +369,13 @@ private:
     AttributeRef levelValue(const std::string& key) const;
     void restartNetworkSequences();
     void setUpView();
+    // The view a battle opens with: "CameraPosition" and "CameraDirection"
+    // of the battle info, when it has them.
+    void placeStartCamera();
+    // The plain sea disc and the sky's colour; made at activation and gone
+    // with the battle.
+    void createSeaAndSky();
+    void destroySeaAndSky();
     void createBattleManagers();
     void showBattleCursor();
     void installBattleTooltip();

@@ -28,6 +28,7 @@
 #include "ValueReaders.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/EngineUtil.h"
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
@@ -43,6 +44,7 @@
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgreOverlaySystem.h>
 #include <OgreRenderTarget.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -62,6 +64,8 @@ const float INDICATOR_WIDTH = 10.0f;
 const float INDICATOR_HEIGHT = 20.0f;
 const char* const CURSOR_MATERIAL = "QM/Cursors/Default";
 const float CURSOR_PIXELS = 32.0f;
+// No battle's ground reaches this far from the origin.
+const float START_CAMERA_RANGE = 1.0e6f;
 const char* const BATTLE_TOOLTIP = "Tooltip_default";
 
 // What the battle's indicators see of it: its camera, its window and its
@@ -155,6 +159,7 @@ void TacticLevelModule::activate()
     mDeactivated = false;
     mOnlyDirectAction = false;
     setUpView();
+    createSeaAndSky();
     createBattleManagers();
     // The start script below makes units: their templates need the host's
     // game parameters and script context from the first one on.
@@ -170,6 +175,7 @@ void TacticLevelModule::activate()
                                Ogre::Vector3::ZERO);
     updateMusic();
     loadBattleContent();
+    placeStartCamera();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
         && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
         OgreExt::deleteCubemapsAndSpecularFromMaterials();
@@ -204,11 +210,48 @@ void TacticLevelModule::setUpView()
         found = found || mRenderWindow->getViewport(i)->getCamera() == mCamera;
     if (!found)
         mRenderWindow->addViewport(mCamera, 0, 0, 0, 1, 1)->setClearEveryFrame(false);
+    // Overlays are drawn by whichever scene renders the window: without this
+    // the battle shows no cursor, panel, box or label at all.  Removed first
+    // so that a second activation does not draw them twice.
+    if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())
+    {
+        mSceneManager->removeRenderQueueListener(overlays);
+        mSceneManager->addRenderQueueListener(overlays);
+    }
     // The facade draws over the battle's frames only while the battle runs.
     if (mScriptFunctions)
         mScriptFunctions->listenTo(mRenderWindow);
     Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(DEFAULT_MIPMAPS);
     OgreExt::ParticleSystems::setSceneManager(mSceneManager);
+}
+
+void TacticLevelModule::placeStartCamera()
+{
+    const ObjectAttributeRef info =
+        mBattleInfo && mBattleInfo->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(mBattleInfo) : ObjectAttributeRef();
+    const ObjectAttributeRef position = getChildObject(info, "CameraPosition", false);
+    const ObjectAttributeRef direction = getChildObject(info, "CameraDirection", false);
+    if (mCamera == nullptr || (!position && !direction))
+        return;
+    Ogre::SceneNode* node = mCamera->getParentSceneNode();
+    const Ogre::Vector3 at = readVector3(position, node->getPosition());
+    const Ogre::Vector3 towards = readVector3(direction, Ogre::Vector3::ZERO);
+    // A view inside out or nowhere would stop the engine on its assertions.
+    if (!OgreExt::isFinite(at) || !OgreExt::isFinite(towards) || at.length() > START_CAMERA_RANGE)
+    {
+        logError(ACTIVATE, "The battle's start camera is out of range; the default view is kept.");
+        return;
+    }
+    node->setPosition(at);
+    if (towards.squaredLength() > 1e-6f)
+    {
+        // Upright: turned from looking north by yaw, then pitch, so the
+        // horizon stays level whatever the direction.
+        node->setOrientation(Ogre::Quaternion::IDENTITY);
+        node->setFixedYawAxis(true, Ogre::Vector3::UNIT_Y);
+        node->setDirection(towards, Ogre::Node::TS_WORLD, Ogre::Vector3::NEGATIVE_UNIT_Z);
+    }
+    node->_update(true, false);
 }
 
 // A 32 by 32 pixel cursor in the middle of the window, whatever its size.
@@ -417,6 +460,7 @@ void TacticLevelModule::deactivate()
     mFrameCounter = 4;
     mGameSpeed = 1.0f;
     mStepDelay = 0;
+    mPacingStarted = false;
     mLandingWindowEnabled = true;
     mKamikazeModeEnabled = true;
     // The numbered stages show in the log how far a release got before a
@@ -512,6 +556,9 @@ void TacticLevelModule::releaseBattleManagers()
     logWarning(DEACTIVATE, "Removing main window's viewports.");
     if (mRenderWindow != nullptr)
         mRenderWindow->removeAllViewports();
+    if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())
+        mSceneManager->removeRenderQueueListener(overlays);
+    destroySeaAndSky();
     mPlayerUnitArr.fill(nullptr);
     delete mUnitManager;
     mUnitManager = nullptr;

@@ -25,6 +25,7 @@
 #include <OgreRenderTarget.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -234,6 +235,34 @@ int TacticLevelModule::takeLogicStepCount()
     return 1;
 }
 
+int TacticLevelModule::takeSinglePlaySteps()
+{
+    // Counting frames, or holding every frame that comes sooner than a step's
+    // time, ties the battle's pace to the frame rate: at half speed and 17 ms
+    // frames the held frames and the counted ones may fall together (a frozen
+    // battle) or apart (double pace).  The clock alone decides here.
+    const std::uint32_t now = OgreExt::Clock::getTickCount();
+    if (!mPacingStarted)
+    {
+        mPacingStarted = true;
+        mOwedStepMs = SINGLE_PLAY_PACING_MS;
+    }
+    else if (!mPaused)
+    {
+        const std::uint32_t passed = std::min(ticksApart(now, mLastTimerUpdate), SINGLE_PLAY_LONGEST_FRAME_MS);
+        mOwedStepMs += static_cast<double>(passed) * static_cast<double>(std::max(mGameSpeed, 0.0f));
+    }
+    mLastTimerUpdate = now;
+    // A paused battle still runs its step each frame, for the units' looks.
+    mUpdateAI = false;
+    if (mPaused)
+        return 1;
+    const int due = static_cast<int>(mOwedStepMs / SINGLE_PLAY_PACING_MS);
+    mOwedStepMs -= static_cast<double>(due) * SINGLE_PLAY_PACING_MS;
+    mUpdateAI = due > 0;
+    return due;
+}
+
 void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
 {
     if (!mPaused)
@@ -313,12 +342,17 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
 
     if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
         scripts->updateTimeouts(event.timeSinceLastFrame);
-    runLogicSteps(event);
+    const int steps = runLogicSteps(event);
     if (mTerrainManager != nullptr)
         mTerrainManager->update();
-    // In this order on every machine: both draw from the synchronised table.
-    showHelpMessages();
-    updateReinforcementMarkers();
+    // In this order on every machine: both draw from the synchronised table,
+    // so a frame of single play that ran no step must not, or the battle's
+    // numbers would follow the frame rate.
+    if (steps > 0)
+    {
+        showHelpMessages();
+        updateReinforcementMarkers();
+    }
     endNetworkCycle();
     return true;
 }
@@ -352,20 +386,23 @@ bool TacticLevelModule::passNetworkGate()
     return true;
 }
 
-void TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
+int TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
 {
     // The step always carries the same battle time; only the real time since
     // the last event stays, for what runs on real time.
     const Ogre::FrameEvent step{event.timeSinceLastEvent, LOGIC_STEP_SECONDS};
-    const std::uint32_t now = OgreExt::Clock::getTickCount();
-    mUpdateAI = !mPaused;
-    if (theNetClient == nullptr && ticksApart(now, mLastTimerUpdate) < SINGLE_PLAY_PACING_MS)
-        mUpdateAI = false;
+    int steps = 0;
+    if (theNetClient == nullptr)
+        steps = takeSinglePlaySteps();
     else
-        mLastTimerUpdate = now;
+    {
+        // Lock-step: the cycle, not the clock, decides.
+        mUpdateAI = !mPaused;
+        mLastTimerUpdate = OgreExt::Clock::getTickCount();
+        steps = takeLogicStepCount();
+    }
     updateMessageLines();
 
-    const int steps = takeLogicStepCount();
     for (int i = 0; i < steps; ++i)
     {
         onFrameStarted(step);
@@ -376,6 +413,7 @@ void TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
         if (mUpdateAI)
             mFrameDriver->updateGuiTimers(event.timeSinceLastEvent, mPaused);
     }
+    return steps;
 }
 
 void TacticLevelModule::endNetworkCycle()

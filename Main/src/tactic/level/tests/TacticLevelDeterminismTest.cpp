@@ -13,12 +13,14 @@
 #include "QMCC.h"
 #include "ScratchFolder.h"
 #include "TLSampleBattle.h"
+#include "TLUnitController.h"
 #include "TLUnitMovableComponentManager.h"
 
 #include "OgreExt/Math.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -63,6 +65,37 @@ const Input INPUTS[] = {
     {170, "tl_get_unit ('late'):set_position ({x = RangeRandom (-900, 900), y = 300, z = 0})", 0},
     {200, nullptr, 3.0f},
     {240, "tl_create_unit ('SampleCruiser', 'later', RangeRandom (-900, 900), 0, UnitRandom () * 500)", 0},
+};
+
+// Steers every unit of the battle on its own course: ahead along its heading
+// and turning, each at a rate its position at the start gave it, and swings
+// the movable sets from end to end.  Every change comes from the unit
+// manager's step and the time it passes on.
+class CourseController : public TLUnitController
+{
+public:
+    void _notifyAdd(TLUnit* unit) override
+    {
+        const Ogre::Vector3 at = unit->getPosition();
+        mTurnRates[unit] = 0.05f + std::fmod(std::abs(at.x + 3.0f * at.z), 400.0f) / 1000.0f;
+    }
+    void _notifyRemove(TLUnit* unit) override { mTurnRates.erase(unit); }
+    void update(TLUnit* unit, float dt) override
+    {
+        unit->translate(unit->getOrientation() * Ogre::Vector3(0.0f, 0.0f, -60.0f * dt));
+        unit->yaw(mTurnRates[unit] * dt);
+        TLUnitMovableComponentManager* sets = unit->MovableComponents;
+        if (sets == nullptr)
+            return;
+        const float wheels = sets->getCurrentState("wheels");
+        if (wheels <= 0.0f)
+            sets->setTargetState("wheels", 1.0f);
+        else if (wheels >= 1.0f)
+            sets->setTargetState("wheels", 0.0f);
+    }
+
+private:
+    std::map<TLUnit*, float> mTurnRates;
 };
 
 void writeFloat(std::ostringstream& out, float value)
@@ -146,6 +179,27 @@ std::string digest(TacticLevelModule& module)
     return out.str();
 }
 
+// The units' lines of a digest, without the counters.
+std::string unitsOf(const std::string& digest)
+{
+    return digest.substr(0, digest.rfind('\n') + 1);
+}
+
+// Every mark must find the units elsewhere than the one before: a battle
+// that stands still is alike whatever the loop does.
+void expectUnitsChangeBetweenMarks(const std::vector<std::string>& digests)
+{
+    const std::string* previous = nullptr;
+    for (const std::string& state : digests)
+    {
+        if (previous != nullptr)
+        {
+            EXPECT_NE(unitsOf(*previous), unitsOf(state)) << "the units stood still";
+        }
+        previous = &state;
+    }
+}
+
 // One battle of the sample units started by the start script.
 class ScriptedBattle
 {
@@ -173,10 +227,22 @@ public:
                 // What every machine executes for a speed command.
                 battle.module->setGameSpeed(input.speed);
         }
+        steerNewUnits();
+    }
+    // Units the start script or an input made take the course controller.
+    void steerNewUnits()
+    {
+        for (const auto& [name, unit] : battle.module->getUnitManager()->getUnits())
+        {
+            if (unit->getController() == nullptr)
+                unit->setController(&mCourse);
+        }
     }
     std::int32_t steps() const { return battle.module->getOnFrameStartedCount(); }
     std::size_t unitCount() const { return battle.module->getUnitManager()->getUnits().size(); }
 
+    // Before the battle, which must let go of its units first.
+    CourseController mCourse;
     SampleBattle battle;
 
 private:
@@ -325,8 +391,12 @@ TEST(TacticLevelDeterminism, singlePlayEndsAlikeAtAnyFrameTimeAndHeapLayout)
 {
     if (!LevelEnvironment().available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const std::vector<std::string> at33 = playAlone(1234, 33);
-    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / MARK_EVERY), at33.size());
+    // Frames short enough that none runs two steps even at speed 3, so that
+    // both runs apply their inputs and take their marks at the very steps
+    // they name; the held frames between fall differently in each.
+    const std::vector<std::string> atTen = playAlone(1234, 10);
+    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / MARK_EVERY), atTen.size());
+    expectUnitsChangeBetweenMarks(atTen);
 
     // Unrelated blocks of many sizes, every other one freed, so that nothing
     // of the second run lands where it lay in the first.
@@ -336,15 +406,15 @@ TEST(TacticLevelDeterminism, singlePlayEndsAlikeAtAnyFrameTimeAndHeapLayout)
     for (std::size_t i = 0; i < ballast.size(); i += 2)
         ballast[i].reset();
 
-    const std::vector<std::string> at50 = playAlone(1234, 50);
-    ASSERT_EQ(at33.size(), at50.size());
-    for (std::size_t i = 0; i < at33.size(); ++i)
-        EXPECT_TRUE(at33[i] == at50[i]) << "split by step " << (i + 1) * MARK_EVERY
-                                        << firstDifference(at33[i], at50[i]);
+    const std::vector<std::string> atSeven = playAlone(1234, 7);
+    ASSERT_EQ(atTen.size(), atSeven.size());
+    for (std::size_t i = 0; i < atTen.size(); ++i)
+        EXPECT_TRUE(atTen[i] == atSeven[i]) << "split by step " << (i + 1) * MARK_EVERY
+                                        << firstDifference(atTen[i], atSeven[i]);
 
-    const std::vector<std::string> otherSeed = playAlone(4321, 33);
+    const std::vector<std::string> otherSeed = playAlone(4321, 10);
     ASSERT_FALSE(otherSeed.empty());
-    EXPECT_FALSE(at33.front() == otherSeed.front()) << "another seed, the same battle";
+    EXPECT_FALSE(atTen.front() == otherSeed.front()) << "another seed, the same battle";
 }
 
 TEST(TacticLevelDeterminism, networkPlayEndsAlikeCycleByCycleAtAnyFrameTime)
@@ -354,6 +424,14 @@ TEST(TacticLevelDeterminism, networkPlayEndsAlikeCycleByCycleAtAnyFrameTime)
     const std::map<std::int32_t, std::string> at10 = playOverLoopback(10);
     const std::map<std::int32_t, std::string> at45 = playOverLoopback(45);
     ASSERT_FALSE(at10.empty());
+    std::vector<std::string> marks;
+    for (const auto& [cycle, state] : at10)
+    {
+        if (cycle % MARK_EVERY == 0)
+            marks.push_back(state);
+    }
+    ASSERT_GT(marks.size(), 2u);
+    expectUnitsChangeBetweenMarks(marks);
     ASSERT_EQ(at10.size(), at45.size());
     for (const auto& [cycle, state] : at10)
     {

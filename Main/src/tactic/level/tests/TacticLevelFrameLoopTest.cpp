@@ -66,21 +66,53 @@ TEST_F(TacticLevelFrameLoopTest, eachStepKeepsTheFramesRealTimeForTheGuiTimers)
         float speed;
         int steps;
     };
+    // 30 ms frames: speed 3.7 owes 111 ms, three steps and 21 ms over, which
+    // the next frames carry on.
     const Case cases[] = {{3.7f, 3}, {1.0f, 1}, {2.0f, 2}};
     std::uint32_t time = 1000;
+    ASSERT_TRUE(frameAt(time));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.speed);
         module->setGameSpeed(c.speed);
         driven.timerUpdates.clear();
         const std::int32_t before = module->getOnFrameStartedCount();
-        EXPECT_TRUE(frameAt(time += 40, 0.04f));
+        EXPECT_TRUE(frameAt(time += 30, 0.03f));
         EXPECT_EQ(c.steps, module->getOnFrameStartedCount() - before);
-        EXPECT_EQ(std::vector<float>(c.steps, 0.04f), driven.timerUpdates);
+        EXPECT_EQ(std::vector<float>(c.steps, 0.03f), driven.timerUpdates);
     }
 }
 
-TEST_F(TacticLevelFrameLoopTest, singlePlayHoldsTheUnitsAndTimersUntil30MsHavePassed)
+TEST_F(TacticLevelFrameLoopTest, singlePlayMovesTheBattleAtTheSpeedsPaceWhateverTheFrameTimeAndStartFrame)
+{
+    // The steps that move the battle are those that update the GUI timers.
+    // Over 60 frames the battle must move by the clock's time at the game
+    // speed, in whole steps, however the frames fall on the step times.
+    const int frames = 60;
+    for (const float speed : {0.25f, 0.5f, 1.0f, 2.0f, 4.0f})
+    {
+        for (const std::uint32_t frameMs : {9u, 17u, 33u})
+        {
+            for (const int startFrame : {0, 1, 2})
+            {
+                SCOPED_TRACE(testing::Message() << "speed " << speed << ", " << frameMs << " ms frames, start frame "
+                                                << startFrame);
+                module->setGameSpeed(1.0f);
+                std::uint32_t time = 5000 * (ticks / 5000 + 1);
+                for (int i = 0; i <= startFrame; ++i)
+                    frameAt(time += frameMs, float(frameMs) / 1000.0f);
+                module->setGameSpeed(speed);
+                driven.timerUpdates.clear();
+                for (int i = 0; i < frames; ++i)
+                    frameAt(time += frameMs, float(frameMs) / 1000.0f);
+                const double due = double(frames) * frameMs * speed / TacticLevelModule::SINGLE_PLAY_PACING_MS;
+                EXPECT_NEAR(due, double(driven.timerUpdates.size()), 1.0);
+            }
+        }
+    }
+}
+
+TEST_F(TacticLevelFrameLoopTest, singlePlayRunsNoStepUntil30MsHavePassed)
 {
     ASSERT_TRUE(frameAt(1000));
     ASSERT_TRUE(module->isUpdateAI());
@@ -88,12 +120,12 @@ TEST_F(TacticLevelFrameLoopTest, singlePlayHoldsTheUnitsAndTimersUntil30MsHavePa
 
     const std::int32_t steps = module->getOnFrameStartedCount();
     frameAt(1020);
-    // The step still runs; only the paced work waits.
-    EXPECT_EQ(steps + 1, module->getOnFrameStartedCount());
+    // A step counted but held would part the step count from the battle.
+    EXPECT_EQ(steps, module->getOnFrameStartedCount());
     EXPECT_FALSE(module->isUpdateAI());
     EXPECT_EQ(1u, driven.timerUpdates.size());
 
-    // Counted from the last timer update, not from the held frame.
+    // Counted from the last step, not from the held frame.
     frameAt(1030);
     EXPECT_TRUE(module->isUpdateAI());
     EXPECT_EQ(2u, driven.timerUpdates.size());
@@ -187,12 +219,13 @@ TEST_F(TacticLevelFrameLoopTest, eachStepButTheLastGetsItsOwnParticleFrame)
     const std::pair<float, std::vector<float>> cases[] = {
         {3.7f, {0.03f, 0.03f}}, {1.0f, {}}, {0.5f, {}}};
     std::uint32_t time = 1000;
+    frameAt(time);
     for (const auto& [speed, extra] : cases)
     {
         SCOPED_TRACE(speed);
         module->setGameSpeed(speed);
         driven.particleSteps.clear();
-        frameAt(time += 40);
+        frameAt(time += 30);
         EXPECT_EQ(extra, driven.particleSteps);
     }
 }

@@ -10,6 +10,9 @@
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
+#include "TLScriptFunctions.h"
+
+#include "OgreExt/CursorOverlay.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
@@ -19,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +36,9 @@ namespace
 // map, whose ground is drawn in the colour map's plateau green.
 const Ogre::Vector3 PLATEAU(-4000.0f + 102.5f * 8000.0f / 256.0f, -20.0f + 100.0f * 400.0f / 255.0f, 0.0f);
 const Ogre::ColourValue PLATEAU_GREEN(70 / 255.0f, 140 / 255.0f, 60 / 255.0f);
+// The colours of the plain sea and sky.
+const Ogre::ColourValue SEA_COLOUR(0.12f, 0.3f, 0.5f);
+const Ogre::ColourValue SKY_COLOUR(0.55f, 0.72f, 0.9f);
 // The sample units' unlit colours: the cruiser's near hull, the fighter's body.
 const Ogre::ColourValue HULL(0.45f, 0.47f, 0.5f);
 const Ogre::ColourValue FIGHTER_BODY(0.35f, 0.45f, 0.3f);
@@ -57,6 +66,42 @@ public:
             return Ogre::ColourValue(-1, -1, -1);
         const unsigned char* p = &mPixels[(std::size_t(y) * std::size_t(mWidth) + std::size_t(x)) * 4];
         return Ogre::ColourValue(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+    }
+
+    // The colour at a point of the window, each from 0 to 1 across it.
+    Ogre::ColourValue atScreen(float x, float y) const
+    {
+        const int px = std::clamp(int(x * float(mWidth)), 0, mWidth - 1);
+        const int py = std::clamp(int(y * float(mHeight)), 0, mHeight - 1);
+        const unsigned char* p = &mPixels[(std::size_t(py) * std::size_t(mWidth) + std::size_t(px)) * 4];
+        return Ogre::ColourValue(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+    }
+    // The share of the window that the most common colour covers, colours
+    // taken alike within 8 levels of each channel.
+    double largestColourShare() const
+    {
+        std::map<std::uint32_t, std::size_t> counts;
+        for (std::size_t i = 0; i + 3 < mPixels.size(); i += 4)
+            ++counts[std::uint32_t(mPixels[i] / 8) << 16 | std::uint32_t(mPixels[i + 1] / 8) << 8 |
+                     std::uint32_t(mPixels[i + 2] / 8)];
+        std::size_t most = 0;
+        for (const auto& entry : counts)
+            most = std::max(most, entry.second);
+        return double(most) / double(mPixels.size() / 4);
+    }
+    // How many pixels of the box (window fractions) differ from the other frame's.
+    int differingPixels(const Frame& other, float left, float top, float right, float bottom) const
+    {
+        int count = 0;
+        for (int y = int(top * float(mHeight)); y < int(bottom * float(mHeight)); ++y)
+        {
+            for (int x = int(left * float(mWidth)); x < int(right * float(mWidth)); ++x)
+            {
+                const std::size_t at = (std::size_t(y) * std::size_t(mWidth) + std::size_t(x)) * 4;
+                count += std::memcmp(&mPixels[at], &other.mPixels[at], 3) != 0 ? 1 : 0;
+            }
+        }
+        return count;
     }
 
 private:
@@ -171,6 +216,65 @@ TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfo
     EXPECT_TRUE(isEmpty(*game.level->getSceneManager()));
 }
 
+TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCursorAndThePausePanel)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    Ogre::Camera& camera = *game.level->getCamera();
+    const Frame first(game.window());
+    const char* wanted = std::getenv("QM_FIRST_VIEW_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted
+                                                        : game.installation.path("first_view.png").string());
+
+    // The plateau, the open sea 3 km ahead, short of the island, and the sky
+    // far above the horizon straight ahead.
+    const Ogre::Vector3 eye = camera.getDerivedPosition();
+    const Ogre::Vector3 ahead = camera.getDerivedDirection();
+    const Ogre::Vector3 level = Ogre::Vector3(ahead.x, 0.0f, ahead.z).normalisedCopy();
+    const Ogre::Vector3 sea(eye.x + level.x * 3000.0f, 0.0f, eye.z + level.z * 3000.0f);
+    const Ogre::Vector3 sky = eye + level * 20000.0f + Ogre::Vector3(0.0f, 3000.0f, 0.0f);
+    struct Probe
+    {
+        const char* what;
+        Ogre::Vector3 point;
+        Ogre::ColourValue colour;
+    };
+    const Probe probes[] = {
+        {"land", PLATEAU, PLATEAU_GREEN},
+        {"sea", sea, SEA_COLOUR},
+        {"sky", sky, SKY_COLOUR},
+    };
+    for (const Probe& p : probes)
+    {
+        SCOPED_TRACE(p.what);
+        EXPECT_TRUE(shows(first.at(camera, p.point), p.colour));
+    }
+    EXPECT_LE(first.largestColourShare(), 0.6);
+
+    // The cursor stands at the window's centre, its top-left corner there.
+    const float cursorRight = 0.5f + 32.0f / float(game.window().getWidth());
+    const float cursorBottom = 0.5f + 32.0f / float(game.window().getHeight());
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    ASSERT_TRUE(game.frame());
+    EXPECT_GT(Frame(game.window()).differingPixels(first, 0.5f, 0.5f, cursorRight, cursorBottom), 50)
+        << "no cursor";
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->show();
+
+    // As the pause key's script pauses the battle.
+    game.level->getScriptFunctions()->setPaused(true, false);
+    ASSERT_TRUE(game.frame());
+    const Frame paused(game.window());
+    const char* wantedPaused = std::getenv("QM_PAUSED_VIEW_PICTURE");
+    game.window().writeContentsToFile(wantedPaused != nullptr ? wantedPaused
+                                                              : game.installation.path("paused.png").string());
+    // The panel's box, left of the cursor.
+    EXPECT_GT(paused.differingPixels(first, 0.41f, 0.455f, 0.49f, 0.495f), 500) << "no pause panel";
+    game.deactivate();
+}
+
 namespace
 {
 class TacticLevelSampleMissionTest : public testing::Test
@@ -191,8 +295,6 @@ protected:
 
     TLUnit* unit(const std::string& name) const { return units->getUnit(name).get(); }
     float wheels() const { return fighter->MovableComponents->getCurrentState("wheels"); }
-    // The wheels' state after `steps` logic steps from 0.
-    float wheelsAfter(int steps) const { return std::min(1.0f, float(steps) * MOVABLE_STEP / wheelsFullTime); }
     unsigned long frameNumber() const { return game.application->getRoot()->getNextFrameNumber(); }
 
     StagedGame game;
@@ -233,8 +335,10 @@ TEST_F(TacticLevelSampleMissionTest, firstFrameShowsTheMissionsIslandUnitsAndScr
 
 TEST_F(TacticLevelSampleMissionTest, cameraSeesTheUnitsAndTheIslandInTheirMaterials)
 {
-    // Held still, so that what the probes aim at stays where it was drawn.
+    // Held still, so that what the probes aim at stays where it was drawn,
+    // and without the cursor, which stands where they look.
     game.level->sendSetPause(true);
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
     Ogre::Camera& camera = *game.level->getCamera();
     struct Case
     {
@@ -281,26 +385,22 @@ TEST_F(TacticLevelSampleMissionTest, fighterWheelsMoveByLogicStepsAtEverySpeedAn
     ASSERT_EQ(0.0f, wheels());
     ASSERT_TRUE(fighter->MovableComponents->setTargetState("wheels", 1.0f));
 
-    int steps = 0;
-    game.level->sendSetGameSpeed(1.0f);
-    for (int n = 1; n <= 10; ++n)
+    // Each speed moves the wheels by whole steps, as many as the clock's time
+    // at that speed holds (give or take the one a frame boundary splits).
+    double owedSteps = 0.0;
+    for (const float speed : {1.0f, 3.0f, 0.5f, 0.25f})
     {
-        ASSERT_TRUE(game.frame());
-        EXPECT_NEAR(wheelsAfter(++steps), wheels(), 1e-5) << "speed 1, frame " << n;
-    }
-    game.level->sendSetGameSpeed(3.0f);
-    for (int n = 1; n <= 5; ++n)
-    {
-        ASSERT_TRUE(game.frame());
-        steps += 3;
-        EXPECT_NEAR(wheelsAfter(steps), wheels(), 1e-5) << "speed 3, frame " << n;
-    }
-    game.level->sendSetGameSpeed(0.5f);
-    for (int n = 1; n <= 6; ++n)
-    {
-        ASSERT_TRUE(game.frame());
-        steps += n % 2;
-        EXPECT_NEAR(wheelsAfter(steps), wheels(), 1e-5) << "speed 0.5, frame " << n;
+        game.level->sendSetGameSpeed(speed);
+        for (int n = 1; n <= 12 && wheels() < 1.0f; ++n)
+        {
+            ASSERT_TRUE(game.frame());
+            owedSteps += double(StagedGame::FRAME_MS) * speed / 30.0;
+            if (wheels() >= 1.0f)
+                break;
+            const float stepsTaken = wheels() * wheelsFullTime / MOVABLE_STEP;
+            EXPECT_NEAR(std::round(stepsTaken), stepsTaken, 1e-3) << "speed " << speed << ", frame " << n;
+            EXPECT_NEAR(owedSteps, stepsTaken, 1.0 + 1e-3) << "speed " << speed << ", frame " << n;
+        }
     }
     game.level->sendSetGameSpeed(1.0f);
     game.level->sendSetPause(true);
@@ -314,12 +414,8 @@ TEST_F(TacticLevelSampleMissionTest, fighterWheelsMoveByLogicStepsAtEverySpeedAn
     }
     game.level->sendSetPause(false);
     // On to the end of the travel, where the state stops at 1.
-    while (wheelsAfter(steps) < 1.0f)
-    {
+    for (int n = 0; n < 1000 && wheels() < 1.0f; ++n)
         ASSERT_TRUE(game.frame());
-        ++steps;
-    }
-    ASSERT_TRUE(game.frame());
     EXPECT_EQ(1.0f, wheels());
 }
 
