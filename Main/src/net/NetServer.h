@@ -156,6 +156,7 @@ private:
     void receiveDescriptionAck(NetPlayerId sender, const NetMsgPlayerDescriptionAck& message);
     void receiveReady(NetPlayerId sender, const NetMsgPlayerReady& message);
     void receiveLoaded(NetPlayerId sender);
+    void startPlayingIfAllLoaded();
     void receiveChat(NetPlayerId sender, const NetMsgChat& message);
     void receivePingReply(NetPlayerId sender, const NetMsgPingReply& message);
     void receiveDataPacket(NetPlayerId sender, NetDataPacket& packet);
@@ -185,6 +186,7 @@ private:
     std::int32_t mLastRecordCycle = 0;
     bool mListening = false;
     bool mStarted = false;
+    bool mPlayingAnnounced = false;                         // "start playing" went out for this game
     std::atomic<bool> mLobbyOpen{false};                    // searches read it without the lock
     std::map<std::uint32_t, std::set<std::uint32_t>> mPendingVersions;   // player number → unacknowledged
     std::uint32_t mVersionCounter = 0;

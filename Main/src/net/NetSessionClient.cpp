@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -141,6 +142,24 @@ bool NetSessionClient::isConnected() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mState == State::Connected;
+}
+
+void NetSessionClient::abandonConnection()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mHost || mState == State::Idle)
+        return;
+    logInfo("NetSessionClient::abandonConnection", "giving up the connection");
+    ++mConnection;
+    // Cut at once rather than politely: the host's one peer slot must be free
+    // for the next connect(), and a late accept must find nobody waiting.
+    enet_peer_disconnect_now(mPeer, NET_DISCONNECT_PLAIN);
+    mPeer = nullptr;
+    mState = State::Idle;
+    mPending.erase(std::remove_if(mPending.begin(), mPending.end(),
+                                  [this](const Event& event) { return isStale(event); }),
+                   mPending.end());
+    mThread->wake();
 }
 
 NetResult NetSessionClient::send(const std::uint8_t* data, std::size_t size)
@@ -301,7 +320,7 @@ void NetSessionClient::handleBlock(NetPacketPtr packet)
     {
         Event received;
         received.packet = std::move(packet);
-        mPending.push_back(std::move(received));
+        pushConnectionEvent(std::move(received));
         return;
     }
     if (mState != State::AwaitingAccept)
@@ -317,7 +336,7 @@ void NetSessionClient::handleBlock(NetPacketPtr packet)
     Event complete;
     complete.kind = EventKind::ConnectComplete;
     complete.result.success = true;
-    mPending.push_back(std::move(complete));
+    pushConnectionEvent(std::move(complete));
 }
 
 void NetSessionClient::handleDisconnect(std::uint32_t data)
@@ -328,7 +347,7 @@ void NetSessionClient::handleDisconnect(std::uint32_t data)
         ended.kind = EventKind::Terminated;
         ended.reason = data == NET_DISCONNECT_HOST_ENDED ? NetTerminateReason::HostEnded
                                                          : NetTerminateReason::ConnectionLost;
-        mPending.push_back(std::move(ended));
+        pushConnectionEvent(std::move(ended));
         mPeer = nullptr;
         mState = State::Idle;
         return;
@@ -347,7 +366,7 @@ void NetSessionClient::failConnection(bool hasReply, std::uint32_t reply)
     complete.kind = EventKind::ConnectComplete;
     complete.result.hasReplyData = hasReply;
     complete.result.replyData = hasReply ? reply : 0;
-    mPending.push_back(std::move(complete));
+    pushConnectionEvent(std::move(complete));
     mPeer = nullptr;
     mState = State::Idle;
 }
@@ -392,12 +411,28 @@ void NetSessionClient::finishSearch()
     mPending.push_back(std::move(complete));
 }
 
+// Under mMutex.
+void NetSessionClient::pushConnectionEvent(Event event)
+{
+    event.connection = mConnection;
+    mPending.push_back(std::move(event));
+}
+
+bool NetSessionClient::isStale(const Event& event) const
+{
+    const bool ofConnection = event.kind == EventKind::ConnectComplete || event.kind == EventKind::Receive
+        || event.kind == EventKind::Terminated;
+    return ofConnection && event.connection != mConnection;
+}
+
 void NetSessionClient::dispatch(std::deque<Event>& events)
 {
     while (!events.empty() && !mThread->isStopRequested())
     {
         Event event = std::move(events.front());
         events.pop_front();
+        if (isStale(event))
+            continue;
         switch (event.kind)
         {
         case EventKind::HostFound:
