@@ -79,6 +79,7 @@ NetResult NetSessionClient::startSearch(const StringW& hostName, std::uint16_t p
     mSearch = Search();
     mSearch.active = true;
     mSearch.target = target;
+    mSearch.broadcast = hostName.empty();
     mSearch.nextQuery = Clock::now();
     sendQuery();
     return NetResult::Ok;
@@ -425,6 +426,21 @@ bool NetSessionClient::isStale(const Event& event) const
     return ofConnection && event.connection != mConnection;
 }
 
+// Under mMutex, during a search.
+bool NetSessionClient::isFromSearched(const ENetAddress& from)
+{
+    const ENetAddress& target = mSearch.target;
+    if (from.port == target.port && (mSearch.broadcast || from.host == target.host))
+        return true;
+    if (!mSearch.strayLogged)
+    {
+        logWarning("NetSessionClient::interceptDatagram",
+                   "ignoring a search answer from " + describe(from) + ", which was not searched");
+        mSearch.strayLogged = true;
+    }
+    return false;
+}
+
 void NetSessionClient::dispatch(std::deque<Event>& events)
 {
     while (!events.empty() && !mThread->isStopRequested())
@@ -467,7 +483,8 @@ int NetSessionClient::interceptDatagram(ENetHost* host, ENetEvent*)
                    "ignoring a malformed or foreign search answer from " + describe(host->receivedAddress));
         return 1;
     }
-    if (!self->mSearch.active || self->mAnswersThisTurn >= MAX_ANSWERS_PER_TURN)
+    if (!self->mSearch.active || !self->isFromSearched(host->receivedAddress) ||
+        self->mAnswersThisTurn >= MAX_ANSWERS_PER_TURN)
         return 1;
     ++self->mAnswersThisTurn;
     Event found;

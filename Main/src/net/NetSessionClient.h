@@ -62,7 +62,9 @@ public:
 //
 // Searching: query datagrams go to the host name and port, or to the
 // broadcast address when the host name is empty; answers are picked off the
-// client's own ENet socket.  The search sends a few queries some time apart,
+// client's own ENet socket.  Only answers from the address searched count (a
+// broadcast search: from the port searched, any host); anything else may be a
+// stranger posing as the host.  The search sends a few queries some time apart,
 // then waits a little longer for late answers before it completes.
 //
 // Threads: as NetSessionServer: one service thread calls the handler with the
@@ -130,6 +132,8 @@ private:
     {
         bool active = false;
         ENetAddress target{};
+        bool broadcast = false;
+        bool strayLogged = false;      // one line per search, however many strays
         std::uint32_t sent = 0;
         Clock::time_point nextQuery;
         Clock::time_point end;
@@ -143,6 +147,7 @@ private:
     void advanceSearch();
     void sendQuery();
     void finishSearch();
+    bool isFromSearched(const ENetAddress& from);
     void failConnection(bool hasReply, std::uint32_t reply);
     void pushConnectionEvent(Event event);
     bool isStale(const Event& event) const;
