@@ -538,7 +538,11 @@ NetPlayerInfo* NetServer::findPlayerByNumber(std::uint32_t number) const
 
 bool NetServer::onEnumHostsQuery()
 {
-    logInfo("NetServer::handleDirectPlayMessage", "DPN_MSGID_ENUM_HOSTS_QUERY");
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    // One line per query would let a stranger fill the log.
+    if (const std::uint32_t count = mSearchLog.add(getTick()))
+        logInfo("NetServer::handleDirectPlayMessage",
+                "DPN_MSGID_ENUM_HOSTS_QUERY x " + std::to_string(count));
     return mLobbyOpen;
 }
 

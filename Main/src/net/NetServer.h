@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetGameDescription.h"
+#include "NetLogCounter.h"
 #include "NetMessages.h"
 #include "NetPlayerInfo.h"
 #include "NetSessionServer.h"
@@ -194,6 +195,7 @@ private:
     NetPlayerId mLocalPlayer = 0;         // the host's own client; 0 while it is not connected
     bool mAcceptedLocalClient = false;    // the connection just accepted carried our token
     std::function<std::uint32_t()> mTickSource;
+    NetLogCounter mSearchLog;                               // searches since the last line about them
 
     NetSessionServer mSession;
     std::unique_ptr<PingThread> mPingThread;

@@ -473,13 +473,46 @@ int NetSessionServer::interceptDatagram(ENetHost* host, ENetEvent*)
     NetSessionServer* self = tServicing;
     if (!self || !hasNetSearchQueryTag(host->receivedData, host->receivedDataLength))
         return 0;
-    if (!isNetSearchQuery(host->receivedData, host->receivedDataLength))
-    {
-        logWarning("NetSessionServer::interceptDatagram",
-                   "ignoring a malformed or foreign search from " + describe(host->receivedAddress));
-        return 1;
-    }
-    if (self->mSearchQueries.size() < MAX_SEARCHES_PER_TURN)
-        self->mSearchQueries.push_back(host->receivedAddress);
+    self->takeSearchQuery(*host);
     return 1;
+}
+
+// Under mMutex.  A stranger can send these as fast as the line allows: what
+// is refused is counted, and the count logged at most once a second.
+void NetSessionServer::takeSearchQuery(const ENetHost& host)
+{
+    const std::uint32_t now = getTick();
+    if (!isNetSearchQuery(host.receivedData, host.receivedDataLength))
+    {
+        if (const std::uint32_t count = mForeignSearches.add(now))
+            logWarning("NetSessionServer::interceptDatagram",
+                       "ignoring malformed or foreign searches, the latest from " + describe(host.receivedAddress) +
+                           " (" + std::to_string(count) + " since the last report)");
+        return;
+    }
+    if (!mSearchLimit.admit(host.receivedAddress.host, now))
+    {
+        if (const std::uint32_t count = mRefusedSearches.add(now))
+            logWarning("NetSessionServer::interceptDatagram",
+                       "not answering searches above the limit, the latest from " + describe(host.receivedAddress) +
+                           " (" + std::to_string(count) + " since the last report)");
+        return;
+    }
+    if (mSearchQueries.size() < MAX_SEARCHES_PER_TURN)
+        mSearchQueries.push_back(host.receivedAddress);
+}
+
+void NetSessionServer::setTickSource(std::function<std::uint32_t()> tickSource)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTickSource = std::move(tickSource);
+}
+
+// Under mMutex.
+std::uint32_t NetSessionServer::getTick() const
+{
+    if (mTickSource)
+        return mTickSource();
+    const auto sinceStart = Clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "NetLogCounter.h"
 #include "NetServiceThread.h"
 #include "NetSessionProtocol.h"
+#include "NetSourceRateLimit.h"
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,6 +96,9 @@ public:
     // The layer's time-outs; the defaults are the NET_ constants.  Takes
     // effect for connections made afterwards.
     void setTimeouts(std::uint32_t helloMs, std::uint32_t peerMinimumMs, std::uint32_t peerMaximumMs);
+    // Milliseconds for the search limits and their log; the steady clock
+    // unless a test gives its own.
+    void setTickSource(std::function<std::uint32_t()> tickSource);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -139,6 +145,8 @@ private:
     void disconnectAllAndWait();
     std::size_t countHalfOpen() const;
     static std::uint64_t serialOf(const ENetPeer* peer);
+    void takeSearchQuery(const ENetHost& host);
+    std::uint32_t getTick() const;
     static int interceptDatagram(ENetHost* host, ENetEvent* event);
 
     NetSessionServerHandler& mHandler;
@@ -156,6 +164,10 @@ private:
     std::uint32_t mHelloTimeoutMs = NET_HELLO_TIMEOUT_MS;
     std::uint32_t mPeerTimeoutMinimumMs = NET_PEER_TIMEOUT_MIN_MS;
     std::uint32_t mPeerTimeoutMaximumMs = NET_PEER_TIMEOUT_MAX_MS;
+    std::function<std::uint32_t()> mTickSource;
+    NetSourceRateLimit mSearchLimit{NET_SEARCH_ANSWERS_PER_SOURCE, NET_SEARCH_SOURCES, 1000};
+    NetLogCounter mRefusedSearches;
+    NetLogCounter mForeignSearches;
 
     // Made and released under mMutex with mHost (senders wake it); the thread
     // itself only reads it.

@@ -353,6 +353,46 @@ TEST_F(NetSessionServerTest, malformedSearchQueriesGetNoAnswer)
     enet_socket_destroy(socket);
 }
 
+TEST_F(NetSessionServerTest, searchAnswersPerSourceAreLimitedAndRefusalsLoggedAsACountOncePerSecond)
+{
+    std::atomic<std::uint32_t> now{5000};
+    server.setTickSource([&now] { return now.load(); });
+    UdpEnd flooder;
+    UdpEnd other("127.0.0.2");
+    if (!other.isBound())
+        GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+    const std::vector<std::uint8_t> query = encodeNetSearchQuery(NET_APPLICATION_ID);
+    // Floods, then has the other source ask: once the other is answered, every
+    // answer the flood got is waiting in the flooder's socket.
+    auto floodAndCountAnswers = [&](int queries) {
+        for (int i = 0; i < queries; ++i)
+            flooder.sendTo(loopback(server.getPort()), query);
+        other.sendTo(loopback(server.getPort()), query);
+        ENetAddress from{};
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(other.receive(from, bytes));
+        int answers = 0;
+        while (flooder.receive(from, bytes, 0))
+            ++answers;
+        return answers;
+    };
+    const std::string refused = "not answering searches above the limit";
+
+    EXPECT_EQ(static_cast<int>(NET_SEARCH_ANSWERS_PER_SOURCE), floodAndCountAnswers(20));
+    EXPECT_EQ(1u, log.count(refused)) << "twelve refusals, one line";
+    EXPECT_EQ(1u, log.count(refused + ", the latest from qmnet://127.0.0.1:" + std::to_string(flooder.port()) +
+                            " (1 since the last report)"));
+
+    now += 999;
+    EXPECT_EQ(0, floodAndCountAnswers(1)) << "the window has not passed";
+    EXPECT_EQ(1u, log.count(refused));
+
+    now += 1;
+    EXPECT_EQ(static_cast<int>(NET_SEARCH_ANSWERS_PER_SOURCE), floodAndCountAnswers(20));
+    EXPECT_EQ(2u, log.count(refused));
+    EXPECT_TRUE(log.contains("(13 since the last report)")) << "eleven of the first second, one held back, and this";
+}
+
 TEST_F(NetSessionServerTest, disconnectsReachBothEnds)
 {
     ClientRecorder leaving, kicked, staying, alsoStaying;

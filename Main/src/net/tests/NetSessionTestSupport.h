@@ -326,15 +326,14 @@ public:
         std::lock_guard<std::mutex> lock(mLock);
         mLines.push_back(line);
     }
-    bool contains(const std::string& part)
+    bool contains(const std::string& part) { return count(part) > 0; }
+    std::size_t count(const std::string& part)
     {
         std::lock_guard<std::mutex> lock(mLock);
+        std::size_t found = 0;
         for (const std::string& line : mLines)
-        {
-            if (line.find(part) != std::string::npos)
-                return true;
-        }
-        return false;
+            found += line.find(part) != std::string::npos ? 1 : 0;
+        return found;
     }
 
 private:
