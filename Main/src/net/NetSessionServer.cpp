@@ -250,10 +250,14 @@ void NetSessionServer::handleEnetEvent(const ENetEvent& event, std::deque<Event>
 
 void NetSessionServer::handleConnect(ENetPeer* peer)
 {
+    const char* refusal = nullptr;
     if (countHalfOpen() >= NET_MAX_HALF_OPEN)
+        refusal = "too many connections without hello; dropping ";
+    else if (countHalfOpenFrom(peer->address.host) >= NET_MAX_HALF_OPEN_PER_SOURCE)
+        refusal = "too many connections without hello from one address; dropping ";
+    if (refusal)
     {
-        logWarning("NetSessionServer::handleConnect",
-                   "too many connections without hello; dropping " + describe(peer->address));
+        logWarning("NetSessionServer::handleConnect", refusal + describe(peer->address));
         enet_peer_disconnect_now(peer, NET_DISCONNECT_PLAIN);
         return;
     }
@@ -459,6 +463,14 @@ std::size_t NetSessionServer::countHalfOpen() const
     std::size_t count = 0;
     for (const auto& [serial, entry] : mPeers)
         count += entry.state != PeerState::Player ? 1 : 0;
+    return count;
+}
+
+std::size_t NetSessionServer::countHalfOpenFrom(enet_uint32 host) const
+{
+    std::size_t count = 0;
+    for (const auto& [serial, entry] : mPeers)
+        count += entry.state != PeerState::Player && entry.peer->address.host == host ? 1 : 0;
     return count;
 }
 

@@ -53,7 +53,7 @@ public:
 // the hello time-out (malformed, truncated, foreign application) is dropped
 // with a log line and the handler never hears of it; at most NET_MAX_PEERS
 // peers and NET_MAX_HALF_OPEN connections without an answered hello exist at
-// once; a player sending a block above NET_MAX_BLOCK_SIZE is disconnected.
+// once, NET_MAX_HALF_OPEN_PER_SOURCE of them from one address; a player sending a block above NET_MAX_BLOCK_SIZE is disconnected.
 //
 // Player ids are NET_PLAYER_ID_BASE and up, never reused while the object
 // lives.  Refusal codes and the layer's own disconnect data share ENet's 32
@@ -144,6 +144,7 @@ private:
     void answerSearch(const ENetAddress& to);
     void disconnectAllAndWait();
     std::size_t countHalfOpen() const;
+    std::size_t countHalfOpenFrom(enet_uint32 host) const;
     static std::uint64_t serialOf(const ENetPeer* peer);
     void takeSearchQuery(const ENetHost& host);
     std::uint32_t getTick() const;

@@ -288,19 +288,49 @@ TEST_F(NetSessionServerTest, hostileHellosAreDroppedWithoutIndication)
     ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Receive, 1));
 }
 
-TEST_F(NetSessionServerTest, halfOpenConnectionsAreBounded)
+TEST_F(NetSessionServerTest, halfOpenConnectionsAreBoundedInTotalAndPerSourceAddress)
 {
+    // Strangers from 127.0.0.2 and up, each address up to its own bound.
     std::vector<std::unique_ptr<RawPeer>> silent;
     for (std::size_t i = 0; i < NET_MAX_HALF_OPEN; ++i)
     {
-        silent.push_back(std::make_unique<RawPeer>());
+        const std::string from = "127.0.0." + std::to_string(2 + i / NET_MAX_HALF_OPEN_PER_SOURCE);
+        silent.push_back(std::make_unique<RawPeer>(from.c_str()));
+        if (!silent.back()->isMade())
+            GTEST_SKIP() << from << " cannot be bound here";
         ASSERT_TRUE(silent.back()->connect(server.getPort()));
     }
-    RawPeer oneTooMany;
+    RawPeer oneTooMany("127.0.0.100");
     ASSERT_TRUE(oneTooMany.connect(server.getPort()));
     // Dropped at once, well before any hello time-out.
     EXPECT_TRUE(oneTooMany.waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 2));
-    EXPECT_TRUE(log.contains("too many connections"));
+    EXPECT_TRUE(log.contains("too many connections without hello; dropping qmnet://127.0.0.100:"));
+}
+
+TEST_F(NetSessionServerTest, silentConnectionsFromOneAddressLeaveRoomForHonestPlayers)
+{
+    // Long enough that no silent one times out while the test runs.
+    server.close();
+    helloTimeoutMs = WAIT_MS * 3;
+    ASSERT_TRUE(startServer());
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (std::size_t i = 0; i < NET_MAX_HALF_OPEN; ++i)
+    {
+        silent.push_back(std::make_unique<RawPeer>("127.0.0.2"));
+        if (!silent.back()->isMade())
+            GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+        ASSERT_TRUE(silent.back()->connect(server.getPort()));
+        if (i >= NET_MAX_HALF_OPEN_PER_SOURCE)
+        {
+            EXPECT_TRUE(silent.back()->waitFor(ENET_EVENT_TYPE_DISCONNECT)) << "silent connection " << i;
+        }
+    }
+    EXPECT_EQ(NET_MAX_HALF_OPEN - NET_MAX_HALF_OPEN_PER_SOURCE,
+              log.count("too many connections without hello from one address; dropping qmnet://127.0.0.2:"));
+    ClientRecorder events;
+    NetSessionClient honest(events);
+    EXPECT_TRUE(join(honest, events, u"Honest"));
+    honest.close();
 }
 
 TEST_F(NetSessionServerTest, malformedSearchQueriesGetNoAnswer)

@@ -207,6 +207,14 @@ class RawPeer
 {
 public:
     RawPeer() { mHost = enet_host_create(nullptr, 1, 1, 0, 0); }
+    // Sends from that loopback address, so the server sees another machine.
+    explicit RawPeer(const char* fromHost)
+    {
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, fromHost);
+        mHost = enet_host_create(&address, 1, 1, 0, 0);
+    }
+    bool isMade() const { return mHost != nullptr; }
     ~RawPeer()
     {
         if (mHost)
