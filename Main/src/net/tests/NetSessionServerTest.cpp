@@ -407,9 +407,11 @@ TEST_F(NetSessionServerTest, searchAnswersPerSourceAreLimitedAndRefusalsLoggedAs
         return answers;
     };
     const std::string refused = "not answering searches above the limit";
+    // Four queries of every flood are over the limit.
+    const int share = static_cast<int>(NET_SEARCH_ANSWERS_PER_SOURCE);
 
-    EXPECT_EQ(static_cast<int>(NET_SEARCH_ANSWERS_PER_SOURCE), floodAndCountAnswers(20));
-    EXPECT_EQ(1u, log.count(refused)) << "twelve refusals, one line";
+    EXPECT_EQ(share, floodAndCountAnswers(share + 4));
+    EXPECT_EQ(1u, log.count(refused)) << "four refusals, one line";
     EXPECT_EQ(1u, log.count(refused + ", the latest from qmnet://127.0.0.1:" + std::to_string(flooder.port()) +
                             " (1 since the last report)"));
 
@@ -418,9 +420,9 @@ TEST_F(NetSessionServerTest, searchAnswersPerSourceAreLimitedAndRefusalsLoggedAs
     EXPECT_EQ(1u, log.count(refused));
 
     now += 1;
-    EXPECT_EQ(static_cast<int>(NET_SEARCH_ANSWERS_PER_SOURCE), floodAndCountAnswers(20));
+    EXPECT_EQ(share, floodAndCountAnswers(share + 4));
     EXPECT_EQ(2u, log.count(refused));
-    EXPECT_TRUE(log.contains("(13 since the last report)")) << "eleven of the first second, one held back, and this";
+    EXPECT_TRUE(log.contains("(5 since the last report)")) << "three of the first second, one held back, and this";
 }
 
 TEST_F(NetSessionServerTest, disconnectsReachBothEnds)
