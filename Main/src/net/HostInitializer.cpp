@@ -11,6 +11,8 @@ HostInitializer theHostInitializer;
 namespace
 {
 const char* const FUNCTION = "HostInitializer::run";
+// The host's own client finds and joins the session on this machine.
+const char* const OWN_SERVER_HOST = "127.0.0.1";
 }
 
 void HostInitializer::setup(const StringW& sessionName, std::uint32_t port, int gameType,
@@ -32,23 +34,44 @@ std::int32_t HostInitializer::run()
         NetClient* client = theNetClient;
         if (server == nullptr || client == nullptr)
             return 0;
-        if (server->isListening() && client->getFoundHostCount() > 0)
+        if (server->isListening())
         {
-            logInfo(FUNCTION, "Connecting to local server");
-            try
+            if (const NetHostInfoRef own = findOwnServer(*client, server->getPort()))
             {
-                client->connect(client->getFoundHost(0));
+                logInfo(FUNCTION, "Connecting to local server");
+                client->connect(own);
                 return 0;
-            }
-            catch (const std::out_of_range&)
-            {
-                // A new search emptied the list meanwhile: wait for its answer.
             }
         }
         logInfo(FUNCTION, "Waiting for connection");
         wait(POLL_MS);
     }
     return 0;
+}
+
+// The client presents the server's token: it goes only to the server's own
+// address, never to whichever answer happens to be listed first.
+NetHostInfoRef HostInitializer::findOwnServer(const NetClient& client, std::uint16_t port)
+{
+    ENetAddress own{};
+    enet_address_set_host_ip(&own, OWN_SERVER_HOST);
+    own.port = port;
+    const NetAddress expected(own);
+    for (std::size_t index = 0;; ++index)
+    {
+        NetHostInfoRef host;
+        try
+        {
+            host = client.getFoundHost(index);
+        }
+        catch (const std::out_of_range&)
+        {
+            // The end of the list, or a new search emptied it: wait for its answer.
+            return nullptr;
+        }
+        if (host->hostAddress == expected)
+            return host;
+    }
 }
 
 bool HostInitializer::openSession()
@@ -83,7 +106,7 @@ bool HostInitializer::prepareClient()
     NetClientOptions options;
     client->getClientOptions(options);
     options.playerName = mPlayerName;
-    options.hostName = u"127.0.0.1";
+    options.hostName = utf8ToUtf16(OWN_SERVER_HOST);
     // With port 0 the session took a free port, and a search needs to know
     // which: our session layer has no name server to ask.
     options.port = mPort != 0 ? mPort : server->getPort();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "NetHostInfo.h"
 #include "NetStartupThread.h"
 #include "TextConvert.h"
 
 #include <cstdint>
+
+class NetClient;
 
 // Hosts a network game on a thread of its own: opens the session of
 // theNetServer, then connects theNetClient to it once the server listens and
@@ -28,6 +31,7 @@ protected:
 private:
     bool openSession();
     bool prepareClient();
+    static NetHostInfoRef findOwnServer(const NetClient& client, std::uint16_t port);
 
     StringW mSessionName;
     std::uint32_t mPort = 0;

@@ -59,8 +59,12 @@ public:
     {
         mClock = std::move(clock);
         mCompleted = false;
+        mToldTimeOut = false;
     }
     void complete() { mCompleted = true; }
+    // The time-out has been told and run() is returning: waiting for it
+    // holds nobody up and takes no lock.
+    bool hasToldTimeOut() const { return mToldTimeOut; }
 
 protected:
     // 1: the attempt completed in time; 2: timed out; 0: the client went away.
@@ -75,6 +79,7 @@ protected:
                 return 0;
         }
         mClient.connectTimedOut();
+        mToldTimeOut = true;
         return 2;
     }
 
@@ -82,6 +87,7 @@ private:
     NetClient& mClient;
     NetWaitClockRef mClock;
     std::atomic<bool> mCompleted{false};
+    std::atomic<bool> mToldTimeOut{false};
 };
 
 NetClient::NetClient()
@@ -403,6 +409,8 @@ void NetClient::connect(const NetHostInfoRef& host)
     // A timer still counting belongs to the previous attempt; re-arming it
     // would let it report that attempt's time-out for this one.
     bool timerStarted = false;
+    if (mConnectionTimer->hasToldTimeOut())
+        mConnectionTimer->waitForFinish();
     if (mConnectionTimer->isFinished())
     {
         mConnectionTimer->arm(mWaitClock);
@@ -433,6 +441,10 @@ void NetClient::connectTimedOut()
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mClosing)
         return;
+    // A late accept must not leave a session running that the game has
+    // already reported as failed, nor block the player's next attempt.
+    mSession.abandonConnection();
+    forgetHost();
     setError(ERROR_TIMED_OUT, "Connection timed out.");
     tellListeners([](NetClientListener& listener) { listener.connectResult(0); });
 }
@@ -451,6 +463,7 @@ void NetClient::onConnectComplete(const NetConnectResult& result)
     if (exitCode != 1)
     {
         logError("NetClient::connectComplete", "mConnectionTimer.getExitCode() = " + std::to_string(exitCode));
+        mSession.abandonConnection();
         forgetHost();
         return;
     }
@@ -508,7 +521,8 @@ void NetClient::onReceive(const std::uint8_t* data, std::size_t size)
         return;
     if (!message)
     {
-        logError("NetClient::receive", "Malformed message of " + std::to_string(size) + " bytes dropped");
+        logWarning("NetClient::receive", "NetMessageFactory failed to restore message from buffer. Message type ID: " +
+                                             std::to_string(peekNetMessageType(data, size)));
         return;
     }
     // Nothing the host sends may end the layer's thread.
@@ -597,8 +611,9 @@ void NetClient::receive(NetMessage& message)
         receiveDataPacket(static_cast<const NetDataPacket&>(message));
         break;
     default:
-        logWarning("NetClient::receive", "Message of type " + std::to_string(message.getType()) +
-                                             " is not for a client; dropped");
+        logError("NetClient::receive",
+                 "Ooops... Message has received, but client doesn't know how to handle it. Message ID = " +
+                     std::to_string(message.getType()));
         break;
     }
 }

@@ -32,11 +32,6 @@ std::string text(const StringW& wide)
 {
     return utf16ToUtf8(wide);
 }
-
-std::uint16_t readType(const std::uint8_t* data, std::size_t size)
-{
-    return size >= 2 ? static_cast<std::uint16_t>(data[0] | (data[1] << 8)) : 0;
-}
 }
 
 // Broadcasts pings while the game runs; never killed, close() stops and joins it.
@@ -420,6 +415,8 @@ void NetServer::onDestroyPlayer(NetPlayerId id)
     logInfo("NetServer::destroyPlayer", "Destroying player OK");
     if (!mStarted)
         startGameIfReady();
+    else
+        startPlayingIfAllLoaded();
 }
 
 void NetServer::kick(const StringW& name)
@@ -495,6 +492,7 @@ void NetServer::startGameIfReady()
     for (std::int32_t i = 0; i < CYCLE_DELAY; ++i)
         sendNetMsgEndServerCycle();
     mLoadedPlayers.clear();
+    mPlayingAnnounced = false;
     if (mPingThread->start())
         mPingThread->setPriority(Thread::PRIORITY_LOWEST);
 }
@@ -540,7 +538,11 @@ NetPlayerInfo* NetServer::findPlayerByNumber(std::uint32_t number) const
 
 bool NetServer::onEnumHostsQuery()
 {
-    logInfo("NetServer::handleDirectPlayMessage", "DPN_MSGID_ENUM_HOSTS_QUERY");
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    // One line per query would let a stranger fill the log.
+    if (const std::uint32_t count = mSearchLog.add(getTick()))
+        logInfo("NetServer::handleDirectPlayMessage",
+                "DPN_MSGID_ENUM_HOSTS_QUERY x " + std::to_string(count));
     return mLobbyOpen;
 }
 
@@ -563,7 +565,7 @@ void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::siz
     if (!message)
     {
         logWarning("NetServer::receive", "NetMessageFactory failed to restore message from buffer. Message type ID: " +
-                                             std::to_string(readType(data, size)));
+                                             std::to_string(peekNetMessageType(data, size)));
         return;
     }
     try
@@ -700,8 +702,18 @@ void NetServer::receiveLoaded(NetPlayerId sender)
     // Counted once per player: a repeated "loaded" must not stand in for another's.
     if (!player || !mLoadedPlayers.insert(player->number).second)
         return;
-    if (mLoadedPlayers.size() == countHumans())
-        broadcast(NetMsgStartPlaying());
+    startPlayingIfAllLoaded();
+}
+
+// Asked on every "loaded" and on every leave: a player who leaves while the
+// others wait for him must not keep them waiting for ever.
+void NetServer::startPlayingIfAllLoaded()
+{
+    const std::size_t humans = countHumans();
+    if (!mStarted || mPlayingAnnounced || humans == 0 || mLoadedPlayers.size() < humans)
+        return;
+    mPlayingAnnounced = true;
+    broadcast(NetMsgStartPlaying());
 }
 
 void NetServer::receiveChat(NetPlayerId sender, const NetMsgChat& message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetGameDescription.h"
+#include "NetLogCounter.h"
 #include "NetMessages.h"
 #include "NetPlayerInfo.h"
 #include "NetSessionServer.h"
@@ -157,6 +158,7 @@ private:
     void receiveDescriptionAck(NetPlayerId sender, const NetMsgPlayerDescriptionAck& message);
     void receiveReady(NetPlayerId sender, const NetMsgPlayerReady& message);
     void receiveLoaded(NetPlayerId sender);
+    void startPlayingIfAllLoaded();
     void receiveChat(NetPlayerId sender, const NetMsgChat& message);
     void receivePingReply(NetPlayerId sender, const NetMsgPingReply& message);
     void receiveDataPacket(NetPlayerId sender, NetDataPacket& packet);
@@ -186,6 +188,7 @@ private:
     std::int32_t mLastRecordCycle = 0;
     bool mListening = false;
     bool mStarted = false;
+    bool mPlayingAnnounced = false;                         // "start playing" went out for this game
     std::atomic<bool> mLobbyOpen{false};                    // searches read it without the lock
     std::map<std::uint32_t, std::set<std::uint32_t>> mPendingVersions;   // player number → unacknowledged
     std::uint32_t mVersionCounter = 0;
@@ -193,6 +196,7 @@ private:
     NetPlayerId mLocalPlayer = 0;         // the host's own client; 0 while it is not connected
     bool mAcceptedLocalClient = false;    // the connection just accepted carried our token
     std::function<std::uint32_t()> mTickSource;
+    NetLogCounter mSearchLog;                               // searches since the last line about them
 
     NetSessionServer mSession;
     std::unique_ptr<PingThread> mPingThread;

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -78,6 +79,7 @@ NetResult NetSessionClient::startSearch(const StringW& hostName, std::uint16_t p
     mSearch = Search();
     mSearch.active = true;
     mSearch.target = target;
+    mSearch.broadcast = hostName.empty();
     mSearch.nextQuery = Clock::now();
     sendQuery();
     return NetResult::Ok;
@@ -141,6 +143,24 @@ bool NetSessionClient::isConnected() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mState == State::Connected;
+}
+
+void NetSessionClient::abandonConnection()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mHost || mState == State::Idle)
+        return;
+    logInfo("NetSessionClient::abandonConnection", "giving up the connection");
+    ++mConnection;
+    // Cut at once rather than politely: the host's one peer slot must be free
+    // for the next connect(), and a late accept must find nobody waiting.
+    enet_peer_disconnect_now(mPeer, NET_DISCONNECT_PLAIN);
+    mPeer = nullptr;
+    mState = State::Idle;
+    mPending.erase(std::remove_if(mPending.begin(), mPending.end(),
+                                  [this](const Event& event) { return isStale(event); }),
+                   mPending.end());
+    mThread->wake();
 }
 
 NetResult NetSessionClient::send(const std::uint8_t* data, std::size_t size)
@@ -301,7 +321,7 @@ void NetSessionClient::handleBlock(NetPacketPtr packet)
     {
         Event received;
         received.packet = std::move(packet);
-        mPending.push_back(std::move(received));
+        pushConnectionEvent(std::move(received));
         return;
     }
     if (mState != State::AwaitingAccept)
@@ -317,7 +337,7 @@ void NetSessionClient::handleBlock(NetPacketPtr packet)
     Event complete;
     complete.kind = EventKind::ConnectComplete;
     complete.result.success = true;
-    mPending.push_back(std::move(complete));
+    pushConnectionEvent(std::move(complete));
 }
 
 void NetSessionClient::handleDisconnect(std::uint32_t data)
@@ -328,7 +348,7 @@ void NetSessionClient::handleDisconnect(std::uint32_t data)
         ended.kind = EventKind::Terminated;
         ended.reason = data == NET_DISCONNECT_HOST_ENDED ? NetTerminateReason::HostEnded
                                                          : NetTerminateReason::ConnectionLost;
-        mPending.push_back(std::move(ended));
+        pushConnectionEvent(std::move(ended));
         mPeer = nullptr;
         mState = State::Idle;
         return;
@@ -347,7 +367,7 @@ void NetSessionClient::failConnection(bool hasReply, std::uint32_t reply)
     complete.kind = EventKind::ConnectComplete;
     complete.result.hasReplyData = hasReply;
     complete.result.replyData = hasReply ? reply : 0;
-    mPending.push_back(std::move(complete));
+    pushConnectionEvent(std::move(complete));
     mPeer = nullptr;
     mState = State::Idle;
 }
@@ -392,12 +412,43 @@ void NetSessionClient::finishSearch()
     mPending.push_back(std::move(complete));
 }
 
+// Under mMutex.
+void NetSessionClient::pushConnectionEvent(Event event)
+{
+    event.connection = mConnection;
+    mPending.push_back(std::move(event));
+}
+
+bool NetSessionClient::isStale(const Event& event) const
+{
+    const bool ofConnection = event.kind == EventKind::ConnectComplete || event.kind == EventKind::Receive
+        || event.kind == EventKind::Terminated;
+    return ofConnection && event.connection != mConnection;
+}
+
+// Under mMutex, during a search.
+bool NetSessionClient::isFromSearched(const ENetAddress& from)
+{
+    const ENetAddress& target = mSearch.target;
+    if (from.port == target.port && (mSearch.broadcast || from.host == target.host))
+        return true;
+    if (!mSearch.strayLogged)
+    {
+        logWarning("NetSessionClient::interceptDatagram",
+                   "ignoring a search answer from " + describe(from) + ", which was not searched");
+        mSearch.strayLogged = true;
+    }
+    return false;
+}
+
 void NetSessionClient::dispatch(std::deque<Event>& events)
 {
     while (!events.empty() && !mThread->isStopRequested())
     {
         Event event = std::move(events.front());
         events.pop_front();
+        if (isStale(event))
+            continue;
         switch (event.kind)
         {
         case EventKind::HostFound:
@@ -432,7 +483,8 @@ int NetSessionClient::interceptDatagram(ENetHost* host, ENetEvent*)
                    "ignoring a malformed or foreign search answer from " + describe(host->receivedAddress));
         return 1;
     }
-    if (!self->mSearch.active || self->mAnswersThisTurn >= MAX_ANSWERS_PER_TURN)
+    if (!self->mSearch.active || !self->isFromSearched(host->receivedAddress) ||
+        self->mAnswersThisTurn >= MAX_ANSWERS_PER_TURN)
         return 1;
     ++self->mAnswersThisTurn;
     Event found;

@@ -4,6 +4,7 @@
 #include "NetServiceThread.h"
 #include "NetSessionProtocol.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -41,7 +42,8 @@ public:
     virtual void onHostFound(const NetFoundHost& host) = 0;
     // Once per search: after its last query's wait, or after cancelSearch.
     virtual void onSearchComplete() = 0;
-    // Exactly once per connect() that returned Ok, unless close() came first.
+    // Exactly once per connect() that returned Ok, unless close() or
+    // abandonConnection() came first.
     virtual void onConnectComplete(const NetConnectResult& result) = 0;
     // The block is valid only during the call.
     virtual void onReceive(const std::uint8_t* data, std::size_t size) = 0;
@@ -60,7 +62,9 @@ public:
 //
 // Searching: query datagrams go to the host name and port, or to the
 // broadcast address when the host name is empty; answers are picked off the
-// client's own ENet socket.  The search sends a few queries some time apart,
+// client's own ENet socket.  Only answers from the address searched count (a
+// broadcast search: from the port searched, any host); anything else may be a
+// stranger posing as the host.  The search sends a few queries some time apart,
 // then waits a little longer for late answers before it completes.
 //
 // Threads: as NetSessionServer: one service thread calls the handler with the
@@ -91,6 +95,10 @@ public:
     // Starts connecting and returns; onConnectComplete tells the outcome.
     NetResult connect(const NetAddress& host);
     bool isConnected() const;
+    // Gives up the connection being made or held, without a handler call:
+    // nothing of it (its completion, blocks, end) is told afterwards, and
+    // connect() may be called again at once.
+    void abandonConnection();
     // Queues the block for the server and returns at once.
     NetResult send(const std::uint8_t* data, std::size_t size);
     // Leaves the session politely and releases the socket.  No handler call
@@ -117,12 +125,15 @@ private:
         NetConnectResult result;
         NetTerminateReason reason = NetTerminateReason::ConnectionLost;
         NetPacketPtr packet;
+        std::uint64_t connection = 0;   // for events of a connection: which one
     };
 
     struct Search
     {
         bool active = false;
         ENetAddress target{};
+        bool broadcast = false;
+        bool strayLogged = false;      // one line per search, however many strays
         std::uint32_t sent = 0;
         Clock::time_point nextQuery;
         Clock::time_point end;
@@ -136,7 +147,10 @@ private:
     void advanceSearch();
     void sendQuery();
     void finishSearch();
+    bool isFromSearched(const ENetAddress& from);
     void failConnection(bool hasReply, std::uint32_t reply);
+    void pushConnectionEvent(Event event);
+    bool isStale(const Event& event) const;
     void dispatch(std::deque<Event>& events);
     void leaveAndWait();
     static int interceptDatagram(ENetHost* host, ENetEvent* event);
@@ -150,6 +164,10 @@ private:
     StringW mPlayerName;
     std::uint64_t mToken = 0;
     Search mSearch;
+    // Bumped when a connection is abandoned: its events still on their way
+    // to the handler are recognised and dropped.  Read by dispatch without
+    // the mutex.
+    std::atomic<std::uint64_t> mConnection{0};
     std::deque<Event> mPending;          // made under the mutex, dispatched by the next turn
     std::size_t mAnswersThisTurn = 0;    // bounds what a flood of answers can queue
     std::uint32_t mSearchQueries = 4;

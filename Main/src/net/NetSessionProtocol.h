@@ -51,6 +51,16 @@ constexpr std::uint32_t NET_PEER_TIMEOUT_MAX_MS = 15000;
 // Bounds on what strangers can make the server hold.
 constexpr std::size_t NET_MAX_PEERS = 32;
 constexpr std::size_t NET_MAX_HALF_OPEN = 16;
+// And from any one source address, so that one stranger cannot take every
+// place for those still to say hello.
+constexpr std::size_t NET_MAX_HALF_OPEN_PER_SOURCE = 4;
+// Search answers one source address gets per second, and how many sources
+// are tracked in a second: an answer is some thirty times its query, so
+// answering every query would make us an amplifier for a forged source.  An
+// honest search sends four queries, and a few players behind one address may
+// search at once.
+constexpr std::uint32_t NET_SEARCH_ANSWERS_PER_SOURCE = 16;
+constexpr std::size_t NET_SEARCH_SOURCES = 256;
 // A player name longer than this is not a name but an attack on memory.
 constexpr std::uint32_t NET_MAX_NAME_UNITS = 256;
 

@@ -250,10 +250,14 @@ void NetSessionServer::handleEnetEvent(const ENetEvent& event, std::deque<Event>
 
 void NetSessionServer::handleConnect(ENetPeer* peer)
 {
+    const char* refusal = nullptr;
     if (countHalfOpen() >= NET_MAX_HALF_OPEN)
+        refusal = "too many connections without hello; dropping ";
+    else if (countHalfOpenFrom(peer->address.host) >= NET_MAX_HALF_OPEN_PER_SOURCE)
+        refusal = "too many connections without hello from one address; dropping ";
+    if (refusal)
     {
-        logWarning("NetSessionServer::handleConnect",
-                   "too many connections without hello; dropping " + describe(peer->address));
+        logWarning("NetSessionServer::handleConnect", refusal + describe(peer->address));
         enet_peer_disconnect_now(peer, NET_DISCONNECT_PLAIN);
         return;
     }
@@ -462,6 +466,14 @@ std::size_t NetSessionServer::countHalfOpen() const
     return count;
 }
 
+std::size_t NetSessionServer::countHalfOpenFrom(enet_uint32 host) const
+{
+    std::size_t count = 0;
+    for (const auto& [serial, entry] : mPeers)
+        count += entry.state != PeerState::Player && entry.peer->address.host == host ? 1 : 0;
+    return count;
+}
+
 std::uint64_t NetSessionServer::serialOf(const ENetPeer* peer)
 {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -473,13 +485,46 @@ int NetSessionServer::interceptDatagram(ENetHost* host, ENetEvent*)
     NetSessionServer* self = tServicing;
     if (!self || !hasNetSearchQueryTag(host->receivedData, host->receivedDataLength))
         return 0;
-    if (!isNetSearchQuery(host->receivedData, host->receivedDataLength))
-    {
-        logWarning("NetSessionServer::interceptDatagram",
-                   "ignoring a malformed or foreign search from " + describe(host->receivedAddress));
-        return 1;
-    }
-    if (self->mSearchQueries.size() < MAX_SEARCHES_PER_TURN)
-        self->mSearchQueries.push_back(host->receivedAddress);
+    self->takeSearchQuery(*host);
     return 1;
+}
+
+// Under mMutex.  A stranger can send these as fast as the line allows: what
+// is refused is counted, and the count logged at most once a second.
+void NetSessionServer::takeSearchQuery(const ENetHost& host)
+{
+    const std::uint32_t now = getTick();
+    if (!isNetSearchQuery(host.receivedData, host.receivedDataLength))
+    {
+        if (const std::uint32_t count = mForeignSearches.add(now))
+            logWarning("NetSessionServer::interceptDatagram",
+                       "ignoring malformed or foreign searches, the latest from " + describe(host.receivedAddress) +
+                           " (" + std::to_string(count) + " since the last report)");
+        return;
+    }
+    if (!mSearchLimit.admit(host.receivedAddress.host, now))
+    {
+        if (const std::uint32_t count = mRefusedSearches.add(now))
+            logWarning("NetSessionServer::interceptDatagram",
+                       "not answering searches above the limit, the latest from " + describe(host.receivedAddress) +
+                           " (" + std::to_string(count) + " since the last report)");
+        return;
+    }
+    if (mSearchQueries.size() < MAX_SEARCHES_PER_TURN)
+        mSearchQueries.push_back(host.receivedAddress);
+}
+
+void NetSessionServer::setTickSource(std::function<std::uint32_t()> tickSource)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTickSource = std::move(tickSource);
+}
+
+// Under mMutex.
+std::uint32_t NetSessionServer::getTick() const
+{
+    if (mTickSource)
+        return mTickSource();
+    const auto sinceStart = Clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "NetLogCounter.h"
 #include "NetServiceThread.h"
 #include "NetSessionProtocol.h"
+#include "NetSourceRateLimit.h"
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,7 +53,7 @@ public:
 // the hello time-out (malformed, truncated, foreign application) is dropped
 // with a log line and the handler never hears of it; at most NET_MAX_PEERS
 // peers and NET_MAX_HALF_OPEN connections without an answered hello exist at
-// once; a player sending a block above NET_MAX_BLOCK_SIZE is disconnected.
+// once, NET_MAX_HALF_OPEN_PER_SOURCE of them from one address; a player sending a block above NET_MAX_BLOCK_SIZE is disconnected.
 //
 // Player ids are NET_PLAYER_ID_BASE and up, never reused while the object
 // lives.  Refusal codes and the layer's own disconnect data share ENet's 32
@@ -93,6 +96,9 @@ public:
     // The layer's time-outs; the defaults are the NET_ constants.  Takes
     // effect for connections made afterwards.
     void setTimeouts(std::uint32_t helloMs, std::uint32_t peerMinimumMs, std::uint32_t peerMaximumMs);
+    // Milliseconds for the search limits and their log; the steady clock
+    // unless a test gives its own.
+    void setTickSource(std::function<std::uint32_t()> tickSource);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -138,7 +144,10 @@ private:
     void answerSearch(const ENetAddress& to);
     void disconnectAllAndWait();
     std::size_t countHalfOpen() const;
+    std::size_t countHalfOpenFrom(enet_uint32 host) const;
     static std::uint64_t serialOf(const ENetPeer* peer);
+    void takeSearchQuery(const ENetHost& host);
+    std::uint32_t getTick() const;
     static int interceptDatagram(ENetHost* host, ENetEvent* event);
 
     NetSessionServerHandler& mHandler;
@@ -156,6 +165,10 @@ private:
     std::uint32_t mHelloTimeoutMs = NET_HELLO_TIMEOUT_MS;
     std::uint32_t mPeerTimeoutMinimumMs = NET_PEER_TIMEOUT_MIN_MS;
     std::uint32_t mPeerTimeoutMaximumMs = NET_PEER_TIMEOUT_MAX_MS;
+    std::function<std::uint32_t()> mTickSource;
+    NetSourceRateLimit mSearchLimit{NET_SEARCH_ANSWERS_PER_SOURCE, NET_SEARCH_SOURCES, 1000};
+    NetLogCounter mRefusedSearches;
+    NetLogCounter mForeignSearches;
 
     // Made and released under mMutex with mHost (senders wake it); the thread
     // itself only reads it.

@@ -91,10 +91,80 @@ TEST_F(NetClientConnection, silentHostTimesOutOnTheTimersClockAndIsToldOnce)
     EXPECT_EQ(NetClient::ERROR_TIMED_OUT, error().code);
     EXPECT_EQ("Connection timed out.", error().text);
     EXPECT_EQ(10000u, clock->elapsed());
-    // The layer gives up later; that is not told again.
-    ASSERT_TRUE(eventually([&] { return log.contains("mConnectionTimer.getExitCode() = 2"); }));
-    EXPECT_EQ((std::vector<int>{0}), results());
+    // The attempt is given up with the time-out: the next one starts at once.
+    client.connect(hostAt(hostServer()));
+    ASSERT_TRUE(waitForResults(2));
+    EXPECT_EQ((std::vector<int>{0, 1}), results());
+    EXPECT_TRUE(client.isConnected());
+}
+
+namespace
+{
+// Holds every connecting player's admission until the test opens it.
+class GatedRecorder : public nettest::ServerRecorder
+{
+public:
+    std::uint32_t onIndicateConnect(const StringW& name, bool isLocalClient) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mGateLock);
+            ++mArrived;
+            mGateChanged.notify_all();
+            mGateChanged.wait(lock, [&] { return mOpen; });
+        }
+        return ServerRecorder::onIndicateConnect(name, isLocalClient);
+    }
+    bool waitArrived()
+    {
+        std::unique_lock<std::mutex> lock(mGateLock);
+        return mGateChanged.wait_for(lock, std::chrono::milliseconds(nettest::WAIT_MS), [&] { return mArrived > 0; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mGateLock);
+        mOpen = true;
+        mGateChanged.notify_all();
+    }
+
+private:
+    std::mutex mGateLock;
+    std::condition_variable mGateChanged;
+    int mArrived = 0;
+    bool mOpen = false;
+};
+}
+
+TEST_F(NetClientConnection, acceptArrivingAfterTheTimeOutLeavesNoSessionAndTheRetryConnects)
+{
+    GatedRecorder gated;
+    NetSessionServer slow(gated);
+    ASSERT_EQ(NetResult::Ok, slow.host(0, u"Slow session", nettest::makeDescription(4)));
+    // Before the server closes, on every way out of the test.
+    const std::shared_ptr<void> opener(nullptr, [&](void*) { gated.open(); });
+    client.getSession().setPeerTimeout(5000, 15000);
+    client.connect(hostAt(slow.getPort()));
+    ASSERT_TRUE(gated.waitArrived());
+    clock->advance(NetClient::CONNECT_STEP_MS * NetClient::CONNECT_STEPS);
+    ASSERT_TRUE(waitForResults(1));
     EXPECT_EQ(NetClient::ERROR_TIMED_OUT, error().code);
+
+    // The late accept: the player is made on the server, then learns that the
+    // client has gone, and whatever it sent is handled by nobody.
+    gated.open();
+    ASSERT_TRUE(gated.waitForCount(nettest::ServerEvent::Create, 1));
+    NetMsgPlayerCreated created;
+    created.name = u"Late";
+    const Bytes block = encodeMessage(created);
+    slow.sendTo(gated.playerNamed(u"Default player"), block.data(), block.size());
+    EXPECT_TRUE(gated.waitForCount(nettest::ServerEvent::Destroy, 1)) << "the timed-out client left";
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_EQ(0u, client.getPlayerCount());
+
+    client.connect(hostAt(slow.getPort()));
+    ASSERT_TRUE(waitForResults(2));
+    EXPECT_EQ((std::vector<int>{0, 1}), results());
+    EXPECT_TRUE(client.isConnected());
+    slow.close();
 }
 
 TEST_F(NetClientConnection, packetsOfACycleGoOutNumberedAndTheCycleEndCountsThem)

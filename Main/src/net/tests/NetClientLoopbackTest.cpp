@@ -3,6 +3,8 @@
 #include "HostInitializer.h"
 #include "NetDebugInfo.h"
 #include "NetJoinConnector.h"
+#include "OgreExt/Math.h"
+#include "QMCC.h"
 
 #include <deque>
 
@@ -21,12 +23,48 @@ public:
     bool isMainMenuActive() const override { return false; }
 };
 
-// One machine of the game: its client and what its listener saw.
+// Runs a command as a battle would: it draws from the synchronised random
+// table and names a unit, as many times as the command says.
+class ExecutingListener : public RecordingListener
+{
+public:
+    using RecordingListener::RecordingListener;
+    void onDataReceived(std::uint16_t kind, const NetDataChunk& chunk) override
+    {
+        RecordingListener::onDataReceived(kind, chunk);
+        const std::uint8_t repeats = chunk.size > 2 ? static_cast<std::uint8_t>(chunk.data[2] + 1) : 1;
+        for (std::uint8_t i = 0; i < repeats; ++i)
+        {
+            OgreExt::Math::UnitRandom();
+            QMCC::makeUniqueName();
+        }
+    }
+};
+
+// One machine of the game: its client, what its listener saw, and its own
+// lock-step tables.  The machines share a process, and so the engine's one
+// random table and one name counter: each machine's are put in place for its
+// turns and put aside after, so that each counts only what it ran itself.
 struct Machine
 {
     std::unique_ptr<NetClient> client;
-    std::unique_ptr<RecordingListener> listener;
+    std::unique_ptr<ExecutingListener> listener;
     std::uint32_t number = 0;
+    std::uint16_t randomPos = 0;
+    int uniqueNames = 0;
+
+    void enterTables() const
+    {
+        OgreExt::Math::buildRandTable(client->getSeed());
+        for (std::uint32_t i = 0; i < randomPos; ++i)
+            OgreExt::Math::UnitRandom();
+        QMCC::makeUniqueName(uniqueNames);
+    }
+    void leaveTables()
+    {
+        randomPos = OgreExt::Math::GetRandomPos();
+        QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &uniqueNames);
+    }
 };
 
 // A host and two joiners in one process, on the loopback address: the host
@@ -47,7 +85,7 @@ protected:
         machines.emplace_back();
         Machine& machine = machines.back();
         machine.client = std::make_unique<NetClient>();
-        machine.listener = std::make_unique<RecordingListener>(machine.client.get());
+        machine.listener = std::make_unique<ExecutingListener>(machine.client.get());
         machine.client->addListener(machine.listener.get());
         machine.client->setWaitClock(clock);
         machine.client->getSession().setSearchTiming(2, 50, 100);
@@ -101,7 +139,9 @@ protected:
         NetClient& client = *machine.client;
         if (!client.isPlaying() || !client.isCycleReady())
             return false;
+        machine.enterTables();
         client.processMessages();
+        machine.leaveTables();
         const std::int32_t cycle = client.getCurrentCycle();
         const int commands = machine.number == 0 && cycle == BURST_CYCLE ? 3 : 1;
         for (int i = 0; i < commands; ++i)
@@ -143,14 +183,16 @@ protected:
     {
         return machine.listener->read<std::vector<RanCommand>>([&] { return machine.listener->ran; });
     }
-    std::vector<std::string> dumpLines(NetClient& client)
+    std::vector<std::string> dumpLines(Machine& machine)
     {
         NetClient* const previous = theNetClient;
-        theNetClient = &client;
+        theNetClient = machine.client.get();
+        machine.enterTables();
         logs.clear();
         {
             NetDebugInfo scope("Ships move");
         }
+        machine.leaveTables();
         theNetClient = previous;
         return logs.mainLines();
     }
@@ -251,12 +293,22 @@ TEST_F(NetClientLoopback, threeMachinesRunTheSameCommandsInTheSameCycles)
     EXPECT_TRUE(logs.hasClientLine("Client: receiveDataPacket. Cycle: 5 Pos: 2 DataType: 10"));
     EXPECT_TRUE(logs.hasClientLine("Client: !!!!!!!!!!! endServerCycle. Cycle: 5 Messages: 5"));
 
+    // Each machine's own trail: what it drew and named running the commands.
     LoggingOn loggingOn;
     NetDebugInfo::setSwitch(&loggingOn);
-    const std::vector<std::string> first = dumpLines(*machines[0].client);
-    const std::vector<std::string> second = dumpLines(*machines[2].client);
+    const std::vector<std::string> host = dumpLines(machines[0]);
+    ASSERT_EQ(4u, host.size());
+    // One draw and name per command; the burst's second and third command
+    // one and two more.
+    const std::size_t draws = reference.size() + 1 + 2;
+    EXPECT_EQ("Cycle: 50      Random: " + std::to_string(draws) + "      UniqStr: " + std::to_string(draws), host[1]);
+    EXPECT_EQ(host, dumpLines(machines[1]));
+    EXPECT_EQ(host, dumpLines(machines[2]));
+    // A machine that drew once more than the others shows in its trail.
+    machines[2].enterTables();
+    OgreExt::Math::UnitRandom();
+    machines[2].leaveTables();
+    EXPECT_NE(host, dumpLines(machines[2]));
+    EXPECT_EQ(host, dumpLines(machines[1]));
     NetDebugInfo::setSwitch(nullptr);
-    ASSERT_EQ(4u, first.size());
-    EXPECT_EQ(0u, first[1].find("Cycle: 50      Random: "));
-    EXPECT_EQ(first, second);
 }

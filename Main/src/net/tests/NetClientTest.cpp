@@ -214,12 +214,34 @@ TEST_F(NetClientTrail, endOfServerCycleIsLogged)
               logs.clientLines());
 }
 
-TEST_F(NetClientTrail, malformedBlocksAreDroppedAndTheClientGoesOn)
+TEST_F(NetClientTrail, malformedAndUnhandledBlocksAreLoggedByTypeAndTheClientGoesOn)
 {
-    const Bytes blocks[] = {hexBytes("01"), hexBytes("63 00"), hexBytes("10 00 05")};
-    for (const Bytes& block : blocks)
-        client.onReceive(block.data(), block.size());
-    EXPECT_TRUE(log.contains("Malformed message"));
+    struct Case
+    {
+        const char* name;
+        Bytes block;
+        std::string line;
+    };
+    const std::string restoreFailed =
+        "WARNING: In function NetClient::receive: NetMessageFactory failed to restore message from buffer. "
+        "Message type ID: ";
+    const std::string unhandled = "ERROR: In function NetClient::receive: Ooops... Message has received, but client "
+                                  "doesn't know how to handle it. Message ID = ";
+    std::vector<Case> cases = {
+        {"too short for a type", hexBytes("01"), restoreFailed + "0"},
+        {"unknown type", hexBytes("63 00"), restoreFailed + "99"},
+        {"packet cut short", hexBytes("10 00 05"), restoreFailed + "16"},
+    };
+    // Well-formed messages only the server reads, and type 0.
+    for (std::uint16_t type : {0, 6, 9, 13, 14})
+        cases.push_back({"unhandled", encodeMessage(*createNetMessage(type)), unhandled + std::to_string(type)});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        log.clear();
+        client.onReceive(c.block.data(), c.block.size());
+        EXPECT_EQ((std::vector<std::string>{c.line}), log.lines());
+    }
     addPlayer(0, "Host");
     EXPECT_EQ(1u, client.getPlayerCount());
 }

@@ -243,6 +243,85 @@ TEST_F(NetServerLobby, startPlayingOnceEveryHumanHasLoaded)
     EXPECT_EQ(1u, host->messagesOfType(NMT_START_PLAYING).size());
 }
 
+TEST_F(NetServerLobby, playerLeavingWhileTheBattleLoadsLetsTheOthersPlayOnceTheyHaveLoaded)
+{
+    TestClient* host = connect("Host", true);
+    TestClient* loaded = connect("Loaded", false);
+    TestClient* leaver = connect("Leaver", false);
+    ASSERT_TRUE(host && loaded && leaver);
+    setReady(host->id, host->number);
+    setReady(loaded->id, loaded->number);
+    setReady(leaver->id, leaver->number);
+    ASSERT_TRUE(server->isStarted());
+
+    host->send(NetMsgPlayerLoaded());
+    barrier(*host);
+    leave(leaver);
+    ASSERT_TRUE(waitForPlayerCount(2));
+    barrier(*host);
+    EXPECT_TRUE(host->messagesOfType(NMT_START_PLAYING).empty()) << "one remaining player has not loaded yet";
+
+    loaded->send(NetMsgPlayerLoaded());
+    ASSERT_TRUE(host->waitForCount(NMT_START_PLAYING, 1));
+    leave(loaded);
+    ASSERT_TRUE(waitForPlayerCount(1));
+    barrier(*host);
+    EXPECT_EQ(1u, host->messagesOfType(NMT_START_PLAYING).size()) << "a later leave announces nothing again";
+}
+
+TEST_F(NetServerLobby, lastPlayerStillLoadingLeavingStartsThePlayForTheOthers)
+{
+    TestClient* host = connect("Host", true);
+    TestClient* leaver = connect("Leaver", false);
+    ASSERT_TRUE(host && leaver);
+    setReady(host->id, host->number);
+    setReady(leaver->id, leaver->number);
+    ASSERT_TRUE(server->isStarted());
+
+    host->send(NetMsgPlayerLoaded());
+    barrier(*host);
+    ASSERT_TRUE(host->messagesOfType(NMT_START_PLAYING).empty());
+    leave(leaver);
+    EXPECT_TRUE(host->waitForCount(NMT_START_PLAYING, 1));
+}
+
+TEST_F(NetServerLobby, searchesAreLoggedAsACountAtMostOnceASecond)
+{
+    std::uint32_t now = 7000;
+    server->setTickSource([&now] { return now; });
+    const std::string line = "DPN_MSGID_ENUM_HOSTS_QUERY";
+    auto lines = [&] {
+        std::vector<std::string> found;
+        for (const std::string& each : log.lines())
+        {
+            if (each.find(line) != std::string::npos)
+                found.push_back(each.substr(each.find(line)));
+        }
+        return found;
+    };
+    log.clear();
+    struct Step
+    {
+        std::uint32_t advanceMs;
+        int queries;
+        std::vector<std::string> expected;
+    };
+    const Step steps[] = {
+        {0, 5, {line + " x 1"}},
+        {999, 3, {line + " x 1"}},
+        {1, 1, {line + " x 1", line + " x 8"}},
+        {500, 2, {line + " x 1", line + " x 8"}},
+        {4000, 1, {line + " x 1", line + " x 8", line + " x 3"}},
+    };
+    for (const Step& step : steps)
+    {
+        now += step.advanceMs;
+        for (int i = 0; i < step.queries; ++i)
+            server->onEnumHostsQuery();
+        EXPECT_EQ(step.expected, lines()) << "at " << now;
+    }
+}
+
 TEST_F(NetServerLobby, kickRemovesComputersAndOtherHumansButNeverTheHostsOwnPlayer)
 {
     TestClient* host = connect("Host", true);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,15 @@ protected:
         }
         clients.push_back(std::move(client));
         return clients.back().get();
+    }
+
+    // The player's machine leaves the session; barriers no longer wait on it.
+    void leave(TestClient* client)
+    {
+        client->session.close();
+        clients.erase(std::remove_if(clients.begin(), clients.end(),
+                                     [client](const auto& each) { return each.get() == client; }),
+                      clients.end());
     }
 
     std::vector<NetPlayerInfo> players()

@@ -144,6 +144,75 @@ TEST_F(NetSessionClientTest, broadcastSearchFindsTheHost)
     EXPECT_EQ(server.getPort(), events.hosts.front().hostAddress.getPort());
 }
 
+TEST_F(NetSessionClientTest, searchAnswersCountOnlyFromTheAddressSearched)
+{
+    // The searched host at 127.0.0.1:port; strangers at another port of the
+    // same host and at the same port of another loopback host.
+    UdpEnd searched;
+    ASSERT_TRUE(searched.isBound());
+    UdpEnd otherPort;
+    UdpEnd otherHost("127.0.0.2", searched.port());
+    if (!otherHost.isBound())
+        GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+    struct Case
+    {
+        const char* name;
+        bool broadcast;
+        UdpEnd* sender;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"by address, the searched one", false, &searched, true},
+        {"by address, another port", false, &otherPort, false},
+        {"by address, another host", false, &otherHost, false},
+        {"broadcast, the searched port", true, &searched, true},
+        {"broadcast, another port", true, &otherPort, false},
+        {"broadcast, another host at the searched port", true, &otherHost, true},
+    };
+    NetSearchAnswer answer;
+    answer.sessionName = u"Posing host";
+    const std::vector<std::uint8_t> answerBytes = encodeNetSearchAnswer(answer);
+    client.setSearchTiming(1, 50, WAIT_MS);
+    // Where "broadcast" goes here: a search of every loopback host at once.
+    client.setBroadcastHost(inet_addr("127.0.0.1"));
+    int searches = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(NetResult::Ok, client.startSearch(c.broadcast ? StringW() : u"127.0.0.1", searched.port()));
+        ENetAddress asker{};
+        std::vector<std::uint8_t> query;
+        ASSERT_TRUE(searched.receive(asker, query));
+        c.sender->sendTo(asker, answerBytes);
+        // The searched host's own answer comes behind, so once it is listed
+        // the stranger's has been judged.
+        if (c.sender != &searched)
+            searched.sendTo(asker, answerBytes);
+        const StringW marker = NetAddress(searched.address()).getURL();
+        ASSERT_TRUE(events.waitFor([&] {
+            for (const NetFoundHost& host : events.hosts)
+                if (host.hostAddress.getURL() == marker)
+                    return true;
+            return false;
+        }));
+        client.cancelSearch();
+        ASSERT_TRUE(events.waitFor([&] { return events.searchesCompleted == searches + 1; }));
+        ++searches;
+        const StringW senderUrl = NetAddress(c.sender->address()).getURL();
+        const bool listed = events.read<bool>([&] {
+            for (const NetFoundHost& host : events.hosts)
+                if (host.hostAddress.getURL() == senderUrl)
+                    return true;
+            return false;
+        });
+        EXPECT_EQ(c.listed, listed);
+        events.read<bool>([&] {
+            events.hosts.clear();
+            return true;
+        });
+    }
+}
+
 TEST_F(NetSessionClientTest, connectCompletesExactlyOnce)
 {
     client.setPlayerName(u"Once");

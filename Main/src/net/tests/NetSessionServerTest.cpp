@@ -288,19 +288,49 @@ TEST_F(NetSessionServerTest, hostileHellosAreDroppedWithoutIndication)
     ASSERT_TRUE(serverEvents.waitForCount(ServerEvent::Receive, 1));
 }
 
-TEST_F(NetSessionServerTest, halfOpenConnectionsAreBounded)
+TEST_F(NetSessionServerTest, halfOpenConnectionsAreBoundedInTotalAndPerSourceAddress)
 {
+    // Strangers from 127.0.0.2 and up, each address up to its own bound.
     std::vector<std::unique_ptr<RawPeer>> silent;
     for (std::size_t i = 0; i < NET_MAX_HALF_OPEN; ++i)
     {
-        silent.push_back(std::make_unique<RawPeer>());
+        const std::string from = "127.0.0." + std::to_string(2 + i / NET_MAX_HALF_OPEN_PER_SOURCE);
+        silent.push_back(std::make_unique<RawPeer>(from.c_str()));
+        if (!silent.back()->isMade())
+            GTEST_SKIP() << from << " cannot be bound here";
         ASSERT_TRUE(silent.back()->connect(server.getPort()));
     }
-    RawPeer oneTooMany;
+    RawPeer oneTooMany("127.0.0.100");
     ASSERT_TRUE(oneTooMany.connect(server.getPort()));
     // Dropped at once, well before any hello time-out.
     EXPECT_TRUE(oneTooMany.waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 2));
-    EXPECT_TRUE(log.contains("too many connections"));
+    EXPECT_TRUE(log.contains("too many connections without hello; dropping qmnet://127.0.0.100:"));
+}
+
+TEST_F(NetSessionServerTest, silentConnectionsFromOneAddressLeaveRoomForHonestPlayers)
+{
+    // Long enough that no silent one times out while the test runs.
+    server.close();
+    helloTimeoutMs = WAIT_MS * 3;
+    ASSERT_TRUE(startServer());
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (std::size_t i = 0; i < NET_MAX_HALF_OPEN; ++i)
+    {
+        silent.push_back(std::make_unique<RawPeer>("127.0.0.2"));
+        if (!silent.back()->isMade())
+            GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+        ASSERT_TRUE(silent.back()->connect(server.getPort()));
+        if (i >= NET_MAX_HALF_OPEN_PER_SOURCE)
+        {
+            EXPECT_TRUE(silent.back()->waitFor(ENET_EVENT_TYPE_DISCONNECT)) << "silent connection " << i;
+        }
+    }
+    EXPECT_EQ(NET_MAX_HALF_OPEN - NET_MAX_HALF_OPEN_PER_SOURCE,
+              log.count("too many connections without hello from one address; dropping qmnet://127.0.0.2:"));
+    ClientRecorder events;
+    NetSessionClient honest(events);
+    EXPECT_TRUE(join(honest, events, u"Honest"));
+    honest.close();
 }
 
 TEST_F(NetSessionServerTest, malformedSearchQueriesGetNoAnswer)
@@ -351,6 +381,48 @@ TEST_F(NetSessionServerTest, malformedSearchQueriesGetNoAnswer)
     EXPECT_EQ(1, receiveAnswers(1000));
     EXPECT_EQ(1u, serverEvents.count(ServerEvent::Query));
     enet_socket_destroy(socket);
+}
+
+TEST_F(NetSessionServerTest, searchAnswersPerSourceAreLimitedAndRefusalsLoggedAsACountOncePerSecond)
+{
+    std::atomic<std::uint32_t> now{5000};
+    server.setTickSource([&now] { return now.load(); });
+    UdpEnd flooder;
+    UdpEnd other("127.0.0.2");
+    if (!other.isBound())
+        GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+    const std::vector<std::uint8_t> query = encodeNetSearchQuery(NET_APPLICATION_ID);
+    // Floods, then has the other source ask: once the other is answered, every
+    // answer the flood got is waiting in the flooder's socket.
+    auto floodAndCountAnswers = [&](int queries) {
+        for (int i = 0; i < queries; ++i)
+            flooder.sendTo(loopback(server.getPort()), query);
+        other.sendTo(loopback(server.getPort()), query);
+        ENetAddress from{};
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(other.receive(from, bytes));
+        int answers = 0;
+        while (flooder.receive(from, bytes, 0))
+            ++answers;
+        return answers;
+    };
+    const std::string refused = "not answering searches above the limit";
+    // Four queries of every flood are over the limit.
+    const int share = static_cast<int>(NET_SEARCH_ANSWERS_PER_SOURCE);
+
+    EXPECT_EQ(share, floodAndCountAnswers(share + 4));
+    EXPECT_EQ(1u, log.count(refused)) << "four refusals, one line";
+    EXPECT_EQ(1u, log.count(refused + ", the latest from qmnet://127.0.0.1:" + std::to_string(flooder.port()) +
+                            " (1 since the last report)"));
+
+    now += 999;
+    EXPECT_EQ(0, floodAndCountAnswers(1)) << "the window has not passed";
+    EXPECT_EQ(1u, log.count(refused));
+
+    now += 1;
+    EXPECT_EQ(share, floodAndCountAnswers(share + 4));
+    EXPECT_EQ(2u, log.count(refused));
+    EXPECT_TRUE(log.contains("(5 since the last report)")) << "three of the first second, one held back, and this";
 }
 
 TEST_F(NetSessionServerTest, disconnectsReachBothEnds)

@@ -207,6 +207,14 @@ class RawPeer
 {
 public:
     RawPeer() { mHost = enet_host_create(nullptr, 1, 1, 0, 0); }
+    // Sends from that loopback address, so the server sees another machine.
+    explicit RawPeer(const char* fromHost)
+    {
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, fromHost);
+        mHost = enet_host_create(&address, 1, 1, 0, 0);
+    }
+    bool isMade() const { return mHost != nullptr; }
     ~RawPeer()
     {
         if (mHost)
@@ -259,6 +267,62 @@ private:
     ENetPeer* mPeer = nullptr;
 };
 
+// A bare UDP socket on a loopback address, for a stranger who speaks the
+// search datagrams directly.  Port 0 takes a free port.
+class UdpEnd
+{
+public:
+    explicit UdpEnd(const char* host = "127.0.0.1", std::uint16_t port = 0)
+    {
+        mSocket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, host);
+        address.port = port;
+        if (mSocket == ENET_SOCKET_NULL || enet_socket_bind(mSocket, &address) != 0 ||
+            enet_socket_get_address(mSocket, &mAddress) != 0)
+            mAddress.port = 0;
+    }
+    ~UdpEnd()
+    {
+        if (mSocket != ENET_SOCKET_NULL)
+            enet_socket_destroy(mSocket);
+    }
+    UdpEnd(const UdpEnd&) = delete;
+    UdpEnd& operator=(const UdpEnd&) = delete;
+
+    bool isBound() const { return mAddress.port != 0; }
+    const ENetAddress& address() const { return mAddress; }
+    std::uint16_t port() const { return mAddress.port; }
+    void sendTo(const ENetAddress& to, const std::vector<std::uint8_t>& bytes)
+    {
+        ENetBuffer buffer;
+        buffer.data = const_cast<std::uint8_t*>(bytes.data());
+        buffer.dataLength = bytes.size();
+        enet_socket_send(mSocket, &to, &buffer, 1);
+    }
+    // One datagram, or false when none comes in time.
+    bool receive(ENetAddress& from, std::vector<std::uint8_t>& bytes, int milliseconds = WAIT_MS)
+    {
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        if (enet_socket_wait(mSocket, &condition, static_cast<enet_uint32>(milliseconds)) != 0 ||
+            !(condition & ENET_SOCKET_WAIT_RECEIVE))
+            return false;
+        bytes.assign(2048, 0);
+        ENetBuffer buffer;
+        buffer.data = bytes.data();
+        buffer.dataLength = bytes.size();
+        const int length = enet_socket_receive(mSocket, &from, &buffer, 1);
+        if (length <= 0)
+            return false;
+        bytes.resize(static_cast<std::size_t>(length));
+        return true;
+    }
+
+private:
+    ENetSocket mSocket = ENET_SOCKET_NULL;
+    ENetAddress mAddress{};
+};
+
 // Keeps every log line while it lives.
 class LogCapture : public LogSink
 {
@@ -270,15 +334,14 @@ public:
         std::lock_guard<std::mutex> lock(mLock);
         mLines.push_back(line);
     }
-    bool contains(const std::string& part)
+    bool contains(const std::string& part) { return count(part) > 0; }
+    std::size_t count(const std::string& part)
     {
         std::lock_guard<std::mutex> lock(mLock);
+        std::size_t found = 0;
         for (const std::string& line : mLines)
-        {
-            if (line.find(part) != std::string::npos)
-                return true;
-        }
-        return false;
+            found += line.find(part) != std::string::npos ? 1 : 0;
+        return found;
     }
 
 private:
