@@ -521,8 +521,10 @@ void NetClient::onReceive(const std::uint8_t* data, std::size_t size)
         return;
     if (!message)
     {
+        std::uint16_t type = 0;   // stays 0 for a block too short to hold one
+        readNetMessageType(data, size, type);
         logWarning("NetClient::receive", "NetMessageFactory failed to restore message from buffer. Message type ID: " +
-                                             std::to_string(peekNetMessageType(data, size)));
+                                             std::to_string(type));
         return;
     }
     // Nothing the host sends may end the layer's thread.

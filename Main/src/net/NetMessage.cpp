@@ -20,10 +20,3 @@ std::size_t NetMessage::getSize() const
 {
     return sizeof(mType) + getFieldsSize();
 }
-
-std::uint16_t peekNetMessageType(const std::uint8_t* data, std::size_t size)
-{
-    std::uint16_t type = 0;
-    NetRaw::readU16(data, data + size, type);
-    return type;
-}

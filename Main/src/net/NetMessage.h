@@ -63,7 +63,3 @@ private:
 };
 
 using NetMessageRef = SharedRef<NetMessage>;
-
-// The type a received block claims, for the log of a block that could not be
-// restored; 0 for a block too short to hold one.
-std::uint16_t peekNetMessageType(const std::uint8_t* data, std::size_t size);

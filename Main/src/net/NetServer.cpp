@@ -564,8 +564,10 @@ void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::siz
     const NetMessageRef message = NetMessageFactory(data, size);
     if (!message)
     {
+        std::uint16_t type = 0;   // stays 0 for a block too short to hold one
+        readNetMessageType(data, size, type);
         logWarning("NetServer::receive", "NetMessageFactory failed to restore message from buffer. Message type ID: " +
-                                             std::to_string(peekNetMessageType(data, size)));
+                                             std::to_string(type));
         return;
     }
     try
