@@ -133,3 +133,27 @@ function(qm_add_subsystem name)
     qm_check_headers(${name} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     qm_check_headers(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
 endfunction()
+
+# qm_add_world_part(<tests> [DISPLAY] [TEST_LIBS <libs…>])
+# A folder of the strategic world: the world's classes call one another in
+# both directions across folders, so every folder's sources join the one
+# library strateg_world (made by strateg/world, the first folder), while each
+# folder keeps its own test program <tests>.  Nothing is added while the
+# folder has no sources yet.
+function(qm_add_world_part tests)
+    cmake_parse_arguments(ARG "DISPLAY" "" "TEST_LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources OR NOT TARGET strateg_world)
+        return()
+    endif()
+    target_sources(strateg_world PRIVATE ${sources})
+    target_include_directories(strateg_world PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    set(display)
+    if(ARG_DISPLAY)
+        set(display DISPLAY)
+    endif()
+    qm_add_tests(${tests} ${display} SOURCES ${test_sources} LIBS strateg_world ${ARG_TEST_LIBS})
+    qm_check_headers(strateg_world ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    qm_check_headers(${tests} ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+endfunction()

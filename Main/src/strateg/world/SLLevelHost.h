@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Attribute.h"
+#include "LuaObject.h"
+#include "ObjectAttribute.h"
+#include "TextConvert.h"
+
+#include <cstdint>
+#include <string>
+
+// What the campaign's module lends the strategic world: the configuration and
+// the game parameters, the texts of its tables, the tutorial flags of the
+// running mission and the module's switches.  The module installs itself
+// while it exists; without it `get` gives a host whose every answer is
+// neutral (no configuration, keys as their own texts, an arcade campaign of
+// the USA on the map screen), so world classes run in tests without a module.
+// Main thread only.
+class SLLevelHost
+{
+public:
+    virtual ~SLLevelHost() = default;
+
+    // The stored value at a dotted path ("StrategLevel.InitScript"), or null.
+    virtual AttributeRef getConfigValue(const std::string& path) const;
+    // The root of the game parameters, or null.
+    virtual ObjectAttributeRef getGameParams() const;
+
+    // The main string table's text of the key; the key itself when the entry
+    // is missing or empty, so a non-empty key never gives an empty text.
+    virtual StringW getString(const std::string& key) const;
+    // getString for a key written in the code.
+    virtual StringW getText(const char* key) const;
+    // The text table's block text of the key; empty when there is none.
+    virtual StringW getLongText(const std::string& key) const;
+    // The special table's text (message templates); empty when missing.
+    virtual StringW getSpecText(const char* key) const;
+    // Whether the text table holds a block or a one-line text for the key.
+    virtual bool hasText(const std::string& key) const;
+    // The text table's one-line text of the key; empty when there is none.
+    virtual StringW getTextString(const std::string& key) const;
+
+    // The tutorial flags of the running mission; outside a mission every
+    // operation does nothing and every read gives nil.
+    virtual void setTutorialFlag(const std::string& name, bool value);
+    virtual void setTutorialNumber(const std::string& name, std::int32_t value, bool add);
+    virtual void setTutorialString(const std::string& name, const std::string& text);
+    virtual LuaObject getTutorialFlag(const std::string& name) const;
+    virtual LuaObject getTutorialHandler(const std::string& name) const;
+
+    // A mission or tutorial runs.
+    virtual bool isMissionMode() const { return false; }
+    virtual bool isDebugMode() const { return false; }
+    // "arcade" or "real".
+    virtual std::string getGameType() const { return "arcade"; }
+    // The local player's nation, "USA" or "Japan".
+    virtual std::string getNation() const { return "USA"; }
+    // Which screen has the input: 0 the map, 1 the base window, 2 the
+    // home-country window.
+    virtual std::int32_t getScreen() const { return 0; }
+    virtual void setScreen(std::int32_t screen) { (void)screen; }
+    // The share of its maximum fuel a new unit starts with outside debug mode.
+    virtual float getFuelFactor() const { return 0.01f; }
+    // The campaign was just loaded from a save (until the next frame).
+    virtual bool isLoadedFromSave() const { return false; }
+    // Between the end of one campaign and the start of the next.
+    virtual bool isGameDestroyed() const { return false; }
+    // The computer's routines also act for the human player's side.
+    virtual bool isHomeCountryAIEnabled() const { return false; }
+    // The player's formations may attack markers and foreign bases.
+    virtual bool isAttackEnabled() const { return true; }
+    // The sound file of a strategic sound event ("BaseClick"); empty when the
+    // configuration names none.
+    virtual std::string getSoundName(const std::string& event) const;
+
+    // Not owned; null removes the host.
+    static void install(SLLevelHost* host) { msHost = host; }
+    // The installed host, or the neutral one; never null.
+    static SLLevelHost* get();
+
+private:
+    static inline SLLevelHost* msHost = nullptr;
+};
