@@ -431,9 +431,9 @@ void CargoHold::loadHeader(const ObjectAttributeRef& node)
     if (std::isfinite(limit))
         mCapacityLimit = limit;
     else
-        logWarning(function, "kept capacity " + formatFloat(mCapacityLimit) + " for 'CapacityLimit' "
-                             + formatFloat(limit));
-    const float dalay = static_cast<float>(readChildValue<FloatAttribute>(node, "DockerDalay", -100.0, false, function));
+        logWarning(function, "'CapacityLimit' " + formatFloat(limit) + " ignored");
+    const float dalay =
+        static_cast<float>(readChildValue<FloatAttribute>(node, "DockerDalay", -100.0, false, function));
     mDockerDalay = std::isfinite(dalay) ? dalay : -100.0f;
 }
 

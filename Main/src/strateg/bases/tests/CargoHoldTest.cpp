@@ -580,11 +580,13 @@ TEST(CargoHold, loadingSkipsHostileRecordsWithAWarningAndKeepsTheRest)
              writeChildValue<IntegerAttribute>(cargoRecordNode(p, "Ammos", "Torpedo"), "Amount", -3);
          },
          {"Ammos/Torpedo"}},
-        {"negative bulk Weight", [&](const ObjectAttributeRef& p) { writeChildValue<FloatAttribute>(oil(p), "Weight", -5.0); },
+        {"negative bulk Weight",
+         [&](const ObjectAttributeRef& p) { writeChildValue<FloatAttribute>(oil(p), "Weight", -5.0); },
          {"Resources/Oil"}},
         {"Weight of NaN text", [&](const ObjectAttributeRef& p) { oil(p)->getChild("Weight")->fromString("NaN"); },
          {"Resources/Oil"}},
-        {"Weight as a string", [&](const ObjectAttributeRef& p) { writeChildValue<StringAttribute>(oil(p), "Weight", "NaN"); },
+        {"Weight as a string",
+         [&](const ObjectAttributeRef& p) { writeChildValue<StringAttribute>(oil(p), "Weight", "NaN"); },
          {"Resources/Oil"}},
         {"a kind holding a string",
          [](const ObjectAttributeRef& p) {
