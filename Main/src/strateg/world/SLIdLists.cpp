@@ -29,7 +29,7 @@ std::vector<std::string> splitIdList(const std::string& text, const std::string&
 
 // Reads every piece of the list's text that is a whole decimal number; the
 // others are logged under `function` and left out.
-std::vector<int> readIds(const char* function, const AttributeRef& list, const std::string& separator)
+std::vector<int> readIdListPieces(const char* function, const AttributeRef& list, const std::string& separator)
 {
     std::vector<int> ids;
     for (const std::string& piece : splitIdList(list->toString(), separator))
@@ -43,7 +43,7 @@ std::vector<int> readIds(const char* function, const AttributeRef& list, const s
     return ids;
 }
 
-AttributeRef makeStringAttribute(const std::string& name, const std::string& text)
+AttributeRef makeIdListText(const std::string& name, const std::string& text)
 {
     return AttributeRef(new StringAttribute(name, text));
 }
@@ -54,7 +54,7 @@ AttributeRef saveFormationIdList(const TrackedObject& formations, const std::str
     std::string text;
     for (const TrackingTarget* formation : formations.getTargets())
         text += formatInt(formation->getTrackingKey()) + "_";
-    return makeStringAttribute(name, text);
+    return makeIdListText(name, text);
 }
 
 void loadFormationIdList(const AttributeRef& list, TrackedObject& formations)
@@ -62,7 +62,7 @@ void loadFormationIdList(const AttributeRef& list, TrackedObject& formations)
     if (!list || list->toString().empty())
         return;
     const SLFormationLookup* lookup = SLFormationLookup::get();
-    for (int id : readIds("loadFormationIdList", list, "_"))
+    for (int id : readIdListPieces("loadFormationIdList", list, "_"))
     {
         TrackingTarget* formation = lookup != nullptr ? lookup->findFormation(id) : nullptr;
         if (formation != nullptr)
@@ -83,7 +83,7 @@ void readIdListAttribute(const AttributeRef& list, std::set<int>& ids, const std
         return;
     }
     ids.clear();
-    for (int id : readIds("readIdListAttribute", list, separator))
+    for (int id : readIdListPieces("readIdListAttribute", list, separator))
         ids.insert(id);
 }
 
@@ -92,5 +92,5 @@ AttributeRef makeIdListAttribute(const std::string& name, const std::set<int>& i
     std::string text;
     for (int id : ids)
         text += formatInt(id) + separator;
-    return makeStringAttribute(name, text);
+    return makeIdListText(name, text);
 }

@@ -19,7 +19,7 @@ namespace
 {
 // A module stand-in with one historic text, recording what the calendar asks
 // it to show.
-class RecordingHost : public SLLevelHost
+class CalendarRecordingHost : public SLLevelHost
 {
 public:
     bool hasText(const std::string& key) const override { return withText && key == "DateMes07121941"; }
@@ -42,7 +42,7 @@ public:
     std::vector<std::pair<StringW, StringW>> shown;
 };
 
-class FakeOptions : public SLOptionSource
+class CalendarOptions : public SLOptionSource
 {
 public:
     bool getOption(const std::string& name) const override { return on && name == "HistoryMessagesOpt"; }
@@ -76,24 +76,24 @@ protected:
     }
 
     ScriptTestEnvironment env;
-    RecordingHost host;
-    FakeOptions options;
+    CalendarRecordingHost host;
+    CalendarOptions options;
     std::unique_ptr<ScriptManager> manager;
     ScriptContextRef context;
 };
 
 // Sets TZ for one scope; the calendar must not care.
-class TimeZone
+class CalendarTimeZone
 {
 public:
-    explicit TimeZone(const char* zone)
+    explicit CalendarTimeZone(const char* zone)
     {
         if (const char* old = std::getenv("TZ"))
             mOld = old;
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
-    ~TimeZone()
+    ~CalendarTimeZone()
     {
         if (mOld)
             ::setenv("TZ", mOld->c_str(), 1);
@@ -406,7 +406,7 @@ TEST_F(SLDateTimeTest, dateDoesNotFollowTheTimeZone)
     for (const char* zone : zones)
     {
         SCOPED_TRACE(zone);
-        TimeZone timeZone(zone);
+        CalendarTimeZone timeZone(zone);
         SLDateTime calendar(5, 4, 1941, 12, 0, 0);
         calendar.setTimeScale(4);
         std::string shown;

@@ -10,7 +10,7 @@
 
 namespace
 {
-class FakeFormationLookup : public SLFormationLookup
+class IdListFormationLookup : public SLFormationLookup
 {
 public:
     TrackingTarget* findFormation(int id) const override
@@ -27,7 +27,7 @@ protected:
     SLIdListsTest()
     {
         setLogSink(&log);
-        for (FakeTarget& formation : formations)
+        for (FakeTrackingTarget& formation : formations)
             lookup.formations[formation.getTrackingKey()] = &formation;
         SLFormationLookup::install(&lookup);
     }
@@ -40,8 +40,8 @@ protected:
     static AttributeRef list(const std::string& text) { return AttributeRef(new StringAttribute("Formations", text)); }
 
     RecordingSink log;
-    FakeTarget formations[3] = {FakeTarget(42), FakeTarget(3), FakeTarget(17)};
-    FakeFormationLookup lookup;
+    FakeTrackingTarget formations[3] = {FakeTrackingTarget(42), FakeTrackingTarget(3), FakeTrackingTarget(17)};
+    IdListFormationLookup lookup;
 };
 }
 
@@ -62,12 +62,12 @@ TEST_F(SLIdListsTest, saveWritesAscendingIdsWhateverTheLinkOrder)
 
 TEST_F(SLIdListsTest, loadLinksEveryListedFormationAndKeepsExistingLinks)
 {
-    FakeTarget earlier(8);
+    FakeTrackingTarget earlier(8);
     TrackedObject set;
     set.link(&earlier);
     loadFormationIdList(list("3_17_42_"), set);
     EXPECT_EQ((std::vector<int>{3, 8, 17, 42}), trackedKeys(set));
-    for (const FakeTarget& formation : formations)
+    for (const FakeTrackingTarget& formation : formations)
         EXPECT_TRUE(formation.hasListener(&set));
 }
 

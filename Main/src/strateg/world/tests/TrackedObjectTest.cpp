@@ -9,7 +9,7 @@
 TEST(TrackedObject, walksInKeyOrderWhateverTheLinkOrderOrAddresses)
 {
     // In one array the addresses rise with the index, against the keys.
-    FakeTarget targets[3] = {FakeTarget(42), FakeTarget(3), FakeTarget(17)};
+    FakeTrackingTarget targets[3] = {FakeTrackingTarget(42), FakeTrackingTarget(3), FakeTrackingTarget(17)};
     std::vector<int> order = {0, 1, 2};
     do
     {
@@ -22,7 +22,7 @@ TEST(TrackedObject, walksInKeyOrderWhateverTheLinkOrderOrAddresses)
 
 TEST(TrackedObject, linkTwiceKeepsOneEntryAndNullIsIgnored)
 {
-    FakeTarget target(7);
+    FakeTrackingTarget target(7);
     TrackedObject set;
     set.link(&target);
     set.link(&target);
@@ -33,8 +33,8 @@ TEST(TrackedObject, linkTwiceKeepsOneEntryAndNullIsIgnored)
 
 TEST(TrackedObject, forgetAndUnlinkOfOneTarget)
 {
-    FakeTarget a(1);
-    FakeTarget b(2);
+    FakeTrackingTarget a(1);
+    FakeTrackingTarget b(2);
     TrackedObject set;
     set.link(&a);
     set.link(&b);
@@ -47,13 +47,13 @@ TEST(TrackedObject, forgetAndUnlinkOfOneTarget)
 
 TEST(TrackedObject, unlinkAllEmptiesBothSides)
 {
-    FakeTarget targets[4] = {FakeTarget(4), FakeTarget(1), FakeTarget(3), FakeTarget(2)};
+    FakeTrackingTarget targets[4] = {FakeTrackingTarget(4), FakeTrackingTarget(1), FakeTrackingTarget(3), FakeTrackingTarget(2)};
     TrackedObject set;
-    for (FakeTarget& target : targets)
+    for (FakeTrackingTarget& target : targets)
         set.link(&target);
     set.unlinkAll();
     EXPECT_TRUE(set.empty());
-    for (const FakeTarget& target : targets)
+    for (const FakeTrackingTarget& target : targets)
         EXPECT_EQ(0u, target.listenerCount());
     // Refilled after emptying, as a load does.
     set.link(&targets[2]);
@@ -62,9 +62,9 @@ TEST(TrackedObject, unlinkAllEmptiesBothSides)
 
 TEST(TrackedObject, endOfTheSetLeavesEveryTarget)
 {
-    FakeTarget a(1);
-    FakeTarget b(2);
-    CountingRef ref;
+    FakeTrackingTarget a(1);
+    FakeTrackingTarget b(2);
+    CountingTrackingRef ref;
     ref.link(&a);
     {
         TrackedObject set;
@@ -80,8 +80,8 @@ TEST(TrackedObject, keyChangeAfterLinkingStillLeavesCleanly)
 {
     // The set keeps the key it read at link time, so a target whose key moved
     // is still found when it goes.
-    auto target = std::make_unique<FakeTarget>(5);
-    FakeTarget other(6);
+    auto target = std::make_unique<FakeTrackingTarget>(5);
+    FakeTrackingTarget other(6);
     TrackedObject set;
     set.link(target.get());
     set.link(&other);

@@ -6,9 +6,9 @@
 
 TEST(TrackingRef, relinkLeavesTheFirstTarget)
 {
-    auto first = std::make_unique<FakeTarget>(1);
-    FakeTarget second(2);
-    CountingRef ref;
+    auto first = std::make_unique<FakeTrackingTarget>(1);
+    FakeTrackingTarget second(2);
+    CountingTrackingRef ref;
     ref.link(first.get());
     ref.setTarget(&second);
 
@@ -23,7 +23,7 @@ TEST(TrackingRef, relinkLeavesTheFirstTarget)
 
 TEST(TrackingRef, linkingNullEmptiesIt)
 {
-    FakeTarget target(1);
+    FakeTrackingTarget target(1);
     TrackingRef ref;
     ref.link(&target);
     ref.link(nullptr);
@@ -33,7 +33,7 @@ TEST(TrackingRef, linkingNullEmptiesIt)
 
 TEST(TrackingRef, relinkToTheSameTargetKeepsOneLink)
 {
-    FakeTarget target(1);
+    FakeTrackingTarget target(1);
     TrackingRef ref;
     ref.link(&target);
     ref.link(&target);
@@ -43,19 +43,19 @@ TEST(TrackingRef, relinkToTheSameTargetKeepsOneLink)
 
 TEST(TrackingRef, endOfTheReferenceLeavesItsTarget)
 {
-    FakeTarget target(1);
+    FakeTrackingTarget target(1);
     {
         TrackingRef ref;
         ref.link(&target);
-        EXPECT_EQ(&target, ref.getAs<FakeTarget>());
+        EXPECT_EQ(&target, ref.getAs<FakeTrackingTarget>());
     }
     EXPECT_EQ(0u, target.listenerCount());
 }
 
 TEST(TrackingRef, unlinkRemovesBothSides)
 {
-    FakeTarget target(1);
-    FakeTarget other(2);
+    FakeTrackingTarget target(1);
+    FakeTrackingTarget other(2);
     TrackingRef ref;
     ref.link(&target);
     EXPECT_FALSE(ref.unlink(&other));

@@ -6,13 +6,13 @@
 
 TEST(TrackingTarget, destructionNullsReferencesAndShrinksSetsOnce)
 {
-    auto doomed = std::make_unique<FakeTarget>(5);
-    FakeTarget survivor(6);
-    CountingRef refs[2];
-    CountingSet sets[3];
-    for (CountingRef& ref : refs)
+    auto doomed = std::make_unique<FakeTrackingTarget>(5);
+    FakeTrackingTarget survivor(6);
+    CountingTrackingRef refs[2];
+    CountingTrackedObject sets[3];
+    for (CountingTrackingRef& ref : refs)
         ref.link(doomed.get());
-    for (CountingSet& set : sets)
+    for (CountingTrackedObject& set : sets)
     {
         set.link(doomed.get());
         set.link(&survivor);
@@ -21,12 +21,12 @@ TEST(TrackingTarget, destructionNullsReferencesAndShrinksSetsOnce)
 
     doomed.reset();
 
-    for (const CountingRef& ref : refs)
+    for (const CountingTrackingRef& ref : refs)
     {
         EXPECT_EQ(nullptr, ref.getTarget());
         EXPECT_EQ(1, ref.forgetCalls);
     }
-    for (const CountingSet& set : sets)
+    for (const CountingTrackedObject& set : sets)
     {
         EXPECT_EQ(1u, set.size());
         EXPECT_TRUE(set.contains(&survivor));
@@ -36,7 +36,7 @@ TEST(TrackingTarget, destructionNullsReferencesAndShrinksSetsOnce)
 
 TEST(TrackingTarget, detachOfAnUnknownListenerChangesNothing)
 {
-    FakeTarget target(1);
+    FakeTrackingTarget target(1);
     TrackingRef linked;
     TrackingRef stranger;
     linked.link(&target);
@@ -51,8 +51,8 @@ TEST(TrackingTarget, releaseListenersLeavesNoListenerBehind)
 {
     // A reference that goes after the release must not be called again by
     // the target's end.
-    auto target = std::make_unique<FakeTarget>(1);
-    auto ref = std::make_unique<CountingRef>();
+    auto target = std::make_unique<FakeTrackingTarget>(1);
+    auto ref = std::make_unique<CountingTrackingRef>();
     TrackedObject set;
     ref->link(target.get());
     set.link(target.get());

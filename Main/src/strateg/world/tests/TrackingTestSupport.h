@@ -7,10 +7,10 @@
 #include <vector>
 
 // A formation or person stand-in with a fixed key.
-class FakeTarget : public TrackingTarget
+class FakeTrackingTarget : public TrackingTarget
 {
 public:
-    explicit FakeTarget(int key = 0) : mKey(key) {}
+    explicit FakeTrackingTarget(int key = 0) : mKey(key) {}
     int getTrackingKey() const override { return mKey; }
     void setKey(int key) { mKey = key; }
 
@@ -19,7 +19,7 @@ private:
 };
 
 // Counts how often its target told it to forget.
-class CountingRef : public TrackingRef
+class CountingTrackingRef : public TrackingRef
 {
 public:
     bool forget(TrackingTarget* target) override
@@ -30,7 +30,7 @@ public:
     int forgetCalls = 0;
 };
 
-class CountingSet : public TrackedObject
+class CountingTrackedObject : public TrackedObject
 {
 public:
     bool forget(TrackingTarget* target) override
