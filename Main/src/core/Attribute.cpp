@@ -94,7 +94,7 @@ void IntegerAttribute::fromString(const std::string& text)
 
 std::string FloatAttribute::toString() const
 {
-    return formatFloat(readValue());
+    return formatFloatExact(readValue());
 }
 
 void FloatAttribute::fromString(const std::string& text)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -40,6 +41,18 @@ int parseInt(const std::string& text)
     if (value > INT_MAX)
         value = INT_MAX;
     return static_cast<int>(value);
+}
+
+bool parseIntExact(const std::string& text, int& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    int parsed = 0;
+    const auto result = std::from_chars(begin, end, parsed);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    value = parsed;
+    return true;
 }
 
 std::string formatFloat(double value, int significantDigits)
@@ -91,4 +104,22 @@ double parseFloat(const std::string& text)
         value = (e + 1 < end && e[1] == '-') ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;
+}
+
+std::string formatFloatExact(double value)
+{
+    if (!std::isfinite(value))
+        return formatFloat(value);
+    const bool holdsFloat = std::fabs(value) <= FLT_MAX && static_cast<double>(static_cast<float>(value)) == value;
+    const int mostDigits = holdsFloat ? 9 : 17;
+    for (int digits = 6; digits < mostDigits; ++digits)
+    {
+        const std::string text = formatFloat(value, digits);
+        const double back = parseFloat(text);
+        const bool same = holdsFloat ? std::fabs(back) <= FLT_MAX && static_cast<float>(back) == static_cast<float>(value)
+                                     : back == value;
+        if (same)
+            return text;
+    }
+    return formatFloat(value, mostDigits);
 }

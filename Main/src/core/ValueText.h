@@ -10,9 +10,19 @@ std::string formatInt(int value);
 // C atoi: leading blanks, optional sign, digits up to the first other
 // character; 0 when there are none.  Values past the range are clamped.
 int parseInt(const std::string& text);
+// The whole text is one decimal integer that fits 32 bits, with an optional
+// "-": true and `value` set.  Otherwise false and `value` untouched, where
+// parseInt would have read "x" as 0 and "3a" as 3.
+bool parseIntExact(const std::string& text, int& value);
 
 // "%g" with the given significant digits and a three-digit exponent:
 // 0.1, 2.5, 1e+006, 1.23457e+008, 1e-005.
 std::string formatFloat(double value, int significantDigits = 6);
+// formatFloat with the fewest digits, from six up, that parseFloat reads back
+// to the same value: 6 to 9 for a value a 32-bit float holds exactly
+// (compared as floats, so 0.1f gives "0.1"), 6 to 17 for any other double.
+// What a save writes this way loads bit-equal; six digits stay where they
+// suffice, so existing files keep their form.
+std::string formatFloatExact(double value);
 // C atof after every "," became ".": the leading number, 0.0 when there is none.
 double parseFloat(const std::string& text);

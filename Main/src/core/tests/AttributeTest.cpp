@@ -46,7 +46,7 @@ void checkTextForms()
     const TextCase cases[] = {
         {ATTR_INTEGER, "-0012", "-12"}, {ATTR_INTEGER, " 7x", "7"}, {ATTR_INTEGER, "x", "0"},
         {ATTR_FLOAT, "1000000", "1e+006"}, {ATTR_FLOAT, "0.00001", "1e-005"},
-        {ATTR_FLOAT, "123456789", "1.23457e+008"}, {ATTR_FLOAT, "1,5", "1.5"}, {ATTR_FLOAT, "0.57", "0.57"},
+        {ATTR_FLOAT, "123456789", "123456789"}, {ATTR_FLOAT, "1,5", "1.5"}, {ATTR_FLOAT, "0.57", "0.57"},
         {ATTR_BOOLEAN, "true", "true"}, {ATTR_BOOLEAN, "TRUE", "false"}, {ATTR_BOOLEAN, "1", "false"},
         {ATTR_BOOLEAN, "", "false"},
         {ATTR_STRING, "a b\tc", "a b\tc"}, {ATTR_STRING, "", ""},
@@ -213,4 +213,45 @@ TEST(Attribute, attachHolderSharesTheHolderBetweenAttributes)
     IntegerAttribute c("c", 1);
     c.attachHolder(IntegerAttribute::HolderRef(new OwnedValue<std::int32_t>(0)), true);
     EXPECT_EQ(1, c.readValue());
+}
+
+TEST(Attribute, floatsReadBackBitEqual)
+{
+    // Six digits stay where they suffice; a float or double that needs more
+    // gets them, so a save restores what it wrote.
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {2.5, "2.5"}, {static_cast<double>(0.1f), "0.1"}, {0.1, "0.1"}, {1e6, "1e+006"},
+        {static_cast<double>(1.0f / 3.0f), nullptr}, {static_cast<double>(123456.789f), nullptr},
+        {1.0 / 3.0, nullptr}, {28.799999999999997, nullptr}, {0.6000000000000001, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        FloatAttribute written("v", c.value);
+        const std::string text = written.toString();
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ(c.text, text);
+        }
+        FloatAttribute read("v");
+        read.fromString(text);
+        EXPECT_EQ(static_cast<float>(c.value), static_cast<float>(read.readValue()));
+        if (static_cast<double>(static_cast<float>(c.value)) != c.value)
+        {
+            EXPECT_EQ(c.value, read.readValue());
+        }
+    }
+}
+
+TEST(Attribute, floatMemberBoundAsFloatReadsBackBitEqual)
+{
+    float member = 1.0f / 3.0f;
+    FloatAttribute saved("v");
+    saved.bind(member, false);
+    float loadedMember = 0.0f;
+    FloatAttribute loaded("v");
+    loaded.fromString(saved.toString());
+    loaded.bind(loadedMember, true);
+    EXPECT_EQ(member, loadedMember);
 }

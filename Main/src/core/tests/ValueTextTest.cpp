@@ -68,3 +68,37 @@ TEST(ValueText, floatsIgnoreACommaDecimalLocale)
     checkNumberForms();
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+TEST(ValueText, wholeIntegersOnly)
+{
+    struct Case { const char* text; bool ok; int value; };
+    const Case cases[] = {
+        {"42", true, 42}, {"-5", true, -5}, {"0", true, 0}, {"-2147483648", true, -2147483647 - 1},
+        {"x", false, 0}, {"3a", false, 0}, {"", false, 0}, {" 4", false, 0}, {"4 ", false, 0}, {"+4", false, 0},
+        {"2147483648", false, 0}, {"-", false, 0}, {"1.5", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int value = 77;
+        EXPECT_EQ(c.ok, parseIntExact(c.text, value));
+        EXPECT_EQ(c.ok ? c.value : 77, value);
+    }
+}
+
+TEST(ValueText, exactFloatsTakeTheFewestDigitsThatReadBack)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {2.5, "2.5"}, {0.1, "0.1"}, {static_cast<double>(0.1f), "0.1"}, {1000000.0, "1e+006"},
+        {28.8, "28.8"}, {static_cast<double>(1.0f / 3.0f), "0.33333334"}, {1.0 / 3.0, "0.3333333333333333"},
+        {static_cast<double>(123456.789f), "123456.79"}, {123456.789, "123456.789"}, {-0.57, "-0.57"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, formatFloatExact(c.value));
+    }
+    EXPECT_EQ("inf", formatFloatExact(HUGE_VAL));
+    EXPECT_EQ("nan", formatFloatExact(std::nan("")));
+}

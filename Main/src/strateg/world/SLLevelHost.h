@@ -38,6 +38,13 @@ public:
     virtual bool hasText(const std::string& key) const;
     // The text table's one-line text of the key; empty when there is none.
     virtual StringW getTextString(const std::string& key) const;
+    // Opens the historic message of a calendar day (a modal panel that pauses
+    // the game and also lands in the message list); nothing without a module.
+    virtual void showHistoricMessage(const StringW& title, const StringW& text)
+    {
+        (void)title;
+        (void)text;
+    }
 
     // The tutorial flags of the running mission; outside a mission every
     // operation does nothing and every read gives nil.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "TrackingListener.h"
+
+#include <cstddef>
+#include <map>
+#include <utility>
+#include <vector>
+
+// A set of weak pointers to formations or persons, from which a target drops
+// out by itself when it goes.  Targets are kept in the order of their
+// tracking keys (ties by address, which only a set mixing kinds can meet), so
+// walks and saved id lists come out the same on every run.  Main thread only.
+class TrackedObject : public TrackingListener
+{
+public:
+    TrackedObject() = default;
+    ~TrackedObject() override;
+
+    bool forget(TrackingTarget* target) override;
+    // A null target is ignored; linking a target twice changes nothing.
+    void link(TrackingTarget* target) override;
+    // Leaves every target that lists this set.  An entry whose target does
+    // not list it stays.
+    void unlinkAll();
+
+    bool contains(const TrackingTarget* target) const;
+    std::size_t size() const { return mKeys.size(); }
+    bool empty() const { return mKeys.empty(); }
+    // A copy in key order: the walk may link, unlink or destroy targets.
+    std::vector<TrackingTarget*> getTargets() const;
+    template <class T>
+    std::vector<T*> getTargetsAs() const
+    {
+        std::vector<T*> targets;
+        targets.reserve(mOrdered.size());
+        for (const auto& entry : mOrdered)
+            targets.push_back(static_cast<T*>(entry.second));
+        return targets;
+    }
+
+private:
+    using OrderKey = std::pair<int, TrackingTarget*>;
+    // The key as read at link time: a target's own key cannot be asked for
+    // once its derived part is gone, which is when it leaves the set.
+    std::map<TrackingTarget*, int> mKeys;
+    std::map<OrderKey, TrackingTarget*> mOrdered;
+};
