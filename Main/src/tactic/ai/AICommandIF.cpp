@@ -32,6 +32,12 @@ AICommandIF::AICommandIF(AIOrderFunction function, AICommand* onTrue, AICommand*
 {
 }
 
+AICommandIF::~AICommandIF()
+{
+    mCommandOnTrue.reset();
+    mCommandOnFalse.reset();
+}
+
 int AICommandIF::onEvent(int event)
 {
     if (event == EVENT_ADDED)

@@ -14,6 +14,8 @@ public:
     AICommandIF() = default;
     // Takes ownership of both branches; `onTrue` is required.
     AICommandIF(AIOrderFunction function, AICommand* onTrue, AICommand* onFalse = nullptr);
+    // Deletes the true branch, then the false one; neither is told.
+    ~AICommandIF() override;
 
     // The chosen branch's answer to its start, so that a branch that asks to
     // be skipped makes the queue skip the IF.

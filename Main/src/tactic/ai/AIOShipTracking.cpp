@@ -87,3 +87,13 @@ bool AIOShipTracking::postLoad()
     // The target is found by name at each use; nothing is kept to refresh.
     return AIOrderEx::postLoad();
 }
+
+bool AIOShipTracking::saveTrackingPart(const ObjectAttributeRef& node) const
+{
+    return AIOShipTracking::save(getChildObject(node, "AIOShipTracking", true));
+}
+
+bool AIOShipTracking::loadTrackingPart(const ObjectAttributeRef& node)
+{
+    return AIOShipTracking::load(getChildObject(node, "AIOShipTracking", false));
+}

@@ -40,6 +40,12 @@ public:
     // turned by `orientation`; a heading along −x gives the identity.
     static Ogre::Quaternion horizontalHeading(const Ogre::Quaternion& orientation);
 
+protected:
+    // Kinds with members of their own keep this base's layout in the child
+    // "AIOShipTracking" and write their members beside it.
+    bool saveTrackingPart(const ObjectAttributeRef& node) const;
+    bool loadTrackingPart(const ObjectAttributeRef& node);
+
 private:
     // Notes the target's heading and position; false when it is gone.
     bool noteTarget();
