@@ -40,20 +40,22 @@ struct Squadron
             AIOrder* order = new AIOExecuteCommands();
             order->addCommand(new EndlessCommand());
             units.back()->getOrdersQueue()->addOrder(order, false);
-            units.back()->getOrdersQueue()->update();
+            queues.push_back(units.back()->getOrdersQueue());
+            queues.back()->update();
         }
     }
 
     UnitTestScene world;
     std::vector<std::unique_ptr<TLUnit>> units;
+    std::vector<AIOrdersQueue*> queues;
 };
 
 void updateOrderQueues(benchmark::State& state)
 {
     Squadron squadron(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        for (const std::unique_ptr<TLUnit>& unit : squadron.units)
-            unit->getOrdersQueue()->update();
+        for (AIOrdersQueue* queue : squadron.queues)
+            queue->update();
     state.SetComplexityN(state.range(0));
 }
 }

@@ -1,22 +1,21 @@
 #include "AIOrder.h"
 
-#include "AICommandsQueue.h"
 #include "AIOrdersQueue.h"
 #include "TreeValues.h"
 
-AIOrder::AIOrder() : mCommands(std::make_unique<AICommandsQueue>(this)) {}
+AIOrder::AIOrder() : mCommands(this) {}
 
 AIOrder::~AIOrder() = default;
 
 int AIOrder::update()
 {
-    mCommands->update();
-    return mCommands->getSize() > 0 ? 1 : 0;
+    mCommands.update();
+    return mCommands.getSize() > 0 ? 1 : 0;
 }
 
 bool AIOrder::save(const ObjectAttributeRef& node) const
 {
-    if (!node || !mCommands->saveAll(getChildObject(node, "CommandsQueue", true)))
+    if (!node || !mCommands.saveAll(getChildObject(node, "CommandsQueue", true)))
         return false;
     writeChildValue<BooleanAttribute>(node, "IsExclusive", mExclusive);
     return true;
@@ -24,7 +23,7 @@ bool AIOrder::save(const ObjectAttributeRef& node) const
 
 bool AIOrder::load(const ObjectAttributeRef& node)
 {
-    if (!node || !mCommands->loadAll(getChildObject(node, "CommandsQueue", false)))
+    if (!node || !mCommands.loadAll(getChildObject(node, "CommandsQueue", false)))
         return false;
     mExclusive = readChildValue<BooleanAttribute>(node, "IsExclusive", false, false, "AIOrder::load");
     return true;
@@ -32,12 +31,12 @@ bool AIOrder::load(const ObjectAttributeRef& node)
 
 bool AIOrder::postLoad()
 {
-    return mCommands->postLoad();
+    return mCommands.postLoad();
 }
 
 AIOrder* AIOrder::addCommand(AICommand* command)
 {
-    mCommands->addCommand(command);
+    mCommands.addCommand(command);
     return this;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "AICommandsQueue.h"
 #include "ObjectAttribute.h"
 
-#include <memory>
 #include <string>
 
 class AICommand;
-class AICommandsQueue;
 class AIOrdersQueue;
 class TLUnit;
 
@@ -60,7 +59,8 @@ public:
 
     // Into the command queue; returns the order for chains.
     AIOrder* addCommand(AICommand* command);
-    AICommandsQueue& getCommands() const { return *mCommands; }
+    AICommandsQueue& getCommands() { return mCommands; }
+    const AICommandsQueue& getCommands() const { return mCommands; }
     // Not owned; null until the order is queued or loaded.
     AIOrdersQueue* getQueue() const { return mQueue; }
     void setQueue(AIOrdersQueue* queue) { mQueue = queue; }
@@ -70,7 +70,7 @@ public:
     TLUnit* getUnit() const;
 
 private:
-    std::unique_ptr<AICommandsQueue> mCommands;
+    AICommandsQueue mCommands;
     AIOrdersQueue* mQueue = nullptr;
     bool mExclusive = false;
 };
