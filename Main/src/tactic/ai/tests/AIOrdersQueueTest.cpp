@@ -148,6 +148,19 @@ TEST_F(AIOrdersQueueTest, oneUpdateRunsOrdersUntilOneIsStillRunning)
     }
 }
 
+TEST_F(AIOrdersQueueTest, executeCommandsWithoutCommandsEndsInItsFirstUpdateAndTheNextStarts)
+{
+    AIOrdersQueue queue(nullptr);
+    queue.addOrder(new AIOExecuteCommands(), false);
+    queue.addOrder(orderWith("B", 0), false);
+    journal.entries.clear();
+    queue.update();
+    ASSERT_EQ(1u, queue.getSize());
+    EXPECT_EQ(RecordingOrder::NAME, queue.getFront()->getName());
+    EXPECT_EQ((Entries{"B+2", "B.u"}), journal.of("B"));
+    EXPECT_TRUE(queue.isActivated());
+}
+
 TEST_F(AIOrdersQueueTest, checkOrdersDropsThoseThatCannotGoOn)
 {
     AIOrdersQueue queue(nullptr);
