@@ -65,11 +65,16 @@ void AICommandsQueue::update()
 
 void AICommandsQueue::removeFinished(AICommand* command)
 {
-    command->onEvent(AICommand::EVENT_REMOVED);
-    const auto found = std::find_if(mCommands.begin(), mCommands.end(),
-                                    [command](const std::unique_ptr<AICommand>& held) { return held.get() == command; });
-    if (found != mCommands.end())
-        mCommands.erase(found);
+    const auto held = [command](const std::unique_ptr<AICommand>& entry) { return entry.get() == command; };
+    // A plan that cleared the queue from inside the command's update has
+    // deleted it already.
+    if (std::find_if(mCommands.begin(), mCommands.end(), held) != mCommands.end())
+    {
+        command->onEvent(AICommand::EVENT_REMOVED);
+        const auto found = std::find_if(mCommands.begin(), mCommands.end(), held);
+        if (found != mCommands.end())
+            mCommands.erase(found);
+    }
     mActivated = false;
 }
 

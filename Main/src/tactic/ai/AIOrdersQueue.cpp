@@ -90,11 +90,16 @@ void AIOrdersQueue::update()
 
 void AIOrdersQueue::removeOrder(AIOrder* order)
 {
-    order->onEvent(AIOrder::EVENT_REMOVED);
-    const auto found = std::find_if(mOrders.begin(), mOrders.end(),
-                                    [order](const std::unique_ptr<AIOrder>& held) { return held.get() == order; });
-    if (found != mOrders.end())
-        mOrders.erase(found);
+    const auto held = [order](const std::unique_ptr<AIOrder>& entry) { return entry.get() == order; };
+    // An order that gave its unit new orders from its update has been
+    // deleted with the old ones already.
+    if (std::find_if(mOrders.begin(), mOrders.end(), held) != mOrders.end())
+    {
+        order->onEvent(AIOrder::EVENT_REMOVED);
+        const auto found = std::find_if(mOrders.begin(), mOrders.end(), held);
+        if (found != mOrders.end())
+            mOrders.erase(found);
+    }
     mActivated = false;
 }
 

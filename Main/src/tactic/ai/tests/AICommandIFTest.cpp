@@ -35,6 +35,14 @@ protected:
     OgreExt::ScopedSilentMode silent;
 };
 
+// Throws the plan away, itself included, and queues another.
+bool replacesThePlan(AIOrder* order)
+{
+    order->getCommands().clear();
+    order->addCommand(new RecordingCommand("R", 0));
+    return true;
+}
+
 bool remembersItsOrder(AIOrder* order)
 {
     static AIOrder* seen = nullptr;
@@ -56,6 +64,16 @@ TEST_F(AICommandIFTest, passToOrderRunsItsFunctionEachStepUntilItAnswersTrue)
     EXPECT_EQ(3, AITestFunctions::calls);
     EXPECT_EQ(1u, order.getCommands().getSize());
     EXPECT_EQ((Entries{"N+0", "N+2", "N.u"}), journal.entries);
+}
+
+TEST_F(AICommandIFTest, aFunctionThatReplacesThePlanStartsTheNewOneAtOnce)
+{
+    order.addCommand(new AICPassToOrder(&replacesThePlan));
+    order.addCommand(new RecordingCommand("N", 0));
+    journal.entries.clear();
+    order.update();
+    EXPECT_EQ((Entries{"N+1", "N~", "R+0", "R+2", "R.u"}), journal.entries);
+    EXPECT_EQ(1u, order.getCommands().getSize());
 }
 
 TEST_F(AICommandIFTest, passToOrderCallsTheFunctionWithItsOrder)
