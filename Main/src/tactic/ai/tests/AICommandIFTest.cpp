@@ -131,7 +131,8 @@ TEST_F(AICommandIFTest, branchesAreDeletedWithTheIFWithoutBeingToldOfItsRemoval)
 {
     {
         AICommandsQueue queue(nullptr);
-        queue.addCommand(new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 1), new RecordingCommand("F")));
+        queue.addCommand(
+            new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 1), new RecordingCommand("F")));
         queue.update();
     }
     EXPECT_EQ((Entries{"T+0", "F+0", "T+2", "T.u", "T~", "F~"}), journal.entries);
@@ -142,7 +143,8 @@ TEST_F(AICommandIFTest, anIFRoundTripsWithItsBranchesAndLosesItsChoice)
     const ObjectAttributeRef saved = makeObjectAttribute("Saved");
     {
         AICommandsQueue queue(nullptr);
-        queue.addCommand(new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 0), new RecordingCommand("F")));
+        queue.addCommand(
+            new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 0), new RecordingCommand("F")));
         queue.update();
         ASSERT_TRUE(queue.saveAll(saved));
     }
