@@ -134,26 +134,30 @@ function(qm_add_subsystem name)
     qm_check_headers(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
 endfunction()
 
-# qm_add_world_part(<tests> [DISPLAY] [TEST_LIBS <libs…>])
-# A folder of the strategic world: the world's classes call one another in
-# both directions across folders, so every folder's sources join the one
-# library strateg_world (made by strateg/world, the first folder), while each
-# folder keeps its own test program <tests>.  Nothing is added while the
-# folder has no sources yet.
-function(qm_add_world_part tests)
+# qm_add_subsystem_folder(<library> <tests> [DISPLAY] [TEST_LIBS <libs…>])
+# A further folder of a library that spans several folders (the unit world is
+# one library over units/, ai/ and the kinds' folders, because its classes call
+# each other both ways): every .cpp of the folder joins <library>, its headers
+# are reachable by every user of the library, and tests/ makes the folder's own
+# test program <tests>.  Call it after the library's first folder made it;
+# nothing is added while the folder has no sources yet.
+function(qm_add_subsystem_folder library tests)
     cmake_parse_arguments(ARG "DISPLAY" "" "TEST_LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    if(NOT sources OR NOT TARGET strateg_world)
+    if(NOT TARGET ${library})
         return()
     endif()
-    target_sources(strateg_world PRIVATE ${sources})
-    target_include_directories(strateg_world PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    target_sources(${library} PRIVATE ${sources})
+    target_include_directories(${library} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     set(display)
     if(ARG_DISPLAY)
         set(display DISPLAY)
     endif()
-    qm_add_tests(${tests} ${display} SOURCES ${test_sources} LIBS strateg_world ${ARG_TEST_LIBS})
-    qm_check_headers(strateg_world ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    qm_add_tests(${tests} ${display} SOURCES ${test_sources} LIBS ${library} ${ARG_TEST_LIBS})
+    qm_check_headers(${library} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     qm_check_headers(${tests} ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
 endfunction()
