@@ -5,6 +5,7 @@
 #include "GameEntry.h"
 #include "GameModuleManager.h"
 #include "QuillmarApplication.h"
+#include "StrategLevelModule.h"
 #include "TacticLevelModule.h"
 
 #include <filesystem>
@@ -29,11 +30,13 @@ int main(int argc, char** argv)
 {
     std::error_code error;
     std::filesystem::current_path(programFolder(argc > 0 ? argv[0] : nullptr), error);
-    // The tactical level is made once here and lives until shutdown.
+    // The levels are made once here and live until shutdown.
     return runGame(joinArguments(argc, argv), [](QuillmarApplication& application) {
         TacticLevelModule* level = new TacticLevelModule(application.getRootRef());
         application.getModuleManager()->addModule(SharedRef<GameModule>(level));
         // The module manager keeps the level until the application goes.
         application.setMapToLoadSetter([level](const std::string& map) { level->setMapToLoad(map); });
+        application.getModuleManager()->addModule(
+            SharedRef<GameModule>(new StrategLevelModule(application.getRootRef())));
     });
 }

@@ -1,5 +1,7 @@
 #include "GameModule.h"
 
+#include "OgreExt/GuiSystem.h"
+
 std::string g_DefaultModuleName = "MainMenu";
 
 GameModule::GameModule(const SharedRef<Ogre::Root>& root, const std::string& name) : mRoot(root), mName(name)
@@ -7,3 +9,20 @@ GameModule::GameModule(const SharedRef<Ogre::Root>& root, const std::string& nam
 }
 
 GameModule::~GameModule() = default;
+
+void GameModule::rememberTooltip()
+{
+    OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    mPreviousTooltip = gui != nullptr ? gui->getTooltipGui() : nullptr;
+    mPreviousTooltipListener = gui != nullptr ? gui->getTooltipListener() : nullptr;
+}
+
+OgreExt::GuiElement* GameModule::giveBackTooltip()
+{
+    OgreExt::GuiElement* previous = mPreviousTooltip;
+    if (OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr())
+        gui->setTooltipGui(previous, mPreviousTooltipListener);
+    mPreviousTooltip = nullptr;
+    mPreviousTooltipListener = nullptr;
+    return previous;
+}

@@ -5,8 +5,13 @@
 #include <OgreFrameListener.h>
 #include <OgreRoot.h>
 
-#include <cstdint>
 #include <string>
+
+namespace OgreExt
+{
+class GuiElement;
+class MouseMotionListener;
+}
 
 // One of the game's top-level modes (tactical level, strategic level, main
 // menu).  Exactly one runs at a time; the module manager activates it, feeds
@@ -43,11 +48,18 @@ public:
     const std::string& getName() const { return mName; }
 
 protected:
+    // A module's own tooltip stands in for the engine's while it is active:
+    // activation remembers the engine's (with its mouse-motion listener)
+    // before installing its own, deactivation gives it back.
+    void rememberTooltip();
+    // The remembered pair becomes the engine's again (both null when nothing
+    // was remembered) and is forgotten; returns the element given back.
+    OgreExt::GuiElement* giveBackTooltip();
+
     SharedRef<Ogre::Root> mRoot;
     std::string mName;
-    // Free for the subclasses' own use.
-    std::string mModuleText;
-    std::int32_t mModuleValue = 0;
+    OgreExt::GuiElement* mPreviousTooltip = nullptr;   // not owned
+    OgreExt::MouseMotionListener* mPreviousTooltipListener = nullptr;
 };
 
 // The module a switch with an empty name goes to; only the program entry

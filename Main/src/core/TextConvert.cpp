@@ -16,3 +16,9 @@ std::wstring utf16ToWide(const StringW& text)
 {
     return OgreExt::PlainText::utf16ToWide(text);
 }
+
+StringW intToStringW(std::int32_t value)
+{
+    const std::string digits = std::to_string(value);
+    return StringW(digits.begin(), digits.end());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Narrow text is UTF-8 everywhere (keys, paths, Lua strings, logs); what the
@@ -12,3 +13,5 @@ using StringW = std::u16string;
 StringW utf8ToUtf16(const std::string& text);
 std::string utf16ToUtf8(const StringW& text);
 std::wstring utf16ToWide(const StringW& text);
+// The integer in decimal, a minus sign for negative values, no grouping.
+StringW intToStringW(std::int32_t value);

@@ -12,14 +12,15 @@ namespace OgreExt
 {
 Ogre::SceneManager* SceneTypes::getSceneManager(Ogre::Root& root, int type)
 {
-    if (type != EXTERIOR_FAR)
+    const char* name = type == EXTERIOR_FAR ? EXTERIOR_FAR_NAME : type == GENERIC ? GENERIC_NAME : nullptr;
+    if (name == nullptr)
     {
         LayerLog::warning("SceneTypes::getSceneManager", "unknown scene type '" + std::to_string(type) + "'");
         return nullptr;
     }
-    if (root.hasSceneManager(EXTERIOR_FAR_NAME))
-        return root.getSceneManager(EXTERIOR_FAR_NAME);
-    return root.createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, EXTERIOR_FAR_NAME);
+    if (root.hasSceneManager(name))
+        return root.getSceneManager(name);
+    return root.createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, name);
 }
 
 void SceneTypes::setMinDist(float)

@@ -6,22 +6,28 @@
 
 using OgreExt::SceneTypes;
 
-TEST(SceneTypes, theBattleSceneTypeGivesOneSharedManager)
+TEST(SceneTypes, eachKnownSceneTypeGivesOneSharedManagerOfItsOwn)
 {
     HeadlessEngine engine;
-    Ogre::SceneManager* first = SceneTypes::getSceneManager(Ogre::Root::getSingleton(), SceneTypes::EXTERIOR_FAR);
-    ASSERT_NE(nullptr, first);
-    EXPECT_EQ(first, SceneTypes::getSceneManager(Ogre::Root::getSingleton(), SceneTypes::EXTERIOR_FAR));
-    EXPECT_EQ(first, Ogre::Root::getSingleton().getSceneManager(SceneTypes::EXTERIOR_FAR_NAME));
+    Ogre::SceneManager* battle = SceneTypes::getSceneManager(Ogre::Root::getSingleton(), SceneTypes::EXTERIOR_FAR);
+    Ogre::SceneManager* map = SceneTypes::getSceneManager(Ogre::Root::getSingleton(), SceneTypes::GENERIC);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_NE(nullptr, map);
+    EXPECT_NE(battle, map);
+    EXPECT_EQ(battle, SceneTypes::getSceneManager(Ogre::Root::getSingleton(), SceneTypes::EXTERIOR_FAR));
+    EXPECT_EQ(map, SceneTypes::getSceneManager(Ogre::Root::getSingleton(), SceneTypes::GENERIC));
+    EXPECT_EQ(battle, Ogre::Root::getSingleton().getSceneManager(SceneTypes::EXTERIOR_FAR_NAME));
+    EXPECT_EQ(map, Ogre::Root::getSingleton().getSceneManager(SceneTypes::GENERIC_NAME));
 }
 
 TEST(SceneTypes, otherSceneTypesGiveNoManager)
 {
     HeadlessEngine engine;
-    for (int type : {0, 1, 2, 4, -3})
+    for (int type : {0, 2, 4, -3})
     {
         SCOPED_TRACE(type);
         EXPECT_EQ(nullptr, SceneTypes::getSceneManager(Ogre::Root::getSingleton(), type));
     }
     EXPECT_FALSE(Ogre::Root::getSingleton().hasSceneManager(SceneTypes::EXTERIOR_FAR_NAME));
+    EXPECT_FALSE(Ogre::Root::getSingleton().hasSceneManager(SceneTypes::GENERIC_NAME));
 }

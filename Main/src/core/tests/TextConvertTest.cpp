@@ -58,3 +58,19 @@ TEST(TextConvert, wideTextHoldsOneCharacterPerCodePoint)
         EXPECT_EQ(c.wide, utf16ToWide(c.utf16));
     }
 }
+
+TEST(TextConvert, intToStringWWritesPlainDecimal)
+{
+    struct Case { std::int32_t value; StringW text; };
+    const Case cases[] = {
+        {-12, u"-12"},
+        {0, u"0"},
+        {2147483647, u"2147483647"},
+        {-2147483647 - 1, u"-2147483648"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.text, intToStringW(c.value));
+    }
+}

@@ -94,6 +94,10 @@ class TacticLevelModule : public NetClientListener,
 {
 public:
     static constexpr const char* MODULE_NAME = "TacticLevel";
+    // A saved battle waiting to be built by the next activation (the load
+    // menus set it); null when there is none.
+    void setSavedBattle(const AttributeRef& battle) { mSavedBattle = battle; }
+    const AttributeRef& getSavedBattle() const { return mSavedBattle; }
     static constexpr const char* ADD_UNITS_KEY_GROUP = "TL/BINDKEYS/ADDUNITS";
     static constexpr int PLAYER_SLOTS = 8;   // players 0 to 7
     static constexpr int LINE_GAME_SPEED = 12;
@@ -471,8 +475,6 @@ private:
     std::int32_t mFrameCounter = 4;
     bool mUpdateAI = false;
     CProgressBar* mLoadingProgress = nullptr;   // the battle's loading bar on "TL/Main", made by activation
-    OgreExt::GuiElement* mPreviousTooltip = nullptr;   // the engine's tooltip before the battle, not owned
-    OgreExt::MouseMotionListener* mPreviousTooltipListener = nullptr;
     float mSunShininess = 1000.0f;
     float mSunShininessHC = 0.05f;
     bool mAdjustSunShininess = false;

@@ -79,6 +79,16 @@ public:
     float getWindowWidth() const override { return windowSize(&Ogre::RenderTarget::getWidth); }
     float getWindowHeight() const override { return windowSize(&Ogre::RenderTarget::getHeight); }
     StringW getText(const std::string& key) const override { return mModule.getMissionsText().getString(key); }
+    bool findUnitPosition(const std::string& unitName, Ogre::Vector3& position) const override
+    {
+        if (theTLUnitManager == nullptr)
+            return false;
+        const TLUnitRef unit = theTLUnitManager->getUnit(unitName);
+        if (!unit || unit->getSceneNode() == nullptr)
+            return false;
+        position = unit->getSceneNode()->getPosition();
+        return true;
+    }
 
 private:
     float windowSize(Ogre::uint32 (Ogre::RenderTarget::*size)() const) const
@@ -294,8 +304,7 @@ void TacticLevelModule::installBattleTooltip()
     }
     if (tooltip == nullptr)
         return;
-    mPreviousTooltip = gui->getTooltipGui();
-    mPreviousTooltipListener = gui->getTooltipListener();
+    rememberTooltip();
     gui->setTooltipGui(tooltip, dynamic_cast<OgreExt::MouseMotionListener*>(tooltip));
     Ogre::OverlayElement* element = tooltip->getOverlayElement();
     element->show();
@@ -309,14 +318,11 @@ void TacticLevelModule::restorePreviousTooltip()
     OgreExt::GuiElement* current = gui != nullptr ? gui->getTooltipGui() : nullptr;
     if (!isBattleTooltip(current))
         return;
-    gui->setTooltipGui(mPreviousTooltip, mPreviousTooltipListener);
-    if (mPreviousTooltip != nullptr)
-        mPreviousTooltip->getOverlayElement()->show();
+    if (OgreExt::GuiElement* previous = giveBackTooltip())
+        previous->getOverlayElement()->show();
     guarded("Cannot destroy the battle's tooltip", [current] {
         OgreExt::GuiManager::getSingleton().destroyGuiElement(current);
     });
-    mPreviousTooltip = nullptr;
-    mPreviousTooltipListener = nullptr;
 }
 
 // The battle's own loading bar lives on the battle screen; a data set

@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "QMCC.h"
 #include "NetClient.h"
+#include "NetDebugInfo.h"
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
 #include "ScriptManager.h"
@@ -278,7 +279,10 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     --mFrameCounter;
 
     if (mUpdateAI && mIndicatorManager != nullptr)
+    {
+        NetDebugInfo scope("QMIndicatorManager::update");
         mIndicatorManager->update();
+    }
     // The console's player is typing: the world waits, the indicators go on.
     if (!hasNetClient() && isConsoleVisible())
         return;

@@ -14,15 +14,18 @@ namespace OgreExt
 class SceneTypes
 {
 public:
+    // The campaign map's scene type: a plain scene of its own.
+    static constexpr int GENERIC = 1;
+    static constexpr const char* GENERIC_NAME = "QM/Generic";
     // The battles' scene type: terrain, sea and sky far out to the horizon.
     static constexpr int EXTERIOR_FAR = 3;
     // The instance every battle shares.
     static constexpr const char* EXTERIOR_FAR_NAME = "QM/ExteriorFar";
 
-    // Type 3: the one far-exterior manager of the root, made on first request
-    // and shared by every later request (the engine's default manager serves:
-    // it draws terrain, sea and sky alike).  Any other type is logged and
-    // gives null.
+    // Types 1 and 3: the one manager of that type of the root, made on first
+    // request and shared by every later request (the engine's default manager
+    // serves both: it draws terrain, sea and sky alike).  Any other type is
+    // logged and gives null.
     static Ogre::SceneManager* getSceneManager(Ogre::Root& root, int type);
 
     // The distances the far-exterior scene of the game's engine used to sort

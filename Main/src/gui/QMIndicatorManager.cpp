@@ -1,10 +1,7 @@
 #include "QMIndicatorManager.h"
 
 #include "Log.h"
-#include "NetDebugInfo.h"
 #include "QMCC.h"
-#include "TLUnit.h"
-#include "TLUnitManager.h"
 #include "TreeValues.h"
 #include "ValueReaders.h"
 
@@ -48,17 +45,6 @@ void attachLabel(Ogre::OverlayElement* element, bool attach)
     else
         gui->remove2D(overlay, element);
 }
-}
-
-bool QMIndicatorWorld::findUnitPosition(const std::string& unitName, Ogre::Vector3& position) const
-{
-    if (theTLUnitManager == nullptr)
-        return false;
-    const TLUnitRef unit = theTLUnitManager->getUnit(unitName);
-    if (!unit || unit->getSceneNode() == nullptr)
-        return false;
-    position = unit->getSceneNode()->getPosition();
-    return true;
 }
 
 QMIndicatorManager::QMIndicatorManager(Ogre::SceneManager* scene, const std::string& material, float defWidth,
@@ -273,7 +259,6 @@ bool QMIndicatorManager::isVisible() const
 
 void QMIndicatorManager::update()
 {
-    NetDebugInfo scope("QMIndicatorManager::update");
     for (auto it = mIndicators.begin(); it != mIndicators.end();)
     {
         const bool stays = updateIndicator(*it->second);
@@ -296,11 +281,7 @@ bool QMIndicatorManager::updateIndicator(Indicator& indicator)
     indicator.curAngle += indicator.dAngle;
     bool stays = true;
     if (!indicator.unitName.empty())
-    {
-        QMIndicatorWorld none;
-        const QMIndicatorWorld& world = mWorld != nullptr ? *mWorld : none;
-        stays = world.findUnitPosition(indicator.unitName, indicator.position);
-    }
+        stays = mWorld != nullptr && mWorld->findUnitPosition(indicator.unitName, indicator.position);
     if (stays)
     {
         const Ogre::Vector3 raised =

@@ -33,8 +33,8 @@ public:
     virtual ~QMIndicatorWorld() = default;
 
     // The position of the followed unit's node; false when the unit is gone
-    // or dead.  By default the battle's unit manager is asked.
-    virtual bool findUnitPosition(const std::string& unitName, Ogre::Vector3& position) const;
+    // or dead (and always without units: the level that has them answers).
+    virtual bool findUnitPosition(const std::string&, Ogre::Vector3&) const { return false; }
     // The strategic calendar's time scale is 0.
     virtual bool isCalendarPaused() const { return false; }
     // The active camera controller's camera, whose distance makes far

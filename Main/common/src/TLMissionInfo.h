@@ -42,3 +42,6 @@ struct TLMissionInfo
     // section must not outlive the record unless detached.
     bool serialize(const ObjectAttributeRef& section, bool load);
 };
+
+// The campaign keeps the same record for its missions and tutorials.
+using SLMissionInfo = TLMissionInfo;

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "GameModule.h"
+#include "SLLevelHost.h"
+#include "TLMissionInfo.h"
+#include "StringTable.h"
+#include "TextTable.h"
+
+#include "OgreExt/KeyListener.h"
+#include "OgreExt/MouseListener.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class AutoProgress;
+class SLWeightGrid;
+class LinesManager;
+class MouseButtonTracker;
+class QMIndicatorManager;
+class QMIndicatorWorld;
+class Text3DManager;
+
+namespace Ogre
+{
+class Camera;
+class Image;
+class Light;
+class RaySceneQuery;
+class RenderTarget;
+class SceneManager;
+class SceneNode;
+}
+
+namespace OgreExt
+{
+class InputReader;
+}
+
+// The campaign's game module ("StrategLevel"): it builds the strategic scene,
+// makes and destroys the managers of one campaign, steps the level once a
+// frame, hands battles to the tactical level and takes them back, and
+// switches to the other modules.  The strategic world reaches it through
+// SLLevelHost, everything else through `theStrategLevelModule`.  Activation
+// runs in one of three modes: the first one, the return from a battle, and
+// every later one (after the main menu, a restart or a load).  Main thread
+// only.
+class StrategLevelModule : public GameModule,
+                           public SLLevelHost,
+                           public OgreExt::KeyListener,
+                           public OgreExt::MouseListener
+{
+public:
+    static constexpr const char* MODULE_NAME = "StrategLevel";
+
+    enum ActivationMode : std::int32_t
+    {
+        FIRST_ACTIVATION = 0,
+        BACK_FROM_BATTLE = 1,
+        ACTIVATION_AGAIN = 2
+    };
+    enum NextFrameRequest : std::int32_t
+    {
+        REQUEST_NONE = 0,
+        REQUEST_MAIN_MENU = 1,
+        REQUEST_BATTLE = 2
+    };
+
+    // Throws the engine's exception 8 when the string tables cannot be read;
+    // the global pointer and the installed host are cleared first.
+    explicit StrategLevelModule(const SharedRef<Ogre::Root>& root);
+    ~StrategLevelModule() override;
+
+    void activate() override;
+    void deactivate() override;
+    bool frameStarted(const Ogre::FrameEvent& event) override;
+    // Remembers the next module (an empty name: the default one) and ends
+    // the campaign; the next frame switches.
+    void deactivateOnNextFrame(const std::string& name) override;
+    // No calendar runs yet.
+    bool paused() override { return true; }
+
+    virtual void createCamera();
+    virtual void createScene() { createEnvironment(); }
+    virtual void createViewports();
+
+    void activateModule();
+    void deactivateModule();
+    // What lives as long as the module (the scene's managers and the map's
+    // root); each is made only when missing.
+    void createEnvironment();
+    void destroyEnvironment();
+    // The managers of one campaign.
+    bool createGame();
+    void destroyGame();
+
+    // Keeps a copy of the record unless one is kept already.
+    void setMission(const SLMissionInfo& mission);
+    const SLMissionInfo* getMission() const { return mMission.get(); }
+    void setMissionMode(bool on) { mMissionMode = on; }
+    void requestRestart() { mRestartRequested = true; }
+
+    // Texts of the module's tables.
+    bool loadStringResources();
+    StringW getString(const std::string& key) const override;
+    StringW getText(const char* key) const override;
+    StringW getLongText(const std::string& key) const override;
+    StringW getSpecText(const char* key) const override;
+    bool hasText(const std::string& key) const override;
+    StringW getTextString(const std::string& key) const override;
+
+    // The tutorial flags of the running mission (the Lua table
+    // sl_tutorial_flags); nothing happens outside mission mode.
+    void setTutorialFlag(const std::string& name, bool value) override;
+    void setTutorialNumber(const std::string& name, std::int32_t value, bool add) override;
+    void setTutorialString(const std::string& name, const std::string& text) override;
+    LuaObject getTutorialFlag(const std::string& name) const override;
+    LuaObject getTutorialHandler(const std::string& name) const override;
+
+    // The host's answers from the module's state.
+    AttributeRef getConfigValue(const std::string& path) const override;
+    ObjectAttributeRef getGameParams() const override;
+    bool isMissionMode() const override { return mMissionMode; }
+    bool isDebugMode() const override { return mDebugMode; }
+    void setDebugMode(bool on) { mDebugMode = on; }
+    std::string getGameType() const override { return mGameType; }
+    std::string getNation() const override { return mNation; }
+    std::int32_t getScreen() const override { return mScreen; }
+    void setScreen(std::int32_t screen) override { mScreen = screen; }
+    float getFuelFactor() const override { return mFuelFactor; }
+    void setFuelFactor(float factor) { mFuelFactor = factor; }
+    bool isLoadedFromSave() const override { return mLoadedFromSave; }
+    bool isGameDestroyed() const override { return mGameDestroyed; }
+    bool isHomeCountryAIEnabled() const override { return mHomeCountryAI; }
+    void setHomeCountryAIEnabled(bool on) { mHomeCountryAI = on; }
+    bool isAttackEnabled() const override { return mAttackEnabled; }
+    void setAttackEnabled(bool on) { mAttackEnabled = on; }
+
+    std::int32_t getActivationMode() const { return mActivationMode; }
+    std::int32_t getNextFrameRequest() const { return mNextFrameRequest; }
+    void setNextFrameRequest(std::int32_t request) { mNextFrameRequest = request; }
+    const std::string& getNextModuleName() const { return mNextModuleName; }
+    const std::string& getCursorName() const { return mCursorName; }
+    Ogre::Camera* getCamera() const { return mCamera; }
+    Ogre::SceneManager* getSceneManager() const { return mSceneManager; }
+    Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }
+    QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager.get(); }
+    MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
+
+    // Fills `image` from the grid's weights (the map's danger display): the
+    // picture's sides are the powers of two that hold the grid, at most 512;
+    // weights are scaled to 0-255 by the largest one, capped at 765.
+    static void makeWeightGridPicture(const SLWeightGrid& grid, Ogre::Image& image);
+
+private:
+    void construct();
+    void findRenderWindow();
+    void installModuleTooltip();
+    void restoreTooltip();
+    std::string chooseGameType() const;
+    void chooseNation();
+    void showMissionPanel();
+    void activateFirst();
+    void activateBackFromBattle();
+    void activateAgain();
+    void startCampaign();
+    void runInitScript();
+    void finishActivation();
+    void runMissionScript(bool backFromBattle);
+    void placeCursor();
+    void logCreating(const std::string& name);
+    void logCreated(const std::string& name);
+    void progressStep();
+    bool hasWaitingBattle() const;
+    void removeListeners();
+
+    Ogre::Camera* mCamera = nullptr;
+    Ogre::SceneManager* mSceneManager = nullptr;
+    Ogre::RenderTarget* mRenderWindow = nullptr;
+    OgreExt::InputReader* mInputReader = nullptr;
+    Ogre::RaySceneQuery* mRayQuery = nullptr;
+    Ogre::Light* mSun = nullptr;
+    float mFrustumWidthFactor = 0.0f;
+    float mFrustumHeightFactor = 0.0f;
+    std::int32_t mScreen = 0;
+    StringTable mStrings;
+    StringTable mSpecStrings;
+    TextTable mTexts;
+    std::unique_ptr<Text3DManager> mText3DManager;
+    std::unique_ptr<MouseButtonTracker> mMouseButtons;
+    LinesManager* mLinesManager = nullptr;   // owned when made here
+    Ogre::SceneNode* mMapRootNode = nullptr;
+    std::unique_ptr<AutoProgress> mLoadingProgress;
+    bool mLoadedFromSave = false;
+    std::int32_t mNextFrameRequest = REQUEST_NONE;
+    std::int32_t mActivationMode = FIRST_ACTIVATION;
+    std::string mCursorName;
+    bool mGameDestroyed = false;
+    bool mGameCreated = false;
+    bool mDebugMode = false;
+    bool mHomeCountryAI = false;
+    std::string mGameType = "arcade";
+    std::string mGameTypeForRestart;
+    std::string mNationForRestart;
+    std::string mNation = "USA";
+    bool mAttackEnabled = true;
+    bool mMissionMode = false;
+    std::unique_ptr<SLMissionInfo> mMission;
+    bool mMissionEnded = false;
+    std::string mNextModuleName;
+    AttributeRef mLoadByActivate;
+    std::unique_ptr<QMIndicatorWorld> mIndicatorWorld;
+    std::unique_ptr<QMIndicatorManager> mIndicatorManager;
+    bool mRestartRequested = false;
+    float mFuelFactor = 0.01f;
+    bool mShadows = false;
+    bool mListening = false;
+};
+
+// Set first in the constructor, cleared last in the destructor.
+extern StrategLevelModule* theStrategLevelModule;

@@ -1,0 +1,63 @@
+#include "StrategLevelModule.h"
+
+#include "GameModuleManager.h"
+#include "LoadingScreen.h"
+#include "MouseButtonTracker.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+#include "TacticLevelModule.h"
+
+#include <OgreRenderTarget.h>
+
+namespace
+{
+void activateModuleNamed(const std::string& name)
+{
+    if (GameModuleManager* modules = GameModuleManager::getSingletonPtr())
+        modules->activate(name);
+}
+}
+
+// The GUI timers have had this frame already: the module manager runs them
+// for every module, paused while the campaign is.
+bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
+{
+    if (mRenderWindow == nullptr || !mRenderWindow->isActive())
+        return true;
+    if (!mNextModuleName.empty())
+    {
+        const std::string next = mNextModuleName;
+        mNextModuleName.clear();
+        activateModuleNamed(next);
+        return false;
+    }
+    if (isSplashScreenVisible())
+        hideSplashScreen();
+    if (mNextFrameRequest == REQUEST_MAIN_MENU)
+    {
+        deactivateOnNextFrame("MainMenu");
+        return true;
+    }
+    if (mNextFrameRequest == REQUEST_BATTLE)
+    {
+        activateModuleNamed(TacticLevelModule::MODULE_NAME);
+        mActivationMode = BACK_FROM_BATTLE;
+        return false;
+    }
+    mMouseButtons->update();
+    mLoadedFromSave = false;
+    return true;
+}
+
+void StrategLevelModule::deactivateOnNextFrame(const std::string& name)
+{
+    mNextModuleName = name.empty() ? g_DefaultModuleName : name;
+    if (mMissionMode)
+    {
+        ScriptManager* scripts = ScriptManager::getSingletonPtr();
+        if (scripts != nullptr)
+            scripts->getCurrentContext()->doString("sl_on_tutorial_exit()");
+    }
+    destroyGame();
+    mActivationMode = ACTIVATION_AGAIN;
+}

@@ -1,0 +1,132 @@
+#include "StrategLevelModule.h"
+
+#include "AutoProgress.h"
+#include "LinesManager.h"
+#include "LoadingScreen.h"
+#include "Log.h"
+#include "OverlayAccess.h"
+#include "QuillmarApplication.h"
+#include "TacticLevelModule.h"
+#include "Text3DManager.h"
+
+#include "OgreExt/CursorOverlay.h"
+
+#include <OgreOverlayContainer.h>
+#include <OgreRenderTarget.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+namespace
+{
+const char* const CREATE_ENVIRONMENT = "StrategLevelModule::createEnvironment";
+const char* const CURSOR_MATERIAL = "QM/Cursors/Default";
+const float CURSOR_PIXELS = 32.0f;
+const char* const MAP_ROOT = "nStrategMapRoot";
+
+void logLine(const std::string& text)
+{
+    if (theQMApp != nullptr)
+        theQMApp->logMessage(text);
+}
+}
+
+void StrategLevelModule::progressStep()
+{
+    if (mLoadingProgress)
+        mLoadingProgress->step();
+}
+
+void StrategLevelModule::logCreating(const std::string& name)
+{
+    logLine(name + " creating...");
+    progressStep();
+}
+
+void StrategLevelModule::logCreated(const std::string& name)
+{
+    logLine(name + " is created");
+    progressStep();
+}
+
+// The managers of one campaign join here in the order they depend on one
+// another; the map and what lives on it belong to the environment.
+bool StrategLevelModule::createGame()
+{
+    logLine("Game creating...");
+    progressStep();
+    mGameDestroyed = false;
+    mCursorName = CURSOR_MATERIAL;
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    if (cursor != nullptr && cursor->getCursorGui() != nullptr && mRenderWindow != nullptr)
+    {
+        Ogre::OverlayContainer* element = cursor->getCursorGui();
+        element->setMaterialName(mCursorName);
+        element->setDimensions(CURSOR_PIXELS / static_cast<float>(mRenderWindow->getWidth()),
+                               CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
+        element->setPosition(0.5f, 0.5f);
+    }
+    mGameCreated = true;
+    logLine("Game is created");
+    progressStep();
+    if (mLoadingProgress)
+        mLoadingProgress->saveStepTimes();
+    if (!mLoadedFromSave)
+        hideSplashScreen();
+    showOverlayByName("SL/MainPanel");
+    showOverlayByName("SL/FishInfoOverlay");
+    return true;
+}
+
+void StrategLevelModule::destroyGame()
+{
+    mGameDestroyed = true;
+    // The battle hand-over tree goes with the campaign unless a saved battle
+    // still waits for the tactical level.
+    const bool battleWaits =
+        theTacticLevelModule != nullptr && static_cast<bool>(theTacticLevelModule->getSavedBattle());
+    if (theQMApp != nullptr && !battleWaits)
+        theQMApp->getInterModuleData() = AttributeRef();
+    mGameCreated = false;
+}
+
+void StrategLevelModule::createEnvironment()
+{
+    logInfo(CREATE_ENVIRONMENT, "createEnvironment begin progress");
+    if (!isSplashScreenVisible())
+        showSplashScreen("Mission/Japanese", "");
+    if (mLoadingProgress)
+    {
+        mLoadingProgress->beginProgress("SLFirstStart", false);
+        mLoadingProgress->step();
+    }
+    logInfo(CREATE_ENVIRONMENT, "createEnvironment LinesManager");
+    // The tactical level may have made the one lines manager already.
+    if (theLinesManager == nullptr)
+        mLinesManager = new LinesManager();
+    logInfo(CREATE_ENVIRONMENT, "createEnvironment Text3DManager ");
+    if (!mText3DManager)
+        mText3DManager = std::make_unique<Text3DManager>(
+            mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
+    logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
+    if (mMapRootNode == nullptr)
+    {
+        logLine("SLStrategMap creating...");
+        mMapRootNode = mSceneManager->getRootSceneNode()->createChildSceneNode(MAP_ROOT);
+        logLine("SLStrategMap is created");
+    }
+}
+
+void StrategLevelModule::destroyEnvironment()
+{
+    hideOverlayByName("SL/MainPanel");
+    if (mMapRootNode != nullptr)
+    {
+        mMapRootNode->removeAndDestroyAllChildren();
+        mSceneManager->destroySceneNode(mMapRootNode);
+        mMapRootNode = nullptr;
+    }
+    if (mLinesManager != nullptr && theLinesManager == mLinesManager)
+        delete mLinesManager;
+    mLinesManager = nullptr;
+    mText3DManager.reset();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The game in the test process with the campaign registered: a copy of the
+// staged installation (see TestInstallation.h), the application set up in it
+// as the program entry does, the tactical level, the campaign, and a module
+// standing in for the main menu.  Frames go to the campaign directly, one
+// at a time.
+
+#include "GameModuleManager.h"
+#include "QuillmarApplication.h"
+#include "StrategLevelModule.h"
+#include "TacticLevelModule.h"
+#include "TestInstallation.h"
+
+#include <OgreRoot.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A module that only counts its activations.
+class StandInModule : public GameModule
+{
+public:
+    StandInModule(const SharedRef<Ogre::Root>& root, const std::string& name) : GameModule(root, name) {}
+    void activate() override { ++activations; }
+    void deactivate() override {}
+    bool frameStarted(const Ogre::FrameEvent&) override { return true; }
+    void deactivateOnNextFrame(const std::string&) override {}
+    bool paused() override { return false; }
+
+    int activations = 0;
+};
+
+class StrategStagedGame
+{
+public:
+    // `prepare` changes the installation before the application reads it.
+    explicit StrategStagedGame(const std::function<void(TestInstallation&)>& prepare = {})
+    {
+        mPreviousFolder = fs::current_path();
+        fs::current_path(installation.path("bin"));
+        if (prepare)
+            prepare(installation);
+        application = std::make_unique<QuillmarApplication>();
+        if (!application->setup(true))
+            return;
+        GameModuleManager& modules = *application->getModuleManager();
+        tactic = new TacticLevelModule(application->getRootRef());
+        modules.addModule(SharedRef<GameModule>(tactic));
+        menu = new StandInModule(application->getRootRef(), "MainMenu");
+        modules.addModule(SharedRef<GameModule>(menu));
+        campaign = new StrategLevelModule(application->getRootRef());
+        modules.addModule(SharedRef<GameModule>(campaign));
+    }
+
+    ~StrategStagedGame()
+    {
+        application.reset();
+        fs::current_path(mPreviousFolder);
+    }
+
+    bool ready() const { return campaign != nullptr; }
+
+    // What GameModuleManager::start does around the campaign's frames.
+    void activate()
+    {
+        application->getModuleManager()->activate(StrategLevelModule::MODULE_NAME);
+        campaign->activate();
+    }
+    void deactivate() { campaign->deactivate(); }
+    bool frame()
+    {
+        Ogre::FrameEvent event{0.034f, 0.034f};
+        return campaign->frameStarted(event);
+    }
+    std::string activeModule() const { return application->getModuleManager()->getActiveModuleName(); }
+    // The log written so far.
+    std::string log() const { return TestInstallation::read(installation.path("Quillmar.log")); }
+
+    TestInstallation installation;
+    std::unique_ptr<QuillmarApplication> application;
+    TacticLevelModule* tactic = nullptr;   // the modules are owned by the module manager
+    StandInModule* menu = nullptr;
+    StrategLevelModule* campaign = nullptr;
+
+private:
+    fs::path mPreviousFolder;
+};
