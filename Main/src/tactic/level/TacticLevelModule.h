@@ -58,6 +58,8 @@ class SelectionRectangle;
 class TLScriptFunctions;
 class TLBattleFlowHost;
 class TLFrameDriver;
+class TLCommandHost;
+class TLCommandLayer;
 class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUnit;
@@ -275,6 +277,13 @@ public:
     // layer carries; until it exists such a request changes nothing.
     void sendSetPause(bool pause);
     void sendSetGameSpeed(float speed);
+    // Every player action that changes the battle goes through its table.
+    TLCommandLayer& getCommands() const { return *mCommands; }
+    // The receiver: one command of the cycle being executed (main thread,
+    // inside NetClient::processMessages).
+    void onDataReceived(std::uint16_t kind, const NetDataChunk& chunk) override;
+    // Set from the start of deactivation until the next activation.
+    bool isDeactivated() const { return mDeactivated; }
     // What every machine executes for a pause or speed command.
     void applyPause(bool pause);
     void setGameSpeed(float speed);
@@ -335,6 +344,12 @@ public:
 
 private:
     void pauseControllers(bool pause);
+    void createCommandLayer();
+    void registerCommands();
+    void registerPauseAndSpeedCommands();
+    void installServerCommandChecks();
+    std::unique_ptr<TLCommandHost> mCommandHost;
+    std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
     // What the script facade's battle functions see of the module.
     std::unique_ptr<TLBattleFlowHost> mBattleFlow;
     // What the shared overlay services (the message box) see of the battle;

@@ -134,6 +134,7 @@ void TacticLevelModule::activate()
     mBioBombUseCount = 0;
     mInterfaceRefreshPending = true;
     restartNetworkSequences();
+    installServerCommandChecks();
     mSessionTerminated = 0;
     mPlayersChanged = false;
     activateModule();
