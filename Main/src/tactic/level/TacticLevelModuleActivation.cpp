@@ -450,6 +450,7 @@ void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
     mActivateThis = name.empty() ? g_DefaultModuleName : name;
     if (mActivateThis == "MainMenu" && theQMApp != nullptr)
         theQMApp->getInterModuleData() = AttributeRef();
+    dropAllSelections();
 }
 
 void TacticLevelModule::deactivate()
@@ -512,6 +513,7 @@ void TacticLevelModule::deactivate()
         if (mPaused)
             mScriptFunctions->setPaused(false, false);
     }
+    dropAllSelections();
     mMyPlayerNum = 0;
     releaseReflectionTarget();
     hideOverlay("TL/RenderStats");

@@ -43,6 +43,7 @@ void TacticLevelModule::createCommandLayer()
 void TacticLevelModule::registerCommands()
 {
     registerPauseAndSpeedCommands();
+    registerSelectionCommands();
 }
 
 // The host's server relays a command only from the machine allowed to give

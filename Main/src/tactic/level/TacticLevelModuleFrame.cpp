@@ -67,6 +67,12 @@ public:
     bool getDebugControlUnits() const override { return mModule.getDebugControlUnits(); }
     void pauseParticles(bool pause) override { mModule.pauseParticles(pause); }
     void restartBattle() override { mModule.restartBattle(); }
+    void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove) override
+    {
+        mModule.selectByRect(rect, flagMask, remove);
+    }
+    void unselectAll(int player) override { mModule.unselectAll(player); }
+    bool isInterfaceDisabledByScript() const override { return mModule.isInterfaceDisabledByScript(); }
 
 private:
     TacticLevelModule& mModule;
