@@ -357,11 +357,15 @@ void TacticLevelModule::createBattleManagers()
     root->createChildSceneNode("RiverRoot");
     // A manager left from an earlier battle would hold units of a scene
     // that no longer exists.
+    removeSelectionHandler(mUnitManager);
     delete mUnitManager;
     const AttributeRef params = levelValue("UnitManager");
     mUnitManager = new TLUnitManager(params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params)
                                                                                 : makeObjectAttribute("UnitManager"),
                                      mSceneManager, mUnitRoot);
+    // The manager registers with the installed host, which the level becomes
+    // only after its managers exist.
+    addSelectionHandler(mUnitManager);
     mSelectionManager = new TLSelectionMarkManager();
 }
 
@@ -563,6 +567,7 @@ void TacticLevelModule::releaseBattleManagers()
         mSceneManager->removeRenderQueueListener(overlays);
     destroySeaAndSky();
     mPlayerUnitArr.fill(nullptr);
+    removeSelectionHandler(mUnitManager);
     delete mUnitManager;
     mUnitManager = nullptr;
     delete mSelectionManager;
