@@ -3,6 +3,16 @@
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 
+TLUnitSelection::TLUnitSelection(std::int32_t player) : mPlayerId(player) {}
+
+TLUnitSelection::~TLUnitSelection() = default;
+
+TLUnitSelection::TLUnitSelection(const TLUnitSelection& other) = default;
+
+TLUnitSelection& TLUnitSelection::operator=(const TLUnitSelection& other) = default;
+
+void TLUnitSelection::clear() { mUnits.clear(); }
+
 void TLUnitSelection::add(const SharedRef<TLUnit>& unit)
 {
     if (!unit)

@@ -18,7 +18,11 @@ class TLUnit;
 class TLUnitSelection
 {
 public:
-    explicit TLUnitSelection(std::int32_t player = 0) : mPlayerId(player) {}
+    explicit TLUnitSelection(std::int32_t player = 0);
+    // Out of line: the units' type is complete only there.
+    ~TLUnitSelection();
+    TLUnitSelection(const TLUnitSelection& other);
+    TLUnitSelection& operator=(const TLUnitSelection& other);
 
     std::int32_t getPlayerId() const { return mPlayerId; }
     void setPlayerId(std::int32_t player) { mPlayerId = player; }
@@ -37,7 +41,7 @@ public:
     // cooperative game any player but 1 asks for the shared side 0.
     void getUnits(std::vector<SharedRef<TLUnit>>& out, std::int32_t player) const;
     // Forgets every unit without telling it.
-    void clear() { mUnits.clear(); }
+    void clear();
     bool empty() const { return mUnits.empty(); }
     std::size_t size() const { return mUnits.size(); }
     const std::map<std::string, SharedRef<TLUnit>>& getMembers() const { return mUnits; }
