@@ -111,10 +111,10 @@ public:
         UNSELECT = 1,
         UNSELECT_ALL = 2,
     };
-    // Hands a change of `player`'s selection to the network game, where
-    // every machine runs it when its cycle closes; false when there is no
-    // game to send it to, and the caller runs it now.  `name` is empty for
-    // UNSELECT_ALL.
+    // Hands a change of `player`'s selection to the level's commands, which
+    // run it at once in single play and on every machine when its cycle
+    // closes in a network game; false when the level takes no commands and
+    // the caller runs it now.  `name` is empty for UNSELECT_ALL.
     virtual bool sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name)
     {
         (void)command;
