@@ -483,6 +483,7 @@ void NetServer::startGameIfReady()
     }
     mLobbyOpen = false;
     mStarted = true;
+    fixBattleNumbers();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     NetMsgStartGame start;
     start.seed = static_cast<std::uint32_t>(std::rand());
@@ -814,6 +815,13 @@ void NetServer::receiveDataPacket(NetPlayerId sender, NetDataPacket& packet)
     NetCycleRecord* record = findCycleRecord(cycle, sender);
     if (!record)
         QM_THROW(CLIENT_NOT_FOUND, "Client is not found", "NetServer::receiveMessageFromClient");
+    if (!isCommandAllowed(sender, packet))
+    {
+        ++record->mDroppedCount;
+        if (isCycleComplete(mCurrentCycle))
+            sendNetMsgEndServerCycle();
+        return;
+    }
     packet.cycle = static_cast<std::uint32_t>(cycle);
     const std::uint16_t sent = static_cast<std::uint16_t>(countCycleMessages(cycle));
     if (sent > POS_RANGE - 51)
@@ -832,6 +840,50 @@ void NetServer::receiveDataPacket(NetPlayerId sender, NetDataPacket& packet)
     broadcast(packet);
     if (isCycleComplete(mCurrentCycle))
         sendNetMsgEndServerCycle();
+}
+
+void NetServer::setCommandChecks(const std::set<std::uint16_t>& hostOnlyKinds,
+                                 const std::set<std::uint16_t>& senderPlayerKinds)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mHostOnlyKinds = hostOnlyKinds;
+    mSenderPlayerKinds = senderPlayerKinds;
+}
+
+// A client's battle number is its index among the players in ascending
+// number (NetClient::getLocalPlayerIndex); a player leaving later must not
+// shift the numbers the battle already uses.
+void NetServer::fixBattleNumbers()
+{
+    std::map<std::uint32_t, NetPlayerId> idByNumber;
+    for (const NetPlayerInfoRef& player : mPlayers)
+        idByNumber[player->number] = player->playerId;
+    mBattleNumberById.clear();
+    std::uint32_t index = 0;
+    for (const auto& [number, id] : idByNumber)
+        mBattleNumberById[id] = index++;
+}
+
+bool NetServer::isCommandAllowed(NetPlayerId sender, const NetDataPacket& packet) const
+{
+    const NetPlayerInfo* own = findPlayerById(sender);
+    const std::string who = "player " + (own ? std::to_string(own->number) + " '" + text(own->name) + "'"
+                                             : "id " + std::to_string(sender));
+    const std::string what = "Command of kind " + std::to_string(packet.kind) + " from " + who + " dropped: ";
+    if (mHostOnlyKinds.count(packet.kind) != 0 && (mLocalPlayer == 0 || sender != mLocalPlayer))
+    {
+        logWarning("NetServer::receiveDataPacket", what + "only the host gives it");
+        return false;
+    }
+    if (mSenderPlayerKinds.count(packet.kind) == 0)
+        return true;
+    const auto battleNumber = mBattleNumberById.find(sender);
+    if (battleNumber != mBattleNumberById.end() && battleNumber->second == packet.chunk.player)
+        return true;
+    logWarning("NetServer::receiveDataPacket",
+               what + "its player byte " + std::to_string(packet.chunk.player) + " is not the sender's battle number " +
+                   (battleNumber != mBattleNumberById.end() ? std::to_string(battleNumber->second) : "(none)"));
+    return false;
 }
 
 void NetServer::endClientCycle(NetPlayerId sender, const NetMsgEndClientCycle& message)

@@ -41,9 +41,14 @@ struct NetCycleRecord
     std::int32_t mMessagesCount = 0;       // packets of the player received so far
     std::uint32_t mPlayerDPNID = 0;
     bool mReadyForNextCycle = false;       // ended, a computer player, or gone
+    std::int32_t mDroppedCount = 0;        // packets of the player the checks refused
 
-    // Signed, so an unknown count never holds the cycle back.
-    bool isComplete() const { return mReadyForNextCycle && mMessagesCount >= mMaxMessagesCount; }
+    // Signed, so an unknown count never holds the cycle back.  A refused
+    // packet counts as arrived: its sender counted it among those it sent.
+    bool isComplete() const
+    {
+        return mReadyForNextCycle && mMessagesCount + mDroppedCount >= mMaxMessagesCount;
+    }
 };
 
 // The host of a network game, on the machine that hosts only (theNetServer is
@@ -119,6 +124,13 @@ public:
     // Milliseconds of a monotonic clock; tests give a fixed one.
     void setTickSource(std::function<std::uint32_t()> tickSource);
 
+    // What the tactical level checks of a command packet before it is
+    // relayed: kinds only the host's own client may send, and kinds whose
+    // player byte must be the sender's battle number (its index among the
+    // players in ascending number when the game started).  Other kinds pass.
+    void setCommandChecks(const std::set<std::uint16_t>& hostOnlyKinds,
+                          const std::set<std::uint16_t>& senderPlayerKinds);
+
     // The cycle trail: every cycle record, to the information log.
     void logClientInfoByCycle() const;
     std::vector<NetCycleRecord> getClientInfoByCycle() const;
@@ -163,6 +175,8 @@ private:
     void receivePingReply(NetPlayerId sender, const NetMsgPingReply& message);
     void receiveDataPacket(NetPlayerId sender, NetDataPacket& packet);
     void endClientCycle(NetPlayerId sender, const NetMsgEndClientCycle& message);
+    void fixBattleNumbers();
+    bool isCommandAllowed(NetPlayerId sender, const NetDataPacket& packet) const;
 
     void addCycleRecords(std::int32_t cycle);
     bool isCycleComplete(std::int32_t cycle) const;
@@ -197,6 +211,9 @@ private:
     bool mAcceptedLocalClient = false;    // the connection just accepted carried our token
     std::function<std::uint32_t()> mTickSource;
     NetLogCounter mSearchLog;                               // searches since the last line about them
+    std::set<std::uint16_t> mHostOnlyKinds;
+    std::set<std::uint16_t> mSenderPlayerKinds;
+    std::map<NetPlayerId, std::uint32_t> mBattleNumberById;   // fixed when the game starts
 
     NetSessionServer mSession;
     std::unique_ptr<PingThread> mPingThread;

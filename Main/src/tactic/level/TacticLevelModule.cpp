@@ -11,6 +11,7 @@
 #include "MessageBox.h"
 #include "NetClient.h"
 #include "NetServer.h"
+#include "TLCommandLayer.h"
 #include "OverlayAccess.h"
 #include "ProgressBar.h"
 #include "Profile.h"
@@ -113,6 +114,7 @@ void TacticLevelModule::construct()
     setDebugControlUnits(false);
     findRenderWindow();
     mScriptFunctions = std::make_unique<TLScriptFunctions>(this);
+    createCommandLayer();
     installBattleFlow();
     mFrameDriver = std::make_unique<TLFrameDriver>();
     mPlayerUnitArr.fill(nullptr);

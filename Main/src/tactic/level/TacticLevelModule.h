@@ -15,6 +15,7 @@
 #include "TextTable.h"
 
 #include "OgreExt/KeyListener.h"
+#include "OgreExt/ScreenProjection.h"
 
 #include <OgreColourValue.h>
 #include <OgreRenderQueueListener.h>
@@ -60,6 +61,8 @@ class SelectionRectangle;
 class TLScriptFunctions;
 class TLBattleFlowHost;
 class TLFrameDriver;
+class TLCommandHost;
+class TLCommandLayer;
 class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUnit;
@@ -169,7 +172,7 @@ public:
     void setPlayerUnit(int index, TLUnit* unit) { mPlayerUnitArr[clampTo8(index)] = unit; }
     bool isPlayerUnit(const TLUnit* unit) const;
     // Outside 0 to 7: flag 7.
-    bool isDeployMode(int player) const { return mIsDeployMode[clampTo7(player)] != 0; }
+    bool isDeployMode(int player) const override { return mIsDeployMode[clampTo7(player)] != 0; }
     // Only the flag; the placer and the pause follow in the full switch.
     void setDeployModeFlag(int player, bool on) { mIsDeployMode[clampTo7(player)] = on ? 1 : 0; }
     bool isRetreatingDisabled() const { return mRetreatingDisabled; }
@@ -281,6 +284,13 @@ public:
     // layer carries; until it exists such a request changes nothing.
     void sendSetPause(bool pause);
     void sendSetGameSpeed(float speed);
+    // Every player action that changes the battle goes through its table.
+    TLCommandLayer& getCommands() const { return *mCommands; }
+    // The receiver: one command of the cycle being executed (main thread,
+    // inside NetClient::processMessages).
+    void onDataReceived(std::uint16_t kind, const NetDataChunk& chunk) override;
+    // Set from the start of deactivation until the next activation.
+    bool isDeactivated() const { return mDeactivated; }
     // What every machine executes for a pause or speed command.
     void applyPause(bool pause);
     void setGameSpeed(float speed);
@@ -339,8 +349,36 @@ public:
     // objects editor's preview.  The battle's set-up decides it.
     void setActivationMode(int mode) { mActivationMode = mode; }
 
+    // Unit selection (TacticLevelModuleSelection.cpp).  The unit manager's
+    // changes travel as commands 0 (select), 1 (unselect) and 2 (unselect
+    // all) through the command table, which runs them at once in single play.
+    bool sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name) override;
+    void addSelectionHandler(TLSelectionHandler* handler) override;
+    void removeSelectionHandler(TLSelectionHandler* handler) override;
+    bool isOnlyDirectAction() const override { return mOnlyDirectAction; }
+    void setOnlyDirectAction(bool on) { mOnlyDirectAction = on; }
+    bool isLevelActivated() const override { return mActivated; }
+    bool isKeyDown(int keyCode) const override;
+    void playSound2D(const std::string& name, float volume) override;
+    void onEditorSelectionChanged(bool selectionEmpty) override;
+    // Every selection handler, in registration order, selects (or with
+    // `remove` unselects) for the local player what lies in the rectangle.
+    void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove);
+    void unselectAll(int player);
+
 private:
+    void registerSelectionCommands();
+    // The battle ends here: every player's selection is emptied on this
+    // machine, without commands that would never run.
+    void dropAllSelections();
+    std::vector<TLSelectionHandler*> mSelectionHandlers;
     void pauseControllers(bool pause);
+    void createCommandLayer();
+    void registerCommands();
+    void registerPauseAndSpeedCommands();
+    void installServerCommandChecks();
+    std::unique_ptr<TLCommandHost> mCommandHost;
+    std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
     // What the script facade's battle functions see of the module.
     std::unique_ptr<TLBattleFlowHost> mBattleFlow;
     // What the shared overlay services (the message box) see of the battle;

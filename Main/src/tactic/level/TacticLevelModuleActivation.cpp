@@ -144,6 +144,7 @@ void TacticLevelModule::activate()
     mBioBombUseCount = 0;
     mInterfaceRefreshPending = true;
     restartNetworkSequences();
+    installServerCommandChecks();
     mSessionTerminated = 0;
     mPlayersChanged = false;
     activateModule();
@@ -362,11 +363,15 @@ void TacticLevelModule::createBattleManagers()
     root->createChildSceneNode("RiverRoot");
     // A manager left from an earlier battle would hold units of a scene
     // that no longer exists.
+    removeSelectionHandler(mUnitManager);
     delete mUnitManager;
     const AttributeRef params = levelValue("UnitManager");
     mUnitManager = new TLUnitManager(params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params)
                                                                                 : makeObjectAttribute("UnitManager"),
                                      mSceneManager, mUnitRoot);
+    // The manager registers with the installed host, which the level becomes
+    // only after its managers exist.
+    addSelectionHandler(mUnitManager);
     mSelectionManager = new TLSelectionMarkManager();
 }
 
@@ -455,6 +460,7 @@ void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
     mActivateThis = name.empty() ? g_DefaultModuleName : name;
     if (mActivateThis == "MainMenu" && theQMApp != nullptr)
         theQMApp->getInterModuleData() = AttributeRef();
+    dropAllSelections();
 }
 
 void TacticLevelModule::deactivate()
@@ -517,6 +523,7 @@ void TacticLevelModule::deactivate()
         if (mPaused)
             mScriptFunctions->setPaused(false, false);
     }
+    dropAllSelections();
     mMyPlayerNum = 0;
     releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
@@ -566,6 +573,7 @@ void TacticLevelModule::releaseBattleManagers()
         mSceneManager->removeRenderQueueListener(overlays);
     destroySeaAndSky();
     mPlayerUnitArr.fill(nullptr);
+    removeSelectionHandler(mUnitManager);
     delete mUnitManager;
     mUnitManager = nullptr;
     delete mSelectionManager;

@@ -11,6 +11,7 @@
 #include "ScriptManager.h"
 #include "TacticLevelAccess.h"
 #include "TLBattleFlowHost.h"
+#include "TLCommandLayer.h"
 #include "TLFrameDriver.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
@@ -36,6 +37,8 @@ namespace
 // run down to 2, and then every 148 steps.
 constexpr std::int32_t INDICATOR_REFRESH_AT = 2;
 constexpr std::int32_t INDICATOR_REFRESH_RELOAD = 150;
+// The script function's bound; no sender gives a faster speed.
+constexpr float MAX_GAME_SPEED = 17.0f;
 
 const char* const MAIN_OVERLAY = "TL/Main";
 const char* const PLACER_OVERLAYS[] = {"TL/BattlePlacerUnitsList", "TL/BattlePlacer"};
@@ -65,6 +68,12 @@ public:
     bool getDebugControlUnits() const override { return mModule.getDebugControlUnits(); }
     void pauseParticles(bool pause) override { mModule.pauseParticles(pause); }
     void restartBattle() override { mModule.restartBattle(); }
+    void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove) override
+    {
+        mModule.selectByRect(rect, flagMask, remove);
+    }
+    void unselectAll(int player) override { mModule.unselectAll(player); }
+    bool isInterfaceDisabledByScript() const override { return mModule.isInterfaceDisabledByScript(); }
 
 private:
     TacticLevelModule& mModule;
@@ -135,12 +144,8 @@ void TacticLevelModule::setDeployMode(int player, bool on, bool /*keepPlacerClos
 
 void TacticLevelModule::sendSetPause(bool pause)
 {
-    // A running network battle pauses only through the host's command, which
-    // every machine executes in the same cycle; changing it here would split
-    // the machines apart.
-    if (hasNetClient() && !mDeactivated && !mShell->isMainMenuActive())
-        return;
-    applyPause(pause);
+    // The player byte carries the switch.
+    mCommands->send(NMDT_SET_PAUSE, pause ? 1 : 0);
 }
 
 void TacticLevelModule::applyPause(bool pause)
@@ -184,9 +189,36 @@ void TacticLevelModule::pauseControllers(bool pause)
 
 void TacticLevelModule::sendSetGameSpeed(float speed)
 {
-    if (hasNetClient() && !mDeactivated && !mShell->isMainMenuActive())
-        return;
-    setGameSpeed(speed);
+    mCommands->send(NMDT_SET_GAME_SPEED, static_cast<std::uint8_t>(mMyPlayerNum),
+                    [speed](TLCommandWriter& out) { out.write(speed); });
+}
+
+// Pause and speed are the host's alone: on the network path other machines
+// send nothing (the layer's host-only rule).  A pause asked for while the
+// battle is torn down stays local, since no cycle would carry it any more.
+void TacticLevelModule::registerPauseAndSpeedCommands()
+{
+    mCommands->registerRow(NMDT_SET_PAUSE, TLCR_LOCAL_WHILE_DEACTIVATED, [this](TLCommandReader& in) {
+        const bool pause = in.getPlayer() == 1;
+        return TLCommandAction([this, pause] {
+            applyPause(pause);
+            return std::string("net: set pause: ") + (mPaused ? "true" : "false");
+        });
+    });
+    mCommands->registerRow(NMDT_SET_GAME_SPEED, TLCR_PLAIN, [this](TLCommandReader& in) {
+        const float speed = in.read<float>();
+        // The step count is taken from the speed; a value no sender gives
+        // (the script allows 0 < speed < 17) would stall or flood the loop.
+        if (!(speed > 0.0f && speed < MAX_GAME_SPEED))
+        {
+            in.reject("speed " + std::to_string(speed) + " out of range");
+            return TLCommandAction();
+        }
+        return TLCommandAction([this, speed] {
+            setGameSpeed(speed);
+            return "net: set game speed to " + std::to_string(static_cast<int>(speed * 100.0f));
+        });
+    });
 }
 
 void TacticLevelModule::setGameSpeed(float speed)

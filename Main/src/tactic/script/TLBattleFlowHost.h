@@ -1,5 +1,8 @@
 #pragma once
 
+#include "OgreExt/ScreenProjection.h"
+
+#include <cstdint>
 #include <string>
 
 // What the script functions that run a battle (pause, speed, players, the
@@ -29,4 +32,10 @@ public:
     // The battle ends with the next frame and starts anew from what was
     // handed over when it began.
     virtual void restartBattle() = 0;
+    // Selection: every selection handler of the battle (units, buildings),
+    // in registration order; the rectangle for the local player.
+    virtual void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove) = 0;
+    virtual void unselectAll(int player) = 0;
+    // The script's switch that hides the battle interface.
+    virtual bool isInterfaceDisabledByScript() const = 0;
 };

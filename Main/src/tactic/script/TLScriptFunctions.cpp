@@ -168,6 +168,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         if (!bindUnitFunction(entry))
             bindUnitDefaultsFunction(entry);
         break;
+    case TLScriptFamily::Selection:
+        bindSelectionFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptGlobalOwner.h"
+#include "SharedRef.h"
 #include "TLScriptRegistrations.h"
 
 #include <OgreRenderTargetListener.h>
@@ -20,6 +21,7 @@ class TLRiverScriptClass;
 class TLScriptHost;
 class TLStaticObjectScriptClass;
 class TLTerrainScriptClass;
+class TLUnit;
 class TLUnitScriptClass;
 
 // The script-side face of a tactical battle.  The tactical level module owns
@@ -143,7 +145,35 @@ public:
     // Nil when no unit was made.
     LuaObject createUnitDefault(const LuaObject& params);
 
+    // Selection (TLScriptFunctionsSelection.cpp).  A nil name matches no
+    // unit or list.  Without a unit manager they do nothing (the table
+    // functions answer an empty table).
+    void selectUnit(int player, const char* name);
+    void unselectUnit(int player, const char* name);
+    void unselectAll(int player);
+    // The drag rectangle follows the mouse event's point unless the plane
+    // camera flies or a script disabled the interface.
+    void beginSelection(const LuaObject& mouseEvent);
+    void continueSelection(const LuaObject& mouseEvent);
+    // A click without a drag leaves a box 0.03 wide and high.
+    void endSelection(const LuaObject& mouseEvent);
+    void selectByRect(int flagMask, bool remove, bool attack);
+    void groupSelection(int player, const char* name);
+    bool canSelectGroups();
+    void selectGroup(int player, const char* name);
+    // The player's selected units in name order, at keys 1, 2, ...
+    LuaObject getSelectedUnits(int player);
+    void renameAllSelected(const char* name);
+    LuaObject getGroupUnits(int player, const char* name);
+    // Corners at 0, hidden; the overview camera calls it.
+    void resetSelectionRectangle();
+
 private:
+    bool bindSelectionFunction(const TLScriptRegistration& entry);
+    // False while the rectangle may not follow the mouse; else the event's
+    // point in the rectangle's coordinates.
+    bool selectionPoint(const LuaObject& mouseEvent, float& x, float& y);
+    LuaObject unitTable(const std::vector<SharedRef<TLUnit>>& units);
     void registerAll();
     void registerEditorFunctions();
     void registerEntry(const TLScriptRegistration& entry);

@@ -68,6 +68,8 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, &F::removeUnit);
     else if (name == "tl_get_all_units")
         registerGlobalWithHelp(name, entry.help, &F::getAllUnits);
+    else if (name == "tl_get_group_units")
+        registerGlobalWithHelp(name, entry.help, &F::getGroupUnits);
     else
         return false;
     return true;

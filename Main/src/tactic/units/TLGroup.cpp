@@ -1,6 +1,7 @@
 #include "TLGroup.h"
 
 #include "TLUnit.h"
+#include "TLUnitManager.h"
 
 #include <algorithm>
 
@@ -32,4 +33,18 @@ void TLGroup::updateHasShip()
         const auto* tactical = dynamic_cast<const TLUnit*>(unit);
         return tactical == nullptr || (tactical->Flags & TLUnit::UF_INACTIVE) == 0;
     });
+}
+
+void TLGroup::unselect(std::int32_t player)
+{
+    if (mIsAirstripGroup || theTLUnitManager == nullptr)
+        return;
+    // Unselecting may send commands whose execution changes the group.
+    const std::vector<AIUnit*> units = mUnits;
+    for (AIUnit* member : units)
+    {
+        const auto* unit = dynamic_cast<const TLUnit*>(member);
+        if (unit != nullptr && unit->isSelected(player))
+            theTLUnitManager->unselectUnit(player, unit->getNameRef());
+    }
 }

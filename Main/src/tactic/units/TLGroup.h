@@ -22,6 +22,11 @@ public:
     // False when the unit is not in the group; the others keep their order.
     virtual bool removeUnit(AIUnit* unit);
 
+    // The player dropped his selection: the group's units he had selected
+    // are unselected by name.
+    virtual void unselectGroup(std::int32_t player) { unselect(player); }
+    virtual void unselect(std::int32_t player);
+
     std::int32_t getId() const { return mId; }
     const std::vector<AIUnit*>& getUnits() const { return mUnits; }
     // Some living, active unit of the group is a ship, as of the last join

@@ -77,3 +77,9 @@ bool TLGroupManager::load(const ObjectAttributeRef& section)
     }
     return true;
 }
+
+void TLGroupManager::unselectAll(std::int32_t player)
+{
+    for (auto& [id, group] : mGroups)
+        group->unselectGroup(player);
+}

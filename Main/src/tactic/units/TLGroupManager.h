@@ -24,6 +24,8 @@ public:
     // The first id above max(after, 0) without a group; -1 when the million
     // ids after it are all taken.  Makes no group.
     std::int32_t getFreeGroupId(std::int32_t after) const;
+    // Every group, in id order, hears that `player` dropped his selection.
+    void unselectAll(std::int32_t player);
     std::int32_t getPlayer() const { return mPlayer; }
     std::size_t getGroupCount() const { return mGroups.size(); }
 

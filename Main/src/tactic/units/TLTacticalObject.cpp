@@ -9,7 +9,7 @@ TLTacticalObject::~TLTacticalObject()
         mSelectionMark->setOwner(nullptr);
 }
 
-void TLTacticalObject::select(int) {}
+void TLTacticalObject::selectForPlayer(int) {}
 
 bool TLTacticalObject::isSelectable() const { return false; }
 

@@ -27,7 +27,8 @@ public:
     // A mark that outlives the object (another reference holds it) forgets it.
     virtual ~TLTacticalObject();
 
-    virtual void select(int player);
+    // Asks for the object to be selected for `player`; nothing by default.
+    virtual void selectForPlayer(int player);
     // Takes `name` (numbered: name + "1") or, when another registered object
     // holds it, the first free of name_0, name_1 ... (numbered: name2,
     // name3 ...).  An object keeps a name that only it holds.

@@ -166,6 +166,22 @@ public:
     Ogre::SceneNode* getSceneNode() const override { return mRootUnitNode; }
     const std::string& getPrototypeName() const override { return TemplateName; }
 
+    // Selection (TLUnitMarks.cpp).  A player index outside 0..8 uses entry 8.
+    // Asks the unit manager to select the unit by name, which in a network
+    // game is a command every machine runs.
+    void selectForPlayer(int player) override;
+    bool isSelectable() const override;
+    // What the selection code runs once it has taken the unit: the local
+    // player also gets a mark under the unit's node.
+    void select(int player);
+    void unselect(int player);
+    bool isSelected(int player) const;
+    // White when asked for, else green for the local side and red for others.
+    std::string getSelectionMaterial(bool white) const;
+    // The mark keeps a steady size on the screen: 0.05 of the camera's
+    // distance, never smaller than the unit.
+    void updateSelectionMarkSize();
+
     // An entity of `meshName` from the node's scene manager, or null (a
     // warning) when the mesh cannot be loaded; null for a null node or an
     // empty name.  Not attached.

@@ -15,7 +15,6 @@ namespace
 // Parts without bubbles are still hit, by a small sphere at the unit's origin.
 constexpr float FALLBACK_RADIUS = 2.0f;
 constexpr float NO_DISTANCE = 1000000.0f;
-constexpr float MIN_SCREEN_RADIUS = 0.012f;
 
 std::string portName(const ObjectAttributeRef& port) { return port ? port->getName() : std::string(); }
 }
@@ -255,19 +254,11 @@ bool TLUnitComponent::intersectsComponent(TLUnitComponent& other, float margin, 
     return false;
 }
 
-bool TLUnitComponent::overlapsScreenRect(const Ogre::Matrix4& first, const Ogre::Matrix4& second,
-                                         const Ogre::Vector3& up, float left, float top, float right,
-                                         float bottom, float extraRadius, bool noFallback) const
+bool TLUnitComponent::overlapsScreenRect(const OgreExt::ScreenProjection& projection, const Ogre::Vector3& rightAxis,
+                                         const OgreExt::ScreenRect& rect, float extraRadius, bool noFallback) const
 {
-    const Ogre::Matrix4 transform = first * second;
-    const Ogre::Vector3 upUnit = up.normalisedCopy();
     return anyWorldSphere(noFallback, [&](const Ogre::Vector3& centre, float radius) {
-        const Ogre::Vector3 screen = transform * centre;
-        if (screen.z < 1.0f)
-            return false;
-        const Ogre::Vector3 rim = transform * (centre + upUnit * (radius + extraRadius) * 0.5f);
-        const float r = std::max(MIN_SCREEN_RADIUS, screen.distance(rim));
-        return screen.x + r >= left && screen.y + r >= top && screen.x - r <= right && screen.y - r <= bottom;
+        return projection.discTouches(centre, radius + extraRadius, rightAxis, rect);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectAttribute.h"
+#include "OgreExt/ScreenProjection.h"
 
 #include <OgreMatrix4.h>
 #include <OgreRay.h>
@@ -78,9 +79,10 @@ public:
     bool intersectsRayLocal(const Ogre::Ray& ray, float extraRadius, float spreadPercent, bool noFallback) const;
     bool intersectsSphere(const Ogre::Sphere& sphere, float margin, bool noFallback);
     bool intersectsComponent(TLUnitComponent& other, float margin, bool noFallback) const;
-    bool overlapsScreenRect(const Ogre::Matrix4& first, const Ogre::Matrix4& second, const Ogre::Vector3& up,
-                            float left, float top, float right, float bottom, float extraRadius,
-                            bool noFallback) const;
+    // Some hit bubble, grown by `extraRadius`, seen as a disc on the screen
+    // touches the rectangle (OgreExt::ScreenProjection::discTouches).
+    bool overlapsScreenRect(const OgreExt::ScreenProjection& projection, const Ogre::Vector3& rightAxis,
+                            const OgreExt::ScreenRect& rect, float extraRadius, bool noFallback) const;
 
     // A bubble's centre moved into the world like getWorldPosition.
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;

@@ -10,6 +10,7 @@
 #include <string>
 
 class ScriptContext;
+class TLSelectionHandler;
 class TLUnit;
 
 namespace Ogre
@@ -113,6 +114,52 @@ public:
         (void)key;
         (void)lineId;
     }
+
+    // Selection: what the unit manager's selections ask of the level.
+    enum class SelectionCommand
+    {
+        SELECT = 0,
+        UNSELECT = 1,
+        UNSELECT_ALL = 2,
+    };
+    // Hands a change of `player`'s selection to the level's commands, which
+    // run it at once in single play and on every machine when its cycle
+    // closes in a network game; false when the level takes no commands and
+    // the caller runs it now.  `name` is empty for UNSELECT_ALL.
+    virtual bool sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name)
+    {
+        (void)command;
+        (void)player;
+        (void)name;
+        return false;
+    }
+    // The rectangle selection reaches its handlers in registration order.
+    virtual void addSelectionHandler(TLSelectionHandler* handler) { (void)handler; }
+    virtual void removeSelectionHandler(TLSelectionHandler* handler) { (void)handler; }
+    // While a script allows direct control only, nothing is selected.
+    virtual bool isOnlyDirectAction() const { return false; }
+    // Players 0..7; any other index reads player 7's.
+    virtual bool isDeployMode(int player) const
+    {
+        (void)player;
+        return false;
+    }
+    // The battle runs (activation finished, deactivation not begun).
+    virtual bool isLevelActivated() const { return true; }
+    // A key of the engine's input reader (DirectInput codes) is held.
+    virtual bool isKeyDown(int keyCode) const
+    {
+        (void)keyCode;
+        return false;
+    }
+    // A sound without a place, at `volume`; graphics and sound only.
+    virtual void playSound2D(const std::string& name, float volume)
+    {
+        (void)name;
+        (void)volume;
+    }
+    // The editor's selection panel follows the local player's selection.
+    virtual void onEditorSelectionChanged(bool selectionEmpty) { (void)selectionEmpty; }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

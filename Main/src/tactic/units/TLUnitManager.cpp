@@ -8,6 +8,7 @@
 #include "TLObjectSource.h"
 #include "TLPlaneFormation.h"
 #include "TLPlayerUnits.h"
+#include "TLUnitList.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 
@@ -51,6 +52,9 @@ TLUnitManager::TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManage
     theTLUnitManager = this;
     mEffectsNode = mScene->getRootSceneNode()->createChildSceneNode("UnManSFX");
     BomberAccuracy = readFloat(configValue("TLevel.BomberAccuracy"), 150.0f);
+    for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
+        mSelection[i].setPlayerId(i);
+    mSelection[PLAYER_SLOTS - 1].setPlayerId(-1);
     mTemplates = getChildObject(mParams, "Templates", true);
     mGroups = makeObjectAttribute("Groups");
     for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
@@ -59,6 +63,8 @@ TLUnitManager::TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManage
         mGroupManagers[i] = std::make_unique<TLGroupManager>(i);
     }
     readSizeClasses();
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->addSelectionHandler(this);
     createMarker("DirectUnitArrow", "GUI/Empty", 50);
     createMarker("DirectSubUnitTargetArrow", "GUI/EmptyZEnabled", 90);
     SelfDamaging = getBoolValue(configValue("TLevel.SelfDamaging"), false);
@@ -72,7 +78,13 @@ TLUnitManager::~TLUnitManager()
         mPlayerUnits[i].reset();
         mGroupManagers[i].reset();
     }
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->removeSelectionHandler(this);
     destroyMarkers();
+    for (auto& lists : mUnitLists)
+        lists.clear();
+    for (TLUnitSelection& selection : mSelection)
+        selection.clear();
     mUnits.clear();
     mUpdateList.clear();
     mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
@@ -182,6 +194,7 @@ void TLUnitManager::remove(const std::string& name)
         }
     }
     removeActiveUnit(unit.get());
+    dropFromSelections(*unit);
     unit->Flags |= TLUnit::UF_REMOVE;
     mUnits.erase(name);
 }

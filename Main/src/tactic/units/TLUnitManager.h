@@ -2,6 +2,9 @@
 
 #include "ObjectAttribute.h"
 #include "SharedRef.h"
+#include "TLRectQuery.h"
+#include "TLSelectionHandler.h"
+#include "TLUnitSelection.h"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +25,9 @@ class TLGroupManager;
 class TLObjectSource;
 class TLPlaneFormation;
 class TLPlayerUnits;
+class TLSelectionListener;
 class TLUnit;
+class TLUnitList;
 struct TLUnitTemplateInfo;
 
 using TLUnitRef = SharedRef<TLUnit>;
@@ -42,7 +47,7 @@ struct TLSizeClass
 // lock-step state, so the registry is ordered by name, the update and active
 // lists by insertion and the object sources by registration.  One manager at
 // a time, reached through theTLUnitManager.  Main thread only.
-class TLUnitManager
+class TLUnitManager : public TLSelectionHandler
 {
 public:
     static constexpr int PLAYER_SLOTS = 9;
@@ -68,7 +73,7 @@ public:
     // hangs under the scene's root and the direct-control markers under
     // `unitRoot`.
     TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManager* scene, Ogre::SceneNode* unitRoot);
-    ~TLUnitManager();
+    ~TLUnitManager() override;
     TLUnitManager(const TLUnitManager&) = delete;
     TLUnitManager& operator=(const TLUnitManager&) = delete;
 
@@ -115,6 +120,51 @@ public:
     Ogre::SceneNode* getEffectsNode() const { return mEffectsNode; }
     // The parent of the named unit lists' data; in no tree of its own.
     const ObjectAttributeRef& getGroupsTree() const { return mGroups; }
+
+    // Selections (TLUnitManagerSelection.cpp): one per player 0..7 and one,
+    // index 8, for every negative player.  Changes go through the network
+    // game as commands when there is one (the level's sendSelectionCommand)
+    // and run at once otherwise; the *FromNet operations are what every
+    // machine runs.
+    // A player above 8 is logged and gets player 0's selection.
+    TLUnitSelection& getSelection(std::int32_t player);
+    void selectUnitByName(std::int32_t player, const std::string& name);
+    void unselectUnit(std::int32_t player, const std::string& name);
+    // Also tells the player's groups at once, on this machine only.
+    void unselectAll(std::int32_t player) override;
+    void selectUnitFromNet(std::int32_t player, const std::string& name);
+    void unselectUnitFromNet(std::int32_t player, const std::string& name);
+    void unselectAllFromNet(std::int32_t player);
+    // Listeners are told in registration order; not owned.
+    void addSelectionListener(TLSelectionListener* listener);
+    void removeSelectionListener(TLSelectionListener* listener);
+    void onSelectionChanged();
+
+    // Rectangle selection (TLUnitManagerRect.cpp).  The query of a rectangle
+    // seen through the level's camera; false without a camera.
+    bool makeRectQuery(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, TLRectQuery& query) const;
+    // Fills the query's result from the active list, in its order.
+    void getUnitsInRect(TLRectQuery& query) const;
+    // Shift toggles a single caught unit; own units win over foreign ones
+    // unless Alt is held.
+    void selectByRect(std::int32_t player, const OgreExt::ScreenRect& rect, std::uint32_t flagMask) override;
+    void unselectByRect(std::int32_t player, const OgreExt::ScreenRect& rect, std::uint32_t flagMask) override;
+
+    // Hot keys, named unit lists and the selection sound
+    // (TLUnitManagerHotKeys.cpp).  Player 100 stands for every player.
+    void selectAll(std::int32_t player, bool onlyOnScreen, bool planes, bool ships);
+    void selectAllOnScreen(std::int32_t player) { selectAll(player, true, false, false); }
+    void selectSameTypes(std::int32_t player, bool onlyOnScreen);
+    // A negative player stores under index 8.
+    void storeUnitList(std::int32_t player, const std::string& name);
+    void selectUnitList(std::int32_t player, const std::string& name);
+    // Empty for an unknown list.
+    const std::vector<TLUnitRef>& getUnitListUnits(std::int32_t player, const std::string& name) const;
+    // Null for an unknown list; a player outside 0..8 has none (a warning).
+    SharedRef<TLUnitList> getUnitList(std::int32_t player, const std::string& name) const;
+    void removeUnitList(std::int32_t player, const std::string& name);
+    // The voice that acknowledges the local player's selection.
+    void playSelectionSound();
 
     // Templates.  The file name of a template (no "res://", no extension),
     // cached for the whole run.
@@ -185,6 +235,12 @@ private:
     void eraseRemovedUnit(std::size_t index);
     void testIntersections();
     void removeFinishedUnits();
+    // Takes the unit out of every selection that holds it.
+    void dropFromSelections(TLUnit& unit);
+    bool rectCatches(const TLUnit& unit, const TLRectQuery& query) const;
+    bool qualifiesForHotKey(const TLUnit& unit, bool onlyOnScreen) const;
+    void finishHotKeySelection();
+    ObjectAttributeRef playerListNode(std::int32_t player) const;
 
     Ogre::SceneManager* mScene;
     Ogre::SceneNode* mUnitRoot;
@@ -200,6 +256,9 @@ private:
     std::vector<TLUnit*> mActiveUnits;
     std::array<std::unique_ptr<TLPlayerUnits>, PLAYER_SLOTS> mPlayerUnits;
     std::array<std::unique_ptr<TLGroupManager>, PLAYER_SLOTS> mGroupManagers;
+    std::array<TLUnitSelection, PLAYER_SLOTS> mSelection;
+    std::vector<TLSelectionListener*> mSelectionListeners;
+    std::array<std::map<std::string, SharedRef<TLUnitList>>, PLAYER_SLOTS> mUnitLists;
     std::vector<std::pair<Ogre::SceneNode*, Ogre::Entity*>> mMarkers;
     Ogre::SceneNode* mEffectsNode = nullptr;
     // Storage of one step, empty between steps.

@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "NetClientTestSupport.h"
+#include "NetDataPacket.h"
 #include "NetDebugInfo.h"
 #include "NetJoinConnector.h"
 #include "NetServer.h"
@@ -14,6 +15,10 @@
 #include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "TLCommandLayer.h"
+#include "TLGroupManager.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/EventProcessor.h"
@@ -595,4 +600,171 @@ TEST_F(TacticLevelLoopbackTest, builtBattleTellsTheHostItHasLoadedAndWaitsForThe
     module.deactivate();
     hideSplashScreen();
     CProgressBar::setRenderWindowName("");
+}
+
+namespace
+{
+// What the host's client runs, with the cycle it runs in (main thread:
+// the module's frames process the cycles).
+struct CycleWitness : NetClientListener
+{
+    explicit CycleWitness(NetClient& client) : mClient(client) {}
+    void onDataReceived(std::uint16_t kind, const NetDataChunk& chunk) override
+    {
+        ran.push_back({mClient.getCurrentCycle(), ran.size(), kind, Bytes(chunk.data, chunk.data + chunk.size)});
+    }
+    std::vector<clienttest::RanCommand> ran;
+
+private:
+    NetClient& mClient;
+};
+
+// A battle of the host's machine run cycle by cycle: the guest's client only
+// ends its cycles (and sends what a test gives it), the host's frames run
+// every closed cycle.
+class TacticLevelSelectionLoopbackTest : public TacticLevelLoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        TacticLevelLoopbackTest::SetUp();
+        if (IsSkipped())
+            return;
+        OgreExt::Clock::setSource([this] { return ticks; });
+        module = &env.make();
+        startHost();
+        join();
+        host = client->getLocalPlayer()->number;
+        guest = joiner->getLocalPlayer()->number;
+        client->sendReady(host, true);
+        joiner->sendReady(guest, true);
+        ASSERT_TRUE(clienttest::eventually([&] { return client->isStarted() && joiner->isStarted(); }));
+        // The guest's client, made last, took the process's client over.
+        theNetClient = client.get();
+        cycles = std::make_unique<CycleWitness>(*client);
+        client->addListener(cycles.get());
+        module->activate();
+        joiner->sendLoaded();
+        ASSERT_TRUE(clienttest::eventually([&] { return client->isPlaying() && joiner->isPlaying(); }));
+        // The start closed the first two cycles.
+        frame();
+        frame();
+        joiner->endCycle();
+    }
+    void TearDown() override
+    {
+        if (module != nullptr)
+            module->deactivate();
+        if (cycles)
+            client->removeListener(cycles.get());
+        OgreExt::Clock::setSource(nullptr);
+        TacticLevelLoopbackTest::TearDown();
+    }
+
+    void frame()
+    {
+        ticks += 30;
+        EXPECT_TRUE(module->frameStarted(Ogre::FrameEvent{0.03f, 0.03f}));
+    }
+    // The guest ends its cycle; the host runs the cycle that closes.
+    // Answers the number of the cycle that ran.
+    std::int32_t runCycle()
+    {
+        joiner->endCycle();
+        EXPECT_TRUE(clienttest::eventually([&] { return client->isCycleReady(); }));
+        const std::int32_t running = client->getCurrentCycle();
+        frame();
+        return running;
+    }
+    // Runs cycles until `done` holds (at most eight); the cycle it held in,
+    // or -1.
+    std::int32_t cycleWhen(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            const std::int32_t ran = runCycle();
+            if (done())
+                return ran;
+        }
+        return -1;
+    }
+    TLUnitRef addUnit(const std::string& name, std::uint32_t player)
+    {
+        TLUnitRef unit(new TLUnit(name, makeObjectAttribute("records_" + name), module->getUnitRoot()));
+        unit->PlayerID = static_cast<std::int32_t>(player);
+        unit->Flags = TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE;
+        theTLUnitManager->add(unit);
+        return unit;
+    }
+    static bool selected(std::uint32_t player, const std::string& name)
+    {
+        return static_cast<bool>(theTLUnitManager->getSelection(static_cast<std::int32_t>(player)).find(name));
+    }
+    std::vector<clienttest::RanCommand> ranKinds(std::uint16_t kind)
+    {
+        std::vector<clienttest::RanCommand> found;
+        for (const clienttest::RanCommand& command : cycles->ran)
+            if (command.kind == kind)
+                found.push_back(command);
+        return found;
+    }
+
+    std::uint32_t ticks = 1000;
+    TacticLevelModule* module = nullptr;
+    std::uint32_t host = 0;
+    std::uint32_t guest = 0;
+    std::unique_ptr<CycleWitness> cycles;
+};
+}
+
+TEST_F(TacticLevelSelectionLoopbackTest, aScriptsSelectionRunsTwoCyclesAfterItWasGiven)
+{
+    addUnit("Cruiser1", host);
+    const std::int32_t given = client->getCurrentCycle();
+    ASSERT_EQ(0, env.level.context->doString("tl_select_unit (" + std::to_string(host) + ", 'Cruiser1')"));
+    EXPECT_FALSE(selected(host, "Cruiser1"));
+    EXPECT_EQ(given + 2, cycleWhen([&] { return selected(host, "Cruiser1"); }));
+    const std::vector<clienttest::RanCommand> selects = ranKinds(NMDT_SELECT);
+    ASSERT_EQ(1u, selects.size());
+    EXPECT_EQ((Bytes{8, 0, 'C', 'r', 'u', 'i', 's', 'e', 'r', '1'}), selects[0].bytes);
+}
+
+TEST_F(TacticLevelSelectionLoopbackTest, unselectingAllTellsTheGroupsOfTheSendingMachineAtOnce)
+{
+    TLUnitRef cruiser = addUnit("Cruiser1", host);
+    theTLUnitManager->selectUnitFromNet(static_cast<std::int32_t>(host), "Cruiser1");
+    cruiser->setGroupID(theTLUnitManager->getPlayerGroupManager(static_cast<std::int32_t>(host)), 5);
+    ASSERT_EQ(0, env.level.context->doString("tl_unselect_all (" + std::to_string(host) + ")"));
+    EXPECT_TRUE(selected(host, "Cruiser1"));
+    EXPECT_NE(-1, cycleWhen([&] { return !ranKinds(NMDT_UNSELECT_ALL).empty(); }));
+    EXPECT_FALSE(selected(host, "Cruiser1"));
+    // The group's own unselect went out beside the command, from this
+    // machine only, and ran in the same cycle.
+    ASSERT_EQ(1u, ranKinds(NMDT_UNSELECT).size());
+    EXPECT_EQ(ranKinds(NMDT_UNSELECT_ALL)[0].cycle, ranKinds(NMDT_UNSELECT)[0].cycle);
+}
+
+TEST_F(TacticLevelSelectionLoopbackTest, theGuestsCommandsChangeItsSelectionHere)
+{
+    addUnit("Guest1", guest);
+    addUnit("Guest2", guest);
+    auto guestSends = [&](std::uint16_t kind, const std::string& name) {
+        NetDataChunk chunk;
+        chunk.player = static_cast<std::uint8_t>(guest);
+        if (kind != NMDT_UNSELECT_ALL)
+            chunk.putString(chunk.data, name);
+        NetDataPacket packet(static_cast<std::uint32_t>(joiner->getCurrentCycle()), kind, chunk);
+        joiner->send(packet);
+    };
+    guestSends(NMDT_SELECT, "Guest1");
+    guestSends(NMDT_SELECT, "Guest2");
+    EXPECT_NE(-1, cycleWhen([&] { return selected(guest, "Guest1") || selected(guest, "Guest2"); }));
+    // Both in the same cycle.
+    EXPECT_TRUE(selected(guest, "Guest1"));
+    EXPECT_TRUE(selected(guest, "Guest2"));
+    guestSends(NMDT_UNSELECT, "Guest1");
+    EXPECT_NE(-1, cycleWhen([&] { return !selected(guest, "Guest1"); }));
+    EXPECT_TRUE(selected(guest, "Guest2"));
+    guestSends(NMDT_UNSELECT_ALL, "");
+    EXPECT_NE(-1, cycleWhen([&] { return theTLUnitManager->getSelection(static_cast<std::int32_t>(guest)).empty(); }));
 }

@@ -12,9 +12,14 @@
 #include <OgreMaterial.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
 #include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -79,6 +84,8 @@ TEST_F(SampleUnitsTest, theSampleUnitsLoadAndBuild)
         EXPECT_TRUE(host.script->getGlobal(c.global).getBoolean());
     }
     EXPECT_EQ(3500.0f, TLUnitManager::getTemplateInfo("SampleCruiser")->FireRange);
+    EXPECT_EQ("usa_cruiser_select", TLUnitManager::getTemplateInfo("SampleCruiser")->SndSelect);
+    EXPECT_EQ(3, TLUnitManager::getTemplateInfo("SampleCruiser")->SndSelCount);
     ASSERT_TRUE(manager->getSizeClass("Small"));
     EXPECT_EQ(9e9f, manager->getSizeClass("Small")->LOD3Depth);
     EXPECT_EQ(3000.0f, manager->getSizeClass("Large")->LOD3Depth);
@@ -162,4 +169,55 @@ TEST_F(StagedMarkersTest, theStagedArchivesGiveBothMarkersTheirMeshAndMaterial)
         EXPECT_TRUE(pass->isTransparent());
     }
     EXPECT_EQ(0, world.log.countContaining("Cannot load mesh"));
+}
+
+TEST_F(SampleUnitsTest, theShippedConfigurationGivesEachNationsClassesASelectionVoice)
+{
+    host.config = ObjectAttributeRef(QMCC::restoreObject(QM_CONFIG_DIR "/gamecfg.xml"));
+    make();
+    TLUnitRef ship(new TLUnit("Escort", makeObjectAttribute("plain"), world.root()));
+    ship->Flags = TLUnit::UF_SELECTABLE;
+    ship->IsShip = true;
+    ship->PlayerID = 0;
+    manager->add(ship);
+    manager->selectUnitByName(0, "Escort");
+    std::set<std::string> heard;
+    for (int i = 0; i < 60; ++i)
+        manager->playSelectionSound();
+    for (const auto& [name, volume] : host.sounds)
+    {
+        heard.insert(name);
+        EXPECT_FLOAT_EQ(0.7f, volume);
+    }
+    EXPECT_EQ((std::set<std::string>{"usa_select_ship_1", "usa_select_ship_2", "usa_select_ship_3"}), heard);
+    ship->Country = 2;
+    host.sounds.clear();
+    manager->playSelectionSound();
+    ASSERT_EQ(1u, host.sounds.size());
+    EXPECT_EQ(0u, host.sounds[0].first.rfind("jap_select_ship_", 0));
+}
+
+TEST_F(StagedMarkersTest, theStagedArchivesGiveTheSelectionMarksTheirThreeColours)
+{
+    ASSERT_TRUE(OgreExt::addCommonArchiveEx(QM_STAGE_DIR "/data", "QMA"));
+    Ogre::DataStreamPtr script = OgreExt::findCommonResourceData("UnitSelection.material");
+    ASSERT_TRUE(script);
+    Ogre::MaterialManager::getSingleton().parseScript(script, OgreExt::COMMON_RESOURCE_GROUP);
+    struct Case
+    {
+        const char* material;
+        Ogre::ColourValue colour;
+    };
+    for (const Case& c : {Case{"TL/UnitSelection/Green", Ogre::ColourValue(0, 1, 0)},
+                          Case{"TL/UnitSelection/Red", Ogre::ColourValue(1, 0, 0)},
+                          Case{"TL/UnitSelection/White", Ogre::ColourValue(1, 1, 1)}})
+    {
+        SCOPED_TRACE(c.material);
+        const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(c.material);
+        ASSERT_TRUE(material);
+        const Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        EXPECT_FALSE(pass->getDepthWriteEnabled());
+        ASSERT_EQ(1u, pass->getNumTextureUnitStates());
+        EXPECT_EQ(c.colour, pass->getTextureUnitState(0)->getColourBlendMode().colourArg1);
+    }
 }

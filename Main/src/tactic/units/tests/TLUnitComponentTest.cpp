@@ -4,6 +4,7 @@
 #include "OgreExt/ParticlePosition.h"
 #include "TLUnitSceneComponent.h"
 
+#include <OgreFrustum.h>
 #include <OgreParticleSystem.h>
 #include <OgreSceneNode.h>
 
@@ -186,8 +187,14 @@ TEST_F(TLUnitComponentTest, screenRectangleSkipsBubblesBehindTheCamera)
     auto unit = world.unit("screen");
     TLUnitSceneComponent* part = add(*unit, "Part");
     part->mHitBubbles = {{1.0f, Ogre::Vector3(0, 0, 0)}};
-    // An identity projection keeps the world point; depth is its z.
-    const Ogre::Matrix4 identity = Ogre::Matrix4::IDENTITY;
+    // A camera at the origin looking down -z with a square 90-degree view:
+    // at distance 100 the screen's edges lie 100 to each side.
+    Ogre::Frustum frustum;
+    frustum.setFOVy(Ogre::Degree(90));
+    frustum.setAspectRatio(1.0f);
+    frustum.setNearClipDistance(1.0f);
+    const OgreExt::ScreenProjection projection(frustum.getProjectionMatrix(), Ogre::Matrix4::IDENTITY);
+    const OgreExt::ScreenRect upperRight = OgreExt::ScreenRect::fromCorners(0, 0, 1, 1);
     struct Case
     {
         const char* label;
@@ -196,17 +203,17 @@ TEST_F(TLUnitComponentTest, screenRectangleSkipsBubblesBehindTheCamera)
         bool inside;
     };
     const Case cases[] = {
-        {"inside, in front", {0.5f, 0.5f, 2.0f}, 1.0f, true},
-        {"behind the camera", {0.5f, 0.5f, 0.5f}, 1.0f, false},
-        {"just off the right edge, kept by the radius", {1.4f, 0.5f, 2.0f}, 1.0f, true},
-        {"off the edge beyond the radius", {1.6f, 0.5f, 2.0f}, 1.0f, false},
-        {"tiny bubble still reaches 0.012", {1.01f, 0.5f, 2.0f}, 0.0f, true},
+        {"inside, in front", {50, 50, -100}, 1.0f, true},
+        {"behind the camera", {50, 50, 100}, 1.0f, false},
+        {"just off the right edge, kept by the radius", {104, 50, -100}, 10.0f, true},
+        {"off the edge beyond the radius", {106, 50, -100}, 10.0f, false},
+        {"tiny bubble still reaches 0.012", {101, 50, -100}, 0.0f, true},
     };
     for (const Case& c : cases)
     {
         unit->setPosition(c.unitAt);
         part->mHitBubbles[0].radius = c.radius;
-        EXPECT_EQ(c.inside, part->overlapsScreenRect(identity, identity, Ogre::Vector3::UNIT_Y, 0, 0, 1, 1, 0, true))
+        EXPECT_EQ(c.inside, part->overlapsScreenRect(projection, Ogre::Vector3::UNIT_X, upperRight, 0, true))
             << c.label;
     }
 }

@@ -35,6 +35,45 @@ public:
     std::int32_t getMySidePlayerNum() const override { return mySide; }
     ScriptContext* getScriptContext() const override { return script.get(); }
 
+    // Selection: a network game takes the commands when `network` is set.
+    struct SentCommand
+    {
+        SelectionCommand command;
+        std::int32_t player;
+        std::string name;
+    };
+    bool sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name) override
+    {
+        if (network)
+            sent.push_back({command, player, name});
+        return network;
+    }
+    void addSelectionHandler(TLSelectionHandler* handler) override { handlers.push_back(handler); }
+    void removeSelectionHandler(TLSelectionHandler* handler) override { removedHandlers.push_back(handler); }
+    bool isOnlyDirectAction() const override { return onlyDirectAction; }
+    bool isDeployMode(int player) const override { return player == deployingPlayer; }
+    bool isLevelActivated() const override { return activated; }
+    bool isKeyDown(int keyCode) const override
+    {
+        for (int key : keysDown)
+            if (key == keyCode)
+                return true;
+        return false;
+    }
+    void playSound2D(const std::string& name, float volume) override { sounds.push_back({name, volume}); }
+    void onEditorSelectionChanged(bool selectionEmpty) override { editorSelectionEmpty.push_back(selectionEmpty); }
+
+    bool network = false;
+    std::vector<SentCommand> sent;
+    std::vector<TLSelectionHandler*> handlers;
+    std::vector<TLSelectionHandler*> removedHandlers;
+    bool onlyDirectAction = false;
+    int deployingPlayer = -100;
+    bool activated = true;
+    std::vector<int> keysDown;
+    std::vector<std::pair<std::string, float>> sounds;
+    std::vector<bool> editorSelectionEmpty;
+
     bool hasProfile = false;
     std::int32_t difficulty = 0;
     bool cooperative = false;

@@ -1,0 +1,60 @@
+#include "TacticLevelModule.h"
+
+#include "NetClient.h"
+#include "NetDataPacket.h"
+#include "NetServer.h"
+#include "TLCommandLayer.h"
+
+// What the command layer sees of the machine: the process's client and
+// server, and the module's state.
+class ModuleCommandHost : public TLCommandHost
+{
+public:
+    explicit ModuleCommandHost(const TacticLevelModule& module) : mModule(module) {}
+
+    bool hasNetClient() const override { return theNetClient != nullptr; }
+    bool isHost() const override { return theNetServer != nullptr; }
+    bool isMainMenuActive() const override { return mModule.isMainMenuActive(); }
+    bool isDeactivated() const override { return mModule.isDeactivated(); }
+    bool isNetworkLogging() const override { return mModule.isNetworkLogging(); }
+    std::int32_t getCurrentCycle() const override
+    {
+        NetClient* client = theNetClient;
+        return client != nullptr ? client->getCurrentCycle() : 0;
+    }
+    void send(NetDataPacket& packet) override
+    {
+        if (NetClient* client = theNetClient)
+            client->send(packet);
+    }
+
+private:
+    const TacticLevelModule& mModule;
+};
+
+void TacticLevelModule::createCommandLayer()
+{
+    mCommandHost = std::make_unique<ModuleCommandHost>(*this);
+    mCommands = std::make_unique<TLCommandLayer>(*mCommandHost);
+    registerCommands();
+}
+
+// Each subsystem's rows join here, one call per family.
+void TacticLevelModule::registerCommands()
+{
+    registerPauseAndSpeedCommands();
+    registerSelectionCommands();
+}
+
+// The host's server relays a command only from the machine allowed to give
+// it: no client may pause the game or act for another player.
+void TacticLevelModule::installServerCommandChecks()
+{
+    if (NetServer* server = theNetServer)
+        server->setCommandChecks(TLCommandLayer::getHostOnlyKinds(), TLCommandLayer::getSenderPlayerKinds());
+}
+
+void TacticLevelModule::onDataReceived(std::uint16_t kind, const NetDataChunk& chunk)
+{
+    mCommands->receive(kind, chunk);
+}

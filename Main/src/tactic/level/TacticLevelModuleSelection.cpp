@@ -1,0 +1,139 @@
+// The level's side of unit selection: the commands that carry selection
+// changes to every machine, the rectangle handlers, and what the unit
+// manager's selections ask of the level (keys, sound, the editor's panel).
+
+#include "Log.h"
+#include "MediaCenter.h"
+#include "OverlayAccess.h"
+#include "ScriptContext.h"
+#include "TLCommandLayer.h"
+#include "TLSelectionHandler.h"
+#include "TLUnitManager.h"
+#include "TacticLevelModule.h"
+
+#include "OgreExt/InputReader.h"
+
+#include <OgreOverlayElement.h>
+
+#include <algorithm>
+
+namespace
+{
+// The player byte travels as a byte; -1 names the selection of every
+// negative player.
+std::int32_t commandPlayer(const TLCommandReader& in) { return static_cast<std::int8_t>(in.getPlayer()); }
+}
+
+void TacticLevelModule::registerSelectionCommands()
+{
+    // The executors read only the command's player and name: what a peer
+    // sends decides, never this machine's view.
+    mCommands->registerRow(NMDT_SELECT, TLCR_PLAIN, [](TLCommandReader& in) {
+        const std::int32_t player = commandPlayer(in);
+        const std::string name = in.readString();
+        return TLCommandAction([player, name] {
+            if (theTLUnitManager != nullptr)
+                theTLUnitManager->selectUnitFromNet(player, name);
+            return "net: select unit: " + name;
+        });
+    });
+    mCommands->registerRow(NMDT_UNSELECT, TLCR_PLAIN, [](TLCommandReader& in) {
+        const std::int32_t player = commandPlayer(in);
+        const std::string name = in.readString();
+        return TLCommandAction([player, name] {
+            if (theTLUnitManager != nullptr)
+                theTLUnitManager->unselectUnitFromNet(player, name);
+            return "net: unselect unit: " + name;
+        });
+    });
+    mCommands->registerRow(NMDT_UNSELECT_ALL, TLCR_PLAIN, [](TLCommandReader& in) {
+        const std::int32_t player = commandPlayer(in);
+        return TLCommandAction([player] {
+            if (theTLUnitManager != nullptr)
+                theTLUnitManager->unselectAllFromNet(player);
+            return std::string("net: unselect all");
+        });
+    });
+}
+
+bool TacticLevelModule::sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name)
+{
+    if (!mCommands)
+        return false;
+    const auto kind = static_cast<std::uint16_t>(command);
+    mCommands->send(kind, static_cast<std::uint8_t>(player), [&](TLCommandWriter& out) {
+        if (command != SelectionCommand::UNSELECT_ALL)
+            out.writeString(name);
+    });
+    return true;
+}
+
+void TacticLevelModule::addSelectionHandler(TLSelectionHandler* handler)
+{
+    if (handler != nullptr
+        && std::find(mSelectionHandlers.begin(), mSelectionHandlers.end(), handler) == mSelectionHandlers.end())
+        mSelectionHandlers.push_back(handler);
+}
+
+void TacticLevelModule::removeSelectionHandler(TLSelectionHandler* handler)
+{
+    mSelectionHandlers.erase(std::remove(mSelectionHandlers.begin(), mSelectionHandlers.end(), handler),
+                             mSelectionHandlers.end());
+}
+
+void TacticLevelModule::selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove)
+{
+    const std::vector<TLSelectionHandler*> handlers = mSelectionHandlers;
+    for (TLSelectionHandler* handler : handlers)
+    {
+        if (remove)
+            handler->unselectByRect(mMyPlayerNum, rect, flagMask);
+        else
+            handler->selectByRect(mMyPlayerNum, rect, flagMask);
+    }
+}
+
+void TacticLevelModule::unselectAll(int player)
+{
+    const std::vector<TLSelectionHandler*> handlers = mSelectionHandlers;
+    for (TLSelectionHandler* handler : handlers)
+        handler->unselectAll(player);
+}
+
+void TacticLevelModule::dropAllSelections()
+{
+    if (mUnitManager == nullptr)
+        return;
+    for (std::int32_t player = -1; player < PLAYER_SLOTS; ++player)
+        mUnitManager->unselectAllFromNet(player);
+}
+
+bool TacticLevelModule::isKeyDown(int keyCode) const
+{
+    return mInputReader != nullptr && mInputReader->isKeyDown(keyCode);
+}
+
+void TacticLevelModule::playSound2D(const std::string& name, float volume)
+{
+    if (MediaCenter* media = mShell->getMediaCenter())
+        media->playSound(name, false, 0, volume);
+}
+
+void TacticLevelModule::onEditorSelectionChanged(bool selectionEmpty)
+{
+    Ogre::OverlayElement* renameAll = findOverlayElement("TL/Editor/Unit/RenameAll");
+    ScriptContext* script = getScriptContext();
+    const char* UPDATE_LIST = "tl_editor_update_selected_units_list ()";
+    if (selectionEmpty)
+    {
+        if (renameAll != nullptr)
+            renameAll->hide();
+        if (script != nullptr)
+            script->doString(UPDATE_LIST);
+        return;
+    }
+    if (script != nullptr)
+        script->doString(UPDATE_LIST);
+    if (renameAll != nullptr)
+        renameAll->show();
+}

@@ -1,0 +1,204 @@
+// The selection functions of the interface scripts: click and drag
+// selection with its rectangle, selection by name and by named list, and the
+// selection's units.
+
+#include "OgreExt/MouseEvent.h"
+#include "ScriptClass.h"
+#include "ScriptContext.h"
+#include "SelectionRectangle.h"
+#include "TLBattleFlowHost.h"
+#include "TLScriptFunctions.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "TLUnitScriptClass.h"
+
+#include <cmath>
+
+namespace
+{
+// A nil name matches no unit.
+std::string nameOrEmpty(const char* name) { return name != nullptr ? name : std::string(); }
+
+// Closer than this to the drag's start, the final corner is pushed to
+// CLICK_BOX_SIZE from it, so that a click selects what lies under it.
+constexpr float CLICK_DRAG_LIMIT = 0.02f;
+constexpr float CLICK_BOX_SIZE = 0.03f;
+
+float finalCorner(float start, float end)
+{
+    if (std::fabs(start - end) >= CLICK_DRAG_LIMIT)
+        return end;
+    return start > end ? start - CLICK_BOX_SIZE : start + CLICK_BOX_SIZE;
+}
+}
+
+bool TLScriptFunctions::bindSelectionFunction(const TLScriptRegistration& entry)
+{
+    using F = TLScriptFunctions;
+    const std::string name = entry.name;
+    if (name == "tl_select_unit")
+        registerGlobalWithHelp(name, entry.help, &F::selectUnit);
+    else if (name == "tl_unselect_unit")
+        registerGlobalWithHelp(name, entry.help, &F::unselectUnit);
+    else if (name == "tl_unselect_all")
+        registerGlobalWithHelp(name, entry.help, &F::unselectAll);
+    else if (name == "tl_begin_selection")
+        registerGlobalWithHelp(name, entry.help, &F::beginSelection);
+    else if (name == "tl_continue_selection")
+        registerGlobalWithHelp(name, entry.help, &F::continueSelection);
+    else if (name == "tl_end_selection")
+        registerGlobalWithHelp(name, entry.help, &F::endSelection);
+    else if (name == "tl_select_by_rect")
+        registerGlobalWithHelp(name, entry.help, &F::selectByRect);
+    else if (name == "tl_group_selection")
+        registerGlobalWithHelp(name, entry.help, &F::groupSelection);
+    else if (name == "tl_can_select_groups")
+        registerGlobalWithHelp(name, entry.help, &F::canSelectGroups);
+    else if (name == "tl_select_group")
+        registerGlobalWithHelp(name, entry.help, &F::selectGroup);
+    else if (name == "tl_get_selected_units")
+        registerGlobalWithHelp(name, entry.help, &F::getSelectedUnits);
+    else if (name == "tl_rename_all_selected")
+        registerGlobalWithHelp(name, entry.help, &F::renameAllSelected);
+    else
+        return false;
+    return true;
+}
+
+void TLScriptFunctions::selectUnit(int player, const char* name)
+{
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->selectUnitByName(player, nameOrEmpty(name));
+}
+
+void TLScriptFunctions::unselectUnit(int player, const char* name)
+{
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->unselectUnit(player, nameOrEmpty(name));
+}
+
+void TLScriptFunctions::unselectAll(int player)
+{
+    if (mBattle != nullptr)
+        mBattle->unselectAll(player);
+    else if (theTLUnitManager != nullptr)
+        theTLUnitManager->unselectAll(player);
+}
+
+bool TLScriptFunctions::selectionPoint(const LuaObject& mouseEvent, float& x, float& y)
+{
+    if (!canSelectGroups())
+        return false;
+    const OgreExt::MouseEvent* event = ScriptClassBase::getObjectPointer<OgreExt::MouseEvent>(mouseEvent);
+    if (event == nullptr)
+        return false;
+    x = 2.0f * event->getX() - 1.0f;
+    y = 1.0f - 2.0f * event->getY();
+    return true;
+}
+
+void TLScriptFunctions::beginSelection(const LuaObject& mouseEvent)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!selectionPoint(mouseEvent, x, y))
+        return;
+    mSelectionRect->setCorners(x, y, x, y);
+    mSelectionRect->setVisible(true);
+}
+
+void TLScriptFunctions::continueSelection(const LuaObject& mouseEvent)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (selectionPoint(mouseEvent, x, y))
+        mSelectionRect->setCorners(mSelectionRect->getX1(), mSelectionRect->getY1(), x, y);
+}
+
+void TLScriptFunctions::endSelection(const LuaObject& mouseEvent)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!selectionPoint(mouseEvent, x, y))
+        return;
+    const float x1 = mSelectionRect->getX1();
+    const float y1 = mSelectionRect->getY1();
+    mSelectionRect->setCorners(x1, y1, finalCorner(x1, x), finalCorner(y1, y));
+    mSelectionRect->setVisible(false);
+}
+
+void TLScriptFunctions::selectByRect(int flagMask, bool remove, bool attack)
+{
+    // The attack by rectangle is a command of its own, not built yet.
+    if (attack || mBattle == nullptr)
+        return;
+    const SelectionRectangle& frame = *mSelectionRect;
+    mBattle->selectByRect(
+        OgreExt::ScreenRect::fromCorners(frame.getX1(), frame.getY1(), frame.getX2(), frame.getY2()),
+        static_cast<std::uint32_t>(flagMask), remove);
+}
+
+void TLScriptFunctions::groupSelection(int player, const char* name)
+{
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->storeUnitList(player, nameOrEmpty(name));
+}
+
+bool TLScriptFunctions::canSelectGroups()
+{
+    if (mBattle == nullptr)
+        return true;
+    return mBattle->getActiveCameraControllerName() != "CCPlane" && !mBattle->isInterfaceDisabledByScript();
+}
+
+void TLScriptFunctions::selectGroup(int player, const char* name)
+{
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->selectUnitList(player, nameOrEmpty(name));
+}
+
+LuaObject TLScriptFunctions::unitTable(const std::vector<SharedRef<TLUnit>>& units)
+{
+    if (!mUnitClass)
+        return LuaObject();
+    const LuaObject list = mUnitClass->getContext()->newTable();
+    int key = 1;
+    for (const SharedRef<TLUnit>& unit : units)
+        list.setField(key++, mUnitClass->makeScriptObject(unit));
+    return list;
+}
+
+LuaObject TLScriptFunctions::getSelectedUnits(int player)
+{
+    std::vector<SharedRef<TLUnit>> units;
+    if (theTLUnitManager != nullptr)
+        for (const auto& [name, unit] : theTLUnitManager->getSelection(player).getMembers())
+            units.push_back(unit);
+    return unitTable(units);
+}
+
+void TLScriptFunctions::renameAllSelected(const char* name)
+{
+    if (theTLUnitManager == nullptr || name == nullptr || mBattle == nullptr)
+        return;
+    // Renaming re-files units by name: the selection is read first.
+    std::vector<SharedRef<TLUnit>> units;
+    for (const auto& [unitName, unit] : theTLUnitManager->getSelection(mBattle->getMyPlayerNum()).getMembers())
+        units.push_back(unit);
+    const bool numbered = units.size() > 1;
+    for (const SharedRef<TLUnit>& unit : units)
+        unit->setName(name, numbered);
+}
+
+LuaObject TLScriptFunctions::getGroupUnits(int player, const char* name)
+{
+    if (theTLUnitManager == nullptr)
+        return unitTable({});
+    return unitTable(theTLUnitManager->getUnitListUnits(player, nameOrEmpty(name)));
+}
+
+void TLScriptFunctions::resetSelectionRectangle()
+{
+    mSelectionRect->setCorners(0.0f, 0.0f, 0.0f, 0.0f);
+    mSelectionRect->setVisible(false);
+}

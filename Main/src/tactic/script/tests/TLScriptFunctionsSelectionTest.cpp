@@ -1,0 +1,207 @@
+#include "MouseEventScriptClass.h"
+#include "SelectionRectangle.h"
+#include "TLBattleFlowHost.h"
+#include "TLSelectionMarkManager.h"
+#include "UnitScriptTestSupport.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// The module as the selection functions see it: its handlers are the unit
+// manager alone, for local player 0.
+class SelectionBattle : public TLBattleFlowHost
+{
+public:
+    bool isPaused() const override { return false; }
+    void pauseParticles(bool) override {}
+    bool hasNetClient() const override { return false; }
+    bool isAnyDeployMode() const override { return false; }
+    void sendSetPause(bool) override {}
+    void sendSetGameSpeed(float) override {}
+    float getGameSpeed() const override { return 1.0f; }
+    std::string getActiveCameraControllerName() const override { return cameraController; }
+    int getMyPlayerNum() const override { return 0; }
+    int getPlayerCount() const override { return 1; }
+    void setDebugControlUnits(bool) override {}
+    bool getDebugControlUnits() const override { return false; }
+    void restartBattle() override {}
+    void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove) override
+    {
+        if (remove)
+            theTLUnitManager->unselectByRect(0, rect, flagMask);
+        else
+            theTLUnitManager->selectByRect(0, rect, flagMask);
+    }
+    void unselectAll(int player) override { unselectedPlayers.push_back(player); }
+    bool isInterfaceDisabledByScript() const override { return interfaceDisabled; }
+
+    std::string cameraController = "none";
+    bool interfaceDisabled = false;
+    std::vector<int> unselectedPlayers;
+};
+
+class TLScriptFunctionsSelectionTest : public UnitScriptFixture
+{
+protected:
+    TLScriptFunctionsSelectionTest() : events(level.context)
+    {
+        facade->setBattleFlowHost(&battle);
+        camera = scene->createCamera("Eye");
+        camera->setAspectRatio(1.0f);
+        camera->setFOVy(Ogre::Degree(90));
+        camera->setNearClipDistance(1.0f);
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(camera);
+        node->setPosition(0, 0, 100);
+        node->_update(true, false);
+        unitHost.camera = camera;
+    }
+    ~TLScriptFunctionsSelectionTest() override { facade->setBattleFlowHost(nullptr); }
+
+    // Calls `function` with a mouse event at (mx, my) of the screen.
+    void mouse(const std::string& function, float mx, float my)
+    {
+        OgreExt::MouseEvent event(nullptr, OgreExt::MouseEvent::MOUSE_PRESSED, 0, 0, mx, my);
+        const auto life = std::make_shared<int>(0);
+        level.context->setGlobal("event", events.makeEventObject(&event, life));
+        run(function + " (event)");
+    }
+    TLUnitRef selectable(const std::string& name, std::int32_t player = 0)
+    {
+        TLUnitRef unit = addUnit(name, player);
+        unit->Flags |= TLUnit::UF_SELECTABLE;
+        manager->addActiveUnit(unit.get());
+        return unit;
+    }
+    const SelectionRectangle& frame() const { return facade->getSelectionRect(); }
+
+    TLSelectionMarkManager marks;
+    SelectionBattle battle;
+    MouseEventScriptClass events;
+    Ogre::Camera* camera = nullptr;
+};
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, aClickLeavesASmallBoxAndADragKeepsItsEnd)
+{
+    struct Case
+    {
+        const char* label;
+        float startX, startY, endX, endY;
+        float x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {"a click: right and up", 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0.03f, 0.03f},
+        {"right to left", 0.8f, 0.5f, 0.2f, 0.9f, 0.6f, 0, -0.6f, -0.8f},
+        {"a short drag to the left and down", 0.5f, 0.5f, 0.495f, 0.505f, 0, 0, -0.03f, -0.03f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        mouse("tl_begin_selection", c.startX, c.startY);
+        EXPECT_TRUE(frame().isVisible());
+        mouse("tl_continue_selection", c.endX, c.endY);
+        EXPECT_NEAR(2 * c.endX - 1, frame().getX2(), 1e-6f);
+        mouse("tl_end_selection", c.endX, c.endY);
+        EXPECT_FALSE(frame().isVisible());
+        EXPECT_NEAR(c.x1, frame().getX1(), 1e-6f);
+        EXPECT_NEAR(c.y1, frame().getY1(), 1e-6f);
+        EXPECT_NEAR(c.x2, frame().getX2(), 1e-6f);
+        EXPECT_NEAR(c.y2, frame().getY2(), 1e-6f);
+    }
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, thePlaneCameraAndADisabledInterfaceKeepTheRectangleStill)
+{
+    struct Case
+    {
+        const char* controller;
+        bool disabled;
+        bool follows;
+    };
+    for (const Case& c : {Case{"none", false, true}, Case{"CCPlane", false, false}, Case{"CCGodView", true, false}})
+    {
+        SCOPED_TRACE(c.controller);
+        facade->resetSelectionRectangle();
+        battle.cameraController = c.controller;
+        battle.interfaceDisabled = c.disabled;
+        mouse("tl_begin_selection", 1.0f, 1.0f);
+        EXPECT_EQ(c.follows, frame().isVisible());
+        EXPECT_EQ(c.follows ? 1.0f : 0.0f, frame().getX1());
+        run("can = tl_can_select_groups ()");
+        EXPECT_EQ(c.follows, global("can").getBoolean());
+    }
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, selectingByRectangleAfterAClickTakesTheUnitUnderIt)
+{
+    selectable("Under");
+    selectable("Beside")->setPosition(Ogre::Vector3(-30, 0, 0));
+    mouse("tl_begin_selection", 0.5f, 0.5f);
+    mouse("tl_end_selection", 0.5f, 0.5f);
+    run("tl_select_by_rect (1, false, false)");
+    EXPECT_TRUE(manager->getSelection(0).find("Under"));
+    EXPECT_FALSE(manager->getSelection(0).find("Beside"));
+    run("tl_select_by_rect (1, true, false)");
+    EXPECT_TRUE(manager->getSelection(0).empty());
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, selectedUnitsAreListedInNameOrder)
+{
+    for (const char* name : {"b", "c", "a"})
+    {
+        selectable(name);
+        run(std::string("tl_select_unit (2, '") + name + "')");
+    }
+    run("t = tl_get_selected_units (2) names = t[1]:get_name () .. t[2]:get_name () .. t[3]:get_name ()"
+        " count = #t");
+    EXPECT_EQ("abc", global("names").getString());
+    EXPECT_EQ(3.0, global("count").getNumber());
+    run("tl_unselect_unit (2, 'b') tl_select_unit (2, nil) tl_unselect_unit (2, nil) count = #tl_get_selected_units (2)");
+    EXPECT_EQ(2.0, global("count").getNumber());
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, renamingNumbersSeveralUnitsAndMovesOneAsideFromATakenName)
+{
+    for (const char* name : {"x", "y", "z", "single", "holder"})
+        marks.addObject(selectable(name).get());
+    for (const char* name : {"x", "y", "z"})
+        manager->selectUnitByName(0, name);
+    run("tl_rename_all_selected ('N')");
+    EXPECT_EQ("N1", manager->getUnit("x")->TLTacticalObject::getName());
+    EXPECT_EQ("N2", manager->getUnit("y")->TLTacticalObject::getName());
+    EXPECT_EQ("N3", manager->getUnit("z")->TLTacticalObject::getName());
+    manager->unselectAll(0);
+    manager->getUnit("holder")->setName("M", false);
+    manager->selectUnitByName(0, "single");
+    run("tl_rename_all_selected ('M')");
+    EXPECT_EQ("M_0", manager->getUnit("single")->TLTacticalObject::getName());
+    run("tl_rename_all_selected ('Solo')");
+    EXPECT_EQ("Solo", manager->getUnit("single")->TLTacticalObject::getName());
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, namedGroupsOfUnits)
+{
+    selectable("a");
+    selectable("b");
+    run("tl_select_unit (1, 'a') tl_select_unit (1, 'b') tl_group_selection (1, 'Pair') tl_unselect_unit (1, 'a')"
+        " tl_unselect_unit (1, 'b') tl_select_group (1, 'Pair')"
+        " members = #tl_get_group_units (1, 'Pair') unknown = #tl_get_group_units (1, 'None')"
+        " nameless = #tl_get_group_units (1, nil)");
+    EXPECT_EQ(2.0, global("members").getNumber());
+    EXPECT_EQ(0.0, global("unknown").getNumber());
+    EXPECT_EQ(0.0, global("nameless").getNumber());
+    EXPECT_EQ(2u, manager->getSelection(1).size());
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, unselectAllGoesToEverySelectionHandler)
+{
+    run("tl_unselect_all (3)");
+    EXPECT_EQ((std::vector<int>{3}), battle.unselectedPlayers);
+}
