@@ -59,6 +59,7 @@ class TLScriptFunctions;
 class TLBattleFlowHost;
 class TLFrameDriver;
 class TLCommandHost;
+class TacticLevelModuleNetworkInfo;
 class TLCommandLayer;
 class TacticLevelAccess;
 class TLUIUnitBar;
@@ -159,7 +160,24 @@ public:
     // In a cooperative game every human player commands side 0.
     void setCooperative(bool cooperative) { mCooperative = cooperative; }
     bool isCooperative() const { return mCooperative; }
+    // In a network game enmity follows the network battle parameters:
+    // the computer's side 1 against everybody in a cooperative game, else
+    // the players' teams.
     bool areEnemies(int a, int b) const;
+    // From the parameters copied at the start, so a player who left still
+    // counts as human; false without them.  In a cooperative game player 1
+    // is the computer's side and the humans after it sit one lower.
+    bool isHumanPlayer(int player) const;
+
+    // The network battle's parameters, copied in by the front end before
+    // activation; owned by the module until deactivation.
+    TacticLevelModuleNetworkInfo& setNetworkInfo(const TacticLevelModuleNetworkInfo& info);
+    const TacticLevelModuleNetworkInfo* getNetworkInfo() const { return mNetworkInfo.get(); }
+    // Map, mission, nation, local player and player count of a network
+    // battle; false without parameters, or for a cooperative mission that
+    // lies outside the game's data (logged).  Throws the engine exception 4
+    // for an unknown game type.
+    bool initFromNetworkInfo();
     // Outside 0 to 8: slot 8.
     TLUnit* getPlayerUnit(int index) const { return mPlayerUnitArr[clampTo8(index)]; }
     void setPlayerUnit(int index, TLUnit* unit) { mPlayerUnitArr[clampTo8(index)] = unit; }
@@ -348,6 +366,11 @@ private:
     void registerCommands();
     void registerPauseAndSpeedCommands();
     void installServerCommandChecks();
+    void deleteNetworkInfo();
+    void setMyPlayerFromClient();
+    bool loadCooperativeMission(const std::string& missionFile);
+    void logNetworkPlayers();
+    std::unique_ptr<TacticLevelModuleNetworkInfo> mNetworkInfo;
     std::unique_ptr<TLCommandHost> mCommandHost;
     std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
     // What the script facade's battle functions see of the module.

@@ -539,9 +539,10 @@ TEST_F(TacticLevelNetworkTest, aBattlePausedByTheHostsCommandEndsResumed)
 {
     TacticLevelModule& module = env.make();
     module.activate();
-    module.sendSetPause(true);
-    EXPECT_FALSE(module.paused()) << "a network battle pauses only through the host's command";
-    // As the host's command runs on this machine.
+    EXPECT_TRUE(module.paused()) << "a network battle waits for the host's resume";
+    module.sendSetPause(false);
+    EXPECT_TRUE(module.paused()) << "only the host's command resumes it";
+    // As the host's pause command runs on this machine.
     module.applyPause(true);
     module.deactivate();
     EXPECT_FALSE(module.paused());
