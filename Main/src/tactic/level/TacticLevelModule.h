@@ -610,6 +610,7 @@ public:
     const StringW& getMissionDescription() const { return mMissionDescr; }
     const AttributeRef& getBattleInfo() const { return mBattleInfo; }
     int getMyNation() const { return mMyNation; }
+    void setMyNation(int nation) { mMyNation = nation; }
     bool getContPlayAfterWinMis() const { return mContPlayAfterWinMis; }
 
 private:

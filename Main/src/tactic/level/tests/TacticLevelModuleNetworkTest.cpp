@@ -14,6 +14,7 @@
 #include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "TacticLevelModuleNetworkInfo.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/EventProcessor.h"
@@ -21,12 +22,14 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/Math.h"
+#include "OgreExt/ResourceLookup.h"
 
 #include <OgreControllerManager.h>
 #include <OgreLogManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgreResourceGroupManager.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,44 @@ namespace
 std::string tableBytes(const std::u16string& text)
 {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// The shipped missions as an archive of the game, for one test.
+class SampleMissionArchive
+{
+public:
+    SampleMissionArchive() { OgreExt::addCommonArchiveEx(PATH, "FileSystem"); }
+    ~SampleMissionArchive()
+    {
+        Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(PATH, OgreExt::COMMON_RESOURCE_GROUP);
+    }
+
+private:
+    static constexpr const char* PATH = QM_DATA_DIR "/arch0000/missions";
+};
+
+NetPlayerDescription playerDescription(bool ai, std::int32_t team)
+{
+    NetPlayerDescription description;
+    description.isAI = ai;
+    description.team = team;
+    return description;
+}
+
+TacticLevelModuleNetworkInfo networkInfo(int type, const std::vector<NetPlayerDescription>& players,
+                                         const std::string& mission = "")
+{
+    NetGameDescription description;
+    description.setGameType(type);
+    if (type == NGT_COOPERATIVE)
+        description.setMissionName(mission);
+    else
+        description.setMapName("net_isle");
+    TacticLevelModuleNetworkInfo info;
+    info.setGameDescription(description);
+    for (std::size_t i = 0; i < players.size(); ++i)
+        info._addPlayerDescription(static_cast<std::int32_t>(i), players[i]);
+    return info;
 }
 
 // A network game as the module sees it: a client (not connected unless a test
@@ -596,4 +637,160 @@ TEST_F(TacticLevelLoopbackTest, builtBattleTellsTheHostItHasLoadedAndWaitsForThe
     module.deactivate();
     hideSplashScreen();
     CProgressBar::setRenderWindowName("");
+}
+
+TEST_F(TacticLevelNetworkTest, pauseAndSpeedRunAtOnceOnlyWhereNoCommandIsSent)
+{
+    struct Case { const char* name; bool withClient; bool mainMenu; bool activated; bool pauseRuns; bool speedRuns; };
+    const Case cases[] = {
+        {"single play", false, false, true, true, true},
+        {"main menu", true, true, true, true, true},
+        {"torn down, not the host", true, false, false, true, false},
+        {"running, not the host", true, false, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.withClient && !client)
+            client = std::make_unique<NetClient>();
+        if (!c.withClient)
+            client.reset();
+        env.networkLogging = 1;
+        TacticLevelModule& module = env.make();
+        env.shell->mainMenu = c.mainMenu;
+        if (c.activated)
+            module.activate();
+        log().lines.clear();
+        const bool before = module.paused();
+        module.sendSetPause(!before);
+        module.sendSetGameSpeed(0.5f);
+        EXPECT_EQ(c.pauseRuns ? !before : before, module.paused());
+        EXPECT_EQ(c.speedRuns ? 0.5f : 1.0f, module.getGameSpeed());
+        // Only a command that arrived is logged.
+        EXPECT_FALSE(log().contains("net: "));
+        if (c.activated)
+            module.deactivate();
+        endModule();
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, enmityAndHumanPlayersFollowTheNetworkParameters)
+{
+    TacticLevelModule& module = env.make();
+    // Without parameters a network game knows no enemies and no humans.
+    EXPECT_FALSE(module.areEnemies(0, 1));
+    EXPECT_FALSE(module.isHumanPlayer(0));
+
+    // Cooperative: the lobby's second player is the battle's player 2.
+    module.setNetworkInfo(networkInfo(NGT_COOPERATIVE,
+                                      {playerDescription(false, 0), playerDescription(false, 0),
+                                       playerDescription(true, 0)}));
+    module.setCooperative(true);
+    struct Pair { int a; int b; bool enemies; };
+    for (const Pair& p : {Pair{0, 2, false}, Pair{0, 1, true}, Pair{2, 1, true}, Pair{2, 3, false}, Pair{1, 3, true},
+                          Pair{1, 8, false}, Pair{-1, 1, false}})
+        EXPECT_EQ(p.enemies, module.areEnemies(p.a, p.b)) << p.a << " " << p.b;
+    struct Human { int player; bool human; };
+    for (const Human& h : {Human{0, true}, Human{1, false}, Human{2, true}, Human{3, false}, Human{4, false}})
+        EXPECT_EQ(h.human, module.isHumanPlayer(h.player)) << "cooperative " << h.player;
+
+    // Teams: the players nobody described belong to no team.
+    module.setCooperative(false);
+    module.setNetworkInfo(networkInfo(NGT_PLANNER, {playerDescription(false, 0), playerDescription(true, 0),
+                                                    playerDescription(false, 1)}));
+    for (const Pair& p : {Pair{0, 1, false}, Pair{0, 2, true}, Pair{1, 2, true}, Pair{0, 5, false}, Pair{0, 8, false}})
+        EXPECT_EQ(p.enemies, module.areEnemies(p.a, p.b)) << p.a << " " << p.b;
+    // The client knows none of these players: the parameters alone decide.
+    for (const Human& h : {Human{0, true}, Human{1, false}, Human{2, true}, Human{3, false}, Human{-1, false}})
+        EXPECT_EQ(h.human, module.isHumanPlayer(h.player)) << "planner " << h.player;
+}
+
+TEST_F(TacticLevelNetworkTest, initFromNetworkInfoSetsTheBattleUpByGameType)
+{
+    SampleMissionArchive missions;
+    struct Case
+    {
+        const char* name;
+        bool withInfo;
+        int type;
+        std::string mission;
+        bool result;
+        bool cooperative;
+        std::string map;
+        std::string missionToLoad;
+        int nation;
+        const char* error;   // null: the players' list goes to the mission log
+    };
+    const Case cases[] = {
+        {"no parameters", false, NGT_PLANNER, "", false, false, "old_map", "old.mis", 7, ""},
+        {"planner", true, NGT_PLANNER, "", true, false, "old_map", "old.mis", 1, nullptr},
+        {"simulator", true, NGT_SIMULATOR, "", true, false, "net_isle", "../data/templates/new_mis_network_sim.mis", 1,
+         nullptr},
+        {"cooperative", true, NGT_COOPERATIVE, "sample_coop.mis", true, true, "sample_isle", "sample_coop.mis", 2,
+         nullptr},
+        {"cooperative without a readable mission", true, NGT_COOPERATIVE, "..\\data\\missions\\none.mis", true,
+         true, "old_map", "old.mis", 7, nullptr},
+        {"absolute mission path", true, NGT_COOPERATIVE, "/etc/passwd", false, false, "old_map", "old.mis", 7,
+         "TacticLevelModule::initFromNetworkInfo: The cooperative mission '/etc/passwd' lies outside the game's data"},
+        {"mission path above the data", true, NGT_COOPERATIVE, "../../x.mis", false, false, "old_map", "old.mis", 7,
+         "The cooperative mission '../../x.mis' lies outside the game's data"},
+        {"through the data and out", true, NGT_COOPERATIVE, "..\\data\\..\\..\\x.mis", false, false,
+         "old_map", "old.mis", 7, "lies outside the game's data"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TacticLevelModule& module = env.make();
+        if (c.withInfo)
+            module.setNetworkInfo(networkInfo(c.type, {playerDescription(false, 0)}, c.mission));
+        module.setCooperative(true);
+        module.setMapToLoad("old_map");
+        module.setMissionToLoad("old.mis");
+        module.setMyNation(7);
+        log().lines.clear();
+        EXPECT_EQ(c.result, module.initFromNetworkInfo());
+        EXPECT_EQ(c.cooperative, module.isCooperative());
+        EXPECT_EQ(c.map, module.getMapToLoad());
+        EXPECT_EQ(c.missionToLoad, module.getMissionToLoad());
+        EXPECT_EQ(c.nation, module.getMyNation());
+        if (c.error == nullptr)
+            EXPECT_EQ(std::vector<std::string>{"=== PLAYERS ==="}, env.shell->missionLog);
+        else
+            EXPECT_TRUE(env.shell->missionLog.empty());
+        if (c.error != nullptr && *c.error != '\0')
+        {
+            EXPECT_TRUE(log().contains(c.error));
+        }
+        endModule();
+        client = std::make_unique<NetClient>();
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, unknownNetworkGameTypeEndsTheActivationWithCodeFour)
+{
+    TacticLevelModule& module = env.make();
+    module.setNetworkInfo(networkInfo(NGT_INVALID, {}));
+    OgreExt::ScopedSilentMode quiet;
+    try
+    {
+        module.initFromNetworkInfo();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Ogre::Exception& error)
+    {
+        EXPECT_EQ(4, OgreExt::exceptionNumber(error));
+        EXPECT_EQ("unknown network game type", error.getDescription());
+        EXPECT_EQ("TacticLevelModule::initFromNetworkInfo", error.getSource());
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, deactivationDeletesTheNetworkParameters)
+{
+    client.reset();
+    TacticLevelModule& module = env.make();
+    module.setNetworkInfo(networkInfo(NGT_PLANNER, {playerDescription(false, 0)}));
+    module.activate();
+    EXPECT_NE(nullptr, module.getNetworkInfo());
+    module.deactivate();
+    EXPECT_EQ(nullptr, module.getNetworkInfo());
 }
