@@ -63,6 +63,7 @@ class TacticLevelModuleNetworkInfo;
 class TLCommandLayer;
 class TacticLevelAccess;
 class TLUIUnitBar;
+class Profile;
 class TLUnit;
 struct TLBattleInfo;
 class TiXmlElement;
@@ -187,6 +188,11 @@ public:
     // Only the flag; the placer and the pause follow in the full switch.
     void setDeployModeFlag(int player, bool on) { mIsDeployMode[clampTo7(player)] = on ? 1 : 0; }
     bool isRetreatingDisabled() const { return mRetreatingDisabled; }
+    void setRetreatingDisabled(bool disabled) { mRetreatingDisabled = disabled; }
+    // Null when no profile was chosen.
+    Profile* getCurrentProfile() const { return mShell->getCurrentProfile(); }
+    const std::string& getMapName() const { return mMapName; }
+    void setMapName(const std::string& name) { mMapName = name; }
     bool getNetworkLoggingSetting() const { return mNetworkLogging; }
     bool hasTechnology(int index, const std::string& name) const;
     void addTechnology(int index, const std::string& name);
