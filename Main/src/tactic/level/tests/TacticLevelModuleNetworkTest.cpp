@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "NetClientTestSupport.h"
 #include "NetDebugInfo.h"
+#include "NetDataPacket.h"
 #include "NetJoinConnector.h"
 #include "NetServer.h"
 #include "Profile.h"
@@ -14,6 +15,7 @@
 #include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
 #include "TacticLevelModuleNetworkInfo.h"
 
 #include "OgreExt/Clock.h"
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -320,33 +323,101 @@ protected:
     {
         if (client)
             client->removeListener(&witness);
+        if (joiner && guestSaw)
+            joiner->removeListener(guestSaw.get());
         joiner.reset();
         TacticLevelNetworkTest::TearDown();
         server.reset();
     }
-    void startHost()
+    void startHost(int gameType = NGT_SIMULATOR)
     {
         server = std::make_unique<NetServer>(texts);
         HostInitializer starter;
-        starter.setup(u"Loopback battle", 0, NGT_SIMULATOR, u"Host");
+        starter.setup(u"Loopback battle", 0, gameType, u"Host");
         ASSERT_TRUE(starter.restart());
         ASSERT_TRUE(clienttest::eventually([&] { return client->getLocalPlayer() != nullptr; }));
     }
-    void join()
+    void join() { joinAs(joiner, u"Kenji"); }
+    void joinAs(std::unique_ptr<NetClient>& guest, const StringW& name)
     {
-        joiner = std::make_unique<NetClient>();
-        joiner->getSession().setSearchTiming(2, 50, 100);
+        guest = std::make_unique<NetClient>();
+        guest->getSession().setSearchTiming(2, 50, 100);
         NetClientOptions options;
-        joiner->getClientOptions(options);
+        guest->getClientOptions(options);
         options.hostName = u"127.0.0.1";
         options.port = server->getPort();
-        joiner->setClientOptions(options);
-        joiner->enumerateHosts();
-        ASSERT_TRUE(clienttest::eventually([&] { return joiner->getFoundHostCount() == 1; }));
+        guest->setClientOptions(options);
+        guest->enumerateHosts();
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getFoundHostCount() == 1; }));
         NetJoinConnector connector;
-        connector.setup(0, server->getPort(), u"Kenji");
+        connector.setup(0, server->getPort(), name);
         ASSERT_TRUE(connector.restart());
-        ASSERT_TRUE(clienttest::eventually([&] { return joiner->getLocalPlayer() != nullptr; }));
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getLocalPlayer() != nullptr; }));
+    }
+    // Everybody ready: the server starts the game.  The battle is the host's:
+    // the guest's client, made last, took the process's client over.
+    void startGame(const std::vector<NetClient*>& guests)
+    {
+        for (NetClient* machine : guests)
+            machine->sendReady(machine->getLocalPlayer()->number, true);
+        client->sendReady(client->getLocalPlayer()->number, true);
+        ASSERT_TRUE(clienttest::eventually([&] {
+            bool started = client->isStarted();
+            for (NetClient* machine : guests)
+                started = started && machine->isStarted();
+            return started;
+        }));
+        theNetClient = client.get();
+        guestSaw = std::make_unique<clienttest::RecordingListener>(guests.front());
+        guests.front()->addListener(guestSaw.get());
+    }
+    // One cycle on every machine as their frame loops run it: the cycle's
+    // commands once the server has closed it, then its end.
+    void runCycle(const std::vector<NetClient*>& guests)
+    {
+        ASSERT_TRUE(clienttest::eventually([&] {
+            bool ready = client->isCycleReady();
+            for (NetClient* machine : guests)
+                ready = ready && machine->isCycleReady();
+            return ready;
+        })) << "cycle " << client->getCurrentCycle();
+        client->processMessages();
+        for (NetClient* machine : guests)
+            machine->processMessages();
+        client->endCycle();
+        for (NetClient* machine : guests)
+            machine->endCycle();
+    }
+    void runCycles(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            runCycle({joiner.get()});
+    }
+    static void sendCommand(NetClient& from, std::uint16_t kind, std::uint8_t player,
+                            const std::vector<std::uint8_t>& payload = {})
+    {
+        NetDataChunk chunk;
+        chunk.player = player;
+        if (!payload.empty())
+            chunk.putData(chunk.data, payload.data(), payload.size());
+        NetDataPacket packet(static_cast<std::uint32_t>(from.getCurrentCycle()), kind, chunk);
+        from.send(packet);
+    }
+    static std::vector<std::uint8_t> speedBytes(float speed)
+    {
+        std::vector<std::uint8_t> bytes(sizeof speed);
+        std::memcpy(bytes.data(), &speed, sizeof speed);
+        return bytes;
+    }
+    std::vector<std::uint16_t> kindsTheGuestRanIn(std::int32_t cycle)
+    {
+        return guestSaw->read<std::vector<std::uint16_t>>([&] {
+            std::vector<std::uint16_t> kinds;
+            for (const clienttest::RanCommand& command : guestSaw->ran)
+                if (command.cycle == cycle)
+                    kinds.push_back(command.kind);
+            return kinds;
+        });
     }
     // Waits until a line has reached the module's lists from the network thread.
     bool lineArrives(TacticLevelModule& module, std::size_t count)
@@ -362,6 +433,8 @@ protected:
     std::unique_ptr<NetClient> joiner;
     // Hears the host's client beside the module.
     clienttest::RecordingListener witness;
+    // What the guest's machine ran, cycle by cycle.
+    std::unique_ptr<clienttest::RecordingListener> guestSaw;
 };
 }
 
@@ -791,6 +864,186 @@ TEST_F(TacticLevelNetworkTest, deactivationDeletesTheNetworkParameters)
     module.setNetworkInfo(networkInfo(NGT_PLANNER, {playerDescription(false, 0)}));
     module.activate();
     EXPECT_NE(nullptr, module.getNetworkInfo());
+    module.deactivate();
+    EXPECT_EQ(nullptr, module.getNetworkInfo());
+}
+
+namespace
+{
+void makeNetPauseOverlay(GuiTestWindow& window)
+{
+    Ogre::Overlay* pause = window.overlay(TLScriptFunctions::PAUSE_OVERLAY);
+    pause->add2D(static_cast<Ogre::OverlayContainer*>(
+        Ogre::OverlayManager::getSingleton().createOverlayElement("Panel", TLScriptFunctions::PAUSE_TITLE)));
+    pause->hide();
+}
+
+bool netPauseShown()
+{
+    return Ogre::OverlayManager::getSingleton().getByName(TLScriptFunctions::PAUSE_OVERLAY)->isVisible();
+}
+}
+
+TEST_F(TacticLevelLoopbackTest, theHostsPauseAndSpeedRunOnEveryMachineTwoCyclesLater)
+{
+    makeNetPauseOverlay(env.window);
+    env.networkLogging = 1;
+    TacticLevelModule& module = env.make();
+    startHost();
+    join();
+    startGame({joiner.get()});
+    module.activate();
+
+    // Activation gave the speed and the resume as the host's commands of
+    // cycle 0; until they run the battle waits.
+    runCycles(2);
+    EXPECT_TRUE(module.paused());
+    runCycles(1);
+    EXPECT_FALSE(module.paused());
+    EXPECT_EQ((std::vector<std::uint16_t>{13, 10}), kindsTheGuestRanIn(2));
+
+    const std::int32_t cycle = client->getCurrentCycle();
+    env.level.context->doString("tl_set_paused (true, false)");
+    runCycles(2);
+    EXPECT_FALSE(module.paused()) << "nothing changes before its cycle";
+    EXPECT_FALSE(threadLog.contains("net: set pause: true"));
+    runCycles(1);
+    EXPECT_TRUE(module.paused());
+    EXPECT_EQ(0.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+    EXPECT_TRUE(netPauseShown());
+    EXPECT_TRUE(threadLog.contains("net: set pause: true"));
+    EXPECT_EQ(std::vector<std::uint16_t>{10}, kindsTheGuestRanIn(cycle + 2));
+
+    env.level.context->doString("tl_set_paused (false, false)");
+    env.level.context->doString("tl_set_game_speed (0.5)");
+    runCycles(2);
+    EXPECT_EQ(1.0f, module.getGameSpeed());
+    EXPECT_TRUE(module.paused());
+    runCycles(1);
+    EXPECT_EQ(0.5f, module.getGameSpeed());
+    EXPECT_FALSE(module.paused());
+    EXPECT_FALSE(netPauseShown());
+    EXPECT_TRUE(threadLog.contains("net: set game speed to 50"));
+    module.deactivate();
+    Ogre::ControllerManager::getSingleton().setTimeFactor(1.0f);
+}
+
+TEST_F(TacticLevelLoopbackTest, whatPeersSendIsCheckedByTheServerAndByEveryReceiver)
+{
+    env.networkLogging = 1;
+    TacticLevelModule& module = env.make();
+    startHost();
+    join();
+    startGame({joiner.get()});
+    module.activate();
+    runCycles(3);
+    ASSERT_FALSE(module.paused());
+    const std::int32_t cycle = client->getCurrentCycle();
+    threadLog.clear();
+
+    // The host's own: another player's number, a short speed, then a
+    // well-formed one, which still runs.
+    sendCommand(*client, 13, 1, speedBytes(3.0f));
+    sendCommand(*client, 13, 0, {0, 0});
+    sendCommand(*client, 13, 0, speedBytes(2.0f));
+    // The guest's: unassigned kinds, and a pause only the host may give.
+    sendCommand(*joiner, 3, 1);
+    sendCommand(*joiner, 36, 1);
+    sendCommand(*joiner, 10, 1);
+    runCycles(3);
+
+    EXPECT_TRUE(threadLog.contains("Command of kind 13 from player 0 'Host' dropped: its player byte 1 is not the "
+                                   "sender's battle number 0"));
+    EXPECT_TRUE(threadLog.contains("Command of kind 10 from player 1 'Kenji' dropped: only the host gives it"));
+    EXPECT_TRUE(threadLog.contains("nmdtSetGameSpeed (kind 13) of player 0 in cycle " + std::to_string(cycle + 2) +
+                                   " dropped: its payload is short"));
+    EXPECT_TRUE(threadLog.contains("!!!!! Unknown net message type: 3"));
+    EXPECT_TRUE(threadLog.contains("!!!!! Unknown net message type: 36"));
+    EXPECT_EQ(2.0f, module.getGameSpeed());
+    EXPECT_FALSE(module.paused());
+    // Every machine got the same bytes, the refused ones excepted.
+    EXPECT_EQ((std::vector<std::uint16_t>{13, 13, 3, 36}), kindsTheGuestRanIn(cycle + 2));
+    module.deactivate();
+}
+
+TEST_F(TacticLevelLoopbackTest, aPlayersByteMustBeTheBattleNumberHisMachineWasGiven)
+{
+    // Kind 7 has no row yet: a packet that passes the server is logged as
+    // unknown by the battle.
+    struct Case { const char* name; int gameType; bool oneLeaves; std::uint8_t passes; std::uint8_t refused; };
+    const Case cases[] = {
+        {"cooperative: number 2 is battle player 2", NGT_COOPERATIVE, false, 2, 0},
+        {"planner of players 0 and 2: the second is battle player 1", NGT_PLANNER, true, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!client)
+            client = std::make_unique<NetClient>();
+        TacticLevelModule& module = env.make();
+        startHost(c.gameType);
+        std::unique_ptr<NetClient> leaving;
+        if (c.oneLeaves)
+            joinAs(leaving, u"Leaving");
+        join();
+        if (leaving)
+        {
+            leaving.reset();
+            ASSERT_TRUE(clienttest::eventually([&] { return client->getPlayerCount() == 2; }));
+        }
+        ASSERT_EQ(2u, joiner->getLocalPlayer()->number);
+        startGame({joiner.get()});
+        module.activate();
+        threadLog.clear();
+        sendCommand(*joiner, 7, c.passes);
+        sendCommand(*joiner, 7, c.refused);
+        runCycles(3);
+        EXPECT_TRUE(threadLog.contains("!!!!! Unknown net message type: 7"));
+        EXPECT_TRUE(threadLog.contains("Command of kind 7 from player 2 'Kenji' dropped: its player byte " +
+                                       std::to_string(c.refused) + " is not the sender's battle number " +
+                                       std::to_string(c.passes)));
+        module.deactivate();
+        joiner->removeListener(guestSaw.get());
+        joiner.reset();
+        // The module would delete a server it finds at its end.
+        server.reset();
+        endModule();
+    }
+}
+
+TEST_F(TacticLevelLoopbackTest, aCooperativeBattleComesFromItsMissionAndWaitsForTheHostsResume)
+{
+    SampleMissionArchive missions;
+    TacticLevelModule& module = env.make();
+    startHost(NGT_COOPERATIVE);
+    join();
+    startGame({joiner.get()});
+    // As the front end hands the lobby over.
+    NetGameDescription description;
+    client->getGameDescription(description);
+    description.setMissionName("sample_coop.mis");
+    TacticLevelModuleNetworkInfo info;
+    info.setGameDescription(description);
+    for (std::size_t i = 0; i < client->getPlayerCount(); ++i)
+        info._addPlayerDescription(static_cast<std::int32_t>(i), client->getPlayer(i)->description);
+    module.setMyPlayer(static_cast<int>(client->getLocalPlayerIndex()));
+    module.setNetworkInfo(info);
+
+    module.activate();
+    EXPECT_TRUE(module.isCooperative());
+    EXPECT_EQ("sample_isle", module.getMapToLoad());
+    EXPECT_EQ("sample_coop.mis", module.getMissionToLoad());
+    EXPECT_EQ(2, module.getMyNation());
+    EXPECT_EQ(2, module.getPlayerCount());
+    EXPECT_EQ((std::vector<std::string>{"=== PLAYERS ===", "Host", "Kenji"}), env.shell->missionLog);
+    EXPECT_TRUE(module.isHumanPlayer(2));
+    EXPECT_FALSE(module.isHumanPlayer(1));
+
+    runCycles(2);
+    EXPECT_TRUE(module.paused());
+    runCycles(1);
+    EXPECT_FALSE(module.paused());
+    EXPECT_EQ((std::vector<std::uint16_t>{13, 10}), kindsTheGuestRanIn(2)) << "the same cycle on both machines";
     module.deactivate();
     EXPECT_EQ(nullptr, module.getNetworkInfo());
 }
