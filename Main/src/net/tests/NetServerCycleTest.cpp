@@ -225,3 +225,28 @@ TEST_F(NetServerCycles, packetsPastTheRangeOfOneCycleAreNumberedByTheRunningCoun
     EXPECT_TRUE(log.contains("ERROR: In function NetServer::receiveDataPacket: pos >= 6950: 6950"));
     EXPECT_TRUE(log.contains("mClientInfoByCycle now contains"));
 }
+
+TEST_F(NetServerCycles, refusedCommandsAreNotRelayedYetTheirCycleCloses)
+{
+    server->setCommandChecks({10}, {7});
+    startGame();
+    // Battle numbers: the host 0, the computer 1, the second human 2.
+    auto fromSecond = [&](std::int32_t pos, std::uint16_t kind, std::uint8_t player) {
+        NetDataPacket command = packet(0, pos, kind);
+        command.chunk.player = player;
+        inject(second->id, command);
+    };
+    fromSecond(0, 10, 2);   // only the host pauses
+    fromSecond(1, 7, 1);    // acting for the computer
+    fromSecond(2, 7, 2);
+    fromSecond(3, 15, 0);   // names any player
+    inject(host->id, endCycle(0, 0));
+    inject(second->id, endCycle(0, 4));
+    EXPECT_EQ(3, server->getCurrentCycle()) << "the refused packets count as arrived";
+    ASSERT_TRUE(host->waitForCount(NMT_END_SERVER_CYCLE, 3));
+    EXPECT_EQ((Closed{{0, 0}, {1, 0}, {2, 2}}), closedCycles(*host));
+    EXPECT_EQ((Relayed{{2, 14002}, {2, 14003}}), relayedPackets(*host));
+    EXPECT_TRUE(log.contains("Command of kind 10 from player 2 'Second' dropped: only the host gives it"));
+    EXPECT_TRUE(log.contains("Command of kind 7 from player 2 'Second' dropped: its player byte 1 is not the "
+                             "sender's battle number 2"));
+}

@@ -185,6 +185,7 @@ void TacticLevelModule::activate()
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
                                Ogre::Vector3::ZERO);
     updateMusic();
+    initFromNetworkInfo();
     loadBattleContent();
     placeStartCamera();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
@@ -193,6 +194,12 @@ void TacticLevelModule::activate()
     // The debug controls belong to the editor; a played battle starts without.
     setDebugControlUnits(mShell->isEditorMode());
     applyHandedOverBattleInfo();
+    sendSetGameSpeed(1.0f);
+    // In network play the resume is the host's command: every machine stays
+    // paused until it runs, in the same cycle everywhere.
+    mPaused = true;
+    if (mScriptFunctions)
+        mScriptFunctions->setPaused(false, true);
     finishLoading();
 }
 
@@ -531,6 +538,7 @@ void TacticLevelModule::deactivate()
     mTerrainManager = nullptr;
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
+    deleteNetworkInfo();
     resetBattleState();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class Profile;
+
 // What the script functions that run a battle (pause, speed, players, the
 // debug switch) need of the tactical level module.  The module lends one to
 // its script facade.  Main thread only.
@@ -38,4 +40,15 @@ public:
     virtual void unselectAll(int player) = 0;
     // The script's switch that hides the battle interface.
     virtual bool isInterfaceDisabledByScript() const = 0;
+
+    // The rest answer as a battle without a network game, a profile or a
+    // mission would.
+    // Throws the engine exception when the network game has no base player.
+    virtual int getNetworkBasePlayer() const { return -1; }
+    virtual Profile* getCurrentProfile() const { return nullptr; }
+    virtual void setRetreatingDisabled(bool /*disabled*/) {}
+    virtual void setBaseOwner(int /*player*/, bool /*removeHeavyWeapons*/) {}
+    virtual void addTechnology(int /*player*/, const std::string& /*name*/) {}
+    virtual std::string getMissionName() const { return std::string(); }
+    virtual void setMapName(const std::string& /*name*/) {}
 };
