@@ -157,3 +157,27 @@ function(qm_add_world_part tests)
     qm_check_headers(strateg_world ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     qm_check_headers(${tests} ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
 endfunction()
+
+# qm_add_subsystem_folder(<library> <tests> [DISPLAY] [TEST_LIBS <libs…>])
+# A further folder of a library that spans several folders (the unit world is
+# one library over units/, ai/ and the kinds' folders, because its classes call
+# each other both ways): every .cpp of the folder joins <library>, its headers
+# are reachable by every user of the library, and tests/ makes the folder's own
+# test program <tests>.  Call it after the library's first folder made it.
+function(qm_add_subsystem_folder library tests)
+    cmake_parse_arguments(ARG "DISPLAY" "" "TEST_LIBS" ${ARGN})
+    if(NOT TARGET ${library})
+        return()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    target_sources(${library} PRIVATE ${sources})
+    target_include_directories(${library} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    set(display)
+    if(ARG_DISPLAY)
+        set(display DISPLAY)
+    endif()
+    qm_add_tests(${tests} ${display} SOURCES ${test_sources} LIBS ${library} ${ARG_TEST_LIBS})
+    qm_check_headers(${library} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    qm_check_headers(${tests} ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+endfunction()

@@ -1,5 +1,7 @@
 #include "TacticLevelModule.h"
 
+#include "AICommandsFactory.h"
+#include "AIOrdersFactory.h"
 #include "ConfigValues.h"
 #include "KeyBinder.h"
 #include "LinesManager.h"
@@ -122,11 +124,22 @@ void TacticLevelModule::construct()
     OgreExt::SceneTypes::setKDist(500.0f);
     mMissionsText.readFile("res://MissionsText.tt", true);
     mChatInputArea = findOverlayElement("TL/Main/ChatInputArea");
+    createAIFactories();
     Ogre::SceneManager* scene = mSceneManager;
     MemoryStats::setSceneNodeCounter([scene](int& count) {
         count = static_cast<int>(OgreExt::RenderStatistics::countSceneNodes(scene));
         return true;
     });
+}
+
+void TacticLevelModule::createAIFactories()
+{
+    mOrdersFactory = std::make_unique<AIOrdersFactory>();
+    if (!mOrdersFactory->registerAll())
+        QM_THROW(9, "Cannot register AIOrders", CONSTRUCTOR);
+    mCommandsFactory = std::make_unique<AICommandsFactory>();
+    if (!mCommandsFactory->registerAll())
+        QM_THROW(9, "Cannot register AICommands", CONSTRUCTOR);
 }
 
 void TacticLevelModule::findRenderWindow()
@@ -156,6 +169,8 @@ TacticLevelModule::~TacticLevelModule()
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
     mScriptFunctions.reset();
+    mOrdersFactory.reset();
+    mCommandsFactory.reset();
     // Made here only when no other level had made one; nobody else frees it.
     if (mLinesManager != nullptr && theLinesManager == mLinesManager)
         delete mLinesManager;

@@ -47,6 +47,8 @@ class GuiElement;
 class MouseMotionListener;
 }
 
+class AICommandsFactory;
+class AIOrdersFactory;
 class CProgressBar;
 class QMIndicatorManager;
 class QMIndicatorWorld;
@@ -184,12 +186,12 @@ public:
     // Debug controls: the player may command every unit.  Never in a
     // network game.
     void setDebugControlUnits(bool on);
-    bool getDebugControlUnits() const { return mDebugControlUnits; }
+    bool getDebugControlUnits() const override { return mDebugControlUnits; }
 
     // Message lines and log.  Safe from any thread.
     void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour);
     // The tactical text of the key, in red.
-    void showText(const std::string& key, int lineId);
+    void showText(const std::string& key, int lineId) override;
     // A chat line from a player: "[name] text" in green.  Safe from any thread.
     void chat(const StringW& senderName, const StringW& text);
     // A player left: name and the disconnect text in magenta.  Safe from any
@@ -345,6 +347,9 @@ private:
     int runLogicSteps(const Ogre::FrameEvent& event);
     void endNetworkCycle();
     std::unique_ptr<TLFrameDriver> mFrameDriver;
+    // The AI's factories, made by construction and kept until the module goes.
+    std::unique_ptr<AIOrdersFactory> mOrdersFactory;
+    std::unique_ptr<AICommandsFactory> mCommandsFactory;
     // Tick-clock times of the loop; nothing read from the clock reaches the
     // battle except through the gate and the pacing they decide.
     std::uint32_t mLastNetFrameTime = 0;
@@ -391,6 +396,7 @@ private:
     static int clampTo8(int index) { return index < 0 || index > 8 ? 8 : index; }
     Ogre::Root& root() const;
     void construct();
+    void createAIFactories();
     void findRenderWindow();
     void readConfiguration();
     void openChatLine(OgreExt::KeyEvent* event);

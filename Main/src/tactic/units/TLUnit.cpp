@@ -1,5 +1,7 @@
 #include "TLUnit.h"
 
+#include "AIOrdersQueue.h"
+
 #include "Log.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/EngineUtil.h"
@@ -113,6 +115,7 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
 {
     if (isMainMenuActive())
         VisibilityRangeSq = squared(MAIN_MENU_VISIBILITY_RANGE);
+    OrdersQueue = new AIOrdersQueue(this);
     ++mConstructorCalled;
     // Peers of a network battle draw these two in this order for every unit.
     RandomNumber = OgreExt::Math::RangeRandom(-1.0f, 1.0f);
@@ -155,6 +158,9 @@ TLUnit::~TLUnit()
         theTLSelectionMarkManager->removeObject(this);
     }
     stopSounds();
+    // Orders still queued are told they are removed while the unit is whole.
+    delete OrdersQueue;
+    OrdersQueue = nullptr;
     // No player slot or AI node may keep the address of a unit that is gone.
     if (TLUnitHost* host = TLUnitHost::get())
         host->releasePlayerUnit(this);

@@ -31,6 +31,7 @@ class SceneNode;
 // object through which picking, the editor and the scripts reach it.  Only
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
+class AIOrdersQueue;
 class TLUnitController;
 class TLUnitMovableComponentManager;
 class TiXmlElement;
@@ -87,6 +88,7 @@ public:
     // stores between construction and this call.
     virtual void buildFromPrototype();
     const std::string& getNameRef() const { return Name; }
+    AIOrdersQueue* getOrdersQueue() const { return OrdersQueue; }
     virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
     virtual void disableLod4(int) { IsLod4Enabled = false; }
     virtual void setUpdateInterval(float interval) { UpdateInterval = interval; }
@@ -427,6 +429,8 @@ public:
     std::string UnitWhoThrowBomb;
     std::vector<TLUnitComponent*> Components;
     TLUnitMovableComponentManager* MovableComponents = nullptr;
+    // The unit's AI orders; made with the unit and destroyed with it.
+    AIOrdersQueue* OrdersQueue = nullptr;
     // An effect port whose effect its owner switches on and off later.
     struct EffectPort
     {

@@ -103,6 +103,17 @@ public:
         return StringW();
     }
 
+    // AI: what the units' order queues ask of the level.
+    // The player may command every unit, and queue updates are traced.
+    virtual bool getDebugControlUnits() const { return false; }
+    // The level's text of the key on the message line `lineId`, replacing
+    // the line's text before; nothing without a level.
+    virtual void showText(const std::string& key, int lineId)
+    {
+        (void)key;
+        (void)lineId;
+    }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }

@@ -1,5 +1,7 @@
 #include "TacticLevelModule.h"
 
+#include "AICommandsFactory.h"
+#include "AIOrdersFactory.h"
 #include "ConfigValues.h"
 #include "LinesManager.h"
 #include "MemoryStats.h"
@@ -71,6 +73,8 @@ TEST(TacticLevelModuleConstruction, withoutRenderWindowThrowsSevenBeforeRegister
         EXPECT_EQ("TacticLevelModule::TacticLevelModule", failure.getSource());
     }
     EXPECT_EQ(nullptr, theTacticLevelModule);
+    EXPECT_EQ(nullptr, theAIOrdersFactory);
+    EXPECT_EQ(nullptr, theAICommandsFactory);
     EXPECT_TRUE(level.isNil("tl_set_attackers_WD"));
     EXPECT_FALSE(Ogre::Root::getSingleton().hasSceneManager(OgreExt::SceneTypes::EXTERIOR_FAR_NAME));
 }
@@ -89,6 +93,25 @@ TEST_F(TacticLevelModuleTest, constructionSetsTheSingletonFacadeAndDebugControls
     EXPECT_NE(nullptr, LevelEnvironment::element("TL/Main/ChatInputArea"));
     env.module.reset();
     EXPECT_EQ(nullptr, theTacticLevelModule);
+}
+
+TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGamesOrder)
+{
+    // A second module of the program's life registers the same kinds again.
+    for (int construction = 0; construction < 2; ++construction)
+    {
+        SCOPED_TRACE(construction);
+        env.make();
+        ASSERT_NE(nullptr, theAIOrdersFactory);
+        ASSERT_NE(nullptr, theAICommandsFactory);
+        EXPECT_EQ(std::vector<std::string>{"AIOExecuteCommands"}, theAIOrdersFactory->getKindNames());
+        EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICommandBlockSerial", "AICommandBlockAND",
+                                            "AICommandBlockOR"}),
+                  theAICommandsFactory->getKindNames());
+        env.module.reset();
+        EXPECT_EQ(nullptr, theAIOrdersFactory);
+        EXPECT_EQ(nullptr, theAICommandsFactory);
+    }
 }
 
 TEST_F(TacticLevelModuleTest, networkLoggingSettingIsReadAndOffWhenMissing)

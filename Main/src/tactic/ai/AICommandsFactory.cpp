@@ -1,0 +1,72 @@
+#include "AICommandsFactory.h"
+
+#include "AICPassToOrder.h"
+#include "AICommand.h"
+#include "AICommandBlockAND.h"
+#include "AICommandBlockOR.h"
+#include "AICommandBlockSerial.h"
+#include "AICommandIF.h"
+
+#include "OgreExt/Exception.h"
+
+#include <memory>
+
+AICommandsFactory* theAICommandsFactory = nullptr;
+
+AICommandsFactory::AICommandsFactory()
+{
+    theAICommandsFactory = this;
+}
+
+AICommandsFactory::~AICommandsFactory()
+{
+    if (theAICommandsFactory == this)
+        theAICommandsFactory = nullptr;
+}
+
+bool AICommandsFactory::registerAll()
+{
+    // Saved games name the kinds; the order is the game's table, each kind
+    // taking its place once its class exists.
+    return registerKinds({
+        &create<AICPassToOrder>,
+        &create<AICommandIF>,
+        &create<AICommandBlockSerial>,
+        &create<AICommandBlockAND>,
+        &create<AICommandBlockOR>,
+    });
+}
+
+bool AICommandsFactory::registerKinds(const std::vector<Creator>& creators)
+{
+    for (Creator creator : creators)
+        if (!registerCommand(creator))
+            return false;
+    return true;
+}
+
+bool AICommandsFactory::registerCommand(Creator creator)
+{
+    const std::unique_ptr<AICommand> sample(creator());
+    if (!sample)
+        return false;
+    const std::string& name = sample->getName();
+    if (!mCreators.emplace(name, creator).second)
+        return false;
+    mKindNames.push_back(name);
+    return true;
+}
+
+AICommand* AICommandsFactory::createCommand(const std::string& name) const
+{
+    const auto found = mCreators.find(name);
+    return found != mCreators.end() ? found->second() : nullptr;
+}
+
+AICommand* AICommandsFactory::createForLoad(const std::string& name, const char* location)
+{
+    AICommand* command = theAICommandsFactory != nullptr ? theAICommandsFactory->createCommand(name) : nullptr;
+    if (command == nullptr)
+        QM_THROW(7, "Can't create command \"" + name + "\".", location);
+    return command;
+}

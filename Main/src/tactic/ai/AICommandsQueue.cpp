@@ -1,0 +1,128 @@
+#include "AICommandsQueue.h"
+
+#include "AICommand.h"
+#include "AICommandsFactory.h"
+#include "Log.h"
+#include "StringUtils.h"
+#include "TreeValues.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const LOAD_ALL = "AICommandsQueue::loadAll";
+}
+
+AICommandsQueue::AICommandsQueue(AIOrder* owner) : mOwner(owner) {}
+
+AICommandsQueue::~AICommandsQueue()
+{
+    clear();
+}
+
+void AICommandsQueue::addCommand(AICommand* command)
+{
+    command->setOwner(this);
+    command->onEvent(AICommand::EVENT_ADDED);
+    mCommands.emplace_back(command);
+}
+
+void AICommandsQueue::addCommandFront(AICommand* command)
+{
+    command->setOwner(this);
+    command->onEvent(AICommand::EVENT_ADDED);
+    mCommands.emplace(mCommands.begin(), command);
+}
+
+void AICommandsQueue::clear()
+{
+    // Taken out first: a command told of its removal finds the queue already
+    // empty, never half-deleted.
+    std::vector<std::unique_ptr<AICommand>> commands;
+    commands.swap(mCommands);
+    mActivated = false;
+    for (std::unique_ptr<AICommand>& command : commands)
+    {
+        command->onEvent(AICommand::EVENT_REMOVED);
+        command.reset();
+    }
+}
+
+void AICommandsQueue::update()
+{
+    while (!mCommands.empty())
+    {
+        // Its start may put other commands in front of it; it stays the one
+        // this pass updates and removes.
+        AICommand* command = mCommands.front().get();
+        if (!mActivated && command->onEvent(AICommand::EVENT_STARTED) != AICommand::ANSWER_SKIP)
+            mActivated = true;
+        if (mActivated && command->update() != AICommand::FINISHED)
+            return;
+        removeFinished(command);
+    }
+}
+
+void AICommandsQueue::removeFinished(AICommand* command)
+{
+    command->onEvent(AICommand::EVENT_REMOVED);
+    const auto found = std::find_if(mCommands.begin(), mCommands.end(),
+                                    [command](const std::unique_ptr<AICommand>& held) { return held.get() == command; });
+    if (found != mCommands.end())
+        mCommands.erase(found);
+    mActivated = false;
+}
+
+bool AICommandsQueue::saveAll(const ObjectAttributeRef& node) const
+{
+    if (!node)
+        return false;
+    writeChildValue<BooleanAttribute>(node, "IsCommandActivated", mActivated);
+    const ObjectAttributeRef commands = getChildObject(node, "Commands", true);
+    if (!commands)
+        return false;
+    for (std::size_t i = 0; i < mCommands.size(); ++i)
+    {
+        const ObjectAttributeRef entry = getChildObject(commands, intToString(static_cast<std::int32_t>(i)), true);
+        if (!entry)
+            return false;
+        writeChildValue<StringAttribute>(entry, "CommandType", mCommands[i]->getName());
+        if (!mCommands[i]->save(entry))
+            return false;
+    }
+    return true;
+}
+
+bool AICommandsQueue::loadAll(const ObjectAttributeRef& node)
+{
+    if (!node)
+        return false;
+    mActivated = readChildValue<BooleanAttribute>(node, "IsCommandActivated", false, false, LOAD_ALL);
+    const ObjectAttributeRef commands = getChildObject(node, "Commands", false);
+    const std::size_t count = commands ? commands->childCount() : 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::string index = intToString(static_cast<std::int32_t>(i));
+        const ObjectAttributeRef entry = getChildObject(commands, index, false);
+        if (!entry)
+        {
+            logError(LOAD_ALL, "the saved commands have no command '" + index + "'");
+            return false;
+        }
+        const std::string kind = readChildValue<StringAttribute>(entry, "CommandType", std::string(), false, LOAD_ALL);
+        AICommand* command = AICommandsFactory::createForLoad(kind, LOAD_ALL);
+        command->setOwner(this);
+        mCommands.emplace_back(command);
+        if (!command->load(entry))
+            return false;
+    }
+    return true;
+}
+
+bool AICommandsQueue::postLoad()
+{
+    for (const std::unique_ptr<AICommand>& command : mCommands)
+        if (!command->postLoad())
+            return false;
+    return true;
+}

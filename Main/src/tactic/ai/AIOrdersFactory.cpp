@@ -1,0 +1,60 @@
+#include "AIOrdersFactory.h"
+
+#include "AIOExecuteCommands.h"
+#include "AIOrder.h"
+#include "Log.h"
+
+#include <memory>
+
+AIOrdersFactory* theAIOrdersFactory = nullptr;
+
+AIOrdersFactory::AIOrdersFactory()
+{
+    theAIOrdersFactory = this;
+}
+
+AIOrdersFactory::~AIOrdersFactory()
+{
+    if (theAIOrdersFactory == this)
+        theAIOrdersFactory = nullptr;
+}
+
+bool AIOrdersFactory::registerAll()
+{
+    // Saved games name the kinds; the order is the game's table, each kind
+    // taking its place once its class exists.
+    return registerKinds({
+        &create<AIOExecuteCommands>,
+    });
+}
+
+bool AIOrdersFactory::registerKinds(const std::vector<Creator>& creators)
+{
+    for (Creator creator : creators)
+        if (!registerOrder(creator))
+            return false;
+    return true;
+}
+
+bool AIOrdersFactory::registerOrder(Creator creator)
+{
+    const std::unique_ptr<AIOrder> sample(creator());
+    if (!sample || !sample->registerStates())
+        return false;
+    const std::string& name = sample->getName();
+    if (!mCreators.emplace(name, creator).second)
+        return false;
+    mKindNames.push_back(name);
+    return true;
+}
+
+AIOrder* AIOrdersFactory::createOrder(const std::string& name) const
+{
+    const auto found = mCreators.find(name);
+    if (found == mCreators.end())
+    {
+        logError("AIOrdersFactory::createOrder", "createOrder failed: " + name);
+        return nullptr;
+    }
+    return found->second();
+}
