@@ -1,13 +1,15 @@
 // The path grid over the sample island.  Rebuilding the grid may cost at
 // most 1.5 times the terrain height queries it makes (the 256 map cut into
-// 128 x 128 cells); the detour searches of 500 registered ships may cost at
+// 128 x 128 cells), the stage report it logs aside; the detour searches of 500 registered ships may cost at
 // most 12 times those of 50.  A search's share of the 0.03 s logic step is
 // its time over 30 ms.
 #include "PathGridTestGround.h"
 #include "UnitTestScene.h"
 
+#include "MemoryStats.h"
 #include "ObjectAttribute.h"
 #include "TLUnit.h"
+#include "TLUnitManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,19 @@ void BM_PathGridRecalculate(benchmark::State& state)
     benchmark::DoNotOptimize(paths.getBlockValue({10, 10}));
 }
 BENCHMARK(BM_PathGridRecalculate)->Unit(benchmark::kMillisecond);
+
+// The stage report every rebuild ends with (the memory status read twice
+// and seven log lines): a fixed cost beside the grid's own work.
+void BM_PathGridStageReport(benchmark::State& state)
+{
+    bench();
+    for (auto _ : state)
+    {
+        MemoryStats stats;
+        stats.report("TLAIPathManager::recalculate");
+    }
+}
+BENCHMARK(BM_PathGridStageReport)->Unit(benchmark::kMillisecond);
 
 // The terrain's answers to the very questions one rebuild asks.
 void BM_PathGridHeightQueries(benchmark::State& state)

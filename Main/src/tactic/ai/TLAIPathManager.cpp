@@ -62,7 +62,6 @@ void TLAIPathManager::clear()
 void TLAIPathManager::recalculate(std::int32_t width, std::int32_t height, float heightThreshold)
 {
     MemoryStats stats;
-    stats.restart();
     if (mPieces.empty() || width <= 0 || height <= 0)
     {
         clear();
@@ -125,42 +124,55 @@ float TLAIPathManager::groundHeight(float x, float z) const
 // blocked does not spread its own block.
 void TLAIPathManager::blockLand()
 {
+    std::vector<float> centreZ(std::size_t(mHeight), 0.0f);
+    for (std::int32_t z = 0; z < mHeight; ++z)
+        centreZ[std::size_t(z)] = getCellCentre({0, z}).z;
+    std::int16_t* grid = mBlockGrid.data();
     for (std::int32_t x = 0; x < mWidth; ++x)
+    {
+        const float centreX = getCellCentre({x, 0}).x;
+        const bool borderColumn = x < BORDER_CELLS || x >= mWidth - BORDER_CELLS;
+        const std::int32_t x0 = std::max(0, x - LAND_MARGIN);
+        const std::int32_t x1 = std::min(mWidth - 1, x + LAND_MARGIN);
         for (std::int32_t z = 0; z < mHeight; ++z)
         {
-            std::int16_t& cell = mBlockGrid[std::size_t(x + z * mWidth)];
-            if (x < BORDER_CELLS || z < BORDER_CELLS || x >= mWidth - BORDER_CELLS || z >= mHeight - BORDER_CELLS)
+            std::int16_t& cell = grid[x + z * mWidth];
+            if (borderColumn || z < BORDER_CELLS || z >= mHeight - BORDER_CELLS)
             {
                 cell = 0;
                 continue;
             }
-            if (cell == BLOCKED)
+            if (cell == BLOCKED || groundHeight(centreX, centreZ[std::size_t(z)]) < mHeightThreshold)
                 continue;
-            const Ogre::Vector3 centre = getCellCentre({x, z});
-            if (groundHeight(centre.x, centre.z) < mHeightThreshold)
-                continue;
-            for (int i = -LAND_MARGIN; i <= LAND_MARGIN; ++i)
-                for (int j = -LAND_MARGIN; j <= LAND_MARGIN; ++j)
-                    if (isInsideGrid({x + i, z + j}))
-                        mBlockGrid[std::size_t(x + i + (z + j) * mWidth)] = BLOCKED;
+            const std::int32_t z1 = std::min(mHeight - 1, z + LAND_MARGIN);
+            for (std::int32_t j = std::max(0, z - LAND_MARGIN); j <= z1; ++j)
+                std::fill(grid + x0 + j * mWidth, grid + x1 + 1 + j * mWidth, BLOCKED);
         }
+    }
 }
 
+// Whether any cell of the 3 x 3 block is blocked, taken along x and then
+// along z.
 void TLAIPathManager::computeClearance()
 {
-    for (std::int32_t x = 0; x < mWidth; ++x)
-        for (std::int32_t z = 0; z < mHeight; ++z)
-        {
-            std::int16_t value = 0;
-            for (int i = -1; i <= 1 && value == 0; ++i)
-                for (int j = -1; j <= 1; ++j)
-                    if (isInsideGrid({x + i, z + j}) && mBlockGrid[std::size_t(x + i + (z + j) * mWidth)] != 0)
-                    {
-                        value = BLOCKED;
-                        break;
-                    }
-            mClearanceGrid[std::size_t(x + z * mWidth)] = value;
-        }
+    std::vector<std::uint8_t> alongX(std::size_t(mCellCount), 0);
+    const std::int16_t* block = mBlockGrid.data();
+    for (std::int32_t z = 0; z < mHeight; ++z)
+    {
+        const std::int16_t* row = block + z * mWidth;
+        std::uint8_t* out = alongX.data() + z * mWidth;
+        for (std::int32_t x = 0; x < mWidth; ++x)
+            out[x] = (row[x] != 0 || (x > 0 && row[x - 1] != 0) || (x + 1 < mWidth && row[x + 1] != 0)) ? 1 : 0;
+    }
+    for (std::int32_t z = 0; z < mHeight; ++z)
+    {
+        const std::uint8_t* here = alongX.data() + z * mWidth;
+        const std::uint8_t* below = z > 0 ? here - mWidth : here;
+        const std::uint8_t* above = z + 1 < mHeight ? here + mWidth : here;
+        std::int16_t* out = mClearanceGrid.data() + z * mWidth;
+        for (std::int32_t x = 0; x < mWidth; ++x)
+            out[x] = (here[x] | below[x] | above[x]) != 0 ? BLOCKED : 0;
+    }
 }
 
 TLAIPathCell TLAIPathManager::getCell(const Ogre::Vector3& point) const

@@ -25,6 +25,8 @@ constexpr float PULL_BACK_STEP = 1.5f;
 constexpr int PULL_BACK_TRIES = 20;
 // How far (world units) both ends of a clipped leg move into the grid.
 constexpr float CLIP_INSET = 2.0f;
+// Crossings closer than this share of a cell are one point.
+constexpr float SAME_POINT = 0.001f;
 
 TLAIPathCell pathNeighbour(const TLAIPathCell& cell, int code)
 {
@@ -62,7 +64,9 @@ bool TLAIPathManager::touchesGrid(const Ogre::Vector3& p1, const Ogre::Vector3& 
         Ogre::Vector3 crossing = Ogre::Vector3::ZERO;
         if (!intersectSegments2D(a, b, corners[edge], corners[(edge + 1) % 4], &crossing))
             continue;
-        if (met && (crossing.x != first.x || crossing.y != first.y))
+        // The two edges of a corner may place their crossing a rounding apart.
+        if (met && (std::abs(crossing.x - first.x) > SAME_POINT * mCellWidth ||
+                    std::abs(crossing.y - first.y) > SAME_POINT * mCellDepth))
             return true;
         met = true;
         first = crossing;
