@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 TLAIPathManager* theTLAIPathManager = nullptr;
 
@@ -62,7 +63,16 @@ void TLAIPathManager::clear()
 void TLAIPathManager::recalculate(std::int32_t width, std::int32_t height, float heightThreshold)
 {
     MemoryStats stats;
-    if (mPieces.empty() || width <= 0 || height <= 0)
+    if (width < 0 || height < 0 || width > MAX_GRID_SIDE || height > MAX_GRID_SIDE)
+    {
+        // Map scripts choose the size: a wrong one must not exhaust memory.
+        logError("TLAIPathManager::recalculate", "a path grid of " + std::to_string(width) + " x " +
+                                                     std::to_string(height) + " cells is refused; sides run from 0 to " +
+                                                     std::to_string(MAX_GRID_SIDE));
+        clear();
+        return;
+    }
+    if (mPieces.empty() || width == 0 || height == 0)
     {
         clear();
         return;

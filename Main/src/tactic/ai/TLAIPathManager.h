@@ -61,6 +61,8 @@ public:
     // Moves after which the free-point search gives the wanted point back.
     static constexpr int MAX_FREE_POINT_MOVES = 10000;
     static constexpr std::int16_t BLOCKED = -1;
+    // The longest side a grid may have.
+    static constexpr std::int32_t MAX_GRID_SIDE = 8192;
 
     TLAIPathManager();
     ~TLAIPathManager();
@@ -74,7 +76,8 @@ public:
     void forgetTerrainPieces() { mPieces.clear(); }
 
     // Rebuilds both grids from every piece added so far; without pieces or
-    // with a size of 0 the manager is cleared.
+    // with a size of 0 the manager is cleared, and so it is, with an error
+    // logged, for a negative size or one beyond MAX_GRID_SIDE.
     void recalculate(std::int32_t width, std::int32_t height, float heightThreshold);
     // Frees the grids and forgets the units; the sizes and corners stay.
     // Until the next recalculation every point is free and no route

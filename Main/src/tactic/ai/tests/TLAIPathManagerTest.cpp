@@ -175,11 +175,14 @@ TEST(TLAIPathManager, withoutGridsEveryPointIsFreeAndNoRouteCrossesTheGrid)
     const Case cases[] = {
         {"cleared", [](TLAIPathManager& m) { m.clear(); }},
         {"recalculated with size 0", [](TLAIPathManager& m) { m.recalculate(0, 64, -0.2f); }},
+        {"recalculated with a negative size", [](TLAIPathManager& m) { m.recalculate(64, -64, -0.2f); }},
+        {"recalculated beyond the largest grid", [](TLAIPathManager& m) { m.recalculate(1000000, 1000000, -0.2f); }},
         {"without pieces", [](TLAIPathManager& m) {
              m.forgetTerrainPieces();
              m.recalculate(64, 64, -0.2f);
          }},
     };
+    AllLinesSink log(nullptr);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -192,6 +195,7 @@ TEST(TLAIPathManager, withoutGridsEveryPointIsFreeAndNoRouteCrossesTheGrid)
         std::vector<Ogre::Vector3> path;
         EXPECT_FALSE(again.manager.GetPathFromPointToPoint({5, 30}, {60, 30}, path));
     }
+    EXPECT_EQ(2, log.count("TLAIPathManager::recalculate: a path grid of"));
     TLAIPathManager fresh;
     EXPECT_TRUE(fresh.isPointFree(Ogre::Vector3::ZERO));
     EXPECT_TRUE(fresh.getPath(nullptr, from, to, route));
