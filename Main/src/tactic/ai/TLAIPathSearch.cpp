@@ -42,7 +42,8 @@ Ogre::Vector3 flatPoint(float x, float z)
 
 bool TLAIPathManager::isOpenWater(const TLAIPathCell& cell) const
 {
-    return isInsideGrid(cell) && mBlockGrid[std::size_t(cell.x + cell.z * mWidth)] == 0;
+    // A cleared manager keeps its sizes but has no grid to read.
+    return hasGrid() && isInsideGrid(cell) && mBlockGrid[std::size_t(cell.x + cell.z * mWidth)] == 0;
 }
 
 bool TLAIPathManager::touchesGrid(const Ogre::Vector3& p1, const Ogre::Vector3& p2) const

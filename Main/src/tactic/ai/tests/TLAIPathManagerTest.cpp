@@ -194,10 +194,13 @@ TEST(TLAIPathManager, withoutGridsEveryPointIsFreeAndNoRouteCrossesTheGrid)
         ASSERT_EQ(2u, route.size());
         std::vector<Ogre::Vector3> path;
         EXPECT_FALSE(again.manager.GetPathFromPointToPoint({5, 30}, {60, 30}, path));
+        // As a manager that never had a grid: no cell is known to be water.
+        EXPECT_FALSE(again.manager.isStraightPathFree({5, 30}, {60, 30}));
     }
     EXPECT_EQ(2, log.count("TLAIPathManager::recalculate: a path grid of"));
     TLAIPathManager fresh;
     EXPECT_TRUE(fresh.isPointFree(Ogre::Vector3::ZERO));
+    EXPECT_FALSE(fresh.isStraightPathFree({5, 30}, {60, 30}));
     EXPECT_TRUE(fresh.getPath(nullptr, from, to, route));
     EXPECT_EQ(2u, route.size());
 }
