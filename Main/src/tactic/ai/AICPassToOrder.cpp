@@ -38,7 +38,8 @@ bool AICPassToOrder::load(const ObjectAttributeRef& node)
 {
     if (!node)
         return false;
-    const std::string name = readChildValue<StringAttribute>(node, "Func", std::string(), false, "AICPassToOrder::load");
+    const std::string name =
+        readChildValue<StringAttribute>(node, "Func", std::string(), false, "AICPassToOrder::load");
     mFunc = AIOrderFunctionRegistry::instance().getOrderFunction(name);
     if (mFunc == nullptr)
     {

@@ -25,6 +25,7 @@ void AICommandsQueue::addCommand(AICommand* command)
     command->setOwner(this);
     command->onEvent(AICommand::EVENT_ADDED);
     mCommands.emplace_back(command);
+    refreshFront();
 }
 
 void AICommandsQueue::addCommandFront(AICommand* command)
@@ -32,6 +33,7 @@ void AICommandsQueue::addCommandFront(AICommand* command)
     command->setOwner(this);
     command->onEvent(AICommand::EVENT_ADDED);
     mCommands.emplace(mCommands.begin(), command);
+    refreshFront();
 }
 
 void AICommandsQueue::clear()
@@ -40,6 +42,7 @@ void AICommandsQueue::clear()
     // empty, never half-deleted.
     std::vector<std::unique_ptr<AICommand>> commands;
     commands.swap(mCommands);
+    refreshFront();
     mActivated = false;
     for (std::unique_ptr<AICommand>& command : commands)
     {
@@ -50,11 +53,11 @@ void AICommandsQueue::clear()
 
 void AICommandsQueue::update()
 {
-    while (!mCommands.empty())
+    while (mFront != nullptr)
     {
         // Its start may put other commands in front of it; it stays the one
         // this pass updates and removes.
-        AICommand* command = mCommands.front().get();
+        AICommand* command = mFront;
         if (!mActivated && command->onEvent(AICommand::EVENT_STARTED) != AICommand::ANSWER_SKIP)
             mActivated = true;
         if (mActivated && command->update() != AICommand::FINISHED)
@@ -65,12 +68,23 @@ void AICommandsQueue::update()
 
 void AICommandsQueue::removeFinished(AICommand* command)
 {
-    command->onEvent(AICommand::EVENT_REMOVED);
-    const auto found = std::find_if(mCommands.begin(), mCommands.end(),
-                                    [command](const std::unique_ptr<AICommand>& held) { return held.get() == command; });
-    if (found != mCommands.end())
-        mCommands.erase(found);
+    const auto held = [command](const std::unique_ptr<AICommand>& entry) { return entry.get() == command; };
+    // A plan that cleared the queue from inside the command's update has
+    // deleted it already.
+    if (std::find_if(mCommands.begin(), mCommands.end(), held) != mCommands.end())
+    {
+        command->onEvent(AICommand::EVENT_REMOVED);
+        const auto found = std::find_if(mCommands.begin(), mCommands.end(), held);
+        if (found != mCommands.end())
+            mCommands.erase(found);
+        refreshFront();
+    }
     mActivated = false;
+}
+
+void AICommandsQueue::refreshFront()
+{
+    mFront = mCommands.empty() ? nullptr : mCommands.front().get();
 }
 
 bool AICommandsQueue::saveAll(const ObjectAttributeRef& node) const
@@ -113,6 +127,7 @@ bool AICommandsQueue::loadAll(const ObjectAttributeRef& node)
         AICommand* command = AICommandsFactory::createForLoad(kind, LOAD_ALL);
         command->setOwner(this);
         mCommands.emplace_back(command);
+        refreshFront();
         if (!command->load(entry))
             return false;
     }

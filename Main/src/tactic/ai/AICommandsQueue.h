@@ -34,7 +34,7 @@ public:
     void update();
     std::size_t getSize() const { return mCommands.size(); }
     // Null when empty.
-    AICommand* getFront() const { return mCommands.empty() ? nullptr : mCommands.front().get(); }
+    AICommand* getFront() const { return mFront; }
     AIOrder* getOwner() const { return mOwner; }
     // The front command was started and did not ask to be skipped.
     bool isActivated() const { return mActivated; }
@@ -48,8 +48,12 @@ public:
 
 private:
     void removeFinished(AICommand* command);
+    // After every change of the list: the step reaches the front command
+    // without the list's own storage.
+    void refreshFront();
 
     AIOrder* mOwner;
     std::vector<std::unique_ptr<AICommand>> mCommands;
+    AICommand* mFront = nullptr;
     bool mActivated = false;
 };

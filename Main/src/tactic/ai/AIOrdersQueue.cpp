@@ -41,6 +41,7 @@ void AIOrdersQueue::addOrder(AIOrder* order, bool exclusive)
     order->setExclusive(exclusive);
     order->onEvent(AIOrder::EVENT_ADDED);
     mOrders.emplace_back(order);
+    refreshFront();
 }
 
 void AIOrdersQueue::setOrder(AIOrder* order, bool exclusive)
@@ -62,6 +63,7 @@ bool AIOrdersQueue::clear(bool respectExclusive)
     // never half-deleted.
     std::vector<std::unique_ptr<AIOrder>> orders;
     orders.swap(mOrders);
+    refreshFront();
     mActivated = false;
     for (std::unique_ptr<AIOrder>& order : orders)
     {
@@ -73,9 +75,9 @@ bool AIOrdersQueue::clear(bool respectExclusive)
 
 void AIOrdersQueue::update()
 {
-    while (!mOrders.empty())
+    while (mFront != nullptr)
     {
-        AIOrder* order = mOrders.front().get();
+        AIOrder* order = mFront;
         if (!mActivated)
         {
             order->onEvent(AIOrder::EVENT_STARTED);
@@ -90,12 +92,23 @@ void AIOrdersQueue::update()
 
 void AIOrdersQueue::removeOrder(AIOrder* order)
 {
-    order->onEvent(AIOrder::EVENT_REMOVED);
-    const auto found = std::find_if(mOrders.begin(), mOrders.end(),
-                                    [order](const std::unique_ptr<AIOrder>& held) { return held.get() == order; });
-    if (found != mOrders.end())
-        mOrders.erase(found);
+    const auto held = [order](const std::unique_ptr<AIOrder>& entry) { return entry.get() == order; };
+    // An order that gave its unit new orders from its update has been
+    // deleted with the old ones already.
+    if (std::find_if(mOrders.begin(), mOrders.end(), held) != mOrders.end())
+    {
+        order->onEvent(AIOrder::EVENT_REMOVED);
+        const auto found = std::find_if(mOrders.begin(), mOrders.end(), held);
+        if (found != mOrders.end())
+            mOrders.erase(found);
+        refreshFront();
+    }
     mActivated = false;
+}
+
+void AIOrdersQueue::refreshFront()
+{
+    mFront = mOrders.empty() ? nullptr : mOrders.front().get();
 }
 
 void AIOrdersQueue::traceUpdate() const
@@ -134,6 +147,7 @@ void AIOrdersQueue::checkOrders()
         const bool front = i == 0;
         order->onEvent(AIOrder::EVENT_REMOVED);
         mOrders.erase(mOrders.begin() + static_cast<std::ptrdiff_t>(i));
+        refreshFront();
         if (front)
             mActivated = false;
     }
@@ -182,6 +196,7 @@ bool AIOrdersQueue::loadAll(const ObjectAttributeRef& node)
             QM_THROW(7, "Can't create order \"" + kind + "\".", ORDERS_LOAD_ALL);
         order->setQueue(this);
         mOrders.emplace_back(order);
+        refreshFront();
         if (!order->load(entry))
             return false;
     }

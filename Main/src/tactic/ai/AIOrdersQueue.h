@@ -49,7 +49,7 @@ public:
     TLUnit* getUnit() const { return mUnit; }
     std::size_t getSize() const { return mOrders.size(); }
     // Null when empty.
-    AIOrder* getFront() const { return mOrders.empty() ? nullptr : mOrders.front().get(); }
+    AIOrder* getFront() const { return mFront; }
     // The front order was started.
     bool isActivated() const { return mActivated; }
 
@@ -62,9 +62,13 @@ public:
 
 private:
     void removeOrder(AIOrder* order);
+    // After every change of the list: the step reaches the front order
+    // without the list's own storage.
+    void refreshFront();
     void traceUpdate() const;
 
     TLUnit* mUnit;
     bool mActivated = false;
     std::vector<std::unique_ptr<AIOrder>> mOrders;
+    AIOrder* mFront = nullptr;
 };

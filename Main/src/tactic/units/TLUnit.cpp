@@ -1,7 +1,6 @@
 #include "TLUnit.h"
 
 #include "AIOrdersQueue.h"
-
 #include "Log.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/EngineUtil.h"

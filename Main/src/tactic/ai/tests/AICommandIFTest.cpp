@@ -35,6 +35,14 @@ protected:
     OgreExt::ScopedSilentMode silent;
 };
 
+// Throws the plan away, itself included, and queues another.
+bool replacesThePlan(AIOrder* order)
+{
+    order->getCommands().clear();
+    order->addCommand(new RecordingCommand("R", 0));
+    return true;
+}
+
 bool remembersItsOrder(AIOrder* order)
 {
     static AIOrder* seen = nullptr;
@@ -56,6 +64,16 @@ TEST_F(AICommandIFTest, passToOrderRunsItsFunctionEachStepUntilItAnswersTrue)
     EXPECT_EQ(3, AITestFunctions::calls);
     EXPECT_EQ(1u, order.getCommands().getSize());
     EXPECT_EQ((Entries{"N+0", "N+2", "N.u"}), journal.entries);
+}
+
+TEST_F(AICommandIFTest, aFunctionThatReplacesThePlanStartsTheNewOneAtOnce)
+{
+    order.addCommand(new AICPassToOrder(&replacesThePlan));
+    order.addCommand(new RecordingCommand("N", 0));
+    journal.entries.clear();
+    order.update();
+    EXPECT_EQ((Entries{"N+1", "N~", "R+0", "R+2", "R.u"}), journal.entries);
+    EXPECT_EQ(1u, order.getCommands().getSize());
 }
 
 TEST_F(AICommandIFTest, passToOrderCallsTheFunctionWithItsOrder)
@@ -113,7 +131,8 @@ TEST_F(AICommandIFTest, branchesAreDeletedWithTheIFWithoutBeingToldOfItsRemoval)
 {
     {
         AICommandsQueue queue(nullptr);
-        queue.addCommand(new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 1), new RecordingCommand("F")));
+        queue.addCommand(
+            new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 1), new RecordingCommand("F")));
         queue.update();
     }
     EXPECT_EQ((Entries{"T+0", "F+0", "T+2", "T.u", "T~", "F~"}), journal.entries);
@@ -124,7 +143,8 @@ TEST_F(AICommandIFTest, anIFRoundTripsWithItsBranchesAndLosesItsChoice)
     const ObjectAttributeRef saved = makeObjectAttribute("Saved");
     {
         AICommandsQueue queue(nullptr);
-        queue.addCommand(new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 0), new RecordingCommand("F")));
+        queue.addCommand(
+            new AICommandIF(&AITestFunctions::yes, new RecordingCommand("T", 0), new RecordingCommand("F")));
         queue.update();
         ASSERT_TRUE(queue.saveAll(saved));
     }

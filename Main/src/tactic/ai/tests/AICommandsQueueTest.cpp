@@ -121,7 +121,8 @@ TEST_F(AICommandsQueueTest, savedFormNamesEachCommandByIndex)
     {
         SCOPED_TRACE(i);
         ASSERT_TRUE(entry(saved, i));
-        EXPECT_EQ(RecordingCommand::NAME, readChildValue<StringAttribute>(entry(saved, i), "CommandType", "", false, "t"));
+        EXPECT_EQ(RecordingCommand::NAME,
+                  readChildValue<StringAttribute>(entry(saved, i), "CommandType", "", false, "t"));
     }
 }
 
@@ -204,7 +205,8 @@ TEST_F(AICommandsQueueTest, aMissingIndexOrAFailedCommandEndsTheLoadKeepingTheCo
         SCOPED_TRACE(c.name);
         const ObjectAttributeRef saved = makeObjectAttribute("Saved");
         const ObjectAttributeRef commands = getChildObject(saved, "Commands", true);
-        for (const auto& [index, label] : {std::pair<const char*, const char*>{"0", "A"}, {c.secondIndex, c.secondLabel}})
+        for (const auto& [index, label] :
+             {std::pair<const char*, const char*>{"0", "A"}, {c.secondIndex, c.secondLabel}})
         {
             const ObjectAttributeRef node = getChildObject(commands, index, true);
             writeChildValue<StringAttribute>(node, "CommandType", RecordingCommand::NAME);

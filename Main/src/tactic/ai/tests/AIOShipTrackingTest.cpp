@@ -1,4 +1,3 @@
-#include "AICommandsFactory.h"
 #include "AIOShipTracking.h"
 #include "AIOrdersQueue.h"
 #include "AITestKinds.h"
@@ -104,7 +103,6 @@ TEST_F(AIOShipTrackingTest, theHeadingIsTheHorizontalTurnOfTheXAxis)
 
 TEST_F(AIOShipTrackingTest, aLoadedOrderFindsItsTargetByName)
 {
-    AICommandsFactory commands;
     const ObjectAttributeRef saved = makeObjectAttribute("Saved");
     ASSERT_TRUE(TrackingOrder(target.get()).save(saved));
     TrackingOrder loaded;

@@ -76,5 +76,6 @@ TEST(AIOrdersFactory, anUnknownNameIsLoggedAndGivesNoOrder)
     AIOrdersFactory factory;
     factory.registerAll();
     EXPECT_EQ(nullptr, factory.createOrder("AIONoSuchOrder"));
-    EXPECT_EQ(1, log.countContaining("ERROR: In function AIOrdersFactory::createOrder: createOrder failed: AIONoSuchOrder"));
+    EXPECT_EQ(
+        1, log.countContaining("ERROR: In function AIOrdersFactory::createOrder: createOrder failed: AIONoSuchOrder"));
 }

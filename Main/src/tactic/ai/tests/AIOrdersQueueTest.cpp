@@ -148,6 +148,19 @@ TEST_F(AIOrdersQueueTest, oneUpdateRunsOrdersUntilOneIsStillRunning)
     }
 }
 
+TEST_F(AIOrdersQueueTest, executeCommandsWithoutCommandsEndsInItsFirstUpdateAndTheNextStarts)
+{
+    AIOrdersQueue queue(nullptr);
+    queue.addOrder(new AIOExecuteCommands(), false);
+    queue.addOrder(orderWith("B", 0), false);
+    journal.entries.clear();
+    queue.update();
+    ASSERT_EQ(1u, queue.getSize());
+    EXPECT_EQ(RecordingOrder::NAME, queue.getFront()->getName());
+    EXPECT_EQ((Entries{"B+2", "B.u"}), journal.of("B"));
+    EXPECT_TRUE(queue.isActivated());
+}
+
 TEST_F(AIOrdersQueueTest, checkOrdersDropsThoseThatCannotGoOn)
 {
     AIOrdersQueue queue(nullptr);
@@ -161,7 +174,8 @@ TEST_F(AIOrdersQueueTest, checkOrdersDropsThoseThatCannotGoOn)
     queue.update();
     journal.entries.clear();
     queue.checkOrders();
-    EXPECT_EQ((Entries{"A+4", "A+1", "A~", "B+4", "C+4", "C+1", "C~"}), journal.of("A") + journal.of("B") + journal.of("C"));
+    EXPECT_EQ((Entries{"A+4", "A+1", "A~", "B+4", "C+4", "C+1", "C~"}),
+              journal.of("A") + journal.of("B") + journal.of("C"));
     EXPECT_EQ(1u, queue.getSize());
     EXPECT_FALSE(queue.isActivated());
     journal.entries.clear();
@@ -222,11 +236,8 @@ TEST_F(AIOrdersQueueTest, aQueueSavedInTheMiddleOfAnOrderResumesWithoutASecondSt
     EXPECT_EQ((Entries{".u", "Ac.u", "Ac+1", "Ac~", "+1", "~", "+2", ".u", "Bc+2", "Bc.u"}), journal.entries);
 }
 
-TEST_F(AIOrdersQueueTest, anUnknownOrderKindThrowsSevenAndCreateOrderLogsIt)
+TEST_F(AIOrdersQueueTest, anUnknownOrderKindThrowsSeven)
 {
-    RecordingLogSink log;
-    EXPECT_EQ(nullptr, orders.createOrder("AIONoSuchOrder"));
-    EXPECT_EQ(1, log.countContaining("ERROR: In function AIOrdersFactory::createOrder: createOrder failed: AIONoSuchOrder"));
     const ObjectAttributeRef saved = makeObjectAttribute("Saved");
     writeChildValue<StringAttribute>(getChildObject(getChildObject(saved, "Orders", true), "0", true), "OrderType",
                                      "AIONoSuchOrder");

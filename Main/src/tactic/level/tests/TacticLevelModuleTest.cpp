@@ -105,8 +105,8 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         ASSERT_NE(nullptr, theAIOrdersFactory);
         ASSERT_NE(nullptr, theAICommandsFactory);
         EXPECT_EQ(std::vector<std::string>{"AIOExecuteCommands"}, theAIOrdersFactory->getKindNames());
-        EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICommandBlockSerial", "AICommandBlockAND",
-                                            "AICommandBlockOR"}),
+        EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICommandBlockSerial",
+                                            "AICommandBlockAND", "AICommandBlockOR"}),
                   theAICommandsFactory->getKindNames());
         env.module.reset();
         EXPECT_EQ(nullptr, theAIOrdersFactory);
