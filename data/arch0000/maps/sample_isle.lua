@@ -1,5 +1,5 @@
 -- The sample map: one island, 8000 units square and up to 400 units high,
 -- centred on the origin; its lowest ground (the sea floor around it) lies 20
 -- units under the sea.
-tl_create_terrain_from_heightmap ("isle", "sample_isle.png", "Sample/Terrain", 256,
+tl_create_terrain_from_heightmap ("isle", "sample_isle.png", "Sample/Terrain", 64,
     {x = -4000, y = -20, z = -4000}, {x = 8000, y = 400, z = 8000, is_size = true})

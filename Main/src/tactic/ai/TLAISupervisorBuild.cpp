@@ -9,6 +9,7 @@
 #include "MemoryStats.h"
 #include "QMCC.h"
 #include "StringUtils.h"
+#include "TLAIPathManager.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -30,6 +31,10 @@ constexpr float BUILT_PROGRESS = 0.9f;
 // An aircraft that is also flagged as a ship keeps an asked height above
 // this; lower it sits on the water like any ship.
 constexpr float SHIP_PLANE_MIN_HEIGHT = 20.0f;
+// How far a new unit placed at a free point keeps from every other unit:
+// an aircraft its own size and this margin, any other unit a fixed distance.
+constexpr float FREE_PLANE_MARGIN = 30.0f;
+constexpr float FREE_UNIT_RADIUS = 300.0f;
 
 // Templates whose campaign text is missing take their visible name from the
 // tactical texts.
@@ -315,7 +320,6 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
                                                       bool findFree, const std::string& modificationPath,
                                                       const std::string& device)
 {
-    (void)findFree;
     std::vector<std::string> parts = splitAtDots(templateName);
     std::string modification = "Prototype";
     std::string unitTemplate = templateName;
@@ -351,6 +355,13 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
         place = unit->getPosition();
     }
     unit->setPosition(place);
+    if (findFree && theTLAIPathManager != nullptr)
+    {
+        const float radius = plane ? unit->BoundingRadius + FREE_PLANE_MARGIN : FREE_UNIT_RADIUS;
+        const Ogre::Vector3 free = theTLAIPathManager->getFreePointForAddNewUnit(unit, place, radius);
+        place = Ogre::Vector3(free.x, place.y, free.z);
+        unit->setPosition(place);
+    }
     unit->Pos = place;
     advanceProgress(PLACED_PROGRESS);
 

@@ -55,6 +55,7 @@ class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
 class TLTerrainManager;
+class TLAIPathManager;
 class TLUnitManager;
 class LinesManager;
 class SelectionRectangle;
@@ -146,6 +147,8 @@ public:
     // TLTerrainHost and TLUnitHost
     Ogre::Camera* getMainCamera() const override { return mCamera; }
     AttributeRef getConfigValue(const std::string& path) const override { return mShell->getConfigValue(path); }
+    void onTerrainPieceAdded(const TLTerrainPiece* piece, int pathMapSize) const override;
+    void onTerrainDestroyed() const override;
     ObjectAttributeRef getGameParams() const override;
     // Also the network trail's question.
     bool isMainMenuActive() const override { return mShell->isMainMenuActive(); }
@@ -268,6 +271,7 @@ public:
     // The battle's managers and roots: null between battles.
     QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager; }
     TLTerrainManager* getTerrainManager() const { return mTerrainManager; }
+    TLAIPathManager* getAIPathManager() const { return mAIPathManager; }
     TLUnitManager* getUnitManager() const { return mUnitManager; }
     Ogre::SceneNode* getUnitRoot() const override { return mUnitRoot; }
     bool isActivated() const { return mActivated; }
@@ -515,6 +519,7 @@ private:
     QMIndicatorManager* mIndicatorManager = nullptr;
     std::unique_ptr<QMIndicatorWorld> mIndicatorWorld;
     TLTerrainManager* mTerrainManager = nullptr;
+    TLAIPathManager* mAIPathManager = nullptr;
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;
     std::string mMapName;

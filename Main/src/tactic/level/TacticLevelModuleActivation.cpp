@@ -20,6 +20,7 @@
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLSelectionMarkManager.h"
+#include "TLAIPathManager.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
@@ -67,6 +68,9 @@ const float CURSOR_PIXELS = 32.0f;
 // No battle's ground reaches this far from the origin.
 const float START_CAMERA_RANGE = 1.0e6f;
 const char* const BATTLE_TOOLTIP = "Tooltip_default";
+// The path grid counts ground from just under the sea's surface as land, so
+// that ships keep off the shallows.
+const float PATH_GRID_LAND_HEIGHT = -0.2f;
 
 // What the battle's indicators see of it: its camera, its window and its
 // texts; the minimap, the calendar and the camera controllers answer "none"
@@ -368,6 +372,8 @@ void TacticLevelModule::createBattleManagers()
     mTerrainManager = new TLTerrainManager(root->createChildSceneNode("TerrainRoot"), this);
     mTerrainManager->showCoast(getBoolValue(levelValue("ShowCoast"), false));
     root->createChildSceneNode("RiverRoot");
+    delete mAIPathManager;
+    mAIPathManager = new TLAIPathManager();
     // A manager left from an earlier battle would hold units of a scene
     // that no longer exists.
     removeSelectionHandler(mUnitManager);
@@ -536,6 +542,8 @@ void TacticLevelModule::deactivate()
     hideOverlay("TL/RenderStats");
     delete mTerrainManager;
     mTerrainManager = nullptr;
+    delete mAIPathManager;
+    mAIPathManager = nullptr;
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
     deleteNetworkInfo();
@@ -678,4 +686,20 @@ bool TacticLevelModule::deactivateModule()
     if (NetClient* client = theNetClient)
         client->removeListener(this);
     return true;
+}
+
+void TacticLevelModule::onTerrainPieceAdded(const TLTerrainPiece* piece, int pathMapSize) const
+{
+    if (mAIPathManager == nullptr)
+        return;
+    mAIPathManager->addTerrainPiece(piece);
+    mAIPathManager->recalculate(pathMapSize, pathMapSize, PATH_GRID_LAND_HEIGHT);
+}
+
+void TacticLevelModule::onTerrainDestroyed() const
+{
+    if (mAIPathManager == nullptr)
+        return;
+    mAIPathManager->clear();
+    mAIPathManager->forgetTerrainPieces();
 }

@@ -16,6 +16,7 @@
 #include "TLFrameDriver.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TLAIPathManager.h"
 #include "TLTerrainManager.h"
 
 #include "OgreExt/Clock.h"
@@ -343,6 +344,8 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     }
     else
         mUnitManager->onlyGraphUpdate();
+    if (!mIsInterfaceDisabledByScript && mUpdateAI && mAIPathManager != nullptr)
+        mAIPathManager->update();
 }
 
 void TacticLevelModule::setFrameDriver(std::unique_ptr<TLFrameDriver> driver)

@@ -8,9 +8,12 @@ namespace Ogre
 {
 class Camera;
 }
+class TLTerrainPiece;
 
 // What the tactical level lends its terrain: the main camera, which culls
-// the patches when an update names no camera, and the configuration.
+// the patches when an update names no camera, and the configuration; and
+// what it hears of the terrain, so that the AI path grid, which lives above
+// the terrain, follows the pieces.
 class TLTerrainHost
 {
 public:
@@ -19,4 +22,9 @@ public:
     virtual Ogre::Camera* getMainCamera() const = 0;
     // The stored value at a dotted path ("TLevel.HaveLandscape"), or null.
     virtual AttributeRef getConfigValue(const std::string& path) const = 0;
+    // A new piece, with the side of the path grid its script asked for; the
+    // piece lives until onTerrainDestroyed.
+    virtual void onTerrainPieceAdded(const TLTerrainPiece* /*piece*/, int /*pathMapSize*/) const {}
+    // The terrain manager is going, with every piece.
+    virtual void onTerrainDestroyed() const {}
 };

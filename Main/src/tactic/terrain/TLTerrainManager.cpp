@@ -112,6 +112,8 @@ TLTerrainManager::TLTerrainManager(Ogre::SceneNode* parentNode, const TLTerrainH
 
 TLTerrainManager::~TLTerrainManager()
 {
+    if (mHost != nullptr)
+        mHost->onTerrainDestroyed();
     mEntries.clear();
     mEntries.shrink_to_fit();
     if (mParentNode != nullptr)
@@ -121,7 +123,7 @@ TLTerrainManager::~TLTerrainManager()
 }
 
 void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const std::string& heightMapName,
-                                                  const std::string& materialName, int /*pathMapSize*/,
+                                                  const std::string& materialName, int pathMapSize,
                                                   const Ogre::Vector3& position,
                                                   const Ogre::Vector3& scale, bool scaleIsSize)
 {
@@ -200,7 +202,10 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     node->setScale(nodeScale);
     node->attachObject(mesh.get());
     mesh->setCastShadows(false);
-    mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(mesh.release())));
+    TLTerrainPiece* piece = mesh.release();
+    mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(piece)));
+    if (mHost != nullptr)
+        mHost->onTerrainPieceAdded(piece, pathMapSize);
     loadTimer.report("Loading roamMesh: ");
 }
 

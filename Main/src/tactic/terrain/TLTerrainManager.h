@@ -40,7 +40,7 @@ public:
     // Piece nodes are made under `parentNode`; `host` lends the camera and
     // the configuration (not owned; either may be null).
     TLTerrainManager(Ogre::SceneNode* parentNode, const TLTerrainHost* host);
-    // Deletes every piece and destroys the nodes made for them.
+    // Tells the host, then deletes every piece and destroys the nodes made for them.
     ~TLTerrainManager();
     TLTerrainManager(const TLTerrainManager&) = delete;
     TLTerrainManager& operator=(const TLTerrainManager&) = delete;
@@ -51,7 +51,7 @@ public:
     // 8-bit grayscale or a missing material pass through.  With
     // `scaleIsSize` the scale's x and z are the map's size in world units and
     // its y the height of sample value 255.  `pathMapSize` is the side of the
-    // AI path grid laid over the piece, for when the path grid takes pieces.
+    // AI path grid laid over the pieces, handed to the host with the new piece.
     void createTerrainFromHeightMap(const std::string& name, const std::string& heightMapName,
                                     const std::string& materialName, int pathMapSize,
                                     const Ogre::Vector3& position, const Ogre::Vector3& scale, bool scaleIsSize);

@@ -1,5 +1,7 @@
 #include "AINode.h"
 #include "Geometry.h"
+#include "OgreExt/Math.h"
+#include "PathGridTestGround.h"
 #include "QMCC.h"
 #include "TLAISupervisor.h"
 #include "UnitManagerTestSupport.h"
@@ -621,4 +623,93 @@ TEST_F(TLAISupervisorBuildTest, createDefaultUnitModificationNamesUnnamedUnitsAn
     EXPECT_EQ(2u, root->getChildren().size());
     EXPECT_EQ(nullptr, TLAISupervisor::createDefaultUnitModification("Orphan", "Buoy", 0, nullptr,
                                                                      Ogre::Vector3::ZERO, false, "", ""));
+}
+
+namespace
+{
+// Units of it join the manager's step, whose list the free-point search walks.
+void makeUpdatable(const ObjectAttributeRef& unitTemplate)
+{
+    getChildObject(unitTemplate, "Flags", true)->createChild(ATTR_BOOLEAN, "Updatable")->fromString("true");
+}
+}
+
+TEST_F(TLAISupervisorBuildTest, createDefaultUnitModificationMovesToAFreePointOnlyWhenAsked)
+{
+    makeUpdatable(storeTemplate("Boat"));
+    makeUpdatable(storeTemplate("Plane"));
+    builder.ships = {"Boat"};
+    builder.planes = {"Plane"};
+    TLAIPathManager paths;
+    struct Case { const char* what; const char* templateName; float apart; bool findFree; bool moves; };
+    const Case cases[] = {
+        {"ship beside a ship, asked to find a free point", "Boat", 100.0f, true, true},
+        {"ship beside a ship, not asked", "Boat", 100.0f, false, false},
+        {"ship 301 away", "Boat", 301.0f, true, false},
+        {"aircraft 100 away keeps its size and 30 clear", "Plane", 100.0f, true, false},
+        {"aircraft 20 away", "Plane", 20.0f, true, true},
+    };
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Ogre::Vector3 first(1000.0f * float(made), 0.0f, 500.0f);
+        const std::string name = "U" + std::to_string(made++);
+        ASSERT_NE(nullptr, TLAISupervisor::createDefaultUnitModification(name + "a", "Boat", 0, appendNewAINode(roots),
+                                                                         first, false, "", ""));
+        const Ogre::Vector3 asked = first + Ogre::Vector3(c.apart, 400.0f, 0.0f);
+        TLUnit* unit = TLAISupervisor::createDefaultUnitModification(name + "b", c.templateName, 0,
+                                                                     appendNewAINode(roots), asked, c.findFree, "", "");
+        ASSERT_NE(nullptr, unit);
+        const Ogre::Vector3 at = unit->getPosition();
+        EXPECT_EQ(at, unit->Pos);
+        EXPECT_EQ(c.moves, Ogre::Vector2(at.x - asked.x, at.z - asked.z).length() > 0.0f);
+        const float keep = std::string(c.templateName) == "Plane" ? unit->BoundingRadius + 30.0f : 300.0f;
+        if (c.findFree)
+        {
+            EXPECT_GT(Ogre::Vector2(at.x - first.x, at.z - first.z).length(), keep);
+        }
+        EXPECT_EQ(asked.y, at.y);
+    }
+}
+
+TEST_F(TLAISupervisorBuildTest, shipsPlacedAtFreePointsOnTheIslandsCoastAreTheSameInEveryRun)
+{
+    SampleIslandPaths island(world.scene);
+    makeUpdatable(storeTemplate("Boat"));
+    builder.ships = {"Boat"};
+    // A point of the coast: land to the west, sea to the east.
+    const Ogre::Vector3 coast(2800.0f, 0.0f, 0.0f);
+    ASSERT_FALSE(island.paths.isPointFree(coast - Ogre::Vector3(300.0f, 0.0f, 0.0f)));
+    ASSERT_TRUE(island.paths.isPointFree(coast + Ogre::Vector3(300.0f, 0.0f, 0.0f)));
+    std::vector<std::vector<Ogre::Vector3>> runs;
+    std::vector<std::uint16_t> tablePositions;
+    for (int run = 0; run < 2; ++run)
+    {
+        OgreExt::Math::buildRandTable(4711);
+        std::vector<Ogre::Vector3> placed;
+        for (int i = 0; i < 50; ++i)
+        {
+            TLUnit* ship = TLAISupervisor::createDefaultUnitModification(
+                "R" + std::to_string(run) + "_" + std::to_string(i), "Boat", 0, appendNewAINode(roots), coast, true,
+                "", "");
+            ASSERT_NE(nullptr, ship);
+            placed.push_back(ship->getPosition());
+        }
+        runs.push_back(placed);
+        tablePositions.push_back(OgreExt::Math::GetRandomPos());
+        roots.clear();
+        manager.reset();
+        make();
+        makeUpdatable(storeTemplate("Boat"));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(tablePositions[0], tablePositions[1]);
+    for (std::size_t i = 0; i < runs[0].size(); ++i)
+    {
+        EXPECT_TRUE(island.paths.isPointFree(runs[0][i])) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(Ogre::Vector2(runs[0][i].x - runs[0][j].x, runs[0][i].z - runs[0][j].z).length(), 300.0f)
+                << i << " and " << j;
+    }
 }

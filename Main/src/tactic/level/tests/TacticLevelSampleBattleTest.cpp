@@ -6,6 +6,7 @@
 #include "ConfigValues.h"
 #include "LoadingScreen.h"
 #include "ScriptManager.h"
+#include "TLAIPathManager.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -428,4 +429,69 @@ TEST_F(TacticLevelSampleMissionTest, deactivationLeavesTheSceneEmpty)
     EXPECT_TRUE(isEmpty(*scene));
     EXPECT_EQ(nullptr, game.level->getUnitManager());
     EXPECT_EQ(nullptr, game.level->getTerrainManager());
+}
+
+TEST_F(TacticLevelSampleMissionTest, pathGridCoversTheMapAndNotesRegisteredUnitsInEveryRunningStep)
+{
+    TLAIPathManager* paths = game.level->getAIPathManager();
+    ASSERT_NE(nullptr, paths);
+    EXPECT_EQ(paths, theTLAIPathManager);
+    // The map script asks for a grid of 64 cells a side over its one piece.
+    EXPECT_EQ(64, paths->getWidth());
+    EXPECT_FLOAT_EQ(8000.0f / 64.0f, paths->getCellWidth());
+    EXPECT_FALSE(paths->isPointFree(PLATEAU));
+
+    TLUnit* cruiser = unit("Cruiser1");
+    ASSERT_NE(nullptr, cruiser);
+    paths->registerUnit(cruiser);
+    cruiser->setPosition(Ogre::Vector3(-3990.0f, 0.0f, 3990.0f));
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    ASSERT_EQ(1u, paths->getUnitEntries().size());
+    const TLAIPathCell at = paths->getCell(cruiser->getPosition());
+    EXPECT_EQ(at.x, paths->getUnitEntries()[0].cellX);
+    EXPECT_EQ(at.z, paths->getUnitEntries()[0].cellZ);
+
+    // A paused battle leaves the grid's units as they were.
+    game.level->sendSetPause(true);
+    ASSERT_TRUE(paths->unregisterUnit(cruiser));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.frame());
+    EXPECT_EQ(1u, paths->getUnitEntries().size());
+    game.level->sendSetPause(false);
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(paths->getUnitEntries().empty());
+
+    game.deactivate();
+    EXPECT_EQ(nullptr, game.level->getAIPathManager());
+    EXPECT_EQ(nullptr, theTLAIPathManager);
+}
+
+TEST(TacticLevelSampleBattle, everyBattleLaysANewPathGridOverItsTerrainAndTheTerrainsEndClearsIt)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(nullptr, theTLAIPathManager);
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        TLAIPathManager* paths = game.level->getAIPathManager();
+        ASSERT_NE(nullptr, paths);
+        EXPECT_TRUE(paths->hasGrid());
+        EXPECT_FALSE(paths->isPointFree(PLATEAU));
+        TLAIPathManager::Route route;
+        EXPECT_TRUE(paths->getPath(nullptr, {-3800.0, 0.0}, {3800.0, 0.0}, route));
+        EXPECT_GT(route.size(), 3u);
+        // What the terrain manager's end does, before the level deletes it.
+        game.level->onTerrainDestroyed();
+        EXPECT_FALSE(paths->hasGrid());
+        EXPECT_TRUE(paths->isPointFree(PLATEAU));
+        game.deactivate();
+        EXPECT_EQ(nullptr, game.level->getAIPathManager());
+        EXPECT_TRUE(isEmpty(*game.level->getSceneManager()));
+    }
 }

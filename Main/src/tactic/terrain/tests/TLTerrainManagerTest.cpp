@@ -34,9 +34,20 @@ public:
             return AttributeRef();
         return AttributeRef(new BooleanAttribute("HaveLandscape", haveLandscape));
     }
+    void onTerrainPieceAdded(const TLTerrainPiece* piece, int pathMapSize) const override
+    {
+        added.emplace_back(piece, pathMapSize);
+    }
+    void onTerrainDestroyed() const override
+    {
+        // The pieces must still be there for whoever forgets them now.
+        piecesAtDestruction.push_back(theTLTerrainManager != nullptr ? theTLTerrainManager->getEntries().size() : 0);
+    }
     Ogre::Camera* camera = nullptr;
     bool hasLandscapeKey = true;
     bool haveLandscape = true;
+    mutable std::vector<std::pair<const TLTerrainPiece*, int>> added;
+    mutable std::vector<std::size_t> piecesAtDestruction;
 };
 
 class TLTerrainManagerTest : public ::testing::Test
@@ -389,4 +400,20 @@ TEST_F(TLTerrainManagerTest, theFilesOwnHeaderDecidesDepthAndSizeBeforeDecoding)
     create("plain", plain, Ogre::Vector3::ZERO);
     ASSERT_NE(nullptr, manager->findPiece("plain"));
     EXPECT_FLOAT_EQ(40.0f, manager->findPiece("plain")->heightMap->at(100, 100));
+}
+
+TEST_F(TLTerrainManagerTest, tellsTheHostOfEveryNewPieceWithItsPathGridSizeAndOfItsEnd)
+{
+    manager->createTerrainFromHeightMap("a", "sample_isle.png", "Test/Terrain", 64, Ogre::Vector3::ZERO,
+                                        Ogre::Vector3::UNIT_SCALE, false);
+    manager->createTerrainFromHeightMap("b", "sample_isle.png", "Test/Terrain", 128, Ogre::Vector3(300, 0, 0),
+                                        Ogre::Vector3::UNIT_SCALE, false);
+    manager->createTerrainFromHeightMap("a", "sample_isle.png", "Test/Terrain", 32, Ogre::Vector3::ZERO,
+                                        Ogre::Vector3::UNIT_SCALE, false);
+    const std::vector<std::pair<const TLTerrainPiece*, int>> expected = {{manager->findPiece("a"), 64},
+                                                                         {manager->findPiece("b"), 128}};
+    EXPECT_EQ(expected, host.added);
+    EXPECT_TRUE(host.piecesAtDestruction.empty());
+    manager.reset();
+    EXPECT_EQ(std::vector<std::size_t>{2}, host.piecesAtDestruction);
 }
