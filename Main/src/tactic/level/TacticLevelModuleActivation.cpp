@@ -165,25 +165,35 @@ void TacticLevelModule::activate()
     // The start script below makes units: their templates need the host's
     // game parameters and script context from the first one on.
     TLUnitHost::install(this);
+    logRandomPosition("activate pCursorGui");
     showBattleCursor();
     showLoadingScreen();
     mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
+    logRandomPosition("activate InitScript");
     runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ", ACTIVATE);
+    logRandomPosition("activate theQMApp->isMainMenuActivated ()");
+    logRandomPosition("activate mCCM->activate");
     const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
                                Ogre::Vector3::ZERO);
     updateMusic();
+    logRandomPosition("initFromNetworkInfo");
+    logRandomPosition("activate before loading mission");
     loadBattleContent();
+    logRandomPosition("activate after loading mission");
     placeStartCamera();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
         && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
         OgreExt::deleteCubemapsAndSpecularFromMaterials();
     // The debug controls belong to the editor; a played battle starts without.
     setDebugControlUnits(mShell->isEditorMode());
+    logRandomPosition("activate if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     applyHandedOverBattleInfo();
+    logRandomPosition("activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     finishLoading();
+    logRandomPosition("activate end");
 }
 
 // Every machine of a network game draws the same synchronised numbers and
@@ -205,6 +215,7 @@ void TacticLevelModule::setUpView()
     mRenderWindow = engine.getRenderSystem() ? engine.getRenderTarget(g_RenderWindowName) : nullptr;
     if (mRenderWindow == nullptr)
         QM_THROW(7, "Cannot find render window!!!", ACTIVATE);
+    logRandomPosition("activate createCamera");
     createCameras();
     bool found = false;
     for (unsigned short i = 0; i < mRenderWindow->getNumViewports(); ++i)
@@ -339,6 +350,7 @@ void TacticLevelModule::showLoadingScreen()
     }
     else
         showSplashScreen("Mission/Japanese", "");
+    logRandomPosition("activate updateBackground");
     updateMusic();
 }
 
@@ -355,6 +367,9 @@ void TacticLevelModule::createBattleManagers()
     mTerrainManager = new TLTerrainManager(root->createChildSceneNode("TerrainRoot"), this);
     mTerrainManager->showCoast(getBoolValue(levelValue("ShowCoast"), false));
     root->createChildSceneNode("RiverRoot");
+    logRandomPosition("activate createAreaManager");
+    logRandomPosition("activate _S(BattlePlacer).init ()");
+    logRandomPosition("activate mUnitManager");
     // A manager left from an earlier battle would hold units of a scene
     // that no longer exists.
     delete mUnitManager;
@@ -362,6 +377,9 @@ void TacticLevelModule::createBattleManagers()
     mUnitManager = new TLUnitManager(params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params)
                                                                                 : makeObjectAttribute("UnitManager"),
                                      mSceneManager, mUnitRoot);
+    logRandomPosition("activate TLCameraControllerManager");
+    logRandomPosition("activate mUnitControllerManager");
+    logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
 }
 
@@ -388,6 +406,7 @@ void TacticLevelModule::finishLoading()
     mActivated = true;
     mSavedBattle = AttributeRef();
     root->_update(true, false);
+    logRandomPosition("activate before end");
     if (NetClient* client = theNetClient)
     {
         client->sendLoaded();
@@ -398,6 +417,7 @@ void TacticLevelModule::finishLoading()
     }
     else
         hideSplashScreen();
+    logRandomPosition("activate before end 2");
     // The bar's frame comes from a visible template, and while it shows the
     // frame loop runs no battle: loading ends here, in network play too,
     // whose first cycle the loop must still reach.

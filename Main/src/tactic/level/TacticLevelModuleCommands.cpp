@@ -22,6 +22,10 @@ public:
         NetClient* client = theNetClient;
         return client != nullptr ? client->getCurrentCycle() : 0;
     }
+    std::string buildSynchroString(const std::string& prefix) const override
+    {
+        return mModule.buildSynchroString(prefix);
+    }
     void send(NetDataPacket& packet) override
     {
         if (NetClient* client = theNetClient)
@@ -43,6 +47,7 @@ void TacticLevelModule::createCommandLayer()
 void TacticLevelModule::registerCommands()
 {
     registerPauseAndSpeedCommands();
+    registerSynchroCommands();
 }
 
 // The host's server relays a command only from the machine allowed to give
