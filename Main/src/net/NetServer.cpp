@@ -850,18 +850,23 @@ void NetServer::setCommandChecks(const std::set<std::uint16_t>& hostOnlyKinds,
     mSenderPlayerKinds = senderPlayerKinds;
 }
 
-// A client's battle number is its index among the players in ascending
-// number (NetClient::getLocalPlayerIndex); a player leaving later must not
-// shift the numbers the battle already uses.
+// A client's battle number is what its NetClient::getLocalPlayerIndex gives:
+// its index among the players in ascending number, or in a cooperative game
+// (which never gives number 1, the computer's side) its number past the
+// first.  A player leaving later must not shift the numbers in use.
 void NetServer::fixBattleNumbers()
 {
     std::map<std::uint32_t, NetPlayerId> idByNumber;
     for (const NetPlayerInfoRef& player : mPlayers)
         idByNumber[player->number] = player->playerId;
+    const bool cooperative = mDescription.getGameType() == NGT_COOPERATIVE;
     mBattleNumberById.clear();
     std::uint32_t index = 0;
     for (const auto& [number, id] : idByNumber)
-        mBattleNumberById[id] = index++;
+    {
+        mBattleNumberById[id] = cooperative && index != 0 ? number : index;
+        ++index;
+    }
 }
 
 bool NetServer::isCommandAllowed(NetPlayerId sender, const NetDataPacket& packet) const

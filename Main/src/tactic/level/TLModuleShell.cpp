@@ -41,3 +41,9 @@ AttributeRef TLApplicationShell::getInterModuleData() const
 {
     return theQMApp ? theQMApp->getInterModuleData() : AttributeRef();
 }
+
+void TLApplicationShell::logMissionMessage(const std::string& text)
+{
+    if (theQMApp)
+        theQMApp->logMissionMessage(text);
+}

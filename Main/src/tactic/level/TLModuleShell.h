@@ -35,6 +35,8 @@ public:
     virtual MediaCenter* getMediaCenter() const = 0;
     // The battle-info tree another module handed over; null when none was.
     virtual AttributeRef getInterModuleData() const { return AttributeRef(); }
+    // A line of the mission log.
+    virtual void logMissionMessage(const std::string& /*text*/) {}
 };
 
 // The shell of the running game (`theQMApp`); before the application exists
@@ -50,4 +52,5 @@ public:
     OgreExt::InputReader* getInputReader() const override;
     MediaCenter* getMediaCenter() const override;
     AttributeRef getInterModuleData() const override;
+    void logMissionMessage(const std::string& text) override;
 };

@@ -10,6 +10,7 @@
 #include "NetClient.h"
 #include "NetServer.h"
 #include "TLCommandLayer.h"
+#include "TacticLevelModuleNetworkInfo.h"
 #include "OverlayAccess.h"
 #include "ProgressBar.h"
 #include "Profile.h"
@@ -237,10 +238,15 @@ bool TacticLevelModule::areEnemies(int a, int b) const
         return false;
     if (!hasNetClient() || mShell->isMainMenuActive())
         return true;
-    if (a < 0 || a >= PLAYER_SLOTS || b < 0 || b >= PLAYER_SLOTS)
+    if (a < 0 || a >= PLAYER_SLOTS || b < 0 || b >= PLAYER_SLOTS || !mNetworkInfo)
         return false;
-    // Teams of a network game come with the network battle parameters.
-    return false;
+    if (mNetworkInfo->getGameType() == NGT_COOPERATIVE)
+        return a == 1 || b == 1;
+    // A player the lobby never had belongs to no team.
+    const auto count = static_cast<int>(mNetworkInfo->getPlayerCount());
+    if (a >= count || b >= count)
+        return false;
+    return mNetworkInfo->getPlayerTeam(a) != mNetworkInfo->getPlayerTeam(b);
 }
 
 bool TacticLevelModule::isPlayerUnit(const TLUnit* unit) const

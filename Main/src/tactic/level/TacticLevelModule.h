@@ -59,9 +59,11 @@ class TLScriptFunctions;
 class TLBattleFlowHost;
 class TLFrameDriver;
 class TLCommandHost;
+class TacticLevelModuleNetworkInfo;
 class TLCommandLayer;
 class TacticLevelAccess;
 class TLUIUnitBar;
+class Profile;
 class TLUnit;
 class TLCameraUnitView;
 struct TLBattleInfo;
@@ -160,7 +162,24 @@ public:
     // In a cooperative game every human player commands side 0.
     void setCooperative(bool cooperative) { mCooperative = cooperative; }
     bool isCooperative() const { return mCooperative; }
+    // In a network game enmity follows the network battle parameters:
+    // the computer's side 1 against everybody in a cooperative game, else
+    // the players' teams.
     bool areEnemies(int a, int b) const;
+    // From the parameters copied at the start, so a player who left still
+    // counts as human; false without them.  In a cooperative game player 1
+    // is the computer's side and the humans after it sit one lower.
+    bool isHumanPlayer(int player) const;
+
+    // The network battle's parameters, copied in by the front end before
+    // activation; owned by the module until deactivation.
+    TacticLevelModuleNetworkInfo& setNetworkInfo(const TacticLevelModuleNetworkInfo& info);
+    const TacticLevelModuleNetworkInfo* getNetworkInfo() const { return mNetworkInfo.get(); }
+    // Map, mission, nation, local player and player count of a network
+    // battle; false without parameters, or for a cooperative mission that
+    // lies outside the game's data (logged).  Throws the engine exception 4
+    // for an unknown game type.
+    bool initFromNetworkInfo();
     // Outside 0 to 8: slot 8.
     TLUnit* getPlayerUnit(int index) const { return mPlayerUnitArr[clampTo8(index)]; }
     void setPlayerUnit(int index, TLUnit* unit) { mPlayerUnitArr[clampTo8(index)] = unit; }
@@ -170,6 +189,11 @@ public:
     // Only the flag; the placer and the pause follow in the full switch.
     void setDeployModeFlag(int player, bool on) { mIsDeployMode[clampTo7(player)] = on ? 1 : 0; }
     bool isRetreatingDisabled() const { return mRetreatingDisabled; }
+    void setRetreatingDisabled(bool disabled) { mRetreatingDisabled = disabled; }
+    // Null when no profile was chosen.
+    Profile* getCurrentProfile() const { return mShell->getCurrentProfile(); }
+    const std::string& getMapName() const { return mMapName; }
+    void setMapName(const std::string& name) { mMapName = name; }
     bool getNetworkLoggingSetting() const { return mNetworkLogging; }
     bool hasTechnology(int index, const std::string& name) const;
     void addTechnology(int index, const std::string& name);
@@ -349,6 +373,11 @@ private:
     void registerCommands();
     void registerPauseAndSpeedCommands();
     void installServerCommandChecks();
+    void deleteNetworkInfo();
+    void setMyPlayerFromClient();
+    bool loadCooperativeMission(const std::string& missionFile);
+    void logNetworkPlayers();
+    std::unique_ptr<TacticLevelModuleNetworkInfo> mNetworkInfo;
     std::unique_ptr<TLCommandHost> mCommandHost;
     std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
     // What the script facade's battle functions see of the module.
@@ -647,6 +676,7 @@ public:
     const StringW& getMissionDescription() const { return mMissionDescr; }
     const AttributeRef& getBattleInfo() const { return mBattleInfo; }
     int getMyNation() const { return mMyNation; }
+    void setMyNation(int nation) { mMyNation = nation; }
     bool getContPlayAfterWinMis() const { return mContPlayAfterWinMis; }
 
 private:

@@ -180,6 +180,7 @@ void TacticLevelModule::activate()
                                Ogre::Vector3::ZERO);
     updateMusic();
     logRandomPosition("initFromNetworkInfo");
+    initFromNetworkInfo();
     logRandomPosition("activate before loading mission");
     loadBattleContent();
     logRandomPosition("activate after loading mission");
@@ -192,6 +193,12 @@ void TacticLevelModule::activate()
     logRandomPosition("activate if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     applyHandedOverBattleInfo();
     logRandomPosition("activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
+    sendSetGameSpeed(1.0f);
+    // In network play the resume is the host's command: every machine stays
+    // paused until it runs, in the same cycle everywhere.
+    mPaused = true;
+    if (mScriptFunctions)
+        mScriptFunctions->setPaused(false, true);
     finishLoading();
     logRandomPosition("activate end");
 }
@@ -539,6 +546,7 @@ void TacticLevelModule::deactivate()
     mTerrainManager = nullptr;
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
+    deleteNetworkInfo();
     resetBattleState();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);

@@ -1,5 +1,6 @@
 #include "TacticLevelModule.h"
 
+#include "Log.h"
 #include "NetClient.h"
 #include "NetDataPacket.h"
 #include "NetServer.h"
@@ -28,8 +29,19 @@ public:
     }
     void send(NetDataPacket& packet) override
     {
-        if (NetClient* client = theNetClient)
-            client->send(packet);
+        NetClient* client = theNetClient;
+        if (client == nullptr)
+            return;
+        // Before the game has started there is no cycle to carry it: the
+        // server would refuse it, and the count of packets the client gives
+        // for its first cycle would then never be met.
+        if (!client->isStarted())
+        {
+            logWarning("TacticLevelModule::sendCommand", std::string(TLCommandLayer::getKindName(packet.kind)) +
+                                                             " not sent: the network game has not started");
+            return;
+        }
+        client->send(packet);
     }
 
 private:

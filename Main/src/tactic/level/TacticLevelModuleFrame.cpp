@@ -11,6 +11,7 @@
 #include "TacticLevelAccess.h"
 #include "TLBattleFlowHost.h"
 #include "TLCommandLayer.h"
+#include "TacticLevelModuleNetworkInfo.h"
 #include "TLFrameDriver.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
@@ -70,6 +71,20 @@ public:
     bool getDebugControlUnits() const override { return mModule.getDebugControlUnits(); }
     void pauseParticles(bool pause) override { mModule.pauseParticles(pause); }
     void restartBattle() override { mModule.restartBattle(); }
+    int getNetworkBasePlayer() const override
+    {
+        const TacticLevelModuleNetworkInfo* info = mModule.getNetworkInfo();
+        return info != nullptr ? info->getBasePlayer() : -1;
+    }
+    Profile* getCurrentProfile() const override { return mModule.getCurrentProfile(); }
+    void setRetreatingDisabled(bool disabled) override { mModule.setRetreatingDisabled(disabled); }
+    void setBaseOwner(int player, bool removeHeavyWeapons) override
+    {
+        mModule.setBaseOwner(player, removeHeavyWeapons, false);
+    }
+    void addTechnology(int player, const std::string& name) override { mModule.addTechnology(player, name); }
+    std::string getMissionName() const override { return mModule.getMissionRecord().missionName; }
+    void setMapName(const std::string& name) override { mModule.setMapName(name); }
 
 private:
     TacticLevelModule& mModule;

@@ -156,7 +156,9 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
             logError(LOAD_MISSION, "An error has occured while executing mission script " + script);
         mMode = 0;
     }
-    mMyNation = mMissionInfo.nation;
+    // A cooperative mission's nation 0 is played as 2, as the network
+    // set-up already chose before the mission loaded.
+    mMyNation = mCooperative && mMissionInfo.nation == 0 ? 2 : mMissionInfo.nation;
     loadMissionUnits(fileName);
     if (mUnitManager != nullptr)
     {

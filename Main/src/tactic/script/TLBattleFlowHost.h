@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+class Profile;
 
 // What the script functions that run a battle (pause, speed, players, the
 // debug switch) need of the tactical level module.  The module lends one to
@@ -29,4 +32,15 @@ public:
     // The battle ends with the next frame and starts anew from what was
     // handed over when it began.
     virtual void restartBattle() = 0;
+
+    // The rest answer as a battle without a network game, a profile or a
+    // mission would.
+    // Throws the engine exception when the network game has no base player.
+    virtual int getNetworkBasePlayer() const { return -1; }
+    virtual Profile* getCurrentProfile() const { return nullptr; }
+    virtual void setRetreatingDisabled(bool /*disabled*/) {}
+    virtual void setBaseOwner(int /*player*/, bool /*removeHeavyWeapons*/) {}
+    virtual void addTechnology(int /*player*/, const std::string& /*name*/) {}
+    virtual std::string getMissionName() const { return std::string(); }
+    virtual void setMapName(const std::string& /*name*/) {}
 };

@@ -102,6 +102,24 @@ public:
     int getPlayersCount() const;
     void setDebugMode(bool on);
     bool getDebugMode() const;
+    // -1 in single play; a script error in a network game of another kind
+    // than the simulator's (the script ends, the battle goes on).
+    int getNetworkBasePlayer() const;
+    // 2 in network play; 1 without a profile; else the profile's setting.
+    int getDifficultyLevel() const;
+    // Levels outside 0 to 2 are ignored; a taken level is saved with the
+    // profile at once.
+    void setDifficulty(int level);
+    void setRetreatingDisabled(bool disabled);
+    // The base's owner, without writing the battle-info tree.
+    void setBasePlayer(int player, bool removeHeavyWeapons);
+    // Players outside 0 to 8 file under 8.
+    void setTechDeveloped(int player, const std::string& name);
+    std::string getMissionName() const;
+    void setMapName(const std::string& name);
+    // Writes the console's history and ends the process with code 0, with
+    // nothing released.
+    [[noreturn]] void instantShutdown();
     // Lua run when the pause overlay closes.
     void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
     const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }

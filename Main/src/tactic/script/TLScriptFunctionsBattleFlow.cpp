@@ -1,5 +1,8 @@
 #include "TLScriptFunctions.h"
 
+#include "GameConsole.h"
+#include "Profile.h"
+#include "ScriptError.h"
 #include "KeyBinder.h"
 #include "Log.h"
 #include "MessageBox.h"
@@ -13,8 +16,11 @@
 #include "OgreExt/GuiElement.h"
 
 #include <OgreLogManager.h>
+#include <OgreException.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -79,9 +85,100 @@ bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry
         registerGlobalWithHelp(name, entry.help, &F::getDebugMode);
     else if (name == "tl_restart_game")
         registerGlobalWithHelp(name, entry.help, &F::restartGame);
+    else if (name == "tl_network_get_base_player")
+        registerGlobalWithHelp(name, entry.help, &F::getNetworkBasePlayer);
+    else if (name == "tl_get_dificult")
+        registerGlobalWithHelp(name, entry.help, &F::getDifficultyLevel);
+    else if (name == "tl_set_difficulty")
+        registerGlobalWithHelp(name, entry.help, &F::setDifficulty);
+    else if (name == "tl_set_retreating_disabled")
+        registerGlobalWithHelp(name, entry.help, &F::setRetreatingDisabled);
+    else if (name == "tl_set_base_player")
+        registerGlobalWithHelp(name, entry.help, &F::setBasePlayer);
+    else if (name == "tl_set_tech_developed")
+        registerGlobalWithHelp(name, entry.help, &F::setTechDeveloped);
+    else if (name == "tl_get_mission_name")
+        registerGlobalWithHelp(name, entry.help, &F::getMissionName);
+    else if (name == "set_tl_map_name")
+        registerGlobalWithHelp(name, entry.help, &F::setMapName);
+    else if (name == "instant_shutdown")
+        registerGlobalWithHelp(name, entry.help, &F::instantShutdown);
     else
         return false;
     return true;
+}
+
+int TLScriptFunctions::getNetworkBasePlayer() const
+{
+    if (mBattle == nullptr || !mBattle->hasNetClient())
+        return -1;
+    try
+    {
+        return mBattle->getNetworkBasePlayer();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        // The engine's exception would also reach the code that ran the
+        // script; the script alone ends.
+        throw ScriptError(error.getDescription());
+    }
+}
+
+int TLScriptFunctions::getDifficultyLevel() const
+{
+    if (mBattle != nullptr && mBattle->hasNetClient())
+        return 2;
+    Profile* profile = mBattle != nullptr ? mBattle->getCurrentProfile() : nullptr;
+    if (profile == nullptr)
+        return 1;
+    return profile->getUserValue("Difficult", std::int32_t(0));
+}
+
+void TLScriptFunctions::setDifficulty(int level)
+{
+    Profile* profile = mBattle != nullptr ? mBattle->getCurrentProfile() : nullptr;
+    if (level < 0 || level > 2 || profile == nullptr)
+        return;
+    profile->setUserValue("Difficult", std::int32_t(level));
+    if (!profile->save())
+        logMessage("ERROR: The profile could not be saved after the difficulty changed");
+}
+
+void TLScriptFunctions::setRetreatingDisabled(bool disabled)
+{
+    if (mBattle != nullptr)
+        mBattle->setRetreatingDisabled(disabled);
+}
+
+void TLScriptFunctions::setBasePlayer(int player, bool removeHeavyWeapons)
+{
+    if (mBattle != nullptr)
+        mBattle->setBaseOwner(player, removeHeavyWeapons);
+}
+
+void TLScriptFunctions::setTechDeveloped(int player, const std::string& name)
+{
+    if (mBattle != nullptr)
+        mBattle->addTechnology(player, name);
+}
+
+std::string TLScriptFunctions::getMissionName() const
+{
+    return mBattle != nullptr ? mBattle->getMissionName() : std::string();
+}
+
+void TLScriptFunctions::setMapName(const std::string& name)
+{
+    if (mBattle != nullptr)
+        mBattle->setMapName(name);
+}
+
+void TLScriptFunctions::instantShutdown()
+{
+    if (theGameConsole != nullptr)
+        theGameConsole->saveHistory();
+    // At once: nothing of the battle or the application is released.
+    std::_Exit(0);
 }
 
 bool TLScriptFunctions::isPaused() const

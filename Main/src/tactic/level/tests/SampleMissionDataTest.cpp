@@ -119,3 +119,23 @@ TEST(SampleMissionData, defaultBattleIsTheIslandWithoutForces)
     for (const char* forces : {"Formations", "Scouts", "UnformedUnits"})
         EXPECT_FALSE(tree->getChild(forces)) << forces;
 }
+
+TEST(SampleMissionData, cooperativeMissionPutsTheHumansOnSideZeroAgainstTheComputer)
+{
+    TLMissionInfo info;
+    info.loadFromFile(MISSIONS + "sample_coop.mis");
+    EXPECT_EQ("sample_coop", info.missionName);
+    EXPECT_EQ("sample_isle", info.mapName);
+    // Nation 0 in a cooperative game is played as nation 2.
+    EXPECT_EQ(0, info.nation);
+    EXPECT_TRUE(std::ifstream(MISSIONS + info.missionName + ".lua").good());
+    TiXmlDocument document;
+    TiXmlElement* root = loadXmlDocument(MISSIONS + "sample_coop.mis", document);
+    ASSERT_NE(nullptr, root);
+    TiXmlElement* units = findXmlChildElement(root, "Units");
+    ASSERT_NE(nullptr, units);
+    std::vector<int> players;
+    for (TiXmlElement* unit = units->FirstChildElement(); unit != nullptr; unit = unit->NextSiblingElement())
+        players.push_back(readXmlChildInt(unit, "PlayerID", -1));
+    EXPECT_EQ((std::vector<int>{0, 0, 1}), players);
+}

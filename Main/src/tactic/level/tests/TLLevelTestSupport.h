@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The shell as a test sets it up: a configuration tree, a profile, the main
 // menu's flag.
@@ -41,6 +42,8 @@ struct FakeShell : TLModuleShell
     OgreExt::InputReader* getInputReader() const override { return input; }
     MediaCenter* getMediaCenter() const override { return media; }
     AttributeRef getInterModuleData() const override { return interModuleData; }
+    void logMissionMessage(const std::string& text) override { missionLog.push_back(text); }
+    std::vector<std::string> missionLog;
 };
 
 // A real window for the module to find, the script manager its facade

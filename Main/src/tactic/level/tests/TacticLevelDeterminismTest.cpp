@@ -7,6 +7,7 @@
 #include "NetJoinConnector.h"
 #include "NetMessages.h"
 #include "NetClientTestSupport.h"
+#include "NetDataPacket.h"
 #include "NetServer.h"
 #include "NetServerTestSupport.h"
 #include "ObjectAttribute.h"
@@ -332,6 +333,10 @@ public:
         ASSERT_EQ(12u, mRun.unitCount());
         host->sendLoaded();
         ASSERT_TRUE(clienttest::eventually([&] { return host->isPlaying() && guest->isPlaying(); }));
+        // The host's machine resumes the battle every machine waits paused
+        // for; the guest's own try is refused by the server.
+        NetDataPacket resume(static_cast<std::uint32_t>(host->getCurrentCycle()), 10, NetDataChunk());
+        host->send(resume);
     }
 
     std::map<std::int32_t, std::string> play(std::uint32_t frameMs)

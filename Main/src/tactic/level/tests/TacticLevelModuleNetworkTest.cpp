@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "NetClientTestSupport.h"
 #include "NetDebugInfo.h"
+#include "NetDataPacket.h"
 #include "NetJoinConnector.h"
 #include "NetServer.h"
 #include "Profile.h"
@@ -14,6 +15,8 @@
 #include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
+#include "TacticLevelModuleNetworkInfo.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/EventProcessor.h"
@@ -21,15 +24,18 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/Math.h"
+#include "OgreExt/ResourceLookup.h"
 
 #include <OgreControllerManager.h>
 #include <OgreLogManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgreResourceGroupManager.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -38,6 +44,44 @@ namespace
 std::string tableBytes(const std::u16string& text)
 {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// The shipped missions as an archive of the game, for one test.
+class SampleMissionArchive
+{
+public:
+    SampleMissionArchive() { OgreExt::addCommonArchiveEx(PATH, "FileSystem"); }
+    ~SampleMissionArchive()
+    {
+        Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(PATH, OgreExt::COMMON_RESOURCE_GROUP);
+    }
+
+private:
+    static constexpr const char* PATH = QM_DATA_DIR "/arch0000/missions";
+};
+
+NetPlayerDescription playerDescription(bool ai, std::int32_t team)
+{
+    NetPlayerDescription description;
+    description.isAI = ai;
+    description.team = team;
+    return description;
+}
+
+TacticLevelModuleNetworkInfo networkInfo(int type, const std::vector<NetPlayerDescription>& players,
+                                         const std::string& mission = "")
+{
+    NetGameDescription description;
+    description.setGameType(type);
+    if (type == NGT_COOPERATIVE)
+        description.setMissionName(mission);
+    else
+        description.setMapName("net_isle");
+    TacticLevelModuleNetworkInfo info;
+    info.setGameDescription(description);
+    for (std::size_t i = 0; i < players.size(); ++i)
+        info._addPlayerDescription(static_cast<std::int32_t>(i), players[i]);
+    return info;
 }
 
 // A network game as the module sees it: a client (not connected unless a test
@@ -279,33 +323,101 @@ protected:
     {
         if (client)
             client->removeListener(&witness);
+        if (joiner && guestSaw)
+            joiner->removeListener(guestSaw.get());
         joiner.reset();
         TacticLevelNetworkTest::TearDown();
         server.reset();
     }
-    void startHost()
+    void startHost(int gameType = NGT_SIMULATOR)
     {
         server = std::make_unique<NetServer>(texts);
         HostInitializer starter;
-        starter.setup(u"Loopback battle", 0, NGT_SIMULATOR, u"Host");
+        starter.setup(u"Loopback battle", 0, gameType, u"Host");
         ASSERT_TRUE(starter.restart());
         ASSERT_TRUE(clienttest::eventually([&] { return client->getLocalPlayer() != nullptr; }));
     }
-    void join()
+    void join() { joinAs(joiner, u"Kenji"); }
+    void joinAs(std::unique_ptr<NetClient>& guest, const StringW& name)
     {
-        joiner = std::make_unique<NetClient>();
-        joiner->getSession().setSearchTiming(2, 50, 100);
+        guest = std::make_unique<NetClient>();
+        guest->getSession().setSearchTiming(2, 50, 100);
         NetClientOptions options;
-        joiner->getClientOptions(options);
+        guest->getClientOptions(options);
         options.hostName = u"127.0.0.1";
         options.port = server->getPort();
-        joiner->setClientOptions(options);
-        joiner->enumerateHosts();
-        ASSERT_TRUE(clienttest::eventually([&] { return joiner->getFoundHostCount() == 1; }));
+        guest->setClientOptions(options);
+        guest->enumerateHosts();
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getFoundHostCount() == 1; }));
         NetJoinConnector connector;
-        connector.setup(0, server->getPort(), u"Kenji");
+        connector.setup(0, server->getPort(), name);
         ASSERT_TRUE(connector.restart());
-        ASSERT_TRUE(clienttest::eventually([&] { return joiner->getLocalPlayer() != nullptr; }));
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getLocalPlayer() != nullptr; }));
+    }
+    // Everybody ready: the server starts the game.  The battle is the host's:
+    // the guest's client, made last, took the process's client over.
+    void startGame(const std::vector<NetClient*>& guests)
+    {
+        for (NetClient* machine : guests)
+            machine->sendReady(machine->getLocalPlayer()->number, true);
+        client->sendReady(client->getLocalPlayer()->number, true);
+        ASSERT_TRUE(clienttest::eventually([&] {
+            bool started = client->isStarted();
+            for (NetClient* machine : guests)
+                started = started && machine->isStarted();
+            return started;
+        }));
+        theNetClient = client.get();
+        guestSaw = std::make_unique<clienttest::RecordingListener>(guests.front());
+        guests.front()->addListener(guestSaw.get());
+    }
+    // One cycle on every machine as their frame loops run it: the cycle's
+    // commands once the server has closed it, then its end.
+    void runCycle(const std::vector<NetClient*>& guests)
+    {
+        ASSERT_TRUE(clienttest::eventually([&] {
+            bool ready = client->isCycleReady();
+            for (NetClient* machine : guests)
+                ready = ready && machine->isCycleReady();
+            return ready;
+        })) << "cycle " << client->getCurrentCycle();
+        client->processMessages();
+        for (NetClient* machine : guests)
+            machine->processMessages();
+        client->endCycle();
+        for (NetClient* machine : guests)
+            machine->endCycle();
+    }
+    void runCycles(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            runCycle({joiner.get()});
+    }
+    static void sendCommand(NetClient& from, std::uint16_t kind, std::uint8_t player,
+                            const std::vector<std::uint8_t>& payload = {})
+    {
+        NetDataChunk chunk;
+        chunk.player = player;
+        if (!payload.empty())
+            chunk.putData(chunk.data, payload.data(), payload.size());
+        NetDataPacket packet(static_cast<std::uint32_t>(from.getCurrentCycle()), kind, chunk);
+        from.send(packet);
+    }
+    static std::vector<std::uint8_t> speedBytes(float speed)
+    {
+        std::vector<std::uint8_t> bytes(sizeof speed);
+        std::memcpy(bytes.data(), &speed, sizeof speed);
+        return bytes;
+    }
+    std::vector<std::uint16_t> kindsTheGuestRanIn(std::int32_t cycle)
+    {
+        return guestSaw->read<std::vector<std::uint16_t>>([&] {
+            std::vector<std::uint16_t> kinds;
+            for (const clienttest::RanCommand& command : guestSaw->ran)
+                if (command.cycle == cycle)
+                    kinds.push_back(command.kind);
+            return kinds;
+        });
     }
     // Waits until a line has reached the module's lists from the network thread.
     bool lineArrives(TacticLevelModule& module, std::size_t count)
@@ -321,6 +433,8 @@ protected:
     std::unique_ptr<NetClient> joiner;
     // Hears the host's client beside the module.
     clienttest::RecordingListener witness;
+    // What the guest's machine ran, cycle by cycle.
+    std::unique_ptr<clienttest::RecordingListener> guestSaw;
 };
 }
 
@@ -539,9 +653,10 @@ TEST_F(TacticLevelNetworkTest, aBattlePausedByTheHostsCommandEndsResumed)
 {
     TacticLevelModule& module = env.make();
     module.activate();
-    module.sendSetPause(true);
-    EXPECT_FALSE(module.paused()) << "a network battle pauses only through the host's command";
-    // As the host's command runs on this machine.
+    EXPECT_TRUE(module.paused()) << "a network battle waits for the host's resume";
+    module.sendSetPause(false);
+    EXPECT_TRUE(module.paused()) << "only the host's command resumes it";
+    // As the host's pause command runs on this machine.
     module.applyPause(true);
     module.deactivate();
     EXPECT_FALSE(module.paused());
@@ -595,4 +710,340 @@ TEST_F(TacticLevelLoopbackTest, builtBattleTellsTheHostItHasLoadedAndWaitsForThe
     module.deactivate();
     hideSplashScreen();
     CProgressBar::setRenderWindowName("");
+}
+
+TEST_F(TacticLevelNetworkTest, pauseAndSpeedRunAtOnceOnlyWhereNoCommandIsSent)
+{
+    struct Case { const char* name; bool withClient; bool mainMenu; bool activated; bool pauseRuns; bool speedRuns; };
+    const Case cases[] = {
+        {"single play", false, false, true, true, true},
+        {"main menu", true, true, true, true, true},
+        {"torn down, not the host", true, false, false, true, false},
+        {"running, not the host", true, false, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.withClient && !client)
+            client = std::make_unique<NetClient>();
+        if (!c.withClient)
+            client.reset();
+        env.networkLogging = 1;
+        TacticLevelModule& module = env.make();
+        env.shell->mainMenu = c.mainMenu;
+        if (c.activated)
+            module.activate();
+        log().lines.clear();
+        const bool before = module.paused();
+        module.sendSetPause(!before);
+        module.sendSetGameSpeed(0.5f);
+        EXPECT_EQ(c.pauseRuns ? !before : before, module.paused());
+        EXPECT_EQ(c.speedRuns ? 0.5f : 1.0f, module.getGameSpeed());
+        // Only a command that arrived is logged.
+        EXPECT_FALSE(log().contains("net: "));
+        if (c.activated)
+            module.deactivate();
+        endModule();
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, enmityAndHumanPlayersFollowTheNetworkParameters)
+{
+    TacticLevelModule& module = env.make();
+    // Without parameters a network game knows no enemies and no humans.
+    EXPECT_FALSE(module.areEnemies(0, 1));
+    EXPECT_FALSE(module.isHumanPlayer(0));
+
+    // Cooperative: the lobby's second player is the battle's player 2.
+    module.setNetworkInfo(networkInfo(NGT_COOPERATIVE,
+                                      {playerDescription(false, 0), playerDescription(false, 0),
+                                       playerDescription(true, 0)}));
+    module.setCooperative(true);
+    struct Pair { int a; int b; bool enemies; };
+    for (const Pair& p : {Pair{0, 2, false}, Pair{0, 1, true}, Pair{2, 1, true}, Pair{2, 3, false}, Pair{1, 3, true},
+                          Pair{1, 8, false}, Pair{-1, 1, false}})
+        EXPECT_EQ(p.enemies, module.areEnemies(p.a, p.b)) << p.a << " " << p.b;
+    struct Human { int player; bool human; };
+    for (const Human& h : {Human{0, true}, Human{1, false}, Human{2, true}, Human{3, false}, Human{4, false}})
+        EXPECT_EQ(h.human, module.isHumanPlayer(h.player)) << "cooperative " << h.player;
+
+    // Teams: the players nobody described belong to no team.
+    module.setCooperative(false);
+    module.setNetworkInfo(networkInfo(NGT_PLANNER, {playerDescription(false, 0), playerDescription(true, 0),
+                                                    playerDescription(false, 1)}));
+    for (const Pair& p : {Pair{0, 1, false}, Pair{0, 2, true}, Pair{1, 2, true}, Pair{0, 5, false}, Pair{0, 8, false}})
+        EXPECT_EQ(p.enemies, module.areEnemies(p.a, p.b)) << p.a << " " << p.b;
+    // The client knows none of these players: the parameters alone decide.
+    for (const Human& h : {Human{0, true}, Human{1, false}, Human{2, true}, Human{3, false}, Human{-1, false}})
+        EXPECT_EQ(h.human, module.isHumanPlayer(h.player)) << "planner " << h.player;
+}
+
+TEST_F(TacticLevelNetworkTest, initFromNetworkInfoSetsTheBattleUpByGameType)
+{
+    SampleMissionArchive missions;
+    struct Case
+    {
+        const char* name;
+        bool withInfo;
+        int type;
+        std::string mission;
+        bool result;
+        bool cooperative;
+        std::string map;
+        std::string missionToLoad;
+        int nation;
+        const char* error;   // null: the players' list goes to the mission log
+    };
+    const Case cases[] = {
+        {"no parameters", false, NGT_PLANNER, "", false, false, "old_map", "old.mis", 7, ""},
+        {"planner", true, NGT_PLANNER, "", true, false, "old_map", "old.mis", 1, nullptr},
+        {"simulator", true, NGT_SIMULATOR, "", true, false, "net_isle", "../data/templates/new_mis_network_sim.mis", 1,
+         nullptr},
+        {"cooperative", true, NGT_COOPERATIVE, "sample_coop.mis", true, true, "sample_isle", "sample_coop.mis", 2,
+         nullptr},
+        {"cooperative without a readable mission", true, NGT_COOPERATIVE, "..\\data\\missions\\none.mis", true,
+         true, "old_map", "old.mis", 7, nullptr},
+        {"absolute mission path", true, NGT_COOPERATIVE, "/etc/passwd", false, false, "old_map", "old.mis", 7,
+         "TacticLevelModule::initFromNetworkInfo: The cooperative mission '/etc/passwd' lies outside the game's data"},
+        {"mission path above the data", true, NGT_COOPERATIVE, "../../x.mis", false, false, "old_map", "old.mis", 7,
+         "The cooperative mission '../../x.mis' lies outside the game's data"},
+        {"through the data and out", true, NGT_COOPERATIVE, "..\\data\\..\\..\\x.mis", false, false,
+         "old_map", "old.mis", 7, "lies outside the game's data"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TacticLevelModule& module = env.make();
+        if (c.withInfo)
+            module.setNetworkInfo(networkInfo(c.type, {playerDescription(false, 0)}, c.mission));
+        module.setCooperative(true);
+        module.setMapToLoad("old_map");
+        module.setMissionToLoad("old.mis");
+        module.setMyNation(7);
+        log().lines.clear();
+        EXPECT_EQ(c.result, module.initFromNetworkInfo());
+        EXPECT_EQ(c.cooperative, module.isCooperative());
+        EXPECT_EQ(c.map, module.getMapToLoad());
+        EXPECT_EQ(c.missionToLoad, module.getMissionToLoad());
+        EXPECT_EQ(c.nation, module.getMyNation());
+        if (c.error == nullptr)
+            EXPECT_EQ(std::vector<std::string>{"=== PLAYERS ==="}, env.shell->missionLog);
+        else
+            EXPECT_TRUE(env.shell->missionLog.empty());
+        if (c.error != nullptr && *c.error != '\0')
+        {
+            EXPECT_TRUE(log().contains(c.error));
+        }
+        endModule();
+        client = std::make_unique<NetClient>();
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, unknownNetworkGameTypeEndsTheActivationWithCodeFour)
+{
+    TacticLevelModule& module = env.make();
+    module.setNetworkInfo(networkInfo(NGT_INVALID, {}));
+    OgreExt::ScopedSilentMode quiet;
+    try
+    {
+        module.initFromNetworkInfo();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Ogre::Exception& error)
+    {
+        EXPECT_EQ(4, OgreExt::exceptionNumber(error));
+        EXPECT_EQ("unknown network game type", error.getDescription());
+        EXPECT_EQ("TacticLevelModule::initFromNetworkInfo", error.getSource());
+    }
+}
+
+TEST_F(TacticLevelNetworkTest, deactivationDeletesTheNetworkParameters)
+{
+    client.reset();
+    TacticLevelModule& module = env.make();
+    module.setNetworkInfo(networkInfo(NGT_PLANNER, {playerDescription(false, 0)}));
+    module.activate();
+    EXPECT_NE(nullptr, module.getNetworkInfo());
+    module.deactivate();
+    EXPECT_EQ(nullptr, module.getNetworkInfo());
+}
+
+namespace
+{
+void makeNetPauseOverlay(GuiTestWindow& window)
+{
+    Ogre::Overlay* pause = window.overlay(TLScriptFunctions::PAUSE_OVERLAY);
+    pause->add2D(static_cast<Ogre::OverlayContainer*>(
+        Ogre::OverlayManager::getSingleton().createOverlayElement("Panel", TLScriptFunctions::PAUSE_TITLE)));
+    pause->hide();
+}
+
+bool netPauseShown()
+{
+    return Ogre::OverlayManager::getSingleton().getByName(TLScriptFunctions::PAUSE_OVERLAY)->isVisible();
+}
+}
+
+TEST_F(TacticLevelLoopbackTest, theHostsPauseAndSpeedRunOnEveryMachineTwoCyclesLater)
+{
+    makeNetPauseOverlay(env.window);
+    env.networkLogging = 1;
+    TacticLevelModule& module = env.make();
+    startHost();
+    join();
+    startGame({joiner.get()});
+    module.activate();
+
+    // Activation gave the speed and the resume as the host's commands of
+    // cycle 0; until they run the battle waits.
+    runCycles(2);
+    EXPECT_TRUE(module.paused());
+    runCycles(1);
+    EXPECT_FALSE(module.paused());
+    EXPECT_EQ((std::vector<std::uint16_t>{13, 10}), kindsTheGuestRanIn(2));
+
+    const std::int32_t cycle = client->getCurrentCycle();
+    env.level.context->doString("tl_set_paused (true, false)");
+    runCycles(2);
+    EXPECT_FALSE(module.paused()) << "nothing changes before its cycle";
+    EXPECT_FALSE(threadLog.contains("net: set pause: true"));
+    runCycles(1);
+    EXPECT_TRUE(module.paused());
+    EXPECT_EQ(0.0f, Ogre::ControllerManager::getSingleton().getTimeFactor());
+    EXPECT_TRUE(netPauseShown());
+    EXPECT_TRUE(threadLog.contains("net: set pause: true"));
+    EXPECT_EQ(std::vector<std::uint16_t>{10}, kindsTheGuestRanIn(cycle + 2));
+
+    env.level.context->doString("tl_set_paused (false, false)");
+    env.level.context->doString("tl_set_game_speed (0.5)");
+    runCycles(2);
+    EXPECT_EQ(1.0f, module.getGameSpeed());
+    EXPECT_TRUE(module.paused());
+    runCycles(1);
+    EXPECT_EQ(0.5f, module.getGameSpeed());
+    EXPECT_FALSE(module.paused());
+    EXPECT_FALSE(netPauseShown());
+    EXPECT_TRUE(threadLog.contains("net: set game speed to 50"));
+    module.deactivate();
+    Ogre::ControllerManager::getSingleton().setTimeFactor(1.0f);
+}
+
+TEST_F(TacticLevelLoopbackTest, whatPeersSendIsCheckedByTheServerAndByEveryReceiver)
+{
+    env.networkLogging = 1;
+    TacticLevelModule& module = env.make();
+    startHost();
+    join();
+    startGame({joiner.get()});
+    module.activate();
+    runCycles(3);
+    ASSERT_FALSE(module.paused());
+    const std::int32_t cycle = client->getCurrentCycle();
+    threadLog.clear();
+
+    // The host's own: another player's number, a short speed, then a
+    // well-formed one, which still runs.
+    sendCommand(*client, 13, 1, speedBytes(3.0f));
+    sendCommand(*client, 13, 0, {0, 0});
+    sendCommand(*client, 13, 0, speedBytes(2.0f));
+    // The guest's: unassigned kinds, and a pause only the host may give.
+    sendCommand(*joiner, 3, 1);
+    sendCommand(*joiner, 36, 1);
+    sendCommand(*joiner, 10, 1);
+    runCycles(3);
+
+    EXPECT_TRUE(threadLog.contains("Command of kind 13 from player 0 'Host' dropped: its player byte 1 is not the "
+                                   "sender's battle number 0"));
+    EXPECT_TRUE(threadLog.contains("Command of kind 10 from player 1 'Kenji' dropped: only the host gives it"));
+    EXPECT_TRUE(threadLog.contains("nmdtSetGameSpeed (kind 13) of player 0 in cycle " + std::to_string(cycle + 2) +
+                                   " dropped: its payload is short"));
+    EXPECT_TRUE(threadLog.contains("!!!!! Unknown net message type: 3"));
+    EXPECT_TRUE(threadLog.contains("!!!!! Unknown net message type: 36"));
+    EXPECT_EQ(2.0f, module.getGameSpeed());
+    EXPECT_FALSE(module.paused());
+    // Every machine got the same bytes, the refused ones excepted.
+    EXPECT_EQ((std::vector<std::uint16_t>{13, 13, 3, 36}), kindsTheGuestRanIn(cycle + 2));
+    module.deactivate();
+}
+
+TEST_F(TacticLevelLoopbackTest, aPlayersByteMustBeTheBattleNumberHisMachineWasGiven)
+{
+    // Kind 7 has no row yet: a packet that passes the server is logged as
+    // unknown by the battle.
+    struct Case { const char* name; int gameType; bool oneLeaves; std::uint8_t passes; std::uint8_t refused; };
+    const Case cases[] = {
+        {"cooperative: number 2 is battle player 2", NGT_COOPERATIVE, false, 2, 0},
+        {"planner of players 0 and 2: the second is battle player 1", NGT_PLANNER, true, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!client)
+            client = std::make_unique<NetClient>();
+        TacticLevelModule& module = env.make();
+        startHost(c.gameType);
+        std::unique_ptr<NetClient> leaving;
+        if (c.oneLeaves)
+            joinAs(leaving, u"Leaving");
+        join();
+        if (leaving)
+        {
+            leaving.reset();
+            ASSERT_TRUE(clienttest::eventually([&] { return client->getPlayerCount() == 2; }));
+        }
+        ASSERT_EQ(2u, joiner->getLocalPlayer()->number);
+        startGame({joiner.get()});
+        module.activate();
+        threadLog.clear();
+        sendCommand(*joiner, 7, c.passes);
+        sendCommand(*joiner, 7, c.refused);
+        runCycles(3);
+        EXPECT_TRUE(threadLog.contains("!!!!! Unknown net message type: 7"));
+        EXPECT_TRUE(threadLog.contains("Command of kind 7 from player 2 'Kenji' dropped: its player byte " +
+                                       std::to_string(c.refused) + " is not the sender's battle number " +
+                                       std::to_string(c.passes)));
+        module.deactivate();
+        joiner->removeListener(guestSaw.get());
+        joiner.reset();
+        // The module would delete a server it finds at its end.
+        server.reset();
+        endModule();
+    }
+}
+
+TEST_F(TacticLevelLoopbackTest, aCooperativeBattleComesFromItsMissionAndWaitsForTheHostsResume)
+{
+    SampleMissionArchive missions;
+    TacticLevelModule& module = env.make();
+    startHost(NGT_COOPERATIVE);
+    join();
+    startGame({joiner.get()});
+    // As the front end hands the lobby over.
+    NetGameDescription description;
+    client->getGameDescription(description);
+    description.setMissionName("sample_coop.mis");
+    TacticLevelModuleNetworkInfo info;
+    info.setGameDescription(description);
+    for (std::size_t i = 0; i < client->getPlayerCount(); ++i)
+        info._addPlayerDescription(static_cast<std::int32_t>(i), client->getPlayer(i)->description);
+    module.setMyPlayer(static_cast<int>(client->getLocalPlayerIndex()));
+    module.setNetworkInfo(info);
+
+    module.activate();
+    EXPECT_TRUE(module.isCooperative());
+    EXPECT_EQ("sample_isle", module.getMapToLoad());
+    EXPECT_EQ("sample_coop.mis", module.getMissionToLoad());
+    EXPECT_EQ(2, module.getMyNation());
+    EXPECT_EQ(2, module.getPlayerCount());
+    EXPECT_EQ((std::vector<std::string>{"=== PLAYERS ===", "Host", "Kenji"}), env.shell->missionLog);
+    EXPECT_TRUE(module.isHumanPlayer(2));
+    EXPECT_FALSE(module.isHumanPlayer(1));
+
+    runCycles(2);
+    EXPECT_TRUE(module.paused());
+    runCycles(1);
+    EXPECT_FALSE(module.paused());
+    EXPECT_EQ((std::vector<std::uint16_t>{13, 10}), kindsTheGuestRanIn(2)) << "the same cycle on both machines";
+    module.deactivate();
+    EXPECT_EQ(nullptr, module.getNetworkInfo());
 }

@@ -2,7 +2,9 @@
 
 #include "NetClientTestSupport.h"
 #include "ObjectAttribute.h"
+#include "Profile.h"
 #include "ScratchFolder.h"
+#include "TacticLevelModuleNetworkInfo.h"
 #include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
@@ -353,4 +355,91 @@ TEST_F(TacticLevelNetPauseTest, missingOverlayIsLoggedAndTheGameKeysStay)
     EXPECT_TRUE(log->has("ERROR: Pause overlay 'TL/Pause' is not found!"));
     EXPECT_TRUE(env.binder.isEnabled());
     EXPECT_EQ(std::vector<bool>{true}, driven.particlePauses);
+}
+
+namespace
+{
+TacticLevelModuleNetworkInfo gameOfType(int type)
+{
+    NetGameDescription description;
+    description.setGameType(type);
+    TacticLevelModuleNetworkInfo info;
+    info.setGameDescription(description);
+    return info;
+}
+}
+
+TEST_F(TacticLevelPauseScriptTest, difficultyIsHardOnlineAndTheProfilesOtherwise)
+{
+    Profile profile(env.level.env.path("pilot"));
+    struct Case { const char* name; bool withClient; Profile* profile; int stored; int level; };
+    const Case cases[] = {
+        {"network play", true, &profile, 0, 2},
+        {"no profile", false, nullptr, 0, 1},
+        {"nothing stored", false, &profile, -1, 0},
+        {"stored", false, &profile, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<NetClient> client = c.withClient ? std::make_unique<NetClient>() : nullptr;
+        env.shell->profile = c.profile;
+        if (c.stored >= 0)
+            profile.setUserValue("Difficult", std::int32_t(c.stored));
+        EXPECT_EQ(c.level, luaNumber("tl_get_dificult ()"));
+    }
+}
+
+TEST_F(TacticLevelPauseScriptTest, difficultyTakesOnlyTheThreeLevelsAndIsSavedAtOnce)
+{
+    std::filesystem::create_directories(env.level.env.path("pilot"));
+    Profile profile(env.level.env.path("pilot"));
+    env.shell->profile = &profile;
+    run("tl_set_difficulty (3)");
+    run("tl_set_difficulty (-1)");
+    EXPECT_EQ(7, profile.getUserValue("Difficult", std::int32_t(7)));
+    run("tl_set_difficulty (2)");
+    EXPECT_EQ(2, profile.getUserValue("Difficult", std::int32_t(7)));
+    Profile reread(env.level.env.path("pilot"));
+    EXPECT_EQ(2, reread.getUserValue("Difficult", std::int32_t(7))) << "saved with the profile";
+}
+
+TEST_F(TacticLevelPauseScriptTest, networkBasePlayerIsTheSimulatorsAndAScriptErrorElsewhere)
+{
+    EXPECT_EQ(-1, luaNumber("tl_network_get_base_player ()")) << "single play";
+    NetClient client;
+    TacticLevelModuleNetworkInfo simulator = gameOfType(NGT_SIMULATOR);
+    module->setNetworkInfo(simulator);
+    EXPECT_EQ(0, luaNumber("tl_network_get_base_player ()"));
+    module->setNetworkInfo(gameOfType(NGT_PLANNER));
+    // Only the script ends: nothing reaches the code that ran it.
+    EXPECT_NO_THROW(run("ok, failure = pcall (tl_network_get_base_player)"));
+    EXPECT_FALSE(env.level.context->getGlobal("ok").getBoolean());
+    EXPECT_NE(std::string::npos, env.level.context->getGlobal("failure").getString().find("Only for simulator."));
+}
+
+TEST_F(TacticLevelPauseScriptTest, battleFunctionsReachTheModulesStateAndNames)
+{
+    module->activate();
+    ObjectAttributeRef tree = makeObjectAttribute("BattleInfo");
+    ObjectAttributeRef common = getChildObject(tree, "CommonInfo", true);
+    writeChildValue<StringAttribute>(common, "BasePlayer", "Player_0");
+    module->loadMapSave(tree);
+
+    run("tl_set_tech_developed (9, 'x')");
+    EXPECT_TRUE(module->hasTechnology(8, "x"));
+    EXPECT_FALSE(module->hasTechnology(7, "x"));
+    run("tl_set_retreating_disabled (true)");
+    EXPECT_TRUE(module->isRetreatingDisabled());
+    run("tl_set_base_player (1, false)");
+    EXPECT_EQ(1, module->getBaseOwner());
+    EXPECT_EQ("Player_0", common->getChild("BasePlayer")->toString()) << "the tree is not written";
+    run("set_tl_map_name ('reef')");
+    EXPECT_EQ("reef", module->getMapName());
+    const std::string mission = env.level.env.path("reef.mis");
+    std::ofstream(mission) << "<All><MissionInfo><MissionName value=\"reef_attack\"/></MissionInfo></All>";
+    ASSERT_TRUE(module->loadMission(mission));
+    run("name = tl_get_mission_name ()");
+    EXPECT_EQ("reef_attack", env.level.context->getGlobal("name").getString());
+    module->deactivate();
 }

@@ -15,6 +15,7 @@
 #include "OgreExt/CursorOverlay.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlay.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>

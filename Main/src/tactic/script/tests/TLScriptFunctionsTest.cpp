@@ -1,5 +1,6 @@
 #include "TLScriptFunctions.h"
 
+#include "GameConsole.h"
 #include "HeadlessEngine.h"
 #include "SelectionRectangle.h"
 #include "TLAreaAppearanceScriptClass.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include <vector>
 
@@ -177,29 +180,38 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_defenders_WD",
                                                "tl_create_unit",
                                                "tl_create_terrain_from_heightmap",
+                                               "set_tl_map_name",
                                                "tl_get_unit",
                                                "tl_set_paused",
                                                "tl_is_paused",
+                                               "tl_set_difficulty",
+                                               "tl_set_tech_developed",
                                                "tl_is_was_paused",
                                                "tl_set_was_paused",
                                                "tl_is_modal_dialog_visible",
                                                "tl_set_modal_dialog_visible",
                                                "tl_get_all_units",
+                                               "tl_get_mission_name",
                                                "tl_remove_unit",
                                                "tl_terrain_ray_query",
                                                "tl_get_terrains",
                                                "tl_get_terrain",
+                                               "tl_set_base_player",
+                                               "tl_network_get_base_player",
                                                "tl_set_game_speed",
                                                "tl_get_game_speed",
                                                "tl_restart_game",
+                                               "tl_get_dificult",
                                                "tl_get_height_at",
                                                "tl_set_debug_mode",
                                                "tl_get_debug_mode",
+                                               "instant_shutdown",
                                                "tl_create_unit_default",
                                                "tl_get_my_player",
                                                "tl_get_players_count",
                                                "UnitRandom",
-                                               "RangeRandom"};
+                                               "RangeRandom",
+                                               "tl_set_retreating_disabled"};
     EXPECT_EQ(expected, facade->getRegisteredNames());
     EXPECT_TRUE(level.env.log.contains("Registering tactic level script functions..."));
     for (const TLScriptRegistration& entry : getTacticLevelRegistrations())
@@ -323,4 +335,20 @@ TEST(TLScriptFunctions, withoutAScriptManagerNothingIsRegisteredAndNothingBreaks
     EXPECT_EQ(nullptr, facade->getUnitScriptClass());
     EXPECT_TRUE(env.log.contains("no script manager"));
     facade.reset();
+}
+
+TEST_F(TLScriptFunctionsTest, instantShutdownWritesTheConsoleHistoryAndEndsTheProcessWithCodeZero)
+{
+    const std::string history = level.env.path("console/history.dat");
+    EXPECT_EXIT(
+        {
+            GameConsole console(history.c_str(), level.context);
+            console.addHistory(u"print (1)");
+            run("instant_shutdown ()");
+            // Reached only when the function returned.
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+    // The child wrote it: its console was never destroyed.
+    EXPECT_TRUE(std::filesystem::exists(history));
 }
