@@ -122,6 +122,9 @@ public:
     const std::string& getModuleToActivate() const { return mActivateThis; }
     bool paused() override { return mPaused; }
     bool skipParticles() override;
+    // A network battle counts its GUI timers with its logic steps, so that
+    // every machine runs their scripts in the same cycle.
+    bool countsGuiTimers() const override;
 
     // The chat line: T opens it while a network game runs.
     void keyClicked(OgreExt::KeyEvent* event) override;

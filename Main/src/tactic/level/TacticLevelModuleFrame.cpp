@@ -501,7 +501,6 @@ int TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
         updateScriptTimeouts(static_cast<float>(steps) * LOGIC_STEP_SECONDS);
     }
     updateMessageLines();
-    const float timerSeconds = theNetClient == nullptr ? event.timeSinceLastEvent : LOGIC_STEP_SECONDS;
 
     for (int i = 0; i < steps; ++i)
     {
@@ -510,10 +509,19 @@ int TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
         // each earlier step gets one of its own so that effects keep pace.
         if (i + 1 < steps)
             mFrameDriver->stepParticles(step.timeSinceLastFrame);
-        if (mUpdateAI)
-            mFrameDriver->updateGuiTimers(timerSeconds, mPaused);
+        // A network battle's timers count the steps, paused ones included,
+        // for the timers that work in a pause.
+        if (countsGuiTimers())
+            mFrameDriver->updateGuiTimers(LOGIC_STEP_SECONDS, mPaused);
+        else if (mUpdateAI)
+            mFrameDriver->updateGuiTimers(event.timeSinceLastEvent, mPaused);
     }
     return steps;
+}
+
+bool TacticLevelModule::countsGuiTimers() const
+{
+    return theNetClient != nullptr && !mShell->isMainMenuActive();
 }
 
 void TacticLevelModule::updateScriptTimeouts(float seconds)
