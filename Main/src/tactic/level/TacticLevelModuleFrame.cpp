@@ -19,6 +19,7 @@
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiSystem.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
@@ -369,6 +370,10 @@ void TacticLevelModule::runDownKeyGuards(float seconds)
         mGeneralKeyGuard = 1.0f;
         mNetworkKeyGuard = 1.0f;
     }
+    // A dialog over the battle has the keys: the debug keys wait for it.
+    const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    if (gui != nullptr && gui->getCurrentKeeper() != nullptr)
+        mGeneralKeyGuard = 1.0f;
 }
 
 void TacticLevelModule::handleNetworkDebugKeys(const ModifierKeys& keys)

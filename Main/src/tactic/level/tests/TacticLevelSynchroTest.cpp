@@ -15,6 +15,7 @@
 #include "TLUnitManager.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/GuiSystem.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/InputSystem.h"
 #include "OgreExt/Math.h"
@@ -565,6 +566,28 @@ TEST_F(TacticLevelSynchroTest, stateDumpAndUnitLinesAsThePeersCompareThem)
                   " Rand=" + position,
               sent[1]);
     EXPECT_EQ(0u, sent[2].find("TacticLevelModule::frameStarted Rnd = "));
+}
+
+TEST_F(TacticLevelSynchroTest, keyGuardsRunDownByStepsAndWaitForTheMainMenuAndDialogs)
+{
+    TacticLevelModule& module = startGame(1, false);
+    ASSERT_TRUE(runCyclesUntil(2));
+    // The main menu's battle holds both guards up.
+    env.shell->mainMenu = true;
+    module.onFrameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+    EXPECT_FLOAT_EQ(1.0f, module.getGeneralKeyGuard());
+    EXPECT_FLOAT_EQ(1.0f, module.getNetworkKeyGuard());
+    env.shell->mainMenu = false;
+    module.onFrameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+    EXPECT_FLOAT_EQ(0.97f, module.getGeneralKeyGuard());
+    EXPECT_FLOAT_EQ(0.97f, module.getNetworkKeyGuard());
+    // A dialog holds only the general guard.
+    Ogre::Overlay* dialog = env.window.overlay("SynchroTestDialog");
+    OgreExt::GuiSystem::getSingleton().showModal(dialog);
+    module.onFrameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+    OgreExt::GuiSystem::getSingleton().hide(dialog);
+    EXPECT_FLOAT_EQ(1.0f, module.getGeneralKeyGuard());
+    EXPECT_FLOAT_EQ(0.94f, module.getNetworkKeyGuard());
 }
 
 TEST_F(TacticLevelSynchroTest, singlePlayWritesNoCheckpointsAndSendsNoStrings)
