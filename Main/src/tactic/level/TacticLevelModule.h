@@ -300,9 +300,10 @@ public:
     // state: in a network game every machine must change them in the same
     // step, so the senders are the only entry for callers outside the loop.
     static constexpr float LOGIC_STEP_SECONDS = 0.03f;
-    // Single play, the main menu or a module without a battle: at once.  A
-    // running network battle takes the host's command, which the command
-    // layer carries; until it exists such a request changes nothing.
+    // Single play and the main menu: at once.  A network battle: only the
+    // host sends the command, which every machine runs two cycles later;
+    // elsewhere nothing happens.  A pause while the battle is torn down
+    // runs at once everywhere.
     void sendSetPause(bool pause);
     void sendSetGameSpeed(float speed);
     // Every player action that changes the battle goes through its table.

@@ -1047,3 +1047,20 @@ TEST_F(TacticLevelLoopbackTest, aCooperativeBattleComesFromItsMissionAndWaitsFor
     module.deactivate();
     EXPECT_EQ(nullptr, module.getNetworkInfo());
 }
+
+TEST_F(TacticLevelLoopbackTest, aPlannerGameTakesTheClientsIndexAsTheLocalPlayer)
+{
+    TacticLevelModule& module = env.make();
+    startHost(NGT_PLANNER);
+    join();
+    // The guest's machine: its client is the process's client.
+    ASSERT_EQ(joiner.get(), theNetClient);
+    ASSERT_TRUE(clienttest::eventually([&] { return joiner->getPlayerCount() == 2; }));
+    module.setNetworkInfo(networkInfo(NGT_PLANNER, {playerDescription(false, 0), playerDescription(false, 1)}));
+    module.setMyNation(7);
+    EXPECT_TRUE(module.initFromNetworkInfo());
+    EXPECT_EQ(1, module.getMyPlayerNum());
+    EXPECT_EQ(1, module.getMyNation());
+    EXPECT_EQ(2, module.getPlayerCount());
+    EXPECT_EQ((std::vector<std::string>{"=== PLAYERS ===", "Host", "Kenji"}), env.shell->missionLog);
+}
