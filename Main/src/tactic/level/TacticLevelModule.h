@@ -66,6 +66,7 @@ class TLUIUnitBar;
 class Profile;
 class TLUnit;
 class TLCameraUnitView;
+class NetClient;
 struct TLBattleInfo;
 class TiXmlElement;
 
@@ -634,6 +635,7 @@ private:
     void registerSynchroCommands();
     void writeNetworkLog(const std::string& line) const;
     void reportSynchroString(const std::string& text, const std::string& problem, std::uint32_t cycle);
+    std::int64_t countSynchroMachines(const NetClient& client) const;
     const TLCameraUnitView& cameraUnitView() const;
     struct ModifierKeys
     {

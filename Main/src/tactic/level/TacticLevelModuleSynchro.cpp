@@ -7,6 +7,7 @@
 #include "TLSynchroString.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
+#include "TacticLevelModuleNetworkInfo.h"
 
 #include "OgreExt/Math.h"
 
@@ -205,7 +206,7 @@ void TacticLevelModule::checkSynchroStrings(std::int32_t cycle)
         return;
     const auto key = static_cast<std::uint32_t>(cycle);
     const auto sent = static_cast<std::int64_t>(mSynchroStrings.count(key));
-    const auto machines = static_cast<std::int64_t>(client->getHumanPlayerCount());
+    const std::int64_t machines = countSynchroMachines(*client);
     const auto found = mReceivedSynchroCounts.find(key);
     const std::int64_t received = found != mReceivedSynchroCounts.end() ? found->second : 0;
     if (sent * machines != received)
@@ -221,6 +222,20 @@ void TacticLevelModule::checkSynchroStrings(std::int32_t cycle)
     }
     mSynchroStrings.erase(mSynchroStrings.begin(), mSynchroStrings.lower_bound(key));
     mReceivedSynchroCounts.erase(mReceivedSynchroCounts.begin(), mReceivedSynchroCounts.lower_bound(key));
+}
+
+// The humans of the battle's parameters, fixed at its start: a machine that
+// leaves or drops out is still expected, and its missing strings show.  The
+// live list would forget a machine whose last strings are still on the way
+// and report them as surplus.
+std::int64_t TacticLevelModule::countSynchroMachines(const NetClient& client) const
+{
+    if (!mNetworkInfo)
+        return static_cast<std::int64_t>(client.getHumanPlayerCount());
+    std::int64_t humans = 0;
+    for (unsigned i = 0; i < mNetworkInfo->getPlayerCount(); ++i)
+        humans += mNetworkInfo->getPlayerDescriptionAt(i).isAI ? 0 : 1;
+    return humans;
 }
 
 void TacticLevelModule::dumpNetworkState()

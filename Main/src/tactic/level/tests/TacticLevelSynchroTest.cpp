@@ -13,6 +13,7 @@
 #include "TLModuleServices.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
+#include "TacticLevelModuleNetworkInfo.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/GuiSystem.h"
@@ -350,6 +351,26 @@ TEST_F(TacticLevelSynchroTest, everyHumanPlayerMustSendAsManyStringsAsThisMachin
         EXPECT_FALSE(log.contains(c.report != nullptr ? c.report : "Received != aCount: 5"));
         ASSERT_TRUE(runCycle());
     }
+}
+
+TEST_F(TacticLevelSynchroTest, theMachinesExpectedAreTheHumansTheBattleStartedWith)
+{
+    TacticLevelModule& module = startGame(1, true);
+    ASSERT_TRUE(runCyclesUntil(3));
+    // The battle began with three humans and a computer player; one of the
+    // humans is no longer connected, and his silence must show.
+    TacticLevelModuleNetworkInfo info;
+    for (int i = 0; i < 4; ++i)
+    {
+        NetPlayerDescription description;
+        description.isAI = i == 2;
+        info._addPlayerDescription(i, description);
+    }
+    module.setNetworkInfo(info);
+    log.clear();
+    ASSERT_TRUE(runCycle());
+    // This machine's own string came back; the guest sends none here.
+    EXPECT_TRUE(log.contains("synchro problems!!!!! Received != aCount: 1  3", 3));
 }
 
 TEST_F(TacticLevelSynchroTest, miniStringsGoEveryTenthCycleAlsoWithoutTheLog)
