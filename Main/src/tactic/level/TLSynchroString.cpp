@@ -69,6 +69,22 @@ std::int32_t signedByteSum(const std::string& text)
     return sum;
 }
 
+// The fields the sums read, which lie far apart in a unit.
+void prefetchUnit(const TLUnit& unit)
+{
+    __builtin_prefetch(&unit.IsVisibleForPlayer);
+    __builtin_prefetch(&unit.Name);
+    __builtin_prefetch(&unit.Speed);
+    __builtin_prefetch(&unit.BoundingRadius);
+    __builtin_prefetch(&unit.SelectedByPlayer);
+    __builtin_prefetch(&unit.Flags);
+    __builtin_prefetch(&unit.Target);
+    __builtin_prefetch(&unit.IsStvol);
+    __builtin_prefetch(&unit.IsIntersectionUnit);
+    if (const Ogre::SceneNode* node = unit.getSceneNode())
+        __builtin_prefetch(node);
+}
+
 struct SynchroSums
 {
     std::int32_t visibility = 0;
@@ -139,10 +155,16 @@ std::string TLSynchroString::build(const std::string& prefix, const TLSynchroSta
     SynchroSums sums;
     if (state.units != nullptr)
     {
-        for (const auto& entry : *state.units)
+        // The units lie scattered in memory: the next one is fetched while
+        // this one is summed.
+        const auto end = state.units->end();
+        for (auto it = state.units->begin(); it != end;)
         {
-            if (entry.second)
-                sums.add(*entry.second);
+            const TLUnit* unit = it->second.get();
+            if (++it != end && it->second)
+                prefetchUnit(*it->second);
+            if (unit != nullptr)
+                sums.add(*unit);
         }
     }
     const std::string random = std::to_string(OgreExt::Math::GetRandomPos());
