@@ -44,6 +44,9 @@ public:
     // menu: its background battle runs inside the tactical module, which must
     // know whose frames these are).  The others answer false.
     virtual bool isActive() const { return false; }
+    // True while the module counts the GUI timers down itself, with its own
+    // steps: the module manager then leaves them alone in its frames.
+    virtual bool countsGuiTimers() const { return false; }
 
     const std::string& getName() const { return mName; }
 

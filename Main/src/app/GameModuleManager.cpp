@@ -148,7 +148,8 @@ bool GameModuleManager::runModuleFrame(const SharedRef<GameModule>& module, cons
 {
     mServices.tickTransitions(event.timeSinceLastFrame);
     mServices.updateMedia(event.timeSinceLastFrame);
-    mServices.updateGuiTimers(event.timeSinceLastFrame, module->paused());
+    if (!module->countsGuiTimers())
+        mServices.updateGuiTimers(event.timeSinceLastFrame, module->paused());
     // A timer's script may have switched or shut down the module.
     if (!mCurrentModule)
         return false;

@@ -3,6 +3,7 @@
 #include <OgreExt/PlainText.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <locale>
 #include <sstream>
@@ -33,8 +34,11 @@ std::string intToString(std::int32_t value)
 
 std::string floatToString(float value)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    // The stream's default format is printf's "%.6g" in the classic locale,
+    // which to_chars writes without a stream or a locale: the synchronisation
+    // strings format thirty floats after every network command.
+    char text[32];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof(text), value, std::chars_format::general, 6);
+    return std::string(text, written.ptr);
 }

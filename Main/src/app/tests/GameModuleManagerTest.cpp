@@ -132,6 +132,7 @@ public:
     }
     bool paused() override { return isPaused; }
     bool isActive() const override { return activeFlag; }
+    bool countsGuiTimers() const override { return ownTimers; }
     void _onDeviceLost() override { journal.push_back("lost " + mName); }
 
     Journal& journal;
@@ -139,6 +140,7 @@ public:
     int frames = 0;
     bool isPaused = false;
     bool activeFlag = false;
+    bool ownTimers = false;
     bool switchRequested = false;
     std::string nextName;
     static int destroyed;
@@ -394,6 +396,16 @@ TEST(GameModuleManager, pausedModuleHoldsParticlesButStillRunsItsFrame)
     EXPECT_EQ(f.only("frame MainMenu").size(), 2u);
     EXPECT_EQ(f.only("media").size(), 2u);
     EXPECT_EQ(f.only("gui timers paused").size(), 2u);
+}
+
+TEST(GameModuleManager, aModuleThatCountsItsTimersItselfGetsNoTimerFrames)
+{
+    Fixture f;
+    SharedRef<TestModule> menu = f.addMenuEndingAt(3);
+    menu->ownTimers = true;
+    f.runMenu();
+    EXPECT_EQ(f.only("frame MainMenu").size(), 3u);
+    EXPECT_TRUE(f.only("gui timers").empty());
 }
 
 TEST(GameModuleManager, periodicCallbacksRunOnMultiplesOfTheirPeriod)

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <vector>
 
 TEST(StringUtils, compareNoCaseIsAnEqualityTestIgnoringCase)
 {
@@ -62,5 +68,29 @@ TEST(StringUtils, floatToStringKeepsSixSignificantDigits)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.text, floatToString(c.value));
+    }
+}
+
+TEST(StringUtils, floatToStringWritesWhatADefaultStreamWrites)
+{
+    std::vector<float> values = {0.0f, -0.0f, 1e-38f, 3.4e38f, 999999.5f, 9999995.0f, 0.000123456789f,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::denorm_min()};
+    std::uint32_t bits = 12345;
+    for (int i = 0; i < 20000; ++i)
+    {
+        bits = bits * 1664525u + 1013904223u;
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof(value));
+        if (std::isfinite(value))
+            values.push_back(value);
+        values.push_back(static_cast<float>(static_cast<std::int32_t>(bits % 2000001u) - 1000000) / 1000.0f);
+    }
+    for (const float value : values)
+    {
+        std::ostringstream stream;
+        stream.imbue(std::locale::classic());
+        stream << value;
+        ASSERT_EQ(stream.str(), floatToString(value)) << value;
     }
 }

@@ -213,10 +213,16 @@ void TLCommandLayer::receive(std::uint16_t kind, const NetDataChunk& chunk)
     }
     bool ran = false;
     const std::string text = execute(kind, mRows[kind], chunk, ran);
-    if (ran && !text.empty() && mHost.isNetworkLogging())
+    // With the log on, every command is followed by the state it left, so
+    // that two machines' logs show the first command after which they differ.
+    if (ran && mHost.isNetworkLogging())
     {
         if (LogSink* sink = getLogSink())
-            sink->write(text, 2);
+        {
+            if (!text.empty())
+                sink->write(text, 2);
+            sink->write(mHost.buildSynchroString(RECEIVER), 2);
+        }
     }
 }
 

@@ -131,6 +131,8 @@ public:
     virtual bool isNetworkLogging() const = 0;
     virtual std::int32_t getCurrentCycle() const = 0;
     virtual void send(NetDataPacket& packet) = 0;
+    // The battle's synchronisation string after a command, for the log.
+    virtual std::string buildSynchroString(const std::string& prefix) const { return prefix; }
 };
 
 // How a row departs from the plain sender rule (flags).

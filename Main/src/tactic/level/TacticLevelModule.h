@@ -69,6 +69,8 @@ class TacticLevelAccess;
 class TLUIUnitBar;
 class Profile;
 class TLUnit;
+class TLCameraUnitView;
+class NetClient;
 struct TLBattleInfo;
 class TiXmlElement;
 
@@ -129,6 +131,9 @@ public:
     const std::string& getModuleToActivate() const { return mActivateThis; }
     bool paused() override { return mPaused; }
     bool skipParticles() override;
+    // A network battle counts its GUI timers with its logic steps, so that
+    // every machine runs their scripts in the same cycle.
+    bool countsGuiTimers() const override;
 
     // The chat line: T opens it while a network game runs.
     void keyClicked(OgreExt::KeyEvent* event) override;
@@ -422,6 +427,7 @@ private:
     // The steps this frame ran.
     int runLogicSteps(const Ogre::FrameEvent& event);
     void endNetworkCycle();
+    void updateScriptTimeouts(float seconds);
     std::unique_ptr<TLFrameDriver> mFrameDriver;
     // The AI's factories, made by construction and kept until the module goes.
     std::unique_ptr<AIOrdersFactory> mOrdersFactory;
@@ -575,9 +581,10 @@ private:
     bool mLandingWindowEnabled = true;
     bool mKamikazeModeEnabled = true;
     bool mIsInterfaceDisabledByScript = false;
-    std::map<std::int32_t, std::string> mSynchroStrings;
-    std::map<std::int32_t, std::string> mMiniSynchroStrings;
-    std::map<std::int32_t, std::int32_t> mReceivedSynchroCounts;
+    // Keyed by the cycle in which they run (sent plus the cycle delay).
+    std::multimap<std::uint32_t, std::string> mSynchroStrings;
+    std::multimap<std::uint32_t, std::string> mMiniSynchroStrings;
+    std::map<std::uint32_t, std::int32_t> mReceivedSynchroCounts;
     bool mCooperative = false;
     bool mNetworkLogging = false;
     std::int32_t mBaseOwner = -1;
@@ -621,6 +628,63 @@ public:
 
 private:
     std::map<int, TLPlayerAIData> mPlayerData;
+
+    // Synchronisation checks and the network log
+    // (TacticLevelModuleSynchro.cpp).  They only read the battle.
+public:
+    static constexpr int LINE_SYNCHRO_COUNT = 37;
+    static constexpr int LINE_SYNCHRO_STRING = 38;
+    // "../NetworkLog" + the player + ".log", beside the game's other logs.
+    static std::string getNetworkLogName(int player);
+    // The prefix alone unless network logging is on.
+    std::string buildSynchroString(const std::string& prefix) const;
+    void buildSynchroString(std::string& out, const std::string& prefix) const;
+    // Sent to every machine (kind 20) and remembered for the cycle it runs
+    // in; only with network logging on, outside the main menu.  withRandom
+    // appends the synchronised table's position.
+    void sendSynchroString(const std::string& text, bool withRandom);
+    // A unit's state line as a synchro string; null gives text + "Unit = NULL".
+    void logUnitNetInfo(const TLUnit* unit, const std::string& text);
+    // Kind 33, also with network logging off.
+    void sendMiniSynchroStr();
+    // The executors of kinds 20 and 33.
+    void onReceiveSynchroString(int player, const std::string& text);
+    // True when the text is one of this machine's for the cycle.
+    bool onMiniSynchroStr(const std::string& text, std::int32_t cycle) const;
+    // Every machine sends as many full strings per cycle as this one.
+    void checkSynchroStrings(std::int32_t cycle);
+    // Kind 4: the units' state into the network log.
+    void dumpNetworkState();
+    // A checkpoint in the network log; nothing in single play.
+    void logRandomPosition(const std::string& text) const;
+    // Kind 21 and its executor.
+    void sendEnableNetworkDebugLog(bool on);
+    void enableNetworkDebugLog(bool on);
+    // Not owned; null: no camera holds a unit.
+    void setCameraUnitView(const TLCameraUnitView* view) { mCameraUnitView = view; }
+    // Seconds until the debug and the network hot keys act again.
+    float getGeneralKeyGuard() const { return mGeneralKeyGuard; }
+    float getNetworkKeyGuard() const { return mNetworkKeyGuard; }
+    static constexpr float NETWORK_KEY_GUARD = 0.55f;
+
+private:
+    void registerSynchroCommands();
+    void writeNetworkLog(const std::string& line) const;
+    void reportSynchroString(const std::string& text, const std::string& problem, std::uint32_t cycle);
+    std::int64_t countSynchroMachines(const NetClient& client) const;
+    const TLCameraUnitView& cameraUnitView() const;
+    struct ModifierKeys
+    {
+        bool control = false;
+        bool shift = false;
+        bool alt = false;
+    };
+    ModifierKeys readModifierKeys() const;
+    void runDownKeyGuards(float seconds);
+    void handleNetworkDebugKeys(const ModifierKeys& keys);
+    const TLCameraUnitView* mCameraUnitView = nullptr;
+    float mGeneralKeyGuard = 0.0f;
+    float mNetworkKeyGuard = 0.0f;
 
     // Mission loading and battle set-up (TacticLevelModuleMission.cpp).
 public:

@@ -179,25 +179,34 @@ void TacticLevelModule::activate()
     // The start script below makes units: their templates need the host's
     // game parameters and script context from the first one on.
     TLUnitHost::install(this);
+    logRandomPosition("activate pCursorGui");
     showBattleCursor();
     showLoadingScreen();
     mLodFactor = getFloatValue(levelValue("LODFactor"), 1.0);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
+    logRandomPosition("activate InitScript");
     runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ", ACTIVATE);
+    logRandomPosition("activate theQMApp->isMainMenuActivated ()");
+    logRandomPosition("activate mCCM->activate");
     const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
                                Ogre::Vector3::ZERO);
     updateMusic();
+    logRandomPosition("initFromNetworkInfo");
     initFromNetworkInfo();
+    logRandomPosition("activate before loading mission");
     loadBattleContent();
+    logRandomPosition("activate after loading mission");
     placeStartCamera();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
         && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
         OgreExt::deleteCubemapsAndSpecularFromMaterials();
     // The debug controls belong to the editor; a played battle starts without.
     setDebugControlUnits(mShell->isEditorMode());
+    logRandomPosition("activate if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     applyHandedOverBattleInfo();
+    logRandomPosition("activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     sendSetGameSpeed(1.0f);
     // In network play the resume is the host's command: every machine stays
     // paused until it runs, in the same cycle everywhere.
@@ -205,6 +214,7 @@ void TacticLevelModule::activate()
     if (mScriptFunctions)
         mScriptFunctions->setPaused(false, true);
     finishLoading();
+    logRandomPosition("activate end");
 }
 
 // Every machine of a network game draws the same synchronised numbers and
@@ -226,6 +236,7 @@ void TacticLevelModule::setUpView()
     mRenderWindow = engine.getRenderSystem() ? engine.getRenderTarget(g_RenderWindowName) : nullptr;
     if (mRenderWindow == nullptr)
         QM_THROW(7, "Cannot find render window!!!", ACTIVATE);
+    logRandomPosition("activate createCamera");
     createCameras();
     bool found = false;
     for (unsigned short i = 0; i < mRenderWindow->getNumViewports(); ++i)
@@ -356,6 +367,7 @@ void TacticLevelModule::showLoadingScreen()
     }
     else
         showSplashScreen("Mission/Japanese", "");
+    logRandomPosition("activate updateBackground");
     updateMusic();
 }
 
@@ -374,6 +386,9 @@ void TacticLevelModule::createBattleManagers()
     root->createChildSceneNode("RiverRoot");
     delete mAIPathManager;
     mAIPathManager = new TLAIPathManager();
+    logRandomPosition("activate createAreaManager");
+    logRandomPosition("activate _S(BattlePlacer).init ()");
+    logRandomPosition("activate mUnitManager");
     // A manager left from an earlier battle would hold units of a scene
     // that no longer exists.
     removeSelectionHandler(mUnitManager);
@@ -385,6 +400,9 @@ void TacticLevelModule::createBattleManagers()
     // The manager registers with the installed host, which the level becomes
     // only after its managers exist.
     addSelectionHandler(mUnitManager);
+    logRandomPosition("activate TLCameraControllerManager");
+    logRandomPosition("activate mUnitControllerManager");
+    logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
 }
 
@@ -411,6 +429,7 @@ void TacticLevelModule::finishLoading()
     mActivated = true;
     mSavedBattle = AttributeRef();
     root->_update(true, false);
+    logRandomPosition("activate before end");
     if (NetClient* client = theNetClient)
     {
         client->sendLoaded();
@@ -421,6 +440,7 @@ void TacticLevelModule::finishLoading()
     }
     else
         hideSplashScreen();
+    logRandomPosition("activate before end 2");
     // The bar's frame comes from a visible template, and while it shows the
     // frame loop runs no battle: loading ends here, in network play too,
     // whose first cycle the loop must still reach.

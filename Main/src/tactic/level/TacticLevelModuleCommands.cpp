@@ -23,6 +23,10 @@ public:
         NetClient* client = theNetClient;
         return client != nullptr ? client->getCurrentCycle() : 0;
     }
+    std::string buildSynchroString(const std::string& prefix) const override
+    {
+        return mModule.buildSynchroString(prefix);
+    }
     void send(NetDataPacket& packet) override
     {
         NetClient* client = theNetClient;
@@ -56,6 +60,7 @@ void TacticLevelModule::registerCommands()
 {
     registerPauseAndSpeedCommands();
     registerSelectionCommands();
+    registerSynchroCommands();
 }
 
 // The host's server relays a command only from the machine allowed to give

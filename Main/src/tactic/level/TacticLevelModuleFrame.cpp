@@ -21,6 +21,9 @@
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiSystem.h"
+#include "OgreExt/InputReader.h"
+#include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
 #include "TLUnitManager.h"
 
@@ -41,6 +44,7 @@ constexpr std::int32_t INDICATOR_REFRESH_AT = 2;
 constexpr std::int32_t INDICATOR_REFRESH_RELOAD = 150;
 // The script function's bound; no sender gives a faster speed.
 constexpr float MAX_GAME_SPEED = 17.0f;
+constexpr std::int32_t MINI_SYNCHRO_PERIOD = 10;
 
 const char* const MAIN_OVERLAY = "TL/Main";
 const char* const PLACER_OVERLAYS[] = {"TL/BattlePlacerUnitsList", "TL/BattlePlacer"};
@@ -314,9 +318,14 @@ int TacticLevelModule::takeSinglePlaySteps()
 
 void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
 {
+    // Everything the step logs lies inside this scope in the network trail.
+    const NetDebugInfo scope("TacticLevelModule::onFrameStarted");
     if (!mPaused)
         ++mGameFramesCount;
     ++mOnFrameStartedCount;
+    const ModifierKeys keys = readModifierKeys();
+    runDownKeyGuards(event.timeSinceLastFrame);
+    handleNetworkDebugKeys(keys);
 
     if (!mShell->isMainMenuActive() && mFrameCounter == INDICATOR_REFRESH_AT && !mPaused)
     {
@@ -346,6 +355,49 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         mUnitManager->onlyGraphUpdate();
     if (!mIsInterfaceDisabledByScript && mUpdateAI && mAIPathManager != nullptr)
         mAIPathManager->update();
+}
+
+TacticLevelModule::ModifierKeys TacticLevelModule::readModifierKeys() const
+{
+    ModifierKeys keys;
+    keys.control = isKeyDown(OgreExt::KC_LCONTROL) || isKeyDown(OgreExt::KC_RCONTROL);
+    keys.shift = isKeyDown(OgreExt::KC_LSHIFT) || isKeyDown(OgreExt::KC_RSHIFT);
+    keys.alt = isKeyDown(OgreExt::KC_LMENU) || isKeyDown(OgreExt::KC_RMENU);
+    return keys;
+}
+
+// A hot key acts once and then waits out its guard, however long it is held.
+void TacticLevelModule::runDownKeyGuards(float seconds)
+{
+    if (mGeneralKeyGuard > 0.0f)
+        mGeneralKeyGuard -= seconds;
+    if (mNetworkKeyGuard > 0.0f)
+        mNetworkKeyGuard -= seconds;
+    if (mShell->isMainMenuActive())
+    {
+        mGeneralKeyGuard = 1.0f;
+        mNetworkKeyGuard = 1.0f;
+    }
+    // A dialog over the battle has the keys: the debug keys wait for it.
+    const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    if (gui != nullptr && gui->getCurrentKeeper() != nullptr)
+        mGeneralKeyGuard = 1.0f;
+}
+
+void TacticLevelModule::handleNetworkDebugKeys(const ModifierKeys& keys)
+{
+    if (theNetClient == nullptr || !keys.control || !keys.shift || mNetworkKeyGuard > 0.0f)
+        return;
+    if (keys.alt && isKeyDown(OgreExt::KC_S) && !mShell->isMainMenuActive())
+    {
+        mCommands->send(NMDT_DUMP_NETWORK_STATE, static_cast<std::uint8_t>(mMyPlayerNum));
+        mNetworkKeyGuard = NETWORK_KEY_GUARD;
+    }
+    else if (isKeyDown(OgreExt::KC_L))
+    {
+        mNetworkKeyGuard = NETWORK_KEY_GUARD;
+        sendEnableNetworkDebugLog(!mNetworkLogging);
+    }
 }
 
 void TacticLevelModule::setFrameDriver(std::unique_ptr<TLFrameDriver> driver)
@@ -394,8 +446,10 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     if (!passNetworkGate())
         return true;
 
-    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
-        scripts->updateTimeouts(event.timeSinceLastFrame);
+    // Single play: the script timeouts follow real time.  A network game
+    // advances them with its steps (runLogicSteps).
+    if (theNetClient == nullptr)
+        updateScriptTimeouts(event.timeSinceLastFrame);
     const int steps = runLogicSteps(event);
     if (mTerrainManager != nullptr)
         mTerrainManager->update();
@@ -454,6 +508,10 @@ int TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
         mUpdateAI = !mPaused;
         mLastTimerUpdate = OgreExt::Clock::getTickCount();
         steps = takeLogicStepCount();
+        // Mission scripts change the battle from their timeouts and GUI
+        // timers: on each machine's own frame time they would fire in
+        // different cycles on machines whose frames take different times.
+        updateScriptTimeouts(static_cast<float>(steps) * LOGIC_STEP_SECONDS);
     }
     updateMessageLines();
 
@@ -464,17 +522,40 @@ int TacticLevelModule::runLogicSteps(const Ogre::FrameEvent& event)
         // each earlier step gets one of its own so that effects keep pace.
         if (i + 1 < steps)
             mFrameDriver->stepParticles(step.timeSinceLastFrame);
-        if (mUpdateAI)
+        // A network battle's timers count the steps, paused ones included,
+        // for the timers that work in a pause.
+        if (countsGuiTimers())
+            mFrameDriver->updateGuiTimers(LOGIC_STEP_SECONDS, mPaused);
+        else if (mUpdateAI)
             mFrameDriver->updateGuiTimers(event.timeSinceLastEvent, mPaused);
     }
     return steps;
 }
 
+bool TacticLevelModule::countsGuiTimers() const
+{
+    return theNetClient != nullptr && !mShell->isMainMenuActive();
+}
+
+void TacticLevelModule::updateScriptTimeouts(float seconds)
+{
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        scripts->updateTimeouts(seconds);
+}
+
 void TacticLevelModule::endNetworkCycle()
 {
-    if (theNetClient == nullptr || mShell->isMainMenuActive())
+    NetClient* client = theNetClient;
+    if (client == nullptr || mShell->isMainMenuActive())
         return;
-    theNetClient->endCycle();
+    // After the cycle's logic and before the server hears that it ended.
+    if (isNetworkLogging())
+        sendSynchroString(buildSynchroString("TacticLevelModule::frameStarted"), false);
+    const std::int32_t cycle = client->getCurrentCycle();
+    if (cycle % MINI_SYNCHRO_PERIOD == MINI_SYNCHRO_PERIOD - 1)
+        sendMiniSynchroStr();
+    checkSynchroStrings(cycle);
+    client->endCycle();
 }
 
 bool TacticLevelModule::onNetworkDisconnect()

@@ -58,11 +58,11 @@ public:
     // And what it does when the loop has ended.
     void deactivate() { level->deactivate(); }
 
-    // One frame FRAME_MS after the last; false when the loop would end.
+    // One frame the frame time after the last; false when the loop would end.
     bool frame()
     {
-        mTicks += FRAME_MS;
-        return application->getRoot()->renderOneFrame(float(FRAME_MS) / 1000.0f);
+        mTicks += frameMs;
+        return application->getRoot()->renderOneFrame(float(frameMs) / 1000.0f);
     }
 
     Ogre::RenderWindow& window() const { return *application->getWindow(); }
@@ -70,6 +70,8 @@ public:
     TestInstallation installation;
     std::unique_ptr<QuillmarApplication> application;
     TacticLevelModule* level = nullptr;   // owned by the module manager
+    // Two machines of a network battle render at their own pace.
+    std::uint32_t frameMs = FRAME_MS;
 
 private:
     fs::path mPreviousFolder;

@@ -13,6 +13,7 @@
 #include "OgreExt/SceneTypes.h"
 #include "OgreExt/WideText.h"
 
+#include <OgreLogManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
@@ -31,13 +32,14 @@ struct FakeShell : TLModuleShell
     AttributeRef gameParams;
     MediaCenter* media = nullptr;
     AttributeRef interModuleData;
+    OgreExt::InputReader* input = nullptr;
 
     AttributeRef getConfigValue(const std::string& path) const override { return findConfigValue(config, path); }
     Profile* getCurrentProfile() const override { return profile; }
     bool isMainMenuActive() const override { return mainMenu; }
     bool isEditorMode() const override { return editor; }
     AttributeRef getGameParams() const override { return gameParams; }
-    OgreExt::InputReader* getInputReader() const override { return nullptr; }
+    OgreExt::InputReader* getInputReader() const override { return input; }
     MediaCenter* getMediaCenter() const override { return media; }
     AttributeRef getInterModuleData() const override { return interModuleData; }
     void logMissionMessage(const std::string& text) override { missionLog.push_back(text); }
@@ -59,6 +61,7 @@ public:
         level.context->doString("begin_group ('" + std::string(TacticLevelModule::ADD_UNITS_KEY_GROUP) +
                                 "') end_group ()");
         makeScreen();
+        keepNetworkLogsInMemory();
     }
     ~LevelEnvironment()
     {
@@ -79,6 +82,7 @@ public:
         auto made = std::make_unique<FakeShell>();
         shell = made.get();
         shell->profile = profile;
+        shell->input = input;
         if (networkLogging >= 0)
             writeNetworkLogging(networkLogging != 0);
         module = std::make_unique<TacticLevelModule>(SharedRef<Ogre::Root>(), std::move(made));
@@ -105,11 +109,31 @@ public:
     ScriptLevelEnvironment level;
     KeyBinder binder;
     Profile* profile = nullptr;
+    // The keys the module polls; none unless a test gives a reader.
+    OgreExt::InputReader* input = nullptr;
     int networkLogging = -1;   // -1: no such key
     FakeShell* shell = nullptr;
     std::unique_ptr<TacticLevelModule> module;
 
 private:
+    // A network battle's checkpoints find their logs made and write no file
+    // beside the tests.
+    static void keepNetworkLogsInMemory()
+    {
+        Ogre::LogManager& logs = Ogre::LogManager::getSingleton();
+        for (int player = 0; player < TacticLevelModule::PLAYER_SLOTS; ++player)
+        {
+            const std::string name = TacticLevelModule::getNetworkLogName(player);
+            try
+            {
+                logs.getLog(name);
+            }
+            catch (const Ogre::Exception&)
+            {
+                logs.createLog(name, false, false, true);
+            }
+        }
+    }
     void writeNetworkLogging(bool on)
     {
         ObjectAttributeRef tlevel = getChildObject(shell->config, "TLevel", true);

@@ -1,0 +1,163 @@
+#include "TLSynchroString.h"
+
+#include "ModelTestScene.h"
+#include "QMCC.h"
+
+#include "OgreExt/Math.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+class SynchroTestCannon : public TLUnit
+{
+public:
+    using TLUnit::TLUnit;
+    bool isCannon() const override { return true; }
+};
+
+// Units made in a windowless scene and registered by name, as the unit
+// manager holds them.
+class TLSynchroStringTest : public testing::Test
+{
+public:
+    TLUnit& add(const std::string& name, const Ogre::Vector3& position, bool cannon = false)
+    {
+        const ObjectAttributeRef templateNode = makeObjectAttribute(name + "_t");
+        TLUnit* unit = cannon ? new SynchroTestCannon(name, templateNode, world.scene->getRootSceneNode())
+                              : new TLUnit(name, templateNode, world.scene->getRootSceneNode());
+        unit->setPosition(position);
+        units[name] = SharedRef<TLUnit>(unit);
+        return *unit;
+    }
+    std::string build()
+    {
+        state.units = &units;
+        return TLSynchroString::build("Test::prefix", state);
+    }
+
+    ModelTestScene world;
+    std::map<std::string, SharedRef<TLUnit>> units;
+    TLSynchroState state;
+};
+}
+
+TEST_F(TLSynchroStringTest, sumsEachPartOverTheUnitsThatFitIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TLSynchroStringTest&)> setUp;
+        std::vector<std::string> expected;
+    };
+    const Ogre::Vector3 a(1, 2, 3);
+    const Ogre::Vector3 b(4, 5, 6);
+    const Case cases[] = {
+        {"two ships",
+         [&](TLSynchroStringTest& t) {
+             t.add("ShipA", a).IsShip = true;
+             t.add("ShipB", b).IsShip = true;
+         },
+         {" PS = 21 ", " PG = 0 ", " PO = 0 ", " UC = 2 ", " DC = 0 ", " D = 0 "}},
+        {"a ground unit that is a ship too counts as ground unit",
+         [&](TLSynchroStringTest& t) {
+             TLUnit& unit = t.add("Tank", a);
+             unit.IsShip = true;
+             unit.IsGround = true;
+         },
+         {" PG = 6 ", " PS = 0 "}},
+        {"a gun barrel before other cannon",
+         [&](TLSynchroStringTest& t) {
+             t.add("Barrel", a, true).IsStvol = true;
+             t.add("Gun", b, true).IsGround = true;
+         },
+         {" PC = 15 ", " PSt = 6 ", " PG = 0 "}},
+        {"aircraft, then flag 0x4000 before flag 0x100000",
+         [&](TLSynchroStringTest& t) {
+             t.add("Plane", a).Flags |= TLUnit::UF_IS_PLANE | TLUnit::UF_NO_SURFACE_EXPLOSION;
+             t.add("Round", b).Flags |= TLUnit::UF_NO_SURFACE_EXPLOSION | TLUnit::UF_DROPPED_ROUND;
+             t.add("Bomb", Ogre::Vector3(1, 1, 1)).Flags |= TLUnit::UF_DROPPED_ROUND;
+         },
+         {" PA = 6 ", " PB = 3 ", " PM = 15 ", " PO = 0 "}},
+        {"a dead unit counts twice",
+         [&](TLSynchroStringTest& t) {
+             t.add("Alive", a);
+             t.add("Dead", b).setDead(true);
+         },
+         {" UC = 2 ", " DC = 1 ", " D = 1 "}},
+        {"empty selections", [&](TLSynchroStringTest& t) { t.add("Alone", a); }, {" sel= 2700 "}},
+        {"two units in player 0's selection, one in no player's",
+         [&](TLSynchroStringTest& t) {
+             t.add("S1", a).SelectedByPlayer[0] = true;
+             t.add("S2", a).SelectedByPlayer[0] = true;
+             t.add("S3", a).SelectedByPlayer[8] = true;
+         },
+         {" sel= 2703 "}},
+        {"names as signed bytes",
+         [&](TLSynchroStringTest& t) {
+             t.add("A", a);
+             t.add("\xE9", b);
+         },
+         {" Nam = 42 "}},
+        {"six significant digits", [&](TLSynchroStringTest& t) { t.add("Odd", Ogre::Vector3(0.1234567f, 0, 0)); },
+         {" PO = 0.123457 "}},
+        {"targets, attack points, player-flown and intersection units",
+         [&](TLSynchroStringTest& t) {
+             TLUnit& hunter = t.add("Hunter", a);
+             hunter.Target = &t.add("Prey", b);
+             hunter.PointAttack = Ogre::Vector3(10, 20, 30.5f);
+             hunter.Flags |= TLUnit::UF_PLAYER_FLOWN;
+             hunter.IsIntersectionUnit = true;
+         },
+         {" TC = 1 ", " TP = 60.5 ", " M = 1 ", " I = 1"}},
+        {"speeds, radii, health and visibility",
+         [&](TLSynchroStringTest& t) {
+             TLUnit& unit = t.add("Fast", a);
+             unit.Speed = Ogre::Vector3(1, 2, 3.25f);
+             unit.BoundingRadius = 7.5f;
+             unit.setHealth(42.0f);
+             unit.setVisibleForPlayer(3, false);
+         },
+         {" Vis = 8 ", " BR = 7.5 ", " Sp = 6.25 ", " LSp = 0 ", " Heal = 42 "}},
+        {"the state beside the units",
+         [&](TLSynchroStringTest& t) {
+             t.state.updateListSize = 4;
+             t.state.playerUnitSlots = 2;
+             t.state.deployMode[0] = true;
+             t.state.deployMode[3] = true;
+             t.state.planeCameraUnits = 1;
+             t.state.shipCameraUnits = 3;
+         },
+         {" IU=4 ", " PU=2 ", " PL=50 ", " PCCU=1 ", " SCCU=3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        units.clear();
+        state = TLSynchroState();
+        c.setUp(*this);
+        const std::string text = build() + " ";
+        EXPECT_EQ(0u, text.find("Test::prefix Rnd = ")) << text;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(std::string::npos, text.find(part)) << part << " in " << text;
+    }
+}
+
+TEST_F(TLSynchroStringTest, writesTheTablePositionTwiceAndTheUniqueNameCounter)
+{
+    add("Ship", Ogre::Vector3(1, 2, 3)).IsShip = true;
+    OgreExt::Math::buildRandTable(77);
+    OgreExt::Math::UnitRandom();
+    QMCC::makeUniqueName(1234);
+    const std::string position = std::to_string(OgreExt::Math::GetRandomPos());
+    const std::string text = build();
+    EXPECT_EQ(0u, text.find("Test::prefix Rnd = " + position + " Vis = ")) << text;
+    EXPECT_NE(std::string::npos, text.find(" I = 0" + position + " sel= 2700 US=1234 IU=0 ")) << text;
+    // Building only reads: a second string is the same.
+    EXPECT_EQ(text, build());
+}

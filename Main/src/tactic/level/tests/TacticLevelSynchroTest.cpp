@@ -1,0 +1,652 @@
+#include "TacticLevelModule.h"
+
+#include "HostInitializer.h"
+#include "NetClientTestSupport.h"
+#include "NetDataPacket.h"
+#include "NetJoinConnector.h"
+#include "NetServer.h"
+#include "NetServerTestSupport.h"
+#include "ScriptManager.h"
+#include "TLCommandLayer.h"
+#include "TLFrameTestSupport.h"
+#include "TLLevelTestSupport.h"
+#include "TLModuleServices.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "TacticLevelModuleNetworkInfo.h"
+
+#include "OgreExt/Clock.h"
+#include "OgreExt/GuiSystem.h"
+#include "OgreExt/InputReader.h"
+#include "OgreExt/InputSystem.h"
+#include "OgreExt/Math.h"
+
+#include <OgreLogManager.h>
+#include <OgreSceneManager.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace
+{
+// Every line with its level, from any thread, in order.
+class SynchroLogLines : public LogSink
+{
+public:
+    SynchroLogLines() : mPrevious(getLogSink()) { setLogSink(this); }
+    ~SynchroLogLines() override { setLogSink(mPrevious); }
+    void write(const std::string& line, int level) override
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mLines.emplace_back(line, level);
+    }
+    std::vector<std::pair<std::string, int>> lines()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mLines;
+    }
+    std::size_t count(const std::string& part, int level = 0)
+    {
+        std::size_t found = 0;
+        for (const auto& [line, lineLevel] : lines())
+            found += line.find(part) != std::string::npos && (level == 0 || level == lineLevel) ? 1 : 0;
+        return found;
+    }
+    bool contains(const std::string& part, int level = 0) { return count(part, level) > 0; }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mLines.clear();
+    }
+
+private:
+    std::mutex mLock;
+    std::vector<std::pair<std::string, int>> mLines;
+    LogSink* mPrevious;
+};
+
+// The lines of one engine log, kept in memory instead of its file.
+class EngineLogLines : public Ogre::LogListener
+{
+public:
+    explicit EngineLogLines(const std::string& name)
+    {
+        Ogre::LogManager& logs = Ogre::LogManager::getSingleton();
+        try
+        {
+            mLog = logs.getLog(name);
+        }
+        catch (const Ogre::Exception&)
+        {
+            mLog = logs.createLog(name, false, false, true);
+        }
+        mLog->addListener(this);
+    }
+    ~EngineLogLines() override { mLog->removeListener(this); }
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
+    {
+        lines.push_back(message);
+    }
+    std::vector<std::string> lines;
+
+private:
+    Ogre::Log* mLog = nullptr;
+};
+
+std::string synchroTableBytes(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// A battle on the host's client with one or two guests, each a real client
+// on the loopback address.  The guests are driven by hand: the test decides
+// what each sends in which cycle before it ends the cycle.
+class TacticLevelSynchroTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        clienttest::keepClientLogInMemory();
+        gTacticLevelText.clear();
+        env.level.env.provider.resources["TacticLevel.st"] = synchroTableBytes(u"; table\r\nIDS_GAME_SPEED\r\nSpeed\r\n");
+        OgreExt::Clock::setSource([this] { return ticks; });
+    }
+    void TearDown() override
+    {
+        OgreExt::Clock::setSource(nullptr);
+        networkLog.reset();
+        if (env.module)
+            env.module->deactivate();
+        if (host && witness)
+            host->removeListener(witness.get());
+        guests.clear();
+        host.reset();
+        // The module ends a session it finds open: the server goes first.
+        server.reset();
+        env.module.reset();
+        gTacticLevelText.clear();
+    }
+
+    // Host and guests connected, started and loaded; the battle activated on
+    // the host's client with its battle number.
+    TacticLevelModule& startGame(int guestCount, bool logging)
+    {
+        env.networkLogging = logging ? 1 : 0;
+        host = std::make_unique<NetClient>();
+        TacticLevelModule& module = env.make();
+        server = std::make_unique<NetServer>(texts);
+        HostInitializer starter;
+        starter.setup(u"Synchro battle", 0, NGT_SIMULATOR, u"Host");
+        EXPECT_TRUE(starter.restart());
+        EXPECT_TRUE(clienttest::eventually([&] { return host->getLocalPlayer() != nullptr; }));
+        for (int i = 0; i < guestCount; ++i)
+            join(u"Guest" + utf8ToUtf16(std::to_string(i)));
+        host->sendReady(host->getLocalPlayer()->number, true);
+        for (auto& guest : guests)
+            guest->sendReady(guest->getLocalPlayer()->number, true);
+        EXPECT_TRUE(clienttest::eventually([&] {
+            bool started = host->isStarted();
+            for (auto& guest : guests)
+                started = started && guest->isStarted();
+            return started;
+        }));
+        // Each guest's client, made later, took the process's client over.
+        theNetClient = host.get();
+        module.setMyPlayer(static_cast<int>(host->getLocalPlayerIndex()));
+        networkLog = std::make_unique<EngineLogLines>(TacticLevelModule::getNetworkLogName(module.getMyPlayerNum()));
+        module.activate();
+        witness = std::make_unique<clienttest::RecordingListener>(host.get());
+        host->addListener(witness.get());
+        for (auto& guest : guests)
+            guest->sendLoaded();
+        EXPECT_TRUE(clienttest::eventually([&] { return host->isPlaying(); }));
+        return module;
+    }
+    void join(const StringW& name)
+    {
+        auto guest = std::make_unique<NetClient>();
+        guest->getSession().setSearchTiming(2, 50, 100);
+        NetClientOptions options;
+        guest->getClientOptions(options);
+        options.hostName = u"127.0.0.1";
+        options.port = server->getPort();
+        guest->setClientOptions(options);
+        guest->enumerateHosts();
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getFoundHostCount() == 1; }));
+        NetJoinConnector connector;
+        connector.setup(0, server->getPort(), name);
+        ASSERT_TRUE(connector.restart());
+        ASSERT_TRUE(clienttest::eventually([&] { return guest->getLocalPlayer() != nullptr; }));
+        guests.push_back(std::move(guest));
+    }
+    // A guest's command as its own machine's sender would give it.
+    void guestSends(NetClient& guest, std::uint16_t kind, const std::string& text)
+    {
+        NetDataChunk chunk;
+        chunk.player = static_cast<std::uint8_t>(guest.getLocalPlayerIndex());
+        TLCommandWriter(chunk).writeString(text);
+        NetDataPacket packet(static_cast<std::uint32_t>(guest.getCurrentCycle()), kind, chunk);
+        guest.send(packet);
+    }
+    // Runs the battle's next cycle.  Each guest first gives what `beforeEnd`
+    // sends in that cycle and then ends it, as its frame loop would.
+    bool runCycle(const std::function<void(std::size_t guest)>& beforeEnd = {}, float frameSeconds = 0.03f)
+    {
+        const std::int32_t cycle = host->getCurrentCycle();
+        for (std::size_t i = 0; i < guests.size(); ++i)
+        {
+            while (guests[i]->getCurrentCycle() <= cycle)
+            {
+                if (beforeEnd && guests[i]->getCurrentCycle() == cycle)
+                    beforeEnd(i);
+                guests[i]->endCycle();
+            }
+        }
+        if (!clienttest::eventually([&] { return host->isCycleReady(); }))
+            return false;
+        ticks += static_cast<std::uint32_t>(frameSeconds * 1000.0f);
+        env.module->frameStarted(Ogre::FrameEvent{frameSeconds, frameSeconds});
+        return host->getCurrentCycle() == cycle + 1;
+    }
+    bool runCyclesUntil(std::int32_t cycle)
+    {
+        while (host->getCurrentCycle() < cycle)
+        {
+            if (!runCycle())
+                return false;
+        }
+        return true;
+    }
+    StringW lineText(int lineId)
+    {
+        StringW text;
+        for (const TLMessage& line : env.module->getMessageLines().getLines())
+            if (line.lineId == lineId)
+                text = line.text;
+        return text;
+    }
+    std::vector<clienttest::RanCommand> ranCommands()
+    {
+        return witness->read<std::vector<clienttest::RanCommand>>([&] { return witness->ran; });
+    }
+    std::vector<std::int32_t> cyclesOfKind(std::uint16_t kind)
+    {
+        std::vector<std::int32_t> cycles;
+        for (const auto& run : ranCommands())
+            if (run.kind == kind)
+                cycles.push_back(run.cycle);
+        return cycles;
+    }
+
+    std::uint32_t ticks = 1000;
+    LevelEnvironment env;
+    servertest::FakeTexts texts;
+    std::unique_ptr<NetServer> server;
+    std::unique_ptr<NetClient> host;
+    std::vector<std::unique_ptr<NetClient>> guests;
+    // Hears the host's client beside the battle: what ran in which cycle.
+    std::unique_ptr<clienttest::RecordingListener> witness;
+    // This machine's network log since its battle was activated.
+    std::unique_ptr<EngineLogLines> networkLog;
+    // The network threads log too; ahead of the environment's sink.
+    SynchroLogLines log;
+};
+}
+
+TEST_F(TacticLevelSynchroTest, anotherPlayersStringIsComparedWithThisMachinesStringsOfItsCycle)
+{
+    TacticLevelModule& module = startGame(1, true);
+    struct Case
+    {
+        const char* sent;
+        const char* problem;   // null: nothing reported
+    };
+    const Case cases[] = {
+        {"Probe of the state 12345", nullptr},
+        // The 16th character differs: the same event, another state.
+        {"Probe of the stAte 12345", "synchro problems!!!!!"},
+        {"Prove of the state 12345", "Fatal synchro problems!!!!!"},
+        // Shorter than the head: compared whole.
+        {"Probe", "Fatal synchro problems!!!!!"},
+    };
+    ASSERT_TRUE(runCyclesUntil(3));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sent);
+        const std::int32_t cycle = host->getCurrentCycle();
+        module.sendSynchroString("Probe of the state 12345", false);
+        ASSERT_TRUE(runCycle([&](std::size_t guest) { guestSends(*guests[guest], NMDT_SYNCHRO_STRING, c.sent); }));
+        module.addMessage(StringW(), TacticLevelModule::LINE_SYNCHRO_STRING, Ogre::ColourValue::Red);
+        log.clear();
+        // Both strings run two cycles after they were sent.
+        ASSERT_TRUE(runCycle());
+        ASSERT_TRUE(runCycle());
+        EXPECT_EQ(cycle + 3, host->getCurrentCycle());
+        if (c.problem == nullptr)
+        {
+            EXPECT_FALSE(log.contains("synchro problems!!!!! str = "));
+            EXPECT_EQ(u"", lineText(TacticLevelModule::LINE_SYNCHRO_STRING));
+            continue;
+        }
+        const std::string problem = c.problem;
+        EXPECT_TRUE(log.contains("TacticLevelModule::onReceiveSynchroString: " + problem + " str = ", 3));
+        EXPECT_TRUE(log.contains(c.sent, 3));
+        EXPECT_TRUE(log.contains(problem + " MySynchroStrings: ", 3));
+        // This machine's strings of the cycle follow: the probe and the frame's.
+        EXPECT_TRUE(log.contains("Probe of the state 12345", 3));
+        EXPECT_TRUE(log.contains("TacticLevelModule::frameStarted Rnd = ", 3));
+        EXPECT_EQ(utf8ToUtf16(problem), lineText(TacticLevelModule::LINE_SYNCHRO_STRING));
+        EXPECT_EQ(problem.find("Fatal") == 0, log.contains("Fatal"));
+    }
+}
+
+TEST_F(TacticLevelSynchroTest, everyHumanPlayerMustSendAsManyStringsAsThisMachine)
+{
+    TacticLevelModule& module = startGame(2, true);
+    ASSERT_EQ(3u, host->getHumanPlayerCount());
+    ASSERT_TRUE(runCyclesUntil(4));
+    struct Case
+    {
+        int secondGuestSends;
+        const char* report;   // null: the count is right
+    };
+    const Case cases[] = {{2, nullptr}, {1, "synchro problems!!!!! Received != aCount: 5  6"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.secondGuestSends);
+        // Two strings of this machine for the cycle: the probe and the frame's.
+        module.sendSynchroString(module.buildSynchroString("TacticLevelModule::frameStarted"), false);
+        ASSERT_TRUE(runCycle([&](std::size_t guest) {
+            const int strings = guest == 0 ? 2 : c.secondGuestSends;
+            for (int i = 0; i < strings; ++i)
+                guestSends(*guests[guest], NMDT_SYNCHRO_STRING, "guest string");
+        }));
+        ASSERT_TRUE(runCycle());
+        module.addMessage(StringW(), TacticLevelModule::LINE_SYNCHRO_COUNT, Ogre::ColourValue::Red);
+        log.clear();
+        // The cycle in which every machine's strings run.
+        ASSERT_TRUE(runCycle());
+        if (c.report == nullptr)
+        {
+            EXPECT_FALSE(log.contains("Received != aCount"));
+            EXPECT_EQ(u"", lineText(TacticLevelModule::LINE_SYNCHRO_COUNT));
+        }
+        else
+        {
+            EXPECT_TRUE(log.contains(c.report, 3));
+            EXPECT_TRUE(log.contains("My synchro strings: ", 3));
+            EXPECT_EQ(u"synchro problems!!!!!", lineText(TacticLevelModule::LINE_SYNCHRO_COUNT));
+        }
+        // The guests keep quiet meanwhile: the checks of the cycles before
+        // are gone with their cycles and report nothing again.
+        log.clear();
+        ASSERT_TRUE(runCycle([&](std::size_t guest) {
+            guestSends(*guests[guest], NMDT_SYNCHRO_STRING, "catching up");
+        }));
+        EXPECT_FALSE(log.contains(c.report != nullptr ? c.report : "Received != aCount: 5"));
+        ASSERT_TRUE(runCycle());
+    }
+}
+
+TEST_F(TacticLevelSynchroTest, theMachinesExpectedAreTheHumansTheBattleStartedWith)
+{
+    TacticLevelModule& module = startGame(1, true);
+    ASSERT_TRUE(runCyclesUntil(3));
+    // The battle began with three humans and a computer player; one of the
+    // humans is no longer connected, and his silence must show.
+    TacticLevelModuleNetworkInfo info;
+    for (int i = 0; i < 4; ++i)
+    {
+        NetPlayerDescription description;
+        description.isAI = i == 2;
+        info._addPlayerDescription(i, description);
+    }
+    module.setNetworkInfo(info);
+    log.clear();
+    ASSERT_TRUE(runCycle());
+    // This machine's own string came back; the guest sends none here.
+    EXPECT_TRUE(log.contains("synchro problems!!!!! Received != aCount: 1  3", 3));
+}
+
+TEST_F(TacticLevelSynchroTest, miniStringsGoEveryTenthCycleAlsoWithoutTheLog)
+{
+    TacticLevelModule& module = startGame(1, false);
+    ASSERT_TRUE(runCyclesUntil(32));
+    // Sent after cycles 9, 19 and 29, run two cycles later; with the log off
+    // no full string is sent at all.
+    EXPECT_EQ((std::vector<std::int32_t>{11, 21, 31}), cyclesOfKind(NMDT_MINI_SYNCHRO_STR));
+    EXPECT_TRUE(cyclesOfKind(NMDT_SYNCHRO_STRING).empty());
+
+    // A mini string sent now runs in the cycle two later; it is kept while
+    // it is 20 cycles old and forgotten at 21.
+    const std::int32_t sentIn = host->getCurrentCycle();
+    const std::string text = "MiniSynchroStr: rnd= " + std::to_string(OgreExt::Math::GetRandomPos());
+    module.sendMiniSynchroStr();
+    EXPECT_TRUE(module.onMiniSynchroStr(text, sentIn + 2));
+    EXPECT_FALSE(module.onMiniSynchroStr(text, sentIn + 1));
+    ASSERT_TRUE(runCyclesUntil(sentIn + 22));
+    module.sendMiniSynchroStr();
+    EXPECT_TRUE(module.onMiniSynchroStr(text, sentIn + 2)) << "20 cycles old";
+    ASSERT_TRUE(runCycle());
+    module.sendMiniSynchroStr();
+    EXPECT_FALSE(module.onMiniSynchroStr(text, sentIn + 2)) << "21 cycles old";
+}
+
+TEST_F(TacticLevelSynchroTest, withTheLogOnEveryCommandLogsItsTextAndTheStateItLeft)
+{
+    TacticLevelModule& module = startGame(1, true);
+    ASSERT_TRUE(runCyclesUntil(2));
+    module.sendSetPause(true);
+    log.clear();
+    ASSERT_TRUE(runCyclesUntil(5));
+    const auto lines = log.lines();
+    std::size_t pause = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].first == "net: set pause: true")
+            pause = i;
+    ASSERT_LT(pause + 1, lines.size());
+    EXPECT_EQ(2, lines[pause].second);
+    EXPECT_EQ(0u, lines[pause + 1].first.find("TacticLevelModule::onDataReceived Rnd = ")) << lines[pause + 1].first;
+    EXPECT_EQ(2, lines[pause + 1].second);
+    // Every command that ran is followed by the state it left, the synchro
+    // strings (which log no text of their own) included.
+    std::size_t texts = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].first.rfind("net: ", 0) != 0)
+            continue;
+        ++texts;
+        ASSERT_LT(i + 1, lines.size());
+        EXPECT_EQ(0u, lines[i + 1].first.find("TacticLevelModule::onDataReceived Rnd = ")) << lines[i].first;
+    }
+    EXPECT_GE(log.count("TacticLevelModule::onDataReceived Rnd = ", 2), texts + 2) << "the strings of cycles 3 and 4";
+}
+
+TEST_F(TacticLevelSynchroTest, controlShiftLSwitchesTheLogOnEveryMachineInTheSameCycle)
+{
+    OgreExt::InputReader reader(env.window.engine.input.get());
+    env.input = &reader;
+    TacticLevelModule& module = startGame(1, false);
+    auto key = [&](bool down, SDL_Scancode code) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        env.window.engine.input->handleEvent(event);
+    };
+    ASSERT_TRUE(runCyclesUntil(2));
+    key(true, SDL_SCANCODE_LCTRL);
+    key(true, SDL_SCANCODE_RSHIFT);
+    key(true, SDL_SCANCODE_L);
+    // Held for 19 steps, the last 0.01 s before the 0.55 s guard runs out:
+    // the key acts once.
+    for (int i = 0; i < 19; ++i)
+        ASSERT_TRUE(runCycle());
+    key(false, SDL_SCANCODE_L);
+    ASSERT_TRUE(runCycle());
+    EXPECT_EQ((std::vector<std::int32_t>{4}), cyclesOfKind(NMDT_ENABLE_NETWORK_DEBUG_LOG));
+    EXPECT_TRUE(module.getNetworkLoggingSetting());
+    bool shown = false;
+    for (const TLMessage& line : module.getMessageLines().getLines())
+        shown = shown || line.text == u"NetworkDebugLogEnable";
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(module.getNetworkKeyGuard() <= 0.0f);
+
+    // Once the guard has run out, the next press switches the log off again.
+    key(true, SDL_SCANCODE_L);
+    ASSERT_TRUE(runCycle());
+    key(false, SDL_SCANCODE_L);
+    ASSERT_TRUE(runCycle());
+    ASSERT_TRUE(runCycle());
+    EXPECT_EQ(2u, cyclesOfKind(NMDT_ENABLE_NETWORK_DEBUG_LOG).size());
+    EXPECT_FALSE(module.getNetworkLoggingSetting());
+
+    // Control, shift, alt and S: the state dump, also guarded.
+    EngineLogLines dumpLog(TacticLevelModule::getNetworkLogName(module.getMyPlayerNum()));
+    for (int i = 0; i < 19; ++i)
+        ASSERT_TRUE(runCycle());
+    key(true, SDL_SCANCODE_LALT);
+    key(true, SDL_SCANCODE_S);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(runCycle());
+    EXPECT_EQ(1u, cyclesOfKind(NMDT_DUMP_NETWORK_STATE).size());
+    EXPECT_EQ(1,
+              std::count(dumpLog.lines.begin(), dumpLog.lines.end(),
+                         "************************   BEGIN   **********************************************"));
+    key(false, SDL_SCANCODE_S);
+    key(false, SDL_SCANCODE_LALT);
+    key(false, SDL_SCANCODE_RSHIFT);
+    key(false, SDL_SCANCODE_LCTRL);
+}
+
+TEST_F(TacticLevelSynchroTest, stepsOfTheLoggedBattleLieInsideTheirScope)
+{
+    TacticLevelModule& module = startGame(1, true);
+    EngineLogLines engineLog(Ogre::LogManager::getSingleton().getDefaultLog()->getName());
+    ASSERT_TRUE(runCyclesUntil(3));
+    std::size_t entered = 0;
+    std::size_t left = 0;
+    for (const std::string& line : engineLog.lines)
+    {
+        if (line.find("entering TacticLevelModule::onFrameStarted") != std::string::npos)
+        {
+            EXPECT_EQ(left, entered++);
+        }
+        if (line.find("leaving TacticLevelModule::onFrameStarted") != std::string::npos)
+        {
+            EXPECT_EQ(entered, ++left);
+        }
+    }
+    EXPECT_EQ(3u, entered);
+    EXPECT_EQ(3u, left);
+    EXPECT_EQ(3, module.getOnFrameStartedCount());
+}
+
+TEST_F(TacticLevelSynchroTest, activationLeavesItsCheckpointsInTheNetworkLogInOrder)
+{
+    startGame(1, false);
+    const char* const order[] = {"activate createCamera",
+                                 "activate createAreaManager",
+                                 "activate _S(BattlePlacer).init ()",
+                                 "activate mUnitManager",
+                                 "activate TLCameraControllerManager",
+                                 "activate mUnitControllerManager",
+                                 "activate mSelectionManager",
+                                 "activate pCursorGui",
+                                 "activate updateBackground",
+                                 "activate InitScript",
+                                 "activate theQMApp->isMainMenuActivated ()",
+                                 "activate mCCM->activate",
+                                 "initFromNetworkInfo",
+                                 "activate before loading mission",
+                                 "activate after loading mission",
+                                 "activate if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())",
+                                 "activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())",
+                                 "activate before end",
+                                 "activate before end 2",
+                                 "activate end"};
+    ASSERT_EQ(std::size(order), networkLog->lines.size());
+    for (std::size_t i = 0; i < std::size(order); ++i)
+        EXPECT_EQ(0u, networkLog->lines[i].find(std::string(order[i]) + "  random pointer: ")) << networkLog->lines[i];
+    EXPECT_EQ("activate end  random pointer: " + std::to_string(OgreExt::Math::GetRandomPos()),
+              networkLog->lines.back());
+}
+
+TEST_F(TacticLevelSynchroTest, stateDumpAndUnitLinesAsThePeersCompareThem)
+{
+    TacticLevelModule& module = startGame(1, true);
+    EngineLogLines& networkLog = *this->networkLog;
+    networkLog.lines.clear();
+    TLUnitManager& units = *module.getUnitManager();
+    for (const char* name : {"Zuiho", "Akagi"})
+    {
+        TLUnitRef unit(new TLUnit(name, makeObjectAttribute(std::string(name) + "_t"), module.getUnitRoot()));
+        unit->setPosition(Ogre::Vector3(1.5f, 2, name[0] == 'Z' ? 3.0f : 0.25f));
+        unit->setHealth(80.0f);
+        units.add(unit);
+    }
+    const std::string position = std::to_string(OgreExt::Math::GetRandomPos());
+    module.dumpNetworkState();
+    const std::vector<std::string> expected = {
+        "************************   BEGIN   **********************************************",
+        "Random pointer: " + position,
+        "Unit count: 2",
+        "Units names and params: ",
+        "Akagi  tmpl=Akagi_t  pos= 1.5 2 0.25  or= 0 0 0 1  heal= 80",
+        "Zuiho  tmpl=Zuiho_t  pos= 1.5 2 3  or= 0 0 0 1  heal= 80",
+        "*********************  END  ***************************************************",
+    };
+    EXPECT_EQ(expected, networkLog.lines);
+
+    networkLog.lines.clear();
+    module.logRandomPosition("checkpoint");
+    EXPECT_EQ(std::vector<std::string>{"checkpoint  random pointer: " + position}, networkLog.lines);
+
+    // A null unit's line has no blank after the text; a unit's has.
+    const std::int32_t cycle = host->getCurrentCycle();
+    module.logUnitNetInfo(nullptr, "x");
+    module.logUnitNetInfo(units.getUnit("Akagi").get(), "y");
+    ASSERT_TRUE(runCyclesUntil(cycle + 3));
+    std::vector<std::string> sent;
+    for (const auto& run : ranCommands())
+    {
+        if (run.kind != NMDT_SYNCHRO_STRING || run.cycle != cycle + 2)
+            continue;
+        NetDataChunk chunk;
+        chunk.putData(chunk.data, run.bytes.data(), run.bytes.size());
+        sent.push_back(TLCommandReader(chunk).readString());
+    }
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ("xUnit = NULL Rand=" + position, sent[0]);
+    EXPECT_EQ("y Unit = Akagi Template = Akagi_t pos: 1.5 2 0.25 or: 1 0 0 0 heal: 80 rnd: " + position +
+                  " Rand=" + position,
+              sent[1]);
+    EXPECT_EQ(0u, sent[2].find("TacticLevelModule::frameStarted Rnd = "));
+}
+
+TEST_F(TacticLevelSynchroTest, keyGuardsRunDownByStepsAndWaitForTheMainMenuAndDialogs)
+{
+    TacticLevelModule& module = startGame(1, false);
+    ASSERT_TRUE(runCyclesUntil(2));
+    // The main menu's battle holds both guards up.
+    env.shell->mainMenu = true;
+    module.onFrameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+    EXPECT_FLOAT_EQ(1.0f, module.getGeneralKeyGuard());
+    EXPECT_FLOAT_EQ(1.0f, module.getNetworkKeyGuard());
+    env.shell->mainMenu = false;
+    module.onFrameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+    EXPECT_FLOAT_EQ(0.97f, module.getGeneralKeyGuard());
+    EXPECT_FLOAT_EQ(0.97f, module.getNetworkKeyGuard());
+    // A dialog holds only the general guard.
+    Ogre::Overlay* dialog = env.window.overlay("SynchroTestDialog");
+    OgreExt::GuiSystem::getSingleton().showModal(dialog);
+    module.onFrameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+    OgreExt::GuiSystem::getSingleton().hide(dialog);
+    EXPECT_FLOAT_EQ(1.0f, module.getGeneralKeyGuard());
+    EXPECT_FLOAT_EQ(0.94f, module.getNetworkKeyGuard());
+}
+
+TEST_F(TacticLevelSynchroTest, singlePlayWritesNoCheckpointsAndSendsNoStrings)
+{
+    env.networkLogging = 1;
+    TacticLevelModule& module = env.make();
+    EngineLogLines networkLog(TacticLevelModule::getNetworkLogName(0));
+    module.logRandomPosition("checkpoint");
+    module.sendSynchroString("text", true);
+    module.sendMiniSynchroStr();
+    EXPECT_TRUE(networkLog.lines.empty());
+    EXPECT_EQ("prefix", module.buildSynchroString("prefix"));
+    EXPECT_FALSE(module.onMiniSynchroStr("MiniSynchroStr: rnd= " + std::to_string(OgreExt::Math::GetRandomPos()), 2));
+    // The switch alone runs at once.
+    module.sendEnableNetworkDebugLog(false);
+    EXPECT_FALSE(module.getNetworkLoggingSetting());
+}
+
+// Mission scripts change the battle from their timeouts and GUI timers: a
+// machine whose frames take longer must not see them fire in an earlier
+// cycle than its peers.
+TEST_F(TacticLevelSynchroTest, scriptTimeoutsAndGuiTimersFollowTheStepsInANetworkGame)
+{
+    TacticLevelModule& module = startGame(1, false);
+    RecordingDriver::Log timers;
+    module.setFrameDriver(std::make_unique<RecordingDriver>(timers));
+    ScriptManager& scripts = *ScriptManager::getSingletonPtr();
+    ASSERT_TRUE(runCyclesUntil(2));
+    module.applyPause(false);
+    const float before = scripts.getClock();
+    for (const float frameSeconds : {0.034f, 0.5f, 0.05f, 0.2f})
+    {
+        SCOPED_TRACE(frameSeconds);
+        timers.timerUpdates.clear();
+        const float start = scripts.getClock();
+        ASSERT_TRUE(runCycle({}, frameSeconds));
+        EXPECT_FLOAT_EQ(start + TacticLevelModule::LOGIC_STEP_SECONDS, scripts.getClock());
+        EXPECT_EQ(std::vector<float>{TacticLevelModule::LOGIC_STEP_SECONDS}, timers.timerUpdates);
+    }
+    EXPECT_FLOAT_EQ(before + 4 * TacticLevelModule::LOGIC_STEP_SECONDS, scripts.getClock());
+}

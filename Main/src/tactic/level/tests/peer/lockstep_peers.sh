@@ -1,0 +1,100 @@
+#!/bin/bash
+# Two machines of one network battle as two processes on the loopback
+# address: the host renders a frame every 34 ms, the guest every 50 ms, and
+# the host changes the game speed and pauses on the way.  Lock-step play
+# must give both the same battle in every cycle.
+#
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|split
+#
+# same:  the two outputs are equal line for line, no log reports a
+#        synchronisation problem, both network logs hold the same activation
+#        checkpoints, and the script's units have the same names.
+# split: the guest draws one extra number after cycle 50; the outputs agree
+#        to cycle 50 and differ from 51, and both logs report the problem in
+#        cycle 53, where the string sent after cycle 51 runs.
+set -u
+peer=$1
+work=$2
+mode=$3
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+cycles=300
+limit=420
+extra=()
+if [ "$mode" = split ]; then
+    extra=(50)
+fi
+rm -rf "$work"
+mkdir -p "$work"
+
+"$peer" host "$work/port" "$work/host.txt" 34 $cycles "$work" >"$work/host.err" 2>&1 &
+host=$!
+"$peer" join "$work/port" "$work/join.txt" 50 $cycles "$work" "${extra[@]}" >"$work/join.err" 2>&1 &
+guest=$!
+# Neither machine may hang the test: both go when the time is up.
+deadline=$((SECONDS + limit))
+while kill -0 "$host" 2>/dev/null || kill -0 "$guest" 2>/dev/null; do
+    if [ $SECONDS -ge $deadline ]; then
+        echo "time-out after $limit s" >"$work/timeout"
+        kill "$host" "$guest" 2>/dev/null
+        break
+    fi
+    sleep 1
+done
+wait "$host"
+host_status=$?
+wait "$guest"
+guest_status=$?
+
+fail() {
+    echo "FAIL: $*"
+    for file in "$work/timeout" "$work/host.err" "$work/join.err"; do
+        [ -s "$file" ] && { echo "--- $file"; tail -n 20 "$file"; }
+    done
+    exit 1
+}
+[ -e "$work/timeout" ] && fail "the machines did not finish in time"
+[ "$host_status" = 0 ] || fail "the host ended with $host_status"
+[ "$guest_status" = 0 ] || fail "the guest ended with $guest_status"
+[ "$(grep -c '^[0-9]' "$work/host.txt")" = $cycles ] || fail "the host wrote no $cycles cycles"
+[ "$(grep -c '^[0-9]' "$work/join.txt")" = $cycles ] || fail "the guest wrote no $cycles cycles"
+
+# The log's lines without their time stamps.
+checkpoints() {
+    grep 'random pointer: ' "$1" | sed 's/^[0-9:]*: //'
+}
+# The line of the log that follows the commands of the cycle.
+cycle_line() {
+    grep -n "Processing net frame #$2\$" "$1" | head -n 1 | cut -d: -f1
+}
+
+if [ "$mode" = same ]; then
+    cmp -s "$work/host.txt" "$work/join.txt" ||
+        fail "the machines parted: $(diff "$work/host.txt" "$work/join.txt" | head -n 3)"
+    for log in host join; do
+        grep -q 'synchro problems' "$work/$log.log" && fail "the $log's log reports synchro problems"
+    done
+    [ "$(checkpoints "$work/host.network.log" | grep -c '^activate end  random pointer: ')" = 1 ] ||
+        fail "the host's network log has no activation checkpoints"
+    [ "$(checkpoints "$work/host.network.log")" = "$(checkpoints "$work/join.network.log")" ] ||
+        fail "the activation checkpoints differ"
+    grep -q '^units:.* CoopWingman[0-9]' "$work/host.txt" || fail "the mission script made no units"
+    # The synchronisation strings carry the draws: both machines drew alike
+    # while the script moved its cruiser and named its fighters.
+    grep -q '^299 TacticLevelModule::frameStarted Rnd = ' "$work/host.txt" || fail "cycle 299 has no full string"
+    echo "the machines stayed in step for $cycles cycles"
+    exit 0
+fi
+
+[ "$(head -n 51 "$work/host.txt")" = "$(head -n 51 "$work/join.txt")" ] || fail "the machines parted before cycle 51"
+[ "$(sed -n 52p "$work/host.txt")" != "$(sed -n 52p "$work/join.txt")" ] || fail "cycle 51 is alike on both machines"
+for log in host join; do
+    problem=$(grep -n 'synchro problems!!!!!' "$work/$log.log" | head -n 1 | cut -d: -f1)
+    before=$(cycle_line "$work/$log.log" 52)
+    ran=$(cycle_line "$work/$log.log" 53)
+    [ -n "$problem" ] || fail "the $log's log reports no synchro problem"
+    [ -n "$before" ] && [ -n "$ran" ] || fail "the $log's log has no cycles 52 and 53"
+    [ "$problem" -gt "$before" ] && [ "$problem" -lt "$ran" ] || fail "the $log reports its first problem outside cycle 53"
+done
+echo "the extra draw split the machines in cycle 51; both reported it in cycle 53"
