@@ -78,7 +78,8 @@ public:
     // the campaign; the next frame switches.
     void deactivateOnNextFrame(const std::string& name) override;
     // No calendar runs yet.
-    bool paused() override { return true; }
+    // Nothing runs without a calendar or while it stands at speed 0.
+    bool paused() override;
 
     virtual void createCamera();
     virtual void createScene() { createEnvironment(); }

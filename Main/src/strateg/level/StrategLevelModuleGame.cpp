@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "OverlayAccess.h"
 #include "QuillmarApplication.h"
+#include "SLDateTime.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
 
@@ -55,6 +56,7 @@ bool StrategLevelModule::createGame()
     logLine("Game creating...");
     progressStep();
     mGameDestroyed = false;
+    SLDateTime::createForGame();
     mCursorName = CURSOR_MATERIAL;
     OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
     if (cursor != nullptr && cursor->getCursorGui() != nullptr && mRenderWindow != nullptr)
@@ -80,6 +82,7 @@ bool StrategLevelModule::createGame()
 void StrategLevelModule::destroyGame()
 {
     mGameDestroyed = true;
+    SLDateTime::destroyForGame();
     // The battle hand-over tree goes with the campaign unless a saved battle
     // still waits for the tactical level.
     const bool battleWaits =
@@ -87,6 +90,11 @@ void StrategLevelModule::destroyGame()
     if (theQMApp != nullptr && !battleWaits)
         theQMApp->getInterModuleData() = AttributeRef();
     mGameCreated = false;
+}
+
+bool StrategLevelModule::paused()
+{
+    return theSLDateTime == nullptr || theSLDateTime->getScale() == 0;
 }
 
 void StrategLevelModule::createEnvironment()

@@ -3,6 +3,7 @@
 #include "OverlayAccess.h"
 #include "ProfileManager.h"
 #include "QMIndicatorManager.h"
+#include "SLDateTime.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 
@@ -68,6 +69,30 @@ TEST(StrategLevelModuleStaged, firstActivationWithoutProfileStartsTheSampleCampa
     EXPECT_EQ(StrategLevelModule::REQUEST_NONE, game.campaign->getNextFrameRequest());
     EXPECT_EQ("QM/Cursors/Default", game.campaign->getCursorName());
     EXPECT_EQ(std::string::npos, logAt(game, "Cannot load SL initialisation script"));
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleStaged, theCampaignRunsOnItsCalendarWhichGoesWithTheGame)
+{
+    STAGED_GAME(game);
+    EXPECT_EQ(nullptr, theSLDateTime);
+    game.activate();
+    ASSERT_NE(nullptr, theSLDateTime);
+    EXPECT_EQ(1940, theSLDateTime->getYear());
+    EXPECT_EQ(12, theSLDateTime->getMonth());
+    EXPECT_EQ(1, theSLDateTime->getDay());
+    EXPECT_FALSE(game.campaign->paused());
+    // The sample campaign's one historic day has its title and its story.
+    EXPECT_EQ(u"War in the Pacific", game.campaign->getTextString("DateMes07121941"));
+    EXPECT_NE(StringW::npos, game.campaign->getLongText("DateMes07121941").find(u"has begun"));
+    theSLDateTime->setTimeScale(0);
+    EXPECT_TRUE(game.campaign->paused());
+    theSLDateTime->setTimeScale(0);
+    EXPECT_FALSE(game.campaign->paused());
+    game.campaign->setNextFrameRequest(StrategLevelModule::REQUEST_MAIN_MENU);
+    game.frame();
+    EXPECT_EQ(nullptr, theSLDateTime);
+    EXPECT_TRUE(game.campaign->paused());
     game.deactivate();
 }
 
