@@ -1,0 +1,194 @@
+#include "SLStrategCamera.h"
+
+#include "SLLevelHost.h"
+#include "SLScreenHelpers.h"
+#include "Text3DManager.h"
+
+#include <OgreExt/GuiSystem.h>
+#include <OgreExt/InputSystem.h>
+
+#include <OgreCamera.h>
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+#include <OgrePlane.h>
+#include <OgreRay.h>
+#include <OgreSceneNode.h>
+#include <OgreStringConverter.h>
+
+#include <cmath>
+
+namespace
+{
+// Writes a caption of the debug overlay when it exists.
+void setDebugCaption(const char* name, const std::string& text)
+{
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    if (overlays.hasOverlayElement(name))
+        overlays.getOverlayElement(name)->setCaption(text);
+}
+}
+
+void SLStrategCamera::attach(Ogre::Camera* camera)
+{
+    mCamera = camera;
+    mNode = camera != nullptr ? camera->getParentSceneNode() : nullptr;
+}
+
+void SLStrategCamera::setFrustumFactors(float width, float height)
+{
+    mFrustumWidthFactor = width;
+    mFrustumHeightFactor = height;
+}
+
+void SLStrategCamera::setFixedViewportSize(int width, int height)
+{
+    mFixedWidth = width;
+    mFixedHeight = height;
+}
+
+void SLStrategCamera::resetCamera()
+{
+    if (mNode == nullptr)
+        return;
+    mNode->setOrientation(Ogre::Quaternion::IDENTITY);
+    mNode->setPosition(0, 2000, 2000);
+    mNode->lookAt(Ogre::Vector3(0, 0, 2000), Ogre::Node::TS_WORLD);
+    mNode->rotate(Ogre::Vector3::UNIT_X, Ogre::Degree(45), Ogre::Node::TS_WORLD);
+    mNode->setPosition(2154, 1320, 3143);
+    mNode->translate(0, 0, -500, Ogre::Node::TS_LOCAL);
+    refreshLabels();
+}
+
+void SLStrategCamera::zoomCamera(float delta)
+{
+    const SLLevelHost* host = SLLevelHost::get();
+    if (mNode == nullptr || host->getScreen() != 0)
+        return;
+    const bool debug = host->isDebugMode();
+    const Ogre::Vector3 position = getPosition();
+    if (position.y < MIN_HEIGHT && !debug)
+    {
+        mNode->_setDerivedPosition(Ogre::Vector3(position.x, MIN_HEIGHT, position.z));
+        return;
+    }
+    // The limits look at the height before the move: one step may pass them.
+    if (!debug
+        && (std::trunc(delta) == 0 || (delta > 0 && position.y >= HIGH_HEIGHT) || (delta < 0 && position.y < LOW_HEIGHT)))
+        return;
+    const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    if ((gui != nullptr && gui->getCurrentKeeper() != nullptr) || findElementUnderCursor() != nullptr)
+        return;
+    mNode->translate(0, 0, delta, Ogre::Node::TS_LOCAL);
+    refreshLabels();
+}
+
+void SLStrategCamera::rotateCamera(float angle)
+{
+    if (mNode == nullptr || SLLevelHost::get()->getScreen() != 0)
+        return;
+    const float scaled = angle * OgreExt::InputSystem::getMouseMoveCoef();
+    const Ogre::Vector3 ground = getViewGroundPoint();
+    const Ogre::Quaternion turn(Ogre::Radian(scaled), Ogre::Vector3::UNIT_Y);
+    mNode->_setDerivedPosition(turn * (getPosition() - ground) + ground);
+    mNode->rotate(turn, Ogre::Node::TS_WORLD);
+    refreshLabels();
+}
+
+bool SLStrategCamera::centerCameraOn(const Ogre::Vector3& point)
+{
+    if (mNode == nullptr)
+        return false;
+    mNode->_setDerivedPosition(getPosition() + point - getViewGroundPoint());
+    refreshLabels();
+    return false;
+}
+
+Ogre::Vector3 SLStrategCamera::projectToScreen(const Ogre::Vector3& point) const
+{
+    if (mCamera == nullptr)
+        return Ogre::Vector3::ZERO;
+    const std::pair<float, float> size = viewportSize();
+    const Ogre::Vector3 device = mCamera->getProjectionMatrix() * (mCamera->getViewMatrix() * point);
+    return Ogre::Vector3((device.x + 1) / 2 * size.first, (1 - device.y) / 2 * size.second, 0);
+}
+
+Ogre::Vector3 SLStrategCamera::screenToGround(float x, float y) const
+{
+    if (mCamera == nullptr)
+        return Ogre::Vector3::ZERO;
+    const std::pair<float, float> size = viewportSize();
+    if (size.first <= 0 || size.second <= 0)
+        return getPosition();
+    const Ogre::Ray ray = mCamera->getCameraToViewportRay(x / size.first, y / size.second);
+    const std::pair<bool, Ogre::Real> hit = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0));
+    return hit.first ? ray.getPoint(hit.second) : getPosition();
+}
+
+std::pair<float, float> SLStrategCamera::cursorToGround() const
+{
+    const std::pair<float, float> cursor = getCursorPosition();
+    const std::pair<float, float> size = viewportSize();
+    const Ogre::Vector3 ground = screenToGround(cursor.first * size.first, cursor.second * size.second);
+    return {ground.x, ground.z};
+}
+
+std::pair<float, float> SLStrategCamera::getCursorOffset() const
+{
+    const std::pair<float, float> cursor = getCursorPosition();
+    return {(cursor.first - 0.5f) * mFrustumWidthFactor, (cursor.second - 0.5f) * mFrustumHeightFactor};
+}
+
+bool SLStrategCamera::isCursorOverInterface() const
+{
+    if (SLLevelHost::get()->getScreen() != 0)
+        return true;
+    const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    return findElementUnderCursor() != nullptr || (gui != nullptr && gui->getCurrentKeeper() != nullptr);
+}
+
+void SLStrategCamera::showDebugInfo(bool debugOverlayShown) const
+{
+    if (!debugOverlayShown)
+        return;
+    const std::pair<float, float> cursor = getCursorPosition();
+    const std::pair<float, float> size = viewportSize();
+    setDebugCaption("SL/CursorPos", "Cursor position:\nx: " + std::to_string(int(cursor.first * size.first))
+                                        + "\ny: " + std::to_string(int(cursor.second * size.second)) + "\n");
+    const Ogre::Vector3 position = getPosition();
+    setDebugCaption("SL/CameraPos", "Camera position:\nx: " + Ogre::StringConverter::toString(position.x)
+                                        + "\ny: " + Ogre::StringConverter::toString(position.y)
+                                        + "\nz: " + Ogre::StringConverter::toString(position.z) + "\n");
+}
+
+float SLStrategCamera::getMapObjectScale() const
+{
+    return (getPosition().y + 1000) / 1300;
+}
+
+Ogre::Vector3 SLStrategCamera::getViewGroundPoint() const
+{
+    if (mCamera == nullptr)
+        return Ogre::Vector3::ZERO;
+    const Ogre::Ray sight(mCamera->getDerivedPosition(), mCamera->getDerivedDirection());
+    const std::pair<bool, Ogre::Real> hit = sight.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0));
+    return hit.first ? sight.getPoint(hit.second) : sight.getOrigin();
+}
+
+Ogre::Vector3 SLStrategCamera::getPosition() const
+{
+    return mCamera != nullptr ? mCamera->getDerivedPosition() : Ogre::Vector3::ZERO;
+}
+
+std::pair<float, float> SLStrategCamera::viewportSize() const
+{
+    if (mFixedWidth > 0 && mFixedHeight > 0)
+        return {float(mFixedWidth), float(mFixedHeight)};
+    const SLScreenSize size = getScreenSize();
+    return {float(size.width), float(size.height)};
+}
+
+void SLStrategCamera::refreshLabels() const
+{
+    if (theText3DManager != nullptr && mCamera != nullptr)
+        theText3DManager->update(mCamera);
+}
