@@ -10,8 +10,6 @@
 #include <OgreCamera.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
-#include <OgrePlane.h>
-#include <OgreRay.h>
 #include <OgreSceneNode.h>
 #include <OgreStringConverter.h>
 
@@ -19,6 +17,44 @@
 
 namespace
 {
+// The camera's frame in double precision: picking and projecting the far
+// corners of the board in floats loses a tenth of a unit on the way there
+// and back.
+struct SLViewAxes
+{
+    double origin[3];
+    double right[3];
+    double up[3];
+    double forward[3];
+    double halfWidth;    // of the view at distance 1
+    double halfHeight;
+};
+
+void copyAxis(double (&to)[3], const Ogre::Vector3& from)
+{
+    to[0] = from.x;
+    to[1] = from.y;
+    to[2] = from.z;
+}
+
+SLViewAxes viewAxes(const Ogre::Camera* camera)
+{
+    SLViewAxes axes{};
+    const Ogre::Quaternion orientation = camera->getDerivedOrientation();
+    copyAxis(axes.origin, camera->getDerivedPosition());
+    copyAxis(axes.right, orientation * Ogre::Vector3::UNIT_X);
+    copyAxis(axes.up, orientation * Ogre::Vector3::UNIT_Y);
+    copyAxis(axes.forward, orientation * Ogre::Vector3::NEGATIVE_UNIT_Z);
+    axes.halfHeight = std::tan(double(camera->getFOVy().valueRadians()) / 2);
+    axes.halfWidth = axes.halfHeight * double(camera->getAspectRatio());
+    return axes;
+}
+
+double dot(const double (&axis)[3], double x, double y, double z)
+{
+    return axis[0] * x + axis[1] * y + axis[2] * z;
+}
+
 // Writes a caption of the debug overlay when it exists.
 void setDebugCaption(const char* name, const std::string& text)
 {
@@ -108,8 +144,16 @@ Ogre::Vector3 SLStrategCamera::projectToScreen(const Ogre::Vector3& point) const
     if (mCamera == nullptr)
         return Ogre::Vector3::ZERO;
     const std::pair<float, float> size = viewportSize();
-    const Ogre::Vector3 device = mCamera->getProjectionMatrix() * (mCamera->getViewMatrix() * point);
-    return Ogre::Vector3((device.x + 1) / 2 * size.first, (1 - device.y) / 2 * size.second, 0);
+    const SLViewAxes axes = viewAxes(mCamera);
+    const double dx = double(point.x) - axes.origin[0];
+    const double dy = double(point.y) - axes.origin[1];
+    const double dz = double(point.z) - axes.origin[2];
+    const double along = dot(axes.forward, dx, dy, dz);
+    if (along <= 0)
+        return Ogre::Vector3(-1, -1, 0);   // behind the camera: no pixel shows it
+    const double nx = dot(axes.right, dx, dy, dz) / (along * axes.halfWidth);
+    const double ny = dot(axes.up, dx, dy, dz) / (along * axes.halfHeight);
+    return Ogre::Vector3(float((nx + 1) / 2 * size.first), float((1 - ny) / 2 * size.second), 0);
 }
 
 Ogre::Vector3 SLStrategCamera::screenToGround(float x, float y) const
@@ -119,9 +163,17 @@ Ogre::Vector3 SLStrategCamera::screenToGround(float x, float y) const
     const std::pair<float, float> size = viewportSize();
     if (size.first <= 0 || size.second <= 0)
         return getPosition();
-    const Ogre::Ray ray = mCamera->getCameraToViewportRay(x / size.first, y / size.second);
-    const std::pair<bool, Ogre::Real> hit = ray.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0));
-    return hit.first ? ray.getPoint(hit.second) : getPosition();
+    const SLViewAxes axes = viewAxes(mCamera);
+    const double nx = 2.0 * x / size.first - 1;
+    const double ny = 1 - 2.0 * y / size.second;
+    double ray[3];
+    for (int i = 0; i < 3; ++i)
+        ray[i] = axes.forward[i] + axes.right[i] * nx * axes.halfWidth + axes.up[i] * ny * axes.halfHeight;
+    // A ray level with the ground or rising never meets it.
+    if (ray[1] >= 0 || axes.origin[1] <= 0)
+        return getPosition();
+    const double distance = -axes.origin[1] / ray[1];
+    return Ogre::Vector3(float(axes.origin[0] + ray[0] * distance), 0.0f, float(axes.origin[2] + ray[2] * distance));
 }
 
 std::pair<float, float> SLStrategCamera::cursorToGround() const
@@ -169,9 +221,12 @@ Ogre::Vector3 SLStrategCamera::getViewGroundPoint() const
 {
     if (mCamera == nullptr)
         return Ogre::Vector3::ZERO;
-    const Ogre::Ray sight(mCamera->getDerivedPosition(), mCamera->getDerivedDirection());
-    const std::pair<bool, Ogre::Real> hit = sight.intersects(Ogre::Plane(Ogre::Vector3::UNIT_Y, 0));
-    return hit.first ? sight.getPoint(hit.second) : sight.getOrigin();
+    const SLViewAxes axes = viewAxes(mCamera);
+    if (axes.forward[1] >= 0 || axes.origin[1] <= 0)
+        return getPosition();
+    const double distance = -axes.origin[1] / axes.forward[1];
+    return Ogre::Vector3(float(axes.origin[0] + axes.forward[0] * distance), 0.0f,
+                         float(axes.origin[2] + axes.forward[2] * distance));
 }
 
 Ogre::Vector3 SLStrategCamera::getPosition() const

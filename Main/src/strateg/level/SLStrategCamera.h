@@ -45,7 +45,8 @@ public:
     // Always false.
     bool centerCameraOn(const Ogre::Vector3& point);
 
-    // Pixel position (x, y, 0) from the top left corner.
+    // Pixel position (x, y, 0) from the top left corner; (-1, -1, 0) for a
+    // point behind the camera.
     Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const;
     // The point of y = 0 seen at the pixel; the camera's own position when
     // the ray misses the ground.
@@ -61,7 +62,8 @@ public:
     // How large map objects are drawn for the camera's height.
     float getMapObjectScale() const;
 
-    // Where the camera's line of sight meets y = 0.
+    // Where the camera's line of sight meets y = 0; the camera's own position
+    // when it looks level or up.
     Ogre::Vector3 getViewGroundPoint() const;
     Ogre::Vector3 getPosition() const;
 
