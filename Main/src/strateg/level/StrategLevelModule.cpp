@@ -4,6 +4,7 @@
 #include "ConfigValues.h"
 #include "LinesManager.h"
 #include "Log.h"
+#include "MouseButtonTracker.h"
 #include "Profile.h"
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
@@ -11,6 +12,7 @@
 #include "Text3DManager.h"
 
 #include "OgreExt/Exception.h"
+#include "OgreExt/InputReader.h"
 #include "OgreExt/SceneTypes.h"
 
 #include <OgreCamera.h>
@@ -65,6 +67,9 @@ StrategLevelModule::StrategLevelModule(const SharedRef<Ogre::Root>& root) : Game
 void StrategLevelModule::construct()
 {
     mInputReader = theQMApp != nullptr ? theQMApp->getInputReader() : nullptr;
+    OgreExt::InputReader* reader = mInputReader;
+    mMouseButtons = std::make_unique<MouseButtonTracker>(
+        [reader](int button) { return reader != nullptr && reader->getMouseButton(button); });
     mLoadingProgress = std::make_unique<AutoProgress>(PROGRESS_FILE);
     if (!loadStringResources())
         QM_THROW(8, "FAILED loadStringResources ()", CONSTRUCTOR);
@@ -96,6 +101,7 @@ StrategLevelModule::~StrategLevelModule()
         if (mCamera != nullptr)
             mSceneManager->destroyCamera(mCamera);
     }
+    mMouseButtons.reset();
     mLoadingProgress.reset();
     if (SLLevelHost::get() == this)
         SLLevelHost::install(nullptr);

@@ -16,6 +16,7 @@
 class AutoProgress;
 class SLWeightGrid;
 class LinesManager;
+class MouseButtonTracker;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class Text3DManager;
@@ -144,6 +145,7 @@ public:
     Ogre::SceneManager* getSceneManager() const { return mSceneManager; }
     Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }
     QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager.get(); }
+    MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
 
     // Fills `image` from the grid's weights (the map's danger display): the
     // picture's sides are the powers of two that hold the grid, at most 512;
@@ -185,6 +187,7 @@ private:
     StringTable mSpecStrings;
     TextTable mTexts;
     std::unique_ptr<Text3DManager> mText3DManager;
+    std::unique_ptr<MouseButtonTracker> mMouseButtons;
     LinesManager* mLinesManager = nullptr;   // owned when made here
     Ogre::SceneNode* mMapRootNode = nullptr;
     std::unique_ptr<AutoProgress> mLoadingProgress;

@@ -2,6 +2,7 @@
 
 #include "GameModuleManager.h"
 #include "LoadingScreen.h"
+#include "MouseButtonTracker.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "TacticLevelModule.h"
@@ -43,6 +44,7 @@ bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
         mActivationMode = BACK_FROM_BATTLE;
         return false;
     }
+    mMouseButtons->update();
     mLoadedFromSave = false;
     return true;
 }
