@@ -27,6 +27,11 @@ const char* const HINT_TEXT = "SL/GameHint/Hint";
 SLGameHint::SLGameHint(const std::string& overlayName, const std::string& templateName)
 {
     theSLGameHint = this;
+    if (Ogre::OverlayManager::getSingletonPtr() == nullptr)
+    {
+        logError("SLGameHint::SLGameHint", "no overlay system");
+        return;
+    }
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     Ogre::Overlay* overlay = overlays.getByName(overlayName);
     if (overlay == nullptr || !overlays.hasOverlayElement(templateName, true) || overlays.hasOverlayElement(HINT_PANEL))

@@ -79,6 +79,9 @@ public:
     // The window the strategic screens are drawn in; null when there is none
     // (then the GUI helpers measure the viewport the GUI system last drew).
     virtual Ogre::RenderTarget* getRenderWindow() const { return nullptr; }
+    // How large map objects are drawn for the camera's height; 1 without a
+    // camera.
+    virtual float getMapObjectScale() const { return 1.0f; }
 
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }
