@@ -189,7 +189,8 @@ void removePopupRoot(const std::string& overlayName)
 float getPictTextWidth(Ogre::OverlayElement* element)
 {
     float width = 0;
-    const auto* text = dynamic_cast<const OgreExt::TextAreaGuiElement*>(findPopupElement(element->getName() + "/TextPart"));
+    const auto* text =
+        dynamic_cast<const OgreExt::TextAreaGuiElement*>(findPopupElement(element->getName() + "/TextPart"));
     if (text == nullptr)
         text = dynamic_cast<const OgreExt::TextAreaGuiElement*>(element);
     if (text != nullptr)

@@ -108,8 +108,10 @@ void SLStrategCamera::zoomCamera(float delta)
         return;
     }
     // The limits look at the height before the move: one step may pass them.
-    if (!debug
-        && (std::trunc(delta) == 0 || (delta > 0 && position.y >= HIGH_HEIGHT) || (delta < 0 && position.y < LOW_HEIGHT)))
+    const bool tooSmall = std::trunc(delta) == 0;
+    const bool tooHigh = delta > 0 && position.y >= HIGH_HEIGHT;
+    const bool tooLow = delta < 0 && position.y < LOW_HEIGHT;
+    if (!debug && (tooSmall || tooHigh || tooLow))
         return;
     const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
     if ((gui != nullptr && gui->getCurrentKeeper() != nullptr) || findElementUnderCursor() != nullptr)

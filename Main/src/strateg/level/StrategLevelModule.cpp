@@ -10,6 +10,7 @@
 #include "QuillmarApplication.h"
 #include "SLDisposableHandler.h"
 #include "SLGameHint.h"
+#include "SLPopupMenu.h"
 #include "SLWeightGrid.h"
 #include "ScriptManager.h"
 #include "Text3DManager.h"
@@ -94,6 +95,8 @@ void StrategLevelModule::construct()
     mSceneManager->getRootSceneNode()->createChildSceneNode("TheSunNode")->attachObject(mSun);
     mSceneManager->_notifyLightsDirty();
     mRayQuery = mSceneManager->createRayQuery(Ogre::Ray(), 0xFFFFFFFF);
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        registerPopupMenuFunction(*scripts->getCurrentContext());
 }
 
 StrategLevelModule::~StrategLevelModule()

@@ -20,7 +20,7 @@
     StrategStagedGame name;      \
     ASSERT_TRUE(name.ready())
 
-TEST(StrategLevelModuleCamera, theModuleStartsWithItsHintItsClickHandlerAndTheCameraAtItsStartPose)
+TEST(StrategLevelModuleCamera, theModuleStartsWithItsHintItsClickHandlersAndTheCameraAtItsStartPose)
 {
     STAGED_CAMPAIGN(game);
     StrategLevelModule& campaign = *game.campaign;
@@ -32,6 +32,7 @@ TEST(StrategLevelModuleCamera, theModuleStartsWithItsHintItsClickHandlerAndTheCa
     ASSERT_NE(nullptr, campaign.getDisposableHandler());
     EXPECT_EQ(campaign.getDisposableHandler(), theSLDisposableHandler);
     EXPECT_TRUE(ScriptManager::getSingleton().getGlobal("sl_call_disposable_handler").isFunction());
+    EXPECT_TRUE(ScriptManager::getSingleton().getGlobal("add_item_to_popup_menu").isFunction());
 
     const float down = std::sqrt(0.5f);
     const Ogre::Vector3 position = campaign.getCamera()->getDerivedPosition();
