@@ -30,7 +30,7 @@ struct SLViewAxes
     double halfHeight;
 };
 
-void copyAxis(double (&to)[3], const Ogre::Vector3& from)
+void copyViewAxis(double (&to)[3], const Ogre::Vector3& from)
 {
     to[0] = from.x;
     to[1] = from.y;
@@ -41,16 +41,16 @@ SLViewAxes viewAxes(const Ogre::Camera* camera)
 {
     SLViewAxes axes{};
     const Ogre::Quaternion orientation = camera->getDerivedOrientation();
-    copyAxis(axes.origin, camera->getDerivedPosition());
-    copyAxis(axes.right, orientation * Ogre::Vector3::UNIT_X);
-    copyAxis(axes.up, orientation * Ogre::Vector3::UNIT_Y);
-    copyAxis(axes.forward, orientation * Ogre::Vector3::NEGATIVE_UNIT_Z);
+    copyViewAxis(axes.origin, camera->getDerivedPosition());
+    copyViewAxis(axes.right, orientation * Ogre::Vector3::UNIT_X);
+    copyViewAxis(axes.up, orientation * Ogre::Vector3::UNIT_Y);
+    copyViewAxis(axes.forward, orientation * Ogre::Vector3::NEGATIVE_UNIT_Z);
     axes.halfHeight = std::tan(double(camera->getFOVy().valueRadians()) / 2);
     axes.halfWidth = axes.halfHeight * double(camera->getAspectRatio());
     return axes;
 }
 
-double dot(const double (&axis)[3], double x, double y, double z)
+double viewDot(const double (&axis)[3], double x, double y, double z)
 {
     return axis[0] * x + axis[1] * y + axis[2] * z;
 }
@@ -150,11 +150,11 @@ Ogre::Vector3 SLStrategCamera::projectToScreen(const Ogre::Vector3& point) const
     const double dx = double(point.x) - axes.origin[0];
     const double dy = double(point.y) - axes.origin[1];
     const double dz = double(point.z) - axes.origin[2];
-    const double along = dot(axes.forward, dx, dy, dz);
+    const double along = viewDot(axes.forward, dx, dy, dz);
     if (along <= 0)
         return Ogre::Vector3(-1, -1, 0);   // behind the camera: no pixel shows it
-    const double nx = dot(axes.right, dx, dy, dz) / (along * axes.halfWidth);
-    const double ny = dot(axes.up, dx, dy, dz) / (along * axes.halfHeight);
+    const double nx = viewDot(axes.right, dx, dy, dz) / (along * axes.halfWidth);
+    const double ny = viewDot(axes.up, dx, dy, dz) / (along * axes.halfHeight);
     return Ogre::Vector3(float((nx + 1) / 2 * size.first), float((1 - ny) / 2 * size.second), 0);
 }
 
