@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -178,4 +179,20 @@ TEST_F(SLScrollGridTest, scrollingAndClicksReachTheOwner)
     fifth->processEvent(&click);
     EXPECT_EQ(std::vector<int>{7}, log.clicks);
     EXPECT_EQ(0x12, log.lastModifiers);
+}
+
+TEST_F(SLScrollGridTest, theElementsOutliveTheGridWithoutReachingIt)
+{
+    GridLog log;
+    auto grid = std::make_unique<SLScrollGrid>("SG/Gone", sampleNode(), PARENT);
+    grid->setListener(&log);
+    OgreExt::GuiElement* first = OgreExt::GuiElement::from(grid->getElements()[0]);
+    OgreExt::ScrollBarGuiElement* bar = grid->getScrollBar();
+    grid.reset();
+    ASSERT_TRUE(Ogre::OverlayManager::getSingleton().hasOverlayElement("SG/Gone/Elem/0"));
+    OgreExt::ActionEvent click(first, OgreExt::ActionEvent::ACTION_PERFORMED, "SG/Gone/Elem/0", 0, 0);
+    first->processEvent(&click);
+    OgreExt::ScrollEvent scroll(bar, OgreExt::ScrollEvent::SCROLL_PERFORMED, 0, 0, 1, 6, 20);
+    bar->processScrollEvent(&scroll);
+    EXPECT_TRUE(log.clicks.empty());
 }
