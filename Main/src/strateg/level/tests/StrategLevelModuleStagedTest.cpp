@@ -245,3 +245,18 @@ TEST(StrategLevelModuleStaged, destructionLeavesTheSceneWithoutTheModulesNodes)
     EXPECT_EQ(0u, scene->getRootSceneNode()->numChildren());
     EXPECT_FALSE(scene->hasCamera("Camera"));
 }
+
+TEST(StrategLevelModuleStaged, theGameStartedOnTheCampaignRunsItAndEndsCleanly)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    // The campaign stands still, so only a timer that runs in pause ends it.
+    installation.setInitScript("add_timer_pause ('shutdown ()', 2, false)\n");
+    const TestInstallation::Outcome outcome = installation.run({"-w", "-a", "StrategLevel"}, "qm");
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    const std::string log = installation.log();
+    EXPECT_NE(std::string::npos, log.find("Game is created"));
+    EXPECT_NE(std::string::npos, log.find("sample campaign: USA"));
+    EXPECT_NE(std::string::npos, log.find("Game module 'StrategLevel' deactivated"));
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
+}
