@@ -230,6 +230,7 @@ int ScriptContext::finishCall(int argumentCount)
 void ScriptContext::alert()
 {
     lua_State* L = getState();
+    mLastError = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
     lua_pushliteral(L, "_ALERT");
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (lua_isfunction(L, -1))

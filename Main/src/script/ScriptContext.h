@@ -58,6 +58,9 @@ public:
     // Calls a Lua function with the arguments converted as bound results are.
     template <class... A>
     int callFunction(const LuaObject& function, const A&... args);
+    // The message of the last chunk or call that failed (what _ALERT was
+    // given), for callers that report the failure in their own words.
+    const std::string& getLastError() const { return mLastError; }
 
     // Makes the global `name` a function calling `member` on `callee` (or a
     // free function), replacing any global of that name.  When the callee is a
@@ -82,6 +85,7 @@ private:
     LuaStateLinkRef mLink;
     ScriptCallState mCalls;
     std::unique_ptr<ScriptTreeAccess> mTree;
+    std::string mLastError;
 };
 
 template <class... A>

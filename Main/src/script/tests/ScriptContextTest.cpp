@@ -278,6 +278,19 @@ TEST(ScriptContext, callFunctionPassesConvertedArguments)
     EXPECT_NE(std::string::npos, globalText(context, "alerts").find("handler failed"));
 }
 
+TEST(ScriptContext, lastErrorKeepsTheMessageOfTheLastFailure)
+{
+    ScriptTestEnvironment env;
+    ScriptContext context("Default");
+    captureAlerts(context);
+    EXPECT_EQ("", context.getLastError());
+    context.doString("function broken() error('filler failed', 0) end");
+    EXPECT_EQ(LUA_ERRRUN, context.callFunction(context.getGlobal("broken")));
+    EXPECT_EQ("filler failed", context.getLastError());
+    EXPECT_EQ(LUA_ERRRUN, context.doString("error({})"));
+    EXPECT_EQ("(error object is not a string)", context.getLastError());
+}
+
 TEST(ScriptContext, valuesKeptPastTheContextBecomeNil)
 {
     ScriptTestEnvironment env;

@@ -8,7 +8,11 @@
 #include "Profile.h"
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
+#include "SLDisposableHandler.h"
+#include "SLGameHint.h"
+#include "SLPopupMenu.h"
 #include "SLWeightGrid.h"
+#include "ScriptManager.h"
 #include "Text3DManager.h"
 
 #include "OgreExt/Exception.h"
@@ -19,6 +23,7 @@
 #include <OgreImage.h>
 #include <OgreLight.h>
 #include <OgreMath.h>
+#include <OgreOverlayManager.h>
 #include <OgreRay.h>
 #include <OgreRenderTarget.h>
 #include <OgreRoot.h>
@@ -70,6 +75,10 @@ void StrategLevelModule::construct()
     OgreExt::InputReader* reader = mInputReader;
     mMouseButtons = std::make_unique<MouseButtonTracker>(
         [reader](int button) { return reader != nullptr && reader->getMouseButton(button); });
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        mDisposableHandler = std::make_unique<SLDisposableHandler>(*scripts->getCurrentContext());
+    if (Ogre::OverlayManager::getSingletonPtr() != nullptr)
+        mHint = std::make_unique<SLGameHint>("SL/MainPanel", "SL/Templates/HintPanel");
     mLoadingProgress = std::make_unique<AutoProgress>(PROGRESS_FILE);
     if (!loadStringResources())
         QM_THROW(8, "FAILED loadStringResources ()", CONSTRUCTOR);
@@ -86,6 +95,8 @@ void StrategLevelModule::construct()
     mSceneManager->getRootSceneNode()->createChildSceneNode("TheSunNode")->attachObject(mSun);
     mSceneManager->_notifyLightsDirty();
     mRayQuery = mSceneManager->createRayQuery(Ogre::Ray(), 0xFFFFFFFF);
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        registerPopupMenuFunction(*scripts->getCurrentContext());
 }
 
 StrategLevelModule::~StrategLevelModule()
@@ -101,8 +112,10 @@ StrategLevelModule::~StrategLevelModule()
         if (mCamera != nullptr)
             mSceneManager->destroyCamera(mCamera);
     }
+    mDisposableHandler.reset();
     mMouseButtons.reset();
     mLoadingProgress.reset();
+    mHint.reset();
     if (SLLevelHost::get() == this)
         SLLevelHost::install(nullptr);
     if (theStrategLevelModule == this)
@@ -119,8 +132,11 @@ void StrategLevelModule::createCamera()
     mCamera->setNearClipDistance(NEAR_CLIP);
     mCamera->setFarClipDistance(FAR_CLIP);
     mCamera->getParentSceneNode()->setFixedYawAxis(false);
+    mView.attach(mCamera);
+    resetCamera();
     mFrustumHeightFactor = std::tan(mCamera->getFOVy().valueRadians() / 2.0f) * FRUSTUM_DISTANCE;
     mFrustumWidthFactor = aspect * mFrustumHeightFactor;
+    mView.setFrustumFactors(mFrustumWidthFactor, mFrustumHeightFactor);
 }
 
 void StrategLevelModule::createViewports()

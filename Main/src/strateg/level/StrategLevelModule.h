@@ -2,6 +2,7 @@
 
 #include "GameModule.h"
 #include "SLLevelHost.h"
+#include "SLStrategCamera.h"
 #include "TLMissionInfo.h"
 #include "StringTable.h"
 #include "TextTable.h"
@@ -17,6 +18,8 @@ class AutoProgress;
 class SLWeightGrid;
 class LinesManager;
 class MouseButtonTracker;
+class SLDisposableHandler;
+class SLGameHint;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class Text3DManager;
@@ -148,6 +151,28 @@ public:
     QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager.get(); }
     MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
 
+    // The camera's operations (SLStrategCamera) on the module's camera and
+    // render window.
+    void resetCamera();
+    void zoomCamera(float delta);
+    void rotateCamera(float angle);
+    bool centerCameraOn(const Ogre::Vector3& point);
+    Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const;
+    Ogre::Vector3 screenToGround(float x, float y) const;
+    std::pair<float, float> cursorToGround() const;
+    std::pair<float, float> getCursorOffset() const;
+    bool isCursorOverInterface() const;
+    // The debug overlay's captions, while it is shown.
+    void showDebugInfo();
+    bool isDebugOverlayShown() const { return mDebugOverlayShown; }
+    void setDebugOverlayShown(bool shown) { mDebugOverlayShown = shown; }
+    float getMapObjectScale() const override;
+    Ogre::RenderTarget* getRenderWindow() const override { return mRenderWindow; }
+    // Null while the script manager or the overlay system was missing at
+    // construction.
+    SLDisposableHandler* getDisposableHandler() const { return mDisposableHandler.get(); }
+    SLGameHint* getHint() const { return mHint.get(); }
+
     // Fills `image` from the grid's weights (the map's danger display): the
     // picture's sides are the powers of two that hold the grid, at most 512;
     // weights are scaled to 0-255 by the largest one, capped at 765.
@@ -189,6 +214,10 @@ private:
     TextTable mTexts;
     std::unique_ptr<Text3DManager> mText3DManager;
     std::unique_ptr<MouseButtonTracker> mMouseButtons;
+    std::unique_ptr<SLDisposableHandler> mDisposableHandler;
+    std::unique_ptr<SLGameHint> mHint;
+    SLStrategCamera mView;
+    bool mDebugOverlayShown = false;
     LinesManager* mLinesManager = nullptr;   // owned when made here
     Ogre::SceneNode* mMapRootNode = nullptr;
     std::unique_ptr<AutoProgress> mLoadingProgress;

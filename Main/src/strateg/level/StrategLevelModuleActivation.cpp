@@ -9,6 +9,7 @@
 #include "Profile.h"
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
+#include "SLPopupMenu.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "TacticLevelModule.h"
@@ -26,6 +27,7 @@
 
 #include <OgreMeshManager.h>
 #include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
 #include <OgreOverlaySystem.h>
 #include <OgreRenderTarget.h>
 #include <OgreRoot.h>
@@ -309,6 +311,8 @@ void StrategLevelModule::deactivate()
     mIndicatorWorld.reset();
     if (theQMApp != nullptr)
         theQMApp->clearVisibleParticles();
+    if (Ogre::OverlayManager::getSingletonPtr() != nullptr)
+        removePopupRoot("SL/PopupMenu");
     logInfo(DEACTIVATE, "deactivated");
 }
 

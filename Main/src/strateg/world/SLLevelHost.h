@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string>
 
+namespace Ogre
+{
+class RenderTarget;
+}
+
 // What the campaign's module lends the strategic world: the configuration and
 // the game parameters, the texts of its tables, the tutorial flags of the
 // running mission and the module's switches.  The module installs itself
@@ -78,6 +83,12 @@ public:
     // The sound file of a strategic sound event ("BaseClick"); empty when the
     // configuration names none.
     virtual std::string getSoundName(const std::string& event) const;
+    // The window the strategic screens are drawn in; null when there is none
+    // (then the GUI helpers measure the viewport the GUI system last drew).
+    virtual Ogre::RenderTarget* getRenderWindow() const { return nullptr; }
+    // How large map objects are drawn for the camera's height; 1 without a
+    // camera.
+    virtual float getMapObjectScale() const { return 1.0f; }
 
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }

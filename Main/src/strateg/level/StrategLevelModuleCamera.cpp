@@ -1,0 +1,59 @@
+#include "StrategLevelModule.h"
+
+// The camera's work belongs to SLStrategCamera; the module lends it the
+// camera and, through SLLevelHost, its screen, debug mode and window.
+
+void StrategLevelModule::resetCamera()
+{
+    mView.resetCamera();
+}
+
+void StrategLevelModule::zoomCamera(float delta)
+{
+    mView.zoomCamera(delta);
+}
+
+void StrategLevelModule::rotateCamera(float angle)
+{
+    mView.rotateCamera(angle);
+}
+
+bool StrategLevelModule::centerCameraOn(const Ogre::Vector3& point)
+{
+    return mView.centerCameraOn(point);
+}
+
+Ogre::Vector3 StrategLevelModule::projectToScreen(const Ogre::Vector3& point) const
+{
+    return mView.projectToScreen(point);
+}
+
+Ogre::Vector3 StrategLevelModule::screenToGround(float x, float y) const
+{
+    return mView.screenToGround(x, y);
+}
+
+std::pair<float, float> StrategLevelModule::cursorToGround() const
+{
+    return mView.cursorToGround();
+}
+
+std::pair<float, float> StrategLevelModule::getCursorOffset() const
+{
+    return mView.getCursorOffset();
+}
+
+bool StrategLevelModule::isCursorOverInterface() const
+{
+    return mView.isCursorOverInterface();
+}
+
+void StrategLevelModule::showDebugInfo()
+{
+    mView.showDebugInfo(mDebugOverlayShown);
+}
+
+float StrategLevelModule::getMapObjectScale() const
+{
+    return mView.getMapObjectScale();
+}
