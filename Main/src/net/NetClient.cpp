@@ -78,6 +78,10 @@ protected:
             if (isStopRequested())
                 return 0;
         }
+        // The flag goes up before the client's lock is let go: a player who
+        // hears of the time-out and connects again at once must find this
+        // thread ending, not still counting, or the retry is refused.
+        std::lock_guard<std::recursive_mutex> lock(mClient.mLock);
         mClient.connectTimedOut();
         mToldTimeOut = true;
         return 2;
