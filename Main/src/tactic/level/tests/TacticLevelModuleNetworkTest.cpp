@@ -883,7 +883,21 @@ TEST_F(TacticLevelSelectionLoopbackTest, theGuestsCommandsChangeItsSelectionHere
     EXPECT_NE(-1, cycleWhen([&] { return theTLUnitManager->getSelection(static_cast<std::int32_t>(guest)).empty(); }));
 }
 
-TEST_F(TacticLevelSelectionLoopbackTest, theHostsFragsAndDeathsCountTwoCyclesLaterWithTheirSlot)
+namespace
+{
+// The same battle with the network log on.
+class TacticLevelCounterLoopbackTest : public TacticLevelSelectionLoopbackTest
+{
+protected:
+    void SetUp() override
+    {
+        env.networkLogging = 1;
+        TacticLevelSelectionLoopbackTest::SetUp();
+    }
+};
+}
+
+TEST_F(TacticLevelCounterLoopbackTest, theHostsFragsAndDeathsCountTwoCyclesLaterWithTheirSlot)
 {
     const std::int32_t given = client->getCurrentCycle();
     theTLUnitManager->sendFrag(2, 1);
@@ -898,6 +912,8 @@ TEST_F(TacticLevelSelectionLoopbackTest, theHostsFragsAndDeathsCountTwoCyclesLat
     ASSERT_EQ(1u, deaths.size());
     EXPECT_EQ((Bytes{3, 0, 0, 0}), deaths[0].bytes);
     EXPECT_EQ(frags[0].cycle, deaths[0].cycle);
+    EXPECT_TRUE(threadLog.contains("add frags to player: 2 = 1"));
+    EXPECT_TRUE(threadLog.contains("add death to player: 8 = 3"));
 }
 
 TEST_F(TacticLevelNetworkTest, pauseAndSpeedRunAtOnceOnlyWhereNoCommandIsSent)
