@@ -61,6 +61,7 @@ void TacticLevelModule::registerCommands()
     registerPauseAndSpeedCommands();
     registerSelectionCommands();
     registerSynchroCommands();
+    registerCounterCommands();
 }
 
 // The host's server relays a command only from the machine allowed to give

@@ -272,6 +272,8 @@ public:
     void updateVisibility(std::int32_t unused = 0);
     void updateSoundPositions();
     float updateHeightOverLand();
+    // Some hit bubble of a mesh part meets the terrain.
+    bool isTouchingLand() const;
 
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
@@ -370,6 +372,10 @@ public:
     float ProfessionalismPercent = 0.6f;
     float FoolKoef = 1.0f;
     bool FoolCannotMove = false;
+    // The switch a tactical-level key flips on every unit.
+    bool DisplaySwitch = false;
+    // The unit has arrived where its move order sent it.
+    bool IsReachTarget = false;
     std::uint32_t Flags = 0;
     std::int32_t FramesToDestroy = 0;
     std::int32_t NotIntersectionTime = 0;
