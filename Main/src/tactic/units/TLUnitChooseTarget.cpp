@@ -1,0 +1,128 @@
+#include "TLUnit.h"
+
+#include "OgreExt/Math.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+// One synchronised draw: an index into `count` entries, with the margins
+// that keep the draw inside the range the caller asks for.
+std::size_t drawTargetIndex(float low, float high, std::size_t count)
+{
+    const auto index = static_cast<std::size_t>(OgreExt::Math::RangeRandom(low, high));
+    return std::min(index, count - 1);
+}
+
+bool isUnitAttackableKind(const TLUnit& unit) { return unit.isShip() || (unit.Flags & TLUnit::UF_IS_PLANE) != 0; }
+}
+
+bool TLUnit::isEnemyUnit(const TLUnit& other) const
+{
+    // Owners differ: the sides of single play.
+    return theTLUnitManager != nullptr && getPlayerId() != other.getPlayerId();
+}
+
+void TLUnit::chooseTarget()
+{
+    // A barrel follows its gun, which chooses for both.
+    if (IsStvol && Parent != nullptr && Parent->isCannon())
+        return;
+    Target = nullptr;
+    const TLUnitHost* host = TLUnitHost::get();
+    Ogre::Vector3 point;
+    if (!canFire() || (host != nullptr && host->isEditorMode()) || ActivityType == 1 || getAttackPoint(point))
+        return;
+    TLUnit* top = getTopParent();
+    // One value for the whole search: a kind that does not compute it for a
+    // candidate leaves the previous one, and the ranking depends on that.
+    float value = 0.0f;
+    if (top != nullptr)
+    {
+        if (top->ActivityType == 1)
+            return;
+        if (top->Target != nullptr && canAttackUnit(top->Target, value, true))
+        {
+            setTargetUnit(top->Target);
+            return;
+        }
+    }
+    std::vector<std::string>& names = top != nullptr && top->isShip() ? top->EnemiesNames : EnemiesNames;
+    // Candidates in the order they were found, and keyed by attack value:
+    // equal values keep the order they were found in, never addresses.
+    std::vector<TLUnit*> found;
+    std::multimap<float, TLUnit*> byValue;
+    if (!names.empty())
+        collectNamedTargets(names, value, found, byValue);
+    else
+        collectAnyTargets(value, found, byValue);
+    if (found.empty())
+        return;
+    setTargetUnit(pickTarget(found, byValue));
+}
+
+void TLUnit::collectNamedTargets(std::vector<std::string>& names, float& value, std::vector<TLUnit*>& found,
+                                 std::multimap<float, TLUnit*>& byValue)
+{
+    if (theTLUnitManager == nullptr)
+        return;
+    for (std::size_t i = 0; i < names.size();)
+    {
+        TLUnit* unit = theTLUnitManager->getUnit(names[i]).get();
+        if (unit == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        if (unit->isDead() || (unit->Flags & UF_LEFT_BATTLE) != 0 || !isEnemyUnit(*unit))
+        {
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+        if (isUnitAttackableKind(*unit) && canAttackUnit(unit, value, false))
+        {
+            found.push_back(unit);
+            byValue.insert(std::make_pair(value, unit));
+        }
+    }
+}
+
+void TLUnit::collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::multimap<float, TLUnit*>& byValue)
+{
+    if (theTLUnitManager == nullptr)
+        return;
+    // The update list is in the order units joined the battle, the same on
+    // every machine.
+    for (const TLUnitRef& ref : theTLUnitManager->getUpdateList())
+    {
+        TLUnit* unit = ref.get();
+        if (unit == nullptr || unit->getPlayerId() < 0 || !isEnemyUnit(*unit) || unit->isDead() ||
+            (unit->Flags & (UF_LEFT_BATTLE | UF_INACTIVE)) != 0 || !isUnitAttackableKind(*unit) ||
+            !canAttackUnit(unit, value, true))
+            continue;
+        found.push_back(unit);
+        byValue.insert(std::make_pair(value, unit));
+    }
+}
+
+TLUnit* TLUnit::pickTarget(const std::vector<TLUnit*>& found, const std::multimap<float, TLUnit*>& byValue) const
+{
+    std::vector<TLUnit*> preferred;
+    filterTargetsByPriority(found, preferred);
+    if (!preferred.empty())
+    {
+        const float count = static_cast<float>(preferred.size());
+        return preferred[drawTargetIndex(0.01f, count - 0.01f, preferred.size())];
+    }
+    std::vector<TLUnit*> ranked;
+    for (const auto& entry : byValue)
+        ranked.push_back(entry.second);
+    const float count = static_cast<float>(ranked.size());
+    // Among many, one of the five best, so that a side spreads its fire.
+    const float low = ranked.size() <= 5 ? 0.1f : count - 4.9f;
+    return ranked[drawTargetIndex(low, count - 0.1f, ranked.size())];
+}
