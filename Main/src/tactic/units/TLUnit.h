@@ -373,9 +373,9 @@ private:
     bool isEnemyUnit(const TLUnit& other) const;
     // Erases from `names` the units that can no longer be fought.
     void collectNamedTargets(std::vector<std::string>& names, float& value, std::vector<TLUnit*>& found,
-                             std::multimap<float, TLUnit*>& byValue);
-    void collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::multimap<float, TLUnit*>& byValue);
-    TLUnit* pickTarget(const std::vector<TLUnit*>& found, const std::multimap<float, TLUnit*>& byValue) const;
+                             std::vector<float>& values);
+    void collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::vector<float>& values);
+    TLUnit* pickTarget(const std::vector<TLUnit*>& found, const std::vector<float>& values) const;
     void stopSounds();
 
 public:

@@ -5,10 +5,13 @@
 #include "TLUnitManager.h"
 
 #include <algorithm>
-#include <map>
+#include <cmath>
+#include <limits>
 
 namespace
 {
+constexpr std::size_t BEST_TARGETS = 5;
+
 // One synchronised draw: an index into `count` entries, with the margins
 // that keep the draw inside the range the caller asks for.
 std::size_t drawTargetIndex(float low, float high, std::size_t count)
@@ -51,21 +54,20 @@ void TLUnit::chooseTarget()
         }
     }
     std::vector<std::string>& names = top != nullptr && top->isShip() ? top->EnemiesNames : EnemiesNames;
-    // Candidates in the order they were found, and keyed by attack value:
-    // equal values keep the order they were found in, never addresses.
+    // Candidates in the order they were found, each with its attack value.
     std::vector<TLUnit*> found;
-    std::multimap<float, TLUnit*> byValue;
+    std::vector<float> values;
     if (!names.empty())
-        collectNamedTargets(names, value, found, byValue);
+        collectNamedTargets(names, value, found, values);
     else
-        collectAnyTargets(value, found, byValue);
+        collectAnyTargets(value, found, values);
     if (found.empty())
         return;
-    setTargetUnit(pickTarget(found, byValue));
+    setTargetUnit(pickTarget(found, values));
 }
 
 void TLUnit::collectNamedTargets(std::vector<std::string>& names, float& value, std::vector<TLUnit*>& found,
-                                 std::multimap<float, TLUnit*>& byValue)
+                                 std::vector<float>& values)
 {
     if (theTLUnitManager == nullptr)
         return;
@@ -86,12 +88,12 @@ void TLUnit::collectNamedTargets(std::vector<std::string>& names, float& value, 
         if (isUnitAttackableKind(*unit) && canAttackUnit(unit, value, false))
         {
             found.push_back(unit);
-            byValue.insert(std::make_pair(value, unit));
+            values.push_back(value);
         }
     }
 }
 
-void TLUnit::collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::multimap<float, TLUnit*>& byValue)
+void TLUnit::collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::vector<float>& values)
 {
     if (theTLUnitManager == nullptr)
         return;
@@ -105,11 +107,11 @@ void TLUnit::collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::m
             !canAttackUnit(unit, value, true))
             continue;
         found.push_back(unit);
-        byValue.insert(std::make_pair(value, unit));
+        values.push_back(value);
     }
 }
 
-TLUnit* TLUnit::pickTarget(const std::vector<TLUnit*>& found, const std::multimap<float, TLUnit*>& byValue) const
+TLUnit* TLUnit::pickTarget(const std::vector<TLUnit*>& found, const std::vector<float>& values) const
 {
     std::vector<TLUnit*> preferred;
     filterTargetsByPriority(found, preferred);
@@ -118,11 +120,26 @@ TLUnit* TLUnit::pickTarget(const std::vector<TLUnit*>& found, const std::multima
         const float count = static_cast<float>(preferred.size());
         return preferred[drawTargetIndex(0.01f, count - 0.01f, preferred.size())];
     }
-    std::vector<TLUnit*> ranked;
-    for (const auto& entry : byValue)
-        ranked.push_back(entry.second);
-    const float count = static_cast<float>(ranked.size());
+    // Ranked by value, equal values in the order found (never by address);
+    // among many only the five best are drawn from, so only they are sorted.
+    const std::size_t count = found.size();
+    std::vector<std::size_t> ranked(count);
+    for (std::size_t i = 0; i < count; ++i)
+        ranked[i] = i;
+    // A value that is not a number ranks lowest, so the order stays strict.
+    const auto key = [&values](std::size_t i) {
+        return std::isnan(values[i]) ? -std::numeric_limits<float>::infinity() : values[i];
+    };
+    const auto lower = [&key](std::size_t a, std::size_t b) {
+        const float valueA = key(a);
+        const float valueB = key(b);
+        return valueA < valueB || (valueA == valueB && a < b);
+    };
+    const std::size_t best = count <= BEST_TARGETS ? 0 : count - BEST_TARGETS;
+    std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(best), ranked.end(), lower);
+    std::sort(ranked.begin() + static_cast<std::ptrdiff_t>(best), ranked.end(), lower);
+    const float last = static_cast<float>(count);
     // Among many, one of the five best, so that a side spreads its fire.
-    const float low = ranked.size() <= 5 ? 0.1f : count - 4.9f;
-    return ranked[drawTargetIndex(low, count - 0.1f, ranked.size())];
+    const float low = count <= BEST_TARGETS ? 0.1f : last - 4.9f;
+    return found[ranked[drawTargetIndex(low, last - 0.1f, count)]];
 }

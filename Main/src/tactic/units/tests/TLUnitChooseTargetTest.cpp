@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace
@@ -190,6 +191,20 @@ TEST_F(TLUnitChooseTargetTest, aSideSpreadsItsFireOverTheFiveBest)
         for (const auto& entry : valueOf)
             entry.first->setDead(true);
     }
+}
+
+TEST_F(TLUnitChooseTargetTest, equalValuesRankInTheOrderFound)
+{
+    // Six alike: the one found first ranks lowest and is never drawn.
+    std::vector<TLUnit*> ships;
+    for (int i = 0; i < 6; ++i)
+        ships.push_back(enemyShip("Same" + std::to_string(i), 1.0f));
+    // Not a number ranks below everything, so it is never among the best.
+    enemyShip("NaN", std::numeric_limits<float>::quiet_NaN());
+    std::set<TLUnit*> chosen;
+    for (int sweep = 0; sweep < 200; ++sweep)
+        chosen.insert(choose().first);
+    EXPECT_EQ(std::set<TLUnit*>(ships.begin() + 1, ships.end()), chosen);
 }
 
 TEST_F(TLUnitChooseTargetTest, aClassPreferenceDrawsWithinThePreferredClass)
