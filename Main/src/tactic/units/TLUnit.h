@@ -323,6 +323,8 @@ public:
     void updateVisibility(std::int32_t unused = 0);
     void updateSoundPositions();
     float updateHeightOverLand();
+    // Some hit bubble of a mesh part meets the terrain.
+    bool isTouchingLand() const;
 
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
@@ -428,6 +430,8 @@ public:
     float ProfessionalismPercent = 0.6f;
     float FoolKoef = 1.0f;
     bool FoolCannotMove = false;
+    // The switch a tactical-level key flips on every unit.
+    bool DisplaySwitch = false;
     std::uint32_t Flags = 0;
     std::int32_t FramesToDestroy = 0;
     std::int32_t NotIntersectionTime = 0;

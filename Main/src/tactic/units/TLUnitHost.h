@@ -163,6 +163,36 @@ public:
     // The editor's selection panel follows the local player's selection.
     virtual void onEditorSelectionChanged(bool selectionEmpty) { (void)selectionEmpty; }
 
+    // Network battle: what enmity and the frag and death counters read.
+    // A network client exists (the main menu's battle included).
+    virtual bool hasNetClient() const { return false; }
+    // This machine runs the network server.
+    virtual bool isNetworkHost() const { return false; }
+    // A mission script of the battle has run.
+    virtual bool hasRunMissionScript() const { return false; }
+    // The team of a player of the network battle's parameters; 0 without.
+    virtual std::int32_t getPlayerTeam(std::int32_t player) const
+    {
+        (void)player;
+        return 0;
+    }
+    // The player descriptions of the network battle's parameters.
+    virtual std::int32_t getNetworkPlayerCount() const { return 0; }
+    enum class CounterCommand
+    {
+        ADD_FRAGS = 34,
+        ADD_DEATH = 35,
+    };
+    // Hands a frag or death of counter `slot` to the level's commands;
+    // false when the level takes no commands and the caller adds it now.
+    virtual bool sendCounterCommand(CounterCommand command, std::uint8_t slot, std::int32_t value)
+    {
+        (void)command;
+        (void)slot;
+        (void)value;
+        return false;
+    }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }

@@ -200,6 +200,72 @@ public:
     static TLUnitTemplateInfo* getTemplateInfo(const std::string& templateName);
     static const TLUnitTemplateInfo& getDefaultTemplateInfo();
 
+    // Lookups (TLUnitManagerQueries.cpp).  Each walks the registry in name
+    // order, clears `out` when given and answers the number of matches also
+    // without it.  "My" and "enemy" mean the local side: in a network game
+    // those answers differ between machines, which the lookups log.
+    using UnitVector = std::vector<TLUnit*>;
+    // Player -1 means every player.
+    std::int32_t getAllUnits(UnitVector* out, std::int32_t player) const;
+    // "Ship", "Air" and "All" (any case) or a template name.
+    std::int32_t getAllMyUnitsWithType(const std::string& type, UnitVector* out) const;
+    std::int32_t getAllEnemyUnitsWithType(const std::string& type, UnitVector* out) const;
+    std::int32_t getAllEnemyShipUnits(UnitVector* out) const;
+    // Only an empty aircraft type is compared so far: it takes every aircraft.
+    std::int32_t getAllEnemyAirUnits(UnitVector* out, const std::string& type) const;
+    std::int32_t getShipsAndPlanes(UnitVector* out, std::int32_t player) const;
+    // With `selectableOnly` every ship is counted, the selectable ones kept.
+    std::int32_t getMyShips(UnitVector* out, bool selectableOnly) const;
+    // Player -1 means the local side.
+    std::int32_t getPlanesByType(UnitVector* out, const std::string& type, bool selectableOnly,
+                                 std::int32_t player) const;
+    // Health below half.
+    std::int32_t getDamagedUnitsWithType(const std::string& type, UnitVector* out, bool enemy) const;
+    std::int32_t countAliveUnits(std::int32_t player, bool withGround) const;
+    // Zero and false for a name never counted.
+    bool getPlayerLosses(const std::string& name, std::int32_t& count) const;
+    bool getEnemyLosses(const std::string& name, std::int32_t& count) const;
+    float getPlayerDamageMultiplier() const;
+    // Reads only the network battle's parameters and the two players.
+    bool areUnitsEnemies(const TLUnit& a, const TLUnit& b) const;
+    Ogre::Entity* getDirectUnitArrow() const;
+    Ogre::Entity* getDirectSubUnitTargetArrow() const;
+
+    // Switches over the registry in name order; a negative player means
+    // every player.
+    void setUnitsCanFire(std::int32_t player, bool enable);
+    void setGroundUnitsFire(std::int32_t player, bool enable);
+    void setFoolKoef(std::int32_t player, float value);
+    void setFoolNoMove(std::int32_t player, bool value);
+    void setUnitsVisible(std::int32_t player, bool visible);
+    void toggleUnitsSwitch();
+
+    // Contact tests (TLUnitManagerContact.cpp).  A null `a` stands for a
+    // point at `position` without extent.
+    bool areUnitsIntersecting(const TLUnit* a, const TLUnit& b, float margin, const Ogre::Vector3& position,
+                              bool byComponents) const;
+    // The unit has met the ground or the sea floor this step.
+    bool isUnitIntersectWithLand(const TLUnit& unit) const;
+
+    // Links, losses, frags and deaths (TLUnitManagerCounters.cpp).
+    void addLink(const std::string& from, const std::string& to);
+    void removeLink(const std::string& from, const std::string& to);
+    void removeAllLinksFrom(const std::string& from);
+    bool isLinked(const std::string& from, const std::string& to) const;
+    void getLinkedUnits(const std::string& from, std::vector<std::string>& out) const;
+    void getUnitsLinkingTo(const std::string& to, std::vector<std::string>& out) const;
+    // A dead ship or aircraft counts for its side.
+    void addLoss(const TLUnit& unit);
+    // What kinds 34 and 35 run on every machine.
+    void addFrag(std::int32_t slot, std::int32_t value);
+    void addDeath(std::int32_t slot, std::int32_t value);
+    // A player outside 0..7 reads slot 8.
+    std::int32_t getFrags(std::int32_t player) const;
+    std::int32_t getDeaths(std::int32_t player) const;
+    // Only the host sends in a network game; single play adds at once.
+    void sendFrag(std::int32_t player, std::int32_t value);
+    void sendDeath(std::int32_t player, std::int32_t value);
+
     float BomberAccuracy = 150.0f;
     bool HaveVisibleEnemyUnits = false;
     bool EnemyHaveVisibleMyUnits = false;
@@ -241,6 +307,12 @@ private:
     bool qualifiesForHotKey(const TLUnit& unit, bool onlyOnScreen) const;
     void finishHotKeySelection();
     ObjectAttributeRef playerListNode(std::int32_t player) const;
+    // Every registered unit that passes `test`, in name order.
+    std::int32_t collectUnits(UnitVector* out, const std::function<bool(const TLUnit&)>& test) const;
+    std::int32_t unitsWithTemplate(const std::string& type, UnitVector* out, bool enemy) const;
+    Ogre::Entity* markerEntity(const std::string& name) const;
+    void addCounter(std::array<std::int32_t, PLAYER_SLOTS>& counters, std::int32_t slot, std::int32_t value);
+    void sendCounter(bool frag, std::int32_t player, std::int32_t value);
 
     Ogre::SceneManager* mScene;
     Ogre::SceneNode* mUnitRoot;

@@ -216,3 +216,11 @@ float TLUnit::updateHeightOverLand()
     HeightOverLand = OnLand ? position.y - ground : position.y;
     return HeightOverLand;
 }
+
+bool TLUnit::isTouchingLand() const
+{
+    for (auto it = componentsBegin(); it != componentsEnd(); ++it)
+        if ((*it)->mPortKind == TLUnitComponent::PORT_MESH && (*it)->touchesTerrain())
+            return true;
+    return false;
+}

@@ -63,6 +63,34 @@ public:
     void playSound2D(const std::string& name, float volume) override { sounds.push_back({name, volume}); }
     void onEditorSelectionChanged(bool selectionEmpty) override { editorSelectionEmpty.push_back(selectionEmpty); }
 
+    // The network battle as enmity and the counters read it.
+    bool hasNetClient() const override { return netClient; }
+    bool isNetworkHost() const override { return netHost; }
+    bool hasRunMissionScript() const override { return missionScriptRan; }
+    std::int32_t getPlayerTeam(std::int32_t player) const override
+    {
+        const auto it = teams.find(player);
+        return it != teams.end() ? it->second : 0;
+    }
+    std::int32_t getNetworkPlayerCount() const override { return networkPlayers; }
+    struct SentCounter
+    {
+        CounterCommand command;
+        std::uint8_t slot;
+        std::int32_t value;
+    };
+    bool sendCounterCommand(CounterCommand command, std::uint8_t slot, std::int32_t value) override
+    {
+        sentCounters.push_back({command, slot, value});
+        return true;
+    }
+    bool netClient = false;
+    bool netHost = false;
+    bool missionScriptRan = false;
+    std::map<std::int32_t, std::int32_t> teams;
+    std::int32_t networkPlayers = 0;
+    std::vector<SentCounter> sentCounters;
+
     bool network = false;
     std::vector<SentCommand> sent;
     std::vector<TLSelectionHandler*> handlers;
