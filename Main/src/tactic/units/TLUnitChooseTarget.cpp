@@ -25,8 +25,7 @@ bool isUnitAttackableKind(const TLUnit& unit) { return unit.isShip() || (unit.Fl
 
 bool TLUnit::isEnemyUnit(const TLUnit& other) const
 {
-    // Owners differ: the sides of single play.
-    return theTLUnitManager != nullptr && getPlayerId() != other.getPlayerId();
+    return theTLUnitManager != nullptr && theTLUnitManager->areUnitsEnemies(*this, other);
 }
 
 void TLUnit::chooseTarget()

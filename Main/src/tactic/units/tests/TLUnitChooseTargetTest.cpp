@@ -157,6 +157,13 @@ TEST_F(TLUnitChooseTargetTest, theFullScanSkipsUnitsThatCannotBeTargets)
         EXPECT_EQ(std::make_pair(static_cast<TLUnit*>(nullptr), 0), choose());
     TLUnit* ship = enemyShip("Ship", 1.0f);
     EXPECT_EQ(std::make_pair(ship, 1), choose());
+
+    // In a network battle another player of the same team is a friend.
+    host.netClient = true;
+    host.teams = {{0, 2}, {1, 2}};
+    EXPECT_EQ(std::make_pair(static_cast<TLUnit*>(nullptr), 0), choose());
+    host.teams[1] = 3;
+    EXPECT_EQ(std::make_pair(ship, 1), choose());
 }
 
 TEST_F(TLUnitChooseTargetTest, aSideSpreadsItsFireOverTheFiveBest)
