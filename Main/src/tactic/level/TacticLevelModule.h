@@ -261,7 +261,7 @@ public:
     TLScriptFunctions* getScriptFunctions() const { return mScriptFunctions.get(); }
 
     // A network game is one with a network client; single play has none.
-    bool hasNetClient() const;
+    bool hasNetClient() const override;
     // The network log is written only in a network game with the setting on.
     bool isNetworkLogging() const override;
 
@@ -391,8 +391,16 @@ public:
     void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove);
     void unselectAll(int player);
 
+    // The network battle as the units read it, and the frag and death
+    // counters' commands 34 and 35 (TacticLevelModuleUnits.cpp).
+    bool isNetworkHost() const override;
+    std::int32_t getPlayerTeam(std::int32_t player) const override;
+    std::int32_t getNetworkPlayerCount() const override;
+    bool sendCounterCommand(CounterCommand command, std::uint8_t slot, std::int32_t value) override;
+
 private:
     void registerSelectionCommands();
+    void registerCounterCommands();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();

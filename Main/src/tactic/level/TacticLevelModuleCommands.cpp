@@ -56,6 +56,7 @@ void TacticLevelModule::registerCommands()
 {
     registerPauseAndSpeedCommands();
     registerSelectionCommands();
+    registerCounterCommands();
 }
 
 // The host's server relays a command only from the machine allowed to give

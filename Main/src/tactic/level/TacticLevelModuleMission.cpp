@@ -321,6 +321,9 @@ void TacticLevelModule::setUpHandedOverBattle(const ObjectAttributeRef& tree)
     loadMap(!map.empty() ? map : getMapPathByBase(getBaseName(common)));
     TLBattleInfo info;
     info.readBattleInfo(common);
+    // A battle about no base has no defenders: ground units hold their fire.
+    if (info.basePlayerText.empty() && theTLUnitManager != nullptr)
+        theTLUnitManager->setGroundUnitsFire(-1, false);
     setBaseOwner(info.getBasePlayer(), false, false);
     // In deploy mode the battle placer's side decides the nation.
     if (!isDeployMode(clampTo7(mMyPlayerNum)))

@@ -1,11 +1,14 @@
 #include "Log.h"
+#include "NetServer.h"
 #include "ProgressBar.h"
+#include "TLCommandLayer.h"
 #include "TLAISupervisor.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TacticLevelModule.h"
+#include "TacticLevelModuleNetworkInfo.h"
 
 #include <exception>
 
@@ -59,4 +62,47 @@ void TacticLevelModule::advanceLoadingProgress(float amount)
 StringW TacticLevelModule::getTacticalText(const std::string& key) const
 {
     return getTacticLevelText(key);
+}
+
+bool TacticLevelModule::isNetworkHost() const { return theNetServer != nullptr; }
+
+std::int32_t TacticLevelModule::getPlayerTeam(std::int32_t player) const
+{
+    // A player the lobby never had belongs to no team of its own.
+    if (!mNetworkInfo || player < 0 || player >= static_cast<std::int32_t>(mNetworkInfo->getPlayerCount()))
+        return 0;
+    return mNetworkInfo->getPlayerTeam(player);
+}
+
+std::int32_t TacticLevelModule::getNetworkPlayerCount() const
+{
+    return mNetworkInfo ? static_cast<std::int32_t>(mNetworkInfo->getPlayerCount()) : 0;
+}
+
+bool TacticLevelModule::sendCounterCommand(CounterCommand command, std::uint8_t slot, std::int32_t value)
+{
+    if (!mCommands)
+        return false;
+    mCommands->send(static_cast<std::uint16_t>(command), slot, [value](TLCommandWriter& out) { out.write(value); });
+    return true;
+}
+
+void TacticLevelModule::registerCounterCommands()
+{
+    // Every machine adds to the slot the host named; the byte is never
+    // read as this machine's player.
+    const auto row = [](bool frag) {
+        return [frag](TLCommandReader& in) {
+            const std::int32_t slot = in.getPlayer();
+            const auto value = in.read<std::int32_t>();
+            return TLCommandAction([frag, slot, value] {
+                if (theTLUnitManager != nullptr)
+                    frag ? theTLUnitManager->addFrag(slot, value) : theTLUnitManager->addDeath(slot, value);
+                return std::string(frag ? "add frags to player: " : "add death to player: ") + std::to_string(slot)
+                       + " = " + std::to_string(value);
+            });
+        };
+    };
+    mCommands->registerRow(NMDT_ADD_FRAGS, TLCR_PLAIN, row(true));
+    mCommands->registerRow(NMDT_ADD_DEATH, TLCR_PLAIN, row(false));
 }

@@ -156,6 +156,24 @@ public:
     // Every registered unit, dead ones included, in name order.
     LuaObject getAllUnits();
 
+    // Counting and listing units (TLScriptFunctionsUnitCounts.cpp).  "My"
+    // is the local side; a nil type counts nothing.
+    int getMyUnitsByType(const char* type);
+    int getEnemyUnitsByType(const char* type);
+    // Losses recorded under the name; 0 when none.
+    int getMyDeathUnitsByType(const char* type);
+    int getEnemyDeathUnitsByType(const char* type);
+    // Health below half.
+    int getMyIllUnitsByType(const char* type);
+    int getEnemyIllUnitsByType(const char* type);
+    // Living units in name order; "WithSleep" as the local type admits
+    // sleeping units and compares no template.
+    LuaObject getAllUnitsByType(int player, const char* globalType, const char* localType);
+    // Ships and aircraft that are awake, dead ones included.
+    LuaObject getAllMovableUnits(int player);
+    // -1 arrived, 0 on its way, 1 unknown or dead.
+    int isUnitReachTarget(const char* name);
+
     // Units with the AI's defaults (TLScriptFunctionsUnitDefaults.cpp): the
     // fields "name", "template", "pid", "pos", "slot", "check" and
     // "fullmod" of `params`, each missing or nil one at its default.  The
@@ -201,6 +219,7 @@ private:
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
     bool bindTerrainFunction(const TLScriptRegistration& entry);
     bool bindUnitFunction(const TLScriptRegistration& entry);
+    bool bindUnitCountFunction(const TLScriptRegistration& entry);
     bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
     // remembers so that the resume hides it again.

@@ -71,7 +71,7 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
     else if (name == "tl_get_group_units")
         registerGlobalWithHelp(name, entry.help, &F::getGroupUnits);
     else
-        return false;
+        return bindUnitCountFunction(entry);
     return true;
 }
 

@@ -432,6 +432,8 @@ public:
     bool FoolCannotMove = false;
     // The switch a tactical-level key flips on every unit.
     bool DisplaySwitch = false;
+    // The unit has arrived where its move order sent it.
+    bool IsReachTarget = false;
     std::uint32_t Flags = 0;
     std::int32_t FramesToDestroy = 0;
     std::int32_t NotIntersectionTime = 0;

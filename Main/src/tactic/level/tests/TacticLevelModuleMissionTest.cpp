@@ -625,6 +625,24 @@ TEST_F(TacticLevelModuleMissionTest, battleInfoDecidesBaseOwnerPlayerAndNation)
     }
 }
 
+TEST_F(TacticLevelModuleMissionTest, aHandedOverBattleWithoutBasePlayerHoldsTheGroundUnitsFire)
+{
+    TacticLevelModule& module = activateWithUnits();
+    TLUnit* battery = addUnit(module, "Battery", TLUnit::UF_SHIP);
+    battery->IsShip = true;
+    battery->IsGround = true;
+    battery->PlayerID = 1;
+    TLUnit* ship = addUnit(module, "Cruiser", TLUnit::UF_SHIP);
+    ship->IsShip = true;
+    ObjectAttributeRef withBase = battleInfo("Player_0");
+    writeChildValue<StringAttribute>(getChildObject(withBase, "CommonInfo", false), "BasePlayer", "Player_1");
+    module.loadMapSave(withBase);
+    EXPECT_TRUE(battery->canFire());
+    module.loadMapSave(battleInfo("Player_0"));
+    EXPECT_FALSE(battery->canFire());
+    EXPECT_TRUE(ship->canFire());
+}
+
 TEST_F(TacticLevelModuleMissionTest, handedOverModificationsGoToTheSides)
 {
     TacticLevelModule& module = env.make();

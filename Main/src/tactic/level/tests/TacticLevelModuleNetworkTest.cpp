@@ -893,6 +893,23 @@ TEST_F(TacticLevelSelectionLoopbackTest, theGuestsCommandsChangeItsSelectionHere
     EXPECT_NE(-1, cycleWhen([&] { return theTLUnitManager->getSelection(static_cast<std::int32_t>(guest)).empty(); }));
 }
 
+TEST_F(TacticLevelSelectionLoopbackTest, theHostsFragsAndDeathsCountTwoCyclesLaterWithTheirSlot)
+{
+    const std::int32_t given = client->getCurrentCycle();
+    theTLUnitManager->sendFrag(2, 1);
+    theTLUnitManager->sendDeath(12, 3);
+    EXPECT_EQ(0, theTLUnitManager->getFrags(2));
+    EXPECT_EQ(given + 2, cycleWhen([&] { return theTLUnitManager->getFrags(2) == 1; }));
+    EXPECT_EQ(3, theTLUnitManager->getDeaths(8));
+    const std::vector<clienttest::RanCommand> frags = ranKinds(NMDT_ADD_FRAGS);
+    ASSERT_EQ(1u, frags.size());
+    EXPECT_EQ((Bytes{1, 0, 0, 0}), frags[0].bytes);
+    const std::vector<clienttest::RanCommand> deaths = ranKinds(NMDT_ADD_DEATH);
+    ASSERT_EQ(1u, deaths.size());
+    EXPECT_EQ((Bytes{3, 0, 0, 0}), deaths[0].bytes);
+    EXPECT_EQ(frags[0].cycle, deaths[0].cycle);
+}
+
 TEST_F(TacticLevelNetworkTest, pauseAndSpeedRunAtOnceOnlyWhereNoCommandIsSent)
 {
     struct Case { const char* name; bool withClient; bool mainMenu; bool activated; bool pauseRuns; bool speedRuns; };
