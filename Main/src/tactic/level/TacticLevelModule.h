@@ -630,6 +630,7 @@ public:
                     const std::string& extra) override;
     void advanceLoadingProgress(float amount) override;
     bool isNetworkPlay() const override { return hasNetClient(); }
+    bool hasNetworkGameDescription() const override { return getNetworkInfo() != nullptr; }
     StringW getTacticalText(const std::string& key) const override;
     // TLScriptHost: scripts' units hang in the players' records too.
     TLPlayerAIData* getPlayerAIData(int player) override { return &getPlayerData(player); }

@@ -105,6 +105,51 @@ public:
     virtual float getSpeed() const { return Speed.length(); }
     virtual bool isMoving() const { return !isStay(); }
 
+    // Orders (TLUnitOrders.cpp).  The kinds override the real motion; the
+    // base keeps the target state that every kind shares.
+    void attackUnit(AIUnit* target, bool giveToSubUnits) override;
+    // The AI's order of coordinates: `b` is the engine's z, `c` the height.
+    void setPosition(double a, double b, double c) override;
+    void setSpeedCoeff(double coeff) override;
+    void onUnitRemoved(AIUnit* unit) override;
+    void disableFire() override;
+    void enableFire() override;
+    virtual void setTargetUnit(TLUnit* target) { Target = target; }
+    virtual void setTargetPosition(const Ogre::Vector3& point) { PointAttack = point; }
+    // ZERO when the unit has neither a target unit nor a target point.
+    virtual Ogre::Vector3 getTargetPosition() const;
+    virtual Ogre::Vector3 getLeadPosition(const TLUnit& target) const { return target.getPosition(); }
+    // Where the current weapon must aim to meet `target`; ZERO without a
+    // weapon.  The answer is also cached in the target.
+    virtual Ogre::Vector3 getShootPoint(TLUnit& target) const;
+    // Radians either side of the heading, compared without wrapping at ±π.
+    // ZERO asks about the target unit; false when there is none.
+    virtual bool isTargetInSector(float maxAngle, const Ogre::Vector3& point) const;
+    // A script's list of names to attack one after the other.
+    virtual void attackTargets(const std::vector<std::string>& names);
+    virtual void attackUnitWithSubUnits(TLUnit* target);
+    // `value` is how good a target the unit is to this kind (larger is
+    // better); it is only written when `computeValue` asks for it.
+    virtual bool canAttackUnit(TLUnit* target, float& value, bool computeValue);
+    // The second target of a kind that keeps one; the base keeps none.
+    virtual void setAttackedUnit(TLUnit* unit) { (void)unit; }
+    virtual void attackPosition(const Ogre::Vector3& point, bool withSubUnits);
+    virtual void stopAttackPosition(bool withSubUnits);
+    virtual void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0);
+    virtual void moveRelative(const Ogre::Vector3& offset, std::int32_t option);
+    // Along the heading flattened onto the water, at height 0.
+    virtual void moveByDirection(float distance, std::int32_t option);
+    virtual void setSpeed(float speed) { Speed = Ogre::Vector3(speed, 0.0f, 0.0f); }
+    virtual void setScriptOnReachPoint(const std::string& script, const Ogre::Vector3& point, float radius);
+    // Remembers the shooter of a projectile by name too, so that a shooter
+    // removed meanwhile is found gone instead of dangling.
+    void setUnitWhoThrowBomb(TLUnit* shooter);
+    TLUnit* getUnitWhoThrowBomb();
+    void setRangeExplosion(float distance, const std::string& effect, float radius, float damage);
+    // Picks an enemy to attack, or none (TLUnitChooseTarget.cpp).  Draws once
+    // from the synchronised stream when it has to choose among candidates.
+    virtual void chooseTarget();
+
     // Replaces the turn a falling unit makes per second about its own axes.
     void setRotation(float x, float y, float z) { Rotation = Ogre::Vector3(x, y, z); }
     // Drops the chosen vector components of the node's orientation (w stays)
@@ -138,6 +183,13 @@ public:
     // aircraft also moves between the players' lists and groups.
     void setPlayerId(std::int32_t player, bool registerUnit);
     bool isMine() const;
+    // A target-only unit neither acts nor is updated.
+    void setIsTarget(bool on);
+    // The network player who steers the unit: its owner, or the seat that
+    // flies or commands it (a gun asks for its top parent's seat).
+    std::int32_t getControllingPlayer() const;
+    // Whether this machine steers the unit.
+    bool isControlledLocally() const;
     // 0 fighter (and anything unknown), 1 bomber, 2 scout, 3 carrier,
     // 4 battleship, 5 cruiser or destroyer, 6 submarine, 7 transport.
     std::int32_t getUnitClass() const;
@@ -148,7 +200,6 @@ public:
     void activateSubUnits();
 
     // TLTacticalObject
-    using AIUnit::setPosition;
     const std::string& getTypeName() const override;
     const std::string& getObjectName() const override { return Name; }
     const TLUnitTemplateInfo* getTemplateInfo() const override { return getTemplateParams(); }
@@ -320,6 +371,13 @@ private:
     std::int32_t chooseLodLevel(float distanceSq) const;
     void placeShadow();
     void runReachPointScript();
+    // Target choice (TLUnitChooseTarget.cpp).
+    bool isEnemyUnit(const TLUnit& other) const;
+    // Erases from `names` the units that can no longer be fought.
+    void collectNamedTargets(std::vector<std::string>& names, float& value, std::vector<TLUnit*>& found,
+                             std::vector<float>& values);
+    void collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::vector<float>& values);
+    TLUnit* pickTarget(const std::vector<TLUnit*>& found, const std::vector<float>& values) const;
     void stopSounds();
 
 public:

@@ -95,6 +95,8 @@ public:
     virtual void advanceLoadingProgress(float amount) { (void)amount; }
     // Network play builds every unit from the game's default modifications.
     virtual bool isNetworkPlay() const { return false; }
+    // The network battle was set up from a lobby's game description.
+    virtual bool hasNetworkGameDescription() const { return false; }
     // The tactical level's text of the key; the key itself without one.
     virtual StringW getTacticalText(const std::string& key) const { return utf8ToUtf16(key); }
     // The campaign's text of the key; empty while no campaign supplies texts.

@@ -8,6 +8,7 @@
 #include "TLPlayerUnits.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "TLUnitPlayerSlots.h"
 #include "TLUnitTemplateInfo.h"
 
 #include <OgreException.h>
@@ -133,6 +134,9 @@ void TLUnit::setPlayerId(std::int32_t player, bool registerUnit)
 {
     if (player == PlayerID)
         return;
+    // Orders given by the old owner are not the new owner's.
+    stopAttackPosition(false);
+    attackUnit(nullptr, false);
     TLUnitManager* manager = theTLUnitManager;
     if (registerUnit && manager != nullptr && (isShip() || (Flags & UF_IS_PLANE) != 0))
     {
@@ -161,6 +165,60 @@ bool TLUnit::isMine() const
 {
     const TLUnitHost* host = TLUnitHost::get();
     return host != nullptr && getPlayerId() == host->getMySidePlayerNum();
+}
+
+void TLUnit::setIsTarget(bool on)
+{
+    IsTarget = on;
+    setFlagBits(UF_INACTIVE, on);
+    setFlagBits(UF_UPDATEABLE, !on);
+    if (!on)
+        return;
+    attackUnit(nullptr, true);
+    stopAttackPosition(true);
+}
+
+namespace
+{
+// The seat of a unit that a player may fly or command; its owner while no
+// seat table is installed.
+std::int32_t seatPlayerOf(const TLUnit& unit)
+{
+    const TLUnitPlayerSlots* slots = TLUnitPlayerSlots::get();
+    if (slots == nullptr)
+        return unit.getPlayerId();
+    return (unit.Flags & TLUnit::UF_IS_PLANE) != 0 ? slots->getPlanePlayerSlot(unit) : slots->getShipPlayerSlot(unit);
+}
+}
+
+std::int32_t TLUnit::getControllingPlayer() const
+{
+    const TLUnit* top = getTopParent();
+    // A gun is manned from the seat of what carries it.
+    if (isCannon() && top != nullptr)
+        return seatPlayerOf(*top);
+    const TLUnitPlayerSlots* slots = TLUnitPlayerSlots::get();
+    if ((Flags & UF_PLAYER_FLOWN) != 0 && slots != nullptr)
+        return slots->getPlanePlayerSlot(*this);
+    return getPlayerId();
+}
+
+bool TLUnit::isControlledLocally() const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr || !host->isNetworkPlay())
+        return true;
+    if (getPlayerId() != host->getMySidePlayerNum())
+        return false;
+    // Only a lobby's game seats players in particular aircraft and ships.
+    if (!host->hasNetworkGameDescription())
+        return true;
+    if ((Flags & UF_IS_PLANE) != 0 && seatPlayerOf(*this) != host->getMyPlayerNum())
+        return false;
+    const TLUnit* top = getTopParent();
+    if (isCannon() && top != nullptr && (top->Flags & UF_PLAYER_FLOWN) != 0)
+        return seatPlayerOf(*top) == host->getMyPlayerNum();
+    return true;
 }
 
 std::int32_t TLUnit::getUnitClass() const

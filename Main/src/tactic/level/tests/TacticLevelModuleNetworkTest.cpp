@@ -831,6 +831,16 @@ protected:
 };
 }
 
+TEST_F(TacticLevelSelectionLoopbackTest, onlyTheLocalSidesUnitsAreSteeredHere)
+{
+    const std::int32_t mySide = module->getMySidePlayerNum();
+    const std::uint32_t other = static_cast<std::int32_t>(host) == mySide ? guest : host;
+    const TLUnitRef mine = addUnit("Cruiser1", static_cast<std::uint32_t>(mySide));
+    const TLUnitRef theirs = addUnit("Cruiser2", other);
+    EXPECT_TRUE(mine->isControlledLocally());
+    EXPECT_FALSE(theirs->isControlledLocally());
+}
+
 TEST_F(TacticLevelSelectionLoopbackTest, aScriptsSelectionRunsTwoCyclesAfterItWasGiven)
 {
     addUnit("Cruiser1", host);
