@@ -409,10 +409,19 @@ TEST_F(TacticLevelSynchroTest, withTheLogOnEveryCommandLogsItsTextAndTheStateItL
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].first == "net: set pause: true")
             pause = i;
-    ASSERT_LT(pause + 1, lines.size());
+    // The client's thread may log between the two lines; what counts is that
+    // nothing of the level comes between a command's text and its state.
+    auto nextLevelLine = [&lines](std::size_t after) {
+        for (std::size_t j = after + 1; j < lines.size(); ++j)
+            if (lines[j].first.rfind("net: ", 0) == 0 || lines[j].first.rfind("TacticLevelModule::", 0) == 0)
+                return j;
+        return lines.size();
+    };
+    const std::size_t state = nextLevelLine(pause);
+    ASSERT_LT(state, lines.size());
     EXPECT_EQ(2, lines[pause].second);
-    EXPECT_EQ(0u, lines[pause + 1].first.find("TacticLevelModule::onDataReceived Rnd = ")) << lines[pause + 1].first;
-    EXPECT_EQ(2, lines[pause + 1].second);
+    EXPECT_EQ(0u, lines[state].first.find("TacticLevelModule::onDataReceived Rnd = ")) << lines[state].first;
+    EXPECT_EQ(2, lines[state].second);
     // Every command that ran is followed by the state it left, the synchro
     // strings (which log no text of their own) included.
     std::size_t texts = 0;
@@ -421,8 +430,9 @@ TEST_F(TacticLevelSynchroTest, withTheLogOnEveryCommandLogsItsTextAndTheStateItL
         if (lines[i].first.rfind("net: ", 0) != 0)
             continue;
         ++texts;
-        ASSERT_LT(i + 1, lines.size());
-        EXPECT_EQ(0u, lines[i + 1].first.find("TacticLevelModule::onDataReceived Rnd = ")) << lines[i].first;
+        const std::size_t after = nextLevelLine(i);
+        ASSERT_LT(after, lines.size());
+        EXPECT_EQ(0u, lines[after].first.find("TacticLevelModule::onDataReceived Rnd = ")) << lines[i].first;
     }
     EXPECT_GE(log.count("TacticLevelModule::onDataReceived Rnd = ", 2), texts + 2) << "the strings of cycles 3 and 4";
 }
