@@ -37,7 +37,7 @@ public:
     {
         env.provider.resources["StrategLevel.st"] =
             tableFile({"IDS_Title", "Pacific campaign", "IDS_Empty", "", "IDS_DayShort", "d"});
-        env.provider.resources["StrategLevel_Spec.st"] = tableFile({"IDS_SpecOnly", "Message template"});
+        env.provider.resources["StrategLevel_Spec.st"] = tableFile({"IDS_SpecialOnly", "Message template"});
         env.provider.resources["StrategLevel.tt"] =
             tableFile({"##NEW_REC##", "IDS_OneLine", "A single line", "##TEXT_END##", "##NEW_REC##", "IDS_Block",
                        "##TEXT_BEGIN##", "First line", "Second line", "##TEXT_END##"});

@@ -26,20 +26,20 @@ TEST_F(StrategLevelModuleTextsTest, stringsFallBackToTheirKeyButSpecialTextsDoNo
     {
         const char* key;
         StringW string;
-        StringW spec;
+        StringW special;
     };
     const Case cases[] = {
         {"IDS_Title", u"Pacific campaign", u""},
         {"IDS_Missing", u"IDS_Missing", u""},
         {"IDS_Empty", u"IDS_Empty", u""},
-        {"IDS_SpecOnly", u"IDS_SpecOnly", u"Message template"},
+        {"IDS_SpecialOnly", u"IDS_SpecialOnly", u"Message template"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(c.string, module().getString(c.key));
         EXPECT_EQ(c.string, module().getText(c.key));
-        EXPECT_EQ(c.spec, module().getSpecText(c.key));
+        EXPECT_EQ(c.special, module().getSpecText(c.key));
     }
 }
 
