@@ -20,6 +20,7 @@ class LinesManager;
 class MouseButtonTracker;
 class SLDisposableHandler;
 class SLGameHint;
+class SLStrategMap;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class Text3DManager;
@@ -148,6 +149,7 @@ public:
     Ogre::Camera* getCamera() const { return mCamera; }
     Ogre::SceneManager* getSceneManager() const { return mSceneManager; }
     Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }
+    SLStrategMap* getMap() const { return mMap; }
     QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager.get(); }
     MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
 
@@ -157,6 +159,10 @@ public:
     void zoomCamera(float delta);
     void rotateCamera(float angle);
     bool centerCameraOn(const Ogre::Vector3& point);
+    void centerCameraOnGround(float x, float z) override { centerCameraOn(Ogre::Vector3(x, 0.0f, z)); }
+    // Puts the camera back to the pose recorded before a move that took the
+    // centre of the view off the map; true when it did.
+    bool keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
     Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const;
     Ogre::Vector3 screenToGround(float x, float y) const;
     std::pair<float, float> cursorToGround() const;
@@ -220,6 +226,7 @@ private:
     bool mDebugOverlayShown = false;
     LinesManager* mLinesManager = nullptr;   // owned when made here
     Ogre::SceneNode* mMapRootNode = nullptr;
+    SLStrategMap* mMap = nullptr;   // owned
     std::unique_ptr<AutoProgress> mLoadingProgress;
     bool mLoadedFromSave = false;
     std::int32_t mNextFrameRequest = REQUEST_NONE;

@@ -23,6 +23,11 @@ bool StrategLevelModule::centerCameraOn(const Ogre::Vector3& point)
     return mView.centerCameraOn(point);
 }
 
+bool StrategLevelModule::keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+{
+    return mView.keepCameraOverMap(position, orientation);
+}
+
 Ogre::Vector3 StrategLevelModule::projectToScreen(const Ogre::Vector3& point) const
 {
     return mView.projectToScreen(point);

@@ -7,6 +7,7 @@
 #include "OverlayAccess.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
+#include "SLStrategMap.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
 
@@ -116,10 +117,12 @@ void StrategLevelModule::createEnvironment()
         mText3DManager = std::make_unique<Text3DManager>(
             mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
     logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
-    if (mMapRootNode == nullptr)
+    if (mMap == nullptr)
     {
         logLine("SLStrategMap creating...");
-        mMapRootNode = mSceneManager->getRootSceneNode()->createChildSceneNode(MAP_ROOT);
+        if (mMapRootNode == nullptr)
+            mMapRootNode = mSceneManager->getRootSceneNode()->createChildSceneNode(MAP_ROOT);
+        mMap = new SLStrategMap(mSceneManager, mMapRootNode);
         logLine("SLStrategMap is created");
     }
 }
@@ -127,6 +130,8 @@ void StrategLevelModule::createEnvironment()
 void StrategLevelModule::destroyEnvironment()
 {
     hideOverlayByName("SL/MainPanel");
+    delete mMap;
+    mMap = nullptr;
     if (mMapRootNode != nullptr)
     {
         mMapRootNode->removeAndDestroyAllChildren();

@@ -89,6 +89,13 @@ public:
     // How large map objects are drawn for the camera's height; 1 without a
     // camera.
     virtual float getMapObjectScale() const { return 1.0f; }
+    // Moves the camera over the ground point (x, 0, z); nothing without a
+    // module.
+    virtual void centerCameraOnGround(float x, float z)
+    {
+        (void)x;
+        (void)z;
+    }
 
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }
