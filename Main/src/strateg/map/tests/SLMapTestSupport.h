@@ -107,6 +107,7 @@ public:
     {
         std::ofstream(root / "data" / "maps" / name, std::ios::binary) << bytes;
     }
+#ifdef QM_STRATEG_SAMPLE_DIR
     // The generated sample grids of the stage.
     void copySampleMaps() const
     {
@@ -114,6 +115,7 @@ public:
             std::filesystem::copy_file(std::filesystem::path(QM_STRATEG_SAMPLE_DIR) / name,
                                        root / "data" / "maps" / name);
     }
+#endif
 
     std::filesystem::path root;
 

@@ -1,0 +1,84 @@
+#include "StrategStagedGame.h"
+
+#include "SLMapStateMachine.h"
+#include "SLStrategMap.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+
+#include "OgreExt/Exception.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#define STAGED_MAP_GAME(name, ...)          \
+    SKIP_WITHOUT_DISPLAY();                 \
+    StrategStagedGame name{__VA_ARGS__};    \
+    ASSERT_TRUE(name.ready())
+
+namespace
+{
+double scriptNumber(const std::string& expression)
+{
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    context.doString("result = " + expression);
+    return context.getGlobal("result").getNumber();
+}
+}
+
+TEST(StrategLevelModuleMap, theEnvironmentBuildsTheMapOverTheSampleBoardUnderItsRootNode)
+{
+    STAGED_MAP_GAME(game);
+    ASSERT_NE(nullptr, theSLMapStateMachine);
+    EXPECT_EQ((std::vector<std::string>{"FormationAttack", "FormationEscort", "Starting", "ZoneCapture"}),
+              theSLMapStateMachine->getStateNames());
+    game.activate();
+    SLStrategMap* map = game.campaign->getMap();
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(map, theSLStrategMap);
+    ASSERT_NE(nullptr, map->getMapRootNode());
+    EXPECT_EQ(game.campaign->getMapRootNode(), map->getMapRootNode()->getParent());
+    EXPECT_EQ(Ogre::Vector3(2048, 1, 1280), map->getMapRootNode()->getPosition());
+    EXPECT_EQ("Starting", map->getMapMode());
+    EXPECT_EQ(1, scriptNumber("sl_get_zone_id ({x = 1800, z = 500})"));
+    const std::string log = game.log();
+    EXPECT_LT(log.find("SLStrategMap creating..."), log.find("SLStrategMap is created"));
+    EXPECT_EQ(std::string::npos, log.find("is refused"));
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleMap, centringOnAMapPointMovesTheModulesCamera)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLStrategMap);
+    theSLStrategMap->centerCameraOnMapPoint(Ogre::Vector2(1000, 800));
+    const Ogre::Camera* camera = game.campaign->getCamera();
+    const Ogre::Vector3 centre = theSLStrategMap->screenToMap(0, 0);
+    EXPECT_NEAR(1000, centre.x, 0.05);
+    EXPECT_NEAR(800, centre.z, 0.05);
+    EXPECT_GT(camera->getDerivedPosition().y, 0);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleMap, aConfigurationWithoutTheMapsGeographicWidthStopsTheActivation)
+{
+    STAGED_MAP_GAME(game, [](TestInstallation& installation) {
+        installation.editConfig("gamecfg.xml", "<integer name=\"GeoWidth\" value=\"8000\" />", "");
+    });
+    OgreExt::ScopedSilentMode silent;
+    try
+    {
+        game.activate();
+        ADD_FAILURE() << "the campaign was activated";
+    }
+    catch (const OgreExt::Exception& error)
+    {
+        EXPECT_EQ(8, error.getNumber());
+        EXPECT_NE(std::string::npos, error.getDescription().find("StrategLevel.StrategMap.GeoWidth"));
+    }
+    EXPECT_EQ(nullptr, theSLStrategMap);
+    EXPECT_EQ(nullptr, game.campaign->getMap());
+}
