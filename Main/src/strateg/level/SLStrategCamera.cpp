@@ -67,7 +67,7 @@ void setDebugCaption(const char* name, const std::string& text)
 
 namespace
 {
-std::string floatText(float value)
+std::string debugFloatText(float value)
 {
     return Ogre::StringConverter::toString(value);
 }
@@ -78,14 +78,14 @@ void showMapCaptions(const SLStrategMap& map, const std::pair<float, float>& cur
     const Ogre::Vector3 ground = map.screenToMap(cursorOffset.first, cursorOffset.second);
     const Ogre::Vector2 point = SLStrategMap::vector3ToMapPoint(ground);
     setDebugCaption("SL/CursorMapPos",
-                    "Cursor MapPos:\nx: " + floatText(point.x) + "\ny: " + floatText(point.y) + "\n");
+                    "Cursor MapPos:\nx: " + debugFloatText(point.x) + "\ny: " + debugFloatText(point.y) + "\n");
     float longitude = -1000.0f;
     float latitude = -1000.0f;
     Ogre::Vector2 back(-1000.0f, -1000.0f);
     map.mapToGeo(point, longitude, latitude);
     map.geoToMap(longitude, latitude, back);
-    setDebugCaption("SL/CursorGeoPos", "Cursor GeoPos:\nx: " + floatText(longitude) + " (" + floatText(back.x)
-                                           + ")\ny: " + floatText(latitude) + " (" + floatText(back.y) + ")\n");
+    setDebugCaption("SL/CursorGeoPos", "Cursor GeoPos:\nx: " + debugFloatText(longitude) + " (" + debugFloatText(back.x)
+                                           + ")\ny: " + debugFloatText(latitude) + " (" + debugFloatText(back.y) + ")\n");
 }
 }
 

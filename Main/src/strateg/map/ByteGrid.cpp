@@ -8,17 +8,17 @@
 
 namespace
 {
-const char* const LOAD = "ByteGrid::load";
-const std::int64_t HEADER_BYTES = 8;
+const char* const GRID_LOAD = "ByteGrid::load";
+const std::int64_t GRID_HEADER_BYTES = 8;
 
-std::int32_t readLittleEndian32(const unsigned char* bytes)
+std::int32_t readGridInt32(const unsigned char* bytes)
 {
     const std::uint32_t value = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8)
                                 | (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24);
     return static_cast<std::int32_t>(value);
 }
 
-void writeLittleEndian32(std::ofstream& out, std::int32_t value)
+void writeGridInt32(std::ofstream& out, std::int32_t value)
 {
     const auto bits = static_cast<std::uint32_t>(value);
     const char bytes[4] = {char(bits & 0xFF), char((bits >> 8) & 0xFF), char((bits >> 16) & 0xFF),
@@ -28,7 +28,7 @@ void writeLittleEndian32(std::ofstream& out, std::int32_t value)
 
 void refuseGridFile(const std::string& path, const std::string& reason)
 {
-    logError(LOAD, "the grid file " + path + " is refused: " + reason);
+    logError(GRID_LOAD, "the grid file " + path + " is refused: " + reason);
 }
 }
 
@@ -44,19 +44,19 @@ bool ByteGrid::readFile(const std::string& path, std::int32_t& width, std::int32
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
     {
-        logWarning(LOAD, "cannot open the grid file " + path);
+        logWarning(GRID_LOAD, "cannot open the grid file " + path);
         return false;
     }
     const std::int64_t length = static_cast<std::int64_t>(in.tellg());
     in.seekg(0);
-    unsigned char header[HEADER_BYTES] = {};
-    if (length < HEADER_BYTES || !in.read(reinterpret_cast<char*>(header), HEADER_BYTES))
+    unsigned char header[GRID_HEADER_BYTES] = {};
+    if (length < GRID_HEADER_BYTES || !in.read(reinterpret_cast<char*>(header), GRID_HEADER_BYTES))
     {
         refuseGridFile(path, "it is shorter than its 8-byte header");
         return false;
     }
-    width = readLittleEndian32(header);
-    height = readLittleEndian32(header + 4);
+    width = readGridInt32(header);
+    height = readGridInt32(header + 4);
     if (width <= 0 || height <= 0)
     {
         refuseGridFile(path, "its size " + std::to_string(width) + " x " + std::to_string(height) + " is not positive");
@@ -68,10 +68,10 @@ bool ByteGrid::readFile(const std::string& path, std::int32_t& width, std::int32
         refuseGridFile(path, "its size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
         return false;
     }
-    if (length != HEADER_BYTES + count)
+    if (length != GRID_HEADER_BYTES + count)
     {
         refuseGridFile(path, "it holds " + std::to_string(length) + " bytes where its size asks for "
-                                 + std::to_string(HEADER_BYTES + count));
+                                 + std::to_string(GRID_HEADER_BYTES + count));
         return false;
     }
     cells.resize(static_cast<std::size_t>(count));
@@ -119,8 +119,8 @@ bool ByteGrid::save(const std::string& path) const
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    writeLittleEndian32(out, mWidth);
-    writeLittleEndian32(out, mHeight);
+    writeGridInt32(out, mWidth);
+    writeGridInt32(out, mHeight);
     out.write(reinterpret_cast<const char*>(mCells.data()), static_cast<std::streamsize>(mCells.size()));
     return static_cast<bool>(out);
 }

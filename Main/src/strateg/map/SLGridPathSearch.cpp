@@ -6,21 +6,21 @@
 namespace
 {
 // Steps closer to 0 than this count as forbidden.
-const float NO_STEP = 1.0f / 8388608.0f;
-const int NEIGHBOURS = 8;
-const int NEIGHBOUR_DX[NEIGHBOURS] = {0, -1, -1, -1, 0, 1, 1, 1};
-const int NEIGHBOUR_DY[NEIGHBOURS] = {-1, -1, 0, 1, 1, 1, 0, -1};
-const float LINE_STEP = 0.1f;
-const std::uint32_t MAX_SIDE = 0xFFFF;
+const float SEARCH_NO_STEP = 1.0f / 8388608.0f;
+const int SEARCH_NEIGHBOURS = 8;
+const int SEARCH_NEIGHBOUR_DX[SEARCH_NEIGHBOURS] = {0, -1, -1, -1, 0, 1, 1, 1};
+const int SEARCH_NEIGHBOUR_DY[SEARCH_NEIGHBOURS] = {-1, -1, 0, 1, 1, 1, 0, -1};
+const float SEARCH_LINE_STEP = 0.1f;
+const std::uint32_t SEARCH_MAX_SIDE = 0xFFFF;
 
-bool isForbiddenStep(float cost)
+bool isForbiddenSearchStep(float cost)
 {
-    return std::fabs(cost) <= NO_STEP;
+    return std::fabs(cost) <= SEARCH_NO_STEP;
 }
 }
 
 SLGridPathSearch::SLGridPathSearch(std::uint32_t width, std::uint32_t height, float cellWidth, float cellHeight)
-    : mWidth(std::min(width, MAX_SIDE)), mHeight(std::min(height, MAX_SIDE)), mCellWidth(cellWidth),
+    : mWidth(std::min(width, SEARCH_MAX_SIDE)), mHeight(std::min(height, SEARCH_MAX_SIDE)), mCellWidth(cellWidth),
       mCellHeight(cellHeight), mReached(std::size_t(mWidth) * mHeight, 0), mNodes(std::size_t(mWidth) * mHeight)
 {
 }
@@ -57,7 +57,7 @@ bool SLGridPathSearch::search(const SLGridCell& start, const SLGridCell& goal, s
         model.clearOverlay();
         return true;
     }
-    if (isForbiddenStep(model.getStepCost(start, goal)))
+    if (isForbiddenSearchStep(model.getStepCost(start, goal)))
     {
         model.clearOverlay();
         return false;
@@ -90,11 +90,11 @@ bool SLGridPathSearch::search(const SLGridCell& start, const SLGridCell& goal, s
 void SLGridPathSearch::expand(Node& node, const SLGridCell& goal, SLPathCostModel& model)
 {
     const SLGridCell from{node.x, node.y};
-    for (int k = 0; k < NEIGHBOURS; ++k)
+    for (int k = 0; k < SEARCH_NEIGHBOURS; ++k)
     {
         // Unsigned 16-bit steps: one left of column 0 wraps far outside.
-        const auto x = std::uint16_t(node.x + NEIGHBOUR_DX[k]);
-        const auto y = std::uint16_t(node.y + NEIGHBOUR_DY[k]);
+        const auto x = std::uint16_t(node.x + SEARCH_NEIGHBOUR_DX[k]);
+        const auto y = std::uint16_t(node.y + SEARCH_NEIGHBOUR_DY[k]);
         if (x >= mWidth || y >= mHeight)
             continue;
         Node& neighbour = nodeAt(x, y);
@@ -102,7 +102,7 @@ void SLGridPathSearch::expand(Node& node, const SLGridCell& goal, SLPathCostMode
         neighbour.y = y;
         const SLGridCell to{x, y};
         const float step = model.getStepCost(from, to);
-        if (isForbiddenStep(step))
+        if (isForbiddenSearchStep(step))
             continue;
         std::uint8_t& reached = mReached[std::size_t(x) + std::size_t(y) * mWidth];
         if (reached != 0)
@@ -189,13 +189,13 @@ bool SLGridPathSearch::isLineClear(const Node& from, const Node& to, const SLPat
     int steps = 0;
     if (std::fabs(dy) <= std::fabs(dx))
     {
-        stepX = std::copysign(LINE_STEP * mCellWidth, dx);
+        stepX = std::copysign(SEARCH_LINE_STEP * mCellWidth, dx);
         steps = int(dx / stepX + 0.5f);
         stepY = steps != 0 ? dy / float(steps) : 0.0f;
     }
     else
     {
-        stepY = std::copysign(LINE_STEP * mCellHeight, dy);
+        stepY = std::copysign(SEARCH_LINE_STEP * mCellHeight, dy);
         steps = int(dy / stepY + 0.5f);
         stepX = steps != 0 ? dx / float(steps) : 0.0f;
     }

@@ -24,20 +24,20 @@ SLStrategMap* theSLStrategMap = nullptr;
 
 namespace
 {
-const char* const CONSTRUCTOR = "SLStrategMap::SLStrategMap";
-const std::int32_t NO_ZONE = -1;
-const std::uint8_t BORDER_CELL = 255;
-const float FULL_CIRCLE = 360.0f;
-const float HALF_CIRCLE = 180.0f;
-const float NO_POINT = -1000.0f;
-const std::int32_t MAX_GRID_SIDE = std::numeric_limits<std::uint16_t>::max();
+const char* const MAP_CONSTRUCTOR = "SLStrategMap::SLStrategMap";
+const std::int32_t MAP_NO_ZONE = -1;
+const std::uint8_t MAP_BORDER_CELL = 255;
+const float MAP_FULL_CIRCLE = 360.0f;
+const float MAP_HALF_CIRCLE = 180.0f;
+const float MAP_NO_POINT = -1000.0f;
+const std::int32_t MAP_MAX_GRID_SIDE = std::numeric_limits<std::uint16_t>::max();
 
 AttributeRef requiredMapValue(const std::string& key)
 {
     const std::string path = std::string(SLStrategMap::CONFIG_NODE) + "." + key;
     AttributeRef value = SLLevelHost::get()->getConfigValue(path);
     if (!value)
-        QM_THROW(8, "The configuration lacks " + path + ": the strategic map cannot be built", CONSTRUCTOR);
+        QM_THROW(8, "The configuration lacks " + path + ": the strategic map cannot be built", MAP_CONSTRUCTOR);
     return value;
 }
 
@@ -48,7 +48,7 @@ std::int32_t requiredMapSize(const std::string& key, std::int32_t limit)
     if (value <= 0 || value > limit)
         QM_THROW(8, std::string("The configuration value ") + SLStrategMap::CONFIG_NODE + "." + key + " = "
                         + std::to_string(value) + " is no usable size: the strategic map cannot be built",
-                 CONSTRUCTOR);
+                 MAP_CONSTRUCTOR);
     return value;
 }
 
@@ -125,17 +125,17 @@ void SLStrategMap::readConfiguration()
     mHeight = requiredMapSize("Height", anySize);
     mGeoWidth = float(requiredMapSize("GeoWidth", anySize));
     mGeoHeight = float(requiredMapSize("GeoHeight", anySize));
-    mPassMapWidth = std::uint16_t(requiredMapSize("PassMapWidth", MAX_GRID_SIDE));
-    mPassMapHeight = std::uint16_t(requiredMapSize("PassMapHeight", MAX_GRID_SIDE));
+    mPassMapWidth = std::uint16_t(requiredMapSize("PassMapWidth", MAP_MAX_GRID_SIDE));
+    mPassMapHeight = std::uint16_t(requiredMapSize("PassMapHeight", MAP_MAX_GRID_SIDE));
     mScale = (float(mWidth) / mGeoWidth + float(mHeight) / mGeoHeight) * 0.5f;
     mLeft = requiredMapBound("left");
     mTop = requiredMapBound("top");
     mRight = requiredMapBound("right");
     mBottom = requiredMapBound("bottom");
-    if (!(FULL_CIRCLE - mLeft + mRight > 0.0f) || !(mTop > mBottom))
+    if (!(MAP_FULL_CIRCLE - mLeft + mRight > 0.0f) || !(mTop > mBottom))
         QM_THROW(8, std::string("The configuration value ") + CONFIG_NODE
                         + ".GeographicBounds spans no longitude or latitude: the strategic map cannot be built",
-                 CONSTRUCTOR);
+                 MAP_CONSTRUCTOR);
 }
 
 // Both grids are read with the pass grid's configured cells: a file of
@@ -162,7 +162,7 @@ void SLStrategMap::buildNodes(Ogre::SceneManager* sceneManager, Ogre::SceneNode*
 Ogre::Vector3 SLStrategMap::screenToMap(float cx, float cy) const
 {
     if (mSceneManager == nullptr || !mSceneManager->hasCamera("Camera"))
-        return Ogre::Vector3(NO_POINT, 0.0f, NO_POINT);
+        return Ogre::Vector3(MAP_NO_POINT, 0.0f, MAP_NO_POINT);
     const Ogre::Camera* camera = mSceneManager->getCamera("Camera");
     // In double precision: the board's far edge must come out where the
     // camera's own ground point lies.
@@ -201,44 +201,44 @@ bool SLStrategMap::geoToMap(float longitude, float latitude, Ogre::Vector2& poin
     float dx = 0.0f;
     if (longitude >= 0.0f)
     {
-        if (longitude < mLeft || longitude > HALF_CIRCLE)
+        if (longitude < mLeft || longitude > MAP_HALF_CIRCLE)
             return false;
         dx = longitude - mLeft;
     }
     else
     {
-        if (longitude > mRight || longitude < -HALF_CIRCLE)
+        if (longitude > mRight || longitude < -MAP_HALF_CIRCLE)
             return false;
-        dx = longitude + FULL_CIRCLE - mLeft;
+        dx = longitude + MAP_FULL_CIRCLE - mLeft;
     }
     if (latitude < mBottom || latitude > mTop)
         return false;
     const float dy = mTop - latitude;
-    point.x = float(mWidth) * dx / (FULL_CIRCLE - mLeft + mRight);
+    point.x = float(mWidth) * dx / (MAP_FULL_CIRCLE - mLeft + mRight);
     point.y = float(mHeight) * dy / (mTop - mBottom);
     return true;
 }
 
 void SLStrategMap::mapToGeo(const Ogre::Vector2& point, float& longitude, float& latitude) const
 {
-    longitude = (FULL_CIRCLE - mLeft + mRight) * point.x / float(mWidth) + mLeft;
-    if (longitude > HALF_CIRCLE)
-        longitude -= FULL_CIRCLE;
+    longitude = (MAP_FULL_CIRCLE - mLeft + mRight) * point.x / float(mWidth) + mLeft;
+    if (longitude > MAP_HALF_CIRCLE)
+        longitude -= MAP_FULL_CIRCLE;
     latitude = mTop - (mTop - mBottom) * point.y / float(mHeight);
 }
 
 std::int32_t SLStrategMap::getZoneIdAt(const Ogre::Vector3& point) const
 {
     if (point.x < 0.0f || point.x >= float(mWidth) || point.z < 0.0f || point.z >= float(mHeight))
-        return NO_ZONE;
+        return MAP_NO_ZONE;
     const SLGridCell cell = mapToGridCell(vector3ToMapPoint(point));
     std::uint8_t zone = 0;
     if (!mZoneGrid->getCell(cell.x, cell.y, zone))
-        return NO_ZONE;
-    if (zone != BORDER_CELL)
+        return MAP_NO_ZONE;
+    if (zone != MAP_BORDER_CELL)
         return zone;
     const std::shared_ptr<SLZoneDrawing> drawing = getZoneDrawingAt(point);
-    return drawing ? drawing->getZoneId() : NO_ZONE;
+    return drawing ? drawing->getZoneId() : MAP_NO_ZONE;
 }
 
 std::shared_ptr<SLZoneDrawing> SLStrategMap::getZoneDrawingAt(const Ogre::Vector3& point) const
@@ -284,7 +284,7 @@ bool SLStrategMap::findPath(const Ogre::Vector2& from, const Ogre::Vector2& to, 
 
 bool SLStrategMap::isValidPosition(const Ogre::Vector2& point) const
 {
-    return getZoneIdAt(Ogre::Vector3(point.x, 0.0f, point.y)) != NO_ZONE;
+    return getZoneIdAt(Ogre::Vector3(point.x, 0.0f, point.y)) != MAP_NO_ZONE;
 }
 
 void SLStrategMap::centerCameraOnMapPoint(const Ogre::Vector2& point) const
@@ -337,7 +337,7 @@ std::string SLStrategMap::getMapMode() const
 void SLStrategMap::setCaptureZoneIdImpl(const LuaObject& position)
 {
     const Ogre::Vector3 point = readVector3FromTable(position, Ogre::Vector3::ZERO);
-    mCaptureZoneId = point.y < 0.0f ? NO_ZONE : getZoneIdAt(point);
+    mCaptureZoneId = point.y < 0.0f ? MAP_NO_ZONE : getZoneIdAt(point);
 }
 
 std::int32_t SLStrategMap::getZoneIdImpl(const LuaObject& position) const

@@ -8,6 +8,10 @@
 #include "OgreExt/Exception.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+#include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -81,4 +85,25 @@ TEST(StrategLevelModuleMap, aConfigurationWithoutTheMapsGeographicWidthStopsTheA
     }
     EXPECT_EQ(nullptr, theSLStrategMap);
     EXPECT_EQ(nullptr, game.campaign->getMap());
+}
+
+TEST(StrategLevelModuleMap, aMarkersInfoPanelCountsAsMapButTheEmptyLayerAroundItDoesNot)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLStrategMap);
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    auto* layer = static_cast<Ogre::OverlayContainer*>(overlays.getOverlayElement("SL/FishInfo/Layer"));
+    Ogre::OverlayElement* panel = overlays.createOverlayElement("Panel", "FishFlag_12");
+    panel->setMetricsMode(Ogre::GMM_RELATIVE);
+    panel->setPosition(0.4f, 0.4f);
+    panel->setDimensions(0.2f, 0.2f);
+    layer->addChild(panel);
+    // Elements learn where they lie when the window is drawn.
+    game.campaign->getRenderWindow()->update();
+    EXPECT_TRUE(theSLStrategMap->isOverMapPanel(0.5f, 0.5f));
+    EXPECT_FALSE(theSLStrategMap->isOverMapPanel(0.1f, 0.9f));
+    overlays.getByName("SL/FishInfoOverlay")->hide();
+    EXPECT_FALSE(theSLStrategMap->isOverMapPanel(0.5f, 0.5f));
+    game.deactivate();
 }
