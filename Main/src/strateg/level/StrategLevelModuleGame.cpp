@@ -7,6 +7,7 @@
 #include "OverlayAccess.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
+#include "SLMainAI.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
 
@@ -67,6 +68,12 @@ bool StrategLevelModule::createGame()
                                CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
         element->setPosition(0.5f, 0.5f);
     }
+    if (!mMainAI)
+    {
+        logCreating("SLMainAI");
+        mMainAI = std::make_unique<SLMainAI>();
+        logCreated("SLMainAI");
+    }
     mGameCreated = true;
     logLine("Game is created");
     progressStep();
@@ -82,13 +89,14 @@ bool StrategLevelModule::createGame()
 void StrategLevelModule::destroyGame()
 {
     mGameDestroyed = true;
-    SLDateTime::destroyForGame();
     // The battle hand-over tree goes with the campaign unless a saved battle
     // still waits for the tactical level.
     const bool battleWaits =
         theTacticLevelModule != nullptr && static_cast<bool>(theTacticLevelModule->getSavedBattle());
     if (theQMApp != nullptr && !battleWaits)
         theQMApp->getInterModuleData() = AttributeRef();
+    mMainAI.reset();
+    SLDateTime::destroyForGame();
     mGameCreated = false;
 }
 
@@ -126,7 +134,7 @@ void StrategLevelModule::createEnvironment()
 
 void StrategLevelModule::destroyEnvironment()
 {
-    hideOverlayByName("SL/MainPanel");
+    hideMainPanel();
     if (mMapRootNode != nullptr)
     {
         mMapRootNode->removeAndDestroyAllChildren();
