@@ -3,6 +3,7 @@
 #include "GameModuleManager.h"
 #include "LoadingScreen.h"
 #include "MouseButtonTracker.h"
+#include "SLDisposableHandler.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "TacticLevelModule.h"
@@ -46,6 +47,21 @@ bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
     }
     mMouseButtons->update();
     mLoadedFromSave = false;
+    // The tracker polls the buttons, so a press on the interface, which the
+    // map's mouse listener does not hear, still reaches a one-shot handler.
+    if (mMouseButtons->leftPressed)
+    {
+        mMouseButtons->leftPressed = false;
+        if (mDisposableHandler)
+            mDisposableHandler->fire(SLDisposableHandler::LEFT_PRESS);
+    }
+    if (mMouseButtons->rightPressed)
+    {
+        mMouseButtons->rightPressed = false;
+        if (mDisposableHandler)
+            mDisposableHandler->fire(SLDisposableHandler::RIGHT_PRESS);
+    }
+    updateOverlays();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "OverlayAccess.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
+#include "SLMainAI.h"
 #include "SLStrategMap.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
@@ -68,6 +69,12 @@ bool StrategLevelModule::createGame()
                                CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
         element->setPosition(0.5f, 0.5f);
     }
+    if (!mMainAI)
+    {
+        logCreating("SLMainAI");
+        mMainAI = std::make_unique<SLMainAI>();
+        logCreated("SLMainAI");
+    }
     mGameCreated = true;
     logLine("Game is created");
     progressStep();
@@ -83,13 +90,14 @@ bool StrategLevelModule::createGame()
 void StrategLevelModule::destroyGame()
 {
     mGameDestroyed = true;
-    SLDateTime::destroyForGame();
     // The battle hand-over tree goes with the campaign unless a saved battle
     // still waits for the tactical level.
     const bool battleWaits =
         theTacticLevelModule != nullptr && static_cast<bool>(theTacticLevelModule->getSavedBattle());
     if (theQMApp != nullptr && !battleWaits)
         theQMApp->getInterModuleData() = AttributeRef();
+    mMainAI.reset();
+    SLDateTime::destroyForGame();
     mGameCreated = false;
 }
 
@@ -123,13 +131,16 @@ void StrategLevelModule::createEnvironment()
         if (mMapRootNode == nullptr)
             mMapRootNode = mSceneManager->getRootSceneNode()->createChildSceneNode(MAP_ROOT);
         mMap = new SLStrategMap(mSceneManager, mMapRootNode);
+        mMapInput = mMap;
         logLine("SLStrategMap is created");
     }
 }
 
 void StrategLevelModule::destroyEnvironment()
 {
-    hideOverlayByName("SL/MainPanel");
+    hideMainPanel();
+    if (mMapInput == mMap)
+        mMapInput = nullptr;
     delete mMap;
     mMap = nullptr;
     if (mMapRootNode != nullptr)

@@ -62,12 +62,12 @@ std::unique_ptr<SLMapStateMachine> createGameMapStateMachine()
     return machine;
 }
 
-std::unique_ptr<SLMapState> backToStarting()
+SLMapState* backToStarting()
 {
     std::unique_ptr<SLMapState> state;
     if (theSLMapStateMachine != nullptr)
         state = theSLMapStateMachine->createState(SLStartingState::NAME, LuaObject());
     if (!state)
         state = std::make_unique<SLStartingState>();
-    return state;
+    return state.release();
 }

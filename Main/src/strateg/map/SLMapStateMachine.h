@@ -43,6 +43,7 @@ void registerOrderStates(SLMapStateMachine& machine);
 // The machine the game starts with, both registrations made.
 std::unique_ptr<SLMapStateMachine> createGameMapStateMachine();
 
-// A new "Starting" through the machine; made directly when there is no
-// machine or it lacks the name, so a state that falls back always has one.
-std::unique_ptr<SLMapState> backToStarting();
+// A new "Starting" through the machine, owned by the caller as every state a
+// handler answers with; made directly when there is no machine or it lacks
+// the name, so a state that falls back always has one.
+SLMapState* backToStarting();

@@ -65,7 +65,7 @@ SLStrategMap::SLStrategMap(Ogre::SceneManager* sceneManager, Ogre::SceneNode* pa
     {
         registerScriptFunctions();
         mSceneManager = sceneManager;
-        mState = backToStarting();
+        mState.reset(backToStarting());
         readConfiguration();
         loadGrids();
         mPathSearch = std::make_unique<SLGridPathSearch>(mPassMapWidth, mPassMapHeight, float(mWidth) / mPassMapWidth,
@@ -292,14 +292,14 @@ void SLStrategMap::centerCameraOnMapPoint(const Ogre::Vector2& point) const
     SLLevelHost::get()->centerCameraOnGround(point.x, point.y);
 }
 
-bool SLStrategMap::setState(std::unique_ptr<SLMapState> state)
+bool SLStrategMap::setState(SLMapState* state)
 {
-    if (!state)
+    if (state == nullptr)
         return false;
     mState.reset();
-    mState = std::move(state);
-    if (std::unique_ptr<SLMapState> replacement = mState->onEnter())
-        mState = std::move(replacement);
+    mState.reset(state);
+    if (SLMapState* replacement = mState->onEnter())
+        mState.reset(replacement);
     return true;
 }
 
@@ -326,7 +326,7 @@ bool SLStrategMap::setMapState(const std::string& name, const LuaObject& argumen
 {
     if (theSLMapStateMachine == nullptr)
         return false;
-    return setState(theSLMapStateMachine->createState(name, argument));
+    return setState(theSLMapStateMachine->createState(name, argument).release());
 }
 
 std::string SLStrategMap::getMapMode() const

@@ -31,8 +31,8 @@ class SceneNode;
 // decide); the zone drawings; the current input state; the map options by
 // name; and the scripts' functions of the map.  One map at a time, reached
 // through `theSLStrategMap`; while it lives it answers the world's option
-// questions (SLOptionSource).  Main thread only.
-class SLStrategMap : public ScriptGlobalOwner, public SLOptionSource
+// questions (SLOptionSource) and holds the module's map input (SLMapInput).  Main thread only.
+class SLStrategMap : public ScriptGlobalOwner, public SLOptionSource, public SLMapInput
 {
 public:
     static constexpr const char* PASS_MAP_FILE = "../data/maps/StrategPassMap.map";
@@ -97,12 +97,12 @@ public:
     bool isValidPosition(const Ogre::Vector2& point) const;
     void centerCameraOnMapPoint(const Ogre::Vector2& point) const;
 
-    // Installs the state and runs its onEnter; a state that onEnter returns
-    // takes its place without its own onEnter.  False (nothing changes) for
-    // null.
-    bool setState(std::unique_ptr<SLMapState> state);
+    // Takes the state, deletes the current one and runs the new one's
+    // onEnter; a state that onEnter returns takes its place without its own
+    // onEnter.  False (nothing changes) for null.
+    bool setState(SLMapState* state) override;
     // Never null.
-    SLMapState* getState() const { return mState.get(); }
+    SLMapState* getState() const override { return mState.get(); }
 
     // The option table: not owned; a second option of a name replaces the
     // first.

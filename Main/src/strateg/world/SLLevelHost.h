@@ -11,6 +11,8 @@
 namespace Ogre
 {
 class RenderTarget;
+class SceneManager;
+class SceneNode;
 }
 
 // What the campaign's module lends the strategic world: the configuration and
@@ -89,6 +91,10 @@ public:
     // How large map objects are drawn for the camera's height; 1 without a
     // camera.
     virtual float getMapObjectScale() const { return 1.0f; }
+    // The strategic scene and the node the map's objects hang on; null
+    // without a module (then nothing is drawn).
+    virtual Ogre::SceneManager* getSceneManager() const { return nullptr; }
+    virtual Ogre::SceneNode* getMapRootNode() const { return nullptr; }
     // Moves the camera over the ground point (x, 0, z); nothing without a
     // module.
     virtual void centerCameraOnGround(float x, float z)

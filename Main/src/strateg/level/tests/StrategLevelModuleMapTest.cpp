@@ -1,5 +1,7 @@
 #include "StrategStagedGame.h"
 
+#include "SLGridPathFinder.h"
+#include "SLMainAI.h"
 #include "SLMapStateMachine.h"
 #include "SLStrategMap.h"
 #include "ScriptContext.h"
@@ -105,5 +107,38 @@ TEST(StrategLevelModuleMap, aMarkersInfoPanelCountsAsMapButTheEmptyLayerAroundIt
     EXPECT_FALSE(theSLStrategMap->isOverMapPanel(0.1f, 0.9f));
     overlays.getByName("SL/FishInfoOverlay")->hide();
     EXPECT_FALSE(theSLStrategMap->isOverMapPanel(0.5f, 0.5f));
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleMap, theCampaignsRouteRulesReadTheMapsPassGrid)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLMainAI);
+    ASSERT_NE(nullptr, theSLGridPathFinder);
+    EXPECT_EQ(theSLMainAI->getPathFinder(), theSLGridPathFinder);
+    SLPathCostModel* ships = theSLGridPathFinder->getCostModel(1);
+    ASSERT_NE(nullptr, ships);
+    EXPECT_EQ(&theSLStrategMap->getPassGrid(), ships->getPassMap());
+    const SLGridCell sea = theSLStrategMap->mapToGridCell(Ogre::Vector2(300, 300));
+    const SLGridCell island = theSLStrategMap->mapToGridCell(Ogre::Vector2(2150, 850));
+    EXPECT_TRUE(ships->isPassable(sea.x, sea.y));
+    EXPECT_FALSE(ships->isPassable(island.x, island.y));
+    std::vector<SLGridCell> cells;
+    EXPECT_TRUE(theSLStrategMap->findPath(Ogre::Vector2(1700, 850), Ogre::Vector2(2700, 850), cells, *ships));
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleMap, theModuleHandsTheMapsStateItsUpdatesAndTakesTheAnswer)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLStrategMap);
+    EXPECT_EQ(theSLStrategMap, game.campaign->getMapInput());
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    context.doString("set_map_state (\"FormationEscort\")");
+    EXPECT_EQ("FormationEscort", theSLStrategMap->getMapMode());
+    game.frame();
+    EXPECT_EQ("FormationEscort", theSLStrategMap->getMapMode());
     game.deactivate();
 }

@@ -44,16 +44,17 @@ TEST(SLMapStateMachine, theGamesMachineHoldsTheStartingAndTheOrderStates)
         EXPECT_EQ(name, state->getName());
         EXPECT_EQ(nullptr, state->onLeftPress(0.5f, 0.5f));
         EXPECT_EQ(nullptr, state->onEnter());
+        EXPECT_EQ(nullptr, state->update());
     }
 }
 
 TEST(SLMapStateMachine, backToStartingMakesAStartingStateWithOrWithoutTheMachine)
 {
     EXPECT_EQ(nullptr, theSLMapStateMachine);
-    EXPECT_EQ("Starting", backToStarting()->getName());
+    EXPECT_EQ("Starting", std::unique_ptr<SLMapState>(backToStarting())->getName());
     SLMapStateMachine machine;
     machine.registerState("Starting", [](const LuaObject&) { return std::make_unique<ArgumentState>(2.0); });
-    EXPECT_EQ("Argument", backToStarting()->getName());
+    EXPECT_EQ("Argument", std::unique_ptr<SLMapState>(backToStarting())->getName());
 }
 
 TEST(SLMapStateMachine, theMachinesEndClearsItsPointer)

@@ -61,10 +61,10 @@ class HandOverState : public SLMapState
 {
 public:
     explicit HandOverState(int& entered, bool handsOver = true) : mEntered(entered), mHandsOver(handsOver) {}
-    std::unique_ptr<SLMapState> onEnter() override
+    SLMapState* onEnter() override
     {
         ++mEntered;
-        return std::make_unique<HandOverState>(mEntered, false);
+        return new HandOverState(mEntered, false);
     }
     std::string getName() const override { return mHandsOver ? "HandsOver" : "TakesOver"; }
 
@@ -260,7 +260,7 @@ TEST_F(SLStrategMapTest, aStateIsInstalledAndEnteredAndOneItsEntryReturnsTakesIt
     EXPECT_FALSE(map->setState(nullptr));
     EXPECT_EQ("Starting", map->getState()->getName());
     int entered = 0;
-    EXPECT_TRUE(map->setState(std::make_unique<HandOverState>(entered)));
+    EXPECT_TRUE(map->setState(new HandOverState(entered)));
     EXPECT_EQ(1, entered);
     EXPECT_EQ("TakesOver", map->getState()->getName());
 }
