@@ -7,11 +7,13 @@
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
 
 #include <OgreCamera.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
+#include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -105,6 +107,12 @@ TEST(StrategLevelModuleMap, aMarkersInfoPanelCountsAsMapButTheEmptyLayerAroundIt
     game.campaign->getRenderWindow()->update();
     EXPECT_TRUE(theSLStrategMap->isOverMapPanel(0.5f, 0.5f));
     EXPECT_FALSE(theSLStrategMap->isOverMapPanel(0.1f, 0.9f));
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    ASSERT_NE(nullptr, cursor);
+    cursor->getCursorGui()->setPosition(0.5f, 0.5f);
+    EXPECT_FALSE(game.campaign->isCursorOverInterface());   // the marker's panel is map
+    cursor->getCursorGui()->setPosition(0.05f, 0.01f);
+    EXPECT_TRUE(game.campaign->isCursorOverInterface());    // the main panel is not
     overlays.getByName("SL/FishInfoOverlay")->hide();
     EXPECT_FALSE(theSLStrategMap->isOverMapPanel(0.5f, 0.5f));
     game.deactivate();
@@ -129,7 +137,7 @@ TEST(StrategLevelModuleMap, theCampaignsRouteRulesReadTheMapsPassGrid)
     game.deactivate();
 }
 
-TEST(StrategLevelModuleMap, theModuleHandsTheMapsStateItsUpdatesAndTakesTheAnswer)
+TEST(StrategLevelModuleMap, theMapIsTheModulesMapInputAndAStateThatStaysKeepsItsPlaceOverAFrame)
 {
     STAGED_MAP_GAME(game);
     game.activate();
