@@ -130,6 +130,12 @@ TEST_F(TLUnitManagerCursorTest, settingTheCursor)
 
 TEST_F(TLUnitManagerCursorTest, theStepAndThePausedFrameRefreshTheCursorAtTheirEnd)
 {
+    // Without units to update neither looks at the cursor.
+    manager->ForcedCursorMode = 1;
+    manager->update(0.03f);
+    manager->onlyGraphUpdate();
+    EXPECT_EQ(0, manager->CurrentCursorType);
+    manager->ForcedCursorMode = 0;
     ship("Mine", 0, {200, 0, 0});
     TLUnitRef enemy = ship("Enemy", 1, {100, 0, 0});
     manager->selectUnitByName(0, "Mine");
