@@ -304,6 +304,11 @@ public:
     // through "PlayerCam": the sea, or land above it unless seaOnly.  False,
     // with `out` untouched, only before the cameras exist.
     bool pickWorldPoint(const Ogre::Vector3& screen, Ogre::Vector3& out, bool seaOnly) const;
+    // The units' picking looks at land and sea alike.
+    bool pickWorldPointUnder(const Ogre::Vector3& screen, Ogre::Vector3& out) const override
+    {
+        return pickWorldPoint(screen, out, false);
+    }
     // The process-wide line manager, made here when no level made one yet.
     void createLinesManager();
     LinesManager* getLinesManager() const { return mLinesManager; }

@@ -155,6 +155,9 @@ public:
     void removeUnit(const char* name);
     // Every registered unit, dead ones included, in name order.
     LuaObject getAllUnits();
+    // A script's move order to one unit; an unknown name or a point that is
+    // no table of finite numbers within the battle does nothing.
+    void sendUnitToPoint(const char* name, const LuaObject& point);
 
     // Counting and listing units (TLScriptFunctionsUnitCounts.cpp).  "My"
     // is the local side; a nil type counts nothing.

@@ -1,6 +1,7 @@
 #include "TLScriptFunctions.h"
 
 #include "LuaObject.h"
+#include "LuaTableReaders.h"
 #include "Log.h"
 #include "TLPlaneFormation.h"
 #include "TLScriptHost.h"
@@ -70,6 +71,8 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, &F::getAllUnits);
     else if (name == "tl_get_group_units")
         registerGlobalWithHelp(name, entry.help, &F::getGroupUnits);
+    else if (name == "tl_send_unit_to_point")
+        registerGlobalWithHelp(name, entry.help, &F::sendUnitToPoint);
     else
         return bindUnitCountFunction(entry);
     return true;
@@ -127,6 +130,25 @@ void TLScriptFunctions::removeUnit(const char* name)
 {
     if (name != nullptr && theTLUnitManager != nullptr)
         theTLUnitManager->remove(name);
+}
+
+void TLScriptFunctions::sendUnitToPoint(const char* name, const LuaObject& point)
+{
+    static const char* const FUNCTION = "TLScriptFunctions::sendUnitToPoint";
+    if (name == nullptr || theTLUnitManager == nullptr)
+        return;
+    const TLUnitRef unit = theTLUnitManager->getUnit(name);
+    if (!unit)
+        return;
+    const Ogre::Vector3 target = readVector3FromTable(point, Ogre::Vector3::ZERO);
+    if (!point.isTable() || !OgreExt::isWithinWorld(target))
+    {
+        logError(FUNCTION, "unit '" + std::string(name) + "': the point is no table of finite numbers within the "
+                                                          "battle's limits; the unit keeps its course");
+        return;
+    }
+    // Not keeping its target (0), as an order of the player (1).
+    unit->moveTo(target.x, target.y, target.z, 0, 1);
 }
 
 LuaObject TLScriptFunctions::getAllUnits()

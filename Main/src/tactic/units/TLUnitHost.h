@@ -52,6 +52,15 @@ public:
     virtual ScriptContext* getScriptContext() const { return nullptr; }
     // The camera the player looks through; graphics only, never logic.
     virtual Ogre::Camera* getMainCamera() const { return nullptr; }
+    // The world point under a screen point (x and y from 0 to 1, y down)
+    // seen through the main camera: land above the sea, else the sea.
+    // False, with `out` untouched, while there is nothing to look through.
+    virtual bool pickWorldPointUnder(const Ogre::Vector3& screen, Ogre::Vector3& out) const
+    {
+        (void)screen;
+        (void)out;
+        return false;
+    }
     virtual bool isBattlePaused() const { return false; }
     // The player this machine plays.
     virtual int getMyPlayerNum() const { return 0; }

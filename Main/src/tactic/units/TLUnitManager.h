@@ -2,7 +2,9 @@
 
 #include "ObjectAttribute.h"
 #include "SharedRef.h"
+#include "TLRayQuery.h"
 #include "TLRectQuery.h"
+#include "TLShotQuery.h"
 #include "TLSelectionHandler.h"
 #include "TLUnitSelection.h"
 
@@ -247,6 +249,42 @@ public:
     // The unit has met the ground or the sea floor this step.
     bool isUnitIntersectWithLand(const TLUnit& unit) const;
 
+    // Picking, shot tests and the cursor (TLUnitManagerPick.cpp).  What
+    // the camera and the cursor show is local to this machine: picks never
+    // change the battle, and an order made from one names its units.
+    // What a pick may find: aircraft (0x80) and ships (0x40).
+    static constexpr std::uint32_t PICK_FLAGS = 0x80 | 0x40;
+    // Appends the units the ray passes, in active-list order.
+    void getUnitsOnRay(TLRayQuery& query) const;
+    // The unit under the screen point `cursor` (relative x and y, 0) nearest
+    // to it on the screen; null without a camera or a world point there.
+    // A player of 0 or more limits the pick to his units, or with
+    // `enemyOnly` to everybody else's.
+    TLUnit* pickUnit(std::int32_t player, const Ogre::Vector3& cursor, const TLUnit* exclude, float extraRadius,
+                     float minDistance, bool iconTest, bool enemyOnly, float percent) const;
+    // pickUnit at the mouse cursor; null without a cursor overlay.
+    TLUnit* getUnitUnderCursor(std::int32_t player, const TLUnit* exclude, float extraRadius, bool enemyOnly) const;
+    // The shot, turned towards `unit` as the shooter aims at it, meets the
+    // unit's sphere.
+    bool shotHits(TLUnit& unit, const TLShotQuery& query) const;
+    // Appends every unit of the active list that the shot meets.
+    void getUnitsOnShot(TLShotQuery& query) const;
+    // The chance share above which a drawn shot of an aircraft misses:
+    // fixed for network play, else read from the profile once per run.
+    static float getShotMissThreshold();
+    static void forgetShotMissThreshold();
+    // Types 0 default, 1 attack, 2 union, 3 guarding, 4 rotate.
+    void setCursor(std::int32_t type);
+    void updateCursor();
+    // Whether the local player may give his selection orders.
+    bool canCommandSelection();
+
+    // Orders to many units (TLUnitManagerOrders.cpp).  The result is the
+    // list's size.
+    std::int32_t sendUnitsToPoint(const UnitVector& units, const Ogre::Vector3& position, bool removeOnArrival);
+    // Mounted units of their carrier's player drop their targets.
+    void resetSubUnitTargets();
+
     // Links, losses, frags and deaths (TLUnitManagerCounters.cpp).
     void addLink(const std::string& from, const std::string& to);
     void removeLink(const std::string& from, const std::string& to);
@@ -304,6 +342,9 @@ private:
     // Takes the unit out of every selection that holds it.
     void dropFromSelections(TLUnit& unit);
     bool rectCatches(const TLUnit& unit, const TLRectQuery& query) const;
+    bool rayCatches(const TLUnit& unit, const TLRayQuery& query) const;
+    bool isPickCandidate(const TLUnit& unit, std::int32_t player, const TLUnit* exclude, float minDistance,
+                         bool enemyOnly, const Ogre::Vector3& eye) const;
     bool qualifiesForHotKey(const TLUnit& unit, bool onlyOnScreen) const;
     void finishHotKeySelection();
     ObjectAttributeRef playerListNode(std::int32_t player) const;

@@ -43,6 +43,7 @@ void TLUnitManager::update(float dt)
             ++i;
     testIntersections();
     removeFinishedUnits();
+    updateCursor();
 }
 
 bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
@@ -128,6 +129,8 @@ void TLUnitManager::removeFinishedUnits()
 void TLUnitManager::onlyGraphUpdate()
 {
     NetDebugInfo scope("TLUnitManager::onlyGraphUpdate");
+    if (mUpdateList.empty())
+        return;
     for (std::size_t i = 0; i < mUpdateList.size();)
     {
         const TLUnitRef unit = mUpdateList[i];
@@ -139,4 +142,6 @@ void TLUnitManager::onlyGraphUpdate()
         unit->graphUpdate();
         ++i;
     }
+    // The paused battle still shows what a click would do.
+    updateCursor();
 }

@@ -457,6 +457,8 @@ TEST_F(TacticLevelModuleTest, picksTheSeaThroughThePlayerCameraOnceItExists)
     Ogre::Vector3 point(7, 7, 7);
     EXPECT_FALSE(module.pickWorldPoint(Ogre::Vector3(0.5f, 0.5f, 0), point, false));
     EXPECT_EQ(Ogre::Vector3(7, 7, 7), point);
+    const TLUnitHost& unitHost = module;
+    EXPECT_FALSE(unitHost.pickWorldPointUnder(Ogre::Vector3(0.5f, 0.5f, 0), point));
 
     module.createCameras();
     // Straight down from (0, 1100, 0), with no ground in the battle.
@@ -468,6 +470,10 @@ TEST_F(TacticLevelModuleTest, picksTheSeaThroughThePlayerCameraOnceItExists)
     ASSERT_TRUE(module.pickWorldPoint(Ogre::Vector3(0.9f, 0.2f, 0), point, false));
     EXPECT_NEAR(0.0f, point.y, 0.01f);
     EXPECT_GT(point.length(), 1.0f);
+    // The units pick through the same camera.
+    Ogre::Vector3 unitsPoint;
+    ASSERT_TRUE(unitHost.pickWorldPointUnder(Ogre::Vector3(0.9f, 0.2f, 0), unitsPoint));
+    EXPECT_EQ(point, unitsPoint);
     module.getSceneManager()->clearScene();
     module.getSceneManager()->destroyAllCameras();
 }

@@ -194,6 +194,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_selected_units",
                                                "tl_set_paused",
                                                "tl_is_paused",
+                                               "tl_send_unit_to_point",
                                                "tl_is_unit_reach_target",
                                                "tl_set_difficulty",
                                                "tl_set_tech_developed",

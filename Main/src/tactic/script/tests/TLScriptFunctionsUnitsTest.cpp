@@ -232,3 +232,47 @@ TEST_F(TLScriptFunctionsUnitsTest, aNameRemovedAndMadeAgainInOneFrameGetsANewUni
     ASSERT_EQ(3u, manager->getUpdateList().size());
     EXPECT_NE(manager->getUpdateList().front().get(), manager->getUnit("cl").get());
 }
+
+namespace
+{
+// Records the moves a script orders.
+class ScriptMoveUnit : public TLUnit
+{
+public:
+    ScriptMoveUnit(const std::string& name, Ogre::SceneNode* node) : TLUnit(name, makeObjectAttribute("moved"), node)
+    {
+        Flags = UF_UPDATEABLE;
+    }
+    void moveTo(double x, double y, double z, std::int32_t keepTarget, std::int32_t byUser) override
+    {
+        moves.push_back({x, y, z, static_cast<double>(keepTarget), static_cast<double>(byUser)});
+    }
+    std::vector<std::vector<double>> moves;
+};
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, sendUnitToPointMovesTheNamedUnitAsThePlayersOrder)
+{
+    auto* unit = new ScriptMoveUnit("Scout", unitRoot);
+    manager->add(TLUnitRef(unit));
+    run("tl_send_unit_to_point('Scout', {x = 10, y = 20, z = -30})"
+        " tl_send_unit_to_point('Nobody', {x = 1, y = 2, z = 3})"
+        " tl_send_unit_to_point(nil, {x = 1, y = 2, z = 3})");
+    ASSERT_EQ(1u, unit->moves.size());
+    EXPECT_EQ((std::vector<double>{10, 20, -30, 0, 1}), unit->moves[0]);
+    EXPECT_FALSE(level.env.log.contains("sendUnitToPoint"));
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, sendUnitToPointRefusesAPointThatIsNoFiniteTableWithinTheBattle)
+{
+    auto* unit = new ScriptMoveUnit("Scout", unitRoot);
+    manager->add(TLUnitRef(unit));
+    for (const char* point : {"nil", "42", "{x = 0/0, y = 0, z = 0}", "{x = 3e38, y = 0, z = 0}"})
+    {
+        SCOPED_TRACE(point);
+        level.env.log.lines.clear();
+        run(std::string("tl_send_unit_to_point('Scout', ") + point + ")");
+        EXPECT_TRUE(level.env.log.contains("the unit keeps its course"));
+    }
+    EXPECT_TRUE(unit->moves.empty());
+}
