@@ -36,7 +36,7 @@ BombRelease releaseOf(const TLUnit& unit, bool retarded)
 // The later root of h + v t + g t² / 2 = 0 for a drop of `drop` metres.  A
 // body already below the height it falls to (under a ridge) would take the
 // root of a negative number: it counts as there, the answer stays finite.
-float fallTime(const BombRelease& release, float drop)
+float timeToFall(const BombRelease& release, float drop)
 {
     const float vy = release.velocity.y;
     const float radicand = std::max(vy * vy - 2.0f * release.gravity * drop, 0.0f);
@@ -44,12 +44,12 @@ float fallTime(const BombRelease& release, float drop)
 }
 
 // Without a level there is only sea.
-constexpr float NO_GROUND = -1000.0f;
+constexpr float IMPACT_NO_GROUND = -1000.0f;
 
-float groundHeight(float x, float z)
+float impactGroundHeight(float x, float z)
 {
     const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getTerrainHeight(x, z) : NO_GROUND;
+    return host != nullptr ? host->getTerrainHeight(x, z) : IMPACT_NO_GROUND;
 }
 }
 
@@ -57,7 +57,7 @@ float calcBombFallTime(const TLUnit* unit, bool retarded)
 {
     if (unit == nullptr)
         return FALL_TIME_FLOOR;
-    return std::max(fallTime(releaseOf(*unit, retarded), unit->getPosition().y), FALL_TIME_FLOOR);
+    return std::max(timeToFall(releaseOf(*unit, retarded), unit->getPosition().y), FALL_TIME_FLOOR);
 }
 
 Ogre::Vector3 calcBombImpactPoint(const TLUnit* unit, bool retarded)
@@ -66,16 +66,16 @@ Ogre::Vector3 calcBombImpactPoint(const TLUnit* unit, bool retarded)
         return Ogre::Vector3::ZERO;
     const BombRelease release = releaseOf(*unit, retarded);
     const Ogre::Vector3 from = unit->getPosition();
-    float t = fallTime(release, from.y);
+    float t = timeToFall(release, from.y);
     Ogre::Vector3 point(from.x + t * release.velocity.x, 0.0f, from.z + t * release.velocity.z);
-    if (groundHeight(point.x, point.z) <= 0.0f)
+    if (impactGroundHeight(point.x, point.z) <= 0.0f)
         return point;
     for (int i = 0; i < IMPACT_REFINEMENTS; ++i)
     {
-        const float ground = groundHeight(point.x, point.z);
+        const float ground = impactGroundHeight(point.x, point.z);
         if (std::fabs(ground - point.y) <= IMPACT_TOLERANCE)
             break;
-        t = fallTime(release, from.y - ground);
+        t = timeToFall(release, from.y - ground);
         point = Ogre::Vector3(from.x + t * release.velocity.x, ground, from.z + t * release.velocity.z);
     }
     return point;

@@ -11,7 +11,7 @@
 
 namespace
 {
-const Ogre::Vector3 GRAVITY(0.0f, -9.81f, 0.0f);
+const Ogre::Vector3 FREE_FALL_GRAVITY(0.0f, -9.81f, 0.0f);
 // Bombs this strong are slowed by their parachute.
 const Ogre::Vector3 HEAVY_BOMB_GRAVITY(0.0f, -4.0f, 0.0f);
 constexpr float HEAVY_BOMB_POWER = 1000000.0f;
@@ -30,12 +30,14 @@ constexpr int MISS_END_STEP = 130;
 // Degrees a dropped bomb spins about its long axis per lifetime step.
 constexpr float SPIN_PER_STEP = 5.0f;
 // Bit 14 marks a missile.
-constexpr std::uint32_t MISSILE = TLUnit::UF_NO_SURFACE_EXPLOSION;
+constexpr std::uint32_t MISSILE_FLAG = TLUnit::UF_NO_SURFACE_EXPLOSION;
 // Held with the debug controls on, it slows every fall down to a crawl.
 constexpr int SLOW_MOTION_KEY = 156;
 constexpr float SLOW_MOTION_STEP = 0.0002f;
+// Without a level there is only sea, far below anything that falls.
+constexpr float FALL_NO_GROUND = -1000.0f;
 
-bool isHeavyBomb(const TLUnit& unit)
+bool isParachuteBomb(const TLUnit& unit)
 {
     const TLUnitTemplateInfo* info = unit.getTemplateParams();
     return info != nullptr && info->ExploPower > HEAVY_BOMB_POWER;
@@ -47,7 +49,7 @@ void TLGravityUnitController::update(TLUnit* unit, float dt)
     const TLUnitHost* host = TLUnitHost::get();
     if (host != nullptr && host->getDebugControlUnits() && host->isKeyDown(SLOW_MOTION_KEY))
         dt = SLOW_MOTION_STEP;
-    const bool heavy = isHeavyBomb(*unit);
+    const bool heavy = isParachuteBomb(*unit);
     accelerate(*unit, heavy, dt);
     const Ogre::Vector3 step = mVelocity * dt;
     turn(*unit, step, heavy, dt);
@@ -56,7 +58,7 @@ void TLGravityUnitController::update(TLUnit* unit, float dt)
     if (unit->TemplateName == "debris_unit")
     {
         const Ogre::Vector3& at = unit->getPosition();
-        const float ground = host != nullptr ? host->getTerrainHeight(at.x, at.z) : -1000.0f;
+        const float ground = host != nullptr ? host->getTerrainHeight(at.x, at.z) : FALL_NO_GROUND;
         if (at.y < ground)
             unit->setController(nullptr);
     }
@@ -84,7 +86,7 @@ void TLGravityUnitController::accelerate(TLUnit& unit, bool heavy, float dt)
         mVelocity = unit.Speed * HEAVY_BOMB_DRAG;
     if (count >= MISS_FIRST_STEP && count < MISS_END_STEP)
         mVelocity += unit.MissVector / 100.0f;
-    mVelocity += (heavy ? HEAVY_BOMB_GRAVITY : GRAVITY) * dt;
+    mVelocity += (heavy ? HEAVY_BOMB_GRAVITY : FREE_FALL_GRAVITY) * dt;
     unit.Speed = mVelocity;
 }
 
@@ -104,7 +106,7 @@ void TLGravityUnitController::turn(TLUnit& unit, const Ogre::Vector3& step, bool
     }
     if ((unit.Flags & TLUnit::UF_DROPPED_ROUND) == 0)
         return;
-    const bool missile = (unit.Flags & MISSILE) != 0;
+    const bool missile = (unit.Flags & MISSILE_FLAG) != 0;
     const Ogre::Vector3 path = (missile ? step : mVelocity).normalisedCopy();
     // The shortest turn onto -X has no defined axis.
     node->setOrientation(path == Ogre::Vector3::NEGATIVE_UNIT_X ? Ogre::Quaternion::IDENTITY

@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr int BODIES = 300;
-constexpr int STEPS = 1000;
+constexpr int FALLING_BODIES = 300;
+constexpr int FALL_STEPS = 1000;
 
 // What two peers compare: every body's place and turn, and the table.
 struct FallState
@@ -39,7 +39,7 @@ protected:
     {
         OgreExt::Math::buildRandTable(2024);
         std::vector<TLUnit*> bodies;
-        for (int i = 0; i < BODIES; ++i)
+        for (int i = 0; i < FALLING_BODIES; ++i)
         {
             const float f = static_cast<float>(i);
             const Ogre::Vector3 at(f * 7.0f, 150.0f + std::fmod(f * 37.0f, 300.0f), f * -5.0f);
@@ -74,7 +74,7 @@ protected:
             }
         }
         const std::uint16_t built = OgreExt::Math::GetRandomPos();
-        for (int step = 0; step < STEPS; ++step)
+        for (int step = 0; step < FALL_STEPS; ++step)
             for (TLUnit* unit : bodies)
                 unit->update();
         FallState state;
@@ -106,5 +106,5 @@ TEST_F(FallingBodiesDeterminismTest, twoRunsOfBombsDebrisAndDepthChargesAgree)
     }
     EXPECT_EQ(first.tablePosition, second.tablePosition);
     // Every depth charge entered the water and drew once.
-    EXPECT_EQ(static_cast<std::uint16_t>(BODIES / 3), first.fallDraws);
+    EXPECT_EQ(static_cast<std::uint16_t>(FALLING_BODIES / 3), first.fallDraws);
 }

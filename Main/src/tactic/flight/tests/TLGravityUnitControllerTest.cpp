@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr float DT = 0.02f;
+constexpr float GRAVITY_DT = 0.02f;
 constexpr int SLOW_MOTION_KEY = 156;
 
 class TLGravityUnitControllerTest : public FlightFixture
@@ -52,7 +52,7 @@ TEST_F(TLGravityUnitControllerTest, aBodyAtRestFallsByTheSumOfItsSteps)
         }
         const double expected = 1000.0 - 9.81 * 0.0004 * n * (n + 1) / 2.0;
         EXPECT_NEAR(expected, stone.getPosition().y, 1e-5 * n * 1000.0);
-        EXPECT_NEAR(-9.81 * DT * n, stone.Speed.y, 1e-6 * n);
+        EXPECT_NEAR(-9.81 * GRAVITY_DT * n, stone.Speed.y, 1e-6 * n);
         EXPECT_EQ(0.0f, stone.getPosition().x);
         EXPECT_EQ(0.0f, stone.getPosition().z);
     }
@@ -125,12 +125,12 @@ TEST_F(TLGravityUnitControllerTest, aBombOfMoreThanAMillionFallsSlowlyAndIsDragg
             {
                 dragged.push_back(count);
                 EXPECT_FLOAT_EQ(before.x * 0.995f, after.x);
-                EXPECT_FLOAT_EQ(before.y * 0.995f + c.gravity * DT, after.y);
+                EXPECT_FLOAT_EQ(before.y * 0.995f + c.gravity * GRAVITY_DT, after.y);
             }
             else
             {
                 EXPECT_FLOAT_EQ(before.x * drag, after.x);
-                EXPECT_FLOAT_EQ(before.y + c.gravity * DT, after.y);
+                EXPECT_FLOAT_EQ(before.y + c.gravity * GRAVITY_DT, after.y);
             }
         });
         EXPECT_EQ(c.dragged ? 270u : 0u, dragged.size());
@@ -193,9 +193,9 @@ TEST_F(TLGravityUnitControllerTest, turnRatesRollPitchAndYawButAShipOnlyRolls)
         std::uint32_t flags;
         Ogre::Quaternion expected;
     };
-    const Ogre::Quaternion roll(Ogre::Degree(10 * DT), Ogre::Vector3::UNIT_Z);
-    const Ogre::Quaternion pitch(Ogre::Degree(-20 * DT), Ogre::Vector3::UNIT_X);
-    const Ogre::Quaternion yaw(Ogre::Degree(30 * DT), Ogre::Vector3::UNIT_Y);
+    const Ogre::Quaternion roll(Ogre::Degree(10 * GRAVITY_DT), Ogre::Vector3::UNIT_Z);
+    const Ogre::Quaternion pitch(Ogre::Degree(-20 * GRAVITY_DT), Ogre::Vector3::UNIT_X);
+    const Ogre::Quaternion yaw(Ogre::Degree(30 * GRAVITY_DT), Ogre::Vector3::UNIT_Y);
     const Case cases[] = {
         {"wreck", TLUnit::UF_IS_PLANE, roll * pitch * yaw},
         {"ship", TLUnit::UF_SHIP, roll},
@@ -243,7 +243,7 @@ TEST_F(TLGravityUnitControllerTest, aBombLeavesItsAircraftAlongTheAircraftsDownA
         int pushes = 0;
         stepTo(bomb, 30, [&](int count, const Ogre::Vector3& before, const Ogre::Vector3& after) {
             const float drag = count >= 10 && count < 30 ? 0.995f : 1.0f;
-            const Ogre::Vector3 falling(before.x * drag, before.y - 9.81f * DT, before.z * drag);
+            const Ogre::Vector3 falling(before.x * drag, before.y - 9.81f * GRAVITY_DT, before.z * drag);
             const Ogre::Vector3 pushed = after - falling;
             if (pushed.length() > 1e-4f)
             {
@@ -288,7 +288,7 @@ TEST_F(TLGravityUnitControllerTest, theDebugSlowMotionKeyShortensTheStep)
         bool key;
         float step;
     };
-    for (const Case& c : {Case{true, true, 0.0002f}, Case{true, false, DT}, Case{false, true, DT}})
+    for (const Case& c : {Case{true, true, 0.0002f}, Case{true, false, GRAVITY_DT}, Case{false, true, GRAVITY_DT}})
     {
         SCOPED_TRACE(testing::Message() << c.debug << c.key);
         host.debugControls = c.debug;
