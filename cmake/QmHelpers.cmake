@@ -161,3 +161,16 @@ function(qm_add_subsystem_folder library tests)
     qm_check_headers(${library} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     qm_check_headers(${tests} ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
 endfunction()
+
+# qm_strict_float(<targets…>): libraries whose arithmetic the lock-step logic
+# runs.  Every machine of a network battle must round alike, so no build may
+# fuse a multiply and an add where another would not, nor take fast-math's
+# liberties; warning and sanitizer options are untouched.  Targets not made
+# in this build are skipped.
+function(qm_strict_float)
+    foreach(target ${ARGN})
+        if(TARGET ${target})
+            target_compile_options(${target} PRIVATE -fno-fast-math -ffp-contract=off)
+        endif()
+    endforeach()
+endfunction()

@@ -158,6 +158,9 @@ public:
     // A script's move order to one unit; an unknown name or a point that is
     // no table of finite numbers within the battle does nothing.
     void sendUnitToPoint(const char* name, const LuaObject& point);
+    // Makes the named controller the unit's current one; the suspended
+    // controllers stay.  An unknown unit or controller changes nothing.
+    void assignController(const char* unitName, const char* controllerName);
 
     // Counting and listing units (TLScriptFunctionsUnitCounts.cpp).  "My"
     // is the local side; a nil type counts nothing.

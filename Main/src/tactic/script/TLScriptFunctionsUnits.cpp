@@ -6,6 +6,8 @@
 #include "TLPlaneFormation.h"
 #include "TLScriptHost.h"
 #include "TLUnit.h"
+#include "TLUnitController.h"
+#include "TLUnitControllerManager.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
 #include "TLUnitTemplateInfo.h"
@@ -73,6 +75,8 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, &F::getGroupUnits);
     else if (name == "tl_send_unit_to_point")
         registerGlobalWithHelp(name, entry.help, &F::sendUnitToPoint);
+    else if (name == "tl_assign_controller")
+        registerGlobalWithHelp(name, entry.help, &F::assignController);
     else
         return bindUnitCountFunction(entry);
     return true;
@@ -149,6 +153,22 @@ void TLScriptFunctions::sendUnitToPoint(const char* name, const LuaObject& point
     }
     // Not keeping its target (0), as an order of the player (1).
     unit->moveTo(target.x, target.y, target.z, 0, 1);
+void TLScriptFunctions::assignController(const char* unitName, const char* controllerName)
+{
+    if (theTLUnitManager == nullptr || theTLUnitControllerManager == nullptr)
+        return;
+    const TLUnitRef unit = unitName != nullptr ? theTLUnitManager->getUnit(unitName) : TLUnitRef();
+    const SharedRef<TLUnitController> controller = controllerName != nullptr
+                                                       ? theTLUnitControllerManager->getController(controllerName)
+                                                       : SharedRef<TLUnitController>();
+    if (!unit || !controller)
+    {
+        logWarning("TLScriptFunctions::assignController",
+                   std::string("no unit '") + (unitName != nullptr ? unitName : "") + "' or no controller '" +
+                       (controllerName != nullptr ? controllerName : "") + "'");
+        return;
+    }
+    unit->setController(controller.get());
 }
 
 LuaObject TLScriptFunctions::getAllUnits()
