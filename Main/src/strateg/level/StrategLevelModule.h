@@ -148,7 +148,7 @@ public:
     Ogre::Camera* getCamera() const { return mCamera; }
     Ogre::SceneManager* getSceneManager() const { return mSceneManager; }
     Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }
-    QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager.get(); }
+    QMIndicatorManager* getIndicatorManager() const override { return mIndicatorManager.get(); }
     MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
 
     // The camera's operations (SLStrategCamera) on the module's camera and
@@ -157,6 +157,10 @@ public:
     void zoomCamera(float delta);
     void rotateCamera(float angle);
     bool centerCameraOn(const Ogre::Vector3& point);
+    // The ground point (x, 0, y).
+    void centerCameraOnMapPoint(float x, float y) override;
+    // Through the application's media centre; nothing without one.
+    void playSoundFile(const std::string& file) override;
     Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const;
     Ogre::Vector3 screenToGround(float x, float y) const;
     std::pair<float, float> cursorToGround() const;

@@ -23,6 +23,11 @@ bool StrategLevelModule::centerCameraOn(const Ogre::Vector3& point)
     return mView.centerCameraOn(point);
 }
 
+void StrategLevelModule::centerCameraOnMapPoint(float x, float y)
+{
+    centerCameraOn(Ogre::Vector3(x, 0.0f, y));
+}
+
 Ogre::Vector3 StrategLevelModule::projectToScreen(const Ogre::Vector3& point) const
 {
     return mView.projectToScreen(point);

@@ -6,7 +6,9 @@
 #include "Log.h"
 #include "OverlayAccess.h"
 #include "QuillmarApplication.h"
+#include "MediaCenter.h"
 #include "SLDateTime.h"
+#include "SLMessageManager.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
 
@@ -57,6 +59,13 @@ bool StrategLevelModule::createGame()
     progressStep();
     mGameDestroyed = false;
     SLDateTime::createForGame();
+    // After the unit and formation managers: their losses post messages.
+    if (theSLMessageManager == nullptr)
+    {
+        logCreating("SLMessageManager");
+        new SLMessageManager();
+        logCreated("SLMessageManager");
+    }
     mCursorName = CURSOR_MATERIAL;
     OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
     if (cursor != nullptr && cursor->getCursorGui() != nullptr && mRenderWindow != nullptr)
@@ -82,6 +91,7 @@ bool StrategLevelModule::createGame()
 void StrategLevelModule::destroyGame()
 {
     mGameDestroyed = true;
+    delete theSLMessageManager;
     SLDateTime::destroyForGame();
     // The battle hand-over tree goes with the campaign unless a saved battle
     // still waits for the tactical level.
@@ -90,6 +100,13 @@ void StrategLevelModule::destroyGame()
     if (theQMApp != nullptr && !battleWaits)
         theQMApp->getInterModuleData() = AttributeRef();
     mGameCreated = false;
+}
+
+void StrategLevelModule::playSoundFile(const std::string& file)
+{
+    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    if (media != nullptr && !file.empty())
+        media->playSound(file, false, 0, 1.0f);
 }
 
 bool StrategLevelModule::paused()

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class QMIndicatorManager;
+
 namespace Ogre
 {
 class RenderTarget;
@@ -89,6 +91,17 @@ public:
     // How large map objects are drawn for the camera's height; 1 without a
     // camera.
     virtual float getMapObjectScale() const { return 1.0f; }
+
+    // Centres the strategic camera on a map point; nothing without a module.
+    virtual void centerCameraOnMapPoint(float x, float y)
+    {
+        (void)x;
+        (void)y;
+    }
+    // The level's on-screen markers; null without a module.
+    virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
+    // Plays a sound file once at full share; nothing without a module.
+    virtual void playSoundFile(const std::string& file) { (void)file; }
 
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }
