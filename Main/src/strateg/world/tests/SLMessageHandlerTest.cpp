@@ -1,10 +1,45 @@
 #include "SLMessageHandler.h"
 
+#include "HeadlessEngine.h"
+#include "QMIndicatorManager.h"
 #include "SLMessageTestSupport.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
 
+#include <OgreMaterialManager.h>
+#include <OgreSceneManager.h>
+
 #include <gtest/gtest.h>
+
+namespace
+{
+class MarkerScene : public Ogre::SceneManager
+{
+public:
+    MarkerScene() : Ogre::SceneManager("markers") {}
+    const Ogre::String& getTypeName() const override
+    {
+        static const Ogre::String TYPE = "MarkerScene";
+        return TYPE;
+    }
+};
+
+// The module stand-in with a real indicator manager on a scene of its own.
+class MarkerHost : public MessageRecordingHost
+{
+public:
+    MarkerHost()
+    {
+        Ogre::MaterialManager::getSingleton().createOrRetrieve("GUI/Indicator", Ogre::RGN_DEFAULT);
+        indicators = std::make_unique<QMIndicatorManager>(scene.get(), "", 30.0f, 60.0f);
+    }
+    QMIndicatorManager* getIndicatorManager() const override { return indicators.get(); }
+
+    HeadlessEngine engine{true};
+    std::unique_ptr<Ogre::SceneManager> scene = std::make_unique<MarkerScene>();
+    std::unique_ptr<QMIndicatorManager> indicators;
+};
+}
 
 TEST(SLMessageHandler, kindOfNameKnowsTheSixActions)
 {
@@ -69,4 +104,16 @@ TEST(SLMessageHandler, kindsWithoutTheirWindowDoNothing)
     }
     EXPECT_TRUE(host.centred.empty());
     EXPECT_TRUE(host.flags.empty());
+}
+
+TEST(SLMessageHandler, pointShowsAMarkerThatLivesFiftyUpdatesAlsoInPause)
+{
+    MarkerHost host;
+    SLMessageHandler(SLMessageHandler::KIND_POINT, 100.0f, 200.0f, -1, -1).makeWork(false);
+    ASSERT_EQ(1u, host.indicators->getIndicators().size());
+    const QMIndicatorManager::Indicator& marker = *host.indicators->getIndicators().begin()->second;
+    EXPECT_EQ(Ogre::Vector3(100.0f, 50.0f, 200.0f), marker.position);
+    EXPECT_EQ(SLMessageHandler::MARKER_UPDATES, marker.updatesCountToDelete);
+    EXPECT_FALSE(marker.independFromPause);
+    EXPECT_TRUE(marker.text.empty());
 }
