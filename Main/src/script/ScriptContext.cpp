@@ -218,11 +218,17 @@ int ScriptContext::runLoaded(int loadStatus)
     return status;
 }
 
-int ScriptContext::finishCall(int argumentCount)
+int ScriptContext::finishCall(int argumentCount, LuaObject* result)
 {
-    const int status = lua_pcall(getState(), argumentCount, 0, 0);
+    const int status = lua_pcall(getState(), argumentCount, result != nullptr ? 1 : 0, 0);
     if (status != 0)
+    {
         alert();
+        if (result != nullptr)
+            *result = LuaObject();
+    }
+    else if (result != nullptr)
+        *result = LuaObject::popFrom(mLink);
     rethrowPending();
     return status;
 }

@@ -58,6 +58,10 @@ public:
     // Calls a Lua function with the arguments converted as bound results are.
     template <class... A>
     int callFunction(const LuaObject& function, const A&... args);
+    // The same, keeping the function's first result in `result` (nil when
+    // it returned none or failed).
+    template <class... A>
+    int callFunctionForResult(LuaObject& result, const LuaObject& function, const A&... args);
     // The message of the last chunk or call that failed (what _ALERT was
     // given), for callers that report the failure in their own words.
     const std::string& getLastError() const { return mLastError; }
@@ -74,7 +78,7 @@ private:
     void setGlobalFromTop(const std::string& name);
     // Runs what luaL_load… left on the stack (or reports its failure).
     int runLoaded(int loadStatus);
-    int finishCall(int argumentCount);
+    int finishCall(int argumentCount, LuaObject* result = nullptr);
     // Hands the error object on top of the stack to _ALERT and pops it.
     void alert();
     void rethrowPending();
@@ -95,6 +99,15 @@ int ScriptContext::callFunction(const LuaObject& function, const A&... args)
     function.push(L);
     (ScriptBinding::pushValue(L, args), ...);
     return finishCall(static_cast<int>(sizeof...(A)));
+}
+
+template <class... A>
+int ScriptContext::callFunctionForResult(LuaObject& result, const LuaObject& function, const A&... args)
+{
+    lua_State* L = getState();
+    function.push(L);
+    (ScriptBinding::pushValue(L, args), ...);
+    return finishCall(static_cast<int>(sizeof...(A)), &result);
 }
 
 template <class Callee, class Member>

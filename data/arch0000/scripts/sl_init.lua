@@ -1,5 +1,14 @@
 -- Runs each time the campaign is set up, before it starts.
 
+-- Each side's daily look at the war; the sample campaign only notes the day.
+function sl_usa_daily ()
+    log_message ("sample campaign: a day of the USA")
+end
+
+function sl_japan_daily ()
+    log_message ("sample campaign: a day of Japan")
+end
+
 -- Starts the sample campaign for the player's nation ("USA" or "Japan").
 function sl_create_game (nation)
     if type (nation) ~= "string" then
@@ -7,4 +16,39 @@ function sl_create_game (nation)
         return
     end
     log_message ("sample campaign: " .. nation)
+    sl_usa_player = sl_create_player ("USA")
+    sl_japan_player = sl_create_player ("Japan")
+    sl_set_relationship ("USA", "Japan", "enemy")
+    sl_set_my_player (nation)
+    sl_usa_player:set_game_script ("sl_usa_daily")
+    sl_japan_player:set_game_script ("sl_japan_daily")
+end
+
+-- The main screen's buttons: each calls the function of its name.
+function sl_main_pausebtn ()
+    sl_set_time_scale (0)
+end
+
+function sl_main_timescalebtn1 ()
+    sl_set_time_scale (1)
+end
+
+function sl_main_timescalebtn2 ()
+    sl_set_time_scale (2)
+end
+
+function sl_main_timescalebtn3 ()
+    sl_set_time_scale (3)
+end
+
+function sl_main_timescalebtn4 ()
+    sl_set_time_scale (4)
+end
+
+function sl_close_task_info ()
+    hide_overlay ("SL/TaskInfo")
+end
+
+function sl_close_historic_message ()
+    hide_overlay ("SL/HistoricMessage")
 end

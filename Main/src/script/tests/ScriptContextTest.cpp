@@ -278,6 +278,24 @@ TEST(ScriptContext, callFunctionPassesConvertedArguments)
     EXPECT_NE(std::string::npos, globalText(context, "alerts").find("handler failed"));
 }
 
+TEST(ScriptContext, callFunctionForResultKeepsTheFirstResultOrNil)
+{
+    ScriptTestEnvironment env;
+    ScriptContext context("Default");
+    captureAlerts(context);
+    context.doString("function pair(a) return a * 2, 'second' end function none() end "
+                     "function broken() error('check failed') end");
+    LuaObject result = context.newString("stale");
+    EXPECT_EQ(0, context.callFunctionForResult(result, context.getGlobal("pair"), 21));
+    EXPECT_EQ(42.0, result.getNumber());
+    EXPECT_EQ(0, context.callFunctionForResult(result, context.getGlobal("none")));
+    EXPECT_TRUE(result.isNil());
+    result = context.newString("stale");
+    EXPECT_EQ(LUA_ERRRUN, context.callFunctionForResult(result, context.getGlobal("broken")));
+    EXPECT_TRUE(result.isNil());
+    EXPECT_EQ(0, lua_gettop(context.getState()));
+}
+
 TEST(ScriptContext, lastErrorKeepsTheMessageOfTheLastFailure)
 {
     ScriptTestEnvironment env;

@@ -10,6 +10,8 @@
 #include "QuillmarApplication.h"
 #include "SLDisposableHandler.h"
 #include "SLGameHint.h"
+#include "SLMainAI.h"
+#include "SLMainListener.h"
 #include "SLPopupMenu.h"
 #include "SLWeightGrid.h"
 #include "ScriptManager.h"
@@ -97,11 +99,17 @@ void StrategLevelModule::construct()
     mRayQuery = mSceneManager->createRayQuery(Ogre::Ray(), 0xFFFFFFFF);
     if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
         registerPopupMenuFunction(*scripts->getCurrentContext());
+    mMainListener = std::make_unique<SLMainListener>();
+    setPopupDefaultListener(mMainListener.get());
+    mTaskInfoListener.attach();
 }
 
 StrategLevelModule::~StrategLevelModule()
 {
     removeListeners();
+    mTaskInfoListener.detach();
+    setPopupDefaultListener(nullptr);
+    mMainListener.reset();
     destroyGame();
     destroyEnvironment();
     mIndicatorManager.reset();

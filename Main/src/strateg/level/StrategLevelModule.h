@@ -3,6 +3,7 @@
 #include "GameModule.h"
 #include "SLLevelHost.h"
 #include "SLStrategCamera.h"
+#include "TaskInfoListener.h"
 #include "TLMissionInfo.h"
 #include "StringTable.h"
 #include "TextTable.h"
@@ -11,8 +12,10 @@
 #include "OgreExt/MouseListener.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AutoProgress;
 class SLWeightGrid;
@@ -20,6 +23,9 @@ class LinesManager;
 class MouseButtonTracker;
 class SLDisposableHandler;
 class SLGameHint;
+class SLMainAI;
+class SLMainListener;
+class SLMapInput;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class Text3DManager;
@@ -146,8 +152,8 @@ public:
     const std::string& getNextModuleName() const { return mNextModuleName; }
     const std::string& getCursorName() const { return mCursorName; }
     Ogre::Camera* getCamera() const { return mCamera; }
-    Ogre::SceneManager* getSceneManager() const { return mSceneManager; }
-    Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }
+    Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
+    Ogre::SceneNode* getMapRootNode() const override { return mMapRootNode; }
     QMIndicatorManager* getIndicatorManager() const override { return mIndicatorManager.get(); }
     MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
 
@@ -177,6 +183,43 @@ public:
     SLDisposableHandler* getDisposableHandler() const { return mDisposableHandler.get(); }
     SLGameHint* getHint() const { return mHint.get(); }
 
+    // The main screen (StrategLevelModuleShell.cpp).  Once a frame: the
+    // hint, the calendar and the clock texts, the map's input state, the
+    // minute loop, the indicators and the mission's end.
+    void updateOverlays();
+    // Presses and releases of the left and right buttons on the map go to
+    // the map's input state.
+    void mousePressed(OgreExt::MouseEvent* event) override;
+    void mouseReleased(OgreExt::MouseEvent* event) override;
+    // The government tasks' panel, shown modally; a running game pauses.
+    void showTaskInfo();
+    void showTaskInfo(std::vector<SLTaskInfoEntry> tasks);
+    // A calendar day's story, shown modally; a running game pauses.
+    void showHistoricMessage(const StringW& title, const StringW& text) override;
+    // The mission's information in a message box; nothing without one.
+    void showInfo();
+    const StringW& getInfoText() const { return mInfoText; }
+    void setInfoText(const StringW& text) { mInfoText = text; }
+    // The line for the message list: the tactical level's one-line or block
+    // text of the key (a block falls back on the GUI text); empty when there
+    // is none.  The block text becomes the info text.
+    StringW addMessageByKey(const std::string& key, bool oneLine);
+    // The mouse cursor's look (a material name).
+    void setCursor(const std::string& material);
+    void hideMainPanel();
+    // The holder of the map's input state (the strategic map); not owned,
+    // null for none.
+    void setMapInput(SLMapInput* input) { mMapInput = input; }
+    SLMapInput* getMapInput() const { return mMapInput; }
+    // Lua run when a click on the map leaves the input state of that name.
+    void setClickScript(const std::string& stateName, const std::string& code) { mClickScripts[stateName] = code; }
+    bool isMissionEnded() const { return mMissionEnded; }
+    void setMissionEnded(bool ended) { mMissionEnded = ended; }
+    // Null between campaigns.
+    SLMainAI* getMainAI() const { return mMainAI.get(); }
+    SLMainListener* getMainListener() const { return mMainListener.get(); }
+    TaskInfoListener& getTaskInfoListener() { return mTaskInfoListener; }
+
     // Fills `image` from the grid's weights (the map's danger display): the
     // picture's sides are the powers of two that hold the grid, at most 512;
     // weights are scaled to 0-255 by the largest one, capped at 765.
@@ -203,6 +246,11 @@ private:
     void progressStep();
     bool hasWaitingBattle() const;
     void removeListeners();
+    void handleMapClick(OgreExt::MouseEvent* event, bool pressed);
+    void writeClockTexts();
+    void updateMapState();
+    void checkMissionEnd();
+    void pauseRunningGame();
 
     Ogre::Camera* mCamera = nullptr;
     Ogre::SceneManager* mSceneManager = nullptr;
@@ -249,6 +297,13 @@ private:
     float mFuelFactor = 0.01f;
     bool mShadows = false;
     bool mListening = false;
+    StringW mInfoText;
+    // Looking a name up adds an empty entry for it.
+    std::map<std::string, std::string> mClickScripts;
+    std::unique_ptr<SLMainListener> mMainListener;
+    TaskInfoListener mTaskInfoListener;
+    SLMapInput* mMapInput = nullptr;
+    std::unique_ptr<SLMainAI> mMainAI;
 };
 
 // Set first in the constructor, cleared last in the destructor.

@@ -3,6 +3,8 @@
 #include "GameModuleManager.h"
 #include "LoadingScreen.h"
 #include "MouseButtonTracker.h"
+#include "SLDisposableHandler.h"
+#include "SLMessageManager.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "TacticLevelModule.h"
@@ -46,6 +48,24 @@ bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
     }
     mMouseButtons->update();
     mLoadedFromSave = false;
+    // The tracker polls the buttons, so a press on the interface, which the
+    // map's mouse listener does not hear, still reaches a one-shot handler.
+    if (mMouseButtons->leftPressed)
+    {
+        mMouseButtons->leftPressed = false;
+        if (mDisposableHandler)
+            mDisposableHandler->fire(SLDisposableHandler::LEFT_PRESS);
+    }
+    if (mMouseButtons->rightPressed)
+    {
+        mMouseButtons->rightPressed = false;
+        if (mDisposableHandler)
+            mDisposableHandler->fire(SLDisposableHandler::RIGHT_PRESS);
+    }
+    updateOverlays();
+    // A message that came in during this frame's step opens its window now.
+    if (mMainAI && theSLMessageManager != nullptr)
+        theSLMessageManager->showPendingImportant();
     return true;
 }
 

@@ -5,9 +5,10 @@
 #include "LoadingScreen.h"
 #include "Log.h"
 #include "OverlayAccess.h"
-#include "QuillmarApplication.h"
 #include "MediaCenter.h"
+#include "QuillmarApplication.h"
 #include "SLDateTime.h"
+#include "SLMainAI.h"
 #include "SLMessageManager.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
@@ -59,13 +60,6 @@ bool StrategLevelModule::createGame()
     progressStep();
     mGameDestroyed = false;
     SLDateTime::createForGame();
-    // After the unit and formation managers: their losses post messages.
-    if (theSLMessageManager == nullptr)
-    {
-        logCreating("SLMessageManager");
-        new SLMessageManager();
-        logCreated("SLMessageManager");
-    }
     mCursorName = CURSOR_MATERIAL;
     OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
     if (cursor != nullptr && cursor->getCursorGui() != nullptr && mRenderWindow != nullptr)
@@ -75,6 +69,19 @@ bool StrategLevelModule::createGame()
         element->setDimensions(CURSOR_PIXELS / static_cast<float>(mRenderWindow->getWidth()),
                                CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
         element->setPosition(0.5f, 0.5f);
+    }
+    // After the unit and formation managers: their losses post messages.
+    if (theSLMessageManager == nullptr)
+    {
+        logCreating("SLMessageManager");
+        new SLMessageManager();
+        logCreated("SLMessageManager");
+    }
+    if (!mMainAI)
+    {
+        logCreating("SLMainAI");
+        mMainAI = std::make_unique<SLMainAI>();
+        logCreated("SLMainAI");
     }
     mGameCreated = true;
     logLine("Game is created");
@@ -92,13 +99,14 @@ void StrategLevelModule::destroyGame()
 {
     mGameDestroyed = true;
     delete theSLMessageManager;
-    SLDateTime::destroyForGame();
     // The battle hand-over tree goes with the campaign unless a saved battle
     // still waits for the tactical level.
     const bool battleWaits =
         theTacticLevelModule != nullptr && static_cast<bool>(theTacticLevelModule->getSavedBattle());
     if (theQMApp != nullptr && !battleWaits)
         theQMApp->getInterModuleData() = AttributeRef();
+    mMainAI.reset();
+    SLDateTime::destroyForGame();
     mGameCreated = false;
 }
 
@@ -143,7 +151,7 @@ void StrategLevelModule::createEnvironment()
 
 void StrategLevelModule::destroyEnvironment()
 {
-    hideOverlayByName("SL/MainPanel");
+    hideMainPanel();
     if (mMapRootNode != nullptr)
     {
         mMapRootNode->removeAndDestroyAllChildren();

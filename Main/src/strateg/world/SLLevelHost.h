@@ -13,6 +13,8 @@ class QMIndicatorManager;
 namespace Ogre
 {
 class RenderTarget;
+class SceneManager;
+class SceneNode;
 }
 
 // What the campaign's module lends the strategic world: the configuration and
@@ -91,6 +93,10 @@ public:
     // How large map objects are drawn for the camera's height; 1 without a
     // camera.
     virtual float getMapObjectScale() const { return 1.0f; }
+    // The strategic scene and the node the map's objects hang on; null
+    // without a module (then nothing is drawn).
+    virtual Ogre::SceneManager* getSceneManager() const { return nullptr; }
+    virtual Ogre::SceneNode* getMapRootNode() const { return nullptr; }
 
     // Centres the strategic camera on a map point; nothing without a module.
     virtual void centerCameraOnMapPoint(float x, float y)

@@ -117,7 +117,9 @@ TEST(StrategLevelModuleStaged, theMessageLogComesWithTheGameOnTheSampleScreens)
     EXPECT_EQ(u"Japan has taken the zone Midway.", log->getItem(1));
 
     theSLMessageManager->showImportantMessages(u"Zone lost", SLMessageHandler());
-    theSLMessageManager->showPendingImportant();
+    EXPECT_FALSE(theSLMessageManager->isImportantShown());
+    EXPECT_TRUE(game.campaign->paused());
+    game.frame();
     EXPECT_TRUE(theSLMessageManager->isImportantShown());
     game.campaign->deactivateModule();
     EXPECT_FALSE(theSLMessageManager->isImportantShown());

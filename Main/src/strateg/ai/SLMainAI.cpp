@@ -1,0 +1,291 @@
+#include "SLMainAI.h"
+
+#include "ConfigValues.h"
+#include "Log.h"
+#include "QMCC.h"
+#include "SLDateTime.h"
+#include "SLLevelHost.h"
+#include "SLPlayer.h"
+#include "SLPlayerScriptClass.h"
+#include "ScriptManager.h"
+#include "StringUtils.h"
+
+SLMainAI* theSLMainAI = nullptr;
+
+namespace
+{
+const char* const MAIN_AI_CONSTRUCTOR = "SLMainAI::SLMainAI";
+const std::size_t MAX_PLAYERS = 255;
+
+// The calendar as the minute loop reads it.
+class MainAICalendarClock : public SLGameClock
+{
+public:
+    explicit MainAICalendarClock(const SLDateTime& calendar) : mCalendar(calendar) {}
+    std::int32_t getScale() const override { return mCalendar.getScale(); }
+    double getGameDuration() const override { return mCalendar.getGameDuration(); }
+
+private:
+    const SLDateTime& mCalendar;
+};
+
+ScriptContextRef mainAICurrentContext()
+{
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    return scripts != nullptr ? scripts->getCurrentContext() : ScriptContextRef();
+}
+}
+
+SLMainAI::SLMainAI()
+{
+    theSLMainAI = this;
+    if (const ScriptContextRef context = mainAICurrentContext())
+        mScriptClass = std::make_unique<SLPlayerScriptClass>(context);
+    SLLevelHost* host = SLLevelHost::get();
+    const std::string configName = getStringValue(host->getConfigValue("StrategLevel.PlayersConfig"), "");
+    if (configName.empty())
+        logError(MAIN_AI_CONSTRUCTOR, "no players' configuration (StrategLevel.PlayersConfig)");
+    else
+    {
+        const AttributeRef config = QMCC::restoreObject(configName);
+        if (config && config->typeCode() == ATTR_OBJECT)
+            mPlayersConfig = ObjectAttributeRef(config);
+        else
+            logError(MAIN_AI_CONSTRUCTOR, "cannot read the players' configuration '" + configName + "'");
+    }
+    readCountries();
+    registerFunctions();
+}
+
+SLMainAI::~SLMainAI()
+{
+    mScriptClass.reset();
+    mRelationships.clear();
+    mPlayers.clear();
+    mCountries.clear();
+    mPlayersConfig = ObjectAttributeRef();
+    mPlayerNames.clear();
+    if (theSLMainAI == this)
+        theSLMainAI = nullptr;
+}
+
+void SLMainAI::readCountries()
+{
+    const ObjectAttributeRef countries = getChildObject(SLLevelHost::get()->getGameParams(), "Countrys", false);
+    if (!countries)
+        return;
+    for (auto it = countries->childrenBegin(); it != countries->childrenEnd(); ++it)
+    {
+        const std::int32_t id = getIntValue(it->second, -1);
+        if (id < 0 || id > 255)
+        {
+            logWarning(MAIN_AI_CONSTRUCTOR, "country '" + it->first + "' has no id from 0 to 255");
+            continue;
+        }
+        mCountries.emplace(toLowerAscii(it->first), static_cast<std::uint8_t>(id));
+    }
+}
+
+void SLMainAI::registerFunctions()
+{
+    const ScriptContextRef context = mainAICurrentContext();
+    if (!context)
+        return;
+    context->registerFunction("sl_create_player", this, &SLMainAI::createPlayerImpl);
+    context->registerFunction("sl_set_relationship", this, &SLMainAI::setRelationshipImpl);
+    context->registerFunction("sl_set_my_player", this, &SLMainAI::setMyPlayerImpl);
+    context->registerFunction("sl_get_my_player_id", this, &SLMainAI::getMyPlayerIdImpl);
+    context->registerFunction("sl_is_my_player", this, &SLMainAI::isMyPlayerImpl);
+    context->registerFunction("sl_is_update_count_true", this, &SLMainAI::isUpdateCountTrueImpl);
+    context->registerFunction("sl_begin_war", this, &SLMainAI::beginWarImpl);
+    context->registerFunction("sl_is_war", this, &SLMainAI::isWarImpl);
+    context->registerFunction("sl_rt_task_about_sonars_show", this, &SLMainAI::showSonarTaskImpl);
+    context->registerFunction("sl_rt_task_about_sonars_showed", this, &SLMainAI::isSonarTaskShownImpl);
+    context->registerFunction("sl_set_lose_invisible_enemy", this, &SLMainAI::setLoseInvisibleEnemyImpl);
+}
+
+LuaObject SLMainAI::createPlayer(const std::string& name)
+{
+    if (mPlayers.size() >= MAX_PLAYERS)
+    {
+        logError("SLMainAI::createPlayer", "no room for the player '" + name + "': 255 players exist");
+        return LuaObject();
+    }
+    const std::uint8_t id = mPlayerCount++;
+    const std::string lower = toLowerAscii(name);
+    mPlayerNames.emplace(lower, id);
+    const ObjectAttributeRef config = getChildObject(mPlayersConfig, lower, false);
+    SLPlayer* player = mPlayers.emplace(id, std::make_unique<SLPlayer>(id, config)).first->second.get();
+    // Old pairs keep their codes; every pair with the new player starts
+    // neutral, and the player is its own ally.
+    const std::size_t count = mPlayerCount;
+    const std::size_t oldCount = count - 1;
+    std::vector<std::uint8_t> table(count * count, NEUTRAL);
+    for (std::size_t row = 0; row < oldCount; ++row)
+        for (std::size_t column = 0; column < oldCount; ++column)
+            table[row * count + column] = mRelationships[row * oldCount + column];
+    table[id * count + id] = ALLY;
+    mRelationships.swap(table);
+    return mScriptClass ? mScriptClass->makeScriptObject(player) : LuaObject();
+}
+
+SLPlayer* SLMainAI::getPlayer(std::int32_t id) const
+{
+    if (id < 0 || id >= mPlayerCount)
+        return nullptr;
+    const auto found = mPlayers.find(static_cast<std::uint8_t>(id));
+    return found != mPlayers.end() ? found->second.get() : nullptr;
+}
+
+SLPlayer* SLMainAI::getPlayerByName(const std::string& name) const
+{
+    const auto found = mPlayerNames.find(toLowerAscii(name));
+    return found != mPlayerNames.end() ? getPlayer(found->second) : nullptr;
+}
+
+std::uint8_t SLMainAI::getPlayerId(const std::string& name) const
+{
+    const auto found = mPlayerNames.find(toLowerAscii(name));
+    return found != mPlayerNames.end() ? found->second : NO_PLAYER;
+}
+
+std::string SLMainAI::getPlayerName(std::int32_t id) const
+{
+    for (const auto& [name, playerId] : mPlayerNames)
+        if (playerId == id)
+            return name;
+    return std::string();
+}
+
+std::uint8_t SLMainAI::getCountryId(const std::string& name) const
+{
+    const auto found = mCountries.find(toLowerAscii(name));
+    return found != mCountries.end() ? found->second : std::uint8_t(255);
+}
+
+std::string SLMainAI::getCountryName(std::int32_t id) const
+{
+    for (const auto& [name, countryId] : mCountries)
+        if (countryId == id)
+            return name;
+    return std::string();
+}
+
+std::uint8_t SLMainAI::getRelationship(std::uint8_t a, std::uint8_t b) const
+{
+    if (a == NO_PLAYER || b == NO_PLAYER)
+        return NO_RELATIONSHIP;
+    if (a >= mPlayerCount || b >= mPlayerCount)
+    {
+        logWarning("SLMainAI::getRelationship", "no player " + std::to_string(int(a >= mPlayerCount ? a : b)) + " of "
+                                                    + std::to_string(int(mPlayerCount)));
+        return NO_RELATIONSHIP;
+    }
+    return mRelationships[std::size_t(a) * mPlayerCount + b];
+}
+
+void SLMainAI::setRelationship(const std::string& first, const std::string& second, const std::string& relation)
+{
+    const std::uint8_t a = getPlayerId(first);
+    const std::uint8_t b = getPlayerId(second);
+    if (a == NO_PLAYER || b == NO_PLAYER)
+        return;
+    std::uint8_t code = NEUTRAL;
+    if (relation == "enemy")
+        code = ENEMY;
+    else if (relation == "ally")
+        code = ALLY;
+    mRelationships[std::size_t(a) * mPlayerCount + b] = code;
+    mRelationships[std::size_t(b) * mPlayerCount + a] = code;
+}
+
+void SLMainAI::setMyPlayer(const std::string& name)
+{
+    mMyPlayerId = getPlayerId(name);
+}
+
+bool SLMainAI::isMyPlayer(const std::string& name) const
+{
+    return mMyPlayerId == getPlayerId(name);
+}
+
+void SLMainAI::update()
+{
+    if (mGameOver || theSLDateTime == nullptr)
+        return;
+    update(MainAICalendarClock(*theSLDateTime));
+}
+
+void SLMainAI::update(const SLGameClock& clock)
+{
+    if (mGameOver)
+        return;
+    mLoop.run(clock, *this);
+}
+
+void SLMainAI::runPlayers()
+{
+    for (const auto& [id, player] : mPlayers)
+        player->update(mLoop.getCount());
+}
+
+LuaObject SLMainAI::createPlayerImpl(std::string name)
+{
+    return createPlayer(name);
+}
+
+void SLMainAI::setRelationshipImpl(std::string first, std::string second, std::string relation)
+{
+    setRelationship(first, second, relation);
+}
+
+void SLMainAI::setMyPlayerImpl(std::string name)
+{
+    setMyPlayer(name);
+}
+
+std::int32_t SLMainAI::getMyPlayerIdImpl()
+{
+    return mMyPlayerId;
+}
+
+bool SLMainAI::isMyPlayerImpl(std::string name)
+{
+    return isMyPlayer(name);
+}
+
+bool SLMainAI::isUpdateCountTrueImpl(double divisor)
+{
+    const auto n = static_cast<std::uint32_t>(divisor >= 0.0 && divisor < 4294967296.0 ? divisor : 0.0);
+    if (n == 0)
+    {
+        logWarning("SLMainAI::isUpdateCountTrue", "a divisor of 0 (or outside the minute counter's range)");
+        return false;
+    }
+    return mLoop.getCount() % n == 0;
+}
+
+void SLMainAI::beginWarImpl()
+{
+    beginWar();
+}
+
+bool SLMainAI::isWarImpl()
+{
+    return isWar();
+}
+
+void SLMainAI::showSonarTaskImpl()
+{
+    mSonarTaskShown = true;
+}
+
+bool SLMainAI::isSonarTaskShownImpl()
+{
+    return mSonarTaskShown;
+}
+
+void SLMainAI::setLoseInvisibleEnemyImpl(bool lose)
+{
+    mLoseInvisibleEnemy = lose;
+}

@@ -1,0 +1,115 @@
+#include "SLPlayer.h"
+
+#include "GameConsole.h"
+#include "Log.h"
+#include "SLMainAI.h"
+#include "SLMinuteLoop.h"
+#include "SLStrategist.h"
+#include "ScriptManager.h"
+#include "ValueText.h"
+
+namespace
+{
+const char* const PLAYER_LOAD = "SLPlayer::load";
+
+// The daily script's failure goes to the log and to the console, as the
+// campaign's designers watch it there.
+void playerLogLine(const std::string& text)
+{
+    if (LogSink* sink = getLogSink())
+        sink->write(text, 2);
+    if (theGameConsole != nullptr)
+        theGameConsole->println(text.c_str());
+}
+
+std::string playerZoneListText(const std::set<std::int32_t>& zones)
+{
+    std::string text;
+    for (std::int32_t zone : zones)
+        text += std::to_string(zone) + "_";
+    return text;
+}
+}
+
+SLPlayer::SLPlayer(std::uint8_t id, const ObjectAttributeRef& config) : mId(id), mConfig(config)
+{
+    mArmedForces = std::make_unique<SLStrategist>(
+        *this, mConfig ? getChildObject(mConfig, "ArmedForces", false) : ObjectAttributeRef());
+}
+
+SLPlayer::~SLPlayer()
+{
+    mArmedForces.reset();
+}
+
+std::string SLPlayer::getName() const
+{
+    return theSLMainAI != nullptr ? theSLMainAI->getPlayerName(mId) : std::string();
+}
+
+void SLPlayer::update(std::uint32_t minute)
+{
+    if (!mAIEnabled)
+        return;
+    if (minute % SLMinuteLoop::MINUTES_PER_DAY == 0)
+        runGameScript();
+}
+
+void SLPlayer::runGameScript()
+{
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    ScriptContext* context = scripts != nullptr ? scripts->getCurrentContext().get() : nullptr;
+    if (context != nullptr && !mGameScript.empty())
+    {
+        const LuaObject function = context->getGlobal(mGameScript);
+        if (function.isFunction() && context->callFunction(function) == 0)
+            return;
+    }
+    playerLogLine("WARNING: Invalid game script " + mGameScript);
+}
+
+bool SLPlayer::save(const ObjectAttributeRef& players) const
+{
+    const ObjectAttributeRef section = getChildObject(players, std::to_string(int(mId)), true);
+    if (!section)
+        return true;
+    section->addChild(AttributeRef(new StringAttribute("DefeatCondition", mDefeatCondition)));
+    section->addChild(AttributeRef(new IntegerAttribute("MainZoneId", mMainZoneId)));
+    section->addChild(AttributeRef(new StringAttribute("GameScript", mGameScript)));
+    section->addChild(AttributeRef(new BooleanAttribute("IsWar", mIsWar)));
+    section->addChild(AttributeRef(new StringAttribute("EnemyZones", playerZoneListText(mEnemyZones))));
+    return true;
+}
+
+bool SLPlayer::load(const ObjectAttributeRef& section)
+{
+    if (!section)
+        return false;
+    std::string defeat = mDefeatCondition;
+    std::string script = mGameScript;
+    std::string enemyZones;
+    exchangeChildValue<StringAttribute>(section, "DefeatCondition", defeat, true);
+    exchangeChildValue<IntegerAttribute>(section, "MainZoneId", mMainZoneId, true);
+    exchangeChildValue<StringAttribute>(section, "GameScript", script, true);
+    exchangeChildValue<BooleanAttribute>(section, "IsWar", mIsWar, true);
+    exchangeChildValue<StringAttribute>(section, "EnemyZones", enemyZones, true);
+    mDefeatCondition = defeat;
+    mGameScript = script;
+    mEnemyZones.clear();
+    std::size_t start = 0;
+    while (start < enemyZones.size())
+    {
+        std::size_t end = enemyZones.find('_', start);
+        if (end == std::string::npos)
+            end = enemyZones.size();
+        const std::string piece = enemyZones.substr(start, end - start);
+        std::int32_t zone = 0;
+        if (!piece.empty() && parseIntExact(piece, zone))
+            mEnemyZones.insert(zone);
+        else if (!piece.empty())
+            logWarning(PLAYER_LOAD, "enemy zone '" + piece + "' of player " + std::to_string(int(mId))
+                                        + " is no number");
+        start = end + 1;
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "SLPlayer.h"
+#include "ScriptClass.h"
+
+// The players' script objects: `sl_create_player` hands one out, and the
+// campaign's scripts call its methods with the colon syntax
+// (`player:set_game_script ("usa_daily")`).  One instance per SLMainAI,
+// owned by it; its method globals go with it.  Main thread only.
+class SLPlayerScriptClass : public ScriptClass<SLPlayer>
+{
+public:
+    explicit SLPlayerScriptClass(const ScriptContextRef& context);
+    ~SLPlayerScriptClass() override;
+
+private:
+    void setDefeatConditionImpl(LuaObject self, std::string function);
+    void setGameScriptImpl(LuaObject self, std::string function);
+    std::int32_t getIdImpl(LuaObject self);
+    bool isWarImpl(LuaObject self);
+    void beginWarImpl(LuaObject self);
+    void aiDisableImpl(LuaObject self);
+    void aiEnableImpl(LuaObject self);
+};
+
+// Set by the constructor, cleared by the destructor.
+extern SLPlayerScriptClass* theSLPlayerScriptClass;

@@ -1,0 +1,100 @@
+#include "SLAITestSupport.h"
+
+#include "SLMainAI.h"
+#include "SLPlayer.h"
+
+#include <gtest/gtest.h>
+
+TEST(SLPlayer, runsItsGameScriptOnlyOnDayBoundariesAndOnlyWithTheAIEnabled)
+{
+    struct Case
+    {
+        bool enabled;
+        std::uint32_t minute;
+        double runs;
+    };
+    const Case cases[] = {{true, 1440, 1}, {true, 2880, 1}, {true, 1439, 0}, {false, 1440, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.minute) + (c.enabled ? " enabled" : " disabled"));
+        SLAITestWorld world;
+        SLMainAI ai;
+        ScriptContext& lua = world.context();
+        ASSERT_EQ(0, lua.doString("runs = 0 function daily () runs = runs + 1 end"));
+        ai.createPlayer("USA");
+        SLPlayer& player = *ai.getPlayer(0);
+        player.setGameScript("daily");
+        player.setAIEnabled(c.enabled);
+        player.update(c.minute);
+        EXPECT_EQ(c.runs, lua.getGlobal("runs").getNumber());
+        EXPECT_TRUE(world.env.log.lines.empty());
+    }
+}
+
+TEST(SLPlayer, aMissingOrFailingGameScriptIsLoggedOnceADay)
+{
+    const char* const scripts[] = {"", "nowhere", "fails"};
+    for (const char* script : scripts)
+    {
+        SCOPED_TRACE(script);
+        SLAITestWorld world;
+        SLMainAI ai;
+        ASSERT_EQ(0, world.context().doString("function fails () error ('broken') end"));
+        ai.createPlayer("USA");
+        SLPlayer& player = *ai.getPlayer(0);
+        player.setGameScript(script);
+        for (std::uint32_t minute = 1; minute <= 2880; ++minute)
+            player.update(minute);
+        EXPECT_EQ(2, world.env.log.count(std::string("WARNING: Invalid game script ") + script));
+    }
+}
+
+TEST(SLPlayer, theScriptMethodsSwitchTheAIAndTheWar)
+{
+    SLAITestWorld world;
+    SLMainAI ai;
+    ScriptContext& lua = world.context();
+    ASSERT_EQ(0, lua.doString("japan = sl_create_player ('Japan') japan:ai_disable () japan:begin_war ()"
+                              "war = japan:is_war ()"));
+    SLPlayer& player = *ai.getPlayer(0);
+    EXPECT_FALSE(player.isAIEnabled());
+    EXPECT_TRUE(player.isWar());
+    EXPECT_TRUE(lua.getGlobal("war").getBoolean());
+    ASSERT_EQ(0, lua.doString("japan:ai_enable ()"));
+    EXPECT_TRUE(player.isAIEnabled());
+}
+
+TEST(SLPlayer, enemyZonesSaveInAscendingOrderAndLoadBack)
+{
+    SLAITestWorld world;
+    SLMainAI ai;
+    ai.createPlayer("USA");
+    SLPlayer& player = *ai.getPlayer(0);
+    const ObjectAttributeRef section = makeObjectAttribute("0");
+    section->addChild(AttributeRef(new StringAttribute("EnemyZones", "12_3_7_")));
+    section->addChild(AttributeRef(new StringAttribute("GameScript", "usa_daily")));
+    section->addChild(AttributeRef(new IntegerAttribute("MainZoneId", 4)));
+    ASSERT_TRUE(player.load(section));
+    EXPECT_EQ((std::set<std::int32_t>{3, 7, 12}), player.getEnemyZones());
+    EXPECT_EQ(4, player.getMainZoneId());
+    const ObjectAttributeRef players = makeObjectAttribute("Players");
+    ASSERT_TRUE(player.save(players));
+    const ObjectAttributeRef saved = getChildObject(players, "0", false);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ("3_7_12_", getChildAttribute<StringAttribute>(saved, "EnemyZones", false)->readValue());
+    EXPECT_EQ("usa_daily", getChildAttribute<StringAttribute>(saved, "GameScript", false)->readValue());
+    EXPECT_FALSE(player.load(ObjectAttributeRef()));
+}
+
+TEST(SLPlayer, anEnemyZoneListWithAGarbledPieceKeepsTheReadableIds)
+{
+    SLAITestWorld world;
+    SLMainAI ai;
+    ai.createPlayer("USA");
+    SLPlayer& player = *ai.getPlayer(0);
+    const ObjectAttributeRef section = makeObjectAttribute("0");
+    section->addChild(AttributeRef(new StringAttribute("EnemyZones", "5__x1_9")));
+    ASSERT_TRUE(player.load(section));
+    EXPECT_EQ((std::set<std::int32_t>{5, 9}), player.getEnemyZones());
+    EXPECT_TRUE(world.env.log.contains("'x1'"));
+}
