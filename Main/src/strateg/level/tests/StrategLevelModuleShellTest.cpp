@@ -471,6 +471,24 @@ TEST(StrategLevelModuleShell, messagesByKeyTakeTheTacticalTextsAndFallBackOnTheG
     game.deactivate();
 }
 
+TEST(StrategLevelModuleShell, theImportantWindowsButtonsFollowAndCloseTheMessages)
+{
+    STAGED_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLMessageManager);
+    theSLMessageManager->showImportantMessages(
+        u"Zone lost", SLMessageHandler(SLMessageHandler::KIND_METROPOLY_UPGRADE, 0.0f, 0.0f, -1, -1));
+    game.frame();
+    ASSERT_TRUE(theSLMessageManager->isImportantShown());
+    ASSERT_EQ(0, lua().doString("opened = '' function sl_metropoly_technology_btn() opened = 'technology' end"));
+    clickButton("sl_show_importand_messages");
+    EXPECT_EQ("technology", lua().getGlobal("opened").getString());
+    clickButton("sl_close_importand_messages");
+    EXPECT_FALSE(theSLMessageManager->isImportantShown());
+    EXPECT_TRUE(theSLMessageManager->getImportantMessages().empty());
+    game.deactivate();
+}
+
 TEST(StrategLevelModuleShell, setCursorChangesTheCursorsLookOnlyToAKnownMaterial)
 {
     STAGED_GAME(game);
