@@ -5,10 +5,12 @@
 #include "GameEntry.h"
 #include "GameModuleManager.h"
 #include "QuillmarApplication.h"
+#include "SLMapStateMachine.h"
 #include "StrategLevelModule.h"
 #include "TacticLevelModule.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -28,6 +30,8 @@ std::filesystem::path programFolder(const char* argv0)
 
 int main(int argc, char** argv)
 {
+    // The map's input states are made by name from scripts of any module.
+    const std::unique_ptr<SLMapStateMachine> mapStates = createGameMapStateMachine();
     std::error_code error;
     std::filesystem::current_path(programFolder(argc > 0 ? argv[0] : nullptr), error);
     // The levels are made once here and live until shutdown.

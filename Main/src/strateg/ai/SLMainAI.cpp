@@ -4,9 +4,11 @@
 #include "Log.h"
 #include "QMCC.h"
 #include "SLDateTime.h"
+#include "SLGridPathFinder.h"
 #include "SLLevelHost.h"
 #include "SLPlayer.h"
 #include "SLPlayerScriptClass.h"
+#include "SLStrategMap.h"
 #include "ScriptManager.h"
 #include "StringUtils.h"
 
@@ -39,6 +41,8 @@ ScriptContextRef mainAICurrentContext()
 SLMainAI::SLMainAI()
 {
     theSLMainAI = this;
+    mPathFinder = std::make_unique<SLGridPathFinder>(theSLStrategMap != nullptr ? &theSLStrategMap->getPassGrid()
+                                                                                 : nullptr);
     if (const ScriptContextRef context = mainAICurrentContext())
         mScriptClass = std::make_unique<SLPlayerScriptClass>(context);
     SLLevelHost* host = SLLevelHost::get();
@@ -61,6 +65,7 @@ SLMainAI::~SLMainAI()
 {
     mScriptClass.reset();
     mRelationships.clear();
+    mPathFinder.reset();
     mPlayers.clear();
     mCountries.clear();
     mPlayersConfig = ObjectAttributeRef();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class SLGridPathFinder;
 class SLPlayer;
 class SLPlayerScriptClass;
 
@@ -57,6 +58,9 @@ public:
     std::string getPlayerName(std::int32_t id) const;
     std::uint8_t getPlayerCount() const { return mPlayerCount; }
     const std::map<std::uint8_t, std::unique_ptr<SLPlayer>>& getPlayers() const { return mPlayers; }
+    // The formations' route rules over the map's pass grid (over no grid,
+    // which closes every cell to ships, while there is no map).
+    SLGridPathFinder* getPathFinder() const { return mPathFinder.get(); }
     // 255 for a name no country has.
     std::uint8_t getCountryId(const std::string& name) const;
     // The lower-case name; empty for an id no country has.
@@ -125,6 +129,7 @@ private:
     ObjectAttributeRef mPlayersConfig;
     SLMinuteLoop mLoop;
     std::map<std::string, std::uint8_t> mCountries;
+    std::unique_ptr<SLGridPathFinder> mPathFinder;
     std::unique_ptr<SLPlayerScriptClass> mScriptClass;
     bool mGameOver = false;
     bool mIsWar = false;

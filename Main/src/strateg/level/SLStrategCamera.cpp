@@ -2,6 +2,7 @@
 
 #include "SLLevelHost.h"
 #include "SLScreenHelpers.h"
+#include "SLStrategMap.h"
 #include "Text3DManager.h"
 
 #include <OgreExt/GuiSystem.h>
@@ -61,6 +62,30 @@ void setDebugCaption(const char* name, const std::string& text)
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
     if (overlays.hasOverlayElement(name))
         overlays.getOverlayElement(name)->setCaption(text);
+}
+}
+
+namespace
+{
+std::string debugFloatText(float value)
+{
+    return Ogre::StringConverter::toString(value);
+}
+
+// A failed conversion leaves the caption's starting value.
+void showMapCaptions(const SLStrategMap& map, const std::pair<float, float>& cursorOffset)
+{
+    const Ogre::Vector3 ground = map.screenToMap(cursorOffset.first, cursorOffset.second);
+    const Ogre::Vector2 point = SLStrategMap::vector3ToMapPoint(ground);
+    setDebugCaption("SL/CursorMapPos",
+                    "Cursor MapPos:\nx: " + debugFloatText(point.x) + "\ny: " + debugFloatText(point.y) + "\n");
+    float longitude = -1000.0f;
+    float latitude = -1000.0f;
+    Ogre::Vector2 back(-1000.0f, -1000.0f);
+    map.mapToGeo(point, longitude, latitude);
+    map.geoToMap(longitude, latitude, back);
+    setDebugCaption("SL/CursorGeoPos", "Cursor GeoPos:\nx: " + debugFloatText(longitude) + " (" + debugFloatText(back.x)
+                                           + ")\ny: " + debugFloatText(latitude) + " (" + debugFloatText(back.y) + ")\n");
 }
 }
 
@@ -136,9 +161,34 @@ bool SLStrategCamera::centerCameraOn(const Ogre::Vector3& point)
 {
     if (mNode == nullptr)
         return false;
-    mNode->_setDerivedPosition(getPosition() + point - getViewGroundPoint());
+    Ogre::Vector3 target = point;
+    if (theSLStrategMap != nullptr)
+    {
+        target.x = Ogre::Math::Clamp(target.x, 0.0f, float(theSLStrategMap->getWidth()));
+        target.z = Ogre::Math::Clamp(target.z, 0.0f, float(theSLStrategMap->getHeight()));
+    }
+    mNode->_setDerivedPosition(getPosition() + target - getViewGroundPoint());
     refreshLabels();
     return false;
+}
+
+bool SLStrategCamera::keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+{
+    if (SLLevelHost::get()->isDebugMode())
+        return true;
+    if (mNode == nullptr || theSLStrategMap == nullptr)
+        return false;
+    const Ogre::Vector3 centre = theSLStrategMap->screenToMap(0.0f, 0.0f);
+    if (centre.x >= 0 && centre.x < float(theSLStrategMap->getWidth()) && centre.z >= 0
+        && centre.z < float(theSLStrategMap->getHeight()))
+    {
+        refreshLabels();
+        return false;
+    }
+    mNode->_setDerivedOrientation(orientation);
+    mNode->_setDerivedPosition(position);
+    refreshLabels();
+    return true;
 }
 
 Ogre::Vector3 SLStrategCamera::projectToScreen(const Ogre::Vector3& point) const
@@ -196,6 +246,10 @@ bool SLStrategCamera::isCursorOverInterface() const
 {
     if (SLLevelHost::get()->getScreen() != 0)
         return true;
+    // A marker's info panel and the hint lie over the map but are part of it.
+    const std::pair<float, float> cursor = getCursorPosition();
+    if (theSLStrategMap != nullptr && theSLStrategMap->isOverMapPanel(cursor.first, cursor.second))
+        return false;
     const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
     return findElementUnderCursor() != nullptr || (gui != nullptr && gui->getCurrentKeeper() != nullptr);
 }
@@ -208,6 +262,8 @@ void SLStrategCamera::showDebugInfo(bool debugOverlayShown) const
     const std::pair<float, float> size = viewportSize();
     setDebugCaption("SL/CursorPos", "Cursor position:\nx: " + std::to_string(int(cursor.first * size.first))
                                         + "\ny: " + std::to_string(int(cursor.second * size.second)) + "\n");
+    if (theSLStrategMap != nullptr)
+        showMapCaptions(*theSLStrategMap, getCursorOffset());
     const Ogre::Vector3 position = getPosition();
     setDebugCaption("SL/CameraPos", "Camera position:\nx: " + Ogre::StringConverter::toString(position.x)
                                         + "\ny: " + Ogre::StringConverter::toString(position.y)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <utility>
@@ -41,9 +42,13 @@ public:
     // angle is scaled by the mouse factor.
     void rotateCamera(float angle);
     // Moves the camera parallel to itself: the ground point of the view
-    // becomes the point (a point above the ground raises the camera).
-    // Always false.
+    // becomes the point (a point above the ground raises the camera), kept
+    // within the map's sides while there is a map.  Always false.
     bool centerCameraOn(const Ogre::Vector3& point);
+    // After a move: when the map point at the centre of the view lies off
+    // the map, the camera goes back to the recorded pose and the answer is
+    // true.  Debug mode lets the camera go anywhere (true, nothing tested).
+    bool keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
 
     // Pixel position (x, y, 0) from the top left corner; (-1, -1, 0) for a
     // point behind the camera.
@@ -57,7 +62,8 @@ public:
     // map's screen-to-map conversion takes it.
     std::pair<float, float> getCursorOffset() const;
     bool isCursorOverInterface() const;
-    // The cursor and camera captions of the debug overlay, when it is shown.
+    // The cursor's screen, map and geographic captions and the camera's
+    // caption of the debug overlay, when it is shown.
     void showDebugInfo(bool debugOverlayShown) const;
     // How large map objects are drawn for the camera's height.
     float getMapObjectScale() const;

@@ -26,6 +26,7 @@ class SLGameHint;
 class SLMainAI;
 class SLMainListener;
 class SLMapInput;
+class SLStrategMap;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class Text3DManager;
@@ -154,6 +155,7 @@ public:
     Ogre::Camera* getCamera() const { return mCamera; }
     Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
     Ogre::SceneNode* getMapRootNode() const override { return mMapRootNode; }
+    SLStrategMap* getMap() const { return mMap; }
     QMIndicatorManager* getIndicatorManager() const override { return mIndicatorManager.get(); }
     MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
 
@@ -163,8 +165,10 @@ public:
     void zoomCamera(float delta);
     void rotateCamera(float angle);
     bool centerCameraOn(const Ogre::Vector3& point);
-    // The ground point (x, 0, y).
-    void centerCameraOnMapPoint(float x, float y) override;
+    void centerCameraOnGround(float x, float z) override { centerCameraOn(Ogre::Vector3(x, 0.0f, z)); }
+    // Puts the camera back to the pose recorded before a move that took the
+    // centre of the view off the map; true when it did.
+    bool keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
     // Through the application's media centre; nothing without one.
     void playSoundFile(const std::string& file) override;
     Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const;
@@ -272,6 +276,7 @@ private:
     bool mDebugOverlayShown = false;
     LinesManager* mLinesManager = nullptr;   // owned when made here
     Ogre::SceneNode* mMapRootNode = nullptr;
+    SLStrategMap* mMap = nullptr;   // owned
     std::unique_ptr<AutoProgress> mLoadingProgress;
     bool mLoadedFromSave = false;
     std::int32_t mNextFrameRequest = REQUEST_NONE;

@@ -23,9 +23,9 @@ bool StrategLevelModule::centerCameraOn(const Ogre::Vector3& point)
     return mView.centerCameraOn(point);
 }
 
-void StrategLevelModule::centerCameraOnMapPoint(float x, float y)
+bool StrategLevelModule::keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
 {
-    centerCameraOn(Ogre::Vector3(x, 0.0f, y));
+    return mView.keepCameraOverMap(position, orientation);
 }
 
 Ogre::Vector3 StrategLevelModule::projectToScreen(const Ogre::Vector3& point) const

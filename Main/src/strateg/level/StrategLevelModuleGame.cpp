@@ -10,6 +10,7 @@
 #include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
+#include "SLStrategMap.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
 
@@ -141,10 +142,13 @@ void StrategLevelModule::createEnvironment()
         mText3DManager = std::make_unique<Text3DManager>(
             mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
     logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
-    if (mMapRootNode == nullptr)
+    if (mMap == nullptr)
     {
         logLine("SLStrategMap creating...");
-        mMapRootNode = mSceneManager->getRootSceneNode()->createChildSceneNode(MAP_ROOT);
+        if (mMapRootNode == nullptr)
+            mMapRootNode = mSceneManager->getRootSceneNode()->createChildSceneNode(MAP_ROOT);
+        mMap = new SLStrategMap(mSceneManager, mMapRootNode);
+        mMapInput = mMap;
         logLine("SLStrategMap is created");
     }
 }
@@ -152,6 +156,10 @@ void StrategLevelModule::createEnvironment()
 void StrategLevelModule::destroyEnvironment()
 {
     hideMainPanel();
+    if (mMapInput == mMap)
+        mMapInput = nullptr;
+    delete mMap;
+    mMap = nullptr;
     if (mMapRootNode != nullptr)
     {
         mMapRootNode->removeAndDestroyAllChildren();

@@ -97,13 +97,14 @@ public:
     // without a module (then nothing is drawn).
     virtual Ogre::SceneManager* getSceneManager() const { return nullptr; }
     virtual Ogre::SceneNode* getMapRootNode() const { return nullptr; }
-
-    // Centres the strategic camera on a map point; nothing without a module.
-    virtual void centerCameraOnMapPoint(float x, float y)
+    // Moves the camera over the ground point (x, 0, z); nothing without a
+    // module.
+    virtual void centerCameraOnGround(float x, float z)
     {
         (void)x;
-        (void)y;
+        (void)z;
     }
+
     // The level's on-screen markers; null without a module.
     virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
     // Plays a sound file once at full share; nothing without a module.

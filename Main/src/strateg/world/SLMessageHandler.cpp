@@ -2,6 +2,7 @@
 
 #include "QMIndicatorManager.h"
 #include "SLLevelHost.h"
+#include "SLStrategMap.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "TreeValues.h"
@@ -59,7 +60,8 @@ void SLMessageHandler::makeWork(bool ctrl) const
 
 void SLMessageHandler::showPoint() const
 {
-    SLLevelHost::get()->centerCameraOnMapPoint(x, y);
+    if (theSLStrategMap != nullptr)
+        theSLStrategMap->centerCameraOnMapPoint(Ogre::Vector2(x, y));
     showMapPointMarker(x, y);
 }
 

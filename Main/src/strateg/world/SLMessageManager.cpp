@@ -6,8 +6,10 @@
 #include "OverlayAccess.h"
 #include "SLDateTime.h"
 #include "SLLevelHost.h"
+#include "SLMapStateMachine.h"
 #include "SLMessageListBox.h"
 #include "SLOptionSource.h"
+#include "SLStrategMap.h"
 #include "SLTextHelpers.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
@@ -246,13 +248,16 @@ void SLMessageManager::pauseRunningCalendar() const
         runMessageScript(PAUSE_SCRIPT);
 }
 
-// The map's input state goes back to "Starting" here once the map exists.
+// Whatever the player was doing on the map is dropped: the window takes the
+// input until it is closed.
 void SLMessageManager::showImportantMessages(const StringW& text, const SLMessageHandler& handler)
 {
     if (SLLevelHost::get()->isMissionMode())
         return;
     mImportant->insertFirst(text);
     mImportant->selectItem(0);
+    if (theSLStrategMap != nullptr)
+        theSLStrategMap->setState(backToStarting());
     pauseRunningCalendar();
     mImportantMessages[text] = handler;
     mImportantPending = true;

@@ -2,6 +2,7 @@
 
 #include "QMCC.h"
 #include "SLDateTime.h"
+#include "SLGridPathFinder.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLStrategist.h"
@@ -271,4 +272,17 @@ TEST(SLMainAI, aPlayerThatPausesTheCalendarLetsTheLaterPlayersOfTheMinuteRun)
     EXPECT_EQ(1440u, ai.getUpdateCount());
     EXPECT_DOUBLE_EQ(3.0 + granted, ai.getLastUpdate());
     EXPECT_EQ(0, calendar.getScale());
+}
+
+TEST(SLMainAI, theRouteRulesLiveWithTheAIAndWithoutAMapCloseEveryCellToShips)
+{
+    SLAITestWorld world;
+    {
+        SLMainAI ai;
+        ASSERT_NE(nullptr, ai.getPathFinder());
+        EXPECT_EQ(ai.getPathFinder(), theSLGridPathFinder);
+        EXPECT_TRUE(ai.getPathFinder()->getCostModel(0)->isPassable(0, 0));
+        EXPECT_FALSE(ai.getPathFinder()->getCostModel(1)->isPassable(0, 0));
+    }
+    EXPECT_EQ(nullptr, theSLGridPathFinder);
 }

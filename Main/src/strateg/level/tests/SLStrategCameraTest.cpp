@@ -2,6 +2,9 @@
 
 #include "GuiHeadless.h"
 #include "SLLevelHost.h"
+#include "SLMapTestSupport.h"
+#include "SLStrategMap.h"
+#include "ScriptTestSupport.h"
 
 #include <OgreExt/CursorOverlay.h>
 #include <OgreExt/GuiElement.h>
@@ -23,12 +26,11 @@
 
 namespace
 {
-// The screen and debug switches the camera reads from the module.
-class CameraTestHost : public SLLevelHost
+// The screen and debug switches the camera reads from the module, and the
+// sample board's measures for a map.
+class CameraTestHost : public MapConfigHost
 {
 public:
-    CameraTestHost() { install(this); }
-    ~CameraTestHost() override { install(nullptr); }
     std::int32_t getScreen() const override { return screen; }
     bool isDebugMode() const override { return debug; }
     std::int32_t screen = 0;
@@ -240,4 +242,75 @@ TEST_F(SLStrategCameraTest, mapObjectsGrowWithTheCameraHeight)
     EXPECT_FLOAT_EQ(1.0f, view.getMapObjectScale());
     placeAt(1600);
     EXPECT_FLOAT_EQ(2.0f, view.getMapObjectScale());
+}
+
+namespace
+{
+// Straight down, so that the centre of the view is the camera's own x and z.
+void lookStraightDownFrom(Ogre::SceneNode* node, float x, float z)
+{
+    node->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+    node->setPosition(x, 1000, z);
+}
+}
+
+TEST_F(SLStrategCameraTest, aMoveThatTakesTheCentreOfTheViewOffTheMapIsUndone)
+{
+    ScriptTestEnvironment env;
+    SLStrategMap map(scene, nullptr);
+    Ogre::SceneNode* node = view.getCamera()->getParentSceneNode();
+    struct Case
+    {
+        float x;
+        float z;
+        float roll;   // degrees; turning about the view axis keeps the centre
+        bool restored;
+    };
+    const Case cases[] = {
+        {2100, 1000, 0, false}, {0, 1000, 0, false},  {4095.5f, 1000, 0, false}, {4096, 1000, 0, true},
+        {-0.5f, 1000, 0, true}, {2000, 2600, 0, true}, {2000, -1, 0, true},       {5000, 1000, 10, true},
+        {2100, 1200, 10, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.z));
+        lookStraightDownFrom(node, 2000, 1000);
+        const Ogre::Vector3 position = node->_getDerivedPosition();
+        const Ogre::Quaternion orientation = node->_getDerivedOrientation();
+        lookStraightDownFrom(node, c.x, c.z);
+        node->roll(Ogre::Degree(c.roll));
+        EXPECT_EQ(c.restored, view.keepCameraOverMap(position, orientation));
+        EXPECT_EQ(c.restored, node->_getDerivedPosition().positionEquals(position, 1e-3f));
+        if (c.roll != 0)
+        {
+            EXPECT_EQ(c.restored, node->_getDerivedOrientation().equals(orientation, Ogre::Degree(0.01f)));
+        }
+    }
+    host.debug = true;
+    lookStraightDownFrom(node, 5000, 1000);
+    EXPECT_TRUE(view.keepCameraOverMap(Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
+    EXPECT_EQ(5000, view.getPosition().x);
+}
+
+TEST_F(SLStrategCameraTest, centringKeepsThePointOnTheMap)
+{
+    ScriptTestEnvironment env;
+    SLStrategMap map(scene, nullptr);
+    view.centerCameraOn(Ogre::Vector3(-50, 0, 99999));
+    expectNear(Ogre::Vector3(0, 0, 2560), view.getViewGroundPoint(), 1e-2f);
+    view.centerCameraOn(Ogre::Vector3(5000, 0, -3));
+    expectNear(Ogre::Vector3(4096, 0, 0), view.getViewGroundPoint(), 1e-2f);
+}
+
+TEST_F(SLStrategCameraTest, theDebugCaptionsShowTheMapAndGeographicPointUnderTheCursor)
+{
+    OgreExt::GuiManager& manager = OgreExt::GuiManager::getSingleton();
+    Ogre::OverlayElement* mapText = manager.createGuiElement("TextArea", "SL/CursorMapPos")->getOverlayElement();
+    Ogre::OverlayElement* geoText = manager.createGuiElement("TextArea", "SL/CursorGeoPos")->getOverlayElement();
+    ScriptTestEnvironment env;
+    SLStrategMap map(scene, nullptr);
+    lookStraightDownFrom(view.getCamera()->getParentSceneNode(), 2048, 1280);
+    view.showDebugInfo(true);
+    EXPECT_EQ("Cursor MapPos:\nx: 2048\ny: 1280\n", mapText->getCaption().asUTF8());
+    EXPECT_EQ("Cursor GeoPos:\nx: 170 (2048)\ny: 20 (1280)\n", geoText->getCaption().asUTF8());
 }

@@ -8,6 +8,7 @@
 
 #include "GameModuleManager.h"
 #include "QuillmarApplication.h"
+#include "SLMapStateMachine.h"
 #include "StrategLevelModule.h"
 #include "TacticLevelModule.h"
 #include "TestInstallation.h"
@@ -37,6 +38,7 @@ class StrategStagedGame
 public:
     // `prepare` changes the installation before the application reads it.
     explicit StrategStagedGame(const std::function<void(TestInstallation&)>& prepare = {})
+        : mapStates(createGameMapStateMachine())
     {
         mPreviousFolder = fs::current_path();
         fs::current_path(installation.path("bin"));
@@ -78,6 +80,8 @@ public:
     // The log written so far.
     std::string log() const { return TestInstallation::read(installation.path("Quillmar.log")); }
 
+    // Made first, as the program entry makes it.
+    std::unique_ptr<SLMapStateMachine> mapStates;
     TestInstallation installation;
     std::unique_ptr<QuillmarApplication> application;
     TacticLevelModule* tactic = nullptr;   // the modules are owned by the module manager

@@ -3,6 +3,7 @@
 #include "HeadlessEngine.h"
 #include "QMIndicatorManager.h"
 #include "SLMessageTestSupport.h"
+#include "SLStrategMap.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
 
@@ -75,6 +76,7 @@ TEST(SLMessageHandler, loadGivesZeroForMissingValuesAndMinusOneForTheBattle)
 TEST(SLMessageHandler, pointCentresTheCameraAndSetsTheTutorialFlag)
 {
     MessageRecordingHost host;
+    SLStrategMap map(nullptr, nullptr);
     SLMessageHandler(SLMessageHandler::KIND_POINT, 100.0f, 200.0f, -1, -1).makeWork(false);
     ASSERT_EQ(1u, host.centred.size());
     EXPECT_EQ(std::make_pair(100.0f, 200.0f), host.centred[0]);
@@ -116,4 +118,12 @@ TEST(SLMessageHandler, pointShowsAMarkerThatLivesFiftyUpdatesAlsoInPause)
     EXPECT_EQ(SLMessageHandler::MARKER_UPDATES, marker.updatesCountToDelete);
     EXPECT_FALSE(marker.independFromPause);
     EXPECT_TRUE(marker.text.empty());
+}
+
+TEST(SLMessageHandler, withoutAMapAPointLeavesTheCameraAlone)
+{
+    MessageRecordingHost host;
+    SLMessageHandler(SLMessageHandler::KIND_POINT, 100.0f, 200.0f, -1, -1).makeWork(false);
+    EXPECT_TRUE(host.centred.empty());
+    EXPECT_EQ(1u, host.flags.size());
 }

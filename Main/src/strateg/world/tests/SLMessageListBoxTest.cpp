@@ -4,6 +4,7 @@
 #include "SLDateTime.h"
 #include "SLMessageManager.h"
 #include "SLMessageTestSupport.h"
+#include "SLStrategMap.h"
 #include "SampleGuiData.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
@@ -102,6 +103,7 @@ TEST_F(SLMessageListBoxTest, theHeaderIsFilledWithDashesToItsWidth)
 
 TEST_F(SLMessageListBoxTest, aRightClickOnTheListRunsTheSelectedLinesHandler)
 {
+    SLStrategMap map(nullptr, nullptr);
     manager->setHandler(SLMessageHandler(SLMessageHandler::KIND_POINT, 10.0f, 20.0f, -1, -1));
     manager->addLine(u"Enemy sighted", false);
     QM::CListBoxGuiElementNew* log = list(SLMessageManager::LOG_LIST);

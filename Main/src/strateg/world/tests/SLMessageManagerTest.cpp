@@ -2,7 +2,9 @@
 
 #include "SLDateTime.h"
 #include "SLMessageTestSupport.h"
+#include "SLMapState.h"
 #include "SLOptionSource.h"
+#include "SLStrategMap.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
 #include "TreeValues.h"
@@ -26,13 +28,21 @@ public:
     bool findEnemy = false;
 };
 
-// A manager on recording lists, with a calendar at midnight of 1 December
-// 1940 and a pause button script that stops it.
+// The map's input state while a test runs.
+class OtherMapState : public SLMapState
+{
+public:
+    std::string getName() const override { return "Other"; }
+};
+
+// A manager on recording lists, with a map, a calendar at midnight of
+// 1 December 1940 and a pause button script that stops it.
 class SLMessageManagerTest : public testing::Test
 {
 protected:
     SLMessageManagerTest()
     {
+        map = std::make_unique<SLStrategMap>(nullptr, nullptr);
         SLOptionSource::install(&options);
         captureAlerts(context());
         context().doString("pauses = 0 function sl_main_pausebtn() pauses = pauses + 1 sl_set_time_scale(0) end");
@@ -42,6 +52,7 @@ protected:
     {
         manager.reset();
         SLOptionSource::install(nullptr);
+        map.reset();
     }
 
     void makeManager()
@@ -69,6 +80,7 @@ protected:
     MessageOptions options;
     ScriptManager scripts;
     SLDateTime calendar{1, 12, 1940, 0, 0, 0};
+    std::unique_ptr<SLStrategMap> map;
     std::unique_ptr<SLMessageManager> manager;
     RecordingMessageList* log = nullptr;
     RecordingMessageList* important = nullptr;
@@ -232,7 +244,9 @@ TEST_F(SLMessageManagerTest, importantMessagesListPauseAndShowOnTheNextFrame)
 {
     const SLMessageHandler first(SLMessageHandler::KIND_POINT, 1.0f, 1.0f, -1, -1);
     const SLMessageHandler second(SLMessageHandler::KIND_POINT, 7.0f, 8.0f, -1, -1);
+    map->setState(new OtherMapState());
     manager->showImportantMessages(u"Base lost", first);
+    EXPECT_EQ("Starting", map->getState()->getName());
     EXPECT_EQ(std::vector<StringW>{u"Base lost"}, important->texts());
     EXPECT_EQ(0, important->selected);
     EXPECT_EQ(1, pauses());
@@ -259,7 +273,9 @@ TEST_F(SLMessageManagerTest, importantMessagesListPauseAndShowOnTheNextFrame)
 TEST_F(SLMessageManagerTest, importantMessagesDoNothingInAMission)
 {
     host.missionMode = true;
+    map->setState(new OtherMapState());
     manager->showImportantMessages(u"Base lost", SLMessageHandler());
+    EXPECT_EQ("Other", map->getState()->getName());
     EXPECT_TRUE(important->lines.empty());
     EXPECT_TRUE(manager->getImportantMessages().empty());
     EXPECT_FALSE(manager->isImportantPending());

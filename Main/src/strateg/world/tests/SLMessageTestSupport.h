@@ -2,7 +2,8 @@
 
 // What the message log's tests share: a list that records its lines and
 // colours, and a module stand-in that records the camera, the tutorial flags
-// and the sounds it is asked for.
+// and the sounds it is asked for and configures a strategic map of the
+// sample board's measures (without its grid files).
 
 #include "AttributePath.h"
 #include "ConfigValues.h"
@@ -77,6 +78,20 @@ public:
     MessageRecordingHost()
         : config(new ObjectAttribute("Config"))
     {
+        for (const char* key : {"Width 4096", "Height 2560", "GeoWidth 8000", "GeoHeight 5000", "PassMapWidth 64",
+                                "PassMapHeight 40"})
+        {
+            const std::string entry = key;
+            const std::size_t blank = entry.find(' ');
+            setConfig("StrategLevel.StrategMap." + entry.substr(0, blank), ATTR_INTEGER, entry.substr(blank + 1));
+        }
+        for (const char* key : {"left 100", "top 60", "right -120", "bottom -20"})
+        {
+            const std::string entry = key;
+            const std::size_t blank = entry.find(' ');
+            setConfig("StrategLevel.StrategMap.GeographicBounds." + entry.substr(0, blank), ATTR_FLOAT,
+                      entry.substr(blank + 1));
+        }
         install(this);
     }
     ~MessageRecordingHost() override { install(nullptr); }
@@ -94,7 +109,7 @@ public:
     }
     void setTutorialFlag(const std::string& name, bool value) override { flags.emplace_back(name, value); }
     bool isMissionMode() const override { return missionMode; }
-    void centerCameraOnMapPoint(float x, float y) override { centred.emplace_back(x, y); }
+    void centerCameraOnGround(float x, float z) override { centred.emplace_back(x, z); }
     void playSoundFile(const std::string& file) override { sounds.push_back(file); }
 
     void setConfig(const std::string& path, int typeCode, const std::string& value)

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "ByteGrid.h"
+#include "LuaObject.h"
+#include "SLGridPathSearch.h"
+#include "SLMapState.h"
+#include "SLOptionSource.h"
+#include "ScriptGlobalOwner.h"
+
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MapOption;
+class SLZoneDrawing;
+
+namespace Ogre
+{
+class SceneManager;
+class SceneNode;
+}
+
+// The strategic board: its measures and the conversions between map points
+// (x, y in map units; the world point (x, ·, y)), longitude and latitude, and
+// the cells of the pass grid; the pass grid the routes walk and the zone
+// grid that names each cell's zone (255 along borders, where the outlines
+// decide); the zone drawings; the current input state; the map options by
+// name; and the scripts' functions of the map.  One map at a time, reached
+// through `theSLStrategMap`; while it lives it answers the world's option
+// questions (SLOptionSource) and holds the module's map input (SLMapInput).  Main thread only.
+class SLStrategMap : public ScriptGlobalOwner, public SLOptionSource, public SLMapInput
+{
+public:
+    static constexpr const char* PASS_MAP_FILE = "../data/maps/StrategPassMap.map";
+    static constexpr const char* ZONES_MAP_FILE = "../data/maps/ZonesMap.map";
+    static constexpr const char* CONFIG_NODE = "StrategLevel.StrategMap";
+    // Markers and bases stand this high over the board.
+    static constexpr float OBJECT_HEIGHT = 5.0f;
+
+    // Reads its measures from the configuration; a missing key or a size of 0
+    // throws the engine's exception 8 naming the key, and nothing of the map
+    // remains.  The scene manager and the parent node may be null (no scene
+    // is built then).
+    SLStrategMap(Ogre::SceneManager* sceneManager, Ogre::SceneNode* parentNode);
+    ~SLStrategMap() override;
+
+    std::int32_t getWidth() const { return mWidth; }
+    std::int32_t getHeight() const { return mHeight; }
+    float getGeoWidth() const { return mGeoWidth; }
+    float getGeoHeight() const { return mGeoHeight; }
+    std::uint16_t getPassMapWidth() const { return mPassMapWidth; }
+    std::uint16_t getPassMapHeight() const { return mPassMapHeight; }
+    // Map units per kilometre.
+    float getScale() const { return mScale; }
+    Ogre::SceneNode* getParentNode() const { return mParentNode; }
+    Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }
+    ByteGrid& getPassGrid() { return *mPassGrid; }
+    const ByteGrid& getPassGrid() const { return *mPassGrid; }
+    ByteGrid& getZoneGrid() { return *mZoneGrid; }
+    const ByteGrid& getZoneGrid() const { return *mZoneGrid; }
+
+    // The ground point (y = 0) on the view line through the cursor offset
+    // (the module's getCursorOffset); (-1000, 0, -1000) without a camera.
+    Ogre::Vector3 screenToMap(float cx, float cy) const;
+    SLGridCell mapToGridCell(const Ogre::Vector2& point) const;
+    // The centre of the cell.
+    Ogre::Vector2 gridCellToMap(const SLGridCell& cell) const;
+    // False for a longitude or latitude outside the map's bounds.
+    bool geoToMap(float longitude, float latitude, Ogre::Vector2& point) const;
+    void mapToGeo(const Ogre::Vector2& point, float& longitude, float& latitude) const;
+    static float distance2D(const Ogre::Vector2& a, const Ogre::Vector2& b) { return a.distance(b); }
+    static Ogre::Vector3 mapPointToVector3(const Ogre::Vector2& point)
+    {
+        return Ogre::Vector3(point.x, OBJECT_HEIGHT, point.y);
+    }
+    static Ogre::Vector2 vector3ToMapPoint(const Ogre::Vector3& point) { return Ogre::Vector2(point.x, point.z); }
+
+    // The zone of the world point (its y is ignored); -1 off the map or in
+    // no zone.
+    std::int32_t getZoneIdAt(const Ogre::Vector3& point) const;
+    // The first drawing, in zone-id order, whose outline holds the point.
+    std::shared_ptr<SLZoneDrawing> getZoneDrawingAt(const Ogre::Vector3& point) const;
+    // The drawings indexed by zone id; empty entries are allowed.
+    void setZoneDrawings(std::vector<std::shared_ptr<SLZoneDrawing>> drawings);
+    std::shared_ptr<SLZoneDrawing> getZoneDrawing(std::int32_t zoneId) const;
+    // Whether a marker's info panel or the hint lies at the point (relative
+    // screen units): clicks there still belong to the map.
+    bool isOverMapPanel(float x, float y) const;
+    // Cells goal first (see SLGridPathSearch::search).
+    bool findPath(const Ogre::Vector2& from, const Ogre::Vector2& to, std::vector<SLGridCell>& cells,
+                  SLPathCostModel& costModel);
+    // On the map and in a zone.
+    bool isValidPosition(const Ogre::Vector2& point) const;
+    void centerCameraOnMapPoint(const Ogre::Vector2& point) const;
+
+    // Takes the state, deletes the current one and runs the new one's
+    // onEnter; a state that onEnter returns takes its place without its own
+    // onEnter.  False (nothing changes) for null.
+    bool setState(SLMapState* state) override;
+    // Never null.
+    SLMapState* getState() const override { return mState.get(); }
+
+    // The option table: not owned; a second option of a name replaces the
+    // first.
+    void addOption(const std::string& name, MapOption* option);
+    // Unknown names are ignored; the value's low byte is the switch.
+    void setOption(const std::string& name, std::int32_t value);
+    // False for unknown names.
+    bool getOption(const std::string& name) const override;
+
+    std::int32_t getCaptureZoneId() const { return mCaptureZoneId; }
+    std::int32_t getSelectedZoneId() const { return mSelectedZoneId; }
+    void setSelectedZoneId(std::int32_t zoneId) { mSelectedZoneId = zoneId; }
+    std::int32_t getSelectedBaseId() const { return mSelectedBaseId; }
+    void setSelectedBaseId(std::int32_t baseId) { mSelectedBaseId = baseId; }
+    bool isFormationSelectEnabled() const { return mFormationSelectEnabled; }
+
+    // The scripts' functions.
+    bool setMapState(const std::string& name, const LuaObject& argument);
+    std::string getMapMode() const;
+
+private:
+    void registerScriptFunctions();
+    void readConfiguration();
+    void loadGrids();
+    void buildNodes(Ogre::SceneManager* sceneManager, Ogre::SceneNode* parentNode);
+    void setCaptureZoneIdImpl(const LuaObject& position);
+    std::int32_t getZoneIdImpl(const LuaObject& position) const;
+    void setOptionImpl(const std::string& name, std::int32_t value);
+    std::int32_t getOptionImpl(const std::string& name) const;
+    std::int32_t getSelectedBaseIdImpl() const { return mSelectedBaseId; }
+
+    Ogre::SceneManager* mSceneManager = nullptr;
+    std::vector<std::shared_ptr<SLZoneDrawing>> mZoneDrawings;
+    std::int32_t mWidth = 0;
+    std::int32_t mHeight = 0;
+    float mGeoWidth = 0.0f;
+    float mGeoHeight = 0.0f;
+    std::uint16_t mPassMapWidth = 0;
+    std::uint16_t mPassMapHeight = 0;
+    float mScale = 0.0f;
+    Ogre::SceneNode* mParentNode = nullptr;
+    Ogre::SceneNode* mMapRootNode = nullptr;
+    std::unique_ptr<ByteGrid> mPassGrid;
+    std::unique_ptr<ByteGrid> mZoneGrid;
+    std::unique_ptr<SLMapState> mState;
+    std::unique_ptr<SLGridPathSearch> mPathSearch;
+    float mLeft = 0.0f;
+    float mTop = 0.0f;
+    float mRight = 0.0f;
+    float mBottom = 0.0f;
+    std::int32_t mSelectedZoneId = -1;
+    std::int32_t mSelectedBaseId = -1;
+    std::map<std::string, MapOption*> mOptions;
+    std::int32_t mCaptureZoneId = -1;
+    bool mFormationSelectEnabled = true;
+};
+
+extern SLStrategMap* theSLStrategMap;
