@@ -93,16 +93,29 @@ void prefetchUnit(const TLUnit& unit)
     __builtin_prefetch(reinterpret_cast<const char*>(&unit.Name) + sizeof(unit.Name) - 1);
 }
 
+// The fields of a node that its position and orientation getters read,
+// which it keeps to itself but lets a class of its kind name.  Never made:
+// only the fields' addresses are taken, to fetch their lines early.
+struct SynchroNodeFields : Ogre::Node
+{
+    static void prefetch(const Ogre::Node& node)
+    {
+        const char* local = reinterpret_cast<const char*>(&(node.*(&SynchroNodeFields::mOrientation)));
+        const char* derived = reinterpret_cast<const char*>(&(node.*(&SynchroNodeFields::mDerivedOrientation)));
+        const char* position = reinterpret_cast<const char*>(&(node.*(&SynchroNodeFields::mDerivedPosition)));
+        // The update flags lie just before the local orientation.
+        __builtin_prefetch(local - 1);
+        __builtin_prefetch(local + sizeof(Ogre::Quaternion) - 1);
+        __builtin_prefetch(derived);
+        __builtin_prefetch(position + sizeof(Ogre::Vector3) - 1);
+    }
+};
+
 void prefetchNodeAndName(const TLUnit& unit)
 {
     __builtin_prefetch(unit.Name.data());
     if (const Ogre::SceneNode* node = unit.mRootUnitNode)
-    {
-        // The derived orientation and position follow the local orientation.
-        const char* orientation = reinterpret_cast<const char*>(&node->getOrientation());
-        __builtin_prefetch(orientation);
-        __builtin_prefetch(orientation + 64);
-    }
+        SynchroNodeFields::prefetch(*node);
 }
 
 struct SynchroSums
