@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 namespace
@@ -73,27 +75,93 @@ struct SynchroFleet
     int made = 0;
 };
 
+constexpr int FLEET_SIZE = 500;
+
+// One fleet for every benchmark here, so that the string and the step walk
+// the very same units in the same memory; made on first use, gone before
+// the engine's singletons.
+std::unique_ptr<SynchroFleet> sharedFleet;
+
+SynchroFleet* fleetFor(benchmark::State& state)
+{
+    if (!sharedFleet)
+        sharedFleet = std::make_unique<SynchroFleet>(FLEET_SIZE);
+    if (sharedFleet->made != FLEET_SIZE)
+    {
+        state.SkipWithError("the sample units could not be made");
+        return nullptr;
+    }
+    return sharedFleet.get();
+}
+
+TLSynchroState battleOf(SynchroFleet& fleet)
+{
+    TLSynchroState battle;
+    battle.units = &fleet.world.manager->getUnitsInNameOrder();
+    battle.updateListSize = fleet.world.manager->getUpdateList().size();
+    return battle;
+}
+
 void synchroString(benchmark::State& state)
 {
-    SynchroFleet fleet(static_cast<int>(state.range(0)));
-    if (fleet.made != state.range(0))
-        state.SkipWithError("the sample units could not be made");
-    TLSynchroState battle;
-    battle.units = &fleet.world.manager->getUnits();
-    battle.updateListSize = fleet.world.manager->getUpdateList().size();
+    SynchroFleet* fleet = fleetFor(state);
+    if (fleet == nullptr)
+        return;
+    const TLSynchroState battle = battleOf(*fleet);
     for (auto _ : state)
         benchmark::DoNotOptimize(TLSynchroString::build("TacticLevelModule::frameStarted", battle));
 }
 
 void unitManagerStep(benchmark::State& state)
 {
-    SynchroFleet fleet(static_cast<int>(state.range(0)));
-    if (fleet.made != state.range(0))
-        state.SkipWithError("the sample units could not be made");
+    SynchroFleet* fleet = fleetFor(state);
+    if (fleet == nullptr)
+        return;
     for (auto _ : state)
-        fleet.world.manager->update(0.03f);
+        fleet->world.manager->update(0.03f);
+}
+
+// Both by turns, as the battle runs them: the string right after the step
+// it follows, each timed on its own, so that the ratio is taken under one
+// and the same load of the machine.
+void synchroStringAfterStep(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    SynchroFleet* fleet = fleetFor(state);
+    if (fleet == nullptr)
+        return;
+    const TLSynchroState battle = battleOf(*fleet);
+    Clock::duration stepTime{};
+    Clock::duration stringTime{};
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        fleet->world.manager->update(0.03f);
+        const Clock::time_point stepped = Clock::now();
+        benchmark::DoNotOptimize(TLSynchroString::build("TacticLevelModule::frameStarted", battle));
+        stringTime += Clock::now() - stepped;
+        stepTime += stepped - start;
+    }
+    const double stepUs = std::chrono::duration<double, std::micro>(stepTime).count();
+    const double stringUs = std::chrono::duration<double, std::micro>(stringTime).count();
+    state.counters["step_us"] = benchmark::Counter(stepUs, benchmark::Counter::kAvgIterations);
+    state.counters["string_us"] = benchmark::Counter(stringUs, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = stepUs > 0.0 ? stringUs / stepUs : 0.0;
 }
 }
 
-BENCHMARK(synchroString)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(unitManagerStep)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(synchroString)->Arg(FLEET_SIZE)->Unit(benchmark::kMicrosecond);
+BENCHMARK(unitManagerStep)->Arg(FLEET_SIZE)->Unit(benchmark::kMicrosecond);
+BENCHMARK(synchroStringAfterStep)->Arg(FLEET_SIZE)->Unit(benchmark::kMicrosecond);
+
+// Its own main, so that the shared fleet goes while the engine still stands.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    sharedFleet.reset();
+    benchmark::Shutdown();
+    return 0;
+}

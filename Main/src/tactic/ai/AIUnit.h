@@ -99,8 +99,14 @@ public:
     AINode* getAINode() const { return mAINode; }
     void setAINode(AINode* node) { mAINode = node; }
 
-    AINode* mAINode = nullptr;
+    // Next to the virtual table pointer, in its cache line for a unit (which
+    // starts one): the synchronisation string reads these of every unit.
     bool IsDead = false;
+    bool IsShip = false;
+    bool IsGround = false;
+    std::array<bool, VISIBILITY_ENTRIES> IsVisibleForPlayer{true, true, true, true, true, true, true, true, true};
+    float Health = 0.0f;
+    AINode* mAINode = nullptr;
     bool RemoveByReachTarget = false;
     const TLUnitTemplateInfo* mTemplateParams = nullptr;
     bool CanFire = true;
@@ -109,11 +115,7 @@ public:
     std::int32_t DistanceType = 2;
     float DistanceToFirstEnemy = -1.0f;
     std::array<std::uint8_t, PRIORITY_COUNT> PriorityTargets{1, 1, 1, 1, 1, 1, 1, 1};
-    bool IsShip = false;
-    bool IsGround = false;
-    std::array<bool, VISIBILITY_ENTRIES> IsVisibleForPlayer{true, true, true, true, true, true, true, true, true};
     float BombSpeedWhenHit = -1.0f;
-    float Health = 0.0f;
     // The kind sets it from its class parameters before the unit is used.
     float MaxHealth = 0.0f;
     float Armour = 0.0f;

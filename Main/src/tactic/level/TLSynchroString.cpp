@@ -29,8 +29,6 @@ const char* const ORIENTATION_LABELS[SC_COUNT] = {" OC = ", " OSt = ", " OG = ",
                                                   " OA = ", " OB = ",  " OM = ", " OO = "};
 constexpr int FIRST_PLAYER = -1;
 constexpr int LAST_PLAYER = 7;
-// Player -1 (no player) has the selection slot past the eight players.
-constexpr int NO_PLAYER_SLOT = 8;
 
 // A unit counts in the first category that fits it, whatever it is besides.
 SynchroCategory categoryOf(const TLUnit& unit)
@@ -60,6 +58,17 @@ float sumOf(const Ogre::Quaternion& q)
     return q.w + q.x + q.y + q.z;
 }
 
+// Kept in registers while a unit is summed, unlike a loop that adds each
+// flag into the sums in memory.
+template <std::size_t N>
+std::int32_t countSet(const std::array<bool, N>& flags)
+{
+    std::int32_t count = 0;
+    for (const bool flag : flags)
+        count += flag ? 1 : 0;
+    return count;
+}
+
 // Bytes above 127 count negative on every machine, whatever char is here.
 std::int32_t signedByteSum(const std::string& text)
 {
@@ -69,20 +78,44 @@ std::int32_t signedByteSum(const std::string& text)
     return sum;
 }
 
-// The fields the sums read, which lie far apart in a unit.
+// The walk fetches units this many places ahead of the one it sums, and
+// their scene nodes and names half as far ahead, once the unit's line with
+// their addresses has arrived: the battle's units lie scattered in memory.
+constexpr std::size_t UNIT_FETCH_AHEAD = 8;
+constexpr std::size_t NODE_FETCH_AHEAD = 4;
+
+// The fields the sums read lie in two groups of a unit: its base's, in the
+// virtual table pointer's line, and its own, in two lines further on.
 void prefetchUnit(const TLUnit& unit)
 {
-    __builtin_prefetch(&unit.IsVisibleForPlayer);
-    __builtin_prefetch(&unit.Name);
-    __builtin_prefetch(&unit.Speed);
-    __builtin_prefetch(&unit.BoundingRadius);
-    __builtin_prefetch(&unit.SelectedByPlayer);
+    __builtin_prefetch(&unit.IsDead);
     __builtin_prefetch(&unit.Flags);
-    __builtin_prefetch(&unit.Target);
-    __builtin_prefetch(&unit.IsStvol);
-    __builtin_prefetch(&unit.IsIntersectionUnit);
-    if (const Ogre::SceneNode* node = unit.getSceneNode())
-        __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char*>(&unit.Name) + sizeof(unit.Name) - 1);
+}
+
+// The fields of a node that its position and orientation getters read,
+// which it keeps to itself but lets a class of its kind name.  Never made:
+// only the fields' addresses are taken, to fetch their lines early.
+struct SynchroNodeFields : Ogre::Node
+{
+    static void prefetch(const Ogre::Node& node)
+    {
+        const char* local = reinterpret_cast<const char*>(&(node.*(&SynchroNodeFields::mOrientation)));
+        const char* derived = reinterpret_cast<const char*>(&(node.*(&SynchroNodeFields::mDerivedOrientation)));
+        const char* position = reinterpret_cast<const char*>(&(node.*(&SynchroNodeFields::mDerivedPosition)));
+        // The update flags lie just before the local orientation.
+        __builtin_prefetch(local - 1);
+        __builtin_prefetch(local + sizeof(Ogre::Quaternion) - 1);
+        __builtin_prefetch(derived);
+        __builtin_prefetch(position + sizeof(Ogre::Vector3) - 1);
+    }
+};
+
+void prefetchNodeAndName(const TLUnit& unit)
+{
+    __builtin_prefetch(unit.Name.data());
+    if (const Ogre::SceneNode* node = unit.mRootUnitNode)
+        SynchroNodeFields::prefetch(*node);
 }
 
 struct SynchroSums
@@ -101,12 +134,12 @@ struct SynchroSums
     float attackPoints = 0.0f;
     std::int32_t playerFlown = 0;
     std::int32_t intersection = 0;
-    std::int32_t selected[LAST_PLAYER - FIRST_PLAYER + 1] = {};
+    // Marks in every player's selection slot, the no-player slot included.
+    std::int32_t selected = 0;
 
     void add(const TLUnit& unit)
     {
-        for (const bool visible : unit.IsVisibleForPlayer)
-            visibility += visible ? 1 : 0;
+        visibility += countSet(unit.IsVisibleForPlayer);
         const SynchroCategory category = categoryOf(unit);
         position[category] += sumOf(unit.getPosition());
         orientation[category] += sumOf(unit.getOrientation());
@@ -122,19 +155,17 @@ struct SynchroSums
         attackPoints += sumOf(unit.PointAttack);
         playerFlown += (unit.Flags & TLUnit::UF_PLAYER_FLOWN) != 0 ? 1 : 0;
         intersection += unit.IsIntersectionUnit ? 1 : 0;
-        for (int player = FIRST_PLAYER; player <= LAST_PLAYER; ++player)
-        {
-            const int slot = player < 0 ? NO_PLAYER_SLOT : player;
-            selected[player - FIRST_PLAYER] += unit.SelectedByPlayer[static_cast<std::size_t>(slot)] ? 1 : 0;
-        }
+        selected += countSet(unit.SelectedByPlayer);
     }
 };
 
+// Each player p from -1 to 7 adds 100 p and the marks in its slot: the
+// marks of all slots are counted together, which gives the same total.
 std::int32_t selectionSum(const SynchroSums& sums)
 {
-    std::int32_t total = 0;
+    std::int32_t total = sums.selected;
     for (int player = FIRST_PLAYER; player <= LAST_PLAYER; ++player)
-        total += 100 * player + sums.selected[player - FIRST_PLAYER];
+        total += 100 * player;
     return total;
 }
 
@@ -148,57 +179,71 @@ std::int32_t deployModeSum(const TLSynchroState& state)
     }
     return total;
 }
+
+void sumUnits(const std::vector<TLUnit*>& units, SynchroSums& sums)
+{
+    const std::size_t count = units.size();
+    for (std::size_t i = 0; i < count && i < UNIT_FETCH_AHEAD; ++i)
+        if (units[i] != nullptr)
+            prefetchUnit(*units[i]);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + UNIT_FETCH_AHEAD < count && units[i + UNIT_FETCH_AHEAD] != nullptr)
+            prefetchUnit(*units[i + UNIT_FETCH_AHEAD]);
+        if (i + NODE_FETCH_AHEAD < count && units[i + NODE_FETCH_AHEAD] != nullptr)
+            prefetchNodeAndName(*units[i + NODE_FETCH_AHEAD]);
+        if (units[i] != nullptr)
+            sums.add(*units[i]);
+    }
+}
+
+void appendPart(std::string& text, const char* label, const std::string& value)
+{
+    text += label;
+    text += value;
+}
 }
 
 std::string TLSynchroString::build(const std::string& prefix, const TLSynchroState& state)
 {
     SynchroSums sums;
     if (state.units != nullptr)
-    {
-        // The units lie scattered in memory: the next one is fetched while
-        // this one is summed.
-        const auto end = state.units->end();
-        for (auto it = state.units->begin(); it != end;)
-        {
-            const TLUnit* unit = it->second.get();
-            if (++it != end && it->second)
-                prefetchUnit(*it->second);
-            if (unit != nullptr)
-                sums.add(*unit);
-        }
-    }
+        sumUnits(*state.units, sums);
     const std::string random = std::to_string(OgreExt::Math::GetRandomPos());
-    std::string text = prefix;
-    text += " Rnd = " + random;
-    text += " Vis = " + std::to_string(sums.visibility);
+    std::string text;
+    // Room for the forty parts, so that the text grows once.
+    text.reserve(prefix.size() + 768);
+    text += prefix;
+    appendPart(text, " Rnd = ", random);
+    appendPart(text, " Vis = ", std::to_string(sums.visibility));
     for (int category = 0; category < SC_COUNT; ++category)
-        text += POSITION_LABELS[category] + floatToString(sums.position[category]);
+        appendPart(text, POSITION_LABELS[category], floatToString(sums.position[category]));
     for (int category = 0; category < SC_COUNT; ++category)
-        text += ORIENTATION_LABELS[category] + floatToString(sums.orientation[category]);
-    text += " BR = " + floatToString(sums.boundingRadius);
-    text += " OrL = " + floatToString(sums.nodeOrientation);
-    text += " Sp = " + floatToString(sums.speed);
+        appendPart(text, ORIENTATION_LABELS[category], floatToString(sums.orientation[category]));
+    appendPart(text, " BR = ", floatToString(sums.boundingRadius));
+    appendPart(text, " OrL = ", floatToString(sums.nodeOrientation));
+    appendPart(text, " Sp = ", floatToString(sums.speed));
     // No aircraft carries plane data yet: their linear speeds join the sum
     // with it.
-    text += " LSp = " + floatToString(0.0f);
-    text += " Heal = " + floatToString(sums.health);
-    text += " Nam = " + std::to_string(sums.names);
-    text += " UC = " + std::to_string(sums.count);
-    text += " DC = " + std::to_string(sums.dead);
-    text += " TC = " + std::to_string(sums.withTarget);
-    text += " TP = " + floatToString(sums.attackPoints);
-    text += " D = " + std::to_string(sums.dead);
-    text += " M = " + std::to_string(sums.playerFlown);
-    text += " I = " + std::to_string(sums.intersection);
+    appendPart(text, " LSp = ", floatToString(0.0f));
+    appendPart(text, " Heal = ", floatToString(sums.health));
+    appendPart(text, " Nam = ", std::to_string(sums.names));
+    appendPart(text, " UC = ", std::to_string(sums.count));
+    appendPart(text, " DC = ", std::to_string(sums.dead));
+    appendPart(text, " TC = ", std::to_string(sums.withTarget));
+    appendPart(text, " TP = ", floatToString(sums.attackPoints));
+    appendPart(text, " D = ", std::to_string(sums.dead));
+    appendPart(text, " M = ", std::to_string(sums.playerFlown));
+    appendPart(text, " I = ", std::to_string(sums.intersection));
     text += random;
-    text += " sel= " + std::to_string(selectionSum(sums));
+    appendPart(text, " sel= ", std::to_string(selectionSum(sums)));
     int uniqueNames = 0;
     QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &uniqueNames);
-    text += " US=" + std::to_string(static_cast<std::uint32_t>(uniqueNames));
-    text += " IU=" + std::to_string(state.updateListSize);
-    text += " PU=" + std::to_string(state.playerUnitSlots);
-    text += " PL=" + std::to_string(deployModeSum(state));
-    text += " PCCU=" + std::to_string(state.planeCameraUnits);
-    text += " SCCU=" + std::to_string(state.shipCameraUnits);
+    appendPart(text, " US=", std::to_string(static_cast<std::uint32_t>(uniqueNames)));
+    appendPart(text, " IU=", std::to_string(state.updateListSize));
+    appendPart(text, " PU=", std::to_string(state.playerUnitSlots));
+    appendPart(text, " PL=", std::to_string(deployModeSum(state)));
+    appendPart(text, " PCCU=", std::to_string(state.planeCameraUnits));
+    appendPart(text, " SCCU=", std::to_string(state.shipCameraUnits));
     return text;
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "SharedRef.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <vector>
 
 class TLUnit;
 
 // What the synchronisation string sums besides the units themselves.
 struct TLSynchroState
 {
-    // The unit manager's registry: visited in its name order.
-    const std::map<std::string, SharedRef<TLUnit>>* units = nullptr;
+    // The unit manager's registry, in its name order.
+    const std::vector<TLUnit*>* units = nullptr;
     std::size_t updateListSize = 0;
     // How many of the nine player-unit slots hold a unit.
     int playerUnitSlots = 0;

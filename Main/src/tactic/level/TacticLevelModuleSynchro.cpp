@@ -88,7 +88,7 @@ std::string TacticLevelModule::buildSynchroString(const std::string& prefix) con
     TLSynchroState state;
     if (mUnitManager != nullptr)
     {
-        state.units = &mUnitManager->getUnits();
+        state.units = &mUnitManager->getUnitsInNameOrder();
         state.updateListSize = mUnitManager->getUpdateList().size();
     }
     for (const TLUnit* unit : mPlayerUnitArr)

@@ -394,6 +394,18 @@ public:
     std::int32_t PlayerID = -1;
     bool GlobalVisible = true;
     bool IsVisible = true;
+    // What the synchronisation string reads of every unit, side by side and
+    // starting a cache line, so that its walk over the battle touches two
+    // lines of a unit here instead of one per field.
+    alignas(64) std::uint32_t Flags = 0;
+    float BoundingRadius = 10.0f;
+    Ogre::Vector3 Speed = Ogre::Vector3::ZERO;
+    Ogre::Vector3 PointAttack = Ogre::Vector3::ZERO;
+    std::array<bool, VISIBILITY_ENTRIES> SelectedByPlayer{};
+    bool IsStvol = false;
+    bool IsIntersectionUnit = false;
+    TLUnit* Target = nullptr;
+    Ogre::SceneNode* mRootUnitNode = nullptr;
     std::string Name;
     std::string TemplateName;
     std::string ModifyName = "Prototype";
@@ -401,12 +413,10 @@ public:
     std::string SlotName;
     ObjectAttributeRef TemplateNode;
     ObjectAttributeRef StrategicRecord;
-    Ogre::Vector3 Speed = Ogre::Vector3::ZERO;
     Ogre::Vector3 Rotation = Ogre::Vector3::ZERO;
     float TimeSinceLastUpdate = 0.0f;
     float UpdateInterval = 0.02f;
     Ogre::SceneNode* mRootNode = nullptr;
-    Ogre::SceneNode* mRootUnitNode = nullptr;
     Ogre::SceneNode* CurrentLodNode = nullptr;
     Ogre::SceneNode* mUnitNode = nullptr;
     Ogre::SceneNode* mLOD4Node = nullptr;
@@ -419,10 +429,8 @@ public:
     float Lod4DistanceSq = 1500.0f * 1500.0f;
     float Lod3DistanceSq = 0.0f;
     float VisibilityRangeSq = 1000.0f * 1000.0f;
-    float BoundingRadius = 10.0f;
     Ogre::AxisAlignedBox BoundingBox{Ogre::Vector3(-25, -25, -25), Ogre::Vector3(25, 25, 25)};
     std::int32_t RenderQueue = 50;
-    std::array<bool, VISIBILITY_ENTRIES> SelectedByPlayer{};
     std::string AttackIndicatorName;
     std::string IndicatorName;
     Ogre::ParticleSystem* FireEffect = nullptr;
@@ -444,15 +452,12 @@ public:
     bool DisplaySwitch = false;
     // The unit has arrived where its move order sent it.
     bool IsReachTarget = false;
-    std::uint32_t Flags = 0;
     std::int32_t FramesToDestroy = 0;
     std::int32_t NotIntersectionTime = 0;
     float LastBombDistanceToExplo = -100.0f;
     std::string BombRangeExplosionSFX = "Flack";
     float BombRangeExplosionRadius = 50.0f;
     float BombRangeExplosionDamage = 100.0f;
-    TLUnit* Target = nullptr;
-    Ogre::Vector3 PointAttack = Ogre::Vector3::ZERO;
     Ogre::Vector3 MovePoint = Ogre::Vector3::ZERO;
     // Where the unit was last placed as a whole, by its AI node or its
     // creator.
@@ -467,7 +472,6 @@ public:
     TLUnit* Parent = nullptr;
     TLUnit* UnitWhoThrowBombUnit = nullptr;
     float UnitRotateLeftRight = -1.0f;
-    bool IsStvol = false;
     bool Lamp = false;
     bool TorpedoAttackEnabled = true;
     std::int32_t LastPlayerWhoMakeDamage = -2;
@@ -506,7 +510,6 @@ public:
     std::int32_t GraphUpdateCount = 0;
     bool ConcrettePathPointsSetClearWhenAttack = false;
     std::int32_t LifetimeFramesCount = 0;
-    bool IsIntersectionUnit = false;
     bool NeedUpdateFromBase = true;
     Ogre::Vector3 ShootPointCached = Ogre::Vector3::ZERO;
     bool ShootPointValid = false;

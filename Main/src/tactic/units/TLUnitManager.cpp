@@ -85,6 +85,8 @@ TLUnitManager::~TLUnitManager()
         lists.clear();
     for (TLUnitSelection& selection : mSelection)
         selection.clear();
+    mUnitsInNameOrder.clear();
+    mNameOrderKeys.clear();
     mUnits.clear();
     mUpdateList.clear();
     mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
@@ -163,9 +165,31 @@ void TLUnitManager::add(const TLUnitRef& unit)
         return;
     const std::string name = unit->getNameRef();
     remove(name);
-    mUnits[name] = unit;
+    registerUnit(name, unit);
     if ((unit->Flags & TLUnit::UF_UPDATEABLE) != 0)
         mUpdateList.push_back(unit);
+}
+
+std::size_t TLUnitManager::nameOrderIndex(const std::string& name) const
+{
+    // The map's own comparison, so that both orders agree for any bytes.
+    const auto it = std::lower_bound(mNameOrderKeys.begin(), mNameOrderKeys.end(), name,
+                                     [](const std::string* key, const std::string& value) { return *key < value; });
+    return static_cast<std::size_t>(it - mNameOrderKeys.begin());
+}
+
+void TLUnitManager::registerUnit(const std::string& name, const TLUnitRef& unit)
+{
+    const auto [entry, inserted] = mUnits.insert_or_assign(name, unit);
+    const std::size_t index = nameOrderIndex(name);
+    if (!inserted)
+    {
+        mUnitsInNameOrder[index] = unit.get();
+        return;
+    }
+    const auto offset = static_cast<std::ptrdiff_t>(index);
+    mUnitsInNameOrder.insert(mUnitsInNameOrder.begin() + offset, unit.get());
+    mNameOrderKeys.insert(mNameOrderKeys.begin() + offset, &entry->first);
 }
 
 std::int32_t TLUnitManager::groupManagerIndex(std::int32_t player) const
@@ -196,6 +220,14 @@ void TLUnitManager::remove(const std::string& name)
     removeActiveUnit(unit.get());
     dropFromSelections(*unit);
     unit->Flags |= TLUnit::UF_REMOVE;
+    // Before the map's entry goes: `name` may be its key.
+    const std::size_t index = nameOrderIndex(name);
+    if (index < mNameOrderKeys.size() && *mNameOrderKeys[index] == name)
+    {
+        const auto offset = static_cast<std::ptrdiff_t>(index);
+        mUnitsInNameOrder.erase(mUnitsInNameOrder.begin() + offset);
+        mNameOrderKeys.erase(mNameOrderKeys.begin() + offset);
+    }
     mUnits.erase(name);
 }
 

@@ -93,6 +93,10 @@ public:
     const std::vector<TLUnit*>& getActiveUnits() const { return mActiveUnits; }
     const std::vector<TLUnitRef>& getUpdateList() const { return mUpdateList; }
     const std::map<std::string, TLUnitRef>& getUnits() const { return mUnits; }
+    // The registry's units in its own order, side by side in memory: a walk
+    // over every unit that reads little of each (the synchronisation string
+    // after every command) would otherwise wait on the map's scattered nodes.
+    const std::vector<TLUnit*>& getUnitsInNameOrder() const { return mUnitsInNameOrder; }
 
     // One logic step of `dt` seconds: every unit of the update list in the
     // order it was added, units added meanwhile included; finished units
@@ -333,6 +337,9 @@ private:
     TLUnitRef buildUnit(std::int32_t kind, const std::string& unitName, const ObjectAttributeRef& templateNode,
                         Ogre::SceneNode* parent);
     std::int32_t groupManagerIndex(std::int32_t player) const;
+    // Where the name's entry is or belongs in mUnitsInNameOrder.
+    std::size_t nameOrderIndex(const std::string& name) const;
+    void registerUnit(const std::string& name, const TLUnitRef& unit);
     // False when the entry at `index` was erased, so that the unit sliding
     // into its place is visited next.
     bool visitUnit(std::size_t index, float dt, bool editor);
@@ -364,6 +371,9 @@ private:
     ObjectAttributeRef mParams;
     ObjectAttributeRef mTemplates;
     std::map<std::string, TLUnitRef> mUnits;
+    // Entry for entry the map's units and keys, in the map's order.
+    std::vector<TLUnit*> mUnitsInNameOrder;
+    std::vector<const std::string*> mNameOrderKeys;
     std::vector<TLObjectSource*> mObjectSources;
     ObjectAttributeRef mGroups;
     std::vector<TLUnit*> mActiveUnits;

@@ -37,12 +37,16 @@ public:
     }
     std::string build()
     {
-        state.units = &units;
+        inNameOrder.clear();
+        for (const auto& [name, unit] : units)
+            inNameOrder.push_back(unit.get());
+        state.units = &inNameOrder;
         return TLSynchroString::build("Test::prefix", state);
     }
 
     ModelTestScene world;
     std::map<std::string, SharedRef<TLUnit>> units;
+    std::vector<TLUnit*> inNameOrder;
     TLSynchroState state;
 };
 }

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace
 {
 using TLUnitManagerTest = UnitManagerFixture;
@@ -169,6 +174,72 @@ TEST_F(TLUnitManagerTest, registryCases)
     manager->add(unit("Gamma", TLUnit::UF_SELECTABLE));
     EXPECT_TRUE(manager->getUnit("Gamma"));
     EXPECT_EQ(listed, manager->getUpdateList().size());
+}
+
+TEST_F(TLUnitManagerTest, unitsInNameOrderFollowTheRegistryThroughEveryChange)
+{
+    make();
+    std::map<std::string, TLUnitRef> made;
+    const auto add = [&](const std::string& name) {
+        made[name] = unit(name);
+        manager->add(made[name]);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    };
+    // Byte order as the registry's map has it: capitals, then small
+    // letters, then bytes above 127, with no case folding.
+    const Step steps[] = {
+        {"added out of order",
+         [&] {
+             for (const char* name : {"Delta", "alpha", "Bravo", "\xE9t\xE9", "Charlie", "Echo"})
+                 add(name);
+         },
+         {"Bravo", "Charlie", "Delta", "Echo", "alpha", "\xE9t\xE9"}},
+        {"removed from the middle",
+         [&] { manager->remove("Charlie"); },
+         {"Bravo", "Delta", "Echo", "alpha", "\xE9t\xE9"}},
+        {"removed first and last, the first by the registry's own key",
+         [&] {
+             manager->remove(manager->getUnits().begin()->first);
+             manager->remove("\xE9t\xE9");
+         },
+         {"Delta", "Echo", "alpha"}},
+        {"an unknown name removed", [&] { manager->remove("Dalta"); }, {"Delta", "Echo", "alpha"}},
+        {"a registered name added again: the new unit takes the place",
+         [&] { add("Echo"); },
+         {"Delta", "Echo", "alpha"}},
+        {"renamed for the selection marks: the registry's name stays",
+         [&] { made["Delta"]->setName("zzz", false); },
+         {"Delta", "Echo", "alpha"}},
+        {"added before the first and after the last",
+         [&] {
+             add("A");
+             add("\xFF");
+         },
+         {"A", "Delta", "Echo", "alpha", "\xFF"}},
+        {"removed in the step after its flag was set",
+         [&] {
+             made["Echo"]->Flags |= TLUnit::UF_REMOVE;
+             manager->update(0.03f);
+         },
+         {"A", "Delta", "alpha", "\xFF"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::vector<TLUnit*>& ordered = manager->getUnitsInNameOrder();
+        ASSERT_EQ(step.expected.size(), ordered.size());
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+        {
+            EXPECT_EQ(step.expected[i], ordered[i]->getNameRef());
+            EXPECT_EQ(made[step.expected[i]].get(), ordered[i]);
+        }
+    }
 }
 
 TEST_F(TLUnitManagerTest, removeTakesTheUnitOutOfItsPlayersListAndGroup)
