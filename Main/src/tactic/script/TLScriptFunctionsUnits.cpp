@@ -153,6 +153,8 @@ void TLScriptFunctions::sendUnitToPoint(const char* name, const LuaObject& point
     }
     // Not keeping its target (0), as an order of the player (1).
     unit->moveTo(target.x, target.y, target.z, 0, 1);
+}
+
 void TLScriptFunctions::assignController(const char* unitName, const char* controllerName)
 {
     if (theTLUnitManager == nullptr || theTLUnitControllerManager == nullptr)
