@@ -54,6 +54,7 @@ class CProgressBar;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
+class TLUnitControllerManager;
 class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
@@ -473,6 +474,7 @@ private:
     void createSeaAndSky();
     void destroySeaAndSky();
     void createBattleManagers();
+    void createUnitControllers();
     void showBattleCursor();
     void installBattleTooltip();
     void restorePreviousTooltip();
@@ -537,6 +539,7 @@ private:
     TLAIPathManager* mAIPathManager = nullptr;
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;
+    TLUnitControllerManager* mUnitControllerManager = nullptr;
     std::string mMapName;
     bool mPaused = false;
     Ogre::SceneNode* mSkyNode = nullptr;

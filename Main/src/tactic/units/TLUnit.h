@@ -32,6 +32,7 @@ class SceneNode;
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
 class AIOrdersQueue;
+class TLDynamicModel;
 class TLUnitAmmo;
 class TLUnitController;
 class TLUnitMovableComponentManager;
@@ -284,6 +285,9 @@ public:
     std::vector<Ogre::ParticleSystem*>& getComponentEffects(std::vector<Ogre::ParticleSystem*>& list,
                                                             const std::string& prefix) const;
     void detachAllComponentEffects();
+    // The effects of every part named `componentName`, this unit's first,
+    // then its sub-units' (a torpedo's spray, a ship's wakes).
+    std::vector<Ogre::ParticleSystem*> getParticleSystemsOf(const std::string& componentName) const;
     // From the hit bubbles of the plain mesh parts; 25 without any.
     float computeBoundingRadius();
     void setBoundingBoxFromRadius();
@@ -292,8 +296,14 @@ public:
     // moving the unit; suspended ones wait at the back of ControllerStack.
     void setController(TLUnitController* controller);
     TLUnitController* getController() const { return Controller; }
-    // Brings back the controller suspended last; nothing when none waits.
-    void popController();
+    // Suspends the current controller (null too) behind whoever takes the
+    // unit over next.
+    void saveController() { ControllerStack.push_back(Controller); }
+    // Brings back the controller suspended last, without telling it again;
+    // the number of controllers taken off the stack (0 when none waits).
+    int popController();
+    // The flight model that steers the unit, or null.
+    TLDynamicModel* getDynamicModel() const { return DynamicModel; }
     // One logic step: moving parts, controller, reload countdowns, then the
     // graphics.  False when the unit is finished and is to be removed.
     virtual bool update();
@@ -563,5 +573,7 @@ public:
     std::vector<EffectPort> CartridgePorts;
     TLUnitController* Controller = nullptr;
     std::deque<TLUnitController*> ControllerStack;
+    // Not owned: the battle's flight models are shared.
+    TLDynamicModel* DynamicModel = nullptr;
     TLUnitAmmo* mUnitAmmo = nullptr;
 };
