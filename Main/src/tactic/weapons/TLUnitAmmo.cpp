@@ -4,6 +4,7 @@
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLUnit.h"
+#include "TLUnitControllerManager.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -31,15 +32,13 @@ std::int32_t missileClassOfName(const std::string& name)
     return TLUnitAmmo::AK_MISSILE;
 }
 
-// The "Flags"."Type" of the type's unit template, loading it once when the
-// store does not hold it yet; empty without a template.
+// The "Flags"."Type" of the type's unit template as the battle holds it;
+// empty without one (a type is never loaded just to be named).
 std::string ammoTemplateType(const std::string& name)
 {
     if (theTLUnitManager == nullptr)
         return std::string();
-    ObjectAttributeRef templateNode = theTLUnitManager->getTemplate(name);
-    if (!templateNode && theTLUnitManager->loadTemplate(name, std::string()))
-        templateNode = theTLUnitManager->getTemplate(name);
+    const ObjectAttributeRef templateNode = theTLUnitManager->getTemplate(name);
     const ObjectAttributeRef flags = templateNode ? objectChild(templateNode, "Flags", false, "TLUnitAmmo::setCurrentType")
                                                   : ObjectAttributeRef();
     if (!flags)
@@ -275,7 +274,46 @@ void TLUnitAmmo::setProjectileFlags(TLUnit& projectile) const
         projectile.setFlags(TLUnit::UF_DROPPED_ROUND);
 }
 
-void TLUnitAmmo::giveController(TLUnit& projectile) const { (void)projectile; }
+namespace
+{
+// The projectile flags that choose a controller.
+constexpr std::uint32_t MISSILE_FLAG = TLUnit::UF_NO_SURFACE_EXPLOSION;
+constexpr std::uint32_t GUIDED_TORPEDO_FLAG = TLUnit::UF_TORPEDO_MARK;
+
+std::string controllerNameFor(std::uint32_t flags)
+{
+    if ((flags & MISSILE_FLAG) != 0)
+        return "Missile";
+    if ((flags & TLUnit::UF_TORPEDO) != 0)
+        return (flags & GUIDED_TORPEDO_FLAG) != 0 ? "GuidedTorpedo" : "Torpedo";
+    if ((flags & TLUnit::UF_DEPTH_CHARGE) != 0)
+        return "DeepBomb";
+    return "Gravity";
+}
+
+// A kind of motion the battle does not have yet falls like a bomb.
+TLUnitController* releaseController(const std::string& name)
+{
+    if (theTLUnitControllerManager == nullptr)
+        return nullptr;
+    SharedRef<TLUnitController> controller = theTLUnitControllerManager->getController(name);
+    if (!controller)
+        controller = theTLUnitControllerManager->getController("Gravity");
+    return controller.get();
+}
+}
+
+void TLUnitAmmo::giveController(TLUnit& projectile) const
+{
+    // Without a weapon rack the piece falls from the moment it is made; its
+    // own kind of motion takes over at once.
+    projectile.setController(releaseController("Gravity"));
+    // Piloted bombs are flown, not moved by a controller.
+    const std::string& type = projectile.TemplateName;
+    if (type == "Ohka_11" || type == "Ohka_22" || type == "O11" || type == "O22")
+        return;
+    projectile.setController(releaseController(controllerNameFor(projectile.Flags)));
+}
 
 void TLUnitAmmo::loadAmmoParameters(const ObjectAttributeRef& node)
 {

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "OgreExt/Math.h"
+#include "TLDeepBombUnitController.h"
+#include "TLGravityUnitController.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitControllerManager.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
 
 #include <OgreSceneNode.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -78,8 +82,8 @@ public:
     float reloadMax = 40.0f;
 };
 
-// A unit manager with the weapons host installed, templates defined in code
-// and owners made by hand.  Basic-parameter records live for the whole
+// A unit manager with the weapons host installed, the falling bodies'
+// controllers, templates defined in code and owners made by hand.  Basic-parameter records live for the whole
 // process, so every template name a test defines is its own.
 class WeaponsFixture : public UnitManagerFixture
 {
@@ -89,6 +93,8 @@ protected:
         TLUnitHost::install(&weapons);
         weapons.parent = unitRoot;
         make();
+        controllers->registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+        controllers->registerController(SharedRef<TLUnitController>(new TLDeepBombUnitController()));
     }
     ~WeaponsFixture() override
     {
@@ -131,6 +137,8 @@ protected:
     }
 
     WeaponsTestHost weapons;
+    // Outlives every unit: units only point at their controller.
+    std::unique_ptr<TLUnitControllerManager> controllers = std::make_unique<TLUnitControllerManager>();
     std::vector<TLUnitRef> owners;
 };
 

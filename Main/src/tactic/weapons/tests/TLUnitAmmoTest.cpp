@@ -324,6 +324,8 @@ TEST_F(TLUnitAmmoTest, dropUnitMakesAProjectileOfTheOwnersPlayerAtItsPlace)
     EXPECT_NE(0u, projectile->Flags & TLUnit::UF_DROPPED_ROUND);
     EXPECT_EQ(0u, projectile->Flags & TLUnit::UF_DEPTH_CHARGE);
     EXPECT_FLOAT_EQ(0.02f, projectile->UpdateInterval);
+    ASSERT_NE(nullptr, projectile->getController());
+    EXPECT_EQ("Gravity", projectile->getController()->getName());
     EXPECT_EQ(&ship, projectile->UnitWhoThrowBombUnit);
     EXPECT_EQ(ship.Name, projectile->UnitWhoThrowBomb);
     EXPECT_FLOAT_EQ(expectedX, projectile->Speed.x);
@@ -444,9 +446,25 @@ TEST_F(TLUnitAmmoTest, aDepthChargeTemplateGivesTheDepthBombFlagInsteadOfTheBomb
     ASSERT_NE(nullptr, charge);
     EXPECT_NE(0u, charge->Flags & TLUnit::UF_DEPTH_CHARGE);
     EXPECT_EQ(0u, charge->Flags & TLUnit::UF_DROPPED_ROUND);
+    ASSERT_NE(nullptr, charge->getController());
+    EXPECT_EQ("DeepBomb", charge->getController()->getName());
     TLUnit* other = ammoOf(ship).dropUnit("dc_inert");
     ASSERT_NE(nullptr, other);
     EXPECT_EQ(0u, other->Flags & (TLUnit::UF_DEPTH_CHARGE | TLUnit::UF_DROPPED_ROUND));
+    EXPECT_EQ("Gravity", other->getController()->getName());
+}
+
+TEST_F(TLUnitAmmoTest, aKindOfMotionTheBattleLacksFallsLikeABomb)
+{
+    defineProjectile("km_charge").IsDeepBomb = true;
+    // The battle has no depth-charge controller.
+    controllers.reset();
+    controllers = std::make_unique<TLUnitControllerManager>();
+    controllers->registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+    TLUnit* charge = ammoOf(makeOwner("ship", "km_ship", 0)).dropUnit("km_charge");
+    ASSERT_NE(nullptr, charge);
+    ASSERT_NE(nullptr, charge->getController());
+    EXPECT_EQ("Gravity", charge->getController()->getName());
 }
 
 TEST_F(TLUnitAmmoTest, theOwnersFullModelReturnsBeforeARelease)
