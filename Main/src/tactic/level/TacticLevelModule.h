@@ -285,7 +285,8 @@ public:
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const { return mBaseOwner; }
     float getGameSpeed() const { return mGameSpeed; }
-    float getStepTime() const override { return LOGIC_STEP_SECONDS * mGameSpeed; }
+    // The game speed runs more steps per frame, never longer ones.
+    float getStepTime() const override { return LOGIC_STEP_SECONDS; }
 
     // Units, their parts and AI nodes still alive after a battle was
     // released: their counts go to the log so that leaks show up battle by

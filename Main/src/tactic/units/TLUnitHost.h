@@ -209,7 +209,7 @@ public:
         (void)lineId;
         (void)colour;
     }
-    // Seconds of battle one logic step stands for (the game speed included).
+    // Seconds of battle one logic step stands for.
     virtual float getStepTime() const { return 0.03f; }
     // 1 in clear weather; lower weather spreads a ship's shells wider.
     virtual float getWeatherFireFactor() const { return 1.0f; }
