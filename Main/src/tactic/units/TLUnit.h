@@ -33,6 +33,7 @@ class SceneNode;
 // them all, mounted ones included.  Main thread only.
 class AIOrdersQueue;
 class TLDynamicModel;
+class TLUnitAmmo;
 class TLUnitController;
 class TLUnitMovableComponentManager;
 class TiXmlElement;
@@ -336,6 +337,45 @@ public:
     // Some hit bubble of a mesh part meets the terrain.
     bool isTouchingLand() const;
 
+    // Weapons (TLUnitWeapons.cpp): ammunition, releasing projectiles, gun
+    // readiness, class parameters and upgrades.
+    // Made on first use with the unit as owner; deleted with the unit.
+    TLUnitAmmo* getAmmo();
+    // 0 while the unit has no ammunition object yet.
+    float getAmmoFraction() const;
+    bool canDropBomb() const override;
+    bool canLaunchAmmo() const override;
+    // Each answers whether the unit may drop or launch, not whether a
+    // projectile came out.
+    bool tryDropBomb();
+    bool tryLaunchAmmo();
+    // One projectile once the drop countdown has run out; a gun picks its
+    // shell by its target.  Draws one number for the countdown and, for a
+    // gun without target or aiming at a ship, one for the shell order.
+    virtual void dropBomb();
+    // One torpedo or shell of the launcher's type once the launch countdown
+    // has run out: one draw, two for a gun.
+    virtual void launchAmmo();
+    // A gun aims and throws what it releases; nothing for other kinds.
+    virtual void letsCannonThrowThisBomb(TLUnit* projectile, const Ogre::Vector3& offset)
+    {
+        (void)projectile;
+        (void)offset;
+    }
+    // Steps a gun waits between two launches; guns keep their own.
+    virtual float getTimeToReloadBombMax() const { return 0.0f; }
+    // Runs the reload countdown and the firing limit of the unit the local
+    // player flies; with `checkOnly` it changes nothing and draws nothing.
+    // Otherwise one discarded draw while reloading or ready keeps every
+    // machine at the same place of the table.
+    bool canFireNow(std::int32_t player, bool trigger, bool showMessages, bool checkOnly);
+    // The game parameters' "Ammos." entry of the unit's own type, for units
+    // that are projectiles themselves.
+    virtual void loadClassParams();
+    // Armour and explosives from the owner's technologies; every run
+    // multiplies again.
+    virtual void applyUpgrades();
+
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
     static inline std::uint64_t mConstructorCalled = 0;
@@ -538,4 +578,5 @@ public:
     std::deque<TLUnitController*> ControllerStack;
     // Not owned: the battle's flight models are shared.
     TLDynamicModel* DynamicModel = nullptr;
+    TLUnitAmmo* mUnitAmmo = nullptr;
 };

@@ -251,6 +251,9 @@ TLUnitRef TLUnitManager::instantiate(Ogre::SceneNode* parent, const std::string&
     unit->buildFromPrototype();
     if (add)
         this->add(unit);
+    // Guns take their class parameters with their own kind.
+    if (!unit->isCannon())
+        unit->loadClassParams();
     return unit;
 }
 
