@@ -29,8 +29,6 @@ constexpr int MISS_FIRST_STEP = 30;
 constexpr int MISS_END_STEP = 130;
 // Degrees a dropped bomb spins about its long axis per lifetime step.
 constexpr float SPIN_PER_STEP = 5.0f;
-// Bit 14 marks a missile.
-constexpr std::uint32_t MISSILE_FLAG = TLUnit::UF_NO_SURFACE_EXPLOSION;
 // Held with the debug controls on, it slows every fall down to a crawl.
 constexpr int SLOW_MOTION_KEY = 156;
 constexpr float SLOW_MOTION_STEP = 0.0002f;
@@ -106,7 +104,7 @@ void TLGravityUnitController::turn(TLUnit& unit, const Ogre::Vector3& step, bool
     }
     if ((unit.Flags & TLUnit::UF_DROPPED_ROUND) == 0)
         return;
-    const bool missile = (unit.Flags & MISSILE_FLAG) != 0;
+    const bool missile = (unit.Flags & TLUnit::UF_MISSILE) != 0;
     const Ogre::Vector3 path = (missile ? step : mVelocity).normalisedCopy();
     // The shortest turn onto -X has no defined axis.
     node->setOrientation(path == Ogre::Vector3::NEGATIVE_UNIT_X ? Ogre::Quaternion::IDENTITY

@@ -59,6 +59,8 @@ public:
         UF_FULL_DETAIL = 0x1000,
         UF_ZROTATABLE = 0x2000,
         UF_NO_SURFACE_EXPLOSION = 0x4000,
+        // A missile is the projectile that does not burst on the surface.
+        UF_MISSILE = UF_NO_SURFACE_EXPLOSION,
         UF_RETREATING = 0x8000,
         UF_LEFT_BATTLE = 0x10000,
         UF_NET_SENT_TO_POINT = 0x40000,

@@ -277,12 +277,11 @@ void TLUnitAmmo::setProjectileFlags(TLUnit& projectile) const
 namespace
 {
 // The projectile flags that choose a controller.
-constexpr std::uint32_t MISSILE_FLAG = TLUnit::UF_NO_SURFACE_EXPLOSION;
 constexpr std::uint32_t GUIDED_TORPEDO_FLAG = TLUnit::UF_TORPEDO_MARK;
 
 std::string controllerNameFor(std::uint32_t flags)
 {
-    if ((flags & MISSILE_FLAG) != 0)
+    if ((flags & TLUnit::UF_MISSILE) != 0)
         return "Missile";
     if ((flags & TLUnit::UF_TORPEDO) != 0)
         return (flags & GUIDED_TORPEDO_FLAG) != 0 ? "GuidedTorpedo" : "Torpedo";
