@@ -9,6 +9,7 @@
 #include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLStrategMap.h"
+#include "SLZoneManager.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
 
@@ -69,6 +70,8 @@ bool StrategLevelModule::createGame()
                                CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
         element->setPosition(0.5f, 0.5f);
     }
+    if (mZoneManager)
+        mZoneManager->reset("Zones_" + mGameType);
     if (!mMainAI)
     {
         logCreating("SLMainAI");
@@ -134,11 +137,18 @@ void StrategLevelModule::createEnvironment()
         mMapInput = mMap;
         logLine("SLStrategMap is created");
     }
+    if (!mZoneManager)
+    {
+        const ObjectAttributeRef params = getGameParams();
+        mZoneManager = std::make_unique<SLZoneManager>(
+            params ? getChildObject(params, "Zones_" + mGameType, false) : ObjectAttributeRef());
+    }
 }
 
 void StrategLevelModule::destroyEnvironment()
 {
     hideMainPanel();
+    mZoneManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
     delete mMap;
