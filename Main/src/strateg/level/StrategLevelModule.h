@@ -163,7 +163,7 @@ public:
     Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
     Ogre::SceneNode* getMapRootNode() const override { return mMapRootNode; }
     SLStrategMap* getMap() const { return mMap; }
-    QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager.get(); }
+    QMIndicatorManager* getIndicatorManager() const override { return mIndicatorManager.get(); }
     MouseButtonTracker* getMouseButtons() const { return mMouseButtons.get(); }
 
     // The camera's operations (SLStrategCamera) on the module's camera and
@@ -176,6 +176,8 @@ public:
     // Puts the camera back to the pose recorded before a move that took the
     // centre of the view off the map; true when it did.
     bool keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
+    // Through the application's media centre; nothing without one.
+    void playSoundFile(const std::string& file) override;
     Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const;
     Ogre::Vector3 screenToGround(float x, float y) const;
     std::pair<float, float> cursorToGround() const;

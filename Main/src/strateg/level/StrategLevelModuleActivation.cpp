@@ -11,6 +11,7 @@
 #include "Profile.h"
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
+#include "SLMessageManager.h"
 #include "SLPopupMenu.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
@@ -330,6 +331,8 @@ void StrategLevelModule::deactivate()
 
 void StrategLevelModule::deactivateModule()
 {
+    if (theSLMessageManager != nullptr)
+        theSLMessageManager->closeImportantMessages();
     mLoadedFromSave = false;
     // A battle of the campaign and a restart keep the running mission.
     if (!mRestartRequested && mNextFrameRequest != REQUEST_BATTLE)

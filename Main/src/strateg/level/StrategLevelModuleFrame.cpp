@@ -6,6 +6,7 @@
 #include "LoadingScreen.h"
 #include "MouseButtonTracker.h"
 #include "SLDisposableHandler.h"
+#include "SLMessageManager.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "TacticLevelModule.h"
@@ -64,6 +65,9 @@ bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
             mDisposableHandler->fire(SLDisposableHandler::RIGHT_PRESS);
     }
     updateOverlays();
+    // A message that came in during this frame's step opens its window now.
+    if (mMainAI && theSLMessageManager != nullptr)
+        theSLMessageManager->showPendingImportant();
     return true;
 }
 

@@ -5,9 +5,11 @@
 #include "LoadingScreen.h"
 #include "Log.h"
 #include "OverlayAccess.h"
+#include "MediaCenter.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
 #include "SLMainAI.h"
+#include "SLMessageManager.h"
 #include "SLStrategMap.h"
 #include "SLZoneManager.h"
 #include "TacticLevelModule.h"
@@ -72,6 +74,13 @@ bool StrategLevelModule::createGame()
     }
     if (mZoneManager)
         mZoneManager->reset("Zones_" + mGameType);
+    // After the unit and formation managers: their losses post messages.
+    if (theSLMessageManager == nullptr)
+    {
+        logCreating("SLMessageManager");
+        new SLMessageManager();
+        logCreated("SLMessageManager");
+    }
     if (!mMainAI)
     {
         logCreating("SLMainAI");
@@ -93,6 +102,7 @@ bool StrategLevelModule::createGame()
 void StrategLevelModule::destroyGame()
 {
     mGameDestroyed = true;
+    delete theSLMessageManager;
     // The battle hand-over tree goes with the campaign unless a saved battle
     // still waits for the tactical level.
     const bool battleWaits =
@@ -102,6 +112,13 @@ void StrategLevelModule::destroyGame()
     mMainAI.reset();
     SLDateTime::destroyForGame();
     mGameCreated = false;
+}
+
+void StrategLevelModule::playSoundFile(const std::string& file)
+{
+    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    if (media != nullptr && !file.empty())
+        media->playSound(file, false, 0, 1.0f);
 }
 
 bool StrategLevelModule::paused()

@@ -10,6 +10,7 @@
 #include "SLDisposableHandler.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"
+#include "SLMessageManager.h"
 #include "SLMainScreen.h"
 #include "SLMapState.h"
 #include "SLScreenHelpers.h"
@@ -212,6 +213,8 @@ void StrategLevelModule::showHistoricMessage(const StringW& title, const StringW
     setElementCaption("SL/HistoricMessage/Message", text);
     showOverlayModal("SL/HistoricMessage");
     pauseRunningGame();
+    if (theSLMessageManager != nullptr)
+        theSLMessageManager->addLine(title + u"\n" + text, false);
 }
 
 void StrategLevelModule::showInfo()
@@ -232,6 +235,8 @@ StringW StrategLevelModule::addMessageByKey(const std::string& key, bool oneLine
     if (text.empty() && !oneLine)
         text = getGuiText(key);
     mInfoText = table != nullptr ? table->getText(key) : StringW();
+    if (!text.empty() && theSLMessageManager != nullptr)
+        theSLMessageManager->addLine(text, false);
     return text;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class QMIndicatorManager;
+
 namespace Ogre
 {
 class RenderTarget;
@@ -117,6 +119,11 @@ public:
         (void)x;
         (void)z;
     }
+
+    // The level's on-screen markers; null without a module.
+    virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
+    // Plays a sound file once at full share; nothing without a module.
+    virtual void playSoundFile(const std::string& file) { (void)file; }
 
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }

@@ -7,6 +7,7 @@
 #include "SLMainAI.h"
 #include "SLMainListener.h"
 #include "SLMainScreen.h"
+#include "SLMessageManager.h"
 #include "SLMapState.h"
 #include "SLPlayer.h"
 #include "SLPopupMenu.h"
@@ -35,6 +36,16 @@ namespace
 ScriptContext& lua()
 {
     return *ScriptManager::getSingleton().getCurrentContext();
+}
+
+// The lines of the main screen's message log.
+std::vector<StringW> messageLog()
+{
+    std::vector<StringW> lines;
+    auto* list = dynamic_cast<QM::CListBoxGuiElementNew*>(findOverlayElement(SLMessageManager::LOG_LIST));
+    for (int i = 0; list != nullptr && i < list->getItemCount(); ++i)
+        lines.push_back(list->getItem(i));
+    return lines;
 }
 
 StringW captionOf(const std::string& name)
@@ -399,6 +410,9 @@ TEST(StrategLevelModuleShell, theHistoricMessageShowsModallyAndPausesTheGame)
     EXPECT_TRUE(isHistoricMessageShown());
     EXPECT_EQ(findOverlay("SL/HistoricMessage"), OgreExt::GuiSystem::getSingleton().getCurrentKeeper());
     EXPECT_TRUE(game.campaign->paused());
+    const std::vector<StringW> lines = messageLog();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(u"War in the Pacific\nThe war has begun.", lines[1]);
     hideHistoricMessage();
     EXPECT_FALSE(isHistoricMessageShown());
     game.deactivate();
@@ -442,9 +456,36 @@ TEST(StrategLevelModuleShell, messagesByKeyTakeTheTacticalTextsAndFallBackOnTheG
     {
         SCOPED_TRACE(std::string(c.key) + (c.oneLine ? " one line" : " block"));
         game.campaign->setInfoText(u"old");
+        const std::size_t before = messageLog().size();
         EXPECT_EQ(c.line, game.campaign->addMessageByKey(c.key, c.oneLine));
         EXPECT_EQ(c.info, game.campaign->getInfoText());
+        // A found text goes to the log as a header and the text.
+        const std::vector<StringW> lines = messageLog();
+        const std::size_t added = c.line.empty() ? 0u : 2u;
+        ASSERT_EQ(before + added, lines.size());
+        if (added > 0)
+        {
+            EXPECT_EQ(c.line, lines.back());
+        }
     }
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleShell, theImportantWindowsButtonsFollowAndCloseTheMessages)
+{
+    STAGED_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLMessageManager);
+    theSLMessageManager->showImportantMessages(
+        u"Zone lost", SLMessageHandler(SLMessageHandler::KIND_METROPOLY_UPGRADE, 0.0f, 0.0f, -1, -1));
+    game.frame();
+    ASSERT_TRUE(theSLMessageManager->isImportantShown());
+    ASSERT_EQ(0, lua().doString("opened = '' function sl_metropoly_technology_btn() opened = 'technology' end"));
+    clickButton("sl_show_importand_messages");
+    EXPECT_EQ("technology", lua().getGlobal("opened").getString());
+    clickButton("sl_close_importand_messages");
+    EXPECT_FALSE(theSLMessageManager->isImportantShown());
+    EXPECT_TRUE(theSLMessageManager->getImportantMessages().empty());
     game.deactivate();
 }
 

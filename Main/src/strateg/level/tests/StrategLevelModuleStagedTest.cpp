@@ -4,12 +4,15 @@
 #include "ProfileManager.h"
 #include "QMIndicatorManager.h"
 #include "SLDateTime.h"
+#include "SLMessageManager.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+
+#include <QMGuiCtrls/CListBoxGuiElementNew.h>
 
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
@@ -93,6 +96,38 @@ TEST(StrategLevelModuleStaged, theCampaignRunsOnItsCalendarWhichGoesWithTheGame)
     game.frame();
     EXPECT_EQ(nullptr, theSLDateTime);
     EXPECT_TRUE(game.campaign->paused());
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleStaged, theMessageLogComesWithTheGameOnTheSampleScreens)
+{
+    STAGED_GAME(game);
+    EXPECT_EQ(nullptr, theSLMessageManager);
+    game.activate();
+    ASSERT_NE(nullptr, theSLMessageManager);
+    const std::size_t creating = logAt(game, "SLMessageManager creating...");
+    ASSERT_NE(std::string::npos, creating);
+    EXPECT_LT(logAt(game, "Game creating..."), creating);
+    EXPECT_LT(creating, logAt(game, "SLMessageManager is created"));
+
+    theSLMessageManager->postMessage("IDS_MSG_OnZoneCapture", u"Midway", u"Japan");
+    auto* log = dynamic_cast<QM::CListBoxGuiElementNew*>(findOverlayElement(SLMessageManager::LOG_LIST));
+    ASSERT_NE(nullptr, log);
+    ASSERT_EQ(2, log->getItemCount());
+    EXPECT_EQ(u"Japan has taken the zone Midway.", log->getItem(1));
+
+    theSLMessageManager->showImportantMessages(u"Zone lost", SLMessageHandler());
+    EXPECT_FALSE(theSLMessageManager->isImportantShown());
+    EXPECT_TRUE(game.campaign->paused());
+    game.frame();
+    EXPECT_TRUE(theSLMessageManager->isImportantShown());
+    game.campaign->deactivateModule();
+    EXPECT_FALSE(theSLMessageManager->isImportantShown());
+
+    game.campaign->setNextFrameRequest(StrategLevelModule::REQUEST_MAIN_MENU);
+    game.frame();
+    EXPECT_EQ(nullptr, theSLMessageManager);
+    EXPECT_EQ(0, log->getItemCount());
     game.deactivate();
 }
 

@@ -1,6 +1,7 @@
 #include "SLTextHelpers.h"
 
-#include "SLGuiTestSupport.h"
+#include "SampleGuiData.h"
+#include "ScriptTestSupport.h"
 
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/TextAreaGuiElement.h>
@@ -11,13 +12,15 @@ namespace
 {
 const char* const FONT_TEMPLATE = "SL/Templates/ArialBold10";
 
-class SLTextHelpersTest : public ::testing::Test, public SLGuiWindow
+// A real window with the sample screens, whose fonts the helpers measure.
+class SLTextHelpersTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!available())
+        if (!window.available())
             GTEST_SKIP() << "no window";
+        samplegui::load(window, {"Dialogs.overlay", "StrategLevel.overlay"});
     }
     // A text area of the windows' template, pixel-metric.
     OgreExt::TextAreaGuiElement* area(const std::string& name, float width)
@@ -35,6 +38,9 @@ protected:
         measure->getApproxTextBox(text, w, h);
         return w;
     }
+
+    ScriptTestEnvironment env;
+    GuiTestWindow window{GuiTestWindow::Options{1024, 768}};
 };
 }
 

@@ -23,6 +23,12 @@ class SLMeasuringArea
 public:
     SLMeasuringArea(const std::string& templateName, const char* function)
     {
+        // Headless tools and tests run without an overlay system.
+        if (Ogre::OverlayManager::getSingletonPtr() == nullptr)
+        {
+            logError(function, "no overlay system to measure '" + templateName + "'");
+            return;
+        }
         Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
         if (!overlays.hasOverlayElement(templateName, true))
         {
