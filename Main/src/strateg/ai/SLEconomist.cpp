@@ -10,6 +10,7 @@
 #include "TreeValues.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {

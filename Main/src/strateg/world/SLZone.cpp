@@ -7,12 +7,14 @@
 #include "SLEconomist.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
+#include "SLMessageManager.h"
 #include "SLPlayer.h"
 #include "SLStrategMap.h"
 #include "SLZoneBases.h"
 #include "SLZoneDrawing.h"
 #include "SLZoneManager.h"
 #include "TreeValues.h"
+#include "ValueText.h"
 
 #include <OgreMath.h>
 
@@ -224,40 +226,46 @@ void SLZone::setPlayer(std::uint8_t playerId)
         bases->setPlayerId(mBaseId, playerId);
 }
 
+// The log line's click goes to the zone (or, for a base, to its formations
+// page); the important message of the local player opens the base, of anyone
+// else points at the base on the map.
 void SLZone::announceCapture(std::uint8_t oldOwner, std::uint8_t newOwner)
 {
+    if (theSLMessageManager == nullptr)
+        return;
     const SLLevelHost* host = SLLevelHost::get();
-    SLZoneCaptureNotice notice;
     const bool local = theSLMainAI != nullptr && newOwner == theSLMainAI->getMyPlayerId();
-    if (local && host->hasProfile())
-        notice.owner = host->getProfileName();
-    else
-        notice.owner = host->getString(theSLMainAI != nullptr ? theSLMainAI->getPlayerName(newOwner) : "");
+    const StringW owner = local && host->hasProfile()
+                              ? host->getProfileName()
+                              : host->getString(theSLMainAI != nullptr ? theSLMainAI->getPlayerName(newOwner) : "");
     Ogre::Vector3 centre = Ogre::Vector3::ZERO;
     if (theSLStrategMap != nullptr)
         if (const std::shared_ptr<SLZoneDrawing> drawing = theSLStrategMap->getZoneDrawing(mId))
             centre = drawing->getCentre();
     SLZoneBases* bases = SLZoneBases::get();
+    StringW text;
     if (oldOwner == NO_PLAYER || mBaseId == -1)
     {
-        notice.key = "IDS_MSG_OnZoneCapture";
-        notice.name = getName();
-        notice.click = {1, centre.x, centre.z, -1, -1};
+        text = theSLMessageManager->fillText("IDS_MSG_OnZoneCapture", getName(), owner, StringW(), StringW());
+        theSLMessageManager->setHandler(SLMessageHandler(SLMessageHandler::KIND_POINT, centre.x, centre.z, -1, -1));
     }
     else
     {
-        notice.key = "IDS_MSG_OnBaseCapture";
-        notice.name = host->getString(bases != nullptr ? bases->getConfigName(mBaseId) : getBaseConfigName());
-        notice.click = {3, centre.x, centre.z, mBaseId, -1};
+        const StringW baseName =
+            host->getString(bases != nullptr ? bases->getConfigName(mBaseId) : getBaseConfigName());
+        text = theSLMessageManager->fillText("IDS_MSG_OnBaseCapture", baseName, owner, StringW(), StringW());
+        theSLMessageManager->setHandler(
+            SLMessageHandler(SLMessageHandler::KIND_BASE_FORMATIONS, centre.x, centre.z, mBaseId, -1));
     }
-    notice.important = !host->isMissionMode();
+    theSLMessageManager->addLine(text, false);
+    if (host->isMissionMode())
+        return;
     Ogre::Vector2 basePoint(centre.x, centre.z);
     if (bases != nullptr && mBaseId != -1)
         bases->getPosition(mBaseId, basePoint);
-    notice.importantClick = local ? SLZoneCaptureNotice::Click{3, 0.0f, 0.0f, mBaseId, -1}
-                                  : SLZoneCaptureNotice::Click{1, basePoint.x, basePoint.y, mBaseId, -1};
-    if (theSLZoneManager != nullptr)
-        theSLZoneManager->notifyCapture(notice);
+    theSLMessageManager->showImportantMessages(
+        text, local ? SLMessageHandler(SLMessageHandler::KIND_BASE_FORMATIONS, 0.0f, 0.0f, mBaseId, -1)
+                    : SLMessageHandler(SLMessageHandler::KIND_POINT, basePoint.x, basePoint.y, mBaseId, -1));
 }
 
 void SLZone::initOwner()

@@ -78,7 +78,7 @@ public:
     // "Base", without the configuration or outside the map.
     bool getBasePosition(Ogre::Vector2& point) const;
 
-    // A new owner: recolouring, the capture notice (once the zone is set up),
+    // A new owner: recolouring, the capture message (once the zone is set up),
     // the players and the base are told.  The same owner changes nothing.
     void setPlayer(std::uint8_t playerId);
     // The first owner from "Metropoly" at the start of a new campaign.

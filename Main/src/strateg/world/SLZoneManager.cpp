@@ -142,12 +142,6 @@ bool SLZoneManager::load(const ObjectAttributeRef& parent)
     return true;
 }
 
-void SLZoneManager::notifyCapture(const SLZoneCaptureNotice& notice) const
-{
-    if (mCaptureListener)
-        mCaptureListener(notice);
-}
-
 LuaObject SLZoneManager::getScriptZone(const std::string& name)
 {
     const std::shared_ptr<SLZone> zone = getZone(getZoneIdByName(name));

@@ -2,7 +2,6 @@
 
 #include "LuaObject.h"
 #include "ObjectAttribute.h"
-#include "SLZoneCapture.h"
 #include "ScriptGlobalOwner.h"
 
 #include <cstdint>
@@ -18,8 +17,7 @@ class SLZoneScriptClass;
 // configuration nodes ("Zone1" is zone 0; numbering stops at the first
 // missing number), with their neighbours from the neighbour file.  Finds
 // zones by id or configuration name, gives scripts "sl_get_zone" and the
-// zones' script class, saves the zones as "ZoneManager" and hands capture
-// notices on.  One at a time, reached through `theSLZoneManager`; main
+// zones' script class, saves the zones as "ZoneManager".  One at a time, reached through `theSLZoneManager`; main
 // thread only.
 class SLZoneManager : public ScriptGlobalOwner
 {
@@ -53,9 +51,6 @@ public:
     // False without "ZoneManager".  Posts nothing and tells nobody.
     bool load(const ObjectAttributeRef& parent);
 
-    void setCaptureListener(SLZoneCaptureListener listener) { mCaptureListener = std::move(listener); }
-    void notifyCapture(const SLZoneCaptureNotice& notice) const;
-
     // The script function "sl_get_zone": nil for an unknown name.
     LuaObject getScriptZone(const std::string& name);
 
@@ -68,7 +63,6 @@ private:
     std::map<std::string, std::int32_t> mNameIndex;
     std::unique_ptr<SLZoneScriptClass> mScriptClass;
     std::string mConfigName;
-    SLZoneCaptureListener mCaptureListener;
 };
 
 extern SLZoneManager* theSLZoneManager;

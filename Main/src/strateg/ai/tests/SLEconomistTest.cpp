@@ -170,8 +170,9 @@ TEST(SLEconomist, aMissingOrShortSectionFails)
     ZoneTestWorld world;
     world.makePlayers();
     SLEconomist& economist = world.ai->getPlayer(0)->getEconomist();
+    const std::size_t logged = world.env.log.lines.size();
     EXPECT_FALSE(economist.loadAll(makeObjectAttribute("0")));
-    EXPECT_TRUE(world.env.log.lines.empty());
+    EXPECT_EQ(logged, world.env.log.lines.size());
 
     const ObjectAttributeRef section = makeObjectAttribute("0");
     const ObjectAttributeRef node = getChildObject(section, "Economist", true);

@@ -115,7 +115,7 @@ TEST(SLZoneManager, aSaveLoadsBackIntoEqualZonesWithoutTellingAnybody)
         EXPECT_EQ(a.getResources().getAmounts(), b.getResources().getAmounts());
         EXPECT_TRUE(b.isSetUp());
     }
-    EXPECT_TRUE(other.notices.empty());
+    EXPECT_TRUE(other.log->lines.empty());
     EXPECT_TRUE(other.ai->getPlayer(0)->getZones().empty());
     EXPECT_TRUE(other.bases.bases.empty());
     const ObjectAttributeRef again = makeObjectAttribute("Save");

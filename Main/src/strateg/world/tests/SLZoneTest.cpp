@@ -122,7 +122,7 @@ TEST(SLZone, firstOwnersComeFromTheConfigurationOnlyForANewGame)
         EXPECT_FALSE(shared.isMetropoly());
         EXPECT_EQ(255, world.zones->getZone(2)->getPlayerId());
         EXPECT_EQ(std::size_t(c.bases), world.bases.bases.size());
-        EXPECT_TRUE(world.notices.empty());
+        EXPECT_TRUE(world.log->lines.empty());
     }
 }
 
@@ -147,23 +147,22 @@ TEST(SLZone, capturesPostTheirMessageAndEveryPlayerFollows)
     EXPECT_TRUE(usa.getEnemyZones().empty());
 
     world.zone(1).setPlayer(0);
-    EXPECT_TRUE(world.notices.empty());
+    EXPECT_TRUE(world.log->lines.empty());
 
     world.zone(2).setPlayer(1);
-    ASSERT_EQ(1u, world.notices.size());
-    EXPECT_EQ("IDS_MSG_OnZoneCapture", world.notices[0].key);
-    EXPECT_EQ(u"IDS_Zone3", world.notices[0].name);
-    EXPECT_EQ(u"japan", world.notices[0].owner);
-    EXPECT_EQ(1, world.notices[0].click.kind);
-    EXPECT_EQ(-1, world.notices[0].click.id);
-    EXPECT_TRUE(world.notices[0].important);
+    EXPECT_EQ(std::vector<StringW>{u"japan took IDS_Zone3"}, world.messageTexts());
+    ASSERT_NE(nullptr, world.lastHandler());
+    EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_POINT, 0, 0, -1, -1), *world.lastHandler());
+    ASSERT_EQ(1u, world.messages->getImportantMessages().count(u"japan took IDS_Zone3"));
 
+    world.bases.positions[1] = Ogre::Vector2(30, 40);
     world.zone(1).setPlayer(1);
-    ASSERT_EQ(2u, world.notices.size());
-    EXPECT_EQ("IDS_MSG_OnBaseCapture", world.notices[1].key);
-    EXPECT_EQ(u"Base2", world.notices[1].name);
-    EXPECT_EQ(3, world.notices[1].click.kind);
-    EXPECT_EQ(world.zone(1).getBaseId(), world.notices[1].click.id);
+    EXPECT_EQ((std::vector<StringW>{u"japan took IDS_Zone3", u"japan took base Base2"}), world.messageTexts());
+    const std::int32_t base = world.zone(1).getBaseId();
+    ASSERT_NE(nullptr, world.lastHandler());
+    EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_BASE_FORMATIONS, 0, 0, base, -1), *world.lastHandler());
+    EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_POINT, 30, 40, base, -1),
+              world.messages->getImportantMessages().at(u"japan took base Base2"));
     EXPECT_EQ(1, world.bases.bases.at(world.zone(1).getBaseId()).player);
     EXPECT_EQ((std::set<std::int32_t>{0}), usa.getZones());
     EXPECT_EQ((std::set<std::int32_t>{1, 2}), usa.getEnemyZones());   // also a zone usa never owned
@@ -181,9 +180,12 @@ TEST(SLZone, theLocalPlayersCaptureIsNamedAfterTheProfileAndInAMissionIsNoImport
     world.host.profile = true;
     world.host.mission = true;
     world.zone(2).setPlayer(1);
-    ASSERT_EQ(1u, world.notices.size());
-    EXPECT_EQ(u"Captain", world.notices[0].owner);
-    EXPECT_FALSE(world.notices[0].important);
+    EXPECT_EQ(std::vector<StringW>{u"Captain took IDS_Zone3"}, world.messageTexts());
+    EXPECT_TRUE(world.messages->getImportantMessages().empty());
+    world.host.mission = false;
+    world.zone(0).setPlayer(1);
+    EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_BASE_FORMATIONS, 0, 0, world.zone(0).getBaseId(), -1),
+              world.messages->getImportantMessages().at(u"Captain took base Base1"));
 }
 
 TEST(SLZone, theNearestBaseIsAmongTheZonesWithBases)

@@ -3,7 +3,7 @@
 // Zones, players and bases without a module: a host lending game parameters
 // with the campaign's zones and base configurations, the players' file, a
 // script manager, a base manager stand-in keeping two stores per base, and
-// the capture notices the zones post.
+// a message log on recording lists.
 
 #include "CargoHold.h"
 #include "ObjectAttribute.h"
@@ -11,6 +11,8 @@
 #include "SLEconomist.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
+#include "SLMessageManager.h"
+#include "SLMessageTestSupport.h"
 #include "SLZoneBases.h"
 #include "SLZoneManager.h"
 #include "ScriptManager.h"
@@ -66,6 +68,14 @@ public:
         return AttributeRef();
     }
     ObjectAttributeRef getGameParams() const override { return params; }
+    StringW getSpecText(const char* key) const override
+    {
+        if (std::string(key) == "IDS_MSG_OnZoneCapture")
+            return u"%player% took %name%";
+        if (std::string(key) == "IDS_MSG_OnBaseCapture")
+            return u"%player% took base %name%";
+        return StringW();
+    }
     bool isMissionMode() const override { return mission; }
     bool isLoadedFromSave() const override { return loaded; }
     bool hasProfile() const override { return profile; }
@@ -177,13 +187,17 @@ struct ZoneTestWorld
             "<string name=\"MainZone\" value=\"Zone2\"/></object>"
             "</object></root>";
         neighbourTree = ObjectAttributeRef(QMCC::parseText(neighbours));
+        auto logList = std::make_unique<RecordingMessageList>();
+        auto importantList = std::make_unique<RecordingMessageList>();
+        log = logList.get();
+        important = importantList.get();
+        messages = std::make_unique<SLMessageManager>(std::move(logList), std::move(importantList));
     }
 
     // The zones of "Zones_arcade"; players made first when asked.
     void makeZones()
     {
         zones = std::make_unique<SLZoneManager>(getChildObject(host.params, "Zones_arcade", false), neighbourTree);
-        zones->setCaptureListener([this](const SLZoneCaptureNotice& notice) { notices.push_back(notice); });
     }
     void makePlayers()
     {
@@ -197,13 +211,24 @@ struct ZoneTestWorld
         makeZones();
     }
     ScriptContext& context() { return *scripts.getCurrentContext(); }
+    // The text lines of the log (each message is a header and a text line).
+    std::vector<StringW> messageTexts() const
+    {
+        std::vector<StringW> texts;
+        for (std::size_t k = 1; k < log->lines.size(); k += 2)
+            texts.push_back(log->lines[k].text);
+        return texts;
+    }
+    const SLMessageHandler* lastHandler() const { return messages->getHandlerOfLine(log->getItemCount() - 1); }
 
     ScriptTestEnvironment env;
     ZoneTestHost host;
     ScriptManager scripts;
     FakeZoneBases bases;
     ObjectAttributeRef neighbourTree;
+    RecordingMessageList* log = nullptr;
+    RecordingMessageList* important = nullptr;
+    std::unique_ptr<SLMessageManager> messages;
     std::unique_ptr<SLMainAI> ai;
     std::unique_ptr<SLZoneManager> zones;
-    std::vector<SLZoneCaptureNotice> notices;
 };
