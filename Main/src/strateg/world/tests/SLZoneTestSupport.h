@@ -5,7 +5,9 @@
 // script manager, a base manager stand-in keeping two stores per base, and
 // a message log on recording lists.
 
+#include "AttributePath.h"
 #include "CargoHold.h"
+#include "ConfigValues.h"
 #include "ObjectAttribute.h"
 #include "QMCC.h"
 #include "SLEconomist.h"
@@ -65,8 +67,20 @@ public:
             return AttributeRef(new StringAttribute("PlayersConfig", "res://SLPlayers.xml"));
         if (path == "StrategLevel.Economics.ResourcesIds")
             return AttributeRef(new StringAttribute("ResourcesIds", "Money_Oil"));
-        return AttributeRef();
+        return findConfigValue(AttributeRef(config), path);
     }
+    // The sample board's measures: 4096 × 2560 map units in 64 × 40 cells,
+    // longitudes 100 east to 120 west, latitudes 60 north to 20 south.
+    void setMapMeasures()
+    {
+        for (const char* entry : {"Width 4096", "Height 2560", "GeoWidth 8000", "GeoHeight 5000", "PassMapWidth 64",
+                                  "PassMapHeight 40"})
+            setConfig(entry, ATTR_INTEGER);
+        for (const char* entry : {"GeographicBounds.left 100", "GeographicBounds.top 60",
+                                  "GeographicBounds.right -120", "GeographicBounds.bottom -20"})
+            setConfig(entry, ATTR_FLOAT);
+    }
+    Ogre::SceneManager* getSceneManager() const override { return scene; }
     ObjectAttributeRef getGameParams() const override { return params; }
     StringW getSpecText(const char* key) const override
     {
@@ -89,6 +103,8 @@ public:
     }
 
     ObjectAttributeRef params;
+    ObjectAttributeRef config = makeObjectAttribute("Config");
+    Ogre::SceneManager* scene = nullptr;
     bool mission = false;
     bool loaded = false;
     bool profile = false;
@@ -96,6 +112,14 @@ public:
     std::int32_t nation = 0;
     bool popupOpens = true;
     std::vector<std::string> popups;
+
+private:
+    void setConfig(const std::string& entry, int type)
+    {
+        const std::size_t blank = entry.find(' ');
+        config->getOrCreateByPath(AttributePath("StrategLevel.StrategMap." + entry.substr(0, blank)), type)
+            ->fromString(entry.substr(blank + 1));
+    }
 };
 
 // Bases by id from the configurations under "Bases"; each with a dry store of
