@@ -1,7 +1,9 @@
 #include "SLZoneTestSupport.h"
 
 #include "SLPlayer.h"
+#include "SLStrategMap.h"
 #include "SLZone.h"
+#include "SLZoneDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +269,22 @@ TEST(SLZone, theBasePopupOpensOnlyOnTheLocalPlayersOwnZoneWithFlagsForTheMainZon
     EXPECT_EQ((std::vector<std::string>{"sl_make_base_popup 011", "sl_make_base_popup 111",
                                         "sl_make_base_popup 011"}),
               world.host.popups);
+}
+
+TEST(SLZone, aCapturesClickActionPointsAtTheZonesDrawing)
+{
+    ZoneTestWorld world;
+    world.host.setMapMeasures();
+    SLStrategMap map(nullptr, nullptr);
+    world.makeAll();
+    world.ai->init();
+    auto drawing = std::make_shared<SLZoneDrawing>(2);
+    drawing->setOutline({{100, 0, 200}, {300, 0, 200}, {300, 0, 400}, {100, 0, 400}, {100, 0, 200}});
+    map.setZoneDrawings({nullptr, nullptr, drawing});
+    world.zones->getZone(2)->setPlayer(1);
+    ASSERT_NE(nullptr, world.lastHandler());
+    EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_POINT, 200, 300, -1, -1), *world.lastHandler());
+    // Without a base the important message points at the zone as well.
+    EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_POINT, 200, 300, -1, -1),
+              world.messages->getImportantMessages().at(u"japan took IDS_Zone3"));
 }
