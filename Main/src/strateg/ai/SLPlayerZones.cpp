@@ -48,7 +48,8 @@ void SLPlayer::init()
     {
         const std::string mainZone = mConfig ? getStringValue(mConfig->getChild("MainZone"), "") : "";
         mMainZoneId = theSLZoneManager != nullptr ? theSLZoneManager->getZoneIdByName(mainZone) : -1;
-        const ObjectAttributeRef economics = mConfig ? getChildObject(mConfig, "Economics", false) : ObjectAttributeRef();
+        const ObjectAttributeRef economics =
+            mConfig ? getChildObject(mConfig, "Economics", false) : ObjectAttributeRef();
         const std::int32_t baseId = getMainBaseId();
         SLZoneBases* bases = SLZoneBases::get();
         CargoHold* store = bases != nullptr && baseId != -1 ? bases->getCargoStore(baseId, SLZoneBases::LIQUID_STORE)
