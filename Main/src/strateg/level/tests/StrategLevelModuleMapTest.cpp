@@ -176,3 +176,16 @@ TEST(StrategLevelModuleMap, theCampaignsZonesTakeTheirFirstOwnersAndLoseThemWhen
     EXPECT_FALSE(zones->getZone(0)->isSetUp());
     game.deactivate();
 }
+
+TEST(StrategLevelModuleMap, aPopupThatTheScriptFailsToFillStaysClosedAndIsLogged)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    ASSERT_EQ(0, context.doString("function sl_make_base_popup (menu, flags) error ('no base menu today', 0) end"));
+    EXPECT_FALSE(game.campaign->openPopupMenu("sl_make_base_popup", "111"));
+    Ogre::Overlay* popup = Ogre::OverlayManager::getSingleton().getByName("SL/PopupMenu");
+    EXPECT_TRUE(popup == nullptr || !popup->isVisible());
+    EXPECT_NE(std::string::npos, game.log().find("no base menu today"));
+    game.deactivate();
+}
