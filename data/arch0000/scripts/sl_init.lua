@@ -24,6 +24,18 @@ function sl_create_game (nation)
     sl_japan_player:set_game_script ("sl_japan_daily")
 end
 
+-- The popup of one of the player's bases.  Each character of the flags
+-- enables one entry: make it the main base (only a home-country base that is
+-- not the main base yet), open the base, show the base's formations.
+function sl_make_base_popup (menu, flags)
+    add_item_to_popup_menu (menu, "sl_menuitem_to_make_main_base", "IDS_MakeMainBase", "", "IDS_MakeMainBaseHint",
+                            string.sub (flags, 1, 1) == "1")
+    add_item_to_popup_menu (menu, "sl_menuitem_open_base", "IDS_OpenBase", "", "IDS_OpenBaseHint",
+                            string.sub (flags, 2, 2) == "1")
+    add_item_to_popup_menu (menu, "sl_menuitem_base_formations", "IDS_BaseFormations", "", "IDS_BaseFormationsHint",
+                            string.sub (flags, 3, 3) == "1")
+end
+
 -- The main screen's buttons: each calls the function of its name.
 function sl_main_pausebtn ()
     sl_set_time_scale (0)

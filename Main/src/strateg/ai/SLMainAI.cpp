@@ -228,6 +228,19 @@ void SLMainAI::update(const SLGameClock& clock)
     mLoop.run(clock, *this);
 }
 
+void SLMainAI::init()
+{
+    for (const auto& entry : mPlayers)
+        entry.second->init();
+    mIsInit = true;
+}
+
+void SLMainAI::onZoneOwnerChanged(std::int32_t zoneId, std::uint8_t ownerId)
+{
+    for (const auto& entry : mPlayers)
+        entry.second->onZoneOwnerChanged(zoneId, ownerId);
+}
+
 void SLMainAI::runPlayers()
 {
     for (const auto& [id, player] : mPlayers)

@@ -83,6 +83,12 @@ public:
     float getMoneyRate() const { return mMoneyRate; }
     bool isLoseInvisibleEnemy() const { return mLoseInvisibleEnemy; }
 
+    // Starts the campaign (new or loaded): every player's start-up, in
+    // ascending id, then the end-of-war check is armed.
+    void init();
+    // Tells every player, in ascending id, that a zone changed hands.
+    void onZoneOwnerChanged(std::int32_t zoneId, std::uint8_t ownerId);
+
     // One frame of the minute loop on the campaign's calendar (nothing
     // without one, or once the war is decided).
     void update();

@@ -3,8 +3,14 @@
 #include "GameConsole.h"
 #include "Log.h"
 #include "SLMainAI.h"
+#include "CargoHold.h"
+#include "SLEconomist.h"
+#include "SLLevelHost.h"
 #include "SLMinuteLoop.h"
 #include "SLStrategist.h"
+#include "SLZone.h"
+#include "SLZoneBases.h"
+#include "SLZoneManager.h"
 #include "ScriptManager.h"
 #include "ValueText.h"
 
@@ -35,11 +41,19 @@ SLPlayer::SLPlayer(std::uint8_t id, const ObjectAttributeRef& config) : mId(id),
 {
     mArmedForces = std::make_unique<SLStrategist>(
         *this, mConfig ? getChildObject(mConfig, "ArmedForces", false) : ObjectAttributeRef());
+    mEconomist = std::make_unique<SLEconomist>(
+        *this, mConfig ? getChildObject(mConfig, "Economics", false) : ObjectAttributeRef());
 }
 
 SLPlayer::~SLPlayer()
 {
+    mEconomist.reset();
     mArmedForces.reset();
+}
+
+std::string SLPlayer::getStrategy() const
+{
+    return mEconomist->getStrategy();
 }
 
 std::string SLPlayer::getName() const
@@ -53,6 +67,8 @@ void SLPlayer::update(std::uint32_t minute)
         return;
     if (minute % SLMinuteLoop::MINUTES_PER_DAY == 0)
         runGameScript();
+    if (mMainZoneId != -1)
+        mEconomist->update(minute);
 }
 
 void SLPlayer::runGameScript()
@@ -78,6 +94,8 @@ bool SLPlayer::save(const ObjectAttributeRef& players) const
     section->addChild(AttributeRef(new StringAttribute("GameScript", mGameScript)));
     section->addChild(AttributeRef(new BooleanAttribute("IsWar", mIsWar)));
     section->addChild(AttributeRef(new StringAttribute("EnemyZones", playerZoneListText(mEnemyZones))));
+    if (!mEconomist->saveAll(section))
+        playerLogLine("SLPlayer::save() - can't save SLEconomist");
     return true;
 }
 
@@ -111,5 +129,7 @@ bool SLPlayer::load(const ObjectAttributeRef& section)
                                         + " is no number");
         start = end + 1;
     }
+    if (!mEconomist->loadAll(section))
+        playerLogLine("SLPlayer::load() - can't load SLEconomist");
     return true;
 }

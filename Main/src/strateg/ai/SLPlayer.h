@@ -8,7 +8,9 @@
 #include <set>
 #include <string>
 
+class SLEconomist;
 class SLStrategist;
+class SLZone;
 
 // One side of the strategic war: its armed forces, its main zone, the zones
 // taken from it, the Lua functions that decide its defeat and that it runs
@@ -29,10 +31,34 @@ public:
     std::string getName() const;
     const ObjectAttributeRef& getConfig() const { return mConfig; }
     SLStrategist& getArmedForces() { return *mArmedForces; }
+    SLEconomist& getEconomist() { return *mEconomist; }
+    const SLEconomist& getEconomist() const { return *mEconomist; }
+    // A copy of the economy's strategy ("Offensive" or "Defence").
+    std::string getStrategy() const;
 
     // One strategic minute; `minute` is the minute counter.  Nothing while
-    // the AI is disabled.
+    // the AI is disabled; the economy runs only while there is a main zone.
     void update(std::uint32_t minute);
+    // The start of a new or loaded campaign, once zones exist: the zones'
+    // first owners, this player's zones, its main zone and main base, its
+    // economy and (new campaigns outside a mission) its start-up script.
+    void init();
+
+    // Null (nothing changes) for an id without a zone.  A home-country zone
+    // also joins the economy's home zones and becomes the main zone when
+    // there is none.
+    std::shared_ptr<SLZone> addZone(std::int32_t zoneId);
+    void removeZone(std::int32_t zoneId);
+    void onZoneOwnerChanged(std::int32_t zoneId, std::uint8_t ownerId);
+    const std::set<std::int32_t>& getZones() const { return mZones; }
+    // -1 without a main zone or when it has no base.
+    std::int32_t getMainBaseId() const;
+    // The base of this player's zones nearest to the map point; the lowest
+    // zone id wins a tie; -1 when no zone has a base.
+    std::int32_t getNearestBase(float x, float y) const;
+    // Moves the main zone (and the main-base flag) to `zoneId`; nothing
+    // without a main zone.
+    void setMainZone(std::int32_t zoneId);
 
     bool isAIEnabled() const { return mAIEnabled; }
     void setAIEnabled(bool enabled) { mAIEnabled = enabled; }
@@ -53,10 +79,13 @@ public:
 
 private:
     void runGameScript();
+    void runInitScript();
+    void mainZoneMigration();
 
     std::uint8_t mId;
     ObjectAttributeRef mConfig;
     std::unique_ptr<SLStrategist> mArmedForces;
+    std::unique_ptr<SLEconomist> mEconomist;
     std::set<std::int32_t> mZones;
     std::set<std::int32_t> mEnemyZones;
     std::int32_t mMainZoneId = -1;

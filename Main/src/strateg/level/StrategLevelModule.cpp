@@ -14,6 +14,7 @@
 #include "SLMainListener.h"
 #include "SLPopupMenu.h"
 #include "SLWeightGrid.h"
+#include "SLZoneManager.h"
 #include "ScriptManager.h"
 #include "Text3DManager.h"
 

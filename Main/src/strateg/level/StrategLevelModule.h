@@ -24,6 +24,7 @@ class MouseButtonTracker;
 class SLDisposableHandler;
 class SLGameHint;
 class SLMainAI;
+class SLZoneManager;
 class SLMainListener;
 class SLMapInput;
 class SLStrategMap;
@@ -146,6 +147,12 @@ public:
     void setHomeCountryAIEnabled(bool on) { mHomeCountryAI = on; }
     bool isAttackEnabled() const override { return mAttackEnabled; }
     void setAttackEnabled(bool on) { mAttackEnabled = on; }
+    bool hasProfile() const override;
+    std::int32_t getProfileDifficulty() const override;
+    std::int32_t getProfileNation() const override;
+    StringW getProfileName() const override;
+    bool openPopupMenu(const std::string& filler, const std::string& argument) override;
+    SLZoneManager* getZoneManager() const { return mZoneManager.get(); }
 
     std::int32_t getActivationMode() const { return mActivationMode; }
     std::int32_t getNextFrameRequest() const { return mNextFrameRequest; }
@@ -309,6 +316,7 @@ private:
     TaskInfoListener mTaskInfoListener;
     SLMapInput* mMapInput = nullptr;
     std::unique_ptr<SLMainAI> mMainAI;
+    std::unique_ptr<SLZoneManager> mZoneManager;
 };
 
 // Set first in the constructor, cleared last in the destructor.

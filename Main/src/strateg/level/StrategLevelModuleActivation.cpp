@@ -1,5 +1,7 @@
 #include "StrategLevelModule.h"
 
+#include "SLMainAI.h"
+
 #include "ConfigValues.h"
 #include "GUIScriptManager.h"
 #include "LoadingScreen.h"
@@ -212,6 +214,7 @@ void StrategLevelModule::activateFirst()
     createGame();
     runInitScript();
     runLua("sl_create_game (\"" + mNation + "\")");
+    startCampaign();
 }
 
 void StrategLevelModule::activateBackFromBattle()
@@ -229,11 +232,20 @@ void StrategLevelModule::activateAgain()
     createGame();
     runInitScript();
     runLua("sl_create_game (\"" + mNation + "\")");
+    startCampaign();
     // The main screen's shell registers the function; without it the
     // message panel keeps its size.
     ScriptContext* context = scriptContext();
     if (context != nullptr && context->getGlobal("sl_main_messager_maximize_btn").isFunction())
         context->doString("sl_main_messager_maximize_btn ()");
+}
+
+// The players exist once the campaign's script has run: zones get their
+// first owners and the players their zones and economies.
+void StrategLevelModule::startCampaign()
+{
+    if (mMainAI)
+        mMainAI->init();
 }
 
 void StrategLevelModule::runInitScript()

@@ -1,5 +1,7 @@
 #include "StrategLevelModule.h"
 
+#include "SLZoneManager.h"
+
 #include "GameModuleManager.h"
 #include "LoadingScreen.h"
 #include "MouseButtonTracker.h"
@@ -79,5 +81,7 @@ void StrategLevelModule::deactivateOnNextFrame(const std::string& name)
             scripts->getCurrentContext()->doString("sl_on_tutorial_exit()");
     }
     destroyGame();
+    if (mZoneManager)
+        mZoneManager->clearOwners();
     mActivationMode = ACTIVATION_AGAIN;
 }

@@ -11,6 +11,7 @@
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
 #include "SLStrategMap.h"
+#include "SLZoneManager.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
 
@@ -71,6 +72,8 @@ bool StrategLevelModule::createGame()
                                CURSOR_PIXELS / static_cast<float>(mRenderWindow->getHeight()));
         element->setPosition(0.5f, 0.5f);
     }
+    if (mZoneManager)
+        mZoneManager->reset("Zones_" + mGameType);
     // After the unit and formation managers: their losses post messages.
     if (theSLMessageManager == nullptr)
     {
@@ -151,11 +154,18 @@ void StrategLevelModule::createEnvironment()
         mMapInput = mMap;
         logLine("SLStrategMap is created");
     }
+    if (!mZoneManager)
+    {
+        const ObjectAttributeRef params = getGameParams();
+        mZoneManager = std::make_unique<SLZoneManager>(
+            params ? getChildObject(params, "Zones_" + mGameType, false) : ObjectAttributeRef());
+    }
 }
 
 void StrategLevelModule::destroyEnvironment()
 {
     hideMainPanel();
+    mZoneManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
     delete mMap;

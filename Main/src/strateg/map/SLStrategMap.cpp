@@ -6,7 +6,9 @@
 #include "SLLevelHost.h"
 #include "SLMapStateMachine.h"
 #include "SLStartingState.h"
+#include "SLZone.h"
 #include "SLZoneDrawing.h"
+#include "SLZoneManager.h"
 
 #include "OgreExt/Exception.h"
 
@@ -112,6 +114,8 @@ void SLStrategMap::registerScriptFunctions()
                            &SLStrategMap::getSelectedBaseIdImpl);
     registerGlobalWithHelp("sl_get_zone_id", "[number] sl_get_zone_id ([table] position)",
                            &SLStrategMap::getZoneIdImpl);
+    registerGlobalWithHelp("sl_get_base_id", "[number] sl_get_base_id ([table] position)",
+                           &SLStrategMap::getBaseIdImpl);
     registerGlobalWithHelp("sl_map_option", "sl_map_option ([string] option, [number] value)",
                            &SLStrategMap::setOptionImpl);
     registerGlobalWithHelp("sl_get_map_option", "[number] sl_get_map_option ([string] option)",
@@ -343,6 +347,14 @@ void SLStrategMap::setCaptureZoneIdImpl(const LuaObject& position)
 std::int32_t SLStrategMap::getZoneIdImpl(const LuaObject& position) const
 {
     return getZoneIdAt(readVector3FromTable(position, Ogre::Vector3::ZERO));
+}
+
+std::int32_t SLStrategMap::getBaseIdImpl(const LuaObject& position) const
+{
+    const std::shared_ptr<SLZone> zone = theSLZoneManager != nullptr
+                                             ? theSLZoneManager->getZone(getZoneIdImpl(position))
+                                             : std::shared_ptr<SLZone>();
+    return zone ? zone->getBaseId() : -1;
 }
 
 void SLStrategMap::setOptionImpl(const std::string& name, std::int32_t value)

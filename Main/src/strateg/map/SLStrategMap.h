@@ -130,6 +130,7 @@ private:
     void buildNodes(Ogre::SceneManager* sceneManager, Ogre::SceneNode* parentNode);
     void setCaptureZoneIdImpl(const LuaObject& position);
     std::int32_t getZoneIdImpl(const LuaObject& position) const;
+    std::int32_t getBaseIdImpl(const LuaObject& position) const;
     void setOptionImpl(const std::string& name, std::int32_t value);
     std::int32_t getOptionImpl(const std::string& name) const;
     std::int32_t getSelectedBaseIdImpl() const { return mSelectedBaseId; }

@@ -70,6 +70,12 @@ public:
     virtual std::string getGameType() const { return "arcade"; }
     // The local player's nation, "USA" or "Japan".
     virtual std::string getNation() const { return "USA"; }
+    // The current user profile: whether there is one, its "Difficult" value
+    // (0 when unset), its nation number (1 the USA, 2 Japan) and its name.
+    virtual bool hasProfile() const { return false; }
+    virtual std::int32_t getProfileDifficulty() const { return 0; }
+    virtual std::int32_t getProfileNation() const { return 0; }
+    virtual StringW getProfileName() const { return StringW(); }
     // Which screen has the input: 0 the map, 1 the base window, 2 the
     // home-country window.
     virtual std::int32_t getScreen() const { return 0; }
@@ -97,6 +103,15 @@ public:
     // without a module (then nothing is drawn).
     virtual Ogre::SceneManager* getSceneManager() const { return nullptr; }
     virtual Ogre::SceneNode* getMapRootNode() const { return nullptr; }
+    // Fills the popup menu with the Lua filler (given the menu and the
+    // argument) and opens it at the cursor; false when it did not open (no
+    // module, or a failing filler, logged).
+    virtual bool openPopupMenu(const std::string& filler, const std::string& argument)
+    {
+        (void)filler;
+        (void)argument;
+        return false;
+    }
     // Moves the camera over the ground point (x, 0, z); nothing without a
     // module.
     virtual void centerCameraOnGround(float x, float z)

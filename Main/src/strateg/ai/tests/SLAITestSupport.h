@@ -37,15 +37,20 @@ public:
     ObjectAttributeRef params;
 };
 
+// Every player starts with one of each resource.
+#define SL_AI_TEST_ECONOMICS                                                                             \
+    "<object name=\"Economics\"><float name=\"Income\" value=\"1\"/><float name=\"Iron\" value=\"1\"/>" \
+    "<float name=\"Aluminium\" value=\"1\"/><float name=\"Oil\" value=\"1\"/></object>"
+
 struct SLAITestWorld
 {
     SLAITestWorld()
     {
         env.provider.resources["SLPlayers.xml"] =
             "<root><object name=\"Players\">"
-            "<object name=\"usa\"><object name=\"ArmedForces\"/><object name=\"Economics\"/>"
+            "<object name=\"usa\"><object name=\"ArmedForces\"/>" SL_AI_TEST_ECONOMICS
             "<string name=\"MainZone\" value=\"Hawaii\"/></object>"
-            "<object name=\"japan\"><object name=\"ArmedForces\"/><object name=\"Economics\"/>"
+            "<object name=\"japan\"><object name=\"ArmedForces\"/>" SL_AI_TEST_ECONOMICS
             "<string name=\"MainZone\" value=\"Tokyo\"/></object>"
             "</object></root>";
     }

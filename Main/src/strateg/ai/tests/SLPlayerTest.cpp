@@ -1,7 +1,10 @@
 #include "SLAITestSupport.h"
+#include "SLZoneTestSupport.h"
 
 #include "SLMainAI.h"
+#include "SLEconomist.h"
 #include "SLPlayer.h"
+#include "SLZone.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +100,57 @@ TEST(SLPlayer, anEnemyZoneListWithAGarbledPieceKeepsTheReadableIds)
     ASSERT_TRUE(player.load(section));
     EXPECT_EQ((std::set<std::int32_t>{5, 9}), player.getEnemyZones());
     EXPECT_TRUE(world.env.log.contains("'x1'"));
+}
+
+TEST(SLPlayer, aNewCampaignGivesTheMainBaseItsOilAndRunsTheStartUpScripts)
+{
+    struct Case
+    {
+        const char* what;
+        bool loaded;
+        bool mission;
+        float oil;
+        double runs;
+    };
+    const Case cases[] = {
+        {"new campaign", false, false, 50, 1}, {"loaded", true, false, 0, 0}, {"mission", false, true, 50, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZoneTestWorld world;
+        world.host.loaded = c.loaded;
+        world.host.mission = c.mission;
+        world.env.provider.resources["sl_usa_player_init_arcade.lua"] = "usa_runs = (usa_runs or 0) + 1";
+        world.env.provider.resources["sl_japan_player_init_arcade.lua"] = "error ('broken start-up')";
+        world.makeAll();
+        world.ai->init();
+        EXPECT_TRUE(world.ai->isInit());
+        const LuaObject usaRuns = world.context().getGlobal("usa_runs");
+        const double runs = usaRuns.isNil() ? 0 : usaRuns.getNumber();
+        EXPECT_EQ(c.runs, runs);
+        EXPECT_EQ(c.runs == 1, world.env.log.contains("Cannot load script res://sl_japan_player_init_arcade.lua"));
+        const std::int32_t mainBase = world.ai->getPlayer(0)->getMainBaseId();
+        const float stored =
+            mainBase == -1 ? 0.0f : world.bases.bases.at(mainBase).liquid->getAmount("Resources", "Oil");
+        EXPECT_EQ(c.oil, stored);
+    }
+}
+
+TEST(SLPlayer, losingTheMainZoneMovesItToTheNextHomeCountryZone)
+{
+    ZoneTestWorld world;
+    getChildAttribute<StringAttribute>(
+        getChildObject(getChildObject(world.host.params, "Zones_arcade", false), "Zone2", false), "Metropoly", false)
+        ->setValue("USA");
+    world.makeAll();
+    world.ai->init();
+    SLPlayer& usa = *world.ai->getPlayer(0);
+    ASSERT_EQ(0, usa.getMainZoneId());
+    EXPECT_EQ((std::set<std::int32_t>{0, 1}), usa.getEconomist().getHomeZones());
+    world.zones->getZone(0)->setPlayer(1);
+    EXPECT_EQ(1, usa.getMainZoneId());
+    EXPECT_EQ((std::set<std::int32_t>{1}), usa.getEconomist().getHomeZones());
+    EXPECT_FALSE(world.bases.bases.at(0).mainBase);
+    EXPECT_TRUE(world.bases.bases.at(1).mainBase);
+    EXPECT_EQ(1, usa.getMainBaseId());
 }

@@ -142,3 +142,24 @@ TEST_F(SLPopupMenuTest, removePopupRootDestroysTheMenuAndTheNextOneIsMadeAgain)
     ASSERT_TRUE(buildPopupMenu("make_test_popup", "", nullptr));
     EXPECT_EQ(3u, static_cast<Ogre::OverlayContainer*>(getPopupRoot())->getChildren().size());
 }
+
+TEST_F(SLPopupMenuTest, theSampleBasePopupEnablesItsEntriesByTheFlags)
+{
+    ASSERT_EQ(0, context().execScript(QM_DATA_DIR "/arch0000/scripts/sl_init.lua"));
+    struct Case
+    {
+        const char* flags;
+        bool mainBase;
+    };
+    for (const Case& c : {Case{"111", true}, Case{"011", false}})
+    {
+        SCOPED_TRACE(c.flags);
+        ASSERT_TRUE(buildPopupMenu("sl_make_base_popup", c.flags, nullptr));
+        auto* menu = dynamic_cast<QM::CPopupMenuGuiElement*>(getPopupRoot());
+        ASSERT_NE(nullptr, menu);
+        EXPECT_EQ(3u, menu->getNumChildren());
+        EXPECT_EQ(c.mainBase, element("sl_menuitem_to_make_main_base")->isEnabled());
+        EXPECT_TRUE(element("sl_menuitem_open_base")->isEnabled());
+        removePopupRoot("SL/PopupMenu");
+    }
+}

@@ -3,7 +3,10 @@
 #include "SLGridPathFinder.h"
 #include "SLMainAI.h"
 #include "SLMapStateMachine.h"
+#include "SLPlayer.h"
 #include "SLStrategMap.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 
@@ -148,5 +151,41 @@ TEST(StrategLevelModuleMap, theMapIsTheModulesMapInputAndAStateThatStaysKeepsIts
     EXPECT_EQ("FormationEscort", theSLStrategMap->getMapMode());
     game.frame();
     EXPECT_EQ("FormationEscort", theSLStrategMap->getMapMode());
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleMap, theCampaignsZonesTakeTheirFirstOwnersAndLoseThemWhenTheModuleIsLeft)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLZoneManager);
+    EXPECT_EQ(game.campaign->getZoneManager(), theSLZoneManager);
+    EXPECT_EQ("Zones_arcade", theSLZoneManager->getConfigName());
+    ASSERT_EQ(2, theSLZoneManager->getLastId());
+    ASSERT_NE(nullptr, theSLMainAI);
+    EXPECT_TRUE(theSLMainAI->isInit());
+    EXPECT_EQ(theSLMainAI->getPlayerId("usa"), theSLZoneManager->getZone(0)->getPlayerId());
+    EXPECT_EQ(theSLMainAI->getPlayerId("japan"), theSLZoneManager->getZone(1)->getPlayerId());
+    EXPECT_EQ(SLZone::NO_PLAYER, theSLZoneManager->getZone(2)->getPlayerId());
+    EXPECT_EQ(0, theSLMainAI->getPlayerByName("usa")->getMainZoneId());
+    EXPECT_EQ(1, theSLMainAI->getPlayerByName("japan")->getMainZoneId());
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2}), theSLZoneManager->getZone(0)->getNeighbours());
+    SLZoneManager* zones = theSLZoneManager;
+    game.campaign->deactivateOnNextFrame("MainMenu");
+    EXPECT_EQ(SLZone::NO_PLAYER, zones->getZone(0)->getPlayerId());
+    EXPECT_FALSE(zones->getZone(0)->isSetUp());
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleMap, aPopupThatTheScriptFailsToFillStaysClosedAndIsLogged)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    ASSERT_EQ(0, context.doString("function sl_make_base_popup (menu, flags) error ('no base menu today', 0) end"));
+    EXPECT_FALSE(game.campaign->openPopupMenu("sl_make_base_popup", "111"));
+    Ogre::Overlay* popup = Ogre::OverlayManager::getSingleton().getByName("SL/PopupMenu");
+    EXPECT_TRUE(popup == nullptr || !popup->isVisible());
+    EXPECT_NE(std::string::npos, game.log().find("no base menu today"));
     game.deactivate();
 }

@@ -4,7 +4,9 @@
 #include "SLMapStateMachine.h"
 #include "SLMapTestSupport.h"
 #include "SLPassMapPathCost.h"
+#include "SLZone.h"
 #include "SLZoneDrawing.h"
+#include "SLZoneTestSupport.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
 
@@ -359,4 +361,31 @@ TEST_F(SLStrategMapTest, theMapsEndTakesItsFunctionsAndPointersAway)
     EXPECT_EQ(nullptr, theSLStrategMap);
     EXPECT_EQ(nullptr, SLOptionSource::get());
     EXPECT_TRUE(context().getGlobal("sl_get_map_mode").isNil());
+}
+
+TEST(SLStrategMap, scriptsReadTheBaseOfTheZoneAtAPosition)
+{
+    ZoneTestWorld world;
+    world.host.setMapMeasures();
+    MapFilesFolder folder;
+    folder.copySampleMaps();
+    SLStrategMap map(nullptr, nullptr);
+    world.makeAll();
+    world.ai->init();
+    struct Case
+    {
+        const char* position;
+        std::int32_t base;
+    };
+    const Case cases[] = {{"{x = 600, z = 1200}", world.zones->getZone(0)->getBaseId()},
+                          {"{x = 1800, z = 500}", world.zones->getZone(1)->getBaseId()},
+                          {"{x = 3000, z = 1800}", -1},
+                          {"{x = 5000, z = 1800}", -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        ASSERT_EQ(0, world.context().doString(std::string("base = sl_get_base_id (") + c.position + ")"));
+        EXPECT_EQ(double(c.base), world.context().getGlobal("base").getNumber());
+    }
+    EXPECT_NE(-1, world.zones->getZone(0)->getBaseId());
 }

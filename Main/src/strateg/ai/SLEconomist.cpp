@@ -1,0 +1,217 @@
+#include "SLEconomist.h"
+
+#include "ConfigValues.h"
+#include "Log.h"
+#include "SLLevelHost.h"
+#include "SLMinuteLoop.h"
+#include "SLPlayer.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
+#include "TreeValues.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const char* const ECONOMIST = "SLEconomist";
+const char* const SECTION = "Economist";
+const std::uint32_t STRATEGY_PERIOD = 43200;
+// A zone yields per minute; the first estimate counts 60 periods of a month.
+const double ESTIMATE_MINUTES = 2592000.0;
+
+void economistLogLine(const std::string& text)
+{
+    if (LogSink* sink = getLogSink())
+        sink->write(text, 2);
+}
+
+float economistConfigFloat(const char* path, float fallback)
+{
+    return static_cast<float>(getFloatValue(SLLevelHost::get()->getConfigValue(path), fallback));
+}
+
+std::vector<std::string> economistSplit(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('_', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+}
+
+SLEconomist::SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics)
+    : mPlayer(player), mConfig(economics)
+{
+    readStartAmounts(difficultyFactor());
+    mDayStart = mResources;
+    const float maxCost = economistConfigFloat("StrategLevel.Economics.K_MaxCost", 0.0f);
+    const float minTime = economistConfigFloat("StrategLevel.Economics.K_MinTime", 1.0f);
+    if (maxCost != 1.0f)
+        mTimeCostFactor = (minTime - 1.0f) * maxCost / (1.0f - maxCost);
+}
+
+// The profile's own nation gets the factor, the other side its inverse.
+float SLEconomist::difficultyFactor() const
+{
+    const SLLevelHost* host = SLLevelHost::get();
+    if (!host->hasProfile())
+        return 1.0f;
+    float factor = 1.0f;
+    switch (host->getProfileDifficulty())
+    {
+    case 0:
+        factor = 5.0f;
+        break;
+    case 2:
+        factor = 0.5f;
+        break;
+    default:
+        break;
+    }
+    const std::int32_t nation = host->getProfileNation();
+    const bool isUsa = mPlayer.getName() == "usa";
+    if ((nation == 1 && isUsa) || (nation == 2 && !isUsa))
+        return factor;
+    return 1.0f / factor;
+}
+
+void SLEconomist::readStartAmounts(float factor)
+{
+    const std::pair<const char*, const char*> amounts[] = {
+        {"Income", "Money"}, {"Iron", "Iron"}, {"Aluminium", "Aluminium"}, {"Oil", "Oil"}};
+    for (const auto& [key, resource] : amounts)
+    {
+        const AttributeRef value = mConfig ? mConfig->getChild(key) : AttributeRef();
+        if (!value)
+            logWarning(ECONOMIST, "player '" + mPlayer.getName() + "' has no start amount '" + key + "'");
+        mResources.getResource(resource) = static_cast<float>(getFloatValue(value, 0.0)) * factor;
+    }
+}
+
+void SLEconomist::init()
+{
+    const std::vector<std::string> names = economistSplit(
+        getStringValue(SLLevelHost::get()->getConfigValue("StrategLevel.Economics.ResourcesIds"), ""));
+    for (std::int32_t zoneId : mHomeZones)
+    {
+        const std::shared_ptr<SLZone> zone =
+            theSLZoneManager != nullptr ? theSLZoneManager->getZone(zoneId) : std::shared_ptr<SLZone>();
+        if (!zone)
+            continue;
+        for (const std::string& name : names)
+            if (zone->getResources().hasResource(name))
+                mLastIncome = static_cast<std::int32_t>(zone->getResource(name) * ESTIMATE_MINUTES + mLastIncome);
+    }
+    updateBalance();
+}
+
+void SLEconomist::update(std::uint32_t minute)
+{
+    if (minute % SLMinuteLoop::MINUTES_PER_DAY == 0)
+        updateBalance();
+    if (minute % STRATEGY_PERIOD == 0)
+        updateStrategy(5.0f);
+    if (theSLZoneManager == nullptr)
+        return;
+    for (std::int32_t zoneId : mPlayer.getZones())
+        if (const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(zoneId))
+            zone->update(*this, minute);
+}
+
+void SLEconomist::updateBalance()
+{
+    mDailyBalance = mResources.difference(mDayStart);
+    mDayStart = mResources;
+}
+
+void SLEconomist::updateStrategy(float threshold)
+{
+    const std::int32_t change = mCurrentIncome - mLastIncome;
+    if (change != 0)
+    {
+        const double ratio = std::fabs(change * 100.0 / (mLastIncome + 0.0000001));
+        if (threshold < ratio)
+            mStrategy = change > 0 ? OFFENSIVE : DEFENCE;
+    }
+    mLastIncome = mCurrentIncome;
+    mCurrentIncome = 0;
+}
+
+void SLEconomist::addStatistics(const std::string& name, float amount)
+{
+    mResources.getResource(name) += amount;
+    mCurrentIncome = static_cast<std::int32_t>(std::trunc(static_cast<double>(mCurrentIncome) + amount));
+    mCurrentMonth[0].getResource(name) += amount;
+}
+
+SLEconomicResources* SLEconomist::getMonthStatistics(std::int32_t month, std::size_t row)
+{
+    if (row >= STATISTICS_ROWS || (month != 0 && month != 1))
+        return nullptr;
+    return month == 0 ? &mPreviousMonth[row] : &mCurrentMonth[row];
+}
+
+namespace
+{
+void saveEconomistRows(const ObjectAttributeRef& section, const char* name, const SLEconomist::MonthRows& rows)
+{
+    const ObjectAttributeRef node = getChildObject(section, name, true);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        rows[k].save(node, std::to_string(k));
+}
+
+void loadEconomistRows(const ObjectAttributeRef& section, const char* name, SLEconomist::MonthRows& rows)
+{
+    const ObjectAttributeRef node = getChildObject(section, name, false);
+    if (!node)
+        return;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        rows[k].load(node, std::to_string(k));
+}
+}
+
+bool SLEconomist::saveAll(const ObjectAttributeRef& section) const
+{
+    const ObjectAttributeRef node = getChildObject(section, SECTION, true);
+    if (!node)
+        return false;
+    writeChildValue<StringAttribute>(node, "Strategy", mStrategy);
+    writeChildValue<IntegerAttribute>(node, "LastIncome", mLastIncome);
+    writeChildValue<IntegerAttribute>(node, "CurrentIncome", mCurrentIncome);
+    if (!mResources.save(node, "Resources"))
+    {
+        economistLogLine("SLEconomist::saveAll () - can't save SLEconomicResources");
+        return false;
+    }
+    saveEconomistRows(node, "PrevBalance", mPreviousMonth);
+    saveEconomistRows(node, "CurrentBalance", mCurrentMonth);
+    return true;
+}
+
+bool SLEconomist::loadAll(const ObjectAttributeRef& section)
+{
+    const ObjectAttributeRef node = section ? getChildObject(section, SECTION, false) : ObjectAttributeRef();
+    if (!node)
+        return false;
+    mStrategy = readChildValue<StringAttribute>(node, "Strategy", mStrategy, false, "SLEconomist::loadAll");
+    mLastIncome = readChildValue<IntegerAttribute>(node, "LastIncome", mLastIncome, false, "SLEconomist::loadAll");
+    mCurrentIncome =
+        readChildValue<IntegerAttribute>(node, "CurrentIncome", mCurrentIncome, false, "SLEconomist::loadAll");
+    if (!mResources.load(node, "Resources"))
+    {
+        economistLogLine("SLEconomist::loadAll () - can't load SLEconomicResources");
+        return false;
+    }
+    loadEconomistRows(node, "PrevBalance", mPreviousMonth);
+    loadEconomistRows(node, "CurrentBalance", mCurrentMonth);
+    return true;
+}

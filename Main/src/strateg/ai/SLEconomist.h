@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+#include "SLEconomicResources.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
+class SLPlayer;
+
+// A player's economy: the stock of money and raw materials, the stock at the
+// last day boundary and the day's balance, the income of the current and the
+// previous 30-day period with the strategy that follows from them, and two
+// months of statistics rows (row 0 income, rows 2 to 9 spending).  Owned by
+// its player; runs in the strategic minute step on the main thread.
+class SLEconomist
+{
+public:
+    static constexpr std::size_t STATISTICS_ROWS = 10;
+    static constexpr const char* OFFENSIVE = "Offensive";
+    static constexpr const char* DEFENCE = "Defence";
+    using MonthRows = std::array<SLEconomicResources, STATISTICS_ROWS>;
+
+    // `economics` is the player's "Economics" configuration (start amounts
+    // "Income", "Iron", "Aluminium", "Oil"; a missing one counts 0, logged).
+    // The profile's difficulty favours the player of the profile's nation.
+    SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics);
+    SLEconomist(const SLEconomist&) = delete;
+    SLEconomist& operator=(const SLEconomist&) = delete;
+
+    // Once zones and bases exist, for a new or a loaded campaign: the income
+    // estimate of the home-country zones and the first daily balance.
+    void init();
+    // One strategic minute (`minute` is the minute counter).
+    void update(std::uint32_t minute);
+    void updateBalance();
+    // Switches the strategy when the period's income moved by more than
+    // `threshold` percent; starts the next period.
+    void updateStrategy(float threshold);
+    // Books an income (or, negative, a penalty) into the stock, the period's
+    // income (truncated) and this month's row 0.
+    void addStatistics(const std::string& name, float amount);
+    // Null for a month other than 0 (previous) and 1 (current) or a row past
+    // the last.
+    SLEconomicResources* getMonthStatistics(std::int32_t month, std::size_t row);
+
+    SLEconomicResources& getResources() { return mResources; }
+    const SLEconomicResources& getResources() const { return mResources; }
+    const SLEconomicResources& getDailyBalance() const { return mDailyBalance; }
+    std::set<std::int32_t>& getHomeZones() { return mHomeZones; }
+    const std::set<std::int32_t>& getHomeZones() const { return mHomeZones; }
+    const std::string& getStrategy() const { return mStrategy; }
+    std::int32_t getLastIncome() const { return mLastIncome; }
+    std::int32_t getCurrentIncome() const { return mCurrentIncome; }
+    void setIncomes(std::int32_t last, std::int32_t current)
+    {
+        mLastIncome = last;
+        mCurrentIncome = current;
+    }
+    float getTimeCostFactor() const { return mTimeCostFactor; }
+
+    // The object "Economist" under the player's section.
+    bool saveAll(const ObjectAttributeRef& section) const;
+    // False without "Economist" (silently) or without its "Resources"
+    // (logged); a short "Resources" text loads what it holds and fails.
+    bool loadAll(const ObjectAttributeRef& section);
+
+private:
+    float difficultyFactor() const;
+    void readStartAmounts(float factor);
+
+    SLPlayer& mPlayer;
+    ObjectAttributeRef mConfig;
+    std::set<std::int32_t> mHomeZones;
+    SLEconomicResources mResources;
+    SLEconomicResources mDayStart;
+    SLEconomicResources mDailyBalance;
+    float mTimeCostFactor = 0.0f;
+    std::string mStrategy = DEFENCE;
+    std::int32_t mLastIncome = 0;
+    std::int32_t mCurrentIncome = 0;
+    MonthRows mPreviousMonth;
+    MonthRows mCurrentMonth;
+    bool mMonthRolloverArmed = false;
+};
