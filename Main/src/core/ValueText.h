@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The game's own text forms of numbers.  Files and network peers depend on
 // them, so they never follow the C locale or the C library's defaults.
@@ -26,3 +27,7 @@ std::string formatFloat(double value, int significantDigits = 6);
 std::string formatFloatExact(double value);
 // C atof after every "," became ".": the leading number, 0.0 when there is none.
 double parseFloat(const std::string& text);
+
+// The pieces of a list such as "3_7_12_" between its separators; empty pieces
+// (doubled or trailing separators) are no pieces.
+std::vector<std::string> splitList(const std::string& text, char separator = '_');

@@ -1,4 +1,5 @@
 #include "AutoProgress.h"
+#include "ValueText.h"
 
 #include "LoadingScreen.h"
 #include "Log.h"
@@ -22,16 +23,8 @@ std::uint32_t steadyMilliseconds()
 // "0.1_0.3_1_": the pieces between "_"; false when one is not a number.
 bool parseFractions(const std::string& text, std::vector<float>& fractions)
 {
-    std::size_t start = 0;
-    while (start < text.size())
+    for (const std::string& piece : splitList(text))
     {
-        std::size_t end = text.find('_', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string piece = text.substr(start, end - start);
-        start = end + 1;
-        if (piece.empty())
-            continue;
         if (!Ogre::StringConverter::isNumber(piece))
             return false;
         fractions.push_back(Ogre::StringConverter::parseReal(piece));

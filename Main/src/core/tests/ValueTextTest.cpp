@@ -102,3 +102,18 @@ TEST(ValueText, exactFloatsTakeTheFewestDigitsThatReadBack)
     EXPECT_EQ("inf", formatFloatExact(HUGE_VAL));
     EXPECT_EQ("nan", formatFloatExact(std::nan("")));
 }
+
+TEST(ValueText, listsAreThePiecesBetweenTheirSeparators)
+{
+    struct Case { const char* text; std::vector<std::string> pieces; };
+    const Case cases[] = {
+        {"3_7_12_", {"3", "7", "12"}}, {"_1__2_", {"1", "2"}}, {"", {}}, {"___", {}},
+        {"USA", {"USA"}}, {"USA_Japan", {"USA", "Japan"}}, {"a b_c", {"a b", "c"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.pieces, splitList(c.text));
+    }
+    EXPECT_EQ((std::vector<std::string>{"x", "y_z"}), splitList("x;y_z", ';'));
+}

@@ -11,21 +11,6 @@ namespace
 {
 const char* const RESOURCES_LOAD = "SLEconomicResources::load";
 
-std::vector<std::string> resourcePieces(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= text.size())
-    {
-        std::size_t end = text.find('_', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
 }
 
 SLEconomicResources::SLEconomicResources()
@@ -88,7 +73,7 @@ std::string SLEconomicResources::toText() const
 
 bool SLEconomicResources::fromText(const std::string& text)
 {
-    const std::vector<std::string> pieces = resourcePieces(text);
+    const std::vector<std::string> pieces = splitList(text);
     for (std::size_t k = 0; k < mCount; ++k)
     {
         if (2 * k + 1 >= pieces.size())

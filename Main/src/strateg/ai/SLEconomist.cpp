@@ -1,4 +1,5 @@
 #include "SLEconomist.h"
+#include "ValueText.h"
 
 #include "ConfigValues.h"
 #include "Log.h"
@@ -31,21 +32,6 @@ float economistConfigFloat(const char* path, float fallback)
     return static_cast<float>(getFloatValue(SLLevelHost::get()->getConfigValue(path), fallback));
 }
 
-std::vector<std::string> economistSplit(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find('_', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
 }
 
 SLEconomist::SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics)
@@ -99,7 +85,7 @@ void SLEconomist::readStartAmounts(float factor)
 
 void SLEconomist::init()
 {
-    const std::vector<std::string> names = economistSplit(
+    const std::vector<std::string> names = splitList(
         getStringValue(SLLevelHost::get()->getConfigValue("StrategLevel.Economics.ResourcesIds"), ""));
     for (std::int32_t zoneId : mHomeZones)
     {

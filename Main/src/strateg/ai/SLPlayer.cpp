@@ -114,20 +114,14 @@ bool SLPlayer::load(const ObjectAttributeRef& section)
     mDefeatCondition = defeat;
     mGameScript = script;
     mEnemyZones.clear();
-    std::size_t start = 0;
-    while (start < enemyZones.size())
+    for (const std::string& piece : splitList(enemyZones))
     {
-        std::size_t end = enemyZones.find('_', start);
-        if (end == std::string::npos)
-            end = enemyZones.size();
-        const std::string piece = enemyZones.substr(start, end - start);
         std::int32_t zone = 0;
-        if (!piece.empty() && parseIntExact(piece, zone))
+        if (parseIntExact(piece, zone))
             mEnemyZones.insert(zone);
-        else if (!piece.empty())
+        else
             logWarning(PLAYER_LOAD, "enemy zone '" + piece + "' of player " + std::to_string(int(mId))
                                         + " is no number");
-        start = end + 1;
     }
     if (!mEconomist->loadAll(section))
         playerLogLine("SLPlayer::load() - can't load SLEconomist");

@@ -36,22 +36,6 @@ double zoneNumber(const AttributeRef& value)
     return getFloatValue(value, 0.0);
 }
 
-std::vector<std::string> zoneSplit(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find('_', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 std::string zoneConfigText(const ObjectAttributeRef& config, const char* key)
 {
     const AttributeRef value = config ? config->getChild(key) : AttributeRef();
@@ -275,7 +259,7 @@ void SLZone::initOwner()
     mIsMetropoly = false;
     if (mConfig && mConfig->getChild("Metropoly"))
     {
-        const std::vector<std::string> names = zoneSplit(zoneConfigText(mConfig, "Metropoly"));
+        const std::vector<std::string> names = splitList(zoneConfigText(mConfig, "Metropoly"));
         mIsMetropoly = names.size() == 1;
         if (!names.empty() && !(SLLevelHost::get()->isMissionMode() && !mIsMetropoly))
         {

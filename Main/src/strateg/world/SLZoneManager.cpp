@@ -70,21 +70,14 @@ void SLZoneManager::readNeighbours(SLZone& zone, const ObjectAttributeRef& neigh
     const AttributeRef entry = neighbours ? neighbours->getChild(std::to_string(zone.getId())) : AttributeRef();
     if (!entry)
         return;
-    const std::string text = entry->toString();
-    std::size_t start = 0;
-    while (start < text.size())
+    for (const std::string& piece : splitList(entry->toString()))
     {
-        std::size_t end = text.find('_', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string piece = text.substr(start, end - start);
         int id = 0;
         if (parseIntExact(piece, id))
             zone.getNeighbourList().push_back(id);
         else
             logWarning(ZONE_MANAGER, "neighbour '" + piece + "' of zone " + std::to_string(zone.getId())
                                          + " is no zone id");
-        start = end + 1;
     }
 }
 
