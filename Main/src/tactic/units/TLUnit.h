@@ -94,6 +94,13 @@ public:
     const std::string& getNameRef() const { return Name; }
     AIOrdersQueue* getOrdersQueue() const { return OrdersQueue; }
     virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
+    // The name the player reads in messages about the unit.  `useRecord`
+    // asks for the campaign's name of the unit, which campaign battles hand
+    // over with the unit's record; until then it is the battle's own name.
+    void getVisibleName(std::wstring& out, bool useRecord) const;
+    // The crew's experience; a value below 1 is first replaced by the crew's
+    // record or, without one, by a seasoned crew's 2.5, and kept.
+    float getExperience();
     virtual void disableLod4(int) { IsLod4Enabled = false; }
     virtual void setUpdateInterval(float interval) { UpdateInterval = interval; }
     // The target's position while there is a target, else MovePoint.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 namespace
@@ -252,4 +253,34 @@ TEST_F(StagedMarkersTest, theStagedArchivesGiveTheSelectionMarksTheirThreeColour
         ASSERT_EQ(1u, pass->getNumTextureUnitStates());
         EXPECT_EQ(c.colour, pass->getTextureUnitState(0)->getColourBlendMode().colourArg1);
     }
+}
+
+TEST_F(SampleUnitsTest, everySampleProjectileHasItsAmmunitionEntry)
+{
+    const ObjectAttributeRef ammos = getChildObject(host.gameParams, "Ammos", false);
+    ASSERT_TRUE(ammos);
+    int projectiles = 0;
+    for (const auto& file : std::filesystem::directory_iterator(QM_DATA_DIR "/arch0000/units"))
+    {
+        if (file.path().extension() != ".qmu")
+            continue;
+        const ObjectAttributeRef root(QMCC::restoreObject(file.path().string()));
+        ASSERT_TRUE(root) << file.path();
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        {
+            const ObjectAttributeRef unit(it->second);
+            const ObjectAttributeRef flags = unit ? getChildObject(unit, "Flags", false) : ObjectAttributeRef();
+            const SharedRef<StringAttribute> type =
+                flags ? getChildAttribute<StringAttribute>(flags, "Type", false) : SharedRef<StringAttribute>();
+            if (!type || (type->readValue() != "bomb" && type->readValue() != "torpedo"))
+                continue;
+            SCOPED_TRACE(it->first);
+            ++projectiles;
+            const ObjectAttributeRef entry = getChildObject(ammos, it->first, false);
+            ASSERT_TRUE(entry);
+            for (const char* key : {"Caliber", "Weight", "WeightExplosive", "WarHeadTyp", "AmmoType"})
+                EXPECT_TRUE(entry->getChild(key)) << key;
+        }
+    }
+    EXPECT_LE(4, projectiles);
 }
