@@ -59,7 +59,9 @@ public:
         UF_NO_SURFACE_EXPLOSION = 0x4000,
         UF_RETREATING = 0x8000,
         UF_LEFT_BATTLE = 0x10000,
-        UF_NET_SENT_TO_POINT = 0x40000,
+        // Hides the order lines of a network move order, and makes a ship
+        // turn on the spot towards its point without advancing.
+        UF_TURN_IN_PLACE = 0x40000,
         UF_TORPEDO = 0x80000,
         UF_DROPPED_ROUND = 0x100000,
         UF_DEPTH_CHARGE = 0x200000,
@@ -87,6 +89,8 @@ public:
     // Builds what needs the template information, which the unit manager
     // stores between construction and this call.
     virtual void buildFromPrototype();
+    // A kind's own values from the game parameters, read after building.
+    virtual void loadClassParams() {}
     const std::string& getNameRef() const { return Name; }
     AIOrdersQueue* getOrdersQueue() const { return OrdersQueue; }
     virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
@@ -285,6 +289,9 @@ public:
     void detachAllComponentEffects();
     // From the hit bubbles of the plain mesh parts; 25 without any.
     float computeBoundingRadius();
+    // Every part of the tree, then the unit, gets `health`; a unit without
+    // parts keeps its health.
+    void setHealthWithComponents(float health);
     void setBoundingBoxFromRadius();
 
     // Motion.  The current controller is told when it starts and stops
@@ -310,7 +317,7 @@ public:
     // unit's node; level 0 full, 1 middle, 2 far.
     void createUnitNode();
     void setCurrentModelNode(Ogre::SceneNode* node);
-    void setLODLevel(std::int32_t level);
+    virtual void setLODLevel(std::int32_t level);
     // 96 draws the unit in the cockpit pass, 50 in the main one; meshes
     // made for the far view keep their own queue.
     void setRenderQueue(std::int32_t queue, bool flag);

@@ -193,6 +193,17 @@ public:
         return false;
     }
 
+    // Weather as the battle's logic reads it; every peer sets the same.
+    // Ships' speed (0.65 to 1.0), waves (1.0 to 1.5), fires, aircraft speed.
+    virtual float getShipSpeedWeatherFactor() const { return 1.0f; }
+    virtual float getWaveWeatherFactor() const { return 1.0f; }
+    virtual float getFireWeatherFactor() const { return 1.0f; }
+    virtual float getAircraftSpeedWeatherFactor() const { return 1.0f; }
+    // Sound only, never logic: the local player flies a plane from its
+    // cockpit, and the current view's attenuation of battle sounds.
+    virtual bool isPlayerInPlaneCockpit() const { return false; }
+    virtual float getViewSoundAttenuation() const { return 1.0f; }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }

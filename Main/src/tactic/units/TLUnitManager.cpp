@@ -86,6 +86,7 @@ TLUnitManager::~TLUnitManager()
     for (TLUnitSelection& selection : mSelection)
         selection.clear();
     mUnits.clear();
+    mUnitGrid.clear();
     mUpdateList.clear();
     mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
     mScene->destroySceneNode(mEffectsNode);
@@ -165,7 +166,10 @@ void TLUnitManager::add(const TLUnitRef& unit)
     remove(name);
     mUnits[name] = unit;
     if ((unit->Flags & TLUnit::UF_UPDATEABLE) != 0)
+    {
         mUpdateList.push_back(unit);
+        mUnitGrid.enrol(unit.get(), unit->getPosition());
+    }
 }
 
 std::int32_t TLUnitManager::groupManagerIndex(std::int32_t player) const

@@ -3,6 +3,7 @@
 #include "ObjectAttribute.h"
 #include "SharedRef.h"
 #include "TLRectQuery.h"
+#include "TLUnitGrid.h"
 #include "TLSelectionHandler.h"
 #include "TLUnitSelection.h"
 
@@ -91,6 +92,9 @@ public:
     const std::vector<TLUnit*>& getActiveUnits() const { return mActiveUnits; }
     const std::vector<TLUnitRef>& getUpdateList() const { return mUpdateList; }
     const std::map<std::string, TLUnitRef>& getUnits() const { return mUnits; }
+    // The units of the update list filed by place, in the list's order.
+    TLUnitGrid& getUnitGrid() { return mUnitGrid; }
+    const TLUnitGrid& getUnitGrid() const { return mUnitGrid; }
 
     // One logic step of `dt` seconds: every unit of the update list in the
     // order it was added, units added meanwhile included; finished units
@@ -320,6 +324,7 @@ private:
     std::int32_t mCurrentKind = KIND_DEFAULT;
     std::map<std::string, SharedRef<TLSizeClass>> mSizeClasses;
     std::vector<TLUnitRef> mUpdateList;
+    TLUnitGrid mUnitGrid;
     ObjectAttributeRef mParams;
     ObjectAttributeRef mTemplates;
     std::map<std::string, TLUnitRef> mUnits;
