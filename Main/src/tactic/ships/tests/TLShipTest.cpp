@@ -11,8 +11,32 @@
 
 namespace
 {
+// A part of the model that only carries a name and health.
+class PlainPart : public TLUnitComponent
+{
+public:
+    explicit PlainPart(const std::string& name) : TLUnitComponent(makeObjectAttribute(name)) { mName = name; }
+    void setDamagedSmokePercent(float) override {}
+};
+
 class TLShipTest : public ShipFixture
 {
+protected:
+    // A ship whose model has `firePorts` fire ports beside its hull.
+    TLShip& shipWithParts(const std::string& name, int firePorts)
+    {
+        auto* ship = new TLShip(name, makeObjectAttribute("TestShip"), unitRoot);
+        const TLUnitRef ref(ship);
+        ship->Flags |= TLUnit::UF_UPDATEABLE;
+        ship->addComponent(new PlainPart("Hull"));
+        for (int i = 0; i < firePorts; ++i)
+            ship->addComponent(new PlainPart("EPortFire" + std::to_string(i)));
+        ship->setTemplateParams(&info);
+        ship->buildFromPrototype();
+        ship->loadClassParams();
+        manager->add(ref);
+        return *ship;
+    }
 };
 
 int drawsSince(std::uint16_t before) { return static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before); }
@@ -153,15 +177,47 @@ TEST_F(TLShipTest, shipWithoutSubUnitsAdvancesTheTableBySeven)
 TEST_F(TLShipTest, firstStepHealsOnceAndLaterDamageStays)
 {
     shipParam("TestShip", "Vitality", 400);
-    TLShip& ship = addShip("h", Ogre::Vector3(100, 0, 100));
-    // Healing needs parts; a ship without any keeps its health.
+    TLShip& ship = shipWithParts("h", 1);
     ship.setHealth(300.0f);
     ship.update();
-    EXPECT_FLOAT_EQ(300.0f, ship.getHealth());
+    EXPECT_FLOAT_EQ(400.0f, ship.getHealth());
     EXPECT_EQ(0, ship.AACount);
     ship.setHealth(250.0f);
     ship.update();
     EXPECT_FLOAT_EQ(250.0f, ship.getHealth());
+}
+
+TEST_F(TLShipTest, mostFiresAreAShareOfTheFirePorts)
+{
+    for (int i = 0; i < 30; ++i)
+    {
+        const TLShip& ship = shipWithParts("f" + std::to_string(i), 10);
+        EXPECT_GE(ship.MaxFireCount, 3);
+        EXPECT_LE(ship.MaxFireCount, 9);
+    }
+    EXPECT_EQ(0, shipWithParts("none", 0).MaxFireCount);
+}
+
+TEST_F(TLShipTest, reflectionCopiesTheFarHullIntoItsPass)
+{
+    UnitTestScene::makeMesh("ShipFarHullTest");
+    TLShip& ship = addShip("r", Ogre::Vector3::ZERO);
+    const std::size_t entities = world.scene->objectCount("Entity");
+    ship.createReflection();
+    EXPECT_EQ(entities, world.scene->objectCount("Entity"));
+    ship.Lod4Entity = world.scene->createEntity("ShipFarHullTestEntity", "ShipFarHullTest");
+    ship.createReflection();
+    int copies = 0;
+    for (const auto& [name, object] : world.scene->getMovableObjects("Entity"))
+        if (name.rfind("ShipReflectableL4", 0) == 0)
+        {
+            ++copies;
+            EXPECT_EQ(61, static_cast<Ogre::Entity*>(object)->getRenderQueueGroup());
+        }
+    EXPECT_EQ(1, copies);
+    manager.reset();
+    for (const auto& [name, object] : world.scene->getMovableObjects("Entity"))
+        EXPECT_NE(0u, name.rfind("ShipReflectableL4", 0)) << name;
 }
 
 TEST_F(TLShipTest, lossOfHealthCostsAntiAirVitalityUnlessDeadOrHealed)
