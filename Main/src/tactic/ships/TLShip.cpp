@@ -386,7 +386,8 @@ bool TLShip::update()
             CurTargetPoints.erase(CurTargetPoints.begin());
         if (!IsGround)
         {
-            if (!FoolCannotMove)
+            // The freedom test only matters when there is a push to apply.
+            if (!FoolCannotMove && push.length() >= 1.1920929e-7f)
                 moveStep(push, 1000.0f, !isPositionFree(BasePos, 20.0f));
             updateEngineSound();
             if (IsSubmarine)

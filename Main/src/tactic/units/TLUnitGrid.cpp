@@ -17,37 +17,41 @@ std::int64_t TLUnitGrid::cellKey(std::int32_t x, std::int32_t z) const
     return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
 }
 
+std::int64_t TLUnitGrid::cellOf(const Ogre::Vector3& position) const
+{
+    return cellKey(cellIndex(position.x), cellIndex(position.z));
+}
+
 void TLUnitGrid::enrol(TLUnit* unit, const Ogre::Vector3& position)
 {
     if (unit == nullptr)
         return;
-    if (mEntries.count(unit) == 0)
+    if (mEntries.count(unit) != 0)
     {
-        Entry& entry = mEntries[unit];
-        entry.unit = unit;
-        entry.order = mNextOrder++;
-        entry.position = position;
-        entry.cell = cellKey(cellIndex(position.x), cellIndex(position.z));
-        mCells[entry.cell].push_back(&entry);
+        file(unit, position);
         return;
     }
-    file(unit, position);
+    Entry& entry = mEntries[unit];
+    entry.order = mNextOrder++;
+    entry.cell = cellOf(position);
+    mCells[entry.cell].push_back(Slot{unit, entry.order, position.x, position.z});
 }
 
-void TLUnitGrid::unlink(const Entry& entry)
+void TLUnitGrid::unlink(const TLUnit* unit, std::int64_t cell)
 {
-    const auto cell = mCells.find(entry.cell);
-    if (cell == mCells.end())
+    const auto found = mCells.find(cell);
+    if (found == mCells.end())
         return;
-    std::vector<const Entry*>& held = cell->second;
-    const auto it = std::find(held.begin(), held.end(), &entry);
-    if (it != held.end())
-    {
-        *it = held.back();
-        held.pop_back();
-    }
+    std::vector<Slot>& held = found->second;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].unit == unit)
+        {
+            held[i] = held.back();
+            held.pop_back();
+            break;
+        }
     if (held.empty())
-        mCells.erase(cell);
+        mCells.erase(found);
 }
 
 void TLUnitGrid::file(TLUnit* unit, const Ogre::Vector3& position)
@@ -56,13 +60,22 @@ void TLUnitGrid::file(TLUnit* unit, const Ogre::Vector3& position)
     if (it == mEntries.end())
         return;
     Entry& entry = it->second;
-    entry.position = position;
-    const std::int64_t cell = cellKey(cellIndex(position.x), cellIndex(position.z));
+    const std::int64_t cell = cellOf(position);
     if (cell == entry.cell)
-        return;
-    unlink(entry);
+    {
+        const auto held = mCells.find(cell);
+        if (held != mCells.end())
+            for (Slot& slot : held->second)
+                if (slot.unit == unit)
+                {
+                    slot.x = position.x;
+                    slot.z = position.z;
+                    return;
+                }
+    }
+    unlink(unit, entry.cell);
     entry.cell = cell;
-    mCells[cell].push_back(&entry);
+    mCells[cell].push_back(Slot{unit, entry.order, position.x, position.z});
 }
 
 void TLUnitGrid::remove(const TLUnit* unit)
@@ -70,7 +83,7 @@ void TLUnitGrid::remove(const TLUnit* unit)
     const auto it = mEntries.find(unit);
     if (it == mEntries.end())
         return;
-    unlink(it->second);
+    unlink(unit, it->second.cell);
     mEntries.erase(it);
 }
 
@@ -90,20 +103,21 @@ void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector
     const std::int32_t x1 = cellIndex(centre.x + radius);
     const std::int32_t z0 = cellIndex(centre.z - radius);
     const std::int32_t z1 = cellIndex(centre.z + radius);
-    std::vector<const Entry*> found;
+    std::vector<Slot>& found = mFound;
+    found.clear();
     const float radiusSq = radius * radius;
+    auto take = [&](const std::vector<Slot>& held) {
+        for (const Slot& slot : held)
+        {
+            const float dx = slot.x - centre.x;
+            const float dz = slot.z - centre.z;
+            if (dx * dx + dz * dz <= radiusSq && (!test || test(*slot.unit)))
+                found.push_back(slot);
+        }
+    };
     // A huge radius would visit empty cells without end: walk the occupied
     // cells instead once there are more cells in range than occupied ones.
     const double span = (static_cast<double>(x1) - x0 + 1.0) * (static_cast<double>(z1) - z0 + 1.0);
-    auto take = [&](const std::vector<const Entry*>& held) {
-        for (const Entry* entry : held)
-        {
-            const float dx = entry->position.x - centre.x;
-            const float dz = entry->position.z - centre.z;
-            if (dx * dx + dz * dz <= radiusSq && (!test || test(*entry->unit)))
-                found.push_back(entry);
-        }
-    };
     if (span > static_cast<double>(mCells.size()))
     {
         for (const auto& [key, held] : mCells)
@@ -119,8 +133,8 @@ void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector
                     take(cell->second);
             }
     }
-    std::sort(found.begin(), found.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::sort(found.begin(), found.end(), [](const Slot& a, const Slot& b) { return a.order < b.order; });
     out.reserve(found.size());
-    for (const Entry* entry : found)
-        out.push_back(entry->unit);
+    for (const Slot& slot : found)
+        out.push_back(slot.unit);
 }

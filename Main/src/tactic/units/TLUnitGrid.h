@@ -40,20 +40,29 @@ public:
     void findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out, const Test& test) const;
 
 private:
-    struct Entry
+    // What a search reads, kept together in the cell for a quick scan.
+    struct Slot
     {
         TLUnit* unit = nullptr;
         std::uint64_t order = 0;
+        float x = 0.0f;
+        float z = 0.0f;
+    };
+    struct Entry
+    {
+        std::uint64_t order = 0;
         std::int64_t cell = 0;
-        Ogre::Vector3 position = Ogre::Vector3::ZERO;
     };
     std::int64_t cellKey(std::int32_t x, std::int32_t z) const;
     std::int32_t cellIndex(float coordinate) const;
-    void unlink(const Entry& entry);
+    std::int64_t cellOf(const Ogre::Vector3& position) const;
+    void unlink(const TLUnit* unit, std::int64_t cell);
 
     float mCellSize;
     std::uint64_t mNextOrder = 0;
     std::unordered_map<const TLUnit*, Entry> mEntries;
-    // Which units each occupied cell holds; the order inside does not matter.
-    std::unordered_map<std::int64_t, std::vector<const Entry*>> mCells;
+    // The units each occupied cell holds; the order inside does not matter.
+    std::unordered_map<std::int64_t, std::vector<Slot>> mCells;
+    // Storage of one search, kept to spare an allocation per search.
+    mutable std::vector<Slot> mFound;
 };
