@@ -389,7 +389,7 @@ bool TLShip::update()
             // The freedom test only matters when there is a push to apply.
             if (!FoolCannotMove && push.length() >= 1.1920929e-7f)
                 moveStep(push, 1000.0f, !isPositionFree(BasePos, 20.0f));
-            updateEngineSound();
+            engineSoundStep();
             if (IsSubmarine)
                 updateSubmarine();
         }
@@ -406,6 +406,45 @@ bool TLShip::update()
     if (TimeToReloadTorpedo > 0)
         --TimeToReloadTorpedo;
     return TLUnit::graphUpdate();
+}
+
+float TLShip::engineVolume()
+{
+    // Read once: the mixer's setting for every ship engine.
+    static const float attenuation = [] {
+        const TLUnitHost* host = TLUnitHost::get();
+        const AttributeRef value =
+            host != nullptr ? host->getConfigValue("Loader.Media.TacticLevelAttenuations.Misc.ShipEngine")
+                            : AttributeRef();
+        return static_cast<float>(getFloatValue(value, 1.0));
+    }();
+    const TLUnitHost* host = TLUnitHost::get();
+    return (host != nullptr ? host->getViewSoundAttenuation() : 1.0f) * attenuation;
+}
+
+void TLShip::engineSoundStep()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    if (GraphUpdateCount <= 0 || host == nullptr)
+        return;
+    const bool audible = IsVisible && !host->isPlayerInPlaneCockpit();
+    if (MoveSound < 0)
+    {
+        const TLUnitTemplateInfo* info = getTemplateParams();
+        if (!audible || info == nullptr || info->EngineSound.empty())
+            return;
+        MoveSound = host->playSound3D(info->EngineSound, getPosition(), true, engineVolume());
+        updateEngineSound();
+        return;
+    }
+    if (!audible)
+    {
+        stopEngineSound();
+        return;
+    }
+    const Ogre::Vector3& at = getPosition();
+    if (!host->setSoundPosition(MoveSound, at.x, at.y, at.z))
+        MoveSound = -1;
 }
 
 void TLShip::stopEngineSound()

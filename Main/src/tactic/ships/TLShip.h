@@ -138,6 +138,9 @@ private:
     void applyClassBehaviour();
     void applySpecialGroundUnit();
     void stopEngineSound();
+    // Starts, moves or stops the engine sound as the ship is seen and heard.
+    void engineSoundStep();
+    static float engineVolume();
     void takeHeadingFromNode();
     bool isDeep() const;
     float heightOf() const;

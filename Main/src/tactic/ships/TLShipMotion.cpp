@@ -125,8 +125,11 @@ bool TLShip::isMoving() const
 
 void TLShip::updateEngineSound()
 {
-    // The pitch follows the speed once the media layer lends a buffer's
-    // frequency; until then the sound keeps its recorded pitch.
+    TLUnitHost* host = TLUnitHost::get();
+    if (MoveSound < 0 || IsGround || host == nullptr || MaxSpeed == 0.0f)
+        return;
+    const float share = isMoving() || IsMoveBack ? getSpeed() / MaxSpeed : 0.0f;
+    host->setSoundFrequencyScale(MoveSound, share + 0.5f);
 }
 
 float TLShip::approachValue(float value, float target, float step)

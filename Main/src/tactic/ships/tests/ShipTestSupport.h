@@ -7,6 +7,8 @@
 #include <OgreSceneNode.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The level as ships see it: the unit manager's host with the weather the
 // test sets.
@@ -15,8 +17,32 @@ class ShipTestHost : public ManagerTestHost
 public:
     float getShipSpeedWeatherFactor() const override { return shipSpeed; }
     float getWaveWeatherFactor() const override { return waves; }
+    bool isPlayerInPlaneCockpit() const override { return inCockpit; }
+    float getViewSoundAttenuation() const override { return viewAttenuation; }
+    struct Played
+    {
+        std::string name;
+        Ogre::Vector3 position;
+        bool looping;
+        float volume;
+    };
+    std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
+                             float volume) override
+    {
+        played.push_back({name, position, looping, volume});
+        return 40 + static_cast<std::int32_t>(played.size());
+    }
+    bool setSoundFrequencyScale(std::int32_t buffer, float scale) override
+    {
+        pitches.emplace_back(buffer, scale);
+        return true;
+    }
     float shipSpeed = 1.0f;
     float waves = 1.0f;
+    bool inCockpit = false;
+    float viewAttenuation = 1.0f;
+    std::vector<Played> played;
+    std::vector<std::pair<std::int32_t, float>> pitches;
 };
 
 // A unit manager with ships made straight from a template record the test

@@ -432,3 +432,35 @@ TEST_F(TLShipMotionTest, patrolsThroughEachOtherRunAlikeTwice)
     EXPECT_EQ(first, second);
     EXPECT_NE(std::string::npos, first.find(';'));
 }
+
+TEST_F(TLShipMotionTest, engineSoundPlaysWhileSeenAndHeardAndFollowsTheSpeed)
+{
+    info.EngineSound = "ship_engine";
+    ships.viewAttenuation = 0.5f;
+    TLShip& ship = movingShip("e", Ogre::Vector3(100, 0, 50));
+    ship.update();
+    EXPECT_TRUE(ships.played.empty());
+    ship.GraphUpdateCount = 1;
+    ship.IsNotMoving = true;
+    ship.update();
+    ASSERT_EQ(1u, ships.played.size());
+    EXPECT_EQ("ship_engine", ships.played[0].name);
+    EXPECT_TRUE(ships.played[0].looping);
+    EXPECT_FLOAT_EQ(0.5f, ships.played[0].volume);
+    const std::int32_t handle = ship.MoveSound;
+    EXPECT_EQ(41, handle);
+    ASSERT_FALSE(ships.pitches.empty());
+    // A standing ship plays at half its recorded pitch.
+    EXPECT_FLOAT_EQ(0.5f, ships.pitches.back().second);
+    ship.update();
+    EXPECT_EQ(1u, ships.played.size());
+    ship.IsNotMoving = false;
+    ship.CurTargetPoints.assign(1, Ogre::Vector3(5000, 0, 50));
+    ship.updateEngineSound();
+    EXPECT_FLOAT_EQ(1.5f, ships.pitches.back().second);
+    ships.inCockpit = true;
+    ship.update();
+    EXPECT_EQ(-1, ship.MoveSound);
+    ASSERT_FALSE(ships.stoppedSounds.empty());
+    EXPECT_EQ(handle, ships.stoppedSounds.back());
+}
