@@ -23,6 +23,7 @@ namespace
 class CruiseController : public TLUnitController
 {
 public:
+    CruiseController() : TLUnitController("Cruise") {}
     void _notifyAdd(TLUnit*) override {}
     void _notifyRemove(TLUnit*) override {}
     void update(TLUnit* unit, float dt) override { unit->translate(Ogre::Vector3(0, 0, 10.0f * dt)); }

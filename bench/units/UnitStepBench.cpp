@@ -25,6 +25,7 @@ using S = ModelTestScene;
 class AheadController : public TLUnitController
 {
 public:
+    AheadController() : TLUnitController("Ahead") {}
     void _notifyAdd(TLUnit*) override {}
     void _notifyRemove(TLUnit*) override {}
     void update(TLUnit* unit, float dt) override { unit->translate(Ogre::Vector3(0, 0, 10.0f * dt)); }

@@ -229,4 +229,20 @@ void ParticleSystems::clear()
     for (const Ogre::String& name : names)
         destroySystem(name, gBoundSceneManager);
 }
+
+void ParticleSystems::setEnabled(Ogre::ParticleSystem* system, bool enabled)
+{
+    if (system != nullptr)
+        system->setEmitting(enabled);
+}
+
+bool ParticleSystems::isEnabled(const Ogre::ParticleSystem* system)
+{
+    return system != nullptr && system->getEmitting();
+}
+
+bool ParticleSystems::isDisabledAndEmpty(const Ogre::ParticleSystem* system)
+{
+    return system == nullptr || (!system->getEmitting() && system->getNumParticles() == 0);
+}
 }

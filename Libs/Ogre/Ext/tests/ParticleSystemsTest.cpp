@@ -180,3 +180,35 @@ TEST(ParticleSystems, aTemplateParsedAgainIsCopiedAfresh)
     EXPECT_EQ(Ogre::StringConverter::toString(0.25f), after->getAffector(0)->getParameter("rate"));
     expectSameAsTheEngineMakes(*scene.scene()->createParticleSystem("engine_made", "Fx/Rich"), *after);
 }
+
+TEST(ParticleSystems, aDisabledSystemKeepsItsParticlesUntilTheyExpire)
+{
+    HeadlessParticleScene scene;
+    scene.parsePlainTemplate();
+    Ogre::ParticleSystem* smoke = ParticleSystems::createSystem("spray", "Fx/Plain");
+    ASSERT_NE(nullptr, smoke);
+    scene.scene()->getRootSceneNode()->attachObject(smoke);
+    EXPECT_TRUE(ParticleSystems::isEnabled(smoke));
+    smoke->_update(1.0f);
+    const std::size_t emitted = smoke->getNumParticles();
+    ASSERT_GT(emitted, 0u);
+
+    ParticleSystems::setEnabled(smoke, false);
+    EXPECT_FALSE(ParticleSystems::isEnabled(smoke));
+    smoke->_update(1.0f);
+    EXPECT_EQ(emitted, smoke->getNumParticles());
+    EXPECT_FALSE(ParticleSystems::isDisabledAndEmpty(smoke));
+    // Every particle lives 10 s.
+    smoke->_update(10.0f);
+    EXPECT_EQ(0u, smoke->getNumParticles());
+    EXPECT_TRUE(ParticleSystems::isDisabledAndEmpty(smoke));
+
+    ParticleSystems::setEnabled(smoke, true);
+    EXPECT_FALSE(ParticleSystems::isDisabledAndEmpty(smoke));
+    smoke->_update(1.0f);
+    EXPECT_GT(smoke->getNumParticles(), 0u);
+
+    ParticleSystems::setEnabled(nullptr, true);
+    EXPECT_FALSE(ParticleSystems::isEnabled(nullptr));
+    EXPECT_TRUE(ParticleSystems::isDisabledAndEmpty(nullptr));
+}

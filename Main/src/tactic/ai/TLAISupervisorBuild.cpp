@@ -279,14 +279,19 @@ bool TLAISupervisor::buildUnit(const ObjectAttributeRef& tree, const std::string
     if (unit->Parent == nullptr)
         setVisibleName(*unit, path);
     const ObjectAttributeRef slots = objectAt(tree, topLevel ? path + ".Slots" : "SubUnits." + path);
-    // The unit's upgrades join here once they exist: a side tree without the
-    // slots leaves them to the default tree's run, so they count once.
+    // A side tree without the slots upgrades the unit before the default
+    // tree's run upgrades it again: such a unit gets its factors twice, as
+    // every run multiplies.
     if (!slots)
+    {
+        unit->applyUpgrades();
         return false;
+    }
     SlotBuilder builder(node, *unit, topLevel, device);
     for (auto it = slots->childrenBegin(); it != slots->childrenEnd(); ++it)
         if (it->second && it->second->typeCode() == ATTR_OBJECT)
             builder.build(it->first, ObjectAttributeRef(it->second));
+    unit->applyUpgrades();
     return true;
 }
 

@@ -54,6 +54,7 @@ class CProgressBar;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
+class TLUnitControllerManager;
 class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
@@ -216,7 +217,7 @@ public:
     const std::string& getMapName() const { return mMapName; }
     void setMapName(const std::string& name) { mMapName = name; }
     bool getNetworkLoggingSetting() const { return mNetworkLogging; }
-    bool hasTechnology(int index, const std::string& name) const;
+    bool hasTechnology(int index, const std::string& name) const override;
     void addTechnology(int index, const std::string& name);
     // The local player's profile name in single play, the computer's text for
     // the other players; in a network game the client's name of the player,
@@ -235,7 +236,7 @@ public:
     bool getDebugControlUnits() const override { return mDebugControlUnits; }
 
     // Message lines and log.  Safe from any thread.
-    void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour);
+    void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour) override;
     // The tactical text of the key, in red.
     void showText(const std::string& key, int lineId) override;
     // A chat line from a player: "[name] text" in green.  Safe from any thread.
@@ -291,6 +292,8 @@ public:
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const { return mBaseOwner; }
     float getGameSpeed() const { return mGameSpeed; }
+    // The game speed runs more steps per frame, never longer ones.
+    float getStepTime() const override { return LOGIC_STEP_SECONDS; }
 
     // Units, their parts and AI nodes still alive after a battle was
     // released: their counts go to the log so that leaks show up battle by
@@ -479,6 +482,7 @@ private:
     void createSeaAndSky();
     void destroySeaAndSky();
     void createBattleManagers();
+    void createUnitControllers();
     void showBattleCursor();
     void installBattleTooltip();
     void restorePreviousTooltip();
@@ -543,6 +547,7 @@ private:
     TLAIPathManager* mAIPathManager = nullptr;
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;
+    TLUnitControllerManager* mUnitControllerManager = nullptr;
     std::string mMapName;
     bool mPaused = false;
     Ogre::SceneNode* mSkyNode = nullptr;
@@ -663,7 +668,7 @@ public:
     // appends the synchronised table's position.
     void sendSynchroString(const std::string& text, bool withRandom);
     // A unit's state line as a synchro string; null gives text + "Unit = NULL".
-    void logUnitNetInfo(const TLUnit* unit, const std::string& text);
+    void logUnitNetInfo(const TLUnit* unit, const std::string& text) override;
     // Kind 33, also with network logging off.
     void sendMiniSynchroStr();
     // The executors of kinds 20 and 33.

@@ -21,9 +21,14 @@
 #include "TLScriptFunctions.h"
 #include "TLSelectionMarkManager.h"
 #include "TLAIPathManager.h"
+#include "TLAirstripUnitController.h"
+#include "TLDeepBombUnitController.h"
+#include "TLGravityUnitController.h"
+#include "TLNullUnitController.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
+#include "TLUnitControllerManager.h"
 #include "TLUnitManager.h"
 #include "TextureUnloading.h"
 #include "ValueReaders.h"
@@ -402,8 +407,21 @@ void TacticLevelModule::createBattleManagers()
     addSelectionHandler(mUnitManager);
     logRandomPosition("activate TLCameraControllerManager");
     logRandomPosition("activate mUnitControllerManager");
+    createUnitControllers();
     logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
+}
+
+// The controllers of this wave in their registration order; the player's
+// plane, the torpedoes and the missiles take their places among them later.
+void TacticLevelModule::createUnitControllers()
+{
+    delete mUnitControllerManager;
+    mUnitControllerManager = new TLUnitControllerManager();
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLNullUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLDeepBombUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLAirstripUnitController()));
 }
 
 void TacticLevelModule::runConfiguredScript(const char* key, const char* failure, const char* function)
@@ -612,6 +630,9 @@ void TacticLevelModule::releaseBattleManagers()
     removeSelectionHandler(mUnitManager);
     delete mUnitManager;
     mUnitManager = nullptr;
+    // Units keep plain pointers to the controllers: they go once no unit is left.
+    delete mUnitControllerManager;
+    mUnitControllerManager = nullptr;
     delete mSelectionManager;
     mSelectionManager = nullptr;
     if (mCamera != nullptr)

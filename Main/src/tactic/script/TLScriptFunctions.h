@@ -155,6 +155,9 @@ public:
     void removeUnit(const char* name);
     // Every registered unit, dead ones included, in name order.
     LuaObject getAllUnits();
+    // Makes the named controller the unit's current one; the suspended
+    // controllers stay.  An unknown unit or controller changes nothing.
+    void assignController(const char* unitName, const char* controllerName);
 
     // Counting and listing units (TLScriptFunctionsUnitCounts.cpp).  "My"
     // is the local side; a nil type counts nothing.

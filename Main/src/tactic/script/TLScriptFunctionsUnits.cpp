@@ -5,6 +5,8 @@
 #include "TLPlaneFormation.h"
 #include "TLScriptHost.h"
 #include "TLUnit.h"
+#include "TLUnitController.h"
+#include "TLUnitControllerManager.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
 #include "TLUnitTemplateInfo.h"
@@ -70,6 +72,8 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, &F::getAllUnits);
     else if (name == "tl_get_group_units")
         registerGlobalWithHelp(name, entry.help, &F::getGroupUnits);
+    else if (name == "tl_assign_controller")
+        registerGlobalWithHelp(name, entry.help, &F::assignController);
     else
         return bindUnitCountFunction(entry);
     return true;
@@ -127,6 +131,24 @@ void TLScriptFunctions::removeUnit(const char* name)
 {
     if (name != nullptr && theTLUnitManager != nullptr)
         theTLUnitManager->remove(name);
+}
+
+void TLScriptFunctions::assignController(const char* unitName, const char* controllerName)
+{
+    if (theTLUnitManager == nullptr || theTLUnitControllerManager == nullptr)
+        return;
+    const TLUnitRef unit = unitName != nullptr ? theTLUnitManager->getUnit(unitName) : TLUnitRef();
+    const SharedRef<TLUnitController> controller = controllerName != nullptr
+                                                       ? theTLUnitControllerManager->getController(controllerName)
+                                                       : SharedRef<TLUnitController>();
+    if (!unit || !controller)
+    {
+        logWarning("TLScriptFunctions::assignController",
+                   std::string("no unit '") + (unitName != nullptr ? unitName : "") + "' or no controller '" +
+                       (controllerName != nullptr ? controllerName : "") + "'");
+        return;
+    }
+    unit->setController(controller.get());
 }
 
 LuaObject TLScriptFunctions::getAllUnits()

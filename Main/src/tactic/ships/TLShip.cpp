@@ -235,6 +235,29 @@ Ogre::Vector3 TLShip::getTargetPosition() const
     return TLUnit::getTargetPosition();
 }
 
+void TLShip::applyUpgrades()
+{
+    TLUnit::applyUpgrades();
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr)
+        return;
+    const std::int32_t player = getPlayerId();
+    if (host->hasTechnology(player, "Fire_UP_2"))
+        FireRisk *= 0.6f;
+    else if (host->hasTechnology(player, "Fire_UP_1"))
+        FireRisk *= 0.8f;
+    float armour = 1.0f;
+    if (host->hasTechnology(player, "ArmUP_3"))
+        armour = 1.3f;
+    else if (host->hasTechnology(player, "ArmUP_2"))
+        armour = 1.2f;
+    else if (host->hasTechnology(player, "ArmUP_1"))
+        armour = 1.1f;
+    TopArmor *= armour;
+    SideArmor *= armour;
+    IsSnorkel = host->hasTechnology(player, "Shnor");
+}
+
 void TLShip::applyClassBehaviour()
 {
     struct ClassBehaviour

@@ -64,6 +64,8 @@ public:
     // otherwise the ship coasts to a stop under an order of its own.
     void stop(std::int32_t keepTarget = 0, std::int32_t immediately = 0) override;
     Ogre::Vector3 getTargetPosition() const override;
+    // Fire protection, armour and the snorkel by the player's technologies.
+    void applyUpgrades() override;
     // A change of the shown model makes the next wake update apply again.
     void setLODLevel(std::int32_t level) override;
 

@@ -8,6 +8,7 @@
 #include "OgreExt/VisibilityFlags.h"
 #include "QMCC.h"
 #include "TLSelectionMarkManager.h"
+#include "TLUnitAmmo.h"
 #include "StringUtils.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -160,6 +161,8 @@ TLUnit::~TLUnit()
     // Orders still queued are told they are removed while the unit is whole.
     delete OrdersQueue;
     OrdersQueue = nullptr;
+    delete mUnitAmmo;
+    mUnitAmmo = nullptr;
     // No player slot or AI node may keep the address of a unit that is gone.
     if (TLUnitHost* host = TLUnitHost::get())
         host->releasePlayerUnit(this);

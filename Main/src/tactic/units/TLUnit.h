@@ -32,6 +32,8 @@ class SceneNode;
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
 class AIOrdersQueue;
+class TLDynamicModel;
+class TLUnitAmmo;
 class TLUnitController;
 class TLUnitMovableComponentManager;
 class TiXmlElement;
@@ -89,8 +91,6 @@ public:
     // Builds what needs the template information, which the unit manager
     // stores between construction and this call.
     virtual void buildFromPrototype();
-    // A kind's own values from the game parameters, read after building.
-    virtual void loadClassParams() {}
     const std::string& getNameRef() const { return Name; }
     AIOrdersQueue* getOrdersQueue() const { return OrdersQueue; }
     virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
@@ -287,6 +287,9 @@ public:
     std::vector<Ogre::ParticleSystem*>& getComponentEffects(std::vector<Ogre::ParticleSystem*>& list,
                                                             const std::string& prefix) const;
     void detachAllComponentEffects();
+    // The effects of every part named `componentName`, this unit's first,
+    // then its sub-units' (a torpedo's spray, a ship's wakes).
+    std::vector<Ogre::ParticleSystem*> getParticleSystemsOf(const std::string& componentName) const;
     // From the hit bubbles of the plain mesh parts; 25 without any.
     float computeBoundingRadius();
     // Every part of the tree, then the unit, gets `health`; a unit without
@@ -298,8 +301,14 @@ public:
     // moving the unit; suspended ones wait at the back of ControllerStack.
     void setController(TLUnitController* controller);
     TLUnitController* getController() const { return Controller; }
-    // Brings back the controller suspended last; nothing when none waits.
-    void popController();
+    // Suspends the current controller (null too) behind whoever takes the
+    // unit over next.
+    void saveController() { ControllerStack.push_back(Controller); }
+    // Brings back the controller suspended last, without telling it again;
+    // the number of controllers taken off the stack (0 when none waits).
+    int popController();
+    // The flight model that steers the unit, or null.
+    TLDynamicModel* getDynamicModel() const { return DynamicModel; }
     // One logic step: moving parts, controller, reload countdowns, then the
     // graphics.  False when the unit is finished and is to be removed.
     virtual bool update();
@@ -332,6 +341,45 @@ public:
     float updateHeightOverLand();
     // Some hit bubble of a mesh part meets the terrain.
     bool isTouchingLand() const;
+
+    // Weapons (TLUnitWeapons.cpp): ammunition, releasing projectiles, gun
+    // readiness, class parameters and upgrades.
+    // Made on first use with the unit as owner; deleted with the unit.
+    TLUnitAmmo* getAmmo();
+    // 0 while the unit has no ammunition object yet.
+    float getAmmoFraction() const;
+    bool canDropBomb() const override;
+    bool canLaunchAmmo() const override;
+    // Each answers whether the unit may drop or launch, not whether a
+    // projectile came out.
+    bool tryDropBomb();
+    bool tryLaunchAmmo();
+    // One projectile once the drop countdown has run out; a gun picks its
+    // shell by its target.  Draws one number for the countdown and, for a
+    // gun without target or aiming at a ship, one for the shell order.
+    virtual void dropBomb();
+    // One torpedo or shell of the launcher's type once the launch countdown
+    // has run out: one draw, two for a gun.
+    virtual void launchAmmo();
+    // A gun aims and throws what it releases; nothing for other kinds.
+    virtual void letsCannonThrowThisBomb(TLUnit* projectile, const Ogre::Vector3& offset)
+    {
+        (void)projectile;
+        (void)offset;
+    }
+    // Steps a gun waits between two launches; guns keep their own.
+    virtual float getTimeToReloadBombMax() const { return 0.0f; }
+    // Runs the reload countdown and the firing limit of the unit the local
+    // player flies; with `checkOnly` it changes nothing and draws nothing.
+    // Otherwise one discarded draw while reloading or ready keeps every
+    // machine at the same place of the table.
+    bool canFireNow(std::int32_t player, bool trigger, bool showMessages, bool checkOnly);
+    // The game parameters' "Ammos." entry of the unit's own type, for units
+    // that are projectiles themselves.
+    virtual void loadClassParams();
+    // Armour and explosives from the owner's technologies; every run
+    // multiplies again.
+    virtual void applyUpgrades();
 
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
@@ -530,4 +578,7 @@ public:
     std::vector<EffectPort> CartridgePorts;
     TLUnitController* Controller = nullptr;
     std::deque<TLUnitController*> ControllerStack;
+    // Not owned: the battle's flight models are shared.
+    TLDynamicModel* DynamicModel = nullptr;
+    TLUnitAmmo* mUnitAmmo = nullptr;
 };

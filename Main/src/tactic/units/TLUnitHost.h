@@ -4,6 +4,7 @@
 #include "ObjectAttribute.h"
 #include "TextConvert.h"
 
+#include <OgreColourValue.h>
 #include <OgreVector.h>
 
 #include <cstdint>
@@ -219,6 +220,32 @@ public:
         (void)buffer;
         (void)scale;
         return false;
+    }
+
+    // Weapons: what releasing projectiles and firing guns ask of the level.
+    // The player holds the technology (upgrades and explosives).
+    virtual bool hasTechnology(int player, const std::string& name) const
+    {
+        (void)player;
+        (void)name;
+        return false;
+    }
+    // A line of the battle's message log, replacing line `lineId`.
+    virtual void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour)
+    {
+        (void)text;
+        (void)lineId;
+        (void)colour;
+    }
+    // Seconds of battle one logic step stands for.
+    virtual float getStepTime() const { return 0.03f; }
+    // 1 in clear weather; lower weather spreads a ship's shells wider.
+    virtual float getWeatherFireFactor() const { return 1.0f; }
+    // A unit's state into the network log; nothing unless network logging is on.
+    virtual void logUnitNetInfo(const TLUnit* unit, const std::string& text)
+    {
+        (void)unit;
+        (void)text;
     }
 
     // Not owned; null removes the host.

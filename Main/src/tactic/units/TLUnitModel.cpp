@@ -530,6 +530,19 @@ std::vector<Ogre::ParticleSystem*>& TLUnit::getComponentEffects(std::vector<Ogre
     return list;
 }
 
+std::vector<Ogre::ParticleSystem*> TLUnit::getParticleSystemsOf(const std::string& componentName) const
+{
+    std::vector<Ogre::ParticleSystem*> list;
+    for (auto it = componentsBegin(); it != componentsEnd(); ++it)
+        if (auto* scene = dynamic_cast<TLUnitSceneComponent*>(*it); scene != nullptr && scene->mName == componentName)
+            for (Ogre::ParticleSystem* system : scene->getParticleSystemsByPrefix(std::string()))
+                list.push_back(system);
+    for (const TLUnit* sub : SubUnits)
+        for (Ogre::ParticleSystem* system : sub->getParticleSystemsOf(componentName))
+            list.push_back(system);
+    return list;
+}
+
 void TLUnit::detachAllComponentEffects()
 {
     for (TLUnit* sub : SubUnits)

@@ -270,9 +270,11 @@ TLUnitRef TLUnitManager::instantiate(Ogre::SceneNode* parent, const std::string&
         return TLUnitRef();
     unit->setTemplateParams(info);
     unit->buildFromPrototype();
-    unit->loadClassParams();
     if (add)
         this->add(unit);
+    // Guns take their class parameters with their own kind.
+    if (!unit->isCannon())
+        unit->loadClassParams();
     return unit;
 }
 

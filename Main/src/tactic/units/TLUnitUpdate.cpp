@@ -63,15 +63,16 @@ void TLUnit::setController(TLUnitController* controller)
         Controller->_notifyAdd(this);
 }
 
-void TLUnit::popController()
+int TLUnit::popController()
 {
     if (ControllerStack.empty())
-        return;
+        return 0;
     if (Controller != nullptr)
         Controller->_notifyRemove(this);
     // The restored controller has known the unit all along.
     Controller = ControllerStack.back();
     ControllerStack.pop_back();
+    return 1;
 }
 
 bool TLUnit::update()

@@ -41,5 +41,14 @@ public:
     // Destroys every particle system of the bound scene manager; the systems
     // that affectors destroy on the way are skipped, not destroyed twice.
     static void clear();
+
+    // Emission on or off.  Particles already emitted live on until they
+    // expire; a null system is ignored.
+    static void setEnabled(Ogre::ParticleSystem* system, bool enabled);
+    // False for a null system.
+    static bool isEnabled(const Ogre::ParticleSystem* system);
+    // Emits nothing and shows nothing any more: disabled with no particle
+    // left.  True for a null system.
+    static bool isDisabledAndEmpty(const Ogre::ParticleSystem* system);
 };
 }

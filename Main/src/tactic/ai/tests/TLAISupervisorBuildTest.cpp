@@ -52,9 +52,15 @@ public:
         return it != strategicTexts.end() ? utf8ToUtf16(it->second) : StringW();
     }
 
+    bool hasTechnology(int player, const std::string& name) const override
+    {
+        return technologies.count({player, name}) != 0;
+    }
+
     Ogre::SceneNode* root = nullptr;
     std::vector<std::string> created;
     std::set<std::string> ships, grounds, planes;
+    std::set<std::pair<int, std::string>> technologies;
     bool barVisible = true;
     std::vector<float> progress;
     bool network = false;
@@ -461,6 +467,44 @@ TEST_F(TLAISupervisorBuildTest, sideTreesServeSinglePlayOnlyAndOnlyWhenTheyHoldT
         TLUnit* ship = unitNamed(name);
         ASSERT_EQ(1u, ship->SubUnits.size());
         EXPECT_EQ(name + c.builtSlot + "_sub_unit", ship->SubUnits.front()->Name);
+    }
+}
+
+TEST_F(TLAISupervisorBuildTest, everyRunOverAModificationUpgradesTheUnit)
+{
+    carrierTemplate("upcruiser", {"Light"});
+    const ObjectAttributeRef defaults = makeObjectAttribute("Modifications");
+    addSlot(defaults, "Ships.Upcruiser.Prototype.Slots", "Light", "lamp", "Lamps");
+    useDefaults(defaults);
+    const ObjectAttributeRef side0 = makeObjectAttribute("Player_0");
+    setText(side0, "Ships.Upcruiser.Prototype.Sonar", "x");
+    const ObjectAttributeRef side1 = makeObjectAttribute("Player_1");
+    addSlot(side1, "Ships.Upcruiser.Prototype.Slots", "Light", "lamp", "Lamps");
+    TLAISupervisor::setSideModifications(0, side0);
+    TLAISupervisor::setSideModifications(1, side1);
+    for (int player : {0, 1, 2})
+        builder.technologies.insert({player, "ArmUP_1"});
+    struct Case
+    {
+        const char* what;
+        int player;
+        float factor;
+    };
+    const Case cases[] = {
+        {"side tree with the slots: one run", 1, 1.1f},
+        {"side tree without them, then the default tree: two runs", 0, 1.1f * 1.1f},
+        {"the default tree only", 2, 1.1f},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string name = "upship" + std::to_string(index++);
+        AINode* node = spawnShip("upcruiser", name, c.player);
+        TLUnit* ship = unitNamed(name);
+        ship->Armour = 10.0f;
+        TLAISupervisor::applyModification("Ships.Upcruiser.Prototype", node, true, "");
+        EXPECT_FLOAT_EQ(10.0f * c.factor, ship->Armour);
     }
 }
 

@@ -10,6 +10,11 @@
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitController.h"
+#include "TLUnitControllerManager.h"
+#include "TLGravityUnitController.h"
+#include "TLNullUnitController.h"
+#include "TLDeepBombUnitController.h"
+#include "TLAirstripUnitController.h"
 #include "TLUnitComponent.h"
 #include "TLAISupervisor.h"
 #include "AINode.h"
@@ -124,6 +129,32 @@ TEST_F(TacticLevelActivationTest, activationBuildsTheBattlesRootsManagersAndView
         // facade, after whose drawing every frame clears again.
         EXPECT_TRUE(viewport->getClearEveryFrame());
         module.deactivate();
+    }
+}
+
+TEST_F(TacticLevelActivationTest, theBattleRegistersTheUnitControllersAndReleasesThemAtItsEnd)
+{
+    TacticLevelModule& module = env.make();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        ASSERT_NE(nullptr, theTLUnitControllerManager);
+        TLUnitControllerManager& controllers = *theTLUnitControllerManager;
+        EXPECT_EQ(4u, controllers.getControllerCount());
+        const SharedRef<TLUnitController> held[] = {controllers.getController("Airstrip"),
+                                                    controllers.getController("DeepBomb"),
+                                                    controllers.getController("Gravity"),
+                                                    controllers.getController("Null")};
+        EXPECT_NE(nullptr, dynamic_cast<TLAirstripUnitController*>(held[0].get()));
+        EXPECT_NE(nullptr, dynamic_cast<TLDeepBombUnitController*>(held[1].get()));
+        EXPECT_NE(nullptr, dynamic_cast<TLGravityUnitController*>(held[2].get()));
+        EXPECT_NE(nullptr, dynamic_cast<TLNullUnitController*>(held[3].get()));
+        module.deactivate();
+        EXPECT_EQ(nullptr, theTLUnitControllerManager);
+        // The test's references are the last: the battle let go of each.
+        for (const SharedRef<TLUnitController>& controller : held)
+            EXPECT_EQ(1, controller.useCount()) << controller->getName();
     }
 }
 
@@ -515,6 +546,7 @@ namespace
 {
 struct CountingController : TLUnitController
 {
+    CountingController() : TLUnitController("Counting") {}
     void _notifyAdd(TLUnit*) override { ++added; }
     void _notifyRemove(TLUnit*) override { ++removed; }
     void update(TLUnit*, float) override {}

@@ -75,6 +75,7 @@ const Input INPUTS[] = {
 class CourseController : public TLUnitController
 {
 public:
+    CourseController() : TLUnitController("Course") {}
     void _notifyAdd(TLUnit* unit) override
     {
         const Ogre::Vector3 at = unit->getPosition();

@@ -4,6 +4,8 @@
 #include "TLAISupervisor.h"
 #include "TLLevelTestSupport.h"
 #include "TLUnit.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitController.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
@@ -136,6 +138,49 @@ TEST_F(TacticLevelModuleUnitsTest, createUnitRegistersAPlacedUnitAndSurvivesABro
         EXPECT_EQ(module.getUnitRoot(), unit->getSceneNode()->getParent());
     }
     EXPECT_TRUE(env.level.env.log.contains("Unknown component type."));
+    module.deactivate();
+}
+
+TEST_F(TacticLevelModuleUnitsTest, aUnitsWeaponsReachTheBattleThroughTheModule)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    TLUnitManager* manager = module.getUnitManager();
+    ASSERT_NE(nullptr, manager);
+    const ObjectAttributeRef shell = makeObjectAttribute("weapons_shell");
+    getChildObject(shell, "Flags", true)->createChild(ATTR_STRING, "Type")->fromString("bomb");
+    manager->getTemplateStore()->addChild(shell);
+    auto gun = unit(module, "WeaponsGun");
+    gun->PlayerID = 1;
+    gun->setPosition(Ogre::Vector3(1, 2, 3));
+
+    // The projectile is made the battle's way and falls at once.
+    TLUnit* made = gun->getAmmo()->dropUnit("weapons_shell");
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(made, manager->getUnit(made->Name).get());
+    EXPECT_EQ(Ogre::Vector3(1, 2, 3), made->getPosition());
+    ASSERT_NE(nullptr, made->getController());
+    EXPECT_EQ("Gravity", made->getController()->getName());
+
+    // Upgrades are the owner's technologies.
+    module.addTechnology(1, "ArmUP_2");
+    gun->Armour = 10.0f;
+    gun->applyUpgrades();
+    EXPECT_FLOAT_EQ(12.0f, gun->Armour);
+
+    // The reload line goes to the battle's messages; a faster game takes
+    // more steps of the same length.
+    module.setGameSpeed(2.0f);
+    EXPECT_FLOAT_EQ(TacticLevelModule::LOGIC_STEP_SECONDS, module.getStepTime());
+    gun->Flags |= TLUnit::UF_PLAYER_FLOWN;
+    gun->TimeReloading = 100.0f;
+    gun->TimeReloadingCurrent = 25.0f + TacticLevelModule::LOGIC_STEP_SECONDS;
+    EXPECT_FALSE(gun->canFireNow(module.getMyPlayerNum(), false, true, false));
+    bool shown = false;
+    for (const TLMessage& line : module.getMessageLines().getLines())
+        shown = shown || (line.lineId == 27 && line.text.find(u": 75%") != StringW::npos);
+    EXPECT_TRUE(shown);
+    gun.reset();
     module.deactivate();
 }
 

@@ -192,6 +192,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_unselect_unit",
                                                "tl_unselect_all",
                                                "tl_get_selected_units",
+                                               "tl_assign_controller",
                                                "tl_set_paused",
                                                "tl_is_paused",
                                                "tl_is_unit_reach_target",

@@ -1,6 +1,8 @@
 #include "TLGroup.h"
 #include "TLGroupManager.h"
 #include "TLPlaneFormation.h"
+#include "TLUnitController.h"
+#include "TLUnitControllerManager.h"
 #include "UnitScriptTestSupport.h"
 
 #include <OgreSceneNode.h>
@@ -232,3 +234,59 @@ TEST_F(TLScriptFunctionsUnitsTest, aNameRemovedAndMadeAgainInOneFrameGetsANewUni
     ASSERT_EQ(3u, manager->getUpdateList().size());
     EXPECT_NE(manager->getUpdateList().front().get(), manager->getUnit("cl").get());
 }
+
+namespace
+{
+// Records what units tell it, in one journal shared by the test's controllers.
+class NotedController : public TLUnitController
+{
+public:
+    NotedController(const std::string& name, std::vector<std::string>& journal)
+        : TLUnitController(name), mJournal(journal)
+    {
+    }
+    void _notifyAdd(TLUnit* unit) override { mJournal.push_back(getName() + ".add " + unit->getNameRef()); }
+    void _notifyRemove(TLUnit* unit) override { mJournal.push_back(getName() + ".remove " + unit->getNameRef()); }
+    void update(TLUnit*, float) override {}
+
+private:
+    std::vector<std::string>& mJournal;
+};
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, assigningAControllerNeedsBothNamesAndLeavesTheStackAlone)
+{
+    std::vector<std::string> journal;
+    TLUnitControllerManager controllers;
+    for (const char* name : {"Gravity", "Null"})
+        controllers.registerController(SharedRef<TLUnitController>(new NotedController(name, journal)));
+    const TLUnitRef plane = addUnit("plane");
+    plane->setController(controllers.getController("Gravity").get());
+    plane->saveController();
+    journal.clear();
+    struct Case
+    {
+        const char* call;
+        const char* current;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"tl_assign_controller('ghost', 'Null')", "Gravity", {}},
+        {"tl_assign_controller('plane', 'Rocket')", "Gravity", {}},
+        {"tl_assign_controller('plane', nil)", "Gravity", {}},
+        {"tl_assign_controller(nil, 'Null')", "Gravity", {}},
+        {"tl_assign_controller('plane', 'Null')", "Null", {"Gravity.remove plane", "Null.add plane"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        journal.clear();
+        run(c.call);
+        ASSERT_NE(nullptr, plane->getController());
+        EXPECT_EQ(c.current, plane->getController()->getName());
+        EXPECT_EQ(c.notes, journal);
+        ASSERT_EQ(1u, plane->ControllerStack.size());
+        EXPECT_EQ(controllers.getController("Gravity").get(), plane->ControllerStack.back());
+    }
+}
+

@@ -6,6 +6,7 @@
 
 #include <OgreSceneNode.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,12 @@ public:
         pitches.emplace_back(buffer, scale);
         return true;
     }
+    bool hasTechnology(int player, const std::string& name) const override
+    {
+        (void)player;
+        return technologies.count(name) != 0;
+    }
+    std::set<std::string> technologies;
     float shipSpeed = 1.0f;
     float waves = 1.0f;
     bool inCockpit = false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -276,4 +277,38 @@ TEST_F(TLShipTest, destructionLeavesTheSceneAsItWas)
     }
     EXPECT_EQ(nodes, world.scene->nodeCount());
     EXPECT_EQ(entities, world.scene->objectCount("Entity"));
+}
+
+TEST_F(TLShipTest, technologiesLowerFireRiskRaiseArmourAndGiveTheSnorkel)
+{
+    struct Case
+    {
+        std::set<std::string> technologies;
+        float fireRisk;
+        float armour;
+        bool snorkel;
+    };
+    shipParam("TestShip", "FireRisk", 0.5);
+    shipParam("TestShip", "HullArmorSide", 100, true);
+    shipParam("TestShip", "HullArmorTop", 50, true);
+    const Case cases[] = {
+        {{}, 0.5f, 1.0f, false},
+        {{"Fire_UP_1"}, 0.4f, 1.0f, false},
+        {{"Fire_UP_1", "Fire_UP_2"}, 0.3f, 1.0f, false},
+        {{"ArmUP_1"}, 0.5f, 1.1f, false},
+        {{"ArmUP_2", "ArmUP_1"}, 0.5f, 1.2f, false},
+        {{"ArmUP_3", "Shnor"}, 0.5f, 1.3f, true},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(index);
+        ships.technologies = c.technologies;
+        TLShip& ship = addShip("u" + std::to_string(index++), Ogre::Vector3::ZERO);
+        ship.applyUpgrades();
+        EXPECT_NEAR(c.fireRisk, ship.FireRisk, 1e-6f);
+        EXPECT_NEAR(100.0f * c.armour, ship.SideArmor, 1e-4f);
+        EXPECT_NEAR(50.0f * c.armour, ship.TopArmor, 1e-4f);
+        EXPECT_EQ(c.snorkel, ship.IsSnorkel);
+    }
 }

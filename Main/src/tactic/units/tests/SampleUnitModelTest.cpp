@@ -58,6 +58,20 @@ TEST_F(SampleUnitModelTest, sampleUnitsHaveTheirTemplatesParts)
     EXPECT_TRUE(fighter->MovableComponents->hasComponentSet("wheels"));
 }
 
+TEST_F(SampleUnitModelTest, theSampleProjectilesHaveAModelOfTheirOwn)
+{
+    for (const char* name : {"sample_bomb", "sample_shell_HE", "sample_shell_AP", "sample_charge"})
+    {
+        SCOPED_TRACE(name);
+        const TLUnitRef projectile = build(name, std::string("Model_") + name);
+        ASSERT_TRUE(projectile);
+        auto* body = dynamic_cast<TLUnitMeshComponent*>(projectile->getComponent("Body"));
+        ASSERT_NE(nullptr, body);
+        EXPECT_NE(nullptr, body->mEntity);
+        EXPECT_EQ(1u, body->mHitBubbles.size());
+    }
+}
+
 TEST_F(SampleUnitModelTest, buildingAndDestroyingFiftyLeavesTheSceneAsBefore)
 {
     build("SampleCruiser", "Warm1");

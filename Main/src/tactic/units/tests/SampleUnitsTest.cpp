@@ -5,6 +5,7 @@
 #include "TLAISupervisor.h"
 #include "TLDefaultUnit.h"
 #include "TLShip.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
 
@@ -90,6 +91,37 @@ TEST_F(SampleUnitsTest, theSampleUnitsLoadAndBuild)
     ASSERT_TRUE(manager->getSizeClass("Small"));
     EXPECT_EQ(9e9f, manager->getSizeClass("Small")->LOD3Depth);
     EXPECT_EQ(3000.0f, manager->getSizeClass("Large")->LOD3Depth);
+}
+
+TEST_F(SampleUnitsTest, theSampleAmmunitionTakesItsWeightsAndKindFromTheGameParameters)
+{
+    make();
+    struct Case
+    {
+        const char* templateName;
+        float weight;
+        float explosive;
+        bool bomb;
+        bool deep;
+    };
+    for (const Case& c : {Case{"sample_bomb", 250.0f, 100.0f, true, false},
+                          Case{"sample_shell_HE", 50.0f, 8.0f, true, false},
+                          Case{"sample_shell_AP", 60.0f, 3.0f, true, false},
+                          Case{"sample_charge", 150.0f, 100.0f, false, true}})
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
+        ASSERT_TRUE(unit);
+        ASSERT_NE(nullptr, unit->mUnitAmmo);
+        EXPECT_FLOAT_EQ(c.weight, unit->mUnitAmmo->OneWeight);
+        EXPECT_FLOAT_EQ(c.explosive, unit->mUnitAmmo->WeightExplosive);
+        const TLUnitTemplateInfo* info = unit->getTemplateParams();
+        EXPECT_EQ(c.bomb, info->IsBomb);
+        EXPECT_EQ(c.deep, info->IsDeepBomb);
+        EXPECT_FALSE(info->IsTorpedo);
+        EXPECT_LT(0.0f, info->ExploPower);
+    }
+    EXPECT_EQ(0, world.log.countContaining("Can't load"));
 }
 
 TEST_F(SampleUnitsTest, theSampleCruisersModificationMountsTwoArmedTurretsAndALamp)

@@ -28,7 +28,7 @@ class ScriptedController : public TLUnitController
 public:
     using Action = std::function<void(TLUnit&)>;
     ScriptedController(std::vector<std::string>& visits, Action action = Action())
-        : mVisits(visits), mAction(std::move(action))
+        : TLUnitController("Scripted"), mVisits(visits), mAction(std::move(action))
     {
     }
     void _notifyAdd(TLUnit*) override {}

@@ -22,6 +22,7 @@ namespace
 class RecordingController : public TLUnitController
 {
 public:
+    RecordingController() : TLUnitController("Recording") {}
     void _notifyAdd(TLUnit*) override { ++added; }
     void _notifyRemove(TLUnit*) override { ++removed; }
     void update(TLUnit* unit, float dt) override
@@ -115,15 +116,19 @@ TEST_F(TLUnitStepTest, controllerStackCases)
 
     // Nothing waits: the current controller stays and hears nothing.
     unit.setController(&a);
-    unit.popController();
+    EXPECT_EQ(0, unit.popController());
     EXPECT_EQ(&a, unit.getController());
     EXPECT_EQ(1, a.added);
     EXPECT_EQ(0, a.removed);
 
     // Suspend A behind B, then bring it back.
-    unit.ControllerStack.push_back(unit.getController());
+    unit.saveController();
+    ASSERT_EQ(1u, unit.ControllerStack.size());
+    EXPECT_EQ(&a, unit.ControllerStack.back());
+    EXPECT_EQ(1, a.added);
     unit.setController(&b);
-    unit.popController();
+    EXPECT_EQ(1u, unit.ControllerStack.size());
+    EXPECT_EQ(1, unit.popController());
     EXPECT_EQ(&a, unit.getController());
     EXPECT_EQ(1, a.added);
     EXPECT_EQ(1, a.removed);

@@ -53,6 +53,7 @@ public:
     bool isOnlyDirectAction() const override { return onlyDirectAction; }
     bool isDeployMode(int player) const override { return player == deployingPlayer; }
     bool isLevelActivated() const override { return activated; }
+    bool getDebugControlUnits() const override { return debugControls; }
     bool isKeyDown(int keyCode) const override
     {
         for (int key : keysDown)
@@ -98,6 +99,7 @@ public:
     bool onlyDirectAction = false;
     int deployingPlayer = -100;
     bool activated = true;
+    bool debugControls = false;
     std::vector<int> keysDown;
     std::vector<std::pair<std::string, float>> sounds;
     std::vector<bool> editorSelectionEmpty;

@@ -1,0 +1,233 @@
+// The unit's weapons: its ammunition, the release of bombs, shells and
+// torpedoes with their countdowns, gun readiness, the class parameters of a
+// projectile and the owner's upgrades.
+
+#include "TLUnit.h"
+
+#include "OgreExt/Math.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+#include "TLUnitTemplateInfo.h"
+#include "TextConvert.h"
+
+#include <OgreColourValue.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace
+{
+const TLUnitTemplateInfo& weaponInfo(const TLUnit& unit)
+{
+    const TLUnitTemplateInfo* info = unit.getTemplateParams();
+    return info != nullptr ? *info : TLUnitManager::getDefaultTemplateInfo();
+}
+
+// A countdown of `steps` stretched by 5 % to 10 % plus up to one step, so
+// that units released together do not fire in step; one synchronised draw.
+std::int32_t stretchedCountdown(float steps)
+{
+    return static_cast<std::int32_t>(steps + OgreExt::Math::RangeRandom(0.05f * steps, 0.1f * steps + 1.0f));
+}
+
+using ShellOrder = std::array<const char*, 3>;
+
+// The order in which a gun tries its shell kinds: high explosive or common
+// at random without a target, armour-piercing first half of the time
+// against a ship.
+ShellOrder shellOrderFor(const TLUnit* target)
+{
+    if (target == nullptr)
+        return OgreExt::Math::UnitRandom() < 0.5f ? ShellOrder{"_HE", "_Com", "_AP"} : ShellOrder{"_Com", "_HE", "_AP"};
+    if (target->isShip())
+        return OgreExt::Math::UnitRandom() < 0.5f ? ShellOrder{"_Com", "_HE", "_AP"} : ShellOrder{"_AP", "_Com", "_HE"};
+    return ShellOrder{"_Com", "_HE", "_AP"};
+}
+
+ObjectAttributeRef ammunitionList()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const ObjectAttributeRef params = host != nullptr ? host->getGameParams() : ObjectAttributeRef();
+    return params ? getChildObject(params, "Ammos", false) : ObjectAttributeRef();
+}
+
+// Appends the first shell kind the ammunition list has; false when it has
+// none, not even the fragmentation shell.  A missing list keeps the name.
+bool chooseShellName(const TLUnit* target, std::string& name)
+{
+    const ObjectAttributeRef list = ammunitionList();
+    if (!list)
+        return true;
+    for (const char* suffix : shellOrderFor(target))
+        if (list->getChild(name + suffix))
+        {
+            name += suffix;
+            return true;
+        }
+    if (!list->getChild(name + "_Fi"))
+        return false;
+    name += "_Fi";
+    return true;
+}
+
+float noPatronsVolume(const TLUnitHost& host)
+{
+    const AttributeRef value = host.getConfigValue("Loader.Media.TacticLevelAttenuations.Misc.NoPatrons");
+    if (!value || value->typeCode() != ATTR_FLOAT)
+        return 0.7f;
+    return static_cast<float>(static_cast<const FloatAttribute*>(value.get())->readValue());
+}
+}
+
+TLUnitAmmo* TLUnit::getAmmo()
+{
+    if (mUnitAmmo == nullptr)
+        mUnitAmmo = new TLUnitAmmo(this);
+    return mUnitAmmo;
+}
+
+float TLUnit::getAmmoFraction() const { return mUnitAmmo != nullptr ? mUnitAmmo->getAmmoFraction() : 0.0f; }
+
+bool TLUnit::canDropBomb() const
+{
+    if ((Flags & UF_IS_PLANE) != 0)
+        return true;
+    const TLUnitTemplateInfo* info = getTemplateParams();
+    return info != nullptr && (info->CanThrowDeepBomb || info->BombThrowSpeed > 0.0f);
+}
+
+bool TLUnit::canLaunchAmmo() const
+{
+    const TLUnitTemplateInfo* info = getTemplateParams();
+    return (Flags & UF_IS_PLANE) != 0 || info == nullptr || info->TorpedoThrowSpeed > 0.0f;
+}
+
+bool TLUnit::tryDropBomb()
+{
+    if (!canDropBomb())
+        return false;
+    dropBomb();
+    return true;
+}
+
+bool TLUnit::tryLaunchAmmo()
+{
+    if (!canLaunchAmmo() || TimeToReloadTorpedo > 0)
+        return false;
+    launchAmmo();
+    return true;
+}
+
+void TLUnit::dropBomb()
+{
+    if (TimeToReloadBomb > 0)
+        return;
+    const TLUnitTemplateInfo& info = weaponInfo(*this);
+    TimeToReloadBomb = stretchedCountdown(static_cast<float>(info.TimeToReloadBomb));
+    std::string name = info.BombUnitName;
+    // Shells the gun brought from its base and a shell already loaded join
+    // with the gun kind; until then the game parameters list the shells.
+    if (isCannon() && !chooseShellName(Target, name))
+        return;
+    TLUnit* projectile = getAmmo()->dropUnit(name);
+    if (projectile == nullptr)
+        return;
+    projectile->setFlags(UF_DROPPED_ROUND);
+    letsCannonThrowThisBomb(projectile, Ogre::Vector3::ZERO);
+}
+
+void TLUnit::launchAmmo()
+{
+    if (TimeToReloadTorpedo > 0)
+        return;
+    TimeToReloadTorpedo = stretchedCountdown(static_cast<float>(weaponInfo(*this).TimeToReloadTorpedo));
+    // A gun keeps its own pace; the first draw is still made on every machine.
+    if (isCannon())
+        TimeToReloadTorpedo = stretchedCountdown(getTimeToReloadBombMax());
+    TLUnitAmmo* ammo = getAmmo();
+    ammo->dropUnit(ammo->getGunAmmoName());
+}
+
+bool TLUnit::canFireNow(std::int32_t player, bool trigger, bool showMessages, bool checkOnly)
+{
+    TLUnitHost* host = TLUnitHost::get();
+    const float step = host != nullptr ? host->getStepTime() : 0.03f;
+    if (checkOnly)
+    {
+        if (TimeReloadingCurrent > 0.0f || TimeReloadingCurrent < -100.0f)
+            return false;
+        return TimeFiringCurrent + step <= TimeFiring;
+    }
+    const bool playerFlown = (Flags & UF_PLAYER_FLOWN) != 0;
+    const bool localPlayer = host != nullptr && player == host->getMyPlayerNum();
+    if (TimeReloadingCurrent < 0.0f)
+    {
+        // Once per pull of the trigger, not once per call.
+        if (trigger && showMessages && localPlayer && playerFlown && !IsTryFiringLastFrame)
+        {
+            host->addMessage(host->getTacticalText("IDS_AMMO_IS_OUT"), 28, Ogre::ColourValue::Red);
+            // An aircraft's active gun joins with the aircraft kind.
+            const std::string sound = isCannon() ? weaponInfo(*this).GunSound : std::string();
+            if (!sound.empty())
+                host->playSound2D(sound + "_no_patrons", noPatronsVolume(*host));
+        }
+        IsTryFiringLastFrame = trigger;
+        if (!playerFlown)
+            TimeReloadingCurrent = TimeReloading;
+        return false;
+    }
+    bool ready = true;
+    if (TimeReloadingCurrent > 0.0f)
+    {
+        TimeReloadingCurrent = std::max(0.0f, TimeReloadingCurrent - step);
+        ready = false;
+        if (showMessages && localPlayer && playerFlown)
+        {
+            const float done = std::min(100.0f, 100.0f - TimeReloadingCurrent / TimeReloading * 100.0f);
+            host->addMessage(host->getTacticalText("IDS_RELOADING")
+                                 + utf8ToUtf16(": " + std::to_string(static_cast<int>(done)) + "%"),
+                             27, Ogre::ColourValue::Red);
+        }
+    }
+    else if (playerFlown && trigger)
+    {
+        TimeFiringCurrent += step;
+        if (TimeFiringCurrent > TimeFiring)
+        {
+            TimeReloadingCurrent = -1000.0f;
+            TimeFiringCurrent = 0.0f;
+        }
+    }
+    // Every machine draws here whatever its own player sees.
+    OgreExt::Math::UnitRandom();
+    return ready;
+}
+
+void TLUnit::loadClassParams()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const ObjectAttributeRef params = host != nullptr ? host->getGameParams() : ObjectAttributeRef();
+    const ObjectAttributeRef ammos = params ? getChildObject(params, "Ammos", false) : ObjectAttributeRef();
+    // Looked up child by child: a type name may hold a dot.
+    const ObjectAttributeRef entry = ammos ? getChildObject(ammos, TemplateName, false) : ObjectAttributeRef();
+    if (entry)
+        getAmmo()->loadAmmoParameters(entry);
+}
+
+void TLUnit::applyUpgrades()
+{
+    // The flight model named by the template joins with the flight models.
+    if (const TLUnitHost* host = TLUnitHost::get())
+    {
+        const std::int32_t player = getPlayerId();
+        if (host->hasTechnology(player, "ArmUP_3"))
+            Armour *= 1.3f;
+        else if (host->hasTechnology(player, "ArmUP_2"))
+            Armour *= 1.2f;
+        else if (host->hasTechnology(player, "ArmUP_1"))
+            Armour *= 1.1f;
+    }
+    getAmmo()->updateExplosiveFactor();
+}

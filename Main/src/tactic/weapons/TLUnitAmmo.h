@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class TLUnit;
+
+// The ammunition one unit carries: pieces per ammunition type, the current
+// type, the weights of one piece.  It also releases pieces into the battle
+// as projectile units (bombs, shells, depth charges) with their start
+// velocity, scatter, flags, controller and shooter.  Made by its unit on
+// first use and deleted with it.  Main thread only.
+class TLUnitAmmo
+{
+public:
+    // Kind codes of CurrentAmmoType; the class codes 1 to 3 are only worked
+    // out for a missile on request.
+    enum AmmoKind : std::int32_t
+    {
+        AK_MISSILE = 0,
+        AK_MISSILE_IR = 1,
+        AK_MISSILE_RADAR = 2,
+        AK_MISSILE_PASSIVE = 3,
+        AK_TORPEDO = 4,
+        AK_BOMB = 5,
+        AK_PILOTED = 6,
+        AK_NONE = 7,
+    };
+    // What findAvailableBombByType searches for.
+    enum SearchKind : std::int32_t
+    {
+        SK_TORPEDO = 0,
+        SK_BOMB = 1,
+        SK_DEEP_BOMB = 2,
+    };
+
+    explicit TLUnitAmmo(TLUnit* owner);
+    TLUnitAmmo(const TLUnitAmmo&) = delete;
+    TLUnitAmmo& operator=(const TLUnitAmmo&) = delete;
+
+    // Adds the counts (new types take theirs); picks a type with pieces
+    // when none is current, then recounts the full load.  Always true.
+    bool addAmmos(const std::map<std::string, std::int32_t>& ammos);
+    void recountTotal();
+    // An empty name sums every type; an unknown one gives 0.
+    std::int32_t getAmmoCount(const std::string& name) const;
+    // Pieces that can really be fired.
+    std::int32_t getAvailableCount(const std::string& name) const;
+    // False, and nothing changes, for a type the unit does not carry.
+    bool setCurrentType(const std::string& name);
+    // The next type after the current one in name order, wrapping round and
+    // never the current one itself; its count, or 0 when none qualifies.
+    std::int32_t selectNextType(bool onlyWithRounds);
+    // CurrentAmmoType; a missile's class from its name with `computeClass`.
+    std::int32_t getAmmoNameClass(bool computeClass) const;
+    // The first type in name order with pieces whose template is of the
+    // kind; empty when none.  Throws the engine exception 9 for a kind
+    // outside SearchKind.
+    std::string findAvailableBombByType(std::int32_t kind) const;
+    // Ammunition left, 0 to 1; 1 for a unit that never had a full load.
+    float getAmmoFraction() const;
+    // The type a gun or a launcher releases.
+    std::string getGunAmmoName() const;
+    // Makes and launches one piece of the type; null when no unit could be
+    // made.  Counts are left alone.
+    TLUnit* dropUnit(const std::string& name);
+    // The counted release: the last projectile made, or null.
+    TLUnit* dropAmmo(const std::string& name);
+    // The unit's own ammunition-type entry of the game parameters ("Ammos."
+    // + type): weights and the kind of projectile its template makes.
+    void loadAmmoParameters(const ObjectAttributeRef& node);
+    // Once per upgrade pass: the owner's explosives technologies.
+    void updateExplosiveFactor();
+    // Into and out of the unit's own save node; false when a part fails.
+    bool saveAvailableBombs(const ObjectAttributeRef& node);
+    bool loadAvailableBombs(const ObjectAttributeRef& node);
+
+    TLUnit* getOwner() const { return mOwner; }
+
+    // Weight of one shell of a gun, kept for the gun kind.
+    float AmmoWeight = 0.1f;
+    float OneWeight = 0.1f;
+    float WeightExplosive = 1.0f;
+    // Byte-wise name order: "first" always means first in this order, on
+    // every machine.
+    std::map<std::string, std::int32_t> availableBombs;
+    std::string CurrentAvailableBomb;
+    std::int32_t MaximumAvailableBombsCount = 0;
+    std::int32_t CurrentAmmoType = AK_NONE;
+
+private:
+    // The scalar keys of the saved form, one way or the other.
+    void bindAttributes(const ObjectAttributeRef& node, bool loading);
+    // The start velocity along the owner's nose with the owner's scatter.
+    Ogre::Vector3 launchVelocity(TLUnit& projectile) const;
+    Ogre::Vector3 bomberScatter(float verticalSpeed) const;
+    void setProjectileFlags(TLUnit& projectile) const;
+    void giveController(TLUnit& projectile) const;
+
+    TLUnit* mOwner = nullptr;
+};
