@@ -4,6 +4,7 @@
 #include "QMCC.h"
 #include "TLAISupervisor.h"
 #include "TLDefaultUnit.h"
+#include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
@@ -283,4 +284,32 @@ TEST_F(SampleUnitsTest, everySampleProjectileHasItsAmmunitionEntry)
         }
     }
     EXPECT_LE(4, projectiles);
+}
+
+TEST_F(SampleUnitsTest, theSampleShipsLoadAsShipsWithTheirClassParameters)
+{
+    ASSERT_TRUE(host.gameParams);
+    make();
+    struct Case
+    {
+        const char* templateName;
+        float knots;
+        float vitality;
+        bool submarine;
+    };
+    for (const Case& c : {Case{"SampleDestroyer", 36.0f, 180.0f, false}, Case{"Sample_sub", 18.0f, 120.0f, true}})
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
+        ASSERT_TRUE(unit);
+        const auto* ship = dynamic_cast<TLShip*>(unit.get());
+        ASSERT_NE(nullptr, ship);
+        EXPECT_NEAR(c.knots * TLShip::KNOTS_TO_STEP, ship->MaxSpeed, 1e-6f);
+        EXPECT_FLOAT_EQ(c.vitality, ship->getMaxHealth());
+        EXPECT_EQ(c.submarine, ship->IsSubmarine);
+        EXPECT_NE(nullptr, ship->getComponent("Forwardtrail"));
+        EXPECT_NE(nullptr, ship->getComponent("Backtrail"));
+        EXPECT_EQ(2u, ship->getComponentsByPrefix("EPortFire").size());
+        EXPECT_FALSE(ship->getTemplateParams()->EngineSound.empty());
+    }
 }
