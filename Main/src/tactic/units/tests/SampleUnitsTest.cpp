@@ -265,23 +265,22 @@ TEST_F(SampleUnitsTest, everySampleProjectileHasItsAmmunitionEntry)
     {
         if (file.path().extension() != ".qmu")
             continue;
-        const ObjectAttributeRef root(QMCC::restoreObject(file.path().string()));
-        ASSERT_TRUE(root) << file.path();
-        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
-        {
-            const ObjectAttributeRef unit(it->second);
-            const ObjectAttributeRef flags = unit ? getChildObject(unit, "Flags", false) : ObjectAttributeRef();
-            const SharedRef<StringAttribute> type =
-                flags ? getChildAttribute<StringAttribute>(flags, "Type", false) : SharedRef<StringAttribute>();
-            if (!type || (type->readValue() != "bomb" && type->readValue() != "torpedo"))
-                continue;
-            SCOPED_TRACE(it->first);
-            ++projectiles;
-            const ObjectAttributeRef entry = getChildObject(ammos, it->first, false);
-            ASSERT_TRUE(entry);
-            for (const char* key : {"Caliber", "Weight", "WeightExplosive", "WarHeadTyp", "AmmoType"})
-                EXPECT_TRUE(entry->getChild(key)) << key;
-        }
+        // The file's tree is the template itself.
+        const AttributeRef tree = QMCC::restoreObject(file.path().string());
+        ASSERT_TRUE(tree && tree->typeCode() == ATTR_OBJECT) << file.path();
+        const ObjectAttributeRef unit(tree);
+        const ObjectAttributeRef flags = getChildObject(unit, "Flags", false);
+        const SharedRef<StringAttribute> type =
+            flags ? getChildAttribute<StringAttribute>(flags, "Type", false) : SharedRef<StringAttribute>();
+        if (!type || (type->readValue() != "bomb" && type->readValue() != "torpedo"))
+            continue;
+        const std::string name = file.path().stem().string();
+        SCOPED_TRACE(name);
+        ++projectiles;
+        const ObjectAttributeRef entry = getChildObject(ammos, name, false);
+        ASSERT_TRUE(entry);
+        for (const char* key : {"Caliber", "Weight", "WeightExplosive", "WarHeadTyp", "AmmoType"})
+            EXPECT_TRUE(entry->getChild(key)) << key;
     }
     EXPECT_LE(4, projectiles);
 }
@@ -311,5 +310,34 @@ TEST_F(SampleUnitsTest, theSampleShipsLoadAsShipsWithTheirClassParameters)
         EXPECT_NE(nullptr, ship->getComponent("Backtrail"));
         EXPECT_EQ(2u, ship->getComponentsByPrefix("EPortFire").size());
         EXPECT_FALSE(ship->getTemplateParams()->EngineSound.empty());
+    }
+}
+
+TEST_F(SampleUnitsTest, theSampleTargetsOfTheBombRulesCarryTheirFireClassAndArmour)
+{
+    make();
+    struct Case
+    {
+        const char* templateName;
+        const char* icon;
+        bool ground;
+        float side;
+        float top;
+        float fireRisk;
+    };
+    for (const Case& c : {Case{"SampleCarrier", "Avianosec", false, 80.0f, 40.0f, 0.5f},
+                          Case{"tanker_small", "Transport", false, 5.0f, 5.0f, 0.9f},
+                          Case{"SampleBunker", "Ground", true, 200.0f, 150.0f, 0.1f}})
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
+        ASSERT_TRUE(unit);
+        const auto* ship = dynamic_cast<TLShip*>(unit.get());
+        ASSERT_NE(nullptr, ship);
+        EXPECT_EQ(c.icon, ship->getTemplateParams()->Icon);
+        EXPECT_EQ(c.ground, ship->isGround());
+        EXPECT_FLOAT_EQ(c.side, ship->SideArmor);
+        EXPECT_FLOAT_EQ(c.top, ship->TopArmor);
+        EXPECT_FLOAT_EQ(c.fireRisk, ship->FireRisk);
     }
 }
