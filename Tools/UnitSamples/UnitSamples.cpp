@@ -19,13 +19,16 @@ struct Part
     Ogre::Vector3 max;
 };
 
-// Sizes in model units: the cruiser is about 120 long, the fighter 10.
+// Sizes in model units: the cruiser is about 120 long, the destroyer 90,
+// the submarine 70, the fighter 10.
 const Part PARTS[] = {
     {"sample_cruiser.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
     {"sample_cruiser_lod.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
     {"sample_cruiser_lod1.mesh", "UnitSamples/Hull", {-8, -4, -60}, {8, 6, 60}},
     // Its own colour, so that a picture tells which of the cruiser's models is drawn.
     {"sample_cruiser_last_lod.mesh", "UnitSamples/HullFar", {-8, -4, -60}, {8, 6, 60}},
+    {"sample_destroyer.mesh", "UnitSamples/Hull", {-5, -3, -45}, {5, 5, 45}},
+    {"sample_sub.mesh", "UnitSamples/Hull", {-3, -3, -35}, {3, 3, 35}},
     {"sample_turret.mesh", "UnitSamples/Turret", {-3, 0, -3}, {3, 3, 6}},
     {"sample_fighter.mesh", "UnitSamples/Body", {-0.8f, -0.8f, -5}, {0.8f, 0.8f, 5}},
     {"sample_fighter_wing.mesh", "UnitSamples/Wing", {-4, -0.1f, -1}, {4, 0.1f, 1}},

@@ -17,6 +17,8 @@ std::wstring utf16ToWide(const StringW& text)
     return OgreExt::PlainText::utf16ToWide(text);
 }
 
+StringW wideToUtf16(const std::wstring& text) { return OgreExt::PlainText::wideToUtf16(text); }
+
 StringW intToStringW(std::int32_t value)
 {
     const std::string digits = std::to_string(value);

@@ -13,5 +13,6 @@ using StringW = std::u16string;
 StringW utf8ToUtf16(const std::string& text);
 std::string utf16ToUtf8(const StringW& text);
 std::wstring utf16ToWide(const StringW& text);
+StringW wideToUtf16(const std::wstring& text);
 // The integer in decimal, a minus sign for negative values, no grouping.
 StringW intToStringW(std::int32_t value);

@@ -122,6 +122,20 @@ std::wstring utf16ToWide(const std::u16string& text)
     return out;
 }
 
+std::u16string wideToUtf16(const std::wstring& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text)
+    {
+        const auto point = static_cast<char32_t>(c);
+        // Surrogates and values past Unicode cannot stand alone in UTF-16.
+        const bool valid = point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+        appendUtf16(out, valid ? point : REPLACEMENT);
+    }
+    return out;
+}
+
 std::string lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), lowerAscii);

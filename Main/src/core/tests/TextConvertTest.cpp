@@ -59,6 +59,26 @@ TEST(TextConvert, wideTextHoldsOneCharacterPerCodePoint)
     }
 }
 
+TEST(TextConvert, wideToUtf16PairsHighCodePointsAndReplacesStrays)
+{
+    struct Case { std::wstring wide; StringW utf16; };
+    const Case cases[] = {
+        {L"", u""},
+        {L"Ship \u00e9", u"Ship \u00e9"},
+        {std::wstring(1, static_cast<wchar_t>(0x1F6A2)), u"\U0001F6A2"},
+        {std::wstring(1, static_cast<wchar_t>(0xD800)), u"\uFFFD"},
+        {std::wstring(1, static_cast<wchar_t>(0x110000)), u"\uFFFD"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.utf16, wideToUtf16(c.wide));
+        if (c.utf16 != u"\uFFFD")
+        {
+            EXPECT_EQ(c.wide, utf16ToWide(wideToUtf16(c.wide)));
+        }
+    }
+}
+
 TEST(TextConvert, intToStringWWritesPlainDecimal)
 {
     struct Case { std::int32_t value; StringW text; };

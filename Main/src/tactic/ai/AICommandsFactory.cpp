@@ -1,6 +1,7 @@
 #include "AICommandsFactory.h"
 
 #include "AICPassToOrder.h"
+#include "AICShipStop.h"
 #include "AICommand.h"
 #include "AICommandBlockAND.h"
 #include "AICommandBlockOR.h"
@@ -34,6 +35,7 @@ bool AICommandsFactory::registerAll()
         &create<AICommandBlockSerial>,
         &create<AICommandBlockAND>,
         &create<AICommandBlockOR>,
+        &create<AICShipStop>,
     });
 }
 

@@ -2,11 +2,13 @@
 
 #include "AICommandsFactory.h"
 #include "AIOrdersFactory.h"
+#include "CWave.h"
 #include "ConfigValues.h"
 #include "KeyBinder.h"
 #include "LinesManager.h"
 #include "Log.h"
 #include "MediaCenter.h"
+#include "SoundEntry.h"
 #include "MemoryStats.h"
 #include "MessageBox.h"
 #include "NetClient.h"
@@ -223,6 +225,23 @@ void TacticLevelModule::stopSound(std::int32_t buffer)
 {
     if (MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr)
         media->stopSound(buffer);
+}
+
+std::int32_t TacticLevelModule::playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
+                                            float volume)
+{
+    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    return media != nullptr ? media->playSound3D(name, position, looping, 0, volume) : -1;
+}
+
+bool TacticLevelModule::setSoundFrequencyScale(std::int32_t buffer, float scale)
+{
+    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    SoundEntry* entry = media != nullptr && buffer >= 0 ? media->getSoundBuffer(buffer) : nullptr;
+    if (entry == nullptr || !entry->getWave())
+        return false;
+    entry->setFrequency(static_cast<int>(static_cast<float>(entry->getWave()->getFormat().samplesPerSec) * scale));
+    return true;
 }
 
 ScriptContext* TacticLevelModule::getScriptContext() const

@@ -168,8 +168,15 @@ public:
     int getMyPlayerNum() const override { return mMyPlayerNum; }
     bool isBattlePaused() const override { return mPaused; }
     float getTerrainHeight(float x, float z) const override;
+    // The battle's weather as its logic reads it; calm until weather sets it.
+    float getShipSpeedWeatherFactor() const override { return mShipSpeedWeatherFactor; }
+    float getWaveWeatherFactor() const override { return mWaveWeatherFactor; }
+    float getAircraftSpeedWeatherFactor() const override { return mAircraftSpeedWeatherFactor; }
     bool setSoundPosition(std::int32_t buffer, float x, float y, float z) override;
     void stopSound(std::int32_t buffer) override;
+    std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
+                             float volume) override;
+    bool setSoundFrequencyScale(std::int32_t buffer, float scale) override;
     int getMySidePlayerNum() const override { return mCooperative ? 0 : mMyPlayerNum; }
     int getMyPlayerNumForSide(bool side) const { return side && mCooperative ? 0 : mMyPlayerNum; }
     int getPlayerCount() const { return mPlayerCount; }
@@ -573,6 +580,9 @@ private:
     bool mUpdateAI = false;
     CProgressBar* mLoadingProgress = nullptr;   // the battle's loading bar on "TL/Main", made by activation
     float mSunShininess = 1000.0f;
+    float mShipSpeedWeatherFactor = 1.0f;
+    float mWaveWeatherFactor = 1.0f;
+    float mAircraftSpeedWeatherFactor = 1.0f;
     float mSunShininessHC = 0.05f;
     bool mAdjustSunShininess = false;
     bool mSeaInitialised = false;

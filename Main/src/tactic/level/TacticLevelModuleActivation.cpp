@@ -17,6 +17,7 @@
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
 #include "TLAISupervisor.h"
+#include "TLMissileUnit.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLSelectionMarkManager.h"
@@ -543,6 +544,8 @@ void TacticLevelModule::deactivate()
         binder->setScriptFunc("");
         binder->setScriptFuncMouse("");
     }
+    // A script's armour-piercing setting belongs to its own battle.
+    TLMissileUnit::resetArmourPiercingMultiplier();
     mActivated = false;
     hideOverlay("TL/Pause");
     mMessages.clear();

@@ -171,6 +171,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::Selection:
         bindSelectionFunction(entry);
         break;
+    case TLScriptFamily::UnitBehaviour:
+        bindUnitBehaviourFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

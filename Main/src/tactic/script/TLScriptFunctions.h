@@ -187,6 +187,11 @@ public:
     // Nil when no unit was made.
     LuaObject createUnitDefault(const LuaObject& params);
 
+    // Unit behaviour (TLScriptFunctionsUnitBehaviour.cpp).
+    // Above 0 it multiplies the armour penetration of every later bomb and
+    // shell hit; 0 or below switches it off.
+    void setArmorPiercingMultiplier(float coef);
+
     // Selection (TLScriptFunctionsSelection.cpp).  A nil name matches no
     // unit or list.  Without a unit manager they do nothing (the table
     // functions answer an empty table).
@@ -227,6 +232,7 @@ private:
     bool bindUnitFunction(const TLScriptRegistration& entry);
     bool bindUnitCountFunction(const TLScriptRegistration& entry);
     bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
+    bool bindUnitBehaviourFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
     // remembers so that the resume hides it again.
     void updateCursorForPause(bool pause, bool showForPause, bool& shownByPause);

@@ -63,7 +63,9 @@ public:
         UF_MISSILE = UF_NO_SURFACE_EXPLOSION,
         UF_RETREATING = 0x8000,
         UF_LEFT_BATTLE = 0x10000,
-        UF_NET_SENT_TO_POINT = 0x40000,
+        // Hides the order lines of a network move order, and makes a ship
+        // turn on the spot towards its point without advancing.
+        UF_TURN_IN_PLACE = 0x40000,
         UF_TORPEDO = 0x80000,
         UF_DROPPED_ROUND = 0x100000,
         UF_DEPTH_CHARGE = 0x200000,
@@ -94,6 +96,13 @@ public:
     const std::string& getNameRef() const { return Name; }
     AIOrdersQueue* getOrdersQueue() const { return OrdersQueue; }
     virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
+    // The name the player reads in messages about the unit.  `useRecord`
+    // asks for the campaign's name of the unit, which campaign battles hand
+    // over with the unit's record; until then it is the battle's own name.
+    void getVisibleName(std::wstring& out, bool useRecord) const;
+    // The crew's experience; a value below 1 is first replaced by the crew's
+    // record or, without one, by a seasoned crew's 2.5, and kept.
+    float getExperience();
     virtual void disableLod4(int) { IsLod4Enabled = false; }
     virtual void setUpdateInterval(float interval) { UpdateInterval = interval; }
     // The target's position while there is a target, else MovePoint.
@@ -292,6 +301,9 @@ public:
     std::vector<Ogre::ParticleSystem*> getParticleSystemsOf(const std::string& componentName) const;
     // From the hit bubbles of the plain mesh parts; 25 without any.
     float computeBoundingRadius();
+    // Every part of the tree, then the unit, gets `health`; a unit without
+    // parts keeps its health.
+    void setHealthWithComponents(float health);
     void setBoundingBoxFromRadius();
 
     // Motion.  The current controller is told when it starts and stops
@@ -323,7 +335,7 @@ public:
     // unit's node; level 0 full, 1 middle, 2 far.
     void createUnitNode();
     void setCurrentModelNode(Ogre::SceneNode* node);
-    void setLODLevel(std::int32_t level);
+    virtual void setLODLevel(std::int32_t level);
     // 96 draws the unit in the cockpit pass, 50 in the main one; meshes
     // made for the far view keep their own queue.
     void setRenderQueue(std::int32_t queue, bool flag);

@@ -203,6 +203,34 @@ public:
         return false;
     }
 
+    // Weather as the battle's logic reads it; every peer sets the same.
+    // Ships' speed (0.65 to 1.0), waves (1.0 to 1.5), aircraft speed.
+    virtual float getShipSpeedWeatherFactor() const { return 1.0f; }
+    virtual float getWaveWeatherFactor() const { return 1.0f; }
+    virtual float getAircraftSpeedWeatherFactor() const { return 1.0f; }
+    // Sound only, never logic: the local player flies a plane from its
+    // cockpit, and the current view's attenuation of battle sounds.
+    virtual bool isPlayerInPlaneCockpit() const { return false; }
+    virtual float getViewSoundAttenuation() const { return 1.0f; }
+    // A sound at a place; its buffer, or -1 when none plays.
+    virtual std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
+                                     float volume)
+    {
+        (void)name;
+        (void)position;
+        (void)looping;
+        (void)volume;
+        return -1;
+    }
+    // Plays the buffer at its recorded frequency times `scale`; false when
+    // there is no such buffer.
+    virtual bool setSoundFrequencyScale(std::int32_t buffer, float scale)
+    {
+        (void)buffer;
+        (void)scale;
+        return false;
+    }
+
     // Weapons: what releasing projectiles and firing guns ask of the level.
     // The player holds the technology (upgrades and explosives).
     virtual bool hasTechnology(int player, const std::string& name) const

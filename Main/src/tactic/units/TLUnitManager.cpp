@@ -88,6 +88,7 @@ TLUnitManager::~TLUnitManager()
     mUnitsInNameOrder.clear();
     mNameOrderKeys.clear();
     mUnits.clear();
+    mUnitGrid.clear();
     mUpdateList.clear();
     mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
     mScene->destroySceneNode(mEffectsNode);
@@ -167,7 +168,10 @@ void TLUnitManager::add(const TLUnitRef& unit)
     remove(name);
     registerUnit(name, unit);
     if ((unit->Flags & TLUnit::UF_UPDATEABLE) != 0)
+    {
         mUpdateList.push_back(unit);
+        mUnitGrid.enrol(unit.get(), unit->getPosition());
+    }
 }
 
 std::size_t TLUnitManager::nameOrderIndex(const std::string& name) const

@@ -5,6 +5,7 @@
 #include "TLRayQuery.h"
 #include "TLRectQuery.h"
 #include "TLShotQuery.h"
+#include "TLUnitGrid.h"
 #include "TLSelectionHandler.h"
 #include "TLUnitSelection.h"
 
@@ -97,6 +98,9 @@ public:
     // over every unit that reads little of each (the synchronisation string
     // after every command) would otherwise wait on the map's scattered nodes.
     const std::vector<TLUnit*>& getUnitsInNameOrder() const { return mUnitsInNameOrder; }
+    // The units of the update list filed by place, in the list's order.
+    TLUnitGrid& getUnitGrid() { return mUnitGrid; }
+    const TLUnitGrid& getUnitGrid() const { return mUnitGrid; }
 
     // One logic step of `dt` seconds: every unit of the update list in the
     // order it was added, units added meanwhile included; finished units
@@ -368,6 +372,7 @@ private:
     std::int32_t mCurrentKind = KIND_DEFAULT;
     std::map<std::string, SharedRef<TLSizeClass>> mSizeClasses;
     std::vector<TLUnitRef> mUpdateList;
+    TLUnitGrid mUnitGrid;
     ObjectAttributeRef mParams;
     ObjectAttributeRef mTemplates;
     std::map<std::string, TLUnitRef> mUnits;

@@ -36,6 +36,9 @@ void TLUnitManager::update(float dt)
     const bool editor = isEditorMode();
     if (mUpdateList.empty())
         return;
+    // Scripts and the placer move units without telling the grid.
+    for (const TLUnitRef& listed : mUpdateList)
+        mUnitGrid.file(listed.get(), listed->getPosition());
     // The size is read again on every pass: units made during the step are
     // visited in it.
     for (std::size_t i = 0; i < mUpdateList.size();)
@@ -94,6 +97,7 @@ void TLUnitManager::eraseRemovedUnit(std::size_t index)
     // must not leave with the old one.
     if (getUnit(unit->getNameRef()).get() == unit.get())
         remove(unit->getNameRef());
+    mUnitGrid.remove(unit.get());
     mUpdateList.erase(mUpdateList.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

@@ -587,3 +587,13 @@ void TLUnit::setBoundingBoxFromRadius()
 {
     BoundingBox.setExtents(Ogre::Vector3(-BoundingRadius), Ogre::Vector3(BoundingRadius));
 }
+
+void TLUnit::setHealthWithComponents(float health)
+{
+    const std::vector<TLUnitComponent*> parts = getComponentsByPrefix(std::string());
+    if (parts.empty())
+        return;
+    for (TLUnitComponent* part : parts)
+        part->setHealth(health);
+    setHealth(health);
+}

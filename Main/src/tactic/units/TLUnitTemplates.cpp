@@ -8,7 +8,9 @@
 #include "QMCC.h"
 #include "ScriptContext.h"
 #include "StringUtils.h"
+#include "TLAIPathManager.h"
 #include "TLDefaultUnit.h"
+#include "TLShip.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitTemplateInfo.h"
@@ -210,6 +212,23 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
     }
     case KIND_DEFAULT:
         return TLUnitRef(new TLDefaultUnit(unitName, templateNode, parent));
+    case KIND_SHIP: {
+        auto* ship = new TLShip(unitName, templateNode, parent);
+        TLUnitRef unit(ship);
+        addActiveUnit(ship);
+        ship->createReflection();
+        return unit;
+    }
+    case KIND_GROUND_UNIT: {
+        auto* ship = new TLShip(unitName, templateNode, parent);
+        TLUnitRef unit(ship);
+        // Nothing moves a ground unit, so it is no obstacle to routes.
+        ship->IsGround = true;
+        if (theTLAIPathManager != nullptr)
+            theTLAIPathManager->unregisterUnit(ship);
+        addActiveUnit(ship);
+        return unit;
+    }
     default:
         // The other kinds' classes are not part of the game yet.
         logError("TLUnitManager::instantiate", "template '" + templateNode->getName() + "' asks for unit kind "
@@ -240,10 +259,12 @@ TLUnitRef TLUnitManager::instantiate(Ogre::SceneNode* parent, const std::string&
     }
     if (!offerTemplate(templateNode))
         return TLUnitRef();
-    const TLUnitTemplateInfo* found = getTemplateInfo(templateName);
+    TLUnitTemplateInfo* found = getTemplateInfo(templateName);
     const TLUnitTemplateInfo* info = found != nullptr ? found : &getDefaultTemplateInfo();
     mCurrentKind = KIND_DEFAULT;
     mCurrentKind = kindOfType(templateType(templateNode));
+    if (mCurrentKind == KIND_SHIP && found != nullptr)
+        applyDefaultSounds(*found, mCurrentKind);
     const TLUnitRef unit = buildUnit(mCurrentKind, unitName, templateNode, parent);
     if (!unit)
         return TLUnitRef();

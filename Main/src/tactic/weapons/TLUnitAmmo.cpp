@@ -1,8 +1,11 @@
 #include "TLUnitAmmo.h"
 
+#include "AINode.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
+#include "TLAISupervisor.h"
+#include "TLMissileUnit.h"
 #include "TLUnit.h"
 #include "TLUnitControllerManager.h"
 #include "TLUnitHost.h"
@@ -408,4 +411,41 @@ bool TLUnitAmmo::loadAvailableBombs(const ObjectAttributeRef& node)
         if (it->second && it->second->typeCode() == ATTR_INTEGER)
             availableBombs[it->first] = static_cast<const IntegerAttribute*>(it->second.get())->readValue();
     return true;
+}
+
+float TLUnitAmmo::getCarriedBombsDamage(TLUnit* target)
+{
+    float damage = 0.0f;
+    for (const auto& [type, count] : availableBombs)
+    {
+        // The piece is made as the battle would release it, so that the
+        // bomb rules read the same values; it never joins the battle.
+        AINode scratch;
+        TLUnit* piece = TLAISupervisor::createDefaultUnitModification(
+            std::string(), type, mOwner->PlayerID, &scratch, Ogre::Vector3::ZERO, false, std::string(), std::string());
+        if (piece == nullptr)
+            continue;
+        const std::string pieceName = piece->Name;
+        const auto dropPiece = [&scratch, piece, &pieceName] {
+            scratch.removeUnit(piece);
+            if (theTLUnitManager != nullptr)
+                theTLUnitManager->remove(pieceName);
+        };
+        try
+        {
+            const TLUnitTemplateInfo* info = piece->getTemplateParams();
+            if (info != nullptr && info->IsBomb && count != 0)
+            {
+                piece->Speed = mOwner->Speed;
+                damage += TLMissileUnit::getDamageFromBombs(target, piece) * static_cast<float>(count);
+            }
+        }
+        catch (...)
+        {
+            dropPiece();
+            throw;
+        }
+        dropPiece();
+    }
+    return damage;
 }

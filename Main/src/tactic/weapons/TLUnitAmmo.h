@@ -74,6 +74,11 @@ public:
     // The unit's own ammunition-type entry of the game parameters ("Ammos."
     // + type): weights and the kind of projectile its template makes.
     void loadAmmoParameters(const ObjectAttributeRef& node);
+    // What the load does when the owner crashes into something: each
+    // stored bomb type's hit on `target` (null for a static object) times
+    // its count, at the owner's velocity.  Each type is tried as a
+    // temporary unit, in name order, which never stays in the battle.
+    float getCarriedBombsDamage(TLUnit* target);
     // Once per upgrade pass: the owner's explosives technologies.
     void updateExplosiveFactor();
     // Into and out of the unit's own save node; false when a part fails.

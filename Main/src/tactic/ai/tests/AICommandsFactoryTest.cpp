@@ -31,7 +31,7 @@ TEST(AICommandsFactory, registersTheBuiltKindsInTheGamesOrder)
     EXPECT_EQ(&factory, theAICommandsFactory);
     ASSERT_TRUE(factory.registerAll());
     const std::vector<std::string> expected = {"AICPassToOrder", "AICommandIF", "AICommandBlockSerial",
-                                               "AICommandBlockAND", "AICommandBlockOR"};
+                                               "AICommandBlockAND", "AICommandBlockOR", "AICShipStop"};
     EXPECT_EQ(expected, factory.getKindNames());
     for (const std::string& name : expected)
     {

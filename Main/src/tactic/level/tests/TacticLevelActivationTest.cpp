@@ -12,6 +12,7 @@
 #include "TLUnitController.h"
 #include "TLUnitControllerManager.h"
 #include "TLGravityUnitController.h"
+#include "TLMissileUnit.h"
 #include "TLNullUnitController.h"
 #include "TLDeepBombUnitController.h"
 #include "TLAirstripUnitController.h"
@@ -840,4 +841,15 @@ TEST_F(TacticLevelActivationTest, theEndOfABattleUnloadsPicturesAndStopsTheRefle
     EXPECT_FALSE(reflection.isActive());
     renderer->detachRenderTarget("Reflection");
     textures.remove(picture);
+}
+
+TEST_F(TacticLevelActivationTest, armourPiercingMultiplierOfAScriptLastsUntilTheBattleIsLeft)
+{
+    TacticLevelModule& module = env.make();
+    TLMissileUnit::resetArmourPiercingMultiplier();
+    configureScript("InitScript", "tl_set_armor_piercing_multiplier (1.5)");
+    module.activate();
+    EXPECT_EQ(1.5f, TLMissileUnit::getArmourPiercingMultiplier());
+    module.deactivate();
+    EXPECT_EQ(-1.0f, TLMissileUnit::getArmourPiercingMultiplier());
 }

@@ -106,7 +106,7 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         ASSERT_NE(nullptr, theAICommandsFactory);
         EXPECT_EQ(std::vector<std::string>{"AIOExecuteCommands"}, theAIOrdersFactory->getKindNames());
         EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICommandBlockSerial",
-                                            "AICommandBlockAND", "AICommandBlockOR"}),
+                                            "AICommandBlockAND", "AICommandBlockOR", "AICShipStop"}),
                   theAICommandsFactory->getKindNames());
         env.module.reset();
         EXPECT_EQ(nullptr, theAIOrdersFactory);

@@ -230,6 +230,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_debug_mode",
                                                "tl_get_debug_mode",
                                                "instant_shutdown",
+                                               "tl_set_armor_piercing_multiplier",
                                                "tl_create_unit_default",
                                                "tl_get_my_player",
                                                "tl_get_players_count",

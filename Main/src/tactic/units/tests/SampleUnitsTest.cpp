@@ -4,6 +4,7 @@
 #include "QMCC.h"
 #include "TLAISupervisor.h"
 #include "TLDefaultUnit.h"
+#include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 namespace
@@ -251,5 +253,91 @@ TEST_F(StagedMarkersTest, theStagedArchivesGiveTheSelectionMarksTheirThreeColour
         EXPECT_FALSE(pass->getDepthWriteEnabled());
         ASSERT_EQ(1u, pass->getNumTextureUnitStates());
         EXPECT_EQ(c.colour, pass->getTextureUnitState(0)->getColourBlendMode().colourArg1);
+    }
+}
+
+TEST_F(SampleUnitsTest, everySampleProjectileHasItsAmmunitionEntry)
+{
+    const ObjectAttributeRef ammos = getChildObject(host.gameParams, "Ammos", false);
+    ASSERT_TRUE(ammos);
+    int projectiles = 0;
+    for (const auto& file : std::filesystem::directory_iterator(QM_DATA_DIR "/arch0000/units"))
+    {
+        if (file.path().extension() != ".qmu")
+            continue;
+        // The file's tree is the template itself.
+        const AttributeRef tree = QMCC::restoreObject(file.path().string());
+        ASSERT_TRUE(tree && tree->typeCode() == ATTR_OBJECT) << file.path();
+        const ObjectAttributeRef unit(tree);
+        const ObjectAttributeRef flags = getChildObject(unit, "Flags", false);
+        const SharedRef<StringAttribute> type =
+            flags ? getChildAttribute<StringAttribute>(flags, "Type", false) : SharedRef<StringAttribute>();
+        if (!type || (type->readValue() != "bomb" && type->readValue() != "torpedo"))
+            continue;
+        const std::string name = file.path().stem().string();
+        SCOPED_TRACE(name);
+        ++projectiles;
+        const ObjectAttributeRef entry = getChildObject(ammos, name, false);
+        ASSERT_TRUE(entry);
+        for (const char* key : {"Caliber", "Weight", "WeightExplosive", "WarHeadTyp", "AmmoType"})
+            EXPECT_TRUE(entry->getChild(key)) << key;
+    }
+    EXPECT_LE(4, projectiles);
+}
+
+TEST_F(SampleUnitsTest, theSampleShipsLoadAsShipsWithTheirClassParameters)
+{
+    ASSERT_TRUE(host.gameParams);
+    make();
+    struct Case
+    {
+        const char* templateName;
+        float knots;
+        float vitality;
+        bool submarine;
+    };
+    for (const Case& c : {Case{"SampleDestroyer", 36.0f, 180.0f, false}, Case{"Sample_sub", 18.0f, 120.0f, true}})
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
+        ASSERT_TRUE(unit);
+        const auto* ship = dynamic_cast<TLShip*>(unit.get());
+        ASSERT_NE(nullptr, ship);
+        EXPECT_NEAR(c.knots * TLShip::KNOTS_TO_STEP, ship->MaxSpeed, 1e-6f);
+        EXPECT_FLOAT_EQ(c.vitality, ship->getMaxHealth());
+        EXPECT_EQ(c.submarine, ship->IsSubmarine);
+        EXPECT_NE(nullptr, ship->getComponent("Forwardtrail"));
+        EXPECT_NE(nullptr, ship->getComponent("Backtrail"));
+        EXPECT_EQ(2u, ship->getComponentsByPrefix("EPortFire").size());
+        EXPECT_FALSE(ship->getTemplateParams()->EngineSound.empty());
+    }
+}
+
+TEST_F(SampleUnitsTest, theSampleTargetsOfTheBombRulesCarryTheirFireClassAndArmour)
+{
+    make();
+    struct Case
+    {
+        const char* templateName;
+        const char* icon;
+        bool ground;
+        float side;
+        float top;
+        float fireRisk;
+    };
+    for (const Case& c : {Case{"SampleCarrier", "Avianosec", false, 80.0f, 40.0f, 0.5f},
+                          Case{"tanker_small", "Transport", false, 5.0f, 5.0f, 0.9f},
+                          Case{"SampleBunker", "Ground", true, 200.0f, 150.0f, 0.1f}})
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
+        ASSERT_TRUE(unit);
+        const auto* ship = dynamic_cast<TLShip*>(unit.get());
+        ASSERT_NE(nullptr, ship);
+        EXPECT_EQ(c.icon, ship->getTemplateParams()->Icon);
+        EXPECT_EQ(c.ground, ship->isGround());
+        EXPECT_FLOAT_EQ(c.side, ship->SideArmor);
+        EXPECT_FLOAT_EQ(c.top, ship->TopArmor);
+        EXPECT_FLOAT_EQ(c.fireRisk, ship->FireRisk);
     }
 }

@@ -1,9 +1,12 @@
 #include "OgreExt/Math.h"
 #include "TLDefaultUnit.h"
+#include "TLShip.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -141,9 +144,9 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
         bool built;
     };
     const Case cases[] = {
-        {"Ship", 0, false}, {"SHIP", 0, false}, {"ship", 0, false}, {"ships", 3, true},
+        {"Ship", 0, true}, {"SHIP", 0, true}, {"ship", 0, true}, {"ships", 3, true},
         {"AIR", 8, false},  {"unit", 8, false}, {"bomb", 1, true},  {"", 3, true},
-        {"Torpedo", 2, false}, {"groundunit", 11, false},
+        {"Torpedo", 2, false}, {"groundunit", 11, true},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -161,9 +164,15 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
         EXPECT_EQ(c.built, static_cast<bool>(manager->getUnit("Unit_" + name)));
         if (c.built)
         {
-            // Each unit draws twice from the synchronised table.
-            EXPECT_EQ(static_cast<std::uint16_t>(position + 2), OgreExt::Math::GetRandomPos());
-            EXPECT_EQ(c.kind == 1, unit->IsIntersectionUnit);
+            // Each unit draws twice from the synchronised table, a ship
+            // five times more (its waves and its most fires).
+            const bool ship = c.kind == 0 || c.kind == 11;
+            EXPECT_EQ(static_cast<std::uint16_t>(position + (ship ? 7 : 2)), OgreExt::Math::GetRandomPos());
+            EXPECT_EQ(ship, dynamic_cast<TLShip*>(unit.get()) != nullptr);
+            EXPECT_EQ(c.kind == 11, unit->IsGround);
+            const auto& active = manager->getActiveUnits();
+            EXPECT_TRUE(!ship || std::find(active.begin(), active.end(), unit.get()) != active.end());
+            EXPECT_EQ(c.kind == 1 || ship, unit->IsIntersectionUnit);
             EXPECT_EQ(c.kind == 3, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
         }
         else

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <memory>
 
 namespace
@@ -575,4 +576,34 @@ TEST_F(TLUnitTest, longFiniteOrientationsTurnTheUnitAsTheirDirectionSays)
     TLUnit unit("Tilted1", templateNode, world.root());
     // Scaling rounds the parts: a tenth of a degree is what a float keeps.
     EXPECT_TRUE(turned.equals(unit.mRootUnitNode->getOrientation(), Ogre::Degree(0.1f)));
+}
+
+TEST_F(TLUnitTest, experienceBelowOneBecomesASeasonedCrewAndIsKept)
+{
+    struct Case
+    {
+        float stored;
+        float answered;
+    };
+    const Case cases[] = {{0.5f, 2.5f}, {0.0f, 2.5f}, {1.0f, 1.0f}, {3.2f, 3.2f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        const std::unique_ptr<TLUnit> unit = build("Crew" + std::to_string(static_cast<int>(c.stored * 10.0f)),
+                                                   makeTemplate("CrewTemplate"));
+        unit->Experience = c.stored;
+        EXPECT_EQ(c.answered, unit->getExperience());
+        EXPECT_EQ(c.answered, unit->Experience);
+    }
+}
+
+TEST_F(TLUnitTest, visibleNameIsTheNameLastSet)
+{
+    const std::unique_ptr<TLUnit> unit = build("Named", makeTemplate("NamedTemplate"));
+    unit->setVisibleName(L"Northern Star");
+    std::wstring name = L"stale";
+    unit->getVisibleName(name, true);
+    EXPECT_EQ(L"Northern Star", name);
+    unit->getVisibleName(name, false);
+    EXPECT_EQ(L"Northern Star", name);
 }

@@ -19,6 +19,8 @@ std::string utf16ToUtf8(const std::u16string& text);
 // One wide character per code point (wchar_t holds 32 bits here); unpaired
 // surrogates become U+FFFD.
 std::wstring utf16ToWide(const std::u16string& text);
+// Lone surrogates and values past Unicode become U+FFFD.
+std::u16string wideToUtf16(const std::wstring& text);
 
 // ASCII letters lowered; other bytes (UTF-8 included) as they are.
 std::string lowered(std::string text);

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "TLUnit.h"
+
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class Entity;
+class ParticleSystem;
+class SceneNode;
+}
+
+// Every surface ship, submarine and ground unit (coastal gun, launcher,
+// bunker) of a battle; a ground unit is a ship that nothing moves.  It reads
+// its class parameters from the game parameters' "Ships." entry, and in each
+// logic step turns towards its next route point, advances at its commanded
+// speed scaled by health, crew and weather, keeps clear of other ships and
+// rides the waves; a submarine dives, surfaces and runs out of air.  Only the
+// unit manager creates ships and owns them.  Main thread only.
+class TLShip : public TLUnit
+{
+public:
+    // Commanded depths of a submarine.
+    enum SubmarineDepth : std::int32_t
+    {
+        SS_SURFACE = 0,
+        SS_PERISCOPE = 1,
+        SS_MAX_DEPTH = 2,
+    };
+    // Knots to metres per logic step: 0.5144 m/s per knot, 0.02 s a step.
+    static constexpr float KNOTS_TO_STEP = 0.01028f;
+    // Neighbours closer than this are looked at by the separation.
+    static constexpr float NEIGHBOUR_RANGE = 300.0f;
+    static constexpr float TWO_PI = 6.2831853f;
+
+    // Draws four synchronised numbers (the wave phases, then the sign of the
+    // capsizing roll) after the unit's own two.
+    TLShip(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
+    ~TLShip() override;
+
+    // AIUnit
+    bool isShip() const override { return true; }
+    // Every loss of health also costs anti-aircraft vitality.
+    void setHealth(float health) override;
+    // A ship never takes on a unit to protect this way.
+    void setProtectedUnitName(const std::string& name) override;
+    bool canDropBomb() const override;
+    bool canLaunchAmmo() const override;
+
+    // TLUnit
+    // Draws one synchronised number (the most fires that may burn at once).
+    void buildFromPrototype() override;
+    bool update() override;
+    bool isStay() const override { return IsNotMoving || FoolCannotMove; }
+    bool isMoving() const override;
+    float getSpeed() const override { return SpeedMultiplierByHealthAndProf * CurSpeed; }
+    void setSpeed(float speed) override;
+    // `keepTarget` is unused; `immediately` drops every route at once,
+    // otherwise the ship coasts to a stop under an order of its own.
+    void stop(std::int32_t keepTarget = 0, std::int32_t immediately = 0) override;
+    Ogre::Vector3 getTargetPosition() const override;
+    // Fire protection, armour and the snorkel by the player's technologies.
+    void applyUpgrades() override;
+    // A change of the shown model makes the next wake update apply again.
+    void setLODLevel(std::int32_t level) override;
+
+    // Class parameters from "Ships." + the template name (or that name
+    // capitalised); a missing entry or key is warned about once.
+    void loadClassParams() override;
+    // The lowest-detail hull copied into the reflection pass; only for a
+    // unit with a model node and a far model.
+    void createReflection();
+    // Every hull entity (not the reflection) goes under the water surface.
+    void hideSubmarineHull();
+    void setOrientationAngle(float angle) { OrientationAngle = angle; }
+    void damageAntiAir(float amount);
+    float getMaxSpeed() const { return MaxSpeed; }
+    float getMinSpeed() const { return MaxSpeed * 0.33333334f; }
+    bool isMovable() const { return !IsGround; }
+    bool isBlocked() const { return StayByUnAccessiblePos || BlockedValue > 100; }
+    const Ogre::Vector3& getBasePosition() const { return BasePos; }
+    void setBasePosition(const Ogre::Vector3& position) { BasePos = position; }
+
+    // Speed (TLShipMotion.cpp).
+    void updateSpeed();
+    void updateSpeedMultiplier();
+    // The weather's speed factor, and for a submarine its depth's.
+    float getEnvironmentSpeedFactor() const;
+    // `speed` in metres per step including the multipliers.
+    void setCommandedSpeed(float speed);
+    void updateEngineSound();
+
+    // Waves.
+    void updateWaves();
+    void applyWaveOffset();
+    void applyOrientation();
+    static float approachValue(float value, float target, float step);
+
+    // Steering.  `push` is the separation of this step, `hardContacts` the
+    // directions of ships too close to be pushed against.
+    bool computeSeparation(Ogre::Vector3& push, std::vector<Ogre::Vector3>& hardContacts);
+    // True when the point is reached.
+    bool steerTo(const Ogre::Vector3& point, Ogre::Vector3& push, const std::vector<Ogre::Vector3>& hardContacts);
+    // True when the ship moved or had nothing to do.
+    bool moveStep(const Ogre::Vector3& direction, float distance, bool noFreeWay);
+    bool isPositionFree(const Ogre::Vector3& position, float margin);
+    // Other ships within `radius`, in the manager's update order.
+    void getUnitsNear(float radius, std::vector<TLShip*>& out, bool includeDeep, bool includeShallow) const;
+
+    // Routes.  The patrol route is sailed point by point, once or over and
+    // over; while it has points no separation applies.
+    void pathPointAdd(const Ogre::Vector3& point, bool cyclic);
+    void pathPointClear();
+    void takeNextTarget();
+
+    // Submarine depth (SubmarineDepth); any other value keeps the depth.
+    void setSubmarineDepth(std::int32_t status);
+    void updateSubmarine();
+
+    // Wakes act only when their flag changes.
+    void enableForwardTrail();
+    void disableForwardTrail();
+    void enableBackTrail();
+    void disableBackTrail();
+
+    // Angles in [0, 2π).
+    static float wrapAngle(float angle);
+    static void angleArcs(float from, float to, float& up, float& down);
+    static float angleDistance(float a, float b);
+    // The heading of a direction: 0 along the unit X axis.
+    static float headingOf(const Ogre::Vector3& direction);
+    static Ogre::Vector3 forwardOf(float heading);
+
+private:
+    void applyClassBehaviour();
+    void applySpecialGroundUnit();
+    void stopEngineSound();
+    // Starts, moves or stops the engine sound as the ship is seen and heard.
+    void engineSoundStep();
+    static float engineVolume();
+    void takeHeadingFromNode();
+    bool isDeep() const;
+    float heightOf() const;
+    void setWake(bool& flag, std::vector<Ogre::ParticleSystem*>& systems, bool& gathered, const char* component,
+                 bool on);
+    void refileInGrid();
+    void destroyReflection();
+
+public:
+    std::int32_t WaitCount = 0;
+    float AAVitality = 1.0f;
+    float AAVitalityMax = 1.0f;
+    float FireRisk = 0.0f;
+    float SideArmor = 0.0f;
+    float TopArmor = 0.0f;
+    bool NoDecAAVitalityNow = false;
+    float OrientationAngle = -1000.0f;
+    float RotateAngle = 0.01f;
+    float CurSpeed = -1.0f;
+    float SpeedMultiplierByHealthAndProf = 1.0f;
+    float MaxSpeed = -1.0f;
+    // The hull's place without the wave offset; ZERO until taken from the node.
+    Ogre::Vector3 BasePos = Ogre::Vector3::ZERO;
+    std::vector<Ogre::Vector3> CurTargetPoints;
+    bool IsNotMoving = true;
+    bool IsRotatingAndNotMoving = false;
+    std::vector<Ogre::Vector3> GlobalTargetPos;
+    float ShipWaveXAngle = 0.0f;
+    float DeadShipWaveXAngle = 0.0f;
+    float ShipWaveZAngle = 0.0f;
+    float ShipWaveDY = 0.0f;
+    float MaxUnderWater = 0.0f;
+    float MaximumDAngle = 0.0f;
+    float MaximumDZAngle = 0.0f;
+    bool ShipWaveDYToUp = true;
+    bool ShipWaveXAngleMinus = true;
+    bool ShipWaveZAngleMinus = true;
+    std::int32_t DeadType = 0;
+    bool IsSubmarine = false;
+    float SubmarineUnderWaterY = 0.0f;
+    float SubmarineUnderWaterHydrogenPercent = 1.0f;
+    bool IsSnorkel = false;
+    std::vector<Ogre::Vector3> ConcretePathPoints;
+    bool ConcretePathPointsCicled = true;
+    std::int32_t ConcretePathPointsCurPoint = 0;
+    std::int32_t MaxFireCount = 0;
+    std::int32_t SubmarineStatus = SS_PERISCOPE;
+    float CurrentNeededYForSubmarine = 0.0f;
+    bool StayByUnAccessiblePos = false;
+    std::int32_t BlockedValue = 0;
+    bool IsNowCombatManeur = false;
+    bool ForwardTrailOn = true;
+    bool BackTrailOn = true;
+    std::int32_t AACount = -1;
+    float AANeedDamage = 1.0f;
+    bool IsMoveBack = false;
+    std::string EnemyTargetForOnlyAttack;
+
+private:
+    Ogre::Entity* mReflectionEntity = nullptr;
+    Ogre::SceneNode* mReflectionNode = nullptr;
+    Ogre::SceneNode* mRangeNode = nullptr;
+    std::vector<Ogre::ParticleSystem*> mForwardTrail;
+    std::vector<Ogre::ParticleSystem*> mBackTrail;
+    bool mForwardTrailGathered = false;
+    bool mBackTrailGathered = false;
+};

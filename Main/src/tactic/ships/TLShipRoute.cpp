@@ -1,0 +1,187 @@
+// The ship's patrol route, submarine depth, wakes and stopping.
+
+#include "AICShipStop.h"
+#include "AIOExecuteCommands.h"
+#include "AIOrdersQueue.h"
+#include "OgreExt/Math.h"
+#include "TLShip.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+#include "TLUnitSceneComponent.h"
+
+#include <OgreParticleSystem.h>
+#include <OgreSceneNode.h>
+
+#include <cmath>
+
+void TLShip::pathPointAdd(const Ogre::Vector3& point, bool cyclic)
+{
+    ConcretePathPoints.push_back(point);
+    ConcretePathPointsCicled = cyclic;
+    WaitCount = 0;
+    IsNotMoving = false;
+}
+
+void TLShip::pathPointClear()
+{
+    ConcretePathPoints.clear();
+    ConcretePathPointsCurPoint = 0;
+}
+
+void TLShip::takeNextTarget()
+{
+    if (!ConcretePathPoints.empty())
+    {
+        if (ConcretePathPointsCurPoint >= static_cast<std::int32_t>(ConcretePathPoints.size()))
+        {
+            if (ConcretePathPointsCicled)
+                ConcretePathPointsCurPoint = 0;
+            else
+                pathPointClear();
+        }
+        if (!ConcretePathPoints.empty())
+        {
+            CurTargetPoints.assign(1, ConcretePathPoints[static_cast<std::size_t>(ConcretePathPointsCurPoint)]);
+            ++ConcretePathPointsCurPoint;
+            WaitCount = 0;
+            IsNotMoving = false;
+            return;
+        }
+    }
+    if (GlobalTargetPos.empty())
+    {
+        // Nothing left to sail to: the ship comes to rest.
+        stop(1, (Flags & UF_TURN_IN_PLACE) != 0 ? 1 : 0);
+        resetFlags(UF_TURN_IN_PLACE);
+    }
+}
+
+void TLShip::setSubmarineDepth(std::int32_t status)
+{
+    SubmarineStatus = status;
+    static const float DEPTHS[] = {0.0f, -20.0f, -60.0f};
+    if (status >= SS_SURFACE && status <= SS_MAX_DEPTH)
+        CurrentNeededYForSubmarine = SubmarineUnderWaterY = DEPTHS[status];
+    else
+        SubmarineUnderWaterY = CurrentNeededYForSubmarine;
+}
+
+void TLShip::updateSubmarine()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const float ground = host != nullptr ? host->getTerrainHeight(BasePos.x, BasePos.z) : -1000.0f;
+    if (heightOf() >= -0.5f)
+    {
+        SubmarineUnderWaterHydrogenPercent += 0.0005f;
+        if (SubmarineUnderWaterHydrogenPercent >= 1.0f)
+        {
+            SubmarineUnderWaterHydrogenPercent = 1.0f;
+            SubmarineUnderWaterY = CurrentNeededYForSubmarine;
+        }
+    }
+    else
+    {
+        SubmarineUnderWaterHydrogenPercent -= IsSnorkel ? 0.000005f : 0.00005f;
+        if (SubmarineUnderWaterHydrogenPercent <= 0.0f)
+        {
+            SubmarineUnderWaterHydrogenPercent = 0.0f;
+            SubmarineUnderWaterY = 0.0f;
+        }
+    }
+    if (ground < CurrentNeededYForSubmarine)
+    {
+        if (std::fabs(BasePos.y - SubmarineUnderWaterY) <= 0.1f)
+        {
+            BasePos.y = SubmarineUnderWaterY;
+            // The panel shows the depth; only the picture changes, so the
+            // draw comes from the table peers do not share.
+            if (theTLUnitManager != nullptr && host != nullptr)
+            {
+                const TLUnitSelection& selection = theTLUnitManager->getSelection(host->getMyPlayerNum());
+                if (selection.size() == 1 && selection.find(getNameRef()).get() == this &&
+                    OgreExt::Math::UnitRandomNoNet() < 0.2f)
+                    theTLUnitManager->onSelectionChanged();
+            }
+        }
+        else if (BasePos.y > SubmarineUnderWaterY)
+            BasePos.y -= 0.02f;
+        else
+        {
+            bool blocked = false;
+            if (theTLUnitManager != nullptr)
+            {
+                std::vector<TLShip*> near;
+                getUnitsNear(NEIGHBOUR_RANGE, near, false, true);
+                for (TLShip* other : near)
+                    if (theTLUnitManager->areUnitsIntersecting(this, *other, 10.0f, Ogre::Vector3::ZERO, false))
+                        blocked = true;
+            }
+            if (!blocked)
+                BasePos.y += 0.05f;
+        }
+    }
+    else
+    {
+        SubmarineStatus = SS_SURFACE;
+        CurrentNeededYForSubmarine = 0.0f;
+        SubmarineUnderWaterY = 0.0f;
+    }
+    if (heightOf() < -0.1f)
+    {
+        disableForwardTrail();
+        disableBackTrail();
+    }
+    else
+    {
+        enableForwardTrail();
+        enableBackTrail();
+    }
+}
+
+void TLShip::setWake(bool& flag, std::vector<Ogre::ParticleSystem*>& systems, bool& gathered, const char* component,
+                     bool on)
+{
+    if (flag == on)
+        return;
+    flag = on;
+    if (!gathered)
+    {
+        gathered = true;
+        if (auto* scene = dynamic_cast<TLUnitSceneComponent*>(getComponent(component)))
+            systems = scene->getParticleSystemsByPrefix(std::string());
+    }
+    for (Ogre::ParticleSystem* system : systems)
+        system->setEmitting(on);
+}
+
+void TLShip::enableForwardTrail() { setWake(ForwardTrailOn, mForwardTrail, mForwardTrailGathered, "Forwardtrail", true); }
+
+void TLShip::disableForwardTrail()
+{
+    setWake(ForwardTrailOn, mForwardTrail, mForwardTrailGathered, "Forwardtrail", false);
+}
+
+void TLShip::enableBackTrail() { setWake(BackTrailOn, mBackTrail, mBackTrailGathered, "Backtrail", true); }
+
+void TLShip::disableBackTrail() { setWake(BackTrailOn, mBackTrail, mBackTrailGathered, "Backtrail", false); }
+
+void TLShip::stop(std::int32_t keepTarget, std::int32_t immediately)
+{
+    (void)keepTarget;
+    resetFlags(UF_TURN_IN_PLACE);
+    if (immediately != 0)
+    {
+        CurTargetPoints.clear();
+        GlobalTargetPos.clear();
+        IsNotMoving = true;
+        IsNowCombatManeur = false;
+        IsUserTarget = false;
+        return;
+    }
+    if (OrdersQueue == nullptr || OrdersQueue->getDescription() == "AIOExecuteCommands.AICShipStop")
+        return;
+    OrdersQueue->clear(false);
+    auto* order = new AIOExecuteCommands();
+    order->addCommand(new AICShipStop());
+    OrdersQueue->addOrder(order, false);
+}
