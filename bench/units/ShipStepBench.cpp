@@ -10,9 +10,22 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
+// More than a core's own caches hold: what a frame's drawing, sound and
+// interface touch between two steps.
+constexpr std::size_t FRAME_WORKING_SET = std::size_t{4} << 20;
+
+void stirCaches(std::vector<unsigned char>& frameWork)
+{
+    for (std::size_t i = 0; i < frameWork.size(); i += 64)
+        ++frameWork[i];
+    benchmark::DoNotOptimize(frameWork.data());
+    benchmark::ClobberMemory();
+}
+
 void shipStepUnderWay(benchmark::State& state)
 {
     ModelTestScene world;
@@ -40,11 +53,32 @@ void shipStepUnderWay(benchmark::State& state)
         ship->CurTargetPoints.assign(1, at + Ogre::Vector3(100000, 0, 100000));
         manager.add(ref);
     }
+    const bool asInBattle = state.range(1) != 0;
+    std::vector<unsigned char> frameWork(asInBattle ? FRAME_WORKING_SET : 0);
     for (auto _ : state)
+    {
+        if (asInBattle)
+        {
+            state.PauseTiming();
+            stirCaches(frameWork);
+            state.ResumeTiming();
+        }
         manager.update(0.03f);
+    }
     state.SetComplexityN(state.range(0));
     world.manager.reset();
 }
 }
 
-BENCHMARK(shipStepUnderWay)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+// The figure that counts is the first: a battle draws a frame between two
+// logic steps, whose work leaves little of the fleet in the core's own
+// caches, so a step finds 50 ships no warmer than 500.  The second runs the
+// steps back to back, where 50 ships stay in the nearest cache and 500 do
+// not: its ratio adds the cache's size to the cost of the search.
+BENCHMARK(shipStepUnderWay)
+    ->ArgNames({"ships", "frames"})
+    ->Args({50, 1})
+    ->Args({500, 1})
+    ->Args({50, 0})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMicrosecond);

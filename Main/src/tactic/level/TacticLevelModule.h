@@ -126,6 +126,9 @@ public:
     void activate() override;
     void deactivate() override;
     bool frameStarted(const Ogre::FrameEvent& event) override;
+    // Keeps the groups that only the water's reflection may draw out of
+    // every other view.
+    void renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& invocation, bool& skip) override;
     // Cache mode always asks for this module; an empty name for the
     // application's default one; "MainMenu" drops the battle handed over.
     void deactivateOnNextFrame(const std::string& name) override;

@@ -257,6 +257,8 @@ void TacticLevelModule::setUpView()
         mSceneManager->removeRenderQueueListener(overlays);
         mSceneManager->addRenderQueueListener(overlays);
     }
+    mSceneManager->removeRenderQueueListener(this);
+    mSceneManager->addRenderQueueListener(this);
     // The facade draws over the battle's frames only while the battle runs.
     if (mScriptFunctions)
         mScriptFunctions->listenTo(mRenderWindow);
@@ -628,6 +630,7 @@ void TacticLevelModule::releaseBattleManagers()
         mRenderWindow->removeAllViewports();
     if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())
         mSceneManager->removeRenderQueueListener(overlays);
+    mSceneManager->removeRenderQueueListener(this);
     destroySeaAndSky();
     mPlayerUnitArr.fill(nullptr);
     removeSelectionHandler(mUnitManager);

@@ -22,6 +22,15 @@ const float PLAIN_SEA_RADIUS = 60000.0f;
 const int PLAIN_SEA_SIDES = 64;
 const Ogre::ColourValue PLAIN_SEA_COLOUR(0.12f, 0.3f, 0.5f);
 const Ogre::ColourValue PLAIN_SKY_COLOUR(0.55f, 0.72f, 0.9f);
+// Ships' mirrored copies: the reflection pass draws them by hand, upside
+// down under the water plane; seen from above they would cover the hulls.
+const Ogre::uint8 MIRRORED_OBJECTS_QUEUE = 61;
+}
+
+void TacticLevelModule::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& /*invocation*/, bool& skip)
+{
+    if (queueGroupId == MIRRORED_OBJECTS_QUEUE)
+        skip = true;
 }
 
 void TacticLevelModule::createSeaAndSky()

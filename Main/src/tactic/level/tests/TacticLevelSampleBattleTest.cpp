@@ -441,27 +441,37 @@ TEST_F(TacticLevelSampleMissionTest, pathGridCoversTheMapAndNotesRegisteredUnits
     EXPECT_FLOAT_EQ(8000.0f / 64.0f, paths->getCellWidth());
     EXPECT_FALSE(paths->isPointFree(PLATEAU));
 
+    // Ships enter the grid by being built, once each; the fighter does not.
     TLUnit* cruiser = unit("Cruiser1");
+    TLUnit* other = unit("Cruiser2");
     ASSERT_NE(nullptr, cruiser);
-    paths->registerUnit(cruiser);
+    ASSERT_NE(nullptr, other);
     cruiser->setPosition(Ogre::Vector3(-3990.0f, 0.0f, 3990.0f));
     ASSERT_TRUE(game.frame());
     ASSERT_TRUE(game.frame());
-    ASSERT_EQ(1u, paths->getUnitEntries().size());
+    const auto& entries = paths->getUnitEntries();
+    ASSERT_EQ(2u, entries.size());
+    const auto entryOf = [&entries](const TLUnit* wanted) {
+        return std::find_if(entries.begin(), entries.end(),
+                             [wanted](const auto& entry) { return entry.unit == wanted; });
+    };
+    ASSERT_NE(entries.end(), entryOf(cruiser));
+    ASSERT_NE(entries.end(), entryOf(other));
     const TLAIPathCell at = paths->getCell(cruiser->getPosition());
-    EXPECT_EQ(at.x, paths->getUnitEntries()[0].cellX);
-    EXPECT_EQ(at.z, paths->getUnitEntries()[0].cellZ);
+    EXPECT_EQ(at.x, entryOf(cruiser)->cellX);
+    EXPECT_EQ(at.z, entryOf(cruiser)->cellZ);
 
     // A paused battle leaves the grid's units as they were.
     game.level->sendSetPause(true);
     ASSERT_TRUE(paths->unregisterUnit(cruiser));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
-    EXPECT_EQ(1u, paths->getUnitEntries().size());
+    EXPECT_EQ(2u, entries.size());
     game.level->sendSetPause(false);
     ASSERT_TRUE(game.frame());
     ASSERT_TRUE(game.frame());
-    EXPECT_TRUE(paths->getUnitEntries().empty());
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(other, entries[0].unit);
 
     game.deactivate();
     EXPECT_EQ(nullptr, game.level->getAIPathManager());

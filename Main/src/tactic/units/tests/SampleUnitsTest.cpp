@@ -73,16 +73,19 @@ TEST_F(SampleUnitsTest, theSampleUnitsLoadAndBuild)
         const char* icon;
         std::int32_t country;
         const char* global;
+        bool ship;
     };
-    for (const Case& c : {Case{"SampleCruiser", "sample_cruiser", "Cruiser", 1, "sample_cruiser_loaded"},
-                          Case{"SampleFighter", "sample_fighter", "Fighter", 2, "sample_fighter_loaded"}})
+    for (const Case& c : {Case{"SampleCruiser", "sample_cruiser", "Cruiser", 1, "sample_cruiser_loaded", true},
+                          Case{"SampleFighter", "sample_fighter", "Fighter", 2, "sample_fighter_loaded", false}})
     {
         SCOPED_TRACE(c.templateName);
         EXPECT_EQ(c.file, TLUnitManager::getTemplateFileName(c.templateName, ""));
         EXPECT_EQ(c.country, TLUnitManager::getUnitTypeCountry(c.templateName));
         const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
         ASSERT_TRUE(unit);
-        EXPECT_NE(nullptr, dynamic_cast<TLDefaultUnit*>(unit.get()));
+        // The cruiser's template names its kind; the fighter's leaves the default.
+        EXPECT_EQ(c.ship, unit->isShip());
+        EXPECT_EQ(!c.ship, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
         EXPECT_EQ(c.icon, unit->getTemplateParams()->Icon);
         EXPECT_TRUE(host.script->getGlobal(c.global).getBoolean());
     }

@@ -8,6 +8,8 @@
 #include "TLUnitManager.h"
 #include "UnitTestScene.h"
 
+#include <OgreSceneManager.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +55,10 @@ TEST(TLUnitRender, sampleCruiserShowsTheModelOfItsDistance)
     // Looking along -x: the cruiser's length lies across the picture.
     eye->lookAt(Ogre::Vector3(-1, 0, 0), Ogre::Node::TS_WORLD);
     host.camera = camera;
+    // As in a battle, whose view leaves the ships' mirrored copies to the
+    // water's reflection.
+    window.sceneManager()->addSpecialCaseRenderQueue(61);
+    window.sceneManager()->setSpecialCaseRenderQueueMode(Ogre::SceneManager::SCRQM_EXCLUDE);
     {
         TLUnitManager manager(makeObjectAttribute("UnitManager"), window.sceneManager(),
                               window.sceneManager()->getRootSceneNode());
