@@ -1,4 +1,5 @@
 #include "OgreExt/Math.h"
+#include "QMCC.h"
 #include "TLCannonUnit.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -574,4 +575,27 @@ TEST_F(TLCannonUnitTest, theCannonKindBuildsAGunOutsideTheActiveListWithoutItsPa
     EXPECT_TRUE(gun->mNeedInitParams);
     const std::vector<TLUnit*>& active = manager->getActiveUnits();
     EXPECT_EQ(active.end(), std::find(active.begin(), active.end(), unit.get()));
+}
+
+TEST_F(TLCannonUnitTest, theShippedTurretAndGunTakeTheirSampleParameters)
+{
+    weapons.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+    ASSERT_TRUE(weapons.gameParams);
+    TLCannonUnit& turret = makeGun("sample_turret", false);
+    TLCannonUnit& barrel = makeGun("sample_gun", true, turret.getSceneNode(), Ogre::Vector3::ZERO);
+    turret.addSubUnit(&barrel);
+    turret.loadClassParams();
+    EXPECT_FLOAT_EQ(16.0f, turret.mTimeToReloadBombMax);
+    EXPECT_FLOAT_EQ(152.0f, turret.mCaliber);
+    EXPECT_FLOAT_EQ(1500.0f, turret.mFireRange);
+    EXPECT_FLOAT_EQ(0.01f, turret.mDispersion);
+    EXPECT_FLOAT_EQ(600.0f, turret.mFinalSpeed);
+    EXPECT_FLOAT_EQ(60.0f, turret.getAmmo()->OneWeight);
+    EXPECT_FLOAT_EQ(3.0f, turret.getAmmo()->WeightExplosive);
+    EXPECT_NEAR(0.00529f, turret.mMyYChangeSpeed, 1e-5f);
+    TLCannonUnit& aa = makeGun("sample_aa", true);
+    aa.loadClassParams();
+    EXPECT_FLOAT_EQ(25.0f, aa.mCaliber);
+    EXPECT_FLOAT_EQ(3.0f, aa.mTimeToReloadBombMax);
+    EXPECT_FLOAT_EQ(500.0f, aa.mFireRange);
 }
