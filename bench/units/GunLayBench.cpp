@@ -1,5 +1,5 @@
-// One laying step (aimAt) over many guns, each turning between two targets
-// on opposite sides so that most steps traverse: 500 guns must cost at most
+// One laying step (aimAt) over many guns of a fleet, all turning between
+// two enemy ships on opposite sides so that most steps traverse: 500 guns must cost at most
 // 12 times 50.  The share of the 0.03 s logic step is the time per
 // iteration over 30 ms.
 
@@ -61,8 +61,8 @@ struct GunBattery
 {
     std::vector<TLUnitRef> units;
     std::vector<TLCannonUnit*> guns;
-    std::vector<TLUnit*> east;
-    std::vector<TLUnit*> west;
+    TLUnitRef east;
+    TLUnitRef west;
 };
 
 TLUnitRef makeBenchUnit(GunLayWorld& world, const std::string& name, bool gun, const Ogre::Vector3& position)
@@ -78,23 +78,20 @@ TLUnitRef makeBenchUnit(GunLayWorld& world, const std::string& name, bool gun, c
 GunBattery makeBattery(GunLayWorld& world, int count)
 {
     GunBattery battery;
+    const std::string fleet = std::to_string(count);
+    battery.east = makeBenchUnit(world, "lay_east" + fleet, false, Ogre::Vector3(20000, 300, 500));
+    battery.west = makeBenchUnit(world, "lay_west" + fleet, false, Ogre::Vector3(-20000, 50, -500));
     for (int i = 0; i < count; ++i)
     {
         const std::string tag = std::to_string(count) + "_" + std::to_string(i);
         const Ogre::Vector3 place(static_cast<float>(i % 25) * 40.0f, 10.0f, static_cast<float>(i / 25) * 40.0f);
         TLUnitRef gun = makeBenchUnit(world, "lay_gun" + tag, true, place);
-        TLUnitRef east = makeBenchUnit(world, "lay_east" + tag, false, place + Ogre::Vector3(2000, 300, 100));
-        TLUnitRef west = makeBenchUnit(world, "lay_west" + tag, false, place + Ogre::Vector3(-2000, 50, -100));
         auto* cannon = static_cast<TLCannonUnit*>(gun.get());
         cannon->mMyYChangeSpeed = 0.05f;
         cannon->mYChangeSpeed = 0.02f;
-        cannon->Target = east.get();
+        cannon->Target = battery.east.get();
         battery.guns.push_back(cannon);
-        battery.east.push_back(east.get());
-        battery.west.push_back(west.get());
         battery.units.push_back(gun);
-        battery.units.push_back(east);
-        battery.units.push_back(west);
     }
     return battery;
 }
@@ -107,11 +104,11 @@ void BM_GunLayStep(benchmark::State& state)
     for (auto _ : state)
     {
         // Half a turn takes about 63 steps; the targets swap sides every 80.
-        const bool westward = (step++ / 80) % 2 == 1;
-        for (std::size_t i = 0; i < battery.guns.size(); ++i)
+        TLUnit* target = (step++ / 80) % 2 == 1 ? battery.west.get() : battery.east.get();
+        for (TLCannonUnit* gun : battery.guns)
         {
-            battery.guns[i]->Target = westward ? battery.west[i] : battery.east[i];
-            battery.guns[i]->aimAt(Ogre::Vector3::ZERO);
+            gun->Target = target;
+            gun->aimAt(Ogre::Vector3::ZERO);
         }
     }
     benchmark::DoNotOptimize(battery.guns.front()->mMyYAngle);
