@@ -221,6 +221,7 @@ public:
     void setMapName(const std::string& name) { mMapName = name; }
     bool getNetworkLoggingSetting() const { return mNetworkLogging; }
     bool hasTechnology(int index, const std::string& name) const override;
+    std::int32_t getPlayerSide(std::int32_t player) const override { return getPlayerNation(player); }
     void addTechnology(int index, const std::string& name);
     // The local player's profile name in single play, the computer's text for
     // the other players; in a network game the client's name of the player,

@@ -390,6 +390,10 @@ public:
     // multiplies again.
     virtual void applyUpgrades();
 
+    // The largest calibre under 500 among the living guns mounted directly
+    // on the unit; 0 without any.
+    float getMaxCaliber() const;
+
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
     static inline std::uint64_t mConstructorCalled = 0;

@@ -239,6 +239,13 @@ public:
         (void)name;
         return false;
     }
+    // The nation a player fights for (1 United States, 2 Japan); ground
+    // guns choose their shells by it.  0 when unknown.
+    virtual std::int32_t getPlayerSide(std::int32_t player) const
+    {
+        (void)player;
+        return 0;
+    }
     // A line of the battle's message log, replacing line `lineId`.
     virtual void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour)
     {

@@ -9,6 +9,7 @@
 #include "ScriptContext.h"
 #include "StringUtils.h"
 #include "TLAIPathManager.h"
+#include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
 #include "TLShip.h"
 #include "TLUnit.h"
@@ -210,6 +211,9 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
         addActiveUnit(unit.get());
         return unit;
     }
+    case KIND_CANNON:
+        // A gun is updated by the unit that carries it, never on its own.
+        return TLUnitRef(new TLCannonUnit(unitName, templateNode, parent));
     case KIND_DEFAULT:
         return TLUnitRef(new TLDefaultUnit(unitName, templateNode, parent));
     case KIND_SHIP: {

@@ -5,6 +5,7 @@
 #include "TLUnit.h"
 
 #include "OgreExt/Math.h"
+#include "TLCannonUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -230,4 +231,20 @@ void TLUnit::applyUpgrades()
             Armour *= 1.1f;
     }
     getAmmo()->updateExplosiveFactor();
+}
+
+float TLUnit::getMaxCaliber() const
+{
+    float largest = 0.0f;
+    for (const TLUnit* sub : SubUnits)
+    {
+        const auto* gun = dynamic_cast<const TLCannonUnit*>(sub);
+        if (gun == nullptr || gun->isDead())
+            continue;
+        // Calibres of 500 and more mark launchers, not guns.
+        const float caliber = gun->mCaliber;
+        if (caliber < 500.0f && caliber > largest)
+            largest = caliber;
+    }
+    return largest;
 }

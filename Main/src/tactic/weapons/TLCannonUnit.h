@@ -1,0 +1,152 @@
+#pragma once
+
+#include "TLUnit.h"
+
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A gun of any sort mounted on a ship, a base or another gun: a turret that
+// carries barrels as sub-units, a barrel, a bomb or depth-charge thrower, a
+// torpedo tube or a rocket launcher.  Barrels read their rifle's ballistics
+// from the game parameters; a turret copies them from its first barrel and
+// adds its own traverse and elevation rates.  The slot it sits in gives its
+// rest angles and limits.  Each step the gun is laid towards its target by
+// at most one step of each rate.  Main thread only.
+class TLCannonUnit : public TLUnit
+{
+public:
+    TLCannonUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
+    ~TLCannonUnit() override = default;
+
+    bool isShip() const override { return false; }
+    bool isCannon() const override { return true; }
+    bool canLaunchAmmo() const override { return mCanThrowTorpedo; }
+    void applyTemplateTransform(const ObjectAttributeRef& port) override;
+    void loadClassParams() override;
+    void loadPortLimits(const ObjectAttributeRef& port) override;
+    void applyUpgrades() override;
+    float getTimeToReloadBombMax() const override { return mTimeToReloadBombMax; }
+    // The muzzle flashes of a gun that has not fired for a while may go.
+    bool gunCheck() const { return mCountCiclesWithoutFire > 10; }
+    // Ejection ports of the model; a gun without any counts one.
+    std::int32_t getEPortCount();
+    // The live barrels below the gun, kept once found: a barrel that dies
+    // later stays listed.
+    const std::vector<TLCannonUnit*>& getGunBarrels();
+    // The rifle's "FireSound" becomes the template's gun sound.
+    void loadFireSound(const std::string& templateName);
+
+    // Aiming (TLCannonUnitAim.cpp).  One correction of 2π only, so that
+    // every machine keeps the same value at the seam.
+    static float wrapAngleTwoPi(float angle);
+    static float yawOfDirection(const Ogre::Vector3& direction);
+    // The elevation that throws a round of the gun's throw speed onto the
+    // point; 0 when it cannot reach it or is too close.
+    float getBallisticElevation(const Ogre::Vector3& point) const;
+    void updateStvolAngleToTarget(const Ogre::Vector3& point);
+    // Whether the target (or, without one, the point) lies in the gun's
+    // sector; `angleError` is the bearing off the rest direction.
+    bool canAim(const TLUnit* target, float& angleError, const Ogre::Vector3& point);
+    // One laying step towards the target unit or the point.
+    void aimAt(const Ogre::Vector3& point);
+    bool isAimedAt(const Ogre::Vector3& point);
+    bool stepTurretYaw(float desiredYaw);
+    void clampTurretAngles();
+    void returnTurretToRest();
+    void applyTurretOrientation();
+    void setTurretAngles(float yaw, float elevation);
+    void getTurretAngles(float& yaw, float& elevation) const;
+    // The first barrel's node, else the gun's own.
+    Ogre::SceneNode* getWeaponNode();
+    // A depth-charge thrower draws its throw direction from the synchronised
+    // stream at every call: one number with a target, two without.
+    Ogre::Quaternion getDerivedOrientation();
+    // Small guns may fire at aircraft; bomb throwers need a ballistic lay.
+    bool canEngageAircraft() const { return mCanFireToAir; }
+
+    bool mNeedInitParams = true;
+    float mYChangeSpeed = 0.01f;
+    float mMyYChangeSpeed = 0.01f;
+    bool mCanRotate = true;
+    bool mNoOrientation = false;
+    bool mAlwaysCanFire = false;
+    float mMaxFireDist = -0.5f;
+    std::int32_t mUpdateEntryCount = 0;
+    bool mMissAngleIsCorrect = false;
+    bool mNowOrientedOnTarget = false;
+    std::vector<TLCannonUnit*> mBarrels;
+    float mWeaponYAngle = 0.0f;
+    float mPreviousWeaponYAngle = -11111.0f;
+    float mMyYAngle = 0.0f;
+    float mMyPreviousYAngle = -11111.0f;
+    float mStvolAngleToTarget = 0.0f;
+    float mRestYaw = 0.0f;
+    float mRestElevation = 0.0f;
+    float mYawMin = -7.0f;
+    float mYawMax = 7.0f;
+    float mElevationMax = 1.57f;
+    float mElevationMin = 0.0f;
+    bool mYawSectorInverted = false;
+    float mMissAngle = 0.05f;
+    std::int32_t mTimeToReloadAntiAir = 0;
+    std::int32_t mEPortCount = -1;
+    bool mGunFlashesCreated = false;
+    Ogre::Vector3 mLaunchPoint = Ogre::Vector3::ZERO;
+    Ogre::Quaternion mLaunchOrientation = Ogre::Quaternion::IDENTITY;
+    Ogre::Vector3 mSlotRotation = Ogre::Vector3::ZERO;
+    float mElevationMinOffset = 0.0f;
+    float mElevationMaxOffset = 0.01f;
+    std::string mDropUnitName;
+    std::int32_t mDropUnitUnvisible = 0;
+    bool mAttemptLoadDrop = false;
+    std::vector<std::string> mAmmos;
+    std::string mTypeAmmo;
+    std::int32_t mCurrentAmmo = 0;
+    bool mCanFireToAir = true;
+    bool mCanThrowBomb = false;
+    bool mCanThrowTorpedo = false;
+    bool mCanThrowDeepBomb = false;
+    float mBombThrowSpeed = -1.0f;
+    float mTimeToReloadBombMax = 100.0f;
+    float mFireRange = 1500.0f;
+    float mFireRangeMin = 20.0f;
+    float mWeight = 10.0f;
+    float mCaliber = 127.0f;
+    float mRateOfFire = 100.0f;
+    float mStartSpeed = 500.0f;
+    float mFinalSpeed = 400.0f;
+    float mAmmoStorage = 1000.0f;
+    float mDispersion = 10.0f;
+    float mRotationRate = 0.0f;
+    float mElevationRate = 0.0f;
+    std::string mAmmoFromBase;
+    std::vector<TLUnit*> mAwaitingFireCannons;
+    bool mWasFireOnThisCadr = false;
+    std::int32_t mCountCiclesWithoutFire = 0;
+    bool mCanFireToAirAndThrowBomb = false;
+    std::vector<Ogre::Vector3> mEPortPositions;
+    std::vector<Ogre::Vector3> mEPortRotations;
+
+private:
+    void loadCommonParams(TLUnitTemplateInfo& info);
+    void loadRifleParams(const ObjectAttributeRef& rifle, TLUnitTemplateInfo& info);
+    void loadRifleAmmo(const ObjectAttributeRef& rifle, TLUnitTemplateInfo& info);
+    void loadRifleShell(const ObjectAttributeRef& rifle);
+    void copyFromBarrel(TLCannonUnit& barrel, const TLUnitTemplateInfo& info);
+    void loadTurretRates();
+    // The elevation offsets a barrel uses: a turret that elevates for it
+    // lends its own.
+    void chooseElevationOffsets(float& minOffset, float& maxOffset) const;
+    void setTraverseSectorForm();
+    bool isBombThrowerOnly() const { return mCanThrowBomb && !canEngageAircraft(); }
+    // Ray from the gun along the node's X axis against a sphere.
+    bool rayMeetsSphere(Ogre::SceneNode* node, const Ogre::Vector3& centre, float radius) const;
+    void layElevation(float dy, float horizontal, bool& stopped);
+    void layTraverse(const Ogre::Vector3& point, bool stopped);
+    void layPrimaryWeapon();
+    Ogre::Vector3 aimPointOf(const Ogre::Vector3& point) const;
+};

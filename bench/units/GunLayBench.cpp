@@ -1,0 +1,119 @@
+// One laying step (aimAt) over many guns of a fleet, all turning between
+// two enemy ships on opposite sides so that most steps traverse: 500 guns must cost at most
+// 12 times 50.  The share of the 0.03 s logic step is the time per
+// iteration over 30 ms.
+
+#include "TLCannonUnit.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+#include "TLUnitTemplateInfo.h"
+
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+class GunLayHost : public TLUnitHost
+{
+public:
+    AttributeRef getConfigValue(const std::string&) const override { return AttributeRef(); }
+    ObjectAttributeRef getGameParams() const override { return ObjectAttributeRef(); }
+    bool isMainMenuActive() const override { return false; }
+    bool isEditorMode() const override { return false; }
+    double getDistanceScale() const override { return 1.0; }
+};
+
+// The engine without a window and a scene for the guns, made once.
+struct GunLayWorld
+{
+    GunLayWorld()
+    {
+        logs = new Ogre::LogManager();
+        logs->createLog("bench-gunlay.log", true, false, true);
+        root = new Ogre::Root("", "", "");
+        buffers = new Ogre::DefaultHardwareBufferManager();
+        Ogre::MaterialManager::getSingleton().initialise();
+        scene = root->createSceneManager();
+        TLUnitHost::install(&host);
+    }
+
+    static GunLayWorld& get()
+    {
+        static GunLayWorld world;
+        return world;
+    }
+
+    Ogre::LogManager* logs = nullptr;
+    Ogre::Root* root = nullptr;
+    Ogre::DefaultHardwareBufferManager* buffers = nullptr;
+    Ogre::SceneManager* scene = nullptr;
+    GunLayHost host;
+    TLUnitTemplateInfo gunInfo;
+};
+
+struct GunBattery
+{
+    std::vector<TLUnitRef> units;
+    std::vector<TLCannonUnit*> guns;
+    TLUnitRef east;
+    TLUnitRef west;
+};
+
+TLUnitRef makeBenchUnit(GunLayWorld& world, const std::string& name, bool gun, const Ogre::Vector3& position)
+{
+    Ogre::SceneNode* root = world.scene->getRootSceneNode();
+    TLUnitRef unit(gun ? new TLCannonUnit(name, makeObjectAttribute("bench_gun"), root)
+                       : new TLUnit(name, makeObjectAttribute("plain"), root));
+    unit->setTemplateParams(&world.gunInfo);
+    unit->setPosition(position);
+    return unit;
+}
+
+GunBattery makeBattery(GunLayWorld& world, int count)
+{
+    GunBattery battery;
+    const std::string fleet = std::to_string(count);
+    battery.east = makeBenchUnit(world, "lay_east" + fleet, false, Ogre::Vector3(20000, 300, 500));
+    battery.west = makeBenchUnit(world, "lay_west" + fleet, false, Ogre::Vector3(-20000, 50, -500));
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string tag = std::to_string(count) + "_" + std::to_string(i);
+        const Ogre::Vector3 place(static_cast<float>(i % 25) * 40.0f, 10.0f, static_cast<float>(i / 25) * 40.0f);
+        TLUnitRef gun = makeBenchUnit(world, "lay_gun" + tag, true, place);
+        auto* cannon = static_cast<TLCannonUnit*>(gun.get());
+        cannon->mMyYChangeSpeed = 0.05f;
+        cannon->mYChangeSpeed = 0.02f;
+        cannon->Target = battery.east.get();
+        battery.guns.push_back(cannon);
+        battery.units.push_back(gun);
+    }
+    return battery;
+}
+
+void BM_GunLayStep(benchmark::State& state)
+{
+    GunLayWorld& world = GunLayWorld::get();
+    GunBattery battery = makeBattery(world, static_cast<int>(state.range(0)));
+    int step = 0;
+    for (auto _ : state)
+    {
+        // Half a turn takes about 63 steps; the targets swap sides every 80.
+        TLUnit* target = (step++ / 80) % 2 == 1 ? battery.west.get() : battery.east.get();
+        for (TLCannonUnit* gun : battery.guns)
+        {
+            gun->Target = target;
+            gun->aimAt(Ogre::Vector3::ZERO);
+        }
+    }
+    benchmark::DoNotOptimize(battery.guns.front()->mMyYAngle);
+    state.counters["guns"] = static_cast<double>(battery.guns.size());
+}
+}
+
+BENCHMARK(BM_GunLayStep)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
