@@ -131,7 +131,7 @@ void SLEconomist::buildItemModifications(std::uint8_t country, const std::string
             continue;
         const ObjectAttributeRef prototype(item->second);
         const std::int32_t owner = getIntAttribute(prototype, "Country", std::int32_t(country));
-        if ((owner != std::int32_t(country) && owner != 3) || getIntAttribute(prototype, "Production", 1) == 0)
+        if ((owner != std::int32_t(country) && owner != 3) || !getBoolAttribute(prototype, "Production", true))
             continue;
         const ObjectAttributeRef single = getChildObject(getChildObject(target, item->first, true), item->first, true);
         writeChildValue<WideStringAttribute>(single, "Name", SLLevelHost::get()->getString(item->first));

@@ -117,7 +117,7 @@ void SLUnit::readTypeParams(const ObjectAttributeRef& modification)
     mFuel = mMaxFuel;
     if (!SLLevelHost::get()->isDebugMode())
         mFuel = mMaxFuel * SLLevelHost::get()->getFuelFactor();
-    if (getIntAttribute(mModification, "IsJammer", 0) != 0)
+    if (getBoolAttribute(mModification, "IsJammer", false))
         mIsJammer = true;
 }
 

@@ -36,20 +36,32 @@ std::string managerParamText(const ObjectAttributeRef& params, const std::string
 
 // The user's modification file, read once per run when a unit is made by type
 // from the main menu.
+struct UserModificationFile
+{
+    std::string path = "../data/units/OEModifications.xml";
+    bool loaded = false;
+    ObjectAttributeRef tree;
+};
+
+UserModificationFile& userModificationFile()
+{
+    static UserModificationFile file;
+    return file;
+}
+
 ObjectAttributeRef userModificationTree()
 {
-    static bool loaded = false;
-    static ObjectAttributeRef tree;
-    if (!loaded)
+    UserModificationFile& file = userModificationFile();
+    if (!file.loaded)
     {
-        loaded = true;
-        const AttributeRef read = loadTree("../data/units/OEModifications.xml");
+        file.loaded = true;
+        const AttributeRef read = loadTree(file.path);
         if (read && read->typeCode() == ATTR_OBJECT)
-            tree = ObjectAttributeRef(read);
+            file.tree = ObjectAttributeRef(read);
         else
-            logWarning("SLUnitManager::createUnitByType", "no user modification file ../data/units/OEModifications.xml");
+            logError("SLUnitManager::createUnitByType", "no user modification file " + file.path);
     }
-    return tree;
+    return file.tree;
 }
 }
 
@@ -57,6 +69,11 @@ std::int32_t getUnitsTypeNum(const std::string& typeName)
 {
     return getIntAttribute(managerParamObject(SLLevelHost::get()->getGameParams(), "UnitsType." + typeName), "Num",
                            0);
+}
+
+void SLUnitManager::setUserModificationFile(const std::string& path)
+{
+    userModificationFile() = UserModificationFile{path, false, ObjectAttributeRef()};
 }
 
 SLUnitManager::SLUnitManager()

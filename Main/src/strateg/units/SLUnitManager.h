@@ -43,6 +43,9 @@ public:
     void destroyUnit(std::int32_t id, const std::string& reason);
     // -1 for any id; -1 back when the requested id is taken or below -1.
     std::int32_t allocateId(std::int32_t requestedId);
+    // Where the main menu's units by type take their modifications from
+    // (read again on next use).
+    static void setUserModificationFile(const std::string& path);
     // Empties units, free ids, ship names and numbers and reads the names again.
     void reset();
 

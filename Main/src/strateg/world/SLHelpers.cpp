@@ -40,6 +40,17 @@ int getIntAttribute(const ObjectAttributeRef& object, const std::string& name, i
     return parseInt(child->toString());
 }
 
+bool getBoolAttribute(const ObjectAttributeRef& object, const std::string& name, bool defaultValue)
+{
+    const AttributeRef child = object ? object->getChild(name) : AttributeRef();
+    if (!child)
+        return defaultValue;
+    if (child->typeCode() == ATTR_BOOLEAN)
+        return static_cast<const BooleanAttribute*>(child.get())->readValue();
+    const std::string text = child->toString();
+    return text == "true" || (text != "false" && parseFloat(text) != 0.0);
+}
+
 int randomRound(float value)
 {
     // Drawn before anything can return: a skipped draw would split the peers.

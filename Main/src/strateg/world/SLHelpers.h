@@ -26,3 +26,5 @@ std::string padString(const std::string& text, const std::string& suffix, const 
 // numeric text); `defaultValue` when the object is null or has no such child.
 float getFloatAttribute(const ObjectAttributeRef& object, const std::string& name, float defaultValue);
 int getIntAttribute(const ObjectAttributeRef& object, const std::string& name, int defaultValue);
+// A boolean child, or a number (not 0 is true) or the text "true"/"false".
+bool getBoolAttribute(const ObjectAttributeRef& object, const std::string& name, bool defaultValue);

@@ -167,3 +167,149 @@ TEST(SLUnitManager, CountsByTypeAndWithSonar)
     world.manager->getUnit(otherSub)->setOwner(3);
     EXPECT_EQ(world.manager->countUnitsWithSonar(), 1);
 }
+
+namespace
+{
+// Available modifications of the first country's player (id 0) with the
+// models the fixture's units use.
+void giveModifications(SLUnitTestWorld& world, std::uint8_t player)
+{
+    const ObjectAttributeRef table = world.manager->getAvailableModifications(player);
+    const ObjectAttributeRef ships = getChildObject(table, "Ships", true);
+    for (const char* model : {"Cruiser", "Sub"})
+        getChildObject(getChildObject(ships, model, true), "Prototype", true);
+}
+
+ObjectAttributeRef savedUnitManager(SLUnitTestWorld& world)
+{
+    const ObjectAttributeRef root = makeObjectAttribute("Save");
+    EXPECT_TRUE(world.manager->save(root));
+    return root;
+}
+}
+
+TEST(SLUnitManager, SectionRoundTripKeepsIdsAndNumbers)
+{
+    SLUnitTestWorld world;
+    giveModifications(world, 0);
+    for (const std::int32_t id : {0, 4, 9})
+        ASSERT_EQ(world.create(id == 4 ? "Ships.Sub" : "Ships.Cruiser", id), id);
+    world.manager->assignNumber(*world.manager->getUnit(0), 0);
+    world.manager->assignNumber(*world.manager->getUnit(9), 0);
+    world.manager->assignNumber(*world.manager->getUnit(9), 0);
+    world.manager->assignNumber(*world.manager->getUnit(4), 0);
+    world.manager->getUnit(9)->setFuel(77.0f);
+    const ObjectAttributeRef root = savedUnitManager(world);
+    const ObjectAttributeRef section = getChildObject(root, "UnitManager", false);
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->getChild("Units")->toString(),
+              "Ships/Cruiser/Prototype/0/Ships/Sub/Prototype/4/Ships/Cruiser/Prototype/9/");
+    EXPECT_EQ(getChildObject(section, "NumbersMap", false)->getChild("0")->toString(), "Cruiser.2.Sub.1.");
+    EXPECT_TRUE(getChildObject(getChildObject(section, "GameMods", false), "0", false)->getChild("AvailableModifications"));
+
+    world.manager.reset();
+    world.manager = std::make_unique<SLUnitManager>();
+    ASSERT_TRUE(world.manager->load(root));
+    std::vector<SLUnitManager::UnitRef> units;
+    world.manager->getAllUnits(units);
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[1]->getId(), 4);
+    EXPECT_EQ(units[1]->getModelName(), "Sub");
+    EXPECT_FLOAT_EQ(world.manager->getUnit(9)->getFuel(), 77.0f);
+    EXPECT_EQ(world.manager->getModificationCount("Ships.Cruiser.Prototype"), 2);
+    // The free ids are exactly those between the saved ones, lowest first.
+    for (const std::int32_t expected : {1, 2, 3, 5, 6, 7, 8, 10})
+        EXPECT_EQ(world.manager->allocateId(-1), expected);
+    SLUnit& next = *world.manager->getUnit(world.create("Ships.Cruiser"));
+    world.manager->assignNumber(next, 0);
+    EXPECT_EQ(next.getNumber(), 3);
+}
+
+TEST(SLUnitManager, LoadingNamedCruisersLeavesTheOtherNamesInThePool)
+{
+    SLUnitTestWorld world;
+    giveModifications(world, 0);
+    createCruisers(world, 3);
+    const ObjectAttributeRef root = savedUnitManager(world);
+    world.manager.reset();
+    world.manager = std::make_unique<SLUnitManager>();
+    ASSERT_TRUE(world.manager->load(root));
+    EXPECT_EQ(world.manager->getUnit(0)->getNameId(), "IDS_Alpha");
+    EXPECT_EQ(world.manager->getUnit(2)->getNameId(), "IDS_Charlie");
+    EXPECT_EQ(*world.manager->getShipNamePool("Cruiser"), (std::set<std::string>{"IDS_Delta"}));
+}
+
+TEST(SLUnitManager, LoadOfEmptyOrMissingSections)
+{
+    SLUnitTestWorld world;
+    EXPECT_FALSE(world.manager->load(makeObjectAttribute("Save")));
+    const ObjectAttributeRef root = makeObjectAttribute("Save");
+    const ObjectAttributeRef section = getChildObject(root, "UnitManager", true);
+    writeChildValue<StringAttribute>(section, "Units", "");
+    writeChildValue<StringAttribute>(getChildObject(section, "NumbersMap", true), "0", "Cruiser.5.");
+    ASSERT_TRUE(world.manager->load(root));
+    std::vector<SLUnitManager::UnitRef> units;
+    world.manager->getAllUnits(units);
+    EXPECT_TRUE(units.empty());
+    SLUnit& cruiser = *world.manager->getUnit(world.create("Ships.Cruiser"));
+    world.manager->assignNumber(cruiser, 0);
+    EXPECT_EQ(cruiser.getNumber(), 1);
+}
+
+TEST(SLUnitManager, MalformedSavedValuesAreLoggedAndTheRestLoads)
+{
+    struct Case
+    {
+        const char* units;
+        const char* numbers;
+        std::size_t loaded;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Ships/Cruiser/Prototype/0/a/b/c/", "Cruiser.3.", 1, "fewer than four"},
+        {"Ships/Cruiser/Prototype/5000000/Ships/Sub/Prototype/2/", "", 1, "bad id '5000000'"},
+        {"Ships/Cruiser/Prototype/x/Ships/Cruiser/Prototype/-3/", "", 0, "bad id '-3'"},
+        {"Ships/Cruiser/Prototype/1/", "Cruiser.3.Sub.", 1, "without a number"},
+        {"Ships/JapCruiser/Prototype/1/Ships/Cruiser/Missing/2/", "", 0, "no modification Ships.Cruiser.Missing"},
+        {"Ships/Cruiser/Prototype/1/Ships/Cruiser/Prototype/1/", "", 1, "the id is taken"},
+    };
+    for (const Case& c : cases)
+    {
+        SLUnitTestWorld world;
+        giveModifications(world, 0);
+        const ObjectAttributeRef root = savedUnitManager(world);
+        const ObjectAttributeRef section = getChildObject(root, "UnitManager", false);
+        writeChildValue<StringAttribute>(section, "Units", c.units);
+        writeChildValue<StringAttribute>(getChildObject(section, "NumbersMap", true), "0", c.numbers);
+        world.manager.reset();
+        world.manager = std::make_unique<SLUnitManager>();
+        EXPECT_TRUE(world.manager->load(root)) << c.units;
+        std::vector<SLUnitManager::UnitRef> units;
+        world.manager->getAllUnits(units);
+        EXPECT_EQ(units.size(), c.loaded) << c.units;
+        EXPECT_TRUE(world.env.log.contains(c.logged)) << c.units;
+        EXPECT_LT(world.manager->getUnitSlots(), 2000u) << c.units;
+    }
+}
+
+TEST(SLUnitManager, CreateUnitByTypeInTheMainMenuTakesThePrototype)
+{
+    SLUnitTestWorld world;
+    world.host.mainMenu = true;
+    SLUnitManager::setUserModificationFile(world.env.path("OEModifications.xml"));
+    EXPECT_EQ(world.manager->createUnitByType(1, "Cruiser"), -1);
+    EXPECT_TRUE(world.env.log.contains("no user modification file"));
+    SLUnitManager::setUserModificationFile(world.env.path("OEModifications.xml"));
+    world.env.writeFile("OEModifications.xml", "<root><object name=\"OEModifications\"><object name=\"Ships\">"
+                                                 "<object name=\"Cruiser\"><object name=\"Prototype\"/></object>"
+                                                 "</object></object></root>");
+    EXPECT_EQ(world.manager->getBestModification(1, "Cruiser", true, true), "Ships.Cruiser.Prototype");
+    const std::int32_t id = world.manager->createUnitByType(1, "Cruiser");
+    ASSERT_EQ(id, 0);
+    EXPECT_EQ(world.manager->getUnit(id)->getModelName(), "Cruiser");
+    EXPECT_EQ(world.manager->getModificationCount("Ships.Cruiser.Prototype"), 1);
+    EXPECT_EQ(world.manager->createUnitByType(1, "Tanker"), -1);
+    EXPECT_EQ(world.manager->getBestModification(2, "Tanker", true, true), "");
+    EXPECT_EQ(world.manager->createUnitByType(1, "Battleship"), -1);
+    EXPECT_TRUE(world.env.log.contains("SLUnitManager::createUnitByType(): Can't create unit with type Battleship"));
+}

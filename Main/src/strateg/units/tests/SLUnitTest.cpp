@@ -32,6 +32,7 @@ TEST(SLUnit, ConstructionReadsTheTypeData)
     EXPECT_EQ(cruiser.getCrewSize(), 800);
     EXPECT_EQ(cruiser.getMinCrew(), 400);
     EXPECT_EQ(cruiser.getTypeGroupName(), "Ships");
+    EXPECT_FALSE(cruiser.isJammer());
 
     SLUnit& tanker = unitOf(world, world.create("Ships.Tanker"));
     EXPECT_FLOAT_EQ(tanker.getMaxHealth(), 5000.0f);
@@ -57,6 +58,7 @@ TEST(SLUnit, NewAirplaneFuelDependsOnDebugMode)
         EXPECT_FLOAT_EQ(fighter.getMaxFuel(), 400.0f);
         EXPECT_FLOAT_EQ(fighter.getFuel(), c.fuel) << "debug " << c.debug;
         EXPECT_FLOAT_EQ(fighter.getFuelConsumption(), 0.2f);
+        EXPECT_TRUE(fighter.isJammer());
     }
 }
 

@@ -55,7 +55,8 @@
     "<object name=\"Fighter\"><integer name=\"Country\" value=\"1\"/><integer name=\"Type\" value=\"1\"/>"    \
     "<string name=\"QMU\" value=\"fighter\"/>"                                                                \
     "<object name=\"Prototype\"><string name=\"FullModName\" value=\"Airplanes.Fighter.Prototype\"/>"        \
-    "<float name=\"MaxFuel\" value=\"400\"/><float name=\"AmmoWeight\" value=\"120\"/></object></object>"     \
+    "<float name=\"MaxFuel\" value=\"400\"/><float name=\"AmmoWeight\" value=\"120\"/>"                 \
+    "<boolean name=\"IsJammer\" value=\"true\"/></object></object>"     \
     "</object>"
 
 #define SL_UNIT_TEST_TABLES                                                                                    \
