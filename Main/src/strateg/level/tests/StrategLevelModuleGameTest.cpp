@@ -10,6 +10,7 @@
 TEST(StrategLevelModuleGame, GameSeedReplaysTheStrategicDraws)
 {
     HeadlessCampaign campaign;
+    campaign.provideTables();
     StrategLevelModule& module = campaign.make();
     struct Run
     {
