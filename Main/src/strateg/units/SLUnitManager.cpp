@@ -111,7 +111,8 @@ void SLUnitManager::readTypeNames()
         const std::int32_t num = getIntAttribute(ObjectAttributeRef(it->second), "Num", 0);
         if (it->second->typeCode() != ATTR_OBJECT || num < 0 || num > 255)
         {
-            logError("SLUnitManager::SLUnitManager", "unit type '" + it->first + "' has no \"Num\" from 0 to 255; skipped");
+            logError("SLUnitManager::SLUnitManager",
+                     "unit type '" + it->first + "' has no \"Num\" from 0 to 255; skipped");
             continue;
         }
         mTypeNames[std::size_t(num)] = it->first;
@@ -496,7 +497,8 @@ std::string SLUnitManager::describeUnits() const
             continue;
         const std::string model = unit->getModelName();
         const std::string table = managerParamText(
-            mGameParams, "UnitsByType." + getStringAttribute(unit->getTypeNode(), "Type", "") + "." + model + ".ChildTable");
+            mGameParams,
+            "UnitsByType." + getStringAttribute(unit->getTypeNode(), "Type", "") + "." + model + ".ChildTable");
         const std::string modification =
             unit->getModification() ? unit->getModification()->getName() : std::string("InvalidMod");
         text += table + "/" + model + "/" + modification + "/" + intToString(unit->getId()) + "/";
@@ -572,7 +574,8 @@ void SLUnitManager::loadUnitGroup(const ObjectAttributeRef& section, const std::
     const auto player = static_cast<std::uint8_t>(getIntAttribute(model, "Country", 0) - 1);
     if (!model || !hasAvailableModifications(player))
     {
-        logError(function, "unit " + intToString(id) + ": no model " + modelPath + " or no modifications of its player");
+        logError(function,
+                 "unit " + intToString(id) + ": no model " + modelPath + " or no modifications of its player");
         return;
     }
     const ObjectAttributeRef modification = managerParamObject(mAvailableModifications[player], fullName);

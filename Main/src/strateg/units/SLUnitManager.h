@@ -86,7 +86,8 @@ private:
     void loadRacks();
     void loadRack(const std::string& modelName, const ObjectAttributeRef& ports);
     void loadShipNames();
-    bool collectCandidates(std::uint8_t country, const std::string& typeName, const char* message, std::vector<std::string>& out) const;
+    bool collectCandidates(std::uint8_t country, const std::string& typeName, const char* message,
+                           std::vector<std::string>& out) const;
     std::int32_t storeUnit(const UnitRef& unit);
     std::string describeUnits() const;
     void saveNumbers(const ObjectAttributeRef& section) const;

@@ -237,6 +237,16 @@ TEST(SLUnitManager, LoadingNamedCruisersLeavesTheOtherNamesInThePool)
     EXPECT_EQ(world.manager->getUnit(0)->getNameId(), "IDS_Alpha");
     EXPECT_EQ(world.manager->getUnit(2)->getNameId(), "IDS_Charlie");
     EXPECT_EQ(*world.manager->getShipNamePool("Cruiser"), (std::set<std::string>{"IDS_Delta"}));
+
+    // The first unit loaded draws a name it does not keep; that name must
+    // go back rather than be used up.
+    world.manager->destroyUnit(0, "");
+    const ObjectAttributeRef second = savedUnitManager(world);
+    world.manager.reset();
+    world.manager = std::make_unique<SLUnitManager>();
+    ASSERT_TRUE(world.manager->load(second));
+    EXPECT_EQ(world.manager->getUnit(1)->getNameId(), "IDS_Bravo");
+    EXPECT_EQ(*world.manager->getShipNamePool("Cruiser"), (std::set<std::string>{"IDS_Alpha", "IDS_Delta"}));
 }
 
 TEST(SLUnitManager, LoadOfEmptyOrMissingSections)
