@@ -36,7 +36,13 @@ int getIntAttribute(const ObjectAttributeRef& object, const std::string& name, i
     if (child->typeCode() == ATTR_INTEGER)
         return static_cast<const IntegerAttribute*>(child.get())->readValue();
     if (child->typeCode() == ATTR_FLOAT)
-        return static_cast<int>(static_cast<const FloatAttribute*>(child.get())->readValue());
+    {
+        // Data files may hold anything; a cast of an out-of-range double is undefined.
+        const double value = static_cast<const FloatAttribute*>(child.get())->readValue();
+        if (!(std::fabs(value) < static_cast<double>(INT_MAX)))
+            return std::isnan(value) ? 0 : (value < 0.0 ? INT_MIN : INT_MAX);
+        return static_cast<int>(value);
+    }
     return parseInt(child->toString());
 }
 
