@@ -135,6 +135,7 @@ public:
     bool isMissionMode() const override { return mMissionMode; }
     bool isDebugMode() const override { return mDebugMode; }
     void setDebugMode(bool on) { mDebugMode = on; }
+    bool isMainMenuActive() const override;
     std::string getGameType() const override { return mGameType; }
     std::string getNation() const override { return mNation; }
     std::int32_t getScreen() const override { return mScreen; }

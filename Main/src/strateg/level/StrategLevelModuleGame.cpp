@@ -10,7 +10,9 @@
 #include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
+#include "SLRandom.h"
 #include "SLStrategMap.h"
+#include "SLUnitManager.h"
 #include "SLZoneManager.h"
 #include "TacticLevelModule.h"
 #include "Text3DManager.h"
@@ -61,6 +63,9 @@ bool StrategLevelModule::createGame()
     logLine("Game creating...");
     progressStep();
     mGameDestroyed = false;
+    // Before every manager: they draw from it while they set up.
+    delete theSLRandom;
+    new SLRandom(SLRandom::takeGameSeed());
     SLDateTime::createForGame();
     mCursorName = CURSOR_MATERIAL;
     OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
@@ -74,6 +79,12 @@ bool StrategLevelModule::createGame()
     }
     if (mZoneManager)
         mZoneManager->reset("Zones_" + mGameType);
+    if (theSLUnitManager == nullptr)
+    {
+        logCreating("SLUnitManager");
+        new SLUnitManager();
+        logCreated("SLUnitManager");
+    }
     // After the unit and formation managers: their losses post messages.
     if (theSLMessageManager == nullptr)
     {
@@ -110,8 +121,15 @@ void StrategLevelModule::destroyGame()
     if (theQMApp != nullptr && !battleWaits)
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
+    delete theSLUnitManager;
     SLDateTime::destroyForGame();
+    delete theSLRandom;
     mGameCreated = false;
+}
+
+bool StrategLevelModule::isMainMenuActive() const
+{
+    return theQMApp != nullptr && theQMApp->isMainMenuActive();
 }
 
 void StrategLevelModule::playSoundFile(const std::string& file)

@@ -1,5 +1,7 @@
 #include "SLHelpers.h"
 
+#include "ValueText.h"
+
 #include <OgreExt/Math.h>
 
 #include <climits>
@@ -12,6 +14,47 @@ std::string getStringAttribute(const ObjectAttributeRef& object, const std::stri
         return defaultText;
     const AttributeRef& child = object->getChild(name);
     return child ? child->toString() : defaultText;
+}
+
+float getFloatAttribute(const ObjectAttributeRef& object, const std::string& name, float defaultValue)
+{
+    const AttributeRef child = object ? object->getChild(name) : AttributeRef();
+    if (!child)
+        return defaultValue;
+    if (child->typeCode() == ATTR_FLOAT)
+        return static_cast<float>(static_cast<const FloatAttribute*>(child.get())->readValue());
+    if (child->typeCode() == ATTR_INTEGER)
+        return static_cast<float>(static_cast<const IntegerAttribute*>(child.get())->readValue());
+    return static_cast<float>(parseFloat(child->toString()));
+}
+
+int getIntAttribute(const ObjectAttributeRef& object, const std::string& name, int defaultValue)
+{
+    const AttributeRef child = object ? object->getChild(name) : AttributeRef();
+    if (!child)
+        return defaultValue;
+    if (child->typeCode() == ATTR_INTEGER)
+        return static_cast<const IntegerAttribute*>(child.get())->readValue();
+    if (child->typeCode() == ATTR_FLOAT)
+    {
+        // Data files may hold anything; a cast of an out-of-range double is undefined.
+        const double value = static_cast<const FloatAttribute*>(child.get())->readValue();
+        if (!(std::fabs(value) < static_cast<double>(INT_MAX)))
+            return std::isnan(value) ? 0 : (value < 0.0 ? INT_MIN : INT_MAX);
+        return static_cast<int>(value);
+    }
+    return parseInt(child->toString());
+}
+
+bool getBoolAttribute(const ObjectAttributeRef& object, const std::string& name, bool defaultValue)
+{
+    const AttributeRef child = object ? object->getChild(name) : AttributeRef();
+    if (!child)
+        return defaultValue;
+    if (child->typeCode() == ATTR_BOOLEAN)
+        return static_cast<const BooleanAttribute*>(child.get())->readValue();
+    const std::string text = child->toString();
+    return text == "true" || (text != "false" && parseFloat(text) != 0.0);
 }
 
 int randomRound(float value)

@@ -3,6 +3,7 @@
 #include <OgreExt/Math.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 TEST(SLHelpers, randomRoundKeepsWholeAndNegativeValues)
@@ -82,4 +83,32 @@ TEST(SLHelpers, getStringAttribute)
         EXPECT_EQ(c.result, getStringAttribute(object, c.name, "none"));
     }
     EXPECT_EQ("none", getStringAttribute(ObjectAttributeRef(), "Count", "none"));
+}
+
+TEST(SLHelpers, numericAttributesReadEveryTypeAndTheirDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        float asFloat;
+        int asInt;
+        bool asBool;
+    };
+    const ObjectAttributeRef object = makeObjectAttribute("Model");
+    object->addChild(AttributeRef(new FloatAttribute("Speed", 30.5)));
+    object->addChild(AttributeRef(new IntegerAttribute("Crew", 800)));
+    object->addChild(AttributeRef(new StringAttribute("Text", "12.5")));
+    object->addChild(AttributeRef(new BooleanAttribute("Flag", true)));
+    object->addChild(AttributeRef(new FloatAttribute("Huge", 1e30)));
+    const Case cases[] = {
+        {"Speed", 30.5f, 30, true}, {"Crew", 800.0f, 800, true},     {"Text", 12.5f, 12, true},
+        {"Flag", 0.0f, 0, true},    {"Missing", 7.0f, 7, false},      {"Huge", 1e30f, INT_MAX, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(c.asFloat, getFloatAttribute(object, c.name, 7.0f));
+        EXPECT_EQ(c.asInt, getIntAttribute(object, c.name, 7));
+        EXPECT_EQ(c.asBool, getBoolAttribute(object, c.name, false));
+    }
 }

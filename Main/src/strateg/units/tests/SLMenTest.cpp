@@ -1,0 +1,142 @@
+#include "QMCC.h"
+#include "SLMen.h"
+#include "ScriptTestSupport.h"
+#include "TreeValues.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+SLMen menWithMood(float mood)
+{
+    SLMen men;
+    men.setMood(mood);
+    return men;
+}
+}
+
+TEST(SLMen, AddMenAveragesTheMoodByCount)
+{
+    struct Case
+    {
+        std::int32_t count;
+        float mood;
+        float expected;
+    };
+    for (const Case& c : {Case{10, 1.0f, 0.625f}, Case{0, 1.0f, 0.5f}, Case{-3, 1.0f, 0.5f}})
+    {
+        SLMen men = menWithMood(0.5f);
+        men.addMen(0, 0, 30, 0.5f);
+        men.addMen(0, 1, c.count, c.mood);
+        EXPECT_FLOAT_EQ(men.getMood(), c.expected) << c.count;
+        EXPECT_EQ(men.getTotal(), 30 + std::max(c.count, 0));
+    }
+}
+
+TEST(SLMen, TransferMovesHighestLevelsFirst)
+{
+    SLMen source = menWithMood(0.5f);
+    source.addMen(2, 0, 5, 0.5f);
+    source.addMen(2, 3, 2, 0.5f);
+    source.addMen(2, 4, 1, 0.5f);
+    SLMen target;
+    EXPECT_EQ(target.transfer(source, 2, 4), 4);
+    EXPECT_EQ(target.getMen(2, 4), 1);
+    EXPECT_EQ(target.getMen(2, 3), 2);
+    EXPECT_EQ(target.getMen(2, 0), 1);
+    EXPECT_EQ(source.getKindCount(2), 4);
+    EXPECT_EQ(target.transfer(source, 2, 100), 4);
+    EXPECT_EQ(source.getTotal(), 0);
+}
+
+TEST(SLMen, ScaleRemovesTheRoundedShareOfEveryCell)
+{
+    struct Case
+    {
+        float share;
+        std::int32_t left0;
+        std::int32_t left1;
+    };
+    for (const Case& c : {Case{0.1f, 18, 3}, Case{0.5f, 10, 1}, Case{1.0f, 0, 0}, Case{2.0f, 0, 0}})
+    {
+        SLMen men;
+        men.addMen(0, 0, 20, 0.5f);
+        men.addMen(1, 4, 3, 0.5f);
+        men.scale(c.share);
+        EXPECT_EQ(men.getMen(0, 0), c.left0) << c.share;
+        EXPECT_EQ(men.getMen(1, 4), c.left1) << c.share;
+        EXPECT_EQ(men.getTotal(), c.left0 + c.left1) << c.share;
+    }
+}
+
+TEST(SLMen, NegativeRemovalIsRefused)
+{
+    ScriptTestEnvironment env;
+    SLMen men;
+    men.addMen(3, 2, 4, 0.5f);
+    EXPECT_EQ(men.removeMen(3, 2, -1, true), 0);
+    EXPECT_EQ(men.getMen(3, 2), 4);
+    EXPECT_TRUE(env.log.contains("SLMen::removeMen"));
+    EXPECT_EQ(men.removeFromKind(3, 10, true), 4);
+    EXPECT_EQ(men.removeOneMan(3), -1);
+}
+
+TEST(SLMen, SaveLoadSaveIsEqual)
+{
+    SLMen men = menWithMood(0.7f);
+    men.addMen(0, 1, 12, 0.7f);
+    men.addMen(2, 4, 40, 0.7f);
+    men.setExpModificator(0.125f);
+    men.updateExperience();
+    const ObjectAttributeRef first = makeObjectAttribute("Unit");
+    ASSERT_TRUE(men.save(first));
+    const ObjectAttributeRef node = getChildObject(first, "Men", false);
+    EXPECT_EQ(node->getChild("TotalInKind")->toString(), "12_0_40_0_");
+    const ObjectAttributeRef people = getChildObject(node, "People", false);
+    EXPECT_TRUE(people->getChild("0"));
+    EXPECT_FALSE(people->getChild("1"));
+    EXPECT_EQ(people->getChild("2")->toString(), "0_0_0_0_40_");
+
+    SLMen copy;
+    ASSERT_TRUE(copy.load(first));
+    EXPECT_EQ(copy.getMen(2, 4), 40);
+    EXPECT_FLOAT_EQ(copy.getMood(), 0.7f);
+    const ObjectAttributeRef second = makeObjectAttribute("Unit");
+    ASSERT_TRUE(copy.save(second));
+    EXPECT_EQ(QMCC::saveTreeToText(first), QMCC::saveTreeToText(second));
+}
+
+TEST(SLMen, LoadOfMalformedCountsStaysInTheTables)
+{
+    ScriptTestEnvironment env;
+    const ObjectAttributeRef section = makeObjectAttribute("Base");
+    const ObjectAttributeRef men = getChildObject(section, "Men", true);
+    writeChildValue<StringAttribute>(men, "TotalInKind", "3_0_2_0_9_9_");
+    const ObjectAttributeRef people = getChildObject(men, "People", true);
+    writeChildValue<StringAttribute>(people, "0", "1_2_");
+    writeChildValue<StringAttribute>(people, "2", "0_0_0_0_2_7_");
+    SLMen pool;
+    EXPECT_TRUE(pool.load(section));
+    EXPECT_EQ(pool.getMen(0, 0), 1);
+    EXPECT_EQ(pool.getMen(0, 1), 2);
+    EXPECT_EQ(pool.getMen(0, 4), 0);
+    EXPECT_EQ(pool.getMen(2, 4), 2);
+    EXPECT_TRUE(env.log.contains("fewer than five"));
+    EXPECT_TRUE(env.log.contains("more than four"));
+    EXPECT_FALSE(pool.load(makeObjectAttribute("Empty")));
+}
+
+TEST(SLMen, ExperienceAndRest)
+{
+    SLMen men = menWithMood(0.5f);
+    EXPECT_FLOAT_EQ(men.getExperience(0), 0.0f);
+    men.addMen(0, 0, 1, 0.5f);
+    men.addMen(0, 4, 1, 0.5f);
+    EXPECT_FLOAT_EQ(men.getExperience(0), 0.5f);
+    // factor 0.5 × 0.6 − 0.3 + 1 = 1; (1 + 5) / 2 men.
+    EXPECT_FLOAT_EQ(men.getCommonExp(), 3.0f);
+    EXPECT_FLOAT_EQ(men.getCommonExpInKind(0), 3.0f);
+    EXPECT_TRUE(men.rest(10.0));
+    EXPECT_FLOAT_EQ(men.getMood(), 0.8f);
+    EXPECT_FALSE(men.rest(1.0));
+}
