@@ -4,7 +4,9 @@
 #include "Log.h"
 #include "SLLevelHost.h"
 #include "SLMinuteLoop.h"
+#include "QMCC.h"
 #include "SLPlayer.h"
+#include "SLUnitManager.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
 #include "TreeValues.h"
@@ -99,6 +101,13 @@ void SLEconomist::readStartAmounts(float factor)
 
 void SLEconomist::init()
 {
+    // The table lives with the unit manager; a loaded campaign brings its own.
+    if (theSLUnitManager != nullptr && !SLLevelHost::get()->isLoadedFromSave())
+    {
+        const AttributeRef editorTree = QMCC::restoreObject("res://OEModifications.xml", std::string(), true);
+        buildModifications(editorTree && editorTree->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(editorTree)
+                                                                               : ObjectAttributeRef());
+    }
     const std::vector<std::string> names = economistSplit(
         getStringValue(SLLevelHost::get()->getConfigValue("StrategLevel.Economics.ResourcesIds"), ""));
     for (std::int32_t zoneId : mHomeZones)

@@ -4,9 +4,11 @@
 #include "SLEconomicResources.h"
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 class SLPlayer;
 
@@ -61,6 +63,23 @@ public:
     }
     float getTimeCostFactor() const { return mTimeCostFactor; }
 
+    // The player's modifications table, kept and saved by the unit manager.
+    ObjectAttributeRef getModifications() const;
+    // Fills the table of a new campaign's player from the modification tree
+    // (kinds "Ships", "Airplanes") and the game parameters' "Turrets",
+    // "Probes" and "Ammos", then refreshes every availability.
+    void buildModifications(const ObjectAttributeRef& editorTree);
+    // Whether the path "Kind.Prototype.Modification" is in the table (always
+    // in debug mode).
+    bool isModificationAvailable(const std::string& path) const;
+    void refreshAvailability(const std::string& kind);
+    void refreshAllAvailability();
+    void buildItemModifications(std::uint8_t country, const std::string& kind);
+    // The newest available modification among the prototypes ("Ships.X");
+    // empty when none.  Ties are drawn from the strategic stream.
+    std::string chooseModification(const std::vector<std::string>& prototypes, bool checkYear,
+                                   bool checkAiYear) const;
+
     // The object "Economist" under the player's section.
     bool saveAll(const ObjectAttributeRef& section) const;
     // False without "Economist" (silently) or without its "Resources"
@@ -70,6 +89,9 @@ public:
 private:
     float difficultyFactor() const;
     void readStartAmounts(float factor);
+    bool isComputerPlayer() const;
+    void addNewestVariant(const std::string& prototype, std::int32_t year, bool checkAiYear,
+                          std::multimap<std::int32_t, std::string>& candidates) const;
 
     SLPlayer& mPlayer;
     ObjectAttributeRef mConfig;

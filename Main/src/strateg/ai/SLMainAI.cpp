@@ -176,6 +176,14 @@ std::string SLMainAI::getCountryName(std::int32_t id) const
     return std::string();
 }
 
+std::string SLMainAI::getBestModification(std::uint8_t country, const std::vector<std::string>& prototypes,
+                                          bool checkYear, bool checkAiYear) const
+{
+    const SLPlayer* player = getPlayerByName(getCountryName(country));
+    return player != nullptr ? player->getEconomist().chooseModification(prototypes, checkYear, checkAiYear)
+                             : std::string();
+}
+
 std::uint8_t SLMainAI::getRelationship(std::uint8_t a, std::uint8_t b) const
 {
     if (a == NO_PLAYER || b == NO_PLAYER)

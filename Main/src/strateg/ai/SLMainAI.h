@@ -65,6 +65,10 @@ public:
     std::uint8_t getCountryId(const std::string& name) const;
     // The lower-case name; empty for an id no country has.
     std::string getCountryName(std::int32_t id) const;
+    // What the economist of the player named like the country chooses among
+    // the prototypes; empty when no player has the country's name.
+    std::string getBestModification(std::uint8_t country, const std::vector<std::string>& prototypes,
+                                    bool checkYear, bool checkAiYear) const;
 
     // NO_RELATIONSHIP when either id is NO_PLAYER, and (with a warning) when
     // either is no player's.

@@ -1,5 +1,7 @@
 #include "SLHelpers.h"
 
+#include "ValueText.h"
+
 #include <OgreExt/Math.h>
 
 #include <climits>
@@ -12,6 +14,30 @@ std::string getStringAttribute(const ObjectAttributeRef& object, const std::stri
         return defaultText;
     const AttributeRef& child = object->getChild(name);
     return child ? child->toString() : defaultText;
+}
+
+float getFloatAttribute(const ObjectAttributeRef& object, const std::string& name, float defaultValue)
+{
+    const AttributeRef child = object ? object->getChild(name) : AttributeRef();
+    if (!child)
+        return defaultValue;
+    if (child->typeCode() == ATTR_FLOAT)
+        return static_cast<float>(static_cast<const FloatAttribute*>(child.get())->readValue());
+    if (child->typeCode() == ATTR_INTEGER)
+        return static_cast<float>(static_cast<const IntegerAttribute*>(child.get())->readValue());
+    return static_cast<float>(parseFloat(child->toString()));
+}
+
+int getIntAttribute(const ObjectAttributeRef& object, const std::string& name, int defaultValue)
+{
+    const AttributeRef child = object ? object->getChild(name) : AttributeRef();
+    if (!child)
+        return defaultValue;
+    if (child->typeCode() == ATTR_INTEGER)
+        return static_cast<const IntegerAttribute*>(child.get())->readValue();
+    if (child->typeCode() == ATTR_FLOAT)
+        return static_cast<int>(static_cast<const FloatAttribute*>(child.get())->readValue());
+    return parseInt(child->toString());
 }
 
 int randomRound(float value)

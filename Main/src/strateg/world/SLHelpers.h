@@ -21,3 +21,8 @@ int randomRound(float value);
 // `text` and `suffix`, then `suffix`: ("Name", "12", ".", 10) gives
 // "Name....12".  An empty fill adds nothing.
 std::string padString(const std::string& text, const std::string& suffix, const std::string& fill, int width);
+
+// The number in the child `name` of `object` (a float, an integer or a
+// numeric text); `defaultValue` when the object is null or has no such child.
+float getFloatAttribute(const ObjectAttributeRef& object, const std::string& name, float defaultValue);
+int getIntAttribute(const ObjectAttributeRef& object, const std::string& name, int defaultValue);

@@ -66,6 +66,9 @@ public:
     // A mission or tutorial runs.
     virtual bool isMissionMode() const { return false; }
     virtual bool isDebugMode() const { return false; }
+    // The main menu, not a campaign, is the active module (the battle planner
+    // and the network lobby make units there).
+    virtual bool isMainMenuActive() const { return false; }
     // "arcade" or "real".
     virtual std::string getGameType() const { return "arcade"; }
     // The local player's nation, "USA" or "Japan".

@@ -1,0 +1,191 @@
+#include "SLEconomist.h"
+
+#include "Log.h"
+#include "QMCC.h"
+#include "SLDateTime.h"
+#include "SLHelpers.h"
+#include "SLLevelHost.h"
+#include "SLMainAI.h"
+#include "SLPlayer.h"
+#include "SLRandom.h"
+#include "SLUnitManager.h"
+#include "TreeValues.h"
+#include "ValueText.h"
+
+#include <OgreStringConverter.h>
+
+namespace
+{
+ObjectAttributeRef modificationParam(const ObjectAttributeRef& root, const std::string& path)
+{
+    return getAttributeByPath<ObjectAttribute>(root, AttributePath(path), false);
+}
+
+ObjectAttributeRef copyModificationTree(const AttributeRef& source)
+{
+    const AttributeRef copy = shareAttribute(source, nullptr, true);
+    detachTree(copy);
+    return ObjectAttributeRef(copy);
+}
+
+bool isAiVariant(const std::string& name)
+{
+    const std::vector<std::string> parts = Ogre::StringUtil::split(name, "_");
+    return !parts.empty() && parts[0] == "ai";
+}
+
+// The two-digit year of the campaign's calendar (41 for 1941).
+std::int32_t modificationYear()
+{
+    return theSLDateTime != nullptr ? theSLDateTime->getYear() - 1900 : 0;
+}
+}
+
+ObjectAttributeRef SLEconomist::getModifications() const
+{
+    if (theSLUnitManager != nullptr)
+        return theSLUnitManager->getAvailableModifications(mPlayer.getId());
+    static const ObjectAttributeRef none = makeObjectAttribute("AvailableModifications");
+    return none;
+}
+
+bool SLEconomist::isComputerPlayer() const
+{
+    return theSLMainAI == nullptr || theSLMainAI->getMyPlayerId() != mPlayer.getId();
+}
+
+void SLEconomist::buildModifications(const ObjectAttributeRef& editorTree)
+{
+    const ObjectAttributeRef table = getModifications();
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    const std::uint8_t country = theSLMainAI != nullptr ? theSLMainAI->getCountryId(mPlayer.getName()) : 0;
+    for (auto kind = editorTree ? editorTree->childrenBegin() : AttributeMap::const_iterator();
+         editorTree && kind != editorTree->childrenEnd(); ++kind)
+    {
+        if (kind->second->typeCode() != ATTR_OBJECT)
+            continue;
+        const ObjectAttributeRef source(kind->second);
+        const ObjectAttributeRef target = getChildObject(table, kind->first, true);
+        for (auto prototype = source->childrenBegin(); prototype != source->childrenEnd(); ++prototype)
+        {
+            if (prototype->first == "LCT5" || prototype->first == "Daihatsu")
+                continue;
+            const ObjectAttributeRef model = modificationParam(params, kind->first + "." + prototype->first);
+            if (model && getIntAttribute(model, "Country", -1) == std::int32_t(country))
+                target->addChild(copyModificationTree(prototype->second));
+        }
+    }
+    for (const char* kind : {"Turrets", "Probes", "Ammos"})
+        buildItemModifications(country, kind);
+    refreshAllAvailability();
+}
+
+bool SLEconomist::isModificationAvailable(const std::string& path) const
+{
+    if (SLLevelHost::get()->isDebugMode())
+        return true;
+    const std::vector<std::string> parts = Ogre::StringUtil::split(path, ".");
+    if (parts.size() < 2 || !modificationParam(SLLevelHost::get()->getGameParams(), parts[0] + "." + parts[1]))
+        return false;
+    // Without the technology tree every listed modification is buildable.
+    return static_cast<bool>(modificationParam(getModifications(), path));
+}
+
+void SLEconomist::refreshAvailability(const std::string& kind)
+{
+    const ObjectAttributeRef prototypes = getChildObject(getModifications(), kind, false);
+    if (!prototypes)
+        return;
+    const bool local = !isComputerPlayer();
+    for (auto prototype = prototypes->childrenBegin(); prototype != prototypes->childrenEnd(); ++prototype)
+    {
+        if (prototype->second->typeCode() != ATTR_OBJECT)
+            continue;
+        const ObjectAttributeRef variants(prototype->second);
+        for (auto variant = variants->childrenBegin(); variant != variants->childrenEnd(); ++variant)
+        {
+            if (variant->second->typeCode() != ATTR_OBJECT)
+                continue;
+            const bool available = !(local && isAiVariant(variant->first))
+                                   && isModificationAvailable(kind + "." + prototype->first + "." + variant->first);
+            writeChildValue<BooleanAttribute>(ObjectAttributeRef(variant->second), "IsAvailable", available);
+        }
+    }
+}
+
+void SLEconomist::refreshAllAvailability()
+{
+    for (const char* kind : {"Ships", "Airplanes", "Turrets", "Probes", "Ammos"})
+        refreshAvailability(kind);
+}
+
+void SLEconomist::buildItemModifications(std::uint8_t country, const std::string& kind)
+{
+    const ObjectAttributeRef target = getChildObject(getModifications(), kind, true);
+    const ObjectAttributeRef items = getChildObject(SLLevelHost::get()->getGameParams(), kind, false);
+    if (!target || !items)
+        return;
+    for (auto item = items->childrenBegin(); item != items->childrenEnd(); ++item)
+    {
+        if (item->second->typeCode() != ATTR_OBJECT)
+            continue;
+        const ObjectAttributeRef prototype(item->second);
+        const std::int32_t owner = getIntAttribute(prototype, "Country", std::int32_t(country));
+        if ((owner != std::int32_t(country) && owner != 3) || getIntAttribute(prototype, "Production", 1) == 0)
+            continue;
+        const ObjectAttributeRef single = getChildObject(getChildObject(target, item->first, true), item->first, true);
+        writeChildValue<WideStringAttribute>(single, "Name", SLLevelHost::get()->getString(item->first));
+    }
+}
+
+void SLEconomist::addNewestVariant(const std::string& prototype, std::int32_t year, bool checkAiYear,
+                                   std::multimap<std::int32_t, std::string>& candidates) const
+{
+    const ObjectAttributeRef variants = modificationParam(getModifications(), prototype);
+    if (!variants)
+        return;
+    std::multimap<std::int32_t, std::string> local;
+    for (auto variant = variants->childrenBegin(); variant != variants->childrenEnd(); ++variant)
+    {
+        const std::string path = prototype + "." + variant->first;
+        if (variant->first == "Prototype")
+        {
+            if (isModificationAvailable(path))
+                local.emplace(year, path);
+            continue;
+        }
+        const std::vector<std::string> parts = Ogre::StringUtil::split(variant->first, "_");
+        if (parts.size() < 2 || parts[0] != "ai")
+            continue;
+        const std::int32_t variantYear = parseInt(parts[1]);
+        if ((!checkAiYear || variantYear <= year) && isModificationAvailable(path))
+            local.emplace(variantYear, path);
+    }
+    if (!local.empty())
+        candidates.insert(*std::prev(local.end()));
+}
+
+std::string SLEconomist::chooseModification(const std::vector<std::string>& prototypes, bool checkYear,
+                                            bool checkAiYear) const
+{
+    const std::int32_t year = modificationYear();
+    const bool computer = isComputerPlayer();
+    std::multimap<std::int32_t, std::string> candidates;
+    for (const std::string& prototype : prototypes)
+    {
+        const ObjectAttributeRef model = modificationParam(SLLevelHost::get()->getGameParams(), prototype);
+        if (checkYear && getIntAttribute(model, "Year", 0) > year)
+            continue;
+        if (computer)
+            addNewestVariant(prototype, year, checkAiYear, candidates);
+        else if (isModificationAvailable(prototype + ".Prototype"))
+            candidates.emplace(year, prototype + ".Prototype");
+    }
+    if (candidates.empty())
+        return std::string();
+    const auto newest = candidates.equal_range(std::prev(candidates.end())->first);
+    std::vector<std::string> tied;
+    for (auto it = newest.first; it != newest.second; ++it)
+        tied.push_back(it->second);
+    return tied[std::size_t(slRandom()) % tied.size()];
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// A pool of people by kind and experience level, with the pool's mood and
+// experience figures: a base's people, a unit's crew, the men a battle or a
+// window moves between holders.  A plain value owned by its holder.  Main
+// thread only.
+class SLMen
+{
+public:
+    static constexpr int KINDS = 4;    // Seamen, Pilots, Soldiers, Engineers
+    static constexpr int LEVELS = 5;   // Recruit, Prepared, BattleHardened, Veteran, Elite
+    using Cells = std::array<std::array<std::int32_t, LEVELS>, KINDS>;
+
+    // Empty; the mood is 0.4, 0.5 or 0.6 by a draw of the strategic stream.
+    SLMen();
+
+    // Kind and level indices outside the tables throw std::out_of_range.
+    static const std::string& getKindName(int kind);
+    // "Seamen" 0, "Soldiers" 2, "Engineers" 3, any other name 1.
+    static int getKindIndex(const std::string& name);
+    static const std::string& getLevelName(int level);
+
+    std::int32_t getMen(int kind, int level) const { return mPeople.at(kind).at(level); }
+    std::int32_t getKindCount(int kind) const { return mTotalInKind.at(kind); }
+    std::int32_t getTotal() const { return mTotal; }
+    float getMood() const { return mMood; }
+    float getExpModificator() const { return mExpModificator; }
+    void setExpModificator(float value) { mExpModificator = value; }
+    float getCommonExp() const { return mCommonExp; }
+    float getCommonExpInKind(int kind) const { return mCommonExpInKind.at(kind); }
+    std::int32_t getTotalInKind(int kind) const { return getKindCount(kind); }
+
+    // Both keep the mood between 0.01 and 1.
+    void setMood(float mood);
+    void addMood(float amount);
+
+    // The pool's mood becomes the count-weighted mean of both moods.
+    void addMen(int kind, int level, std::int32_t count, float mood);
+    void add(const SLMen& other);
+    // A negative count is refused with an error; returns the men removed.
+    std::int32_t removeMen(int kind, int level, std::int32_t count, bool recompute);
+    std::int32_t remove(const SLMen& other);
+    // Recruits leave first.
+    std::int32_t removeFromKind(int kind, std::int32_t count, bool recompute);
+    // The level the man left, or -1 when the kind has none.
+    int removeOneMan(int kind);
+    // Elite move first; returns the men moved.
+    std::int32_t transfer(SLMen& source, int kind, std::int32_t count);
+    // Removes the rounded share of every cell (1 or more empties).
+    void scale(float share);
+    void scaleKind(int kind, float share);
+    // Raises a mood below 0.8 by a tenth per hour, up to 0.8; false when it
+    // was already 0.8 or more.
+    bool rest(double hours);
+
+    void updateExperience();
+    // The level-weighted experience of the kind plus the bonus, at most 1.
+    float getExperience(int kind) const;
+
+    // Writes the object "Men" under `section`.
+    bool save(const ObjectAttributeRef& section) const;
+    // False when "Men" or its "People" is missing.
+    bool load(const ObjectAttributeRef& section);
+
+private:
+    void readCounts(const ObjectAttributeRef& men);
+    bool readPeople(const ObjectAttributeRef& men);
+
+    Cells mPeople{};
+    std::array<std::int32_t, KINDS> mTotalInKind{};
+    std::int32_t mTotal = 0;
+    float mMood = 0.5f;
+    float mExpModificator = 0.0f;
+    float mCommonExp = 0.0f;
+    std::array<float, KINDS> mCommonExpInKind{};
+};

@@ -1,0 +1,303 @@
+#include "SLUnit.h"
+
+#include "CargoHold.h"
+#include "Log.h"
+#include "SLHelpers.h"
+#include "SLLevelHost.h"
+#include "SLMen.h"
+#include "SLUnitManager.h"
+#include "StringUtils.h"
+#include "TreeValues.h"
+#include "ValueText.h"
+
+#include <OgreStringConverter.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float KNOTS_TO_KMH = 1.852f;
+constexpr float SHIP_DEFAULT_CONSUMPTION = 0.00006666667f;
+constexpr float AIRPLANE_DEFAULT_CONSUMPTION = 0.2f;
+
+ObjectAttributeRef unitGameParam(const std::string& path)
+{
+    return getAttributeByPath<ObjectAttribute>(SLLevelHost::get()->getGameParams(), AttributePath(path), false);
+}
+
+std::string unitGameParamText(const std::string& path)
+{
+    const AttributeRef found =
+        getAttributeByPath<Attribute>(SLLevelHost::get()->getGameParams(), AttributePath(path), false);
+    return found ? found->toString() : std::string();
+}
+
+// Pairs of name and amount; a lone last name is ignored.
+void addUnitAmmoPairs(SLUnit::AmmoTemplate& ammo, const std::vector<std::string>& pieces)
+{
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2)
+        ammo[pieces[i]] += static_cast<float>(parseFloat(pieces[i + 1]));
+}
+
+template <class A, class M>
+void exchangeUnitValue(const ObjectAttributeRef& node, const char* name, M& member, bool load)
+{
+    exchangeChildValue<A>(node, name, member, load);
+}
+}
+
+SLUnit::SLUnit(std::int32_t id, const ObjectAttributeRef& modification, const ObjectAttributeRef& typeNode)
+    : mId(id), mCrew(std::make_unique<SLMen>())
+{
+    mTypeNode = typeNode;
+    readCrewParams();
+    makeCargoHold();
+    readUnitType();
+    mMaxHealth = getFloatAttribute(mTypeNode, "Vitality", 10000.0f);
+    mHealth = mMaxHealth;
+    mMaxAAVitality = getFloatAttribute(mTypeNode, "VitalityAA", 2000.0f);
+    mAAVitality = mMaxAAVitality;
+    readTypeParams(modification);
+    const AttributeRef miscSection = SLLevelHost::get()->getConfigValue("StrategLevel.Misc");
+    if (miscSection && miscSection->typeCode() == ATTR_OBJECT)
+        mUnitRepairRate = getFloatAttribute(ObjectAttributeRef(miscSection), "UnitRepairRate", 0.5f);
+}
+
+SLUnit::~SLUnit() = default;
+
+bool SLUnit::canPerform(std::uint32_t activity) const
+{
+    (void)activity;
+    return false;
+}
+
+void SLUnit::readCrewParams()
+{
+    mPassengers = getIntAttribute(mTypeNode, "Passengers", 0);
+    mTypeNumber = getIntAttribute(mTypeNode, "Type", 0);
+    mWeight = getFloatAttribute(mTypeNode, "Weight", 0.0f);
+    mCrewSize = getIntAttribute(mTypeNode, "Crew", 0);
+    mMinCrew = getIntAttribute(mTypeNode, "MinCrew", 0);
+}
+
+void SLUnit::makeCargoHold()
+{
+    const float capacity = getFloatAttribute(mTypeNode, "StoreCapacity", 0.0f);
+    if (mTypeNumber == getUnitsTypeNum("Tanker"))
+        mCargo = std::make_unique<CargoHold>(CargoHold::LIQUID, capacity);
+    else if (capacity > 0.0f)
+        mCargo = std::make_unique<CargoHold>(CargoHold::DRY, capacity);
+}
+
+void SLUnit::readUnitType()
+{
+    const std::string typeName = theSLUnitManager ? theSLUnitManager->getTypeName(mTypeNumber) : std::string();
+    const std::string table = unitGameParamText("UnitsByType." + getStringAttribute(mTypeNode, "Type", "") + "."
+                                                + getModelName() + ".ChildTable");
+    mKind = table == "Ships" ? KIND_SHIP : KIND_AIRPLANE;
+    mTypeClass = typeName == "Submarine" ? typeName : unitGameParamText("UnitsType." + typeName + ".Type");
+    mIsTransport = typeName == "Transport" || unitGameParamText("UnitsType." + typeName + ".Type") == "Transport";
+    mIsTanker = typeName == "Tanker";
+}
+
+void SLUnit::readTypeParams(const ObjectAttributeRef& modification)
+{
+    if (mModification && theSLUnitManager)
+        theSLUnitManager->moveModificationCount(getStringAttribute(mModification, "FullModName", ""),
+                                                getStringAttribute(modification, "FullModName", ""));
+    if (mModification.get() != modification.get())
+        mModification = modification;
+    mRadarRange = static_cast<std::int32_t>(getFloatAttribute(mModification, "RadarRange", 0.0f));
+    mAmmoWeight = getFloatAttribute(mModification, "AmmoWeight", 0.0f);
+    mSpeed = getFloatAttribute(mTypeNode, "Speed", 0.0f);
+    mMaxSpeed = getFloatAttribute(mTypeNode, "MaxSpeed", 0.0f);
+    readFuelParams();
+    rebuildAmmoTemplate();
+    mFuel = mMaxFuel;
+    if (!SLLevelHost::get()->isDebugMode())
+        mFuel = mMaxFuel * SLLevelHost::get()->getFuelFactor();
+    if (getIntAttribute(mModification, "IsJammer", 0) != 0)
+        mIsJammer = true;
+}
+
+void SLUnit::readFuelParams()
+{
+    if (mKind == KIND_SHIP)
+    {
+        mMaxFuel = getFloatAttribute(mTypeNode, "Fuel", 0.0f);
+        mFuelConsumption =
+            getFloatAttribute(mModification, "FuelConsumption", mMaxFuel * SHIP_DEFAULT_CONSUMPTION);
+        mSpeed *= KNOTS_TO_KMH;
+        mMaxSpeed *= KNOTS_TO_KMH;
+        return;
+    }
+    mMaxFuel = getFloatAttribute(mModification, "MaxFuel", 0.0f);
+    mFuelConsumption = getFloatAttribute(mModification, "FuelConsumption", AIRPLANE_DEFAULT_CONSUMPTION);
+}
+
+void SLUnit::rebuildAmmoTemplate()
+{
+    mAmmoTemplate.clear();
+    addUnitAmmoPairs(mAmmoTemplate,
+                     Ogre::StringUtil::split(getStringAttribute(mTypeNode, "AmmoLoadingTemplate", ""), ", "));
+    if (mAmmoWeight != 0.0f)
+        mAmmoTemplate["Ammo"] += mAmmoWeight;
+    addSuperRifles();
+}
+
+void SLUnit::addSuperRifles()
+{
+    const std::vector<std::string> pieces =
+        Ogre::StringUtil::split(getStringAttribute(mModification, "SuperRifles", ""), ".");
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2)
+    {
+        const ObjectAttributeRef rifle = unitGameParam("Rifles." + pieces[i]);
+        if (!rifle)
+            continue;
+        const float count = static_cast<float>(parseFloat(pieces[i + 1]));
+        mAmmoTemplate[getStringAttribute(rifle, "DefaultAmmo", "")] +=
+            float(getIntAttribute(rifle, "AmmoStorage", 0)) * count;
+    }
+}
+
+std::string SLUnit::getTypeGroupName() const
+{
+    return mKind == KIND_SHIP ? "Ships" : "Airplanes";
+}
+
+std::string SLUnit::getModelName() const
+{
+    return mTypeNode ? mTypeNode->getName() : std::string();
+}
+
+StringW SLUnit::getDisplayName() const
+{
+    if (!mUserName.empty() || mNameId.empty())
+        return mUserName;
+    return SLLevelHost::get()->getString(mNameId);
+}
+
+void SLUnit::bindAttributes(const ObjectAttributeRef& node, bool load)
+{
+    if (!node)
+        return;
+    SLObject::bindAttributes(node, load);
+    exchangeUnitValue<StringAttribute>(node, "NameId", mNameId, load);
+    exchangeUnitValue<IntegerAttribute>(node, "Number", mNumber, load);
+    exchangeUnitValue<IntegerAttribute>(node, "FormationId", mFormationId, load);
+    exchangeUnitValue<IntegerAttribute>(node, "AirgroupId", mAirgroupId, load);
+    exchangeUnitValue<IntegerAttribute>(node, "TransUnitFormId", mTransUnitFormId, load);
+    exchangeUnitValue<IntegerAttribute>(node, "BattleId", mBattleId, load);
+    exchangeUnitValue<FloatAttribute>(node, "Health", mHealth, load);
+    exchangeUnitValue<FloatAttribute>(node, "AAVitality", mAAVitality, load);
+    exchangeUnitValue<FloatAttribute>(node, "AirGunsAmmo", mAirGunsAmmo, load);
+    exchangeUnitValue<BooleanAttribute>(node, "IsRemote", mIsRemote, load);
+    exchangeUnitValue<BooleanAttribute>(node, "InFighting", mInFighting, load);
+    exchangeUnitValue<StringAttribute>(node, "Status", mStatus, load);
+    exchangeUnitValue<IntegerAttribute>(node, "RackVariant", mRackVariant, load);
+    exchangeUnitValue<IntegerAttribute>(node, "BattleZeroTime", mBattleZeroTime, load);
+    exchangeUnitValue<IntegerAttribute>(node, "LastTorpedoShootingTime", mLastTorpedoShootingTime, load);
+    exchangeUnitValue<IntegerAttribute>(node, "PreparationTime", mPreparationTime, load);
+    exchangeUnitValue<IntegerAttribute>(node, "UpgradeTime", mUpgradeTime, load);
+    exchangeUnitValue<BooleanAttribute>(node, "IsUnderWater", mIsUnderWater, load);
+    exchangeUnitValue<FloatAttribute>(node, "Fuel", mFuel, load);
+    exchangeUnitValue<FloatAttribute>(node, "MaxFuel", mMaxFuel, load);
+    exchangeUnitValue<FloatAttribute>(node, "CriticalFuel", mCriticalFuel, load);
+    exchangeUnitValue<BooleanAttribute>(node, "BattleGoingOutFlag", mBattleGoingOutFlag, load);
+}
+
+std::string SLUnit::formatAmmoTemplate() const
+{
+    std::string text;
+    for (const auto& [name, amount] : mAmmoTemplate)
+        text += name + ";" + formatFloatExact(amount) + ";";
+    return text;
+}
+
+void SLUnit::parseAmmoTemplate(const std::string& text)
+{
+    mAmmoTemplate.clear();
+    addUnitAmmoPairs(mAmmoTemplate, Ogre::StringUtil::split(text, ";"));
+}
+
+bool SLUnit::save(const ObjectAttributeRef& parent) const
+{
+    if (!parent)
+        return false;
+    const std::string name = "Unit_" + intToString(mId);
+    parent->removeChild(name);
+    const ObjectAttributeRef node = getChildObject(parent, name, true);
+    const_cast<SLUnit*>(this)->bindAttributes(node, false);
+    if (mCargo && !mCargo->save(node, "CargoStore"))
+        return false;
+    if (!mCrew->save(node))
+        return false;
+    writeChildValue<StringAttribute>(node, "AmmoTemplate", formatAmmoTemplate());
+    return true;
+}
+
+bool SLUnit::load(const ObjectAttributeRef& parent)
+{
+    const ObjectAttributeRef node =
+        parent ? objectChild(parent, "Unit_" + intToString(mId), false, "SLUnit::load") : ObjectAttributeRef();
+    if (!node)
+        return false;
+    bindAttributes(node, true);
+    if (mCargo && !mCargo->load(node, "CargoStore"))
+        return false;
+    if (!mCrew->load(node))
+        return false;
+    const std::string ammo = readChildValue<StringAttribute>(node, "AmmoTemplate", std::string(), false,
+                                                             "SLUnit::load");
+    if (!ammo.empty())
+        parseAmmoTemplate(ammo);
+    updateCrewShortage();
+    return true;
+}
+
+void SLUnit::updateCrewShortage()
+{
+    setProblem(ProblemCrewShortage, mCrew->getTotal() < mMinCrew);
+}
+
+ObjectAttributeRef SLUnit::writeBattleInfo() const
+{
+    const ObjectAttributeRef node = makeObjectAttribute("Unit_" + intToString(mId));
+    const std::string modification = mModification ? mModification->getName() : std::string("InvalidModification");
+    writeChildValue<StringAttribute>(node, "Modification",
+                                     getTypeGroupName() + "." + getModelName() + "." + modification);
+    writeChildValue<WideStringAttribute>(node, "Name", getDisplayName());
+    const_cast<SLUnit*>(this)->bindAttributes(node, false);
+    mCrew->save(node);
+    getChildObject(node, "Persons", true);
+    node->addChild(writeBattleAmmo());
+    if (mCargo)
+        mCargo->save(node, "CargoStore");
+    return node;
+}
+
+ObjectAttributeRef SLUnit::writeBattleAmmo() const
+{
+    const ObjectAttributeRef ammo = makeObjectAttribute("AmmoTemplate");
+    for (const auto& [name, amount] : mAmmoTemplate)
+    {
+        if (std::fabs(amount) <= std::numeric_limits<float>::epsilon())
+            continue;
+        const float weight = name == "Ammo" ? 1.0f : getFloatAttribute(unitGameParam("Ammos." + name), "Weight", 0.0f);
+        writeChildValue<FloatAttribute>(ammo, name, amount * weight);
+    }
+    return ammo;
+}
+
+void SLUnit::readBattleInfo(const ObjectAttributeRef& node)
+{
+    if (!node)
+        return;
+    bindAttributes(node, true);
+    mCrew->load(node);
+    if (!node->getChild("Persons"))
+        return;
+    if (mCargo)
+        mCargo->load(node, "CargoStore");
+}

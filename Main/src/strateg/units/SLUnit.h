@@ -1,0 +1,154 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+#include "SLObject.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class CargoHold;
+class SLMen;
+
+// One ship or airplane of the campaign: its type data, its modification, its
+// crew, its hold and its ammunition template.  Owned by the unit manager,
+// which hands out its id; everything else keeps the id.  Main thread only.
+class SLUnit final : public SLObject
+{
+public:
+    using AmmoTemplate = std::map<std::string, float>;
+    static constexpr std::int32_t KIND_AIRPLANE = 0;
+    static constexpr std::int32_t KIND_SHIP = 1;
+
+    // `typeNode` is the model's node under "Ships" or "Airplanes",
+    // `modification` one of its modifications.
+    SLUnit(std::int32_t id, const ObjectAttributeRef& modification, const ObjectAttributeRef& typeNode);
+    ~SLUnit();
+
+    // The persons' and crews' rules decide; nothing is allowed until then.
+    bool canPerform(std::uint32_t activity) const override;
+
+    // Takes a new modification and reads what depends on it; also resets the
+    // fuel aboard.
+    void readTypeParams(const ObjectAttributeRef& modification);
+    void readCrewParams();
+
+    void bindAttributes(const ObjectAttributeRef& node, bool load);
+    // "Unit_<id>" under `parent`.
+    bool save(const ObjectAttributeRef& parent) const;
+    // False when `parent` has no "Unit_<id>" or the hold or crew fail.
+    bool load(const ObjectAttributeRef& parent);
+    // The form the tactical level receives for a battle (not attached).
+    ObjectAttributeRef writeBattleInfo() const;
+    // What comes back from a battle.
+    void readBattleInfo(const ObjectAttributeRef& node);
+
+    std::int32_t getId() const { return mId; }
+    bool isAirplane() const { return mKind != KIND_SHIP; }
+    std::int32_t getKind() const { return mKind; }
+    // "Ships" or "Airplanes".
+    std::string getTypeGroupName() const;
+    std::string getTypeClass() const { return mTypeClass; }
+    const ObjectAttributeRef& getModification() const { return mModification; }
+    // The model's name (the type node's own name).
+    std::string getModelName() const;
+    // The name the player sees: the given name, else the ship name's text.
+    StringW getDisplayName() const;
+
+    const std::string& getNameId() const { return mNameId; }
+    void setNameId(const std::string& nameId) { mNameId = nameId; }
+    std::int32_t getNumber() const { return mNumber; }
+    void setNumber(std::int32_t number) { mNumber = number; }
+    void setOwner(std::uint8_t playerId) { mPlayerId = playerId; }
+    std::int32_t getUnitTypeNumber() const { return mTypeNumber; }
+
+    CargoHold* getCargoHold() const { return mCargo.get(); }
+    SLMen& getCrew() const { return *mCrew; }
+    const AmmoTemplate& getAmmoTemplate() const { return mAmmoTemplate; }
+    AmmoTemplate& getAmmoTemplate() { return mAmmoTemplate; }
+
+    float getHealth() const { return mHealth; }
+    float getMaxHealth() const { return mMaxHealth; }
+    float getAAVitality() const { return mAAVitality; }
+    float getMaxAAVitality() const { return mMaxAAVitality; }
+    float getFuel() const { return mFuel; }
+    void setFuel(float fuel) { mFuel = fuel; }
+    float getMaxFuel() const { return mMaxFuel; }
+    float getFuelConsumption() const { return mFuelConsumption; }
+    float getSpeed() const { return mSpeed; }
+    float getMaxSpeed() const { return mMaxSpeed; }
+    std::int32_t getRadarRange() const { return mRadarRange; }
+    bool isJammer() const { return mIsJammer; }
+    bool isTransport() const { return mIsTransport; }
+    bool isTanker() const { return mIsTanker; }
+    float getRepairRate() const { return mUnitRepairRate; }
+    std::int32_t getPassengers() const { return mPassengers; }
+    float getWeight() const { return mWeight; }
+    std::int32_t getCrewSize() const { return mCrewSize; }
+    std::int32_t getMinCrew() const { return mMinCrew; }
+    std::int32_t getFormationId() const { return mFormationId; }
+    void setFormationId(std::int32_t id) { mFormationId = id; }
+    std::int32_t getBattleId() const { return mBattleId; }
+    std::int32_t getRackVariant() const { return mRackVariant; }
+    const std::string& getStatus() const { return mStatus; }
+
+private:
+    void readUnitType();
+    void makeCargoHold();
+    void readFuelParams();
+    void rebuildAmmoTemplate();
+    void addSuperRifles();
+    void updateCrewShortage();
+    std::string formatAmmoTemplate() const;
+    void parseAmmoTemplate(const std::string& text);
+    ObjectAttributeRef writeBattleAmmo() const;
+
+    std::int32_t mId;
+    std::string mNameId;
+    std::int32_t mNumber = -1;
+    std::int32_t mFormationId = -1;
+    std::int32_t mAirgroupId = -1;
+    std::int32_t mTransUnitFormId = -1;
+    ObjectAttributeRef mModification;
+    std::unique_ptr<CargoHold> mCargo;
+    std::unique_ptr<SLMen> mCrew;
+    float mHealth = 1.0f;
+    float mMaxHealth = 1.0f;
+    float mAmmoWeight = 0.0f;
+    float mAirGunsAmmo = 0.0f;
+    AmmoTemplate mAmmoTemplate;
+    AmmoTemplate mSupplyTemplate;
+    std::int32_t mRackVariant = -1;
+    float mFuel = 0.0f;
+    float mMaxFuel = 0.0f;
+    float mFuelConsumption = 0.0f;
+    float mCriticalFuel = 0.0f;
+    float mFuelUsed = 0.0f;
+    float mSpeed = 0.0f;
+    float mMaxSpeed = 0.0f;
+    bool mIsRemote = false;
+    std::int32_t mBattleId = -1;
+    std::int32_t mKind = KIND_AIRPLANE;
+    std::string mTypeClass;
+    std::string mStatus = "IDS_FT_None";
+    bool mInFighting = false;
+    float mAAVitality = 2000.0f;
+    float mMaxAAVitality = 2000.0f;
+    std::int32_t mRadarRange = 0;
+    bool mIsUnderWater = false;
+    std::int32_t mPreparationTime = 0;
+    std::int32_t mUpgradeTime = 0;
+    std::int32_t mLastTorpedoShootingTime = 0;
+    std::int32_t mBattleZeroTime = 0;
+    bool mIsJammer = false;
+    bool mBattleGoingOutFlag = false;
+    bool mIsTransport = false;
+    bool mIsTanker = false;
+    float mUnitRepairRate = 0.5f;
+    std::int32_t mPassengers = 0;
+    std::int32_t mTypeNumber = 0;
+    float mWeight = 0.0f;
+    std::int32_t mCrewSize = 0;
+    std::int32_t mMinCrew = 0;
+};
