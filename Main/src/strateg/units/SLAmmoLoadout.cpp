@@ -32,14 +32,6 @@ ObjectAttributeRef SLAmmoLoadout::findAmmo(const std::string& name)
     return ammos ? getChildObject(ammos, name, false) : ObjectAttributeRef();
 }
 
-float SLAmmoLoadout::readFloat(const ObjectAttributeRef& node, const std::string& name, float fallback)
-{
-    if (!node)
-        return fallback;
-    const AttributeRef& child = node->getChild(name);
-    return child ? static_cast<float>(parseFloat(child->toString())) : fallback;
-}
-
 bool SLAmmoLoadout::readBool(const ObjectAttributeRef& node, const std::string& name)
 {
     const std::string text = getStringAttribute(node, name, "");
@@ -48,7 +40,7 @@ bool SLAmmoLoadout::readBool(const ObjectAttributeRef& node, const std::string& 
 
 float getDropTankFuel(const ObjectAttributeRef& ammo)
 {
-    return isDropTank(ammo) ? SLAmmoLoadout::readFloat(ammo, "WeightExplosive", 0.0f) : 0.0f;
+    return isDropTank(ammo) ? getFloatAttribute(ammo, "WeightExplosive", 0.0f) : 0.0f;
 }
 
 void addAmmoAmount(SLAmmoAmounts& amounts, const std::string& name, float amount)
@@ -123,7 +115,7 @@ float SLAmmoLoadout::loadByWeight(float budget)
             continue;
         const std::int32_t full = static_cast<std::int32_t>(amount);
         const std::int32_t loaded = static_cast<std::int32_t>(getLoaded(name));
-        const float weight = readFloat(ammo, "Weight", 0.0f);
+        const float weight = getFloatAttribute(ammo, "Weight", 0.0f);
         // A weightless piece would divide by zero; it costs nothing to carry
         // but gives nothing to load by weight either.
         if (full == loaded || !(weight > 0.0f))
@@ -144,7 +136,7 @@ bool SLAmmoLoadout::unloadEntry(const std::string& name, float amount, CargoHold
     const std::int32_t pieces = static_cast<std::int32_t>(amount);
     if (readBool(ammo, "Production"))
         return hold.transferCount(store, AMMOS, name, pieces) >= pieces;
-    const double weight = static_cast<double>(pieces) * readFloat(ammo, "Weight", 0.0f);
+    const double weight = static_cast<double>(pieces) * getFloatAttribute(ammo, "Weight", 0.0f);
     return hold.transfer(store, AMMOS, GUN_AMMO, weight) >= weight - LOADOUT_WEIGHT_SLACK;
 }
 
@@ -166,7 +158,7 @@ std::int32_t SLAmmoLoadout::loadEntry(const std::string& name, std::int32_t need
     const ObjectAttributeRef ammo = findAmmo(name);
     if (readBool(ammo, "Production"))
         return store.transferCount(hold, AMMOS, name, need);
-    const float weight = readFloat(ammo, "Weight", 0.0f);
+    const float weight = getFloatAttribute(ammo, "Weight", 0.0f);
     if (!(weight > 0.0f))
         return 0;
     const std::int32_t available = static_cast<std::int32_t>(std::floor(store.getAmount(AMMOS, GUN_AMMO) / weight));
@@ -208,7 +200,7 @@ float SLAmmoLoadout::getRackWeight(float& dropTankFuel) const
     for (const auto& [name, amount] : *mRack)
     {
         const ObjectAttributeRef ammo = findAmmo(name);
-        weight += amount * readFloat(ammo, "Weight", 0.0f);
+        weight += amount * getFloatAttribute(ammo, "Weight", 0.0f);
         fuel += amount * getDropTankFuel(ammo);
     }
     dropTankFuel = fuel;
@@ -221,19 +213,19 @@ float SLAmmoLoadout::getFlightRange(const std::string& model, const ObjectAttrib
     const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
     const ObjectAttributeRef planes = params ? getChildObject(params, "Airplanes", false) : ObjectAttributeRef();
     const ObjectAttributeRef type = planes ? getChildObject(planes, model, false) : ObjectAttributeRef();
-    const float free = readFloat(type, "MaxWeight", 0.0f) - readFloat(modification, "Weight", 0.0f);
+    const float free = getFloatAttribute(type, "MaxWeight", 0.0f) - getFloatAttribute(modification, "Weight", 0.0f);
     if (free < 0.001f)
         return 0.0f;
     float dropTankFuel = 0.0f;
-    const float payload = free - getRackWeight(dropTankFuel) - readFloat(modification, "AmmoWeight", 0.0f);
+    const float payload = free - getRackWeight(dropTankFuel) - getFloatAttribute(modification, "AmmoWeight", 0.0f);
     if (payload < 0.01f)
         return 0.0f;
-    const float capacity = std::min(readFloat(type, "Fuel", 0.0f) + dropTankFuel, payload);
-    float consumption = readFloat(modification, "FuelConsumption", 0.2f);
+    const float capacity = std::min(getFloatAttribute(type, "Fuel", 0.0f) + dropTankFuel, payload);
+    float consumption = getFloatAttribute(modification, "FuelConsumption", 0.2f);
     // No consumption at all would be an endless range: count it as the default.
     if (!(consumption > 0.0f))
         consumption = 0.2f;
-    const float range = capacity / consumption * readFloat(modification, "Speed", 0.0f);
+    const float range = capacity / consumption * getFloatAttribute(modification, "Speed", 0.0f);
     if (range != 0.0f)
         fuel = capacity;
     return range;

@@ -67,9 +67,8 @@ public:
 
     // The node "Ammos.<name>" of the game parameters; null when missing.
     static ObjectAttributeRef findAmmo(const std::string& name);
-    // A named float or boolean of a game-parameter node whatever its stored
-    // type; `fallback` when the node or the child is missing.
-    static float readFloat(const ObjectAttributeRef& node, const std::string& name, float fallback);
+    // A boolean of a game-parameter node, whether stored as a boolean or as
+    // text; false when the node or the child is missing.
     static bool readBool(const ObjectAttributeRef& node, const std::string& name);
 
 private:
