@@ -19,7 +19,7 @@ const char* const GUN_AMMO = "Ammo";
 // What is left of a weight after a move that rounding may leave.
 constexpr double LOADOUT_WEIGHT_SLACK = 1e-4;
 
-bool isDropTank(const ObjectAttributeRef& ammo)
+bool isLoadoutDropTank(const ObjectAttributeRef& ammo)
 {
     return getStringAttribute(ammo, "AmmoType", "") == "DropFuelTank";
 }
@@ -40,7 +40,7 @@ bool SLAmmoLoadout::readBool(const ObjectAttributeRef& node, const std::string& 
 
 float getDropTankFuel(const ObjectAttributeRef& ammo)
 {
-    return isDropTank(ammo) ? getFloatAttribute(ammo, "WeightExplosive", 0.0f) : 0.0f;
+    return isLoadoutDropTank(ammo) ? getFloatAttribute(ammo, "WeightExplosive", 0.0f) : 0.0f;
 }
 
 void addAmmoAmount(SLAmmoAmounts& amounts, const std::string& name, float amount)
@@ -111,7 +111,7 @@ float SLAmmoLoadout::loadByWeight(float budget)
     for (const auto& [name, amount] : *mRack)
     {
         const ObjectAttributeRef ammo = findAmmo(name);
-        if (!ammo || isDropTank(ammo) || readBool(ammo, "Production"))
+        if (!ammo || isLoadoutDropTank(ammo) || readBool(ammo, "Production"))
             continue;
         const std::int32_t full = static_cast<std::int32_t>(amount);
         const std::int32_t loaded = static_cast<std::int32_t>(getLoaded(name));
@@ -131,7 +131,7 @@ float SLAmmoLoadout::loadByWeight(float budget)
 bool SLAmmoLoadout::unloadEntry(const std::string& name, float amount, CargoHold& hold, CargoHold& store) const
 {
     const ObjectAttributeRef ammo = findAmmo(name);
-    if (!ammo || isDropTank(ammo))
+    if (!ammo || isLoadoutDropTank(ammo))
         return true;
     const std::int32_t pieces = static_cast<std::int32_t>(amount);
     if (readBool(ammo, "Production"))
@@ -177,7 +177,7 @@ bool SLAmmoLoadout::loadFromStore(CargoHold& store, CargoHold& hold)
     for (const auto& [name, amount] : *mRack)
     {
         const ObjectAttributeRef ammo = findAmmo(name);
-        if (!ammo || isDropTank(ammo))
+        if (!ammo || isLoadoutDropTank(ammo))
             continue;
         const std::int32_t full = static_cast<std::int32_t>(amount);
         const auto loaded = mLoaded.find(name);

@@ -30,18 +30,18 @@ constexpr float SUPPLY_FULL_SLACK = 0.0001f;
 
 // speed / cruise, cubed; a type without a cruising speed spends at its
 // hourly rate whatever the speed.
-float speedFactor(float speed, float cruise)
+float fuelSpeedFactor(float speed, float cruise)
 {
     const float ratio = cruise > 0.0f ? speed / cruise : 1.0f;
     return ratio * ratio * ratio;
 }
 
-bool isHoldFull(const CargoHold& hold)
+bool isSupplyHoldFull(const CargoHold& hold)
 {
     return hold.getCapacityLimit() >= 0.0f && hold.getCapacity() <= SUPPLY_FULL_SLACK;
 }
 
-float holdGunAmmo(const CargoHold& hold)
+float supplyGunAmmo(const CargoHold& hold)
 {
     return hold.getAmount(SUPPLY_AMMOS, SUPPLY_GUN_AMMO);
 }
@@ -51,7 +51,7 @@ bool SLUnit::expendFuel(double minutes, float speed)
 {
     if (mFuel <= 0.0f)
         return false;
-    const float used = speedFactor(speed, mSpeed) * mFuelConsumption * static_cast<float>(minutes) * (1.0f / 60.0f);
+    const float used = fuelSpeedFactor(speed, mSpeed) * mFuelConsumption * static_cast<float>(minutes) * (1.0f / 60.0f);
     mFuel = std::max(mFuel - used, 0.0f);
     mFuelUsed += used;
     return true;
@@ -60,7 +60,7 @@ bool SLUnit::expendFuel(double minutes, float speed)
 void SLUnit::setCriticalFuel(float distance, float speed)
 {
     if (distance > 0.0f && speed > 0.0f && mSpeed > 0.0f)
-        mCriticalFuel = distance * speedFactor(speed, mSpeed) * mFuelConsumption / speed * 1.1f;
+        mCriticalFuel = distance * fuelSpeedFactor(speed, mSpeed) * mFuelConsumption / speed * 1.1f;
     else
         mCriticalFuel = mMaxFuel * 0.1f;
 }
@@ -68,7 +68,7 @@ void SLUnit::setCriticalFuel(float distance, float speed)
 void SLUnit::setFuelUse(float distance, float speed)
 {
     if (distance > 0.0f && speed > 0.0f)
-        mCriticalFuel = distance * speedFactor(speed, mMaxSpeed) * mFuelConsumption / speed * 1.1f;
+        mCriticalFuel = distance * fuelSpeedFactor(speed, mMaxSpeed) * mFuelConsumption / speed * 1.1f;
     else
         mCriticalFuel = mFuelConsumption * 0.1f;
 }
@@ -144,7 +144,7 @@ bool SLUnit::refillEntry(const std::string& name, float amount, bool supplyMode)
     CargoHold& hold = *mCargo;
     if (name == SUPPLY_GUN_AMMO)
     {
-        float need = amount - holdGunAmmo(hold);
+        float need = amount - supplyGunAmmo(hold);
         if (need <= 0.0f)
             return false;
         if (supplyMode)
@@ -188,7 +188,7 @@ void SLUnit::refill(bool supplyMode, bool clearFirst, bool free)
     const SLEconomist* economist = free ? nullptr : findOwnerEconomist();
     const SLAmmoAmounts& wanted = supplyMode ? mSupplyTemplate : mAmmoTemplate;
     bool stored = true;
-    while (stored && !isHoldFull(*mCargo))
+    while (stored && !isSupplyHoldFull(*mCargo))
     {
         stored = false;
         for (const auto& [name, amount] : wanted)
@@ -201,7 +201,7 @@ void SLUnit::refill(bool supplyMode, bool clearFirst, bool free)
     }
     if (!isAirplane())
         return;
-    const float gunAmmo = holdGunAmmo(*mCargo);
+    const float gunAmmo = supplyGunAmmo(*mCargo);
     mAirGunsAmmo = std::min(mAmmoWeight, gunAmmo);
     if (mLoadout && gunAmmo - mAirGunsAmmo > 0.0f)
         mLoadout->loadByWeight(gunAmmo - mAirGunsAmmo);
@@ -217,18 +217,18 @@ void SLUnit::replenishFrom(CargoHold& source, float budget, bool ownTemplate)
     {
         if (name == SUPPLY_GUN_AMMO)
         {
-            const float have = holdGunAmmo(hold);
+            const float have = supplyGunAmmo(hold);
             if (have >= amount)
                 continue;
             source.transfer(hold, SUPPLY_AMMOS, name, std::min(budget, amount - have));
         }
         else if (static_cast<float>(hold.getCount(SUPPLY_AMMOS, name)) < amount)
             source.transferCount(hold, SUPPLY_AMMOS, name, 1);
-        if (isHoldFull(hold))
+        if (isSupplyHoldFull(hold))
             break;
     }
     if (isAirplane())
-        mAirGunsAmmo = std::min(mAmmoWeight, holdGunAmmo(hold));
+        mAirGunsAmmo = std::min(mAmmoWeight, supplyGunAmmo(hold));
 }
 
 float SLUnit::getAmmoFraction() const
@@ -243,7 +243,7 @@ float SLUnit::getAmmoFraction() const
             continue;
         if (name == SUPPLY_GUN_AMMO)
         {
-            have += std::min(holdGunAmmo(*mCargo), amount);
+            have += std::min(supplyGunAmmo(*mCargo), amount);
             full += amount;
             continue;
         }

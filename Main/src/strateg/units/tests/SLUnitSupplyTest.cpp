@@ -135,6 +135,28 @@ TEST(SLUnit, criticalFuelIsTheWayHomePlusATenth)
     }
 }
 
+TEST(SLUnit, fuelUseIsJudgedAgainstTheTopSpeed)
+{
+    SupplyWorld world;
+    SLUnit& cruiser = world.unit("Ships.Cruiser");
+    SLUnit& barge = world.unit("Ships.Barge");
+    const float top = cruiser.getMaxSpeed();
+    struct Case { SLUnit* unit; float distance; float speed; float critical; };
+    const Case cases[] = {
+        {&cruiser, 2.0f * top, top, 2.0f * 60.0f * 1.1f},
+        {&cruiser, 2.0f * top, top / 2.0f, 4.0f * 60.0f / 8.0f * 1.1f},
+        {&cruiser, -1.0f, -1.0f, 6.0f},   // idle on a base: a tenth of the hourly rate
+        {&cruiser, 100.0f, 0.0f, 6.0f},
+        {&barge, 100.0f, 50.0f, 100.0f * 6.0f / 50.0f * 1.1f},   // no top speed
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.distance) + " at " + std::to_string(c.speed));
+        c.unit->setFuelUse(c.distance, c.speed);
+        EXPECT_NEAR(c.critical, c.unit->getCriticalFuel(), 0.01f);
+    }
+}
+
 TEST(SLUnit, refuelTakesTwoAMinuteFromThePool)
 {
     SupplyWorld world;
@@ -322,4 +344,12 @@ TEST(SLUnit, rackRoundTripsWithTheUnit)
     EXPECT_FLOAT_EQ(3.0f, copy.getLoadout()->getLoaded("R4M_AA"));
     EXPECT_EQ(fighter.getLoadout()->getRack(), copy.getLoadout()->getRack());
     EXPECT_FLOAT_EQ(fighter.getMaxFuel(), copy.getMaxFuel());
+
+    const ObjectAttributeRef battle = fighter.writeBattleInfo();
+    const ObjectAttributeRef rack = getChildObject(battle, "Rack", false);
+    ASSERT_TRUE(rack);
+    EXPECT_EQ("R4M_AA.3.", readChildValue<StringAttribute>(rack, "Ammo", "", false, "test"));
+    fighter.getLoadout()->spend("R4M_AA", 2);
+    fighter.readBattleInfo(battle);
+    EXPECT_FLOAT_EQ(3.0f, fighter.getLoadout()->getLoaded("R4M_AA"));
 }
