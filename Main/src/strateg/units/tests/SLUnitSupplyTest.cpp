@@ -1,5 +1,6 @@
 #include "CargoHold.h"
 #include "SLAmmoLoadout.h"
+#include "SLMainAI.h"
 #include "SLUnit.h"
 #include "SLUnitTestSupport.h"
 #include "TreeValues.h"
@@ -259,6 +260,24 @@ TEST(SLUnit, refillInSupplyModeSharesTheHoldInRoundsOfTen)
         cruiser.refill(c.supply, true, true);
         EXPECT_EQ(c.shells, cruiser.getCargoHold()->getCount("Ammos", "Shell"));
         EXPECT_EQ(c.torpedoes, cruiser.getCargoHold()->getCount("Ammos", "Torpedo"));
+    }
+}
+
+TEST(SLUnit, refillTakesOnlyWhatTheOwnersEconomistHasAvailable)
+{
+    SupplyWorld world;
+    SLMainAI ai;
+    ai.createPlayer("USA");
+    const std::uint8_t owner = 0;
+    world.manager->getAvailableModifications(owner)->getOrCreateByPath(AttributePath("Ammos.Shell.Shell"), ATTR_OBJECT);
+    struct Case { bool free; std::int32_t torpedoes; };
+    for (const Case& c : {Case{false, 0}, Case{true, 25}})
+    {
+        SLUnit& cruiser = world.unit("Ships.Cruiser");
+        cruiser.setOwner(owner);
+        cruiser.refill(false, true, c.free);
+        EXPECT_EQ(25, cruiser.getCargoHold()->getCount("Ammos", "Shell")) << c.free;
+        EXPECT_EQ(c.torpedoes, cruiser.getCargoHold()->getCount("Ammos", "Torpedo")) << c.free;
     }
 }
 
