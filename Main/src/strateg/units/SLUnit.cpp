@@ -114,6 +114,7 @@ void SLUnit::readTypeParams(const ObjectAttributeRef& modification)
     mMaxSpeed = getFloatAttribute(mTypeNode, "MaxSpeed", 0.0f);
     readFuelParams();
     rebuildAmmoTemplate();
+    makeLoadout();
     mFuel = mMaxFuel;
     if (!SLLevelHost::get()->isDebugMode())
         mFuel = mMaxFuel * SLLevelHost::get()->getFuelFactor();
@@ -233,6 +234,8 @@ bool SLUnit::save(const ObjectAttributeRef& parent) const
         return false;
     if (!mCrew->save(node))
         return false;
+    if (mLoadout)
+        mLoadout->save(getChildObject(node, "Rack", true));
     writeChildValue<StringAttribute>(node, "AmmoTemplate", formatAmmoTemplate());
     return true;
 }
@@ -252,8 +255,33 @@ bool SLUnit::load(const ObjectAttributeRef& parent)
                                                              "SLUnit::load");
     if (!ammo.empty())
         parseAmmoTemplate(ammo);
+    loadRack(node);
     updateCrewShortage();
     return true;
+}
+
+void SLUnit::makeLoadout()
+{
+    if (!isAirplane())
+    {
+        mLoadout.reset();
+        return;
+    }
+    mLoadout = std::make_unique<SLAmmoLoadout>();
+    setRackVariant(static_cast<std::uint8_t>(getIntAttribute(mTypeNode, "DefaultRack", 1)), false);
+}
+
+// The saved rack, then the manager's table of its variant, whose effects on
+// the template and the fuel capacity are worked out again.
+void SLUnit::loadRack(const ObjectAttributeRef& node)
+{
+    const ObjectAttributeRef rack = getChildObject(node, "Rack", false);
+    if (!rack || !mLoadout)
+        return;
+    mLoadout->load(rack);
+    const auto variant = static_cast<std::uint8_t>(mRackVariant);
+    mLoadout->setRack(variant, theSLUnitManager ? theSLUnitManager->findRack(getModelName(), variant) : nullptr);
+    setRackVariant(variant, false);
 }
 
 void SLUnit::updateCrewShortage()
@@ -271,6 +299,8 @@ ObjectAttributeRef SLUnit::writeBattleInfo() const
     const_cast<SLUnit*>(this)->bindAttributes(node, false);
     mCrew->save(node);
     getChildObject(node, "Persons", true);
+    if (mLoadout)
+        mLoadout->save(getChildObject(node, "Rack", true));
     node->addChild(writeBattleAmmo());
     if (mCargo)
         mCargo->save(node, "CargoStore");
@@ -298,6 +328,9 @@ void SLUnit::readBattleInfo(const ObjectAttributeRef& node)
     mCrew->load(node);
     if (!node->getChild("Persons"))
         return;
+    const ObjectAttributeRef rack = getChildObject(node, "Rack", false);
+    if (mLoadout && rack)
+        mLoadout->load(rack);
     if (mCargo)
         mCargo->load(node, "CargoStore");
 }

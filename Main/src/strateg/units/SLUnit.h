@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectAttribute.h"
+#include "SLAmmoLoadout.h"
 #include "SLObject.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 class CargoHold;
+class SLEconomist;
 class SLMen;
 
 // One ship or airplane of the campaign: its type data, its modification, its
@@ -92,6 +94,46 @@ public:
     std::int32_t getBattleId() const { return mBattleId; }
     std::int32_t getRackVariant() const { return mRackVariant; }
     const std::string& getStatus() const { return mStatus; }
+    float getCriticalFuel() const { return mCriticalFuel; }
+    float getFuelUsed() const { return mFuelUsed; }
+    float getAirGunsAmmo() const { return mAirGunsAmmo; }
+    std::int32_t getPreparationTime() const { return mPreparationTime; }
+    // Null for ships.
+    SLAmmoLoadout* getLoadout() const { return mLoadout.get(); }
+    // What a supply ship carries for its whole formation; not saved.
+    AmmoTemplate& getSupplyTemplate() { return mSupplyTemplate; }
+
+    // Fuel: `minutes` of strategic time at `speed` (the units of the cruising
+    // speed); false, spending nothing, when the tank is already empty.
+    bool expendFuel(double minutes, float speed);
+    // The fuel to cover `distance` (map units over the map scale) at `speed`
+    // plus a tenth; a tenth of the capacity when either is not positive.
+    void setCriticalFuel(float distance, float speed);
+    // The battles' form of the same reserve: judged against the top speed,
+    // and a tenth of the hourly rate for a unit that goes nowhere.
+    void setFuelUse(float distance, float speed);
+    // Takes fuel from `pool` at two units a minute; true when the unit takes
+    // nothing (full, scouting, no pool), false when it took fuel.
+    bool refuel(double minutes, float* pool);
+    // Takes what fits from `other`; true when the tank is then full.
+    bool takeFuelFrom(SLUnit& other);
+
+    // Airplanes only: the rack variant of the unit's model; a variant the
+    // model lacks is refused unless `forced` (then the rack is empty).
+    bool setRackVariant(std::uint8_t variant, bool forced);
+    // Fills the hold to the template (the supply template in supply mode, in
+    // rounds of ten of each entry); without `free` only ammunition the
+    // owner's economist has available.
+    void refill(bool supplyMode, bool clearFirst, bool free);
+    // Resupply at sea from another unit's hold; `budget` caps each move of
+    // gun ammunition.
+    void replenishFrom(CargoHold& source, float budget, bool ownTemplate);
+    // The template's share in the hold by weight (0 to 1); 0 without a hold.
+    float getAmmoFraction() const;
+    // Target classes 1 ship, 2 airplane, 3 submarine, 4 building.
+    bool isRackSuitedFor(std::int32_t targetClass) const;
+    // Starts (minutes above 0) or ends an ammunition change.
+    void setAmmoChangeTime(std::int32_t minutes);
 
 private:
     void readUnitType();
@@ -103,6 +145,11 @@ private:
     std::string formatAmmoTemplate() const;
     void parseAmmoTemplate(const std::string& text);
     ObjectAttributeRef writeBattleAmmo() const;
+    void makeLoadout();
+    void loadRack(const ObjectAttributeRef& node);
+    void applyRackToTemplate(const SLAmmoAmounts& rack, bool adding);
+    bool refillEntry(const std::string& name, float amount, bool supplyMode);
+    const SLEconomist* findOwnerEconomist() const;
 
     std::int32_t mId;
     std::string mNameId;
@@ -119,6 +166,7 @@ private:
     float mAirGunsAmmo = 0.0f;
     AmmoTemplate mAmmoTemplate;
     AmmoTemplate mSupplyTemplate;
+    std::unique_ptr<SLAmmoLoadout> mLoadout;
     std::int32_t mRackVariant = -1;
     float mFuel = 0.0f;
     float mMaxFuel = 0.0f;

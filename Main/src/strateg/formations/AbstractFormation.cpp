@@ -1,0 +1,119 @@
+#include "AbstractFormation.h"
+
+#include "Log.h"
+#include "SLLevelHost.h"
+#include "SLStrategMap.h"
+#include "StringUtils.h"
+
+#include <OgreVector.h>
+
+namespace
+{
+const char* const FORMATION_TASK_KEYS[] = {
+    "IDS_FT_None",    "IDS_FT_Marsh",  "IDS_FT_Loading", "IDS_FT_Unloading",      "IDS_FT_EndLoading",
+    "IDS_FT_EndUnloading", "IDS_FT_Battle", "IDS_FT_Task", "IDS_FT_FuelingInMarsh", "IDS_FT_FuelingFromEscort",
+};
+}
+
+AbstractFormation::AbstractFormation(const ObjectAttributeRef& typeNode)
+{
+    mTypeNode = typeNode;
+}
+
+SLFormationFish* AbstractFormation::show()
+{
+    mIsVisible = true;
+    return nullptr;
+}
+
+void AbstractFormation::hide()
+{
+    mIsVisible = false;
+}
+
+bool AbstractFormation::setPosition(float x, float y)
+{
+    if (!theSLStrategMap || !theSLStrategMap->isValidPosition(Ogre::Vector2(x, y)))
+        return false;
+    mPosX = x;
+    mPosY = y;
+    return true;
+}
+
+std::string AbstractFormation::getTaskName(std::int32_t task)
+{
+    const std::uint32_t code = static_cast<std::uint32_t>(task);
+    return code < std::size(FORMATION_TASK_KEYS) ? FORMATION_TASK_KEYS[code] : std::string();
+}
+
+std::string AbstractFormation::getFormationTypeName() const
+{
+    return mTypeNode ? mTypeNode->getName() : std::string();
+}
+
+bool AbstractFormation::isTransportFormation() const
+{
+    return getFormationTypeName() == TRANSPORT_TYPE;
+}
+
+StringW AbstractFormation::getDisplayName(bool withNumber) const
+{
+    const SLLevelHost* host = SLLevelHost::get();
+    if (isTransportFormation())
+        return host->getText("IDS_TransUnitFormation");
+    if (!mUserName.empty())
+        return mUserName;
+    // Type names end in their nation ("Destroyer_Group_usa"); the text table
+    // names the type without it.  A name without "_" has no nation to cut.
+    const std::string typeName = getFormationTypeName();
+    const std::size_t cut = typeName.rfind('_');
+    const std::string key = cut == std::string::npos ? typeName : typeName.substr(0, cut);
+    StringW name = host->getString(key);
+    if (name.empty())
+        name = utf8ToUtf16(key);
+    if (!withNumber)
+        return name;
+    return name + u" " + intToStringW(host->isDebugMode() ? mId : mNumber);
+}
+
+void AbstractFormation::bindAttributes(const ObjectAttributeRef& node, bool reading)
+{
+    SLObject::bindAttributes(node, reading);
+    exchangeChildValue<IntegerAttribute>(node, "Number", mNumber, reading);
+    exchangeChildValue<IntegerAttribute>(node, "FishId", mFishId, reading);
+    exchangeChildValue<FloatAttribute>(node, "PosX", mPosX, reading);
+    exchangeChildValue<FloatAttribute>(node, "PosY", mPosY, reading);
+    exchangeChildValue<IntegerAttribute>(node, "Task", mTask, reading);
+    exchangeChildValue<IntegerAttribute>(node, "PrevTask", mPrevTask, reading);
+    exchangeChildValue<IntegerAttribute>(node, "Role", mRole, reading);
+    exchangeChildValue<IntegerAttribute>(node, "Properties", mProperties, reading);
+    exchangeChildValue<BooleanAttribute>(node, "IsVisible", mIsVisible, reading);
+    exchangeChildValue<BooleanAttribute>(node, "IsTransporter", mIsTransporter, reading);
+}
+
+bool AbstractFormation::save(const ObjectAttributeRef& parent) const
+{
+    if (!parent)
+    {
+        logError("AbstractFormation::save", "no parent node for formation " + intToString(mId));
+        return false;
+    }
+    const ObjectAttributeRef section = makeObjectAttribute(SECTION);
+    // Writing only reads the members: bindAttributes serves both directions.
+    const_cast<AbstractFormation*>(this)->bindAttributes(section, false);
+    parent->removeChild(SECTION);
+    parent->addChild(AttributeRef(section));
+    return true;
+}
+
+bool AbstractFormation::load(const ObjectAttributeRef& parent)
+{
+    const AttributeRef section = parent ? parent->getChild(SECTION) : AttributeRef();
+    if (!section || section->typeCode() != ATTR_OBJECT)
+    {
+        logError("AbstractFormation::load", "formation " + intToString(mId) + " has no '" + SECTION + "' section");
+        return false;
+    }
+    bindAttributes(ObjectAttributeRef(section), true);
+    return true;
+}
