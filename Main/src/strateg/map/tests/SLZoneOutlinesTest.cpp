@@ -75,3 +75,19 @@ TEST(SLZoneOutlines, verticesAreInHundredthsAndEdgesRunBackAlongTheOutline)
     EXPECT_EQ(Ogre::Vector3(200, 0, 0), outlines.getEdges()[0].start);
     EXPECT_EQ(Ogre::Vector3(100, 0, 0), outlines.getEdges()[0].end);
 }
+
+#ifdef QM_STRATEG_SAMPLE_DIR
+TEST(SLZoneOutlines, theSampleBoardsThreeZonesShareTheirBordersOnce)
+{
+    ObjParser parser(QM_STRATEG_SAMPLE_DIR "/../graphics/strategic_level/map/misc/S_map.obj");
+    SLZoneOutlines outlines;
+    outlines.read(parser, 3);
+    ASSERT_EQ(3u, outlines.getOutlines().size());
+    for (std::int32_t zoneId = 0; zoneId < 3; ++zoneId)
+        EXPECT_EQ(zoneId, outlines.getOutlines()[std::size_t(zoneId)].zoneId);
+    EXPECT_EQ(Ogre::Vector3(200, 0, 300), outlines.getOutlines()[0].points[0]);
+    // 5 + 4 + 6 edges, of which one is shared by zones 0 and 1, two by 1 and
+    // 2 and one by 0 and 2.
+    EXPECT_EQ(11u, outlines.getEdges().size());
+}
+#endif
