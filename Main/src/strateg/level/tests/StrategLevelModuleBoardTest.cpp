@@ -1,6 +1,8 @@
 #include "StrategStagedGame.h"
 
 #include "SLStrategMap.h"
+#include "SLZoneDrawing.h"
+#include "Text3DManager.h"
 
 #include <OgreCamera.h>
 #include <OgreRenderTarget.h>
@@ -48,5 +50,31 @@ TEST(StrategLevelModuleBoard, theSampleBoardShowsItsLandOceanAndOwnersZones)
     EXPECT_GT(japan.r, ocean.r + 0.15f) << japan << " " << ocean;
     EXPECT_GT(ocean.b, ocean.r + 0.15f) << ocean;
     EXPECT_GT(island.r, japan.r + 0.05f) << island << " " << japan;
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleBoard, zoneNamesStandOverTheirZonesCentresAndHideWithTheOption)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StrategStagedGame game;
+    ASSERT_TRUE(game.ready());
+    game.activate();
+    SLStrategMap& map = *game.campaign->getMap();
+    ASSERT_TRUE(map.getOption("ZoneNamesOpt"));
+    for (const int value : {1, 0, 1})
+    {
+        map.setOption("ZoneNamesOpt", value);
+        for (std::int32_t zoneId = 0; zoneId < 3; ++zoneId)
+        {
+            SCOPED_TRACE(std::to_string(value) + " zone " + std::to_string(zoneId));
+            const std::shared_ptr<SLZoneDrawing> drawing = map.getZoneDrawing(zoneId);
+            ASSERT_TRUE(drawing);
+            const Text3DLabel* label = theText3DManager->getLabel(drawing->getLabel());
+            ASSERT_NE(nullptr, label);
+            EXPECT_TRUE(label->position.positionEquals(
+                drawing->getCentre() + Ogre::Vector3(-2048, 2, -1280), 0.01f));
+            EXPECT_EQ(value != 0, label->shown);
+        }
+    }
     game.deactivate();
 }
