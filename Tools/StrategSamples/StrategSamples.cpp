@@ -4,7 +4,10 @@
 // the cell), from one description of the board: three zones and the land, in
 // map units of the 4096 × 2560 board and its 64 × 40 cells.  Whatever else is
 // drawn from the board later (the zone outlines) reads the same description,
-// so the grids and the outlines agree.
+// so the grids and the outlines agree.  With a scene folder and an outline
+// path it also writes the board's meshes and pictures (BoardMeshes.h).
+
+#include "BoardMeshes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -100,14 +103,32 @@ bool writeGrid(const std::string& path, const std::vector<std::uint8_t>& cells)
     out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size()));
     return bool(out);
 }
+
+bool writeScene(const std::string& sceneFolder, const std::string& outlinePath)
+{
+    BoardDescription board{BOARD_WIDTH, BOARD_HEIGHT, {}, [](BoardPoint p) { return landAt(Point{p.x, p.y}); }};
+    for (const Polygon& zone : ZONES)
+    {
+        board.zones.emplace_back();
+        for (const Point& point : zone)
+            board.zones.back().push_back(BoardPoint{point.x, point.y});
+    }
+    return writeBoardMeshes(sceneFolder, board) && writeBoardPictures(sceneFolder, board)
+           && writeBoardOutlines(outlinePath, board.zones);
+}
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 4)
     {
-        std::fprintf(stderr, "usage: strategsamples <maps folder>\n");
+        std::fprintf(stderr, "usage: strategsamples <maps folder> [<scene folder> <outline file>]\n");
         return 2;
+    }
+    if (argc == 4 && !writeScene(argv[2], argv[3]))
+    {
+        std::fprintf(stderr, "strategsamples: cannot write the board's scene into %s\n", argv[2]);
+        return 1;
     }
     const std::string folder = argv[1];
     const float cellWidth = float(BOARD_WIDTH) / CELLS_X;

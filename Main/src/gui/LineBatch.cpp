@@ -380,3 +380,12 @@ void LineBatch::_updateRenderQueue(Ogre::RenderQueue* queue)
         return;
     queue->addRenderable(this, mRenderQueueIDSet ? mRenderQueueID : queue->getDefaultQueueGroup(), RENDER_PRIORITY);
 }
+
+std::vector<LineShape*> LineBatch::getLines() const
+{
+    std::vector<LineShape*> lines;
+    lines.reserve(mLines.size());
+    for (const Slot& slot : mLines)
+        lines.push_back(slot.line);
+    return lines;
+}

@@ -55,6 +55,8 @@ public:
 
     bool hasLine(const LineShape* line) const { return find(line) != nullptr; }
     std::size_t getLineCount() const { return mLines.size(); }
+    // The lines in the batch's own order (for whoever restyles them all).
+    std::vector<LineShape*> getLines() const;
     std::size_t getVertexStart() const;
     std::size_t getVertexCount() const;
     // The box over all vertices of all lines (inverted while there are none).

@@ -1,5 +1,7 @@
 #include "WideBatchLine.h"
 
+#include "LineBatch.h"
+
 WideBatchLine::WideBatchLine(float width, float textureScale, const Ogre::Vector3& start, const Ogre::Vector3& end,
                              const Ogre::Vector3& normal)
     : BatchLine(start, end, textureScale, Ogre::ColourValue::White), mNormal(normal), mHalfWidth(width / 2)
@@ -22,4 +24,13 @@ void WideBatchLine::appendBand(const Ogre::Vector3& start, const Ogre::Vector3& 
     const LineVertex startLeft{start - side, mColour, 0, vStart};
     const LineVertex startRight{start + side, mColour, 1, vStart};
     appendVertices({endLeft, endRight, startLeft, endRight, startRight, startLeft});
+}
+
+void WideBatchLine::setHalfWidthAndTextureScale(float halfWidth, float textureScale)
+{
+    mHalfWidth = halfWidth;
+    mTextureScale = textureScale;
+    rebuild();
+    if (getOwner() != nullptr)
+        getOwner()->updateLine(this);
 }

@@ -15,6 +15,9 @@ public:
     void rebuild() override;
 
     float getHalfWidth() const { return mHalfWidth; }
+    // Rebuilds and rewrites the band in place when it is in a batch (its
+    // vertex count does not change).
+    void setHalfWidthAndTextureScale(float halfWidth, float textureScale);
 
 protected:
     // Appends the six vertices of the band from `start` (texture v `vStart`) to

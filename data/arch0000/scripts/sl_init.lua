@@ -1,5 +1,9 @@
 -- Runs each time the campaign is set up, before it starts.
 
+-- The drawing tools lying on the table beside the chart.
+sl_create_decoration ("Pencil1", "Pencil.mesh", 4330, 0, 800, 30)
+sl_create_decoration ("Compass1", "Compass.mesh", 4330, 0, 1700, 0)
+
 -- Each side's daily look at the war; the sample campaign only notes the day.
 function sl_usa_daily ()
     log_message ("sample campaign: a day of the USA")

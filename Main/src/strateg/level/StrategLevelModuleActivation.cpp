@@ -1,5 +1,7 @@
 #include "StrategLevelModule.h"
 
+#include "SLStrategMap.h"
+
 #include "SLMainAI.h"
 
 #include "ConfigValues.h"
@@ -215,6 +217,8 @@ void StrategLevelModule::activateFirst()
     runInitScript();
     runLua("sl_create_game (\"" + mNation + "\")");
     startCampaign();
+    if (mMap != nullptr && !mMap->getOption("BaseIconsOpt"))
+        mMap->setOption("BaseIconsOpt", 1);
 }
 
 void StrategLevelModule::activateBackFromBattle()

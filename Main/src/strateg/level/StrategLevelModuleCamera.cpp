@@ -1,5 +1,7 @@
 #include "StrategLevelModule.h"
 
+#include "SLStrategMap.h"
+
 // The camera's work belongs to SLStrategCamera; the module lends it the
 // camera and, through SLLevelHost, its screen, debug mode and window.
 
@@ -11,6 +13,8 @@ void StrategLevelModule::resetCamera()
 void StrategLevelModule::zoomCamera(float delta)
 {
     mView.zoomCamera(delta);
+    if (mMap != nullptr)
+        mMap->rescaleMapObjects();
 }
 
 void StrategLevelModule::rotateCamera(float angle)

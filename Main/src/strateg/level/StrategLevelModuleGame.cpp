@@ -99,6 +99,8 @@ bool StrategLevelModule::createGame()
         logCreated("SLMainAI");
     }
     mGameCreated = true;
+    if (mMap != nullptr)
+        mMap->rescaleMapObjects();
     logLine("Game is created");
     progressStep();
     if (mLoadingProgress)
@@ -163,6 +165,13 @@ void StrategLevelModule::createEnvironment()
         mText3DManager = std::make_unique<Text3DManager>(
             mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
     logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
+    // The map draws one outline per zone: the zones come first.
+    if (!mZoneManager)
+    {
+        const ObjectAttributeRef params = getGameParams();
+        mZoneManager = std::make_unique<SLZoneManager>(
+            params ? getChildObject(params, "Zones_" + mGameType, false) : ObjectAttributeRef());
+    }
     if (mMap == nullptr)
     {
         logLine("SLStrategMap creating...");
@@ -172,17 +181,15 @@ void StrategLevelModule::createEnvironment()
         mMapInput = mMap;
         logLine("SLStrategMap is created");
     }
-    if (!mZoneManager)
-    {
-        const ObjectAttributeRef params = getGameParams();
-        mZoneManager = std::make_unique<SLZoneManager>(
-            params ? getChildObject(params, "Zones_" + mGameType, false) : ObjectAttributeRef());
-    }
+    if (!mMap->getOption("ZoneNamesOpt"))
+        mMap->setOption("ZoneNamesOpt", 1);
 }
 
 void StrategLevelModule::destroyEnvironment()
 {
     hideMainPanel();
+    // Shown labels hang on the map's nodes: they go before the map.
+    mText3DManager.reset();
     mZoneManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
@@ -197,5 +204,4 @@ void StrategLevelModule::destroyEnvironment()
     if (mLinesManager != nullptr && theLinesManager == mLinesManager)
         delete mLinesManager;
     mLinesManager = nullptr;
-    mText3DManager.reset();
 }

@@ -2,6 +2,10 @@
 
 #include "Log.h"
 
+#include "OgreExt/EngineCodes.h"
+
+#include <OgreImage.h>
+
 #include <algorithm>
 #include <fstream>
 #include <limits>
@@ -139,4 +143,34 @@ bool ByteGrid::setCell(std::int32_t x, std::int32_t y, std::uint8_t value)
         return false;
     mCells[static_cast<std::size_t>(y) * static_cast<std::size_t>(mWidth) + static_cast<std::size_t>(x)] = value;
     return true;
+}
+
+namespace
+{
+std::int32_t imageSideFor(std::int32_t cells)
+{
+    std::int32_t side = 1;
+    while (side < cells && side < ByteGrid::MAX_IMAGE_SIDE)
+        side *= 2;
+    return side;
+}
+}
+
+void ByteGrid::fillImage(Ogre::Image& image) const
+{
+    const std::int32_t width = imageSideFor(mWidth);
+    const std::int32_t height = imageSideFor(mHeight);
+    const std::size_t pixelCount = std::size_t(width) * std::size_t(height);
+    // The image takes the buffer and frees it with the engine's allocator.
+    auto* pixels = OGRE_ALLOC_T(std::uint32_t, pixelCount, Ogre::MEMCATEGORY_GENERAL);
+    std::fill(pixels, pixels + pixelCount, 0u);
+    for (std::int32_t y = 0; y < std::min(mHeight, height); ++y)
+        for (std::int32_t x = 0; x < std::min(mWidth, width); ++x)
+        {
+            const std::uint8_t value = mCells[std::size_t(y) * std::size_t(mWidth) + std::size_t(x)];
+            if (value != 0)
+                pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = 0x50000000u + value;
+        }
+    image.loadDynamicImage(reinterpret_cast<Ogre::uchar*>(pixels), std::uint32_t(width), std::uint32_t(height), 1,
+                           OgreExt::EngineCodes::pixelFormat(11), true);
 }

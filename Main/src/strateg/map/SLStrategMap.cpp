@@ -4,11 +4,14 @@
 #include "LuaTableReaders.h"
 #include "MapOption.h"
 #include "SLLevelHost.h"
+#include "SLMapOptions.h"
 #include "SLMapStateMachine.h"
 #include "SLStartingState.h"
 #include "SLZone.h"
 #include "SLZoneDrawing.h"
 #include "SLZoneManager.h"
+
+#include "BatchLine.h"
 
 #include "OgreExt/Exception.h"
 
@@ -72,10 +75,15 @@ SLStrategMap::SLStrategMap(Ogre::SceneManager* sceneManager, Ogre::SceneNode* pa
         loadGrids();
         mPathSearch = std::make_unique<SLGridPathSearch>(mPassMapWidth, mPassMapHeight, float(mWidth) / mPassMapWidth,
                                                          float(mHeight) / mPassMapHeight);
+        mOwnOptions = std::make_unique<SLMapOptions>(*this);
+        mOwnOptions->addTo(*this);
         buildNodes(sceneManager, parentNode);
+        if (mMapRootNode != nullptr)
+            buildScene();
     }
     catch (...)
     {
+        destroyLineBatches();
         theSLStrategMap = nullptr;
         throw;
     }
@@ -92,12 +100,15 @@ SLStrategMap::~SLStrategMap()
     mPathSearch.reset();
     mPassGrid.reset();
     mState.reset();
+    destroyLineBatches();
+    destroySceneObjects();
     if (mSceneManager != nullptr && mMapRootNode != nullptr)
     {
         mMapRootNode->removeAndDestroyAllChildren();
         mSceneManager->destroySceneNode(mMapRootNode);
     }
     mOptions.clear();
+    mOwnOptions.reset();
     mZoneDrawings.clear();
     if (theSLStrategMap == this)
         theSLStrategMap = nullptr;
@@ -120,6 +131,14 @@ void SLStrategMap::registerScriptFunctions()
                            &SLStrategMap::setOptionImpl);
     registerGlobalWithHelp("sl_get_map_option", "[number] sl_get_map_option ([string] option)",
                            &SLStrategMap::getOptionImpl);
+    registerGlobalWithHelp("sl_create_decoration",
+                           "sl_create_decoration ([string] name, [string] mesh, [number] x, [number] y, [number] z, "
+                           "[number] angle)",
+                           &SLStrategMap::createDecorationImpl);
+    registerGlobalWithHelp("sl_create_decor_fish",
+                           "sl_create_decor_fish ([string] player, [string] name, [string] mesh, [number] x, "
+                           "[number] y, [number] z, [number] angle)",
+                           &SLStrategMap::createDecorFishImpl);
 }
 
 void SLStrategMap::readConfiguration()

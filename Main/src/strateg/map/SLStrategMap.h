@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+class BatchLine;
 class MapOption;
+class SLMapOptions;
 class SLZoneDrawing;
 
 namespace Ogre
@@ -56,6 +58,7 @@ public:
     std::uint16_t getPassMapHeight() const { return mPassMapHeight; }
     // Map units per kilometre.
     float getScale() const { return mScale; }
+    Ogre::SceneManager* getSceneManager() const { return mSceneManager; }
     Ogre::SceneNode* getParentNode() const { return mParentNode; }
     Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }
     ByteGrid& getPassGrid() { return *mPassGrid; }
@@ -87,6 +90,7 @@ public:
     // The drawings indexed by zone id; empty entries are allowed.
     void setZoneDrawings(std::vector<std::shared_ptr<SLZoneDrawing>> drawings);
     std::shared_ptr<SLZoneDrawing> getZoneDrawing(std::int32_t zoneId) const;
+    std::int32_t getZoneDrawingCount() const { return std::int32_t(mZoneDrawings.size()); }
     // Whether a marker's info panel or the hint lies at the point (relative
     // screen units): clicks there still belong to the map.
     bool isOverMapPanel(float x, float y) const;
@@ -119,6 +123,36 @@ public:
     void setSelectedBaseId(std::int32_t baseId) { mSelectedBaseId = baseId; }
     bool isFormationSelectEnabled() const { return mFormationSelectEnabled; }
 
+    // The board's scene (built by the constructor when there is a scene).
+    // The chart's segment `number` of `columns` per row: its entity,
+    // material and texture names and the world square it covers.
+    struct Segment
+    {
+        std::string entity;
+        std::string material;
+        std::string texture;
+        std::int32_t row;
+        std::int32_t column;
+        Ogre::Vector2 minimum;
+        Ogre::Vector2 maximum;
+    };
+    static constexpr std::int32_t SEGMENT_SIZE = 512;
+    static Segment getSegment(std::int32_t number, std::int32_t columns, bool secondSet);
+    static constexpr const char* OUTLINE_FILE = "../data/graphics/strategic_level/map/misc/S_map.obj";
+    // Hangs the board under the scene's root or takes it off (while a base
+    // window is open); asking twice for the same changes nothing.
+    void showMap(bool shown);
+    // Base pictures and routes keep their size on screen as the camera
+    // climbs.
+    void rescaleMapObjects();
+    // A script's figure on the board; a second call of one name moves it.
+    void createDecoration(const std::string& name, const std::string& mesh, float x, float y, float z, float angle);
+    // The same in the colours of `player` (its first letter starts the material).
+    void createDecorFish(const std::string& player, const std::string& name, const std::string& mesh, float x,
+                         float y, float z, float angle);
+    const std::vector<Ogre::SceneNode*>& getPencils() const { return mPencils; }
+    const std::vector<Ogre::SceneNode*>& getCompasses() const { return mCompasses; }
+
     // The scripts' functions.
     bool setMapState(const std::string& name, const LuaObject& argument);
     std::string getMapMode() const;
@@ -128,6 +162,19 @@ private:
     void readConfiguration();
     void loadGrids();
     void buildNodes(Ogre::SceneManager* sceneManager, Ogre::SceneNode* parentNode);
+    void buildScene();
+    void createSubMap();
+    void createMap(bool secondSet, std::int32_t columns, std::int32_t rows);
+    void createMapZones();
+    void readZoneOutlines();
+    void createLineBatches();
+    void destroyLineBatches();
+    void destroySceneObjects();
+    Ogre::SceneNode* makeDecorationNode(const std::string& name, const std::string& mesh);
+    void createDecorationImpl(const std::string& name, const std::string& mesh, float x, float y, float z,
+                              float angle);
+    void createDecorFishImpl(const std::string& player, const std::string& name, const std::string& mesh, float x,
+                             float y, float z, float angle);
     void setCaptureZoneIdImpl(const LuaObject& position);
     std::int32_t getZoneIdImpl(const LuaObject& position) const;
     std::int32_t getBaseIdImpl(const LuaObject& position) const;
@@ -157,6 +204,10 @@ private:
     std::int32_t mSelectedZoneId = -1;
     std::int32_t mSelectedBaseId = -1;
     std::map<std::string, MapOption*> mOptions;
+    std::unique_ptr<SLMapOptions> mOwnOptions;
+    std::vector<std::unique_ptr<BatchLine>> mBorderLines;
+    std::vector<Ogre::SceneNode*> mPencils;
+    std::vector<Ogre::SceneNode*> mCompasses;
     std::int32_t mCaptureZoneId = -1;
     bool mFormationSelectEnabled = true;
 };

@@ -95,7 +95,10 @@ void SLZoneDrawing::makeLabel()
 {
     if (theText3DManager == nullptr || theSLStrategMap == nullptr)
         return;
-    mLabel = theText3DManager->addText(SLLevelHost::get()->getString(getConfigName()), zoneLabelParams(),
+    // The font is looked up anew: the engine that held the remembered one may be gone.
+    Text3DParams params = zoneLabelParams();
+    params.font = Text3DParams().font;
+    mLabel = theText3DManager->addText(SLLevelHost::get()->getString(getConfigName()), params,
                                        theSLStrategMap->getMapRootNode());
 }
 

@@ -1,5 +1,7 @@
 #include "ByteGrid.h"
 
+#include <OgreImage.h>
+
 #include "SLMapTestSupport.h"
 #include "ScriptTestSupport.h"
 
@@ -126,4 +128,47 @@ TEST(ByteGrid, aFileOfAnotherSizeThanTheGridIsRefusedWhereTheSizeIsFixed)
     EXPECT_TRUE(grid.loadSameSize(env.path("same.map")));
     ASSERT_TRUE(grid.getCell(63, 39, value));
     EXPECT_EQ(7, value);
+}
+
+namespace
+{
+std::uint32_t gridPixel(const Ogre::Image& image, std::uint32_t x, std::uint32_t y)
+{
+    return *reinterpret_cast<const std::uint32_t*>(image.getData() + (y * image.getWidth() + x) * 4);
+}
+}
+
+TEST(ByteGrid, itsPictureHasPowerOfTwoSidesAndMarksEveryNonZeroCell)
+{
+    struct Case
+    {
+        std::int32_t width;
+        std::int32_t height;
+        std::uint32_t imageWidth;
+        std::uint32_t imageHeight;
+    };
+    const Case cases[] = {{300, 200, 512, 256}, {64, 40, 64, 64}, {1, 1, 1, 1}, {700, 3, 512, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ByteGrid grid(c.width, c.height);
+        grid.setCell(0, 0, 255);
+        grid.setCell(c.width - 1, c.height - 1, 7);
+        Ogre::Image image;
+        grid.fillImage(image);
+        EXPECT_EQ(c.imageWidth, image.getWidth());
+        EXPECT_EQ(c.imageHeight, image.getHeight());
+        if (c.width > 1)
+        {
+            EXPECT_EQ(0x500000FFu, gridPixel(image, 0, 0));
+        }
+        if (std::uint32_t(c.width) <= c.imageWidth)
+        {
+            EXPECT_EQ(0x50000007u, gridPixel(image, std::uint32_t(c.width - 1), std::uint32_t(c.height - 1)));
+        }
+        if (c.width > 1)
+        {
+            EXPECT_EQ(0u, gridPixel(image, 1, 0));
+        }
+    }
 }
