@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "QMCC.h"
 #include "SLDateTime.h"
+#include "SLEconomist.h"
 #include "SLGridPathFinder.h"
 #include "SLLevelHost.h"
 #include "SLPlayer.h"
