@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const PLAYER_LOAD = "SLPlayer::load";
+const char* const PLAYER_LOAD_FUNCTION = "SLPlayer::load";
 
 // The daily script's failure goes to the log and to the console, as the
 // campaign's designers watch it there.
@@ -62,8 +62,15 @@ void SLPlayer::runGameScript()
     if (context != nullptr && !mGameScript.empty())
     {
         const LuaObject function = context->getGlobal(mGameScript);
-        if (function.isFunction() && context->callFunction(function) == 0)
-            return;
+        try
+        {
+            if (function.isFunction() && context->callFunction(function) == 0)
+                return;
+        }
+        catch (const std::exception& error)
+        {
+            logError("SLPlayer::update", std::string("the game script failed: ") + error.what());
+        }
     }
     playerLogLine("WARNING: Invalid game script " + mGameScript);
 }
@@ -107,7 +114,7 @@ bool SLPlayer::load(const ObjectAttributeRef& section)
         if (!piece.empty() && parseIntExact(piece, zone))
             mEnemyZones.insert(zone);
         else if (!piece.empty())
-            logWarning(PLAYER_LOAD, "enemy zone '" + piece + "' of player " + std::to_string(int(mId))
+            logWarning(PLAYER_LOAD_FUNCTION, "enemy zone '" + piece + "' of player " + std::to_string(int(mId))
                                         + " is no number");
         start = end + 1;
     }

@@ -10,8 +10,8 @@
 
 namespace
 {
-const char* const LINK_MATERIAL = "SL/DotLineYellow";
-const Ogre::uint8 LINK_QUEUE_GROUP = 20;
+const char* const STRATEGIST_LINK_MATERIAL = "SL/DotLineYellow";
+const Ogre::uint8 STRATEGIST_LINK_QUEUE_GROUP = 20;
 }
 
 SLStrategist::SLStrategist(SLPlayer& player, const ObjectAttributeRef& config) : mPlayer(player), mConfig(config)
@@ -48,14 +48,14 @@ void SLStrategist::createLinkBatch()
     if (scene == nullptr || mapRoot == nullptr || theLinesManager == nullptr)
         return;
     const std::string name = getLinkName();
-    mLinks = theLinesManager->createBatch(name, LINK_MATERIAL, LINK_LAYER);
+    mLinks = theLinesManager->createBatch(name, STRATEGIST_LINK_MATERIAL, LINK_LAYER);
     if (mLinks == nullptr)
         return;
     mLinksNode = scene->createSceneNode(name);
     mapRoot->addChild(mLinksNode);
     // The markers' links are single segments, not a strip.
     mLinks->setOperationType(Ogre::RenderOperation::OT_LINE_LIST);
-    mLinks->setRenderQueueGroup(LINK_QUEUE_GROUP);
+    mLinks->setRenderQueueGroup(STRATEGIST_LINK_QUEUE_GROUP);
     mLinksNode->attachObject(mLinks);
 }
 

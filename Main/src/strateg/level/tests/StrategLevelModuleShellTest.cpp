@@ -1,6 +1,7 @@
 #include "StrategStagedGame.h"
 
 #include "MessageBox.h"
+#include "MouseButtonTracker.h"
 #include "OverlayAccess.h"
 #include "SLDateTime.h"
 #include "SLDisposableHandler.h"
@@ -314,6 +315,37 @@ TEST(StrategLevelModuleShell, eachFrameAsksTheMapStateForItsSuccessor)
     ASSERT_TRUE(game.frame());
     EXPECT_EQ(1, input.changes);
     game.campaign->setMapInput(nullptr);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleShell, aFrameHandsTheTrackedPressesToTheOneShotHandlerAndClearsEveryEdge)
+{
+    struct Case
+    {
+        bool left;
+        std::int32_t mask;
+        int fired;
+    };
+    const Case cases[] = {{true, SLDisposableHandler::LEFT_PRESS, 1},
+                          {false, SLDisposableHandler::RIGHT_PRESS, 1},
+                          {true, SLDisposableHandler::RIGHT_PRESS, 0},
+                          {false, SLDisposableHandler::LEFT_RELEASE, 0}};
+    STAGED_GAME(game);
+    game.activate();
+    MouseButtonTracker& buttons = *game.campaign->getMouseButtons();
+    SLDisposableHandler& handler = *game.campaign->getDisposableHandler();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.left ? "left " : "right ") + std::to_string(c.mask));
+        RecordingTarget target;
+        handler.setHandler(&target, c.mask);
+        (c.left ? buttons.leftPressed : buttons.rightPressed) = true;
+        buttons.leftReleased = buttons.middlePressed = true;
+        ASSERT_TRUE(game.frame());
+        EXPECT_EQ(c.fired, target.fired);
+        EXPECT_FALSE(buttons.leftPressed || buttons.rightPressed || buttons.leftReleased || buttons.middlePressed);
+        handler.setHandler(nullptr, SLDisposableHandler::SCRIPT_ONLY);
+    }
     game.deactivate();
 }
 
