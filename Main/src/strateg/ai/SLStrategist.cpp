@@ -1,5 +1,6 @@
 #include "SLStrategist.h"
 
+#include "ConfigValues.h"
 #include "LinesManager.h"
 #include "SLLevelHost.h"
 #include "SLPlayer.h"
@@ -17,6 +18,10 @@ const Ogre::uint8 STRATEGIST_LINK_QUEUE_GROUP = 20;
 SLStrategist::SLStrategist(SLPlayer& player, const ObjectAttributeRef& config) : mPlayer(player), mConfig(config)
 {
     createLinkBatch();
+    const AttributeRef superiority =
+        SLLevelHost::get()->getConfigValue("StrategLevel.Misc.LandingOperation.Superiority_" + mPlayer.getName());
+    if (superiority)
+        mLandingSuperiority = static_cast<float>(getFloatValue(superiority, 1.0));
 }
 
 SLStrategist::~SLStrategist()

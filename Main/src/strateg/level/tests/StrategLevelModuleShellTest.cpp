@@ -1,5 +1,6 @@
 #include "StrategStagedGame.h"
 
+#include "LinesManager.h"
 #include "MessageBox.h"
 #include "MouseButtonTracker.h"
 #include "OverlayAccess.h"
@@ -25,6 +26,8 @@
 
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,30 @@ TEST(StrategLevelModuleShell, theCampaignsScriptsCreateThePlayersOfTheMainAIWhic
     game.frame();
     EXPECT_EQ(nullptr, game.campaign->getMainAI());
     EXPECT_EQ(nullptr, theSLMainAI);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleShell, eachPlayerHasItsFormationLinkBatchOnTheMapWhileTheGameLasts)
+{
+    STAGED_GAME(game);
+    game.activate();
+    Ogre::SceneManager* scene = game.campaign->getSceneManager();
+    ASSERT_NE(nullptr, theLinesManager);
+    for (const char* name : {"FormLinks0", "FormLinks1"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(scene->hasSceneNode(name));
+        EXPECT_EQ(game.campaign->getMapRootNode(), scene->getSceneNode(name)->getParentSceneNode());
+        LineBatch* batch = theLinesManager->getBatch(name, 1);
+        ASSERT_NE(nullptr, batch);
+        EXPECT_EQ(20, batch->getRenderQueueGroup());
+        EXPECT_EQ("SL/DotLineYellow", batch->getMaterial()->getName());
+        EXPECT_EQ(scene->getSceneNode(name), batch->getParentSceneNode());
+    }
+    game.campaign->setNextFrameRequest(StrategLevelModule::REQUEST_MAIN_MENU);
+    game.frame();
+    EXPECT_FALSE(scene->hasSceneNode("FormLinks0"));
+    EXPECT_EQ(nullptr, theLinesManager->getBatch("FormLinks0", 1));
     game.deactivate();
 }
 
