@@ -18,7 +18,7 @@ SLMainAI* theSLMainAI = nullptr;
 namespace
 {
 const char* const MAIN_AI_CONSTRUCTOR = "SLMainAI::SLMainAI";
-const std::size_t MAX_PLAYERS = 255;
+const std::size_t MAIN_AI_MAX_PLAYERS = 255;
 
 // The calendar as the minute loop reads it.
 class MainAICalendarClock : public SLGameClock
@@ -112,7 +112,7 @@ void SLMainAI::registerFunctions()
 
 LuaObject SLMainAI::createPlayer(const std::string& name)
 {
-    if (mPlayers.size() >= MAX_PLAYERS)
+    if (mPlayers.size() >= MAIN_AI_MAX_PLAYERS)
     {
         logError("SLMainAI::createPlayer", "no room for the player '" + name + "': 255 players exist");
         return LuaObject();

@@ -8,11 +8,11 @@
 
 namespace
 {
-const char* const CREATE_OPEN = "_player = sl_create_player(\"";
-const char* const CREATE_CLOSE = "\") ";
+const char* const PLAYERS_SCRIPT_OPEN = "_player = sl_create_player(\"";
+const char* const PLAYERS_SCRIPT_CLOSE = "\") ";
 // A loaded campaign always has exactly this relationship besides the
 // defaults: the table itself is not saved.
-const char* const FIXED_RELATIONSHIP = "sl_set_relationship(\"USA\", \"Japan\", \"enemy\")";
+const char* const PLAYERS_SCRIPT_RELATIONSHIP = "sl_set_relationship(\"USA\", \"Japan\", \"enemy\")";
 
 bool mainAIIsNameText(const std::string& name)
 {
@@ -36,9 +36,9 @@ std::string SLMainAI::makePlayersScript() const
     for (std::int32_t id = 0; id < mPlayerCount; ++id)
     {
         const std::string name = getPlayerName(id);
-        text += "sl_" + name + CREATE_OPEN + name + CREATE_CLOSE;
+        text += "sl_" + name + PLAYERS_SCRIPT_OPEN + name + PLAYERS_SCRIPT_CLOSE;
     }
-    return text + FIXED_RELATIONSHIP;
+    return text + PLAYERS_SCRIPT_RELATIONSHIP;
 }
 
 // The save is outside input: of its text only the form written above is
@@ -46,10 +46,10 @@ std::string SLMainAI::makePlayersScript() const
 bool SLMainAI::parsePlayersScript(const std::string& text, std::vector<std::string>& names)
 {
     names.clear();
-    const std::string open = CREATE_OPEN;
-    const std::string close = CREATE_CLOSE;
+    const std::string open = PLAYERS_SCRIPT_OPEN;
+    const std::string close = PLAYERS_SCRIPT_CLOSE;
     std::size_t at = 0;
-    while (text.compare(at, std::string::npos, FIXED_RELATIONSHIP) != 0)
+    while (text.compare(at, std::string::npos, PLAYERS_SCRIPT_RELATIONSHIP) != 0)
     {
         if (!mainAIStartsWith(text, at, "sl_"))
             return false;

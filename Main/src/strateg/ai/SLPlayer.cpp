@@ -16,7 +16,7 @@
 
 namespace
 {
-const char* const PLAYER_LOAD = "SLPlayer::load";
+const char* const PLAYER_LOAD_FUNCTION = "SLPlayer::load";
 
 // The daily script's failure goes to the log and to the console, as the
 // campaign's designers watch it there.
@@ -78,8 +78,15 @@ void SLPlayer::runGameScript()
     if (context != nullptr && !mGameScript.empty())
     {
         const LuaObject function = context->getGlobal(mGameScript);
-        if (function.isFunction() && context->callFunction(function) == 0)
-            return;
+        try
+        {
+            if (function.isFunction() && context->callFunction(function) == 0)
+                return;
+        }
+        catch (const std::exception& error)
+        {
+            logError("SLPlayer::update", std::string("the game script failed: ") + error.what());
+        }
     }
     playerLogLine("WARNING: Invalid game script " + mGameScript);
 }
@@ -120,7 +127,7 @@ bool SLPlayer::load(const ObjectAttributeRef& section)
         if (parseIntExact(piece, zone))
             mEnemyZones.insert(zone);
         else
-            logWarning(PLAYER_LOAD, "enemy zone '" + piece + "' of player " + std::to_string(int(mId))
+            logWarning(PLAYER_LOAD_FUNCTION, "enemy zone '" + piece + "' of player " + std::to_string(int(mId))
                                         + " is no number");
     }
     if (!mEconomist->loadAll(section))

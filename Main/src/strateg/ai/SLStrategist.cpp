@@ -1,5 +1,6 @@
 #include "SLStrategist.h"
 
+#include "ConfigValues.h"
 #include "LinesManager.h"
 #include "SLLevelHost.h"
 #include "SLPlayer.h"
@@ -10,13 +11,17 @@
 
 namespace
 {
-const char* const LINK_MATERIAL = "SL/DotLineYellow";
-const Ogre::uint8 LINK_QUEUE_GROUP = 20;
+const char* const STRATEGIST_LINK_MATERIAL = "SL/DotLineYellow";
+const Ogre::uint8 STRATEGIST_LINK_QUEUE_GROUP = 20;
 }
 
 SLStrategist::SLStrategist(SLPlayer& player, const ObjectAttributeRef& config) : mPlayer(player), mConfig(config)
 {
     createLinkBatch();
+    const AttributeRef superiority =
+        SLLevelHost::get()->getConfigValue("StrategLevel.Misc.LandingOperation.Superiority_" + mPlayer.getName());
+    if (superiority)
+        mLandingSuperiority = static_cast<float>(getFloatValue(superiority, 1.0));
 }
 
 SLStrategist::~SLStrategist()
@@ -48,14 +53,14 @@ void SLStrategist::createLinkBatch()
     if (scene == nullptr || mapRoot == nullptr || theLinesManager == nullptr)
         return;
     const std::string name = getLinkName();
-    mLinks = theLinesManager->createBatch(name, LINK_MATERIAL, LINK_LAYER);
+    mLinks = theLinesManager->createBatch(name, STRATEGIST_LINK_MATERIAL, LINK_LAYER);
     if (mLinks == nullptr)
         return;
     mLinksNode = scene->createSceneNode(name);
     mapRoot->addChild(mLinksNode);
     // The markers' links are single segments, not a strip.
     mLinks->setOperationType(Ogre::RenderOperation::OT_LINE_LIST);
-    mLinks->setRenderQueueGroup(LINK_QUEUE_GROUP);
+    mLinks->setRenderQueueGroup(STRATEGIST_LINK_QUEUE_GROUP);
     mLinksNode->attachObject(mLinks);
 }
 

@@ -18,7 +18,8 @@ class SceneNode;
 // formations and of its root formations (those without a parent formation),
 // from which a destroyed formation drops out by itself, and the line batch
 // "FormLinks" + player id in which the map's markers draw the links between
-// the player's linked formations.  Main thread only.
+// the player's linked formations.  Made with its player, which must already
+// be known by name to SLMainAI.  Main thread only.
 class SLStrategist
 {
 public:
@@ -39,6 +40,10 @@ public:
     // forgets it.  False when it was not a root formation.
     bool removeRootFormation(TrackingTarget* formation);
 
+    // How much stronger than a base's defenders a landing force must be; 1
+    // when the configuration has no value for the player.
+    float getLandingSuperiority() const { return mLandingSuperiority; }
+
     // Null without a strategic scene.
     LineBatch* getLinkBatch() const { return mLinks; }
     std::string getLinkName() const;
@@ -55,4 +60,5 @@ private:
     TrackedObject mRootFormations;
     Ogre::SceneNode* mLinksNode = nullptr;
     LineBatch* mLinks = nullptr;
+    float mLandingSuperiority = 1.0f;
 };

@@ -31,7 +31,7 @@
 
 namespace
 {
-const char* const PAUSE_SCRIPT = "sl_main_pausebtn ()";
+const char* const SHELL_PAUSE_SCRIPT = "sl_main_pausebtn ()";
 
 ScriptContext* shellScriptContext()
 {
@@ -124,7 +124,18 @@ void StrategLevelModule::checkMissionEnd()
     if (check.isNil())
         return;
     LuaObject goesOn;
-    if (context->callFunctionForResult(goesOn, check) != 0)
+    int status = 0;
+    try
+    {
+        status = context->callFunctionForResult(goesOn, check);
+    }
+    catch (const std::exception& error)
+    {
+        logError("StrategLevelModule::updateOverlays", error.what());
+        status = -1;
+        goesOn = LuaObject();
+    }
+    if (status != 0)
         logError("StrategLevelModule::updateOverlays", "the mission check '" + mMission->luaFunction + "' failed");
     if (!goesOn.getBoolean())
         deactivateOnNextFrame("MainMenu");
@@ -168,7 +179,7 @@ void StrategLevelModule::handleMapClick(OgreExt::MouseEvent* event, bool pressed
 void StrategLevelModule::pauseRunningGame()
 {
     if (!paused())
-        shellRunLua(PAUSE_SCRIPT);
+        shellRunLua(SHELL_PAUSE_SCRIPT);
 }
 
 void StrategLevelModule::showTaskInfo()

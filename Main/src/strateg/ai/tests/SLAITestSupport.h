@@ -30,6 +30,8 @@ public:
     {
         if (path == "StrategLevel.PlayersConfig")
             return AttributeRef(new StringAttribute("PlayersConfig", "res://SLPlayers.xml"));
+        if (path == "StrategLevel.Misc.LandingOperation.Superiority_japan")
+            return AttributeRef(new FloatAttribute("Superiority_japan", 1.5));
         return AttributeRef();
     }
     ObjectAttributeRef getGameParams() const override { return params; }

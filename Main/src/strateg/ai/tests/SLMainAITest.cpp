@@ -286,3 +286,18 @@ TEST(SLMainAI, theRouteRulesLiveWithTheAIAndWithoutAMapCloseEveryCellToShips)
     }
     EXPECT_EQ(nullptr, theSLGridPathFinder);
 }
+
+TEST(SLMainAI, itsScriptFunctionsOutliveItAsLuaErrors)
+{
+    SLAITestWorld world;
+    captureAlerts(world.context());
+    {
+        SLMainAI ai;
+        ASSERT_EQ(0, world.context().doString("sl_create_player ('USA')"));
+    }
+    EXPECT_NE(0, world.context().doString("sl_create_player ('Japan')"));
+    EXPECT_NE(0, world.context().doString("sl_is_war ()"));
+    SLMainAI next;
+    EXPECT_EQ(0, world.context().doString("sl_create_player ('Japan')"));
+    EXPECT_EQ(0, next.getPlayerId("japan"));
+}

@@ -60,3 +60,13 @@ TEST(SLStrategist, aDestroyedFormationDropsOutAndTheStrategistsEndUnlinksTheRest
     }
     EXPECT_EQ(0u, kept.listenerCount());
 }
+
+TEST(SLStrategist, readsItsPlayersLandingSuperiority)
+{
+    SLAITestWorld world;
+    SLMainAI ai;
+    ai.createPlayer("USA");
+    ai.createPlayer("Japan");
+    EXPECT_EQ(1.0f, ai.getPlayer(0)->getArmedForces().getLandingSuperiority());
+    EXPECT_EQ(1.5f, ai.getPlayer(1)->getArmedForces().getLandingSuperiority());
+}

@@ -145,6 +145,9 @@ TEST_F(SLPopupMenuTest, removePopupRootDestroysTheMenuAndTheNextOneIsMadeAgain)
 
 TEST_F(SLPopupMenuTest, theSampleBasePopupEnablesItsEntriesByTheFlags)
 {
+    // The sample script places the board's decorations as it loads; the map
+    // that would hold them is not part of this test.
+    ASSERT_EQ(0, context().doString("function sl_create_decoration () end"));
     ASSERT_EQ(0, context().execScript(QM_DATA_DIR "/arch0000/scripts/sl_init.lua"));
     struct Case
     {

@@ -1,6 +1,8 @@
 #include "StrategStagedGame.h"
 
+#include "LinesManager.h"
 #include "MessageBox.h"
+#include "MouseButtonTracker.h"
 #include "OverlayAccess.h"
 #include "SLDateTime.h"
 #include "SLDisposableHandler.h"
@@ -25,6 +27,8 @@
 
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +182,30 @@ TEST(StrategLevelModuleShell, theCampaignsScriptsCreateThePlayersOfTheMainAIWhic
     game.deactivate();
 }
 
+TEST(StrategLevelModuleShell, eachPlayerHasItsFormationLinkBatchOnTheMapWhileTheGameLasts)
+{
+    STAGED_GAME(game);
+    game.activate();
+    Ogre::SceneManager* scene = game.campaign->getSceneManager();
+    ASSERT_NE(nullptr, theLinesManager);
+    for (const char* name : {"FormLinks0", "FormLinks1"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(scene->hasSceneNode(name));
+        EXPECT_EQ(game.campaign->getMapRootNode(), scene->getSceneNode(name)->getParentSceneNode());
+        LineBatch* batch = theLinesManager->getBatch(name, 1);
+        ASSERT_NE(nullptr, batch);
+        EXPECT_EQ(20, batch->getRenderQueueGroup());
+        EXPECT_EQ("SL/DotLineYellow", batch->getMaterial()->getName());
+        EXPECT_EQ(scene->getSceneNode(name), batch->getParentSceneNode());
+    }
+    game.campaign->setNextFrameRequest(StrategLevelModule::REQUEST_MAIN_MENU);
+    game.frame();
+    EXPECT_FALSE(scene->hasSceneNode("FormLinks0"));
+    EXPECT_EQ(nullptr, theLinesManager->getBatch("FormLinks0", 1));
+    game.deactivate();
+}
+
 TEST(StrategLevelModuleShell, eachButtonCallsTheLuaFunctionOfItsName)
 {
     STAGED_GAME(game);
@@ -325,6 +353,37 @@ TEST(StrategLevelModuleShell, eachFrameAsksTheMapStateForItsSuccessor)
     ASSERT_TRUE(game.frame());
     EXPECT_EQ(1, input.changes);
     game.campaign->setMapInput(nullptr);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleShell, aFrameHandsTheTrackedPressesToTheOneShotHandlerAndClearsEveryEdge)
+{
+    struct Case
+    {
+        bool left;
+        std::int32_t mask;
+        int fired;
+    };
+    const Case cases[] = {{true, SLDisposableHandler::LEFT_PRESS, 1},
+                          {false, SLDisposableHandler::RIGHT_PRESS, 1},
+                          {true, SLDisposableHandler::RIGHT_PRESS, 0},
+                          {false, SLDisposableHandler::LEFT_RELEASE, 0}};
+    STAGED_GAME(game);
+    game.activate();
+    MouseButtonTracker& buttons = *game.campaign->getMouseButtons();
+    SLDisposableHandler& handler = *game.campaign->getDisposableHandler();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.left ? "left " : "right ") + std::to_string(c.mask));
+        RecordingTarget target;
+        handler.setHandler(&target, c.mask);
+        (c.left ? buttons.leftPressed : buttons.rightPressed) = true;
+        buttons.leftReleased = buttons.middlePressed = true;
+        ASSERT_TRUE(game.frame());
+        EXPECT_EQ(c.fired, target.fired);
+        EXPECT_FALSE(buttons.leftPressed || buttons.rightPressed || buttons.leftReleased || buttons.middlePressed);
+        handler.setHandler(nullptr, SLDisposableHandler::SCRIPT_ONLY);
+    }
     game.deactivate();
 }
 
