@@ -2,14 +2,9 @@
 // turns): 500 bodies must cost at most 12 times 50.  The share of the 0.03 s
 // logic step is the time per iteration over 30 ms.
 
+#include "ModelTestScene.h"
 #include "TLGravityUnitController.h"
-#include "TLUnit.h"
-#include "TLUnitHost.h"
-#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
-
-#include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,31 +13,11 @@
 
 namespace
 {
-// Flat sea everywhere: the debris never comes to rest.
-class OpenSeaHost : public TLUnitHost
-{
-public:
-    AttributeRef getConfigValue(const std::string&) const override { return AttributeRef(); }
-    ObjectAttributeRef getGameParams() const override { return ObjectAttributeRef(); }
-    bool isMainMenuActive() const override { return false; }
-    bool isEditorMode() const override { return false; }
-    double getDistanceScale() const override { return 1.0; }
-};
-
-// The engine without a window and a scene for the bodies, made once.
+// The windowless engine and a scene for the bodies, made once.  The test
+// host's ground is open sea everywhere, so the debris never comes to rest.
 struct FallWorld
 {
-    FallWorld()
-    {
-        logs = new Ogre::LogManager();
-        logs->createLog("bench-gravity.log", true, false, true);
-        root = new Ogre::Root("", "", "");
-        buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        scene = root->createSceneManager();
-        TLUnitHost::install(&host);
-        bomb.ExploPower = 300.0f;
-    }
+    FallWorld() { bomb.ExploPower = 300.0f; }
 
     static FallWorld& get()
     {
@@ -56,7 +31,7 @@ struct FallWorld
         for (int i = 0; i < count; ++i)
         {
             TLUnitRef body(new TLUnit("fall" + std::to_string(count) + "_" + std::to_string(i),
-                                      makeObjectAttribute("plain"), scene->getRootSceneNode()));
+                                      makeObjectAttribute("plain"), engine.scene->getRootSceneNode()));
             const float f = static_cast<float>(i);
             body->setPosition(Ogre::Vector3(f * 10.0f, 3000.0f, -f * 7.0f));
             body->Speed = Ogre::Vector3(80.0f, 0.0f, 20.0f);
@@ -83,11 +58,7 @@ struct FallWorld
         return bodies;
     }
 
-    Ogre::LogManager* logs = nullptr;
-    Ogre::Root* root = nullptr;
-    Ogre::DefaultHardwareBufferManager* buffers = nullptr;
-    Ogre::SceneManager* scene = nullptr;
-    OpenSeaHost host;
+    ModelTestScene engine;
     TLUnitTemplateInfo bomb;
     TLGravityUnitController gravity;
 };

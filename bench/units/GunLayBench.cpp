@@ -3,13 +3,9 @@
 // 12 times 50.  The share of the 0.03 s logic step is the time per
 // iteration over 30 ms.
 
+#include "ModelTestScene.h"
 #include "TLCannonUnit.h"
-#include "TLUnitHost.h"
-#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
-
-#include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 
 #include <benchmark/benchmark.h>
 
@@ -19,41 +15,16 @@
 
 namespace
 {
-class GunLayHost : public TLUnitHost
-{
-public:
-    AttributeRef getConfigValue(const std::string&) const override { return AttributeRef(); }
-    ObjectAttributeRef getGameParams() const override { return ObjectAttributeRef(); }
-    bool isMainMenuActive() const override { return false; }
-    bool isEditorMode() const override { return false; }
-    double getDistanceScale() const override { return 1.0; }
-};
-
-// The engine without a window and a scene for the guns, made once.
+// The windowless engine and a scene for the guns, made once.
 struct GunLayWorld
 {
-    GunLayWorld()
-    {
-        logs = new Ogre::LogManager();
-        logs->createLog("bench-gunlay.log", true, false, true);
-        root = new Ogre::Root("", "", "");
-        buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        scene = root->createSceneManager();
-        TLUnitHost::install(&host);
-    }
-
     static GunLayWorld& get()
     {
         static GunLayWorld world;
         return world;
     }
 
-    Ogre::LogManager* logs = nullptr;
-    Ogre::Root* root = nullptr;
-    Ogre::DefaultHardwareBufferManager* buffers = nullptr;
-    Ogre::SceneManager* scene = nullptr;
-    GunLayHost host;
+    ModelTestScene engine;
     TLUnitTemplateInfo gunInfo;
 };
 
@@ -67,7 +38,7 @@ struct GunBattery
 
 TLUnitRef makeBenchUnit(GunLayWorld& world, const std::string& name, bool gun, const Ogre::Vector3& position)
 {
-    Ogre::SceneNode* root = world.scene->getRootSceneNode();
+    Ogre::SceneNode* root = world.engine.scene->getRootSceneNode();
     TLUnitRef unit(gun ? new TLCannonUnit(name, makeObjectAttribute("bench_gun"), root)
                        : new TLUnit(name, makeObjectAttribute("plain"), root));
     unit->setTemplateParams(&world.gunInfo);
