@@ -213,7 +213,7 @@ public:
     bool isDeployMode(int player) const override { return mIsDeployMode[clampTo7(player)] != 0; }
     // Only the flag; the placer and the pause follow in the full switch.
     void setDeployModeFlag(int player, bool on) { mIsDeployMode[clampTo7(player)] = on ? 1 : 0; }
-    bool isRetreatingDisabled() const { return mRetreatingDisabled; }
+    bool isRetreatingDisabled() const override { return mRetreatingDisabled; }
     void setRetreatingDisabled(bool disabled) { mRetreatingDisabled = disabled; }
     // Null when no profile was chosen.
     Profile* getCurrentProfile() const { return mShell->getCurrentProfile(); }
@@ -294,7 +294,7 @@ public:
     bool isActivated() const { return mActivated; }
     int getMode() const { return mMode; }
     int getActivationMode() const { return mActivationMode; }
-    int getBaseOwner() const { return mBaseOwner; }
+    int getBaseOwner() const override { return mBaseOwner; }
     float getGameSpeed() const { return mGameSpeed; }
     // The game speed runs more steps per frame, never longer ones.
     float getStepTime() const override { return LOGIC_STEP_SECONDS; }

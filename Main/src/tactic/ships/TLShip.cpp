@@ -392,6 +392,16 @@ bool TLShip::update()
             mRootUnitNode->_update(true, false);
             BasePos = getPosition();
         }
+        if (ConcretePathPoints.empty() || ConcrettePathPointsSetClearWhenAttack)
+        {
+            updateAttack();
+            if (Target != nullptr)
+                pathPointClear();
+        }
+        if (hasProtectedUnit())
+            escortStep();
+        if (wantsCombatManoeuvre())
+            combatManoeuvre();
         Ogre::Vector3 push = Ogre::Vector3::ZERO;
         std::vector<Ogre::Vector3> hardContacts;
         if (WaitCount > 0)
@@ -421,6 +431,11 @@ bool TLShip::update()
     {
         applyWaveOffset();
         applyOrientation();
+    }
+    if (!dead && (Flags & UF_RETREATING) != 0 && getPosition().squaredDistance(getFinalTargetPoint()) < 10000.0f)
+    {
+        leaveTheBattle();
+        return true;
     }
     if (OrdersQueue != nullptr && OrdersQueue->getSize() > 0)
         OrdersQueue->update();

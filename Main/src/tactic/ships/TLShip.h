@@ -116,7 +116,52 @@ public:
     // over; while it has points no separation applies.
     void pathPointAdd(const Ogre::Vector3& point, bool cyclic);
     void pathPointClear();
+    // Plans the way to the first destination around land, or with no
+    // destination left brings the ship to rest.
     void takeNextTarget();
+    // Destinations (TLShipRoute.cpp).  An order of the AI or of a script
+    // never replaces one of the player's; a ground unit takes none.
+    void moveTo(double x, double y, double z, std::int32_t keepTarget, std::int32_t byUser) override;
+    void setGlobalTarget(const Ogre::Vector3& point, bool keepTarget, bool byUser);
+    // The last route point, else the first destination, else the ship's place.
+    Ogre::Vector3 getFinalTargetPoint() const;
+    // The first `share` of the way along the route points, from the ship's
+    // place, appended to `list`; a share of 1 or more replaces `list` with
+    // the whole way.  False without route points.
+    bool getRouteSection(std::vector<Ogre::Vector3>& list, float share) const;
+
+    // Attack (TLShipAttack.cpp).  With `fire` the guns are given the target
+    // too; a cruiser, destroyer or submarine also takes up its position.
+    void attackUnit(AIUnit* target, bool fire) override;
+    // Once per step: drops lost targets, sometimes looks for a new one, and
+    // keeps the distance to the one it has.
+    void updateAttack();
+    void keepAttackDistance(float distance);
+    // Turns a standing ship's side to its target; true when it set off.
+    bool broadsideManoeuvre();
+    // Draws one number when the ship has no target.
+    bool wantsCombatManoeuvre();
+    void combatManoeuvre();
+    // Keeps near the protected unit at a speed both can hold.
+    void escortStep();
+    // The AI's target choice: whether the ship would fight `unit`, and how
+    // much it wants to (larger is better) in `weight`.
+    bool rateTarget(TLUnit* unit, float& weight, bool checkRange);
+    bool canAttackUnit(TLUnit* target, float& value, bool computeValue) override
+    {
+        return target != nullptr && rateTarget(target, value, computeValue);
+    }
+    // A unit below the surface needs a depth-charge gun.
+    bool canHitTarget(const TLUnit& unit) const;
+    // The one unit the ship was told to attack and nothing else.
+    void setEnemyTargetForOnlyAttack(TLUnit* unit);
+    TLUnit* getEnemyTargetForOnlyAttack();
+
+    // Retreat (TLShipRetreat.cpp): the ship sails out of the battle zone
+    // and leaves the battle at its border.
+    void retreat() override;
+    // Leaves the battle now: hidden, unselected and no longer active.
+    void leaveTheBattle();
 
     // Submarine depth (SubmarineDepth); any other value keeps the depth.
     void setSubmarineDepth(std::int32_t status);
@@ -137,6 +182,12 @@ public:
     static Ogre::Vector3 forwardOf(float heading);
 
 private:
+    void goTo(const Ogre::Vector3& point) { setGlobalTarget(point, false, false); }
+    bool hasRoute() const { return !CurTargetPoints.empty(); }
+    void positionForAttack(const TLUnit& target);
+    void dropTarget() { setTargetUnit(nullptr); }
+    void turnTowards(const Ogre::Vector3& point);
+    bool mayRemoveAtLastDestination() const;
     void applyClassBehaviour();
     void applySpecialGroundUnit();
     void stopEngineSound();
@@ -205,6 +256,7 @@ private:
     Ogre::Entity* mReflectionEntity = nullptr;
     Ogre::SceneNode* mReflectionNode = nullptr;
     Ogre::SceneNode* mRangeNode = nullptr;
+    TLUnit* mEnemyTargetForOnlyAttack = nullptr;
     std::vector<Ogre::ParticleSystem*> mForwardTrail;
     std::vector<Ogre::ParticleSystem*> mBackTrail;
     bool mForwardTrailGathered = false;

@@ -1,9 +1,11 @@
-// The ship's patrol route, submarine depth, wakes and stopping.
+// The ship's destinations and patrol route, submarine depth, wakes and
+// stopping.
 
 #include "AICShipStop.h"
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
+#include "TLAIPathManager.h"
 #include "TLShip.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -50,10 +52,126 @@ void TLShip::takeNextTarget()
     }
     if (GlobalTargetPos.empty())
     {
+        if (RemoveByReachTarget && mayRemoveAtLastDestination())
+            setFlags(UF_REMOVE);
         // Nothing left to sail to: the ship comes to rest.
         stop(1, (Flags & UF_TURN_IN_PLACE) != 0 ? 1 : 0);
         resetFlags(UF_TURN_IN_PLACE);
+        return;
     }
+    CurTargetPoints.clear();
+    const Ogre::Vector3 destination = GlobalTargetPos.front();
+    if ((Flags & UF_TURN_IN_PLACE) != 0 || theTLAIPathManager == nullptr)
+        CurTargetPoints.push_back(destination);
+    else
+    {
+        TLAIPathManager::Route route;
+        theTLAIPathManager->getPath(this, {BasePos.x, BasePos.z}, {destination.x, destination.z}, route);
+        if (route.empty())
+        {
+            // No way now; another ship or the way round may free one later.
+            WaitCount = 30;
+            return;
+        }
+        for (const TLAIPathManager::RoutePoint& point : route)
+            CurTargetPoints.emplace_back(static_cast<float>(point.x), 0.0f, static_cast<float>(point.z));
+        const std::size_t n = CurTargetPoints.size();
+        if (n >= 2 && CurTargetPoints[n - 1].distance(CurTargetPoints[n - 2]) < 50.0f)
+            CurTargetPoints.pop_back();
+    }
+    GlobalTargetPos.erase(GlobalTargetPos.begin());
+    WaitCount = 0;
+    IsNotMoving = false;
+}
+
+bool TLShip::mayRemoveAtLastDestination() const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr || !host->hasNetClient() || theTLUnitManager == nullptr)
+        return true;
+    // The owner's selection, not this machine's player's: every machine
+    // holds the same selections, so every machine removes the ship alike.
+    return theTLUnitManager->getSelection(getPlayerId()).find(getNameRef()).get() != this;
+}
+
+void TLShip::moveTo(double x, double y, double z, std::int32_t keepTarget, std::int32_t byUser)
+{
+    if ((IsUserTarget && byUser == 0) || IsGround)
+        return;
+    if (FoolCannotMove && byUser == 0)
+        return;
+    // A player's own order calls a retreat off.
+    if (byUser != 0)
+        resetFlags(UF_RETREATING);
+    const Ogre::Vector3 point(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    setGlobalTarget(point, keepTarget != 0, byUser != 0);
+}
+
+void TLShip::setGlobalTarget(const Ogre::Vector3& point, bool keepTarget, bool byUser)
+{
+    if ((IsUserTarget && !byUser) || IsGround)
+        return;
+    if (BasePos == Ogre::Vector3::ZERO && mRootUnitNode != nullptr)
+    {
+        mRootUnitNode->_update(true, false);
+        BasePos = getPosition();
+    }
+    IsUserTarget = byUser;
+    if (byUser && Target != nullptr && !keepTarget)
+        setTargetUnit(nullptr);
+    if ((Flags & UF_TURN_IN_PLACE) == 0)
+    {
+        // Small corrections would make the ship plan and turn for nothing.
+        const Ogre::Vector3 from = hasRoute() ? getFinalTargetPoint() : BasePos;
+        if (point.squaredDistance(from) <= 30.0f * 30.0f)
+            return;
+    }
+    GlobalTargetPos.assign(1, point);
+    takeNextTarget();
+}
+
+Ogre::Vector3 TLShip::getFinalTargetPoint() const
+{
+    if (!CurTargetPoints.empty())
+        return CurTargetPoints.back();
+    if (!GlobalTargetPos.empty())
+        return GlobalTargetPos.front();
+    return getPosition();
+}
+
+bool TLShip::getRouteSection(std::vector<Ogre::Vector3>& list, float share) const
+{
+    if (CurTargetPoints.empty())
+        return false;
+    std::vector<Ogre::Vector3> line;
+    line.reserve(CurTargetPoints.size() + 1);
+    line.push_back(getPosition());
+    line.insert(line.end(), CurTargetPoints.begin(), CurTargetPoints.end());
+    if (share >= 1.0f)
+    {
+        list = line;
+        return true;
+    }
+    float length = 0.0f;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        length += line[i].distance(line[i - 1]);
+    const float wanted = share * length;
+    list.push_back(line.front());
+    float sum = 0.0f;
+    for (std::size_t i = 1; i < line.size(); ++i)
+    {
+        const float segment = line[i].distance(line[i - 1]);
+        if (sum + segment < wanted)
+        {
+            sum += segment;
+            list.push_back(line[i]);
+            continue;
+        }
+        const float rest = wanted - sum;
+        list.push_back(segment > 0.0f ? line[i - 1] + (line[i] - line[i - 1]) * (rest / segment) : line[i - 1]);
+        break;
+    }
+    return true;
 }
 
 void TLShip::setSubmarineDepth(std::int32_t status)

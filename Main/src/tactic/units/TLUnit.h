@@ -159,6 +159,12 @@ public:
     void setUnitWhoThrowBomb(TLUnit* shooter);
     TLUnit* getUnitWhoThrowBomb();
     void setRangeExplosion(float distance, const std::string& effect, float radius, float damage);
+    // Withdraws the unit from the battle; the kinds that can leave override it.
+    virtual void retreat() {}
+    // The unit is out of the battle: hidden with its sub-units and no longer
+    // selectable or updated, only drawn.  With `withMessage` the local
+    // player reads that it retreated.
+    void leaveBattle(bool withMessage);
     // Picks an enemy to attack, or none (TLUnitChooseTarget.cpp).  Draws once
     // from the synchronised stream when it has to choose among candidates.
     virtual void chooseTarget();

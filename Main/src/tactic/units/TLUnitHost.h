@@ -264,6 +264,21 @@ public:
         (void)text;
     }
 
+    // Retreat: what a ship's withdrawal asks of the battle.
+    virtual bool isRetreatingDisabled() const { return false; }
+    // The player whose base the battle defends; -1 when none.
+    virtual int getBaseOwner() const { return -1; }
+    virtual Ogre::Vector3 getAttackersWithdrawingDirection() const { return Ogre::Vector3::UNIT_X; }
+    virtual Ogre::Vector3 getDefendersWithdrawingDirection() const { return Ogre::Vector3::NEGATIVE_UNIT_X; }
+    // The point outside the battle zone in `direction`; false while the
+    // battle has no zone, and so no border to leave by.
+    virtual bool getBattleZoneExitPoint(const Ogre::Vector3& direction, Ogre::Vector3& out) const
+    {
+        (void)direction;
+        (void)out;
+        return false;
+    }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }

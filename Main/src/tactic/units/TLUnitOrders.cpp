@@ -1,5 +1,6 @@
 #include "TLUnit.h"
 
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitWeaponView.h"
 
@@ -218,4 +219,20 @@ void TLUnit::setRangeExplosion(float distance, const std::string& effect, float 
     BombRangeExplosionSFX = effect;
     BombRangeExplosionRadius = radius;
     BombRangeExplosionDamage = damage;
+}
+
+void TLUnit::leaveBattle(bool withMessage)
+{
+    TLUnitHost* host = TLUnitHost::get();
+    if (withMessage && host != nullptr)
+    {
+        std::wstring name;
+        getVisibleName(name, true);
+        const StringW text = host->getTacticalText("IDS_HINT_UNIT_BEGIN") + u" " + wideToUtf16(name) + u" " +
+                             host->getTacticalText("IDS_UNIT_RETREATING");
+        host->addMessage(text, -1, Ogre::ColourValue::Red);
+    }
+    setVisibleWithSubUnits(false, true);
+    Flags &= ~UF_SELECTABLE;
+    Flags |= UF_LEFT_BATTLE | UF_INACTIVE;
 }

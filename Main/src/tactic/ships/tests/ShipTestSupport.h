@@ -43,6 +43,35 @@ public:
         (void)player;
         return technologies.count(name) != 0;
     }
+    // Retreat: the battle's refusals, withdrawing direction and zone.
+    bool isRetreatingDisabled() const override { return retreatDisabled; }
+    int getBaseOwner() const override { return baseOwner; }
+    Ogre::Vector3 getAttackersWithdrawingDirection() const override { return attackersWay; }
+    bool getBattleZoneExitPoint(const Ogre::Vector3& direction, Ogre::Vector3& out) const override
+    {
+        if (!hasBattleZone)
+            return false;
+        out = direction * 5000.0f;
+        return true;
+    }
+    void showText(const std::string& key, int lineId) override { shownTexts.emplace_back(key, lineId); }
+    void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour) override
+    {
+        messages.push_back({text, lineId, colour});
+    }
+    struct Message
+    {
+        StringW text;
+        int lineId;
+        Ogre::ColourValue colour;
+    };
+    bool retreatDisabled = false;
+    int baseOwner = -1;
+    Ogre::Vector3 attackersWay = Ogre::Vector3::UNIT_X;
+    bool hasBattleZone = false;
+    std::vector<std::pair<std::string, int>> shownTexts;
+    std::vector<Message> messages;
+
     std::set<std::string> technologies;
     float shipSpeed = 1.0f;
     float waves = 1.0f;
