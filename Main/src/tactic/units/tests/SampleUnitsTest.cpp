@@ -1,4 +1,5 @@
 #include "AINode.h"
+#include "ConfigValues.h"
 #include "OgreResourceProvider.h"
 #include "QMArchive.h"
 #include "QMCC.h"
@@ -314,6 +315,44 @@ TEST_F(SampleUnitsTest, theSampleShipsLoadAsShipsWithTheirClassParameters)
         EXPECT_EQ(2u, ship->getComponentsByPrefix("EPortFire").size());
         EXPECT_FALSE(ship->getTemplateParams()->EngineSound.empty());
     }
+}
+
+TEST_F(SampleUnitsTest, theSampleWarshipsCarryTheirAttackRangesAndTheEnemyHasADestroyerOfItsOwn)
+{
+    ASSERT_TRUE(host.gameParams);
+    make();
+    struct Case
+    {
+        const char* templateName;
+        float attackMin;
+        float attackMax;
+        float fireRange;
+        std::int32_t distanceType;
+    };
+    const Case cases[] = {{"SampleCruiser", 2000.0f, 8000.0f, 3500.0f, 2},
+                          {"SampleDestroyer", 1000.0f, 6000.0f, 3000.0f, 2},
+                          {"SampleEnemyDestroyer", 1000.0f, 6000.0f, 3000.0f, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
+        ASSERT_TRUE(unit);
+        const auto* ship = dynamic_cast<TLShip*>(unit.get());
+        ASSERT_NE(nullptr, ship);
+        const TLUnitTemplateInfo* info = ship->getTemplateParams();
+        EXPECT_FLOAT_EQ(c.attackMin, info->AttackRangeMin);
+        EXPECT_FLOAT_EQ(c.attackMax, info->AttackRangeMax);
+        EXPECT_FLOAT_EQ(c.fireRange, info->FireRange);
+        EXPECT_EQ(3, ship->ActivityType);
+        EXPECT_EQ(c.distanceType, ship->DistanceType);
+    }
+    // The enemy's destroyer is the other nation's.
+    const ObjectAttributeRef ships = getChildObject(host.gameParams, "Ships", false);
+    ASSERT_TRUE(ships);
+    const ObjectAttributeRef enemy = getChildObject(ships, "SampleEnemyDestroyer", false);
+    ASSERT_TRUE(enemy);
+    EXPECT_EQ(2, getIntValue(enemy->getChild("Country"), 0));
+    EXPECT_EQ(1, getIntValue(getChildObject(ships, "SampleDestroyer", false)->getChild("Country"), 0));
 }
 
 TEST_F(SampleUnitsTest, theSampleTargetsOfTheBombRulesCarryTheirFireClassAndArmour)
