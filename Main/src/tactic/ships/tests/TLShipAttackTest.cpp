@@ -88,7 +88,7 @@ TEST_F(TLShipAttackTest, attackPointLiesInTheFarBandOfTheDistanceType)
     };
     // Attack range 1000 to 6000: type 2 keeps 2000 to 3000, type 1 4000 to 5000.
     const Case cases[] = {
-        {"type 2 from afar", 2, 5000.0f, true, 3000.0f},    {"type 2 too close", 2, 1500.0f, true, 3000.0f},
+        {"type 2 from afar", 2, 5000.0f, true, 3000.0f},     {"type 2 too close", 2, 1500.0f, true, 3000.0f},
         {"type 2 within its band", 2, 2500.0f, false, 0.0f}, {"type 1 from afar", 1, 8000.0f, true, 5000.0f},
         {"type 1 within its band", 1, 4500.0f, false, 0.0f}, {"type 0 goes to the nearest", 0, 3000.0f, true, 1000.0f},
     };
@@ -161,7 +161,8 @@ TEST_F(TLShipAttackTest, shipUnderWayTowardsItsTargetIsNotSentAgain)
         bool sentAgain;
     };
     // The far band is 3000: a final point within 3500 of the target stays.
-    const Case cases[] = {{"final point 3400 away", {3400, 0, 0}, false}, {"final point 3600 away", {3600, 0, 0}, true}};
+    const Case cases[] = {{"final point 3400 away", {3400, 0, 0}, false},
+                          {"final point 3600 away", {3600, 0, 0}, true}};
     int n = 0;
     for (const Case& c : cases)
     {
@@ -224,7 +225,8 @@ TEST_F(TLShipAttackTest, upkeepDropsLostTargets)
         SCOPED_TRACE(c.name);
         const Ogre::Vector3 base(0, 0, 20000.0f * static_cast<float>(n));
         const Ogre::Vector3 at = base + Ogre::Vector3(c.distance, c.depth, 0);
-        TLShip& target = c.depth < 0.0f ? sub("t" + std::to_string(n), at, 1) : ship("t" + std::to_string(n), at, destroyer, 1);
+        TLShip& target =
+            c.depth < 0.0f ? sub("t" + std::to_string(n), at, 1) : ship("t" + std::to_string(n), at, destroyer, 1);
         TLShip& attacker = ship("a" + std::to_string(n), base, destroyer);
         ++n;
         if (c.gun != 0)
@@ -278,7 +280,8 @@ TEST_F(TLShipAttackTest, standingSubmarineTurnsTowardsItsTargetTheShorterWay)
         float heading;
     };
     // Heading 0 looks along +X; the target on +Z lies at heading 3π/2.
-    const Case cases[] = {{"target on -Z", {0, 0, -1000}, 0.01f}, {"target on +Z", {0, 0, 1000}, 2 * ATTACK_TEST_PI - 0.01f}};
+    const Case cases[] = {{"target on -Z", {0, 0, -1000}, 0.01f},
+                          {"target on +Z", {0, 0, 1000}, 2 * ATTACK_TEST_PI - 0.01f}};
     int n = 0;
     for (const Case& c : cases)
     {
@@ -400,7 +403,8 @@ TEST_F(TLShipAttackTest, combatManoeuvreIsWantedNearEnemiesOrWithAShipTarget)
         SCOPED_TRACE(c.name);
         const Ogre::Vector3 base(0, 0, 20000.0f * static_cast<float>(n));
         const Ogre::Vector3 at = base + Ogre::Vector3(c.enemyDistance, c.submarineTarget ? -10.0f : 0.0f, 0);
-        TLShip& enemy = c.submarineTarget ? sub("e" + std::to_string(n), at, 1) : ship("e" + std::to_string(n), at, destroyer, 1);
+        TLShip& enemy =
+            c.submarineTarget ? sub("e" + std::to_string(n), at, 1) : ship("e" + std::to_string(n), at, destroyer, 1);
         TLShip& own = ship("a" + std::to_string(n), base, destroyer);
         ++n;
         if (c.target)
@@ -475,67 +479,78 @@ TEST_F(TLShipAttackTest, escortTakesStationNearItsShipAndForgetsADeadOne)
 
 TEST_F(TLShipAttackTest, ratingOfTargets)
 {
+    enum Target
+    {
+        SHIP,
+        SUBMARINE,
+        PLANE,
+        GROUND
+    };
+    enum Setting
+    {
+        PLAIN,
+        RETREATING,
+        PROTECTING,
+        RATED_BY_SUBMARINE,
+        UNSEEN,
+        UNSEEN_IN_NETWORK_GAME
+    };
     struct Case
     {
         const char* name;
         Ogre::Vector3 at;  // from the rating ship
-        bool targetSubmarine;
-        bool targetShip;
+        Target target;
+        Setting setting;
         bool checkRange;
-        bool raterSubmarine;
-        bool retreating;
-        bool protecting;
-        bool invisible;
-        bool network;
-        bool groundTarget;
         bool accepted;
-        float weight;  // after the rating; the value in stays 10 without the range check
+        float weight;  // without the range check the weight in is 10
+    };
+    const Case cases[] = {
+        {"in range", {1000, 0, 0}, SHIP, PLAIN, true, true, 0.001f},
+        {"on the spot", {0, 0, 0}, SHIP, PLAIN, true, true, 1.0f},
+        {"heights count three tenths", {0, 100, 0}, SHIP, PLAIN, true, true, 1.0f / 30.0f},
+        {"beyond the fire range", {3100, 0, 0}, SHIP, PLAIN, true, false, 0.0f},
+        {"beyond it, no range check", {3100, 0, 0}, SHIP, PLAIN, false, true, 0.1f},
+        {"not a ship", {1000, 0, 0}, PLANE, PLAIN, true, false, 0.0f},
+        {"retreating", {1000, 0, 0}, SHIP, RETREATING, true, false, 0.0f},
+        {"protecting a unit", {1000, 0, 0}, SHIP, PROTECTING, true, false, 0.0f},
+        {"submarine rating a ground unit", {1000, 0, 0}, GROUND, RATED_BY_SUBMARINE, true, false, 0.0f},
+        {"ship rating a ground unit", {1000, 0, 0}, GROUND, PLAIN, true, true, 0.001f},
+        {"submarine that can be hit", {1000, -2, 0}, SUBMARINE, PLAIN, true, true, 0.01f},
+        {"submarine out of reach", {1000, -10, 0}, SUBMARINE, PLAIN, true, false, 0.0f},
+        {"unseen in single play", {1000, 0, 0}, SHIP, UNSEEN, true, false, 0.0f},
+        {"unseen in a network game", {1000, 0, 0}, SHIP, UNSEEN_IN_NETWORK_GAME, true, true, 0.001f},
     };
     std::vector<TLUnitRef> planes;
-    const Case cases[] = {
-        {"in range", {1000, 0, 0}, false, true, true, false, false, false, false, false, false, true, 0.001f},
-        {"on the spot", {0, 0, 0}, false, true, true, false, false, false, false, false, false, true, 1.0f},
-        {"heights count a third", {0, 100, 0}, false, true, true, false, false, false, false, false, false, true, 1.0f / 30.0f},
-        {"beyond the fire range", {3100, 0, 0}, false, true, true, false, false, false, false, false, false, false, 0},
-        {"beyond it, no range check", {3100, 0, 0}, false, true, false, false, false, false, false, false, false, true, 0.1f},
-        {"not a ship", {1000, 0, 0}, false, false, true, false, false, false, false, false, false, false, 0},
-        {"retreating", {1000, 0, 0}, false, true, true, false, true, false, false, false, false, false, 0},
-        {"protecting a unit", {1000, 0, 0}, false, true, true, false, false, true, false, false, false, false, 0},
-        {"submarine rating a ground unit", {1000, 0, 0}, false, true, true, true, false, false, false, false, true, false, 0},
-        {"submarine that can be hit", {1000, -2, 0}, true, true, true, false, false, false, false, false, false, true, 0.01f},
-        {"submarine out of reach", {1000, -10, 0}, true, true, true, false, false, false, false, false, false, false, 0},
-        {"unseen in single play", {1000, 0, 0}, false, true, true, false, false, false, true, false, false, false, 0},
-        {"unseen in a network game", {1000, 0, 0}, false, true, true, false, false, false, true, true, false, true, 0.001f},
-    };
     int n = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ships.netClient = c.network;
+        ships.netClient = c.setting == UNSEEN_IN_NETWORK_GAME;
         const Ogre::Vector3 base(0, 0, 20000.0f * static_cast<float>(n));
-        TLShip& rater = c.raterSubmarine ? sub("r" + std::to_string(n), base) : ship("r" + std::to_string(n), base, destroyer);
-        TLUnit* made = nullptr;
-        if (!c.targetShip)
+        const std::string id = std::to_string(n++);
+        TLShip& rater = c.setting == RATED_BY_SUBMARINE ? sub("r" + id, base) : ship("r" + id, base, destroyer);
+        TLUnit* target = nullptr;
+        if (c.target == PLANE)
         {
-            planes.push_back(unit("t" + std::to_string(n)));
-            made = planes.back().get();
-            made->setPosition(base + c.at);
+            planes.push_back(unit("t" + id));
+            target = planes.back().get();
+            target->setPosition(base + c.at);
         }
+        else if (c.target == SUBMARINE)
+            target = &sub("t" + id, base + c.at, 1);
         else
-            made = c.targetSubmarine ? &sub("t" + std::to_string(n), base + c.at, 1)
-                                     : &ship("t" + std::to_string(n), base + c.at, destroyer, 1);
-        TLUnit& target = *made;
-        ++n;
-        target.IsGround = c.groundTarget;
-        target.setVisibleForPlayer(0, !c.invisible);
-        if (c.retreating)
+            target = &ship("t" + id, base + c.at, destroyer, 1);
+        target->IsGround = c.target == GROUND;
+        target->setVisibleForPlayer(0, c.setting != UNSEEN && c.setting != UNSEEN_IN_NETWORK_GAME);
+        if (c.setting == RETREATING)
             rater.setFlags(TLUnit::UF_RETREATING);
-        if (c.protecting)
+        if (c.setting == PROTECTING)
             rater.ProtectedUnit = "somebody";
         float weight = 10.0f;
-        EXPECT_EQ(c.accepted, rater.rateTarget(&target, weight, c.checkRange));
+        EXPECT_EQ(c.accepted, rater.rateTarget(target, weight, c.checkRange));
         float value = 10.0f;
-        EXPECT_EQ(c.accepted, rater.canAttackUnit(&target, value, c.checkRange)) << "the AI's choice asks the same";
+        EXPECT_EQ(c.accepted, rater.canAttackUnit(target, value, c.checkRange)) << "the AI's choice asks the same";
         if (c.accepted)
         {
             EXPECT_NEAR(c.weight, weight, c.weight * 1e-4f);
@@ -553,8 +568,10 @@ TEST_F(TLShipAttackTest, depthChargesReachASubmarineBelowTheSurface)
         int gun;  // 0 none, 1 plain, 2 depth charges, 3 dead depth charges
         bool hit;
     };
-    const Case cases[] = {{"at -2", -2.0f, 0, true},           {"at -10 without guns", -10.0f, 0, false},
-                          {"at -10, a plain gun", -10.0f, 1, false}, {"at -10, depth charges", -10.0f, 2, true},
+    const Case cases[] = {{"at -2", -2.0f, 0, true},
+                          {"at -10 without guns", -10.0f, 0, false},
+                          {"at -10, a plain gun", -10.0f, 1, false},
+                          {"at -10, depth charges", -10.0f, 2, true},
                           {"at -10, a dead rack", -10.0f, 3, false}};
     int n = 0;
     for (const Case& c : cases)
@@ -575,7 +592,8 @@ TEST_F(TLShipAttackTest, depthChargesReachASubmarineBelowTheSurface)
 TEST_F(TLShipAttackTest, twoSidesFightingRunAlikeTwice)
 {
     destroyer.FireRange = 4000.0f;
-    auto run = [this](int round) {
+    auto run = [this](int round)
+    {
         OgreExt::Math::buildRandTable(2024);
         std::vector<TLShip*> fleet;
         for (int i = 0; i < 20; ++i)
