@@ -507,6 +507,25 @@ TEST_F(TacticLevelModuleTest, lendsItsUnitsTheShellsSettingsWhileActive)
     EXPECT_EQ(nullptr, TLUnitHost::get());
 }
 
+TEST_F(TacticLevelModuleTest, answersItsShipsRetreatQuestions)
+{
+    TacticLevelModule& module = env.make();
+    const TLUnitHost& host = module;
+    EXPECT_FALSE(host.isRetreatingDisabled());
+    EXPECT_EQ(-1, host.getBaseOwner());
+    module.setRetreatingDisabled(true);
+    module.setBaseOwner(2, false, false);
+    module.setAttackersWithdrawingDirection(Ogre::Vector3(0, 0, 1));
+    module.setDefendersWithdrawingDirection(Ogre::Vector3(0, 0, -1));
+    EXPECT_TRUE(host.isRetreatingDisabled());
+    EXPECT_EQ(2, host.getBaseOwner());
+    EXPECT_EQ(Ogre::Vector3(0, 0, 1), host.getAttackersWithdrawingDirection());
+    EXPECT_EQ(Ogre::Vector3(0, 0, -1), host.getDefendersWithdrawingDirection());
+    // No battle of this kind has a zone yet: nothing to leave by.
+    Ogre::Vector3 exit;
+    EXPECT_FALSE(host.getBattleZoneExitPoint(Ogre::Vector3::UNIT_X, exit));
+}
+
 TEST_F(TacticLevelModuleTest, lendsItsUnitsTheSideDifficultyAndScriptContext)
 {
     Profile profile(env.level.env.path("pilot"));
