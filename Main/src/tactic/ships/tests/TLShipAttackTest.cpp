@@ -615,10 +615,12 @@ TEST_F(TLShipAttackTest, twoSidesFightingRunAlikeTwice)
             manager->update(0.03f);
             for (TLShip* s : fleet)
                 engaged += s->Target != nullptr ? 1 : 0;
-            if (step % 500 == 499)
-                for (TLShip* s : fleet)
-                    digest << s->BasePos.x << ' ' << s->BasePos.z << ' '
-                           << (s->Target != nullptr ? s->Target->getNameRef().substr(3) : "-") << ';';
+            if (step % 500 != 499)
+                continue;
+            for (TLShip* s : fleet)
+                digest << s->BasePos.x << ' ' << s->BasePos.z << ' '
+                       << (s->Target != nullptr ? s->Target->getNameRef().substr(3) : "-") << ';';
+            digest << OgreExt::Math::GetRandomPos() << '|';
         }
         digest << OgreExt::Math::GetRandomPos();
         int moved = 0;
