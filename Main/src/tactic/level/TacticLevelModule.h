@@ -55,6 +55,7 @@ class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
 class TLUnitControllerManager;
+class TLDynamicModelManager;
 class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
@@ -295,7 +296,7 @@ public:
     int getMode() const { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const { return mBaseOwner; }
-    float getGameSpeed() const { return mGameSpeed; }
+    float getGameSpeed() const override { return mGameSpeed; }
     // The game speed runs more steps per frame, never longer ones.
     float getStepTime() const override { return LOGIC_STEP_SECONDS; }
 
@@ -412,6 +413,7 @@ public:
     void setOnlyDirectAction(bool on) { mOnlyDirectAction = on; }
     bool isLevelActivated() const override { return mActivated; }
     bool isKeyDown(int keyCode) const override;
+    bool isVirtualKeyDown(int code) const override;
     void playSound2D(const std::string& name, float volume) override;
     void onEditorSelectionChanged(bool selectionEmpty) override;
     // Every selection handler, in registration order, selects (or with
@@ -491,6 +493,7 @@ private:
     void createSeaAndSky();
     void destroySeaAndSky();
     void createBattleManagers();
+    void createDynamicModels();
     void createUnitControllers();
     void showBattleCursor();
     void installBattleTooltip();
@@ -557,6 +560,7 @@ private:
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;
     TLUnitControllerManager* mUnitControllerManager = nullptr;
+    TLDynamicModelManager* mDynamicModelManager = nullptr;
     std::string mMapName;
     bool mPaused = false;
     Ogre::SceneNode* mSkyNode = nullptr;
@@ -702,7 +706,7 @@ public:
 
 private:
     void registerSynchroCommands();
-    void writeNetworkLog(const std::string& line) const;
+    void writeNetworkLog(const std::string& line) const override;
     void reportSynchroString(const std::string& text, const std::string& problem, std::uint32_t cycle);
     std::int64_t countSynchroMachines(const NetClient& client) const;
     const TLCameraUnitView& cameraUnitView() const;

@@ -33,6 +33,7 @@ class SceneNode;
 // them all, mounted ones included.  Main thread only.
 class AIOrdersQueue;
 class TLDynamicModel;
+class TLPlaneUnitData;
 class TLUnitAmmo;
 class TLUnitController;
 class TLUnitMovableComponentManager;
@@ -318,6 +319,8 @@ public:
     int popController();
     // The flight model that steers the unit, or null.
     TLDynamicModel* getDynamicModel() const { return DynamicModel; }
+    // Null until a flight model is first attached to the unit.
+    TLPlaneUnitData* getPlaneData() const { return PlaneData; }
     // One logic step: moving parts, controller, reload countdowns, then the
     // graphics.  False when the unit is finished and is to be removed.
     virtual bool update();
@@ -596,5 +599,7 @@ public:
     std::deque<TLUnitController*> ControllerStack;
     // Not owned: the battle's flight models are shared.
     TLDynamicModel* DynamicModel = nullptr;
+    // Made by the first flight model attached; the unit owns it.
+    TLPlaneUnitData* PlaneData = nullptr;
     TLUnitAmmo* mUnitAmmo = nullptr;
 };

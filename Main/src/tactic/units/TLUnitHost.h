@@ -264,6 +264,20 @@ public:
         (void)text;
     }
 
+    // Flight: what the flight models ask of the level.
+    // Network logging is on in a network battle.
+    virtual bool isNetworkLogging() const { return false; }
+    // One line into the network log; callers ask isNetworkLogging first.
+    virtual void writeNetworkLog(const std::string& line) const { (void)line; }
+    // The battle's game speed; 1 at normal speed.
+    virtual float getGameSpeed() const { return 1.0f; }
+    // A virtual key of the key binder (1000 yaw left, 1001 yaw right) is held.
+    virtual bool isVirtualKeyDown(int code) const
+    {
+        (void)code;
+        return false;
+    }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }
