@@ -229,7 +229,7 @@ public:
     // the computer's text for a player the client does not know.  With side
     // set in a cooperative game, player 0 is the local player and any other
     // the computer side.
-    StringW getPlayerName(int player, bool side) const;
+    StringW getPlayerName(int player, bool side) const override;
     // Null (logged) for a player past the bars; a negative player is bar 8.
     TLUIUnitBar* getUnitBar(int player) const;
     // Not owned: activation makes the bars, one per player slot.
@@ -649,6 +649,8 @@ public:
     TLPlayerAIData& getPlayerData(int player) { return mPlayerData[player]; }
     // TLUnitHost: the unit leaves every player slot and every record's trees.
     void releasePlayerUnit(TLUnit* unit) override;
+    // TLUnitHost: biological warheads that hit land in this battle.
+    std::int32_t addBiologicalHit() override { return ++mBioBombUseCount; }
     // At deactivation: every record's trees and the modification trees go.
     void releasePlayerData();
     // TLUnitHost: units and their devices as the AI builds them.  A unit of
@@ -682,6 +684,7 @@ public:
     void sendSynchroString(const std::string& text, bool withRandom);
     // A unit's state line as a synchro string; null gives text + "Unit = NULL".
     void logUnitNetInfo(const TLUnit* unit, const std::string& text) override;
+    void sendStateSynchroString(const std::string& text, const std::string& scope) override;
     // Kind 33, also with network logging off.
     void sendMiniSynchroStr();
     // The executors of kinds 20 and 33.

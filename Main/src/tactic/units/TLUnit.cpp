@@ -500,8 +500,6 @@ void TLUnit::roll(Ogre::Real angle) { mRootUnitNode->roll(Ogre::Radian(angle)); 
 
 const Ogre::Vector3& TLUnit::getPosition() const { return mRootUnitNode->_getDerivedPosition(); }
 
-void TLUnit::setPosition(const Ogre::Vector3& position) { mRootUnitNode->setPosition(position); }
-
 void TLUnit::assignPosition(double x, double y, double z)
 {
     Pos = Ogre::Vector3(static_cast<Ogre::Real>(x), static_cast<Ogre::Real>(y), static_cast<Ogre::Real>(z));
