@@ -66,7 +66,9 @@ TEST_F(TLDynamicModelManagerTest, templateNamesTheModelThatAttachesOnUpgrade)
         EXPECT_EQ(c.withModel, unit.getDynamicModel() != nullptr);
         EXPECT_EQ(c.withModel, unit.getPlaneData() != nullptr);
         if (c.withModel)
+        {
             EXPECT_EQ(&unit, unit.getPlaneData()->owner);
+        }
     }
 }
 

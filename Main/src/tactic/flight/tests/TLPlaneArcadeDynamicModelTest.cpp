@@ -59,7 +59,7 @@ TEST(TLPlaneArcadeDynamicModel, airAndThrustFactorsAtTheirEdges)
 {
     EXPECT_NEAR(30.28f, TLPlaneArcadeDynamicModel::densityFactor(2600.0f), 1e-3f);
     EXPECT_NEAR(0.75f, TLPlaneArcadeDynamicModel::densityFactor(0.0f), 1e-6f);
-    EXPECT_NEAR(0.65f, TLPlaneArcadeDynamicModel::densityFactor(2500.0f - 2500.0f * 0.04f), 1e-6f);
+    EXPECT_NEAR(0.654f, TLPlaneArcadeDynamicModel::densityFactor(2400.0f), 1e-6f);
     EXPECT_FLOAT_EQ(5.0f, TLPlaneArcadeDynamicModel::thrustGain(60.0f, 40.0f, 100.0f));
     EXPECT_FLOAT_EQ(12.0f, TLPlaneArcadeDynamicModel::thrustGain(100.0f, 40.0f, 100.0f));
     EXPECT_FLOAT_EQ(8.5f, TLPlaneArcadeDynamicModel::thrustGain(80.0f, 40.0f, 100.0f));
@@ -269,4 +269,38 @@ TEST_F(TLPlaneArcadeDynamicModelTest, eachAircraftKeepsItsOwnTurnCoupling)
     EXPECT_FLOAT_EQ(dataOf(alone).turnCoupling.rate, dataOf(left).turnCoupling.rate);
     EXPECT_GT(dataOf(left).turnCoupling.rate, 0.0f);
     EXPECT_FLOAT_EQ(dataOf(left).turnCoupling.rate, dataOf(right).turnCoupling.rate);
+}
+
+TEST_F(TLPlaneArcadeDynamicModelTest, tooHighOrTooFastDiesUnlessDebugControlsAreOn)
+{
+    struct Case
+    {
+        const char* name;
+        float height;
+        float speed;
+        bool debug;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"just under both limits", 4999, 259, false, false},
+        {"above the ceiling", 5001, 100, false, true},
+        {"beyond 1.3 of the top speed", 1000, 261, false, true},
+        {"above the ceiling with debug controls", 5001, 100, true, false},
+        {"too fast with debug controls", 1000, 261, true, false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingLogSink log;
+        planeHost.debugControls = c.debug;
+        TLUnit& unit = flier("Limits" + std::to_string(index++), c.speed);
+        unit.getSceneNode()->setPosition(0, c.height, 0);
+        const Ogre::Vector3 before = unit.getSceneNode()->getPosition();
+        model.updateUnit(&unit, 0.02f);
+        EXPECT_EQ(c.dies, unit.isDead());
+        EXPECT_EQ(c.dies ? 1 : 0, log.countContaining("TLPlaneArcadeDynamicModel::updateUnit"));
+        // A destroyed aircraft is not flown on in that step.
+        EXPECT_EQ(!c.dies, unit.getSceneNode()->getPosition() != before);
+    }
 }
