@@ -33,6 +33,11 @@ const Part PARTS[] = {
     {"sample_fighter.mesh", "UnitSamples/Body", {-0.8f, -0.8f, -5}, {0.8f, 0.8f, 5}},
     {"sample_fighter_wing.mesh", "UnitSamples/Wing", {-4, -0.1f, -1}, {4, 0.1f, 1}},
     {"sample_fighter_gear.mesh", "UnitSamples/Gear", {-0.1f, -1.2f, -0.1f}, {0.1f, 0, 0.1f}},
+    // Control surfaces, hinged at their leading edge.
+    {"sample_fighter_aileron.mesh", "UnitSamples/Wing", {-1, -0.05f, -0.4f}, {1, 0.05f, 0}},
+    {"sample_fighter_flap.mesh", "UnitSamples/Wing", {-1, -0.05f, -0.4f}, {1, 0.05f, 0}},
+    {"sample_fighter_elevator.mesh", "UnitSamples/Wing", {-1.5f, -0.05f, -0.5f}, {1.5f, 0.05f, 0}},
+    {"sample_fighter_rudder.mesh", "UnitSamples/Wing", {-0.05f, 0, -0.5f}, {0.05f, 1.2f, 0}},
     // Projectiles: a bomb of 2, a shell of 0.6 and a depth charge of 0.8.
     {"sample_bomb.mesh", "UnitSamples/Gear", {-0.2f, -0.2f, -1}, {0.2f, 0.2f, 1}},
     {"sample_shell.mesh", "UnitSamples/Gear", {-0.1f, -0.1f, -0.3f}, {0.1f, 0.1f, 0.3f}},

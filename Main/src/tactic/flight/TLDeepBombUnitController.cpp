@@ -1,6 +1,7 @@
 #include "TLDeepBombUnitController.h"
 
 #include "TLUnit.h"
+#include "TLUnitManager.h"
 
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
@@ -21,6 +22,8 @@ constexpr float SINK_DRAW_LOW = 3.0f;
 constexpr float SINK_DRAW_HIGH = 20.0f;
 constexpr float SINK_SCALE = -2.5f;
 const char* const SPRAY_PART = "Torpedo";
+// Within this of its height over the land a charge still lies where it was released.
+constexpr float RELEASE_BAND = 0.1f;
 }
 
 void TLDeepBombUnitController::setSpray(const std::vector<Ogre::ParticleSystem*>& systems, bool on)
@@ -60,7 +63,16 @@ void TLDeepBombUnitController::fall(TLUnit& unit, float dt)
     }
     velocity += DEPTH_CHARGE_GRAVITY * dt;
     unit.Speed = velocity;
+    const float before = unit.getPosition().y;
     unit.setPosition(unit.getPosition() + velocity * dt);
+    // A charge dropped onto land bursts there; one still lying where it was
+    // released is not tested yet.
+    if (std::fabs(before - unit.HeightOverLand) > RELEASE_BAND && theTLUnitManager != nullptr &&
+        theTLUnitManager->isUnitIntersectWithLand(unit))
+    {
+        unit.bombMakeExploByWaterOrLand(true);
+        return;
+    }
     for (Ogre::ParticleSystem* system : unit.getParticleSystemsOf(SPRAY_PART))
         OgreExt::ParticleSystems::setEnabled(system, false);
     if (unit.getPosition().y >= WATER_LEVEL)

@@ -2,7 +2,10 @@
 
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
+
+#include "OgreExt/Math.h"
 
 #include <OgreMath.h>
 #include <OgreSceneNode.h>
@@ -35,6 +38,16 @@ constexpr float SLOW_MOTION_STEP = 0.0002f;
 // Without a level there is only sea, far below anything that falls.
 constexpr float FALL_NO_GROUND = -1000.0f;
 
+// A burst in the air sets off one to four more flashes around it, later.
+constexpr float BURST_FOLLOW_UPS_LOW = 1.0f;
+constexpr float BURST_FOLLOW_UPS_HIGH = 4.99f;
+const Ogre::Vector3 BURST_SPREAD(60.0f, 30.0f, 60.0f);
+constexpr float BURST_DELAY_LOW = 0.3f;
+constexpr float BURST_DELAY_HIGH = 1.0f;
+// What a body's distance to its burst becomes once it has burst.
+constexpr float BURST_SPENT = -100.0f;
+constexpr std::int32_t COLLISION_DEATH = 2;
+
 bool isParachuteBomb(const TLUnit& unit)
 {
     const TLUnitTemplateInfo* info = unit.getTemplateParams();
@@ -52,6 +65,15 @@ void TLGravityUnitController::update(TLUnit* unit, float dt)
     const Ogre::Vector3 step = mVelocity * dt;
     turn(*unit, step, heavy, dt);
     unit->setPosition(unit->getPosition() + step);
+    // Only bombs and aircraft end by bursting or hitting the ground; a
+    // crash of this step (the dive into the sea) has ended them already.
+    if (!unit->UnitIsCrashed && (unit->Flags & (TLUnit::UF_DROPPED_ROUND | TLUnit::UF_IS_PLANE)) != 0)
+    {
+        // The shell's trail of the bomb paths joins with the paths themselves.
+        if (burstInAir(*unit, step))
+            return;
+        hitGround(*unit);
+    }
     // Debris that has sunk into the ground stays there.
     if (unit->TemplateName == "debris_unit")
     {
@@ -111,4 +133,57 @@ void TLGravityUnitController::turn(TLUnit& unit, const Ogre::Vector3& step, bool
                                                                 : Ogre::Vector3::UNIT_X.getRotationTo(path));
     if (!missile && !heavy)
         node->pitch(Ogre::Degree(Ogre::Math::Sign(unit.RandomNumber) * unit.LifetimeFramesCount * SPIN_PER_STEP));
+}
+
+bool TLGravityUnitController::burstInAir(TLUnit& unit, const Ogre::Vector3& step)
+{
+    if (unit.LastBombDistanceToExplo <= 0.0f)
+        return false;
+    const float left = unit.LastBombDistanceToExplo - step.length();
+    if (left >= 0.0f)
+    {
+        unit.LastBombDistanceToExplo = left;
+        return false;
+    }
+    // The blast's damage around the point joins with the unit manager's
+    // explosions.  The follow-up flashes only change the picture: they draw
+    // from the local stream.
+    const Ogre::Vector3 at = unit.getPosition();
+    TLUnitHost* host = TLUnitHost::get();
+    if (host != nullptr)
+        host->createExplosion(unit.BombRangeExplosionSFX, at, 1.0f, unit.Name, unit.mUnitWhoThrowBombPlayerId, 0.0f);
+    const int followUps =
+        static_cast<int>(OgreExt::Math::RangeRandomNoNet(BURST_FOLLOW_UPS_LOW, BURST_FOLLOW_UPS_HIGH));
+    for (int i = 0; i < followUps; ++i)
+    {
+        const float x = OgreExt::Math::RangeRandomNoNet(-BURST_SPREAD.x, BURST_SPREAD.x);
+        const float y = OgreExt::Math::RangeRandomNoNet(-BURST_SPREAD.y, BURST_SPREAD.y);
+        const float z = OgreExt::Math::RangeRandomNoNet(-BURST_SPREAD.z, BURST_SPREAD.z);
+        const float delay = OgreExt::Math::RangeRandomNoNet(BURST_DELAY_LOW, BURST_DELAY_HIGH);
+        if (host != nullptr)
+            host->createExplosion(unit.BombRangeExplosionSFX, at + Ogre::Vector3(x, y, z), 1.0f, unit.Name,
+                                  unit.mUnitWhoThrowBombPlayerId, delay);
+    }
+    unit.makeMeDead(false, "TLGravityUnitController::update", unit.getPlayerId(), COLLISION_DEATH);
+    unit.LastBombDistanceToExplo = BURST_SPENT;
+    unit.Flags |= TLUnit::UF_REMOVE;
+    return true;
+}
+
+void TLGravityUnitController::hitGround(TLUnit& unit)
+{
+    if (unit.UnitAlreadyShowGroundExplo)
+        return;
+    const Ogre::Vector3 at = unit.getPosition();
+    const TLUnitHost* host = TLUnitHost::get();
+    const float ground = host != nullptr ? host->getTerrainHeight(at.x, at.z) : FALL_NO_GROUND;
+    const bool onLand = theTLUnitManager != nullptr && theTLUnitManager->isUnitIntersectWithLand(unit);
+    if (!onLand && !(unit.isDead() && ground > at.y))
+        return;
+    unit.bombMakeExploByWaterOrLand(true);
+    // The blast's damage around the point joins with the unit manager's
+    // explosions.
+    unit.makeMeDead(false, "TLGravityUnitController::update, _S(TLUnitManager).isUnitIntersectWithLand (unit)",
+                    unit.getPlayerId(), 0);
+    unit.hide(1);
 }

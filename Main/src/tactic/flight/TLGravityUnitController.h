@@ -21,6 +21,11 @@ private:
     void accelerate(TLUnit& unit, bool heavy, float dt);
     // Turn rates, then a bomb's nose along its path and its spin.
     void turn(TLUnit& unit, const Ogre::Vector3& step, bool heavy, float dt);
+    // A shell set to burst after a distance: true when it burst in this
+    // step, which then ends.
+    bool burstInAir(TLUnit& unit, const Ogre::Vector3& step);
+    // A bomb or aircraft that meets the land explodes there, once.
+    void hitGround(TLUnit& unit);
 
     Ogre::Vector3 mVelocity = Ogre::Vector3::ZERO;
     Ogre::Vector3 mRotation = Ogre::Vector3::ZERO;

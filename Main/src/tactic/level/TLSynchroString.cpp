@@ -2,6 +2,7 @@
 
 #include "QMCC.h"
 #include "StringUtils.h"
+#include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 
 #include "OgreExt/Math.h"
@@ -126,6 +127,8 @@ struct SynchroSums
     float boundingRadius = 0.0f;
     float nodeOrientation = 0.0f;
     float speed = 0.0f;
+    // Aircraft with flight data: their speeds along the nose.
+    float linearSpeed = 0.0f;
     float health = 0.0f;
     std::int32_t names = 0;
     std::int32_t count = 0;
@@ -147,6 +150,9 @@ struct SynchroSums
         if (const Ogre::SceneNode* node = unit.getSceneNode())
             nodeOrientation += sumOf(node->_getDerivedOrientation());
         speed += sumOf(unit.Speed);
+        if (category == SC_AIRCRAFT)
+            if (const TLPlaneUnitData* plane = unit.getPlaneData())
+                linearSpeed += plane->getScaledLinSpeed();
         health += unit.getHealth();
         names += signedByteSum(unit.Name);
         ++count;
@@ -223,9 +229,7 @@ std::string TLSynchroString::build(const std::string& prefix, const TLSynchroSta
     appendPart(text, " BR = ", floatToString(sums.boundingRadius));
     appendPart(text, " OrL = ", floatToString(sums.nodeOrientation));
     appendPart(text, " Sp = ", floatToString(sums.speed));
-    // No aircraft carries plane data yet: their linear speeds join the sum
-    // with it.
-    appendPart(text, " LSp = ", floatToString(0.0f));
+    appendPart(text, " LSp = ", floatToString(sums.linearSpeed));
     appendPart(text, " Heal = ", floatToString(sums.health));
     appendPart(text, " Nam = ", std::to_string(sums.names));
     appendPart(text, " UC = ", std::to_string(sums.count));

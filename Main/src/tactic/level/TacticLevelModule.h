@@ -55,6 +55,7 @@ class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
 class TLUnitControllerManager;
+class TLDynamicModelManager;
 class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
@@ -228,7 +229,7 @@ public:
     // the computer's text for a player the client does not know.  With side
     // set in a cooperative game, player 0 is the local player and any other
     // the computer side.
-    StringW getPlayerName(int player, bool side) const;
+    StringW getPlayerName(int player, bool side) const override;
     // Null (logged) for a player past the bars; a negative player is bar 8.
     TLUIUnitBar* getUnitBar(int player) const;
     // Not owned: activation makes the bars, one per player slot.
@@ -295,7 +296,7 @@ public:
     int getMode() const { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const override { return mBaseOwner; }
-    float getGameSpeed() const { return mGameSpeed; }
+    float getGameSpeed() const override { return mGameSpeed; }
     // The game speed runs more steps per frame, never longer ones.
     float getStepTime() const override { return LOGIC_STEP_SECONDS; }
 
@@ -412,6 +413,7 @@ public:
     void setOnlyDirectAction(bool on) { mOnlyDirectAction = on; }
     bool isLevelActivated() const override { return mActivated; }
     bool isKeyDown(int keyCode) const override;
+    bool isVirtualKeyDown(int code) const override;
     void playSound2D(const std::string& name, float volume) override;
     void onEditorSelectionChanged(bool selectionEmpty) override;
     // Every selection handler, in registration order, selects (or with
@@ -491,6 +493,7 @@ private:
     void createSeaAndSky();
     void destroySeaAndSky();
     void createBattleManagers();
+    void createDynamicModels();
     void createUnitControllers();
     void showBattleCursor();
     void installBattleTooltip();
@@ -557,6 +560,7 @@ private:
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;
     TLUnitControllerManager* mUnitControllerManager = nullptr;
+    TLDynamicModelManager* mDynamicModelManager = nullptr;
     std::string mMapName;
     bool mPaused = false;
     Ogre::SceneNode* mSkyNode = nullptr;
@@ -645,6 +649,8 @@ public:
     TLPlayerAIData& getPlayerData(int player) { return mPlayerData[player]; }
     // TLUnitHost: the unit leaves every player slot and every record's trees.
     void releasePlayerUnit(TLUnit* unit) override;
+    // TLUnitHost: biological warheads that hit land in this battle.
+    std::int32_t addBiologicalHit() override { return ++mBioBombUseCount; }
     // At deactivation: every record's trees and the modification trees go.
     void releasePlayerData();
     // TLUnitHost: units and their devices as the AI builds them.  A unit of
@@ -678,6 +684,7 @@ public:
     void sendSynchroString(const std::string& text, bool withRandom);
     // A unit's state line as a synchro string; null gives text + "Unit = NULL".
     void logUnitNetInfo(const TLUnit* unit, const std::string& text) override;
+    void sendStateSynchroString(const std::string& text, const std::string& scope) override;
     // Kind 33, also with network logging off.
     void sendMiniSynchroStr();
     // The executors of kinds 20 and 33.
@@ -702,7 +709,7 @@ public:
 
 private:
     void registerSynchroCommands();
-    void writeNetworkLog(const std::string& line) const;
+    void writeNetworkLog(const std::string& line) const override;
     void reportSynchroString(const std::string& text, const std::string& problem, std::uint32_t cycle);
     std::int64_t countSynchroMachines(const NetClient& client) const;
     const TLCameraUnitView& cameraUnitView() const;

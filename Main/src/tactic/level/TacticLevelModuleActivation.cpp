@@ -30,6 +30,9 @@
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitControllerManager.h"
+#include "TLDynamicModelManager.h"
+#include "TLPlaneArcadeDynamicModel.h"
+#include "TLPlaneFirstDynamicModel.h"
 #include "TLUnitManager.h"
 #include "TextureUnloading.h"
 #include "ValueReaders.h"
@@ -409,10 +412,21 @@ void TacticLevelModule::createBattleManagers()
     // only after its managers exist.
     addSelectionHandler(mUnitManager);
     logRandomPosition("activate TLCameraControllerManager");
+    createDynamicModels();
     logRandomPosition("activate mUnitControllerManager");
     createUnitControllers();
     logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
+}
+
+// The flight models in their registration order; the rigid-body model
+// takes its place after these.
+void TacticLevelModule::createDynamicModels()
+{
+    delete mDynamicModelManager;
+    mDynamicModelManager = new TLDynamicModelManager();
+    mDynamicModelManager->registerModel(SharedRef<TLDynamicModel>(new TLPlaneArcadeDynamicModel()));
+    mDynamicModelManager->registerModel(SharedRef<TLDynamicModel>(new TLPlaneFirstDynamicModel()));
 }
 
 // The controllers of this wave in their registration order; the player's
@@ -639,6 +653,8 @@ void TacticLevelModule::releaseBattleManagers()
     // Units keep plain pointers to the controllers: they go once no unit is left.
     delete mUnitControllerManager;
     mUnitControllerManager = nullptr;
+    delete mDynamicModelManager;
+    mDynamicModelManager = nullptr;
     delete mSelectionManager;
     mSelectionManager = nullptr;
     if (mCamera != nullptr)

@@ -2,6 +2,8 @@
 // changes to every machine, the rectangle handlers, and what the unit
 // manager's selections ask of the level (keys, sound, the editor's panel).
 
+#include "InputReaderKeys.h"
+#include "KeyBinder.h"
 #include "Log.h"
 #include "MediaCenter.h"
 #include "OverlayAccess.h"
@@ -111,6 +113,14 @@ void TacticLevelModule::dropAllSelections()
 bool TacticLevelModule::isKeyDown(int keyCode) const
 {
     return mInputReader != nullptr && mInputReader->isKeyDown(keyCode);
+}
+
+bool TacticLevelModule::isVirtualKeyDown(int code) const
+{
+    const KeyBinder* binder = KeyBinder::getSingletonPtr();
+    if (binder == nullptr || mInputReader == nullptr)
+        return false;
+    return binder->isVirtualKeyDown(code, InputReaderKeys(*mInputReader));
 }
 
 void TacticLevelModule::playSound2D(const std::string& name, float volume)

@@ -134,6 +134,11 @@ void TacticLevelModule::logUnitNetInfo(const TLUnit* unit, const std::string& te
                       true);
 }
 
+void TacticLevelModule::sendStateSynchroString(const std::string& text, const std::string& scope)
+{
+    sendSynchroString(text + buildSynchroString(scope), true);
+}
+
 void TacticLevelModule::sendMiniSynchroStr()
 {
     NetClient* client = theNetClient;

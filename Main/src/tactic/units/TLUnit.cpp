@@ -7,6 +7,7 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/VisibilityFlags.h"
 #include "QMCC.h"
+#include "TLPlaneUnitData.h"
 #include "TLSelectionMarkManager.h"
 #include "TLUnitAmmo.h"
 #include "StringUtils.h"
@@ -163,6 +164,8 @@ TLUnit::~TLUnit()
     OrdersQueue = nullptr;
     delete mUnitAmmo;
     mUnitAmmo = nullptr;
+    delete PlaneData;
+    PlaneData = nullptr;
     // No player slot or AI node may keep the address of a unit that is gone.
     if (TLUnitHost* host = TLUnitHost::get())
         host->releasePlayerUnit(this);
@@ -496,8 +499,6 @@ void TLUnit::pitch(Ogre::Real angle) { mRootUnitNode->pitch(Ogre::Radian(angle))
 void TLUnit::roll(Ogre::Real angle) { mRootUnitNode->roll(Ogre::Radian(angle)); }
 
 const Ogre::Vector3& TLUnit::getPosition() const { return mRootUnitNode->_getDerivedPosition(); }
-
-void TLUnit::setPosition(const Ogre::Vector3& position) { mRootUnitNode->setPosition(position); }
 
 void TLUnit::assignPosition(double x, double y, double z)
 {

@@ -5,9 +5,11 @@
 #include "ScriptTarget.h"
 #include "TLTacticalObject.h"
 #include "TLUnitComponent.h"
+#include "TextConvert.h"
 
 #include <OgreAxisAlignedBox.h>
 #include <OgreQuaternion.h>
+#include <OgreRay.h>
 #include <OgreVector.h>
 
 #include <array>
@@ -33,6 +35,7 @@ class SceneNode;
 // them all, mounted ones included.  Main thread only.
 class AIOrdersQueue;
 class TLDynamicModel;
+class TLPlaneUnitData;
 class TLUnitAmmo;
 class TLUnitController;
 class TLUnitMovableComponentManager;
@@ -324,6 +327,8 @@ public:
     int popController();
     // The flight model that steers the unit, or null.
     TLDynamicModel* getDynamicModel() const { return DynamicModel; }
+    // Null until a flight model is first attached to the unit.
+    TLPlaneUnitData* getPlaneData() const { return PlaneData; }
     // One logic step: moving parts, controller, reload countdowns, then the
     // graphics.  False when the unit is finished and is to be removed.
     virtual bool update();
@@ -356,6 +361,51 @@ public:
     float updateHeightOverLand();
     // Some hit bubble of a mesh part meets the terrain.
     bool isTouchingLand() const;
+
+    // Death (TLUnitDeath.cpp).  The one way a unit dies, whatever killed
+    // it: it becomes a wreck of no player that falls under "Gravity" and
+    // takes its sub-units with it.  `killer` is the player whose unit caused
+    // the death, -1 when unknown; `cause` is what the battle statistics
+    // count it as; `shatter` breaks the wreck apart.  A second call does
+    // nothing.  A unit without parent draws two numbers for its spin.
+    virtual void makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause);
+    // Shoots a sub-unit off as a smoking piece of wreckage; false when it is
+    // none of this unit's sub-units or no "Gravity" is registered.
+    bool killSubunit(TLUnit* subUnit);
+    // Separates a direct sub-unit, which keeps its place in the world,
+    // leaves with a small push and dies; false when it is none.
+    bool freeSubUnitFromMe(TLUnit* subUnit);
+    // The aircraft's pilot speaks on an event; other kinds stay silent.
+    virtual void playSoundOnEvent(std::int32_t event) { (void)event; }
+
+    // Damage (TLUnitDamage.cpp).  Each draws from the synchronised stream
+    // in the order of the unit's parts.
+    // The toll of leaving the battle: up to the whole maximum health.
+    void makeRandomDamageOnRetreatToSelf();
+    // Between `a` and `b` off every damageable plain part, or off the unit
+    // when it has no parts and `perPart` is false.
+    void makeDamageToAllComponents(float a, float b, bool perPart);
+    // Hundredths of `a` and `b`: off `part` when given (whatever it is),
+    // else off every damageable plain part but "Hull_Safe", or off a unit
+    // without parts.  `player` is credited with a kill.
+    void debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player);
+    // Destroys plain parts: the leaves only, or each with ten chances of one
+    // in ten; then the unit's own effects go.
+    void breakApart(bool leavesOnly);
+    void setFireOnBoard(bool on) { IsFireOnBoard = on; }
+    // A burst of small-calibre fire from this unit spread over `target`'s
+    // damageable parts, until the first part it destroys; true when it
+    // destroyed one.  One draw per damaged part.
+    bool bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool withDebris, std::int32_t shooter);
+
+    // Impact (TLUnitImpact.cpp).  A projectile ends in the water or on land:
+    // its explosion (one on land, each in the water), its death and its
+    // crash.  Answers `onLand`, or the battle's biological hits after one.
+    bool bombMakeExploByWaterOrLand(bool onLand);
+    // The explosion template and volume that the place ("ground", "water",
+    // "missile") and the projectile's energy call for.  `volume` is left
+    // alone by a nuclear blast without attenuations and by an unknown place.
+    void chooseExplosionSound(const std::string& place, std::string& name, float& volume);
 
     // Weapons (TLUnitWeapons.cpp): ammunition, releasing projectiles, gun
     // readiness, class parameters and upgrades.
@@ -453,6 +503,17 @@ private:
     void collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::vector<float>& values);
     TLUnit* pickTarget(const std::vector<TLUnit*>& found, const std::vector<float>& values) const;
     void stopSounds();
+    // Death's steps (TLUnitDeath.cpp).
+    void announceDeath(std::int32_t killer);
+    void postNetworkDeathLine(std::int32_t killer);
+    // getVisibleName as the message log takes it.
+    StringW visibleNameText() const;
+    void becomeUpdatableWreck();
+    void stopWreckSounds();
+    void unselectEverywhere();
+    void startFalling();
+    // Impact (TLUnitImpact.cpp): the first dive below the sea surface.
+    void crossWaterSurface(const Ogre::Vector3& position);
 
 public:
     std::int32_t PlayerID = -1;
@@ -602,5 +663,7 @@ public:
     std::deque<TLUnitController*> ControllerStack;
     // Not owned: the battle's flight models are shared.
     TLDynamicModel* DynamicModel = nullptr;
+    // Made by the first flight model attached; the unit owns it.
+    TLPlaneUnitData* PlaneData = nullptr;
     TLUnitAmmo* mUnitAmmo = nullptr;
 };

@@ -279,6 +279,52 @@ public:
         return false;
     }
 
+    // Death and impact: what a dying unit and a projectile's end ask of the level.
+    // The network log is written (a network game with the setting on).
+    virtual bool isNetworkLogging() const { return false; }
+    // Sends `text` followed by the battle's synchronisation text for
+    // `scope`; nothing unless network logging is on.
+    virtual void sendStateSynchroString(const std::string& text, const std::string& scope)
+    {
+        (void)text;
+        (void)scope;
+    }
+    // A player's name as the message log shows it; `side` names the side in
+    // a cooperative game.
+    virtual StringW getPlayerName(int player, bool side) const
+    {
+        (void)side;
+        return utf8ToUtf16(std::to_string(player));
+    }
+    // An explosion effect of the template at `where`, `delay` seconds from
+    // now; picture and sound only, never logic.  `unitName` and `player`
+    // name what exploded and who released it.
+    virtual void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
+                                 const std::string& unitName, std::int32_t player, float delay)
+    {
+        (void)templateName;
+        (void)where;
+        (void)scale;
+        (void)unitName;
+        (void)player;
+        (void)delay;
+    }
+    // A biological warhead has hit land; the count after this one, 0
+    // without a level.
+    virtual std::int32_t addBiologicalHit() { return 0; }
+
+    // Flight: what the flight models ask of the level.
+    // One line into the network log; callers ask isNetworkLogging first.
+    virtual void writeNetworkLog(const std::string& line) const { (void)line; }
+    // The battle's game speed; 1 at normal speed.
+    virtual float getGameSpeed() const { return 1.0f; }
+    // A virtual key of the key binder (1000 yaw left, 1001 yaw right) is held.
+    virtual bool isVirtualKeyDown(int code) const
+    {
+        (void)code;
+        return false;
+    }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }

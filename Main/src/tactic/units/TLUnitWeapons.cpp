@@ -4,8 +4,10 @@
 
 #include "TLUnit.h"
 
+#include "ConfigValues.h"
 #include "OgreExt/Math.h"
 #include "TLCannonUnit.h"
+#include "TLDynamicModelManager.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -219,7 +221,14 @@ void TLUnit::loadClassParams()
 
 void TLUnit::applyUpgrades()
 {
-    // The flight model named by the template joins with the flight models.
+    if (const ObjectAttributeRef model = getChildObject(TemplateNode, "DynamicModel", false))
+    {
+        const std::string name = getStringValue(model->getChild("ModelName"), std::string());
+        const TLDynamicModelManager* models = theTLDynamicModelManager;
+        DynamicModel = models != nullptr ? models->getModel(name).get() : nullptr;
+        if (DynamicModel != nullptr)
+            DynamicModel->attachUnit(this);
+    }
     if (const TLUnitHost* host = TLUnitHost::get())
     {
         const std::int32_t player = getPlayerId();

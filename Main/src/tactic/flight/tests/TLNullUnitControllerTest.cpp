@@ -14,6 +14,8 @@ class ClimbingModel : public TLDynamicModel
 {
 public:
     ClimbingModel() : TLDynamicModel("DMTestClimb") {}
+    bool attachUnit(TLUnit*) override { return false; }
+    bool flyTo(TLUnit*, const Ogre::Vector3&, std::int32_t) override { return true; }
     void updateUnit(TLUnit* unit, float dt) override
     {
         steps.push_back(dt);

@@ -2,6 +2,7 @@
 
 #include "ModelTestScene.h"
 #include "QMCC.h"
+#include "TLPlaneUnitData.h"
 
 #include "OgreExt/Math.h"
 
@@ -14,6 +15,14 @@
 
 namespace
 {
+// The battle's weather as aircraft speeds read it.
+class SynchroWeatherHost : public FakeUnitHost
+{
+public:
+    float getAircraftSpeedWeatherFactor() const override { return factor; }
+    float factor = 1.0f;
+};
+
 class SynchroTestCannon : public TLUnit
 {
 public:
@@ -164,4 +173,39 @@ TEST_F(TLSynchroStringTest, writesTheTablePositionTwiceAndTheUniqueNameCounter)
     EXPECT_NE(std::string::npos, text.find(" I = 0" + position + " sel= 2700 US=1234 IU=0 ")) << text;
     // Building only reads: a second string is the same.
     EXPECT_EQ(text, build());
+}
+
+TEST_F(TLSynchroStringTest, aircraftWithFlightDataAddTheirScaledLinearSpeedsBetweenSpeedsAndHealth)
+{
+    SynchroWeatherHost weather;
+    TLUnitHost::install(&weather);
+    const auto flying = [this](const std::string& name, std::uint32_t flags, float linSpeed) {
+        TLUnit& unit = add(name, Ogre::Vector3::ZERO);
+        unit.Flags |= flags;
+        unit.PlaneData = new TLPlaneUnitData();
+        unit.PlaneData->setLinSpeed(linSpeed, "test");
+    };
+    struct Case
+    {
+        float factor;
+        const char* expected;
+    };
+    for (const Case& c : {Case{1.0f, " LSp = 150 "}, Case{0.8f, " LSp = 120 "}})
+    {
+        SCOPED_TRACE(c.factor);
+        units.clear();
+        weather.factor = c.factor;
+        flying("Fast", TLUnit::UF_IS_PLANE, 100.0f);
+        flying("Slow", TLUnit::UF_IS_PLANE, 50.0f);
+        // Flight data on what is no aircraft, and an aircraft without them.
+        flying("Other", 0, 1000.0f);
+        add("Parked", Ogre::Vector3::ZERO).Flags |= TLUnit::UF_IS_PLANE;
+        const std::string text = build() + " ";
+        const std::size_t part = text.find(c.expected);
+        ASSERT_NE(std::string::npos, part) << text;
+        EXPECT_LT(text.find(" Sp = "), part);
+        EXPECT_EQ(part + std::string(c.expected).size() - 1, text.find(" Heal = "));
+    }
+    units.clear();
+    TLUnitHost::install(&world.host);
 }

@@ -11,6 +11,9 @@
 #include "TLUnit.h"
 #include "TLUnitController.h"
 #include "TLUnitControllerManager.h"
+#include "TLDynamicModelManager.h"
+#include "TLPlaneArcadeDynamicModel.h"
+#include "TLPlaneFirstDynamicModel.h"
 #include "TLGravityUnitController.h"
 #include "TLMissileUnit.h"
 #include "TLNullUnitController.h"
@@ -157,6 +160,22 @@ TEST_F(TacticLevelActivationTest, theBattleRegistersTheUnitControllersAndRelease
         for (const SharedRef<TLUnitController>& controller : held)
             EXPECT_EQ(1, controller.useCount()) << controller->getName();
     }
+}
+
+TEST_F(TacticLevelActivationTest, theBattleRegistersTheFlightModelsAndReleasesThemAtItsEnd)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    ASSERT_NE(nullptr, theTLDynamicModelManager);
+    TLDynamicModelManager& models = *theTLDynamicModelManager;
+    EXPECT_EQ(2u, models.getModelCount());
+    const SharedRef<TLDynamicModel> held[] = {models.getModel("DMPlaneArcade"), models.getModel("DMPlaneFirst")};
+    EXPECT_NE(nullptr, dynamic_cast<TLPlaneArcadeDynamicModel*>(held[0].get()));
+    EXPECT_NE(nullptr, dynamic_cast<TLPlaneFirstDynamicModel*>(held[1].get()));
+    module.deactivate();
+    EXPECT_EQ(nullptr, theTLDynamicModelManager);
+    for (const SharedRef<TLDynamicModel>& model : held)
+        EXPECT_EQ(1, model.useCount()) << model->getName();
 }
 
 TEST_F(TacticLevelActivationTest, unitManagerIsMadeFromTheLevelsUnitManagerSettings)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "TLDynamicModel.h"
+
+#include <map>
+#include <string>
+
+// The base of the aircraft's flight models, named "DMPlane" and their kind.
+// Attaching gives an aircraft its flight data, read from its template's
+// "UnitData"; flying to a point runs the aircraft's AI orders.  Besides the
+// flight data a model remembers only each aircraft's last point asked for.
+class TLPlaneDynamicModel : public TLDynamicModel
+{
+public:
+    explicit TLPlaneDynamicModel(const std::string& kind) : TLDynamicModel("DMPlane" + kind) {}
+
+    bool attachUnit(TLUnit* unit) override;
+    bool flyTo(TLUnit* unit, const Ogre::Vector3& point, std::int32_t mode) override;
+
+protected:
+    // The aircraft's last point asked for; zero the first time it is asked.
+    Ogre::Vector3& lastFlyToPoint(const TLUnit& unit);
+
+private:
+    // By unit name, not address: a later unit at a freed address must not
+    // inherit another's point, which would differ between peers.
+    std::map<std::string, Ogre::Vector3> mLastFlyToPoints;
+};

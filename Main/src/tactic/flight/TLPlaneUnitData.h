@@ -1,0 +1,166 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class TLUnit;
+
+// The flight data of one aircraft: what its type, modification, engines and
+// crew give it, and the state its flight model carries from step to step.
+// The first flight model attached to a unit makes it; the unit owns it and
+// frees it with itself.  Flight models, the player's controller and the AI
+// pilots read and write it from the logic step, on the main thread.
+class TLPlaneUnitData
+{
+public:
+    // The class values, read once when the data are made.  Speeds in metres
+    // per second, masses in kilograms.
+    struct __static_values
+    {
+        Ogre::Vector3 handlingBase = Ogre::Vector3::ZERO;
+        Ogre::Vector3 handling = Ogre::Vector3::ZERO;
+        float maxSpeed = 0.0f;
+        float maxSpeedWithExperience = 0.0f;
+        Ogre::Vector3 cm = Ogre::Vector3::UNIT_SCALE;
+        Ogre::Vector3 cmRatio = Ogre::Vector3::UNIT_SCALE;
+        Ogre::Vector3 cmBase = Ogre::Vector3::UNIT_SCALE;
+        Ogre::Vector3 cmRatioBase = Ogre::Vector3::UNIT_SCALE;
+        Ogre::Vector3 inertiaMoments = Ogre::Vector3(5.0f, 5.0f, 5.0f);
+        float weight = 0.0f;
+        float maxWeight = 0.0f;
+        float fuel = 0.0f;
+        float ammoMass = 0.0f;
+        float totalMass = 0.0f;
+        float minSpeed = 0.0f;
+        float speed = 0.0f;
+        std::int32_t engineCount = 0;
+        float enginePower = 0.0f;
+        float maxRpm = 0.0f;
+        float cx = 0.0f;
+        float skr = 1.0f;
+        float weaponsEpr = 0.0f;
+        float cxZk = 0.0f;
+        float cyZk = 1.0f;
+        float nd = 10.0f;
+        float kompEl = 0.0f;
+        float seBe = 0.3f;
+        bool turbocharger = false;
+        float airframeWeight = 0.0f;
+        // The last engine read is a jet.
+        bool jet = false;
+
+        // Reads everything from the unit's modification, its type's record
+        // in the game parameters, its recorded engines and `unitData` (the
+        // template's "UnitData").  Faults are logged and take defaults.
+        void init(const ObjectAttributeRef& unitData, TLUnit& unit);
+        // The top speed and the handling again from the crew's experience now.
+        void applyExperience(TLUnit& unit);
+        // `handling` from `handlingBase` and experience `e`.
+        void applyHandlingExperience(float e);
+    };
+
+    // What the advanced flight model integrates; the arcade model keeps its
+    // trapezoid memories here too.
+    struct RigidBodyState
+    {
+        float speed = 0.0f;
+        float thrust = 0.0f;
+        float throttle = 0.5f;
+        float mass = 0.0f;
+        // Radians per second about the node's local X, Y and Z.
+        Ogre::Vector3 angularVelocity = Ogre::Vector3::ZERO;
+        Ogre::Vector3 velocity = Ogre::Vector3::ZERO;
+        Ogre::Vector3 previousAngularAcceleration = Ogre::Vector3::ZERO;
+        float previousSpeedDerivative = 0.0f;
+    };
+
+    // How the arcade model couples bank into turn.  Kept per aircraft, so an
+    // aircraft's turn never depends on which aircraft flew before it.
+    struct TurnCoupling
+    {
+        float rate = 0.0f;
+        std::int32_t sign = 0;
+        bool active = false;
+    };
+
+    // One aerodynamic part of the airframe, for the advanced flight model.
+    struct Component
+    {
+        float mass = 1.0f;
+        float area = 1.0f;
+        // Radians.
+        float incidenceAngle = 0.0f;
+        float dihedralAngle = 0.0f;
+        Ogre::Vector3 position = Ogre::Vector3::ZERO;
+        Ogre::Vector3 relativePosition = Ogre::Vector3::ZERO;
+        Ogre::Vector3 inertia = Ogre::Vector3::UNIT_SCALE;
+        Ogre::Vector3 normal = Ogre::Vector3::ZERO;
+        bool loaded = false;
+        std::int32_t profileId = 0;
+    };
+
+    TLPlaneUnitData() = default;
+    TLPlaneUnitData(const TLPlaneUnitData&) = delete;
+    TLPlaneUnitData& operator=(const TLPlaneUnitData&) = delete;
+
+    // `unit` becomes the owner; the class values are read and the linear
+    // speed starts at the cruising speed.
+    void init(const ObjectAttributeRef& unitData, TLUnit* unit);
+
+    float getLinSpeed() const { return mLinSpeed; }
+    // `caller` names who set it in the network log.
+    void setLinSpeed(float speed, const std::string& caller);
+    // The linear speed as the battle's weather lets the aircraft fly it.
+    float getScaledLinSpeed() const;
+    // The control and damping coefficients and the handling from the
+    // owner's health, the engines' power, the mass and the linear speed.
+    void updateHandling();
+    // Centre of gravity, inertia and total mass from the aerodynamic
+    // components and the load; the total mass.
+    float updateMassProperties(bool includeWeapons);
+    // One aerodynamic component from its node, kept under the node's name.
+    void loadComponent(const ObjectAttributeRef& node);
+    // Switches the aircraft's effects; an aircraft without effect slots
+    // keeps only the switch.
+    bool setEffectsEnabled(bool on)
+    {
+        mEffectsEnabled = on;
+        return true;
+    }
+    bool areEffectsCreated() const { return mEffectsEnabled; }
+
+    // Control deflections, in this order.
+    float elevators = 0.0f;
+    float ailerons = 0.0f;
+    float rudders = 0.0f;
+    float flaps = 0.0f;
+    float wheels = 0.0f;
+    float bays = 0.0f;
+    float wings = 0.0f;
+    __static_values staticValues;
+    RigidBodyState rigidBody;
+    std::map<std::string, Component> components;
+    bool methanolBoost = false;
+    float methanolReserve = 1.0f;
+    std::int32_t rackVariant = 0;
+    // Not owned.
+    TLUnit* owner = nullptr;
+    float extraFuel = 0.0f;
+    std::int32_t rememberedCockpit = -1;
+    bool godMode = false;
+    Ogre::Vector3 centreOfGravity = Ogre::Vector3::ZERO;
+    bool salvo = false;
+    // Metres per second the stalled aircraft sinks; a dropped piece starts
+    // with it.
+    float sinkRate = 0.0f;
+    TurnCoupling turnCoupling;
+
+private:
+    float mLinSpeed = 0.0f;
+    bool mEffectsEnabled = false;
+};

@@ -1,0 +1,161 @@
+// Damage spread over a unit or over the plain parts of its model.  A part's
+// health caps the unit's (the part's setHealth does that), so a unit is
+// never healthier than its worst part.  The draws below come from the
+// synchronised stream, one per damaged part in the parts' depth-first
+// order, so that every machine damages the same parts alike.
+
+#include "OgreExt/Math.h"
+#include "TLUnit.h"
+#include "TLUnitComponent.h"
+
+#include <vector>
+
+namespace
+{
+// The part that takes no random damage: the hull that keeps a ship afloat.
+const char* const SAFE_PART = "Hull_Safe";
+constexpr int BREAK_APART_PASSES = 10;
+constexpr float BREAK_APART_CHANCE = 0.1f;
+// Each hit part loses between half of and the whole damage of a burst.
+constexpr float BULLET_SHARE = 0.5f;
+
+bool isDamageablePlainPart(const TLUnitComponent& part)
+{
+    return part.mPortKind == TLUnitComponent::PORT_MESH && part.mDamageable;
+}
+}
+
+void TLUnit::makeRandomDamageOnRetreatToSelf()
+{
+    if (isDead())
+    {
+        setHealth(0.0f);
+        return;
+    }
+    float health = getHealth() - OgreExt::Math::UnitRandom() * getMaxHealth();
+    if (health < 0.0f)
+        health = 0.0f;
+    setHealth(health);
+    if (health <= 0.0f)
+        makeMeDead(false, "TLUnit::makeRandomDamageOnRetreatToSelf", getPlayerId(), 0);
+}
+
+void TLUnit::makeDamageToAllComponents(float a, float b, bool perPart)
+{
+    if (!perPart && Components.empty())
+    {
+        setHealth(getHealth() - OgreExt::Math::RangeRandom(b, a));
+        if (getHealth() < 0.0f)
+            makeMeDead(false, "TLUnit::makeDamageToAllComponents", -1, 0);
+        return;
+    }
+    for (auto it = componentsBegin(); it != componentsEnd(); ++it)
+    {
+        TLUnitComponent* part = *it;
+        if (!isDamageablePlainPart(*part))
+            continue;
+        part->setHealth(part->mHealth - OgreExt::Math::RangeRandom(b, a));
+        if (part->mHealth < 0.0)
+        {
+            part->destroy(false);
+            makeMeDead(false, "TLUnit::makeDamageToAllComponents - 2", -1, 0);
+            return;
+        }
+    }
+    if (getHealth() < 0.0f)
+        makeMeDead(false, "TLUnit::makeDamageToAllComponents - 3", -1, 0);
+}
+
+void TLUnit::debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player)
+{
+    a *= 0.01f;
+    b *= 0.01f;
+    if (part != nullptr)
+    {
+        part->setHealth(part->mHealth - OgreExt::Math::UnitRandom() * a);
+        if (part->mHealth <= 0.0)
+        {
+            part->destroy(false);
+            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents", -1, 0);
+        }
+        return;
+    }
+    if (Components.empty())
+    {
+        setHealth(getHealth() - OgreExt::Math::RangeRandom(b, a));
+        if (getHealth() < 0.0f)
+            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents - 2", player, 0);
+        return;
+    }
+    for (auto it = componentsBegin(); it != componentsEnd(); ++it)
+    {
+        TLUnitComponent* walked = *it;
+        if (!isDamageablePlainPart(*walked) || walked->mName == SAFE_PART)
+            continue;
+        walked->setHealth(walked->mHealth - OgreExt::Math::RangeRandom(b, a));
+        if (walked->mHealth < 0.0)
+        {
+            walked->destroy(false);
+            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents - 3", player, 0);
+            return;
+        }
+    }
+}
+
+void TLUnit::breakApart(bool leavesOnly)
+{
+    TotalAnnih = true;
+    for (int pass = 0; pass < BREAK_APART_PASSES; ++pass)
+    {
+        // Taken anew each pass: a destroyed part may have left the tree.
+        for (TLUnitComponent* part : getComponentsByPrefix(std::string()))
+        {
+            if (part->mPortKind != TLUnitComponent::PORT_MESH)
+                continue;
+            const bool destroyed = leavesOnly ? part->mSubComponents.empty()
+                                              : OgreExt::Math::UnitRandom() < BREAK_APART_CHANCE;
+            if (destroyed)
+                part->destroy(false);
+        }
+    }
+    while (!UnitEffects.empty())
+        detachParticleSystem(UnitEffects.begin()->first, std::string());
+}
+
+bool TLUnit::bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool withDebris, std::int32_t shooter)
+{
+    if (target == nullptr)
+        return false;
+    target->LastPlayerWhoMakeDamage = shooter;
+    // The hit sound and shake of the local player's own aircraft, the debris
+    // along the ray and the explosions of destroyed parts join with the
+    // player's aircraft controller and the explosion manager.
+    (void)ray;
+    (void)withDebris;
+    const float share = damage * BULLET_SHARE;
+    bool destroyedOne = false;
+    for (auto it = target->componentsBegin(); it != target->componentsEnd(); ++it)
+    {
+        TLUnitComponent* part = *it;
+        if (part->mPortKind != TLUnitComponent::PORT_MESH || !part->mDamageable)
+            continue;
+        if (part->mHealth <= 0.0)
+        {
+            part->setHealth(0.0);
+            continue;
+        }
+        const double health = part->mHealth - (OgreExt::Math::UnitRandom() + 1.0f) * share;
+        part->setHealth(health);
+        const float fraction = static_cast<float>(health / target->getMaxHealth());
+        if (target->getHealthFraction() > fraction)
+            target->setHealthFraction(fraction);
+        if (health > 0.0)
+            continue;
+        part->destroy(false);
+        destroyedOne = true;
+        if (part->mUnit != nullptr)
+            break;
+        part->setHealth(0.0);
+    }
+    return destroyedOne;
+}
