@@ -72,7 +72,8 @@
 class SLFormationTestHost : public SLLevelHost
 {
 public:
-    SLFormationTestHost() : params(QMCC::parseText(SL_FORMATION_TEST_PARAMS)), config(new ObjectAttribute("Config"))
+    explicit SLFormationTestHost(const std::string& paramsXml = SL_FORMATION_TEST_PARAMS)
+        : params(QMCC::parseText(paramsXml)), config(new ObjectAttribute("Config"))
     {
         setFloat("StrategLevel.AirplaneVRange", 60.0);
         setFloat("StrategLevel.ShipVRange", 40.0);
@@ -107,6 +108,7 @@ public:
     }
     ObjectAttributeRef getGameParams() const override { return params; }
     bool isMissionMode() const override { return missionMode; }
+    bool isGameDestroyed() const override { return gameDestroyed; }
     LuaObject getTutorialFlag(const std::string& name) const override
     {
         const auto found = tutorialNumbers.find(name);
@@ -122,6 +124,7 @@ public:
     ObjectAttributeRef params;
     ObjectAttributeRef config;
     bool missionMode = false;
+    bool gameDestroyed = false;
     std::map<std::string, std::int32_t> tutorialNumbers;
     ScriptManager* scripts = nullptr;
 };
@@ -130,7 +133,7 @@ public:
 // formation manager made on the scripts' context.
 struct SLFormationTestWorld
 {
-    SLFormationTestWorld()
+    explicit SLFormationTestWorld(const std::string& paramsXml = SL_FORMATION_TEST_PARAMS) : host(paramsXml)
     {
         host.scripts = &scripts;
         units = std::make_unique<SLUnitManager>();
