@@ -39,8 +39,7 @@ bool parseFormationNumber(const std::string& text, std::int32_t& value)
 
 void logFormationMessage(const std::string& text)
 {
-    if (LogSink* sink = getLogSink())
-        sink->write(text, 3);
+    SLLevelHost::get()->logMessage(text);
 }
 
 SLFormationManager::StepGuard::StepGuard(SLFormationManager& manager) : mManager(manager)

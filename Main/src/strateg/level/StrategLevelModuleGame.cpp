@@ -137,6 +137,11 @@ void StrategLevelModule::destroyGame()
     mGameCreated = false;
 }
 
+void StrategLevelModule::logMessage(const std::string& text)
+{
+    logLine(text);
+}
+
 bool StrategLevelModule::isMainMenuActive() const
 {
     return theQMApp != nullptr && theQMApp->isMainMenuActive();

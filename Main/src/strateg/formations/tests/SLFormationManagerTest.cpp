@@ -125,10 +125,13 @@ TEST(SLFormationManager, destroyEmptyFormationUpStopsAtUnits)
     EXPECT_EQ(&manned, world.formations->getFormation(manned.getId()));
 
     SLFormation& parent = world.formation();
+    const std::int32_t parentId = parent.getId();
     SLFormation& child = world.child(parent, {});
+    const std::int32_t childId = child.getId();
     parent.updateParams();
     world.formations->destroyEmptyFormationUp(&child);
-    EXPECT_EQ(nullptr, world.formations->getSlot(parent.getId()));
+    EXPECT_EQ(nullptr, world.formations->getSlot(childId));
+    EXPECT_EQ(nullptr, world.formations->getSlot(parentId));
 }
 
 TEST(SLFormationManager, numbersRiseUnderTheirKeyWhateverIsDestroyed)
