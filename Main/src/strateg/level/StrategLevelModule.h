@@ -144,6 +144,7 @@ public:
     void setFuelFactor(float factor) { mFuelFactor = factor; }
     bool isLoadedFromSave() const override { return mLoadedFromSave; }
     bool isGameDestroyed() const override { return mGameDestroyed; }
+    void logMessage(const std::string& text) override;
     bool isHomeCountryAIEnabled() const override { return mHomeCountryAI; }
     void setHomeCountryAIEnabled(bool on) { mHomeCountryAI = on; }
     bool isAttackEnabled() const override { return mAttackEnabled; }

@@ -12,6 +12,7 @@
 #include "SLMessageManager.h"
 #include "SLRandom.h"
 #include "SLStrategMap.h"
+#include "SLFormationManager.h"
 #include "SLUnitManager.h"
 #include "SLZoneManager.h"
 #include "TacticLevelModule.h"
@@ -85,6 +86,12 @@ bool StrategLevelModule::createGame()
         new SLUnitManager();
         logCreated("SLUnitManager");
     }
+    if (theSLFormationManager == nullptr)
+    {
+        logCreating("SLFormationManager");
+        new SLFormationManager();
+        logCreated("SLFormationManager");
+    }
     // After the unit and formation managers: their losses post messages.
     if (theSLMessageManager == nullptr)
     {
@@ -124,9 +131,15 @@ void StrategLevelModule::destroyGame()
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
     delete theSLUnitManager;
+    delete theSLFormationManager;
     SLDateTime::destroyForGame();
     delete theSLRandom;
     mGameCreated = false;
+}
+
+void StrategLevelModule::logMessage(const std::string& text)
+{
+    logLine(text);
 }
 
 bool StrategLevelModule::isMainMenuActive() const

@@ -1,6 +1,7 @@
 #include "SLLevelHost.h"
 
 #include "ConfigValues.h"
+#include "Log.h"
 
 AttributeRef SLLevelHost::getConfigValue(const std::string& path) const
 {
@@ -86,4 +87,10 @@ SLLevelHost* SLLevelHost::get()
 {
     static SLLevelHost neutral;
     return msHost != nullptr ? msHost : &neutral;
+}
+
+void SLLevelHost::logMessage(const std::string& text)
+{
+    if (LogSink* sink = getLogSink())
+        sink->write(text, 3);
 }

@@ -123,6 +123,10 @@ public:
         (void)z;
     }
 
+    // A line of the application's message log, which the console echoes; the
+    // log alone (as an error line) without a module.
+    virtual void logMessage(const std::string& text);
+
     // The level's on-screen markers; null without a module.
     virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
     // Plays a sound file once at full share; nothing without a module.

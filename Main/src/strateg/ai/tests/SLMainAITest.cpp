@@ -2,6 +2,7 @@
 
 #include "QMCC.h"
 #include "SLDateTime.h"
+#include "SLFormationManager.h"
 #include "SLGridPathFinder.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
@@ -272,6 +273,31 @@ TEST(SLMainAI, aPlayerThatPausesTheCalendarLetsTheLaterPlayersOfTheMinuteRun)
     EXPECT_EQ(1440u, ai.getUpdateCount());
     EXPECT_DOUBLE_EQ(3.0 + granted, ai.getLastUpdate());
     EXPECT_EQ(0, calendar.getScale());
+}
+
+TEST(SLMainAI, aFormationPutOffByOnePlayerIsGoneBeforeTheNextPlays)
+{
+    SLAITestWorld world;
+    SLDateTime calendar(1, 12, 1940, 0, 0, 0);
+    SLFormationManager formations;
+    formations.createEmptyFormation(ObjectAttributeRef());
+    SLMainAI ai;
+    ScriptContext& lua = world.context();
+    ASSERT_EQ(0, lua.doString("function usa_daily () sl_destroy_formation (0, true) end "
+                              "function japan_daily () gone = get_formation (0) == nil end"));
+    const ObjectAttributeRef save =
+        savedCampaign("sl_usa_player = sl_create_player(\"usa\") sl_japan_player = sl_create_player(\"japan\") "
+                      "sl_set_relationship(\"USA\", \"Japan\", \"enemy\")");
+    getChildObject(save, "SLMainAI", false)->addChild(AttributeRef(new IntegerAttribute("UpdateCount", 1439)));
+    getChildObject(save, "SLMainAI", false)->addChild(AttributeRef(new FloatAttribute("LastUpdate", 0.5)));
+    ASSERT_TRUE(ai.load(save));
+    ai.getPlayer(0)->setGameScript("usa_daily");
+    ai.getPlayer(1)->setGameScript("japan_daily");
+    calendar.tick();
+    ai.update();
+    ASSERT_EQ(1440u, ai.getUpdateCount());
+    EXPECT_TRUE(lua.getGlobal("gone").isBoolean() && lua.getGlobal("gone").getBoolean());
+    EXPECT_EQ(nullptr, formations.getSlot(0));
 }
 
 TEST(SLMainAI, theRouteRulesLiveWithTheAIAndWithoutAMapCloseEveryCellToShips)

@@ -1,4 +1,6 @@
 #include "HeadlessCampaign.h"
+#include "SLFormation.h"
+#include "SLFormationManager.h"
 #include "SLMen.h"
 #include "SLRandom.h"
 #include "SLUnitManager.h"
@@ -32,4 +34,20 @@ TEST(StrategLevelModuleGame, GameSeedReplaysTheStrategicDraws)
     }
     EXPECT_EQ(runs[0].mood, runs[1].mood);
     EXPECT_EQ(runs[0].draws, runs[1].draws);
+}
+
+TEST(StrategLevelModuleGame, theFormationsLiveWithTheGame)
+{
+    HeadlessCampaign campaign;
+    campaign.provideTables();
+    StrategLevelModule& module = campaign.make();
+    ASSERT_TRUE(module.createGame());
+    ASSERT_NE(theSLFormationManager, nullptr);
+    EXPECT_EQ(SLFormationLookup::get(), theSLFormationManager);
+    TrackingRef kept;
+    kept.setTarget(theSLFormationManager->createEmptyFormation(ObjectAttributeRef()));
+    module.destroyGame();
+    EXPECT_EQ(theSLFormationManager, nullptr);
+    EXPECT_EQ(SLFormationLookup::get(), nullptr);
+    EXPECT_EQ(kept.getTarget(), nullptr);
 }

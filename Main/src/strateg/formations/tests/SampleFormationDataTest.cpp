@@ -1,0 +1,68 @@
+#include "SLFormation.h"
+#include "SLFormationTestSupport.h"
+#include "SLFuelManager.h"
+#include "SLHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+std::string readSampleParams()
+{
+    std::ifstream in(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The shipped game parameters and configuration.
+struct SampleFormationWorld : SLFormationTestWorld
+{
+    SampleFormationWorld() : SLFormationTestWorld(readSampleParams())
+    {
+        host.config = ObjectAttributeRef(QMCC::restoreObject(QM_CONFIG_DIR "/gamecfg.xml"));
+    }
+};
+}
+
+TEST(SampleFormationData, eachPlayerHasItsFormationTypes)
+{
+    for (const std::string player : {"usa", "japan"})
+    {
+        SCOPED_TRACE(player);
+        SampleFormationWorld world;
+        SLFormation& fleet = world.formation("Fleet_" + player);
+        SLFormation& division = world.child(fleet, {world.unit("Ships.SampleCruiser")}, "Division_" + player);
+        SLFormation& tankers = world.child(fleet, {world.unit("Ships.SampleTanker")}, "Tanker_Division_" + player);
+        SLFormation& squadron = world.formation("Fighter_Squadron_" + player);
+        fleet.updateParams();
+        squadron.updateParams();
+
+        EXPECT_EQ(2, getIntAttribute(fleet.getTypeNode(), "HierarchyLevel", -1));
+        EXPECT_EQ(1, getIntAttribute(division.getTypeNode(), "HierarchyLevel", -1));
+        EXPECT_EQ(0, getIntAttribute(squadron.getTypeNode(), "HierarchyLevel", -1));
+        EXPECT_EQ(2, fleet.getLevel());
+        EXPECT_TRUE(tankers.isTransporter());
+        EXPECT_FALSE(division.isTransporter());
+        EXPECT_EQ(FK_AIR, squadron.getKind());
+        // The sample cruiser carries an air group: its division is a carrier group.
+        EXPECT_EQ(FK_CARRIER_GROUP, fleet.getKind());
+        EXPECT_EQ(120, fleet.getPassengerCapacity());
+        EXPECT_FLOAT_EQ(40.0f, fleet.getVisualRange());
+        EXPECT_FLOAT_EQ(60.0f, squadron.getVisualRange());
+        EXPECT_FALSE(fleet.isAirAttackEnable());
+    }
+}
+
+TEST(SampleFormationData, theCruisersAirGroupTypeExists)
+{
+    SampleFormationWorld world;
+    const SharedRef<SLUnit> cruiser = world.get(world.unit("Ships.SampleCruiser"));
+    const std::string airGroup = getStringAttribute(cruiser->getTypeNode(), "Airgroup", "");
+    EXPECT_TRUE(world.node("Formations." + airGroup));
+    EXPECT_EQ(2, getIntAttribute(cruiser->getTypeNode(), "AirplanesCount", 0));
+    EXPECT_TRUE(world.node("Formations.TransUnitFormation"));
+}
