@@ -150,7 +150,9 @@ private:
     // Ray from the gun along the node's X axis against a sphere.
     bool rayMeetsSphere(Ogre::SceneNode* node, const Ogre::Vector3& centre, float radius) const;
     void layElevation(float dy, float horizontal, bool& stopped);
-    void layTraverse(const Ogre::Vector3& point, bool stopped);
+    // `forward` is the gun's x axis flattened onto the water.
+    void layTraverse(const Ogre::Vector3& point, const Ogre::Vector3& origin, const Ogre::Vector3& forward,
+                     bool stopped);
     void layPrimaryWeapon();
     Ogre::Vector3 aimPointOf(const Ogre::Vector3& point) const;
 };
