@@ -153,7 +153,8 @@ TEST(StrategLevelModuleBoard, showingZoneNamesTellsAMissionsScriptButNoCampaign)
         ScriptManager::getSingleton().getCurrentContext()->doString("sl_tutorial_flags = {}");
         game.campaign->setMissionMode(c.mission);
         map.setOption("ZoneNamesOpt", c.value);
-        const LuaObject flag = ScriptManager::getSingleton().getGlobal("sl_tutorial_flags").getField("options_zone_names_opt");
+        const LuaObject flag =
+            ScriptManager::getSingleton().getGlobal("sl_tutorial_flags").getField("options_zone_names_opt");
         EXPECT_EQ(c.flagged, flag.isBoolean() && flag.getBoolean());
     }
     game.campaign->setMissionMode(false);
