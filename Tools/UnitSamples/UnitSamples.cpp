@@ -30,6 +30,9 @@ const Part PARTS[] = {
     {"sample_destroyer.mesh", "UnitSamples/Hull", {-5, -3, -45}, {5, 5, 45}},
     {"sample_sub.mesh", "UnitSamples/Hull", {-3, -3, -35}, {3, 3, 35}},
     {"sample_turret.mesh", "UnitSamples/Turret", {-3, 0, -3}, {3, 3, 6}},
+    // Guns fire along their x axis: the barrel reaches 6 out from its port.
+    {"sample_gun.mesh", "UnitSamples/Gear", {0, -0.25f, -0.25f}, {6, 0.25f, 0.25f}},
+    {"sample_aa.mesh", "UnitSamples/Turret", {-1, 0, -1}, {2.5f, 1.2f, 1}},
     {"sample_fighter.mesh", "UnitSamples/Body", {-0.8f, -0.8f, -5}, {0.8f, 0.8f, 5}},
     {"sample_fighter_wing.mesh", "UnitSamples/Wing", {-4, -0.1f, -1}, {4, 0.1f, 1}},
     {"sample_fighter_gear.mesh", "UnitSamples/Gear", {-0.1f, -1.2f, -0.1f}, {0.1f, 0, 0.1f}},

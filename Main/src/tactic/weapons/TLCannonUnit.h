@@ -16,7 +16,7 @@
 // adds its own traverse and elevation rates.  The slot it sits in gives its
 // rest angles and limits.  Each step the gun is laid towards its target by
 // at most one step of each rate.  Main thread only.
-class TLCannonUnit : public TLUnit
+class TLCannonUnit final : public TLUnit
 {
 public:
     TLCannonUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
@@ -68,36 +68,46 @@ public:
     // Small guns may fire at aircraft; bomb throwers need a ballistic lay.
     bool canEngageAircraft() const { return mCanFireToAir; }
 
-    bool mNeedInitParams = true;
+    // What every laying step reads comes first, in 64 bytes, and what a laid
+    // gun or one at rest reads follows it: a battery laid each step then
+    // touches few cache lines of each gun.
     float mYChangeSpeed = 0.01f;
     float mMyYChangeSpeed = 0.01f;
-    bool mCanRotate = true;
-    bool mNoOrientation = false;
-    bool mAlwaysCanFire = false;
-    float mMaxFireDist = -0.5f;
-    std::int32_t mUpdateEntryCount = 0;
-    bool mMissAngleIsCorrect = false;
-    bool mNowOrientedOnTarget = false;
-    std::vector<TLCannonUnit*> mBarrels;
     float mWeaponYAngle = 0.0f;
     float mPreviousWeaponYAngle = -11111.0f;
     float mMyYAngle = 0.0f;
     float mMyPreviousYAngle = -11111.0f;
     float mStvolAngleToTarget = 0.0f;
-    float mRestYaw = 0.0f;
-    float mRestElevation = 0.0f;
     float mYawMin = -7.0f;
     float mYawMax = 7.0f;
     float mElevationMax = 1.57f;
     float mElevationMin = 0.0f;
+    Ogre::Vector3 mSlotRotation = Ogre::Vector3::ZERO;
+    bool mCanRotate = true;
+    bool mNowOrientedOnTarget = false;
     bool mYawSectorInverted = false;
+    bool mCanFireToAir = true;
+    bool mCanThrowBomb = false;
+    bool mCanThrowTorpedo = false;
+    bool mCanThrowDeepBomb = false;
+    bool mCanFireToAirAndThrowBomb = false;
     float mMissAngle = 0.05f;
+    bool mNoOrientation = false;
+    std::vector<TLCannonUnit*> mBarrels;
+    float mRestYaw = 0.0f;
+    float mRestElevation = 0.0f;
+    float mBombThrowSpeed = -1.0f;
+
+    bool mNeedInitParams = true;
+    bool mAlwaysCanFire = false;
+    float mMaxFireDist = -0.5f;
+    std::int32_t mUpdateEntryCount = 0;
+    bool mMissAngleIsCorrect = false;
     std::int32_t mTimeToReloadAntiAir = 0;
     std::int32_t mEPortCount = -1;
     bool mGunFlashesCreated = false;
     Ogre::Vector3 mLaunchPoint = Ogre::Vector3::ZERO;
     Ogre::Quaternion mLaunchOrientation = Ogre::Quaternion::IDENTITY;
-    Ogre::Vector3 mSlotRotation = Ogre::Vector3::ZERO;
     float mElevationMinOffset = 0.0f;
     float mElevationMaxOffset = 0.01f;
     std::string mDropUnitName;
@@ -106,11 +116,6 @@ public:
     std::vector<std::string> mAmmos;
     std::string mTypeAmmo;
     std::int32_t mCurrentAmmo = 0;
-    bool mCanFireToAir = true;
-    bool mCanThrowBomb = false;
-    bool mCanThrowTorpedo = false;
-    bool mCanThrowDeepBomb = false;
-    float mBombThrowSpeed = -1.0f;
     float mTimeToReloadBombMax = 100.0f;
     float mFireRange = 1500.0f;
     float mFireRangeMin = 20.0f;
@@ -127,7 +132,6 @@ public:
     std::vector<TLUnit*> mAwaitingFireCannons;
     bool mWasFireOnThisCadr = false;
     std::int32_t mCountCiclesWithoutFire = 0;
-    bool mCanFireToAirAndThrowBomb = false;
     std::vector<Ogre::Vector3> mEPortPositions;
     std::vector<Ogre::Vector3> mEPortRotations;
 
@@ -146,7 +150,9 @@ private:
     // Ray from the gun along the node's X axis against a sphere.
     bool rayMeetsSphere(Ogre::SceneNode* node, const Ogre::Vector3& centre, float radius) const;
     void layElevation(float dy, float horizontal, bool& stopped);
-    void layTraverse(const Ogre::Vector3& point, bool stopped);
+    // `forward` is the gun's x axis flattened onto the water.
+    void layTraverse(const Ogre::Vector3& point, const Ogre::Vector3& origin, const Ogre::Vector3& forward,
+                     bool stopped);
     void layPrimaryWeapon();
     Ogre::Vector3 aimPointOf(const Ogre::Vector3& point) const;
 };

@@ -27,12 +27,34 @@ float aimWrapPi(float angle)
 
 float aimSign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
-Ogre::Vector3 flatAxisX(const Ogre::SceneNode* node)
+Ogre::Vector3 flatAxisX(const Ogre::Quaternion& orientation)
 {
-    Ogre::Vector3 axis = node->_getDerivedOrientation() * Ogre::Vector3::UNIT_X;
+    Ogre::Vector3 axis = orientation * Ogre::Vector3::UNIT_X;
     axis.y = 0.0f;
     axis.normalise();
     return axis;
+}
+
+Ogre::Vector3 flatAxisX(const Ogre::SceneNode* node) { return flatAxisX(node->_getDerivedOrientation()); }
+
+// A node's place and turn in the world, composed from its parent's in the
+// engine's own order, so that they equal what the node would cache to the
+// bit.  The node's cache is left stale: laying a battery each step then reads
+// only the lines of each gun's node that turning it writes anyway, and the
+// engine brings the node up to date once, for the frame.
+void aimFrameOf(const Ogre::Node& node, Ogre::Vector3& position, Ogre::Quaternion& orientation)
+{
+    const Ogre::Node* parent = node.getParent();
+    if (parent == nullptr)
+    {
+        position = node._getDerivedPosition();
+        orientation = node._getDerivedOrientation();
+        return;
+    }
+    const Ogre::Quaternion& parentOrientation = parent->_getDerivedOrientation();
+    orientation = node.getInheritOrientation() ? parentOrientation * node.getOrientation() : node.getOrientation();
+    position = parentOrientation * (parent->_getDerivedScale() * node.getPosition());
+    position += parent->_getDerivedPosition();
 }
 
 float horizontalDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
@@ -147,7 +169,9 @@ void TLCannonUnit::aimAt(const Ogre::Vector3& point)
         return;
     }
     updateStvolAngleToTarget(point);
-    const Ogre::Vector3& origin = getPosition();
+    Ogre::Vector3 origin;
+    Ogre::Quaternion orientation;
+    aimFrameOf(*getSceneNode(), origin, orientation);
     const Ogre::Vector3 aim = aimPointOf(point);
     float dy = aim.y - origin.y;
     if (isBombThrowerOnly() && !mCanFireToAirAndThrowBomb)
@@ -155,7 +179,7 @@ void TLCannonUnit::aimAt(const Ogre::Vector3& point)
     bool stopped = false;
     if (dy > 0.0f && mCanRotate)
         layElevation(dy, horizontalDistance(aim, origin), stopped);
-    layTraverse(aim, stopped);
+    layTraverse(aim, origin, flatAxisX(orientation), stopped);
     clampTurretAngles();
     applyTurretOrientation();
     if (mNowOrientedOnTarget && !mCanThrowBomb && mCanFireToAir && !isAimedAt(Ogre::Vector3::ZERO))
@@ -197,10 +221,9 @@ void TLCannonUnit::layElevation(float dy, float horizontal, bool& stopped)
     mWeaponYAngle = std::max(0.0f, std::min(mWeaponYAngle, 1.5f));
 }
 
-void TLCannonUnit::layTraverse(const Ogre::Vector3& point, bool stopped)
+void TLCannonUnit::layTraverse(const Ogre::Vector3& point, const Ogre::Vector3& origin, const Ogre::Vector3& forward,
+                               bool stopped)
 {
-    const Ogre::Vector3& origin = getPosition();
-    const Ogre::Vector3 forward = flatAxisX(getSceneNode());
     const float current = std::atan2(forward.x, forward.z);
     const float wanted = std::atan2(point.x - origin.x, point.z - origin.z);
     if (std::fabs(current - wanted) <= mMyYChangeSpeed)

@@ -1,5 +1,6 @@
 #include "OgreResourceProvider.h"
 #include "QMCC.h"
+#include "TLCannonUnit.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
 #include "UnitManagerTestSupport.h"
@@ -7,6 +8,8 @@
 #include <OgreEntity.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -70,6 +73,36 @@ TEST_F(SampleUnitModelTest, theSampleProjectilesHaveAModelOfTheirOwn)
         EXPECT_NE(nullptr, body->mEntity);
         EXPECT_EQ(1u, body->mHitBubbles.size());
     }
+}
+
+TEST_F(SampleUnitModelTest, theSampleGunsHaveTheirModelsAndTheTurretItsMuzzlePort)
+{
+    struct Case
+    {
+        const char* templateName;
+        const char* part;
+        std::vector<Ogre::Vector3> ports;
+    };
+    const Case cases[] = {
+        {"sample_turret", "Mount", {Ogre::Vector3(9, 1.5f, 0)}},
+        {"sample_gun", "Barrel", {}},
+        {"sample_aa", "Mount", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = build(c.templateName, std::string("Model_") + c.templateName);
+        ASSERT_TRUE(unit);
+        auto* gun = dynamic_cast<TLCannonUnit*>(unit.get());
+        ASSERT_NE(nullptr, gun);
+        auto* body = dynamic_cast<TLUnitMeshComponent*>(gun->getComponent(c.part));
+        ASSERT_NE(nullptr, body);
+        EXPECT_NE(nullptr, body->mEntity);
+        EXPECT_EQ(c.ports, gun->mEPortPositions);
+        // The muzzle port is handed to the gun, not made a part of its model.
+        EXPECT_EQ(nullptr, gun->getComponent("EPortMuzzle"));
+    }
+    EXPECT_EQ(0, world.log.countContaining("Can't load mesh"));
 }
 
 TEST_F(SampleUnitModelTest, buildingAndDestroyingFiftyLeavesTheSceneAsBefore)

@@ -4,6 +4,7 @@
 #include "QMArchive.h"
 #include "QMCC.h"
 #include "TLAISupervisor.h"
+#include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
@@ -129,7 +130,7 @@ TEST_F(SampleUnitsTest, theSampleAmmunitionTakesItsWeightsAndKindFromTheGamePara
     EXPECT_EQ(0, world.log.countContaining("Can't load"));
 }
 
-TEST_F(SampleUnitsTest, theSampleCruisersModificationMountsTwoArmedTurretsAndALamp)
+TEST_F(SampleUnitsTest, theSampleCruisersModificationMountsTwoTwinTurretsAnAAGunAndALamp)
 {
     make();
     TLAISupervisor::setCurrentMission("");
@@ -140,23 +141,45 @@ TEST_F(SampleUnitsTest, theSampleCruisersModificationMountsTwoArmedTurretsAndALa
 
     EXPECT_EQ(cruiser.get(), TLAISupervisor::applyModification("Ships.SampleCruiser.Prototype", node, true, ""));
 
+    // Both turrets sit in -150..150 slots: the fore one at rest yaw 0 keeps
+    // an ordinary sector, the aft one faces astern and so may not sweep
+    // across the bow.  The AA gun turns all round.
+    const float sector = 150.0f * Ogre::Math::PI / 180.0f;
+    const float bow = Ogre::Math::PI - sector;
     struct Case
     {
-        const char* slot;
+        const char* unit;
+        const char* templateName;
         Ogre::Vector3 port;
+        float yawMin;
+        float yawMax;
+        bool inverted;
+        std::size_t barrels;
     };
-    for (const Case& c : {Case{"Turret_Fore", {0, 6, 44}}, Case{"Turret_Aft", {0, 6, -38}}})
+    for (const Case& c : {Case{"SampleTurret_Fore_turret", "sample_turret", {0, 6, 44}, -sector, sector, false, 2},
+                          Case{"SampleTurret_Aft_turret", "sample_turret", {0, 6, -38}, -bow, bow, true, 2},
+                          Case{"SampleAA_sub_unit", "sample_aa", {0, 6, 20}, 0.0f, 0.0f, true, 0}})
     {
-        SCOPED_TRACE(c.slot);
-        const TLUnitRef turret = manager->getUnit(std::string("Sample") + c.slot + "_turret");
-        ASSERT_TRUE(turret);
-        EXPECT_EQ("sample_turret", turret->TemplateName);
-        EXPECT_EQ(cruiser.get(), turret->Parent);
-        EXPECT_EQ(c.port, turret->PortOffset);
-        const TLUnitRef gun = manager->getUnit(turret->Name + "Gun_sub_unit");
-        ASSERT_TRUE(gun);
-        EXPECT_EQ("sample_gun", gun->TemplateName);
-        EXPECT_TRUE(gun->IsStvol);
+        SCOPED_TRACE(c.unit);
+        const TLUnitRef unit = manager->getUnit(c.unit);
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(c.templateName, unit->TemplateName);
+        EXPECT_EQ(cruiser.get(), unit->Parent);
+        EXPECT_EQ(c.port, unit->PortOffset);
+        auto* gun = dynamic_cast<TLCannonUnit*>(unit.get());
+        ASSERT_NE(nullptr, gun);
+        EXPECT_NEAR(c.yawMin, gun->mYawMin, 1e-4f);
+        EXPECT_NEAR(c.yawMax, gun->mYawMax, 1e-4f);
+        EXPECT_EQ(c.inverted, gun->mYawSectorInverted);
+        EXPECT_EQ(c.barrels == 0, gun->IsStvol);
+        const std::vector<TLCannonUnit*>& barrels = gun->getGunBarrels();
+        ASSERT_EQ(c.barrels, barrels.size());
+        for (std::size_t i = 0; i < barrels.size(); ++i)
+        {
+            EXPECT_EQ(unit->Name + (i == 0 ? "Gun" : "Gun2") + "_sub_unit", barrels[i]->Name);
+            EXPECT_EQ("sample_gun", barrels[i]->TemplateName);
+            EXPECT_TRUE(barrels[i]->IsStvol);
+        }
     }
     const TLUnitRef lamp = manager->getUnit("SampleLamps_sub_unit");
     ASSERT_TRUE(lamp);

@@ -446,6 +446,28 @@ TEST_F(TLCannonUnitTest, aTurretLaysWithinItsSectorInTheFewestSteps)
     EXPECT_TRUE(raised.equals(turret.getGunBarrels().front()->getSceneNode()->getOrientation(), Ogre::Radian(1e-5f)));
 }
 
+TEST_F(TLCannonUnitTest, aGunOnATurnedScaledCarrierLaysFromItsPlaceInTheWorld)
+{
+    // The carrier faces -z after its quarter turn and doubles what it
+    // carries: the gun stands at (1000, 0, -20) in the world.
+    Ogre::SceneNode* carrier = unitRoot->createChildSceneNode(
+        Ogre::Vector3(1000, 0, 0), Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+    carrier->setScale(2, 2, 2);
+    TLCannonUnit& gun = makeGun("cc_gun", true, carrier, Ogre::Vector3(10, 0, 0));
+    gun.loadPortLimits(makeSlot(0, 0, 0));
+    gun.mMyYChangeSpeed = 0.05f;
+    // Half way between +x and +z of the gun, three eighths of a turn away;
+    // from the gun's place in its carrier's frame it would lie 30 degrees off.
+    TLUnit& target = makeOwner("cc_target", "cc_target", 0, Ogre::Vector3(1400, 0, 380));
+    gun.Target = &target;
+    for (int step = 0; step < 200 && !gun.mNowOrientedOnTarget; ++step)
+        gun.aimAt(Ogre::Vector3::ZERO);
+    EXPECT_TRUE(gun.mNowOrientedOnTarget);
+    const Ogre::Vector3 axis = gun.getSceneNode()->_getDerivedOrientation() * Ogre::Vector3::UNIT_X;
+    EXPECT_NEAR(PI / 4, std::atan2(axis.x, axis.z), 0.06f) << axis;
+    EXPECT_TRUE(gun.getPosition().positionEquals(Ogre::Vector3(1000, 0, -20), 1e-3f)) << gun.getPosition();
+}
+
 TEST_F(TLCannonUnitTest, aTargetInTheDeadSectorHoldsTheTurretAtTheNearerLimitThenItReturnsToRest)
 {
     TLCannonUnit& turret = makeTurretOnShip("cl2");
