@@ -1,11 +1,16 @@
 #include "DeathTestSupport.h"
+#include "ModelTestScene.h"
 #include "TLSelectionMarkManager.h"
+
+#include <OgreParticleSystemManager.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace
 {
@@ -26,22 +31,22 @@ protected:
     }
 };
 
-const char* const KILL = "test kill ";
+const char* const DEATH_REASON = "test kill ";
 }
 
 TEST_F(TLUnitDeathTest, aSecondDeathChangesNothingDrawsNothingAndLogsNothing)
 {
     TLUnit& plane = living("plane", 1, TLUnit::UF_UPDATEABLE | TLUnit::UF_IS_PLANE);
     plane.TemplateName = "fighter";
-    plane.makeMeDead(false, KILL, 2, 0);
+    plane.makeMeDead(false, DEATH_REASON, 2, 0);
     ASSERT_TRUE(plane.isDead());
     const int logged = world.log.countContaining("TLUnit::makeMeDead");
-    EXPECT_EQ(1, world.log.countContaining(std::string(KILL) + "fighter"));
+    EXPECT_EQ(1, world.log.countContaining(std::string(DEATH_REASON) + "fighter"));
     const std::uint16_t position = OgreExt::Math::GetRandomPos();
     const Ogre::Vector3 rotation = plane.Rotation;
     const std::size_t messages = deathHost.messages.size();
     plane.Flags |= TLUnit::UF_INACTIVE;
-    plane.makeMeDead(true, KILL, 3, 0);
+    plane.makeMeDead(true, DEATH_REASON, 3, 0);
     EXPECT_EQ(logged, world.log.countContaining("TLUnit::makeMeDead"));
     EXPECT_EQ(position, OgreExt::Math::GetRandomPos());
     EXPECT_EQ(rotation, plane.Rotation);
@@ -78,7 +83,7 @@ TEST_F(TLUnitDeathTest, onlyShipsAndAircraftAnnounceTheirDeath)
         unit.TemplateName = "Tmpl";
         unit.VisibleName = L"Ship";
         c.make(unit);
-        unit.makeMeDead(false, KILL, -1, 0);
+        unit.makeMeDead(false, DEATH_REASON, -1, 0);
         EXPECT_TRUE(unit.isDead());
         if (c.text == nullptr)
         {
@@ -120,7 +125,7 @@ TEST_F(TLUnitDeathTest, networkDeathsCountForTheOwnerAndFragsForTheKiller)
         TLUnit& boat = living("boat" + std::to_string(c.killer), 1);
         boat.IsShip = true;
         boat.VisibleName = L"Boat";
-        boat.makeMeDead(false, KILL, c.killer, 0);
+        boat.makeMeDead(false, DEATH_REASON, c.killer, 0);
         EXPECT_EQ(1, manager->getDeaths(1));
         if (c.killer >= 0)
         {
@@ -157,7 +162,7 @@ TEST_F(TLUnitDeathTest, theWreckBelongsToNoOneAndFallsSpinning)
         ASSERT_TRUE(manager->getSelection(3).find(name));
         ASSERT_TRUE(manager->getSelection(-1).find(name));
         const std::uint16_t before = OgreExt::Math::GetRandomPos();
-        wreck.makeMeDead(false, KILL, -1, 0);
+        wreck.makeMeDead(false, DEATH_REASON, -1, 0);
         EXPECT_EQ(std::uint16_t(before + 2), OgreExt::Math::GetRandomPos());
         EXPECT_EQ(-1, wreck.getPlayerId());
         EXPECT_EQ(-1, gun.getPlayerId());
@@ -193,7 +198,7 @@ TEST_F(TLUnitDeathTest, wrecksSpinBothWays)
     for (int i = 0; i < 40; ++i)
     {
         TLUnit& wreck = living("spinner" + std::to_string(i), 1);
-        wreck.makeMeDead(false, KILL, -1, 0);
+        wreck.makeMeDead(false, DEATH_REASON, -1, 0);
         left = left || wreck.Rotation.y < 0.0f;
         right = right || wreck.Rotation.y > 0.0f;
     }
@@ -206,7 +211,7 @@ TEST_F(TLUnitDeathTest, aVelocityForTheDeathReplacesTheSpeed)
     TLUnit& wreck = living("wreck", 1);
     wreck.Speed = Ogre::Vector3(5, 6, 7);
     wreck.InitialVelocityByDead = Ogre::Vector3(1, 2, 3);
-    wreck.makeMeDead(false, KILL, -1, 0);
+    wreck.makeMeDead(false, DEATH_REASON, -1, 0);
     EXPECT_EQ(Ogre::Vector3(1, 2, 3), wreck.Speed);
 }
 
@@ -219,7 +224,7 @@ TEST_F(TLUnitDeathTest, subUnitsDieWithoutAKillerSoTheirDeathsGiveNoFrags)
     TLUnit& gun = living("gun", 1);
     carrier.addSubUnit(&plane);
     carrier.addSubUnit(&gun);
-    carrier.makeMeDead(false, KILL, 3, 0);
+    carrier.makeMeDead(false, DEATH_REASON, 3, 0);
     EXPECT_TRUE(plane.isDead());
     EXPECT_TRUE(gun.isDead());
     EXPECT_EQ(1, manager->getFrags(3));
@@ -240,11 +245,185 @@ TEST_F(TLUnitDeathTest, theMoveFireAndNamedSoundsStop)
     gun.MoveSound = 5;
     gun.SoundsByName = {{"flaps", 7}, {"silent", -1}};
     const std::uint16_t before = OgreExt::Math::GetRandomPos();
-    gun.makeMeDead(false, KILL, -1, 0);
+    gun.makeMeDead(false, DEATH_REASON, -1, 0);
     EXPECT_EQ(before, OgreExt::Math::GetRandomPos());
     EXPECT_EQ((std::vector<std::int32_t>{5, 6, 7}), deathHost.stoppedSounds);
     EXPECT_EQ(-1, gun.MoveSound);
     EXPECT_EQ(-1, gun.FireSound);
     EXPECT_EQ(-1, plane.FireSound);
     EXPECT_EQ(2u, gun.SoundsByName.size());
+}
+
+namespace
+{
+class TLUnitKillSubunitTest : public DeathFixture
+{
+protected:
+    // A carrier at (100, 0, 50) turned a quarter about y, so that its nose
+    // points along world -z, with a turret 30 ahead of its centre, 6 up
+    // and 8 to its +z side (world +x).
+    TLUnitKillSubunitTest()
+    {
+        carrier = &living("carrier", 1);
+        carrier->IsShip = true;
+        carrier->setPosition(Ogre::Vector3(100, 0, 50));
+        carrier->getSceneNode()->yaw(Ogre::Degree(90));
+        turret = &mount("turret", Ogre::Vector3(30, 6, 8));
+    }
+    TLUnit& mount(const std::string& name, const Ogre::Vector3& offset)
+    {
+        const TLUnitRef made(new TLUnit(name, makeObjectAttribute("plain"), carrier->getSceneNode()));
+        made->Flags = TLUnit::UF_UPDATEABLE;
+        made->getSceneNode()->setPosition(offset);
+        manager->add(made);
+        kept.push_back(made);
+        carrier->addSubUnit(made.get());
+        return *made;
+    }
+    TLUnit* carrier = nullptr;
+    TLUnit* turret = nullptr;
+};
+}
+
+TEST_F(TLUnitKillSubunitTest, aUnitThatIsNoSubUnitOrAMissingGravityChangesNothing)
+{
+    TLUnit& stranger = living("stranger", 1);
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    EXPECT_FALSE(carrier->killSubunit(&stranger));
+    EXPECT_FALSE(carrier->killSubunit(nullptr));
+    EXPECT_FALSE(stranger.isDead());
+    controllers.reset();
+    EXPECT_FALSE(carrier->killSubunit(turret));
+    EXPECT_FALSE(turret->isDead());
+    EXPECT_EQ(carrier, turret->Parent);
+    EXPECT_EQ(1u, carrier->SubUnits.size());
+    EXPECT_EQ(before, OgreExt::Math::GetRandomPos());
+}
+
+TEST_F(TLUnitKillSubunitTest, aShotOffPieceKeepsItsPlaceDiesOnceAndTumblesUpwards)
+{
+    OgreExt::Math::buildRandTable(7);
+    const Ogre::Vector3 place = turret->getPosition();
+    ASSERT_TRUE(place.positionEquals(Ogre::Vector3(108, 6, 20), 1e-3f));
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    ASSERT_TRUE(carrier->killSubunit(turret));
+    // Two for the push, two for the spin, then speed, angle, deviation,
+    // three tumbles and the fire chance.
+    EXPECT_EQ(std::uint16_t(before + 11), OgreExt::Math::GetRandomPos());
+    EXPECT_TRUE(carrier->SubUnits.empty());
+    EXPECT_EQ(nullptr, turret->Parent);
+    EXPECT_EQ(world.root(), turret->getSceneNode()->getParent());
+    EXPECT_TRUE(turret->getPosition().positionEquals(place, 1e-3f));
+    EXPECT_TRUE(turret->isDead());
+    EXPECT_FALSE(turret->TotalAnnih);
+    EXPECT_EQ(1, world.log.countContaining("TLUnit::freeSubUnitFromMe"));
+    EXPECT_EQ(0, world.log.countContaining("TLUnit::killSubunit"));
+    EXPECT_EQ(0, world.log.countContaining("cannot remove child"));
+    EXPECT_GE(turret->Speed.length(), 20.0f - 1e-3f);
+    EXPECT_LE(turret->Speed.length(), 30.0f + 1e-3f);
+    EXPECT_LE(turret->Speed.angleBetween(Ogre::Vector3::UNIT_Y).valueRadians(), 2.0f + 1e-4f);
+    for (float turn : {turret->Rotation.x, turret->Rotation.y, turret->Rotation.z})
+        EXPECT_LE(std::fabs(turn), 290.0f);
+    EXPECT_NE(Ogre::Vector3::ZERO, turret->Rotation);
+    EXPECT_EQ(gravity, turret->getController());
+    EXPECT_FALSE(carrier->isDead());
+}
+
+TEST_F(TLUnitKillSubunitTest, aPieceBreakingOffLeavesOnItsOwnSideOfTheKeel)
+{
+    TLUnit& other = mount("other", Ogre::Vector3(30, 6, -8));
+    struct Case
+    {
+        TLUnit* piece;
+        float side;
+    };
+    for (const Case& c : {Case{turret, 1.0f}, Case{&other, -1.0f}})
+    {
+        SCOPED_TRACE(c.piece->getNameRef());
+        ASSERT_TRUE(carrier->freeSubUnitFromMe(c.piece));
+        EXPECT_FALSE(carrier->freeSubUnitFromMe(c.piece));
+        EXPECT_TRUE(c.piece->isDead());
+        const Ogre::Vector3 push = c.piece->InitialVelocityByDead;
+        EXPECT_NEAR(10.0f, push.length(), 1e-3f);
+        EXPECT_GT(push.x * c.side, 9.0f);
+        EXPECT_GE(push.y, 0.0f);
+        EXPECT_EQ(push, c.piece->Speed);
+    }
+}
+
+namespace
+{
+// The shipped effects' definition of one particle system, or empty.
+std::string shippedEffect(const std::string& name)
+{
+    std::ifstream file(QM_DATA_DIR "/arch0000/tactic/unit_effects.particle");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string all = text.str();
+    const std::size_t begin = all.find("particle_system " + name + "\n");
+    const std::size_t end = all.find("\n}\n", begin);
+    return begin == std::string::npos || end == std::string::npos ? std::string() : all.substr(begin, end + 3 - begin);
+}
+
+// Units with effects: the particle machinery and the shipped trails.
+class TLUnitKillSubunitEffectsTest : public ::testing::Test
+{
+protected:
+    TLUnitKillSubunitEffectsTest()
+    {
+        for (const char* name : {"component_smoke", "component_fire"})
+        {
+            const std::string script = shippedEffect(name);
+            EXPECT_FALSE(script.empty()) << name;
+            if (!Ogre::ParticleSystemManager::getSingleton().getTemplate(name))
+                HeadlessEngine::parseScript(script);
+        }
+        controllers.registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+    }
+    // Effect template names of the unit's own effects, sorted.
+    static std::vector<std::string> effects(const TLUnit& unit)
+    {
+        std::vector<std::string> names;
+        for (const auto& effect : unit.UnitEffects)
+            names.push_back(effect.second);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ModelTestScene world;
+    TLUnitControllerManager controllers;
+};
+}
+
+TEST_F(TLUnitKillSubunitEffectsTest, aShotOffPieceSmokesAndBurnsWhenItsDrawIsBelowThreeTenths)
+{
+    bool burned = false;
+    bool onlySmoked = false;
+    for (std::uint32_t seed = 1; seed <= 20 && !(burned && onlySmoked); ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<TLUnit> carrier = world.unit("carrier" + std::to_string(seed));
+        auto piece = std::make_unique<TLUnit>("piece" + std::to_string(seed), makeObjectAttribute("piece_t"),
+                                              carrier->getSceneNode());
+        carrier->addSubUnit(piece.get());
+        // The fire chance is the eleventh draw of the shot.
+        OgreExt::Math::buildRandTable(seed);
+        float chance = 0.0f;
+        for (int i = 0; i < 11; ++i)
+            chance = OgreExt::Math::UnitRandom();
+        OgreExt::Math::buildRandTable(seed);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        ASSERT_TRUE(carrier->killSubunit(piece.get()));
+        EXPECT_EQ(std::uint16_t(before + 11), OgreExt::Math::GetRandomPos());
+        const std::vector<std::string> expected =
+            chance < 0.3f ? std::vector<std::string>{"component_fire", "component_smoke"}
+                          : std::vector<std::string>{"component_smoke"};
+        EXPECT_EQ(expected, effects(*piece));
+        burned = burned || chance < 0.3f;
+        onlySmoked = onlySmoked || chance >= 0.3f;
+        piece.reset();
+        carrier.reset();
+    }
+    EXPECT_TRUE(burned);
+    EXPECT_TRUE(onlySmoked);
 }
