@@ -427,3 +427,127 @@ TEST_F(TLUnitKillSubunitEffectsTest, aShotOffPieceSmokesAndBurnsWhenItsDrawIsBel
     EXPECT_TRUE(burned);
     EXPECT_TRUE(onlySmoked);
 }
+
+TEST_F(TLUnitDeathTest, aWreckThatFellAndWasRemovedLeavesNothingInTheScene)
+{
+    UnitTestScene::makeMesh("death_hull.mesh");
+    const std::size_t nodes = world.scene->nodeCount();
+    const std::size_t entities = world.scene->objectCount("Entity");
+    {
+        const ObjectAttributeRef shipTemplate = makeObjectAttribute("death_ship");
+        for (const char* name : {"Hull", "Bridge"})
+        {
+            const ObjectAttributeRef part = getChildObject(getChildObject(shipTemplate, "Components", true), name, true);
+            ModelTestScene::setText(part, "Type", "mesh");
+            ModelTestScene::setText(part, "Mesh", "death_hull.mesh");
+        }
+        const TLUnitRef ship(new TLUnit("doomed", shipTemplate, world.root()));
+        ship->buildFromPrototype();
+        ship->Flags |= TLUnit::UF_UPDATEABLE;
+        ship->IsShip = true;
+        ship->setMaxHealth(100.0f);
+        ship->setPosition(Ogre::Vector3(0, 1, 0));
+        manager->add(ship);
+        ASSERT_GT(world.scene->objectCount("Entity"), entities);
+        ASSERT_NE(nullptr, ship->getComponent("Bridge"));
+        ship->FramesToDestroy = 30;
+        ship->makeMeDead(true, DEATH_REASON, -1, 0);
+        EXPECT_EQ(gravity, ship->getController());
+    }
+    int steps = 0;
+    for (; steps < 600 && !manager->getUpdateList().empty(); ++steps)
+        manager->update(0.03f);
+    EXPECT_TRUE(manager->getUpdateList().empty());
+    // It sank: the dive lets it linger for its frames under the sea.
+    EXPECT_GT(steps, 250);
+    EXPECT_FALSE(manager->getUnit("doomed", true));
+    EXPECT_EQ(nodes, world.scene->nodeCount());
+    EXPECT_EQ(entities, world.scene->objectCount("Entity"));
+}
+
+namespace
+{
+// What two runs of a battle must agree on, unit by unit in name order.
+struct BattleState
+{
+    std::vector<float> health;
+    std::vector<Ogre::Vector3> positions;
+    std::vector<bool> dead;
+    std::vector<double> parts;
+    std::uint16_t tablePosition = 0;
+    bool operator==(const BattleState& other) const
+    {
+        return health == other.health && positions == other.positions && dead == other.dead &&
+               parts == other.parts && tablePosition == other.tablePosition;
+    }
+};
+
+class TLUnitDeathBattleTest : public TLUnitDeathTest
+{
+protected:
+    // Fifty units of two sides, each with three damageable parts and a gun
+    // on top, fire bursts at each other and shoot guns off until they die.
+    BattleState fight()
+    {
+        kept.clear();
+        manager.reset();
+        make();
+        OgreExt::Math::buildRandTable(2024);
+        std::vector<TLUnit*> units;
+        for (int i = 0; i < 50; ++i)
+        {
+            TLUnit& unit = living("u" + std::to_string(100 + i), i % 2, TLUnit::UF_UPDATEABLE | TLUnit::UF_IS_PLANE);
+            unit.setPosition(Ogre::Vector3(i * 40.0f, 200.0f + i, 0));
+            for (const char* name : {"Body", "Wing", "Tail"})
+            {
+                auto* part = new TLUnitSceneComponent(makeObjectAttribute(name));
+                part->mPortKind = TLUnitComponent::PORT_MESH;
+                part->mDamageable = true;
+                part->mHealth = 40.0;
+                unit.addComponent(part);
+            }
+            TLUnit& gun = living("u" + std::to_string(100 + i) + "_gun", i % 2);
+            unit.addSubUnit(&gun);
+            units.push_back(&unit);
+        }
+        for (int step = 0; step < 120; ++step)
+        {
+            for (int i = 0; i < 50; ++i)
+            {
+                TLUnit* shooter = units[i];
+                TLUnit* target = units[(i * 7 + step * 3 + 1) % 50];
+                if (shooter->isDead() || target->isDead() || target->getPlayerId() == shooter->getPlayerId())
+                    continue;
+                if (shooter->bulletHit(target, 6.0f, Ogre::Ray(), false, shooter->getPlayerId()))
+                    target->makeMeDead(OgreExt::Math::UnitRandom() < 0.5f, DEATH_REASON, shooter->getPlayerId(), 1);
+                else if (step % 25 == 0 && !target->SubUnits.empty())
+                    target->killSubunit(target->SubUnits.front());
+            }
+            manager->update(0.03f);
+        }
+        BattleState state;
+        for (const TLUnitRef& unit : kept)
+        {
+            state.health.push_back(unit->getHealth());
+            state.positions.push_back(unit->getPosition());
+            state.dead.push_back(unit->isDead());
+            for (const TLUnitComponent* part : unit->Components)
+                state.parts.push_back(part->mHealth);
+        }
+        state.tablePosition = OgreExt::Math::GetRandomPos();
+        return state;
+    }
+};
+}
+
+TEST_F(TLUnitDeathBattleTest, twoRunsOfABattleOfDeathsAgree)
+{
+    const BattleState first = fight();
+    const BattleState second = fight();
+    EXPECT_TRUE(first == second);
+    int dead = 0;
+    for (bool d : first.dead)
+        dead += d ? 1 : 0;
+    EXPECT_GT(dead, 10);
+    EXPECT_GT(first.tablePosition, 100);
+}
