@@ -74,17 +74,22 @@ TEST_F(TLUnitDeathTest, onlyShipsAndAircraftAnnounceTheirDeath)
         {"ours", [](TLUnit& u) { u.Flags |= TLUnit::UF_IS_PLANE; }, 0, "IDS_OUR_UNIT_DESTROED Ship"},
     };
     deathHost.mySide = 0;
+    // A network game without a known killer: the death counts, the line is
+    // the single player's.
+    deathHost.netClient = true;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         deathHost.messages.clear();
         deathHost.script->doString("deaths = ''");
+        manager->Deaths = {};
         TLUnit& unit = living(c.name, c.owner);
         unit.TemplateName = "Tmpl";
         unit.VisibleName = L"Ship";
         c.make(unit);
         unit.makeMeDead(false, DEATH_REASON, -1, 0);
         EXPECT_TRUE(unit.isDead());
+        EXPECT_EQ(c.text == nullptr ? 0 : 1, manager->getDeaths(c.owner));
         if (c.text == nullptr)
         {
             EXPECT_EQ("", deaths());
