@@ -10,6 +10,7 @@
 #include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
+#include "SLPersonManager.h"
 #include "SLRandom.h"
 #include "SLStrategMap.h"
 #include "SLUnitManager.h"
@@ -79,6 +80,13 @@ bool StrategLevelModule::createGame()
     }
     if (mZoneManager)
         mZoneManager->reset("Zones_" + mGameType);
+    if (theSLPersonManager == nullptr)
+    {
+        logCreating("SLPersonManager");
+        const ObjectAttributeRef params = getGameParams();
+        new SLPersonManager(params ? getChildObject(params, "Persons", false) : ObjectAttributeRef());
+        logCreated("SLPersonManager");
+    }
     if (theSLUnitManager == nullptr)
     {
         logCreating("SLUnitManager");
@@ -124,6 +132,8 @@ void StrategLevelModule::destroyGame()
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
     delete theSLUnitManager;
+    // After the units: they let go of the persons aboard.
+    delete theSLPersonManager;
     SLDateTime::destroyForGame();
     delete theSLRandom;
     mGameCreated = false;

@@ -10,6 +10,7 @@
 #include "SLUnitManager.h"
 #include "ScriptTestSupport.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -87,10 +88,31 @@ public:
     ObjectAttributeRef getGameParams() const override { return params; }
     bool isDebugMode() const override { return debug; }
     bool isMainMenuActive() const override { return mainMenu; }
+    bool isMissionMode() const override { return mission; }
+    StringW getString(const std::string& key) const override
+    {
+        const auto found = texts.find(key);
+        return utf8ToUtf16(found != texts.end() ? found->second : key);
+    }
+    StringW getTextString(const std::string& key) const override
+    {
+        const auto found = texts.find(key);
+        return found != texts.end() ? utf8ToUtf16(found->second) : StringW();
+    }
+    LuaObject getTutorialHandler(const std::string& name) const override
+    {
+        const auto found = handlers.find(name);
+        return found != handlers.end() ? found->second : LuaObject();
+    }
 
     ObjectAttributeRef params;
     bool debug = false;
     bool mainMenu = false;
+    bool mission = false;
+    // Both text tables at once: a key without an entry is its own string
+    // and has no one-line text.
+    std::map<std::string, std::string> texts;
+    std::map<std::string, LuaObject> handlers;
 };
 
 // The host, the random stream and a manager.
