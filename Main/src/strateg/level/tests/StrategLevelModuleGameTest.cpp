@@ -1,5 +1,6 @@
 #include "HeadlessCampaign.h"
 #include "SLMen.h"
+#include "SLPersonManager.h"
 #include "SLRandom.h"
 #include "SLUnitManager.h"
 
@@ -32,4 +33,18 @@ TEST(StrategLevelModuleGame, GameSeedReplaysTheStrategicDraws)
     }
     EXPECT_EQ(runs[0].mood, runs[1].mood);
     EXPECT_EQ(runs[0].draws, runs[1].draws);
+}
+
+TEST(StrategLevelModuleGame, TheCampaignMakesAndDropsThePersonManager)
+{
+    HeadlessCampaign campaign;
+    campaign.provideTables();
+    StrategLevelModule& module = campaign.make();
+    ASSERT_TRUE(module.createGame());
+    ASSERT_NE(theSLPersonManager, nullptr);
+    const ObjectAttributeRef params = module.getGameParams();
+    const ObjectAttributeRef persons = params ? getChildObject(params, "Persons", false) : ObjectAttributeRef();
+    EXPECT_EQ(theSLPersonManager->size(), persons ? persons->childCount() : 0u);
+    module.destroyGame();
+    EXPECT_EQ(theSLPersonManager, nullptr);
 }
