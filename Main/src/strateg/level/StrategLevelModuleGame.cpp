@@ -13,6 +13,7 @@
 #include "SLPersonManager.h"
 #include "SLRandom.h"
 #include "SLStrategMap.h"
+#include "SLFormationManager.h"
 #include "SLUnitManager.h"
 #include "SLZoneManager.h"
 #include "TacticLevelModule.h"
@@ -93,6 +94,12 @@ bool StrategLevelModule::createGame()
         new SLUnitManager();
         logCreated("SLUnitManager");
     }
+    if (theSLFormationManager == nullptr)
+    {
+        logCreating("SLFormationManager");
+        new SLFormationManager();
+        logCreated("SLFormationManager");
+    }
     // After the unit and formation managers: their losses post messages.
     if (theSLMessageManager == nullptr)
     {
@@ -132,7 +139,8 @@ void StrategLevelModule::destroyGame()
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
     delete theSLUnitManager;
-    // After the units: they let go of the persons aboard.
+    delete theSLFormationManager;
+    // After the units and formations: they let go of the persons they hold.
     delete theSLPersonManager;
     SLDateTime::destroyForGame();
     delete theSLRandom;

@@ -11,6 +11,7 @@
 
 class CargoHold;
 class SLEconomist;
+class SLFormation;
 class SLMen;
 class SLPerson;
 class TrackedObject;
@@ -148,6 +149,25 @@ public:
     std::int32_t getMinCrew() const { return mMinCrew; }
     std::int32_t getFormationId() const { return mFormationId; }
     void setFormationId(std::int32_t id) { mFormationId = id; }
+    // -1 leaves every formation; an id that names no formation is refused
+    // (logged, false) and the unit keeps its formation.
+    bool setFormation(std::int32_t id);
+    // Null without a formation or when it is gone.
+    SLFormation* getFormation() const;
+    // The root of the unit's formation tree; null when any link is gone.
+    SLFormation* getRootFormation() const;
+    // Airplanes a ship may still take aboard besides its air group and the
+    // airplanes it carries as cargo; 0 for airplanes, never below 0.
+    std::int32_t getFreeAirplanePlaces() const;
+    // The air-group formation the unit carries; -1 for none.
+    std::int32_t getAirgroupId() const { return mAirgroupId; }
+    void setAirgroupId(std::int32_t id) { mAirgroupId = id; }
+    // The unit's own transport formation of airplanes carried as cargo; -1
+    // for none.
+    std::int32_t getTransUnitFormId() const { return mTransUnitFormId; }
+    void setTransUnitFormId(std::int32_t id) { mTransUnitFormId = id; }
+    bool isRemote() const { return mIsRemote; }
+    void setRemote(bool remote) { mIsRemote = remote; }
     std::int32_t getBattleId() const { return mBattleId; }
     std::int32_t getRackVariant() const { return mRackVariant; }
     const std::string& getStatus() const { return mStatus; }
@@ -203,7 +223,11 @@ private:
     void rebuildAmmoTemplate();
     void addSuperRifles();
     void loadPersons(const ObjectAttributeRef& node);
-    void loseCrewPerson(SLPerson& person, const std::string& country);
+    // Rescue or loss of one person of a lost unit.
+    void loseCrewPerson(SLPerson& person, bool usa);
+    bool rescuePerson(SLPerson& person) const;
+    bool takePersonAboardShipOf(const SLFormation* formation, SLPerson& person) const;
+    void reportLostPerson(const SLPerson& person, const StringW& title) const;
     std::string formatAmmoTemplate() const;
     void parseAmmoTemplate(const std::string& text);
     ObjectAttributeRef writeBattleAmmo() const;
