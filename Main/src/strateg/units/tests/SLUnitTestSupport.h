@@ -99,6 +99,7 @@ public:
         const auto found = texts.find(key);
         return found != texts.end() ? utf8ToUtf16(found->second) : StringW();
     }
+    StringW getSpecText(const char* key) const override { return getTextString(key); }
     LuaObject getTutorialHandler(const std::string& name) const override
     {
         const auto found = handlers.find(name);
@@ -109,8 +110,8 @@ public:
     bool debug = false;
     bool mainMenu = false;
     bool mission = false;
-    // Both text tables at once: a key without an entry is its own string
-    // and has no one-line text.
+    // Every text table at once: a key without an entry is its own string
+    // and has no one-line text or template.
     std::map<std::string, std::string> texts;
     std::map<std::string, LuaObject> handlers;
 };
