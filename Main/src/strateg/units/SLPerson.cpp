@@ -28,11 +28,11 @@ StringW SLPerson::getRankName() const
 
 void SLPerson::bindMembers(const ObjectAttributeRef& node, bool load)
 {
-    exchangeChildValue<IntegerAttribute>(node, "UnitId", UnitId, load);
-    exchangeChildValue<IntegerAttribute>(node, "FormationId", FormationId, load);
-    std::int32_t rank = Rank;
+    exchangeChildValue<IntegerAttribute>(node, "UnitId", mUnitId, load);
+    exchangeChildValue<IntegerAttribute>(node, "FormationId", mFormationId, load);
+    std::int32_t rank = mRank;
     exchangeChildValue<IntegerAttribute>(node, "Rank", rank, load);
-    Rank = static_cast<std::uint8_t>(rank);
+    mRank = static_cast<std::uint8_t>(rank);
 }
 
 bool SLPerson::save(const ObjectAttributeRef& section) const

@@ -38,13 +38,21 @@ public:
     // saved entry without its data node keeps the current one.
     bool load(const ObjectAttributeRef& section);
 
-    std::int32_t UnitId = -1;
-    std::int32_t FormationId = -1;
-    std::uint8_t Rank = 0;
+    // The unit the person serves on and its formation; -1 for none.
+    std::int32_t getUnitId() const { return mUnitId; }
+    void setUnitId(std::int32_t id) { mUnitId = id; }
+    std::int32_t getFormationId() const { return mFormationId; }
+    void setFormationId(std::int32_t id) { mFormationId = id; }
+    // 0 for a new person, 4 for a general commander.
+    std::uint8_t getRank() const { return mRank; }
+    void setRank(std::uint8_t rank) { mRank = rank; }
 
 private:
     void bindMembers(const ObjectAttributeRef& node, bool load);
 
     ObjectAttributeRef mData;
     int mKey;
+    std::int32_t mUnitId = -1;
+    std::int32_t mFormationId = -1;
+    std::uint8_t mRank = 0;
 };

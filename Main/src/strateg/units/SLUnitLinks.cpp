@@ -86,7 +86,7 @@ void SLUnit::loseCrewPerson(SLPerson& person, bool usa)
 // The person's own formation first, then the root of this unit's.
 bool SLUnit::rescuePerson(SLPerson& person) const
 {
-    const SLFormation* own = person.FormationId != -1 ? SLFormation::find(person.FormationId) : nullptr;
+    const SLFormation* own = person.getFormationId() != -1 ? SLFormation::find(person.getFormationId()) : nullptr;
     return takePersonAboardShipOf(own, person) || takePersonAboardShipOf(getRootFormation(), person);
 }
 
@@ -100,7 +100,7 @@ bool SLUnit::takePersonAboardShipOf(const SLFormation* formation, SLPerson& pers
         if (id == mId || !unit || unit->isAirplane())
             continue;
         unit->getPersons().link(&person);
-        person.UnitId = id;
+        person.setUnitId(id);
         return true;
     }
     return false;
@@ -122,7 +122,7 @@ void SLUnit::reportLostPerson(const SLPerson& person, const StringW& title) cons
         if (owner != nullptr)
         {
             const float u = float(person.getRating("Charisma")) * 0.01f;
-            const bool top = person.Rank == TOP_RANK;
+            const bool top = person.getRank() == TOP_RANK;
             owner->changeAllUnitsMood(top ? OgreExt::Math::RangeRandom(0.2f * u, 0.4f * u)
                                           : OgreExt::Math::RangeRandom(0.03f * u, 0.1f * u));
         }

@@ -68,9 +68,9 @@ TEST(SLPersonManager, PersonsTakeTheirDataAndKeysInNameOrder)
         ASSERT_NE(person, nullptr) << c.name;
         EXPECT_EQ(person->getName(), c.name);
         EXPECT_EQ(person->getTrackingKey(), c.key) << c.name;
-        EXPECT_EQ(person->UnitId, -1);
-        EXPECT_EQ(person->FormationId, -1);
-        EXPECT_EQ(person->Rank, 0);
+        EXPECT_EQ(person->getUnitId(), -1);
+        EXPECT_EQ(person->getFormationId(), -1);
+        EXPECT_EQ(person->getRank(), 0);
     }
     EXPECT_EQ(manager.getPerson("Spruance"), nullptr);
     EXPECT_EQ(manager.getPerson("Nimitz")->getRating("Charisma"), 50);
@@ -126,9 +126,9 @@ TEST(SLPersonManager, SaveLoadSaveIsEqualAndTakesTheSavedData)
     {
         SLPersonManager manager(personsNode());
         SLPerson* nimitz = manager.getPerson("Nimitz");
-        nimitz->UnitId = 12;
-        nimitz->FormationId = 4;
-        nimitz->Rank = 4;
+        nimitz->setUnitId(12);
+        nimitz->setFormationId(4);
+        nimitz->setRank(4);
         getChildAttribute<IntegerAttribute>(nimitz->getDataNode(), "Charisma", false)->setValue(70);
         ASSERT_TRUE(manager.save(first));
     }
@@ -136,12 +136,12 @@ TEST(SLPersonManager, SaveLoadSaveIsEqualAndTakesTheSavedData)
     const ObjectAttributeRef original = loaded.getPerson("Nimitz")->getDataNode();
     ASSERT_TRUE(loaded.load(first));
     const SLPerson* nimitz = loaded.getPerson("Nimitz");
-    EXPECT_EQ(nimitz->UnitId, 12);
-    EXPECT_EQ(nimitz->FormationId, 4);
-    EXPECT_EQ(nimitz->Rank, 4);
+    EXPECT_EQ(nimitz->getUnitId(), 12);
+    EXPECT_EQ(nimitz->getFormationId(), 4);
+    EXPECT_EQ(nimitz->getRank(), 4);
     EXPECT_NE(nimitz->getDataNode().get(), original.get());
     EXPECT_EQ(nimitz->getRating("Charisma"), 70);
-    EXPECT_EQ(loaded.getPerson("Halsey")->UnitId, -1);
+    EXPECT_EQ(loaded.getPerson("Halsey")->getUnitId(), -1);
 
     const ObjectAttributeRef second = makeObjectAttribute("Save");
     ASSERT_TRUE(loaded.save(second));
@@ -151,12 +151,12 @@ TEST(SLPersonManager, SaveLoadSaveIsEqualAndTakesTheSavedData)
 TEST(SLPersonManager, LoadWithoutTheSectionChangesNothing)
 {
     SLPersonManager manager(personsNode());
-    manager.getPerson("Nimitz")->UnitId = 5;
+    manager.getPerson("Nimitz")->setUnitId(5);
     EXPECT_FALSE(manager.load(makeObjectAttribute("Save")));
-    EXPECT_EQ(manager.getPerson("Nimitz")->UnitId, 5);
+    EXPECT_EQ(manager.getPerson("Nimitz")->getUnitId(), 5);
 
     const ObjectAttributeRef save = makeObjectAttribute("Save");
     getChildObject(save, "PersonManager", true);
     EXPECT_TRUE(manager.load(save));
-    EXPECT_EQ(manager.getPerson("Nimitz")->UnitId, 5) << "a person the section does not hold keeps its state";
+    EXPECT_EQ(manager.getPerson("Nimitz")->getUnitId(), 5) << "a person the section does not hold keeps its state";
 }

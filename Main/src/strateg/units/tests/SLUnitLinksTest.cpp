@@ -50,7 +50,7 @@ struct SLLinksTestWorld : SLCrewTestWorld
         }
         persons = std::make_unique<SLPersonManager>(node);
         for (int i = 0; i < count; ++i)
-            persons->getPerson(personName(i))->Rank = static_cast<std::uint8_t>(rank);
+            persons->getPerson(personName(i))->setRank(static_cast<std::uint8_t>(rank));
     }
     static std::string personName(int i)
     {
@@ -79,14 +79,14 @@ LossCount loseOneByOne(SLLinksTestWorld& world, SLUnit& lost, SLUnit* rescuer, i
     for (int i = 0; i < count; ++i)
     {
         SLPerson* person = world.persons->getPerson(SLLinksTestWorld::personName(i));
-        person->FormationId = formationId;
+        person->setFormationId(formationId);
         lost.getPersons().link(person);
         const std::size_t lines = world.log->lines.size();
         lost.applyCrewLosses();
         EXPECT_TRUE(lost.getPersons().empty());
         if (rescuer != nullptr && rescuer->getPersons().contains(person))
         {
-            EXPECT_EQ(person->UnitId, rescuer->getId());
+            EXPECT_EQ(person->getUnitId(), rescuer->getId());
             EXPECT_EQ(world.log->lines.size(), lines) << "a rescue is not reported";
             ++result.rescued;
             continue;

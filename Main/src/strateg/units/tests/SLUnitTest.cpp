@@ -209,10 +209,10 @@ TEST(SLUnit, BattleInfoCarriesThePersonsAboard)
     SLUnit& unit = unitOf(world, world.create("Ships.Cruiser", 7));
     SLPerson* nimitz = persons.getPerson("Nimitz");
     unit.getPersons().link(nimitz);
-    nimitz->Rank = 3;
+    nimitz->setRank(3);
     const ObjectAttributeRef info = unit.writeBattleInfo();
     EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(info, AttributePath("Persons.Nimitz"), false));
-    nimitz->Rank = 0;
+    nimitz->setRank(0);
     unit.readBattleInfo(info);
-    EXPECT_EQ(nimitz->Rank, 3);
+    EXPECT_EQ(nimitz->getRank(), 3);
 }
