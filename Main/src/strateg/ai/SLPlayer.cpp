@@ -6,8 +6,11 @@
 #include "CargoHold.h"
 #include "SLEconomist.h"
 #include "SLLevelHost.h"
+#include "SLMen.h"
 #include "SLMinuteLoop.h"
 #include "SLStrategist.h"
+#include "SLUnit.h"
+#include "SLUnitManager.h"
 #include "SLZone.h"
 #include "SLZoneBases.h"
 #include "SLZoneManager.h"
@@ -69,6 +72,16 @@ void SLPlayer::update(std::uint32_t minute)
         runGameScript();
     if (mMainZoneId != -1)
         mEconomist->update(minute);
+}
+
+void SLPlayer::changeAllUnitsMood(float amount) const
+{
+    if (theSLUnitManager == nullptr)
+        return;
+    std::vector<SLUnitManager::UnitRef> units;
+    theSLUnitManager->getAllUnits(units);
+    for (const SLUnitManager::UnitRef& unit : units)
+        unit->getMen().addMood(amount);
 }
 
 void SLPlayer::runGameScript()

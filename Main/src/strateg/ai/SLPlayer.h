@@ -59,6 +59,9 @@ public:
     // Moves the main zone (and the main-base flag) to `zoneId`; nothing
     // without a main zone.
     void setMainZone(std::int32_t zoneId);
+    // The news of a commander's fate reaches every crew of the war, of both
+    // sides, wherever they are.
+    void changeAllUnitsMood(float amount) const;
 
     bool isAIEnabled() const { return mAIEnabled; }
     void setAIEnabled(bool enabled) { mAIEnabled = enabled; }

@@ -5,6 +5,8 @@
 #include "Log.h"
 #include "SLEconomist.h"
 #include "SLLevelHost.h"
+#include "SLMainAI.h"
+#include "SLPersonManager.h"
 #include "SLZone.h"
 #include "SLZoneBases.h"
 #include "SLZoneManager.h"
@@ -52,6 +54,9 @@ void SLPlayer::init()
             mConfig ? getChildObject(mConfig, "Economics", false) : ObjectAttributeRef();
         const std::int32_t baseId = getMainBaseId();
         SLZoneBases* bases = SLZoneBases::get();
+        TrackedObject* persons = bases != nullptr && baseId != -1 ? bases->getPersons(baseId) : nullptr;
+        if (persons != nullptr && theSLPersonManager != nullptr && theSLMainAI != nullptr)
+            theSLPersonManager->collectByCountry(theSLMainAI->getCountryId(getName()), *persons);
         CargoHold* store = bases != nullptr && baseId != -1 ? bases->getCargoStore(baseId, SLZoneBases::LIQUID_STORE)
                                                             : nullptr;
         if (store != nullptr && economics)

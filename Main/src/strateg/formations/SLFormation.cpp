@@ -277,7 +277,7 @@ void SLFormation::collectOwnUnits()
             || (!unit->isAirplane() && !getStringAttribute(unit->getTypeNode(), "Airgroup", "").empty()))
             mKind = FK_CARRIER_GROUP;
         mAllUnitsId.push_back(*it);
-        mMenTotal += unit->getCrew().getTotal();
+        mMenTotal += unit->getMen().getTotal();
         mSpeed = std::min(mSpeed, unit->getSpeed());
         if (unit->getUnitTypeNumber() == tankerType && unit->getCargoHold())
             mFuelManager->addOil(unit->getCargoHold()->getAmount("Resources", "Oil"));

@@ -10,6 +10,7 @@
 #include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
+#include "SLPersonManager.h"
 #include "SLRandom.h"
 #include "SLStrategMap.h"
 #include "SLFormationManager.h"
@@ -80,6 +81,13 @@ bool StrategLevelModule::createGame()
     }
     if (mZoneManager)
         mZoneManager->reset("Zones_" + mGameType);
+    if (theSLPersonManager == nullptr)
+    {
+        logCreating("SLPersonManager");
+        const ObjectAttributeRef params = getGameParams();
+        new SLPersonManager(params ? getChildObject(params, "Persons", false) : ObjectAttributeRef());
+        logCreated("SLPersonManager");
+    }
     if (theSLUnitManager == nullptr)
     {
         logCreating("SLUnitManager");
@@ -132,6 +140,8 @@ void StrategLevelModule::destroyGame()
     mMainAI.reset();
     delete theSLUnitManager;
     delete theSLFormationManager;
+    // After the units and formations: they let go of the persons they hold.
+    delete theSLPersonManager;
     SLDateTime::destroyForGame();
     delete theSLRandom;
     mGameCreated = false;

@@ -1,6 +1,8 @@
 #include "SLMen.h"
 
 #include "Log.h"
+#include "SLHelpers.h"
+#include "SLLevelHost.h"
 #include "SLRandom.h"
 #include "StringUtils.h"
 #include "TreeValues.h"
@@ -51,6 +53,39 @@ int SLMen::getKindIndex(const std::string& name)
 const std::string& SLMen::getLevelName(int level)
 {
     return MEN_LEVEL_NAMES.at(level);
+}
+
+int SLMen::getTrainingIndex(const std::string& name)
+{
+    if (name == "Shooting")
+        return 1;
+    if (name == "Hard")
+        return 2;
+    return 0;
+}
+
+std::string SLMen::getTrainingName(int index)
+{
+    static const std::array<const char*, 3> names = {"Theory", "Shooting", "Hard"};
+    return index >= 0 && index < int(names.size()) ? names[std::size_t(index)] : "";
+}
+
+bool SLMen::canTrain(const std::string& training) const
+{
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    const ObjectAttributeRef rates = params ? getChildObject(params, "Training", false) : ObjectAttributeRef();
+    if (!rates)
+        return false;
+    for (int kind = 0; kind < KINDS; ++kind)
+    {
+        if (mTotalInKind[kind] == 0)
+            continue;
+        for (int level = 0; level < LEVELS; ++level)
+            if (mPeople[kind][level] > 0
+                && getIntAttribute(getChildObject(rates, MEN_LEVEL_NAMES[level], false), training, 0) != 0)
+                return true;
+    }
+    return false;
 }
 
 void SLMen::setMood(float mood)

@@ -25,6 +25,10 @@ public:
     // "Seamen" 0, "Soldiers" 2, "Engineers" 3, any other name 1.
     static int getKindIndex(const std::string& name);
     static const std::string& getLevelName(int level);
+    // "Theory" 0, "Shooting" 1, "Hard" 2; any other name 0.
+    static int getTrainingIndex(const std::string& name);
+    // Empty for an index outside the three trainings.
+    static std::string getTrainingName(int index);
 
     std::int32_t getMen(int kind, int level) const { return mPeople.at(kind).at(level); }
     std::int32_t getKindCount(int kind) const { return mTotalInKind.at(kind); }
@@ -58,6 +62,9 @@ public:
     // Raises a mood below 0.8 by a tenth per hour, up to 0.8; false when it
     // was already 0.8 or more.
     bool rest(double hours);
+    // Some level that holds men has a non-zero rate for the training in the
+    // game parameters' "Training" (a missing rate counts as 0).
+    bool canTrain(const std::string& training) const;
 
     void updateExperience();
     // The level-weighted experience of the kind plus the bonus, at most 1.

@@ -7,8 +7,11 @@
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
 #include "SLUnitManager.h"
 #include "StringUtils.h"
+#include "TrackedObject.h"
 #include "TreeValues.h"
 #include "ValueText.h"
 
@@ -50,7 +53,7 @@ void exchangeUnitValue(const ObjectAttributeRef& node, const char* name, M& memb
 }
 
 SLUnit::SLUnit(std::int32_t id, const ObjectAttributeRef& modification, const ObjectAttributeRef& typeNode)
-    : mId(id), mCrew(std::make_unique<SLMen>())
+    : mId(id), mCrew(std::make_unique<SLMen>()), mPersons(std::make_unique<TrackedObject>())
 {
     mTypeNode = typeNode;
     readCrewParams();
@@ -78,12 +81,6 @@ SLUnit::~SLUnit()
     if (mAirgroupId != -1)
         if (SLFormation* airGroup = SLFormation::find(mAirgroupId))
             airGroup->setCarrierId(-1);
-}
-
-bool SLUnit::canPerform(std::uint32_t activity) const
-{
-    (void)activity;
-    return false;
 }
 
 void SLUnit::readCrewParams()
@@ -186,13 +183,6 @@ std::string SLUnit::getModelName() const
     return mTypeNode ? mTypeNode->getName() : std::string();
 }
 
-StringW SLUnit::getDisplayName() const
-{
-    if (!mUserName.empty() || mNameId.empty())
-        return mUserName;
-    return SLLevelHost::get()->getString(mNameId);
-}
-
 void SLUnit::bindAttributes(const ObjectAttributeRef& node, bool load)
 {
     if (!node)
@@ -248,6 +238,13 @@ bool SLUnit::save(const ObjectAttributeRef& parent) const
         return false;
     if (!mCrew->save(node))
         return false;
+    if (!mPersons->empty())
+    {
+        std::string names;
+        for (const SLPerson* person : mPersons->getTargetsAs<SLPerson>())
+            names += person->getName() + "/";
+        writeChildValue<StringAttribute>(node, "Persons", names);
+    }
     if (mLoadout)
         mLoadout->save(getChildObject(node, "Rack", true));
     writeChildValue<StringAttribute>(node, "AmmoTemplate", formatAmmoTemplate());
@@ -265,13 +262,25 @@ bool SLUnit::load(const ObjectAttributeRef& parent)
         return false;
     if (!mCrew->load(node))
         return false;
+    loadPersons(node);
     const std::string ammo = readChildValue<StringAttribute>(node, "AmmoTemplate", std::string(), false,
                                                              "SLUnit::load");
     if (!ammo.empty())
         parseAmmoTemplate(ammo);
     loadRack(node);
-    updateCrewShortage();
+    updateCrewFlag();
     return true;
+}
+
+// Names the person manager no longer knows are dropped without a word.
+void SLUnit::loadPersons(const ObjectAttributeRef& node)
+{
+    mPersons->unlinkAll();
+    const std::string names = getStringAttribute(node, "Persons", "");
+    if (names.empty() || theSLPersonManager == nullptr)
+        return;
+    for (const std::string& name : Ogre::StringUtil::split(names, "/"))
+        mPersons->link(theSLPersonManager->getPerson(name));
 }
 
 void SLUnit::makeLoadout()
@@ -298,11 +307,6 @@ void SLUnit::loadRack(const ObjectAttributeRef& node)
     setRackVariant(variant, false);
 }
 
-void SLUnit::updateCrewShortage()
-{
-    setProblem(ProblemCrewShortage, mCrew->getTotal() < mMinCrew);
-}
-
 ObjectAttributeRef SLUnit::writeBattleInfo() const
 {
     const ObjectAttributeRef node = makeObjectAttribute("Unit_" + intToString(mId));
@@ -312,7 +316,9 @@ ObjectAttributeRef SLUnit::writeBattleInfo() const
     writeChildValue<WideStringAttribute>(node, "Name", getDisplayName());
     const_cast<SLUnit*>(this)->bindAttributes(node, false);
     mCrew->save(node);
-    getChildObject(node, "Persons", true);
+    const ObjectAttributeRef persons = getChildObject(node, "Persons", true);
+    for (const SLPerson* person : mPersons->getTargetsAs<SLPerson>())
+        person->save(persons);
     if (mLoadout)
         mLoadout->save(getChildObject(node, "Rack", true));
     node->addChild(writeBattleAmmo());
@@ -340,8 +346,11 @@ void SLUnit::readBattleInfo(const ObjectAttributeRef& node)
         return;
     bindAttributes(node, true);
     mCrew->load(node);
-    if (!node->getChild("Persons"))
+    const ObjectAttributeRef persons = getChildObject(node, "Persons", false);
+    if (!persons)
         return;
+    for (SLPerson* person : mPersons->getTargetsAs<SLPerson>())
+        person->load(persons);
     const ObjectAttributeRef rack = getChildObject(node, "Rack", false);
     if (mLoadout && rack)
         mLoadout->load(rack);

@@ -11,7 +11,16 @@
 
 class CargoHold;
 class SLEconomist;
+class SLFormation;
 class SLMen;
+class SLPerson;
+class TrackedObject;
+
+// The title of a modification as windows and menus show it: the model's
+// text for the prototype (or no modification), the model's text with the
+// year for the computer player's dated designs ("_ai43", "_ai45"), else the
+// name the player gave it.
+StringW makeModificationTitle(const ObjectAttributeRef& modification, const std::string& modelName);
 
 // One ship or airplane of the campaign: its type data, its modification, its
 // crew, its hold and its ammunition template.  Owned by the unit manager,
@@ -28,7 +37,11 @@ public:
     SLUnit(std::int32_t id, const ObjectAttributeRef& modification, const ObjectAttributeRef& typeNode);
     ~SLUnit();
 
-    // The persons' and crews' rules decide; nothing is allowed until then.
+    static constexpr int NO_TRAINING = 0;
+
+    // Scouting allows nothing; a modification change, an ammunition change
+    // and cargo work each rule out what would clash with them, and training
+    // needs men it can still raise.
     bool canPerform(std::uint32_t activity) const override;
 
     // Takes a new modification and reads what depends on it; also resets the
@@ -55,18 +68,63 @@ public:
     const ObjectAttributeRef& getModification() const { return mModification; }
     // The model's name (the type node's own name).
     std::string getModelName() const;
-    // The name the player sees: the given name, else the ship name's text.
+    // The name the player gave, else the ship name's text with the
+    // modification's title, else the title with the running number (the id
+    // in debug mode).
     StringW getDisplayName() const;
+    // The unit type's display name and the display name.
+    StringW getFullName() const;
+    // The modification node's name; "Invalid_modification" without one.
+    std::string getModificationName() const;
+    StringW getModificationTitle() const;
+    // The airgroup template a ship without an airgroup should carry; empty
+    // for airplanes and for ships that carry theirs.
+    std::string getAirgroupTemplate() const;
 
     const std::string& getNameId() const { return mNameId; }
     void setNameId(const std::string& nameId) { mNameId = nameId; }
     std::int32_t getNumber() const { return mNumber; }
     void setNumber(std::int32_t number) { mNumber = number; }
     void setOwner(std::uint8_t playerId) { mPlayerId = playerId; }
+    // Also gives the unit its running number for that owner (none for
+    // NO_PLAYER).
+    void setPlayerId(std::uint8_t playerId);
     std::int32_t getUnitTypeNumber() const { return mTypeNumber; }
 
     CargoHold* getCargoHold() const { return mCargo.get(); }
-    SLMen& getCrew() const { return *mCrew; }
+    // The whole pool: crew, passengers and landing party.
+    SLMen& getMen() const { return *mCrew; }
+    TrackedObject& getPersons() const { return *mPersons; }
+
+    // Seamen for ships, pilots for airplanes.
+    int getCrewKind() const;
+    // The men of the crew kind up to the crew size.
+    std::int32_t getCrew() const;
+    std::int32_t getExtraMen() const;
+    // Places left for crew and passengers.
+    std::int32_t getFreeMenCapacity() const;
+    void updateCrewFlag();
+    // Fills the crew (and, by nation, a ship's passengers).  `level` below 0
+    // lets the owner's nation or side choose; a negative `mood` keeps the
+    // pool's own.
+    void assignCrew(bool byNation, std::int32_t level, float mood);
+    // Moves men from `source`, best first, within the unit's places.
+    void takeMen(SLMen& source, bool fillCrew, int kind, std::int32_t count);
+
+    // Vitality never drops below 0; the crew dies off in proportion.
+    void takeDamage(float damage, float aaDamage);
+    // A unit at half vitality or more repairs only when forced; the pace
+    // follows the crew left aboard.
+    void repair(float minutes, bool forced);
+    // The persons aboard of a lost unit: survivors move to another ship of
+    // the formation, the others are reported and removed.
+    void applyCrewLosses();
+
+    // 1 rest, 2 to 4 the trainings, NO_TRAINING for any other status.
+    static int getTrainingKind(const std::string& status);
+    // Starts (minutes above 0) or ends a modification change.
+    void setModificationChangeTime(std::int32_t minutes);
+    std::int32_t getUpgradeTime() const { return mUpgradeTime; }
     const AmmoTemplate& getAmmoTemplate() const { return mAmmoTemplate; }
     AmmoTemplate& getAmmoTemplate() { return mAmmoTemplate; }
 
@@ -91,6 +149,16 @@ public:
     std::int32_t getMinCrew() const { return mMinCrew; }
     std::int32_t getFormationId() const { return mFormationId; }
     void setFormationId(std::int32_t id) { mFormationId = id; }
+    // -1 leaves every formation; an id that names no formation is refused
+    // (logged, false) and the unit keeps its formation.
+    bool setFormation(std::int32_t id);
+    // Null without a formation or when it is gone.
+    SLFormation* getFormation() const;
+    // The root of the unit's formation tree; null when any link is gone.
+    SLFormation* getRootFormation() const;
+    // Airplanes a ship may still take aboard besides its air group and the
+    // airplanes it carries as cargo; 0 for airplanes, never below 0.
+    std::int32_t getFreeAirplanePlaces() const;
     // The air-group formation the unit carries; -1 for none.
     std::int32_t getAirgroupId() const { return mAirgroupId; }
     void setAirgroupId(std::int32_t id) { mAirgroupId = id; }
@@ -103,6 +171,10 @@ public:
     std::int32_t getBattleId() const { return mBattleId; }
     std::int32_t getRackVariant() const { return mRackVariant; }
     const std::string& getStatus() const { return mStatus; }
+    const std::string& getStatusKey() const { return mStatus; }
+    // Loading meeting unloading shows both; an empty key is no status.
+    void setStatus(const std::string& key);
+    bool isLoadingCargo() const;
     float getCriticalFuel() const { return mCriticalFuel; }
     float getFuelUsed() const { return mFuelUsed; }
     float getAirGunsAmmo() const { return mAirGunsAmmo; }
@@ -150,7 +222,12 @@ private:
     void readFuelParams();
     void rebuildAmmoTemplate();
     void addSuperRifles();
-    void updateCrewShortage();
+    void loadPersons(const ObjectAttributeRef& node);
+    // Rescue or loss of one person of a lost unit.
+    void loseCrewPerson(SLPerson& person, bool usa);
+    bool rescuePerson(SLPerson& person) const;
+    bool takePersonAboardShipOf(const SLFormation* formation, SLPerson& person) const;
+    void reportLostPerson(const SLPerson& person, const StringW& title) const;
     std::string formatAmmoTemplate() const;
     void parseAmmoTemplate(const std::string& text);
     ObjectAttributeRef writeBattleAmmo() const;
@@ -169,6 +246,7 @@ private:
     ObjectAttributeRef mModification;
     std::unique_ptr<CargoHold> mCargo;
     std::unique_ptr<SLMen> mCrew;
+    std::unique_ptr<TrackedObject> mPersons;
     float mHealth = 1.0f;
     float mMaxHealth = 1.0f;
     float mAmmoWeight = 0.0f;

@@ -9,6 +9,7 @@
 
 class CargoHold;
 class SLEconomist;
+class TrackedObject;
 
 // What zones ask of the bases: create one from a configuration, link it, hand
 // it its owner and flags, reach its stores and run its minute step.  The
@@ -39,6 +40,12 @@ public:
     virtual std::string getConfigName(std::int32_t baseId) const = 0;
     // False for a base that is not known.
     virtual bool getPosition(std::int32_t baseId, Ogre::Vector2& point) const = 0;
+    // The persons staying on the base; null for a base that is not known.
+    virtual TrackedObject* getPersons(std::int32_t baseId)
+    {
+        (void)baseId;
+        return nullptr;
+    }
 
     // Not owned; null removes the bases.
     static void install(SLZoneBases* bases) { msBases = bases; }

@@ -3,7 +3,13 @@
 
 #include "SLMainAI.h"
 #include "SLEconomist.h"
+#include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
 #include "SLPlayer.h"
+#include "SLUnit.h"
+#include "SLUnitManager.h"
+#include "TrackedObject.h"
 #include "SLZone.h"
 
 #include <gtest/gtest.h>
@@ -153,4 +159,58 @@ TEST(SLPlayer, losingTheMainZoneMovesItToTheNextHomeCountryZone)
     EXPECT_FALSE(world.bases.bases.at(0).mainBase);
     EXPECT_TRUE(world.bases.bases.at(1).mainBase);
     EXPECT_EQ(1, usa.getMainBaseId());
+}
+
+TEST(SLPlayer, aNewCampaignPutsTheCountrysPersonsOnTheMainBase)
+{
+    struct Case
+    {
+        const char* what;
+        bool loaded;
+        std::vector<std::string> usaPersons;
+    };
+    for (const Case& c : {Case{"new campaign", false, {"Halsey", "Nimitz"}}, Case{"loaded", true, {}}})
+    {
+        SCOPED_TRACE(c.what);
+        ZoneTestWorld world;
+        world.host.loaded = c.loaded;
+        SLPersonManager persons(ObjectAttributeRef(QMCC::parseText(
+            "<root><object name=\"Persons\">"
+            "<object name=\"Nimitz\"><integer name=\"Country\" value=\"1\"/></object>"
+            "<object name=\"Yamamoto\"><integer name=\"Country\" value=\"2\"/></object>"
+            "<object name=\"Halsey\"><integer name=\"Country\" value=\"1\"/></object>"
+            "</object></root>")));
+        world.makeAll();
+        world.ai->init();
+        // Every base is looked at: a loaded game has no main zone yet.
+        std::vector<std::string> names;
+        for (const auto& [id, base] : world.bases.bases)
+            for (const SLPerson* person : base.persons->getTargetsAs<SLPerson>())
+                if (person->getRating("Country") == 1)
+                    names.push_back(person->getName());
+        EXPECT_EQ(names, c.usaPersons);
+    }
+}
+
+TEST(SLPlayer, changeAllUnitsMoodReachesEveryUnitWithinBounds)
+{
+    ZoneTestWorld world;
+    world.makePlayers();
+    const ObjectAttributeRef model = getChildObject(getChildObject(world.host.params, "Ships", true), "Boat", true);
+    const ObjectAttributeRef prototype = getChildObject(model, "Prototype", true);
+    SLUnitManager units;
+    std::vector<SLUnit*> crews;
+    for (float mood : {0.5f, 0.95f, 0.05f})
+    {
+        const std::int32_t id = units.createUnit("Ships.Boat", prototype);
+        ASSERT_NE(id, -1);
+        SLUnit* unit = units.getUnit(id).get();
+        unit->getMen().setMood(mood);
+        crews.push_back(unit);
+    }
+    world.ai->getPlayer(1)->changeAllUnitsMood(0.1f);
+    EXPECT_FLOAT_EQ(crews[0]->getMen().getMood(), 0.6f);
+    EXPECT_FLOAT_EQ(crews[1]->getMen().getMood(), 1.0f);
+    world.ai->getPlayer(0)->changeAllUnitsMood(-0.2f);
+    EXPECT_FLOAT_EQ(crews[2]->getMen().getMood(), 0.01f);
 }

@@ -120,8 +120,8 @@ TEST(SLFormation, updateParamsSumsTheUnitsOfTheTree)
     const std::int32_t tanker = world.unit("Ships.Tanker");
     const std::int32_t sub = world.unit("Ships.Sub");
     const std::int32_t fighter = world.unit("Airplanes.Fighter");
-    world.get(cruiser)->getCrew().addMen(0, 0, 300, 50.0f);
-    world.get(fighter)->getCrew().addMen(1, 0, 2, 50.0f);
+    world.get(cruiser)->getMen().addMen(0, 0, 300, 50.0f);
+    world.get(fighter)->getMen().addMen(1, 0, 2, 50.0f);
     world.get(tanker)->getCargoHold()->add("Resources", "Oil", 250.0);
     root.addUnit(cruiser, false);
     root.addUnit(tanker, false);

@@ -2,6 +2,7 @@
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLMen.h"
+#include "SLPersonManager.h"
 #include "SLRandom.h"
 #include "SLUnitManager.h"
 
@@ -50,4 +51,18 @@ TEST(StrategLevelModuleGame, theFormationsLiveWithTheGame)
     EXPECT_EQ(theSLFormationManager, nullptr);
     EXPECT_EQ(SLFormationLookup::get(), nullptr);
     EXPECT_EQ(kept.getTarget(), nullptr);
+}
+
+TEST(StrategLevelModuleGame, TheCampaignMakesAndDropsThePersonManager)
+{
+    HeadlessCampaign campaign;
+    campaign.provideTables();
+    StrategLevelModule& module = campaign.make();
+    ASSERT_TRUE(module.createGame());
+    ASSERT_NE(theSLPersonManager, nullptr);
+    const ObjectAttributeRef params = module.getGameParams();
+    const ObjectAttributeRef persons = params ? getChildObject(params, "Persons", false) : ObjectAttributeRef();
+    EXPECT_EQ(theSLPersonManager->size(), persons ? persons->childCount() : 0u);
+    module.destroyGame();
+    EXPECT_EQ(theSLPersonManager, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "QMCC.h"
 #include "SLMen.h"
+#include "SLUnitCrewTestSupport.h"
 #include "ScriptTestSupport.h"
 #include "TreeValues.h"
 
@@ -139,4 +140,52 @@ TEST(SLMen, ExperienceAndRest)
     EXPECT_TRUE(men.rest(10.0));
     EXPECT_FLOAT_EQ(men.getMood(), 0.8f);
     EXPECT_FALSE(men.rest(1.0));
+}
+
+TEST(SLMen, TrainingNamesAndIndices)
+{
+    struct Case
+    {
+        const char* name;
+        int index;
+    };
+    for (const Case& c : {Case{"Theory", 0}, Case{"Shooting", 1}, Case{"Hard", 2}})
+    {
+        EXPECT_EQ(SLMen::getTrainingIndex(c.name), c.index);
+        EXPECT_EQ(SLMen::getTrainingName(c.index), c.name);
+    }
+    EXPECT_EQ(SLMen::getTrainingIndex("Swimming"), 0);
+    EXPECT_EQ(SLMen::getTrainingName(3), "");
+    EXPECT_EQ(SLMen::getTrainingName(-1), "");
+}
+
+TEST(SLMen, CanTrainNeedsMenOfALevelWithARate)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        int level;
+        const char* training;
+        bool expected;
+    };
+    const Case cases[] = {{"recruits, theory", 0, 0, "Theory", true},
+                          {"recruits, shooting rate 0", 0, 0, "Shooting", false},
+                          {"prepared, hard", 2, 1, "Hard", true},
+                          {"prepared, theory rate 0", 2, 1, "Theory", false},
+                          {"elite, no rate", 1, 4, "Hard", false},
+                          {"nobody", -1, 0, "Theory", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLUnitTestHost host("<root><object name=\"GameParams\">" SL_CREW_TEST_TRAINING "</object></root>");
+        SLMen men;
+        if (c.kind >= 0)
+            men.addMen(c.kind, c.level, 3, 0.5f);
+        EXPECT_EQ(men.canTrain(c.training), c.expected);
+    }
+    SLUnitTestHost none("<root><object name=\"GameParams\"/></root>");
+    SLMen recruits;
+    recruits.addMen(0, 0, 3, 0.5f);
+    EXPECT_FALSE(recruits.canTrain("Theory")) << "without rates nobody trains";
 }

@@ -1,9 +1,12 @@
 #include "CargoHold.h"
 #include "QMCC.h"
 #include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
 #include "SLHelpers.h"
 #include "SLUnit.h"
 #include "SLUnitTestSupport.h"
+#include "TrackedObject.h"
 #include "TreeValues.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +104,7 @@ TEST(SLUnit, SaveLoadSaveGivesEqualTrees)
     SLUnit& unit = unitOf(world, id);
     unit.setFuel(33.5f);
     unit.setUserName(utf8ToUtf16("Grey Ghost"));
-    unit.getCrew().addMen(0, 2, 12, 0.5f);
+    unit.getMen().addMen(0, 2, 12, 0.5f);
     unit.getCargoHold()->add("Ammos", "Shell", 7.0);
     const ObjectAttributeRef first = makeObjectAttribute("UnitManager");
     ASSERT_TRUE(unit.save(first));
@@ -110,7 +113,7 @@ TEST(SLUnit, SaveLoadSaveGivesEqualTrees)
     SLUnit copy(7, world.model("Ships.Sub.Prototype"), world.model("Ships.Sub"));
     ASSERT_TRUE(copy.load(first));
     EXPECT_FLOAT_EQ(copy.getFuel(), 33.5f);
-    EXPECT_EQ(copy.getCrew().getMen(0, 2), 12);
+    EXPECT_EQ(copy.getMen().getMen(0, 2), 12);
     const ObjectAttributeRef second = makeObjectAttribute("UnitManager");
     ASSERT_TRUE(copy.save(second));
     EXPECT_EQ(QMCC::saveTreeToText(first), QMCC::saveTreeToText(second));
@@ -174,4 +177,42 @@ TEST(SLUnit, BattleResultReadsTheHoldOnlyWithPersons)
         EXPECT_FLOAT_EQ(unit.getCargoHold()->getAmount("Ammos", "Shell"), withPersons ? 5.0f : 0.0f)
             << "persons " << withPersons;
     }
+}
+
+TEST(SLUnit, PersonsAboardSurviveSaveAndLoadByName)
+{
+    SLUnitTestWorld world;
+    SLPersonManager persons(ObjectAttributeRef(QMCC::parseText(
+        "<root><object name=\"Persons\"><object name=\"Halsey\"/><object name=\"Nimitz\"/>"
+        "<object name=\"Spruance\"/></object></root>")));
+    SLUnit& unit = unitOf(world, world.create("Ships.Cruiser", 7));
+    unit.getPersons().link(persons.getPerson("Nimitz"));
+    unit.getPersons().link(persons.getPerson("Halsey"));
+    const ObjectAttributeRef saved = makeObjectAttribute("UnitManager");
+    ASSERT_TRUE(unit.save(saved));
+    const ObjectAttributeRef node = getChildObject(saved, "Unit_7", false);
+    EXPECT_EQ(getStringAttribute(node, "Persons", ""), "Halsey/Nimitz/");
+
+    writeChildValue<StringAttribute>(node, "Persons", "Gone/Nimitz/");
+    SLUnit copy(7, world.model("Ships.Cruiser.Prototype"), world.model("Ships.Cruiser"));
+    copy.getPersons().link(persons.getPerson("Spruance"));
+    ASSERT_TRUE(copy.load(saved));
+    ASSERT_EQ(copy.getPersons().size(), 1u);
+    EXPECT_TRUE(copy.getPersons().contains(persons.getPerson("Nimitz")));
+}
+
+TEST(SLUnit, BattleInfoCarriesThePersonsAboard)
+{
+    SLUnitTestWorld world;
+    SLPersonManager persons(ObjectAttributeRef(QMCC::parseText(
+        "<root><object name=\"Persons\"><object name=\"Nimitz\"/></object></root>")));
+    SLUnit& unit = unitOf(world, world.create("Ships.Cruiser", 7));
+    SLPerson* nimitz = persons.getPerson("Nimitz");
+    unit.getPersons().link(nimitz);
+    nimitz->setRank(3);
+    const ObjectAttributeRef info = unit.writeBattleInfo();
+    EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(info, AttributePath("Persons.Nimitz"), false));
+    nimitz->setRank(0);
+    unit.readBattleInfo(info);
+    EXPECT_EQ(nimitz->getRank(), 3);
 }

@@ -10,6 +10,7 @@
 #include "SLUnitManager.h"
 #include "ScriptTestSupport.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -87,10 +88,32 @@ public:
     ObjectAttributeRef getGameParams() const override { return params; }
     bool isDebugMode() const override { return debug; }
     bool isMainMenuActive() const override { return mainMenu; }
+    bool isMissionMode() const override { return mission; }
+    StringW getString(const std::string& key) const override
+    {
+        const auto found = texts.find(key);
+        return utf8ToUtf16(found != texts.end() ? found->second : key);
+    }
+    StringW getTextString(const std::string& key) const override
+    {
+        const auto found = texts.find(key);
+        return found != texts.end() ? utf8ToUtf16(found->second) : StringW();
+    }
+    StringW getSpecText(const char* key) const override { return getTextString(key); }
+    LuaObject getTutorialHandler(const std::string& name) const override
+    {
+        const auto found = handlers.find(name);
+        return found != handlers.end() ? found->second : LuaObject();
+    }
 
     ObjectAttributeRef params;
     bool debug = false;
     bool mainMenu = false;
+    bool mission = false;
+    // Every text table at once: a key without an entry is its own string
+    // and has no one-line text or template.
+    std::map<std::string, std::string> texts;
+    std::map<std::string, LuaObject> handlers;
 };
 
 // The host, the random stream and a manager.

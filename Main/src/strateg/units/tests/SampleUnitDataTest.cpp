@@ -1,7 +1,14 @@
+#include "GuiTextLocalizer.h"
 #include "QMCC.h"
 #include "SLHelpers.h"
+#include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
 #include "SLUnit.h"
 #include "SLUnitTestSupport.h"
+#include "StringTable.h"
+#include "TextTable.h"
+#include "TrackedObject.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +79,78 @@ TEST(SampleUnitData, ModificationFileHoldsThePrototypes)
                              "Ships.SampleSubmarine.Prototype", "Airplanes.SampleFighter.Prototype",
                              "Airplanes.SampleFighter.ai_43"})
         EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(tree, AttributePath(path), false)) << path;
+}
+
+TEST(SampleUnitData, PersonsTwoPerCountryWithTheirTexts)
+{
+    SampleUnitWorld world;
+    world.env.provider.resources["StrategLevel.st"] = readSampleFile("arch0000/gui/StrategLevel.st");
+    world.env.provider.resources["StrategLevel.tt"] = readSampleFile("arch0000/gui/StrategLevel.tt");
+    const StringTable strings("res://StrategLevel.st", false);
+    const TextTable texts("res://StrategLevel.tt", false);
+    SLPersonManager persons(getChildObject(world.host.params, "Persons", false));
+    for (std::uint8_t country : {1, 2})
+    {
+        TrackedObject found;
+        persons.collectByCountry(country, found);
+        ASSERT_EQ(found.size(), 2u) << int(country);
+        for (const SLPerson* person : found.getTargetsAs<SLPerson>())
+        {
+            SCOPED_TRACE(person->getName());
+            for (const char* rating : {"Experience", "Charisma", "Mood", "Intellect"})
+                EXPECT_GT(person->getRating(rating), 0) << rating;
+            EXPECT_FALSE(getStringAttribute(person->getDataNode(), "Picture", "").empty());
+            EXPECT_TRUE(strings.has(getStringAttribute(person->getDataNode(), "Rank", "")));
+            EXPECT_FALSE(texts.getString(person->getName()).empty());
+        }
+    }
+}
+
+TEST(SampleUnitData, TextsOfStatusesNamesAndMessages)
+{
+    SampleUnitWorld world;
+    world.env.provider.resources["StrategLevel.st"] = readSampleFile("arch0000/gui/StrategLevel.st");
+    world.env.provider.resources["StrategLevel_Spec.st"] = readSampleFile("arch0000/gui/StrategLevel_Spec.st");
+    world.env.provider.resources["StrategLevel.tt"] = readSampleFile("arch0000/gui/StrategLevel.tt");
+    world.env.provider.resources["GUI.st"] = readSampleFile("arch0000/gui/GUI.st");
+    const StringTable strings("res://StrategLevel.st", false);
+    for (const char* key : {"IDS_FT_None", "IDS_FT_Loading", "IDS_FT_Unloading", "IDS_Status_Loading_Unloading",
+                            "IDS_ChangeAmmoStatus", "IDS_ChangeModificationStatus", "Rest", "IDS_TheoryTraining",
+                            "IDS_ShootingTraining", "IDS_HardTraining", "IDS_Scouting", "IDS_ShipName_Astoria"})
+        EXPECT_TRUE(strings.has(key)) << key;
+    const StringTable messages("res://StrategLevel_Spec.st", false);
+    for (const char* key : {"IDS_MSG_OnPersonDeath", "IDS_MSG_OnPersonMissing"})
+        EXPECT_NE(utf16ToUtf8(messages.get(key)).find("%name%"), std::string::npos) << key;
+    EXPECT_TRUE(StringTable("res://GUI.st", false).has("BP_YEAR"));
+    const TextTable texts("res://StrategLevel.tt", false);
+    EXPECT_EQ(utf16ToUtf8(texts.getString("SampleCruiser")), "Sample cruiser");
+}
+
+TEST(SampleUnitData, CrewsTrainingModificationsAndCarrier)
+{
+    SampleUnitWorld world;
+    world.host.texts = {{"SampleCruiser", "Sample cruiser"}};
+    const ObjectAttributeRef params = world.host.params;
+    auto make = [&](const std::string& path, const std::string& modification) {
+        const std::int32_t id = world.manager->createUnit(
+            path, getAttributeByPath<ObjectAttribute>(params, AttributePath(path + "." + modification), false));
+        EXPECT_GE(id, 0) << path << "." << modification;
+        return world.manager->getUnit(id);
+    };
+    const SLUnitManager::UnitRef cruiser = make("Ships.SampleCruiser", "Prototype");
+    cruiser->assignCrew(true, 0, -1.0f);
+    EXPECT_EQ(cruiser->getMen().getKindCount(2), 7);
+    EXPECT_EQ(cruiser->getMen().getKindCount(3), 1);
+    EXPECT_TRUE(cruiser->getMen().canTrain("Theory"));
+    EXPECT_EQ(utf16ToUtf8(make("Ships.SampleCruiser", "Sample_ai43")->getModificationTitle()),
+              "Sample cruiser (1943 " + utf16ToUtf8(getGuiText("BP_YEAR")) + ")");
+    EXPECT_EQ(utf16ToUtf8(make("Ships.SampleCruiser", "Custom_1")->getModificationTitle()), "Sea Raven");
+
+    const SLUnitManager::UnitRef carrier = make("Ships.SampleCarrier", "Prototype");
+    EXPECT_FALSE(carrier->isAirplane());
+    EXPECT_EQ(carrier->getFreeAirplanePlaces(), 20);
+    const std::string airgroup = carrier->getAirgroupTemplate();
+    EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(params, AttributePath("Formations." + airgroup), false))
+        << airgroup;
+    EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(params, AttributePath("Formations.TransUnitFormation"), false));
 }

@@ -17,6 +17,7 @@
 #include "SLMessageTestSupport.h"
 #include "SLZoneBases.h"
 #include "SLZoneManager.h"
+#include "TrackedObject.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
 
@@ -138,6 +139,7 @@ public:
         int updates = 0;
         std::unique_ptr<CargoHold> dry;
         std::unique_ptr<CargoHold> liquid;
+        std::unique_ptr<TrackedObject> persons = std::make_unique<TrackedObject>();
     };
 
     explicit FakeZoneBases(const ObjectAttributeRef& params) : mConfigs(getChildObject(params, "Bases", false))
@@ -175,6 +177,11 @@ public:
         return kind == LIQUID_STORE ? found->second.liquid.get() : found->second.dry.get();
     }
     void update(std::int32_t id, SLEconomist&) override { ++bases.at(id).updates; }
+    TrackedObject* getPersons(std::int32_t id) override
+    {
+        const auto found = bases.find(id);
+        return found != bases.end() ? found->second.persons.get() : nullptr;
+    }
     std::string getConfigName(std::int32_t id) const override { return bases.at(id).config; }
     bool getPosition(std::int32_t id, Ogre::Vector2& point) const override
     {
