@@ -11,9 +11,13 @@ namespace
 float flightCommandStep = 0.02f;
 AIFlightGeometry::Vectors flightScratch;
 
+// A vector all but vertical has no level direction: its horizontal rest is
+// rounding, so it levels to zero instead of to an arbitrary unit vector.
 Ogre::Vector3 flightLevel(Ogre::Vector3 vector)
 {
     vector.y = 0.0f;
+    if (vector.squaredLength() < 1e-8f)
+        return Ogre::Vector3::ZERO;
     vector.normalise();
     return vector;
 }
