@@ -1,7 +1,15 @@
 #include "AICommandsFactory.h"
 
+#include "AICAdjustHeight.h"
+#include "AICDiveClimb.h"
+#include "AICFlyPitchTo.h"
+#include "AICFlyRollTo.h"
+#include "AICFlyStraightCorrecting.h"
+#include "AICJustFlyDistance.h"
 #include "AICPassToOrder.h"
 #include "AICShipStop.h"
+#include "AICSpeedChange.h"
+#include "AICStallFall.h"
 #include "AICommand.h"
 #include "AICommandBlockAND.h"
 #include "AICommandBlockOR.h"
@@ -32,9 +40,21 @@ bool AICommandsFactory::registerAll()
     return registerKinds({
         &create<AICPassToOrder>,
         &create<AICommandIF>,
+        &create<AICJustFly>,
+        &create<AICJustFlyDistance>,
+        &create<AICRollTo>,
+        &create<AICPitchTo>,
+        &create<AICFlyPitchTo>,
+        &create<AICFlyRollTo>,
+        &create<AICDiveClimb>,
+        &create<AICAdjustHeight>,
+        &create<AICFlyStraight>,
+        &create<AICFlyStraightCorrecting>,
+        &create<AICSpeedChange>,
         &create<AICommandBlockSerial>,
         &create<AICommandBlockAND>,
         &create<AICommandBlockOR>,
+        &create<AICStallFall>,
         &create<AICShipStop>,
     });
 }

@@ -30,8 +30,12 @@ TEST(AICommandsFactory, registersTheBuiltKindsInTheGamesOrder)
     AICommandsFactory factory;
     EXPECT_EQ(&factory, theAICommandsFactory);
     ASSERT_TRUE(factory.registerAll());
-    const std::vector<std::string> expected = {"AICPassToOrder", "AICommandIF", "AICommandBlockSerial",
-                                               "AICommandBlockAND", "AICommandBlockOR", "AICShipStop"};
+    const std::vector<std::string> expected = {
+        "AICPassToOrder",   "AICommandIF",      "AICJustFly",      "AICJustFlyDistance",
+        "AICRollTo",        "AICPitchTo",       "AICFlyPitchTo",   "AICFlyRollTo",
+        "AICDiveClimb",     "AICAdjustHeight",  "AICFlyStraight",  "AICFlyStraightCorrecting",
+        "AICSpeedChange",   "AICommandBlockSerial", "AICommandBlockAND", "AICommandBlockOR",
+        "AICStallFall",     "AICShipStop"};
     EXPECT_EQ(expected, factory.getKindNames());
     for (const std::string& name : expected)
     {

@@ -1,3 +1,8 @@
+#include "AICFlyPitchTo.h"
+#include "AICSpeedChange.h"
+#include "AIFlightGeometry.h"
+#include "AIOExecuteCommands.h"
+#include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
 #include "OgreResourceProvider.h"
 #include "PlaneTestSupport.h"
@@ -167,4 +172,35 @@ TEST_F(SampleFighterFlightTest, fiftyFightersFlyTheSameTwiceWithoutTouchingTheSy
         EXPECT_TRUE(first[i] == second[i]) << i << ": " << first[i].position << " / " << second[i].position;
     // The flight went somewhere: not every fighter holds its first heading.
     EXPECT_NE(first[1].orientation, first[2].orientation);
+}
+
+TEST_F(SampleFighterFlightTest, anOrderOfFixedCommandsPitchesAndSlowsTheFighterTheSameTwice)
+{
+    constexpr float STEP = 0.02f;
+    float cruise = 0.0f;
+    const auto fly = [this, &cruise](const std::string& name) {
+        TLUnit& unit = fighter(name, Ogre::Vector3(0, 1500, 0));
+        cruise = unit.getPlaneData()->getLinSpeed();
+        const float minSpeed = unit.getPlaneData()->staticValues.minSpeed;
+        auto* order = new AIOExecuteCommands();
+        order->addCommand(new AICFlyPitchTo(20.0f, AICPitchTo::ABSOLUTE));
+        order->addCommand(new AICSpeedChange(minSpeed, 10.0f, 0.0f, AICSpeedChange::WITHIN_SECONDS));
+        unit.getOrdersQueue()->addOrder(order, false);
+        // The aircraft's own step would run the queue; here the test does.
+        for (int step = 0; step < 1000; ++step)
+            unit.getOrdersQueue()->update();
+        return &unit;
+    };
+    TLUnit& first = *fly("A");
+    TLUnit& second = *fly("B");
+    const TLPlaneUnitData& data = *first.getPlaneData();
+    const float pitchRate = data.staticValues.handling.z;
+    ASSERT_GT(pitchRate, 0.0f);
+    EXPECT_NEAR(Ogre::Degree(20.0f).valueRadians(), AIFlightGeometry::pitchAngle(first.getSceneNode()->getOrientation()),
+                2.0f * STEP * pitchRate);
+    const float oneStep = std::fabs(data.staticValues.minSpeed - cruise) / 10.0f * STEP;
+    EXPECT_LE(std::fabs(data.getLinSpeed() - data.staticValues.minSpeed), oneStep * 1.001f);
+    EXPECT_EQ(0u, first.getOrdersQueue()->getSize());
+    EXPECT_TRUE(first.getSceneNode()->getPosition() == second.getSceneNode()->getPosition());
+    EXPECT_TRUE(first.getSceneNode()->getOrientation() == second.getSceneNode()->getOrientation());
 }
