@@ -256,6 +256,13 @@ void SLMainAI::runPlayers()
         player->update(mLoop.getCount());
 }
 
+// The markers blink and fade by strategic minutes, not by frames.
+void SLMainAI::runWorld()
+{
+    if (theSLStrategMap != nullptr)
+        theSLStrategMap->updateMarkerLooks();
+}
+
 LuaObject SLMainAI::createPlayerImpl(std::string name)
 {
     return createPlayer(name);

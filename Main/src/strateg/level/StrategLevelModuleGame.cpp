@@ -8,6 +8,7 @@
 #include "MediaCenter.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
+#include "SLFishManager.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
 #include "SLRandom.h"
@@ -124,6 +125,8 @@ void StrategLevelModule::destroyGame()
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
     delete theSLUnitManager;
+    if (mFishManager)
+        mFishManager->clear();
     SLDateTime::destroyForGame();
     delete theSLRandom;
     mGameCreated = false;
@@ -165,6 +168,14 @@ void StrategLevelModule::createEnvironment()
         mText3DManager = std::make_unique<Text3DManager>(
             mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
     logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
+    if (!mFishManager)
+    {
+        logLine("SLFishManager creating...");
+        const ObjectAttributeRef params = getGameParams();
+        mFishManager =
+            std::make_unique<SLFishManager>(params ? getChildObject(params, "Fishes", false) : ObjectAttributeRef());
+        logLine("SLFishManager is created");
+    }
     // The map draws one outline per zone: the zones come first.
     if (!mZoneManager)
     {
@@ -190,6 +201,8 @@ void StrategLevelModule::destroyEnvironment()
     hideMainPanel();
     // Shown labels hang on the map's nodes: they go before the map.
     mText3DManager.reset();
+    // Markers hang on the map root and draw their links in the lines manager.
+    mFishManager.reset();
     mZoneManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
