@@ -35,10 +35,11 @@ AbstractFormation::~AbstractFormation()
 
 SLFormationFish* AbstractFormation::getFish()
 {
-    if (mFishId == -1)
+    // Without the manager (between campaigns, or while a save loads) the id
+    // cannot be checked and is kept.
+    if (mFishId == -1 || theSLFishManager == nullptr)
         return nullptr;
-    SLFish* fish = theSLFishManager != nullptr ? theSLFishManager->getFish(mFishId) : nullptr;
-    auto* formationFish = dynamic_cast<SLFormationFish*>(fish);
+    auto* formationFish = dynamic_cast<SLFormationFish*>(theSLFishManager->getFish(mFishId));
     if (formationFish == nullptr)
     {
         logWarning("AbstractFormation::getFish",

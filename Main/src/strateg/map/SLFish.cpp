@@ -178,7 +178,12 @@ void SLFish::updateLook()
         }
     }
     else if (mLookMode == FL_FADE)
+    {
         alpha = alpha > FISH_FADE_END ? alpha + mStep : 0.0f;
+        // The steps' rounding must not leave a trace of the marker.
+        if (alpha <= FISH_FADE_END)
+            alpha = 0.0f;
+    }
     pass->setDiffuse(mColour);
     setLookAlpha(*mLookMaterial, alpha);
 }
