@@ -5,6 +5,7 @@
 #include "QMCC.h"
 #include "SLDateTime.h"
 #include "SLEconomist.h"
+#include "SLFormationManager.h"
 #include "SLGridPathFinder.h"
 #include "SLLevelHost.h"
 #include "SLPlayer.h"
@@ -253,7 +254,13 @@ void SLMainAI::onZoneOwnerChanged(std::int32_t zoneId, std::uint8_t ownerId)
 void SLMainAI::runPlayers()
 {
     for (const auto& [id, player] : mPlayers)
+    {
         player->update(mLoop.getCount());
+        // Formations emptied during the player's step die before the next
+        // player's step looks at them.
+        if (theSLFormationManager)
+            theSLFormationManager->destroyDelayedFormations();
+    }
 }
 
 // The markers blink and fade by strategic minutes, not by frames.

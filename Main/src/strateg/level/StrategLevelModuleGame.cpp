@@ -13,6 +13,7 @@
 #include "SLMessageManager.h"
 #include "SLRandom.h"
 #include "SLStrategMap.h"
+#include "SLFormationManager.h"
 #include "SLUnitManager.h"
 #include "SLZoneManager.h"
 #include "TacticLevelModule.h"
@@ -86,6 +87,12 @@ bool StrategLevelModule::createGame()
         new SLUnitManager();
         logCreated("SLUnitManager");
     }
+    if (theSLFormationManager == nullptr)
+    {
+        logCreating("SLFormationManager");
+        new SLFormationManager();
+        logCreated("SLFormationManager");
+    }
     // After the unit and formation managers: their losses post messages.
     if (theSLMessageManager == nullptr)
     {
@@ -125,6 +132,7 @@ void StrategLevelModule::destroyGame()
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
     delete theSLUnitManager;
+    delete theSLFormationManager;
     if (mFishManager)
         mFishManager->clear();
     SLDateTime::destroyForGame();

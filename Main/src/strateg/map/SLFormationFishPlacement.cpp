@@ -6,6 +6,7 @@
 #include "AbstractFormation.h"
 #include "BatchLine.h"
 #include "LinesManager.h"
+#include "MovableFormation.h"
 #include "Log.h"
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
@@ -66,10 +67,12 @@ void SLFormationFish::placeMarker()
         setLink(truePosition, mWorldPosition);
 }
 
-// The ring starts ahead of the formation.
+// The ring starts ahead of the formation; a formation that cannot move has
+// no heading of its own.
 float SLFormationFish::formationCourse() const
 {
-    return 0.0f;
+    const auto* formation = dynamic_cast<const MovableFormation*>(findFormation());
+    return formation != nullptr ? formation->getCourse() : 0.0f;
 }
 
 bool SLFormationFish::findFreeSpot(const Ogre::Vector2& point, Ogre::Vector2& spot) const

@@ -2,6 +2,8 @@
 
 #include "CargoHold.h"
 #include "Log.h"
+#include "SLFormation.h"
+#include "SLFormationManager.h"
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "SLMen.h"
@@ -64,7 +66,19 @@ SLUnit::SLUnit(std::int32_t id, const ObjectAttributeRef& modification, const Ob
         mUnitRepairRate = getFloatAttribute(ObjectAttributeRef(miscSection), "UnitRepairRate", 0.5f);
 }
 
-SLUnit::~SLUnit() = default;
+SLUnit::~SLUnit()
+{
+    mCargo.reset();
+    mLoadout.reset();
+    if (mTransUnitFormId != -1 && theSLFormationManager)
+    {
+        theSLFormationManager->destroyFormation(mTransUnitFormId, false);
+        logInfo("SLDestroyFormation", "SLUnit::~SLUnit TransUnitFormation");
+    }
+    if (mAirgroupId != -1)
+        if (SLFormation* airGroup = SLFormation::find(mAirgroupId))
+            airGroup->setCarrierId(-1);
+}
 
 bool SLUnit::canPerform(std::uint32_t activity) const
 {

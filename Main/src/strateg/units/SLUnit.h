@@ -91,6 +91,15 @@ public:
     std::int32_t getMinCrew() const { return mMinCrew; }
     std::int32_t getFormationId() const { return mFormationId; }
     void setFormationId(std::int32_t id) { mFormationId = id; }
+    // The air-group formation the unit carries; -1 for none.
+    std::int32_t getAirgroupId() const { return mAirgroupId; }
+    void setAirgroupId(std::int32_t id) { mAirgroupId = id; }
+    // The unit's own transport formation of airplanes carried as cargo; -1
+    // for none.
+    std::int32_t getTransUnitFormId() const { return mTransUnitFormId; }
+    void setTransUnitFormId(std::int32_t id) { mTransUnitFormId = id; }
+    bool isRemote() const { return mIsRemote; }
+    void setRemote(bool remote) { mIsRemote = remote; }
     std::int32_t getBattleId() const { return mBattleId; }
     std::int32_t getRackVariant() const { return mRackVariant; }
     const std::string& getStatus() const { return mStatus; }

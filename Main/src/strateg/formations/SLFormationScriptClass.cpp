@@ -1,0 +1,3 @@
+#include "SLFormationScriptClass.h"
+
+SLFormationScriptClass::SLFormationScriptClass(const ScriptContextRef& context) : ScriptClass<SLFormation>(context) {}

@@ -1,0 +1,3 @@
+#include "SLFuelManager.h"
+
+SLFuelManager::SLFuelManager(SLFormation* owner) : mFormation(owner) {}
