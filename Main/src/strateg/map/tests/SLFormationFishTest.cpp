@@ -1,6 +1,7 @@
 #include "SLFormationFish.h"
 
 #include "BatchLine.h"
+#include "MovableFormation.h"
 #include "SLMarkerTestSupport.h"
 
 #include <OgreEntity.h>
@@ -249,4 +250,43 @@ TEST(SLFormationFish, resettingTheHeadingLeavesAQuarterTurn)
     fish.resetHeading();
     const Ogre::Quaternion quarter(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
     EXPECT_TRUE(quarter.equals(fish.getNode()->getOrientation(), Ogre::Degree(0.01f)));
+}
+
+TEST(SLFormationFish, theSearchForRoomStartsAheadOfTheFormation)
+{
+    struct Case
+    {
+        const char* what;
+        float course;
+        Ogre::Vector2 spot;
+    };
+    const Case cases[] = {
+        {"heading -y", 0.0f, {300, 200}},
+        {"heading +x", Ogre::Math::HALF_PI, {400, 300}},
+        {"heading +y", Ogre::Math::PI, {300, 400}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MarkerBoard board;
+        board.addFormation(0, 300, 300);
+        class Moving : public MovableFormation
+        {
+        public:
+            using MovableFormation::MovableFormation;
+            bool canPerform(std::uint32_t) const override { return false; }
+            void setOwner(std::uint8_t player) { mPlayerId = player; }
+        };
+        const ObjectAttributeRef type = makeObjectAttribute("Cruiser_Group");
+        writeChildValue<StringAttribute>(type, "FishType", "Surface");
+        Moving moving(type);
+        moving.setId(7);
+        moving.setOwner(0);
+        moving.setCourse(c.course);
+        board.lookup.formations[7] = &moving;
+        ASSERT_TRUE(moving.setPosition(300, 300));
+        ASSERT_NE(nullptr, moving.show());
+        EXPECT_TRUE(c.spot.positionEquals(board.fishOf(moving).getMapPosition(), 1e-3f));
+        moving.removeFish();
+    }
 }
