@@ -150,3 +150,24 @@ TEST(StrategLevelModuleMarkers, theFormationPopupIsFilledByTheCampaignsScript)
     EXPECT_TRUE(popup->isVisible());
     game.deactivate();
 }
+
+TEST(StrategLevelModuleMarkers, theCampaignsEndTakesItsMarkersAndTheManagerStaysWithTheBoard)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StrategStagedGame game;
+    ASSERT_TRUE(game.ready());
+    game.activate();
+    ASSERT_NE(nullptr, theSLFishManager);
+    SLFishManager* markers = theSLFishManager;
+    StagedLookup lookup;
+    StagedFormation formation(0, theSLMainAI->getPlayerId("usa"));
+    lookup.formations = {{0, &formation}};
+    ASSERT_TRUE(formation.setPosition(1500, 1900));
+    ASSERT_NE(nullptr, formation.show());
+    EXPECT_NE(std::string::npos, game.log().find("SLFishManager is created"));
+    game.campaign->deactivateOnNextFrame("MainMenu");
+    game.frame();
+    EXPECT_EQ(markers, theSLFishManager);
+    EXPECT_TRUE(markers->getFishes().empty());
+    game.deactivate();
+}

@@ -53,3 +53,19 @@ TEST(SLStrategMap, withoutACameraNoMarkerIsPicked)
     board.addFormation(0, 100, 100);
     EXPECT_EQ(-1, board.map->getFishIdAt(0.0f, 0.0f, false));
 }
+
+TEST(SLStrategMap, theMinuteLoopStepsTheMarkersLooks)
+{
+    class OneMinute : public SLGameClock
+    {
+    public:
+        std::int32_t getScale() const override { return 1; }
+        double getGameDuration() const override { return 1.0; }
+    };
+    MarkerBoard board;
+    SLFish& fish = board.fishOf(board.addFormation(0, 100, 100));
+    fish.startFade(0.5f);
+    board.ai->update(OneMinute());
+    EXPECT_EQ(1u, board.ai->getUpdateCount());
+    EXPECT_NEAR(0.499f, fish.getOpacity(), 1e-5f);
+}
