@@ -238,6 +238,7 @@ std::string SLFormationFish::makePopupMask(bool baseFounding)
     return mask;
 }
 
+// Founding bases stays allowed until the campaign has a switch for it.
 bool SLFormationFish::showPopup()
 {
     return SLLevelHost::get()->openPopupMenu("make_formation_popup", makePopupMask(true));
