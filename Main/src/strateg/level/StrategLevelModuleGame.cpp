@@ -8,6 +8,7 @@
 #include "MediaCenter.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
+#include "SLFishManager.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
 #include "SLPersonManager.h"
@@ -140,6 +141,8 @@ void StrategLevelModule::destroyGame()
     mMainAI.reset();
     delete theSLUnitManager;
     delete theSLFormationManager;
+    if (mFishManager)
+        mFishManager->clear();
     // After the units and formations: they let go of the persons they hold.
     delete theSLPersonManager;
     SLDateTime::destroyForGame();
@@ -188,6 +191,14 @@ void StrategLevelModule::createEnvironment()
         mText3DManager = std::make_unique<Text3DManager>(
             mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
     logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
+    if (!mFishManager)
+    {
+        logLine("SLFishManager creating...");
+        const ObjectAttributeRef params = getGameParams();
+        mFishManager =
+            std::make_unique<SLFishManager>(params ? getChildObject(params, "Fishes", false) : ObjectAttributeRef());
+        logLine("SLFishManager is created");
+    }
     // The map draws one outline per zone: the zones come first.
     if (!mZoneManager)
     {
@@ -213,6 +224,8 @@ void StrategLevelModule::destroyEnvironment()
     hideMainPanel();
     // Shown labels hang on the map's nodes: they go before the map.
     mText3DManager.reset();
+    // Markers hang on the map root and draw their links in the lines manager.
+    mFishManager.reset();
     mZoneManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
