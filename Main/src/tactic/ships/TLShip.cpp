@@ -393,7 +393,8 @@ bool TLShip::update()
             BasePos = getPosition();
         }
         Ogre::Vector3 push = Ogre::Vector3::ZERO;
-        std::vector<Ogre::Vector3> hardContacts;
+        // Kept between steps: no allocation per ship and step.
+        static std::vector<Ogre::Vector3> hardContacts;
         if (WaitCount > 0)
         {
             --WaitCount;
@@ -419,8 +420,11 @@ bool TLShip::update()
     }
     if (!IsGround)
     {
-        applyWaveOffset();
+        placeOnWaves();
         applyOrientation();
+        // Filed after both: reading the place between them would make the
+        // node work out its world transform twice in one step.
+        refileInGrid();
     }
     if (OrdersQueue != nullptr && OrdersQueue->getSize() > 0)
         OrdersQueue->update();
