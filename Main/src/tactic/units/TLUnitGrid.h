@@ -24,7 +24,9 @@ class TLUnitGrid
 public:
     using Test = std::function<bool(const TLUnit&)>;
 
-    explicit TLUnitGrid(float cellSize = 300.0f);
+    // The side suits searches of a few hundred metres: a search of 300 m
+    // around a point looks at four cells.
+    explicit TLUnitGrid(float cellSize = 600.0f);
 
     // Gives the unit its place in the search order (the next number) and
     // files it at `position`; a unit enrolled already keeps its number.
@@ -55,9 +57,9 @@ private:
         std::uint64_t order = 0;
         std::int32_t cell = -1;
     };
-    // One cache line: the first units of a cell sit in it, and only a
+    // Two cache lines: the first units of a cell sit in it, and only a
     // crowded cell sends a search on to its overflow (`mOverflow`).
-    static constexpr std::int32_t INLINE_SLOTS = 2;
+    static constexpr std::int32_t INLINE_SLOTS = 4;
     struct alignas(64) Cell
     {
         std::int64_t key = 0;
