@@ -403,7 +403,8 @@ bool TLShip::update()
         if (wantsCombatManoeuvre())
             combatManoeuvre();
         Ogre::Vector3 push = Ogre::Vector3::ZERO;
-        std::vector<Ogre::Vector3> hardContacts;
+        // Kept between steps: no allocation per ship and step.
+        static std::vector<Ogre::Vector3> hardContacts;
         if (WaitCount > 0)
         {
             --WaitCount;
@@ -429,8 +430,11 @@ bool TLShip::update()
     }
     if (!IsGround)
     {
-        applyWaveOffset();
+        placeOnWaves();
         applyOrientation();
+        // Filed after both: reading the place between them would make the
+        // node work out its world transform twice in one step.
+        refileInGrid();
     }
     if (!dead && (Flags & UF_RETREATING) != 0 && getPosition().squaredDistance(getFinalTargetPoint()) < 10000.0f)
     {

@@ -200,9 +200,20 @@ private:
     void setWake(bool& flag, std::vector<Ogre::ParticleSystem*>& systems, bool& gathered, const char* component,
                  bool on);
     void refileInGrid();
+    // The hull's place on the waves, without filing it in the unit grid.
+    void placeOnWaves();
+    // The unit as a ship, or null.
+    static TLShip* shipOf(TLUnit* unit);
     void destroyReflection();
 
 public:
+    // What other ships read of this one when they keep clear of it, side by
+    // side and starting a cache line: a search touches one line of a
+    // neighbour's own fields here instead of one per field.
+    alignas(64) float OrientationAngle = -1000.0f;
+    bool IsSubmarine = false;
+    bool IsMoveBack = false;
+    std::vector<Ogre::Vector3> CurTargetPoints;
     std::int32_t WaitCount = 0;
     float AAVitality = 1.0f;
     float AAVitalityMax = 1.0f;
@@ -210,14 +221,12 @@ public:
     float SideArmor = 0.0f;
     float TopArmor = 0.0f;
     bool NoDecAAVitalityNow = false;
-    float OrientationAngle = -1000.0f;
     float RotateAngle = 0.01f;
     float CurSpeed = -1.0f;
     float SpeedMultiplierByHealthAndProf = 1.0f;
     float MaxSpeed = -1.0f;
     // The hull's place without the wave offset; ZERO until taken from the node.
     Ogre::Vector3 BasePos = Ogre::Vector3::ZERO;
-    std::vector<Ogre::Vector3> CurTargetPoints;
     bool IsNotMoving = true;
     bool IsRotatingAndNotMoving = false;
     std::vector<Ogre::Vector3> GlobalTargetPos;
@@ -232,7 +241,6 @@ public:
     bool ShipWaveXAngleMinus = true;
     bool ShipWaveZAngleMinus = true;
     std::int32_t DeadType = 0;
-    bool IsSubmarine = false;
     float SubmarineUnderWaterY = 0.0f;
     float SubmarineUnderWaterHydrogenPercent = 1.0f;
     bool IsSnorkel = false;
@@ -249,7 +257,6 @@ public:
     bool BackTrailOn = true;
     std::int32_t AACount = -1;
     float AANeedDamage = 1.0f;
-    bool IsMoveBack = false;
     std::string EnemyTargetForOnlyAttack;
 
 private:

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -165,12 +166,17 @@ void TLShip::updateWaves()
 
 void TLShip::applyWaveOffset()
 {
+    placeOnWaves();
+    refileInGrid();
+}
+
+void TLShip::placeOnWaves()
+{
     Ogre::Vector3 position = BasePos;
     if (MaxUnderWater != 0.0f)
         position.y += std::sin(ShipWaveDY) * MaxUnderWater * 0.5f - MaxUnderWater * 0.6f;
     if (mRootUnitNode->getPosition() != position)
         mRootUnitNode->setPosition(position);
-    refileInGrid();
 }
 
 void TLShip::applyOrientation()
@@ -188,21 +194,31 @@ void TLShip::applyOrientation()
     mRootUnitNode->setOrientation(q);
 }
 
+TLShip* TLShip::shipOf(TLUnit* unit)
+{
+    // Nearly every unit asked about is a plain ship: spare it the full cast.
+    if (typeid(*unit) == typeid(TLShip))
+        return static_cast<TLShip*>(unit);
+    return unit->isShip() ? dynamic_cast<TLShip*>(unit) : nullptr;
+}
+
 void TLShip::getUnitsNear(float radius, std::vector<TLShip*>& out, bool includeDeep, bool includeShallow) const
 {
     out.clear();
     if (theTLUnitManager == nullptr)
         return;
     const Ogre::Vector3 centre = getPosition();
-    std::vector<TLUnit*> candidates;
+    // Kept between searches: a step searches two or three times per ship.
+    static std::vector<TLUnit*> candidates;
     // The grid files by the horizontal place; the exact distance below
     // decides, so the answer is that of a walk over the update list.
-    theTLUnitManager->getUnitGrid().findNear(centre, radius, candidates,
-                                             [this](const TLUnit& unit) { return &unit != this && unit.isShip(); });
+    theTLUnitManager->getUnitGrid().findNear(centre, radius, candidates, nullptr);
     const float radiusSq = radius * radius;
     for (TLUnit* unit : candidates)
     {
-        auto* ship = dynamic_cast<TLShip*>(unit);
+        if (unit == this)
+            continue;
+        TLShip* ship = shipOf(unit);
         if (ship == nullptr || (ship->Flags & UF_REMOVE) != 0)
             continue;
         if (ship->getPosition().squaredDistance(centre) > radiusSq)
@@ -222,7 +238,9 @@ bool TLShip::computeSeparation(Ogre::Vector3& push, std::vector<Ogre::Vector3>& 
     const float y = heightOf();
     const bool shallow = !IsSubmarine || y > -10.0f;
     const bool deep = IsSubmarine && y < -5.0f;
-    std::vector<TLShip*> near;
+    // Kept between calls to spare an allocation per ship and step; nothing
+    // in the loop below searches again.
+    static std::vector<TLShip*> near;
     getUnitsNear(NEIGHBOUR_RANGE, near, deep, shallow);
     const Ogre::Vector3 own = getPosition();
     bool overlapped = false;
@@ -377,7 +395,8 @@ bool TLShip::isPositionFree(const Ogre::Vector3& position, float margin)
         return true;
     const Ogre::Vector3 before = mRootUnitNode->getPosition();
     mRootUnitNode->setPosition(position);
-    std::vector<TLShip*> near;
+    // Kept between calls, as the separation's.
+    static std::vector<TLShip*> near;
     getUnitsNear(NEIGHBOUR_RANGE, near, false, true);
     bool free = true;
     for (TLShip* other : near)

@@ -529,6 +529,8 @@ public:
     std::array<bool, VISIBILITY_ENTRIES> SelectedByPlayer{};
     bool IsStvol = false;
     bool IsIntersectionUnit = false;
+    // The unit's entry in the manager's unit grid; only the grid writes it.
+    std::int32_t GridEntry = -1;
     TLUnit* Target = nullptr;
     Ogre::SceneNode* mRootUnitNode = nullptr;
     std::string Name;

@@ -1,5 +1,7 @@
 #include "TLUnitGrid.h"
 
+#include "TLUnit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,75 +26,230 @@ std::int64_t TLUnitGrid::cellOf(const Ogre::Vector3& position) const
     return cellKey(cellIndex(position.x), cellIndex(position.z));
 }
 
+std::int32_t TLUnitGrid::entryOf(const TLUnit* unit) const
+{
+    if (unit == nullptr)
+        return -1;
+    // The number may be stale (another grid, or one cleared since): the
+    // entry must name the unit back.
+    const std::int32_t entry = unit->GridEntry;
+    if (entry < 0 || static_cast<std::size_t>(entry) >= mEntries.size() || mEntries[entry].unit != unit)
+        return -1;
+    return entry;
+}
+
+std::size_t TLUnitGrid::bucketOf(std::int64_t key) const
+{
+    // Neighbouring cells differ in the low bits of either half of the key:
+    // mix both halves before taking the table's bits.
+    std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h) & (mIndex.size() - 1);
+}
+
+std::int32_t TLUnitGrid::findCell(std::int64_t key) const
+{
+    if (mIndex.empty())
+        return -1;
+    const std::size_t mask = mIndex.size() - 1;
+    for (std::size_t i = bucketOf(key);; i = (i + 1) & mask)
+    {
+        const Bucket& bucket = mIndex[i];
+        if (bucket.cell < 0)
+            return -1;
+        if (bucket.key == key)
+            return bucket.cell;
+    }
+}
+
+void TLUnitGrid::growIndex()
+{
+    std::vector<Bucket> old;
+    old.swap(mIndex);
+    mIndex.assign(std::max<std::size_t>(64, old.size() * 2), Bucket{});
+    const std::size_t mask = mIndex.size() - 1;
+    for (const Bucket& bucket : old)
+    {
+        if (bucket.cell < 0)
+            continue;
+        std::size_t i = bucketOf(bucket.key);
+        while (mIndex[i].cell >= 0)
+            i = (i + 1) & mask;
+        mIndex[i] = bucket;
+    }
+}
+
+std::int32_t TLUnitGrid::openCell(std::int64_t key)
+{
+    if ((mOpenCells + 1) * 2 > mIndex.size())
+        growIndex();
+    std::int32_t cell = 0;
+    if (!mFreeCells.empty())
+    {
+        cell = mFreeCells.back();
+        mFreeCells.pop_back();
+    }
+    else
+    {
+        cell = static_cast<std::int32_t>(mCells.size());
+        mCells.emplace_back();
+        mOverflow.emplace_back();
+    }
+    mCells[cell].key = key;
+    const std::size_t mask = mIndex.size() - 1;
+    std::size_t i = bucketOf(key);
+    while (mIndex[i].cell >= 0)
+        i = (i + 1) & mask;
+    mIndex[i] = Bucket{key, cell};
+    ++mOpenCells;
+    return cell;
+}
+
+void TLUnitGrid::closeCell(std::int32_t cell)
+{
+    const std::size_t mask = mIndex.size() - 1;
+    std::size_t hole = bucketOf(mCells[cell].key);
+    while (mIndex[hole].cell != cell)
+        hole = (hole + 1) & mask;
+    // Backward shift: a later bucket moves into the hole unless its home
+    // lies cyclically after the hole, so no probe sequence is cut short.
+    for (std::size_t next = (hole + 1) & mask; mIndex[next].cell >= 0; next = (next + 1) & mask)
+    {
+        const std::size_t home = bucketOf(mIndex[next].key);
+        const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (homeBetween)
+            continue;
+        mIndex[hole] = mIndex[next];
+        hole = next;
+    }
+    mIndex[hole] = Bucket{};
+    mCells[cell].count = 0;
+    mOverflow[cell].clear();
+    mFreeCells.push_back(cell);
+    --mOpenCells;
+}
+
+void TLUnitGrid::place(std::int32_t entry, const Ogre::Vector3& position)
+{
+    const std::int64_t key = cellOf(position);
+    std::int32_t cell = findCell(key);
+    if (cell < 0)
+        cell = openCell(key);
+    Entry& filed = mEntries[entry];
+    filed.cell = cell;
+    addSlot(cell, Slot{filed.unit, filed.order, position.x, position.z});
+}
+
+TLUnitGrid::Slot& TLUnitGrid::slotAt(std::int32_t cell, std::int32_t index)
+{
+    return index < INLINE_SLOTS ? mCells[cell].first[index] : mOverflow[cell][index - INLINE_SLOTS];
+}
+
+void TLUnitGrid::addSlot(std::int32_t cell, const Slot& slot)
+{
+    Cell& held = mCells[cell];
+    if (held.count < INLINE_SLOTS)
+        held.first[held.count] = slot;
+    else
+        mOverflow[cell].push_back(slot);
+    ++held.count;
+}
+
 void TLUnitGrid::enrol(TLUnit* unit, const Ogre::Vector3& position)
 {
     if (unit == nullptr)
         return;
-    if (mEntries.count(unit) != 0)
+    if (contains(unit))
     {
         file(unit, position);
         return;
     }
-    Entry& entry = mEntries[unit];
-    entry.order = mNextOrder++;
-    entry.cell = cellOf(position);
-    mCells[entry.cell].push_back(Slot{unit, entry.order, position.x, position.z});
+    const auto entry = static_cast<std::int32_t>(mEntries.size());
+    mEntries.push_back(Entry{unit, mNextOrder++, -1});
+    unit->GridEntry = entry;
+    place(entry, position);
 }
 
-void TLUnitGrid::unlink(const TLUnit* unit, std::int64_t cell)
+void TLUnitGrid::unlink(const TLUnit* unit, std::int32_t cell)
 {
-    const auto found = mCells.find(cell);
-    if (found == mCells.end())
+    if (cell < 0)
         return;
-    std::vector<Slot>& held = found->second;
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (held[i].unit == unit)
+    Cell& held = mCells[cell];
+    for (std::int32_t i = 0; i < held.count; ++i)
+        if (slotAt(cell, i).unit == unit)
         {
-            held[i] = held.back();
-            held.pop_back();
+            slotAt(cell, i) = slotAt(cell, held.count - 1);
+            if (held.count > INLINE_SLOTS)
+                mOverflow[cell].pop_back();
+            --held.count;
             break;
         }
-    if (held.empty())
-        mCells.erase(found);
+    if (held.count == 0)
+        closeCell(cell);
 }
 
 void TLUnitGrid::file(TLUnit* unit, const Ogre::Vector3& position)
 {
-    const auto it = mEntries.find(unit);
-    if (it == mEntries.end())
+    const std::int32_t entry = entryOf(unit);
+    if (entry < 0)
         return;
-    Entry& entry = it->second;
-    const std::int64_t cell = cellOf(position);
-    if (cell == entry.cell)
-    {
-        const auto held = mCells.find(cell);
-        if (held != mCells.end())
-            for (Slot& slot : held->second)
-                if (slot.unit == unit)
-                {
-                    slot.x = position.x;
-                    slot.z = position.z;
-                    return;
-                }
-    }
-    unlink(unit, entry.cell);
-    entry.cell = cell;
-    mCells[cell].push_back(Slot{unit, entry.order, position.x, position.z});
+    const std::int32_t cell = mEntries[entry].cell;
+    if (cell >= 0 && mCells[cell].key == cellOf(position))
+        for (std::int32_t i = 0; i < mCells[cell].count; ++i)
+        {
+            Slot& slot = slotAt(cell, i);
+            if (slot.unit == unit)
+            {
+                slot.x = position.x;
+                slot.z = position.z;
+                return;
+            }
+        }
+    unlink(unit, cell);
+    place(entry, position);
 }
 
-void TLUnitGrid::remove(const TLUnit* unit)
+void TLUnitGrid::remove(TLUnit* unit)
 {
-    const auto it = mEntries.find(unit);
-    if (it == mEntries.end())
+    const std::int32_t entry = entryOf(unit);
+    if (entry < 0)
         return;
-    unlink(unit, it->second.cell);
-    mEntries.erase(it);
+    unlink(unit, mEntries[entry].cell);
+    const Entry last = mEntries.back();
+    mEntries.pop_back();
+    if (static_cast<std::size_t>(entry) < mEntries.size())
+    {
+        mEntries[entry] = last;
+        last.unit->GridEntry = entry;
+    }
+    unit->GridEntry = -1;
 }
 
 void TLUnitGrid::clear()
 {
-    mCells.clear();
     mEntries.clear();
+    mCells.clear();
+    mOverflow.clear();
+    mFreeCells.clear();
+    mIndex.clear();
+    mOpenCells = 0;
+}
+
+void TLUnitGrid::collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const
+{
+    const Cell& held = mCells[cell];
+    const std::int32_t inlined = std::min(held.count, INLINE_SLOTS);
+    auto take = [&](const Slot& slot) {
+        const float dx = slot.x - centre.x;
+        const float dz = slot.z - centre.z;
+        if (dx * dx + dz * dz <= radiusSq && (!test || test(*slot.unit)))
+            mFound.push_back(slot);
+    };
+    for (std::int32_t i = 0; i < inlined; ++i)
+        take(held.first[i]);
+    if (held.count > INLINE_SLOTS)
+        for (const Slot& slot : mOverflow[cell])
+            take(slot);
 }
 
 void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out,
@@ -105,38 +262,28 @@ void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector
     const std::int32_t x1 = cellIndex(centre.x + radius);
     const std::int32_t z0 = cellIndex(centre.z - radius);
     const std::int32_t z1 = cellIndex(centre.z + radius);
-    std::vector<Slot>& found = mFound;
-    found.clear();
+    mFound.clear();
     const float radiusSq = radius * radius;
-    auto take = [&](const std::vector<Slot>& held) {
-        for (const Slot& slot : held)
-        {
-            const float dx = slot.x - centre.x;
-            const float dz = slot.z - centre.z;
-            if (dx * dx + dz * dz <= radiusSq && (!test || test(*slot.unit)))
-                found.push_back(slot);
-        }
-    };
     // A huge radius would visit empty cells without end: walk the occupied
     // cells instead once there are more cells in range than occupied ones.
     const double span = (static_cast<double>(x1) - x0 + 1.0) * (static_cast<double>(z1) - z0 + 1.0);
-    if (span > static_cast<double>(mCells.size()))
+    if (span > static_cast<double>(mOpenCells))
     {
-        for (const auto& [key, held] : mCells)
-            take(held);
+        for (std::size_t cell = 0; cell < mCells.size(); ++cell)
+            collect(static_cast<std::int32_t>(cell), centre, radiusSq, test);
     }
     else
     {
         for (std::int32_t x = x0; x <= x1; ++x)
             for (std::int32_t z = z0; z <= z1; ++z)
             {
-                const auto cell = mCells.find(cellKey(x, z));
-                if (cell != mCells.end())
-                    take(cell->second);
+                const std::int32_t cell = findCell(cellKey(x, z));
+                if (cell >= 0)
+                    collect(cell, centre, radiusSq, test);
             }
     }
-    std::sort(found.begin(), found.end(), [](const Slot& a, const Slot& b) { return a.order < b.order; });
-    out.reserve(found.size());
-    for (const Slot& slot : found)
+    std::sort(mFound.begin(), mFound.end(), [](const Slot& a, const Slot& b) { return a.order < b.order; });
+    out.reserve(mFound.size());
+    for (const Slot& slot : mFound)
         out.push_back(slot.unit);
 }

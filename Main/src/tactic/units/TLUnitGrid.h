@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 class TLUnit;
@@ -16,23 +15,27 @@ class TLUnit;
 // answers in that order, so its result is exactly that of a walk over the
 // update list: lock-step logic may rely on it.  A unit is re-filed whenever
 // it moves (`file`); the manager files every unit again at the start of its
-// step, so that units moved by other means are found too.  Not owning.
-// Main thread only.
+// step, so that units moved by other means are found too.  Not owning; an
+// enrolled unit keeps the number of its entry (`TLUnit::GridEntry`), so that
+// filing one never searches for it; a unit is thus enrolled in one grid at a
+// time, the manager's.  Main thread only.
 class TLUnitGrid
 {
 public:
     using Test = std::function<bool(const TLUnit&)>;
 
-    explicit TLUnitGrid(float cellSize = 300.0f);
+    // The side suits searches of a few hundred metres: a search of 300 m
+    // around a point looks at four cells.
+    explicit TLUnitGrid(float cellSize = 600.0f);
 
     // Gives the unit its place in the search order (the next number) and
     // files it at `position`; a unit enrolled already keeps its number.
     void enrol(TLUnit* unit, const Ogre::Vector3& position);
     // Moves an enrolled unit to the cell of `position`; others are ignored.
     void file(TLUnit* unit, const Ogre::Vector3& position);
-    void remove(const TLUnit* unit);
+    void remove(TLUnit* unit);
     void clear();
-    bool contains(const TLUnit* unit) const { return mEntries.count(unit) != 0; }
+    bool contains(const TLUnit* unit) const { return entryOf(unit) >= 0; }
     std::size_t size() const { return mEntries.size(); }
 
     // The enrolled units that pass `test` and stand within `radius` of
@@ -50,19 +53,54 @@ private:
     };
     struct Entry
     {
+        TLUnit* unit = nullptr;
         std::uint64_t order = 0;
-        std::int64_t cell = 0;
+        std::int32_t cell = -1;
     };
+    // Two cache lines: the first units of a cell sit in it, and only a
+    // crowded cell sends a search on to its overflow (`mOverflow`).
+    static constexpr std::int32_t INLINE_SLOTS = 4;
+    struct alignas(64) Cell
+    {
+        std::int64_t key = 0;
+        std::int32_t count = 0;
+        Slot first[INLINE_SLOTS];
+    };
+    // One place of the open-addressed index from cell keys to cells.
+    struct Bucket
+    {
+        std::int64_t key = 0;
+        std::int32_t cell = -1;
+    };
+
     std::int64_t cellKey(std::int32_t x, std::int32_t z) const;
     std::int32_t cellIndex(float coordinate) const;
     std::int64_t cellOf(const Ogre::Vector3& position) const;
-    void unlink(const TLUnit* unit, std::int64_t cell);
+    std::int32_t entryOf(const TLUnit* unit) const;
+    std::size_t bucketOf(std::int64_t key) const;
+    // The cell of `key`, or -1 when no unit stands in it.
+    std::int32_t findCell(std::int64_t key) const;
+    std::int32_t openCell(std::int64_t key);
+    void closeCell(std::int32_t cell);
+    void growIndex();
+    void place(std::int32_t entry, const Ogre::Vector3& position);
+    Slot& slotAt(std::int32_t cell, std::int32_t index);
+    void addSlot(std::int32_t cell, const Slot& slot);
+    void unlink(const TLUnit* unit, std::int32_t cell);
+    void collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const;
 
     float mCellSize;
     std::uint64_t mNextOrder = 0;
-    std::unordered_map<const TLUnit*, Entry> mEntries;
-    // The units each occupied cell holds; the order inside does not matter.
-    std::unordered_map<std::int64_t, std::vector<Slot>> mCells;
+    std::vector<Entry> mEntries;
+    // Cells with units in them; an emptied cell keeps its storage for the
+    // next one opened.
+    std::vector<Cell> mCells;
+    // The units of a cell beyond its first ones, by cell.
+    std::vector<std::vector<Slot>> mOverflow;
+    std::vector<std::int32_t> mFreeCells;
+    std::size_t mOpenCells = 0;
+    // Linear probing over a power-of-two table, at most half full.
+    std::vector<Bucket> mIndex;
     // Storage of one search, kept to spare an allocation per search.
     mutable std::vector<Slot> mFound;
 };

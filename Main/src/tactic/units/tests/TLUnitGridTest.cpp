@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -83,4 +85,80 @@ TEST_F(TLUnitGridTest, forgetsRemovedUnitsAndFollowsMovesAtTheStep)
     manager->update(0.03f);
     EXPECT_FALSE(manager->getUnitGrid().contains(b.get()));
     EXPECT_TRUE(manager->getUnitGrid().contains(a.get()));
+}
+
+TEST_F(TLUnitGridTest, staysExactThroughCrowdedCellsAndRemovals)
+{
+    // Its own grid, so that the walk below is over exactly what it holds:
+    // crowded cells hold more units than fit beside their key, and removals
+    // empty cells and free their places in the cell index.
+    OgreExt::Math::buildRandTableNoNet(78);
+    TLUnitGrid grid;
+    std::vector<TLUnitRef> units;
+    std::vector<Ogre::Vector3> places;
+    std::vector<bool> present;
+    auto crowdedPlace = [] {
+        return Ogre::Vector3(OgreExt::Math::RangeRandomNoNet(-400, 400), 0, OgreExt::Math::RangeRandomNoNet(-400, 400));
+    };
+    for (int i = 0; i < 300; ++i)
+    {
+        units.push_back(unit("g" + std::to_string(i), 0));
+        places.push_back(i % 2 == 0 ? crowdedPlace() : randomPlace());
+        present.push_back(true);
+        grid.enrol(units.back().get(), places.back());
+    }
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (std::size_t i = 0; i < units.size(); ++i)
+        {
+            const float draw = OgreExt::Math::UnitRandomNoNet();
+            if (present[i] && draw < 0.3f)
+            {
+                grid.remove(units[i].get());
+                present[i] = false;
+            }
+            else if (!present[i] && draw < 0.5f)
+            {
+                // Enrolled again: it takes the next number, so it now comes last.
+                places[i] = crowdedPlace();
+                grid.enrol(units[i].get(), places[i]);
+                present[i] = true;
+                std::rotate(units.begin() + static_cast<std::ptrdiff_t>(i), units.begin() + static_cast<std::ptrdiff_t>(i) + 1, units.end());
+                std::rotate(places.begin() + static_cast<std::ptrdiff_t>(i), places.begin() + static_cast<std::ptrdiff_t>(i) + 1, places.end());
+                std::rotate(present.begin() + static_cast<std::ptrdiff_t>(i), present.begin() + static_cast<std::ptrdiff_t>(i) + 1, present.end());
+                --i;
+            }
+            else if (present[i])
+            {
+                places[i] = draw < 0.75f ? crowdedPlace() : randomPlace();
+                grid.file(units[i].get(), places[i]);
+            }
+        }
+        std::size_t held = 0;
+        for (std::size_t i = 0; i < units.size(); ++i)
+        {
+            EXPECT_EQ(present[i], grid.contains(units[i].get()));
+            held += present[i] ? 1 : 0;
+        }
+        EXPECT_EQ(held, grid.size());
+        for (const float radius : {50.0f, 300.0f, 900.0f, 20000.0f})
+            for (int probe = 0; probe < 10; ++probe)
+            {
+                const Ogre::Vector3 centre = probe % 2 == 0 ? crowdedPlace() : randomPlace();
+                std::vector<TLUnit*> expected;
+                for (std::size_t i = 0; i < units.size(); ++i)
+                {
+                    const Ogre::Vector3 d = places[i] - centre;
+                    if (present[i] && d.x * d.x + d.z * d.z <= radius * radius)
+                        expected.push_back(units[i].get());
+                }
+                std::vector<TLUnit*> found;
+                grid.findNear(centre, radius, found, nullptr);
+                EXPECT_EQ(expected, found) << "radius " << radius;
+            }
+    }
+    grid.clear();
+    EXPECT_EQ(0u, grid.size());
+    EXPECT_FALSE(grid.contains(units.front().get()));
 }
