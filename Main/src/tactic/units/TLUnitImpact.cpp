@@ -6,6 +6,7 @@
 #include "ConfigValues.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TLUnitAmmo.h"
 
@@ -150,14 +151,18 @@ void TLUnit::crossWaterSurface(const Ogre::Vector3& position)
     {
         NewH = position.y;
         const std::int32_t player = mUnitWhoThrowBombPlayerId != -1 ? mUnitWhoThrowBombPlayerId : PlayerID;
-        // The blast's damage around the point joins with the unit manager's
-        // explosions.
+        const Ogre::Vector3 blast(position.x, WATER_EFFECT_HEIGHT, position.z);
+        if (theTLUnitManager != nullptr)
+        {
+            const TLUnitTemplateInfo& params = info != nullptr ? *info : TLUnitManager::getDefaultTemplateInfo();
+            theTLUnitManager->makeGlobalBombExplosion(blast, params.DamageRadius, params.ExploPower, 0.0f,
+                                                      (Flags & UF_DROPPED_ROUND) != 0, this, player);
+        }
         std::string name;
         float size = 1.0f;
         chooseExplosionSound("water", name, size);
         if (TLUnitHost* host = TLUnitHost::get())
-            host->createExplosion(name, Ogre::Vector3(position.x, WATER_EFFECT_HEIGHT, position.z), size, Name,
-                                  player, 0.0f);
+            host->createExplosion(name, blast, size, Name, player, 0.0f);
         UnitAlreadyShowGroundExplo = true;
     }
     UnitIsCrashed = true;
