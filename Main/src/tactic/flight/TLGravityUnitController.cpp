@@ -70,7 +70,8 @@ void TLGravityUnitController::update(TLUnit* unit, float dt)
     // crash of this step (the dive into the sea) has ended them already.
     if (!unit->UnitIsCrashed && (unit->Flags & (TLUnit::UF_DROPPED_ROUND | TLUnit::UF_IS_PLANE)) != 0)
     {
-        // The shell's trail of the bomb paths joins with the paths themselves.
+        if ((unit->Flags & TLUnit::UF_DROPPED_ROUND) != 0 && !unit->UnitWhoThrowBombIsAir)
+            unit->updateBombPath(unit->getSceneNode()->getPosition());
         if (burstInAir(*unit, step))
             return;
         hitGround(*unit);

@@ -4,6 +4,7 @@
 // they never move the synchronised table.
 
 #include "ConfigValues.h"
+#include "TLBombUnitPath.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -35,6 +36,9 @@ constexpr float SEA_FLOOR_LIMIT = -500.0f;
 constexpr std::int32_t SUNK_FRAMES = 250;
 // Water explosions show just above the surface.
 constexpr float WATER_EFFECT_HEIGHT = 0.2f;
+constexpr float BOMB_PATH_MIN_DISTANCE = 10.0f;
+constexpr float BOMB_PATH_HALF_WIDTH = 1.5f;
+constexpr std::int32_t BOMB_PATH_LIFETIME = 50;
 
 AttributeRef attenuation(const std::string& key)
 {
@@ -167,4 +171,24 @@ void TLUnit::crossWaterSurface(const Ogre::Vector3& position)
     }
     UnitIsCrashed = true;
     FramesToDestroy = SUNK_FRAMES;
+}
+
+bool TLUnit::updateBombPath(const Ogre::Vector3& point)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr || !host->isBombPathEnabled())
+    {
+        destroyBombPath();
+        return false;
+    }
+    if (BombPath == nullptr)
+        BombPath = new TLBombUnitPath(this, BOMB_PATH_MIN_DISTANCE, BOMB_PATH_HALF_WIDTH, BOMB_PATH_LIFETIME);
+    BombPath->addPoint(point);
+    return true;
+}
+
+void TLUnit::destroyBombPath()
+{
+    delete BombPath;
+    BombPath = nullptr;
 }
