@@ -495,3 +495,67 @@ TEST_F(TLUnitManagerImpactTest, aSinkingChargeBurstsWithinOneSecondOfItsTarget)
     EXPECT_NE(0u, charge.Flags & TLUnit::UF_REMOVE);
     EXPECT_LT(sub.getHealth(), 100.0f);
 }
+
+namespace
+{
+// What a bombing leaves behind that every machine must agree on.
+struct BombingResult
+{
+    std::vector<double> health;
+    std::vector<std::size_t> deaths;
+    std::vector<bool> removed;
+    std::uint16_t tablePosition = 0;
+    bool operator==(const BombingResult& other) const
+    {
+        return health == other.health && deaths == other.deaths && removed == other.removed &&
+               tablePosition == other.tablePosition;
+    }
+};
+
+class TLUnitManagerBombingTest : public TLUnitManagerImpactTest
+{
+protected:
+    // Two ships under a stick of bombs, a blast after every second bomb.
+    BombingResult bombing(std::uint32_t seed)
+    {
+        while (!manager->getActiveUnits().empty())
+            manager->removeActiveUnit(manager->getActiveUnits().front());
+        owners.clear();
+        OgreExt::Math::buildRandTable(seed);
+        std::vector<ImpactShip*> ships = {&ship(1, 400.0f, 3), &ship(2, 150.0f, 3)};
+        ships[1]->setPosition(Ogre::Vector3(6, 5, 0));
+        std::vector<TLUnit*> all(ships.begin(), ships.end());
+        for (int i = 0; i < 6; ++i)
+        {
+            ImpactUnit& dropped = bomb(0);
+            dropped.setPosition(Ogre::Vector3(static_cast<float>(i), 5, 0));
+            manager->checkUnitIntersection(dropped);
+            if (i % 2 == 1)
+                manager->makeGlobalBombExplosion(Ogre::Vector3(3, 5, 0), 40.0f, 30.0f, 10.0f, false, nullptr, 0);
+            all.push_back(&dropped);
+        }
+        BombingResult result;
+        for (TLUnit* unit : all)
+        {
+            result.health.push_back(unit->getHealth());
+            for (const TLUnitComponent* part : unit->Components)
+                result.health.push_back(part->mHealth);
+            result.removed.push_back((unit->Flags & TLUnit::UF_REMOVE) != 0);
+        }
+        for (ImpactShip* hit : ships)
+            result.deaths.push_back(hit->deaths.size());
+        result.tablePosition = OgreExt::Math::GetRandomPos();
+        return result;
+    }
+};
+}
+
+TEST_F(TLUnitManagerBombingTest, twoRunsOfOneBombingAgreeAndAnotherSeedDiffers)
+{
+    const BombingResult first = bombing(IMPACT_SEED);
+    const BombingResult second = bombing(IMPACT_SEED);
+    EXPECT_TRUE(first == second);
+    EXPECT_NE(0u, first.deaths[0] + first.deaths[1]) << "the bombing should sink a ship";
+    const BombingResult other = bombing(IMPACT_SEED + 1);
+    EXPECT_FALSE(first.health == other.health);
+}
