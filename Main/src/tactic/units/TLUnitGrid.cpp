@@ -14,7 +14,9 @@ std::int32_t TLUnitGrid::cellIndex(float coordinate) const
 
 std::int64_t TLUnitGrid::cellKey(std::int32_t x, std::int32_t z) const
 {
-    return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
+    // Shifted unsigned: shifting a negative column is undefined behaviour.
+    const std::uint64_t column = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32;
+    return static_cast<std::int64_t>(column ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)));
 }
 
 std::int64_t TLUnitGrid::cellOf(const Ogre::Vector3& position) const

@@ -1,5 +1,6 @@
 #include "TLDeepBombUnitController.h"
 
+#include "IslandTestScene.h"
 #include "ModelTestScene.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
@@ -166,4 +167,38 @@ TEST_F(TLDeepBombUnitControllerTest, theSprayShowsExactlyWhileTheChargeRunsJustU
         for (Ogre::ParticleSystem* system : systems)
             EXPECT_EQ(c.spray, OgreExt::ParticleSystems::isEnabled(system)) << system->getName();
     }
+}
+
+namespace
+{
+class TLDeepBombUnitControllerIslandTest : public IslandTestScene
+{
+protected:
+    TLDeepBombUnitController deepBomb;
+};
+}
+
+TEST_F(TLDeepBombUnitControllerIslandTest, aChargeMeetingLandExplodesThere)
+{
+    TLUnit& charge = body("charge", TLUnit::UF_DEPTH_CHARGE, 20.0f, &deepBomb);
+    charge.Speed = Ogre::Vector3(0, -10, 0);
+    for (int steps = 0; steps < 300 && host.explosions.empty(); ++steps)
+        step(charge);
+    ASSERT_EQ(1u, host.explosions.size());
+    EXPECT_TRUE(charge.isDead());
+    EXPECT_TRUE(charge.UnitAlreadyShowGroundExplo);
+    EXPECT_NEAR(plateau() + 0.5f, host.explosions[0].where.y, 0.5f);
+}
+
+TEST_F(TLDeepBombUnitControllerIslandTest, aChargeStillWhereItWasReleasedIsNotTestedAgainstLand)
+{
+    // Just released at the sea's surface, where the land test would answer
+    // that it lies on the ground.
+    TLUnit& charge = body("charge", TLUnit::UF_DEPTH_CHARGE, 0.0f, &deepBomb);
+    charge.setPosition(Ogre::Vector3(-400, 0.05f, -400));
+    charge.updateHeightOverLand();
+    ASSERT_TRUE(manager->isUnitIntersectWithLand(charge));
+    charge.update();
+    EXPECT_TRUE(host.explosions.empty());
+    EXPECT_FALSE(charge.isDead());
 }

@@ -1,6 +1,7 @@
 #include "TLGravityUnitController.h"
 
 #include "FlightTestScene.h"
+#include "IslandTestScene.h"
 
 #include <OgreMath.h>
 
@@ -297,4 +298,96 @@ TEST_F(TLGravityUnitControllerTest, theDebugSlowMotionKeyShortensTheStep)
         stone.update();
         EXPECT_FLOAT_EQ(-9.81f * c.step, stone.Speed.y);
     }
+}
+
+namespace
+{
+class TLGravityUnitControllerBurstTest : public DeathFixture
+{
+};
+
+class TLGravityUnitControllerIslandTest : public IslandTestScene
+{
+protected:
+    // The controller's own step, without the unit's picture, which shows a
+    // hidden unit again when the camera sees it.
+    static void fall(TLUnit& unit)
+    {
+        unit.updateHeightOverLand();
+        unit.UnitIsCrashed = false;
+        unit.getController()->update(&unit, unit.UpdateInterval);
+    }
+};
+}
+
+TEST_F(TLGravityUnitControllerBurstTest, aShellBurstsInTheStepItsPathPassesTheDistance)
+{
+    TLUnit& shell = living("shell", 2, TLUnit::UF_UPDATEABLE | TLUnit::UF_DROPPED_ROUND);
+    shell.setPosition(Ogre::Vector3(0, 1000, 0));
+    shell.Speed = Ogre::Vector3(100, 0, 0);
+    shell.setController(gravity);
+    shell.setRangeExplosion(50.0f, "Flack", 40.0f, 90.0f);
+    float travelled = 0.0f;
+    for (int steps = 0; steps < 100 && !shell.isDead(); ++steps)
+    {
+        const Ogre::Vector3 before = shell.getPosition();
+        const bool stays = shell.update();
+        travelled += (shell.getPosition() - before).length();
+        // The burst marks the shell for removal in its own step.
+        EXPECT_EQ(!shell.isDead(), stays);
+        if (shell.isDead())
+            break;
+        EXPECT_TRUE(deathHost.explosions.empty());
+        EXPECT_NEAR(50.0f - travelled, shell.LastBombDistanceToExplo, 1e-3f);
+    }
+    ASSERT_TRUE(shell.isDead());
+    EXPECT_GT(travelled, 50.0f);
+    EXPECT_LT(travelled, 50.0f + 100.0f * 0.02f + 1e-3f);
+    EXPECT_EQ(-100.0f, shell.LastBombDistanceToExplo);
+    EXPECT_NE(0u, shell.Flags & TLUnit::UF_REMOVE);
+    EXPECT_EQ(1, world.log.countContaining("TLGravityUnitController::update"));
+    ASSERT_GE(deathHost.explosions.size(), 2u);
+    ASSERT_LE(deathHost.explosions.size(), 5u);
+    EXPECT_EQ(shell.getPosition(), deathHost.explosions[0].where);
+    EXPECT_EQ(0.0f, deathHost.explosions[0].delay);
+    for (const DeathTestHost::Explosion& flash : deathHost.explosions)
+    {
+        EXPECT_EQ("Flack", flash.templateName);
+        const Ogre::Vector3 offset = flash.where - shell.getPosition();
+        EXPECT_LE(std::fabs(offset.x), 60.0f);
+        EXPECT_LE(std::fabs(offset.y), 30.0f);
+        EXPECT_LE(std::fabs(offset.z), 60.0f);
+        EXPECT_LE(flash.delay, 1.0f);
+    }
+    EXPECT_FALSE(shell.update());
+}
+
+TEST_F(TLGravityUnitControllerBurstTest, onlyTheWrecksSpinDrawsFromTheSynchronisedTable)
+{
+    TLUnit& shell = living("shell", 2, TLUnit::UF_UPDATEABLE | TLUnit::UF_DROPPED_ROUND);
+    shell.setPosition(Ogre::Vector3(0, 1000, 0));
+    shell.setController(gravity);
+    shell.setRangeExplosion(0.001f, "Flack", 40.0f, 90.0f);
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    shell.update();
+    ASSERT_TRUE(shell.isDead());
+    EXPECT_EQ(std::uint16_t(before + 2), OgreExt::Math::GetRandomPos());
+}
+
+TEST_F(TLGravityUnitControllerIslandTest, aBombMeetingTheIslandExplodesDiesAndIsHiddenOnce)
+{
+    TLUnit& bomb = body("bomb", TLUnit::UF_DROPPED_ROUND, 30.0f, gravity);
+    bomb.Speed = Ogre::Vector3(0, -20, 0);
+    for (int steps = 0; steps < 500 && host.explosions.empty(); ++steps)
+        fall(bomb);
+    ASSERT_EQ(1u, host.explosions.size());
+    EXPECT_TRUE(bomb.isDead());
+    EXPECT_FALSE(bomb.IsVisible);
+    EXPECT_EQ("GroundSmallExpl", host.explosions[0].templateName);
+    EXPECT_NEAR(plateau() + 0.5f, host.explosions[0].where.y, 0.5f);
+    // A bomb meets the land as soon as its bounding sphere dips into it.
+    EXPECT_LT(bomb.getPosition().y, plateau() + bomb.BoundingRadius);
+    for (int steps = 0; steps < 50; ++steps)
+        fall(bomb);
+    EXPECT_EQ(1u, host.explosions.size());
 }

@@ -2,11 +2,15 @@
 #include "QMCC.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
+#include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
 
 #include <OgreEntity.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace
 {
@@ -88,4 +92,30 @@ TEST_F(SampleUnitModelTest, buildingAndDestroyingFiftyLeavesTheSceneAsBefore)
     EXPECT_EQ(entities, world.scene->objectCount("Entity"));
     EXPECT_EQ(systems, world.scene->objectCount("ParticleSystem"));
     EXPECT_EQ(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
+}
+
+TEST_F(SampleUnitModelTest, theSampleFrigatesSafeHullTakesNoRandomPartDamage)
+{
+    const TLUnitRef frigate = build("sample_frigate", "Frigate");
+    ASSERT_TRUE(frigate);
+    EXPECT_TRUE(frigate->isShip());
+    EXPECT_EQ(2000.0f, frigate->getTemplateParams()->ExploPower);
+    EXPECT_EQ(80.0f, frigate->getTemplateParams()->DamageRadius);
+    std::map<std::string, double> before;
+    for (const char* name : {"Hull_Safe", "Bow", "Bridge", "Mast", "Stern"})
+    {
+        TLUnitComponent* part = frigate->getComponent(name);
+        ASSERT_NE(nullptr, part) << name;
+        EXPECT_EQ(TLUnitComponent::PORT_MESH, part->mPortKind) << name;
+        EXPECT_TRUE(part->mDamageable) << name;
+        before[name] = part->mHealth;
+    }
+    frigate->debugMakeRandomDamageToComponents(1000.0f, 500.0f, nullptr, 1);
+    EXPECT_EQ(before["Hull_Safe"], frigate->getComponent("Hull_Safe")->mHealth);
+    for (const char* name : {"Bow", "Bridge", "Mast", "Stern"})
+    {
+        const double lost = before[name] - frigate->getComponent(name)->mHealth;
+        EXPECT_GE(lost, 5.0) << name;
+        EXPECT_LE(lost, 10.0) << name;
+    }
 }

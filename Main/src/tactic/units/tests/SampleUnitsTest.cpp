@@ -90,6 +90,9 @@ TEST_F(SampleUnitsTest, theSampleUnitsLoadAndBuild)
         EXPECT_TRUE(host.script->getGlobal(c.global).getBoolean());
     }
     EXPECT_EQ(3500.0f, TLUnitManager::getTemplateInfo("SampleCruiser")->FireRange);
+    // What the fighter's wreck blasts around it when it comes down.
+    EXPECT_EQ(400.0f, TLUnitManager::getTemplateInfo("SampleFighter")->ExploPower);
+    EXPECT_EQ(40.0f, TLUnitManager::getTemplateInfo("SampleFighter")->DamageRadius);
     EXPECT_EQ("usa_cruiser_select", TLUnitManager::getTemplateInfo("SampleCruiser")->SndSelect);
     EXPECT_EQ(3, TLUnitManager::getTemplateInfo("SampleCruiser")->SndSelCount);
     ASSERT_TRUE(manager->getSizeClass("Small"));

@@ -1,7 +1,10 @@
 #include "TerrainTestEngine.h"
 
 #include "TLTerrainManager.h"
+#include "TLUnit.h"
+#include "TLUnitHost.h"
 #include "TLUnitSceneComponent.h"
+#include "UnitTestScene.h"
 
 namespace
 {
@@ -44,4 +47,29 @@ TEST_F(ComponentTerrainTest, bubblesTouchTheGroundTheyDipInto)
     }
     TLUnitSceneComponent bare(makeObjectAttribute("Bare"));
     EXPECT_FALSE(bare.touchesTerrain());
+}
+
+TEST_F(ComponentTerrainTest, aUnitTouchesLandThroughItsPlainMeshPartsOnly)
+{
+    FakeUnitHost host;
+    TLUnitHost::install(&host);
+    const float plateau = manager->getHeight(90.3f, 128.4f);
+    {
+        TLUnit unit("lander", makeObjectAttribute("plain"), engine.scene->getRootSceneNode());
+        unit.setPosition(Ogre::Vector3(90.3f, plateau + 1.0f, 128.4f));
+        auto* port = new TLUnitSceneComponent(makeObjectAttribute("Port"));
+        port->mPortKind = TLUnitComponent::PORT_P;
+        port->mHitBubbles = {{2.0f, Ogre::Vector3::ZERO}};
+        unit.addComponent(port);
+        EXPECT_FALSE(unit.isTouchingLand());
+        auto* keel = new TLUnitSceneComponent(makeObjectAttribute("Keel"));
+        keel->mPortKind = TLUnitComponent::PORT_MESH;
+        keel->mHitBubbles = {{2.0f, Ogre::Vector3::ZERO}};
+        port->addSubComponent(keel);
+        keel->setUnit(&unit);
+        EXPECT_TRUE(unit.isTouchingLand());
+        unit.setPosition(Ogre::Vector3(90.3f, plateau + 7.0f, 128.4f));
+        EXPECT_FALSE(unit.isTouchingLand());
+    }
+    TLUnitHost::install(nullptr);
 }

@@ -1,11 +1,16 @@
 #include "DeathTestSupport.h"
+#include "ModelTestScene.h"
 #include "TLSelectionMarkManager.h"
+
+#include <OgreParticleSystemManager.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace
 {
@@ -26,22 +31,22 @@ protected:
     }
 };
 
-const char* const KILL = "test kill ";
+const char* const DEATH_REASON = "test kill ";
 }
 
 TEST_F(TLUnitDeathTest, aSecondDeathChangesNothingDrawsNothingAndLogsNothing)
 {
     TLUnit& plane = living("plane", 1, TLUnit::UF_UPDATEABLE | TLUnit::UF_IS_PLANE);
     plane.TemplateName = "fighter";
-    plane.makeMeDead(false, KILL, 2, 0);
+    plane.makeMeDead(false, DEATH_REASON, 2, 0);
     ASSERT_TRUE(plane.isDead());
     const int logged = world.log.countContaining("TLUnit::makeMeDead");
-    EXPECT_EQ(1, world.log.countContaining(std::string(KILL) + "fighter"));
+    EXPECT_EQ(1, world.log.countContaining(std::string(DEATH_REASON) + "fighter"));
     const std::uint16_t position = OgreExt::Math::GetRandomPos();
     const Ogre::Vector3 rotation = plane.Rotation;
     const std::size_t messages = deathHost.messages.size();
     plane.Flags |= TLUnit::UF_INACTIVE;
-    plane.makeMeDead(true, KILL, 3, 0);
+    plane.makeMeDead(true, DEATH_REASON, 3, 0);
     EXPECT_EQ(logged, world.log.countContaining("TLUnit::makeMeDead"));
     EXPECT_EQ(position, OgreExt::Math::GetRandomPos());
     EXPECT_EQ(rotation, plane.Rotation);
@@ -69,17 +74,22 @@ TEST_F(TLUnitDeathTest, onlyShipsAndAircraftAnnounceTheirDeath)
         {"ours", [](TLUnit& u) { u.Flags |= TLUnit::UF_IS_PLANE; }, 0, "IDS_OUR_UNIT_DESTROED Ship"},
     };
     deathHost.mySide = 0;
+    // A network game without a known killer: the death counts, the line is
+    // the single player's.
+    deathHost.netClient = true;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         deathHost.messages.clear();
         deathHost.script->doString("deaths = ''");
+        manager->Deaths = {};
         TLUnit& unit = living(c.name, c.owner);
         unit.TemplateName = "Tmpl";
         unit.VisibleName = L"Ship";
         c.make(unit);
-        unit.makeMeDead(false, KILL, -1, 0);
+        unit.makeMeDead(false, DEATH_REASON, -1, 0);
         EXPECT_TRUE(unit.isDead());
+        EXPECT_EQ(c.text == nullptr ? 0 : 1, manager->getDeaths(c.owner));
         if (c.text == nullptr)
         {
             EXPECT_EQ("", deaths());
@@ -120,7 +130,7 @@ TEST_F(TLUnitDeathTest, networkDeathsCountForTheOwnerAndFragsForTheKiller)
         TLUnit& boat = living("boat" + std::to_string(c.killer), 1);
         boat.IsShip = true;
         boat.VisibleName = L"Boat";
-        boat.makeMeDead(false, KILL, c.killer, 0);
+        boat.makeMeDead(false, DEATH_REASON, c.killer, 0);
         EXPECT_EQ(1, manager->getDeaths(1));
         if (c.killer >= 0)
         {
@@ -157,7 +167,7 @@ TEST_F(TLUnitDeathTest, theWreckBelongsToNoOneAndFallsSpinning)
         ASSERT_TRUE(manager->getSelection(3).find(name));
         ASSERT_TRUE(manager->getSelection(-1).find(name));
         const std::uint16_t before = OgreExt::Math::GetRandomPos();
-        wreck.makeMeDead(false, KILL, -1, 0);
+        wreck.makeMeDead(false, DEATH_REASON, -1, 0);
         EXPECT_EQ(std::uint16_t(before + 2), OgreExt::Math::GetRandomPos());
         EXPECT_EQ(-1, wreck.getPlayerId());
         EXPECT_EQ(-1, gun.getPlayerId());
@@ -193,7 +203,7 @@ TEST_F(TLUnitDeathTest, wrecksSpinBothWays)
     for (int i = 0; i < 40; ++i)
     {
         TLUnit& wreck = living("spinner" + std::to_string(i), 1);
-        wreck.makeMeDead(false, KILL, -1, 0);
+        wreck.makeMeDead(false, DEATH_REASON, -1, 0);
         left = left || wreck.Rotation.y < 0.0f;
         right = right || wreck.Rotation.y > 0.0f;
     }
@@ -206,7 +216,7 @@ TEST_F(TLUnitDeathTest, aVelocityForTheDeathReplacesTheSpeed)
     TLUnit& wreck = living("wreck", 1);
     wreck.Speed = Ogre::Vector3(5, 6, 7);
     wreck.InitialVelocityByDead = Ogre::Vector3(1, 2, 3);
-    wreck.makeMeDead(false, KILL, -1, 0);
+    wreck.makeMeDead(false, DEATH_REASON, -1, 0);
     EXPECT_EQ(Ogre::Vector3(1, 2, 3), wreck.Speed);
 }
 
@@ -219,7 +229,7 @@ TEST_F(TLUnitDeathTest, subUnitsDieWithoutAKillerSoTheirDeathsGiveNoFrags)
     TLUnit& gun = living("gun", 1);
     carrier.addSubUnit(&plane);
     carrier.addSubUnit(&gun);
-    carrier.makeMeDead(false, KILL, 3, 0);
+    carrier.makeMeDead(false, DEATH_REASON, 3, 0);
     EXPECT_TRUE(plane.isDead());
     EXPECT_TRUE(gun.isDead());
     EXPECT_EQ(1, manager->getFrags(3));
@@ -240,11 +250,309 @@ TEST_F(TLUnitDeathTest, theMoveFireAndNamedSoundsStop)
     gun.MoveSound = 5;
     gun.SoundsByName = {{"flaps", 7}, {"silent", -1}};
     const std::uint16_t before = OgreExt::Math::GetRandomPos();
-    gun.makeMeDead(false, KILL, -1, 0);
+    gun.makeMeDead(false, DEATH_REASON, -1, 0);
     EXPECT_EQ(before, OgreExt::Math::GetRandomPos());
     EXPECT_EQ((std::vector<std::int32_t>{5, 6, 7}), deathHost.stoppedSounds);
     EXPECT_EQ(-1, gun.MoveSound);
     EXPECT_EQ(-1, gun.FireSound);
     EXPECT_EQ(-1, plane.FireSound);
     EXPECT_EQ(2u, gun.SoundsByName.size());
+}
+
+namespace
+{
+class TLUnitKillSubunitTest : public DeathFixture
+{
+protected:
+    // A carrier at (100, 0, 50) turned a quarter about y, so that its nose
+    // points along world -z, with a turret 30 ahead of its centre, 6 up
+    // and 8 to its +z side (world +x).
+    TLUnitKillSubunitTest()
+    {
+        carrier = &living("carrier", 1);
+        carrier->IsShip = true;
+        carrier->setPosition(Ogre::Vector3(100, 0, 50));
+        carrier->getSceneNode()->yaw(Ogre::Degree(90));
+        turret = &mount("turret", Ogre::Vector3(30, 6, 8));
+    }
+    TLUnit& mount(const std::string& name, const Ogre::Vector3& offset)
+    {
+        const TLUnitRef made(new TLUnit(name, makeObjectAttribute("plain"), carrier->getSceneNode()));
+        made->Flags = TLUnit::UF_UPDATEABLE;
+        made->getSceneNode()->setPosition(offset);
+        manager->add(made);
+        kept.push_back(made);
+        carrier->addSubUnit(made.get());
+        return *made;
+    }
+    TLUnit* carrier = nullptr;
+    TLUnit* turret = nullptr;
+};
+}
+
+TEST_F(TLUnitKillSubunitTest, aUnitThatIsNoSubUnitOrAMissingGravityChangesNothing)
+{
+    TLUnit& stranger = living("stranger", 1);
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    EXPECT_FALSE(carrier->killSubunit(&stranger));
+    EXPECT_FALSE(carrier->killSubunit(nullptr));
+    EXPECT_FALSE(stranger.isDead());
+    controllers.reset();
+    EXPECT_FALSE(carrier->killSubunit(turret));
+    EXPECT_FALSE(turret->isDead());
+    EXPECT_EQ(carrier, turret->Parent);
+    EXPECT_EQ(1u, carrier->SubUnits.size());
+    EXPECT_EQ(before, OgreExt::Math::GetRandomPos());
+}
+
+TEST_F(TLUnitKillSubunitTest, aShotOffPieceKeepsItsPlaceDiesOnceAndTumblesUpwards)
+{
+    OgreExt::Math::buildRandTable(7);
+    const Ogre::Vector3 place = turret->getPosition();
+    ASSERT_TRUE(place.positionEquals(Ogre::Vector3(108, 6, 20), 1e-3f));
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    ASSERT_TRUE(carrier->killSubunit(turret));
+    // Two for the push, two for the spin, then speed, angle, deviation,
+    // three tumbles and the fire chance.
+    EXPECT_EQ(std::uint16_t(before + 11), OgreExt::Math::GetRandomPos());
+    EXPECT_TRUE(carrier->SubUnits.empty());
+    EXPECT_EQ(nullptr, turret->Parent);
+    EXPECT_EQ(world.root(), turret->getSceneNode()->getParent());
+    EXPECT_TRUE(turret->getPosition().positionEquals(place, 1e-3f));
+    EXPECT_TRUE(turret->isDead());
+    EXPECT_FALSE(turret->TotalAnnih);
+    EXPECT_EQ(1, world.log.countContaining("TLUnit::freeSubUnitFromMe"));
+    EXPECT_EQ(0, world.log.countContaining("TLUnit::killSubunit"));
+    EXPECT_EQ(0, world.log.countContaining("cannot remove child"));
+    EXPECT_GE(turret->Speed.length(), 20.0f - 1e-3f);
+    EXPECT_LE(turret->Speed.length(), 30.0f + 1e-3f);
+    EXPECT_LE(turret->Speed.angleBetween(Ogre::Vector3::UNIT_Y).valueRadians(), 2.0f + 1e-4f);
+    for (float turn : {turret->Rotation.x, turret->Rotation.y, turret->Rotation.z})
+        EXPECT_LE(std::fabs(turn), 290.0f);
+    EXPECT_NE(Ogre::Vector3::ZERO, turret->Rotation);
+    EXPECT_EQ(gravity, turret->getController());
+    EXPECT_FALSE(carrier->isDead());
+}
+
+TEST_F(TLUnitKillSubunitTest, aPieceBreakingOffLeavesOnItsOwnSideOfTheKeel)
+{
+    TLUnit& other = mount("other", Ogre::Vector3(30, 6, -8));
+    struct Case
+    {
+        TLUnit* piece;
+        float side;
+    };
+    for (const Case& c : {Case{turret, 1.0f}, Case{&other, -1.0f}})
+    {
+        SCOPED_TRACE(c.piece->getNameRef());
+        ASSERT_TRUE(carrier->freeSubUnitFromMe(c.piece));
+        EXPECT_FALSE(carrier->freeSubUnitFromMe(c.piece));
+        EXPECT_TRUE(c.piece->isDead());
+        const Ogre::Vector3 push = c.piece->InitialVelocityByDead;
+        EXPECT_NEAR(10.0f, push.length(), 1e-3f);
+        EXPECT_GT(push.x * c.side, 9.0f);
+        EXPECT_GE(push.y, 0.0f);
+        EXPECT_EQ(push, c.piece->Speed);
+    }
+}
+
+namespace
+{
+// The shipped effects' definition of one particle system, or empty.
+std::string shippedEffect(const std::string& name)
+{
+    std::ifstream file(QM_DATA_DIR "/arch0000/tactic/unit_effects.particle");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string all = text.str();
+    const std::size_t begin = all.find("particle_system " + name + "\n");
+    const std::size_t end = all.find("\n}\n", begin);
+    return begin == std::string::npos || end == std::string::npos ? std::string() : all.substr(begin, end + 3 - begin);
+}
+
+// Units with effects: the particle machinery and the shipped trails.
+class TLUnitKillSubunitEffectsTest : public ::testing::Test
+{
+protected:
+    TLUnitKillSubunitEffectsTest()
+    {
+        for (const char* name : {"component_smoke", "component_fire"})
+        {
+            const std::string script = shippedEffect(name);
+            EXPECT_FALSE(script.empty()) << name;
+            if (!Ogre::ParticleSystemManager::getSingleton().getTemplate(name))
+                HeadlessEngine::parseScript(script);
+        }
+        controllers.registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+    }
+    // Effect template names of the unit's own effects, sorted.
+    static std::vector<std::string> effects(const TLUnit& unit)
+    {
+        std::vector<std::string> names;
+        for (const auto& effect : unit.UnitEffects)
+            names.push_back(effect.second);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ModelTestScene world;
+    TLUnitControllerManager controllers;
+};
+}
+
+TEST_F(TLUnitKillSubunitEffectsTest, aShotOffPieceSmokesAndBurnsWhenItsDrawIsBelowThreeTenths)
+{
+    bool burned = false;
+    bool onlySmoked = false;
+    for (std::uint32_t seed = 1; seed <= 20 && !(burned && onlySmoked); ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<TLUnit> carrier = world.unit("carrier" + std::to_string(seed));
+        auto piece = std::make_unique<TLUnit>("piece" + std::to_string(seed), makeObjectAttribute("piece_t"),
+                                              carrier->getSceneNode());
+        carrier->addSubUnit(piece.get());
+        // The fire chance is the eleventh draw of the shot.
+        OgreExt::Math::buildRandTable(seed);
+        float chance = 0.0f;
+        for (int i = 0; i < 11; ++i)
+            chance = OgreExt::Math::UnitRandom();
+        OgreExt::Math::buildRandTable(seed);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        ASSERT_TRUE(carrier->killSubunit(piece.get()));
+        EXPECT_EQ(std::uint16_t(before + 11), OgreExt::Math::GetRandomPos());
+        const std::vector<std::string> expected =
+            chance < 0.3f ? std::vector<std::string>{"component_fire", "component_smoke"}
+                          : std::vector<std::string>{"component_smoke"};
+        EXPECT_EQ(expected, effects(*piece));
+        burned = burned || chance < 0.3f;
+        onlySmoked = onlySmoked || chance >= 0.3f;
+        piece.reset();
+        carrier.reset();
+    }
+    EXPECT_TRUE(burned);
+    EXPECT_TRUE(onlySmoked);
+}
+
+TEST_F(TLUnitDeathTest, aWreckThatFellAndWasRemovedLeavesNothingInTheScene)
+{
+    UnitTestScene::makeMesh("death_hull.mesh");
+    const std::size_t nodes = world.scene->nodeCount();
+    const std::size_t entities = world.scene->objectCount("Entity");
+    {
+        const ObjectAttributeRef shipTemplate = makeObjectAttribute("death_ship");
+        for (const char* name : {"Hull", "Bridge"})
+        {
+            const ObjectAttributeRef part = getChildObject(getChildObject(shipTemplate, "Components", true), name, true);
+            ModelTestScene::setText(part, "Type", "mesh");
+            ModelTestScene::setText(part, "Mesh", "death_hull.mesh");
+        }
+        const TLUnitRef ship(new TLUnit("doomed", shipTemplate, world.root()));
+        ship->buildFromPrototype();
+        ship->Flags |= TLUnit::UF_UPDATEABLE;
+        ship->IsShip = true;
+        ship->setMaxHealth(100.0f);
+        ship->setPosition(Ogre::Vector3(0, 1, 0));
+        manager->add(ship);
+        ASSERT_GT(world.scene->objectCount("Entity"), entities);
+        ASSERT_NE(nullptr, ship->getComponent("Bridge"));
+        ship->FramesToDestroy = 30;
+        ship->makeMeDead(true, DEATH_REASON, -1, 0);
+        EXPECT_EQ(gravity, ship->getController());
+    }
+    int steps = 0;
+    for (; steps < 600 && !manager->getUpdateList().empty(); ++steps)
+        manager->update(0.03f);
+    EXPECT_TRUE(manager->getUpdateList().empty());
+    // It sank: the dive lets it linger for its frames under the sea.
+    EXPECT_GT(steps, 250);
+    EXPECT_FALSE(manager->getUnit("doomed", true));
+    EXPECT_EQ(nodes, world.scene->nodeCount());
+    EXPECT_EQ(entities, world.scene->objectCount("Entity"));
+}
+
+namespace
+{
+// What two runs of a battle must agree on, unit by unit in name order.
+struct BattleState
+{
+    std::vector<float> health;
+    std::vector<Ogre::Vector3> positions;
+    std::vector<bool> dead;
+    std::vector<double> parts;
+    std::uint16_t tablePosition = 0;
+    bool operator==(const BattleState& other) const
+    {
+        return health == other.health && positions == other.positions && dead == other.dead &&
+               parts == other.parts && tablePosition == other.tablePosition;
+    }
+};
+
+class TLUnitDeathBattleTest : public TLUnitDeathTest
+{
+protected:
+    // Fifty units of two sides, each with three damageable parts and a gun
+    // on top, fire bursts at each other and shoot guns off until they die.
+    BattleState fight()
+    {
+        kept.clear();
+        manager.reset();
+        make();
+        OgreExt::Math::buildRandTable(2024);
+        std::vector<TLUnit*> units;
+        for (int i = 0; i < 50; ++i)
+        {
+            TLUnit& unit = living("u" + std::to_string(100 + i), i % 2, TLUnit::UF_UPDATEABLE | TLUnit::UF_IS_PLANE);
+            unit.setPosition(Ogre::Vector3(i * 40.0f, 200.0f + i, 0));
+            for (const char* name : {"Body", "Wing", "Tail"})
+            {
+                auto* part = new TLUnitSceneComponent(makeObjectAttribute(name));
+                part->mPortKind = TLUnitComponent::PORT_MESH;
+                part->mDamageable = true;
+                part->mHealth = 40.0;
+                unit.addComponent(part);
+            }
+            TLUnit& gun = living("u" + std::to_string(100 + i) + "_gun", i % 2);
+            unit.addSubUnit(&gun);
+            units.push_back(&unit);
+        }
+        for (int step = 0; step < 120; ++step)
+        {
+            for (int i = 0; i < 50; ++i)
+            {
+                TLUnit* shooter = units[i];
+                TLUnit* target = units[(i * 7 + step * 3 + 1) % 50];
+                if (shooter->isDead() || target->isDead() || target->getPlayerId() == shooter->getPlayerId())
+                    continue;
+                if (shooter->bulletHit(target, 6.0f, Ogre::Ray(), false, shooter->getPlayerId()))
+                    target->makeMeDead(OgreExt::Math::UnitRandom() < 0.5f, DEATH_REASON, shooter->getPlayerId(), 1);
+                else if (step % 25 == 0 && !target->SubUnits.empty())
+                    target->killSubunit(target->SubUnits.front());
+            }
+            manager->update(0.03f);
+        }
+        BattleState state;
+        for (const TLUnitRef& unit : kept)
+        {
+            state.health.push_back(unit->getHealth());
+            state.positions.push_back(unit->getPosition());
+            state.dead.push_back(unit->isDead());
+            for (const TLUnitComponent* part : unit->Components)
+                state.parts.push_back(part->mHealth);
+        }
+        state.tablePosition = OgreExt::Math::GetRandomPos();
+        return state;
+    }
+};
+}
+
+TEST_F(TLUnitDeathBattleTest, twoRunsOfABattleOfDeathsAgree)
+{
+    const BattleState first = fight();
+    const BattleState second = fight();
+    EXPECT_TRUE(first == second);
+    int dead = 0;
+    for (bool d : first.dead)
+        dead += d ? 1 : 0;
+    EXPECT_GT(dead, 10);
+    EXPECT_GT(first.tablePosition, 100);
 }

@@ -357,7 +357,8 @@ TEST(UnitEffectsScript, definesTheEffectsTheModelNames)
     text << file.rdbuf();
     HeadlessEngine::parseScript(text.str());
     for (const char* name : {"Ship/Smoke/Funnel", "component_smoke1_plane", "component_smoke2_plane",
-                             "component_smoke3_plane", "component_smoke4_plane", "Torpedo"})
+                             "component_smoke3_plane", "component_smoke4_plane", "Torpedo", "component_smoke",
+                             "component_fire"})
     {
         Ogre::ParticleSystem* effect = Ogre::ParticleSystemManager::getSingleton().getTemplate(name);
         ASSERT_NE(nullptr, effect) << name;
