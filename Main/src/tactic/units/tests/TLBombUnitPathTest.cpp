@@ -1,10 +1,13 @@
 #include "TLBombUnitPath.h"
 
+#include "GuiTestWindow.h"
+
 #include "OgreExt/ColourPacking.h"
 #include "TLGravityUnitController.h"
 #include "UnitManagerTestSupport.h"
 
 #include <OgreMaterialManager.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -260,4 +263,79 @@ TEST_F(TLBombUnitPathTest, theFallingBombFeedsItsPathAndItsGraphicsFadeIt)
     bomb->graphUpdate();
     bomb->graphUpdate();
     EXPECT_EQ(before - 2, bomb->getBombPath()->getVertices().front().remaining);
+}
+
+namespace
+{
+// Bright pixels of the ribbon over the black background around the pixel
+// where a world point shows.
+int ribbonPixelsAround(const GuiTestWindow& window, const Ogre::Vector3& point)
+{
+    const Ogre::Camera* camera = window.camera();
+    const Ogre::Vector3 ndc = camera->getProjectionMatrix() * camera->getViewMatrix() * point;
+    const int x = int((ndc.x * 0.5f + 0.5f) * float(window.width()));
+    const int y = int((0.5f - ndc.y * 0.5f) * float(window.height()));
+    int bright = 0;
+    for (int py = y - 4; py <= y + 4; ++py)
+        for (int px = x - 4; px <= x + 4; ++px)
+            if (px >= 0 && py >= 0 && px < window.width() && py < window.height())
+            {
+                const Ogre::ColourValue p = window.pixel(px, py);
+                bright += p.r + p.g + p.b > 1.5f ? 1 : 0;
+            }
+    return bright;
+}
+}
+
+TEST(TLBombUnitPathRender, aFallingBombDrawsItsRibbonAndItsStartFadesFirst)
+{
+    GuiTestWindow::Options options;
+    options.pluginFolder = QM_OGRE_PLUGIN_FOLDER;
+    GuiTestWindow window(options);
+    if (!window.available())
+        GTEST_SKIP() << "no display";
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_DATA_DIR "/arch0000/tactic", "FileSystem",
+                                                                   "General");
+    Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("General");
+    ASSERT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("BombUnitPath"));
+    PathTestHost pathHost;
+    getChildAttribute<FloatAttribute>(getChildObject(pathHost.config, "TLevel", true), "ParticleSystemsEmission", true)
+        ->setValue(1.0);
+    TLBombUnitPath::forgetEmissionSetting();
+    TLUnitHost::install(&pathHost);
+    Ogre::Camera* camera = window.camera();
+    camera->setNearClipDistance(1.0f);
+    camera->setFarClipDistance(5000.0f);
+    camera->setAspectRatio(float(window.width()) / float(window.height()));
+    Ogre::SceneNode* eye = window.sceneManager()->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(105, 800, 0));
+    eye->attachObject(camera);
+    eye->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+    {
+        TLUnitManager manager(makeObjectAttribute("UnitManager"), window.sceneManager(),
+                              window.sceneManager()->getRootSceneNode());
+        TLUnitRef bomb(new TLUnit("ribbon_bomb", makeObjectAttribute("plain"), window.sceneManager()->getRootSceneNode()));
+        bomb->Flags = TLUnit::UF_DROPPED_ROUND;
+        bomb->setPosition(Ogre::Vector3(0, 500, 0));
+        bomb->Speed = Ogre::Vector3(100, 0, 0);
+        TLGravityUnitController gravity;
+        for (int step = 0; step < 20; ++step)
+            gravity.update(bomb.get(), 0.03f);
+        ASSERT_NE(nullptr, bomb->getBombPath());
+        const Ogre::Vector3 start = bomb->getBombPath()->getPoints()[1];
+        window.render();
+        EXPECT_GT(ribbonPixelsAround(window, start), 0);
+        for (int step = 0; step < 50; ++step)
+        {
+            gravity.update(bomb.get(), 0.03f);
+            bomb->graphUpdate();
+        }
+        const auto& points = bomb->getBombPath()->getPoints();
+        // The quad before the last: sent to the card whichever of the two was last.
+        const Ogre::Vector3 newest = (points[points.size() - 3] + points[points.size() - 2]) * 0.5f;
+        window.render();
+        EXPECT_EQ(0, ribbonPixelsAround(window, start));
+        EXPECT_GT(ribbonPixelsAround(window, newest), 0);
+    }
+    TLUnitHost::install(nullptr);
+    TLBombUnitPath::forgetEmissionSetting();
 }

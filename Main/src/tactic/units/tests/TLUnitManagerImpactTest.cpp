@@ -238,6 +238,17 @@ TEST_F(TLUnitManagerImpactTest, aBombThatEmptiesAShipKillsItForTheFiringPlayer)
     }
 }
 
+TEST_F(TLUnitManagerImpactTest, aUnitMovedSinceItsNodeWasLastUpdatedIsTestedAtItsNewPlace)
+{
+    ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3(0, 5, 0));
+    target.getSceneNode()->_update(true, false);
+    ImpactUnit& p = bomb(0);
+    p.setPosition(Ogre::Vector3(200, 5, 0));
+    target.setPosition(Ogre::Vector3(200, 5, 0));
+    manager->checkUnitIntersection(p);
+    EXPECT_LT(partHealth(target), PART_HEALTH);
+}
+
 TEST_F(TLUnitManagerImpactTest, aPartOfANonShipLosesADrawOfThePowerOverItsDefence)
 {
     ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3(0, 5, 0), 2);
