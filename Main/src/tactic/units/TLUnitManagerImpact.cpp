@@ -120,7 +120,8 @@ bool collectContacts(const TLUnit& p, const TLUnit& u, std::vector<TLUnitCompone
             continue;
         for (auto partP = p.componentsBegin(); partP != p.componentsEnd(); ++partP)
         {
-            if ((*partP)->mPortKind != TLUnitComponent::PORT_MESH || !(*partU)->intersectsComponent(**partP, 0.0f, true))
+            if ((*partP)->mPortKind != TLUnitComponent::PORT_MESH ||
+                !(*partU)->intersectsComponent(**partP, 0.0f, true))
                 continue;
             hits.push_back(*partU);
             if (torpedo)

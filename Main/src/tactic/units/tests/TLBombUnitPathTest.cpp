@@ -313,7 +313,8 @@ TEST(TLBombUnitPathRender, aFallingBombDrawsItsRibbonAndItsStartFadesFirst)
     {
         TLUnitManager manager(makeObjectAttribute("UnitManager"), window.sceneManager(),
                               window.sceneManager()->getRootSceneNode());
-        TLUnitRef bomb(new TLUnit("ribbon_bomb", makeObjectAttribute("plain"), window.sceneManager()->getRootSceneNode()));
+        Ogre::SceneNode* root = window.sceneManager()->getRootSceneNode();
+        TLUnitRef bomb(new TLUnit("ribbon_bomb", makeObjectAttribute("plain"), root));
         bomb->Flags = TLUnit::UF_DROPPED_ROUND;
         bomb->setPosition(Ogre::Vector3(0, 500, 0));
         bomb->Speed = Ogre::Vector3(100, 0, 0);

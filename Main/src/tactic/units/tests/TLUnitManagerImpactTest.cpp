@@ -70,7 +70,8 @@ protected:
         defineTemplate("imp_plain", "default").DefenceKoef = 2.0f;
         TLUnitTemplateInfo& sub = defineTemplate("imp_sub", "ship");
         sub.Icon = "Submarine";
-        const ObjectAttributeRef entry = getChildObject(getChildObject(weapons.gameParams, "Ammos", true), "imp_bomb", true);
+        const ObjectAttributeRef entry =
+            getChildObject(getChildObject(weapons.gameParams, "Ammos", true), "imp_bomb", true);
         getChildAttribute<FloatAttribute>(entry, "Weight", true)->setValue(0.5);
         getChildAttribute<FloatAttribute>(entry, "WeightExplosive", true)->setValue(0.2);
         getChildAttribute<FloatAttribute>(entry, "Caliber", true)->setValue(500.0);
