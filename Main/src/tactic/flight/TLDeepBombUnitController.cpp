@@ -50,6 +50,10 @@ void TLDeepBombUnitController::sink(TLUnit& unit, float dt)
     const float depth = std::fabs(unit.getPosition().y - WATER_LEVEL);
     setSpray(unit.getParticleSystemsOf(SPRAY_PART), depth <= SPRAY_BAND);
     unit.setPosition(unit.getPosition() + unit.Speed * dt);
+    // Within one second's sinking of its target it bursts.
+    if (theTLUnitManager != nullptr &&
+        unit.Speed.squaredLength() >= (unit.getTargetPosition() - unit.getPosition()).squaredLength())
+        theTLUnitManager->makeDeepBombExplosion(unit);
 }
 
 void TLDeepBombUnitController::fall(TLUnit& unit, float dt)

@@ -39,6 +39,7 @@ constexpr float SLOW_MOTION_STEP = 0.0002f;
 constexpr float FALL_NO_GROUND = -1000.0f;
 
 // A burst in the air sets off one to four more flashes around it, later.
+constexpr float BURST_INNER_RADIUS = 15.0f;
 constexpr float BURST_FOLLOW_UPS_LOW = 1.0f;
 constexpr float BURST_FOLLOW_UPS_HIGH = 4.99f;
 const Ogre::Vector3 BURST_SPREAD(60.0f, 30.0f, 60.0f);
@@ -69,7 +70,8 @@ void TLGravityUnitController::update(TLUnit* unit, float dt)
     // crash of this step (the dive into the sea) has ended them already.
     if (!unit->UnitIsCrashed && (unit->Flags & (TLUnit::UF_DROPPED_ROUND | TLUnit::UF_IS_PLANE)) != 0)
     {
-        // The shell's trail of the bomb paths joins with the paths themselves.
+        if ((unit->Flags & TLUnit::UF_DROPPED_ROUND) != 0 && !unit->UnitWhoThrowBombIsAir)
+            unit->updateBombPath(unit->getSceneNode()->getPosition());
         if (burstInAir(*unit, step))
             return;
         hitGround(*unit);
@@ -145,10 +147,12 @@ bool TLGravityUnitController::burstInAir(TLUnit& unit, const Ogre::Vector3& step
         unit.LastBombDistanceToExplo = left;
         return false;
     }
-    // The blast's damage around the point joins with the unit manager's
-    // explosions.  The follow-up flashes only change the picture: they draw
-    // from the local stream.
+    // The follow-up flashes only change the picture: they draw from the
+    // local stream.
     const Ogre::Vector3 at = unit.getPosition();
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->makeGlobalBombExplosion(at, unit.BombRangeExplosionRadius, unit.BombRangeExplosionDamage,
+                                                  BURST_INNER_RADIUS, false, nullptr, unit.mUnitWhoThrowBombPlayerId);
     TLUnitHost* host = TLUnitHost::get();
     if (host != nullptr)
         host->createExplosion(unit.BombRangeExplosionSFX, at, 1.0f, unit.Name, unit.mUnitWhoThrowBombPlayerId, 0.0f);
@@ -181,8 +185,14 @@ void TLGravityUnitController::hitGround(TLUnit& unit)
     if (!onLand && !(unit.isDead() && ground > at.y))
         return;
     unit.bombMakeExploByWaterOrLand(true);
-    // The blast's damage around the point joins with the unit manager's
-    // explosions.
+    if (theTLUnitManager != nullptr)
+    {
+        const TLUnitTemplateInfo* info = unit.getTemplateParams();
+        const TLUnitTemplateInfo& params = info != nullptr ? *info : TLUnitManager::getDefaultTemplateInfo();
+        theTLUnitManager->makeGlobalBombExplosion(Ogre::Vector3(at.x, ground, at.z), params.DamageRadius,
+                                                  params.ExploPower, 0.0f, false, nullptr,
+                                                  unit.mUnitWhoThrowBombPlayerId);
+    }
     unit.makeMeDead(false, "TLGravityUnitController::update, _S(TLUnitManager).isUnitIntersectWithLand (unit)",
                     unit.getPlayerId(), 0);
     unit.hide(1);

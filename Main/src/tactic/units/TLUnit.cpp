@@ -149,6 +149,7 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
+    destroyBombPath();
     // A unit built without registering may die while still in the
     // intersection checks; the manager must not keep its address.
     if (IsIntersectionUnit && theTLUnitManager != nullptr)

@@ -34,6 +34,7 @@ class SceneNode;
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
 class AIOrdersQueue;
+class TLBombUnitPath;
 class TLDynamicModel;
 class TLPlaneUnitData;
 class TLUnitAmmo;
@@ -402,6 +403,11 @@ public:
     // its explosion (one on land, each in the water), its death and its
     // crash.  Answers `onLand`, or the battle's biological hits after one.
     bool bombMakeExploByWaterOrLand(bool onLand);
+    // The falling bomb's ribbon takes the point; false, with the ribbon
+    // gone, while the level's setting is off.
+    bool updateBombPath(const Ogre::Vector3& point);
+    TLBombUnitPath* getBombPath() const { return BombPath; }
+    void destroyBombPath();
     // The explosion template and volume that the place ("ground", "water",
     // "missile") and the projectile's energy call for.  `volume` is left
     // alone by a nuclear blast without attenuations and by an unknown place.
@@ -668,4 +674,6 @@ public:
     // Made by the first flight model attached; the unit owns it.
     TLPlaneUnitData* PlaneData = nullptr;
     TLUnitAmmo* mUnitAmmo = nullptr;
+    // Owned; only falling bombs that no aircraft dropped have one.
+    TLBombUnitPath* BombPath = nullptr;
 };

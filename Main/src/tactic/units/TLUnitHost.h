@@ -63,6 +63,8 @@ public:
         return false;
     }
     virtual bool isBattlePaused() const { return false; }
+    // Falling bombs draw their ribbon ("SFXBombUnitPathEnabled").
+    virtual bool isBombPathEnabled() const { return false; }
     // The player this machine plays.
     virtual int getMyPlayerNum() const { return 0; }
     // The ground's height under (x, z); below 0 over open water.

@@ -4,8 +4,10 @@
 // they never move the synchronised table.
 
 #include "ConfigValues.h"
+#include "TLBombUnitPath.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TLUnitAmmo.h"
 
@@ -34,6 +36,9 @@ constexpr float SEA_FLOOR_LIMIT = -500.0f;
 constexpr std::int32_t SUNK_FRAMES = 250;
 // Water explosions show just above the surface.
 constexpr float WATER_EFFECT_HEIGHT = 0.2f;
+constexpr float BOMB_PATH_MIN_DISTANCE = 10.0f;
+constexpr float BOMB_PATH_HALF_WIDTH = 1.5f;
+constexpr std::int32_t BOMB_PATH_LIFETIME = 50;
 
 AttributeRef attenuation(const std::string& key)
 {
@@ -150,16 +155,40 @@ void TLUnit::crossWaterSurface(const Ogre::Vector3& position)
     {
         NewH = position.y;
         const std::int32_t player = mUnitWhoThrowBombPlayerId != -1 ? mUnitWhoThrowBombPlayerId : PlayerID;
-        // The blast's damage around the point joins with the unit manager's
-        // explosions.
+        const Ogre::Vector3 blast(position.x, WATER_EFFECT_HEIGHT, position.z);
+        if (theTLUnitManager != nullptr)
+        {
+            const TLUnitTemplateInfo& params = info != nullptr ? *info : TLUnitManager::getDefaultTemplateInfo();
+            theTLUnitManager->makeGlobalBombExplosion(blast, params.DamageRadius, params.ExploPower, 0.0f,
+                                                      (Flags & UF_DROPPED_ROUND) != 0, this, player);
+        }
         std::string name;
         float size = 1.0f;
         chooseExplosionSound("water", name, size);
         if (TLUnitHost* host = TLUnitHost::get())
-            host->createExplosion(name, Ogre::Vector3(position.x, WATER_EFFECT_HEIGHT, position.z), size, Name,
-                                  player, 0.0f);
+            host->createExplosion(name, blast, size, Name, player, 0.0f);
         UnitAlreadyShowGroundExplo = true;
     }
     UnitIsCrashed = true;
     FramesToDestroy = SUNK_FRAMES;
+}
+
+bool TLUnit::updateBombPath(const Ogre::Vector3& point)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr || !host->isBombPathEnabled())
+    {
+        destroyBombPath();
+        return false;
+    }
+    if (BombPath == nullptr)
+        BombPath = new TLBombUnitPath(this, BOMB_PATH_MIN_DISTANCE, BOMB_PATH_HALF_WIDTH, BOMB_PATH_LIFETIME);
+    BombPath->addPoint(point);
+    return true;
+}
+
+void TLUnit::destroyBombPath()
+{
+    delete BombPath;
+    BombPath = nullptr;
 }

@@ -51,6 +51,7 @@ TLUnitManager::TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManage
 {
     theTLUnitManager = this;
     mEffectsNode = mScene->getRootSceneNode()->createChildSceneNode("UnManSFX");
+    mIntersectionTest = [this](TLUnit& candidate) { checkUnitIntersection(candidate); };
     BomberAccuracy = readFloat(configValue("TLevel.BomberAccuracy"), 150.0f);
     for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
         mSelection[i].setPlayerId(i);

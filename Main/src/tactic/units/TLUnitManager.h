@@ -30,6 +30,7 @@ class TLPlaneFormation;
 class TLPlayerUnits;
 class TLSelectionListener;
 class TLUnit;
+class TLUnitComponent;
 class TLUnitList;
 struct TLUnitTemplateInfo;
 
@@ -257,6 +258,19 @@ public:
     // The unit has met the ground or the sea floor this step.
     bool isUnitIntersectWithLand(const TLUnit& unit) const;
 
+    // Hits and blasts (TLUnitManagerImpact.cpp).  The step's test of one
+    // candidate: what it touches is damaged and killed by its kind's rules,
+    // and a projectile that hit is marked for removal.
+    void checkUnitIntersection(TLUnit& projectile);
+    // Ships and aircraft within `radius` of `centre` take the blast of
+    // `power`, the full share up to `innerRadius`; a radius below -0.1 lets
+    // the first aircraft switch the call to the air blast's reach.
+    void makeGlobalBombExplosion(const Ogre::Vector3& centre, float radius, float power, float innerRadius,
+                                 bool byBombDamage, TLUnit* bomb, std::int32_t player);
+    // Submarines near the depth charge are damaged; the charge is marked
+    // for removal.
+    void makeDeepBombExplosion(TLUnit& charge);
+
     // Picking, shot tests and the cursor (TLUnitManagerPick.cpp).  What
     // the camera and the cursor show is local to this machine: picks never
     // change the battle, and an order made from one names its units.
@@ -349,6 +363,7 @@ private:
     bool visitUnit(std::size_t index, float dt, bool editor);
     void eraseRemovedUnit(std::size_t index);
     void testIntersections();
+    void applyHits(TLUnit& projectile, const std::vector<TLUnitComponent*>& hits);
     void removeFinishedUnits();
     // Takes the unit out of every selection that holds it.
     void dropFromSelections(TLUnit& unit);

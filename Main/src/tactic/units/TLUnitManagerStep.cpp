@@ -87,6 +87,8 @@ bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
         mFinishedUnits.push_back(unit);
         unit->setRenderQueue(MAIN_RENDER_QUEUE, false);
     }
+    else if (unit->UnitIsCrashed)
+        unit->makeMeDead(false, "TLUnitManager::update, unit->isUnitCrashed () == true", unit->getPlayerId(), 0);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "NetDebugInfo.h"
 #include "ScriptContext.h"
 #include "TLUnit.h"
+#include "TLBombUnitPath.h"
 #include "TLUnitController.h"
 #include "TLUnitHost.h"
 #include "TLUnitMovableComponentManager.h"
@@ -163,6 +164,8 @@ bool TLUnit::graphUpdate()
     }
     else if (NotIntersectionTime != 0)
         --NotIntersectionTime;
+    if (BombPath != nullptr && !paused)
+        BombPath->fade();
     TimeSinceLastUpdate = 0.0f;
     const Ogre::Vector3 position = getPosition();
     const float distanceSq = cameraDistanceSq(position);
