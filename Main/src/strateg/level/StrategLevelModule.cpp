@@ -8,6 +8,7 @@
 #include "Profile.h"
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
+#include "SLBaseManager.h"
 #include "SLDisposableHandler.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"

@@ -23,6 +23,7 @@ class LinesManager;
 class MouseButtonTracker;
 class SLDisposableHandler;
 class SLGameHint;
+class SLBaseManager;
 class SLMainAI;
 class SLZoneManager;
 class SLMainListener;
@@ -155,6 +156,7 @@ public:
     StringW getProfileName() const override;
     bool openPopupMenu(const std::string& filler, const std::string& argument) override;
     SLZoneManager* getZoneManager() const { return mZoneManager.get(); }
+    SLBaseManager* getBaseManager() const { return mBaseManager.get(); }
 
     std::int32_t getActivationMode() const { return mActivationMode; }
     std::int32_t getNextFrameRequest() const { return mNextFrameRequest; }
@@ -318,6 +320,7 @@ private:
     TaskInfoListener mTaskInfoListener;
     SLMapInput* mMapInput = nullptr;
     std::unique_ptr<SLMainAI> mMainAI;
+    std::unique_ptr<SLBaseManager> mBaseManager;
     std::unique_ptr<SLZoneManager> mZoneManager;
 };
 

@@ -7,6 +7,7 @@
 #include "OverlayAccess.h"
 #include "MediaCenter.h"
 #include "QuillmarApplication.h"
+#include "SLBaseManager.h"
 #include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
@@ -131,6 +132,9 @@ void StrategLevelModule::destroyGame()
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
     delete theSLUnitManager;
+    // Before the formations: the bases' sets let go of them.
+    if (mBaseManager)
+        mBaseManager->clear();
     delete theSLFormationManager;
     SLDateTime::destroyForGame();
     delete theSLRandom;
@@ -178,6 +182,15 @@ void StrategLevelModule::createEnvironment()
         mText3DManager = std::make_unique<Text3DManager>(
             mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
     logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
+    // The zones create their bases through the base manager.
+    if (!mBaseManager)
+    {
+        logLine("SLBaseManager creating...");
+        const ObjectAttributeRef params = getGameParams();
+        mBaseManager = std::make_unique<SLBaseManager>(params ? getChildObject(params, "Bases", false)
+                                                              : ObjectAttributeRef());
+        logLine("SLBaseManager is created");
+    }
     // The map draws one outline per zone: the zones come first.
     if (!mZoneManager)
     {
@@ -204,6 +217,7 @@ void StrategLevelModule::destroyEnvironment()
     // Shown labels hang on the map's nodes: they go before the map.
     mText3DManager.reset();
     mZoneManager.reset();
+    mBaseManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
     delete mMap;
