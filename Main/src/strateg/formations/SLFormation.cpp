@@ -3,6 +3,8 @@
 #include "CargoHold.h"
 #include "ConfigValues.h"
 #include "Log.h"
+#include "SLBase.h"
+#include "SLBaseManager.h"
 #include "SLEnemyFinder.h"
 #include "SLFormationManager.h"
 #include "SLFuelManager.h"
@@ -218,10 +220,32 @@ bool SLFormation::addUnit(std::int32_t unitId, bool onBase)
         updateRootParams();
         return true;
     }
-    // A carrier joining on a base takes the air group lying there; that
-    // comes with the bases.
-    (void)onBase;
+    if (onBase)
+        takeAirGroupOnBase(*unit);
     return true;
+}
+
+// A computer player's carrier that joins on a base takes the first air group
+// of its type lying there, so its planes need not be formed anew.  The
+// user's carriers get a new empty group from the strategist, which comes
+// with the computer player's steps.
+void SLFormation::takeAirGroupOnBase(SLUnit& carrier)
+{
+    const SLFormation* root = getRootFormation();
+    if (!root || root->getBaseId() == -1 || mPlayerId == 255 || theSLBaseManager == nullptr)
+        return;
+    const std::string airGroupType = getStringAttribute(carrier.getTypeNode(), "Airgroup", "");
+    if (airGroupType.empty() || (theSLMainAI != nullptr && mPlayerId == theSLMainAI->getMyPlayerId()))
+        return;
+    SLBase* base = theSLBaseManager->getBase(root->getBaseId());
+    SLFormation* airGroup = base != nullptr ? base->findFormationOfType(airGroupType) : nullptr;
+    if (airGroup == nullptr)
+        return;
+    base->removeFormation(airGroup->getId());
+    attachChild(airGroup);
+    carrier.setAirgroupId(airGroup->getId());
+    airGroup->setCarrierId(carrier.getId());
+    updateRootParams();
 }
 
 void SLFormation::removeUnit(std::int32_t unitId, bool update)

@@ -156,6 +156,7 @@ private:
     void chooseRanges();
     SLFormation* findParent() const;
     bool airGroupIsFull(const SLUnit& airplane) const;
+    void takeAirGroupOnBase(SLUnit& carrier);
     void releaseTutorialEntry() const;
     void destroyChildren();
 

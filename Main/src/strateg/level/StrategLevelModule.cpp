@@ -8,6 +8,7 @@
 #include "Profile.h"
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
+#include "SLBaseManager.h"
 #include "SLDisposableHandler.h"
 #include "SLFishManager.h"
 #include "SLGameHint.h"

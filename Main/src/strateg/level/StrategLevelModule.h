@@ -24,6 +24,7 @@ class MouseButtonTracker;
 class SLDisposableHandler;
 class SLFishManager;
 class SLGameHint;
+class SLBaseManager;
 class SLMainAI;
 class SLZoneManager;
 class SLMainListener;
@@ -156,6 +157,7 @@ public:
     StringW getProfileName() const override;
     bool openPopupMenu(const std::string& filler, const std::string& argument) override;
     SLZoneManager* getZoneManager() const { return mZoneManager.get(); }
+    SLBaseManager* getBaseManager() const { return mBaseManager.get(); }
 
     std::int32_t getActivationMode() const { return mActivationMode; }
     std::int32_t getNextFrameRequest() const { return mNextFrameRequest; }
@@ -319,6 +321,7 @@ private:
     TaskInfoListener mTaskInfoListener;
     SLMapInput* mMapInput = nullptr;
     std::unique_ptr<SLMainAI> mMainAI;
+    std::unique_ptr<SLBaseManager> mBaseManager;
     std::unique_ptr<SLZoneManager> mZoneManager;
     std::unique_ptr<SLFishManager> mFishManager;
 };

@@ -7,6 +7,7 @@
 #include "OverlayAccess.h"
 #include "MediaCenter.h"
 #include "QuillmarApplication.h"
+#include "SLBaseManager.h"
 #include "SLDateTime.h"
 #include "SLFishManager.h"
 #include "SLMainAI.h"
@@ -140,6 +141,9 @@ void StrategLevelModule::destroyGame()
         theQMApp->getInterModuleData() = AttributeRef();
     mMainAI.reset();
     delete theSLUnitManager;
+    // Before the formations: the bases' sets let go of them.
+    if (mBaseManager)
+        mBaseManager->clear();
     delete theSLFormationManager;
     if (mFishManager)
         mFishManager->clear();
@@ -199,6 +203,15 @@ void StrategLevelModule::createEnvironment()
             std::make_unique<SLFishManager>(params ? getChildObject(params, "Fishes", false) : ObjectAttributeRef());
         logLine("SLFishManager is created");
     }
+    // The zones create their bases through the base manager.
+    if (!mBaseManager)
+    {
+        logLine("SLBaseManager creating...");
+        const ObjectAttributeRef params = getGameParams();
+        mBaseManager = std::make_unique<SLBaseManager>(params ? getChildObject(params, "Bases", false)
+                                                              : ObjectAttributeRef());
+        logLine("SLBaseManager is created");
+    }
     // The map draws one outline per zone: the zones come first.
     if (!mZoneManager)
     {
@@ -227,6 +240,7 @@ void StrategLevelModule::destroyEnvironment()
     // Markers hang on the map root and draw their links in the lines manager.
     mFishManager.reset();
     mZoneManager.reset();
+    mBaseManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
     delete mMap;

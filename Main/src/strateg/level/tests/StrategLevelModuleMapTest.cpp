@@ -1,5 +1,6 @@
 #include "StrategStagedGame.h"
 
+#include "SLBaseManager.h"
 #include "SLGridPathFinder.h"
 #include "SLMainAI.h"
 #include "SLMapStateMachine.h"
@@ -57,6 +58,21 @@ TEST(StrategLevelModuleMap, theEnvironmentBuildsTheMapOverTheSampleBoardUnderIts
     const std::string log = game.log();
     EXPECT_LT(log.find("SLStrategMap creating..."), log.find("SLStrategMap is created"));
     EXPECT_EQ(std::string::npos, log.find("is refused"));
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleMap, theEnvironmentMakesTheBaseManagerBeforeTheZonesAndTheMap)
+{
+    STAGED_MAP_GAME(game);
+    game.activate();
+    ASSERT_NE(nullptr, theSLBaseManager);
+    EXPECT_EQ(theSLBaseManager, game.campaign->getBaseManager());
+    const std::string log = game.log();
+    const std::size_t creating = log.find("SLBaseManager creating...");
+    ASSERT_NE(std::string::npos, creating);
+    EXPECT_LT(creating, log.find("SLBaseManager is created"));
+    EXPECT_LT(log.find("SLBaseManager is created"), log.find("SLStrategMap creating..."));
+    EXPECT_TRUE(theSLBaseManager->getBaseConfig("PearlHarbor"));
     game.deactivate();
 }
 

@@ -93,6 +93,7 @@ public:
         return StringW();
     }
     bool isMissionMode() const override { return mission; }
+    bool isDebugMode() const override { return debug; }
     bool isLoadedFromSave() const override { return loaded; }
     bool hasProfile() const override { return profile; }
     std::int32_t getProfileDifficulty() const override { return difficulty; }
@@ -108,6 +109,7 @@ public:
     ObjectAttributeRef config = makeObjectAttribute("Config");
     Ogre::SceneManager* scene = nullptr;
     bool mission = false;
+    bool debug = false;
     bool loaded = false;
     bool profile = false;
     std::int32_t difficulty = 0;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TrackedObject.h"
+
+#include <cstdint>
+
+class SLBase;
+class TrackingTarget;
+
+// The base's own war leadership, owned by its base: whether it answers
+// scouted enemies and strikes on its own, how often, and the formations it
+// has sent out as patrols and hunters.  The steps that launch, patrol and
+// hunt come with the computer player; here is what a base sets and reads.
+// Main thread only.
+class SLCommander
+{
+public:
+    static constexpr std::int32_t DEFAULT_AIR_ATTACK_PERIOD = 1440;
+
+    // Reads the patrol and hunting limits of "StrategLevel.Strategist".
+    explicit SLCommander(SLBase* base);
+    SLCommander(const SLCommander&) = delete;
+    SLCommander& operator=(const SLCommander&) = delete;
+
+    SLBase* getBase() const { return mBase; }
+    bool isAirAttackEnable() const { return mIsAirAttackEnable; }
+    void setAirAttackEnable(bool enable) { mIsAirAttackEnable = enable; }
+    bool isBaseAirAttackEnable() const { return mIsBaseAirAttackEnable; }
+    void setBaseAirAttackEnable(bool enable) { mIsBaseAirAttackEnable = enable; }
+    std::int32_t getBaseAirAttackPeriod() const { return mBaseAirAttackPeriod; }
+    void setBaseAirAttackPeriod(std::int32_t minutes) { mBaseAirAttackPeriod = minutes; }
+
+    TrackedObject& getPatrols() { return mPatrols; }
+    TrackedObject& getHunters() { return mHunters; }
+    // A formation back on the base is neither patrol nor hunter any more.
+    void forgetFormation(TrackingTarget* formation);
+
+    bool getPatrolMode() const { return mPatrolMode; }
+    float getMaxPatrolRange() const { return mMaxPatrolRange; }
+    std::int32_t getMaxPatrols() const { return mMaxPatrols; }
+    std::int32_t getMaxHunters() const { return mMaxHunters; }
+    std::int32_t getPatrolPeriod() const { return mPatrolPeriod; }
+    std::int32_t getPatrolPeriodRand() const { return mPatrolPeriodRand; }
+    std::int32_t getHuntingPeriod() const { return mHuntingPeriod; }
+    std::int32_t getHuntingPeriodRand() const { return mHuntingPeriodRand; }
+
+private:
+    SLBase* mBase;
+    bool mIsAirAttackEnable = false;
+    bool mIsBaseAirAttackEnable = false;
+    std::int32_t mBaseAirAttackPeriod = DEFAULT_AIR_ATTACK_PERIOD;
+    TrackedObject mPatrols;
+    bool mPatrolMode = false;
+    float mMaxPatrolRange = 0.0f;
+    std::int32_t mMaxPatrols = 0;
+    TrackedObject mHunters;
+    std::int32_t mMaxHunters = 0;
+    std::int32_t mPatrolPeriod = 0;
+    std::int32_t mPatrolPeriodRand = 0;
+    std::int32_t mHuntingPeriod = 0;
+    std::int32_t mHuntingPeriodRand = 0;
+};

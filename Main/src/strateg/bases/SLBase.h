@@ -1,0 +1,188 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+#include "SLMortalityProcess.h"
+#include "TextConvert.h"
+#include "TrackedObject.h"
+
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CargoHold;
+class SLCommander;
+class SLEnemyFinder;
+class SLFormation;
+class SLMen;
+class SLReinforcementPlanner;
+class SLScoutManager;
+
+// One base of the campaign: a place in a zone that belongs to a player and
+// keeps a dry and a liquid store, buildings, people and persons, units not
+// yet formed, and the formations lying on it (`Formations`) or calling it
+// home (`RegFormations`).  Owns its stores, men, enemy finder, scouts,
+// commander and planner.  The base manager creates, numbers and deletes
+// bases; everyone else finds them by id there.  Main thread only.
+class SLBase
+{
+public:
+    static constexpr std::uint8_t NO_PLAYER = 255;
+
+    // Option bits of `Options`; the base options window names them.
+    enum Option : std::int32_t
+    {
+        FUEL_LEVEL_OPT = 1,
+        AUTO_MEN_ORDERING_OPT = 2,
+        AUTO_BUILDING_OPT = 4,
+        AUTO_AMMO_ORDERING_OPT = 8,
+        AUTO_RES_EXPORT_OPT = 16,
+        AUTO_BUILDING_UPGRADE_OPT = 32,
+        AUTO_BUILDING_REPAIR_OPT = 64,
+        AUTO_SUPER_AMMO_ORDERING_OPT = 128,
+        AUTO_REINFORCE_FORMS_OPT = 256,
+        AUTO_EQUIP_OPT = 512,
+        AUTO_TRAINING_OPT = 1024,
+        MONEY_LEVEL_OPT = 2048
+    };
+
+    // `configNode` is the base's node under the game parameters' "Bases";
+    // its name is the base's name.
+    SLBase(std::int32_t id, const ObjectAttributeRef& configNode);
+    ~SLBase();
+    SLBase(const SLBase&) = delete;
+    SLBase& operator=(const SLBase&) = delete;
+
+    std::int32_t getId() const { return mId; }
+    const ObjectAttributeRef& getConfigNode() const { return mConfigNode; }
+    // The configuration node's name.
+    std::string getName() const;
+    std::int32_t getZoneId() const { return mZoneId; }
+    void setZoneId(std::int32_t zoneId) { mZoneId = zoneId; }
+    const Ogre::Vector2& getPosition() const { return mPosition; }
+    std::uint8_t getPlayerId() const { return mPlayerId; }
+    // The owner alone; the change of hands with its losses comes with the
+    // capture of zones.
+    void setOwner(std::uint8_t playerId) { mPlayerId = playerId; }
+
+    // 0 the dry store, 1 the liquid store; any other kind is logged and
+    // gives null (a corrupt saved hold may name one).
+    CargoHold* getCargoStore(std::int32_t kind) const;
+    CargoHold& getAmmoNeeds() const { return *mAmmoNeeds; }
+    // The zone's text for the base's name, with the id in debug mode.
+    StringW getDisplayName() const;
+
+    bool isMainBase() const { return mIsMainBase; }
+    void setMainBase(bool mainBase) { mIsMainBase = mainBase; }
+    bool isMetropoly() const { return mIsMetropoly; }
+    // A home-country base stores without limit; clearing the flag gives no
+    // limit back.
+    void setMetropoly(bool metropoly);
+    float getVisibleRange() const { return mVisibleRange; }
+    // Map-scaled ranges for the enemy finder; the ring follows the larger.
+    void setDetectionRanges(float rangeA, float rangeB);
+
+    // An unknown id does nothing.  The formation is now on this base and
+    // registered here, its planner learns of it and the commander no longer
+    // counts it out on a patrol or a hunt.
+    void addFormation(std::int32_t formationId, bool changeAirAmmo);
+    // Off the base; it stays registered here.
+    void removeFormation(std::int32_t formationId);
+    TrackedObject& getFormations() { return mFormations; }
+    TrackedObject& getRegFormations() { return mRegFormations; }
+    // The first formation on the base of that type name, lowest id first.
+    SLFormation* findFormationOfType(const std::string& typeName) const;
+
+    void addUnformedUnit(std::int32_t unitId);
+    void removeUnformedUnit(std::int32_t unitId);
+    const std::set<std::int32_t>& getUnformedUnits() const { return mUnformedUnits; }
+    // Unformed units of the kind plus the formations' counts; vanished unit
+    // ids count for nothing.
+    std::int32_t getShipCount() const;
+    std::int32_t getAirplaneCount() const;
+
+    // True for an empty mask only when no option is set.
+    bool hasOptions(std::int32_t mask) const;
+    void setOption(std::int32_t mask, bool on);
+    std::int32_t getOptions() const { return mOptions; }
+    // Whether automatic spending may touch the owner's money.
+    bool isMoneyAboveLevel() const;
+    float getMoneyLevel() const { return mMoneyLevel; }
+    void setMoneyLevel(float level) { mMoneyLevel = level; }
+    float getFuelLevel() const { return mFuelLevel; }
+    void setFuelLevel(float level) { mFuelLevel = level; }
+    // The user's side: its options, levels, scouting and air attacks as a
+    // new base of the user has them.
+    void setDefaultOptions();
+    // Ammunition the user's bases keep back when they rearm formations.
+    float getAmmoReserve() const;
+
+    std::int32_t getPeopleCapacity() const;
+    // Negative when more people are on the base than it houses.
+    std::int32_t getFreePeopleCapacity() const;
+    SLMen& getMen() const { return *mMen; }
+    TrackedObject& getPersons() { return mPersons; }
+    std::int32_t getPersonsCount() const { return static_cast<std::int32_t>(mPersons.size()); }
+    // The buildings by kind; each kind's "Buildings" child lists them.
+    const ObjectAttributeRef& getBuildings() const { return mBuildings; }
+
+    std::int32_t getBattleId() const { return mBattleId; }
+    float getMaxAirplaneWeight() const { return mMaxAirplaneWeight; }
+    void setMaxAirplaneWeight(float weight) { mMaxAirplaneWeight = weight; }
+
+    void addMortalityProcess(std::int32_t type, std::int32_t maxTime);
+    const std::vector<std::unique_ptr<SLMortalityProcess>>& getMortalityProcesses() const
+    {
+        return mMortalityProcesses;
+    }
+
+    SLEnemyFinder& getEnemyFinder() const { return *mEnemyFinder; }
+    SLScoutManager& getScoutManager() const { return *mScoutManager; }
+    SLCommander& getCommander() const { return *mCommander; }
+    SLReinforcementPlanner& getPlanner() const { return *mPlanner; }
+
+private:
+    void readPosition();
+    std::int32_t countUnformed(std::int32_t kind) const;
+
+    std::int32_t mId;
+    std::int32_t mZoneId = -1;
+    ObjectAttributeRef mConfigNode;
+    Ogre::Vector2 mPosition{-1000.0f, -1000.0f};
+    std::uint8_t mPlayerId = NO_PLAYER;
+    std::int32_t mSoldersCount = 0;
+    std::int32_t mEngineersCount = 0;
+    TrackedObject mFormations;
+    TrackedObject mRegFormations;
+    std::set<std::int32_t> mUnformedUnits;
+    float mVisibleRange = 0.0f;
+    bool mIsMetropoly = false;
+    bool mIsMainBase = false;
+    std::unique_ptr<CargoHold> mDryStore;
+    std::unique_ptr<CargoHold> mLiquidStore;
+    std::unique_ptr<CargoHold> mAmmoNeeds;
+    ObjectAttributeRef mBuildings;
+    TrackedObject mPersons;
+    std::unique_ptr<SLMen> mMen;
+    std::uint8_t mBuilingPosA = 0;
+    std::uint8_t mBuilingPosD = 0;
+    std::uint8_t mBuilingUpgPosA = 0;
+    std::uint8_t mBuilingUpgPosD = 0;
+    bool mIsFirstUpdate = true;
+    std::int32_t mBattleId = -1;
+    float mMaxAirplaneWeight = 0.0f;
+    float mFuelLevel = 0.0f;
+    float mMoneyLevel = 0.0f;
+    std::int32_t mOptions = 0;
+    std::vector<std::unique_ptr<SLMortalityProcess>> mMortalityProcesses;
+    bool mCaptureEnabled = true;
+    std::int32_t mLastBattleTime = 0;
+    bool mSkipAutoBuild = false;
+    std::unique_ptr<SLScoutManager> mScoutManager;
+    std::unique_ptr<SLEnemyFinder> mEnemyFinder;
+    std::unique_ptr<SLCommander> mCommander;
+    std::unique_ptr<SLReinforcementPlanner> mPlanner;
+};

@@ -1,0 +1,202 @@
+#include "SLBaseManager.h"
+
+#include "SLBase.h"
+#include "SLBaseTestSupport.h"
+#include "SLHelpers.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+std::string buildingKind(const std::string& name, int orderA, int orderD = 0, int upgA = 0, int upgD = 0)
+{
+    return "<object name=\"" + name + "\"><integer name=\"Order_A\" value=\"" + std::to_string(orderA)
+           + "\"/><integer name=\"Order_D\" value=\"" + std::to_string(orderD)
+           + "\"/><integer name=\"UpgOrder_A\" value=\"" + std::to_string(upgA)
+           + "\"/><integer name=\"UpgOrder_D\" value=\"" + std::to_string(upgD) + "\"/></object>";
+}
+
+using Order = std::vector<std::string>;
+
+std::string readSampleFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}
+
+TEST(SLBaseManager, basesAreNumberedFromZeroAndUnknownNamesCreateNothing)
+{
+    BaseFormationWorld world;
+    SLBaseManager& manager = *world.manager;
+    EXPECT_EQ(-1, manager.getLastId());
+    EXPECT_EQ(0, manager.createBase("A"));
+    EXPECT_EQ(1, manager.createBase("B"));
+    EXPECT_EQ(-1, manager.createBase("Nowhere"));
+    EXPECT_EQ(1, manager.getLastId());
+    EXPECT_EQ(2, manager.createBase("B2"));
+    EXPECT_EQ(3u, manager.getBases().size());
+    EXPECT_EQ("B", manager.getBase(1)->getName());
+    EXPECT_EQ(1, manager.getBase(1)->getId());
+    EXPECT_EQ(nullptr, manager.getBase(-1));
+    EXPECT_EQ(nullptr, manager.getBase(3));
+}
+
+TEST(SLBaseManager, getBaseByNameMatchesExactly)
+{
+    BaseFormationWorld world;
+    SLBaseManager& manager = *world.manager;
+    manager.createBase("A");
+    manager.createBase("B");
+    ASSERT_NE(nullptr, manager.getBaseByName("B"));
+    EXPECT_EQ(1, manager.getBaseByName("B")->getId());
+    EXPECT_EQ(nullptr, manager.getBaseByName("b"));
+    EXPECT_EQ(nullptr, manager.getBaseByName("B2"));
+    EXPECT_EQ(nullptr, manager.getBaseByName(""));
+    EXPECT_TRUE(manager.getBaseConfig("C"));
+    EXPECT_FALSE(manager.getBaseConfig("D"));
+}
+
+TEST(SLBaseManager, clearDeletesTheBasesAndNumberingStartsAgain)
+{
+    BaseFormationWorld world;
+    SLBaseManager& manager = *world.manager;
+    manager.createBase("A");
+    manager.createBase("B");
+    manager.setFoundationEnabled(false);
+    manager.clear();
+    EXPECT_TRUE(manager.getBases().empty());
+    EXPECT_EQ(-1, manager.getLastId());
+    EXPECT_EQ(0, manager.createBase("C"));
+    EXPECT_FALSE(manager.isFoundationEnabled());
+}
+
+TEST(SLBaseManager, theManagerAnswersTheZonesAndStepsAside)
+{
+    BaseFormationWorld world;
+    SLBaseManager& manager = *world.manager;
+    EXPECT_EQ(&manager, theSLBaseManager);
+    EXPECT_EQ(&manager, SLZoneBases::get());
+    const std::int32_t id = manager.createBase("A");
+    manager.setZoneId(id, 4);
+    manager.setMainBase(id, true);
+    manager.setPlayerId(id, 1);
+    EXPECT_EQ(4, manager.getBase(id)->getZoneId());
+    EXPECT_TRUE(manager.getBase(id)->isMainBase());
+    EXPECT_EQ(1, manager.getBase(id)->getPlayerId());
+    EXPECT_EQ(manager.getBase(id)->getCargoStore(1), manager.getCargoStore(id, 1));
+    EXPECT_EQ(nullptr, manager.getCargoStore(7, 0));
+    EXPECT_EQ("A", manager.getConfigName(id));
+    world.manager.reset();
+    EXPECT_EQ(nullptr, theSLBaseManager);
+    EXPECT_EQ(nullptr, SLZoneBases::get());
+}
+
+TEST(SLBaseManager, buildingOrdersPlaceEachKindByItsFourIndices)
+{
+    BaseFormationWorld world(buildingKind("House", 2, 0, 1, 2) + buildingKind("Port", 0, 1, 2, 0)
+                             + buildingKind("Store", 1, 2, 0, 1));
+    const SLBaseManager& manager = *world.manager;
+    ASSERT_NE(nullptr, manager.getBuildOrder("Offensive"));
+    EXPECT_EQ((Order{"Port", "Store", "House"}), *manager.getBuildOrder("Offensive"));
+    EXPECT_EQ((Order{"House", "Port", "Store"}), *manager.getBuildOrder("Defence"));
+    EXPECT_EQ((Order{"Store", "House", "Port"}), *manager.getUpgradeOrder("Offensive"));
+    EXPECT_EQ((Order{"Port", "Store", "House"}), *manager.getUpgradeOrder("Defence"));
+    EXPECT_EQ(nullptr, manager.getBuildOrder("offensive"));
+    EXPECT_EQ(nullptr, manager.getUpgradeOrder("Attack"));
+}
+
+TEST(SLBaseManager, aSharedPlaceGoesToTheKindLaterInNameOrderAndLeavesAnEmptyPlace)
+{
+    BaseFormationWorld world(buildingKind("House", 1, 0) + buildingKind("Port", 1, 1));
+    EXPECT_EQ((Order{"", "Port"}), *world.manager->getBuildOrder("Offensive"));
+    EXPECT_EQ((Order{"House", "Port"}), *world.manager->getBuildOrder("Defence"));
+}
+
+TEST(SLBaseManager, anIndexOutsideTheKindsIsSkippedWithAWarning)
+{
+    struct Case
+    {
+        const char* attribute;
+        int index;
+    };
+    const Case cases[] = {{"Order_A", 9}, {"Order_D", -1}, {"UpgOrder_A", 7}, {"UpgOrder_D", 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        std::string kinds;
+        for (int k = 0; k < 7; ++k)
+            kinds += buildingKind("Kind" + std::to_string(k), k, k, k, k);
+        const std::string attribute = std::string("\"") + c.attribute + "\" value=\"3\"";
+        kinds.replace(kinds.find(attribute), attribute.size(),
+                      std::string("\"") + c.attribute + "\" value=\"" + std::to_string(c.index) + "\"");
+        BaseFormationWorld world(kinds);
+        EXPECT_TRUE(world.env.log.contains("'Kind3' has " + std::string(c.attribute) + " "
+                                           + std::to_string(c.index)));
+        const std::string table = std::string(c.attribute).find("Upg") == 0 ? "upgrade" : "build";
+        const bool offensive = std::string(c.attribute).back() == 'A';
+        const auto* order = table == "upgrade" ? world.manager->getUpgradeOrder(offensive ? "Offensive" : "Defence")
+                                               : world.manager->getBuildOrder(offensive ? "Offensive" : "Defence");
+        ASSERT_NE(nullptr, order);
+        EXPECT_EQ((Order{"Kind0", "Kind1", "Kind2", "", "Kind4", "Kind5", "Kind6"}), *order);
+    }
+}
+
+TEST(SLBaseManager, zonesCreateTheirBasesWithTheirIdAndHomeCountriesAreMetropoly)
+{
+    BaseZoneWorld world;
+    world.makeManager();
+    world.makeZones();
+    world.ai->init();
+    SLBaseManager& manager = *world.manager;
+    const std::int32_t homeId = world.zones->getZone(0)->getBaseId();
+    const std::int32_t sharedId = world.zones->getZone(1)->getBaseId();
+    ASSERT_NE(nullptr, manager.getBase(homeId));
+    ASSERT_NE(nullptr, manager.getBase(sharedId));
+    EXPECT_EQ("Base1", manager.getBase(homeId)->getName());
+    EXPECT_EQ(0, manager.getBase(homeId)->getZoneId());
+    EXPECT_TRUE(manager.getBase(homeId)->isMetropoly());
+    EXPECT_EQ(1, manager.getBase(sharedId)->getZoneId());
+    EXPECT_FALSE(manager.getBase(sharedId)->isMetropoly());
+    EXPECT_EQ(2u, manager.getBases().size());
+}
+
+TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
+{
+    SLFormationTestWorld world(readSampleFile(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml"));
+    SLBaseManager manager(world.node("Bases"));
+    const Order kinds{"Airport", "Artillery", "House", "Port", "Radar", "Store", "Tank"};
+    for (const char* strategy : {"Offensive", "Defence"})
+        for (const Order* order : {manager.getBuildOrder(strategy), manager.getUpgradeOrder(strategy)})
+        {
+            ASSERT_NE(nullptr, order);
+            Order sorted = *order;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(kinds, sorted);
+        }
+    EXPECT_EQ(50, SLBaseManager::getHousePeople());
+    const ObjectAttributeRef zones = world.node("Zones_arcade");
+    for (auto it = zones->childrenBegin(); it != zones->childrenEnd(); ++it)
+    {
+        const std::string base = getStringAttribute(getChildObject(zones, it->first, false), "Base", "");
+        if (base.empty())
+            continue;
+        SCOPED_TRACE(base);
+        EXPECT_EQ(std::string::npos, base.find('_'));
+        const ObjectAttributeRef config = manager.getBaseConfig(base);
+        ASSERT_TRUE(config);
+        EXPECT_TRUE(config->getChild("Latitude"));
+        EXPECT_TRUE(config->getChild("Longitude"));
+        for (const std::string& kind : kinds)
+            EXPECT_GT(getIntAttribute(config, kind, 0), 0) << kind;
+    }
+    EXPECT_TRUE(manager.getBaseConfig("SampleBase")->getChild("MapFile"));
+}

@@ -1,0 +1,334 @@
+#include "SLBase.h"
+
+#include "CargoHold.h"
+#include "SLBaseTestSupport.h"
+#include "SLCommander.h"
+#include "SLEconomist.h"
+#include "SLEnemyFinder.h"
+#include "SLMen.h"
+#include "SLPlayer.h"
+#include "SLReinforcementPlanner.h"
+#include "SLScoutManager.h"
+#include "SLUnit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void setOnlyOptions(SLBase& base, std::int32_t options)
+{
+    base.setOption(~0, false);
+    base.setOption(options, true);
+}
+
+void addHouses(SLBase& base, int count)
+{
+    const ObjectAttributeRef houses =
+        getChildObject(getChildObject(base.getBuildings(), "House", true), "Buildings", true);
+    for (int k = 0; k < count; ++k)
+        getChildObject(houses, "House" + std::to_string(k), true);
+}
+}
+
+TEST(SLBase, hasOptionsNeedsEveryBitOfTheMaskAndAnEmptyMaskOnlyMatchesNoOptions)
+{
+    struct Case
+    {
+        std::int32_t options, mask;
+        bool expected;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {1, 0, false}, {5, 4, true}, {5, 5, true}, {5, 6, false}, {0, 4, false}, {2048, 2048, true},
+    };
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.options) + " & " + std::to_string(c.mask));
+        setOnlyOptions(base, c.options);
+        EXPECT_EQ(c.expected, base.hasOptions(c.mask));
+    }
+}
+
+TEST(SLBase, aMetropolyBaseStoresWithoutLimitAndClearingTheFlagRestoresNoLimit)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    EXPECT_EQ(0.0f, base.getCargoStore(0)->getCapacityLimit());
+    base.setMetropoly(true);
+    EXPECT_TRUE(base.isMetropoly());
+    EXPECT_EQ(-1.0f, base.getCargoStore(0)->getCapacityLimit());
+    EXPECT_EQ(-1.0f, base.getCargoStore(1)->getCapacityLimit());
+    base.setMetropoly(false);
+    EXPECT_FALSE(base.isMetropoly());
+    EXPECT_EQ(-1.0f, base.getCargoStore(0)->getCapacityLimit());
+    EXPECT_EQ(-1.0f, base.getCargoStore(1)->getCapacityLimit());
+}
+
+TEST(SLBase, peopleCapacityCountsHousesAndFreeCapacityMayBeNegative)
+{
+    struct Case
+    {
+        int houses;
+        std::int32_t men, capacity, free;
+    };
+    const Case cases[] = {
+        {0, 0, 400, 400},
+        {3, 0, 550, 550},    // a tag of 50.9 takes 50 people a house
+        {3, 600, 550, -50},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.houses) + " houses, " + std::to_string(c.men) + " men");
+        BaseZoneWorld world;
+        SLBase& base = world.base();
+        addHouses(base, c.houses);
+        if (c.men > 0)
+            base.getMen().addMen(0, 0, c.men, 0.5f);
+        EXPECT_EQ(c.capacity, base.getPeopleCapacity());
+        EXPECT_EQ(c.free, base.getFreePeopleCapacity());
+    }
+}
+
+TEST(SLBase, theAmmunitionReserveKeepsMoreOnTheUsersMainBaseAndNoneForTheComputer)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t owner;
+        bool mainBase;
+        float reserve;
+    };
+    const Case cases[] = {
+        {"user's main base", 0, true, 10000.0f},
+        {"user's other base", 0, false, 5000.0f},
+        {"computer's main base", 1, true, 0.0f},
+        {"nobody's base", 255, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseZoneWorld world;
+        SLBase& base = world.base("Base1", c.owner);
+        base.setMainBase(c.mainBase);
+        EXPECT_EQ(c.reserve, base.getAmmoReserve());
+    }
+}
+
+TEST(SLBase, moneyAboveLevelComparesTheOwnersMoneyOnlyWithTheOption)
+{
+    struct Case
+    {
+        bool option;
+        float money;
+        bool expected;
+    };
+    const Case cases[] = {
+        {true, 10001.0f, true}, {true, 10000.0f, false}, {true, 50.0f, false}, {false, 50.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.option) + " " + std::to_string(c.money));
+        BaseZoneWorld world;
+        SLBase& base = world.base("Base1", 1);
+        base.setMoneyLevel(10000.0f);
+        base.setOption(SLBase::MONEY_LEVEL_OPT, c.option);
+        world.ai->getPlayer(1)->getEconomist().getResources().getResource("Money") = c.money;
+        EXPECT_EQ(c.expected, base.isMoneyAboveLevel());
+    }
+}
+
+TEST(SLBase, newBasesTakeTheDefaultOptionsOfCampaignOrMission)
+{
+    struct Case
+    {
+        const char* what;
+        bool mission;
+        const char* moneyLevelOpt;   // null: the configuration has no BaseOptions
+        std::int32_t options;
+        float moneyLevel;
+    };
+    const std::int32_t campaign = 1 | 4 | 16 | 32 | 64 | 256 | 512;
+    const Case cases[] = {
+        {"campaign", false, "true", campaign | 2048, 2500.0f},
+        {"campaign without the money option", false, "false", campaign, 2500.0f},
+        {"campaign without the node", false, nullptr, campaign | 2048, 10000.0f},
+        {"mission", true, "true", 32 | 64 | 512 | 2048, 2500.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseZoneWorld world;
+        world.host.mission = c.mission;
+        if (c.moneyLevelOpt != nullptr)
+        {
+            world.setConfig("StrategLevel.BaseOptions.MoneyLevelOpt", c.moneyLevelOpt, ATTR_BOOLEAN);
+            world.setConfig("StrategLevel.BaseOptions.MoneyLevel", "2500", ATTR_FLOAT);
+        }
+        SLBase& base = world.base();
+        EXPECT_EQ(c.options, base.getOptions());
+        EXPECT_EQ(c.moneyLevel, base.getMoneyLevel());
+        EXPECT_EQ(30000.0f, base.getFuelLevel());
+        EXPECT_TRUE(base.getScoutManager().isEnable());
+        EXPECT_EQ(720, base.getScoutManager().getPeriod());
+        EXPECT_FALSE(base.getCommander().isAirAttackEnable());
+        EXPECT_FALSE(base.getCommander().isBaseAirAttackEnable());
+        EXPECT_EQ(1440, base.getCommander().getBaseAirAttackPeriod());
+    }
+}
+
+TEST(SLBase, defaultOptionsKeepTheBitsAboveTheWindowsOptions)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    setOnlyOptions(base, 4096 | 2 | 8);
+    base.getCommander().setAirAttackEnable(true);
+    base.setDefaultOptions();
+    EXPECT_EQ(4096 | 1 | 4 | 16 | 32 | 64 | 256 | 512 | 2048, base.getOptions());
+    EXPECT_FALSE(base.getCommander().isAirAttackEnable());
+}
+
+TEST(SLBase, aStoreOfAnUnknownKindIsLoggedAndNull)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    ASSERT_NE(nullptr, base.getCargoStore(0));
+    EXPECT_EQ(CargoHold::DRY, base.getCargoStore(0)->getType());
+    EXPECT_EQ(CargoHold::LIQUID, base.getCargoStore(1)->getType());
+    EXPECT_EQ(nullptr, base.getCargoStore(2));
+    EXPECT_TRUE(world.env.log.contains("kind 2"));
+    EXPECT_EQ(nullptr, base.getCargoStore(-1));
+}
+
+TEST(SLBase, theDisplayNameShowsTheIdOnlyInDebugMode)
+{
+    BaseZoneWorld world;
+    world.base("Base1");
+    SLBase& second = world.base("Base2");
+    EXPECT_EQ(u"Base2", second.getDisplayName());
+    world.host.debug = true;
+    EXPECT_EQ(u"Base2 1", second.getDisplayName());
+}
+
+TEST(SLBase, theVisibleRangeFollowsTheConfigurationAndTheLargerDetectionRange)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    EXPECT_EQ(30.0f, base.getVisibleRange());
+    base.setDetectionRanges(12.0f, 40.0f);
+    EXPECT_EQ(40.0f, base.getVisibleRange());
+    EXPECT_EQ(12.0f, base.getEnemyFinder().getVisualDistance());
+    EXPECT_EQ(40.0f, base.getEnemyFinder().getRadarDistance());
+}
+
+TEST(SLBase, mortalityProcessesStartAtTimeZero)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    base.addMortalityProcess(2, 500);
+    ASSERT_EQ(1u, base.getMortalityProcesses().size());
+    const SLMortalityProcess& process = *base.getMortalityProcesses().front();
+    EXPECT_EQ(2, process.mType);
+    EXPECT_EQ(500, process.mMaxTime);
+    EXPECT_EQ(0, process.mTime);
+}
+
+TEST(SLBase, aFormationArrivingAwayFromItsHomeMovesItsRegistrationAndLeavesTheCommandersSets)
+{
+    BaseFormationWorld world;
+    SLBase& home = world.base("A");
+    SLBase& away = world.base("B");
+    SLFormation& formation = world.formation();
+    home.addFormation(formation.getId(), false);
+    EXPECT_EQ(home.getId(), formation.getRegBaseId());
+    home.removeFormation(formation.getId());
+    EXPECT_FALSE(home.getFormations().contains(&formation));
+    EXPECT_TRUE(home.getRegFormations().contains(&formation));
+
+    away.getPlanner().getAwaitedFormations().link(&formation);
+    away.getCommander().getPatrols().link(&formation);
+    away.getCommander().getHunters().link(&formation);
+    away.addFormation(formation.getId(), false);
+    EXPECT_TRUE(away.getFormations().contains(&formation));
+    EXPECT_TRUE(away.getRegFormations().contains(&formation));
+    EXPECT_FALSE(home.getRegFormations().contains(&formation));
+    EXPECT_EQ(away.getId(), formation.getRegBaseId());
+    EXPECT_FALSE(away.getPlanner().getAwaitedFormations().contains(&formation));
+    EXPECT_FALSE(away.getCommander().getPatrols().contains(&formation));
+    EXPECT_FALSE(away.getCommander().getHunters().contains(&formation));
+    away.addFormation(12345, false);
+    EXPECT_EQ(1u, away.getFormations().size());
+}
+
+TEST(SLBase, aDestroyedFormationLeavesEverySetOfTheBase)
+{
+    BaseFormationWorld world;
+    SLBase& base = world.base("A");
+    SLFormation& formation = world.formation();
+    base.addFormation(formation.getId(), false);
+    base.getPlanner().getAwaitedFormations().link(&formation);
+    base.getCommander().getPatrols().link(&formation);
+    base.getCommander().getHunters().link(&formation);
+    world.formations->destroyFormation(formation.getId(), false);
+    EXPECT_TRUE(base.getFormations().empty());
+    EXPECT_TRUE(base.getRegFormations().empty());
+    EXPECT_TRUE(base.getPlanner().getAwaitedFormations().empty());
+    EXPECT_TRUE(base.getCommander().getPatrols().empty());
+    EXPECT_TRUE(base.getCommander().getHunters().empty());
+}
+
+TEST(SLBase, shipAndAirplaneCountsAddUnformedUnitsToTheFormationsAndSkipVanishedIds)
+{
+    BaseFormationWorld world;
+    SLBase& base = world.base("A");
+    base.addUnformedUnit(world.unit("Ships.Cruiser"));
+    base.addUnformedUnit(world.unit("Ships.Tanker"));
+    base.addUnformedUnit(world.unit("Airplanes.Fighter"));
+    base.addUnformedUnit(9999);
+    SLFormation& fleet = world.formation();
+    fleet.addUnit(world.unit("Ships.Cruiser"), false);
+    world.child(fleet, {world.unit("Airplanes.Fighter"), world.unit("Airplanes.Fighter")}, "Fighter_Group");
+    fleet.updateParams();
+    base.addFormation(fleet.getId(), false);
+    EXPECT_EQ(2 + 1, base.getShipCount());
+    EXPECT_EQ(1 + 2, base.getAirplaneCount());
+    base.removeUnformedUnit(9999);
+    EXPECT_EQ(3u, base.getUnformedUnits().size());
+}
+
+TEST(SLBase, aComputersCarrierJoiningOnItsBaseTakesTheFirstAirGroupOfItsTypeLyingThere)
+{
+    struct Case
+    {
+        const char* what;
+        bool onBase;
+        std::uint8_t owner;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"computer's carrier joining on the base", true, 1, true},
+        {"joining away from the base", false, 1, false},
+        {"a formation of nobody", true, 255, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        SLBase& base = world.base("A");
+        SLFormation& division = world.formation();
+        SLFormation& first = world.formation("Fighter_Group");
+        SLFormation& second = world.formation("Fighter_Group");
+        for (SLFormation* lying : {&division, &first, &second})
+            base.addFormation(lying->getId(), false);
+        SLFormation& joining = world.formation();
+        joining.setOwner(c.owner);
+        joining.setBaseId(base.getId());
+        const std::int32_t carrier = world.unit("Ships.Carrier");
+        ASSERT_TRUE(joining.addUnit(carrier, c.onBase));
+        EXPECT_EQ(c.takes ? first.getId() : -1, world.get(carrier)->getAirgroupId());
+        EXPECT_EQ(c.takes ? joining.getId() : -1, first.getParentFormation());
+        EXPECT_EQ(c.takes ? carrier : -1, first.getCarrierId());
+        EXPECT_EQ(!c.takes, base.getFormations().contains(&first));
+        EXPECT_TRUE(base.getFormations().contains(&second));
+    }
+}
