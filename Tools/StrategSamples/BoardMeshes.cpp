@@ -209,6 +209,27 @@ bool writeBoardOutlines(const std::string& path, const std::vector<std::vector<B
     return bool(out);
 }
 
+// The markers of formations and battles: a body over a stand, 60 across (a
+// radius of 30 keeps markers apart), and the cone on a formation's true point.
+void writeMarkerMeshes(const std::string& folder)
+{
+    for (const char* owner : {"usa", "japan"})
+    {
+        const std::string letter(1, owner[0]);
+        MeshPart body{letter + "_Surface", {}, {}};
+        addBoardBox(body, Ogre::Vector3(-30, 20, -12), Ogre::Vector3(30, 34, 12));
+        MeshPart stand{letter + "_Stand", {}, {}};
+        addBoardBox(stand, Ogre::Vector3(-3, 0, -3), Ogre::Vector3(3, 20, 3));
+        writeBoardMesh(folder + "/" + owner + "Surface.mesh", {body, stand});
+    }
+    MeshPart battle{"x_War_Fish", {}, {}};
+    addBoardBox(battle, Ogre::Vector3(-30, 0, -30), Ogre::Vector3(30, 30, 30));
+    writeBoardMesh(folder + "/Battle.mesh", {battle});
+    MeshPart cone{"u_Cone", {}, {}};
+    addBoardBox(cone, Ogre::Vector3(-4, 0, -4), Ogre::Vector3(4, 10, 4));
+    writeBoardMesh(folder + "/Cone.mesh", {cone});
+}
+
 bool writeBoardMeshes(const std::string& folder, const BoardDescription& board)
 {
     Ogre::LogManager logs;
@@ -255,6 +276,7 @@ bool writeBoardMeshes(const std::string& folder, const BoardDescription& board)
         addBoardBox(compass, Ogre::Vector3(-8, 0, -90), Ogre::Vector3(8, 20, 0));
         addBoardBox(compass, Ogre::Vector3(-60, 0, -8), Ogre::Vector3(0, 20, 8));
         writeBoardMesh(folder + "/Compass.mesh", {compass});
+        writeMarkerMeshes(folder);
     }
     catch (const Ogre::Exception& error)
     {

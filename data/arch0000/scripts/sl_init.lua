@@ -40,6 +40,26 @@ function sl_make_base_popup (menu, flags)
                             string.sub (flags, 3, 3) == "1")
 end
 
+-- The popup of one of the player's formations.  Each character of the flags
+-- enables one entry; the fifth, founding a base, is off while the campaign
+-- forbids new bases.
+function make_formation_popup (menu, flags)
+    local items = {
+        {"sl_menuitem_formation_move", "IDS_FormationMove"},
+        {"sl_menuitem_formation_patrol", "IDS_FormationPatrol"},
+        {"sl_menuitem_formation_stop", "IDS_FormationStop"},
+        {"sl_menuitem_formation_attack", "IDS_FormationAttack"},
+        {"sl_menuitem_formation_found_base", "IDS_FormationFoundBase"},
+        {"sl_menuitem_formation_supply", "IDS_FormationSupply"},
+        {"sl_menuitem_formation_join", "IDS_FormationJoin"},
+        {"sl_menuitem_formation_split", "IDS_FormationSplit"},
+        {"sl_menuitem_formation_info", "IDS_FormationInfo"},
+    }
+    for k, item in ipairs (items) do
+        add_item_to_popup_menu (menu, item[1], item[2], "", item[2] .. "Hint", string.sub (flags, k, k) == "1")
+    end
+end
+
 -- The main screen's buttons: each calls the function of its name.
 function sl_main_pausebtn ()
     sl_set_time_scale (0)

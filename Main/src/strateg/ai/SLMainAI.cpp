@@ -263,6 +263,13 @@ void SLMainAI::runPlayers()
     }
 }
 
+// The markers blink and fade by strategic minutes, not by frames.
+void SLMainAI::runWorld()
+{
+    if (theSLStrategMap != nullptr)
+        theSLStrategMap->updateMarkerLooks();
+}
+
 LuaObject SLMainAI::createPlayerImpl(std::string name)
 {
     return createPlayer(name);

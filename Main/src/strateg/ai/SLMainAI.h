@@ -118,6 +118,7 @@ private:
     void readCountries();
     void registerFunctions();
     void runPlayers() override;
+    void runWorld() override;
 
     LuaObject createPlayerImpl(std::string name);
     void setRelationshipImpl(std::string first, std::string second, std::string relation);

@@ -1,9 +1,16 @@
 #include "AbstractFormation.h"
 
+#include "ConfigValues.h"
 #include "Log.h"
+#include "SLFishManager.h"
+#include "SLFormationFish.h"
 #include "SLLevelHost.h"
+#include "SLMainAI.h"
 #include "SLStrategMap.h"
 #include "StringUtils.h"
+
+#include <OgreMath.h>
+#include <OgreSceneNode.h>
 
 #include <OgreVector.h>
 
@@ -20,15 +27,79 @@ AbstractFormation::AbstractFormation(const ObjectAttributeRef& typeNode)
     mTypeNode = typeNode;
 }
 
+AbstractFormation::~AbstractFormation()
+{
+    if (theSLFishManager != nullptr)
+        theSLFishManager->removeFish(mFishId);
+}
+
+SLFormationFish* AbstractFormation::getFish()
+{
+    // Without the manager (between campaigns, or while a save loads) the id
+    // cannot be checked and is kept.
+    if (mFishId == -1 || theSLFishManager == nullptr)
+        return nullptr;
+    auto* formationFish = dynamic_cast<SLFormationFish*>(theSLFishManager->getFish(mFishId));
+    if (formationFish == nullptr)
+    {
+        logWarning("AbstractFormation::getFish",
+                   "formation " + intToString(mId) + " names marker " + intToString(mFishId) + ", which is gone");
+        mFishId = -1;
+    }
+    return formationFish;
+}
+
 SLFormationFish* AbstractFormation::show()
 {
     mIsVisible = true;
-    return nullptr;
+    if (mFishId == -1)
+        createFish(0.0f);
+    SLFormationFish* fish = getFish();
+    if (fish == nullptr)
+        return nullptr;
+    fish->show();
+    const bool local = theSLMainAI != nullptr && getPlayerId() == theSLMainAI->getMyPlayerId();
+    if (local && theSLStrategMap != nullptr && theSLStrategMap->getOption("VRangeOpt"))
+        fish->showVisibleRange();
+    return fish;
 }
 
 void AbstractFormation::hide()
 {
     mIsVisible = false;
+    if (SLFormationFish* fish = getFish())
+        fish->hide();
+}
+
+void AbstractFormation::createFish(float heading)
+{
+    if (SLFormationFish* fish = getFish())
+    {
+        fish->resetHeading();
+        return;
+    }
+    if (theSLFishManager == nullptr)
+        return;
+    const std::string owner = theSLMainAI != nullptr ? theSLMainAI->getPlayerName(getPlayerId()) : std::string();
+    const AttributeRef fishType = mTypeNode ? mTypeNode->getChild("FishType") : AttributeRef();
+    const std::string key = owner + (fishType ? getStringValue(fishType, "") : std::string());
+    mFishId = theSLFishManager->createFish(SLFormationFish::KIND, key);
+    SLFormationFish* fish = getFish();
+    if (fish == nullptr)
+        return;
+    fish->setFormation(mId);
+    if (fish->getLookMode() != FL_FADE)
+        fish->getNode()->yaw(-Ogre::Radian(heading), Ogre::Node::TS_LOCAL);
+    fish->SLFish::setPosition(Ogre::Vector2(mPosX, mPosY));
+}
+
+void AbstractFormation::removeFish()
+{
+    if (mFishId == -1)
+        return;
+    if (theSLFishManager != nullptr)
+        theSLFishManager->removeFish(mFishId);
+    mFishId = -1;
 }
 
 bool AbstractFormation::setPosition(float x, float y)
@@ -37,6 +108,8 @@ bool AbstractFormation::setPosition(float x, float y)
         return false;
     mPosX = x;
     mPosY = y;
+    if (SLFormationFish* fish = getFish())
+        fish->setRealPosition(Ogre::Vector2(x, y));
     return true;
 }
 

@@ -41,10 +41,12 @@ public:
     // `typeNode` is the formation type's node in the game parameters; its
     // name is the type name.
     explicit AbstractFormation(const ObjectAttributeRef& typeNode = ObjectAttributeRef());
-    ~AbstractFormation() override = default;
+    // Takes the formation's marker off the board.
+    ~AbstractFormation() override;
 
-    // The marker's part of showing and hiding belongs to the marker layer;
-    // here only the flag changes and no marker is given.
+    // Shows the marker, made first when there is none; the local player's
+    // formation shows its visible range too while the map's "VRangeOpt" is
+    // on.  Null when no marker could be made.
     virtual SLFormationFish* show();
     virtual void hide();
     // A new "AbstractFormation" under `parent`; false (logged) without one.
@@ -57,8 +59,17 @@ public:
     // type's zero, which reading then takes.
     void bindAttributes(const ObjectAttributeRef& node, bool reading);
 
-    // Off the map or outside every zone: false, nothing changes.
+    // Off the map or outside every zone: false, nothing changes.  The
+    // marker's cone follows at once.
     bool setPosition(float x, float y);
+    // The marker of the owner's colours and the type's "FishType", turned by
+    // `heading` (radians) and set on the formation's position; an existing
+    // marker only gets its heading reset.  No marker (logged) when the marker
+    // manager has no mesh for the type.
+    void createFish(float heading);
+    void removeFish();
+    // The marker `FishId` names, or null; an id that names none is dropped.
+    SLFormationFish* getFish();
     float getPosX() const { return mPosX; }
     float getPosY() const { return mPosY; }
 

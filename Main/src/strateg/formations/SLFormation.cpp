@@ -393,6 +393,8 @@ void SLFormation::attachChild(SLFormation* child)
     if (!child)
         return;
     child->mTask = FT_NONE;
+    // A child is drawn by its root's marker.
+    child->removeFish();
     if (SLStrategist* strategist = formationStrategist(mPlayerId))
         strategist->removeRootFormation(child);
     child->mParentFormation = mId;

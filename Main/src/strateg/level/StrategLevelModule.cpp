@@ -9,6 +9,7 @@
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
 #include "SLDisposableHandler.h"
+#include "SLFishManager.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"
 #include "SLMainListener.h"

@@ -22,6 +22,7 @@ class SLWeightGrid;
 class LinesManager;
 class MouseButtonTracker;
 class SLDisposableHandler;
+class SLFishManager;
 class SLGameHint;
 class SLMainAI;
 class SLZoneManager;
@@ -180,7 +181,7 @@ public:
     bool keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
     // Through the application's media centre; nothing without one.
     void playSoundFile(const std::string& file) override;
-    Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const;
+    Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const override;
     Ogre::Vector3 screenToGround(float x, float y) const;
     std::pair<float, float> cursorToGround() const;
     std::pair<float, float> getCursorOffset() const;
@@ -319,6 +320,7 @@ private:
     SLMapInput* mMapInput = nullptr;
     std::unique_ptr<SLMainAI> mMainAI;
     std::unique_ptr<SLZoneManager> mZoneManager;
+    std::unique_ptr<SLFishManager> mFishManager;
 };
 
 // Set first in the constructor, cleared last in the destructor.

@@ -8,6 +8,7 @@
 #include "MediaCenter.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
+#include "SLFishManager.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
 #include "SLRandom.h"
@@ -132,6 +133,8 @@ void StrategLevelModule::destroyGame()
     mMainAI.reset();
     delete theSLUnitManager;
     delete theSLFormationManager;
+    if (mFishManager)
+        mFishManager->clear();
     SLDateTime::destroyForGame();
     delete theSLRandom;
     mGameCreated = false;
@@ -178,6 +181,14 @@ void StrategLevelModule::createEnvironment()
         mText3DManager = std::make_unique<Text3DManager>(
             mSceneManager, theQMApp != nullptr ? theQMApp->getConfig() : AttributeRef());
     logInfo(CREATE_ENVIRONMENT, "createEnvironment getGameParams");
+    if (!mFishManager)
+    {
+        logLine("SLFishManager creating...");
+        const ObjectAttributeRef params = getGameParams();
+        mFishManager =
+            std::make_unique<SLFishManager>(params ? getChildObject(params, "Fishes", false) : ObjectAttributeRef());
+        logLine("SLFishManager is created");
+    }
     // The map draws one outline per zone: the zones come first.
     if (!mZoneManager)
     {
@@ -203,6 +214,8 @@ void StrategLevelModule::destroyEnvironment()
     hideMainPanel();
     // Shown labels hang on the map's nodes: they go before the map.
     mText3DManager.reset();
+    // Markers hang on the map root and draw their links in the lines manager.
+    mFishManager.reset();
     mZoneManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;

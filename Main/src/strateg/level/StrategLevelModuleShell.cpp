@@ -8,6 +8,7 @@
 #include "QMIndicatorManager.h"
 #include "SLDateTime.h"
 #include "SLDisposableHandler.h"
+#include "SLFishManager.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
@@ -93,6 +94,8 @@ void StrategLevelModule::updateOverlays()
     buttons.middlePressed = buttons.middleReleased = false;
     if (mIndicatorManager)
         mIndicatorManager->update();
+    if (mFishManager)
+        mFishManager->update();
     checkMissionEnd();
 }
 

@@ -182,17 +182,25 @@ void SLStrategMap::buildNodes(Ogre::SceneManager* sceneManager, Ogre::SceneNode*
     mMapRootNode = parentNode->createChildSceneNode(Ogre::Vector3(float(mWidth / 2), 1.0f, float(mHeight / 2)));
 }
 
-Ogre::Vector3 SLStrategMap::screenToMap(float cx, float cy) const
+bool SLStrategMap::getViewLine(float cx, float cy, Ogre::Vector3& origin, Ogre::Vector3& direction) const
 {
     if (mSceneManager == nullptr || !mSceneManager->hasCamera("Camera"))
-        return Ogre::Vector3(MAP_NO_POINT, 0.0f, MAP_NO_POINT);
+        return false;
     const Ogre::Camera* camera = mSceneManager->getCamera("Camera");
+    origin = camera->getDerivedPosition();
+    const Ogre::Vector3 local(cx, -cy, -camera->getNearClipDistance());
+    direction = camera->getDerivedOrientation() * local.normalisedCopy();
+    return true;
+}
+
+Ogre::Vector3 SLStrategMap::screenToMap(float cx, float cy) const
+{
+    Ogre::Vector3 origin;
+    Ogre::Vector3 direction;
+    if (!getViewLine(cx, cy, origin, direction))
+        return Ogre::Vector3(MAP_NO_POINT, 0.0f, MAP_NO_POINT);
     // In double precision: the board's far edge must come out where the
     // camera's own ground point lies.
-    const Ogre::Quaternion orientation = camera->getDerivedOrientation();
-    const Ogre::Vector3 origin = camera->getDerivedPosition();
-    const Ogre::Vector3 local(cx, -cy, -camera->getNearClipDistance());
-    const Ogre::Vector3 direction = orientation * local.normalisedCopy();
     if (direction.y == 0.0f)
         return Ogre::Vector3(origin.x, 0.0f, origin.z);
     // The line meets the ground wherever its parameter falls, also behind.

@@ -17,6 +17,7 @@
 
 class BatchLine;
 class MapOption;
+class SLFish;
 class SLMapOptions;
 class SLZoneDrawing;
 
@@ -99,6 +100,18 @@ public:
                   SLPathCostModel& costModel);
     // On the map and in a zone.
     bool isValidPosition(const Ogre::Vector2& point) const;
+
+    // The markers (kept by SLFishManager; nothing without it).
+    // One look step of every marker, in id order; once a strategic minute.
+    void updateMarkerLooks();
+    // The nearest visible marker on the view line through the cursor offset
+    // (see screenToMap); with `battleOnly` the nearest battle's.  -1 for none.
+    std::int32_t getFishIdAt(float cx, float cy, bool battleOnly) const;
+    // The same, the nearest battle's while a Ctrl key is down.
+    std::int32_t getFishIdAt(float cx, float cy) const;
+    // The visible formation markers whose world position shows inside the
+    // pixel rectangle (its right and bottom edges excluded), in id order.
+    std::vector<SLFish*> getFishesInRect(float x1, float y1, float x2, float y2) const;
     void centerCameraOnMapPoint(const Ogre::Vector2& point) const;
 
     // Takes the state, deletes the current one and runs the new one's
@@ -158,6 +171,8 @@ public:
     std::string getMapMode() const;
 
 private:
+    // The view line through the cursor offset; false without a camera.
+    bool getViewLine(float cx, float cy, Ogre::Vector3& origin, Ogre::Vector3& direction) const;
     void registerScriptFunctions();
     void readConfiguration();
     void loadGrids();

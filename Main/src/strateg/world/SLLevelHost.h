@@ -5,6 +5,8 @@
 #include "ObjectAttribute.h"
 #include "TextConvert.h"
 
+#include <OgreVector.h>
+
 #include <cstdint>
 #include <string>
 
@@ -102,6 +104,13 @@ public:
     // How large map objects are drawn for the camera's height; 1 without a
     // camera.
     virtual float getMapObjectScale() const { return 1.0f; }
+    // The pixel of a world point in the strategic view (z unused); (-1, -1)
+    // without a camera.
+    virtual Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const
+    {
+        (void)point;
+        return Ogre::Vector3(-1.0f, -1.0f, 0.0f);
+    }
     // The strategic scene and the node the map's objects hang on; null
     // without a module (then nothing is drawn).
     virtual Ogre::SceneManager* getSceneManager() const { return nullptr; }

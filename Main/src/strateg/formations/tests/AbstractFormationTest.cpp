@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "SLMapTestSupport.h"
+#include "SLMarkerTestSupport.h"
 #include "SLStrategMap.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
@@ -246,4 +247,119 @@ TEST(AbstractFormation, trackingKeyIsTheId)
     PlainFormation formation;
     formation.setId(42);
     EXPECT_EQ(42, formation.getTrackingKey());
+}
+
+TEST(AbstractFormation, showingMakesTheMarkerOfTheOwnersTypeOnItsPosition)
+{
+    MarkerBoard board;
+    MarkerFormation& formation = board.addFormation(1, 200, 250);
+    ASSERT_NE(-1, formation.getFishId());
+    const SLFormationFish& fish = board.fishOf(formation);
+    EXPECT_EQ(formation.getId(), fish.getFormationId());
+    EXPECT_EQ("j_Surface", fish.getBaseMaterialName());
+    EXPECT_EQ(Ogre::Vector2(200, 250), fish.getMapPosition());
+    EXPECT_EQ(Ogre::Vector3(200, 5, 250), fish.getPointNode()->getPosition());
+    const std::int32_t id = formation.getFishId();
+    EXPECT_EQ(&fish, formation.show());
+    EXPECT_EQ(id, formation.getFishId());
+    EXPECT_EQ(1u, board.fishes->getFishes().size());
+}
+
+TEST(AbstractFormation, theLocalPlayersFormationShowsItsRangeWhileTheOptionIsOn)
+{
+    struct Case
+    {
+        std::uint8_t player;
+        bool option;
+        bool shown;
+    };
+    const Case cases[] = {{0, true, true}, {0, false, false}, {1, true, false}, {1, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.player) + (c.option ? " with the option" : " without"));
+        MarkerBoard board;
+        board.map->setOption("VRangeOpt", c.option ? 1 : 0);
+        MarkerFormation& formation = board.addFormation(c.player, 200, 200);
+        EXPECT_EQ(c.shown, board.fishOf(formation).isRangeShown());
+    }
+}
+
+TEST(AbstractFormation, hidingAndShowingGoThroughTheMarker)
+{
+    MarkerBoard board;
+    MarkerFormation& formation = board.addFormation(0, 200, 200);
+    formation.hide();
+    EXPECT_FALSE(formation.isVisible());
+    EXPECT_FALSE(board.fishOf(formation).isVisible());
+    formation.show();
+    EXPECT_TRUE(board.fishOf(formation).isVisible());
+}
+
+TEST(AbstractFormation, aMarkerIdThatNamesNoMarkerIsForgotten)
+{
+    MarkerBoard board;
+    MarkerFormation& formation = board.addFormation(0, 200, 200);
+    formation.setFishId(42);
+    formation.hide();
+    EXPECT_EQ(-1, formation.getFishId());
+    formation.setFishId(43);
+    formation.createFish(0.0f);
+    ASSERT_NE(-1, formation.getFishId());
+    EXPECT_NE(43, formation.getFishId());
+    EXPECT_NE(nullptr, board.fishes->getFish(formation.getFishId()));
+}
+
+TEST(AbstractFormation, aTypeWithoutAMarkerMeshLeavesTheFormationWithoutOne)
+{
+    MarkerBoard board;
+    MarkerFormation formation(0, 0);
+    writeChildValue<StringAttribute>(formation.getTypeNode(), "FishType", "Submarine");
+    board.lookup.formations[0] = &formation;
+    ASSERT_TRUE(formation.setPosition(200, 200));
+    EXPECT_EQ(nullptr, formation.show());
+    EXPECT_EQ(-1, formation.getFishId());
+    EXPECT_TRUE(formation.isVisible());
+    EXPECT_TRUE(board.env.log.contains("usaSubmarine"));
+}
+
+TEST(AbstractFormation, theHeadingTurnsANewMarkerAndAnOldOneIsOnlyReset)
+{
+    MarkerBoard board;
+    MarkerFormation formation(0, 0);
+    board.lookup.formations[0] = &formation;
+    ASSERT_TRUE(formation.setPosition(200, 200));
+    formation.createFish(Ogre::Math::HALF_PI);
+    SLFormationFish& fish = board.fishOf(formation);
+    // The mesh's own quarter turn, undone by a heading of a quarter.
+    EXPECT_TRUE(Ogre::Quaternion::IDENTITY.equals(fish.getNode()->getOrientation(), Ogre::Degree(0.01f)));
+    const std::int32_t id = formation.getFishId();
+    formation.createFish(1.0f);
+    EXPECT_EQ(id, formation.getFishId());
+    const Ogre::Quaternion quarter(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+    EXPECT_TRUE(quarter.equals(fish.getNode()->getOrientation(), Ogre::Degree(0.01f)));
+}
+
+TEST(AbstractFormation, movingTakesTheConeAlongAndGoingTakesTheMarkerAway)
+{
+    MarkerBoard board;
+    MarkerFormation& formation = board.addFormation(0, 200, 200);
+    const std::int32_t id = formation.getFishId();
+    ASSERT_TRUE(formation.setPosition(300, 350));
+    EXPECT_EQ(Ogre::Vector3(300, 5, 350), board.fishOf(formation).getPointNode()->getPosition());
+    EXPECT_FALSE(formation.setPosition(600, 100));
+    EXPECT_EQ(Ogre::Vector3(300, 5, 350), board.fishOf(formation).getPointNode()->getPosition());
+    board.formations.clear();
+    EXPECT_EQ(nullptr, board.fishes->getFish(id));
+    EXPECT_FALSE(board.scene->hasSceneNode("Fish" + std::to_string(id)));
+}
+
+TEST(AbstractFormation, removingTheMarkerForgetsItsId)
+{
+    MarkerBoard board;
+    MarkerFormation& formation = board.addFormation(0, 200, 200);
+    const std::int32_t id = formation.getFishId();
+    formation.removeFish();
+    EXPECT_EQ(-1, formation.getFishId());
+    EXPECT_EQ(nullptr, board.fishes->getFish(id));
+    formation.removeFish();
 }

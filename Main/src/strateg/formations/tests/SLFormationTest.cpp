@@ -316,8 +316,10 @@ TEST(SLFormation, attachedChildLosesTaskAndCourseAndJoinsTheChildren)
     SLFormation& child = world.formation();
     child.setTask(FT_MARCH);
     child.setCourse(1.5f);
+    child.setFishId(4);
     parent.attachChild(&child);
     parent.attachChild(nullptr);
+    EXPECT_EQ(-1, child.getFishId());
     EXPECT_EQ(FT_NONE, child.getTask());
     EXPECT_FLOAT_EQ(0.0f, child.getCourse());
     EXPECT_EQ(parent.getId(), child.getParentFormation());

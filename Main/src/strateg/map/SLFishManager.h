@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class SLFish;
+
+// Owns the board's markers by id (ids are never reused while it lives) and
+// builds them from the game parameters' "Fishes": for each type key the mesh
+// at "<key>.Mesh".  Places the formation markers once a frame.  The module
+// makes it with its environment, empties it with each campaign and deletes it
+// with the environment; `theSLFishManager` reaches it.  Main thread only.
+class SLFishManager
+{
+public:
+    // Sets theSLFishManager; makes the range and selection discs' meshes.
+    explicit SLFishManager(const ObjectAttributeRef& fishes);
+    // Removes every marker; clears theSLFishManager.
+    ~SLFishManager();
+    SLFishManager(const SLFishManager&) = delete;
+    SLFishManager& operator=(const SLFishManager&) = delete;
+
+    // Null for an id without a marker.
+    SLFish* getFish(std::int32_t id) const;
+    // "formation" and "battle" make their markers; any other kind a plain
+    // one.  -1 (logged) for a key without a mesh or a mesh that cannot be
+    // loaded.
+    std::int32_t createFish(const std::string& kind, const std::string& typeKey);
+    // An id without a marker does nothing.
+    void removeFish(std::int32_t id);
+    void clear();
+    // Once a frame: every formation marker whose formation moved finds its
+    // place.
+    void update();
+
+    const std::map<std::int32_t, std::unique_ptr<SLFish>>& getFishes() const { return mFishes; }
+    std::int32_t getLastId() const { return mLastId; }
+
+private:
+    std::unique_ptr<SLFish> buildFish(const std::string& kind, std::int32_t id, const std::string& mesh) const;
+
+    std::int32_t mLastId = -1;
+    std::map<std::int32_t, std::unique_ptr<SLFish>> mFishes;
+    ObjectAttributeRef mConfig;
+};
+
+extern SLFishManager* theSLFishManager;

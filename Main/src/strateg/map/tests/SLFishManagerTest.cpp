@@ -1,0 +1,85 @@
+#include "SLFishManager.h"
+
+#include "SLBattleFish.h"
+#include "SLMarkerTestSupport.h"
+
+#include <OgreMeshManager.h>
+
+#include <gtest/gtest.h>
+
+TEST(SLFishManager, markersAreBuiltByKindUnderNewIds)
+{
+    MarkerBoard board;
+    struct Case
+    {
+        const char* kind;
+        const char* key;
+        bool formation;
+        bool battle;
+    };
+    const Case cases[] = {
+        {"formation", "usaSurface", true, false},
+        {"battle", "Battle", false, true},
+        {"flag", "Plain", false, false},
+    };
+    std::int32_t expected = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const std::int32_t id = board.fishes->createFish(c.kind, c.key);
+        EXPECT_EQ(expected++, id);
+        SLFish* fish = board.fishes->getFish(id);
+        ASSERT_NE(nullptr, fish);
+        EXPECT_EQ(c.kind, fish->getKind());
+        EXPECT_EQ(c.formation, dynamic_cast<SLFormationFish*>(fish) != nullptr);
+        EXPECT_EQ(c.battle, dynamic_cast<SLBattleFish*>(fish) != nullptr);
+    }
+    board.fishes->removeFish(1);
+    EXPECT_EQ(nullptr, board.fishes->getFish(1));
+    board.fishes->removeFish(1);
+    EXPECT_EQ(3, board.fishes->createFish("flag", "Plain"));
+    EXPECT_TRUE(Ogre::MeshManager::getSingleton().resourceExists("SL/VisibleRange", Ogre::RGN_DEFAULT));
+    EXPECT_TRUE(Ogre::MeshManager::getSingleton().resourceExists("SL/Selection", Ogre::RGN_DEFAULT));
+}
+
+TEST(SLFishManager, aTypeWithoutAMeshMakesNoMarker)
+{
+    MarkerBoard board;
+    EXPECT_EQ(-1, board.fishes->createFish("formation", "usaSubmarine"));
+    EXPECT_TRUE(board.env.log.contains("usaSubmarine"));
+    EXPECT_TRUE(board.fishes->getFishes().empty());
+}
+
+TEST(SLFishManager, clearingTakesEveryMarkerOffTheScene)
+{
+    MarkerBoard board;
+    board.addFormation(0, 100, 100);
+    board.addFormation(0, 100, 100);
+    board.addMarker("battle", "Battle", 300, 300);
+    ASSERT_EQ(1u, board.links(0)->getLineCount());
+    board.fishes->clear();
+    EXPECT_TRUE(board.fishes->getFishes().empty());
+    for (const char* name : {"Fish0", "Fish0_Point", "Fish0_VRange", "Fish2"})
+    {
+        EXPECT_FALSE(board.scene->hasEntity(name)) << name;
+        EXPECT_FALSE(board.scene->hasSceneNode(name)) << name;
+    }
+    EXPECT_EQ(0u, board.links(0)->getLineCount());
+    EXPECT_EQ(0u, board.host.mapRoot->numChildren() - 3);   // the three line batches' nodes stay
+}
+
+TEST(SLFishManager, anUpdatePlacesOnlyFormationMarkers)
+{
+    MarkerBoard board;
+    SLFish& plain = board.addMarker("flag", "Plain", 100, 100);
+    SLFish& battle = board.addMarker("battle", "Battle", 130, 100);
+    MarkerFormation& formation = board.addFormation(0, 400, 400);
+    ASSERT_TRUE(formation.setPosition(110, 100));
+    board.fishes->update();
+    EXPECT_EQ(Ogre::Vector2(100, 100), plain.getMapPosition());
+    EXPECT_EQ(Ogre::Vector2(130, 100), battle.getMapPosition());
+    const SLFormationFish& fish = board.fishOf(formation);
+    EXPECT_TRUE(fish.isPlaced());
+    EXPECT_NE(Ogre::Vector2(110, 100), fish.getMapPosition());
+    EXPECT_NE(nullptr, fish.getLink());
+}
