@@ -7,6 +7,8 @@
 #include "SLGridPathFinder.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
+#include "SLPlayer.h"
+#include "SLZoneBases.h"
 #include "SLStrategMap.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
@@ -220,9 +222,102 @@ void MovableFormation::updateZone()
 void MovableFormation::clearMovementRoute()
 {
     mRoute.clear();
-    mRoute.removeDrawing();
+    mRoute.clearLines();
     if (mFishId != -1)
         mRoute.draw();
+}
+
+bool MovableFormation::findOwnBaseNear(const Ogre::Vector2& point, Ogre::Vector2& base) const
+{
+    const SLPlayer* player = theSLMainAI != nullptr ? theSLMainAI->getPlayer(getPlayerId()) : nullptr;
+    const std::int32_t baseId = player != nullptr ? player->getNearestBase(point.x, point.y) : -1;
+    return baseId != -1 && SLZoneBases::get() != nullptr && SLZoneBases::get()->getPosition(baseId, base);
+}
+
+float MovableFormation::safeRouteLength(const std::vector<Ogre::Vector2>& points, float range,
+                                        const NearestBase& nearestBase)
+{
+    if (points.size() < 2)
+        return UNLIMITED_ROUTE;
+    float walked = 0.0f;
+    for (std::size_t index = 1; index < points.size(); ++index)
+    {
+        const Ogre::Vector2 leg = points[index] - points[index - 1];
+        const float length = leg.length();
+        if (length == 0.0f)
+            continue;
+        const Ogre::Vector2 direction = leg / length;
+        for (int step = 0; 10.0f * float(step) < length; ++step)
+        {
+            const float along = 10.0f * float(step);
+            const Ogre::Vector2 probe = points[index - 1] + direction * (along + 10.0f);
+            Ogre::Vector2 base;
+            if (!nearestBase(probe, base))
+                return 0.0f;
+            if (probe.distance(base) >= range - (walked + along))
+                return walked + along;
+        }
+        walked += length;
+    }
+    return SAFE_ROUTE;
+}
+
+float MovableFormation::getSafeRouteLength(const SLRoute& route, float range) const
+{
+    return safeRouteLength(route.getPoints(), range, [this](const Ogre::Vector2& point, Ogre::Vector2& base) {
+        return findOwnBaseNear(point, base);
+    });
+}
+
+void MovableFormation::buildRoute(SLRoute& route)
+{
+    route.clear();
+    route.clearLines();
+    route.removeDrawing();
+    Ogre::Vector2 from(mPosX, mPosY);
+    route.addPoint(from);
+    for (const auto& action : mActions)
+    {
+        Ogre::Vector2 goal;
+        if (!action->getGoalPosition(goal))
+            continue;
+        std::vector<SLGridCell> cells;
+        if (theSLStrategMap == nullptr || mPathProfile == nullptr ||
+            !theSLStrategMap->findPath(from, goal, cells, *mPathProfile) || cells.empty())
+            return;
+        for (std::size_t index = 1; index + 1 < cells.size(); ++index)
+            route.addPoint(theSLStrategMap->gridCellToMap(cells[index]));
+        route.addPoint(goal);
+        from = goal;
+    }
+    if (route.getPointCount() >= 2)
+        return;
+    route.clear();
+    for (const Ogre::Vector2& point : mRoute.getPoints())
+        route.addPoint(point);
+}
+
+void MovableFormation::showRoute()
+{
+    buildRoute(mShownRoute);
+    Ogre::Vector2 last(NO_POSITION, NO_POSITION);
+    mShownRoute.getLastPoint(last);
+    Ogre::Vector2 base;
+    // The fuel range colours the reachable part once formations know it.
+    if (!findOwnBaseNear(last, base))
+        mShownRoute.setColour(0, Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f));
+    else
+        mShownRoute.setColour(0, Ogre::ColourValue(1.0f, 1.0f, 0.5f, 1.0f));
+    mShownRoute.draw();
+    if (findAction("Patrol") != nullptr)
+        mShownRoute.createPatrolSign(mId);
+}
+
+void MovableFormation::hideRoutes()
+{
+    mRoute.clearLines();
+    mShownRoute.clearLines();
+    mShownRoute.removeDrawing();
 }
 
 bool MovableFormation::isWithin(const Ogre::Vector2& point, float radius) const

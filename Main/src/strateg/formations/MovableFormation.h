@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -69,6 +70,26 @@ public:
     void updateZone();
     void clearMovementRoute();
     SLRoute& getRoute() { return mRoute; }
+    // The route drawn while the formation is selected: from its position
+    // through the goals of its queue, or its movement route when the queue
+    // leads nowhere.  Red where the owner has no base near its end.
+    void showRoute();
+    void hideRoutes();
+    // A search that fails stops the building where it got to.
+    void buildRoute(SLRoute& route);
+    SLRoute& getShownRoute() { return mShownRoute; }
+    // How far along the route one of the owner's bases can still be reached
+    // with `range`; no limit for a route of fewer than two points, none at
+    // all for an owner without bases.
+    float getSafeRouteLength(const SLRoute& route, float range) const;
+
+    // The position of a base near the point; false when there is none.
+    using NearestBase = std::function<bool(const Ogre::Vector2& point, Ogre::Vector2& base)>;
+    static constexpr float UNLIMITED_ROUTE = 1000000.0f;
+    static constexpr float SAFE_ROUTE = 10000000.0f;
+    // The walk behind getSafeRouteLength, in steps of 10 map units.
+    static float safeRouteLength(const std::vector<Ogre::Vector2>& points, float range, const NearestBase& nearestBase);
+
     // True on the circle's edge too.
     bool isWithin(const Ogre::Vector2& point, float radius) const;
 
@@ -124,5 +145,7 @@ protected:
     std::list<std::unique_ptr<SLFormationAction>> mParallelActions;
 
 private:
+    // The owner's base nearest to the point.
+    bool findOwnBaseNear(const Ogre::Vector2& point, Ogre::Vector2& base) const;
     void loadActions(const ObjectAttributeRef& section, const char* name, bool parallel);
 };

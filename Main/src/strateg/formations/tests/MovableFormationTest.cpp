@@ -324,3 +324,38 @@ TEST(MovableFormation, loadingWithoutAPathProfileFails)
     EXPECT_FALSE(loaded.load(parent));
     EXPECT_EQ(0u, loaded.getActionCount());
 }
+
+TEST(MovableFormation, theSafeRouteLengthEndsWhereNoBaseIsInReach)
+{
+    // Bases: at the origin, or none at all.
+    const MovableFormation::NearestBase originBase = [](const Ogre::Vector2&, Ogre::Vector2& base) {
+        base = Ogre::Vector2::ZERO;
+        return true;
+    };
+    const MovableFormation::NearestBase noBase = [](const Ogre::Vector2&, Ogre::Vector2&) { return false; };
+    const MovableFormation::NearestBase baseOnTheWay = [](const Ogre::Vector2& point, Ogre::Vector2& base) {
+        base = point;
+        return true;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Ogre::Vector2> route;
+        float range;
+        const MovableFormation::NearestBase* bases;
+        float length;
+    };
+    const Case cases[] = {
+        {"one point", {{5, 5}}, 150.0f, &originBase, MovableFormation::UNLIMITED_ROUTE},
+        {"a base beside every step", {{0, 0}, {50, 0}, {50, 100}}, 150.0f, &baseOnTheWay, MovableFormation::SAFE_ROUTE},
+        {"no bases at all", {{0, 0}, {50, 0}}, 150.0f, &noBase, 0.0f},
+        // The second leg's fifth step stands 70.7 from the base with 60 left.
+        {"the reach ends 40 into the second leg", {{0, 0}, {50, 0}, {50, 100}}, 150.0f, &originBase, 90.0f},
+        {"a leg of no length is skipped", {{0, 0}, {0, 0}, {50, 0}, {50, 100}}, 150.0f, &originBase, 90.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(c.length, MovableFormation::safeRouteLength(c.route, c.range, *c.bases));
+    }
+}
