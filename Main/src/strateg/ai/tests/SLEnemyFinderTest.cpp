@@ -1,6 +1,7 @@
 #include "SLEnemyFinder.h"
 
 #include "SLFormationMapTestSupport.h"
+#include "SLMainAI.h"
 
 #include <OgreExt/Math.h>
 
@@ -220,4 +221,41 @@ TEST(SLEnemyFinder, forgetAllThenForgetDistantLowersEachCountOnce)
     owner.getEnemyFinder().forgetAll();
     owner.getEnemyFinder().forgetDistant(Ogre::Vector2(10.0f, 10.0f));
     EXPECT_EQ(1, enemy.getVisibleForEnemy());
+}
+
+TEST(SLEnemyFinder, theLocalPlayerLooksAtAnEnemyNobodySawBefore)
+{
+    struct Case { const char* what; float radar; int countBefore; std::uint8_t finderPlayer; bool centred; };
+    const Case cases[] = {
+        {"first seen", 50.0f, 0, 0, true},
+        {"already seen by another finder", 50.0f, 1, 0, false},
+        {"a finder that sees no farther than 10", 10.0f, 0, 0, false},
+        {"another player's finder", 50.0f, 0, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        world.env.provider.resources["SLPlayers.xml"] =
+            "<root><object name=\"Players\"><object name=\"usa\"/><object name=\"japan\"/>"
+            "<object name=\"third\"/></object></root>";
+        world.host.config->getOrCreateByPath(AttributePath("StrategLevel.PlayersConfig"), ATTR_STRING)
+            ->fromString("res://SLPlayers.xml");
+        SLMainAI ai;
+        ai.createPlayer("USA");
+        ai.createPlayer("Japan");
+        ai.createPlayer("Third");
+        ai.setMyPlayer("USA");
+        SLFormation& owner = finderOwner(world);
+        owner.getEnemyFinder().setPlayerId(c.finderPlayer);
+        owner.getEnemyFinder().setDistance(5.0f, c.radar);
+        SLFormation& enemy = enemyWith(world, "Ships.Cruiser", 15.0f);
+        enemy.setOwner(2);
+        enemy.setVisibleForEnemy(c.countBefore);
+        owner.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+        ASSERT_TRUE(owner.getEnemyFinder().getFound().contains(&enemy));
+        using Centres = std::vector<std::pair<float, float>>;
+        const Centres expected = c.centred ? Centres{{15.0f, 10.0f}} : Centres();
+        EXPECT_EQ(expected, world.host.cameraCentres);
+    }
 }
