@@ -2,10 +2,15 @@
 
 #include "SLFormationMapTestSupport.h"
 #include "SLMainAI.h"
+#include "SLMessageManager.h"
+#include "SLMessageTestSupport.h"
+#include "SLOptionSource.h"
 
 #include <OgreExt/Math.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(SLEnemyFinder, theSearchRadiusIsTheLargerDistance)
 {
@@ -81,6 +86,15 @@ SLFormation& enemyWith(SLFormationMapWorld& world, const char* model, float x, c
     }
     return enemy;
 }
+
+// Every map option on.
+class AllOptionsOn : public SLOptionSource
+{
+public:
+    AllOptionsOn() { install(this); }
+    ~AllOptionsOn() override { install(nullptr); }
+    bool getOption(const std::string&) const override { return true; }
+};
 
 // The first draw a seed gives.
 float firstDrawOf(std::uint32_t seed)
@@ -246,6 +260,11 @@ TEST(SLEnemyFinder, theLocalPlayerLooksAtAnEnemyNobodySawBefore)
         ai.createPlayer("Japan");
         ai.createPlayer("Third");
         ai.setMyPlayer("USA");
+        AllOptionsOn options;
+        auto log = std::make_unique<RecordingMessageList>();
+        const RecordingMessageList& lines = *log;
+        SLMessageManager messages(std::move(log), std::make_unique<RecordingMessageList>());
+        world.host.specTexts["IDS_MSG_OnEnemyDetection"] = u"enemy near %name%";
         SLFormation& owner = finderOwner(world);
         owner.getEnemyFinder().setPlayerId(c.finderPlayer);
         owner.getEnemyFinder().setDistance(5.0f, c.radar);
@@ -257,5 +276,7 @@ TEST(SLEnemyFinder, theLocalPlayerLooksAtAnEnemyNobodySawBefore)
         using Centres = std::vector<std::pair<float, float>>;
         const Centres expected = c.centred ? Centres{{15.0f, 10.0f}} : Centres();
         EXPECT_EQ(expected, world.host.cameraCentres);
+        const std::vector<StringW> texts = lines.texts();
+        EXPECT_EQ(c.centred, std::find(texts.begin(), texts.end(), StringW(u"enemy near IDS_Zone1")) != texts.end());
     }
 }

@@ -111,6 +111,11 @@ public:
     ObjectAttributeRef getGameParams() const override { return params; }
     bool isMissionMode() const override { return missionMode; }
     void centerCameraOnGround(float x, float z) override { cameraCentres.emplace_back(x, z); }
+    StringW getSpecText(const char* key) const override
+    {
+        const auto found = specTexts.find(key);
+        return found == specTexts.end() ? StringW() : found->second;
+    }
     bool isGameDestroyed() const override { return gameDestroyed; }
     LuaObject getTutorialFlag(const std::string& name) const override
     {
@@ -129,6 +134,7 @@ public:
     bool missionMode = false;
     bool gameDestroyed = false;
     std::vector<std::pair<float, float>> cameraCentres;
+    std::map<std::string, StringW> specTexts;
     std::map<std::string, std::int32_t> tutorialNumbers;
     ScriptManager* scripts = nullptr;
 };
