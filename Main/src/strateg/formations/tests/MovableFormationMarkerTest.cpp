@@ -140,3 +140,17 @@ TEST(MovableFormation, theShownRouteIsRedWithoutABaseAndCarriesThePatrolSign)
     EXPECT_EQ(nullptr, shown.getPatrolSign());
     EXPECT_FALSE(formation.getRoute().isShown());
 }
+
+TEST(MovableFormation, aBattleMarkerIsNotTurned)
+{
+    MarkedFormationBoard marked;
+    MarkedMovableFormation& formation = marked.add(1);
+    SLFish& battle = marked.board.addMarker("battle", "Battle", 200.0f, 200.0f);
+    const Ogre::Quaternion before = battle.getNode()->getOrientation();
+    formation.setFishId(battle.getId());
+    formation.getRoute().addPoint(Ogre::Vector2(200.0f, 200.0f));
+    formation.getRoute().addPoint(Ogre::Vector2(300.0f, 200.0f));
+    formation.updateCourse();
+    EXPECT_NEAR(Ogre::Math::HALF_PI, formation.getCourse(), 0.0001f);
+    EXPECT_TRUE(before.equals(battle.getNode()->getOrientation(), Ogre::Degree(0.01f)));
+}
