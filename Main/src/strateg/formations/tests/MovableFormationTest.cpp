@@ -4,6 +4,7 @@
 #include "GoToPointAction.h"
 #include "QMCC.h"
 #include "SLFormationAction.h"
+#include "SLFormationActionFactory.h"
 #include "TreeValues.h"
 #include "SLGridPathFinder.h"
 
@@ -358,4 +359,43 @@ TEST(MovableFormation, theSafeRouteLengthEndsWhereNoBaseIsInReach)
         SCOPED_TRACE(c.what);
         EXPECT_FLOAT_EQ(c.length, MovableFormation::safeRouteLength(c.route, c.range, *c.bases));
     }
+}
+
+namespace
+{
+int loadedActivations = 0;
+
+class ActivationCountingAction : public SLFormationAction
+{
+public:
+    static constexpr const char* NAME = "ActivationCounting";
+    void activate() override { ++loadedActivations; }
+    int execute(unsigned int) override { return KEEP_GOING; }
+    std::string getName() const override { return NAME; }
+};
+}
+
+TEST(MovableFormation, loadedActionsKeepTheirActivationAndAreNotActivatedAgain)
+{
+    theSLFormationActionFactory().registerType(ActivationCountingAction::NAME,
+                                               [] { return std::make_unique<ActivationCountingAction>(); });
+    PlainMovableFormation saved;
+    for (bool activated : {true, false})
+    {
+        auto action = std::make_unique<ActivationCountingAction>();
+        action->setActivated(activated);
+        saved.addAction(std::move(action), false);
+    }
+    saved.addParallelAction(std::make_unique<ActivationCountingAction>());
+    const ObjectAttributeRef parent = makeObjectAttribute("Formation");
+    ASSERT_TRUE(saved.save(parent));
+
+    loadedActivations = 0;
+    PlainMovableFormation loaded;
+    ASSERT_TRUE(loaded.load(parent));
+    EXPECT_EQ(0, loadedActivations);
+    ASSERT_EQ(2u, loaded.getActionCount());
+    EXPECT_TRUE(loaded.getActions()[0]->isActivated());
+    EXPECT_FALSE(loaded.getActions()[1]->isActivated());
+    EXPECT_EQ(1u, loaded.getParallelActionCount());
 }
