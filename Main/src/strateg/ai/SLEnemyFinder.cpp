@@ -1,9 +1,19 @@
 #include "SLEnemyFinder.h"
 
+#include "ConfigValues.h"
 #include "SLFormation.h"
 #include "SLLevelHost.h"
+#include "SLMainAI.h"
+#include "SLMessageManager.h"
+#include "SLStrategMap.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
+
+#include <OgreExt/Math.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 SLEnemyFinder::SLEnemyFinder(SLFormation* ownerFormation, SLBase* ownerBase)
     : mOwnerFormation(ownerFormation), mOwnerBase(ownerBase)
@@ -24,6 +34,151 @@ void SLEnemyFinder::forgetAll()
     // those still there no longer matter.
     if (SLLevelHost::get()->isGameDestroyed())
         return;
+    // The set empties too: a later forgetDistant must not lower the same
+    // counts a second time.
     for (SLFormation* formation : mFound.getTargetsAs<SLFormation>())
-        formation->setVisibleForEnemy(formation->getVisibleForEnemy() - 1);
+    {
+        formation->changeDetection(false, false);
+        mFound.unlink(formation);
+    }
+}
+
+namespace
+{
+struct FinderChances
+{
+    float submarineForShip = 0.01f;
+    float submarineForAirplane = 0.01f;
+    float airplaneForSubmarine = 0.01f;
+};
+
+float readFinderChance(const std::string& key)
+{
+    const SLLevelHost* host = SLLevelHost::get();
+    return float(getFloatValue(host->getConfigValue("StrategLevel.Strategist." + key), 0.01));
+}
+
+const FinderChances& finderChances()
+{
+    static const FinderChances chances{readFinderChance("SubmarineDetectionProbForShip"),
+                                       readFinderChance("SubmarineDetectionProbForAirplane"),
+                                       readFinderChance("AirplaneDetectionProbForSubmarine")};
+    return chances;
+}
+
+// An empty formation hides like a submarine.
+bool finderSeesSubmarine(const SLFormation& formation)
+{
+    return formation.getSubmarineCount() == formation.getUnitsCount();
+}
+
+float squaredDistanceTo(const SLFormation& formation, const Ogre::Vector2& position)
+{
+    return Ogre::Vector2(formation.getPosX(), formation.getPosY()).squaredDistance(position);
+}
+}
+
+float SLEnemyFinder::getSubmarineChanceForShip()
+{
+    return finderChances().submarineForShip;
+}
+
+float SLEnemyFinder::getSubmarineChanceForAirplane()
+{
+    return finderChances().submarineForAirplane;
+}
+
+float SLEnemyFinder::getAirplaneChanceForSubmarine()
+{
+    return finderChances().airplaneForSubmarine;
+}
+
+void SLEnemyFinder::forgetDistant(const Ogre::Vector2& position)
+{
+    for (SLFormation* formation : mFound.getTargetsAs<SLFormation>())
+    {
+        if (formation->isDestroyed())
+            continue;
+        const bool root = formation->getParentFormation() == -1;
+        if (root && squaredDistanceTo(*formation, position) < mSearchRadiusSquared)
+            continue;
+        formation->changeDetection(false, false);
+        mFound.unlink(formation);
+    }
+}
+
+bool SLEnemyFinder::passesChanceDraws(const SLFormation& candidate) const
+{
+    if (finderSeesSubmarine(candidate))
+    {
+        if (mOwnerFormation == nullptr)
+            return false;
+        const float chance = mOwnerFormation->getKind() == FK_AIR ? getSubmarineChanceForAirplane()
+                                                                  : getSubmarineChanceForShip();
+        if (OgreExt::Math::UnitRandom() > chance)
+            return false;
+    }
+    if (mOwnerFormation != nullptr && finderSeesSubmarine(*mOwnerFormation) && candidate.getKind() == FK_AIR)
+        return OgreExt::Math::UnitRandom() <= getAirplaneChanceForSubmarine();
+    return true;
+}
+
+float SLEnemyFinder::radiusAgainst(const SLFormation& candidate) const
+{
+    const std::int32_t jammers = candidate.getJammerCount();
+    const std::int32_t units = candidate.getUnitsCount();
+    if (jammers == 0 || units == 0)
+        return mSearchRadiusSquared;
+    if (OgreExt::Math::UnitRandom() < float(jammers) / float(units) + 0.25f)
+        return mVisualDistance * mVisualDistance;
+    return mSearchRadiusSquared;
+}
+
+void SLEnemyFinder::update(std::int32_t zone, const Ogre::Vector2& position)
+{
+    if (zone == -1 || theSLZoneManager == nullptr)
+        return;
+    const std::shared_ptr<SLZone> home = theSLZoneManager->getZone(zone);
+    if (!home)
+        return;
+    std::vector<std::int32_t> searched = home->getNeighbours();
+    searched.push_back(zone);
+    for (std::int32_t zoneId : searched)
+    {
+        const std::shared_ptr<SLZone> searchedZone = theSLZoneManager->getZone(zoneId);
+        if (!searchedZone)
+            continue;
+        for (SLFormation* candidate : searchedZone->getFormations().getTargetsAs<SLFormation>())
+        {
+            if (candidate->getBaseId() != -1 || candidate->getPlayerId() == mPlayerId || mFound.contains(candidate))
+                continue;
+            if (!passesChanceDraws(*candidate))
+                continue;
+            const float radiusSquared = radiusAgainst(*candidate);
+            if (squaredDistanceTo(*candidate, position) < radiusSquared)
+                markFound(*candidate, radiusSquared, zoneId);
+        }
+    }
+}
+
+void SLEnemyFinder::markFound(SLFormation& formation, float radiusSquared, std::int32_t zone)
+{
+    const std::int32_t countBefore = formation.getVisibleForEnemy();
+    if (formation.getBattleId() == SLFormation::invalid_battle_id)
+        formation.changeDetection(true, false);
+    mFound.link(&formation);
+    // A finder that sees no farther than 10 is too short-sighted to alarm
+    // anybody.
+    const bool local = theSLMainAI != nullptr && mPlayerId == theSLMainAI->getMyPlayerId();
+    if (!local || radiusSquared <= 100.0f || countBefore != 0)
+        return;
+    const Ogre::Vector2 where(formation.getPosX(), formation.getPosY());
+    if (theSLStrategMap != nullptr)
+        theSLStrategMap->centerCameraOnMapPoint(where);
+    if (theSLMessageManager != nullptr)
+    {
+        theSLMessageManager->setHandler(SLMessageHandler(SLMessageHandler::KIND_POINT, where.x, where.y, -1, -1));
+        const std::shared_ptr<SLZone> named = theSLZoneManager->getZone(zone);
+        theSLMessageManager->postMessage("IDS_MSG_OnEnemyDetection", named ? named->getName() : StringW(), StringW());
+    }
 }

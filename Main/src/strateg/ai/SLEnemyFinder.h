@@ -2,6 +2,8 @@
 
 #include "TrackedObject.h"
 
+#include <OgreVector.h>
+
 #include <cstdint>
 
 class SLBase;
@@ -26,9 +28,23 @@ public:
     float getRadarDistance() const { return mRadarDistance; }
     float getSearchRadiusSquared() const { return mSearchRadiusSquared; }
 
-    // Every found formation's detection count goes down by one; the set
-    // stays.  Nothing changes while the campaign is being torn down.
+    // Every found formation's detection count goes down by one and the set
+    // empties.  Nothing changes while the campaign is being torn down.
     void forgetAll();
+    // Drops, lowering their counts, the found formations that are children
+    // or no longer within the search radius of `position`; those about to be
+    // removed stay.
+    void forgetDistant(const Ogre::Vector2& position);
+    // Looks for other players' formations in `zone` and its neighbours;
+    // each one found is counted once.  The local player hears of an enemy
+    // nobody saw before.  Zone -1 finds nothing.
+    void update(std::int32_t zone, const Ogre::Vector2& position);
+
+    // The class-wide chances, read from the configuration by the first
+    // finder.
+    static float getSubmarineChanceForShip();
+    static float getSubmarineChanceForAirplane();
+    static float getAirplaneChanceForSubmarine();
 
     TrackedObject& getFound() { return mFound; }
     const TrackedObject& getFound() const { return mFound; }
@@ -38,6 +54,13 @@ public:
     void setPlayerId(std::uint8_t playerId) { mPlayerId = playerId; }
 
 private:
+    // Whether the draws of the submarine and air chances let `candidate` be
+    // looked at.
+    bool passesChanceDraws(const SLFormation& candidate) const;
+    // The squared radius after the candidate's jammers had their draw.
+    float radiusAgainst(const SLFormation& candidate) const;
+    void markFound(SLFormation& formation, float radiusSquared, std::int32_t zone);
+
     SLFormation* mOwnerFormation;
     SLBase* mOwnerBase;
     std::uint8_t mPlayerId = 255;

@@ -1,8 +1,16 @@
 #include "SLEnemyFinder.h"
 
-#include "SLFormationTestSupport.h"
+#include "SLFormationMapTestSupport.h"
+#include "SLMainAI.h"
+#include "SLMessageManager.h"
+#include "SLMessageTestSupport.h"
+#include "SLOptionSource.h"
+
+#include <OgreExt/Math.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(SLEnemyFinder, theSearchRadiusIsTheLargerDistance)
 {
@@ -18,7 +26,7 @@ TEST(SLEnemyFinder, theSearchRadiusIsTheLargerDistance)
     }
 }
 
-TEST(SLEnemyFinder, forgetAllLowersEachFoundCountButKeepsTheSet)
+TEST(SLEnemyFinder, forgetAllLowersEachFoundCountAndEmptiesTheSet)
 {
     SLFormationTestWorld world;
     SLFormation& owner = world.formation();
@@ -31,11 +39,13 @@ TEST(SLEnemyFinder, forgetAllLowersEachFoundCountButKeepsTheSet)
     owner.getEnemyFinder().forgetAll();
     EXPECT_EQ(1, seen.getVisibleForEnemy());
     EXPECT_EQ(0, unseen.getVisibleForEnemy());
-    EXPECT_EQ(2u, owner.getEnemyFinder().getFound().size());
+    EXPECT_TRUE(owner.getEnemyFinder().getFound().empty());
 
+    owner.getEnemyFinder().getFound().link(&seen);
     world.host.gameDestroyed = true;
     owner.getEnemyFinder().forgetAll();
     EXPECT_EQ(1, seen.getVisibleForEnemy());
+    EXPECT_EQ(1u, owner.getEnemyFinder().getFound().size());
 }
 
 TEST(SLEnemyFinder, aFormationGoingForgetsWhatItsFinderSawAndLeavesOtherFinders)
@@ -51,4 +61,222 @@ TEST(SLEnemyFinder, aFormationGoingForgetsWhatItsFinderSawAndLeavesOtherFinders)
     world.formations->destroyFormation(owner.getId(), false);
     EXPECT_EQ(0, enemy.getVisibleForEnemy());
     EXPECT_TRUE(watcher.getEnemyFinder().getFound().empty());
+}
+
+namespace
+{
+// A finder of player 0 at (10, 10) in zone 0 that sees 50 far.
+SLFormation& finderOwner(SLFormationMapWorld& world)
+{
+    SLFormation& owner = world.placed(10.0f, 10.0f, 0);
+    owner.addUnit(world.unit("Ships.Cruiser"), false);
+    owner.updateParams();
+    owner.getEnemyFinder().setPlayerId(0);
+    owner.getEnemyFinder().setDistance(5.0f, 50.0f);
+    return owner;
+}
+
+SLFormation& enemyWith(SLFormationMapWorld& world, const char* model, float x, const std::string& type = "Division_usa")
+{
+    SLFormation& enemy = world.placed(x, 10.0f, 1, type);
+    if (model != nullptr)
+    {
+        enemy.addUnit(world.unit(model), false);
+        enemy.updateParams();
+    }
+    return enemy;
+}
+
+// Every map option on.
+class AllOptionsOn : public SLOptionSource
+{
+public:
+    AllOptionsOn() { install(this); }
+    ~AllOptionsOn() override { install(nullptr); }
+    bool getOption(const std::string&) const override { return true; }
+};
+
+// The first draw a seed gives.
+float firstDrawOf(std::uint32_t seed)
+{
+    OgreExt::Math::buildRandTable(seed);
+    return OgreExt::Math::UnitRandom();
+}
+}
+
+TEST(SLEnemyFinder, updateSkipsWithoutDrawingWhatItMustNotLookAt)
+{
+    struct Case { const char* what; int baseId; std::uint8_t player; bool alreadyFound; std::int32_t zone; };
+    const Case cases[] = {
+        {"outside every zone", -1, 1, false, -1},
+        {"on a base", 4, 1, false, 0},
+        {"of the finder's player", -1, 0, false, 0},
+        {"already found", -1, 1, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        SLFormation& owner = finderOwner(world);
+        SLFormation& other = enemyWith(world, "Airplanes.Fighter", 20.0f, "Fighter_Group");
+        other.setOwner(c.player);
+        other.setBaseId(c.baseId);
+        if (c.alreadyFound)
+            owner.getEnemyFinder().getFound().link(&other);
+        OgreExt::Math::buildRandTable(3);
+        owner.getEnemyFinder().update(c.zone, Ogre::Vector2(10.0f, 10.0f));
+        EXPECT_EQ(firstDrawOf(3), OgreExt::Math::UnitRandom());
+        EXPECT_EQ(0, other.getVisibleForEnemy());
+        EXPECT_EQ(c.alreadyFound, owner.getEnemyFinder().getFound().contains(&other));
+    }
+}
+
+TEST(SLEnemyFinder, aFoundEnemyIsCountedOnceAndNotInABattle)
+{
+    struct Case { const char* what; int battleId; float x; bool found; int count; };
+    const Case cases[] = {
+        {"near", -1, 40.0f, true, 1},
+        {"in a battle", 2, 40.0f, true, 0},
+        {"beyond the radius", -1, 60.0f, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        SLFormation& owner = finderOwner(world);
+        SLFormation& enemy = enemyWith(world, "Ships.Cruiser", c.x);
+        enemy.setBattleId(c.battleId);
+        owner.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+        owner.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+        EXPECT_EQ(c.found, owner.getEnemyFinder().getFound().contains(&enemy));
+        EXPECT_EQ(c.count, enemy.getVisibleForEnemy());
+    }
+}
+
+TEST(SLEnemyFinder, submarinesAreFoundOnlyByFormationsAndByChance)
+{
+    // Seeds whose first draw lies below and above the chance of 0.01.
+    std::uint32_t lucky = 0, unlucky = 0;
+    for (std::uint32_t seed = 1; seed < 100000 && (lucky == 0 || unlucky == 0); ++seed)
+        (firstDrawOf(seed) <= 0.01f ? lucky : unlucky) = seed;
+    ASSERT_NE(0u, lucky);
+    struct Case { const char* what; bool baseFinder; const char* model; std::uint32_t seed; bool found; };
+    const Case cases[] = {
+        {"a base's finder, empty formation", true, nullptr, lucky, false},
+        {"a base's finder, submarine", true, "Ships.Sub", lucky, false},
+        {"a formation's finder in luck", false, "Ships.Sub", lucky, true},
+        {"a formation's finder out of luck", false, "Ships.Sub", unlucky, false},
+        {"a formation's finder, empty formation in luck", false, nullptr, lucky, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        SLFormation& owner = finderOwner(world);
+        SLEnemyFinder baseFinder(nullptr, nullptr);
+        baseFinder.setPlayerId(0);
+        baseFinder.setDistance(5.0f, 50.0f);
+        SLEnemyFinder& finder = c.baseFinder ? baseFinder : owner.getEnemyFinder();
+        SLFormation& enemy = enemyWith(world, c.model, 20.0f);
+        OgreExt::Math::buildRandTable(c.seed);
+        finder.update(0, Ogre::Vector2(10.0f, 10.0f));
+        EXPECT_EQ(c.found, finder.getFound().contains(&enemy));
+        finder.forgetAll();
+    }
+}
+
+TEST(SLEnemyFinder, jammersShrinkTheRadiusToTheVisualDistance)
+{
+    SLFormationMapWorld world;
+    SLFormation& owner = finderOwner(world);
+    // One jammer of one unit: the draw always lies below 1.25.
+    SLFormation& jammed = enemyWith(world, "Airplanes.Fighter", 20.0f, "Fighter_Group");
+    SLFormation& plain = enemyWith(world, "Ships.Cruiser", 20.0f);
+    ASSERT_EQ(1, jammed.getJammerCount());
+    owner.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+    EXPECT_FALSE(owner.getEnemyFinder().getFound().contains(&jammed));
+    EXPECT_TRUE(owner.getEnemyFinder().getFound().contains(&plain));
+}
+
+TEST(SLEnemyFinder, forgetDistantKeepsNearRootsAndDyingFormations)
+{
+    SLFormationMapWorld world;
+    SLFormation& owner = finderOwner(world);
+    SLFormation& nearRoot = enemyWith(world, "Ships.Cruiser", 20.0f);
+    SLFormation& farRoot = enemyWith(world, "Ships.Cruiser", 70.0f);
+    SLFormation& dying = enemyWith(world, "Ships.Cruiser", 70.0f);
+    SLFormation& parent = enemyWith(world, "Ships.Cruiser", 20.0f);
+    SLFormation& child = world.child(parent, {world.unit("Ships.Cruiser")});
+    dying.setDestroyed(true);
+    SLEnemyFinder& finder = owner.getEnemyFinder();
+    for (SLFormation* found : {&nearRoot, &farRoot, &dying, &child})
+    {
+        found->setVisibleForEnemy(2);
+        finder.getFound().link(found);
+    }
+    finder.forgetDistant(Ogre::Vector2(10.0f, 10.0f));
+    struct Expect { SLFormation* formation; bool kept; int count; };
+    for (const Expect& e : {Expect{&nearRoot, true, 2}, Expect{&farRoot, false, 1}, Expect{&dying, true, 2},
+                            Expect{&child, false, 1}})
+    {
+        SCOPED_TRACE(e.formation->getId());
+        EXPECT_EQ(e.kept, finder.getFound().contains(e.formation));
+        EXPECT_EQ(e.count, e.formation->getVisibleForEnemy());
+    }
+}
+
+TEST(SLEnemyFinder, forgetAllThenForgetDistantLowersEachCountOnce)
+{
+    SLFormationMapWorld world;
+    SLFormation& owner = finderOwner(world);
+    SLFormation& enemy = enemyWith(world, "Ships.Cruiser", 70.0f);
+    enemy.setVisibleForEnemy(2);
+    owner.getEnemyFinder().getFound().link(&enemy);
+    owner.getEnemyFinder().forgetAll();
+    owner.getEnemyFinder().forgetDistant(Ogre::Vector2(10.0f, 10.0f));
+    EXPECT_EQ(1, enemy.getVisibleForEnemy());
+}
+
+TEST(SLEnemyFinder, theLocalPlayerLooksAtAnEnemyNobodySawBefore)
+{
+    struct Case { const char* what; float radar; int countBefore; std::uint8_t finderPlayer; bool centred; };
+    const Case cases[] = {
+        {"first seen", 50.0f, 0, 0, true},
+        {"already seen by another finder", 50.0f, 1, 0, false},
+        {"a finder that sees no farther than 10", 10.0f, 0, 0, false},
+        {"another player's finder", 50.0f, 0, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        world.env.provider.resources["SLPlayers.xml"] =
+            "<root><object name=\"Players\"><object name=\"usa\"/><object name=\"japan\"/>"
+            "<object name=\"third\"/></object></root>";
+        world.host.config->getOrCreateByPath(AttributePath("StrategLevel.PlayersConfig"), ATTR_STRING)
+            ->fromString("res://SLPlayers.xml");
+        SLMainAI ai;
+        ai.createPlayer("USA");
+        ai.createPlayer("Japan");
+        ai.createPlayer("Third");
+        ai.setMyPlayer("USA");
+        AllOptionsOn options;
+        auto log = std::make_unique<RecordingMessageList>();
+        const RecordingMessageList& lines = *log;
+        SLMessageManager messages(std::move(log), std::make_unique<RecordingMessageList>());
+        world.host.specTexts["IDS_MSG_OnEnemyDetection"] = u"enemy near %name%";
+        SLFormation& owner = finderOwner(world);
+        owner.getEnemyFinder().setPlayerId(c.finderPlayer);
+        owner.getEnemyFinder().setDistance(5.0f, c.radar);
+        SLFormation& enemy = enemyWith(world, "Ships.Cruiser", 15.0f);
+        enemy.setOwner(2);
+        enemy.setVisibleForEnemy(c.countBefore);
+        owner.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+        ASSERT_TRUE(owner.getEnemyFinder().getFound().contains(&enemy));
+        using Centres = std::vector<std::pair<float, float>>;
+        const Centres expected = c.centred ? Centres{{15.0f, 10.0f}} : Centres();
+        EXPECT_EQ(expected, world.host.cameraCentres);
+        const std::vector<StringW> texts = lines.texts();
+        EXPECT_EQ(c.centred, std::find(texts.begin(), texts.end(), StringW(u"enemy near IDS_Zone1")) != texts.end());
+    }
 }

@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Unit types: Cruiser 0, Fighter 1, Tanker 2, Transport 3, Submarine 4.
 // Ship models: Cruiser (radar 12, speed 30, 40 passengers), Carrier (carries
@@ -108,6 +110,12 @@ public:
     }
     ObjectAttributeRef getGameParams() const override { return params; }
     bool isMissionMode() const override { return missionMode; }
+    void centerCameraOnGround(float x, float z) override { cameraCentres.emplace_back(x, z); }
+    StringW getSpecText(const char* key) const override
+    {
+        const auto found = specTexts.find(key);
+        return found == specTexts.end() ? StringW() : found->second;
+    }
     bool isGameDestroyed() const override { return gameDestroyed; }
     LuaObject getTutorialFlag(const std::string& name) const override
     {
@@ -125,6 +133,8 @@ public:
     ObjectAttributeRef config;
     bool missionMode = false;
     bool gameDestroyed = false;
+    std::vector<std::pair<float, float>> cameraCentres;
+    std::map<std::string, StringW> specTexts;
     std::map<std::string, std::int32_t> tutorialNumbers;
     ScriptManager* scripts = nullptr;
 };

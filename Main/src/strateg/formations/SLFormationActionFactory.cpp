@@ -1,0 +1,40 @@
+#include "SLFormationActionFactory.h"
+
+#include "GoToPointAction.h"
+
+namespace
+{
+template <class T>
+std::unique_ptr<SLFormationAction> createDefaultAction()
+{
+    return std::make_unique<T>();
+}
+
+void registerFormationActions(SLFormationActionFactory& factory)
+{
+    factory.registerType("GoToPoint", &createDefaultAction<GoToPointAction>);
+    // Older saves name the fleeing order's march this way.
+    factory.registerType("RunningFromEnemyAction", &createDefaultAction<GoToPointAction>);
+}
+}
+
+bool SLFormationActionFactory::registerType(const std::string& name, Creator creator)
+{
+    return mCreators.emplace(name, std::move(creator)).second;
+}
+
+std::unique_ptr<SLFormationAction> SLFormationActionFactory::create(const std::string& name) const
+{
+    const auto found = mCreators.find(name);
+    if (found == mCreators.end() || !found->second)
+        return nullptr;
+    return found->second();
+}
+
+SLFormationActionFactory& theSLFormationActionFactory()
+{
+    static SLFormationActionFactory factory;
+    static const bool registered = (registerFormationActions(factory), true);
+    (void)registered;
+    return factory;
+}
