@@ -50,7 +50,8 @@ TEST(SampleFormationData, eachPlayerHasItsFormationTypes)
         EXPECT_EQ(FK_AIR, squadron.getKind());
         // The sample cruiser carries an air group: its division is a carrier group.
         EXPECT_EQ(FK_CARRIER_GROUP, fleet.getKind());
-        EXPECT_EQ(120, fleet.getPassengerCapacity());
+        // The passenger places of the fleet's ships (the cruiser has nine).
+        EXPECT_EQ(29, fleet.getPassengerCapacity());
         EXPECT_FLOAT_EQ(40.0f, fleet.getVisualRange());
         EXPECT_FLOAT_EQ(60.0f, squadron.getVisualRange());
         EXPECT_FALSE(fleet.isAirAttackEnable());

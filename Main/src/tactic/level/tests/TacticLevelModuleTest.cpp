@@ -105,8 +105,11 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         ASSERT_NE(nullptr, theAIOrdersFactory);
         ASSERT_NE(nullptr, theAICommandsFactory);
         EXPECT_EQ(std::vector<std::string>{"AIOExecuteCommands"}, theAIOrdersFactory->getKindNames());
-        EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICommandBlockSerial",
-                                            "AICommandBlockAND", "AICommandBlockOR", "AICShipStop"}),
+        EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICJustFly", "AICJustFlyDistance",
+                                            "AICRollTo", "AICPitchTo", "AICFlyPitchTo", "AICFlyRollTo",
+                                            "AICDiveClimb", "AICAdjustHeight", "AICFlyStraight",
+                                            "AICFlyStraightCorrecting", "AICSpeedChange", "AICommandBlockSerial",
+                                            "AICommandBlockAND", "AICommandBlockOR", "AICStallFall", "AICShipStop"}),
                   theAICommandsFactory->getKindNames());
         env.module.reset();
         EXPECT_EQ(nullptr, theAIOrdersFactory);
