@@ -223,15 +223,18 @@ bool TLShip::wantsCombatManoeuvre()
     if (OgreExt::Math::UnitRandom() < 0.3f || theTLUnitManager == nullptr)
         return false;
     const Ogre::Vector3 own = attackFlat(getPosition());
-    for (const TLUnitRef& ref : theTLUnitManager->getUpdateList())
-    {
-        const TLUnit* unit = ref.get();
-        if (unit == nullptr || unit->getPlayerId() == getPlayerId() || unit->isDead())
-            continue;
-        if (attackFlat(unit->getPosition()).squaredDistance(own) <= 1000.0f * 1000.0f)
-            return true;
-    }
-    return false;
+    // The grid holds exactly the update list, filed at the step's start or
+    // where a ship last moved; the margin covers anything that has moved
+    // since, and the exact distance decides.  A walk over the whole list
+    // here made every idle ship's step grow with the battle's size.
+    constexpr float ENEMY_RADIUS = 1000.0f;
+    constexpr float FILING_MARGIN = 200.0f;
+    const std::int32_t me = getPlayerId();
+    return theTLUnitManager->getUnitGrid().anyNear(
+        getPosition(), ENEMY_RADIUS + FILING_MARGIN, [&own, me](const TLUnit& unit) {
+            return unit.getPlayerId() != me && !unit.isDead() &&
+                   attackFlat(unit.getPosition()).squaredDistance(own) <= ENEMY_RADIUS * ENEMY_RADIUS;
+        });
 }
 
 void TLShip::combatManoeuvre()

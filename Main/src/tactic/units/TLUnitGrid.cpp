@@ -252,36 +252,71 @@ void TLUnitGrid::collect(std::int32_t cell, const Ogre::Vector3& centre, float r
             take(slot);
 }
 
-void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out,
-                          const Test& test) const
+template <typename Visit>
+bool TLUnitGrid::visitCellsNear(const Ogre::Vector3& centre, float radius, Visit&& visit) const
 {
-    out.clear();
     if (!(radius >= 0.0f))
-        return;
+        return false;
     const std::int32_t x0 = cellIndex(centre.x - radius);
     const std::int32_t x1 = cellIndex(centre.x + radius);
     const std::int32_t z0 = cellIndex(centre.z - radius);
     const std::int32_t z1 = cellIndex(centre.z + radius);
-    mFound.clear();
-    const float radiusSq = radius * radius;
     // A huge radius would visit empty cells without end: walk the occupied
     // cells instead once there are more cells in range than occupied ones.
     const double span = (static_cast<double>(x1) - x0 + 1.0) * (static_cast<double>(z1) - z0 + 1.0);
     if (span > static_cast<double>(mOpenCells))
     {
         for (std::size_t cell = 0; cell < mCells.size(); ++cell)
-            collect(static_cast<std::int32_t>(cell), centre, radiusSq, test);
+            if (visit(static_cast<std::int32_t>(cell)))
+                return true;
+        return false;
     }
-    else
-    {
-        for (std::int32_t x = x0; x <= x1; ++x)
-            for (std::int32_t z = z0; z <= z1; ++z)
-            {
-                const std::int32_t cell = findCell(cellKey(x, z));
-                if (cell >= 0)
-                    collect(cell, centre, radiusSq, test);
-            }
-    }
+    for (std::int32_t x = x0; x <= x1; ++x)
+        for (std::int32_t z = z0; z <= z1; ++z)
+        {
+            const std::int32_t cell = findCell(cellKey(x, z));
+            if (cell >= 0 && visit(cell))
+                return true;
+        }
+    return false;
+}
+
+bool TLUnitGrid::cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const
+{
+    const Cell& held = mCells[cell];
+    const std::int32_t inlined = std::min(held.count, INLINE_SLOTS);
+    auto matches = [&](const Slot& slot) {
+        const float dx = slot.x - centre.x;
+        const float dz = slot.z - centre.z;
+        return dx * dx + dz * dz <= radiusSq && (!test || test(*slot.unit));
+    };
+    for (std::int32_t i = 0; i < inlined; ++i)
+        if (matches(held.first[i]))
+            return true;
+    if (held.count > INLINE_SLOTS)
+        for (const Slot& slot : mOverflow[cell])
+            if (matches(slot))
+                return true;
+    return false;
+}
+
+bool TLUnitGrid::anyNear(const Ogre::Vector3& centre, float radius, const Test& test) const
+{
+    const float radiusSq = radius * radius;
+    return visitCellsNear(centre, radius,
+                          [&](std::int32_t cell) { return cellHasMatch(cell, centre, radiusSq, test); });
+}
+
+void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out,
+                          const Test& test) const
+{
+    out.clear();
+    mFound.clear();
+    const float radiusSq = radius * radius;
+    visitCellsNear(centre, radius, [&](std::int32_t cell) {
+        collect(cell, centre, radiusSq, test);
+        return false;
+    });
     std::sort(mFound.begin(), mFound.end(), [](const Slot& a, const Slot& b) { return a.order < b.order; });
     out.reserve(mFound.size());
     for (const Slot& slot : mFound)

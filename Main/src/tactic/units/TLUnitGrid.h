@@ -41,6 +41,10 @@ public:
     // The enrolled units that pass `test` and stand within `radius` of
     // `centre` horizontally (their filed position), in enrolment order.
     void findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out, const Test& test) const;
+    // Whether an enrolled unit within `radius` of `centre` horizontally (its
+    // filed position) passes `test`.  A yes or no needs no order: it stops
+    // at the first and sorts nothing.
+    bool anyNear(const Ogre::Vector3& centre, float radius, const Test& test) const;
 
 private:
     // What a search reads, kept together in the cell for a quick scan.
@@ -87,6 +91,11 @@ private:
     Slot& slotAt(std::int32_t cell, std::int32_t index);
     void addSlot(std::int32_t cell, const Slot& slot);
     void unlink(const TLUnit* unit, std::int32_t cell);
+    // Calls `visit (cell)` for each occupied cell that may hold a unit
+    // within `radius` of `centre`, until it answers true; true if one did.
+    template <typename Visit>
+    bool visitCellsNear(const Ogre::Vector3& centre, float radius, Visit&& visit) const;
+    bool cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const;
     void collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const;
 
     float mCellSize;

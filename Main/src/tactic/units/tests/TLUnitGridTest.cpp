@@ -156,6 +156,12 @@ TEST_F(TLUnitGridTest, staysExactThroughCrowdedCellsAndRemovals)
                 std::vector<TLUnit*> found;
                 grid.findNear(centre, radius, found, nullptr);
                 EXPECT_EQ(expected, found) << "radius " << radius;
+                EXPECT_EQ(!expected.empty(), grid.anyNear(centre, radius, nullptr)) << "radius " << radius;
+                // A test only one unit passes: a yes only while that unit is in range.
+                const TLUnit* wanted = units[static_cast<std::size_t>(probe) * 31 % units.size()].get();
+                const bool inRange = std::find(expected.begin(), expected.end(), wanted) != expected.end();
+                EXPECT_EQ(inRange, grid.anyNear(centre, radius, [wanted](const TLUnit& u) { return &u == wanted; }))
+                    << "radius " << radius;
             }
     }
     grid.clear();
