@@ -1,6 +1,7 @@
 // Where a formation marker stands, its link to the true position, its discs
 // and its popup.
 
+#include "SLBaseManager.h"
 #include "SLFormationFish.h"
 
 #include "AbstractFormation.h"
@@ -238,8 +239,10 @@ std::string SLFormationFish::makePopupMask(bool baseFounding)
     return mask;
 }
 
-// Founding bases stays allowed until the campaign has a switch for it.
+// A board shown without a campaign's bases allows founding, as a new
+// campaign does.
 bool SLFormationFish::showPopup()
 {
-    return SLLevelHost::get()->openPopupMenu("make_formation_popup", makePopupMask(true));
+    const bool founding = theSLBaseManager == nullptr || theSLBaseManager->isFoundationEnabled();
+    return SLLevelHost::get()->openPopupMenu("make_formation_popup", makePopupMask(founding));
 }

@@ -1,3 +1,4 @@
+#include "SLBaseManager.h"
 #include "StrategStagedGame.h"
 
 #include "AbstractFormation.h"
@@ -145,6 +146,11 @@ TEST(StrategLevelModuleMarkers, theFormationPopupIsFilledByTheCampaignsScript)
                                   "end"));
     EXPECT_TRUE(fish->showPopup());
     EXPECT_EQ("111111111", context.getGlobal("staged_popup_flags").getString());
+    ASSERT_NE(nullptr, theSLBaseManager);
+    theSLBaseManager->setFoundationEnabled(false);
+    EXPECT_TRUE(fish->showPopup());
+    EXPECT_EQ("111101111", context.getGlobal("staged_popup_flags").getString());
+    theSLBaseManager->setFoundationEnabled(true);
     Ogre::Overlay* popup = Ogre::OverlayManager::getSingleton().getByName("SL/PopupMenu");
     ASSERT_NE(nullptr, popup);
     EXPECT_TRUE(popup->isVisible());

@@ -1,3 +1,4 @@
+#include "SLBaseManager.h"
 #include "SLFormationFish.h"
 
 #include "BatchLine.h"
@@ -239,7 +240,16 @@ TEST(SLFormationFish, thePopupIsFilledByTheScriptWithTheSwitches)
     EXPECT_TRUE(fish.showPopup());
     ASSERT_EQ(1u, board.host.popups.size());
     EXPECT_EQ("make_formation_popup 111111111", board.host.popups[0]);
-    EXPECT_EQ("111101111", SLFormationFish::makePopupMask(false));
+    // The campaign's switch turns founding off: the fifth item goes.
+    SLBaseManager bases{ObjectAttributeRef()};
+    bases.setFoundationEnabled(false);
+    EXPECT_TRUE(fish.showPopup());
+    ASSERT_EQ(2u, board.host.popups.size());
+    EXPECT_EQ("make_formation_popup 111101111", board.host.popups[1]);
+    bases.setFoundationEnabled(true);
+    EXPECT_TRUE(fish.showPopup());
+    ASSERT_EQ(3u, board.host.popups.size());
+    EXPECT_EQ("make_formation_popup 111111111", board.host.popups[2]);
 }
 
 TEST(SLFormationFish, resettingTheHeadingLeavesAQuarterTurn)
