@@ -29,7 +29,7 @@ class TLUnitDamageTest : public DeathFixture
 protected:
     // Parts of `unit` by name, built from (name, parent, kind, damageable,
     // health) in order; a parent must come before its children.
-    struct PartSpec
+    struct PartPlan
     {
         const char* name;
         const char* parent;
@@ -37,16 +37,16 @@ protected:
         bool damageable;
         double health;
     };
-    void build(TLUnit& unit, const std::vector<PartSpec>& specs)
+    void build(TLUnit& unit, const std::vector<PartPlan>& plans)
     {
-        for (const PartSpec& spec : specs)
+        for (const PartPlan& plan : plans)
         {
-            auto* part = new CountingPart(spec.name, spec.kind, spec.damageable, spec.health);
-            parts[spec.name] = part;
-            if (spec.parent == nullptr)
+            auto* part = new CountingPart(plan.name, plan.kind, plan.damageable, plan.health);
+            parts[plan.name] = part;
+            if (plan.parent == nullptr)
                 unit.addComponent(part);
             else
-                parts[spec.parent]->addSubComponent(part);
+                parts[plan.parent]->addSubComponent(part);
         }
         for (TLUnitComponent* top : unit.Components)
             top->setUnit(&unit);
