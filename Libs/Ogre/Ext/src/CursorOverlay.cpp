@@ -2,9 +2,11 @@
 
 #include "OgreExt/InputSystem.h"
 
+#include <OgreMaterial.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+#include <OgrePanelOverlayElement.h>
 
 namespace OgreExt
 {
@@ -48,6 +50,17 @@ CursorOverlay* CursorOverlay::getSingletonPtr()
 void CursorOverlay::update()
 {
     mCursor->setPosition(getMouseX(), getMouseY());
+    // The engine's panel makes its texture coordinates for the material it is
+    // first drawn with and keeps them when the material changes, so a cursor
+    // first drawn untextured would show a pictured look as a single texel.
+    // Setting the coordinates again makes the panel rebuild them.
+    const Ogre::MaterialPtr& material = mCursor->getMaterial();
+    const unsigned long long handle = material ? material->getHandle() : 0;
+    if (handle != mLaidOutMaterial)
+    {
+        mLaidOutMaterial = handle;
+        static_cast<Ogre::PanelOverlayElement*>(mCursor)->setUV(0.0f, 0.0f, 1.0f, 1.0f);
+    }
 }
 
 float CursorOverlay::getMouseX() const

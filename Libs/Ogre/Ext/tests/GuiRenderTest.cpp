@@ -21,8 +21,14 @@
 #include "OgreExt/TextAreaGuiElement.h"
 #include "OgreExt/TextBoxGuiElement.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -493,6 +499,41 @@ TEST_F(GuiRenderTest, cursorDrawsAboveModalOverlaysAtTheMouseAndIsNeverHit)
         EXPECT_EQ(back, gui->pickElementAt(c.x + 0.01f, c.y + 0.01f, true));
     }
     gui->hide(modal);
+}
+
+// A campaign draws the cursor plain while it loads and gives it a pictured
+// look afterwards: the whole picture must cover the cursor, not one texel.
+TEST_F(GuiRenderTest, cursorShowsTheWholePictureOfALookSetAfterAPlainOne)
+{
+    Ogre::Overlay* o = overlay("R/CursorBack");
+    o->add2D(panel("R/CursorBack/Panel", "Test/Blue", 0, 0, WIDTH, HEIGHT));
+    o->show();
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    materials.create("R/PlainCursor", "General")->setLightingEnabled(false);
+    Ogre::Image halves(Ogre::PF_BYTE_RGBA, 1, 2);
+    const Ogre::uchar redOverGreen[] = {255, 0, 0, 255, 0, 255, 0, 255};
+    std::copy(std::begin(redOverGreen), std::end(redOverGreen), halves.getData());
+    Ogre::TextureManager::getSingleton().loadImage("R/CursorHalvesTex", "General", halves);
+    const Ogre::MaterialPtr pictured = materials.create("R/PicturedCursor", "General");
+    pictured->setLightingEnabled(false);
+    Ogre::TextureUnitState* unit = pictured->getTechnique(0)->getPass(0)->createTextureUnitState("R/CursorHalvesTex");
+    unit->setTextureFiltering(Ogre::TFO_NONE);
+    unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+
+    CursorOverlay cursor;
+    Ogre::OverlayContainer* arrow = cursor.getCursorGui();
+    arrow->setMaterialName("R/PlainCursor");
+    arrow->setDimensions(32.0f / WIDTH, 32.0f / HEIGHT);
+    arrow->show();
+    engine->input->setCursorPosition(0.5f, 0.5f);
+    window->startEvents();
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::White, pixel(WIDTH / 2 + 16, HEIGHT / 2 + 16)));
+
+    arrow->setMaterialName("R/PicturedCursor");
+    render();
+    EXPECT_TRUE(near(Ogre::ColourValue::Red, pixel(WIDTH / 2 + 16, HEIGHT / 2 + 4)));
+    EXPECT_TRUE(near(Ogre::ColourValue::Green, pixel(WIDTH / 2 + 16, HEIGHT / 2 + 28)));
 }
 
 TEST_F(GuiRenderTest, viewportChangeShowsForOneFrameAndPixelElementsKeepTheirSize)

@@ -31,7 +31,8 @@ public:
     Ogre::OverlayContainer* getCursorGui() const { return mCursor; }
     Ogre::Overlay* getOverlay() const { return mOverlay; }
 
-    // Moves the element to the virtual cursor.
+    // Moves the element to the virtual cursor and, after a change of look,
+    // makes the panel lay out its texture again.
     void update();
     // The virtual cursor (0.5 when there is no input system).
     float getMouseX() const;
@@ -45,6 +46,9 @@ public:
 private:
     Ogre::Overlay* mOverlay = nullptr;
     Ogre::OverlayContainer* mCursor = nullptr;
+    // Handle of the material the panel's texture was last laid out for (0:
+    // none); a handle, since a destroyed material's address can come back.
+    unsigned long long mLaidOutMaterial = 0;
     int mMode = 0;
 };
 }

@@ -156,13 +156,26 @@ TEST_F(TLUnitManagerCursorStagedTest, theStagedArchivesHoldEveryCursorInItsOwnCo
     ASSERT_TRUE(OgreExt::addCommonArchiveEx(QM_STAGE_DIR "/data", "QMA"));
     Ogre::DataStreamPtr script = OgreExt::findCommonResourceData("Dialogs.material");
     ASSERT_TRUE(script);
-    // Without a render system no texture can be named: only the cursors'
-    // materials, which have none, are read.
+    // Every look tints the one arrow picture.  Without a render system no
+    // texture or sampler can be set up, so the picture is checked in the
+    // archive and those lines left out of the cursors' materials.
+    ASSERT_TRUE(OgreExt::findCommonResourceData("CursorArrow.tga"));
+    const std::string textureLine = "texture CursorArrow.tga 2d 0";
+    const std::string samplerLine = "tex_address_mode clamp";
     std::string cursors;
     const std::string text = script->getAsString();
     for (std::size_t at = text.find("material QM/Cursors/"); at != std::string::npos;
          at = text.find("material QM/Cursors/", at + 1))
-        cursors += text.substr(at, text.find("\n}", at) + 2 - at) + "\n";
+    {
+        std::string block = text.substr(at, text.find("\n}", at) + 2 - at);
+        const std::size_t picture = block.find(textureLine);
+        ASSERT_NE(std::string::npos, picture) << block;
+        block.erase(picture, textureLine.size());
+        const std::size_t sampler = block.find(samplerLine);
+        if (sampler != std::string::npos)
+            block.erase(sampler, samplerLine.size());
+        cursors += block + "\n";
+    }
     Ogre::DataStreamPtr cursorScript(new Ogre::MemoryDataStream(&cursors[0], cursors.size()));
     Ogre::MaterialManager::getSingleton().parseScript(cursorScript, OgreExt::COMMON_RESOURCE_GROUP);
     std::set<std::string> colours;
@@ -175,7 +188,10 @@ TEST_F(TLUnitManagerCursorStagedTest, theStagedArchivesHoldEveryCursorInItsOwnCo
         const Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
         EXPECT_FALSE(pass->getDepthCheckEnabled());
         ASSERT_EQ(1u, pass->getNumTextureUnitStates());
-        colours.insert(Ogre::StringConverter::toString(pass->getTextureUnitState(0)->getColourBlendMode().colourArg1));
+        const Ogre::LayerBlendModeEx& blend = pass->getTextureUnitState(0)->getColourBlendMode();
+        EXPECT_EQ(Ogre::LBX_MODULATE, blend.operation);
+        EXPECT_EQ(Ogre::LBS_MANUAL, blend.source2);
+        colours.insert(Ogre::StringConverter::toString(blend.colourArg2));
     }
     EXPECT_EQ(5u, colours.size());
 }
