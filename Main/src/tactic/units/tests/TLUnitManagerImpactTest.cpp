@@ -1,4 +1,5 @@
 #include "CombatRules.h"
+#include "NetClient.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "TLMissileUnit.h"
@@ -6,6 +7,8 @@
 #include "TLUnitAmmo.h"
 #include "TLUnitSceneComponent.h"
 #include "WeaponsTestSupport.h"
+
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,35 @@ TEST_F(TLUnitManagerImpactTest, aUnitMovedSinceItsNodeWasLastUpdatedIsTestedAtIt
     target.setPosition(Ogre::Vector3(200, 5, 0));
     manager->checkUnitIntersection(p);
     EXPECT_LT(partHealth(target), PART_HEALTH);
+}
+
+// A unit hanging under another node (a bomb under its aircraft, a plane on
+// a deck) keeps the place it had when its carrier moves, until its node is
+// refreshed; peers that refresh at different times would see different hits.
+TEST_F(TLUnitManagerImpactTest, inANetworkGameTheStepTestsAUnitWhoseCarrierMovedAtItsNewPlace)
+{
+    ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3::ZERO);
+    Ogre::SceneNode* node = target.getSceneNode();
+    Ogre::SceneNode* carrier = unitRoot->createChildSceneNode(Ogre::Vector3(0, 5, 0));
+    unitRoot->removeChild(node);
+    carrier->addChild(node);
+    ASSERT_EQ(Ogre::Vector3(0, 5, 0), target.getPosition());
+    carrier->setPosition(Ogre::Vector3(200, 5, 0));
+    ImpactUnit& p = bomb(0);
+    p.setPosition(Ogre::Vector3(200, 5, 0));
+    p.Flags |= TLUnit::UF_UPDATEABLE;
+    p.UpdateInterval = -1.0f;
+    manager->add(owners.back());
+    {
+        NetClient client;
+        manager->update(0.03f);
+    }
+    EXPECT_EQ(Ogre::Vector3(200, 5, 0), target.getPosition());
+    EXPECT_LT(partHealth(target), PART_HEALTH);
+    EXPECT_NE(0u, p.Flags & TLUnit::UF_REMOVE);
+    carrier->removeChild(node);
+    unitRoot->addChild(node);
+    unitRoot->removeAndDestroyChild(carrier);
 }
 
 TEST_F(TLUnitManagerImpactTest, aPartOfANonShipLosesADrawOfThePowerOverItsDefence)
