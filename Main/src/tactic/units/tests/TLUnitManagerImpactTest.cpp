@@ -282,6 +282,49 @@ TEST_F(TLUnitManagerImpactTest, inANetworkGameTheStepTestsAUnitWhoseCarrierMoved
     unitRoot->removeAndDestroyChild(carrier);
 }
 
+namespace
+{
+// Whether the ship said a torpedo hurt it, at each change of its health.
+class TorpedoWatchShip : public ImpactShip
+{
+public:
+    using ImpactShip::ImpactShip;
+    void setHealth(float health) override
+    {
+        byTorpedo.push_back(isTakingTorpedoDamage());
+        ImpactShip::setHealth(health);
+    }
+    std::vector<bool> byTorpedo;
+};
+}
+
+TEST_F(TLUnitManagerImpactTest, aShipKnowsATorpedoHurtsItOnlyWhileTheTorpedosDamageIsApplied)
+{
+    struct Case
+    {
+        const char* label;
+        std::uint32_t projectile;
+        bool byTorpedo;
+    };
+    defineTemplate("imp_ship", "ship");
+    for (const Case& c : {Case{"torpedo", TLUnit::UF_TORPEDO, true}, Case{"bomb", TLUnit::UF_DROPPED_ROUND, false}})
+    {
+        SCOPED_TRACE(c.label);
+        TorpedoWatchShip& target = active<TorpedoWatchShip>("imp_ship", TLUnit::UF_SHIP, 1);
+        target.MaxHealth = 300.0f;
+        target.Health = 300.0f;
+        ImpactUnit& p = active("imp_bomb", c.projectile, 0);
+        p.HeightOverLand = 5.0f;
+        target.byTorpedo.clear();
+        manager->checkUnitIntersection(p);
+        ASSERT_FALSE(target.byTorpedo.empty());
+        EXPECT_EQ(c.byTorpedo, target.byTorpedo.front());
+        EXPECT_FALSE(target.isTakingTorpedoDamage());
+        manager->removeActiveUnit(&target);
+        manager->removeActiveUnit(&p);
+    }
+}
+
 TEST_F(TLUnitManagerImpactTest, aPartOfANonShipLosesADrawOfThePowerOverItsDefence)
 {
     ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3(0, 5, 0), 2);
