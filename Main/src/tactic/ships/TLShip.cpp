@@ -151,6 +151,13 @@ void TLShip::setHealth(float health)
     Health = health;
 }
 
+void TLShip::setHealthByTorpedo(float health)
+{
+    mTorpedoDamage = true;
+    setHealth(health);
+    mTorpedoDamage = false;
+}
+
 void TLShip::damageAntiAir(float amount)
 {
     if (NoDecAAVitalityNow || AAVitality <= 0.00001f || amount < 0.0f)

@@ -79,6 +79,10 @@ public:
     void hideSubmarineHull();
     void setOrientationAngle(float angle) { OrientationAngle = angle; }
     void damageAntiAir(float amount);
+    // A torpedo's loss of health; for the length of the change the ship
+    // answers that a torpedo is what hurts it.
+    void setHealthByTorpedo(float health);
+    bool isTakingTorpedoDamage() const { return mTorpedoDamage; }
     float getMaxSpeed() const { return MaxSpeed; }
     float getMinSpeed() const { return MaxSpeed * 0.33333334f; }
     bool isMovable() const { return !IsGround; }
@@ -268,4 +272,5 @@ private:
     std::vector<Ogre::ParticleSystem*> mBackTrail;
     bool mForwardTrailGathered = false;
     bool mBackTrailGathered = false;
+    bool mTorpedoDamage = false;
 };

@@ -7,6 +7,7 @@
 #include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
 #include "TLMissileUnit.h"
+#include "TLShip.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitComponent.h"
@@ -147,7 +148,11 @@ void loseUnitHealth(TLUnit& p, TLUnit& hit, float damage, std::int32_t cause, Im
 {
     if (outcome.damageDone)
         return;
-    hit.setHealth(hit.getHealth() - damage);
+    TLShip* ship = cause == CAUSE_TORPEDO ? dynamic_cast<TLShip*>(&hit) : nullptr;
+    if (ship != nullptr)
+        ship->setHealthByTorpedo(hit.getHealth() - damage);
+    else
+        hit.setHealth(hit.getHealth() - damage);
     if (hit.getHealth() <= 0.0f)
     {
         outcome.found = true;

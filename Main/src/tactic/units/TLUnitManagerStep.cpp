@@ -106,10 +106,15 @@ void TLUnitManager::eraseRemovedUnit(std::size_t index)
 void TLUnitManager::testIntersections()
 {
     NetDebugInfo trace("checkUnitIntersection");
+    // The engine refreshes a node that moved when it is asked for its place,
+    // but not the nodes below it: a unit hanging under a carrier that moved
+    // keeps its old place until the next frame, which peers reach at
+    // different times.  Refreshed with everything below it, whatever the
+    // order of the list.
     if (theNetClient != nullptr)
         for (TLUnit* unit : mActiveUnits)
             if (Ogre::SceneNode* node = unit->getSceneNode())
-                node->_getDerivedPosition();
+                node->_update(true, true);
     for (const TLUnitRef& unit : mIntersectionCandidates)
         if (mIntersectionTest)
             mIntersectionTest(*unit);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -267,23 +268,52 @@ TEST_F(TLBombUnitPathTest, theFallingBombFeedsItsPathAndItsGraphicsFadeIt)
 
 namespace
 {
-// Bright pixels of the ribbon over the black background around the pixel
-// where a world point shows.
-int ribbonPixelsAround(const GuiTestWindow& window, const Ogre::Vector3& point)
+const Ogre::ColourValue SEA(0.05f, 0.25f, 0.45f);
+
+// How much of the ribbon's white a pixel shows over the sea, channel by
+// channel; a pixel of another colour gives channels that disagree.
+Ogre::ColourValue whiteOverSea(const Ogre::ColourValue& pixel)
+{
+    return Ogre::ColourValue((pixel.r - SEA.r) / (1.0f - SEA.r), (pixel.g - SEA.g) / (1.0f - SEA.g),
+                             (pixel.b - SEA.b) / (1.0f - SEA.b));
+}
+
+struct RibbonProbe
+{
+    // Pixels of the material's white laid over the sea at half cover or more.
+    int white = 0;
+    // Pixels of another colour than white over the sea, whatever the cover.
+    int foreign = 0;
+    // Pixels that are not the bare sea.
+    int covered = 0;
+};
+
+// The pixels around the one where a world point shows.
+RibbonProbe probeRibbonAround(const GuiTestWindow& window, const Ogre::Vector3& point)
 {
     const Ogre::Camera* camera = window.camera();
     const Ogre::Vector3 ndc = camera->getProjectionMatrix() * camera->getViewMatrix() * point;
     const int x = int((ndc.x * 0.5f + 0.5f) * float(window.width()));
     const int y = int((0.5f - ndc.y * 0.5f) * float(window.height()));
-    int bright = 0;
+    RibbonProbe probe;
     for (int py = y - 4; py <= y + 4; ++py)
         for (int px = x - 4; px <= x + 4; ++px)
-            if (px >= 0 && py >= 0 && px < window.width() && py < window.height())
-            {
-                const Ogre::ColourValue p = window.pixel(px, py);
-                bright += p.r + p.g + p.b > 1.5f ? 1 : 0;
-            }
-    return bright;
+        {
+            if (px < 0 || py < 0 || px >= window.width() || py >= window.height())
+                continue;
+            const Ogre::ColourValue p = window.pixel(px, py);
+            if (GuiTestWindow::near(p, SEA, 0.03f))
+                continue;
+            ++probe.covered;
+            const Ogre::ColourValue cover = whiteOverSea(p);
+            const float least = std::min({cover.r, cover.g, cover.b});
+            const float most = std::max({cover.r, cover.g, cover.b});
+            if (most - least >= 0.05f)
+                ++probe.foreign;
+            else if (least >= 0.5f)
+                ++probe.white;
+        }
+    return probe;
 }
 }
 
@@ -291,9 +321,13 @@ TEST(TLBombUnitPathRender, aFallingBombDrawsItsRibbonAndItsStartFadesFirst)
 {
     GuiTestWindow::Options options;
     options.pluginFolder = QM_OGRE_PLUGIN_FOLDER;
+    // The game's image codec: without it the ribbon's texture cannot load and
+    // the engine binds its yellow and black stand-in.
+    options.plugins = {"Codec_STBI"};
     GuiTestWindow window(options);
     if (!window.available())
         GTEST_SKIP() << "no display";
+    window.engine.window->getViewport(0)->setBackgroundColour(SEA);
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_DATA_DIR "/arch0000/tactic", "FileSystem",
                                                                    "General");
     Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("General");
@@ -324,7 +358,9 @@ TEST(TLBombUnitPathRender, aFallingBombDrawsItsRibbonAndItsStartFadesFirst)
         ASSERT_NE(nullptr, bomb->getBombPath());
         const Ogre::Vector3 start = bomb->getBombPath()->getPoints()[1];
         window.render();
-        EXPECT_GT(ribbonPixelsAround(window, start), 0);
+        const RibbonProbe fresh = probeRibbonAround(window, start);
+        EXPECT_GT(fresh.white, 0);
+        EXPECT_EQ(0, fresh.foreign);
         for (int step = 0; step < 50; ++step)
         {
             gravity.update(bomb.get(), 0.03f);
@@ -334,8 +370,10 @@ TEST(TLBombUnitPathRender, aFallingBombDrawsItsRibbonAndItsStartFadesFirst)
         // The quad before the last: sent to the card whichever of the two was last.
         const Ogre::Vector3 newest = (points[points.size() - 3] + points[points.size() - 2]) * 0.5f;
         window.render();
-        EXPECT_EQ(0, ribbonPixelsAround(window, start));
-        EXPECT_GT(ribbonPixelsAround(window, newest), 0);
+        EXPECT_EQ(0, probeRibbonAround(window, start).covered);
+        const RibbonProbe latest = probeRibbonAround(window, newest);
+        EXPECT_GT(latest.white, 0);
+        EXPECT_EQ(0, latest.foreign);
     }
     TLUnitHost::install(nullptr);
     TLBombUnitPath::forgetEmissionSetting();

@@ -1,4 +1,5 @@
 #include "CombatRules.h"
+#include "NetClient.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "TLMissileUnit.h"
@@ -6,6 +7,8 @@
 #include "TLUnitAmmo.h"
 #include "TLUnitSceneComponent.h"
 #include "WeaponsTestSupport.h"
+
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,78 @@ TEST_F(TLUnitManagerImpactTest, aUnitMovedSinceItsNodeWasLastUpdatedIsTestedAtIt
     target.setPosition(Ogre::Vector3(200, 5, 0));
     manager->checkUnitIntersection(p);
     EXPECT_LT(partHealth(target), PART_HEALTH);
+}
+
+// A unit hanging under another node (a bomb under its aircraft, a plane on
+// a deck) keeps the place it had when its carrier moves, until its node is
+// refreshed; peers that refresh at different times would see different hits.
+TEST_F(TLUnitManagerImpactTest, inANetworkGameTheStepTestsAUnitWhoseCarrierMovedAtItsNewPlace)
+{
+    ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3::ZERO);
+    Ogre::SceneNode* node = target.getSceneNode();
+    Ogre::SceneNode* carrier = unitRoot->createChildSceneNode(Ogre::Vector3(0, 5, 0));
+    unitRoot->removeChild(node);
+    carrier->addChild(node);
+    ASSERT_EQ(Ogre::Vector3(0, 5, 0), target.getPosition());
+    carrier->setPosition(Ogre::Vector3(200, 5, 0));
+    ImpactUnit& p = bomb(0);
+    p.setPosition(Ogre::Vector3(200, 5, 0));
+    p.Flags |= TLUnit::UF_UPDATEABLE;
+    p.UpdateInterval = -1.0f;
+    manager->add(owners.back());
+    {
+        NetClient client;
+        manager->update(0.03f);
+    }
+    EXPECT_EQ(Ogre::Vector3(200, 5, 0), target.getPosition());
+    EXPECT_LT(partHealth(target), PART_HEALTH);
+    EXPECT_NE(0u, p.Flags & TLUnit::UF_REMOVE);
+    carrier->removeChild(node);
+    unitRoot->addChild(node);
+    unitRoot->removeAndDestroyChild(carrier);
+}
+
+namespace
+{
+// Whether the ship said a torpedo hurt it, at each change of its health.
+class TorpedoWatchShip : public ImpactShip
+{
+public:
+    using ImpactShip::ImpactShip;
+    void setHealth(float health) override
+    {
+        byTorpedo.push_back(isTakingTorpedoDamage());
+        ImpactShip::setHealth(health);
+    }
+    std::vector<bool> byTorpedo;
+};
+}
+
+TEST_F(TLUnitManagerImpactTest, aShipKnowsATorpedoHurtsItOnlyWhileTheTorpedosDamageIsApplied)
+{
+    struct Case
+    {
+        const char* label;
+        std::uint32_t projectile;
+        bool byTorpedo;
+    };
+    defineTemplate("imp_ship", "ship");
+    for (const Case& c : {Case{"torpedo", TLUnit::UF_TORPEDO, true}, Case{"bomb", TLUnit::UF_DROPPED_ROUND, false}})
+    {
+        SCOPED_TRACE(c.label);
+        TorpedoWatchShip& target = active<TorpedoWatchShip>("imp_ship", TLUnit::UF_SHIP, 1);
+        target.MaxHealth = 300.0f;
+        target.Health = 300.0f;
+        ImpactUnit& p = active("imp_bomb", c.projectile, 0);
+        p.HeightOverLand = 5.0f;
+        target.byTorpedo.clear();
+        manager->checkUnitIntersection(p);
+        ASSERT_FALSE(target.byTorpedo.empty());
+        EXPECT_EQ(c.byTorpedo, target.byTorpedo.front());
+        EXPECT_FALSE(target.isTakingTorpedoDamage());
+        manager->removeActiveUnit(&target);
+        manager->removeActiveUnit(&p);
+    }
 }
 
 TEST_F(TLUnitManagerImpactTest, aPartOfANonShipLosesADrawOfThePowerOverItsDefence)
