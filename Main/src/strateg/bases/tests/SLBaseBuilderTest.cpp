@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace
 {
@@ -29,6 +30,14 @@ Names childNames(const ObjectAttributeRef& node)
     for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it)
         names.push_back(it->first);
     return names;
+}
+
+ObjectAttributeRef readBuilderSample(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return ObjectAttributeRef(QMCC::parseText(text.str()));
 }
 
 void stock(SLBase& base, const std::string& kind, const std::string& item, int count)
@@ -693,4 +702,35 @@ TEST(SLBaseBuilder, mineIncomeFollowsTheNumberOfMines)
     getChildObject(world.kind(base, "Mine"), "Buildings", false)->removeChild("2");
     base.updateMineIncome();
     EXPECT_EQ(2.0f, world.zones->getZone(0)->getExtractionRate());
+}
+
+TEST(SLBaseBuilder, theSampleDataGivesABaseEveryKindAndItsArtilleryTwoGunsToChooseFrom)
+{
+    BaseZoneWorld world;
+    world.host.params = readBuilderSample(QM_DATA_DIR "/arch0000/params/GameParams.xml");
+    world.host.config = readBuilderSample(QM_CONFIG_DIR "/gamecfg.xml");
+    ASSERT_TRUE(world.host.params);
+    ASSERT_TRUE(world.host.config);
+    world.env.log.lines.clear();
+    SLBase& base = world.base("PearlHarbor");
+    for (const std::string& line : world.env.log.lines)
+        EXPECT_EQ(std::string::npos, line.find("SLBaseBuilder")) << line;
+    EXPECT_EQ((Names{"Airport", "Artillery", "House", "Port", "Radar", "Store", "Tank"}),
+              childNames(base.getBuildings()));
+    SLBaseBuilder& builder = base.getBuilder();
+    EXPECT_EQ(6, builder.getMaxBuildingCount("Artillery"));
+    EXPECT_EQ(8, builder.getMaxBuildingCount("House"));
+    for (const char* kind : {"Airport", "House", "Port", "Radar", "Store", "Tank"})
+        EXPECT_TRUE(builder.canOrderBuilding(kind)) << kind;
+    EXPECT_FALSE(builder.canOrderBuilding("Artillery"));
+
+    base.getCargoStore(CargoHold::DRY)->setCapacity(100000.0f);
+    stock(base, "Turrets", "shore_gun_152", 1);
+    ASSERT_TRUE(builder.addOrder("Artillery", "building", 0.0f));
+    EXPECT_EQ("Turrets.shore_gun_152", builder.getOrder(0)->mDevice);
+    BuilderWorld::addBuilding(base, "Artillery", "1", "Turrets.shore_gun_152");
+    stock(base, "Turrets", "shore_gun_203", 1);
+    // The heavier gun fires more calibre though its rating is lower.
+    EXPECT_EQ("1", builder.findReplaceableBuilding("Artillery", "Turrets.shore_gun_203"));
+    EXPECT_EQ("", builder.findReplaceableBuilding("Artillery", "Turrets.shore_gun_152"));
 }
