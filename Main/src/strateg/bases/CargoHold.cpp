@@ -134,6 +134,14 @@ std::vector<std::string> CargoHold::getCargoIds(const std::string& kind) const
     return ids;
 }
 
+std::vector<std::string> CargoHold::getKinds() const
+{
+    std::vector<std::string> kinds;
+    for (const auto& entry : mCargos)
+        kinds.push_back(entry.first);
+    return kinds;
+}
+
 bool CargoHold::isEmpty() const
 {
     // Measured on the goods, not on capacity less free: an overfilled limited

@@ -62,6 +62,8 @@ public:
     float getAmount(const std::string& kind, const std::string& name) const;
     std::int32_t getCount(const std::string& kind, const std::string& name) const;
     std::vector<std::string> getCargoIds(const std::string& kind) const;
+    // The kinds that have records, in name order.
+    std::vector<std::string> getKinds() const;
     // At most half a unit of weight aboard.
     bool isEmpty() const;
     // Sum of the records' weights, pieces as count × unit weight.

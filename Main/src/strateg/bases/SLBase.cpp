@@ -3,6 +3,7 @@
 #include "CargoHold.h"
 #include "ConfigValues.h"
 #include "Log.h"
+#include "SLBaseBuilder.h"
 #include "SLBaseManager.h"
 #include "SLCommander.h"
 #include "SLEconomist.h"
@@ -18,7 +19,11 @@
 #include "SLStrategMap.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
 #include "ValueText.h"
+
+#include <OgreExt/Math.h>
 
 #include <algorithm>
 
@@ -64,6 +69,7 @@ SLBase::SLBase(std::int32_t id, const ObjectAttributeRef& configNode)
     readPosition();
     mMen = std::make_unique<SLMen>();
     mBuildings = ObjectAttributeRef(new ObjectAttribute("Buildings"));
+    mBuilder = std::make_unique<SLBaseBuilder>(this, mBuildings);
     mVisibleRange =
         static_cast<float>(getFloatValue(SLLevelHost::get()->getConfigValue("StrategLevel.BaseVRange"), 0.0))
         * mapScale();
@@ -266,4 +272,48 @@ void SLBase::addMortalityProcess(std::int32_t type, std::int32_t maxTime)
     process->mType = type;
     process->mMaxTime = maxTime;
     mMortalityProcesses.push_back(std::move(process));
+}
+
+std::int32_t SLBase::getTotalBuildingCount() const
+{
+    return mBuilder->getAllBuildingCount();
+}
+
+bool SLBase::getRandomBuildingKind(std::string& name) const
+{
+    static const char* const KINDS[] = {"Tank",     "Store",   "House",        "Mine",     "ShootingRange",
+                                        "House",    "Bunker",  "Defence",      "RadioStation", "Artillery"};
+    std::vector<std::string> present;
+    for (const char* kind : KINDS)
+        if (mBuilder->getBuildingCount(kind) > 0)
+            present.push_back(kind);
+    if (present.empty())
+        return false;
+    const float n = static_cast<float>(present.size());
+    const std::size_t index = static_cast<std::size_t>(OgreExt::Math::RangeRandom(0.001f, n - 0.001f));
+    name = present[std::min(index, present.size() - 1)];
+    return true;
+}
+
+void SLBase::updateMineIncome()
+{
+    const std::shared_ptr<SLZone> zone = theSLZoneManager != nullptr ? theSLZoneManager->getZone(mZoneId) : nullptr;
+    if (zone)
+        zone->setExtractionRate(static_cast<float>(mBuilder->getBuildingCount("Mine")));
+}
+
+void SLBase::onBuildingChanged(const std::string& buildingName, const std::string& workType, bool done)
+{
+    // What a finished or cancelled order changes on the base (capacities,
+    // ranges, the airfield) comes with the building effects; until then the
+    // buildings themselves are all there is.
+    (void)buildingName;
+    (void)workType;
+    (void)done;
+}
+
+void SLBase::setBattleId(std::int32_t battleId)
+{
+    mBattleId = battleId;
+    mBuilder->setBattle(battleId != -1);
 }

@@ -18,6 +18,7 @@ class SLCommander;
 class SLEnemyFinder;
 class SLFormation;
 class SLMen;
+class SLBaseBuilder;
 class SLReinforcementPlanner;
 class SLScoutManager;
 
@@ -128,8 +129,22 @@ public:
     std::int32_t getPersonsCount() const { return static_cast<std::int32_t>(mPersons.size()); }
     // The buildings by kind; each kind's "Buildings" child lists them.
     const ObjectAttributeRef& getBuildings() const { return mBuildings; }
+    SLBaseBuilder& getBuilder() const { return *mBuilder; }
+    // The buildings of every kind together.
+    std::int32_t getTotalBuildingCount() const;
+    // One of the kinds the base has buildings of, drawn from the synchronised
+    // stream (houses twice as often); false when it has none of them.
+    bool getRandomBuildingKind(std::string& name) const;
+    // The zone's extraction follows the number of mines.
+    void updateMineIncome();
+    // Called by the builder when orders of a kind were cancelled or
+    // completed (`done`).
+    void onBuildingChanged(const std::string& buildingName, const std::string& workType, bool done);
 
     std::int32_t getBattleId() const { return mBattleId; }
+    // Any id but -1 starts a battle at the base: the builder pauses until
+    // the id goes back to -1.
+    void setBattleId(std::int32_t battleId);
     float getMaxAirplaneWeight() const { return mMaxAirplaneWeight; }
     void setMaxAirplaneWeight(float weight) { mMaxAirplaneWeight = weight; }
 
@@ -165,6 +180,7 @@ private:
     std::unique_ptr<CargoHold> mLiquidStore;
     std::unique_ptr<CargoHold> mAmmoNeeds;
     ObjectAttributeRef mBuildings;
+    std::unique_ptr<SLBaseBuilder> mBuilder;
     TrackedObject mPersons;
     std::unique_ptr<SLMen> mMen;
     std::uint8_t mBuilingPosA = 0;
