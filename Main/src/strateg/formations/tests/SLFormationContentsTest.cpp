@@ -1,4 +1,7 @@
+#include "SLBase.h"
+#include "SLBaseManager.h"
 #include "SLFormationSampleWorld.h"
+#include "SLStrategist.h"
 
 #include <gtest/gtest.h>
 
@@ -120,5 +123,133 @@ TEST(SLFormationContents, surfaceBasingComesFromTheUnitsOrTheContentsOfAnEmptyFo
             holder.addUnit(world.unit(c.model), false);
         }
         EXPECT_EQ(c.basing, formation.hasSurfaceBasing());
+    }
+}
+
+namespace
+{
+std::int32_t countContentsErrors(const SLFormationSampleWorld& world, const std::string& part)
+{
+    std::int32_t errors = 0;
+    for (const std::string& line : world.env.log.lines)
+        errors += line.find(part) != std::string::npos ? 1 : 0;
+    return errors;
+}
+}
+
+TEST(SLFormationContents, fillingMakesWhatANewFormationLacks)
+{
+    struct Case
+    {
+        bool withUnits;
+        std::int32_t fleetUnits;
+        std::int32_t divisionUnits;
+        std::int16_t staff;
+    };
+    for (const Case& c : {Case{true, 3, 3, 3}, Case{false, 0, 0, 0}})
+    {
+        SCOPED_TRACE(c.withUnits);
+        SLFormationSampleWorld world;
+        SLFormation& fleet = *world.ai->getPlayer(0)->getArmedForces().addNewFormation("Fleet_usa");
+
+        fleet.fillFromContents(c.withUnits);
+
+        EXPECT_EQ(2, world.formations->getLastId());
+        EXPECT_EQ(c.fleetUnits, fleet.getUnitsCount());
+        EXPECT_EQ(c.staff, fleet.getStaffCount());
+        ASSERT_EQ(2, fleet.getChildsCount());
+        for (const SLFormation* division : fleet.getChildren())
+        {
+            EXPECT_EQ("Division_usa", division->getFormationTypeName());
+            EXPECT_EQ(c.divisionUnits, division->getUnitsCount());
+            EXPECT_EQ(0, division->getPlayerId());
+            EXPECT_EQ(fleet.getId(), division->getParentFormation());
+        }
+        for (std::int32_t id : fleet.getUnitsId())
+            EXPECT_EQ(0, world.get(id)->getPlayerId());
+        // Filled again, nothing is missing.
+        fleet.fillFromContents(true);
+        EXPECT_EQ(2, world.formations->getLastId());
+        EXPECT_EQ(3, fleet.getStaffCount());
+    }
+}
+
+TEST(SLFormationContents, aFullFormationTakesNothingMore)
+{
+    SLFormationSampleWorld world;
+    SLFormation& fleet = world.made(world.formations->createFormation(SLFormationSampleWorld::USA, "Fleet_usa", true));
+    fleet.setPlayerId(0);
+    const std::int32_t lastUnit = world.unit("Ships.SampleTanker");
+
+    fleet.fillFromContents(true);
+
+    EXPECT_EQ(2, world.formations->getLastId());
+    EXPECT_EQ(3, fleet.getStaffCount());
+    EXPECT_EQ(3, fleet.getUnitsCount());
+    EXPECT_FALSE(world.get(lastUnit + 1));
+}
+
+TEST(SLFormationContents, aCarrierFilledInTakesItsAirGroup)
+{
+    SLFormationSampleWorld world;
+    SLFormation& group = *world.ai->getPlayer(0)->getArmedForces().addNewFormation("Cruiser_Group_usa");
+    group.fillFromContents(true);
+    ASSERT_EQ(1, group.getUnitsCount());
+    const SharedRef<SLUnit> carrier = world.get(*group.getUnitsId().begin());
+    const SLFormation* airGroup = world.formations->getFormation(carrier->getAirgroupId());
+    ASSERT_TRUE(airGroup);
+    EXPECT_EQ(carrier->getId(), airGroup->getCarrierId());
+    EXPECT_EQ(group.getId(), airGroup->getParentFormation());
+}
+
+TEST(SLFormationContents, fillingContentsThatHoldThemselvesStopsWithOneError)
+{
+    SLFormationSampleWorld world;
+    getChildObject(getChildObject(world.host.params, "Formations", true), "Loop_usa", true);
+    const ObjectAttributeRef line = getChildObject(
+        getChildObject(getChildObject(world.host.params, "FormationsContents", true), "Loop_usa", true), "Loop_usa",
+        true);
+    writeChildValue<StringAttribute>(line, "ChildTable", "Formations");
+    writeChildValue<IntegerAttribute>(line, "Count", 2);
+    SLFormation& loop = *world.ai->getPlayer(0)->getArmedForces().addNewFormation("Loop_usa");
+
+    loop.fillFromContents(true);
+
+    EXPECT_EQ(0, world.formations->getLastId());
+    EXPECT_EQ(1, countContentsErrors(world, "the contents of 'Loop_usa' nest 'Loop_usa' inside itself"));
+}
+
+TEST(SLFormationContents, reinforcingTakesTheBasesFittingUnitsInIdOrder)
+{
+    for (const bool onBase : {true, false})
+    {
+        SCOPED_TRACE(onBase);
+        SLFormationSampleWorld world;
+        SLBaseManager bases(getChildObject(world.host.params, "Bases", false));
+        SLBase& base = *bases.getBase(bases.createBase("PearlHarbor"));
+        SLFormation& fleet = *world.ai->getPlayer(0)->getArmedForces().addNewFormation("Fleet_usa");
+        if (onBase)
+            fleet.setBaseId(base.getId());
+        std::vector<std::int32_t> units;
+        for (const char* model : {"SampleTanker", "SampleCarrier", "SampleTanker", "SampleSubmarine", "SampleTanker",
+                                  "SampleTanker"})
+        {
+            units.push_back(world.unit(std::string("Ships.") + model));
+            base.addUnformedUnit(units.back());
+        }
+
+        fleet.reinforceFromBase();
+
+        EXPECT_EQ(onBase ? 2 : 0, fleet.getChildsCount());
+        EXPECT_EQ(onBase ? (std::set<std::int32_t>{units[0], units[2], units[4]}) : std::set<std::int32_t>{},
+                  fleet.getUnitsId());
+        EXPECT_EQ(onBase ? (std::set<std::int32_t>{units[1], units[5]})
+                         : std::set<std::int32_t>(units.begin(), units.end()),
+                  base.getUnformedUnits());
+        if (onBase)
+        {
+            EXPECT_TRUE(fleet.getChildren()[0]->hasUnit(units[3]));
+            EXPECT_EQ(4, fleet.getShipCount());
+        }
     }
 }
