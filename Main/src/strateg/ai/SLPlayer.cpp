@@ -72,6 +72,7 @@ void SLPlayer::update(std::uint32_t minute)
         runGameScript();
     if (mMainZoneId != -1)
         mEconomist->update(minute);
+    mArmedForces->update(minute);
 }
 
 void SLPlayer::changeAllUnitsMood(float amount) const
@@ -114,6 +115,8 @@ bool SLPlayer::save(const ObjectAttributeRef& players) const
     section->addChild(AttributeRef(new StringAttribute("GameScript", mGameScript)));
     section->addChild(AttributeRef(new BooleanAttribute("IsWar", mIsWar)));
     section->addChild(AttributeRef(new StringAttribute("EnemyZones", playerZoneListText(mEnemyZones))));
+    if (!mArmedForces->save(section))
+        playerLogLine("SLPlayer::save() - can't save SLStrategist");
     if (!mEconomist->saveAll(section))
         playerLogLine("SLPlayer::save() - can't save SLEconomist");
     return true;
@@ -143,6 +146,8 @@ bool SLPlayer::load(const ObjectAttributeRef& section)
             logWarning(PLAYER_LOAD_FUNCTION, "enemy zone '" + piece + "' of player " + std::to_string(int(mId))
                                         + " is no number");
     }
+    if (!mArmedForces->load(section))
+        playerLogLine("SLPlayer::load() - can't load SLStrategist");
     if (!mEconomist->loadAll(section))
         playerLogLine("SLPlayer::load() - can't load SLEconomist");
     return true;

@@ -3,9 +3,15 @@
 #include "ObjectAttribute.h"
 #include "TrackedObject.h"
 
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 
 class LineBatch;
+class SLFormation;
 class SLPlayer;
 class TrackingTarget;
 
@@ -39,6 +45,47 @@ public:
     // A formation that became a child of another: it leaves the root set and
     // forgets it.  False when it was not a root formation.
     bool removeRootFormation(TrackingTarget* formation);
+    // Lists the formation as the player's, among the roots too with `root`;
+    // listing it again changes nothing.  Null does nothing.
+    void registerFormation(SLFormation* formation, bool root);
+    // The formation leaves both lists (it went to another player).
+    void forgetFormation(SLFormation* formation);
+
+    // What a root formation does in one strategic minute.  The formation
+    // layer that owns the step installs it; until then the roots are walked
+    // and nothing steps.  Returns the step it replaced.
+    using FormationStep = std::function<void(SLFormation&)>;
+    static FormationStep setFormationStep(FormationStep step);
+
+    // One strategic minute (`minute` is the minute counter): every root
+    // formation steps once, in id order; children step through their roots.
+    // Destroying formations is put off until the player's step is over.
+    void update(std::uint32_t minute);
+
+    // A formation of the prototype (a node under "Formations") without
+    // country, position or units, for forming and splitting: it becomes the
+    // player's, seeks its paths as a ship does and is hidden from the local
+    // player unless seen.  Null (logged) when nothing could be made.
+    SLFormation* addNewFormation(const std::string& prototype);
+
+    // "Strategist" under `parent`: every listed formation's record, then
+    // "Formations" (their ids, ascending), "ExecutedScripts" and "Tasks".
+    bool save(const ObjectAttributeRef& parent) const;
+    // False without "Strategist" (nothing changes) or without
+    // "ExecutedScripts" (the formations are back by then).  Formations must
+    // be loaded first; an id naming none is skipped with a warning.  Root
+    // formations get their markers, zones and courses back.
+    bool load(const ObjectAttributeRef& parent);
+
+    // Among the bases of the formation's owner within `range` of `from`, in
+    // id order, the one nearest to `to` (the first of equals); -1 when none,
+    // or when every one lies 100000 or more from `to`.
+    std::int32_t findRefuelBase(const SLFormation& formation, float range, const Ogre::Vector2& from,
+                                const Ogre::Vector2& to) const;
+
+    // Names of the zones' capture scripts already run for this player.
+    const std::set<std::string>& getExecutedScripts() const { return mExecutedScripts; }
+    void addExecutedScript(const std::string& name) { mExecutedScripts.insert(name); }
 
     // How much stronger than a base's defenders a landing force must be; 1
     // when the configuration has no value for the player.
@@ -53,6 +100,9 @@ public:
 private:
     void createLinkBatch();
     void destroyLinkBatch();
+    void restoreFormation(SLFormation& formation, const ObjectAttributeRef& section);
+    void showOrHide(SLFormation& formation) const;
+    bool isLocal() const;
 
     SLPlayer& mPlayer;
     ObjectAttributeRef mConfig;
@@ -61,4 +111,5 @@ private:
     Ogre::SceneNode* mLinksNode = nullptr;
     LineBatch* mLinks = nullptr;
     float mLandingSuperiority = 1.0f;
+    std::set<std::string> mExecutedScripts;
 };

@@ -337,18 +337,11 @@ void SLFormation::takeChildParams(SLFormation& child)
 
 void SLFormation::chooseRanges()
 {
-    if (mKind == FK_AIR)
-    {
-        setPathProfile(AIR_PATH_PROFILE);
-        mVisualRange = formationVisualRange("AirplaneVRange", airplaneRangeWarned);
-    }
-    else
-    {
-        setPathProfile(SEA_PATH_PROFILE);
-        mVisualRange = formationVisualRange("ShipVRange", shipRangeWarned);
-    }
-    if (theSLStrategMap)
-        mSightRadius = theSLStrategMap->getScale() * std::max(mVisualRange, mRadarRange);
+    const bool air = mKind == FK_AIR;
+    setPathProfile(air ? AIR_PATH_PROFILE : SEA_PATH_PROFILE);
+    const float visual = air ? formationVisualRange("AirplaneVRange", airplaneRangeWarned)
+                             : formationVisualRange("ShipVRange", shipRangeWarned);
+    setRanges(visual, mRadarRange);
 }
 
 void SLFormation::updateParams()

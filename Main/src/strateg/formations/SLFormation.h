@@ -7,13 +7,17 @@
 #include "TrackingRef.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+class CargoHold;
 class SLEnemyFinder;
+class SLFormationAction;
 class SLFuelManager;
 class SLScoutManager;
 class SLUnit;
@@ -25,6 +29,20 @@ enum SLFormationKind : std::int32_t
     FK_AIR = 1,
     FK_SEA = 2,
     FK_CARRIER_GROUP = 3
+};
+
+// The state of a formation's units as the windows show it.  Fractions run
+// from 0 to 1; the change times are strategic minutes.
+struct SLFormationFAH
+{
+    float totalFuel = 0.0f;
+    float fuelFraction = 0.0f;
+    float smallestFuelFraction = 0.0f;
+    float ammoFraction = 0.0f;
+    float healthFraction = 0.0f;
+    float mood = 0.0f;
+    std::int32_t longestUpgrade = 0;
+    std::int32_t longestAmmoChange = 0;
 };
 
 // What the player commands on the strategic map: a tree of formations holding
@@ -86,6 +104,36 @@ public:
     // destroyed up the tree.  The formation's problem flags.
     std::int32_t leaveParent(bool destroyEmptyParents);
 
+    // "Formation<id>" under `parent`: the lower layers, the formation's own
+    // values, its units and children by id, its finder, commander, remote
+    // parent and scouts.  False only for a null parent.
+    bool save(const ObjectAttributeRef& parent) const override;
+    // False when `parent` lacks "Formation<id>" or the finder's or scouts'
+    // section is unreadable.  Children and the remote parent are found
+    // through the formation manager, which must have made every formation
+    // of the save first; ids that name none are skipped.
+    bool load(const ObjectAttributeRef& parent) override;
+    // "Formation_<id>" as a battle hands it to the tactical level: a root
+    // with its map position and course, a child with its parent's name, then
+    // the type name and the records of its children and units.  Not attached.
+    ObjectAttributeRef writeBattleInfo() const;
+
+    // Puts the unit into the first formation of this tree (this one, then the
+    // children by id) whose contents still have room for its type; remote
+    // children and what hangs below them take nothing.  `testOnly` only
+    // tells whether there is room.
+    bool placeUnitByContents(const std::string& unitType, std::int32_t unitId, bool testOnly);
+    // Completes a new formation from its contents: the missing children
+    // through the owner's strategist and, `withUnits`, the missing units of
+    // the owner's country with the air groups their carriers hold.
+    void fillFromContents(bool withUnits);
+    // On a base only: the base's unformed units that the contents have room
+    // for join the tree, in id order.
+    void reinforceFromBase();
+    // Whether the tree, or the contents of an empty formation's type, holds
+    // a unit that stands on land or water by itself.
+    bool hasSurfaceBasing() const;
+
     // Its own id for a root; -1 when a formation on the way up is gone.
     std::int32_t getRootFormationId() const;
     // Null when a formation on the way up is gone.
@@ -98,9 +146,93 @@ public:
     // The "Passengers" of the type of every ship of the tree.
     std::int32_t getPassengerCapacity() const;
 
+    // With no list the ids of the whole tree gather in this formation's
+    // list and the lists below stay empty; with one they gather there and
+    // every list of the tree stays empty until the next updateParams.
+    void collectUnitIds(std::vector<std::int32_t>* ids);
+    // This formation or one of its tree; null for any other id.
+    SLFormation* findFormation(std::int32_t id);
+    // Every formation below this one, each before its own children.
+    void collectDescendants(std::vector<SLFormation*>& formations) const;
+    // The air groups of a mixed tree, through its mixed children.
+    void collectAirGroups(std::vector<SLFormation*>& groups) const;
+    // The units of the tree outside its air formations: those burn fuel as
+    // ships do.
+    void collectNonAirUnitIds(std::vector<std::int32_t>& ids) const;
+    // The own units of the first mixed formation above this one; none when
+    // a formation on the way up is gone.
+    void getCarrierUnits(std::vector<SharedRef<SLUnit>>& units) const;
+    // Adds the tree's units of the types "Tanker" and "Transport".
+    void countTankersAndTransports(std::int32_t& tankers, std::int32_t& transports) const;
+    // Everything the tree's holds carry, put into `hold`.
+    void sumCargo(CargoHold& hold) const;
+    // `amounts` becomes the tree's ammunition templates summed, times `factor`.
+    void collectAmmoTemplates(std::map<std::string, float>& amounts, float factor) const;
+    std::int32_t getFreeMenCapacity() const;
+    // Never for an air formation.
+    bool hasFreeAirplanePlaces() const;
+    // Whether one of this formation's own carriers of that group's type
+    // still has no group of it among the children.
+    bool existEmptyCarrier(const SLFormation& airGroup) const;
+
+    // Fuel by sums, ammunition and health by means over the tree's units;
+    // null outputs are skipped.  All 0 without units; a unit that is gone is
+    // logged and counts as empty.
+    void getFAH(float* fuel, float* ammo, float* health) const;
+    // The windows' record; left as it was without units.
+    void getFAH(SLFormationFAH& record) const;
+    // Fuel, ammunition and health all at least half.
+    bool isCombatReady() const;
+    // The status key all the units share, "IDS_Status_Loading_Unloading"
+    // for loading beside unloading, else "IDS_NotDefined".  `keys` gets
+    // every status found.
+    std::string getUnitsStatus(std::set<std::string>& keys) const;
+    // Units that cannot do the activity the key stands for keep theirs, as
+    // do busy units with `onlyIdle`.
+    void setUnitsStatus(const std::string& key, bool onlyIdle);
+
+    // The whole tree changes hands: units and children follow, the new
+    // owner's strategist lists it (a root among its roots too) and the old
+    // owner's forgets it, the enemy finder starts afresh for the owner, and
+    // a formation still without a number gets the owner's next one.  Given
+    // to any player but the local one it may send air strikes from then on.
+    void setPlayerId(std::uint8_t playerId);
+
     // Sets the owner alone (the player's lists and numbering come with the
     // change of hands).
     void setOwner(std::uint8_t playerId) { mPlayerId = playerId; }
+
+    // Map units the formation can still go at its speed: the tankers' oil
+    // shared among its ships, else the range of the driest unit.  Carried
+    // airplanes do not count.
+    float getFuelRange() const;
+    // Sends the formation along a path over water to the point.  Beyond its
+    // fuel range it goes by one of the owner's bases to refuel instead.
+    // With `onlyTest` nothing changes.  False when the point cannot be
+    // reached, or while a problem holds the formation on its base.
+    bool moveTo(float x, float y, bool onlyTest);
+    // The orders that take a formation to a base and refuel it there, in
+    // the order they run; null when they cannot be made.  The action types
+    // install the maker; until then no formation is sent to refuel.
+    using RefuelOrders = std::function<std::pair<std::unique_ptr<SLFormationAction>,
+                                                 std::unique_ptr<SLFormationAction>>(SLFormation&, std::int32_t baseId)>;
+    static RefuelOrders setRefuelOrders(RefuelOrders orders);
+
+    // The formation puts out to sea from its base where the base stands:
+    // shown again to whoever may see it, its units' rest and training over.
+    // False when it stands on no base.
+    bool leaveBase();
+
+    // The ranges in geographic units; the range shown is the larger of them
+    // in map units, and the marker shows it.
+    void setRanges(float visualRange, float radarRange);
+    // Calls every scout back: on a base the base's scouts of the tree, at
+    // sea the formation's own.
+    void releaseScouts();
+    // Only a problem holds a formation on its base.
+    bool canTakeOrders() const { return mBaseId == -1 || mProblems == 0; }
+    // The enemy formations its finder has found.
+    TrackedObject& getEnemies() const;
 
     std::int32_t getParentFormation() const { return mParentFormation; }
     std::int32_t getParentUnitId() const { return mParentUnitId; }
@@ -159,6 +291,16 @@ private:
     void takeAirGroupOnBase(SLUnit& carrier);
     void releaseTutorialEntry() const;
     void destroyChildren();
+    void exchangeSavedValues(const ObjectAttributeRef& section, bool loading);
+    void loadChildFormations(const ObjectAttributeRef& section);
+    bool isBelow(const SLFormation& ancestor) const;
+    void loadCommander(const ObjectAttributeRef& section);
+    struct ContentsFill;
+    void fillFromContents(bool withUnits, ContentsFill& fill);
+    void fillChildLine(const std::string& type, std::int32_t missing, bool withUnits, ContentsFill& fill);
+    void fillUnitLine(const std::string& unitType, std::int32_t wanted);
+    std::int32_t countUnitsOfType(const std::string& unitType) const;
+    bool contentsHaveRoom(const std::string& unitType, std::int32_t unitId) const;
 
     std::int32_t mParentFormation = -1;
     std::int32_t mParentUnitId = -1;

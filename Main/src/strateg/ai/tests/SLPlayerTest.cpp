@@ -7,6 +7,7 @@
 #include "SLPerson.h"
 #include "SLPersonManager.h"
 #include "SLPlayer.h"
+#include "SLStrategist.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "TrackedObject.h"
@@ -93,6 +94,29 @@ TEST(SLPlayer, enemyZonesSaveInAscendingOrderAndLoadBack)
     EXPECT_EQ("3_7_12_", getChildAttribute<StringAttribute>(saved, "EnemyZones", false)->readValue());
     EXPECT_EQ("usa_daily", getChildAttribute<StringAttribute>(saved, "GameScript", false)->readValue());
     EXPECT_FALSE(player.load(ObjectAttributeRef()));
+}
+
+TEST(SLPlayer, theArmedForcesTravelInThePlayersSection)
+{
+    SLAITestWorld world;
+    SLMainAI ai;
+    ai.createPlayer("USA");
+    ai.createPlayer("Japan");
+    ai.getPlayer(0)->getArmedForces().addExecutedScript("capture_midway");
+    const ObjectAttributeRef players = makeObjectAttribute("Players");
+    ASSERT_TRUE(ai.getPlayer(0)->save(players));
+    const ObjectAttributeRef saved = getChildObject(players, "0", false);
+    ASSERT_TRUE(getChildObject(saved, "Strategist", false));
+
+    ASSERT_TRUE(ai.getPlayer(1)->load(saved));
+    EXPECT_EQ(std::set<std::string>{"capture_midway"}, ai.getPlayer(1)->getArmedForces().getExecutedScripts());
+    EXPECT_FALSE(world.env.log.contains("can't load SLStrategist"));
+    // An older save without the section still loads the rest of the player.
+    const ObjectAttributeRef bare = makeObjectAttribute("0");
+    bare->addChild(AttributeRef(new IntegerAttribute("MainZoneId", 4)));
+    ASSERT_TRUE(ai.getPlayer(0)->load(bare));
+    EXPECT_EQ(4, ai.getPlayer(0)->getMainZoneId());
+    EXPECT_TRUE(world.env.log.contains("SLPlayer::load() - can't load SLStrategist"));
 }
 
 TEST(SLPlayer, anEnemyZoneListWithAGarbledPieceKeepsTheReadableIds)
