@@ -152,3 +152,17 @@ TEST_F(SampleDivebomberRackTest, aVolleyReleasesOneBombFromEachGroupInOneCall)
     EXPECT_TRUE(data.pieces.empty());
     EXPECT_EQ(nullptr, unit.getAmmo()->dropAmmo("sample_bomb"));
 }
+
+TEST_F(SampleDivebomberRackTest, aVolleyOfATypeOnNoRackStillReleasesOnePiece)
+{
+    // Variant 3 hangs nothing: the bombs are carried inside.
+    TLUnit& unit = bomber("Stuka", 3);
+    TLPlaneUnitData& data = *unit.getPlaneData();
+    ASSERT_TRUE(data.pieces.empty());
+    unit.getAmmo()->addAmmos({{"sample_bomb", 2}});
+    data.salvo = true;
+    TLUnit* bomb = unit.getAmmo()->dropAmmo("sample_bomb");
+    ASSERT_NE(nullptr, bomb);
+    EXPECT_EQ(1, unit.getAmmo()->getAmmoCount("sample_bomb"));
+    EXPECT_TRUE(bomb->getPosition().positionEquals(unit.getPosition(), 1e-3f));
+}

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -226,20 +227,31 @@ TEST_F(TLPlaneAdvancedDynamicModelTest, onePanelLiftsAlongItsLiftDirectionAndDra
     EXPECT_NEAR(0.0f, f.z, 1e-4f);
 }
 
-TEST_F(TLPlaneAdvancedDynamicModelTest, airAlongThePanelsNormalGivesDragOnlyAndNoNumberFault)
+TEST_F(TLPlaneAdvancedDynamicModelTest, airAlongThePanelsNormalDragsByTheTablesRightAngleAndLiftsNowhere)
 {
-    TLUnit& unit = twoPanels("AdvAlong");
-    model().prepareUnit(&unit);
-    TLPlaneUnitData::Component panel = unit.getPlaneData()->components.at("A");
-    panel.relativePosition = Ogre::Vector3::ZERO;
-    // Straight down onto a level panel: 90°, outside the table, and the
-    // lift direction would be the zero vector.
-    for (const Ogre::Vector3& u : {Ogre::Vector3(0, -30, 0), Ogre::Vector3(0, 30, 0)})
+    // A polar of 80° to 100°: Cx 0.6 at 90°, no lift.
+    for (const auto& [name, alpha, cx] : {std::make_tuple("01", 80.0, 0.5), std::make_tuple("02", 100.0, 0.7)})
     {
+        setTreeNumber(planeHost.gameParams, std::string("Polares.3.") + name + ".Alpha", alpha);
+        setTreeNumber(planeHost.gameParams, std::string("Polares.3.") + name + ".Cx", cx);
+        setTreeNumber(planeHost.gameParams, std::string("Polares.3.") + name + ".Cy", 0.0);
+    }
+    TLPlaneUnitData::Component panel;
+    panel.profileId = 3;
+    panel.area = 2.0f;
+    // Air straight onto panels of many attitudes: the product of the two unit
+    // vectors lands on 1 or, rounded, just beyond it.
+    for (int degrees = 1; degrees < 60; ++degrees)
+    {
+        SCOPED_TRACE(degrees);
+        const float i = Ogre::Degree(static_cast<float>(degrees)).valueRadians();
+        const float d = Ogre::Degree(static_cast<float>(degrees) * 0.7f).valueRadians();
+        panel.normal =
+            Ogre::Vector3(-std::sin(i), std::cos(d) * std::cos(i), std::sin(d) * std::cos(i)).normalisedCopy();
+        const Ogre::Vector3 u = -panel.normal * 30.0f;
         const Ogre::Vector3 f = model().componentForce(panel, u, Ogre::Vector3::ZERO);
-        EXPECT_TRUE(std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z)) << f;
-        EXPECT_NEAR(0.0f, f.x, 1e-4f);
-        EXPECT_NEAR(0.0f, f.z, 1e-4f);
+        const Ogre::Vector3 expected = panel.normal * (0.6f * 0.5f * 1.3f * 900.0f * 2.0f);
+        EXPECT_TRUE(f.positionEquals(expected, 0.5f)) << f << " / " << expected;
     }
 }
 

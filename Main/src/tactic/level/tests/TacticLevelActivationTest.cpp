@@ -53,6 +53,9 @@
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
 
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -236,6 +239,17 @@ TEST_F(TacticLevelActivationTest, inSinglePlayTheRackRotationCarriesOnFromTheLas
     module.activate();
     EXPECT_EQ(first + 1, singlePlayRackProbe(module));
     module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, debugTextGoesToTheOverlayElementOfThatNameWhenThereIsOne)
+{
+    TacticLevelModule& module = env.make();
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    Ogre::OverlayElement* line = overlays.createOverlayElement("TextArea", "TL/Debug/TestLine");
+    module.setDebugText("TL/Debug/TestLine", "Pylon_X");
+    EXPECT_EQ("Pylon_X", std::string(line->getCaption()));
+    EXPECT_NO_THROW(module.setDebugText("TL/Debug/NoSuchLine", "doesn't defined"));
+    overlays.destroyOverlayElement(line);
 }
 
 TEST_F(TacticLevelActivationTest, unitManagerIsMadeFromTheLevelsUnitManagerSettings)
