@@ -162,10 +162,10 @@ public:
 
     // Weapon racks.  Hangs the load of rack variant `variant` (0: the next
     // of the rotation) on holder parts of the owner, one part per piece, and
-    // gives the owner that ammunition.  `record` is the strategic rack
-    // record, which only the campaign's loadout reads; this build takes
-    // none.  False, logged, when the build stops at a fault; what was built
-    // before it stays.
+    // gives the owner that ammunition.  `record` is a campaign unit's rack
+    // record; battles read no campaign loadout yet, so the variant is hung
+    // in full whatever it holds.  False, logged, when the build stops at a
+    // fault; what was built before it stays.
     bool createWeaponRack(std::int32_t variant, const ObjectAttributeRef& record);
     // Emitter groups of the type, the empty ones below the last included.
     std::int32_t getAmmoPortCount(const std::string& type);

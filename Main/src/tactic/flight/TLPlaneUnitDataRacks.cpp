@@ -289,13 +289,17 @@ bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std:
         reportRackFault(type, "doesn't defined", type + " ammo type doesn't defined in DataBase");
         return false;
     }
-    std::string model = "ohka";
-    if (piloted && theTLUnitManager != nullptr)
+    // A piloted missile shows the model of its pilot's aircraft.
+    const std::string model = piloted ? std::string("ohka") : rackText(ammoRecord, "Mesh_or_QMU");
+    if (piloted)
     {
-        theTLUnitManager->loadTemplate("O11", std::string());
-        theTLUnitManager->loadTemplate("O22", std::string());
+        if (theTLUnitManager != nullptr)
+        {
+            theTLUnitManager->loadTemplate("O11", std::string());
+            theTLUnitManager->loadTemplate("O22", std::string());
+        }
     }
-    else if ((model = rackText(ammoRecord, "Mesh_or_QMU")).empty())
+    else if (model.empty())
     {
         reportRackFault(type, "QMU !!", type + " QMU file doesn't defined in DataBase");
         return false;
