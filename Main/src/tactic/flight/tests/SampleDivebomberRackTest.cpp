@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,11 +94,32 @@ TEST_F(SampleDivebomberRackTest, variantOneHangsTwoBombsOnEachPylonInTwoReleaseG
     EXPECT_FLOAT_EQ(4 * 250.0f, data.staticValues.ammoMass);
     EXPECT_FLOAT_EQ(4 * 0.4f, data.staticValues.weaponsEpr);
     // No aerodynamic part: the template's "InertiaMoments" (3, 6, 4) carry
-    // the bombs' moments, so that the turn rates stay finite and slower.
-    const Ogre::Vector3& moments = data.staticValues.inertiaMoments;
-    EXPECT_GT(moments.x, 3.0f);
-    EXPECT_GT(moments.y, 6.0f);
-    EXPECT_GT(moments.z, 4.0f);
+    // the moments of the bombs of 250 kg at (1, -1.1, ±1.5) and
+    // (-0.2, -1.1, ±1.5), each with its own twelfth.
+    const float own = 0.083333336f;
+    const Ogre::Vector3 expected(3 + 4 * 250 * (1.21f + 2.25f + own),
+                                 6 + 2 * 250 * (2.25f + 1 + own) + 2 * 250 * (2.25f + 0.04f + own),
+                                 4 + 2 * 250 * (1 + 1.21f + own) + 2 * 250 * (0.04f + 1.21f + own));
+    EXPECT_TRUE(data.staticValues.inertiaMoments.positionEquals(expected, 0.1f)) << data.staticValues.inertiaMoments;
+}
+
+TEST_F(SampleDivebomberRackTest, theLoadedBomberTurnsAtFiniteRates)
+{
+    TLUnit& unit = bomber("Stuka", 1);
+    TLPlaneUnitData& data = *unit.getPlaneData();
+    // Rolling, pitching and yawing: the damping divides by the moments.
+    const Ogre::Vector3 start(0.3f, 0.2f, 0.1f);
+    data.rigidBody.angularVelocity = start;
+    TLDynamicModel* arcade = models.getModel("DMPlaneArcade").get();
+    ASSERT_EQ(arcade, unit.getDynamicModel());
+    for (int step = 0; step < 20; ++step)
+        arcade->updateUnit(&unit, 0.03f);
+    const Ogre::Vector3& omega = data.rigidBody.angularVelocity;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_TRUE(std::isfinite(omega[axis])) << axis;
+        EXPECT_NE(start[axis], omega[axis]) << axis;
+    }
 }
 
 TEST_F(SampleDivebomberRackTest, variantTwoHangsABombAndADropTankThatAddsFuel)
