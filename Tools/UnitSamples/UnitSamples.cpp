@@ -45,6 +45,9 @@ const Part PARTS[] = {
     {"sample_bomb.mesh", "UnitSamples/Gear", {-0.2f, -0.2f, -1}, {0.2f, 0.2f, 1}},
     {"sample_shell.mesh", "UnitSamples/Gear", {-0.1f, -0.1f, -0.3f}, {0.1f, 0.1f, 0.3f}},
     {"sample_charge.mesh", "UnitSamples/Turret", {-0.3f, -0.3f, -0.4f}, {0.3f, 0.3f, 0.4f}},
+    // An aircraft's rack: a pylon under the wing and the drop tank it carries.
+    {"sample_pylon.mesh", "UnitSamples/Gear", {-1, -0.3f, -0.1f}, {1, 0, 0.1f}},
+    {"sample_droptank.mesh", "UnitSamples/Hull", {-0.3f, -0.3f, -1.2f}, {0.3f, 0.3f, 1.2f}},
 };
 
 const char* const MATERIALS = R"(// Unlit plain colours of the sample units.  The engine reads a property

@@ -126,7 +126,8 @@ void TLPlaneUnitData::__static_values::init(const ObjectAttributeRef& unitData, 
     }
     cm = cmBase = readVector3(getChildObject(unitData, "CM", false), Ogre::Vector3::UNIT_SCALE);
     cmRatio = cmRatioBase = readVector3(getChildObject(unitData, "CM_", false), Ogre::Vector3::UNIT_SCALE);
-    inertiaMoments = readVector3(getChildObject(unitData, "InertiaMoments", false), Ogre::Vector3(5.0f, 5.0f, 5.0f));
+    inertiaMoments = inertiaMomentsBase =
+        readVector3(getChildObject(unitData, "InertiaMoments", false), Ogre::Vector3(5.0f, 5.0f, 5.0f));
     const TLUnitHost* host = TLUnitHost::get();
     turbocharger = planeHasTechnology(unit, "Turbokomp") || (host != nullptr && host->getDebugControlUnits());
     handlingBase = planeHandlingFrom(cm, cmRatio);
@@ -246,7 +247,8 @@ float TLPlaneUnitData::updateMassProperties(bool includeWeapons)
         safe.mass += values.airframeWeight - m;
     }
     // Without aerodynamic components (every aircraft not on the advanced
-    // model) there is nothing to weigh: the template's moments stay.
+    // model) there is nothing to weigh: the template's moments stay, and the
+    // load adds to those rather than to what an earlier load left.
     if (m != 0.0f)
     {
         centreOfGravity = s / m;
@@ -262,19 +264,27 @@ float TLPlaneUnitData::updateMassProperties(bool includeWeapons)
         values.inertiaMoments = moments;
     }
     else
+    {
         centreOfGravity = Ogre::Vector3::ZERO;
+        values.inertiaMoments = values.inertiaMomentsBase;
+    }
     rigidBody.mass = values.airframeWeight;
-    // The load's own mass joins when the racks weigh their pieces.
-    (void)includeWeapons;
-    values.totalMass = values.ammoMass + values.fuel + values.weight;
+    const float weapons = includeWeapons ? updateWeaponMass(true) : values.ammoMass;
+    values.totalMass = weapons + values.fuel + values.weight;
     return values.totalMass;
 }
 
 void TLPlaneUnitData::loadComponent(const ObjectAttributeRef& node)
 {
+    if (node)
+        loadComponent(node, node->getName());
+}
+
+void TLPlaneUnitData::loadComponent(const ObjectAttributeRef& node, const std::string& name)
+{
     if (!node)
         return;
-    Component& component = components[node->getName()];
+    Component& component = components[name];
     component.mass = static_cast<float>(planeNumberOf(node, "Mass", 1.0));
     component.area = static_cast<float>(planeNumberOf(node, "Area", 1.0));
     component.incidenceAngle = Ogre::Degree(static_cast<float>(planeNumberOf(node, "IncidenceAngle", 0.0))).valueRadians();

@@ -2,13 +2,23 @@
 
 #include "ObjectAttribute.h"
 
+#include <OgreMatrix3.h>
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+namespace Ogre
+{
+class ParticleSystem;
+}
 
 class TLUnit;
+class TLUnitComponent;
 
 // The flight data of one aircraft: what its type, modification, engines and
 // crew give it, and the state its flight model carries from step to step.
@@ -31,6 +41,9 @@ public:
         Ogre::Vector3 cmBase = Ogre::Vector3::UNIT_SCALE;
         Ogre::Vector3 cmRatioBase = Ogre::Vector3::UNIT_SCALE;
         Ogre::Vector3 inertiaMoments = Ogre::Vector3(5.0f, 5.0f, 5.0f);
+        // The template's own moments, which an airframe without aerodynamic
+        // components keeps under its load.
+        Ogre::Vector3 inertiaMomentsBase = Ogre::Vector3(5.0f, 5.0f, 5.0f);
         float weight = 0.0f;
         float maxWeight = 0.0f;
         float fuel = 0.0f;
@@ -69,14 +82,33 @@ public:
     struct RigidBodyState
     {
         float speed = 0.0f;
+        // Newtons along the aircraft's +X.
         float thrust = 0.0f;
         float throttle = 0.5f;
         float mass = 0.0f;
         // Radians per second about the node's local X, Y and Z.
         Ogre::Vector3 angularVelocity = Ogre::Vector3::ZERO;
+        // World axes.
         Ogre::Vector3 velocity = Ogre::Vector3::ZERO;
+        Ogre::Vector3 bodyVelocity = Ogre::Vector3::ZERO;
+        Ogre::Vector3 previousAcceleration = Ogre::Vector3::ZERO;
+        Ogre::Vector3 previousVelocity = Ogre::Vector3::ZERO;
         Ogre::Vector3 previousAngularAcceleration = Ogre::Vector3::ZERO;
+        Ogre::Quaternion previousOrientationDerivative = Ogre::Quaternion::IDENTITY;
+        // Body axes, about the centre of gravity.
+        Ogre::Matrix3 inertiaTensor = Ogre::Matrix3::ZERO;
+        Ogre::Matrix3 inverseInertia = Ogre::Matrix3::ZERO;
         float previousSpeedDerivative = 0.0f;
+    };
+
+    // One piece of ammunition hung on a rack.  Metres in the aircraft's
+    // frame, kilograms.
+    struct RackPiece
+    {
+        std::string type;
+        float mass = 0.0f;
+        float epr = 0.0f;
+        Ogre::Vector3 position = Ogre::Vector3::ZERO;
     };
 
     // How the arcade model couples bank into turn.  Kept per aircraft, so an
@@ -125,6 +157,28 @@ public:
     float updateMassProperties(bool includeWeapons);
     // One aerodynamic component from its node, kept under the node's name.
     void loadComponent(const ObjectAttributeRef& node);
+    // The same, kept under `name` (the part the node describes).
+    void loadComponent(const ObjectAttributeRef& node, const std::string& name);
+
+    // Weapon racks.  Hangs the load of rack variant `variant` (0: the next
+    // of the rotation) on holder parts of the owner, one part per piece, and
+    // gives the owner that ammunition.  `record` is a campaign unit's rack
+    // record; battles read no campaign loadout yet, so the variant is hung
+    // in full whatever it holds.  False, logged, when the build stops at a
+    // fault; what was built before it stays.
+    bool createWeaponRack(std::int32_t variant, const ObjectAttributeRef& record);
+    // Emitter groups of the type, the empty ones below the last included.
+    std::int32_t getAmmoPortCount(const std::string& type);
+    // Mass and drag of the load from the owner's ammunition; with
+    // `includeInertia` every piece adds its moments.  The load's mass.
+    float updateWeaponMass(bool includeInertia);
+    // The first part (in name order) of the template's "Components", loading
+    // the template; null when either is missing.
+    static ObjectAttributeRef getFirstTemplateComponent(const std::string& templateName);
+    // The variant the next build asked for variant 0 continues from.  Every
+    // peer of a network battle must start it alike.
+    static std::int32_t getRackRotation();
+    static void restartRackRotation();
     // Switches the aircraft's effects; an aircraft without effect slots
     // keeps only the switch.
     bool setEffectsEnabled(bool on)
@@ -145,12 +199,27 @@ public:
     __static_values staticValues;
     RigidBodyState rigidBody;
     std::map<std::string, Component> components;
+    // The wing-tip trails the advanced model hung on the parts; not owned.
+    std::vector<Ogre::ParticleSystem*> vortexEffects;
     bool methanolBoost = false;
     float methanolReserve = 1.0f;
     std::int32_t rackVariant = 0;
     // Not owned.
     TLUnit* owner = nullptr;
+    // Fuel the drop tanks of the last build add, kilograms.
     float extraFuel = 0.0f;
+    // The racks, by component name.  `portGroups` holds per type one list
+    // per emitter index of the pieces still hung; a release takes from them.
+    std::set<std::string> rackComponents;
+    std::set<std::string> hullPieces;
+    std::map<std::string, RackPiece> pieces;
+    std::set<std::string> hullTypes;
+    std::map<std::string, float> pieceWeights;
+    std::map<std::string, float> pieceEpr;
+    std::map<std::string, std::string> holderComponents;
+    std::map<std::string, std::vector<std::vector<std::string>>> portGroups;
+    // Some holder of the last build hangs on the hull.
+    bool hullHolder = false;
     std::int32_t rememberedCockpit = -1;
     bool godMode = false;
     Ogre::Vector3 centreOfGravity = Ogre::Vector3::ZERO;
@@ -161,6 +230,12 @@ public:
     TurnCoupling turnCoupling;
 
 private:
+    // The steps of createWeaponRack.
+    bool buildRackHolders(const ObjectAttributeRef& ports, const std::set<std::string>& holders);
+    bool hangRackPort(const ObjectAttributeRef& port, std::map<std::string, std::int32_t>& load, bool& found);
+    void forgetRack();
+    void finishRackLoad(const std::map<std::string, std::int32_t>& load);
+
     float mLinSpeed = 0.0f;
     bool mEffectsEnabled = false;
 };

@@ -415,6 +415,7 @@ public:
     bool isLevelActivated() const override { return mActivated; }
     bool isKeyDown(int keyCode) const override;
     bool isVirtualKeyDown(int code) const override;
+    void setDebugText(const std::string& element, const std::string& text) override;
     void playSound2D(const std::string& name, float volume) override;
     void onEditorSelectionChanged(bool selectionEmpty) override;
     // Every selection handler, in registration order, selects (or with

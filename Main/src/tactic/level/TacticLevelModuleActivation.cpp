@@ -31,6 +31,7 @@
 #include "TLUnitComponent.h"
 #include "TLUnitControllerManager.h"
 #include "TLDynamicModelManager.h"
+#include "TLPlaneAdvancedDynamicModel.h"
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLPlaneFirstDynamicModel.h"
 #include "TLUnitManager.h"
@@ -237,6 +238,8 @@ void TacticLevelModule::restartNetworkSequences()
     const std::uint32_t seed = client->getSeed();
     OgreExt::Math::buildRandTable(seed);
     QMCC::makeUniqueName(static_cast<int>(seed));
+    // Aircraft asking for the next rack variant get it from this rotation.
+    TLPlaneUnitData::restartRackRotation();
 }
 
 void TacticLevelModule::setUpView()
@@ -419,14 +422,16 @@ void TacticLevelModule::createBattleManagers()
     mSelectionManager = new TLSelectionMarkManager();
 }
 
-// The flight models in their registration order; the rigid-body model
-// takes its place after these.
+// The flight models in their registration order.  The rigid-body model
+// reads the polars of the game parameters as it is made.
 void TacticLevelModule::createDynamicModels()
 {
     delete mDynamicModelManager;
     mDynamicModelManager = new TLDynamicModelManager();
     mDynamicModelManager->registerModel(SharedRef<TLDynamicModel>(new TLPlaneArcadeDynamicModel()));
     mDynamicModelManager->registerModel(SharedRef<TLDynamicModel>(new TLPlaneFirstDynamicModel()));
+    // The level becomes the units' host only after its managers exist.
+    mDynamicModelManager->registerModel(SharedRef<TLDynamicModel>(new TLPlaneAdvancedDynamicModel(getGameParams())));
 }
 
 // The controllers of this wave in their registration order; the player's

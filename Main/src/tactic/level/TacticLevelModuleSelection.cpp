@@ -123,6 +123,13 @@ bool TacticLevelModule::isVirtualKeyDown(int code) const
     return binder->isVirtualKeyDown(code, InputReaderKeys(*mInputReader));
 }
 
+void TacticLevelModule::setDebugText(const std::string& element, const std::string& text)
+{
+    // A mod's overlay may leave the debug lines out.
+    if (Ogre::OverlayElement* line = findOverlayElement(element))
+        line->setCaption(text);
+}
+
 void TacticLevelModule::playSound2D(const std::string& name, float volume)
 {
     if (MediaCenter* media = mShell->getMediaCenter())

@@ -291,6 +291,12 @@ public:
     // makes no part; throws (code 9) for an unknown numeric "Type".
     TLUnitComponent* createComponent(const ObjectAttributeRef& node, TLUnitComponent* parent,
                                      const std::string& name, bool buildSubComponents);
+    // Hides (or shows again) the model of the part of that name with its
+    // children; false when the unit has no such part with a model.
+    bool hideComponentModel(const std::string& name, bool hide);
+    // The fuel the aircraft can hold changed (a drop tank was hung); only
+    // aircraft keep a maximum to recompute.
+    virtual void updateMaxFuel() {}
     // Effect ports that make no effect hand their port here; only guns use it.
     virtual void applyTemplateTransform(const ObjectAttributeRef& port) { (void)port; }
     // A device mounted at a port of its carrier reads the port's limits

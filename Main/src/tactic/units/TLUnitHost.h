@@ -326,6 +326,13 @@ public:
         (void)code;
         return false;
     }
+    // Shows `text` in the debug overlay element of that name when the
+    // battle's overlays define it; nothing otherwise.
+    virtual void setDebugText(const std::string& element, const std::string& text)
+    {
+        (void)element;
+        (void)text;
+    }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

@@ -266,6 +266,15 @@ void TLUnit::adoptComponent(TLUnitComponent* component, TLUnitComponent* parent,
         addComponent(component);
 }
 
+bool TLUnit::hideComponentModel(const std::string& name, bool hide)
+{
+    auto* part = dynamic_cast<TLUnitSceneComponent*>(getComponent(name));
+    if (part == nullptr)
+        return false;
+    part->setVisible(!hide);
+    return true;
+}
+
 TLUnitComponent* TLUnit::createComponent(const ObjectAttributeRef& node, TLUnitComponent* parent,
                                          const std::string& name, bool buildSubComponents)
 {
@@ -427,7 +436,9 @@ TLUnitComponent* TLUnit::createEffectPortPart(const ObjectAttributeRef& node, TL
                 record = effect.cartridge ? &CartridgePorts : &ExhaustPorts;
             }
     }
-    const bool firePort = node->getName().compare(0, 9, "EPortFire") == 0;
+    // A fire port waits for the fires of damage, a vortex port for the trail
+    // the advanced flight model hangs on it: both are parts without an effect.
+    const bool firePort = node->getName().compare(0, 9, "EPortFire") == 0 || lowerType == "vortex";
     if (!firePort && templateName.empty())
     {
         handedOver = true;

@@ -6,7 +6,9 @@
 #include "QMCC.h"
 #include "TLAISupervisor.h"
 #include "TLMissileUnit.h"
+#include "TLPlaneUnitData.h"
 #include "TLUnit.h"
+#include "TLUnitComponent.h"
 #include "TLUnitControllerManager.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -165,9 +167,11 @@ std::string TLUnitAmmo::getGunAmmoName() const { return ownerInfo(*mOwner).BombU
 
 TLUnit* TLUnitAmmo::dropAmmo(const std::string& name)
 {
-    // A volley from several racks comes with the aircraft's racks; one piece
-    // per call until then.
-    const int pieces = 1;
+    // A volley releases one piece from each emitter group of the type; a
+    // type hung on no rack still leaves one by one.
+    int pieces = 1;
+    if (TLPlaneUnitData* plane = mOwner->getPlaneData(); plane != nullptr && plane->salvo)
+        pieces = std::max(1, plane->getAmmoPortCount(name));
     TLUnit* last = nullptr;
     for (int piece = 0; piece < pieces; ++piece)
     {
@@ -211,14 +215,53 @@ TLUnit* TLUnitAmmo::dropUnit(const std::string& name)
     projectile.Speed = launchVelocity(projectile);
     host->logUnitNetInfo(&projectile, "TLUnitAmmo::dropUnit");
     setProjectileFlags(projectile);
-    // Without a weapon rack the piece leaves along the owner's own axes.
-    if (projectile.getSceneNode() != nullptr)
-        projectile.getSceneNode()->setOrientation(mOwner->getOrientation());
-    giveController(projectile);
+    TLPlaneUnitData* plane = mOwner->getPlaneData();
+    if (plane == nullptr || !releaseFromRack(*plane, projectile, name))
+        if (projectile.getSceneNode() != nullptr)
+            projectile.getSceneNode()->setOrientation(mOwner->getOrientation());
+    giveController(projectile, plane == nullptr);
     projectile.setUpdateInterval(0.02f);
     TLUnit* top = mOwner->getTopParent();
     projectile.setUnitWhoThrowBomb(top != nullptr ? top : mOwner);
     return &projectile;
+}
+
+bool TLUnitAmmo::releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, const std::string& name) const
+{
+    const auto entry = plane.portGroups.find(name);
+    if (entry == plane.portGroups.end() || entry->second.empty())
+        return false;
+    std::vector<std::vector<std::string>>& groups = entry->second;
+    std::size_t fullest = 0;
+    for (std::size_t i = 1; i < groups.size(); ++i)
+        if (groups[i].size() > groups[fullest].size())
+            fullest = i;
+    std::vector<std::string>& group = groups[fullest];
+    if (group.empty())
+        return false;
+    const std::string piece = group.front();
+    // A piece whose part is gone leaves its group all the same, or every
+    // later release would stop at it.
+    group.erase(group.begin());
+    plane.pieces.erase(piece);
+    const TLUnitComponent* part = mOwner->getComponent(piece);
+    Ogre::SceneNode* partNode = part != nullptr ? part->getSceneNode() : nullptr;
+    Ogre::SceneNode* projectileNode = projectile.getSceneNode();
+    if (partNode == nullptr || projectileNode == nullptr)
+        return false;
+    const TLUnitHost* host = TLUnitHost::get();
+    const bool farModel = mOwner->mLOD4Node != nullptr && mOwner->CurrentLodNode == mOwner->mLOD4Node;
+    if ((host != nullptr && host->hasNetClient()) || (partNode->getParent() != nullptr && !farModel))
+    {
+        if (mOwner->getSceneNode() != nullptr)
+            mOwner->getSceneNode()->_update(true, false);
+        projectile.setPosition(partNode->_getDerivedPosition());
+        projectileNode->setOrientation(partNode->_getDerivedOrientation());
+    }
+    else
+        projectileNode->setOrientation(mOwner->getOrientation());
+    mOwner->hideComponentModel(piece, true);
+    return true;
 }
 
 Ogre::Vector3 TLUnitAmmo::launchVelocity(TLUnit& projectile) const
@@ -305,11 +348,12 @@ TLUnitController* releaseController(const std::string& name)
 }
 }
 
-void TLUnitAmmo::giveController(TLUnit& projectile) const
+void TLUnitAmmo::giveController(TLUnit& projectile, bool fallFirst) const
 {
-    // Without a weapon rack the piece falls from the moment it is made; its
-    // own kind of motion takes over at once.
-    projectile.setController(releaseController("Gravity"));
+    // A piece of a unit without flight data falls from the moment it is
+    // made; its own kind of motion takes over at once.
+    if (fallFirst)
+        projectile.setController(releaseController("Gravity"));
     // Piloted bombs are flown, not moved by a controller.
     const std::string& type = projectile.TemplateName;
     if (type == "Ohka_11" || type == "Ohka_22" || type == "O11" || type == "O22")

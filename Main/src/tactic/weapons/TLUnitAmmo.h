@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+class TLPlaneUnitData;
 class TLUnit;
 
 // The ammunition one unit carries: pieces per ammunition type, the current
@@ -105,7 +106,11 @@ private:
     Ogre::Vector3 launchVelocity(TLUnit& projectile) const;
     Ogre::Vector3 bomberScatter(float verticalSpeed) const;
     void setProjectileFlags(TLUnit& projectile) const;
-    void giveController(TLUnit& projectile) const;
+    void giveController(TLUnit& projectile, bool fallFirst) const;
+    // Puts the projectile where the fullest emitter group of the type has
+    // its first piece, whose model goes; false when the owner's racks hold
+    // no piece of the type to take the place of.
+    bool releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, const std::string& name) const;
 
     TLUnit* mOwner = nullptr;
 };

@@ -12,7 +12,9 @@
 #include "TLUnitController.h"
 #include "TLUnitControllerManager.h"
 #include "TLDynamicModelManager.h"
+#include "TLPlaneAdvancedDynamicModel.h"
 #include "TLPlaneArcadeDynamicModel.h"
+#include "TLPlaneUnitData.h"
 #include "TLPlaneFirstDynamicModel.h"
 #include "TLGravityUnitController.h"
 #include "TLMissileUnit.h"
@@ -50,6 +52,9 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
+
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
 
 #include <gtest/gtest.h>
 
@@ -168,14 +173,83 @@ TEST_F(TacticLevelActivationTest, theBattleRegistersTheFlightModelsAndReleasesTh
     module.activate();
     ASSERT_NE(nullptr, theTLDynamicModelManager);
     TLDynamicModelManager& models = *theTLDynamicModelManager;
-    EXPECT_EQ(2u, models.getModelCount());
-    const SharedRef<TLDynamicModel> held[] = {models.getModel("DMPlaneArcade"), models.getModel("DMPlaneFirst")};
+    EXPECT_EQ(3u, models.getModelCount());
+    const SharedRef<TLDynamicModel> held[] = {models.getModel("DMPlaneArcade"), models.getModel("DMPlaneFirst"),
+                                              models.getModel("DMPlaneAdvanced")};
     EXPECT_NE(nullptr, dynamic_cast<TLPlaneArcadeDynamicModel*>(held[0].get()));
     EXPECT_NE(nullptr, dynamic_cast<TLPlaneFirstDynamicModel*>(held[1].get()));
+    EXPECT_NE(nullptr, dynamic_cast<TLPlaneAdvancedDynamicModel*>(held[2].get()));
     module.deactivate();
     EXPECT_EQ(nullptr, theTLDynamicModelManager);
     for (const SharedRef<TLDynamicModel>& model : held)
         EXPECT_EQ(1, model.useCount()) << model->getName();
+}
+
+TEST_F(TacticLevelActivationTest, theAdvancedFlightModelReadsThePolarsOfTheGameParametersAtEachActivation)
+{
+    TacticLevelModule& module = env.make();
+    ObjectAttributeRef params = makeObjectAttribute("GameParams");
+    env.shell->gameParams = params;
+    struct Case
+    {
+        bool withPolars;
+        std::size_t polars;
+        int complaints;
+    };
+    const Case cases[] = {{false, 0, 1}, {true, 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.withPolars);
+        if (c.withPolars)
+            params->getOrCreateByPath(AttributePath("Polares.1.01.Alpha"), ATTR_FLOAT);
+        log().lines.clear();
+        module.activate();
+        auto* advanced = dynamic_cast<TLPlaneAdvancedDynamicModel*>(
+            theTLDynamicModelManager->getModel("DMPlaneAdvanced").get());
+        ASSERT_NE(nullptr, advanced);
+        EXPECT_EQ(c.polars, advanced->getTables().getPolarCount());
+        int complaints = 0;
+        for (const std::string& line : log().lines)
+            complaints += line.find("Planedynamic Polares not found in GameParams !") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(c.complaints, complaints);
+        module.deactivate();
+    }
+}
+
+namespace
+{
+// A variant-0 rack build of an aircraft that has no rack file: it takes the
+// next variant of the rotation and builds nothing.
+std::int32_t singlePlayRackProbe(TacticLevelModule& module)
+{
+    TLUnitRef unit(new TLUnit("rack_probe", makeObjectAttribute("plain"), module.getSceneManager()->getRootSceneNode()));
+    TLPlaneUnitData data;
+    data.owner = unit.get();
+    data.createWeaponRack(0, ObjectAttributeRef());
+    return data.rackVariant;
+}
+}
+
+TEST_F(TacticLevelActivationTest, inSinglePlayTheRackRotationCarriesOnFromTheLastBattle)
+{
+    TacticLevelModule& module = env.make();
+    module.activate();
+    const std::int32_t first = singlePlayRackProbe(module);
+    module.deactivate();
+    module.activate();
+    EXPECT_EQ(first + 1, singlePlayRackProbe(module));
+    module.deactivate();
+}
+
+TEST_F(TacticLevelActivationTest, debugTextGoesToTheOverlayElementOfThatNameWhenThereIsOne)
+{
+    TacticLevelModule& module = env.make();
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    Ogre::OverlayElement* line = overlays.createOverlayElement("TextArea", "TL/Debug/TestLine");
+    module.setDebugText("TL/Debug/TestLine", "Pylon_X");
+    EXPECT_EQ("Pylon_X", std::string(line->getCaption()));
+    EXPECT_NO_THROW(module.setDebugText("TL/Debug/NoSuchLine", "doesn't defined"));
+    overlays.destroyOverlayElement(line);
 }
 
 TEST_F(TacticLevelActivationTest, unitManagerIsMadeFromTheLevelsUnitManagerSettings)

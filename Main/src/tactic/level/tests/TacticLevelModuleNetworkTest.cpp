@@ -15,6 +15,7 @@
 #include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "TLPlaneUnitData.h"
 #include "TLCommandLayer.h"
 #include "TLGroupManager.h"
 #include "TLUnit.h"
@@ -528,6 +529,37 @@ TEST_F(TacticLevelLoopbackTest, everyNetworkBattleRestartsTheSharedSequencesFrom
     EXPECT_EQ(first.position, second.position);
     EXPECT_EQ(first.draws, second.draws);
     EXPECT_EQ(first.names, second.names);
+}
+
+namespace
+{
+// A variant-0 rack build of an aircraft that has no rack file: it takes the
+// next variant of the rotation and builds nothing.
+std::int32_t networkedRackProbe(TacticLevelModule& module)
+{
+    TLUnitRef unit(new TLUnit("rack_probe", makeObjectAttribute("plain"), module.getSceneManager()->getRootSceneNode()));
+    TLPlaneUnitData data;
+    data.owner = unit.get();
+    data.createWeaponRack(0, ObjectAttributeRef());
+    return data.rackVariant;
+}
+}
+
+TEST_F(TacticLevelLoopbackTest, everyNetworkBattleRestartsTheRackRotation)
+{
+    TacticLevelModule& module = env.make();
+    startHost();
+    auto battle = [&](int extraBuilds) {
+        module.activate();
+        const std::int32_t first = networkedRackProbe(module);
+        // Whatever the battle builds later must not reach the next one.
+        for (int i = 0; i < extraBuilds; ++i)
+            networkedRackProbe(module);
+        module.deactivate();
+        return first;
+    };
+    EXPECT_EQ(1, battle(3));
+    EXPECT_EQ(1, battle(0));
 }
 
 TEST_F(TacticLevelLoopbackTest, loadingScreenStaysUntilTheOtherPlayersHaveLoaded)

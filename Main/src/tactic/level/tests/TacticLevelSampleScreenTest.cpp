@@ -35,6 +35,9 @@ TEST(TacticLevelSampleScreen, holdsTheBattlesOverlaysTemplatesAndMaterials)
     Ogre::OverlayContainer* titlePanel = overlays.getOverlayElement("PauseTitle1")->getParent();
     ASSERT_NE(nullptr, titlePanel);
     EXPECT_EQ(titlePanel, overlays.getByName("TL/Pause")->getChild(titlePanel->getName()));
+    // The rack builder's debug lines.
+    for (const char* name : {"TL/Debug/CMx", "TL/Debug/CMx_"})
+        EXPECT_TRUE(overlays.hasOverlayElement(name)) << name;
     for (const char* name : {"SL/Templates/ArialBold10", "Common/ToolTip"})
         EXPECT_TRUE(overlays.hasOverlayElement(name, true)) << name;
     EXPECT_EQ("ToolTip", overlays.getOverlayElement("Common/ToolTip", true)->getTypeName());

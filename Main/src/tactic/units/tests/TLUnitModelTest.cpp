@@ -348,6 +348,43 @@ TEST_F(TLUnitModelTest, buildingAndDestroyingLeavesTheSceneAsBefore)
     EXPECT_EQ(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
 }
 
+TEST_F(TLUnitModelTest, aVortexPortIsAPartWithoutAnEffectWithOrWithoutHandling)
+{
+    ObjectAttributeRef unitTemplate = makeObjectAttribute("mt_vortex");
+    port(component(unitTemplate, "TipLeft"), "EPort", "Vortex");
+    S::setText(port(component(unitTemplate, "TipRight"), "EPort", "Vortex"), "Handling", "1");
+    auto unit = build("vortex", unitTemplate);
+    for (const char* name : {"TipLeft", "TipRight"})
+    {
+        auto* tip = dynamic_cast<TLUnitSceneComponent*>(unit->getComponent(name));
+        ASSERT_NE(nullptr, tip) << name;
+        EXPECT_TRUE(tip->mEffects.empty()) << name;
+    }
+    EXPECT_EQ(0, world.log.countContaining("Can't load EPort's effect"));
+}
+
+TEST_F(TLUnitModelTest, hideComponentModelHidesThePartWithItsChildrenAndShowsThemAgain)
+{
+    UnitTestScene::makeMesh("mt_pylon.mesh");
+    UnitTestScene::makeMesh("mt_store.mesh");
+    ObjectAttributeRef unitTemplate = makeObjectAttribute("mt_hide");
+    const ObjectAttributeRef pylon = port(component(unitTemplate, "Pylon"), "RPort", "mt_pylon");
+    port(subComponent(pylon, "Store"), "RPort", "mt_store");
+    auto unit = build("hide", unitTemplate);
+    auto* pylonPart = dynamic_cast<TLUnitSceneComponent*>(unit->getComponent("Pylon"));
+    auto* storePart = dynamic_cast<TLUnitSceneComponent*>(unit->getComponent("Store"));
+    ASSERT_NE(nullptr, pylonPart);
+    ASSERT_NE(nullptr, storePart);
+    ASSERT_TRUE(unit->hideComponentModel("Pylon", true));
+    EXPECT_FALSE(pylonPart->mVisible);
+    EXPECT_FALSE(storePart->mVisible);
+    EXPECT_EQ(nullptr, pylonPart->getSceneNode()->getParent());
+    ASSERT_TRUE(unit->hideComponentModel("Pylon", false));
+    EXPECT_TRUE(storePart->mVisible);
+    EXPECT_NE(nullptr, pylonPart->getSceneNode()->getParent());
+    EXPECT_FALSE(unit->hideComponentModel("NoSuchPart", true));
+}
+
 TEST(UnitEffectsScript, definesTheEffectsTheModelNames)
 {
     HeadlessEngine engine(HeadlessEngine::withParticles());

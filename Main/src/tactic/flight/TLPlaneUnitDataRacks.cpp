@@ -1,0 +1,429 @@
+// The weapon racks of TLPlaneUnitData: building them from the aircraft's
+// rack structure file and weighing the load.
+#include "TLPlaneUnitData.h"
+
+#include "ConfigValues.h"
+#include "Log.h"
+#include "QMCC.h"
+#include "TLUnit.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitComponent.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+#include "ValueReaders.h"
+
+#include <OgreMatrix3.h>
+#include <OgreSceneNode.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* RACK_BUILD = "TLPlaneUnitData::createWeaponRack";
+constexpr const char* RACK_HULL = "Hull_Safe";
+constexpr int RACK_KEY_NUMPAD_ENTER = 0x9C;
+// More pieces along one axis, or more emitters, than any aircraft carries
+// mean a broken file, not a load.
+constexpr float RACK_MAX_PIECES_PER_AXIS = 100.0f;
+constexpr std::int32_t RACK_MAX_EMITTER = 63;
+// A piece's own moments about its centre, per kilogram, as a unit cube's.
+constexpr float RACK_PIECE_OWN_INERTIA = 0.083333336f;
+constexpr float RACK_TONNES_TO_KG = 1000.0f;
+
+// Process-wide, as the variant rotation of every build has always been.
+std::int32_t gRackRotation = 0;
+
+ObjectAttributeRef rackGameParams()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr ? host->getGameParams() : ObjectAttributeRef();
+}
+
+ObjectAttributeRef rackAmmoRecord(const std::string& type)
+{
+    return getChildObject(getChildObject(rackGameParams(), "Ammos", false), type, false);
+}
+
+// Rack files write variants and counts as text, integers or floats alike.
+std::string rackText(const ObjectAttributeRef& node, const char* key)
+{
+    const AttributeRef value = node ? node->getChild(key) : AttributeRef();
+    return value && value->typeCode() != ATTR_OBJECT ? value->toString() : std::string();
+}
+
+double rackNumber(const ObjectAttributeRef& node, const char* key, double fallback)
+{
+    const AttributeRef value = node ? node->getChild(key) : AttributeRef();
+    if (!value)
+        return fallback;
+    if (value->typeCode() == ATTR_INTEGER)
+        return getIntValue(value, 0);
+    return getFloatValue(value, fallback);
+}
+
+bool isRackWeaponPort(const ObjectAttributeRef& port, const std::string& variant)
+{
+    return rackText(port, "ConcreteType") == "BPort" && rackText(port, "Variant") == variant;
+}
+
+// A fault of the rack data: the log, and the debug overlay when it has the lines.
+void reportRackFault(const std::string& name, const char* shortText, const std::string& text)
+{
+    logError(RACK_BUILD, text);
+    if (TLUnitHost* host = TLUnitHost::get())
+    {
+        host->setDebugText("TL/Debug/CMx", name);
+        host->setDebugText("TL/Debug/CMx_", shortText);
+    }
+}
+
+float rackPieceCount(const ObjectAttributeRef& port, const char* key)
+{
+    const float count = static_cast<float>(rackNumber(port, key, 1.0));
+    if (count > RACK_MAX_PIECES_PER_AXIS)
+    {
+        logError(RACK_BUILD, "port '" + port->getName() + "': " + key + " " + rackText(port, key) + " is cut to "
+                                 + std::to_string(static_cast<int>(RACK_MAX_PIECES_PER_AXIS)));
+        return RACK_MAX_PIECES_PER_AXIS;
+    }
+    return count;
+}
+
+std::int32_t rackEmitter(const ObjectAttributeRef& port)
+{
+    const double emitter = rackNumber(port, "AmmoEmitter", 0.0);
+    if (!(emitter >= 0.0 && emitter <= RACK_MAX_EMITTER))
+    {
+        logError(RACK_BUILD, "port '" + port->getName() + "': AmmoEmitter " + rackText(port, "AmmoEmitter")
+                                 + " is out of range; emitter 0 is used");
+        return 0;
+    }
+    return static_cast<std::int32_t>(emitter);
+}
+
+Ogre::Quaternion rackRotation(const ObjectAttributeRef& port)
+{
+    const Ogre::Vector3 angles =
+        readVector3(getChildObject(getChildObject(port, "Transform", false), "Rotate", false), Ogre::Vector3::ZERO);
+    Ogre::Matrix3 rotation;
+    rotation.FromEulerAnglesXYZ(Ogre::Degree(angles.x), Ogre::Degree(angles.y), Ogre::Degree(angles.z));
+    return Ogre::Quaternion(rotation);
+}
+
+// While the racks are built the aircraft is level and unturned, so that the
+// pieces' places in its frame are their places under its node; whatever way
+// the build ends, the aircraft turns back.
+class RackBuildPose
+{
+public:
+    explicit RackBuildPose(TLUnit& owner) : mNode(owner.getSceneNode())
+    {
+        if (mNode == nullptr)
+            return;
+        mSaved = mNode->getOrientation();
+        mNode->setOrientation(Ogre::Quaternion::IDENTITY);
+        mNode->_update(true, false);
+    }
+    ~RackBuildPose()
+    {
+        if (mNode == nullptr)
+            return;
+        mNode->setOrientation(mSaved);
+        mNode->_update(true, false);
+    }
+    RackBuildPose(const RackBuildPose&) = delete;
+    RackBuildPose& operator=(const RackBuildPose&) = delete;
+
+private:
+    Ogre::SceneNode* mNode;
+    Ogre::Quaternion mSaved = Ogre::Quaternion::IDENTITY;
+};
+}
+
+std::int32_t TLPlaneUnitData::getRackRotation() { return gRackRotation; }
+
+void TLPlaneUnitData::restartRackRotation() { gRackRotation = 0; }
+
+ObjectAttributeRef TLPlaneUnitData::getFirstTemplateComponent(const std::string& templateName)
+{
+    if (theTLUnitManager == nullptr || !theTLUnitManager->loadTemplate(templateName, std::string()))
+        return ObjectAttributeRef();
+    const ObjectAttributeRef parts = getChildObject(theTLUnitManager->getTemplate(templateName), "Components", false);
+    if (parts)
+        for (auto child = parts->childrenBegin(); child != parts->childrenEnd(); ++child)
+            if (child->second && child->second->typeCode() == ATTR_OBJECT)
+                return ObjectAttributeRef(child->second);
+    return ObjectAttributeRef();
+}
+
+std::int32_t TLPlaneUnitData::getAmmoPortCount(const std::string& type)
+{
+    return static_cast<std::int32_t>(portGroups[type].size());
+}
+
+void TLPlaneUnitData::forgetRack()
+{
+    // The pieces on the hull hang on no holder of the build: they are hidden
+    // one by one, or the old load would stay in sight.
+    for (const auto& [name, piece] : pieces)
+        owner->hideComponentModel(name, true);
+    for (const std::string& name : rackComponents)
+        owner->hideComponentModel(name, true);
+    rackComponents.clear();
+    hullPieces.clear();
+    portGroups.clear();
+    hullTypes.clear();
+    pieces.clear();
+}
+
+bool TLPlaneUnitData::createWeaponRack(std::int32_t variant, const ObjectAttributeRef& record)
+{
+    // The campaign's loadout reads the record; battles of this build hang
+    // the variant in full.
+    (void)record;
+    if (owner == nullptr || owner->getSceneNode() == nullptr)
+        return false;
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->setCurrentKind(TLUnitManager::KIND_AIR);
+    if (owner->mUnitNode != nullptr && owner->CurrentLodNode != owner->mUnitNode)
+        owner->setLODLevel(0);
+    hullHolder = false;
+
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host != nullptr && host->getDebugControlUnits() && host->isKeyDown(RACK_KEY_NUMPAD_ENTER))
+        gRackRotation = rackVariant;
+    else
+        ++gRackRotation;
+    if (variant == 0)
+        variant = gRackRotation;
+    rackVariant = variant;
+    // A load hung on the hull alone has no holders to hide but must go too.
+    if (!rackComponents.empty() || !pieces.empty())
+        forgetRack();
+
+    const std::string fileName = getStringValue(
+        findConfigValue(owner->TemplateNode, "Racks.StructureFile"), owner->TemplateName + "_rack");
+    if (theTLUnitManager == nullptr || !theTLUnitManager->loadTemplate(fileName, std::string()))
+        return false;
+    const ObjectAttributeRef ports = getChildObject(theTLUnitManager->getTemplate(fileName), "Ports", false);
+    const std::string variantText = std::to_string(variant);
+    std::set<std::string> holders;
+    if (ports)
+        for (auto child = ports->childrenBegin(); child != ports->childrenEnd(); ++child)
+            if (child->second && child->second->typeCode() == ATTR_OBJECT)
+            {
+                const ObjectAttributeRef port(child->second);
+                const std::string holder = rackText(port, "PortHolder");
+                if (isRackWeaponPort(port, variantText) && !holder.empty())
+                    holders.insert(holder);
+            }
+
+    RackBuildPose pose(*owner);
+    const std::size_t holdersBefore = rackComponents.size();
+    if (!buildRackHolders(ports, holders))
+        return false;
+    const bool madeHolder = rackComponents.size() != holdersBefore;
+
+    if (TLUnitAmmo* ammo = owner->getAmmo())
+    {
+        ammo->availableBombs.clear();
+        ammo->CurrentAvailableBomb.clear();
+        ammo->recountTotal();
+    }
+    owner->getSceneNode()->_update(true, false);
+    std::map<std::string, std::int32_t> load;
+    bool found = false;
+    if (ports)
+        for (auto child = ports->childrenBegin(); child != ports->childrenEnd(); ++child)
+            if (child->second && child->second->typeCode() == ATTR_OBJECT
+                && isRackWeaponPort(ObjectAttributeRef(child->second), variantText))
+                if (!hangRackPort(ObjectAttributeRef(child->second), load, found))
+                    return false;
+    finishRackLoad(load);
+    // An empty variant ends the rotation: the next aircraft asking for the
+    // next variant starts again at the first.
+    if (!madeHolder && !found)
+        gRackRotation = 0;
+    return true;
+}
+
+bool TLPlaneUnitData::buildRackHolders(const ObjectAttributeRef& ports, const std::set<std::string>& holders)
+{
+    for (const std::string& holder : holders)
+    {
+        if (owner->getComponent(holder) != nullptr)
+            continue;
+        const ObjectAttributeRef port = getChildObject(ports, holder, false);
+        if (!port)
+        {
+            reportRackFault(holder, "doesn't defined", holder + " port doesn't defined");
+            return false;
+        }
+        const std::string carrier = rackText(port, "PortHolder");
+        if (carrier.empty())
+        {
+            reportRackFault(holder, "holder empty!", "Holder for " + holder + " doesn't defined");
+            return false;
+        }
+        logInfo(RACK_BUILD, "Trying rack component (DPort) create: " + holder);
+        if (carrier == RACK_HULL)
+            hullHolder = true;
+        getChildOrCreate(port, "ConcreteType", ATTR_STRING)->fromString("RPort");
+        const std::string name = QMCC::makeUniqueName(QMCC::NEXT_NAME);
+        if (owner->createComponent(port, nullptr, name, true) != nullptr)
+            logInfo(RACK_BUILD, "DPort created: " + holder);
+        holderComponents[holder] = name;
+        rackComponents.insert(name);
+    }
+    return true;
+}
+
+bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std::string, std::int32_t>& load,
+                                   bool& found)
+{
+    const std::string type = rackText(port, "AmmoType");
+    const bool piloted = type == "Ohka_11" || type == "Ohka_22";
+    const ObjectAttributeRef ammoRecord = rackAmmoRecord(type);
+    if (!ammoRecord)
+    {
+        reportRackFault(type, "doesn't defined", type + " ammo type doesn't defined in DataBase");
+        return false;
+    }
+    // A piloted missile shows the model of its pilot's aircraft.
+    const std::string model = piloted ? std::string("ohka") : rackText(ammoRecord, "Mesh_or_QMU");
+    if (piloted)
+    {
+        if (theTLUnitManager != nullptr)
+        {
+            theTLUnitManager->loadTemplate("O11", std::string());
+            theTLUnitManager->loadTemplate("O22", std::string());
+        }
+    }
+    else if (model.empty())
+    {
+        reportRackFault(type, "QMU !!", type + " QMU file doesn't defined in DataBase");
+        return false;
+    }
+    const std::string holder = rackText(port, "PortHolder");
+    if (holder.empty())
+    {
+        reportRackFault(port->getName(), "holder empty!", "Holder for " + port->getName() + " doesn't defined");
+        return false;
+    }
+    const auto made = holderComponents.find(holder);
+    TLUnitComponent* carrier = owner->getComponent(made != holderComponents.end() ? made->second : holder);
+    if (carrier == nullptr || carrier->getSceneNode() == nullptr)
+    {
+        reportRackFault(holder, "doesn't defined", "Component for " + holder + " doesn't exist");
+        return false;
+    }
+    const bool onHull = holder == RACK_HULL;
+    const ObjectAttributeRef shape = getFirstTemplateComponent(model);
+    if (!shape)
+    {
+        reportRackFault(model, "reading error !", "Error reading " + model);
+        return false;
+    }
+    logInfo(RACK_BUILD, "Trying rack component (BPort) create: " + shape->getName() + " from " + model);
+
+    const bool fuel = type.find("Fuel") != std::string::npos;
+    const Ogre::Vector3 first =
+        readVector3(getChildObject(getChildObject(port, "Transform", false), "Translate", false), Ogre::Vector3::ZERO);
+    const Ogre::Vector3 step(static_cast<float>(rackNumber(port, "StepX", 0.0)),
+                             static_cast<float>(rackNumber(port, "StepY", 0.0)),
+                             static_cast<float>(rackNumber(port, "StepZ", 0.0)));
+    const float counts[3] = {rackPieceCount(port, "NumbX"), rackPieceCount(port, "NumbY"),
+                             rackPieceCount(port, "NumbZ")};
+    const std::int32_t emitter = rackEmitter(port);
+    const Ogre::Quaternion turn = rackRotation(port);
+    const Ogre::Vector3 offset =
+        owner->getSceneNode()->_getDerivedPosition() - carrier->getSceneNode()->_getDerivedPosition();
+    for (float i = 0.0f; i < counts[0]; i += 1.0f)
+        for (float j = 0.0f; j < counts[1]; j += 1.0f)
+            for (float k = 0.0f; k < counts[2]; k += 1.0f)
+            {
+                const Ogre::Vector3 position = first + Ogre::Vector3(i * step.x, j * step.y, k * step.z);
+                const std::string name = QMCC::makeUniqueName(QMCC::NEXT_NAME);
+                TLUnitComponent* piece = owner->createComponent(shape, carrier, name, true);
+                if (piece == nullptr)
+                    continue;
+                logInfo(RACK_BUILD, "BPort created: " + port->getName());
+                found = true;
+                if (Ogre::SceneNode* node = piece->getSceneNode())
+                {
+                    node->setPosition(position + offset);
+                    node->setOrientation(turn);
+                }
+                pieces[name] = RackPiece{type, 0.0f, 0.0f, position};
+                if (onHull)
+                    hullPieces.insert(name);
+                std::vector<std::vector<std::string>>& groups = portGroups[type];
+                if (groups.size() < static_cast<std::size_t>(emitter) + 1)
+                    groups.resize(static_cast<std::size_t>(emitter) + 1);
+                groups[static_cast<std::size_t>(emitter)].push_back(name);
+                if (!fuel)
+                    ++load[type];
+                else
+                {
+                    extraFuel = static_cast<float>(rackNumber(ammoRecord, "WeightExplosive", 0.0));
+                    owner->updateMaxFuel();
+                }
+            }
+    if (onHull)
+        hullTypes.insert(type);
+    return true;
+}
+
+void TLPlaneUnitData::finishRackLoad(const std::map<std::string, std::int32_t>& load)
+{
+    TLUnitAmmo* ammo = owner->getAmmo();
+    ammo->addAmmos(load);
+    if (load.empty())
+    {
+        ammo->CurrentAmmoType = TLUnitAmmo::AK_NONE;
+        return;
+    }
+    ammo->setCurrentType(load.begin()->first);
+    for (const auto& [type, count] : load)
+    {
+        const ObjectAttributeRef record = rackAmmoRecord(type);
+        pieceWeights[type] = static_cast<float>(rackNumber(record, "Weight", 0.0)) * RACK_TONNES_TO_KG;
+        pieceEpr[type] = static_cast<float>(rackNumber(record, "EPR", 0.0));
+    }
+    for (auto& [name, piece] : pieces)
+    {
+        const auto weight = pieceWeights.find(piece.type);
+        const auto epr = pieceEpr.find(piece.type);
+        piece.mass = weight != pieceWeights.end() ? weight->second : 0.0f;
+        piece.epr = epr != pieceEpr.end() ? epr->second : 0.0f;
+    }
+    updateMassProperties(true);
+}
+
+float TLPlaneUnitData::updateWeaponMass(bool includeInertia)
+{
+    float mass = 0.0f;
+    float drag = 0.0f;
+    const TLUnitAmmo* ammo = owner != nullptr ? owner->getAmmo() : nullptr;
+    if (ammo != nullptr)
+        for (const auto& [type, count] : ammo->availableBombs)
+        {
+            const auto weight = pieceWeights.find(type);
+            const auto epr = pieceEpr.find(type);
+            mass += static_cast<float>(count) * (weight != pieceWeights.end() ? weight->second : 0.0f);
+            if (hullTypes.count(type) == 0)
+                drag += static_cast<float>(count) * (epr != pieceEpr.end() ? epr->second : 0.0f);
+        }
+    staticValues.ammoMass = mass;
+    staticValues.weaponsEpr = drag;
+    if (includeInertia)
+        for (const auto& [name, piece] : pieces)
+        {
+            const Ogre::Vector3 d = piece.position - centreOfGravity;
+            Ogre::Vector3& moments = staticValues.inertiaMoments;
+            moments.x += (d.y * d.y + d.z * d.z + RACK_PIECE_OWN_INERTIA) * piece.mass;
+            moments.y += (d.z * d.z + d.x * d.x + RACK_PIECE_OWN_INERTIA) * piece.mass;
+            moments.z += (d.x * d.x + d.y * d.y + RACK_PIECE_OWN_INERTIA) * piece.mass;
+        }
+    return mass;
+}
