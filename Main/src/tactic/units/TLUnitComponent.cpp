@@ -86,7 +86,8 @@ Ogre::Vector3 TLUnitComponent::toWorld(const Ogre::Vector3& local) const
 {
     if (mUnit == nullptr)
         return local;
-    return mUnit->getPosition() + mUnit->getSceneNode()->getOrientation() * local;
+    // Derived like the position: a unit may hang from a carrier's node.
+    return mUnit->getPosition() + mUnit->getSceneNode()->_getDerivedOrientation() * local;
 }
 
 void TLUnitComponent::moveEffectsTo(bool, Ogre::SceneNode*) {}

@@ -182,6 +182,24 @@ TEST_F(TLUnitComponentTest, hitTestsOverFixedBubbles)
     EXPECT_EQ(Ogre::Vector3::ZERO, bare->hitPointOnRay(Ogre::Ray({103, -50, 0}, Ogre::Vector3::UNIT_Y)));
 }
 
+// A bomb under its aircraft or a plane on a deck hangs from a node that turns
+// with its carrier: the parts must turn with it.
+TEST_F(TLUnitComponentTest, bubblesTurnWithTheNodeTheUnitHangsFrom)
+{
+    auto unit = world.unit("carried");
+    TLUnitSceneComponent* part = add(*unit, "Part");
+    part->mHitBubbles = {{1.0f, Ogre::Vector3(10, 0, 0)}};
+    Ogre::SceneNode* node = unit->getSceneNode();
+    Ogre::SceneNode* carrier = node->getParentSceneNode()->createChildSceneNode();
+    node->getParentSceneNode()->removeChild(node);
+    carrier->addChild(node);
+    carrier->setOrientation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+    // A quarter turn about the vertical carries +x to -z.
+    EXPECT_NEAR(-1.0f, part->distanceToBubbles(Ogre::Vector3(0, 0, -10)), 1.0e-4f);
+    EXPECT_NEAR(Ogre::Vector3(0, 0, -10).distance(Ogre::Vector3(10, 0, 0)) - 1.0f,
+                part->distanceToBubbles(Ogre::Vector3(10, 0, 0)), 1.0e-4f);
+}
+
 TEST_F(TLUnitComponentTest, screenRectangleSkipsBubblesBehindTheCamera)
 {
     auto unit = world.unit("screen");
