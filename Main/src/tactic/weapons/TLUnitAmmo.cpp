@@ -5,6 +5,7 @@
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLAISupervisor.h"
+#include "TLCannonUnit.h"
 #include "TLMissileUnit.h"
 #include "TLUnit.h"
 #include "TLUnitControllerManager.h"
@@ -218,7 +219,23 @@ TLUnit* TLUnitAmmo::dropUnit(const std::string& name)
     projectile.setUpdateInterval(0.02f);
     TLUnit* top = mOwner->getTopParent();
     projectile.setUnitWhoThrowBomb(top != nullptr ? top : mOwner);
+    leaveOwner(projectile);
     return &projectile;
+}
+
+void TLUnitAmmo::leaveOwner(TLUnit& projectile) const
+{
+    if (!mOwner->isCannon())
+    {
+        projectile.addDropUnitSpecialEffect(&projectile);
+        return;
+    }
+    // A gun's round starts at its muzzle, along the barrel.
+    projectile.setPosition(mOwner->addDropUnitSpecialEffect(&projectile));
+    auto* gun = dynamic_cast<TLCannonUnit*>(mOwner);
+    Ogre::SceneNode* barrel = gun != nullptr ? gun->getWeaponNode() : mOwner->getSceneNode();
+    if (barrel != nullptr && projectile.getSceneNode() != nullptr)
+        projectile.getSceneNode()->setOrientation(barrel->_getDerivedOrientation());
 }
 
 Ogre::Vector3 TLUnitAmmo::launchVelocity(TLUnit& projectile) const

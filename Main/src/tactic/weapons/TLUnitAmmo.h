@@ -106,6 +106,9 @@ private:
     Ogre::Vector3 bomberScatter(float verticalSpeed) const;
     void setProjectileFlags(TLUnit& projectile) const;
     void giveController(TLUnit& projectile) const;
+    // Puts a gun's round at the gun's muzzle, or lets any other projectile
+    // sound its release.
+    void leaveOwner(TLUnit& projectile) const;
 
     TLUnit* mOwner = nullptr;
 };
