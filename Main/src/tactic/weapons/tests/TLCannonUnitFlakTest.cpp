@@ -1,6 +1,7 @@
 #include "CannonTestSupport.h"
 #include "CombatRules.h"
 #include "OgreExt/Math.h"
+#include "QMCC.h"
 #include "TLAISupervisor.h"
 #include "TLCannonUnit.h"
 #include "TLUnit.h"
@@ -325,4 +326,30 @@ TEST_F(TLCannonUnitFlakTest, aProximityFuseBurstsAsAHitCloseInAndCountsNoMoreFra
         EXPECT_GT(damage, 0.0f);
         EXPECT_NEAR(c.damage, damage, 1e-4f * c.damage);
     }
+}
+
+TEST_F(TLCannonUnitFlakTest, theSampleCruisersDirectorLaysItsDualPurposeGunsTimeFusedShells)
+{
+    weapons.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+    const AttributeRef modifications = QMCC::restoreObject(QM_DATA_DIR "/arch0000/units/OEModifications.xml");
+    ASSERT_TRUE(weapons.gameParams);
+    ASSERT_TRUE(modifications && modifications->typeCode() == ATTR_OBJECT);
+    TLAISupervisor::setSideModifications(1, ObjectAttributeRef(modifications));
+    TLUnit& cruiser = makeOwner("cruiser", "SampleCruiser", TLUnit::UF_SHIP);
+    TLCannonUnit& gun = makeGun("sample_dp", true, nullptr, FLAK_GUN_PLACE);
+    cruiser.addSubUnit(&gun);
+    gun.loadClassParams();
+    EXPECT_FLOAT_EQ(127.0f, gun.mCaliber);
+    EXPECT_FLOAT_EQ(2000.0f, gun.mFireRange);
+    EXPECT_EQ("sample_dp_shell", gun.mAmmoFromBase);
+    float bearing = 0.0f;
+    float range = 0.0f;
+    gun.getFlakFireControl(bearing, range);
+    EXPECT_FLOAT_EQ(0.02f, bearing);
+    EXPECT_FLOAT_EQ(150.0f, range);
+    gun.Target = &makeAircraft(FLAK_GUN_PLACE + Ogre::Vector3(3000, 0, 0));
+    const std::uint16_t start = OgreExt::Math::GetRandomPos();
+    gun.computeFlakDamage();
+    // The time-fused shell is listed: its damage is drawn, not the fixed one.
+    EXPECT_LE(2, drawsSince(start));
 }

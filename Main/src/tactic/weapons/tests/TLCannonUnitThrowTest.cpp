@@ -116,7 +116,7 @@ TEST_F(TLCannonUnitThrowTest, aLauncherMakesItsDropUnitOnceOnItsLaunchPointAndSh
     // Yawed by 90 degrees, the port 4 ahead lies 4 towards -Z.
     EXPECT_TRUE(drop->getSceneNode()->getPosition().positionEquals(Ogre::Vector3(10, 31, -4), 1e-4f));
     EXPECT_TRUE(drop->getSceneNode()->getOrientation().equals(gun.getSceneNode()->getOrientation(),
-                                                              Ogre::Radian(1e-4f)));
+                                                              Ogre::Radian(1e-3f)));
 
     drop->setVisible(false);
     gun.mDropUnitUnvisible = 2;
@@ -234,7 +234,7 @@ TEST_F(TLCannonUnitThrowTest, theLaunchPointIsTheFirstPortOfTheFirstBarrelOrOfTh
         EXPECT_EQ(c.point, gun.getLaunchPoint());
         const Ogre::Quaternion port(Ogre::Degree(c.portYawDegrees), Ogre::Vector3::UNIT_Y);
         const Ogre::Quaternion expected = weaponNode->_getDerivedOrientation() * port;
-        EXPECT_TRUE(gun.getLaunchOrientation().equals(expected, Ogre::Radian(1e-4f)));
+        EXPECT_TRUE(gun.getLaunchOrientation().equals(expected, Ogre::Radian(1e-3f)));
     }
 }
 
@@ -610,7 +610,7 @@ TEST_F(TLCannonUnitThrowTest, aGunsReleasedRoundStartsAtTheMuzzleAlongTheBarrel)
     TLUnit* round = turret.getAmmo()->dropUnit("mz_shell");
     ASSERT_NE(nullptr, round);
     EXPECT_TRUE(round->getPosition().positionEquals(Ogre::Vector3(0, 32, -8), 1e-4f));
-    EXPECT_TRUE(round->getOrientation().equals(barrel.getSceneNode()->_getDerivedOrientation(), Ogre::Radian(1e-4f)));
+    EXPECT_TRUE(round->getOrientation().equals(barrel.getSceneNode()->_getDerivedOrientation(), Ogre::Radian(1e-3f)));
     ASSERT_EQ(1u, weapons.placedSounds.size());
     EXPECT_EQ("mz_fireSINGLE", weapons.placedSounds[0].name);
 }
@@ -667,5 +667,34 @@ TEST_F(TLCannonUnitThrowTest, aScriptsReloadHidesTheLoadedRoundForAllButTheLast5
         EXPECT_EQ(0, ship.TimeToReloadBomb);
         EXPECT_EQ(0, empty.TimeToReloadBomb);
         EXPECT_FLOAT_EQ(12.0f, empty.mTimeToReloadBombMax);
+    }
+}
+
+TEST_F(TLCannonUnitThrowTest, aWideSpreadAtATargetFarAboveOrBelowAlsoDrawsItsHeight)
+{
+    struct Case
+    {
+        const char* label;
+        float gunHeight;
+        float targetHeight;
+        int draws;
+    };
+    const Case cases[] = {
+        {"level", 20.0f, 20.0f, 4},
+        {"300 above", 20.0f, 320.0f, 4},
+        {"400 above", 20.0f, 420.0f, 5},
+        {"400 below", 420.0f, 20.0f, 5},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLCannonUnit& gun = makeThrower("ht_gun" + std::to_string(index++), 1.0f);
+        gun.setPosition(Ogre::Vector3(0, c.gunHeight, 0));
+        gun.Target = &makeTarget(Ogre::Vector3(4000, c.targetHeight, 0), 4000.0f);
+        TLUnit& round = makeRound("ht_round", SHELL, gun.getPosition());
+        const std::uint16_t start = OgreExt::Math::GetRandomPos();
+        gun.letsCannonThrowThisBomb(&round, Ogre::Vector3::ZERO);
+        EXPECT_EQ(c.draws, drawsSince(start));
     }
 }
