@@ -287,7 +287,8 @@ void TLCannonUnit::chooseThrowSpeed(TLUnit& round, Throw& shot)
     {
         // The torpedo's own run joins with the torpedo kind.
         const TLUnitTemplateInfo* info = getTemplateParams();
-        shot.speed = info != nullptr ? info->TorpedoThrowSpeed : TLUnitManager::getDefaultTemplateInfo().TorpedoThrowSpeed;
+        const TLUnitTemplateInfo& params = info != nullptr ? *info : TLUnitManager::getDefaultTemplateInfo();
+        shot.speed = params.TorpedoThrowSpeed;
         return;
     }
     shot.speed = mStartSpeed;

@@ -54,9 +54,9 @@ protected:
         const ObjectAttributeRef names = configNode("Loader.Media.SoundFX.DropObject");
         for (const char* kind : {"Missile", "Torpedo", "Bomb"})
             writeChildValue<StringAttribute>(names, kind, std::string("drop_") + kind);
-        writeChildValue<StringAttribute>(configNode("Loader.Media.SoundFX.USA.Plane.Pilots"), "Bomb_swoop", "usa_swoop");
-        writeChildValue<StringAttribute>(configNode("Loader.Media.SoundFX.Japan.Plane.Pilots"), "Bomb_swoop",
-                                         "jap_swoop");
+        for (const char* nation : {"USA", "Japan"})
+            writeChildValue<StringAttribute>(configNode(std::string("Loader.Media.SoundFX.") + nation + ".Plane.Pilots"),
+                                             "Bomb_swoop", std::string(nation) + "_swoop");
         writeChildValue<FloatAttribute>(configNode("Loader.Media.TacticLevelAttenuations.DropObject"), "Torpedo", 0.4);
     }
     // A registered aircraft, flown by a player when asked.
@@ -64,7 +64,8 @@ protected:
     {
         if (TLUnitManager::getTemplateInfo("ds_plane") == nullptr)
             defineTemplate("ds_plane", "");
-        TLUnit& plane = makeOwner(name, "ds_plane", TLUnit::UF_IS_PLANE | (playerFlown ? std::uint32_t(TLUnit::UF_PLAYER_FLOWN) : 0u));
+        const std::uint32_t flown = playerFlown ? std::uint32_t(TLUnit::UF_PLAYER_FLOWN) : 0u;
+        TLUnit& plane = makeOwner(name, "ds_plane", TLUnit::UF_IS_PLANE | flown);
         manager->add(owners.back());
         return plane;
     }
@@ -93,8 +94,8 @@ TEST_F(TLUnitSoundsTest, aReleaseSoundsByWhatLeavesAndWhoDropsIt)
     const Case cases[] = {
         {"a missile, whatever its template", "ds_torpedo", TLUnit::UF_MISSILE, &human, 1, {{"drop_Missile", 1.0f}}, {}},
         {"a torpedo", "ds_torpedo", 0, nullptr, 1, {{"drop_Torpedo", 0.4f}}, {}},
-        {"a bomb of the player's aircraft", "ds_bomb", 0, &human, 1, {{"drop_Bomb", 1.0f}}, {{"usa_swoop", 0.5f}}},
-        {"a Japanese pilot's call", "ds_bomb", 0, &human, 2, {{"drop_Bomb", 1.0f}}, {{"jap_swoop", 0.5f}}},
+        {"a bomb of the player's aircraft", "ds_bomb", 0, &human, 1, {{"drop_Bomb", 1.0f}}, {{"USA_swoop", 0.5f}}},
+        {"a Japanese pilot's call", "ds_bomb", 0, &human, 2, {{"drop_Bomb", 1.0f}}, {{"Japan_swoop", 0.5f}}},
         {"a bomb of an AI aircraft", "ds_bomb", 0, &computer, 1, {}, {}},
         {"a bomb without thrower", "ds_bomb", 0, nullptr, 1, {}, {}},
     };

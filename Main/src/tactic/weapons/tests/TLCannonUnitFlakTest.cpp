@@ -201,8 +201,8 @@ TEST_F(TLCannonUnitFlakTest, theFireControlComesFromTheCarriersModification)
         SCOPED_TRACE(c.label);
         const std::string prefix = "fc" + std::to_string(index++) + "_";
         ObjectAttributeRef tree = makeObjectAttribute("Modifications");
-        const ObjectAttributeRef entry =
-            getChildObject(getChildObject(getChildObject(tree, "Ships", true), prefix + "ship", true), "Prototype", true);
+        const ObjectAttributeRef kind = getChildObject(getChildObject(tree, "Ships", true), prefix + "ship", true);
+        const ObjectAttributeRef entry = getChildObject(kind, "Prototype", true);
         if (c.system != nullptr)
             writeChildValue<StringAttribute>(entry, "AAGunControl", c.system);
         TLAISupervisor::setSideModifications(1, tree);

@@ -698,3 +698,17 @@ TEST_F(TLCannonUnitThrowTest, aWideSpreadAtATargetFarAboveOrBelowAlsoDrawsItsHei
         EXPECT_EQ(c.draws, drawsSince(start));
     }
 }
+
+TEST_F(TLCannonUnitThrowTest, aRemovedTargetIsNoLongerTheLastOneShotAt)
+{
+    TLCannonUnit& gun = makeThrower("rt_gun");
+    TLUnit& target = makeTarget(Ogre::Vector3(2000, 0, 0), 0.0f);
+    TLUnit& other = makeTarget(Ogre::Vector3(2000, 0, 100), 0.0f);
+    gun.Target = &target;
+    gun.ShootTarget = &target;
+    gun.onUnitRemoved(&other);
+    EXPECT_EQ(&target, gun.ShootTarget);
+    gun.onUnitRemoved(&target);
+    EXPECT_EQ(nullptr, gun.ShootTarget);
+    EXPECT_EQ(nullptr, gun.Target);
+}
