@@ -232,7 +232,9 @@ void TLCannonUnit::letsCannonThrowThisBomb(TLUnit* round, const Ogre::Vector3& p
     round->Speed = shot.velocity;
     if (round->getSceneNode() != nullptr)
         round->getSceneNode()->setOrientation(shot.turn);
-    if (TLUnitHost* host = TLUnitHost::get())
+    // The line is only formatted for a network log that is being written.
+    TLUnitHost* host = TLUnitHost::get();
+    if (host != nullptr && host->isNetworkLogging())
         host->logUnitNetInfo(round, vectorText(shot.velocity) + " TLCannonUnit::letsCannonThrowThisBomb");
 }
 

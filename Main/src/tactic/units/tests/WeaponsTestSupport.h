@@ -50,6 +50,7 @@ public:
     }
     float getStepTime() const override { return stepTime; }
     float getWeatherFireFactor() const override { return weatherFireFactor; }
+    bool isNetworkLogging() const override { return networkLogging; }
     void logUnitNetInfo(const TLUnit* unit, const std::string& text) override
     {
         netLog.push_back(text + " " + (unit != nullptr ? unit->Name : std::string("none")));
@@ -77,6 +78,7 @@ public:
     float stepTime = 0.03f;
     float weatherFireFactor = 1.0f;
     std::vector<std::string> netLog;
+    bool networkLogging = false;
 };
 
 // A unit kind that shows what it is handed to aim; a gun unless told.

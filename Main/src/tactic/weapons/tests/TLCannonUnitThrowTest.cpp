@@ -712,3 +712,21 @@ TEST_F(TLCannonUnitThrowTest, aRemovedTargetIsNoLongerTheLastOneShotAt)
     EXPECT_EQ(nullptr, gun.ShootTarget);
     EXPECT_EQ(nullptr, gun.Target);
 }
+
+TEST_F(TLCannonUnitThrowTest, aThrowIsWrittenToTheNetworkLogOnlyWhileItIsKept)
+{
+    TLCannonUnit& gun = makeThrower("nl_gun", 2.0f);
+    for (bool logging : {false, true})
+    {
+        SCOPED_TRACE(logging);
+        weapons.networkLogging = logging;
+        weapons.netLog.clear();
+        TLUnit& round = makeRound("nl_round", SHELL);
+        gun.letsCannonThrowThisBomb(&round, Ogre::Vector3(1000, 20, 0));
+        ASSERT_EQ(logging ? 1u : 0u, weapons.netLog.size());
+        if (logging)
+        {
+            EXPECT_NE(std::string::npos, weapons.netLog[0].find(" TLCannonUnit::letsCannonThrowThisBomb " + round.Name));
+        }
+    }
+}
