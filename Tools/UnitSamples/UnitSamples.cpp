@@ -48,6 +48,10 @@ const Part PARTS[] = {
     // An aircraft's rack: a pylon under the wing and the drop tank it carries.
     {"sample_pylon.mesh", "UnitSamples/Gear", {-1, -0.3f, -0.1f}, {1, 0, 0.1f}},
     {"sample_droptank.mesh", "UnitSamples/Hull", {-0.3f, -0.3f, -1.2f}, {0.3f, 0.3f, 1.2f}},
+    // A 127 mm dual-purpose mount with its barrel along +X, and a stern
+    // rack that rolls its depth charges out over the side.
+    {"sample_dp_turret.mesh", "UnitSamples/Turret", {-2, 0, -2}, {6, 2.5f, 2}},
+    {"sample_dc_thrower.mesh", "UnitSamples/Gear", {-0.5f, 0, -0.5f}, {1.5f, 1, 0.5f}},
 };
 
 const char* const MATERIALS = R"(// Unlit plain colours of the sample units.  The engine reads a property

@@ -414,6 +414,15 @@ public:
     bool updateBombPath(const Ogre::Vector3& point);
     TLBombUnitPath* getBombPath() const { return BombPath; }
     void destroyBombPath();
+    // Sounds (TLUnitSounds.cpp); sound only, never logic.
+    // What releasing `dropped` sounds like: a missile's or a torpedo's
+    // launch, or the fall of a bomb from the local player's aircraft.  The
+    // unit's ammunition calls it on the projectile itself, so `dropped` is
+    // this unit; guns show their launch effect instead.  The place the
+    // projectile leaves from; ZERO for a null projectile.
+    virtual Ogre::Vector3 addDropUnitSpecialEffect(TLUnit* dropped);
+    // The volume factor of a gun's fire by the calibre of the rifle type.
+    static float getGunSoundVolume(const std::string& rifleType);
     // The explosion template and volume that the place ("ground", "water",
     // "missile") and the projectile's energy call for.  `volume` is left
     // alone by a nuclear blast without attenuations and by an unknown place.
@@ -446,6 +455,10 @@ public:
     }
     // Steps a gun waits between two launches; guns keep their own.
     virtual float getTimeToReloadBombMax() const { return 0.0f; }
+    // A script's reload of `steps` for a launcher and every unit below it;
+    // a gun carrying a loaded drop unit hides it for the reload but the
+    // last 50 steps.
+    void setRocketsReloadTime(float steps);
     // Runs the reload countdown and the firing limit of the unit the local
     // player flies; with `checkOnly` it changes nothing and draws nothing.
     // Otherwise one discarded draw while reloading or ready keeps every
@@ -472,6 +485,8 @@ protected:
 
 private:
     void readTimings();
+    // A gun's launched round spreads by the distance to the target unit.
+    void scatterLaunchedRound(TLUnit& projectile) const;
     void applyWarheadFlag();
     void placeFromTemplate();
     // `orientation` as the node can take it; `previous` for none at all.

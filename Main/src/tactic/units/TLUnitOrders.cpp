@@ -94,6 +94,10 @@ void TLUnit::onUnitRemoved(AIUnit* unit)
 {
     if (unit != nullptr && unit == static_cast<AIUnit*>(Target))
         Target = nullptr;
+    // Another unit made later at the same address must not count as the
+    // same target: the repeated-fire count would differ between machines.
+    if (unit != nullptr && unit == static_cast<AIUnit*>(ShootTarget))
+        ShootTarget = nullptr;
 }
 
 void TLUnit::attackPosition(const Ogre::Vector3& point, bool withSubUnits)

@@ -130,9 +130,14 @@ void TLUnit::dropBomb()
     const TLUnitTemplateInfo& info = weaponInfo(*this);
     TimeToReloadBomb = stretchedCountdown(static_cast<float>(info.TimeToReloadBomb));
     std::string name = info.BombUnitName;
-    // Shells the gun brought from its base and a shell already loaded join
-    // with the gun kind; until then the game parameters list the shells.
-    if (isCannon() && !chooseShellName(Target, name))
+    // A launcher throws the round it shows loaded; shells the gun brought
+    // from its base join with the campaign's stores, and until then the game
+    // parameters list the shells.
+    const auto* gun = isCannon() ? dynamic_cast<const TLCannonUnit*>(this) : nullptr;
+    const TLUnit* loaded = gun != nullptr ? gun->getDropUnit() : nullptr;
+    if (loaded != nullptr)
+        name = loaded->TemplateName;
+    else if (isCannon() && !chooseShellName(Target, name))
         return;
     TLUnit* projectile = getAmmo()->dropUnit(name);
     if (projectile == nullptr)
@@ -150,7 +155,38 @@ void TLUnit::launchAmmo()
     if (isCannon())
         TimeToReloadTorpedo = stretchedCountdown(getTimeToReloadBombMax());
     TLUnitAmmo* ammo = getAmmo();
-    ammo->dropUnit(ammo->getGunAmmoName());
+    TLUnit* projectile = ammo->dropUnit(ammo->getGunAmmoName());
+    if (projectile == nullptr || !isCannon())
+        return;
+    letsCannonThrowThisBomb(projectile, Ogre::Vector3::ZERO);
+    scatterLaunchedRound(*projectile);
+}
+
+void TLUnit::scatterLaunchedRound(TLUnit& projectile) const
+{
+    // Without a target unit the round scatters as if it flew 1000 far.
+    const float distance = Target != nullptr ? getPosition().distance(Target->getPosition()) : 1000.0f;
+    float ratio = distance > 0.0f ? projectile.Speed.length() / distance : 0.0f;
+    if (ratio == 0.0f)
+        ratio = 1000.0f;
+    const float spread = std::min(0.1f * distance, 200.0f);
+    projectile.Speed.z += OgreExt::Math::RangeRandom(-spread, spread) * ratio;
+    projectile.Speed.x += OgreExt::Math::RangeRandom(-spread, spread) * ratio;
+}
+
+void TLUnit::setRocketsReloadTime(float steps)
+{
+    auto* gun = isCannon() ? dynamic_cast<TLCannonUnit*>(this) : nullptr;
+    if (gun != nullptr && gun->getDropUnit() != nullptr)
+    {
+        // The round shows again for the last 50 steps of a long reload.
+        gun->mDropUnitUnvisible = static_cast<std::int32_t>(steps > 50.0f ? steps - 50.0f : steps);
+        TimeToReloadBomb = static_cast<std::int32_t>(steps);
+        gun->mTimeToReloadBombMax = steps;
+    }
+    for (TLUnit* sub : SubUnits)
+        if (sub != nullptr)
+            sub->setRocketsReloadTime(steps);
 }
 
 bool TLUnit::canFireNow(std::int32_t player, bool trigger, bool showMessages, bool checkOnly)

@@ -67,6 +67,60 @@ public:
     Ogre::Quaternion getDerivedOrientation();
     // Small guns may fire at aircraft; bomb throwers need a ballistic lay.
     bool canEngageAircraft() const { return mCanFireToAir; }
+    // Where the gun aims: its target, else its attack point, else what its
+    // carrier moves towards, else its own place.
+    Ogre::Vector3 getAimPoint() const;
+
+    // Drop units and thrown rounds (TLCannonUnitThrow.cpp).
+    // A launcher with "WithVisibleDropUnit" makes its next round once, as an
+    // inactive unit of the battle, keeps it on the launch point and shows it
+    // when its hidden countdown has run out.  Run by the gun's update.
+    void createDropUnit();
+    // The round the launcher shows loaded; null when it has none.
+    TLUnit* getDropUnit() const;
+    // In the gun's frame, cached: the first ejection port of the first
+    // barrel or of the gun; (0.01, 0, 0) without any port.
+    Ogre::Vector3 getLaunchPoint();
+    // The first barrel's orientation (the gun's own without barrels) times
+    // the launch port's.
+    Ogre::Quaternion getLaunchOrientation();
+    // The muzzle's fire sound; the world point the round leaves from.
+    Ogre::Vector3 addDropUnitSpecialEffect(TLUnit* round) override;
+    // Aims a round just released by the gun at `point` (ZERO: the aim
+    // point) with the crew's and the distance's error and gives it its
+    // velocity.  Flak shells against aircraft are aimed at the aircraft's
+    // expected place and burst near it.  The draws each kind makes are
+    // fixed: every machine must make the same.
+    void letsCannonThrowThisBomb(TLUnit* round, const Ogre::Vector3& point) override;
+    // "TLevel.CannonBombSpeedMultiplierKoef" is read once per run; tests
+    // that change it make it read again.
+    static void forgetSpeedMultiplierOption();
+
+    // Flak (TLCannonUnitFlak.cpp).
+    // What one flak shell does against an aircraft.
+    struct FlakShot
+    {
+        float distance = 0.0f;
+        // The shell has a proximity fuse rather than a time fuse.
+        bool proximityFuse = false;
+        float shellWeight = 0.0f;       // kg
+        float explosiveWeight = 0.0f;   // kg
+        float bearingAccuracy = 0.04f;  // radians of miss per metre of range
+        float rangeAccuracy = 200.0f;
+        float targetArea = 0.0f;        // m²
+        float targetArmour = 0.0f;
+        float dispersion = 0.0f;
+        float startSpeed = 0.0f;
+        float calibre = 0.0f;
+    };
+    // The burst damage of one shell against the current target; the gun
+    // must have a target.  Draws as the static form does.
+    float computeFlakDamage();
+    // Three draws (miss, hit, near miss), two on a direct hit.
+    static float computeFlakDamage(const FlakShot& shot);
+    // The fire control of an aircraft-firing gun: "AAGunControl" of its
+    // carrier's modification, as bearing and range accuracy.
+    void getFlakFireControl(float& bearingAccuracy, float& rangeAccuracy) const;
 
     // What every laying step reads comes first, in 64 bytes, and what a laid
     // gun or one at rest reads follows it: a battery laid each step then
@@ -155,4 +209,33 @@ private:
                      bool stopped);
     void layPrimaryWeapon();
     Ogre::Vector3 aimPointOf(const Ogre::Vector3& point) const;
+
+    // A round on its way from `start` to `aim`.
+    struct Throw
+    {
+        Ogre::Vector3 start = Ogre::Vector3::ZERO;
+        Ogre::Vector3 aim = Ogre::Vector3::ZERO;
+        Ogre::Vector3 lead = Ogre::Vector3::ZERO;
+        Ogre::Vector3 velocity = Ogre::Vector3::ZERO;
+        Ogre::Quaternion turn = Ogre::Quaternion::IDENTITY;
+        float speed = 200.0f;
+        // The target's distance to its nearest enemy, 5000 without one.
+        float enemyDistance = 5000.0f;
+        bool overGround = false;
+    };
+    void requestDropUnit();
+    // The index the root unit's "AmmoTemplate" asks for, searched
+    // cyclically from the current one.
+    std::int32_t chooseStoredAmmo() const;
+    void prepareDropUnit(TLUnit& drop);
+    void revealDropUnit(TLUnit& drop);
+    // Ends the throw (false) for an aircraft out of reach or a burst too
+    // close; else `aim` is where the aircraft will be.
+    bool aimFlak(TLUnit& round, Ogre::Vector3& aim);
+    void countRepeatedFire();
+    Throw startThrow(TLUnit& round, const Ogre::Vector3& point);
+    void chooseThrowSpeed(TLUnit& round, Throw& shot);
+    void setErrorBasis(Throw& shot) const;
+    void aimBallistic(const TLUnit& round, Throw& shot) const;
+    void scatterAim(Throw& shot, float spread) const;
 };

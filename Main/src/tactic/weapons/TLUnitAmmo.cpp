@@ -5,6 +5,7 @@
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLAISupervisor.h"
+#include "TLCannonUnit.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
@@ -223,6 +224,7 @@ TLUnit* TLUnitAmmo::dropUnit(const std::string& name)
     projectile.setUpdateInterval(0.02f);
     TLUnit* top = mOwner->getTopParent();
     projectile.setUnitWhoThrowBomb(top != nullptr ? top : mOwner);
+    leaveOwner(projectile);
     return &projectile;
 }
 
@@ -262,6 +264,21 @@ bool TLUnitAmmo::releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, con
         projectileNode->setOrientation(mOwner->getOrientation());
     mOwner->hideComponentModel(piece, true);
     return true;
+}
+
+void TLUnitAmmo::leaveOwner(TLUnit& projectile) const
+{
+    if (!mOwner->isCannon())
+    {
+        projectile.addDropUnitSpecialEffect(&projectile);
+        return;
+    }
+    // A gun's round starts at its muzzle, along the barrel.
+    projectile.setPosition(mOwner->addDropUnitSpecialEffect(&projectile));
+    auto* gun = dynamic_cast<TLCannonUnit*>(mOwner);
+    Ogre::SceneNode* barrel = gun != nullptr ? gun->getWeaponNode() : mOwner->getSceneNode();
+    if (barrel != nullptr && projectile.getSceneNode() != nullptr)
+        projectile.getSceneNode()->setOrientation(barrel->_getDerivedOrientation());
 }
 
 Ogre::Vector3 TLUnitAmmo::launchVelocity(TLUnit& projectile) const

@@ -111,6 +111,9 @@ private:
     // its first piece, whose model goes; false when the owner's racks hold
     // no piece of the type to take the place of.
     bool releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, const std::string& name) const;
+    // Puts a gun's round at the gun's muzzle, or lets any other projectile
+    // sound its release.
+    void leaveOwner(TLUnit& projectile) const;
 
     TLUnit* mOwner = nullptr;
 };

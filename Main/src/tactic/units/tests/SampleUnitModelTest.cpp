@@ -66,7 +66,7 @@ TEST_F(SampleUnitModelTest, sampleUnitsHaveTheirTemplatesParts)
 
 TEST_F(SampleUnitModelTest, theSampleProjectilesHaveAModelOfTheirOwn)
 {
-    for (const char* name : {"sample_bomb", "sample_shell_HE", "sample_shell_AP", "sample_charge"})
+    for (const char* name : {"sample_bomb", "sample_shell_HE", "sample_shell_AP", "sample_charge", "sample_dp_shell_HE"})
     {
         SCOPED_TRACE(name);
         const TLUnitRef projectile = build(name, std::string("Model_") + name);
@@ -90,6 +90,8 @@ TEST_F(SampleUnitModelTest, theSampleGunsHaveTheirModelsAndTheTurretItsMuzzlePor
         {"sample_turret", "Mount", {Ogre::Vector3(9, 1.5f, 0)}},
         {"sample_gun", "Barrel", {}},
         {"sample_aa", "Mount", {}},
+        {"sample_dp_turret", "Mount", {Ogre::Vector3(6.5f, 1.5f, 0)}},
+        {"sample_dc_thrower", "Rack", {Ogre::Vector3(1.2f, 0.8f, 0)}},
     };
     for (const Case& c : cases)
     {
@@ -150,4 +152,25 @@ TEST_F(SampleUnitModelTest, theSampleFrigatesSafeHullTakesNoRandomPartDamage)
         EXPECT_GE(lost, 5.0) << name;
         EXPECT_LE(lost, 10.0) << name;
     }
+}
+
+TEST_F(SampleUnitModelTest, theSampleDepthChargeThrowerShowsItsNextChargeOnItsRail)
+{
+    const TLUnitRef unit = build("sample_dc_thrower", "Model_thrower");
+    auto* thrower = dynamic_cast<TLCannonUnit*>(unit.get());
+    ASSERT_NE(nullptr, thrower);
+    const TLUnitTemplateInfo& info = *thrower->getTemplateParams();
+    EXPECT_TRUE(info.CanThrowDeepBomb);
+    EXPECT_TRUE(info.WithVisibleDropUnit);
+    EXPECT_EQ("sample_charge", info.BombUnitName);
+    EXPECT_EQ(Ogre::Vector3(1.2f, 0.8f, 0), thrower->getLaunchPoint());
+    // The rail tips the charge 20 degrees over the side.
+    const Ogre::Quaternion tipped = thrower->getSceneNode()->_getDerivedOrientation()
+                                    * Ogre::Quaternion(Ogre::Degree(20), Ogre::Vector3::UNIT_Z);
+    EXPECT_TRUE(thrower->getLaunchOrientation().equals(tipped, Ogre::Radian(1e-3f)));
+    const TLUnitRef turret = build("sample_dp_turret", "Model_dp");
+    ASSERT_TRUE(turret);
+    EXPECT_FLOAT_EQ(2.0f * 790.0f, turret->getTemplateParams()->BombThrowSpeed);
+    EXPECT_EQ("sample_dp_shell", turret->getTemplateParams()->BombUnitName);
+    EXPECT_FALSE(turret->getTemplateParams()->WithVisibleDropUnit);
 }

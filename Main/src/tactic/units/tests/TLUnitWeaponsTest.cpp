@@ -320,7 +320,55 @@ TEST_F(TLUnitWeaponsTest, aGunLaunchesAtItsOwnPaceWithASecondDraw)
     gun.launchAmmo();
     EXPECT_EQ(expected, gun.TimeToReloadTorpedo);
     EXPECT_EQ(1u, released());
-    EXPECT_EQ(6, drawsSince(start));
+    // Two countdowns, the release's spread and the gun's scatter.
+    EXPECT_EQ(8, drawsSince(start));
+    ASSERT_EQ(1u, gun.thrown.size());
+    EXPECT_EQ(lastReleased(), gun.thrown[0]);
+}
+
+TEST_F(TLUnitWeaponsTest, aGunScattersWhatItLaunchesByTheDistanceToItsTarget)
+{
+    struct Case
+    {
+        const char* label;
+        float targetDistance;  // < 0: no target unit
+        float spread;
+    };
+    const Case cases[] = {
+        {"no target: as if 1000 away", -1.0f, 100.0f},
+        {"500 away", 500.0f, 50.0f},
+        {"5000 away", 5000.0f, 200.0f},
+    };
+    defineProjectile("ls_shell");
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string name = "ls_gun" + std::to_string(index++);
+        TLUnitTemplateInfo& info = defineTemplate(name, "");
+        info.BombUnitName = "ls_shell";
+        info.TorpedoThrowSpeed = 10.0f;
+        auto& gun = makeOwner<TestThrowingUnit>("gun", name, 0);
+        gun.Speed = Ogre::Vector3(0, 0, 0);
+        if (c.targetDistance > 0.0f)
+            gun.Target = &makeOwner("target", name, 0, gun.getPosition() + Ogre::Vector3(c.targetDistance, 0, 0));
+        OgreExt::Math::buildRandTable(7);
+        gun.launchAmmo();
+        TLUnit* shell = lastReleased();
+        ASSERT_NE(nullptr, shell);
+        ASSERT_EQ(1u, gun.thrown.size());
+        // The scatter's draws follow the throw: z first, then x.
+        OgreExt::Math::buildRandTable(7);
+        while (OgreExt::Math::GetRandomPos() != gun.drawAtThrow)
+            OgreExt::Math::UnitRandom();
+        const float dz = OgreExt::Math::RangeRandom(-c.spread, c.spread);
+        const float dx = OgreExt::Math::RangeRandom(-c.spread, c.spread);
+        const float ratio = gun.speedAtThrow.length() / (c.targetDistance > 0.0f ? c.targetDistance : 1000.0f);
+        ASSERT_GT(ratio, 0.0f);
+        EXPECT_NEAR(gun.speedAtThrow.x + dx * ratio, shell->Speed.x, 1e-5f);
+        EXPECT_NEAR(gun.speedAtThrow.z + dz * ratio, shell->Speed.z, 1e-5f);
+        EXPECT_EQ(gun.speedAtThrow.y, shell->Speed.y);
+    }
 }
 
 TEST_F(TLUnitWeaponsTest, whoMayDropAndWhoMayLaunch)

@@ -50,18 +50,35 @@ public:
     }
     float getStepTime() const override { return stepTime; }
     float getWeatherFireFactor() const override { return weatherFireFactor; }
+    bool isNetworkLogging() const override { return networkLogging; }
     void logUnitNetInfo(const TLUnit* unit, const std::string& text) override
     {
         netLog.push_back(text + " " + (unit != nullptr ? unit->Name : std::string("none")));
     }
 
+    struct PlacedSound
+    {
+        std::string name;
+        Ogre::Vector3 position;
+        float volume;
+    };
+    std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
+                             float volume) override
+    {
+        (void)looping;
+        placedSounds.push_back({name, position, volume});
+        return -1;
+    }
+
     Ogre::SceneNode* parent = nullptr;
     std::vector<std::string> createdNames;
+    std::vector<PlacedSound> placedSounds;
     std::set<std::pair<int, std::string>> technologies;
     std::vector<Message> messages;
     float stepTime = 0.03f;
     float weatherFireFactor = 1.0f;
     std::vector<std::string> netLog;
+    bool networkLogging = false;
 };
 
 // A unit kind that shows what it is handed to aim; a gun unless told.
@@ -74,11 +91,16 @@ public:
     {
         (void)offset;
         thrown.push_back(projectile);
+        drawAtThrow = OgreExt::Math::GetRandomPos();
+        speedAtThrow = projectile != nullptr ? projectile->Speed : Ogre::Vector3::ZERO;
     }
     float getTimeToReloadBombMax() const override { return reloadMax; }
 
     bool cannon = true;
     std::vector<TLUnit*> thrown;
+    // Where the table and the last projectile stood when it was handed over.
+    std::uint16_t drawAtThrow = 0;
+    Ogre::Vector3 speedAtThrow = Ogre::Vector3::ZERO;
     float reloadMax = 40.0f;
 };
 

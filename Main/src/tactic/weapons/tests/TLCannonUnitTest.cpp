@@ -1,10 +1,10 @@
+#include "CannonTestSupport.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLCannonUnit.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TreeValues.h"
-#include "WeaponsTestSupport.h"
 
 #include <OgreMath.h>
 #include <OgreSceneNode.h>
@@ -20,32 +20,9 @@ namespace
 {
 const float PI = Ogre::Math::PI;
 
-class TLCannonUnitTest : public WeaponsFixture
+class TLCannonUnitTest : public CannonFixture
 {
 protected:
-    // The entry `name` of the game parameters' group, made when missing.
-    ObjectAttributeRef paramsEntry(const std::string& group, const std::string& name)
-    {
-        return getChildObject(getChildObject(weapons.gameParams, group, true), name, true);
-    }
-    // A gun of its own template, hung under `parentNode` (the units' root
-    // when null) at `position`.
-    TLCannonUnit& makeGun(const std::string& templateName, bool barrel, Ogre::SceneNode* parentNode = nullptr,
-                          const Ogre::Vector3& position = Ogre::Vector3(0, 100, 0))
-    {
-        if (TLUnitManager::getTemplateInfo(templateName) == nullptr)
-            defineTemplate(templateName, "cannon");
-        const std::string unique = templateName + "_" + std::to_string(owners.size());
-        auto* gun = new TLCannonUnit(unique, makeObjectAttribute(templateName),
-                                     parentNode != nullptr ? parentNode : unitRoot);
-        owners.push_back(TLUnitRef(gun));
-        gun->TemplateName = templateName;
-        gun->PlayerID = 1;
-        gun->IsStvol = barrel;
-        gun->setTemplateParams(TLUnitManager::getTemplateInfo(templateName));
-        gun->setPosition(position);
-        return *gun;
-    }
     // A mounting slot with the traverse limits and rest yaw in degrees.
     static ObjectAttributeRef makeSlot(double minY, double maxY, double restYaw, bool canRotate = true)
     {
