@@ -1,17 +1,21 @@
 #include "SLEnemyFinder.h"
 
 #include "ConfigValues.h"
+#include "Log.h"
 #include "SLFormation.h"
+#include "SLIdLists.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
 #include "SLStrategMap.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
+#include "TreeValues.h"
 
 #include <OgreExt/Math.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,4 +185,47 @@ void SLEnemyFinder::markFound(SLFormation& formation, float radiusSquared, std::
         const std::shared_ptr<SLZone> named = theSLZoneManager->getZone(zone);
         theSLMessageManager->postMessage("IDS_MSG_OnEnemyDetection", named ? named->getName() : StringW(), StringW());
     }
+}
+
+namespace
+{
+const char* const ENEMY_FINDER_LOAD = "SLEnemyFinder::load";
+const char* const ENEMY_FINDER_SECTION = "EnemyFinder";
+}
+
+bool SLEnemyFinder::save(const ObjectAttributeRef& parent) const
+{
+    parent->removeChild(ENEMY_FINDER_SECTION);
+    const ObjectAttributeRef section = getChildObject(parent, ENEMY_FINDER_SECTION, true);
+    writeChildValue<IntegerAttribute>(section, "PlayerId", mPlayerId);
+    writeChildValue<FloatAttribute>(section, "Distance", mSearchRadiusSquared);
+    if (mFound.size() != 0)
+        section->addChild(saveFormationIdList(mFound, "Enemies"));
+    return true;
+}
+
+bool SLEnemyFinder::load(const ObjectAttributeRef& parent)
+{
+    const ObjectAttributeRef section = objectChild(parent, ENEMY_FINDER_SECTION, false, ENEMY_FINDER_LOAD);
+    if (!section)
+    {
+        logWarning(ENEMY_FINDER_LOAD, "no readable 'EnemyFinder' section; the finder keeps what it had");
+        return true;
+    }
+    const std::int32_t playerId = readChildValue<IntegerAttribute>(section, "PlayerId", 0, true, ENEMY_FINDER_LOAD);
+    if (playerId >= 0 && playerId <= 255)
+        mPlayerId = static_cast<std::uint8_t>(playerId);
+    else
+        logWarning(ENEMY_FINDER_LOAD, "'PlayerId' " + std::to_string(playerId) + " names no player; it is skipped");
+    const double distance = readChildValue<FloatAttribute>(section, "Distance", 0.0, true, ENEMY_FINDER_LOAD);
+    if (std::isfinite(distance) && distance >= 0.0)
+        mSearchRadiusSquared = static_cast<float>(distance);
+    else
+        logWarning(ENEMY_FINDER_LOAD, "'Distance' is no squared distance; it is skipped");
+    const AttributeRef enemies = section->getChild("Enemies");
+    if (enemies && enemies->typeCode() != ATTR_STRING)
+        logWarning(ENEMY_FINDER_LOAD, "'Enemies' is " + enemies->typeName() + ", not string; it is skipped");
+    else
+        loadFormationIdList(enemies, mFound);
+    return true;
 }

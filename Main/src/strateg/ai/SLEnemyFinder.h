@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectAttribute.h"
 #include "TrackedObject.h"
 
 #include <OgreVector.h>
@@ -39,6 +40,14 @@ public:
     // each one found is counted once.  The local player hears of an enemy
     // nobody saw before.  Zone -1 finds nothing.
     void update(std::int32_t zone, const Ogre::Vector2& position);
+
+    // "EnemyFinder" under `parent`: the player, the squared search radius
+    // and the found formations by id.  Always true.
+    bool save(const ObjectAttributeRef& parent) const;
+    // Links the formations the section names again without touching their
+    // detection counts.  A missing or damaged section leaves the finder as it
+    // was (logged); true, since the finder stays usable.
+    bool load(const ObjectAttributeRef& parent);
 
     // The class-wide chances, read from the configuration by the first
     // finder.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ObjectAttribute.h"
+
 #include <cstdint>
 #include <set>
 
@@ -29,6 +31,14 @@ public:
     // Every unit of the formation's tree.
     void removeScouts(const SLFormation& formation);
 
+    // "ScoutManager" under `parent`: the ring, the period, whether it is on,
+    // and the scouts and the enemies they met by id.  Always true.
+    bool save(const ObjectAttributeRef& parent) const;
+    // A missing section leaves the manager as it was, a damaged value keeps
+    // its default (both logged); true, since the manager stays usable.
+    bool load(const ObjectAttributeRef& parent);
+
+    const std::set<std::int32_t>& getScoutedEnemies() const { return mScoutedEnemies; }
     const std::set<std::int32_t>& getScouts() const { return mScouts; }
     void addScout(std::int32_t unitId) { mScouts.insert(unitId); }
     bool isEnable() const { return mIsEnable; }

@@ -104,6 +104,36 @@ public:
     // destroyed up the tree.  The formation's problem flags.
     std::int32_t leaveParent(bool destroyEmptyParents);
 
+    // "Formation<id>" under `parent`: the lower layers, the formation's own
+    // values, its units and children by id, its finder, commander, remote
+    // parent and scouts.  False only for a null parent.
+    bool save(const ObjectAttributeRef& parent) const override;
+    // False when `parent` lacks "Formation<id>" or the finder's or scouts'
+    // section is unreadable.  Children and the remote parent are found
+    // through the formation manager, which must have made every formation
+    // of the save first; ids that name none are skipped.
+    bool load(const ObjectAttributeRef& parent) override;
+    // "Formation_<id>" as a battle hands it to the tactical level: a root
+    // with its map position and course, a child with its parent's name, then
+    // the type name and the records of its children and units.  Not attached.
+    ObjectAttributeRef writeBattleInfo() const;
+
+    // Puts the unit into the first formation of this tree (this one, then the
+    // children by id) whose contents still have room for its type; remote
+    // children and what hangs below them take nothing.  `testOnly` only
+    // tells whether there is room.
+    bool placeUnitByContents(const std::string& unitType, std::int32_t unitId, bool testOnly);
+    // Completes a new formation from its contents: the missing children
+    // through the owner's strategist and, `withUnits`, the missing units of
+    // the owner's country with the air groups their carriers hold.
+    void fillFromContents(bool withUnits);
+    // On a base only: the base's unformed units that the contents have room
+    // for join the tree, in id order.
+    void reinforceFromBase();
+    // Whether the tree, or the contents of an empty formation's type, holds
+    // a unit that stands on land or water by itself.
+    bool hasSurfaceBasing() const;
+
     // Its own id for a root; -1 when a formation on the way up is gone.
     std::int32_t getRootFormationId() const;
     // Null when a formation on the way up is gone.
@@ -261,6 +291,15 @@ private:
     void takeAirGroupOnBase(SLUnit& carrier);
     void releaseTutorialEntry() const;
     void destroyChildren();
+    void exchangeSavedValues(const ObjectAttributeRef& section, bool loading);
+    void loadChildFormations(const ObjectAttributeRef& section);
+    bool isBelow(const SLFormation& ancestor) const;
+    void loadCommander(const ObjectAttributeRef& section);
+    void fillFromContents(bool withUnits, std::size_t depth);
+    void fillChildLine(const std::string& type, std::int32_t wanted, bool withUnits, std::size_t depth);
+    void fillUnitLine(const std::string& unitType, std::int32_t wanted);
+    std::int32_t countUnitsOfType(const std::string& unitType) const;
+    bool contentsHaveRoom(const std::string& unitType, std::int32_t unitId) const;
 
     std::int32_t mParentFormation = -1;
     std::int32_t mParentUnitId = -1;

@@ -201,7 +201,13 @@ bool SLFormationManager::save(const ObjectAttributeRef& campaign) const
     std::string formations;
     for (const std::unique_ptr<SLFormation>& formation : mFormations)
         if (formation)
+        {
             formations += formation->getFormationTypeName() + "/" + formatInt(formation->getId()) + "/";
+            // A unit's own transport has no player whose strategist would
+            // write it.
+            if (formation->getFormationTypeName() == TRANSPORT_PROTOTYPE)
+                formation->save(section);
+        }
     writeChildValue<StringAttribute>(section, "Formations", formations);
     std::string numbers;
     for (const auto& [key, number] : mNumbersMap)
@@ -285,6 +291,11 @@ bool SLFormationManager::loadFormations(const ObjectAttributeRef& campaign)
         campaign ? objectChild(campaign, SECTION, false, FORMATION_MANAGER_LOAD) : ObjectAttributeRef();
     if (!section)
         return false;
+    // A formation whose record lies with its player's strategist finds none
+    // here and is left for that player's load.
+    for (const std::unique_ptr<SLFormation>& formation : mFormations)
+        if (formation)
+            formation->load(section);
     for (const std::unique_ptr<SLFormation>& formation : mFormations)
         if (formation)
             formation->updateParams();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormationTemplate.h"
 #include "LuaObject.h"
 #include "ObjectAttribute.h"
 #include "SLFormationLookup.h"
@@ -27,6 +28,9 @@ class SLFormationManager : public SLFormationLookup, public ScriptTarget
 {
 public:
     static constexpr const char* SECTION = "FormationManager";
+    // The prototype of a unit's own transport formation, whose record the
+    // manager's section holds.
+    static constexpr const char* TRANSPORT_PROTOTYPE = "TransUnitFormation";
     // A save claiming more formations than this is damaged, not large.
     static constexpr std::int32_t MAX_SAVED_ID = 1000000;
 
@@ -63,6 +67,26 @@ public:
     // units, parent, owner or number.
     SLFormation* createEmptyFormation(const ObjectAttributeRef& typeNode);
 
+    // A new formation of the prototype "Formations." + `prototype` and the
+    // child formations its contents name; `withUnits` also makes the units of
+    // `country` and the air groups their carriers hold.  -1 (logged) for a
+    // prototype the game parameters lack.
+    std::int32_t createFormation(std::uint8_t country, const std::string& prototype, bool withUnits);
+    // The same without units from a prototype node; -1 for a null node.
+    std::int32_t createFormationFromNode(const ObjectAttributeRef& prototype);
+    // What a full formation of the type holds; built on first request and
+    // kept as long as the manager lives.
+    const FormationTemplate& getFormationTemplate(const std::string& typeName);
+
+    // Builds formations and units anew from a battle's formation records,
+    // the "Formation_" children of `node`: new ids, units of the modifications
+    // found in `modifications`.  Fills the tree numbers of the formations to
+    // their new ids, the new unit ids to the units' tree numbers, and the set
+    // of formations made.  Bad records are logged and skipped.
+    void createFromBattleInfo(const ObjectAttributeRef& node, const ObjectAttributeRef& modifications,
+                              std::set<std::int32_t>& made, std::map<std::int32_t, std::int32_t>& formationIds,
+                              std::map<std::int32_t, std::int32_t>& unitNumbers);
+
     // At once, or with `isDelay` at the end of the current player's step; an
     // id out of range is logged and changes nothing.
     void destroyFormation(std::int32_t id, bool isDelay);
@@ -80,13 +104,14 @@ public:
     void assignNumber(SLFormation* formation, std::uint8_t key);
     const std::map<std::uint8_t, std::int32_t>& getNumbersMap() const { return mNumbersMap; }
 
-    // Adds "FormationManager" to the campaign; always true.
+    // Adds "FormationManager" to the campaign, with the records of the
+    // transport formations; always true.
     bool save(const ObjectAttributeRef& campaign) const;
     // Makes the saved formations as empty shells; false without the section.
     // Damaged entries are logged and skipped.
     bool load(const ObjectAttributeRef& campaign);
-    // The second pass: every formation's derived values; false without the
-    // section.
+    // The second pass: the transport formations' records, then every
+    // formation's derived values; false without the section.
     bool loadFormations(const ObjectAttributeRef& campaign);
 
     SLFormationScriptClass* getScriptClass() const { return mScriptClass.get(); }
@@ -94,7 +119,35 @@ public:
     // formation put off for destruction still answers.
     LuaObject getScriptFormation(std::int32_t id) const;
 
+    // A contents line or prototype nested deeper than this is a loop in the
+    // game parameters or in a battle's records.
+    static constexpr std::size_t MAX_CONTENTS_DEPTH = 16;
+
 private:
+    class ContentsChain;
+    struct BattleInfoRebuild;
+
+    std::int32_t createFormationFromPrototype(const ObjectAttributeRef& prototype, std::int32_t parentId,
+                                              ContentsChain& chain);
+    std::int32_t createFormationWithContents(std::uint8_t country, const ObjectAttributeRef& prototype,
+                                             std::int32_t parentId, ContentsChain& chain);
+    SLFormation* makeFormation(const ObjectAttributeRef& prototype, std::int32_t parentId);
+    void createContentsUnits(std::uint8_t country, SLFormation& formation, const std::string& unitType,
+                             std::int32_t count, ContentsChain& chain);
+    ObjectAttributeRef findContents(const std::string& typeName) const;
+    ObjectAttributeRef findContentsChild(const ObjectAttributeRef& line, const std::string& name,
+                                         const ContentsChain& chain) const;
+    void buildFormationTemplate(const std::string& typeName, FormationTemplate& result, ContentsChain& chain);
+    void addUnitLineToTemplate(const std::string& typeName, const std::string& unitType, std::int32_t count,
+                               FormationTemplate& result, ContentsChain& chain);
+    void createFromBattleInfoRecursive(const ObjectAttributeRef& node, BattleInfoRebuild& rebuild,
+                                       std::size_t depth);
+    void rebuildFormationRecord(const std::string& name, const ObjectAttributeRef& record,
+                                BattleInfoRebuild& rebuild, std::size_t depth);
+    void rebuildUnits(SLFormation& formation, const ObjectAttributeRef& units, BattleInfoRebuild& rebuild);
+    void rebuildUnit(SLFormation& formation, std::int32_t number, const ObjectAttributeRef& record,
+                     BattleInfoRebuild& rebuild);
+
     void deleteSlot(std::int32_t id);
     void registerFunctions();
     void loadFormationList(const ObjectAttributeRef& section);
@@ -105,6 +158,7 @@ private:
     std::int32_t mLastId = -1;
     std::vector<std::unique_ptr<SLFormation>> mFormations;
     std::set<std::int32_t> mDelayedDestroy;
+    std::map<std::string, FormationTemplate> mTemplates;
     std::map<std::uint8_t, std::int32_t> mNumbersMap;
     std::int32_t mStepDepth = 0;
 };

@@ -110,6 +110,7 @@ public:
     }
     ObjectAttributeRef getGameParams() const override { return params; }
     bool isMissionMode() const override { return missionMode; }
+    bool isMainMenuActive() const override { return mainMenu; }
     void centerCameraOnGround(float x, float z) override { cameraCentres.emplace_back(x, z); }
     StringW getSpecText(const char* key) const override
     {
@@ -132,6 +133,7 @@ public:
     ObjectAttributeRef params;
     ObjectAttributeRef config;
     bool missionMode = false;
+    bool mainMenu = false;
     bool gameDestroyed = false;
     std::vector<std::pair<float, float>> cameraCentres;
     std::map<std::string, StringW> specTexts;
