@@ -6,7 +6,6 @@
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLIdLists.h"
-#include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLZone.h"
@@ -84,17 +83,45 @@ void SLStrategist::update(std::uint32_t minute)
     }
 }
 
-SLFormation* SLStrategist::addNewFormation(const std::string& prototype)
+SLFormation* SLStrategist::createFormation(const std::string& prototype, float x, float y)
 {
-    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
-    const ObjectAttributeRef formations = params ? getChildObject(params, "Formations", false) : ObjectAttributeRef();
-    const ObjectAttributeRef node = formations ? getChildObject(formations, prototype, false) : ObjectAttributeRef();
-    if (!node || theSLFormationManager == nullptr)
+    const std::uint8_t country = theSLMainAI != nullptr ? theSLMainAI->getCountryId(mPlayer.getName()) : 255;
+    const std::int32_t id =
+        theSLFormationManager != nullptr ? theSLFormationManager->createFormation(country, prototype, true) : -1;
+    SLFormation* formation = theSLFormationManager != nullptr ? theSLFormationManager->getFormation(id) : nullptr;
+    if (formation == nullptr)
     {
-        logError("SLStrategist::addNewFormation", "no formation prototype '" + prototype + "'");
+        logInfo("SLStrategist::createFormation", "Can't create formation " + prototype);
         return nullptr;
     }
-    SLFormation* formation = theSLFormationManager->createEmptyFormation(node);
+    // Bit 0: made by the campaign, not formed by the player.
+    formation->setProperties(formation->getProperties() | 1);
+    formation->setPlayerId(mPlayer.getId());
+    formation->createFish(0.0f);
+    if (!formation->setPosition(x, y))
+        logWarning("SLStrategist::createFormation", "formation " + formatInt(id) + " of '" + prototype
+                                                        + "' cannot stand at (" + formatFloat(x) + ", "
+                                                        + formatFloat(y) + "); it waits to be placed");
+    if (isLocal() || formation->getVisibleForEnemy() != 0)
+        formation->show();
+    else
+        formation->hide();
+    formation->updateParams();
+    formation->updateZone();
+    registerFormation(formation, formation->getParentFormation() == -1);
+    return formation;
+}
+
+SLFormation* SLStrategist::addNewFormation(const std::string& prototype)
+{
+    const std::int32_t id =
+        theSLFormationManager != nullptr ? theSLFormationManager->createFormation(255, prototype, false) : -1;
+    SLFormation* formation = theSLFormationManager != nullptr ? theSLFormationManager->getFormation(id) : nullptr;
+    if (formation == nullptr)
+    {
+        logError("SLStrategist::addNewFormation", "no formation could be made of '" + prototype + "'");
+        return nullptr;
+    }
     formation->setPlayerId(mPlayer.getId());
     formation->setPathProfile(MovableFormation::SEA_PATH_PROFILE);
     formation->createFish(0.0f);

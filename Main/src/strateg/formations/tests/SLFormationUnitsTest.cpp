@@ -267,6 +267,8 @@ TEST(SLFormation, averagesOfNothingAreZeroAndNeverReady)
         formation.getFAH(record);
         EXPECT_EQ(c.withUnit ? 0.0f : 7.0f, record.totalFuel);
         EXPECT_EQ(0.0f, record.fuelFraction);
+        // No men aboard: no mood to weigh, and no NaN.
+        EXPECT_EQ(0.0f, record.mood);
     }
 }
 
@@ -353,4 +355,50 @@ TEST(SLFormation, setUnitsStatusSkipsBusyUnitsAndUnitsThatCannotDoIt)
     formation.setUnitsStatus("", false);
     for (std::int32_t id : {idle, resting, refitting, untrained})
         EXPECT_EQ("IDS_FT_None", world.get(id)->getStatusKey());
+}
+
+TEST(SLFormation, missingUnitsAreTheContentsLessWhatTheTreeHolds)
+{
+    SLFormationTestWorld world;
+    const ObjectAttributeRef contents = getChildObject(
+        getChildObject(world.host.params, "FormationsContents", true), "Division_usa", true);
+    writeChildValue<IntegerAttribute>(getChildObject(contents, "Cruiser", true), "Count", 2);
+    writeChildValue<IntegerAttribute>(getChildObject(contents, "Tanker", true), "Count", 1);
+    SLFormation& formation = world.formation();
+    formation.addUnit(world.unit("Ships.Cruiser"), false);
+    world.child(formation, {world.unit("Ships.Sub")});
+    formation.updateParams();
+
+    std::map<std::string, std::int32_t> missing;
+    formation.getMissingUnits(missing);
+    EXPECT_EQ((std::map<std::string, std::int32_t>{{"Cruiser", 1}, {"Submarine", -1}, {"Tanker", 1}}), missing);
+
+    std::map<std::string, std::int32_t> counts = {{"Cruiser", 1}};
+    addFormationTemplateContents("Division_usa", 3, counts);
+    EXPECT_EQ((std::map<std::string, std::int32_t>{{"Cruiser", 7}, {"Tanker", 3}}), counts);
+}
+
+TEST(SLFormation, freeAirplanePlacesAreForShipsOnly)
+{
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        const char* model;
+        bool places;
+    };
+    const Case cases[] = {
+        {"a carrier with room", "Division_usa", "Ships.Carrier", true},
+        {"a cruiser without a deck", "Division_usa", "Ships.Cruiser", false},
+        {"an air group", "Fighter_Group", "Airplanes.Fighter", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationTestWorld world;
+        SLFormation& formation = world.formation(c.type);
+        formation.addUnit(world.unit(c.model), false);
+        formation.updateParams();
+        EXPECT_EQ(c.places, formation.hasFreeAirplanePlaces());
+    }
 }
