@@ -1,6 +1,7 @@
 #include "SLFormation.h"
 
 #include "CargoHold.h"
+#include "GoToPointAction.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLEnemyFinder.h"
@@ -264,6 +265,17 @@ TEST(SLFormation, moveToAroundAWallGoesFromTheStartTowardTheGoal)
         EXPECT_LE(points[index].x, points[index + 1].x);
     }
     EXPECT_EQ(FT_MARCH, formation.getTask());
+}
+
+TEST(SLFormation, theShownRouteToAQueuedGoalGoesFromTheStartTowardTheGoal)
+{
+    MoveWorld world(true);
+    SLFormation& formation = world.cruisers(32.0f, 32.0f);
+    ASSERT_TRUE(formation.moveTo(288.0f, 40.0f, false));
+    const std::vector<Ogre::Vector2> marching = formation.getRoute().getPoints();
+    formation.addAction(std::make_unique<GoToPointAction>(&formation, Ogre::Vector2(288.0f, 40.0f), 1), false);
+    formation.showRoute();
+    EXPECT_EQ(marching, formation.getShownRoute().getPoints());
 }
 
 TEST(SLFormation, moveToOnlyTestingChangesNothing)
