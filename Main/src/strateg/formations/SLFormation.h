@@ -299,8 +299,9 @@ private:
     void loadChildFormations(const ObjectAttributeRef& section);
     bool isBelow(const SLFormation& ancestor) const;
     void loadCommander(const ObjectAttributeRef& section);
-    void fillFromContents(bool withUnits, std::size_t depth);
-    void fillChildLine(const std::string& type, std::int32_t wanted, bool withUnits, std::size_t depth);
+    struct ContentsFill;
+    void fillFromContents(bool withUnits, ContentsFill& fill);
+    void fillChildLine(const std::string& type, std::int32_t missing, bool withUnits, ContentsFill& fill);
     void fillUnitLine(const std::string& unitType, std::int32_t wanted);
     std::int32_t countUnitsOfType(const std::string& unitType) const;
     bool contentsHaveRoom(const std::string& unitType, std::int32_t unitId) const;

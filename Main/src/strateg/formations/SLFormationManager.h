@@ -72,6 +72,9 @@ public:
     // `country` and the air groups their carriers hold.  -1 (logged) for a
     // prototype the game parameters lack.
     std::int32_t createFormation(std::uint8_t country, const std::string& prototype, bool withUnits);
+    // A carrier's air group of `country` with its units, a child of
+    // `parentId`; -1 (logged) for a prototype the game parameters lack.
+    std::int32_t createAirGroup(std::uint8_t country, const std::string& prototype, std::int32_t parentId);
     // The same without units from a prototype node; -1 for a null node.
     std::int32_t createFormationFromNode(const ObjectAttributeRef& prototype);
     // What a full formation of the type holds; built on first request and

@@ -99,6 +99,23 @@ std::int32_t SLFormationManager::createFormation(std::uint8_t country, const std
                      : createFormationFromPrototype(node, -1, chain);
 }
 
+std::int32_t SLFormationManager::createAirGroup(std::uint8_t country, const std::string& prototype,
+                                               std::int32_t parentId)
+{
+    const ObjectAttributeRef prototypes =
+        mGameParams ? objectChild(mGameParams, "Formations", false, CREATE_FORMATION) : ObjectAttributeRef();
+    const ObjectAttributeRef node =
+        prototypes ? objectChild(prototypes, prototype, false, CREATE_FORMATION) : ObjectAttributeRef();
+    if (!node)
+    {
+        logWarning(CREATE_FORMATION, "no air group prototype '" + prototype + "'; the carrier stays without");
+        return -1;
+    }
+    ContentsChain chain(CREATE_FORMATION);
+    chain.enter(prototype);
+    return createFormationWithContents(country, node, parentId, chain);
+}
+
 std::int32_t SLFormationManager::createFormationFromNode(const ObjectAttributeRef& prototype)
 {
     if (!prototype)

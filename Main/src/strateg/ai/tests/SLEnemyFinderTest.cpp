@@ -280,3 +280,80 @@ TEST(SLEnemyFinder, theLocalPlayerLooksAtAnEnemyNobodySawBefore)
         EXPECT_EQ(c.centred, std::find(texts.begin(), texts.end(), StringW(u"enemy near IDS_Zone1")) != texts.end());
     }
 }
+
+TEST(SLEnemyFinder, saveAndLoadKeepThePlayerTheRadiusAndTheFoundFormations)
+{
+    SLFormationTestWorld world;
+    SLFormation& owner = world.formation();
+    SLFormation& first = world.formation();
+    SLFormation& second = world.formation();
+    second.setVisibleForEnemy(1);
+    SLEnemyFinder& finder = owner.getEnemyFinder();
+    finder.setPlayerId(1);
+    finder.setDistance(3.0f, 4.0f);
+    finder.getFound().link(&second);
+    finder.getFound().link(&first);
+
+    const ObjectAttributeRef parent = makeObjectAttribute("Formation0");
+    EXPECT_TRUE(finder.save(parent));
+    const ObjectAttributeRef section = getChildObject(parent, "EnemyFinder", false);
+    ASSERT_TRUE(section);
+    EXPECT_EQ("1_2_", section->getChild("Enemies")->toString());
+
+    SLEnemyFinder loaded(&owner, nullptr);
+    EXPECT_TRUE(loaded.load(parent));
+    EXPECT_EQ(1, loaded.getPlayerId());
+    EXPECT_FLOAT_EQ(16.0f, loaded.getSearchRadiusSquared());
+    EXPECT_EQ(2u, loaded.getFound().size());
+    // The formations keep their own counts.
+    EXPECT_EQ(1, second.getVisibleForEnemy());
+    EXPECT_EQ(0, first.getVisibleForEnemy());
+    loaded.getFound().unlinkAll();
+
+    // Nothing found writes no list.
+    SLEnemyFinder empty(&owner, nullptr);
+    const ObjectAttributeRef emptyParent = makeObjectAttribute("Formation0");
+    empty.save(emptyParent);
+    EXPECT_FALSE(getChildObject(emptyParent, "EnemyFinder", false)->getChild("Enemies"));
+}
+
+TEST(SLEnemyFinder, aDamagedSectionLeavesTheFinderUsable)
+{
+    struct Case
+    {
+        const char* what;
+        const char* section;
+        std::uint8_t player;
+        float radiusSquared;
+        std::size_t found;
+    };
+    const Case cases[] = {
+        {"no section", "", 7, 16.0f, 0},
+        {"a section of another type", "<string name=\"EnemyFinder\" value=\"x\"/>", 7, 16.0f, 0},
+        {"keys missing", "<object name=\"EnemyFinder\"/>", 0, 0.0f, 0},
+        {"wrong types and ranges",
+         "<object name=\"EnemyFinder\"><integer name=\"PlayerId\" value=\"300\"/>"
+         "<float name=\"Distance\" value=\"-5\"/><object name=\"Enemies\"/></object>",
+         7, 16.0f, 0},
+        {"ids of nothing", "<object name=\"EnemyFinder\"><string name=\"Enemies\" value=\"1_99_x_\"/></object>", 0,
+         0.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationTestWorld world;
+        SLFormation& owner = world.formation();
+        world.formation();
+        SLEnemyFinder& finder = owner.getEnemyFinder();
+        finder.setPlayerId(7);
+        finder.setDistance(4.0f, 0.0f);
+        const ObjectAttributeRef parent(
+            QMCC::parseText(std::string("<root><object name=\"Formation0\">") + c.section + "</object></root>"));
+
+        EXPECT_TRUE(finder.load(parent));
+
+        EXPECT_EQ(c.player, finder.getPlayerId());
+        EXPECT_FLOAT_EQ(c.radiusSquared, finder.getSearchRadiusSquared());
+        EXPECT_EQ(c.found, finder.getFound().size());
+    }
+}

@@ -82,3 +82,67 @@ TEST(SLScoutManager, aNewManagerSendsEvery720MinutesAndWithoutAMapUsesTheFixedSp
     EXPECT_FLOAT_EQ(325.5088f, manager.getSpeedFactor());
     EXPECT_FLOAT_EQ(1.0f, manager.getMaxScoutRange());
 }
+
+TEST(SLScoutManager, saveAndLoadKeepTheRingThePeriodAndTheSets)
+{
+    SLFormationTestWorld world;
+    SLFormation& owner = world.formation("Fighter_Group");
+    SLScoutManager& scouts = owner.getScoutManager();
+    scouts.setPeriod(150);
+    scouts.setEnable(false);
+    scouts.addScout(4);
+    scouts.addScout(12);
+    const ObjectAttributeRef parent = makeObjectAttribute("Formation0");
+    EXPECT_TRUE(scouts.save(parent));
+    const ObjectAttributeRef section = getChildObject(parent, "ScoutManager", false);
+    ASSERT_TRUE(section);
+    EXPECT_EQ("4_12_", section->getChild("Scouts")->toString());
+    EXPECT_FALSE(section->getChild("ScoutedEnemies"));
+    writeChildValue<FloatAttribute>(section, "ScoutRange", 35.0);
+    writeChildValue<StringAttribute>(section, "ScoutedEnemies", "3_");
+
+    SLScoutManager loaded(&owner);
+    loaded.addScout(99);
+    EXPECT_TRUE(loaded.load(parent));
+
+    EXPECT_EQ(150, loaded.getPeriod());
+    EXPECT_FALSE(loaded.isEnable());
+    EXPECT_FLOAT_EQ(35.0f, loaded.getScoutRange());
+    EXPECT_FLOAT_EQ(1.0f, loaded.getMaxScoutRange());
+    EXPECT_FLOAT_EQ(1.0f, loaded.getScoutSpeed());
+    EXPECT_EQ((std::set<std::int32_t>{4, 12}), loaded.getScouts());
+    EXPECT_EQ((std::set<std::int32_t>{3}), loaded.getScoutedEnemies());
+}
+
+TEST(SLScoutManager, aDamagedSectionKeepsWhatTheManagerHad)
+{
+    struct Case
+    {
+        const char* what;
+        const char* section;
+        std::int32_t period;
+        std::size_t scouts;
+    };
+    const Case cases[] = {
+        {"no section", "", 720, 1},
+        {"a period below one", "<object name=\"ScoutManager\"><integer name=\"Period\" value=\"0\"/></object>", 720, 1},
+        {"lists of another type",
+         "<object name=\"ScoutManager\"><object name=\"Scouts\"/><float name=\"Period\" value=\"3\"/></object>", 720, 1},
+        {"a new list", "<object name=\"ScoutManager\"><string name=\"Scouts\" value=\"5_6_\"/></object>", 720, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationTestWorld world;
+        SLScoutManager scouts(&world.formation("Fighter_Group"));
+        scouts.addScout(9);
+        const ObjectAttributeRef parent(
+            QMCC::parseText(std::string("<root><object name=\"Formation0\">") + c.section + "</object></root>"));
+
+        EXPECT_TRUE(scouts.load(parent));
+
+        EXPECT_EQ(c.period, scouts.getPeriod());
+        EXPECT_EQ(c.scouts, scouts.getScouts().size());
+        EXPECT_TRUE(scouts.isEnable());
+    }
+}

@@ -5,6 +5,7 @@
 #include "SLPerson.h"
 #include "SLPersonManager.h"
 #include "SLScoutManager.h"
+#include "SLStrategist.h"
 
 #include <gtest/gtest.h>
 
@@ -147,12 +148,13 @@ TEST(SLFormationSave, theValuesAreCopiedBothWays)
 TEST(SLFormationSave, aTreeSavedAndLoadedIntoAFreshManagerSavesTheSame)
 {
     SLFormationSampleWorld world;
-    SLFormation& root = world.formation("Fleet_usa");
-    root.setOwner(0);
+    SLStrategist& forces = world.ai->getPlayer(0)->getArmedForces();
+    SLFormation& root = *forces.addNewFormation("Fleet_usa");
     root.setPosition(120.0f, 80.0f);
     world.child(root, {world.unit("Ships.SampleTanker"), world.unit("Ships.SampleTanker")});
     SLFormation& remote = world.child(root, {world.unit("Ships.SampleSubmarine")});
     remote.setRemoteParent(&root);
+    root.setPlayerId(0);
     SLFormation& transport = world.formation("TransUnitFormation");
     transport.addUnit(world.unit("Ships.SampleTanker"), false);
     root.updateParams();
@@ -161,20 +163,18 @@ TEST(SLFormationSave, aTreeSavedAndLoadedIntoAFreshManagerSavesTheSame)
     root.getScoutManager().setPeriod(300);
 
     const ObjectAttributeRef campaign = makeObjectAttribute("Campaign");
-    const ObjectAttributeRef players = makeObjectAttribute("Players");
+    const ObjectAttributeRef player = makeObjectAttribute("usa");
     world.formations->save(campaign);
-    for (const SLFormation* formation : {&root, root.getChildren()[0], &remote})
-        formation->save(players);
-    EXPECT_TRUE(getChildObject(getChildObject(campaign, "FormationManager", false), "Formation3", false));
-    EXPECT_FALSE(getChildObject(getChildObject(campaign, "FormationManager", false), "Formation0", false));
+    forces.save(player);
+    const ObjectAttributeRef managerSection = getChildObject(campaign, "FormationManager", false);
+    EXPECT_TRUE(getChildObject(managerSection, "Formation3", false));
+    EXPECT_FALSE(getChildObject(managerSection, "Formation0", false));
 
     world.formations.reset();
     world.formations = std::make_unique<SLFormationManager>();
     ASSERT_TRUE(world.formations->load(campaign));
     ASSERT_TRUE(world.formations->loadFormations(campaign));
-    for (std::int32_t id : {0, 1, 2})
-        ASSERT_TRUE(world.made(id).load(players));
-    world.made(0).updateParams();
+    ASSERT_TRUE(forces.load(player));
 
     const SLFormation& loaded = world.made(0);
     EXPECT_EQ(3, loaded.getShipCount());
@@ -183,13 +183,13 @@ TEST(SLFormationSave, aTreeSavedAndLoadedIntoAFreshManagerSavesTheSame)
     EXPECT_TRUE(world.made(2).isRemoteChild());
     EXPECT_EQ(&world.made(0), world.made(2).getRemoteParent());
     EXPECT_EQ(1u, loaded.getEnemyFinder().getFound().size());
+    EXPECT_EQ(300, loaded.getScoutManager().getPeriod());
     const ObjectAttributeRef campaignAgain = makeObjectAttribute("Campaign");
-    const ObjectAttributeRef playersAgain = makeObjectAttribute("Players");
+    const ObjectAttributeRef playerAgain = makeObjectAttribute("usa");
     world.formations->save(campaignAgain);
-    for (std::int32_t id : {0, 1, 2})
-        world.made(id).save(playersAgain);
+    forces.save(playerAgain);
     EXPECT_EQ(savedText(campaign), savedText(campaignAgain));
-    EXPECT_EQ(savedText(players), savedText(playersAgain));
+    EXPECT_EQ(savedText(player), savedText(playerAgain));
 }
 
 TEST(SLFormationSave, battleInfoGivesARootItsPlaceAndAChildItsParentByName)
