@@ -68,7 +68,8 @@ public:
     // outside every zone leaves the formation unplaced (logged).
     SLFormation* createFormation(const std::string& prototype, float x, float y);
     // A formation of the prototype (a node under "Formations") without
-    // country, position or units, for forming and splitting: it becomes the
+    // country, position, units or children (filling it from its contents
+    // makes those), for forming and splitting: it becomes the
     // player's, seeks its paths as a ship does and is hidden from the local
     // player unless seen.  Null (logged) when nothing could be made.
     SLFormation* addNewFormation(const std::string& prototype);

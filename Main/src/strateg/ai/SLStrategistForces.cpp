@@ -6,6 +6,7 @@
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLIdLists.h"
+#include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLZone.h"
@@ -112,16 +113,20 @@ SLFormation* SLStrategist::createFormation(const std::string& prototype, float x
     return formation;
 }
 
+// The formation comes bare: the contents filling that completes new
+// formations makes their children and units itself, and children made here
+// as well would be counted twice and left without units.
 SLFormation* SLStrategist::addNewFormation(const std::string& prototype)
 {
-    const std::int32_t id =
-        theSLFormationManager != nullptr ? theSLFormationManager->createFormation(255, prototype, false) : -1;
-    SLFormation* formation = theSLFormationManager != nullptr ? theSLFormationManager->getFormation(id) : nullptr;
-    if (formation == nullptr)
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    const ObjectAttributeRef prototypes = params ? getChildObject(params, "Formations", false) : ObjectAttributeRef();
+    const ObjectAttributeRef node = prototypes ? getChildObject(prototypes, prototype, false) : ObjectAttributeRef();
+    if (!node || theSLFormationManager == nullptr)
     {
-        logError("SLStrategist::addNewFormation", "no formation could be made of '" + prototype + "'");
+        logError("SLStrategist::addNewFormation", "no formation prototype '" + prototype + "'");
         return nullptr;
     }
+    SLFormation* formation = theSLFormationManager->createEmptyFormation(node);
     formation->setPlayerId(mPlayer.getId());
     formation->setPathProfile(MovableFormation::SEA_PATH_PROFILE);
     formation->createFish(0.0f);

@@ -9,6 +9,7 @@
 #include "SLPlayer.h"
 #include "SLStrategist.h"
 #include "TrackingTarget.h"
+#include "TreeValues.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +174,19 @@ TEST(SLStrategist, addNewFormationMakesAnUnplacedFormationOfThePlayer)
         SCOPED_TRACE(c.what);
         SLFormationTestWorld world;
         const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        // Contents of a child group and a cruiser: left to the filling.
+        const ObjectAttributeRef contents =
+            getChildObject(getChildObject(world.host.params, "FormationsContents", true), "Division_usa", true);
+        const ObjectAttributeRef groupLine = getChildObject(contents, "Fighter_Group", true);
+        writeChildValue<StringAttribute>(groupLine, "ChildTable", "Formations");
+        writeChildValue<IntegerAttribute>(groupLine, "Count", 1);
+        writeChildValue<IntegerAttribute>(getChildObject(contents, "Cruiser", true), "Count", 1);
         SLStrategist& forces = formationTestForces(*ai, c.player);
         SLFormation* formation = forces.addNewFormation("Division_usa");
         ASSERT_NE(nullptr, formation);
+        EXPECT_EQ(0, formation->getChildsCount());
+        EXPECT_EQ(0, formation->getUnitsCount());
+        EXPECT_EQ(0, formation->getStaffCount());
         EXPECT_EQ("Division_usa", formation->getFormationTypeName());
         EXPECT_EQ(c.player, formation->getPlayerId());
         EXPECT_EQ(MovableFormation::SEA_PATH_PROFILE, formation->getPathProfileIndex());
