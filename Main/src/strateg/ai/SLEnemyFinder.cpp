@@ -195,6 +195,8 @@ const char* const ENEMY_FINDER_SECTION = "EnemyFinder";
 
 bool SLEnemyFinder::save(const ObjectAttributeRef& parent) const
 {
+    if (!parent)
+        return false;
     parent->removeChild(ENEMY_FINDER_SECTION);
     const ObjectAttributeRef section = getChildObject(parent, ENEMY_FINDER_SECTION, true);
     writeChildValue<IntegerAttribute>(section, "PlayerId", mPlayerId);
@@ -206,7 +208,7 @@ bool SLEnemyFinder::save(const ObjectAttributeRef& parent) const
 
 bool SLEnemyFinder::load(const ObjectAttributeRef& parent)
 {
-    const ObjectAttributeRef section = objectChild(parent, ENEMY_FINDER_SECTION, false, ENEMY_FINDER_LOAD);
+    const ObjectAttributeRef section = !parent ? ObjectAttributeRef() : objectChild(parent, ENEMY_FINDER_SECTION, false, ENEMY_FINDER_LOAD);
     if (!section)
     {
         logWarning(ENEMY_FINDER_LOAD, "no readable 'EnemyFinder' section; the finder keeps what it had");

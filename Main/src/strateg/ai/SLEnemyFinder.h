@@ -42,7 +42,7 @@ public:
     void update(std::int32_t zone, const Ogre::Vector2& position);
 
     // "EnemyFinder" under `parent`: the player, the squared search radius
-    // and the found formations by id.  Always true.
+    // and the found formations by id.  False only for a null parent.
     bool save(const ObjectAttributeRef& parent) const;
     // Links the formations the section names again without touching their
     // detection counts.  A missing or damaged section leaves the finder as it

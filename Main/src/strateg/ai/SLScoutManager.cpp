@@ -98,6 +98,8 @@ void loadScoutIdList(const ObjectAttributeRef& section, const char* name, std::s
 
 bool SLScoutManager::save(const ObjectAttributeRef& parent) const
 {
+    if (!parent)
+        return false;
     parent->removeChild(SCOUT_MANAGER_SECTION);
     const ObjectAttributeRef section = getChildObject(parent, SCOUT_MANAGER_SECTION, true);
     writeChildValue<FloatAttribute>(section, "ScoutRange", mScoutRange);
@@ -115,7 +117,7 @@ bool SLScoutManager::save(const ObjectAttributeRef& parent) const
 
 bool SLScoutManager::load(const ObjectAttributeRef& parent)
 {
-    const ObjectAttributeRef section = objectChild(parent, SCOUT_MANAGER_SECTION, false, SCOUT_MANAGER_LOAD);
+    const ObjectAttributeRef section = !parent ? ObjectAttributeRef() : objectChild(parent, SCOUT_MANAGER_SECTION, false, SCOUT_MANAGER_LOAD);
     if (!section)
     {
         logWarning(SCOUT_MANAGER_LOAD, "no readable 'ScoutManager' section; the scouts keep what they had");

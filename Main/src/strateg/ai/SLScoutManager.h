@@ -32,7 +32,8 @@ public:
     void removeScouts(const SLFormation& formation);
 
     // "ScoutManager" under `parent`: the ring, the period, whether it is on,
-    // and the scouts and the enemies they met by id.  Always true.
+    // and the scouts and the enemies they met by id.  False only for a null
+    // parent.
     bool save(const ObjectAttributeRef& parent) const;
     // A missing section leaves the manager as it was, a damaged value keeps
     // its default (both logged); true, since the manager stays usable.

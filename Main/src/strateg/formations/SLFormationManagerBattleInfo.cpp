@@ -125,7 +125,14 @@ void SLFormationManager::rebuildFormationRecord(const std::string& name, const O
 {
     std::int32_t number = 0;
     const AttributeRef typeName = record->getChild("Name");
-    if (!typeName || !readRecordNumber(name, FORMATION_RECORD_PREFIX.size(), number))
+    if (!typeName)
+        return;
+    if (typeName->typeCode() == ATTR_OBJECT)
+    {
+        logWarning(REBUILD_FROM_BATTLE_INFO, "'" + name + "' has an object for its 'Name'; it is skipped");
+        return;
+    }
+    if (!readRecordNumber(name, FORMATION_RECORD_PREFIX.size(), number))
         return;
     const ObjectAttributeRef prototypes =
         mGameParams ? objectChild(mGameParams, "Formations", false, REBUILD_FROM_BATTLE_INFO) : ObjectAttributeRef();

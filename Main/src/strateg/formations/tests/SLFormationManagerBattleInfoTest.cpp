@@ -155,13 +155,15 @@ TEST(SLFormationManagerBattleInfo, damagedRecordsAreSkipped)
     for (int i = 40; i > 0; --i)
         nested = battleFormationXml(i, "Division_usa", "<object name=\"Formations\">" + nested + "</object>");
     rebuild.run(nested + "<string name=\"Formation_77\" value=\"x\"/><object name=\"Formation_50\"/>"
-                + "<object name=\"Formation_x\"><string name=\"Name\" value=\"Fleet_usa\"/></object>");
-    // Sixteen levels are made; the rest, the string and the record without a
-    // number or a name are not.
+                + "<object name=\"Formation_x\"><string name=\"Name\" value=\"Fleet_usa\"/></object>"
+                + "<object name=\"Formation_60\"><object name=\"Name\"/></object>");
+    // Sixteen levels are made; the rest, the string and the records without
+    // a number or a readable name are not.
     EXPECT_EQ(16u, rebuild.made.size());
     EXPECT_TRUE(world.env.log.contains("nested deeper than 16"));
     EXPECT_TRUE(world.env.log.contains("'Formation_77' is no object"));
     EXPECT_TRUE(world.env.log.contains("'Formation_x' carries no number"));
+    EXPECT_TRUE(world.env.log.contains("'Formation_60' has an object for its 'Name'"));
 }
 
 TEST(SLFormationManagerBattleInfo, aCarrierGroupComesBackWithNewIdsAndItsAirGroup)

@@ -95,3 +95,31 @@ TEST(SampleFormationData, eachPlayerCreatesItsFormationsWithTheirContents)
         }
     }
 }
+
+TEST(SampleFormationData, everyContentsLineNamesAPrototypeOrAUnitType)
+{
+    SampleFormationWorld world;
+    const ObjectAttributeRef contents = world.node("FormationsContents");
+    ASSERT_TRUE(contents);
+    for (auto entry = contents->childrenBegin(); entry != contents->childrenEnd(); ++entry)
+    {
+        SCOPED_TRACE(entry->first);
+        EXPECT_TRUE(world.node("Formations." + entry->first));
+        const ObjectAttributeRef lines(entry->second);
+        for (auto line = lines->childrenBegin(); line != lines->childrenEnd(); ++line)
+        {
+            const ObjectAttributeRef node(line->second);
+            const bool child = getStringAttribute(node, "ChildTable", "") == "Formations";
+            EXPECT_TRUE(world.node((child ? "Formations." : "UnitsType.") + line->first)) << line->first;
+            EXPECT_GE(getIntAttribute(node, "Count", 0), 1) << line->first;
+        }
+    }
+    // Each unit type stands somewhere the basing table names.
+    const ObjectAttributeRef types = world.node("UnitsType");
+    for (auto type = types->childrenBegin(); type != types->childrenEnd(); ++type)
+    {
+        const std::int32_t basing = getIntAttribute(ObjectAttributeRef(type->second), "Basing", 0);
+        EXPECT_GE(basing, 1) << type->first;
+        EXPECT_LE(basing, static_cast<std::int32_t>(world.node("Basing")->childCount())) << type->first;
+    }
+}
