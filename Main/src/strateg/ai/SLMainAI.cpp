@@ -5,14 +5,19 @@
 #include "QMCC.h"
 #include "SLDateTime.h"
 #include "SLEconomist.h"
+#include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLGridPathFinder.h"
 #include "SLLevelHost.h"
 #include "SLPlayer.h"
 #include "SLPlayerScriptClass.h"
+#include "SLStrategist.h"
 #include "SLStrategMap.h"
 #include "ScriptManager.h"
 #include "StringUtils.h"
+
+#include <cmath>
+#include <limits>
 
 SLMainAI* theSLMainAI = nullptr;
 
@@ -99,6 +104,7 @@ void SLMainAI::registerFunctions()
     if (!context)
         return;
     context->registerFunction("sl_create_player", this, &SLMainAI::createPlayerImpl);
+    context->registerFunction("sl_create_formation", this, &SLMainAI::createFormationImpl);
     context->registerFunction("sl_set_relationship", this, &SLMainAI::setRelationshipImpl);
     context->registerFunction("sl_set_my_player", this, &SLMainAI::setMyPlayerImpl);
     context->registerFunction("sl_get_my_player_id", this, &SLMainAI::getMyPlayerIdImpl);
@@ -273,6 +279,28 @@ void SLMainAI::runWorld()
 LuaObject SLMainAI::createPlayerImpl(std::string name)
 {
     return createPlayer(name);
+}
+
+LuaObject SLMainAI::createFormationImpl(std::string player, std::string prototype, double x, double y)
+{
+    SLPlayer* owner = getPlayerByName(player);
+    if (owner == nullptr)
+    {
+        logWarning("sl_create_formation", "no player is called '" + player + "'");
+        return LuaObject();
+    }
+    // A point no float can hold is no map point.
+    const double limit = std::numeric_limits<float>::max();
+    if (!(std::fabs(x) <= limit && std::fabs(y) <= limit))
+    {
+        logWarning("sl_create_formation", "the point of '" + prototype + "' is no map point");
+        return LuaObject();
+    }
+    const SLFormation* formation =
+        owner->getArmedForces().createFormation(prototype, static_cast<float>(x), static_cast<float>(y));
+    if (formation == nullptr || theSLFormationManager == nullptr)
+        return LuaObject();
+    return theSLFormationManager->getScriptFormation(formation->getId());
 }
 
 void SLMainAI::setRelationshipImpl(std::string first, std::string second, std::string relation)

@@ -121,6 +121,7 @@ private:
     void runWorld() override;
 
     LuaObject createPlayerImpl(std::string name);
+    LuaObject createFormationImpl(std::string player, std::string prototype, double x, double y);
     void setRelationshipImpl(std::string first, std::string second, std::string relation);
     void setMyPlayerImpl(std::string name);
     std::int32_t getMyPlayerIdImpl();

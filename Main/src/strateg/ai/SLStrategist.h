@@ -62,8 +62,14 @@ public:
     // Destroying formations is put off until the player's step is over.
     void update(std::uint32_t minute);
 
+    // A formation of the prototype with its units, the player's, at the map
+    // point: marked, shown to whoever may see it, in its zone, listed.  Null
+    // (logged) when the prototype cannot be made.  A point off the map or
+    // outside every zone leaves the formation unplaced (logged).
+    SLFormation* createFormation(const std::string& prototype, float x, float y);
     // A formation of the prototype (a node under "Formations") without
-    // country, position or units, for forming and splitting: it becomes the
+    // country, position, units or children (filling it from its contents
+    // makes those), for forming and splitting: it becomes the
     // player's, seeks its paths as a ship does and is hidden from the local
     // player unless seen.  Null (logged) when nothing could be made.
     SLFormation* addNewFormation(const std::string& prototype);

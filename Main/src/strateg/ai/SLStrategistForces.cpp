@@ -84,11 +84,43 @@ void SLStrategist::update(std::uint32_t minute)
     }
 }
 
+SLFormation* SLStrategist::createFormation(const std::string& prototype, float x, float y)
+{
+    const std::uint8_t country = theSLMainAI != nullptr ? theSLMainAI->getCountryId(mPlayer.getName()) : 255;
+    const std::int32_t id =
+        theSLFormationManager != nullptr ? theSLFormationManager->createFormation(country, prototype, true) : -1;
+    SLFormation* formation = theSLFormationManager != nullptr ? theSLFormationManager->getFormation(id) : nullptr;
+    if (formation == nullptr)
+    {
+        logInfo("SLStrategist::createFormation", "Can't create formation " + prototype);
+        return nullptr;
+    }
+    // Bit 0: made by the campaign, not formed by the player.
+    formation->setProperties(formation->getProperties() | 1);
+    formation->setPlayerId(mPlayer.getId());
+    formation->createFish(0.0f);
+    if (!formation->setPosition(x, y))
+        logWarning("SLStrategist::createFormation", "formation " + formatInt(id) + " of '" + prototype
+                                                        + "' cannot stand at (" + formatFloat(x) + ", "
+                                                        + formatFloat(y) + "); it waits to be placed");
+    if (isLocal() || formation->getVisibleForEnemy() != 0)
+        formation->show();
+    else
+        formation->hide();
+    formation->updateParams();
+    formation->updateZone();
+    registerFormation(formation, formation->getParentFormation() == -1);
+    return formation;
+}
+
+// The formation comes bare: the contents filling that completes new
+// formations makes their children and units itself, and children made here
+// as well would be counted twice and left without units.
 SLFormation* SLStrategist::addNewFormation(const std::string& prototype)
 {
     const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
-    const ObjectAttributeRef formations = params ? getChildObject(params, "Formations", false) : ObjectAttributeRef();
-    const ObjectAttributeRef node = formations ? getChildObject(formations, prototype, false) : ObjectAttributeRef();
+    const ObjectAttributeRef prototypes = params ? getChildObject(params, "Formations", false) : ObjectAttributeRef();
+    const ObjectAttributeRef node = prototypes ? getChildObject(prototypes, prototype, false) : ObjectAttributeRef();
     if (!node || theSLFormationManager == nullptr)
     {
         logError("SLStrategist::addNewFormation", "no formation prototype '" + prototype + "'");

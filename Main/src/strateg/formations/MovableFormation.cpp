@@ -285,7 +285,8 @@ void MovableFormation::buildRoute(SLRoute& route)
         if (theSLStrategMap == nullptr || mPathProfile == nullptr ||
             !theSLStrategMap->findPath(from, goal, cells, *mPathProfile) || cells.empty())
             return;
-        for (std::size_t index = 1; index + 1 < cells.size(); ++index)
+        // The search gives its cells goal first.
+        for (std::size_t index = cells.size() > 1 ? cells.size() - 2 : 0; index >= 1; --index)
             route.addPoint(theSLStrategMap->gridCellToMap(cells[index]));
         route.addPoint(goal);
         from = goal;

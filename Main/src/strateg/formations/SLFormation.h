@@ -168,6 +168,10 @@ public:
     void sumCargo(CargoHold& hold) const;
     // `amounts` becomes the tree's ammunition templates summed, times `factor`.
     void collectAmmoTemplates(std::map<std::string, float>& amounts, float factor) const;
+    // `counts` less one for every unit of the tree under its unit type, after
+    // the formation type's full contents were added: what is above 0 is
+    // missing.
+    void getMissingUnits(std::map<std::string, std::int32_t>& counts) const;
     std::int32_t getFreeMenCapacity() const;
     // Never for an air formation.
     bool hasFreeAirplanePlaces() const;
@@ -331,3 +335,8 @@ private:
     std::int32_t mJammerCount = 0;
     std::map<std::string, std::string> mFuncOnAction;
 };
+
+// Adds `factor` times the full contents of the formation type (unit type to
+// count) to `counts`; nothing without a formation manager.
+void addFormationTemplateContents(const std::string& typeName, std::int32_t factor,
+                                  std::map<std::string, std::int32_t>& counts);

@@ -37,13 +37,14 @@ SLStrategist* moveOwnerStrategist(std::uint8_t playerId)
     return player != nullptr ? &player->getArmedForces() : nullptr;
 }
 
-// From the start through the centre of every cell between, to the goal.
+// From the start through the centre of every cell between, to the goal;
+// the search gives its cells goal first.
 void buildPathRoute(SLRoute& route, const Ogre::Vector2& from, const Ogre::Vector2& to,
                     const std::vector<SLGridCell>& cells)
 {
     route.clear();
     route.addPoint(from);
-    for (std::size_t index = 1; index + 1 < cells.size(); ++index)
+    for (std::size_t index = cells.size() > 1 ? cells.size() - 2 : 0; index >= 1; --index)
         route.addPoint(theSLStrategMap->gridCellToMap(cells[index]));
     route.addPoint(to);
 }

@@ -1,6 +1,7 @@
 #include "SLFormation.h"
 
 #include "CargoHold.h"
+#include "FormationTemplate.h"
 #include "Log.h"
 #include "SLAmmoLoadout.h"
 #include "SLFormationManager.h"
@@ -130,6 +131,23 @@ void SLFormation::collectAmmoTemplates(std::map<std::string, float>& amounts, fl
         if (const SharedRef<SLUnit> unit = treeUnit(id))
             for (const auto& [name, amount] : unit->getAmmoTemplate())
                 addAmmoAmount(amounts, name, amount * factor);
+}
+
+void addFormationTemplateContents(const std::string& typeName, std::int32_t factor,
+                                  std::map<std::string, std::int32_t>& counts)
+{
+    if (theSLFormationManager == nullptr)
+        return;
+    for (const auto& [type, count] : theSLFormationManager->getFormationTemplate(typeName).mUnitCounts)
+        counts[type] += factor * count;
+}
+
+void SLFormation::getMissingUnits(std::map<std::string, std::int32_t>& counts) const
+{
+    addFormationTemplateContents(getFormationTypeName(), 1, counts);
+    for (std::int32_t id : mAllUnitsId)
+        if (const SharedRef<SLUnit> unit = treeUnit(id))
+            counts[treeUnitTypeName(*unit)] -= 1;
 }
 
 std::int32_t SLFormation::getFreeMenCapacity() const

@@ -1,11 +1,15 @@
 #include "SLAITestSupport.h"
 
 #include "QMCC.h"
+#include "SLFormationMapTestSupport.h"
 #include "SLFormationPlayersTestSupport.h"
+#include "SLFormationSampleWorld.h"
+#include "SLMarkerTestSupport.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLStrategist.h"
 #include "TrackingTarget.h"
+#include "TreeValues.h"
 
 #include <gtest/gtest.h>
 
@@ -170,9 +174,19 @@ TEST(SLStrategist, addNewFormationMakesAnUnplacedFormationOfThePlayer)
         SCOPED_TRACE(c.what);
         SLFormationTestWorld world;
         const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        // Contents of a child group and a cruiser: left to the filling.
+        const ObjectAttributeRef contents =
+            getChildObject(getChildObject(world.host.params, "FormationsContents", true), "Division_usa", true);
+        const ObjectAttributeRef groupLine = getChildObject(contents, "Fighter_Group", true);
+        writeChildValue<StringAttribute>(groupLine, "ChildTable", "Formations");
+        writeChildValue<IntegerAttribute>(groupLine, "Count", 1);
+        writeChildValue<IntegerAttribute>(getChildObject(contents, "Cruiser", true), "Count", 1);
         SLStrategist& forces = formationTestForces(*ai, c.player);
         SLFormation* formation = forces.addNewFormation("Division_usa");
         ASSERT_NE(nullptr, formation);
+        EXPECT_EQ(0, formation->getChildsCount());
+        EXPECT_EQ(0, formation->getUnitsCount());
+        EXPECT_EQ(0, formation->getStaffCount());
         EXPECT_EQ("Division_usa", formation->getFormationTypeName());
         EXPECT_EQ(c.player, formation->getPlayerId());
         EXPECT_EQ(MovableFormation::SEA_PATH_PROFILE, formation->getPathProfileIndex());
@@ -252,4 +266,179 @@ TEST(SLStrategist, loadRefusesASectionThatIsMissingOrIncomplete)
         EXPECT_EQ(c.formations, forces.getFormations().size());
         EXPECT_EQ(c.scripts, forces.getExecutedScripts().size());
     }
+}
+
+namespace
+{
+std::string strategistSavedText(const ObjectAttributeRef& tree)
+{
+    return QMCC::saveTreeToText(AttributeRef(tree));
+}
+}
+
+TEST(SLStrategist, createFormationPlacesAMarkedFormationOfThePlayer)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t player;
+        bool visible;
+    };
+    const Case cases[] = {{"the local player's is shown", 0, true}, {"an unseen enemy is hidden", 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        SLStrategist& forces = formationTestForces(*ai, c.player);
+        SLFormation* formation = forces.createFormation("Division_usa", 100.0f, 120.0f);
+        ASSERT_NE(nullptr, formation);
+        EXPECT_EQ(c.player, formation->getPlayerId());
+        EXPECT_EQ(1, formation->getProperties() & 1);
+        EXPECT_FLOAT_EQ(100.0f, formation->getPosX());
+        EXPECT_FLOAT_EQ(120.0f, formation->getPosY());
+        EXPECT_EQ(0, formation->getZoneId());
+        EXPECT_TRUE(world.zones->getZone(0)->getFormations().contains(formation));
+        EXPECT_EQ(c.visible, formation->isVisible());
+        EXPECT_TRUE(forces.getRootFormations().contains(formation));
+        EXPECT_EQ(1, formation->getNumber());
+    }
+}
+
+TEST(SLStrategist, createFormationOfAnUnknownPrototypeOrOffTheMap)
+{
+    SLFormationMapWorld world;
+    const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+    SLStrategist& forces = formationTestForces(*ai, 0);
+    EXPECT_EQ(nullptr, forces.createFormation("NoSuchPrototype", 100.0f, 100.0f));
+    EXPECT_TRUE(world.env.log.contains("Can't create formation NoSuchPrototype"));
+    EXPECT_TRUE(forces.getFormations().empty());
+
+    SLFormation* lost = forces.createFormation("Division_usa", 3000.0f, 100.0f);
+    ASSERT_NE(nullptr, lost);
+    EXPECT_EQ(AbstractFormation::NO_POSITION, lost->getPosX());
+    EXPECT_TRUE(world.env.log.contains("cannot stand at"));
+    EXPECT_TRUE(forces.getFormations().contains(lost));
+}
+
+TEST(SLStrategist, theScriptCreatesFormationsOfANamedPlayerOnly)
+{
+    SLFormationMapWorld world;
+    const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+    ScriptContext& lua = *world.scripts.getCurrentContext();
+    ASSERT_EQ(0, lua.doString("made = sl_create_formation ('Japan', 'Division_usa', 100, 120) "
+                              "nobody = sl_create_formation ('Germany', 'Division_usa', 100, 120) "
+                              "nothing = sl_create_formation ('usa', 'NoSuchPrototype', 100, 120) "
+                              "huge = sl_create_formation ('usa', 'Division_usa', 1e300, 0)"));
+    EXPECT_TRUE(lua.getGlobal("made").isTable());
+    EXPECT_TRUE(lua.getGlobal("nobody").isNil());
+    EXPECT_TRUE(lua.getGlobal("nothing").isNil());
+    EXPECT_TRUE(lua.getGlobal("huge").isNil());
+    ASSERT_EQ(1u, formationTestForces(*ai, 1).getFormations().size());
+    EXPECT_TRUE(formationTestForces(*ai, 0).getFormations().empty());
+
+    // Arguments of the wrong kinds arrive as the bridge converts them (no
+    // text, 0 for a number): no player, no prototype, or the map's corner.
+    ASSERT_EQ(0, lua.doString("none = sl_create_formation () "
+                              "table = sl_create_formation ('usa', {}, 1, 2) "
+                              "corner = sl_create_formation ('usa', 'Division_usa', 'x', 2)"));
+    EXPECT_TRUE(lua.getGlobal("none").isNil());
+    EXPECT_TRUE(lua.getGlobal("table").isNil());
+    EXPECT_TRUE(lua.getGlobal("corner").isTable());
+    ASSERT_EQ(1u, formationTestForces(*ai, 0).getFormations().size());
+    EXPECT_FLOAT_EQ(0.0f, formationTestForces(*ai, 0).getFormations().getTargetsAs<SLFormation>()[0]->getPosX());
+}
+
+TEST(SLStrategist, saveLoadSaveGivesTheSameSection)
+{
+    SLFormationSampleWorld world;
+    SLStrategist& forces = world.ai->getPlayer(0)->getArmedForces();
+    SLFormation& root = world.formation("Fleet_usa");
+    world.child(root, {world.unit("Ships.SampleTanker")});
+    SLFormation& other = world.formation("Division_usa");
+    other.addUnit(world.unit("Ships.SampleCruiser"), false);
+    other.setTask(FT_MARCH);
+    other.setPlayerId(0);
+    root.setPlayerId(0);
+    root.updateParams();
+    other.updateParams();
+    forces.addExecutedScript("capture_wake");
+    const std::size_t listed = forces.getFormations().size();
+    const std::int32_t marching = other.getId();
+    ASSERT_EQ(3u, listed);
+
+    const ObjectAttributeRef campaign = makeObjectAttribute("Campaign");
+    const ObjectAttributeRef player = makeObjectAttribute("0");
+    world.formations->save(campaign);
+    ASSERT_TRUE(forces.save(player));
+    EXPECT_EQ("0_1_2_", getChildAttribute<StringAttribute>(getChildObject(player, "Strategist", false), "Formations",
+                                                           false)->readValue());
+
+    world.ai.reset();
+    world.formations.reset();
+    world.formations = std::make_unique<SLFormationManager>();
+    world.ai = std::make_unique<SLMainAI>();
+    world.ai->createPlayer("usa");
+    world.ai->createPlayer("japan");
+    world.ai->setMyPlayer("usa");
+    ASSERT_TRUE(world.formations->load(campaign));
+    ASSERT_TRUE(world.formations->loadFormations(campaign));
+    SLStrategist& loaded = world.ai->getPlayer(0)->getArmedForces();
+    ASSERT_TRUE(loaded.load(player));
+    EXPECT_EQ(listed, loaded.getFormations().size());
+    EXPECT_EQ(2u, loaded.getRootFormations().size());
+    EXPECT_EQ(FT_MARCH, world.made(marching).getTask());
+    EXPECT_EQ(1, world.made(0).getShipCount());
+
+    const ObjectAttributeRef again = makeObjectAttribute("0");
+    ASSERT_TRUE(loaded.save(again));
+    EXPECT_EQ(strategistSavedText(player), strategistSavedText(again));
+}
+
+TEST(SLStrategist, loadGivesRootFormationsNewMarkersAndHidesUnseenEnemies)
+{
+    MarkerBoard board;
+    board.host.params = makeObjectAttribute("GameParams");
+    const ObjectAttributeRef type = getChildObject(getChildObject(board.host.params, "Formations", true), "Division_usa", true);
+    writeChildValue<StringAttribute>(type, "FishType", "Surface");
+    std::unique_ptr<SLFormationManager> manager = std::make_unique<SLFormationManager>();
+    SLFormation& root = *manager->createEmptyFormation(type);
+    SLFormation& child = *manager->createEmptyFormation(type);
+    SLFormation& enemy = *manager->createEmptyFormation(type);
+    root.attachChild(&child);
+    root.setPlayerId(0);
+    enemy.setPlayerId(1);
+    root.setPosition(200.0f, 200.0f);
+    enemy.setPosition(300.0f, 300.0f);
+    root.show();
+    enemy.show();
+    ASSERT_NE(-1, root.getFishId());
+
+    const ObjectAttributeRef campaign = makeObjectAttribute("Campaign");
+    const ObjectAttributeRef players = makeObjectAttribute("Players");
+    manager->save(campaign);
+    for (std::uint8_t player : {0, 1})
+        ASSERT_TRUE(board.ai->getPlayer(player)->save(players));
+    manager.reset();
+    manager = std::make_unique<SLFormationManager>();
+    ASSERT_TRUE(manager->load(campaign));
+    ASSERT_TRUE(manager->loadFormations(campaign));
+    for (std::uint8_t player : {0, 1})
+        ASSERT_TRUE(board.ai->getPlayer(player)->getArmedForces().load(
+            getChildObject(players, std::to_string(player), false)));
+
+    SLFormation& loadedRoot = *manager->getFormation(0);
+    SLFormation& loadedChild = *manager->getFormation(1);
+    SLFormation& loadedEnemy = *manager->getFormation(2);
+    ASSERT_NE(nullptr, loadedRoot.getFish());
+    EXPECT_TRUE(loadedRoot.getFish()->isVisible());
+    EXPECT_EQ(-1, loadedChild.getFishId());
+    ASSERT_NE(nullptr, loadedEnemy.getFish());
+    EXPECT_FALSE(loadedEnemy.isVisible());
+    EXPECT_FALSE(loadedEnemy.getFish()->isVisible());
+    EXPECT_TRUE(formationTestForces(*board.ai, 0).getRootFormations().contains(&loadedRoot));
+    EXPECT_FALSE(formationTestForces(*board.ai, 0).getRootFormations().contains(&loadedChild));
+    EXPECT_TRUE(formationTestForces(*board.ai, 0).getFormations().contains(&loadedChild));
+    EXPECT_TRUE(formationTestForces(*board.ai, 1).getRootFormations().contains(&loadedEnemy));
+    manager.reset();
 }

@@ -1,7 +1,9 @@
 #include "SLFormation.h"
+#include "SLFormationSampleWorld.h"
 #include "SLFormationTestSupport.h"
 #include "SLFuelManager.h"
 #include "SLHelpers.h"
+#include "SLStrategist.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,32 @@ TEST(SampleFormationData, theCruisersAirGroupTypeExists)
     EXPECT_TRUE(world.node("Formations." + airGroup));
     EXPECT_EQ(2, getIntAttribute(cruiser->getTypeNode(), "AirplanesCount", 0));
     EXPECT_TRUE(world.node("Formations.TransUnitFormation"));
+}
+
+TEST(SampleFormationData, eachPlayerCreatesItsFormationsWithTheirContents)
+{
+    struct Case
+    {
+        std::uint8_t player;
+        const char* prototype;
+        const char* unitType;
+        std::int32_t units;
+    };
+    const Case cases[] = {{0, "Division_usa", "Submarine", 3}, {1, "Fighter_Squadron_japan", "Fighter", 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.prototype);
+        SLFormationSampleWorld world;
+        SLFormation* formation = world.ai->getPlayer(c.player)->getArmedForces().createFormation(c.prototype, 0, 0);
+        ASSERT_NE(nullptr, formation);
+        EXPECT_EQ(c.player, formation->getPlayerId());
+        ASSERT_EQ(std::size_t(c.units), formation->getAllUnits().size());
+        for (std::int32_t id : formation->getAllUnits())
+        {
+            EXPECT_EQ(c.unitType, world.units->getTypeName(world.get(id)->getUnitTypeNumber()));
+            EXPECT_EQ(c.player, world.get(id)->getPlayerId());
+        }
+    }
 }
 
 TEST(SampleFormationData, everyContentsLineNamesAPrototypeOrAUnitType)

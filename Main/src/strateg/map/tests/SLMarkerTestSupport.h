@@ -43,6 +43,7 @@ public:
             return AttributeRef(new StringAttribute("PlayersConfig", "res://SLPlayers.xml"));
         return MapConfigHost::getConfigValue(path);
     }
+    ObjectAttributeRef getGameParams() const override { return params; }
     Ogre::SceneManager* getSceneManager() const override { return scene; }
     Ogre::SceneNode* getMapRootNode() const override { return mapRoot; }
     float getMapObjectScale() const override { return objectScale; }
@@ -56,6 +57,8 @@ public:
         return true;
     }
 
+    // Null unless a test gives game parameters.
+    ObjectAttributeRef params;
     Ogre::SceneManager* scene = nullptr;
     Ogre::SceneNode* mapRoot = nullptr;
     float objectScale = 1.0f;
