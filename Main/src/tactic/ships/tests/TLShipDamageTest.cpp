@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -537,4 +538,96 @@ TEST_F(TLShipDamageTest, bubblesFarFromTheCameraDrawNothingInSinglePlayOnly)
         EXPECT_EQ(network, damageDrawsSince(before) > 0) << network;
     }
     damage.camera = nullptr;
+}
+
+namespace
+{
+// What two peers must agree on about a damaged fleet after each step.
+struct FleetState
+{
+    std::vector<std::size_t> firePorts;
+    std::vector<std::string> mounted;
+    std::vector<float> heights;
+    std::vector<std::int32_t> deadTypes;
+    std::uint16_t tablePosition = 0;
+    bool operator==(const FleetState& other) const
+    {
+        return firePorts == other.firePorts && mounted == other.mounted && heights == other.heights &&
+               deadTypes == other.deadTypes && tablePosition == other.tablePosition;
+    }
+};
+
+class TLShipDamageFleetTest : public ShipDamageFixture
+{
+protected:
+    // Five ships hit harder and harder each step until they die and sink.
+    std::vector<FleetState> runFleet()
+    {
+        OgreExt::Math::buildRandTable(11);
+        std::vector<TLShip*> fleet;
+        for (int i = 0; i < 5; ++i)
+        {
+            const std::string name = "fleet" + std::to_string(i);
+            TLShip& ship = firePortShip(name, {6.0f, 4.0f, 2.0f, 1.0f, 0.5f, 3.0f},
+                                        Ogre::Vector3(300.0f * static_cast<float>(i), 0, 0));
+            ship.AAVitality = ship.AAVitalityMax = 30.0f;
+            mountGun(ship, name + "_aa0", 25.0f);
+            mountGun(ship, name + "_aa1", 40.0f, Ogre::Vector3(3, 5, 0));
+            mountPart(ship, name + "_radar", Ogre::Vector3(0, 12, 0));
+            mountGun(ship, name + "_main", 203.0f);
+            fleet.push_back(&ship);
+        }
+        std::vector<FleetState> states;
+        for (int step = 0; step < 400; ++step)
+        {
+            for (std::size_t i = 0; i < fleet.size(); ++i)
+            {
+                TLShip& ship = *fleet[i];
+                if (ship.isDead() || step < 2)
+                    continue;
+                const float health = ship.getHealth() - 0.4f * static_cast<float>(i + 1);
+                if (health > 0.0f)
+                    ship.setHealth(health);
+                else
+                    ship.makeMeDead(false, "test hit", -1, 0);
+            }
+            manager->update(0.03f);
+            FleetState state;
+            for (TLShip* ship : fleet)
+            {
+                for (std::size_t f = 0; f < ship->getFireCount(); ++f)
+                    state.firePorts.push_back(ship->getFirePortIndex(f));
+                for (const TLUnit* sub : ship->SubUnits)
+                    state.mounted.push_back(sub->Name);
+                state.heights.push_back(ship->BasePos.y);
+                state.deadTypes.push_back(ship->isDead() ? ship->DeadType : -1);
+            }
+            state.tablePosition = OgreExt::Math::GetRandomPos();
+            states.push_back(state);
+        }
+        return states;
+    }
+};
+}
+
+TEST_F(TLShipDamageFleetTest, twoRunsOfAFleetDamagedToDeathRunAlike)
+{
+    const std::vector<FleetState> first = runFleet();
+    manager.reset();
+    make();
+    const std::vector<FleetState> second = runFleet();
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t step = 0; step < first.size(); ++step)
+        ASSERT_TRUE(first[step] == second[step]) << "step " << step;
+    // The run went through fires, losses, deaths and sinking.
+    std::size_t mostFires = 0;
+    for (const FleetState& state : first)
+        mostFires = std::max(mostFires, state.firePorts.size());
+    EXPECT_GT(mostFires, 5u);
+    EXPECT_LT(first.back().mounted.size(), 20u);
+    for (std::size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_NE(-1, first.back().deadTypes[i]) << i;
+        EXPECT_LT(first.back().heights[i], 0.0f) << i;
+    }
 }
