@@ -241,8 +241,11 @@ private:
     void gatherFirePorts();
     void lightFire(std::size_t portIndex);
     void putOutFire(std::size_t index);
-    // Fires whose port went under water and that have burnt out leave.
+    // Fires whose port went under water go out; their effects clear later.
     void removeDrownedFires();
+    // The picture only: effects under water stop emitting, and drowned
+    // fires' effects go once their last particle has.
+    void updateFireEffects();
     void updateBurnSound(bool wanted);
     void stopBurnSound();
     void throwOffPiece(TLUnit& piece, TLUnitController* gravity);
@@ -324,9 +327,10 @@ private:
     {
         Ogre::ParticleSystem* System = nullptr;
         std::size_t PortIndex = 0;
-        bool Drowned = false;
     };
+    void detachFireEffect(const Fire& fire);
     std::vector<Fire> mFires;
+    std::vector<Fire> mDrowningFires;
     std::vector<TLUnitComponent*> mFirePorts;
     bool mFirePortsGathered = false;
 };

@@ -136,6 +136,15 @@ TLUnitController* shipGravity()
     return theTLUnitControllerManager->getController("Gravity").get();
 }
 
+// Where a fire port lies: an effect port hangs on a node of its own.
+Ogre::Vector3 shipPortPosition(const TLUnitComponent& port)
+{
+    const auto* scene = dynamic_cast<const TLUnitSceneComponent*>(&port);
+    if (scene != nullptr && scene->mOwnNode && scene->mSceneNode != nullptr)
+        return scene->mSceneNode->_getDerivedPosition();
+    return port.getWorldPosition();
+}
+
 // The components' tree walked without the iterator's stack, which would be
 // made anew on every step of every ship.
 template <class Visit>
@@ -248,6 +257,11 @@ void TLShip::putOutFire(std::size_t index)
 {
     const Fire fire = mFires[index];
     mFires.erase(mFires.begin() + static_cast<std::ptrdiff_t>(index));
+    detachFireEffect(fire);
+}
+
+void TLShip::detachFireEffect(const Fire& fire)
+{
     if (fire.System == nullptr || fire.PortIndex >= mFirePorts.size())
         return;
     if (auto* port = dynamic_cast<TLUnitSceneComponent*>(mFirePorts[fire.PortIndex]))
@@ -256,21 +270,13 @@ void TLShip::putOutFire(std::size_t index)
 
 void TLShip::removeDrownedFires()
 {
-    for (Fire& fire : mFires)
-    {
-        // Without its effect a fire drowns when its port does.
-        if (fire.System != nullptr)
-            fire.Drowned = disableSubmergedEmitters(fire.System) || fire.Drowned;
-        else if (fire.PortIndex < mFirePorts.size())
-            fire.Drowned = fire.Drowned || mFirePorts[fire.PortIndex]->getWorldPosition().y < 0.0f;
-    }
     bool counted = false;
     for (std::size_t i = 0; i < mFires.size();)
     {
-        const Fire& fire = mFires[i];
-        const bool burntOut = fire.System != nullptr ? OgreExt::ParticleSystems::isDisabledAndEmpty(fire.System)
-                                                     : fire.Drowned;
-        if (!burntOut)
+        const Fire fire = mFires[i];
+        // The port decides, not the effect: every machine knows where the
+        // port is, while effects may be switched off or burn at their own pace.
+        if (fire.PortIndex < mFirePorts.size() && shipPortPosition(*mFirePorts[fire.PortIndex]).y >= 0.0f)
         {
             ++i;
             continue;
@@ -282,19 +288,40 @@ void TLShip::removeDrownedFires()
             counted = true;
             std::int32_t above = 0;
             for (const TLUnitComponent* port : mFirePorts)
-                above += port->getWorldPosition().y > 0.0f ? 1 : 0;
+                above += shipPortPosition(*port).y > 0.0f ? 1 : 0;
             MaxFireCount = std::min(MaxFireCount, above);
         }
-        putOutFire(i);
+        mFires.erase(mFires.begin() + static_cast<std::ptrdiff_t>(i));
+        if (fire.System != nullptr)
+        {
+            OgreExt::ParticleSystems::setEnabled(fire.System, false);
+            mDrowningFires.push_back(fire);
+        }
+    }
+}
+
+void TLShip::updateFireEffects()
+{
+    for (const Fire& fire : mFires)
+        disableSubmergedEmitters(fire.System);
+    // A drowned fire's smoke is left to clear before the effect goes.
+    for (std::size_t i = 0; i < mDrowningFires.size();)
+    {
+        if (!OgreExt::ParticleSystems::isDisabledAndEmpty(mDrowningFires[i].System))
+        {
+            ++i;
+            continue;
+        }
+        detachFireEffect(mDrowningFires[i]);
+        mDrowningFires.erase(mDrowningFires.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
 void TLShip::updateFires()
 {
+    updateFireEffects();
     if (MaxFireCount == 0)
     {
-        for (Fire& fire : mFires)
-            fire.Drowned = disableSubmergedEmitters(fire.System) || fire.Drowned;
         if (mFires.empty() || BasePos.y < SHIP_BURN_SOUND_DEPTH)
             stopBurnSound();
         return;
@@ -535,7 +562,7 @@ bool TLShip::findBubblePlace(Ogre::Vector3& place)
     for (int attempt = 0; attempt < SHIP_BUBBLE_TRIES; ++attempt)
     {
         const auto index = static_cast<std::size_t>(OgreExt::Math::RangeRandom(0.001f, ports - 0.01f));
-        const Ogre::Vector3 at = mFirePorts[std::min(index, mFirePorts.size() - 1)]->getWorldPosition();
+        const Ogre::Vector3 at = shipPortPosition(*mFirePorts[std::min(index, mFirePorts.size() - 1)]);
         // Ports near the surface are taken more often.
         if (at.y > SHIP_BUBBLE_DEPTH && at.y < 0.0f && OgreExt::Math::RangeRandom(-26.0f, 0.0f) < at.y)
         {

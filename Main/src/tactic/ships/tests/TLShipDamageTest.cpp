@@ -631,3 +631,59 @@ TEST_F(TLShipDamageFleetTest, twoRunsOfAFleetDamagedToDeathRunAlike)
         EXPECT_LT(first.back().heights[i], 0.0f) << i;
     }
 }
+
+TEST_F(TLShipDamageTest, sinkingDrawsInItsOwnOrder)
+{
+    struct Case
+    {
+        std::int32_t type;
+        float roll;
+        float capsize;
+        int draws;  // without fire ports: the bubble chance, then the growths
+    };
+    const float limit = 0.1f * DAMAGE_PI;
+    const Case cases[] = {
+        {0, 0.0f, 0.001f, 3}, {1, limit, 0.001f, 2}, {3, 0.0f, 0.001f, 1},
+        {4, 0.0f, 0.001f, 2}, {4, 0.0f, 0.5f * DAMAGE_PI, 1}, {4, 0.0f, DAMAGE_PI, 1},
+        {6, 0.0f, 0.001f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TLShip& ship = wreck(c.type);
+        ship.MaximumDAngle = c.roll;
+        ship.DeadShipWaveXAngle = c.capsize;
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        ship.updateDeadShip();
+        EXPECT_EQ(c.draws, damageDrawsSince(before)) << c.type << " " << c.roll << " " << c.capsize;
+    }
+}
+
+TEST_F(TLShipDamageTest, bubbleTakesItsDrawsInOrder)
+{
+    TLShip& ship = wreck(3, {-4.0f});
+    const Ogre::Vector3 port = ship.Components[1]->getWorldPosition();
+    OgreExt::Math::buildRandTable(21);
+    // The chance, then per try the port and its acceptance, then the two
+    // offsets and the large bubble's chance.
+    const float chance = OgreExt::Math::UnitRandom();
+    bool found = false;
+    for (int attempt = 0; attempt < 9 && !found; ++attempt)
+    {
+        EXPECT_EQ(0, static_cast<int>(OgreExt::Math::RangeRandom(0.001f, 0.99f)));
+        found = OgreExt::Math::RangeRandom(-26.0f, 0.0f) < port.y;
+    }
+    ASSERT_TRUE(found);
+    const float x = OgreExt::Math::RangeRandom(-10.0f, 10.0f);
+    const float z = OgreExt::Math::RangeRandom(-10.0f, 10.0f);
+    const bool big = OgreExt::Math::UnitRandom() < 0.03f;
+    OgreExt::Math::buildRandTable(21);
+    ship.spawnSinkingBubbles(chance, 1);
+    ASSERT_EQ(1u, damage.explosions.size());
+    EXPECT_EQ(big ? "ShipDeadWaterBulbaBig" : "ShipDeadWaterBulba", damage.explosions[0].templateName);
+    EXPECT_TRUE(damage.explosions[0].where.positionEquals(Ogre::Vector3(port.x + x, 0.0f, port.z + z), 1e-4f));
+    // Just above the chance drawn nothing comes.
+    damage.explosions.clear();
+    OgreExt::Math::buildRandTable(21);
+    ship.spawnSinkingBubbles(chance - 1e-6f, 1);
+    EXPECT_TRUE(damage.explosions.empty());
+}

@@ -13,6 +13,7 @@
 #include "TLUnitSceneComponent.h"
 #include "TLUnitTemplateInfo.h"
 
+#include <OgreParticleEmitter.h>
 #include <OgreParticleSystem.h>
 #include <OgreParticleSystemManager.h>
 #include <OgreSceneNode.h>
@@ -85,7 +86,6 @@ protected:
             port->mPortKind = TLUnitComponent::PORT_EFFECT;
             ship->addComponent(port);
             port->getSceneNode()->setPosition(Ogre::Vector3(0, portHeights[i], 0));
-            port->mPosition = Ogre::Vector3(0, portHeights[i], 0);
         }
         ship->setTemplateParams(&info);
         ship->buildFromPrototype();
@@ -210,16 +210,33 @@ TEST_F(ShipEffectsScene, fireUnderWaterStopsEmittingAndGoesWithItsLastParticle)
     ASSERT_GT(fire->getNumParticles(), 0u);
     const std::size_t systems = world.particleCount();
 
+    // The fire goes out with its port; its smoke stays until it has cleared.
     ship.setPosition(Ogre::Vector3(0, -10, 0));
     ship.updateFires();
     EXPECT_FALSE(fire->getEmitting());
-    ASSERT_EQ(1u, ship.getFireCount());
+    EXPECT_EQ(0u, ship.getFireCount());
+    EXPECT_EQ(systems, world.particleCount());
+    ship.updateFires();
     EXPECT_EQ(systems, world.particleCount());
     fire->_update(60.0f);
     ASSERT_EQ(0u, fire->getNumParticles());
     ship.updateFires();
-    EXPECT_EQ(0u, ship.getFireCount());
     EXPECT_EQ(systems - 1, world.particleCount());
+}
+
+TEST_F(ShipEffectsScene, effectWhoseEmitterDipsUnderWaterStopsWhileItsPortBurnsOn)
+{
+    TLShip& ship = effectShip("dipping", {0.5f, 6.0f});
+    ship.MaxFireCount = 2;
+    ship.setHealth(40.0f);
+    ship.updateFires();
+    ASSERT_EQ(1u, ship.getFireCount());
+    Ogre::ParticleSystem* fire = ship.getFireSystem(0);
+    ASSERT_NE(nullptr, fire);
+    fire->getEmitter(0)->setPosition(Ogre::Vector3(0, -1, 0));
+    ship.updateFires();
+    EXPECT_FALSE(fire->getEmitting());
+    EXPECT_EQ(1u, ship.getFireCount());
 }
 
 TEST_F(ShipEffectsScene, sampleCruiserBurnsLosesItsGunsDiesAndSinksOutOfTheScene)
