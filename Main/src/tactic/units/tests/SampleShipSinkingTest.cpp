@@ -1,4 +1,5 @@
 #include "AINode.h"
+#include "ConfigValues.h"
 #include "ModelTestScene.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/ResourceLookup.h"
@@ -267,4 +268,36 @@ TEST_F(ShipEffectsScene, sampleCruiserBurnsLosesItsGunsDiesAndSinksOutOfTheScene
         EXPECT_EQ(systems, world.particleCount());
     }
     TLAISupervisor::resetDefaultModifications();
+}
+
+TEST_F(ShipEffectsScene, deathPutsOutTheFunnelSmoke)
+{
+    TLShip& ship = effectShip("funnelled", {});
+    auto* funnel = new TLUnitSceneComponent(makeObjectAttribute("Funnel"));
+    funnel->mName = "Funnel";
+    funnel->mPortKind = TLUnitComponent::PORT_EFFECT;
+    ship.addComponent(funnel);
+    Ogre::ParticleSystem* smoke = funnel->attachParticleSystem("FunnelSmoke", "Ship/Smoke/Funnel");
+    ASSERT_NE(nullptr, smoke);
+    Ogre::ParticleSystem* other = funnel->attachParticleSystem("FunnelSpark", "component_fire");
+    ASSERT_NE(nullptr, other);
+    ship.makeMeDead(false, "test", -1, 0);
+    EXPECT_FALSE(smoke->getEmitting());
+    EXPECT_TRUE(other->getEmitting());
+}
+
+TEST_F(ShipEffectsScene, theDefaultConfigurationNamesTheFireAndBubbleSounds)
+{
+    useSampleData();
+    const AttributeRef config = QMCC::restoreObject(QM_CONFIG_DIR "/gamecfg.xml");
+    ASSERT_TRUE(config);
+    const ObjectAttributeRef root(config);
+    for (const char* sound : {"ShipBurn", "SinkingBubbles"})
+    {
+        const std::string node = std::string("Loader.Media.SoundFX.") + sound;
+        EXPECT_FALSE(getStringValue(root->findByPath(AttributePath(node + ".Path")), "").empty()) << sound;
+        EXPECT_EQ(2, getIntValue(root->findByPath(AttributePath(node + ".SndCount")), 0)) << sound;
+        EXPECT_TRUE(root->findByPath(AttributePath(std::string("Loader.Media.TacticLevelAttenuations.Misc.") + sound)))
+            << sound;
+    }
 }
