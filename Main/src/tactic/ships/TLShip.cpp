@@ -158,15 +158,6 @@ void TLShip::setHealthByTorpedo(float health)
     mTorpedoDamage = false;
 }
 
-void TLShip::damageAntiAir(float amount)
-{
-    if (NoDecAAVitalityNow || AAVitality <= 0.00001f || amount < 0.0f)
-        return;
-    AAVitality -= amount;
-    // Guns are detached by AACount once the ship counts its guns; until
-    // then it stays 0 after the first step and nothing is detached.
-}
-
 void TLShip::buildFromPrototype()
 {
     TLUnit::buildFromPrototype();
@@ -374,13 +365,17 @@ bool TLShip::update()
     IsMoveBack = false;
     if (AACount < 0)
     {
-        // Gun kinds count their anti-aircraft guns later; the healing runs once.
+        // The healing and the count of light guns run once.
         setHealthWithComponents(getMaxHealth());
-        AACount = 0;
+        countAntiAirGuns();
     }
+    updateFires();
     const bool dead = isDead();
     if (dead)
+    {
+        updateDeadShip();
         stopEngineSound();
+    }
     else
     {
         if (!IsGround && OrientationAngle < -100.0f)
@@ -388,6 +383,7 @@ bool TLShip::update()
         if (!IsGround)
         {
             updateSpeed();
+            repairStep();
             const TLUnitTemplateInfo* info = getTemplateParams();
             if (info != nullptr && std::fabs(info->ShipWaveMaxDZ) >= 0.0001f)
                 updateWaves();

@@ -78,11 +78,16 @@ public:
     // Every hull entity (not the reflection) goes under the water surface.
     void hideSubmarineHull();
     void setOrientationAngle(float angle) { OrientationAngle = angle; }
+    // Each share of anti-aircraft vitality lost takes one light gun off.
     void damageAntiAir(float amount);
     // A torpedo's loss of health; for the length of the change the ship
     // answers that a torpedo is what hurts it.
     void setHealthByTorpedo(float health);
     bool isTakingTorpedoDamage() const { return mTorpedoDamage; }
+    // A gun counts as light (anti-aircraft) up to this calibre.
+    static constexpr float LIGHT_GUN_CALIBRE = 127.0f;
+    // A direct gun sub-unit whose barrels (or, without any, itself) are light.
+    static bool isLightGun(const TLUnit& unit);
     float getMaxSpeed() const { return MaxSpeed; }
     float getMinSpeed() const { return MaxSpeed * 0.33333334f; }
     bool isMovable() const { return !IsGround; }
@@ -167,6 +172,32 @@ public:
     // Leaves the battle now: hidden, unselected and no longer active.
     void leaveTheBattle();
 
+    // Damage, fires and sinking (TLShipDamage.cpp).
+    // The crew mends the hull and parts that are below half strength.
+    void repairStep();
+    // Fires burn on the fire ports in proportion to the damage; one
+    // synchronised draw per fire lit.
+    void updateFires();
+    // Throws off small parts, draws how the hull goes down and lets the
+    // wreck sink under its own rules instead of falling.
+    void makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause) override;
+    // The first `share` of the sub-units above water that are no heavy guns
+    // fly off burning under "Gravity".
+    void blowOffSubUnits(float share);
+    // One step of the wreck going down, and of what runs into it.
+    void updateDeadShip();
+    // Bubbles at the surface above the fire ports lying shallow under water.
+    void spawnSinkingBubbles(float chance, std::int32_t count);
+    // Turns the whole system off when one of its emitters lies under water;
+    // true when it did.
+    static bool disableSubmergedEmitters(Ogre::ParticleSystem* system);
+    std::size_t getFireCount() const { return mFires.size(); }
+    // The fire's effect (null while effects are off) and its port's index.
+    Ogre::ParticleSystem* getFireSystem(std::size_t index) const { return mFires[index].System; }
+    std::size_t getFirePortIndex(std::size_t index) const { return mFires[index].PortIndex; }
+    // Sound settings are read once per program; tests that change them read again.
+    static void forgetSoundSettings();
+
     // Submarine depth (SubmarineDepth); any other value keeps the depth.
     void setSubmarineDepth(std::int32_t status);
     void updateSubmarine();
@@ -209,6 +240,25 @@ private:
     // The unit as a ship, or null.
     static TLShip* shipOf(TLUnit* unit);
     void destroyReflection();
+    // Damage, fires and sinking (TLShipDamage.cpp).
+    void countAntiAirGuns();
+    void gatherFirePorts();
+    void lightFire(std::size_t portIndex);
+    void putOutFire(std::size_t index);
+    // Fires whose port went under water go out; their effects clear later.
+    void removeDrownedFires();
+    // The picture only: effects under water stop emitting, and drowned
+    // fires' effects go once their last particle has.
+    void updateFireEffects();
+    void updateBurnSound(bool wanted);
+    void stopBurnSound();
+    void throwOffPiece(TLUnit& piece, TLUnitController* gravity);
+    void sinkStep();
+    void collideWreck();
+    void hideWreck();
+    void logDeathStage(const char* stage) const;
+    // A fire port lying between 25 below and the surface, or none.
+    bool findBubblePlace(Ogre::Vector3& place);
 
 public:
     // What other ships read of this one when they keep clear of it, side by
@@ -262,6 +312,9 @@ public:
     std::int32_t AACount = -1;
     float AANeedDamage = 1.0f;
     std::string EnemyTargetForOnlyAttack;
+    // Steps until the weapon-range circles are worked out again; -1 when
+    // they are up to date.
+    std::int32_t RangeCirclesCountdown = 2;
 
 private:
     Ogre::Entity* mReflectionEntity = nullptr;
@@ -273,4 +326,16 @@ private:
     bool mForwardTrailGathered = false;
     bool mBackTrailGathered = false;
     bool mTorpedoDamage = false;
+    // A fire burning on a port.  The list, not the effect, is what the
+    // battle's logic counts: with effects switched off a fire still burns.
+    struct Fire
+    {
+        Ogre::ParticleSystem* System = nullptr;
+        std::size_t PortIndex = 0;
+    };
+    void detachFireEffect(const Fire& fire);
+    std::vector<Fire> mFires;
+    std::vector<Fire> mDrowningFires;
+    std::vector<TLUnitComponent*> mFirePorts;
+    bool mFirePortsGathered = false;
 };

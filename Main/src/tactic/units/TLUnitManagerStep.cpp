@@ -133,6 +133,8 @@ void TLUnitManager::removeFinishedUnits()
             continue;
         removeActiveUnit(unit.get());
         mUpdateList.erase(std::remove(mUpdateList.begin(), mUpdateList.end(), unit), mUpdateList.end());
+        // Others ask the grid about units near them: it must not keep one that is gone.
+        mUnitGrid.remove(unit.get());
         remove(name);
     }
 }

@@ -96,6 +96,19 @@ TEST_F(TLUnitManagerStepTest, finishedUnitStaysRegisteredUntilTheStepEnds)
     EXPECT_EQ(Names({"Wreck", "Witness"}), visits);
 }
 
+TEST_F(TLUnitManagerStepTest, finishedUnitLeavesTheUnitGrid)
+{
+    const TLUnitRef wreck = addUnit("GridWreck");
+    wreck->setPosition(Ogre::Vector3(50, 0, 50));
+    wreck->setDead(true);
+    wreck->FramesToDestroy = 0;
+    const TLUnitGrid::Test any = [](const TLUnit&) { return true; };
+    manager->update(0.03f);
+    ASSERT_FALSE(manager->getUnit("GridWreck"));
+    // Kept alive by the test: a grid still holding it would find it here.
+    EXPECT_FALSE(manager->getUnitGrid().anyNear(Ogre::Vector3(50, 0, 50), 20.0f, any));
+}
+
 TEST_F(TLUnitManagerStepTest, intervalDecidesWhichStepsUpdateAUnit)
 {
     struct Case

@@ -395,7 +395,7 @@ TEST(UnitEffectsScript, definesTheEffectsTheModelNames)
     HeadlessEngine::parseScript(text.str());
     for (const char* name : {"Ship/Smoke/Funnel", "component_smoke1_plane", "component_smoke2_plane",
                              "component_smoke3_plane", "component_smoke4_plane", "Torpedo", "component_smoke",
-                             "component_fire"})
+                             "component_fire", "component_smoke1", "component_smoke2", "component_smoke3"})
     {
         Ogre::ParticleSystem* effect = Ogre::ParticleSystemManager::getSingleton().getTemplate(name);
         ASSERT_NE(nullptr, effect) << name;
