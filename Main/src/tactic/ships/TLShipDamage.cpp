@@ -54,16 +54,16 @@ constexpr std::uint32_t SHIP_WRECK_COLLIDERS =
     TLUnit::UF_IS_PLANE | TLUnit::UF_TORPEDO | TLUnit::UF_DROPPED_ROUND | TLUnit::UF_DEPTH_CHARGE;
 constexpr std::uint32_t SHIP_WRECK_PROJECTILES =
     TLUnit::UF_MISSILE | TLUnit::UF_TORPEDO | TLUnit::UF_DROPPED_ROUND | TLUnit::UF_DEPTH_CHARGE;
-constexpr float SHIP_PI = 3.14159265f;
+constexpr float SINKING_PI = 3.14159265f;
 constexpr float SHIP_SINK_STEP = 0.01f;
 constexpr float SHIP_SINK_FASTER = 0.0015f;
 constexpr float SHIP_SWING_GROWTH = 0.001f;
-constexpr float SHIP_SWING_LIMIT = 0.1f * SHIP_PI;
-constexpr float SHIP_CAPSIZE_LATE = 0.7f * SHIP_PI;
+constexpr float SHIP_SWING_LIMIT = 0.1f * SINKING_PI;
+constexpr float SHIP_CAPSIZE_LATE = 0.7f * SINKING_PI;
 constexpr float SHIP_CAPSIZE_LATE_SINK = 0.001f;
 constexpr float SHIP_CAPSIZE_RATE = 0.025f;
-constexpr float SHIP_CAPSIZE_SMALLEST = 0.005f * SHIP_PI;
-constexpr float SHIP_CAPSIZE_SMALL_STEP = SHIP_PI * 0.0016666667f;
+constexpr float SHIP_CAPSIZE_SMALLEST = 0.005f * SINKING_PI;
+constexpr float SHIP_CAPSIZE_SMALL_STEP = SINKING_PI * 0.0016666667f;
 // Bubbles are only worth making this close to the camera in single play.
 constexpr float SHIP_BUBBLE_CAMERA_RANGE = 4000.0f;
 constexpr int SHIP_BUBBLE_TRIES = 9;
@@ -534,7 +534,7 @@ void TLShip::sinkStep()
     {
         const float a = std::fabs(DeadShipWaveXAngle);
         BasePos.y -= SHIP_SINK_STEP;
-        if (a >= SHIP_PI)
+        if (a >= SINKING_PI)
         {
             // Keel up: it goes down twice as fast.
             BasePos.y -= SHIP_SINK_STEP;
