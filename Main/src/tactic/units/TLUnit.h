@@ -92,7 +92,10 @@ public:
     // AIUnit
     float getHealthFraction() const override;
     std::string getName() const override { return Name; }
-    std::int32_t getPlayerId() const override { return PlayerID; }
+    // Final, as the position getters below: searches over the battle call
+    // them for every unit near, and a virtual call would read one more of its
+    // cache lines first.
+    std::int32_t getPlayerId() const final { return PlayerID; }
 
     // Builds what needs the template information, which the unit manager
     // stores between construction and this call.
@@ -233,11 +236,11 @@ public:
     void yaw(Ogre::Real angle) override;
     void pitch(Ogre::Real angle) override;
     void roll(Ogre::Real angle) override;
-    const Ogre::Vector3& getPosition() const override;
+    const Ogre::Vector3& getPosition() const final;
     void setPosition(const Ogre::Vector3& position) override;
     void assignPosition(double x, double y, double z) override;
-    const Ogre::Quaternion& getOrientation() const override;
-    Ogre::SceneNode* getSceneNode() const override { return mRootUnitNode; }
+    const Ogre::Quaternion& getOrientation() const final;
+    Ogre::SceneNode* getSceneNode() const final { return mRootUnitNode; }
     const std::string& getPrototypeName() const override { return TemplateName; }
 
     // Selection (TLUnitMarks.cpp).  A player index outside 0..8 uses entry 8.
@@ -543,23 +546,29 @@ private:
     void crossWaterSurface(const Ogre::Vector3& position);
 
 public:
-    std::int32_t PlayerID = -1;
     bool GlobalVisible = true;
     bool IsVisible = true;
-    // What the synchronisation string reads of every unit, side by side and
-    // starting a cache line, so that its walk over the battle touches two
-    // lines of a unit here instead of one per field.
+    // What the synchronisation string and the searches over the battle read
+    // of every unit, side by side and starting a cache line, so that their
+    // walks touch two lines of a unit here instead of one per field: the
+    // first holds what a search tests of each unit near (side, flags, node),
+    // the second what a unit's own step starts from (orders, flight data).
     alignas(64) std::uint32_t Flags = 0;
     float BoundingRadius = 10.0f;
     Ogre::Vector3 Speed = Ogre::Vector3::ZERO;
     Ogre::Vector3 PointAttack = Ogre::Vector3::ZERO;
-    std::array<bool, VISIBILITY_ENTRIES> SelectedByPlayer{};
+    std::int32_t PlayerID = -1;
     bool IsStvol = false;
     bool IsIntersectionUnit = false;
     // The unit's entry in the manager's unit grid; only the grid writes it.
     std::int32_t GridEntry = -1;
     TLUnit* Target = nullptr;
     Ogre::SceneNode* mRootUnitNode = nullptr;
+    // The unit's AI orders; made with the unit and destroyed with it.
+    AIOrdersQueue* OrdersQueue = nullptr;
+    // Made by the first flight model attached; the unit owns it.
+    TLPlaneUnitData* PlaneData = nullptr;
+    std::array<bool, VISIBILITY_ENTRIES> SelectedByPlayer{};
     std::string Name;
     std::string TemplateName;
     std::string ModifyName = "Prototype";
@@ -676,8 +685,6 @@ public:
     std::string UnitWhoThrowBomb;
     std::vector<TLUnitComponent*> Components;
     TLUnitMovableComponentManager* MovableComponents = nullptr;
-    // The unit's AI orders; made with the unit and destroyed with it.
-    AIOrdersQueue* OrdersQueue = nullptr;
     // An effect port whose effect its owner switches on and off later.
     struct EffectPort
     {
@@ -692,8 +699,6 @@ public:
     std::deque<TLUnitController*> ControllerStack;
     // Not owned: the battle's flight models are shared.
     TLDynamicModel* DynamicModel = nullptr;
-    // Made by the first flight model attached; the unit owns it.
-    TLPlaneUnitData* PlaneData = nullptr;
     TLUnitAmmo* mUnitAmmo = nullptr;
     // Owned; only falling bombs that no aircraft dropped have one.
     TLBombUnitPath* BombPath = nullptr;

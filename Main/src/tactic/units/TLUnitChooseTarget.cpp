@@ -11,6 +11,9 @@
 namespace
 {
 constexpr std::size_t BEST_TARGETS = 5;
+// How many units ahead the walk over the battle asks for the line it reads
+// of each: far enough for the loads to overlap, near enough to stay cached.
+constexpr std::ptrdiff_t TARGET_FETCH_AHEAD = 8;
 
 // One synchronised draw: an index into `count` entries, with the margins
 // that keep the draw inside the range the caller asks for.
@@ -98,9 +101,17 @@ void TLUnit::collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::v
         return;
     // The update list is in the order units joined the battle, the same on
     // every machine.
-    for (const TLUnitRef& ref : theTLUnitManager->getUpdateList())
+    const std::vector<TLUnitRef>& units = theTLUnitManager->getUpdateList();
+    const auto end = units.end();
+    for (auto it = units.begin(); it != end; ++it)
     {
-        TLUnit* unit = ref.get();
+        // Most units fail on their side, which lies in their first line of
+        // searched fields: a walk over hundreds of units waits for memory
+        // unless it asks for that line a few units early.
+        if (end - it > TARGET_FETCH_AHEAD)
+            if (const TLUnit* ahead = it[TARGET_FETCH_AHEAD].get())
+                __builtin_prefetch(&ahead->PlayerID);
+        TLUnit* unit = it->get();
         if (unit == nullptr || unit->getPlayerId() < 0 || !isEnemyUnit(*unit) || unit->isDead() ||
             (unit->Flags & (UF_LEFT_BATTLE | UF_INACTIVE)) != 0 || !isUnitAttackableKind(*unit) ||
             !canAttackUnit(unit, value, true))
