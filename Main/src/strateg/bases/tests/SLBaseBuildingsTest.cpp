@@ -5,11 +5,14 @@
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "SLZone.h"
+#include "StringTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace
 {
@@ -480,5 +483,54 @@ TEST(SLBase, aBattleEndingAtABaseThatRepairsByItselfQueuesTheRepairs)
         EXPECT_TRUE(queued(base).empty());
         base.setBattleId(-1);
         EXPECT_EQ(c.queue, queued(base));
+    }
+}
+
+namespace
+{
+std::string readBuildingsSample(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}
+
+TEST(SLBase, theSampleDataGivesAirfieldsTheirWeightsAndTheBuildingsTheirNamesAndMessages)
+{
+    BaseZoneWorld world;
+    world.host.params = ObjectAttributeRef(
+        QMCC::parseText(readBuildingsSample(QM_DATA_DIR "/arch0000/params/GameParams.xml")));
+    world.host.config = ObjectAttributeRef(QMCC::parseText(readBuildingsSample(QM_CONFIG_DIR "/gamecfg.xml")));
+    ASSERT_TRUE(world.host.params);
+    ASSERT_TRUE(world.host.config);
+    for (std::uint8_t owner : {0, 1})
+    {
+        SLBase& base = world.base(owner == 0 ? "PearlHarbor" : "Yokosuka", owner);
+        ASSERT_TRUE(base.getBuilder().addBuilding("Airport", "building"));
+        EXPECT_FLOAT_EQ(8000.0f, base.getMaxAirplaneWeight());
+        ASSERT_TRUE(base.getBuilder().setUpgradeLevel("Airport", 2));
+        EXPECT_FLOAT_EQ(16000.0f, base.getMaxAirplaneWeight());
+    }
+    const ObjectAttributeRef fighter =
+        getAttributeByPath<ObjectAttribute>(world.host.params, AttributePath("Airplanes.SampleFighter"), false);
+    EXPECT_LE(getFloatAttribute(fighter, "MaxWeight", 1e9f), 8000.0f);
+    const ObjectAttributeRef buildings = getChildObject(world.host.params, "Buildings", false);
+    EXPECT_GT(getFloatAttribute(getChildObject(buildings, "Church", false), "Tag", 0.0f), 0.0f);
+    EXPECT_GT(getFloatAttribute(getChildObject(buildings, "Mine", false), "Tag", 0.0f), 0.0f);
+
+    world.env.provider.resources["StrategLevel.st"] = readBuildingsSample(QM_DATA_DIR "/arch0000/gui/StrategLevel.st");
+    world.env.provider.resources["StrategLevel_Spec.st"] =
+        readBuildingsSample(QM_DATA_DIR "/arch0000/gui/StrategLevel_Spec.st");
+    const StringTable names("res://StrategLevel.st", false);
+    const StringTable templates("res://StrategLevel_Spec.st", false);
+    for (auto it = buildings->childrenBegin(); it != buildings->childrenEnd(); ++it)
+        EXPECT_FALSE(names.get(it->first).empty()) << it->first;
+    for (const char* key : {"IDS_MSG_OnBuildingDone", "IDS_MSG_OnUpgradeDone", "IDS_MSG_OnRepairDone"})
+    {
+        const StringW text = templates.get(key);
+        EXPECT_NE(StringW::npos, text.find(u"%name%")) << key;
+        EXPECT_NE(StringW::npos, text.find(u"%player%")) << key;
     }
 }
