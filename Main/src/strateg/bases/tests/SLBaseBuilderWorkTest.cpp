@@ -29,7 +29,9 @@ TEST(SLBaseBuilder, workRunsOnlyOnHalfHoursAndNotDuringABattle)
         bool battle;
         bool worked;
     };
-    const Case cases[] = {{29, false, false}, {30, false, true}, {31, false, false}, {60, true, false}, {0, false, true}};
+    const Case cases[] = {
+        {29, false, false}, {30, false, true}, {31, false, false}, {60, true, false}, {0, false, true},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.minute) + (c.battle ? " in battle" : ""));
@@ -107,7 +109,7 @@ TEST(SLBaseBuilder, workGoesThroughTheQueueWhileEngineersAndMoneyLast)
         SCOPED_TRACE(c.name);
         WorkWorld world;
         SLBase& base = world.storeBase();
-        world.host.params->getOrCreateByPath(AttributePath("Buildings.Port.MaxEngineers"), ATTR_INTEGER)->fromString("3");
+        world.setParam("Buildings.Port.MaxEngineers", "3");
         world.money() = c.money;
         c.queue(base.getBuilder());
         world.setMinute(30);
@@ -122,7 +124,7 @@ TEST(SLBaseBuilder, workGoesThroughTheQueueWhileEngineersAndMoneyLast)
 TEST(SLBaseBuilder, workIsPaidFromTheOwnersMoneyIntoTheMonthsBuildingRowAndNeverBelowZero)
 {
     WorkWorld world;
-    world.host.params->getOrCreateByPath(AttributePath("Buildings.House.MaxEngineers"), ATTR_INTEGER)->fromString("1");
+    world.setParam("Buildings.House.MaxEngineers", "1");
     SLBase& base = world.storeBase();
     ASSERT_TRUE(base.getBuilder().addOrder("House", "building", 0.0f));
     ASSERT_TRUE(base.getBuilder().addOrder("House", "building", 0.0f));
@@ -164,9 +166,7 @@ TEST(SLBaseBuilder, theMissionHearsOfNewBuildingsProgressAndItsErrorsAreLoggedWi
     WorkWorld world;
     world.missionHost.mission = true;
     for (const char* kind : {"Port", "House"})
-        world.host.params->getOrCreateByPath(AttributePath(std::string("Buildings.") + kind + ".MaxEngineers"),
-                                             ATTR_INTEGER)
-            ->fromString("1");
+        world.setParam(std::string("Buildings.") + kind + ".MaxEngineers", "1");
     SLBase& base = world.storeBase();
     world.money() = 1e9f;
     world.missionHost.handlers["building_process_handler"] = world.luaFunction(
@@ -284,7 +284,7 @@ TEST(SLBaseBuilder, setUpgradeLevelTakesLevelsUpToThreeWhateverTheKindsHighestLe
     {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.level));
         WorkWorld world;
-        world.host.params->getOrCreateByPath(AttributePath("Buildings.House.MaxUpgrade"), ATTR_INTEGER)->fromString("5");
+        world.setParam("Buildings.House.MaxUpgrade", "5");
         SLBase& base = world.storeBase();
         world.setHealth(base, "House", "1", 30.0f);
         EXPECT_EQ(c.accepted, base.getBuilder().setUpgradeLevel(c.kind, c.level));

@@ -34,8 +34,7 @@ struct AutoBuildWorld : WorkWorld
         for (const char* kind : DEFENCE_ORDER)
         {
             for (const char* key : {"Order_D", "UpgOrder_D", "Order_A", "UpgOrder_A"})
-                host.params->getOrCreateByPath(AttributePath(std::string("Buildings.") + kind + "." + key), ATTR_INTEGER)
-                    ->fromString(std::to_string(place));
+                setParam(std::string("Buildings.") + kind + "." + key, std::to_string(place));
             ++place;
         }
     }
@@ -93,6 +92,23 @@ TEST(SLBase, buildingsSetWhatTheBaseCanDoAndLosingOneTakesItBack)
         EXPECT_FLOAT_EQ(c.lost, c.measure(world, base));
         EXPECT_EQ(c.count == 1 ? 0 : c.level, base.getBuilder().getUpgradeLevel(c.kind));
     }
+}
+
+TEST(SLBase, aHomeCountryBaseKeepsItsStoresWithoutLimitWhateverItBuildsOrLoses)
+{
+    WorkWorld world;
+    SLBase& base = world.storeBase();
+    base.setMetropoly(true);
+    for (const char* kind : {"Store", "Tank"})
+    {
+        SCOPED_TRACE(kind);
+        addBuildings(base, kind, 2);
+        base.onBuildingChanged(kind, "building", false);
+        base.getBuilder().removeBuildings(kind, 1);
+        base.onBuildingLost(kind);
+    }
+    EXPECT_FLOAT_EQ(-1.0f, base.getCargoStore(0)->getCapacityLimit());
+    EXPECT_FLOAT_EQ(-1.0f, base.getCargoStore(1)->getCapacityLimit());
 }
 
 TEST(SLBase, losingAStoreTakesItsShareOfEveryRecord)
@@ -377,7 +393,7 @@ TEST(SLBase, autoBuildWalksTheStrategysListAsFarAsTheEngineersGo)
          5},
         {"the walk stops when the engineers run out", 5000,
          [](WorkWorld& w, SLBase&) {
-             w.host.params->getOrCreateByPath(AttributePath("Buildings.House.MaxEngineers"), ATTR_INTEGER)->fromString("5000");
+             w.setParam("Buildings.House.MaxEngineers", "5000");
          },
          {"House/building"}, 1},
         {"a kind at its highest count is skipped", 2500, [](WorkWorld&, SLBase& b) { addBuildings(b, "House", 5); },
@@ -435,8 +451,8 @@ TEST(SLBase, autoBuildQueuesRepairsOfDamagedKindsWithItsOption)
 TEST(SLBase, theUpgradeWalkStartsAtItsStoredPlaceEveryPass)
 {
     AutoBuildWorld world;
-    world.host.params->getOrCreateByPath(AttributePath("Buildings.Store.MaxUpgrade"), ATTR_INTEGER)->fromString("2");
-    world.host.params->getOrCreateByPath(AttributePath("Buildings.Mine.MaxUpgrade"), ATTR_INTEGER)->fromString("2");
+    world.setParam("Buildings.Store.MaxUpgrade", "2");
+    world.setParam("Buildings.Mine.MaxUpgrade", "2");
     SLBase& base = world.autoBase(SLBase::AUTO_BUILDING_UPGRADE_OPT, 100);
     for (const char* kind : {"House", "Store", "Mine"})
         addBuildings(base, kind, 1);
@@ -454,7 +470,7 @@ TEST(SLBase, theUpgradeWalkStartsAtItsStoredPlaceEveryPass)
 TEST(SLBase, aKindThatNeedsDevicesGetsBetterDevicesInsteadOfAnUpgrade)
 {
     AutoBuildWorld world;
-    world.host.params->getOrCreateByPath(AttributePath("Buildings.Artillery.MaxUpgrade"), ATTR_INTEGER)->fromString("3");
+    world.setParam("Buildings.Artillery.MaxUpgrade", "3");
     SLBase& base = world.autoBase(SLBase::AUTO_BUILDING_UPGRADE_OPT, 100);
     world.addBuilding(base, "Artillery", "1", "Turrets.GunA");
     ASSERT_EQ(1, world.store(base).addCount("Turrets", "GunB", 1));

@@ -15,6 +15,7 @@
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "ScriptContext.h"
+#include "TreeValues.h"
 
 #include <map>
 #include <string>
@@ -78,7 +79,15 @@ struct WorkWorld : BuilderWorld
             host.params->getOrCreateByPath(AttributePath(std::string("Buildings.") + kind + ".DeviceType"), ATTR_STRING)
                 ->fromString("NoDevice");
     }
-    float& money(std::uint8_t player = 0) { return ai->getPlayer(player)->getEconomist().getResources().getResource("Money"); }
+    float& money(std::uint8_t player = 0)
+    {
+        return ai->getPlayer(player)->getEconomist().getResources().getResource("Money");
+    }
+    // A game parameter at the dotted path, an integer unless told.
+    void setParam(const std::string& path, const std::string& value, int type = ATTR_INTEGER)
+    {
+        host.params->getOrCreateByPath(AttributePath(path), type)->fromString(value);
+    }
     float monthSpending(std::uint8_t player = 0)
     {
         return ai->getPlayer(player)->getEconomist().getMonthStatistics(1, 7)->getResource("Money");
@@ -103,7 +112,7 @@ struct WorkWorld : BuilderWorld
     static void setHealth(SLBase& base, const std::string& kind, const std::string& id, float value)
     {
         addBuilding(base, kind, id);
-        building(base, kind, id)->getOrCreateByPath(AttributePath("Health"), ATTR_FLOAT)->fromString(std::to_string(value));
+        writeChildValue<FloatAttribute>(building(base, kind, id), "Health", value);
     }
 
     WorkTestHost missionHost{host};
