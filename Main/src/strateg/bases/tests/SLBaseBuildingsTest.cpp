@@ -2,6 +2,8 @@
 
 #include "SLBaseWorkTestSupport.h"
 #include "SLFormation.h"
+#include "SLFormationManager.h"
+#include "SLFormationTestSupport.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "SLZone.h"
@@ -423,6 +425,41 @@ TEST(SLBase, autoBuildWalksTheStrategysListAsFarAsTheEngineersGo)
         base.autoBuild();
         EXPECT_EQ(c.queue, queued(base));
         EXPECT_EQ(c.nextPosition, base.getBuildPosition(true));
+    }
+}
+
+TEST(SLBase, aComputersBaseTakesTheEngineersAboardWhenItHasNoneFreeOrHasJustOrdered)
+{
+    struct Case
+    {
+        std::uint8_t owner;
+        std::int32_t engineers;
+        std::int32_t after;
+    };
+    // The base houses 400: 300 engineers leave room for all 20 aboard.
+    const Case cases[] = {{1, 0, 20}, {0, 0, 0}, {1, 300, 320}, {0, 300, 300}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.owner) + " with " + std::to_string(c.engineers));
+        AutoBuildWorld world;
+        QMCC::mergeTree(world.host.params, ObjectAttributeRef(QMCC::parseText(SL_FORMATION_TEST_PARAMS)), true);
+        SLUnitManager units;
+        SLFormationManager formations;
+        SLBase& base = world.base("Base1", c.owner);
+        base.setOption(~0, false);
+        base.setOption(SLBase::AUTO_BUILDING_OPT, true);
+        world.engineers(base, c.engineers);
+        SLFormation& formation = *formations.createEmptyFormation(
+            getAttributeByPath<ObjectAttribute>(world.host.params, AttributePath("Formations.Division_usa"), false));
+        const std::int32_t ship = units.createUnit(
+            "Ships.Cruiser",
+            getAttributeByPath<ObjectAttribute>(world.host.params, AttributePath("Ships.Cruiser.Prototype"), false));
+        ASSERT_TRUE(formation.addUnit(ship, false));
+        formation.updateRootParams();
+        units.getUnit(ship)->getMen().addMen(3, 0, 20, 0.5f);
+        base.addFormation(formation.getId(), false);
+        base.autoBuild();
+        EXPECT_EQ(c.after, base.getMen().getKindCount(3));
     }
 }
 
