@@ -99,6 +99,8 @@ public:
     // The same on any clock.
     void update(const SLGameClock& clock);
     std::uint32_t getUpdateCount() const { return mLoop.getCount(); }
+    // The minute counter as a loaded campaign or a test sets it.
+    void setUpdateCount(std::uint32_t count) { mLoop.setCount(count); }
     double getLastUpdate() const { return mLoop.getAccount(); }
 
     // Writes "SLMainAI", "PlayersScript", the sonar-task flag and "Players"

@@ -63,6 +63,9 @@ public:
     // sides, wherever they are.
     void changeAllUnitsMood(float amount) const;
 
+    // The player's start-up has run (for a new campaign its start-up
+    // script too); the user hears of its buildings only from then on.
+    bool isStarted() const { return mStarted; }
     bool isAIEnabled() const { return mAIEnabled; }
     void setAIEnabled(bool enabled) { mAIEnabled = enabled; }
     bool isWar() const { return mIsWar; }
@@ -96,4 +99,5 @@ private:
     std::string mGameScript;
     bool mIsWar = false;
     bool mAIEnabled = true;
+    bool mStarted = false;
 };

@@ -66,6 +66,7 @@ void SLPlayer::init()
     mEconomist->init();
     if (!loading && !host->isMissionMode())
         runInitScript();
+    mStarted = true;
 }
 
 void SLPlayer::runInitScript()

@@ -302,18 +302,10 @@ void SLBase::updateMineIncome()
         zone->setExtractionRate(static_cast<float>(mBuilder->getBuildingCount("Mine")));
 }
 
-void SLBase::onBuildingChanged(const std::string& buildingName, const std::string& workType, bool done)
-{
-    // What a finished or cancelled order changes on the base (capacities,
-    // ranges, the airfield) comes with the building effects; until then the
-    // buildings themselves are all there is.
-    (void)buildingName;
-    (void)workType;
-    (void)done;
-}
-
 void SLBase::setBattleId(std::int32_t battleId)
 {
     mBattleId = battleId;
     mBuilder->setBattle(battleId != -1);
+    if (battleId == -1 && hasOptions(AUTO_BUILDING_REPAIR_OPT))
+        mBuilder->repairDamaged();
 }

@@ -21,6 +21,7 @@ class SLMen;
 class SLBaseBuilder;
 class SLReinforcementPlanner;
 class SLScoutManager;
+class SLUnit;
 
 // One base of the campaign: a place in a zone that belongs to a player and
 // keeps a dry and a liquid store, buildings, people and persons, units not
@@ -137,13 +138,47 @@ public:
     bool getRandomBuildingKind(std::string& name) const;
     // The zone's extraction follows the number of mines.
     void updateMineIncome();
-    // Called by the builder when orders of a kind were cancelled or
-    // completed (`done`).
-    void onBuildingChanged(const std::string& buildingName, const std::string& workType, bool done);
+    // Buildings of the kind were finished ("building"), upgraded
+    // ("upgrade"), repaired (another work type), or added, removed or
+    // cancelled (empty work type: the effect alone).  Tells the mission and,
+    // on the user's started base, the player, then applies the kind's effect
+    // on the base.
+    void onBuildingChanged(const std::string& buildingName, const std::string& workType, bool important);
+    // Buildings of the kind were lost: the effect shrinks with them.
+    void onBuildingLost(const std::string& buildingName);
+    // Deaths among the people and in the zone over the period; hospitals
+    // lower them, the latitude too.
+    void updateHealth(float minutes);
+    // The monthly share of people that die now.
+    float getMortalityRate() const;
+    // Too few houses sour the mood, churches lift it and that of the crews
+    // on the base while their room lasts.
+    void updateMood(float minutes);
+    bool canHostAircraft(const SLUnit& unit) const;
+    // Only air formations need the airfield; vanished units count for
+    // nothing.
+    bool canHostFormation(const SLFormation& formation) const;
+    bool canHostFormations(const std::vector<SLFormation*>& formations) const;
+
+    // One pass of automatic building: repairs, new buildings along the
+    // owner's strategy's list, one upgrade, as the options ask.
+    void autoBuild();
+    void setSkipAutoBuild(bool skip) { mSkipAutoBuild = skip; }
+    bool isSkipAutoBuild() const { return mSkipAutoBuild; }
+    // Where the next walks of automatic building start: offensive and
+    // defensive lists, building and upgrade walks.
+    std::uint8_t getBuildPosition(bool defence) const { return defence ? mBuilingPosD : mBuilingPosA; }
+    std::uint8_t getUpgradePosition(bool defence) const { return defence ? mBuilingUpgPosD : mBuilingUpgPosA; }
+    void setBuildPositions(std::uint8_t offensive, std::uint8_t defensive);
+    void setUpgradePositions(std::uint8_t offensive, std::uint8_t defensive);
+    // The engineers aboard the formations on the base come ashore while the
+    // base houses them; the number moved.
+    std::int32_t takeAllEngineersFromUnits();
 
     std::int32_t getBattleId() const { return mBattleId; }
     // Any id but -1 starts a battle at the base: the builder pauses until
-    // the id goes back to -1.
+    // the id goes back to -1, when a base that repairs by itself queues the
+    // repairs of its damaged kinds.
     void setBattleId(std::int32_t battleId);
     float getMaxAirplaneWeight() const { return mMaxAirplaneWeight; }
     void setMaxAirplaneWeight(float weight) { mMaxAirplaneWeight = weight; }
@@ -161,6 +196,13 @@ public:
 
 private:
     void readPosition();
+    void callBuildingDoneHandler(const std::string& buildingName) const;
+    void announceBuilding(const std::string& buildingName, const std::string& workType, bool important) const;
+    void applyBuildingEffect(const std::string& buildingName);
+    float readAirportWeight(std::int32_t level) const;
+    float getDeathShare(float processShare) const;
+    std::int32_t walkBuildOrder(const std::vector<std::string>& list, bool defence, bool computer);
+    void walkUpgradeOrder(const std::vector<std::string>& list, bool defence);
     std::int32_t countUnformed(std::int32_t kind) const;
 
     std::int32_t mId;

@@ -214,7 +214,15 @@ BuildOrder SLBaseBuilder::makeOrder(const ObjectAttributeRef& params, const std:
     order.mBuildingName = buildingName;
     order.mWorkType = workType;
     order.mProgress = startProgress;
-    order.mLabor = getFloatAttribute(params, "Labor", order.mLabor);
+    const float labor = getFloatAttribute(params, "Labor", order.mLabor);
+    // The work step divides by the labour: a free kind would finish at once
+    // or never, so it takes the default labour instead.
+    if (labor > 0.0f)
+        order.mLabor = labor;
+    else
+        logWarning("SLBaseBuilder::addOrder", "building kind '" + buildingName + "' has 'Labor' "
+                                                  + formatFloat(labor) + "; it is built with labour "
+                                                  + formatFloat(order.mLabor));
     if (SLLevelHost::get()->isMissionMode())
         order.mLabor *= MISSION_LABOR_FACTOR;
     order.mMaxEngineers = getIntAttribute(params, "MaxEngineers", order.mMaxEngineers);
@@ -293,7 +301,8 @@ void SLBaseBuilder::removeOrders(const std::string& buildingName, const std::str
         else
             ++i;
     }
-    mBase->onBuildingChanged(buildingName, workType, false);
+    // Cancelled work is no finished work: the effect alone is reapplied.
+    mBase->onBuildingChanged(buildingName, std::string(), false);
 }
 
 bool SLBaseBuilder::moveQueueEntry(std::int32_t from, std::int32_t to)

@@ -71,6 +71,25 @@ public:
     // Every order cancelled with its device given back, every kind "normal".
     bool clearQueue();
 
+    // One half hour of work by `engineers` of experience `skill`: only in
+    // minutes that are multiples of 30 and outside battles.  Orders are
+    // worked from the front while engineers are left; an order the owner's
+    // money cannot pay for now, or a paused one, waits without engineers.
+    // What was spent goes to the owner's statistics of the month.
+    void processWork(std::int32_t engineers, float skill);
+    // One finished building of the kind at the kind's level-0 health; false
+    // for a kind the game parameters or the base do not know.
+    bool addBuilding(const std::string& buildingName, const std::string& device);
+    // Every building of the kind at the level's full health; false for a
+    // level outside 0..3 or an unknown kind.
+    bool setUpgradeLevel(const std::string& buildingName, std::int32_t level);
+    // The first `count` buildings of the kind in name order; their devices
+    // are lost and the effects are left to the caller.
+    void removeBuildings(const std::string& buildingName, std::int32_t count);
+    // Queues a repair of every kind at no more than 95 % health, the weakest
+    // first.
+    void repairDamaged();
+
     std::int32_t getLastId() const { return mLastId; }
     float getDayLabour() const { return mDayLabour; }
     void setDayLabour(float labour) { mDayLabour = labour; }
@@ -111,6 +130,11 @@ private:
     BuildOrder makeOrder(const ObjectAttributeRef& params, const std::string& buildingName,
                          const std::string& workType, float startProgress) const;
     void countOrderDone(const std::string& buildingName) const;
+    ObjectAttributeRef addBuildingNode(const ObjectAttributeRef& kind, const ObjectAttributeRef& buildingTemplate);
+    void completeOrder(std::size_t index, const ObjectAttributeRef& buildingTemplate);
+    void spreadRepair(const std::string& buildingName, float increment) const;
+    void callProcessHandler(const std::string& buildingName, float progress) const;
+    void chargeOwner(float spent, float available) const;
     bool turnOrderIntoBuilding(const BuildOrder& order, const ObjectAttributeRef& buildingTemplate);
     void queueUnfinishedBuildings();
     CargoHold* dryStore() const;
@@ -129,6 +153,10 @@ private:
     bool mIsBattle = false;
     float mDayLabour = 0.0f;
 };
+
+// The kind's health as a share of full health over all its buildings; 0 for
+// a null kind or one without buildings.
+float getBuildingsHealth(const ObjectAttributeRef& kindNode);
 
 // How strongly a gun device fires: the calibre of its "Content" times its
 // "Amount"; 0 when the entry or its content lacks them.

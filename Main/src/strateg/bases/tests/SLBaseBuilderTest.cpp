@@ -715,12 +715,12 @@ TEST(SLBaseBuilder, theSampleDataGivesABaseEveryKindAndItsArtilleryTwoGunsToChoo
     SLBase& base = world.base("PearlHarbor");
     for (const std::string& line : world.env.log.lines)
         EXPECT_EQ(std::string::npos, line.find("SLBaseBuilder")) << line;
-    EXPECT_EQ((Names{"Airport", "Artillery", "House", "Port", "Radar", "Store", "Tank"}),
+    EXPECT_EQ((Names{"Airport", "Artillery", "Church", "Hospital", "House", "Mine", "Port", "Radar", "Store", "Tank"}),
               childNames(base.getBuildings()));
     SLBaseBuilder& builder = base.getBuilder();
     EXPECT_EQ(6, builder.getMaxBuildingCount("Artillery"));
     EXPECT_EQ(8, builder.getMaxBuildingCount("House"));
-    for (const char* kind : {"Airport", "House", "Port", "Radar", "Store", "Tank"})
+    for (const char* kind : {"Airport", "Church", "Hospital", "House", "Mine", "Port", "Radar", "Store", "Tank"})
         EXPECT_TRUE(builder.canOrderBuilding(kind)) << kind;
     EXPECT_FALSE(builder.canOrderBuilding("Artillery"));
 

@@ -173,7 +173,7 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
 {
     SLFormationTestWorld world(readSampleFile(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml"));
     SLBaseManager manager(world.node("Bases"));
-    const Order kinds{"Airport", "Artillery", "House", "Port", "Radar", "Store", "Tank"};
+    const Order kinds{"Airport", "Artillery", "Church", "Hospital", "House", "Mine", "Port", "Radar", "Store", "Tank"};
     for (const char* strategy : {"Offensive", "Defence"})
         for (const Order* order : {manager.getBuildOrder(strategy), manager.getUpgradeOrder(strategy)})
         {
