@@ -14,6 +14,9 @@
 #include "QMCC.h"
 #include "ScratchFolder.h"
 #include "TLSampleBattle.h"
+#include "TLShip.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitComponent.h"
 #include "TLUnitController.h"
 #include "TLUnitMovableComponentManager.h"
 
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -391,6 +395,165 @@ std::map<std::int32_t, std::string> playOverLoopback(std::uint32_t frameMs)
         return {};
     return game.play(frameMs);
 }
+}
+
+namespace
+{
+// A sample cruiser and a sample carrier made by the mission's start script,
+// and a cruiser far off that drops the sample bombs.  Scripts have no call
+// that drops ammunition or hands a unit to another player, so the test does
+// both: it asks that cruiser's ammunition, which makes each bomb through the
+// level's unit creation and gives it "Gravity" as a rack would.  One bomb
+// kills the cruiser; the carrier takes two and burns in between.
+const char* const BOMBING_SCRIPT = "tl_create_unit ('SampleCruiser', 'target1', 0, 0, 0)\n"
+                                   "tl_create_unit ('SampleCarrier', 'target2', 400, 0, 0)\n"
+                                   "tl_create_unit ('SampleCruiser', 'bomber', 0, 0, 5000)\n";
+const char* const BOMBING_TARGETS[] = {"target1", "target2"};
+constexpr std::int32_t BOMB_EVERY = 10;
+constexpr std::int32_t BOMBING_LAST_STEP = 12000;
+// Dropped just above the surface, so that the bomb hits the deck while it
+// is still low enough to be tested.
+constexpr float BOMB_HEIGHT = 28.0f;
+// A bomb that no aircraft dropped meets the cruiser's side plating, which
+// a sample bomb only gets through above about 330.
+constexpr float BOMB_SPEED = 400.0f;
+
+// What a bombing leaves behind that every machine must agree on.
+struct BombingOutcome
+{
+    // Per unit seen, in the order met: health, parts' health, dead, gone.
+    std::vector<std::string> units;
+    std::size_t bombsDropped = 0;
+    std::size_t deadTargets = 0;
+    std::size_t mostFires = 0;
+    std::size_t sunkTargets = 0;
+    std::uint16_t tablePosition = 0;
+};
+
+std::string unitLine(const std::string& name, TLUnitManager& units)
+{
+    const TLUnitRef unit = units.getUnit(name);
+    std::ostringstream out;
+    out << name << ' ';
+    if (!unit)
+        return out.str() + "removed";
+    writeFloat(out, unit->getHealth());
+    for (auto part = unit->componentsBegin(); part != unit->componentsEnd(); ++part)
+        writeFloat(out, static_cast<float>((*part)->mHealth));
+    out << unit->isDead() << ' ' << ((unit->Flags & TLUnit::UF_REMOVE) != 0);
+    if (const auto* ship = dynamic_cast<const TLShip*>(unit.get()))
+        out << " cause " << ship->DeadType << " fires " << ship->getFireCount();
+    return out.str();
+}
+
+// Bombs over the two targets in turn until both have sunk and gone or the
+// steps run out; the state of every unit seen at every bomb and at the end.
+BombingOutcome bombing(std::uint32_t seed, std::uint32_t frameMs)
+{
+    BombingOutcome outcome;
+    ScratchFolder scratch("tl-bombing");
+    SampleBattle battle;
+    const std::string script = (scratch.path() / "start.lua").string();
+    std::ofstream(script) << BOMBING_SCRIPT;
+    getChildAttribute<StringAttribute>(getChildObject(battle.env.shell->config, "TLevel", true), "InitScript", true)
+        ->setValue(script);
+    OgreExt::Math::buildRandTable(seed);
+    QMCC::makeUniqueName(static_cast<int>(seed));
+    battle.module->activate();
+    TLUnitManager& units = *battle.module->getUnitManager();
+    const TLUnitRef bomber = units.getUnit("bomber");
+    EXPECT_TRUE(bomber);
+    if (!bomber)
+        return outcome;
+    bomber->setPlayerId(0, true);
+    for (const char* name : BOMBING_TARGETS)
+    {
+        const TLUnitRef target = units.getUnit(name);
+        EXPECT_TRUE(target) << name;
+        if (!target)
+            return outcome;
+        target->setPlayerId(1, true);
+    }
+    std::vector<std::string> seen(std::begin(BOMBING_TARGETS), std::end(BOMBING_TARGETS));
+    std::int32_t nextBomb = 1;
+    while (battle.module->getOnFrameStartedCount() < BOMBING_LAST_STEP)
+    {
+        const std::int32_t step = battle.module->getOnFrameStartedCount();
+        if (step >= nextBomb)
+        {
+            nextBomb += BOMB_EVERY;
+            const TLUnitRef target = units.getUnit(BOMBING_TARGETS[(step / BOMB_EVERY) % 2]);
+            if (target && !target->isDead())
+            {
+                TLUnit* bomb = bomber->getAmmo()->dropUnit("sample_bomb");
+                EXPECT_NE(nullptr, bomb);
+                if (bomb == nullptr)
+                    break;
+                EXPECT_EQ("Gravity", bomb->getController()->getName());
+                // Over the deck at a place drawn from the table, as a scattered stick would fall.
+                bomb->setPosition(target->getPosition() +
+                                  Ogre::Vector3(OgreExt::Math::RangeRandom(-4, 4), BOMB_HEIGHT,
+                                                OgreExt::Math::RangeRandom(-40, 40)));
+                bomb->Speed = Ogre::Vector3(0, -BOMB_SPEED, 0);
+                seen.push_back(bomb->Name);
+                ++outcome.bombsDropped;
+            }
+            for (const std::string& name : seen)
+                outcome.units.push_back(unitLine(name, units));
+        }
+        battle.frame(frameMs);
+        for (const char* name : BOMBING_TARGETS)
+            if (const TLUnitRef target = units.getUnit(name))
+                if (const auto* ship = dynamic_cast<const TLShip*>(target.get()))
+                    outcome.mostFires = std::max(outcome.mostFires, ship->getFireCount());
+        if (!units.getUnit(BOMBING_TARGETS[0]) && !units.getUnit(BOMBING_TARGETS[1]))
+            break;
+    }
+    for (const char* name : BOMBING_TARGETS)
+    {
+        const TLUnitRef target = units.getUnit(name);
+        outcome.deadTargets += !target || target->isDead() ? 1 : 0;
+        outcome.sunkTargets += !target || !target->IsVisible ? 1 : 0;
+    }
+    for (const std::string& name : seen)
+        outcome.units.push_back(unitLine(name, units));
+    outcome.tablePosition = OgreExt::Math::GetRandomPos();
+    return outcome;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + '\n';
+    return all;
+}
+}
+
+TEST(TacticLevelDeterminism, twoRunsOfOneBombingAgreeAndAnotherSeedDiffers)
+{
+    if (!LevelEnvironment().available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const BombingOutcome first = bombing(77, 30);
+    EXPECT_GT(first.bombsDropped, 2u);
+    EXPECT_EQ(2u, first.deadTargets) << "the bombs kill both targets";
+    EXPECT_EQ(2u, first.sunkTargets);
+    EXPECT_GT(first.mostFires, 0u) << "the carrier burns between its hits";
+
+    // Held frames between the steps, and nothing where it lay before.
+    std::vector<std::unique_ptr<char[]>> ballast;
+    for (int i = 0; i < 4000; ++i)
+        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
+    for (std::size_t i = 0; i < ballast.size(); i += 2)
+        ballast[i].reset();
+    const BombingOutcome second = bombing(77, 17);
+    EXPECT_EQ(first.bombsDropped, second.bombsDropped);
+    EXPECT_EQ(first.mostFires, second.mostFires);
+    EXPECT_EQ(first.tablePosition, second.tablePosition);
+    EXPECT_TRUE(first.units == second.units) << firstDifference(joined(first.units), joined(second.units));
+
+    const BombingOutcome other = bombing(78, 30);
+    EXPECT_FALSE(first.units == other.units) << "another seed, the same bombing";
 }
 
 TEST(TacticLevelDeterminism, singlePlayEndsAlikeAtAnyFrameTimeAndHeapLayout)
