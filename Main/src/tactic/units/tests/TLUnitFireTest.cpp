@@ -1,14 +1,20 @@
+#include "ModelTestScene.h"
 #include "OgreExt/Math.h"
+#include "OgreExt/ParticleSystems.h"
 #include "TLCannonUnit.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 #include "WeaponsTestSupport.h"
 
+#include <OgreParticleSystem.h>
+#include <OgreParticleSystemManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -296,4 +302,50 @@ TEST_F(TLUnitFireTest, theReloadSoundPlaysOnlyForAPositiveReloadOfAGunSteeredHer
             EXPECT_FLOAT_EQ(0.6f, fireHost.sounds[0].second);
         }
     }
+}
+
+namespace
+{
+// The shipped machine-gun effect, parsed once into the particle machinery.
+void loadShippedMachineGunEffect()
+{
+    if (Ogre::ParticleSystemManager::getSingleton().getTemplate("cen_machinegun"))
+        return;
+    std::ifstream file(QM_DATA_DIR "/arch0000/tactic/unit_effects.particle");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string all = text.str();
+    const std::size_t begin = all.find("particle_system cen_machinegun\n");
+    const std::size_t end = all.find("\n}\n", begin);
+    ASSERT_NE(std::string::npos, begin);
+    ASSERT_NE(std::string::npos, end);
+    HeadlessEngine::parseScript(all.substr(begin, end + 3 - begin));
+}
+}
+
+TEST(TLUnitFireEffectTest, theMachineGunEffectEmitsExactlyWhileTheGunFires)
+{
+    ModelTestScene world;
+    world.makeManager();
+    loadShippedMachineGunEffect();
+    TLUnitTemplateInfo info;
+    auto* gun = new TLCannonUnit("effect_gun", makeObjectAttribute("uf_effect_gun"), world.scene->getRootSceneNode());
+    const TLUnitRef ref(gun);
+    gun->setTemplateParams(&info);
+    gun->mNeedInitParams = false;
+    EXPECT_EQ(nullptr, gun->FireEffect);
+    gun->fire(0, 0);
+    EXPECT_EQ(nullptr, gun->FireEffect) << "made on the first shot only";
+    gun->fire(0, 1);
+    ASSERT_NE(nullptr, gun->FireEffect);
+    EXPECT_EQ("effect_gun_gun", gun->FireEffect->getName());
+    EXPECT_TRUE(OgreExt::ParticleSystems::isEnabled(gun->FireEffect));
+    Ogre::ParticleSystem* effect = gun->FireEffect;
+    gun->FireEffect->_update(0.05f);
+    gun->fire(0, 0);
+    ASSERT_EQ(effect, gun->FireEffect) << "kept while it still has particles";
+    EXPECT_FALSE(OgreExt::ParticleSystems::isEnabled(gun->FireEffect));
+    gun->fire(0, 1);
+    EXPECT_TRUE(OgreExt::ParticleSystems::isEnabled(gun->FireEffect));
+    world.manager.reset();
 }
