@@ -196,7 +196,7 @@ public:
     // From the parameters copied at the start, so a player who left still
     // counts as human; false without them.  In a cooperative game player 1
     // is the computer's side and the humans after it sit one lower.
-    bool isHumanPlayer(int player) const;
+    bool isHumanPlayer(int player) const override;
 
     // The network battle's parameters, copied in by the front end before
     // activation; owned by the module until deactivation.
@@ -209,6 +209,7 @@ public:
     bool initFromNetworkInfo();
     // Outside 0 to 8: slot 8.
     TLUnit* getPlayerUnit(int index) const { return mPlayerUnitArr[clampTo8(index)]; }
+    TLUnit* getLocalPlayerUnit() const override { return getPlayerUnit(mMyPlayerNum); }
     void setPlayerUnit(int index, TLUnit* unit) { mPlayerUnitArr[clampTo8(index)] = unit; }
     bool isPlayerUnit(const TLUnit* unit) const;
     // Outside 0 to 7: flag 7.

@@ -91,6 +91,8 @@ public:
     float getMaxSpeed() const { return MaxSpeed; }
     float getMinSpeed() const { return MaxSpeed * 0.33333334f; }
     bool isMovable() const { return !IsGround; }
+    // A submarine deeper than a metre under the surface.
+    bool isSubmerged() const { return heightOf() < -1.0f; }
     bool isBlocked() const { return StayByUnAccessiblePos || BlockedValue > 100; }
     const Ogre::Vector3& getBasePosition() const { return BasePos; }
     void setBasePosition(const Ogre::Vector3& position) { BasePos = position; }
@@ -156,6 +158,9 @@ public:
     // The AI's target choice: whether the ship would fight `unit`, and how
     // much it wants to (larger is better) in `weight`.
     bool rateTarget(TLUnit* unit, float& weight, bool checkRange);
+    // Each living gun mounted directly on the ship that accepts the unit
+    // takes it; null clears them all.
+    void setGunTarget(TLUnit* target) override;
     bool canAttackUnit(TLUnit* target, float& value, bool computeValue) override
     {
         return target != nullptr && rateTarget(target, value, computeValue);

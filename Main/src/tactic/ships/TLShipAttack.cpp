@@ -344,3 +344,17 @@ bool TLShip::canHitTarget(const TLUnit& unit) const
             return true;
     return false;
 }
+
+void TLShip::setGunTarget(TLUnit* target)
+{
+    for (TLUnit* sub : SubUnits)
+    {
+        if (sub == nullptr || !sub->isCannon() || sub->isDead())
+            continue;
+        float unused = 0.0f;
+        if (target == nullptr)
+            sub->attackUnit(nullptr, false);
+        else if (sub->canAttackUnit(target, unused, false))
+            sub->attackUnit(target, false);
+    }
+}

@@ -148,6 +148,9 @@ public:
     // A script's list of names to attack one after the other.
     virtual void attackTargets(const std::vector<std::string>& names);
     virtual void attackUnitWithSubUnits(TLUnit* target);
+    // A ship points its guns at the unit (null clears them); other kinds
+    // ignore it.
+    virtual void setGunTarget(TLUnit* target) { (void)target; }
     // `value` is how good a target the unit is to this kind (larger is
     // better); it is only written when `computeValue` asks for it.
     virtual bool canAttackUnit(TLUnit* target, float& value, bool computeValue);
@@ -408,6 +411,23 @@ public:
     // destroyed one.  One draw per damaged part.
     bool bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool withDebris, std::int32_t shooter);
 
+    // Gun fire (TLUnitFire.cpp).  The common fire step of a unit with guns:
+    // `value` goes on to the sub-units unchanged, `wantsToFire` is the wish
+    // to fire as an integer.  An aircraft fires its primary weapons; a gun
+    // keeps its effect and sound in step with the firing and resolves a
+    // burst against the nearest enemy aircraft on its line of fire.
+    void fire(std::int32_t value, std::int32_t wantsToFire) override;
+    // One burst of a small-calibre gun at an aircraft, paced by the gun's
+    // rate of fire; a unit that is no gun draws one number and stops.
+    void fire2AirSmallCaliber(TLUnit* target, const Ogre::Ray& ray);
+    // "<unit>_gun" from "cen_machinegun", made disabled on first use; null
+    // while particle systems are off.
+    Ogre::ParticleSystem* getMachineGunEffect();
+    // Stores the reload time; a gun steered here sounds its reload.
+    void playReloadSound(float reloadTime);
+    // An aircraft reacts to being fired at; the others ignore it.
+    virtual void onFiredAt(TLUnit* shooter) { (void)shooter; }
+
     // Impact (TLUnitImpact.cpp).  A projectile ends in the water or on land:
     // its explosion (one on land, each in the water), its death and its
     // crash.  Answers `onLand`, or the battle's biological hits after one.
@@ -542,6 +562,17 @@ private:
     void stopWreckSounds();
     void unselectEverywhere();
     void startFalling();
+    // Fire steps (TLUnitFire.cpp).
+    void handBarrelStateToGun();
+    void updateFireEffect(bool firing);
+    void stopFireSoundWhenDone(bool firing);
+    void playFireSound();
+    void collectBurstCandidates(const Ogre::Ray& ray, std::vector<TLUnit*>& out);
+    void fireAtNearestAircraft(const Ogre::Ray& ray, const std::vector<TLUnit*>& candidates);
+    bool killsDamagedAircraft(TLUnit& target, float chance, float penetration);
+    bool applyBurstHit(TLUnit& target, const Ogre::Ray& ray, float chance, float damage);
+    void killBySmallCaliber(TLUnit& target);
+    void speakWhenHit(TLUnit& target);
     // Impact (TLUnitImpact.cpp): the first dive below the sea surface.
     void crossWaterSurface(const Ogre::Vector3& position);
 

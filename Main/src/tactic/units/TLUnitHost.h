@@ -212,6 +212,15 @@ public:
     virtual float getAircraftSpeedWeatherFactor() const { return 1.0f; }
     // Sound only, never logic: the local player flies a plane from its
     // cockpit, and the current view's attenuation of battle sounds.
+    // The unit the local player commands; null without one.
+    virtual TLUnit* getLocalPlayerUnit() const { return nullptr; }
+    // A human plays that player (a network battle's seat); false without
+    // a network session.
+    virtual bool isHumanPlayer(int player) const
+    {
+        (void)player;
+        return false;
+    }
     virtual bool isPlayerInPlaneCockpit() const { return false; }
     virtual float getViewSoundAttenuation() const { return 1.0f; }
     // A sound at a place; its buffer, or -1 when none plays.

@@ -291,6 +291,12 @@ public:
     bool shotHits(TLUnit& unit, const TLShotQuery& query) const;
     // Appends every unit of the active list that the shot meets.
     void getUnitsOnShot(TLShotQuery& query) const;
+    // The aircraft within `range` of `shooter` horizontally whose sphere the
+    // ray meets ahead of it, in the grid's order.
+    void getAircraftOnBurst(const TLUnit& shooter, const Ogre::Ray& ray, float range, std::vector<TLUnit*>& out) const;
+    // Guns may hit units of their own player.
+    bool isFriendlyFire() const { return mFriendlyFire; }
+    void setFriendlyFire(bool on) { mFriendlyFire = on; }
     // The chance share above which a drawn shot of an aircraft misses:
     // fixed for network play, else read from the profile once per run.
     static float getShotMissThreshold();
@@ -388,6 +394,7 @@ private:
     std::map<std::string, SharedRef<TLSizeClass>> mSizeClasses;
     std::vector<TLUnitRef> mUpdateList;
     TLUnitGrid mUnitGrid;
+    bool mFriendlyFire = false;
     ObjectAttributeRef mParams;
     ObjectAttributeRef mTemplates;
     std::map<std::string, TLUnitRef> mUnits;

@@ -167,6 +167,17 @@ void TLUnitManager::getUnitsOnShot(TLShotQuery& query) const
             query.result.push_back(unit);
 }
 
+void TLUnitManager::getAircraftOnBurst(const TLUnit& shooter, const Ogre::Ray& ray, float range,
+                                      std::vector<TLUnit*>& out) const
+{
+    mUnitGrid.findNear(shooter.getPosition(), range, out, [&](const TLUnit& unit) {
+        if ((unit.Flags & TLUnit::UF_IS_PLANE) == 0 || &unit == &shooter)
+            return false;
+        const std::pair<bool, Ogre::Real> met = ray.intersects(Ogre::Sphere(unit.getPosition(), unit.BoundingRadius));
+        return met.first && met.second >= 0.0f;
+    });
+}
+
 float TLUnitManager::getShotMissThreshold()
 {
     const TLUnitHost* host = TLUnitHost::get();

@@ -66,10 +66,42 @@ public:
     // stream at every call: one number with a target, two without.
     Ogre::Quaternion getDerivedOrientation();
     // Small guns may fire at aircraft; bomb throwers need a ballistic lay.
+    // A missile drop unit's own answer joins with the missile kind.
     bool canEngageAircraft() const { return mCanFireToAir; }
     // Where the gun aims: its target, else its attack point, else what its
     // carrier moves towards, else its own place.
     Ogre::Vector3 getAimPoint() const;
+
+    // The logic step and the gun's AI (TLCannonUnitUpdate.cpp).  Loads the
+    // parameters on first use, keeps the drop unit on its launch point and,
+    // at the pace of the anti-aircraft countdown, keeps or drops its target,
+    // lays itself and fires.  Every chance is one synchronised draw made
+    // only when the step reaches it.
+    bool update() override;
+    void updateGunAI();
+    // True when the gun spent this step on an ordered position.
+    bool attackPositionStep();
+    // Only a position the gun can lay on is attacked; any other stops it.
+    void attackPosition(const Ogre::Vector3& point, bool withSubUnits) override;
+
+    // Firing (TLCannonUnitFire.cpp).  `force` drops the reload wait;
+    // `manual` is the player's order, which fires even out of the fight.
+    void fireBarrels(bool force, bool manual);
+    void fire(std::int32_t value, std::int32_t wantsToFire) override;
+    // A positive pause also holds the gun's AI that many steps.
+    void ceaseFire(std::int32_t pause);
+    // `gun` throws at this gun's target (and its ordered position).
+    void fireAwaitingCannon(TLUnit* gun);
+    float getFireRange();
+    float getFireRangeMin() const;
+    // Weighted by the nearness and by how little the gun must turn.
+    bool canAttackUnit(TLUnit* target, float& weight, bool computeValue) override;
+    // The reload in steps: the longest reload and a twentieth to a tenth
+    // more, one draw.
+    std::int32_t drawReload() const;
+    // After a throw the loaded round shows again a second before the reload
+    // ends (halfway through a short one).
+    void hideThrownDropUnit();
 
     // Drop units and thrown rounds (TLCannonUnitThrow.cpp).
     // A launcher with "WithVisibleDropUnit" makes its next round once, as an
@@ -209,6 +241,26 @@ private:
                      bool stopped);
     void layPrimaryWeapon();
     Ogre::Vector3 aimPointOf(const Ogre::Vector3& point) const;
+
+    bool runGunLogic();
+    void countReloadsDown();
+    void correctMissAngle();
+    void readDeveloperKeys();
+    void dropTarget(bool keepLaid);
+    // False when the AI pass ends here.
+    bool takeTargetForAI(TLUnit* top);
+    bool shouldDropTarget();
+    // A player's torpedo tube engages nearer by its carrier's distance type.
+    float reachFactor(const TLUnit* top) const;
+    bool outOfReach(const TLUnit* top);
+    void layAndFire();
+    bool attackOrderedPosition(const Ogre::Vector3& position);
+    void dropDepthCharges(bool force);
+    void throwBombs();
+    void launchTorpedoes();
+    void launchThrough(TLUnit& barrel);
+    void fireGunBarrels();
+    bool acceptsTargetKind(const TLUnit& target);
 
     // A round on its way from `start` to `aim`.
     struct Throw

@@ -183,7 +183,10 @@ void TLCannonUnit::aimAt(const Ogre::Vector3& point)
     clampTurretAngles();
     applyTurretOrientation();
     if (mNowOrientedOnTarget && !mCanThrowBomb && mCanFireToAir && !isAimedAt(Ogre::Vector3::ZERO))
+    {
+        ceaseFire(-1);
         mNowOrientedOnTarget = false;
+    }
 }
 
 void TLCannonUnit::layPrimaryWeapon()
@@ -196,6 +199,8 @@ void TLCannonUnit::layPrimaryWeapon()
         return;
     }
     mNowOrientedOnTarget = rayMeetsSphere(getSceneNode(), Target->getPosition(), Target->BoundingRadius);
+    if (!mNowOrientedOnTarget)
+        ceaseFire(0);
     clampTurretAngles();
     applyTurretOrientation();
 }
@@ -213,6 +218,7 @@ void TLCannonUnit::layElevation(float dy, float horizontal, bool& stopped)
     {
         if (error > std::min(5.0f * mYChangeSpeed, 0.15f * AIM_PI))
         {
+            ceaseFire(-1);
             mNowOrientedOnTarget = false;
             stopped = true;
         }
@@ -236,6 +242,7 @@ void TLCannonUnit::layTraverse(const Ogre::Vector3& point, const Ogre::Vector3& 
         return;
     mNowOrientedOnTarget = false;
     stepTurretYaw(aimWrapPi(wanted - current + mMyYAngle));
+    ceaseFire(-1);
 }
 
 bool TLCannonUnit::rayMeetsSphere(Ogre::SceneNode* node, const Ogre::Vector3& centre, float radius) const

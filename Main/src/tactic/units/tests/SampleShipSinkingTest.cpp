@@ -133,7 +133,7 @@ protected:
                 lamp->setPosition(Ogre::Vector3(0, 8, -30.0f + 10.0f * static_cast<float>(i)));
         }
         world.manager->update(0.03f);
-        EXPECT_EQ(1, ship->AACount) << "the sample AA gun";
+        EXPECT_EQ(6, ship->AACount) << "the four sample AA guns and the two dual-purpose guns";
         std::size_t mountedAtDeath = 0;
         std::size_t keptAfterDeath = 0;
         std::size_t mostFires = 0;
@@ -251,7 +251,7 @@ TEST_F(ShipEffectsScene, sampleCruiserBurnsLosesItsGunsDiesAndSinksOutOfTheScene
         std::uint32_t seed;
         std::int32_t deadType;
     };
-    for (const Case& c : {Case{8, 2}, Case{2, 3}, Case{3, 4}})
+    for (const Case& c : {Case{7, 2}, Case{3, 3}, Case{8, 4}})
     {
         SCOPED_TRACE(c.seed);
         const std::size_t nodes = world.scene->nodeCount();

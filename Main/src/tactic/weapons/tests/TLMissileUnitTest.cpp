@@ -446,8 +446,9 @@ TEST_F(TLMissileUnitTest, carriedBombsSumTheRuleOverTheLoadWithoutLeavingPieces)
     const std::uint16_t before = OgreExt::Math::GetRandomPos();
     const float damage = carrier.getAmmo()->getCarriedBombsDamage(nullptr);
     EXPECT_FLOAT_EQ(3.0f * plain("mu_cb_a", 120) + 2.0f * plain("mu_cb_b", 120), damage);
-    // Two construction draws per temporary piece; no target, no rule draws.
-    EXPECT_EQ(4, muDrawsSince(before));
+    // Two construction draws per temporary piece and three as it ceases
+    // fire on leaving its AI node; no target, no rule draws.
+    EXPECT_EQ(10, muDrawsSince(before));
     ASSERT_EQ(2u, weapons.createdNames.size());
     for (const std::string& name : weapons.createdNames)
         EXPECT_FALSE(manager->getUnit(name)) << name;
