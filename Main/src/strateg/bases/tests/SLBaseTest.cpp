@@ -5,7 +5,10 @@
 #include "SLCommander.h"
 #include "SLEconomist.h"
 #include "SLEnemyFinder.h"
+#include "SLFormationPlayersTestSupport.h"
 #include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
 #include "SLPlayer.h"
 #include "SLReinforcementPlanner.h"
 #include "SLScoutManager.h"
@@ -330,5 +333,81 @@ TEST(SLBase, aComputersCarrierJoiningOnItsBaseTakesTheFirstAirGroupOfItsTypeLyin
         EXPECT_EQ(c.takes ? carrier : -1, first.getCarrierId());
         EXPECT_EQ(!c.takes, base.getFormations().contains(&first));
         EXPECT_TRUE(base.getFormations().contains(&second));
+    }
+}
+
+TEST(SLBase, itsPersonsComeInTheManagersOrderAndLeaveWhenTheyDie)
+{
+    const ObjectAttributeRef data = makeObjectAttribute("Persons");
+    for (const char* name : {"Cole", "Abel", "Bree"})
+        getChildObject(data, name, true);
+    SLPersonManager persons(data);
+    SLBase base(0, makeObjectAttribute("Harbour"));
+    for (const char* name : {"Cole", "Bree", "Abel"})
+        base.getPersons().link(persons.getPerson(name));
+    base.getPersons().link(persons.getPerson("Abel"));
+
+    auto names = [&base] {
+        std::vector<std::string> listed;
+        for (const SLPerson* person : base.getPersons().getTargetsAs<SLPerson>())
+            listed.push_back(person->getName());
+        return listed;
+    };
+    // A saved base lists them as the manager numbered them, by name.
+    EXPECT_EQ((std::vector<std::string>{"Abel", "Bree", "Cole"}), names());
+    EXPECT_EQ(3, base.getPersonsCount());
+
+    EXPECT_TRUE(base.getPersons().unlink(persons.getPerson("Bree")));
+    EXPECT_EQ((std::vector<std::string>{"Abel", "Cole"}), names());
+    EXPECT_NE(nullptr, persons.getPerson("Bree"));
+
+    ASSERT_TRUE(persons.removePerson("Abel"));
+    EXPECT_EQ((std::vector<std::string>{"Cole"}), names());
+    EXPECT_EQ(1, base.getPersonsCount());
+}
+
+TEST(SLBase, aCarrierJoiningOnABaseWithoutAGroupForItGetsANewEmptyOneFromItsOwner)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t owner;
+        bool groupLying;
+        bool takesTheLyingOne;
+    };
+    const Case cases[] = {
+        {"the user's carrier, though a group lies there", 0, true, false},
+        {"the user's carrier", 0, false, false},
+        {"a computer's carrier that finds none", 1, false, false},
+        {"a computer's carrier that finds one", 1, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        SLBase& base = world.base("A");
+        SLFormation& lying = world.formation("Fighter_Group");
+        lying.setOwner(c.owner);
+        if (c.groupLying)
+            base.addFormation(lying.getId(), false);
+        SLFormation& joining = world.formation();
+        joining.setOwner(c.owner);
+        joining.setBaseId(base.getId());
+        const std::int32_t carrier = world.unit("Ships.Carrier");
+        ASSERT_TRUE(joining.addUnit(carrier, true));
+        SLFormation* group = world.formations->getFormation(world.get(carrier)->getAirgroupId());
+        ASSERT_NE(nullptr, group);
+        EXPECT_EQ(c.takesTheLyingOne, group == &lying);
+        EXPECT_EQ("Fighter_Group", group->getFormationTypeName());
+        EXPECT_EQ(joining.getId(), group->getParentFormation());
+        EXPECT_EQ(carrier, group->getCarrierId());
+        EXPECT_EQ(c.owner, group->getPlayerId());
+        EXPECT_EQ(c.groupLying && !c.takesTheLyingOne, base.getFormations().contains(&lying));
+        if (!c.takesTheLyingOne)
+        {
+            EXPECT_EQ(0, group->getUnitsCount());
+        }
+        EXPECT_FALSE(formationTestForces(*ai, c.owner).getRootFormations().contains(group));
     }
 }
