@@ -3,10 +3,13 @@
 #include "CargoHold.h"
 #include "SLBaseTestSupport.h"
 #include "SLCommander.h"
+#include "SLFormationManager.h"
 #include "SLEconomist.h"
 #include "SLEnemyFinder.h"
 #include "SLFormationPlayersTestSupport.h"
 #include "SLMen.h"
+#include "SLMessageManager.h"
+#include "SLMessageTestSupport.h"
 #include "SLPerson.h"
 #include "SLPersonManager.h"
 #include "SLPlayer.h"
@@ -14,7 +17,11 @@
 #include "SLScoutManager.h"
 #include "SLUnit.h"
 
+#include <OgreExt/Math.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -409,5 +416,138 @@ TEST(SLBase, aCarrierJoiningOnABaseWithoutAGroupForItGetsANewEmptyOneFromItsOwne
             EXPECT_EQ(0, group->getUnitsCount());
         }
         EXPECT_FALSE(formationTestForces(*ai, c.owner).getRootFormations().contains(group));
+    }
+}
+
+namespace
+{
+// A base of `owner` holding a home formation, an empty and a manned
+// formation, ten men, two persons, an unformed unit and goods of each sort.
+struct HeldBase
+{
+    HeldBase(BaseFormationWorld& world, std::uint8_t owner)
+        : base(world.base("A")), home(world.formation()), empty(world.formation()), manned(world.formation())
+    {
+        base.setOwner(owner);
+        home.setRegBaseId(base.getId());
+        base.getRegFormations().link(&home);
+        manned.addUnit(world.unit("Ships.Cruiser"), false);
+        manned.updateParams();
+        base.addFormation(empty.getId(), false);
+        base.addFormation(manned.getId(), false);
+        base.addUnformedUnit(world.unit("Ships.Cruiser"));
+        base.getMen().addMen(0, 1, 10, 0.5f);
+        const ObjectAttributeRef data = makeObjectAttribute("Persons");
+        for (const char* name : {"Abel", "Bree"})
+            writeChildValue<IntegerAttribute>(getChildObject(data, name, true), "Charisma", 50);
+        persons = std::make_unique<SLPersonManager>(data);
+        for (const char* name : {"Abel", "Bree"})
+            base.getPersons().link(persons->getPerson(name));
+        const ObjectAttributeRef ammos = getChildObject(world.host.params, "Ammos", true);
+        for (const char* piece : {"Ammo", "Torpedo"})
+            getChildObject(ammos, piece, true);
+        CargoHold& store = *base.getCargoStore(CargoHold::DRY);
+        store.setCapacity(100000.0f);
+        store.add("Resources", "Iron", 50.0);
+        store.addCount("Ammos", "Ammo", 20);
+        store.addCount("Ammos", "Torpedo", 4);
+        store.add("Goods", "Medicine", 30.0);
+        base.getCargoStore(CargoHold::LIQUID)->setCapacity(100000.0f);
+        base.getCargoStore(CargoHold::LIQUID)->add("Resources", "Oil", 70.0);
+    }
+
+    SLBase& base;
+    SLFormation& home;
+    SLFormation& empty;
+    SLFormation& manned;
+    std::unique_ptr<SLPersonManager> persons;
+};
+}
+
+TEST(SLBase, aCapturedBaseLosesWhatItsOwnerHadThereAndTakesTheNewOwnersOptions)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t before;
+        std::uint8_t after;
+        bool loses;
+        std::int32_t options;
+    };
+    const Case cases[] = {
+        {"the user's base taken by the computer", 0, 1, true, 1023},
+        {"a base of nobody taken by the user", SLBase::NO_PLAYER, 0, false, 1 | 4 | 16 | 32 | 64 | 256 | 512 | 2048},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        HeldBase held(world, c.before);
+        const std::int32_t emptyId = held.empty.getId();
+        const std::int32_t mannedId = held.manned.getId();
+        SLBase& base = held.base;
+
+        base.setPlayerId(c.after);
+        EXPECT_EQ(c.after, base.getPlayerId());
+        EXPECT_EQ(c.after, base.getEnemyFinder().getPlayerId());
+        EXPECT_EQ(c.loses ? -1 : base.getId(), held.home.getRegBaseId());
+        EXPECT_EQ(c.loses, world.formations->getFormation(emptyId) == nullptr);
+        EXPECT_EQ(c.loses, world.formations->getFormation(mannedId) == nullptr);
+        EXPECT_EQ(c.loses ? 0 : 10, base.getMen().getTotal());
+        EXPECT_EQ(c.loses ? 0 : 2, base.getPersonsCount());
+        EXPECT_EQ(c.loses, held.persons->getPerson("Abel") == nullptr);
+        EXPECT_EQ(1u, base.getUnformedUnits().size());
+        // Resources and ordinary ammunition stay; special goods go.
+        const CargoHold& store = *base.getCargoStore(CargoHold::DRY);
+        EXPECT_FLOAT_EQ(50.0f, store.getAmount("Resources", "Iron"));
+        EXPECT_EQ(20, store.getCount("Ammos", "Ammo"));
+        EXPECT_EQ(0, store.getCount("Ammos", "Torpedo"));
+        EXPECT_FLOAT_EQ(0.0f, store.getAmount("Goods", "Medicine"));
+        EXPECT_FLOAT_EQ(70.0f, base.getCargoStore(CargoHold::LIQUID)->getAmount("Resources", "Oil"));
+        EXPECT_EQ(c.options, base.getOptions() & 4095);
+        EXPECT_EQ(c.loses, base.getCommander().isAirAttackEnable());
+        EXPECT_EQ(c.loses, base.getCommander().isBaseAirAttackEnable());
+    }
+}
+
+TEST(SLBase, thePersonsOfACapturedBaseDieOrAreTakenPrisonerByTheirSidesOdds)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t owner;
+        double deaths;
+    };
+    for (const Case& c : {Case{"usa", 0, 0.2}, Case{"japan", 1, 0.9}})
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        auto log = std::make_unique<RecordingMessageList>();
+        const RecordingMessageList& lines = *log;
+        SLMessageManager messages(std::move(log), std::make_unique<RecordingMessageList>());
+        world.host.specTexts["IDS_MSG_OnPersonDeath"] = u"dead";
+        world.host.specTexts["IDS_MSG_OnPersonCaptivity"] = u"prisoner";
+        // The message log keeps its last 200 lines.
+        const int count = 150;
+        const ObjectAttributeRef data = makeObjectAttribute("Persons");
+        for (int i = 0; i < count; ++i)
+            getChildObject(data, "P" + std::to_string(1000 + i), true);
+        SLPersonManager persons(data);
+        SLBase& base = world.base("A");
+        base.setOwner(c.owner);
+        for (int i = 0; i < count; ++i)
+            base.getPersons().link(persons.getPerson("P" + std::to_string(1000 + i)));
+        OgreExt::Math::buildRandTable(11);
+
+        base.setPlayerId(std::uint8_t(1 - c.owner));
+        const std::vector<StringW> texts = lines.texts();
+        const auto dead = std::count(texts.begin(), texts.end(), StringW(u"dead"));
+        const auto prisoners = std::count(texts.begin(), texts.end(), StringW(u"prisoner"));
+        EXPECT_EQ(count, dead + prisoners);
+        EXPECT_NEAR(c.deaths, double(dead) / count, 0.08);
+        EXPECT_EQ(0u, persons.size());
+        EXPECT_EQ(0, base.getPersonsCount());
     }
 }
