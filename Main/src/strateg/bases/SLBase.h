@@ -18,6 +18,8 @@ class SLCommander;
 class SLEnemyFinder;
 class SLFormation;
 class SLMen;
+class SLPerson;
+class SLPlayer;
 class SLBaseBuilder;
 class SLReinforcementPlanner;
 class SLScoutManager;
@@ -69,6 +71,10 @@ public:
     // The owner alone; the change of hands with its losses comes with the
     // capture of zones.
     void setOwner(std::uint8_t playerId) { mPlayerId = playerId; }
+    // The base changes hands with its zone: a previous owner loses its
+    // persons, formations, people and special goods there, and the base
+    // takes the options that suit the new owner.
+    void setPlayerId(std::uint8_t playerId);
 
     // 0 the dry store, 1 the liquid store; any other kind is logged and
     // gives null (a corrupt saved hold may name one).
@@ -203,6 +209,11 @@ private:
     float getDeathShare(float processShare) const;
     std::int32_t walkBuildOrder(const std::vector<std::string>& list, bool defence, bool computer);
     void walkUpgradeOrder(const std::vector<std::string>& list, bool defence);
+    void loseToNewOwner();
+    void losePerson(SLPerson& person, SLPlayer* oldOwner, bool usa);
+    void destroyFormationsOnBase();
+    void clearSpecialGoods();
+    void setComputerOptions();
     std::int32_t countUnformed(std::int32_t kind) const;
 
     std::int32_t mId;

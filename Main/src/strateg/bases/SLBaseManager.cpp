@@ -147,7 +147,7 @@ void SLBaseManager::setMainBase(std::int32_t baseId, bool mainBase)
 void SLBaseManager::setPlayerId(std::int32_t baseId, std::uint8_t playerId)
 {
     if (SLBase* base = getBase(baseId))
-        base->setOwner(playerId);
+        base->setPlayerId(playerId);
 }
 
 CargoHold* SLBaseManager::getCargoStore(std::int32_t baseId, std::int32_t kind)

@@ -3,6 +3,7 @@
 #include "AbstractFormation.h"
 #include "Attribute.h"
 #include "MovableFormation.h"
+#include "SLFormation.h"
 
 GoToPointAction::GoToPointAction()
     : GoToPointAction(nullptr, Ogre::Vector2(AbstractFormation::NO_POSITION, AbstractFormation::NO_POSITION), 1)
@@ -12,6 +13,14 @@ GoToPointAction::GoToPointAction()
 GoToPointAction::GoToPointAction(MovableFormation* actor, const Ogre::Vector2& point, std::int32_t tolerance)
     : SLFormationAction(actor), mPosX(point.x), mPosY(point.y), mTolerance(tolerance)
 {
+}
+
+void GoToPointAction::activate()
+{
+    // Only the full formation can be sent anywhere; the lower layers of the
+    // tests stay where they are.
+    if (SLFormation* formation = dynamic_cast<SLFormation*>(mActor))
+        mIsDone = !formation->moveTo(mPosX, mPosY, false);
 }
 
 int GoToPointAction::execute(unsigned int)

@@ -16,6 +16,9 @@ public:
     GoToPointAction();
     GoToPointAction(MovableFormation* actor, const Ogre::Vector2& point, std::int32_t tolerance);
 
+    // Sends the formation on its way to the point; a move the formation
+    // refuses marks the action done.
+    void activate() override;
     // FAILED once the move was refused (the whole queue is given up),
     // FINISHED within the tolerance of the point.
     int execute(unsigned int counter) override;

@@ -304,14 +304,43 @@ void MovableFormation::showRoute()
     Ogre::Vector2 last(NO_POSITION, NO_POSITION);
     mShownRoute.getLastPoint(last);
     Ogre::Vector2 base;
-    // The fuel range colours the reachable part once formations know it.
     if (!findOwnBaseNear(last, base))
         mShownRoute.setColour(0, Ogre::ColourValue(1.0f, 0.0f, 0.0f, 1.0f));
     else
+    {
+        // The first piece is as far as the fuel still brings the formation
+        // back to one of its bases; the rest is drawn in the warning colour.
         mShownRoute.setColour(0, Ogre::ColourValue(1.0f, 1.0f, 0.5f, 1.0f));
+        mShownRoute.setPieceLimit(0, getSafeRouteLength(mShownRoute, getFuelRange()));
+    }
     mShownRoute.draw();
     if (findAction("Patrol") != nullptr)
         mShownRoute.createPatrolSign(mId);
+}
+
+void MovableFormation::select()
+{
+    if (!mIsVisible || mSelected)
+        return;
+    if (SLFormationFish* fish = getFish())
+        fish->select();
+    mSelected = true;
+    showRoute();
+}
+
+void MovableFormation::deselect()
+{
+    if (!mSelected)
+        return;
+    // A formation whose marker is gone must still let go of its selection,
+    // or every later order would draw its route again.
+    if (SLFormationFish* fish = getFish())
+    {
+        fish->deselect();
+        fish->updateLook();
+    }
+    mSelected = false;
+    hideRoutes();
 }
 
 void MovableFormation::hideRoutes()

@@ -75,6 +75,13 @@ public:
     // leads nowhere.  Red where the owner has no base near its end.
     void showRoute();
     void hideRoutes();
+    // A visible formation not yet selected takes the selection look and
+    // shows its route.
+    void select();
+    // The selection look and both routes go.
+    void deselect();
+    // Map units the formation can still go; the lower layers carry no fuel.
+    virtual float getFuelRange() const { return 0.0f; }
     // A search that fails stops the building where it got to.
     void buildRoute(SLRoute& route);
     SLRoute& getShownRoute() { return mShownRoute; }
@@ -144,8 +151,10 @@ protected:
     std::deque<std::unique_ptr<SLFormationAction>> mActions;
     std::list<std::unique_ptr<SLFormationAction>> mParallelActions;
 
+    // The position of the owner's base nearest to the point; false when the
+    // owner has none.
+    virtual bool findOwnBaseNear(const Ogre::Vector2& point, Ogre::Vector2& base) const;
+
 private:
-    // The owner's base nearest to the point.
-    bool findOwnBaseNear(const Ogre::Vector2& point, Ogre::Vector2& base) const;
     void loadActions(const ObjectAttributeRef& section, const char* name, bool parallel);
 };

@@ -226,22 +226,30 @@ bool SLFormation::addUnit(std::int32_t unitId, bool onBase)
 }
 
 // A computer player's carrier that joins on a base takes the first air group
-// of its type lying there, so its planes need not be formed anew.  The
-// user's carriers get a new empty group from the strategist, which comes
-// with the computer player's steps.
+// of its type lying there, so its planes need not be formed anew; the user's
+// carriers, and a computer's that finds none, get a new empty group of that
+// type from the owner's strategist.
 void SLFormation::takeAirGroupOnBase(SLUnit& carrier)
 {
     const SLFormation* root = getRootFormation();
     if (!root || root->getBaseId() == -1 || mPlayerId == 255 || theSLBaseManager == nullptr)
         return;
     const std::string airGroupType = getStringAttribute(carrier.getTypeNode(), "Airgroup", "");
-    if (airGroupType.empty() || (theSLMainAI != nullptr && mPlayerId == theSLMainAI->getMyPlayerId()))
+    if (airGroupType.empty())
         return;
-    SLBase* base = theSLBaseManager->getBase(root->getBaseId());
-    SLFormation* airGroup = base != nullptr ? base->findFormationOfType(airGroupType) : nullptr;
+    SLFormation* airGroup = nullptr;
+    if (theSLMainAI == nullptr || mPlayerId != theSLMainAI->getMyPlayerId())
+    {
+        SLBase* base = theSLBaseManager->getBase(root->getBaseId());
+        airGroup = base != nullptr ? base->findFormationOfType(airGroupType) : nullptr;
+        if (airGroup != nullptr)
+            base->removeFormation(airGroup->getId());
+    }
+    if (airGroup == nullptr)
+        if (SLStrategist* strategist = formationStrategist(mPlayerId))
+            airGroup = strategist->addNewFormation(airGroupType);
     if (airGroup == nullptr)
         return;
-    base->removeFormation(airGroup->getId());
     attachChild(airGroup);
     carrier.setAirgroupId(airGroup->getId());
     airGroup->setCarrierId(carrier.getId());

@@ -209,7 +209,7 @@ public:
     // Map units the formation can still go at its speed: the tankers' oil
     // shared among its ships, else the range of the driest unit.  Carried
     // airplanes do not count.
-    float getFuelRange() const;
+    float getFuelRange() const override;
     // Sends the formation along a path over water to the point.  Beyond its
     // fuel range it goes by one of the owner's bases to refuel instead.
     // With `onlyTest` nothing changes.  False when the point cannot be

@@ -13,6 +13,7 @@ class CargoHold;
 class SLEconomist;
 class SLFormation;
 class SLMen;
+class SLBase;
 class SLPerson;
 class TrackedObject;
 
@@ -159,6 +160,12 @@ public:
     // Airplanes a ship may still take aboard besides its air group and the
     // airplanes it carries as cargo; 0 for airplanes, never below 0.
     std::int32_t getFreeAirplanePlaces() const;
+    // The unit stays on the base without a formation and leaves its persons
+    // there.  Airplanes it carries as cargo stay in their transport
+    // formation until the base can disband formations.
+    void joinBase(SLBase& base);
+    // Every person aboard goes over to the base's persons.
+    void releasePersons(SLBase& base);
     // The air-group formation the unit carries; -1 for none.
     std::int32_t getAirgroupId() const { return mAirgroupId; }
     void setAirgroupId(std::int32_t id) { mAirgroupId = id; }

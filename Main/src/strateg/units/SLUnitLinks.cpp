@@ -1,6 +1,7 @@
 #include "SLUnit.h"
 
 #include "Log.h"
+#include "SLBase.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLHelpers.h"
@@ -61,6 +62,22 @@ std::int32_t SLUnit::getFreeAirplanePlaces() const
     // The cargo airplanes take places whether the air group still exists or
     // not.
     return std::max(places - unitCountOf(mAirgroupId) - unitCountOf(mTransUnitFormId), 0);
+}
+
+void SLUnit::joinBase(SLBase& base)
+{
+    base.addUnformedUnit(mId);
+    releasePersons(base);
+}
+
+void SLUnit::releasePersons(SLBase& base)
+{
+    for (SLPerson* person : mPersons->getTargetsAs<SLPerson>())
+    {
+        mPersons->unlink(person);
+        base.getPersons().link(person);
+        person->setUnitId(-1);
+    }
 }
 
 void SLUnit::applyCrewLosses()

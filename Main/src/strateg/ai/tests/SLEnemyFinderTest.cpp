@@ -357,3 +357,43 @@ TEST(SLEnemyFinder, aDamagedSectionLeavesTheFinderUsable)
         EXPECT_EQ(c.found, finder.getFound().size());
     }
 }
+
+TEST(SLEnemyFinder, theSearchReachesIntoTheNeighbouringZonesAndNamesTheZoneSearched)
+{
+    struct Case { const char* what; std::vector<std::int32_t> neighbours; bool found; };
+    const Case cases[] = {
+        {"zone 1 is a neighbour", {1}, true},
+        {"no neighbours", {}, false},
+        {"a neighbour that does not exist is passed over", {7, 1}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        world.env.provider.resources["SLPlayers.xml"] =
+            "<root><object name=\"Players\"><object name=\"usa\"/><object name=\"japan\"/></object></root>";
+        world.host.config->getOrCreateByPath(AttributePath("StrategLevel.PlayersConfig"), ATTR_STRING)
+            ->fromString("res://SLPlayers.xml");
+        SLMainAI ai;
+        ai.createPlayer("USA");
+        ai.createPlayer("Japan");
+        ai.setMyPlayer("USA");
+        AllOptionsOn options;
+        auto log = std::make_unique<RecordingMessageList>();
+        const RecordingMessageList& lines = *log;
+        SLMessageManager messages(std::move(log), std::make_unique<RecordingMessageList>());
+        world.host.specTexts["IDS_MSG_OnEnemyDetection"] = u"enemy near %name%";
+        world.zones->getZone(0)->getNeighbourList() = c.neighbours;
+        // The finder stands in zone 0, 40 from an enemy across the border.
+        SLFormation& owner = finderOwner(world);
+        owner.setPosition(100.0f, 10.0f);
+        owner.updateZone();
+        SLFormation& enemy = enemyWith(world, "Ships.Cruiser", 140.0f);
+        ASSERT_EQ(1, enemy.getZoneId());
+        owner.getEnemyFinder().update(0, Ogre::Vector2(100.0f, 10.0f));
+        EXPECT_EQ(c.found, owner.getEnemyFinder().getFound().contains(&enemy));
+        EXPECT_EQ(c.found ? 1 : 0, enemy.getVisibleForEnemy());
+        const std::vector<StringW> texts = lines.texts();
+        EXPECT_EQ(c.found, std::find(texts.begin(), texts.end(), StringW(u"enemy near IDS_Zone2")) != texts.end());
+    }
+}

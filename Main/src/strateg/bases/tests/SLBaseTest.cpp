@@ -3,15 +3,25 @@
 #include "CargoHold.h"
 #include "SLBaseTestSupport.h"
 #include "SLCommander.h"
+#include "SLFormationManager.h"
 #include "SLEconomist.h"
 #include "SLEnemyFinder.h"
+#include "SLFormationPlayersTestSupport.h"
 #include "SLMen.h"
+#include "SLMessageManager.h"
+#include "SLMessageTestSupport.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
 #include "SLPlayer.h"
 #include "SLReinforcementPlanner.h"
 #include "SLScoutManager.h"
 #include "SLUnit.h"
 
+#include <OgreExt/Math.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -330,5 +340,214 @@ TEST(SLBase, aComputersCarrierJoiningOnItsBaseTakesTheFirstAirGroupOfItsTypeLyin
         EXPECT_EQ(c.takes ? carrier : -1, first.getCarrierId());
         EXPECT_EQ(!c.takes, base.getFormations().contains(&first));
         EXPECT_TRUE(base.getFormations().contains(&second));
+    }
+}
+
+TEST(SLBase, itsPersonsComeInTheManagersOrderAndLeaveWhenTheyDie)
+{
+    const ObjectAttributeRef data = makeObjectAttribute("Persons");
+    for (const char* name : {"Cole", "Abel", "Bree"})
+        getChildObject(data, name, true);
+    SLPersonManager persons(data);
+    SLBase base(0, makeObjectAttribute("Harbour"));
+    for (const char* name : {"Cole", "Bree", "Abel"})
+        base.getPersons().link(persons.getPerson(name));
+    base.getPersons().link(persons.getPerson("Abel"));
+
+    auto names = [&base] {
+        std::vector<std::string> listed;
+        for (const SLPerson* person : base.getPersons().getTargetsAs<SLPerson>())
+            listed.push_back(person->getName());
+        return listed;
+    };
+    // A saved base lists them as the manager numbered them, by name.
+    EXPECT_EQ((std::vector<std::string>{"Abel", "Bree", "Cole"}), names());
+    EXPECT_EQ(3, base.getPersonsCount());
+
+    EXPECT_TRUE(base.getPersons().unlink(persons.getPerson("Bree")));
+    EXPECT_EQ((std::vector<std::string>{"Abel", "Cole"}), names());
+    EXPECT_NE(nullptr, persons.getPerson("Bree"));
+
+    ASSERT_TRUE(persons.removePerson("Abel"));
+    EXPECT_EQ((std::vector<std::string>{"Cole"}), names());
+    EXPECT_EQ(1, base.getPersonsCount());
+}
+
+TEST(SLBase, aCarrierJoiningOnABaseWithoutAGroupForItGetsANewEmptyOneFromItsOwner)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t owner;
+        bool groupLying;
+        bool takesTheLyingOne;
+    };
+    const Case cases[] = {
+        {"the user's carrier, though a group lies there", 0, true, false},
+        {"the user's carrier", 0, false, false},
+        {"a computer's carrier that finds none", 1, false, false},
+        {"a computer's carrier that finds one", 1, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        SLBase& base = world.base("A");
+        SLFormation& lying = world.formation("Fighter_Group");
+        lying.setOwner(c.owner);
+        if (c.groupLying)
+            base.addFormation(lying.getId(), false);
+        SLFormation& joining = world.formation();
+        joining.setOwner(c.owner);
+        joining.setBaseId(base.getId());
+        const std::int32_t carrier = world.unit("Ships.Carrier");
+        ASSERT_TRUE(joining.addUnit(carrier, true));
+        SLFormation* group = world.formations->getFormation(world.get(carrier)->getAirgroupId());
+        ASSERT_NE(nullptr, group);
+        EXPECT_EQ(c.takesTheLyingOne, group == &lying);
+        EXPECT_EQ("Fighter_Group", group->getFormationTypeName());
+        EXPECT_EQ(joining.getId(), group->getParentFormation());
+        EXPECT_EQ(carrier, group->getCarrierId());
+        EXPECT_EQ(c.owner, group->getPlayerId());
+        EXPECT_EQ(c.groupLying && !c.takesTheLyingOne, base.getFormations().contains(&lying));
+        if (!c.takesTheLyingOne)
+        {
+            EXPECT_EQ(0, group->getUnitsCount());
+        }
+        EXPECT_FALSE(formationTestForces(*ai, c.owner).getRootFormations().contains(group));
+    }
+}
+
+namespace
+{
+// A base of `owner` holding a home formation, an empty and a manned
+// formation, ten men, two persons, an unformed unit and goods of each sort.
+struct HeldBase
+{
+    HeldBase(BaseFormationWorld& world, std::uint8_t owner)
+        : base(world.base("A")), home(world.formation()), empty(world.formation()), manned(world.formation())
+    {
+        base.setOwner(owner);
+        home.setRegBaseId(base.getId());
+        base.getRegFormations().link(&home);
+        manned.addUnit(world.unit("Ships.Cruiser"), false);
+        manned.updateParams();
+        base.addFormation(empty.getId(), false);
+        base.addFormation(manned.getId(), false);
+        base.addUnformedUnit(world.unit("Ships.Cruiser"));
+        base.getMen().addMen(0, 1, 10, 0.5f);
+        const ObjectAttributeRef data = makeObjectAttribute("Persons");
+        for (const char* name : {"Abel", "Bree"})
+            writeChildValue<IntegerAttribute>(getChildObject(data, name, true), "Charisma", 50);
+        persons = std::make_unique<SLPersonManager>(data);
+        for (const char* name : {"Abel", "Bree"})
+            base.getPersons().link(persons->getPerson(name));
+        const ObjectAttributeRef ammos = getChildObject(world.host.params, "Ammos", true);
+        for (const char* piece : {"Ammo", "Torpedo"})
+            getChildObject(ammos, piece, true);
+        CargoHold& store = *base.getCargoStore(CargoHold::DRY);
+        store.setCapacity(100000.0f);
+        store.add("Resources", "Iron", 50.0);
+        store.addCount("Ammos", "Ammo", 20);
+        store.addCount("Ammos", "Torpedo", 4);
+        store.add("Goods", "Medicine", 30.0);
+        base.getCargoStore(CargoHold::LIQUID)->setCapacity(100000.0f);
+        base.getCargoStore(CargoHold::LIQUID)->add("Resources", "Oil", 70.0);
+    }
+
+    SLBase& base;
+    SLFormation& home;
+    SLFormation& empty;
+    SLFormation& manned;
+    std::unique_ptr<SLPersonManager> persons;
+};
+}
+
+TEST(SLBase, aCapturedBaseLosesWhatItsOwnerHadThereAndTakesTheNewOwnersOptions)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t before;
+        std::uint8_t after;
+        bool loses;
+        std::int32_t options;
+    };
+    const Case cases[] = {
+        {"the user's base taken by the computer", 0, 1, true, 1023},
+        {"a base of nobody taken by the user", SLBase::NO_PLAYER, 0, false, 1 | 4 | 16 | 32 | 64 | 256 | 512 | 2048},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        HeldBase held(world, c.before);
+        const std::int32_t emptyId = held.empty.getId();
+        const std::int32_t mannedId = held.manned.getId();
+        SLBase& base = held.base;
+
+        base.setPlayerId(c.after);
+        EXPECT_EQ(c.after, base.getPlayerId());
+        EXPECT_EQ(c.after, base.getEnemyFinder().getPlayerId());
+        EXPECT_EQ(c.loses ? -1 : base.getId(), held.home.getRegBaseId());
+        EXPECT_EQ(c.loses, world.formations->getFormation(emptyId) == nullptr);
+        EXPECT_EQ(c.loses, world.formations->getFormation(mannedId) == nullptr);
+        EXPECT_EQ(c.loses ? 0 : 10, base.getMen().getTotal());
+        EXPECT_EQ(c.loses ? 0 : 2, base.getPersonsCount());
+        EXPECT_EQ(c.loses, held.persons->getPerson("Abel") == nullptr);
+        EXPECT_EQ(1u, base.getUnformedUnits().size());
+        // Resources and ordinary ammunition stay; special goods go.
+        const CargoHold& store = *base.getCargoStore(CargoHold::DRY);
+        EXPECT_FLOAT_EQ(50.0f, store.getAmount("Resources", "Iron"));
+        EXPECT_EQ(20, store.getCount("Ammos", "Ammo"));
+        EXPECT_EQ(0, store.getCount("Ammos", "Torpedo"));
+        EXPECT_FLOAT_EQ(0.0f, store.getAmount("Goods", "Medicine"));
+        EXPECT_FLOAT_EQ(70.0f, base.getCargoStore(CargoHold::LIQUID)->getAmount("Resources", "Oil"));
+        EXPECT_EQ(c.options, base.getOptions() & 4095);
+        EXPECT_EQ(c.loses, base.getCommander().isAirAttackEnable());
+        EXPECT_EQ(c.loses, base.getCommander().isBaseAirAttackEnable());
+    }
+}
+
+TEST(SLBase, thePersonsOfACapturedBaseDieOrAreTakenPrisonerByTheirSidesOdds)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t owner;
+        double deaths;
+    };
+    for (const Case& c : {Case{"usa", 0, 0.2}, Case{"japan", 1, 0.9}})
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        auto log = std::make_unique<RecordingMessageList>();
+        const RecordingMessageList& lines = *log;
+        SLMessageManager messages(std::move(log), std::make_unique<RecordingMessageList>());
+        world.host.specTexts["IDS_MSG_OnPersonDeath"] = u"dead";
+        world.host.specTexts["IDS_MSG_OnPersonCaptivity"] = u"prisoner";
+        // The message log keeps its last 200 lines.
+        const int count = 150;
+        const ObjectAttributeRef data = makeObjectAttribute("Persons");
+        for (int i = 0; i < count; ++i)
+            getChildObject(data, "P" + std::to_string(1000 + i), true);
+        SLPersonManager persons(data);
+        SLBase& base = world.base("A");
+        base.setOwner(c.owner);
+        for (int i = 0; i < count; ++i)
+            base.getPersons().link(persons.getPerson("P" + std::to_string(1000 + i)));
+        OgreExt::Math::buildRandTable(11);
+
+        base.setPlayerId(std::uint8_t(1 - c.owner));
+        const std::vector<StringW> texts = lines.texts();
+        const auto dead = std::count(texts.begin(), texts.end(), StringW(u"dead"));
+        const auto prisoners = std::count(texts.begin(), texts.end(), StringW(u"prisoner"));
+        EXPECT_EQ(count, dead + prisoners);
+        EXPECT_NEAR(c.deaths, double(dead) / count, 0.08);
+        EXPECT_EQ(0u, persons.size());
+        EXPECT_EQ(0, base.getPersonsCount());
     }
 }

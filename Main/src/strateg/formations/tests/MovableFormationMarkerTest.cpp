@@ -154,3 +154,83 @@ TEST(MovableFormation, aBattleMarkerIsNotTurned)
     EXPECT_NEAR(Ogre::Math::HALF_PI, formation.getCourse(), 0.0001f);
     EXPECT_TRUE(before.equals(battle.getNode()->getOrientation(), Ogre::Degree(0.01f)));
 }
+
+TEST(MovableFormation, selectingShowsTheLookAndTheRouteAndDeselectingTakesThemAway)
+{
+    struct Case
+    {
+        const char* what;
+        bool hidden;
+        bool selected;
+    };
+    const Case cases[] = {{"visible", false, true}, {"hidden", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MarkedFormationBoard marked;
+        MarkedMovableFormation& formation = marked.add(0);
+        formation.getRoute().addPoint(Ogre::Vector2(200.0f, 200.0f));
+        formation.getRoute().addPoint(Ogre::Vector2(300.0f, 200.0f));
+        if (c.hidden)
+            formation.hide();
+        formation.select();
+        EXPECT_EQ(c.selected, formation.isSelected());
+        EXPECT_EQ(c.selected, marked.board.fishOf(formation).isSelected());
+        EXPECT_EQ(c.selected, formation.getShownRoute().isShown());
+
+        formation.deselect();
+        EXPECT_FALSE(formation.isSelected());
+        EXPECT_FALSE(marked.board.fishOf(formation).isSelected());
+        EXPECT_FALSE(formation.getShownRoute().isShown());
+    }
+}
+
+TEST(MovableFormation, aFormationWhoseMarkerIsGoneStillLetsGoOfItsSelection)
+{
+    MarkedFormationBoard marked;
+    MarkedMovableFormation& formation = marked.add(0);
+    formation.getRoute().addPoint(Ogre::Vector2(200.0f, 200.0f));
+    formation.getRoute().addPoint(Ogre::Vector2(300.0f, 200.0f));
+    formation.select();
+    formation.setFishId(-1);
+    formation.deselect();
+    EXPECT_FALSE(formation.isSelected());
+    EXPECT_FALSE(formation.getShownRoute().isShown());
+}
+
+namespace
+{
+// A marked formation that can go 150 and whose owner has a base at (200, 200).
+class FuelledMarkedFormation : public MarkedMovableFormation
+{
+public:
+    FuelledMarkedFormation() : MarkedMovableFormation(7, 0) {}
+    float getFuelRange() const override { return 150.0f; }
+
+protected:
+    bool findOwnBaseNear(const Ogre::Vector2&, Ogre::Vector2& base) const override
+    {
+        base = Ogre::Vector2(200.0f, 200.0f);
+        return true;
+    }
+};
+}
+
+TEST(MovableFormation, theShownRouteIsSafeAsFarAsTheFuelBringsItBackToABase)
+{
+    MarkerBoard board;
+    FuelledMarkedFormation formation;
+    board.lookup.formations[7] = &formation;
+    formation.setPosition(200.0f, 200.0f);
+    formation.show();
+    formation.getRoute().addPoint(Ogre::Vector2(200.0f, 200.0f));
+    formation.getRoute().addPoint(Ogre::Vector2(300.0f, 200.0f));
+    formation.showRoute();
+    const SLRoute& shown = formation.getShownRoute();
+    // The eighth step stands 80 from the base with 150 - 70 left.
+    EXPECT_FLOAT_EQ(70.0f, shown.getPieceLimit(0));
+    ASSERT_NE(nullptr, shown.getLine(0));
+    const Ogre::ColourValue safe(1.0f, 1.0f, 0.5f, 1.0f);
+    EXPECT_EQ(BatchLine(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_X, 1.0f, safe).getColour(), shown.getLine(0)->getColour());
+    formation.hideRoutes();
+}

@@ -1,6 +1,7 @@
 #include "MovableFormation.h"
 
 #include "AttributePath.h"
+#include "SLLevelHost.h"
 #include "GoToPointAction.h"
 #include "QMCC.h"
 #include "SLFormationAction.h"
@@ -398,4 +399,53 @@ TEST(MovableFormation, loadedActionsKeepTheirActivationAndAreNotActivatedAgain)
     EXPECT_TRUE(loaded.getActions()[0]->isActivated());
     EXPECT_FALSE(loaded.getActions()[1]->isActivated());
     EXPECT_EQ(1u, loaded.getParallelActionCount());
+}
+
+namespace
+{
+// A level host in a mission, in debug mode, or in neither.
+class DetectionModeHost : public SLLevelHost
+{
+public:
+    DetectionModeHost(bool mission, bool debug) : mMission(mission), mDebug(debug) { install(this); }
+    ~DetectionModeHost() override { install(nullptr); }
+    DetectionModeHost(const DetectionModeHost&) = delete;
+    DetectionModeHost& operator=(const DetectionModeHost&) = delete;
+    bool isMissionMode() const override { return mMission; }
+    bool isDebugMode() const override { return mDebug; }
+
+private:
+    bool mMission;
+    bool mDebug;
+};
+}
+
+TEST(MovableFormation, inAMissionOrInDebugModeTheDetectionCountOnlyRises)
+{
+    struct Case
+    {
+        const char* what;
+        bool mission;
+        bool debug;
+        std::int32_t afterLowering;
+        std::int32_t afterReset;
+    };
+    const Case cases[] = {
+        {"campaign", false, false, 2, 0},
+        {"mission", true, false, 3, 3},
+        {"debug mode", false, true, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DetectionModeHost host(c.mission, c.debug);
+        PlainMovableFormation formation;
+        formation.setVisibleForEnemy(3);
+        formation.changeDetection(false, false);
+        EXPECT_EQ(c.afterLowering, formation.getVisibleForEnemy());
+        formation.changeDetection(false, true);
+        EXPECT_EQ(c.afterReset, formation.getVisibleForEnemy());
+        formation.changeDetection(true, false);
+        EXPECT_EQ(c.afterReset + 1, formation.getVisibleForEnemy());
+    }
 }

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -450,4 +452,121 @@ TEST(SLFormation, getEnemiesIsWhatTheFinderFound)
     formation.getEnemyFinder().getFound().link(&enemy);
     EXPECT_TRUE(formation.getEnemies().contains(&enemy));
     EXPECT_EQ(1u, formation.getEnemies().size());
+}
+
+TEST(SLFormation, aGoToPointBecomingCurrentSendsTheFormationOrGivesUp)
+{
+    struct Case
+    {
+        const char* what;
+        float x;
+        bool refused;
+        int result;
+    };
+    const Case cases[] = {{"open water", 288.0f, false, SLFormationAction::KEEP_GOING},
+                          {"off the map", -200.0f, true, SLFormationAction::FAILED}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MoveWorld world;
+        SLFormation& formation = world.cruisers(32.0f, 32.0f);
+        formation.addAction(std::make_unique<GoToPointAction>(&formation, Ogre::Vector2(c.x, 40.0f), 1), false);
+        SLFormationAction& action = *formation.getCurrentAction();
+        EXPECT_EQ(c.refused, action.isDone());
+        EXPECT_EQ(c.refused ? FT_NONE : FT_MARCH, formation.getTask());
+        Ogre::Vector2 end(0.0f, 0.0f);
+        EXPECT_EQ(!c.refused, formation.getRoute().getLastPoint(end));
+        if (!c.refused)
+        {
+            EXPECT_EQ(Ogre::Vector2(c.x, 40.0f), end);
+        }
+        EXPECT_EQ(c.result, action.execute(10));
+    }
+}
+
+namespace
+{
+float walkedAlong(const std::vector<Ogre::Vector2>& points, std::size_t from, std::size_t to)
+{
+    float walked = 0.0f;
+    for (std::size_t index = from + 1; index <= to; ++index)
+        walked += points[index].distance(points[index - 1]);
+    return walked;
+}
+
+// An order that leads to a point, or to none.
+class GoalOrder : public SLFormationAction
+{
+public:
+    explicit GoalOrder(std::optional<Ogre::Vector2> goal) : mGoal(goal) {}
+    int execute(unsigned int) override { return KEEP_GOING; }
+    std::string getName() const override { return "Goal"; }
+    bool getGoalPosition(Ogre::Vector2& point) const override
+    {
+        if (mGoal)
+            point = *mGoal;
+        return mGoal.has_value();
+    }
+
+private:
+    std::optional<Ogre::Vector2> mGoal;
+};
+}
+
+TEST(SLFormation, theShownRouteRunsFromGoalToGoalInTheQueuesOrderAndStopsAtAnUnreachableOne)
+{
+    const Ogre::Vector2 start(32.0f, 32.0f);
+    const Ogre::Vector2 east(288.0f, 40.0f);
+    const Ogre::Vector2 south(288.0f, 300.0f);
+    const Ogre::Vector2 offTheMap(-200.0f, 40.0f);
+    const std::vector<Ogre::Vector2> marching = {start, {100.0f, 100.0f}};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::optional<Ogre::Vector2>> goals;
+        std::vector<Ogre::Vector2> passed;
+    };
+    const Case cases[] = {
+        {"two goals", {east, south}, {start, east, south}},
+        {"an order without a goal is passed over", {std::nullopt, east}, {start, east}},
+        {"an unreachable goal ends the route", {east, offTheMap, south}, {start, east}},
+        {"an unreachable first goal leaves the start alone", {offTheMap}, {start}},
+        {"no goals at all: the movement route", {std::nullopt}, marching},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MoveWorld world(true);
+        SLFormation& formation = world.cruisers(start.x, start.y);
+        for (const Ogre::Vector2& point : marching)
+            formation.getRoute().addPoint(point);
+        for (const std::optional<Ogre::Vector2>& goal : c.goals)
+            formation.addAction(std::make_unique<GoalOrder>(goal), false);
+        SLRoute route;
+        formation.buildRoute(route);
+        const std::vector<Ogre::Vector2>& points = route.getPoints();
+        ASSERT_FALSE(points.empty());
+        EXPECT_EQ(c.passed.back(), points.back());
+        // The goals come in their order; between two of them the path's
+        // points run from the first toward the second, so read backwards
+        // they would make a longer way.
+        std::vector<std::size_t> reached;
+        for (std::size_t index = 0; index < points.size(); ++index)
+            if (reached.size() < c.passed.size() && points[index] == c.passed[reached.size()])
+                reached.push_back(index);
+        const std::size_t next = reached.size();
+        for (std::size_t leg = 1; leg < reached.size(); ++leg)
+        {
+            std::vector<Ogre::Vector2> backwards(points.begin() + long(reached[leg - 1]),
+                                                 points.begin() + long(reached[leg]) + 1);
+            std::reverse(backwards.begin() + 1, backwards.end() - 1);
+            EXPECT_LE(walkedAlong(points, reached[leg - 1], reached[leg]),
+                      walkedAlong(backwards, 0, backwards.size() - 1)) << leg;
+        }
+        EXPECT_EQ(c.passed.size(), next);
+        if (c.passed.size() == 1)
+        {
+            EXPECT_EQ(1u, points.size());
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include "SLBase.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLMen.h"
@@ -12,6 +13,8 @@
 #include "OgreExt/Math.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -278,4 +281,35 @@ TEST(SLUnitLinks, LossWithoutFormationIsOnlyLogged)
     EXPECT_TRUE(world.important->lines.empty());
     EXPECT_EQ(world.log->lines.size(), 2u);
     EXPECT_EQ(world.persons->size(), 0u);
+}
+
+TEST(SLUnitLinks, JoiningABaseLeavesTheUnitUnformedThereAndItsPersonsWithTheBase)
+{
+    SLLinksTestWorld world;
+    SLUnit& ship = world.make("Ships.Boat", SLCrewTestWorld::USA);
+    SLUnit& other = world.make("Ships.Boat", SLCrewTestWorld::USA);
+    world.makePersons(3, 0, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        SLPerson* person = world.persons->getPerson(SLLinksTestWorld::personName(i));
+        ship.getPersons().link(person);
+        person->setUnitId(ship.getId());
+    }
+    SLPerson* elsewhere = world.persons->getPerson(SLLinksTestWorld::personName(2));
+    other.getPersons().link(elsewhere);
+    elsewhere->setUnitId(other.getId());
+    SLBase base(0, makeObjectAttribute("Harbour"));
+
+    ship.joinBase(base);
+    EXPECT_EQ(std::set<std::int32_t>{ship.getId()}, base.getUnformedUnits());
+    EXPECT_TRUE(ship.getPersons().empty());
+    ASSERT_EQ(2, base.getPersonsCount());
+    for (int i = 0; i < 2; ++i)
+    {
+        SLPerson* person = world.persons->getPerson(SLLinksTestWorld::personName(i));
+        EXPECT_TRUE(base.getPersons().contains(person)) << i;
+        EXPECT_EQ(-1, person->getUnitId()) << i;
+    }
+    EXPECT_TRUE(other.getPersons().contains(elsewhere));
+    EXPECT_EQ(other.getId(), elsewhere->getUnitId());
 }
