@@ -113,8 +113,6 @@ float SLFormation::getCombatAdvantage(const SLFormation& other) const
     float advantage = 0.0f;
     for (std::size_t type = 0; type < mUnitTypeCounts.size(); ++type)
     {
-        if (mUnitTypeCounts[type] == 0)
-            continue;
         const float own = type < dealt.size() ? dealt[type] : 0.0f;
         const float their = type < suffered.size() ? suffered[type] : 0.0f;
         advantage += own - their;
