@@ -310,6 +310,26 @@ public:
     };
     static EnemyReactions setEnemyReactions(EnemyReactions reactions);
 
+    // On an own base the formation lies there hidden, without task, at the
+    // base's place, and calls it home; true then.  An enemy's base is left
+    // alone (warned of once) until battles can take the formation in.
+    bool enterBase(std::int32_t baseId, bool changeAmmo);
+    // An idle root at sea heads home: an air formation to its home or else
+    // the owner's nearest base, another to its home while the owner still
+    // has it, else the nearest.  Of the local player's formations only air
+    // formations go by themselves.  A position off the board is corrected
+    // to the base's.
+    void updateBasing();
+    // The order that takes a formation to a base; the order types install
+    // it, and without it nobody goes home by itself.
+    using GoHomeOrder = std::function<std::unique_ptr<SLFormationAction>(SLFormation&, std::int32_t baseId)>;
+    static GoHomeOrder setGoHomeOrder(GoHomeOrder order);
+    // The units repair; a flying air formation only on a base.  Children
+    // decide for themselves.
+    void repair(float minutes, bool onBase);
+    // The units' holds and loadouts are filled up.
+    void refillUnits();
+
     // The ranges in geographic units; the range shown is the larger of them
     // in map units, and the marker shows it.
     void setRanges(float visualRange, float radarRange);
@@ -373,6 +393,7 @@ private:
     std::vector<SharedRef<SLUnit>> lookUpAllUnits() const;
     std::vector<SharedRef<SLUnit>> lookUpOwnUnits() const;
     void reportModificationsDone() const;
+    std::int32_t findHomeBase() const;
     void runOnActionScript(const std::string& actionName);
     void reactTo(SLFormation& enemy, std::uint32_t minute);
     void resetParams();
@@ -423,6 +444,7 @@ private:
     float mRadarRange = 0.0f;
     std::int32_t mJammerCount = 0;
     std::map<std::string, std::string> mFuncOnAction;
+    bool mWarnedOfEnemyBase = false;
 };
 
 // Adds `factor` times the full contents of the formation type (unit type to
