@@ -6,6 +6,7 @@
 #include "TrackedObject.h"
 #include "TrackingRef.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -330,6 +331,13 @@ public:
     // The units' holds and loadouts are filled up.
     void refillUnits();
 
+    // `minutes` of a training ("Theory", "Shooting", "Hard"; "Battle" for
+    // every unit whatever it does) for the units at it, paid by the owner's
+    // money and the base's oil and ammunition, never below 0.  True while
+    // the training goes on: also while stores are missing or short, or the
+    // base keeps its ammunition reserve (then nobody trains); false at sea.
+    bool trainUnits(const std::string& training, float minutes);
+
     // The ranges in geographic units; the range shown is the larger of them
     // in map units, and the marker shows it.
     void setRanges(float visualRange, float radarRange);
@@ -394,6 +402,7 @@ private:
     std::vector<SharedRef<SLUnit>> lookUpOwnUnits() const;
     void reportModificationsDone() const;
     std::int32_t findHomeBase() const;
+    bool trainEachUnit(const std::string& training, float minutes, std::array<float, 3>& left);
     void runOnActionScript(const std::string& actionName);
     void reactTo(SLFormation& enemy, std::uint32_t minute);
     void resetParams();
