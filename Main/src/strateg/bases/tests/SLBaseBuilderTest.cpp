@@ -715,7 +715,7 @@ TEST(SLBaseBuilder, theSampleDataGivesABaseEveryKindAndItsArtilleryTwoGunsToChoo
     SLBase& base = world.base("PearlHarbor");
     for (const std::string& line : world.env.log.lines)
         EXPECT_EQ(std::string::npos, line.find("SLBaseBuilder")) << line;
-    EXPECT_EQ((Names{"Airport", "Artillery", "House", "Port", "Radar", "Store", "Tank"}),
+    EXPECT_EQ((Names{"Airport", "Artillery", "House", "Port", "Radar", "ShootingRange", "Store", "Tank"}),
               childNames(base.getBuildings()));
     SLBaseBuilder& builder = base.getBuilder();
     EXPECT_EQ(6, builder.getMaxBuildingCount("Artillery"));
