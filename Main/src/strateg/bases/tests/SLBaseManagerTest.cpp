@@ -197,8 +197,12 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
         EXPECT_TRUE(config->getChild("Longitude"));
         // A shooting range is what some bases have and others lack.
         for (const std::string& kind : kinds)
+        {
             if (kind != "ShootingRange")
+            {
                 EXPECT_GT(getIntAttribute(config, kind, 0), 0) << kind;
+            }
+        }
     }
     EXPECT_TRUE(manager.getBaseConfig("SampleBase")->getChild("MapFile"));
 }
