@@ -402,6 +402,9 @@ private:
     std::vector<SharedRef<SLUnit>> lookUpOwnUnits() const;
     void reportModificationsDone() const;
     std::int32_t findHomeBase() const;
+    // Shooting needs a shooting range on the base, hard training an
+    // upgraded one; other activities need nothing of the base.
+    static bool baseAllowsTraining(std::int32_t baseId, std::uint32_t activity);
     bool trainEachUnit(const std::string& training, float minutes, std::array<float, 3>& left);
     void runOnActionScript(const std::string& actionName);
     void reactTo(SLFormation& enemy, std::uint32_t minute);

@@ -2,6 +2,7 @@
 
 #include "CargoHold.h"
 #include "SLBase.h"
+#include "SLBaseBuilder.h"
 #include "SLBaseManager.h"
 #include "SLEconomicResources.h"
 #include "SLEconomist.h"
@@ -95,4 +96,15 @@ bool SLFormation::trainEachUnit(const std::string& training, float minutes, std:
             left[column] = std::max(0.0f, left[column] - costs[column]);
     }
     return goesOn;
+}
+
+bool SLFormation::baseAllowsTraining(std::int32_t baseId, std::uint32_t activity)
+{
+    if (activity != ActivityShootingTraining && activity != ActivityHardTraining)
+        return true;
+    const SLBase* base = theSLBaseManager != nullptr ? theSLBaseManager->getBase(baseId) : nullptr;
+    if (base == nullptr || base->getBuilder().getBuildingCount("ShootingRange") <= 0)
+        return false;
+    // Hard training needs a range that has been upgraded at least once.
+    return activity != ActivityHardTraining || base->getBuilder().getUpgradeLevel("ShootingRange") > 0;
 }

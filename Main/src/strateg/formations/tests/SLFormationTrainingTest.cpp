@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,4 +182,40 @@ TEST(SLFormationTraining, aUnitWithNothingLeftToLearnStopsTraining)
 
     EXPECT_EQ(0, world.recruitsOf(formation, 0));
     EXPECT_EQ("IDS_FT_None", world.get(formation.getAllUnits()[0])->getStatus());
+}
+
+TEST(SLFormationTraining, shootingNeedsARangeAndHardTrainingAnUpgradedOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t ranges;
+        std::int32_t upgrade;
+        std::array<bool, 3> allowed;   // theory, shooting, hard
+    };
+    const Case cases[] = {
+        {"no shooting range", 0, 0, {true, false, false}},
+        {"a range never upgraded", 1, 0, {true, true, false}},
+        {"an upgraded range", 1, 1, {true, true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TrainingWorld world;
+        const ObjectAttributeRef recruits =
+            getChildObject(getChildObject(world.host.params, "Training", true), "Recruit", true);
+        writeChildValue<IntegerAttribute>(recruits, "Shooting", 5);
+        writeChildValue<IntegerAttribute>(recruits, "Hard", 5);
+        SLFormation& formation = world.onBase(TRAINING_COMPUTER, {""});
+        const ObjectAttributeRef range = getChildObject(world.base->getBuildings(), "ShootingRange", true);
+        for (std::int32_t i = 0; i < c.ranges; ++i)
+            getChildObject(getChildObject(range, "Buildings", true), std::to_string(i + 1), true);
+        writeChildValue<IntegerAttribute>(range, "UpgradeLevel", c.upgrade);
+
+        const std::array<bool, 3> allowed{formation.canPerform(ActivityTheoryTraining),
+                                          formation.canPerform(ActivityShootingTraining),
+                                          formation.canPerform(ActivityHardTraining)};
+
+        EXPECT_EQ(c.allowed, allowed);
+    }
 }
