@@ -19,6 +19,7 @@
 class CargoHold;
 class SLMen;
 class SLPerson;
+class SLBase;
 class SLEnemyFinder;
 class SLFormationAction;
 class SLFuelManager;
@@ -338,6 +339,16 @@ public:
     // base keeps its ammunition reserve (then nobody trains); false at sea.
     bool trainUnits(const std::string& training, float minutes);
 
+    // Theory, shooting or hard training (2 to 4) starts beside the other
+    // orders when the formation may do it and the order type exists; the
+    // units show it.
+    bool startTraining(std::uint32_t activity);
+    // Every 10 minutes on a base: a computer player's units take soldiers
+    // and engineers from the base (and ships sometimes oil) every 70; every
+    // 100 the formation rests, and the local player's root trains when the
+    // base trains automatically and can pay.
+    void updateOnBase(std::uint32_t minute);
+
     // The ranges in geographic units; the range shown is the larger of them
     // in map units, and the marker shows it.
     void setRanges(float visualRange, float radarRange);
@@ -402,6 +413,10 @@ private:
     std::vector<SharedRef<SLUnit>> lookUpOwnUnits() const;
     void reportModificationsDone() const;
     std::int32_t findHomeBase() const;
+    // True when the order of that type runs beside the others (now or
+    // already); false, logged, for an unknown type.
+    bool startParallelAction(const std::string& name);
+    void manComputerUnits(SLBase& base);
     // Shooting needs a shooting range on the base, hard training an
     // upgraded one; other activities need nothing of the base.
     static bool baseAllowsTraining(std::int32_t baseId, std::uint32_t activity);

@@ -5,6 +5,8 @@
 #include "SLBaseManager.h"
 #include "SLEconomicResources.h"
 #include "SLEconomist.h"
+#include "SLFormationAction.h"
+#include "SLFormationActionFactory.h"
 #include "SLFormationPlayersTestSupport.h"
 #include "SLMen.h"
 #include "SLUnit.h"
@@ -218,4 +220,90 @@ TEST(SLFormationTraining, shootingNeedsARangeAndHardTrainingAnUpgradedOne)
 
         EXPECT_EQ(c.allowed, allowed);
     }
+}
+
+namespace
+{
+// Runs beside the queue and does nothing; stands for the order types.
+class IdleParallelAction : public SLFormationAction
+{
+public:
+    explicit IdleParallelAction(std::string name) : mName(std::move(name)) {}
+    int execute(unsigned int) override { return KEEP_GOING; }
+    std::string getName() const override { return mName; }
+
+private:
+    std::string mName;
+};
+
+void registerIdleOrders()
+{
+    for (const char* name : {"Rest", "TheoryTraining", "ShootingTraining", "HardTraining"})
+        theSLFormationActionFactory().registerType(name,
+                                                   [name] { return std::make_unique<IdleParallelAction>(name); });
+}
+
+std::vector<std::string> parallelNames(const SLFormation& formation)
+{
+    std::vector<std::string> names;
+    for (SLFormationAction* action : formation.getParallelActions())
+        names.push_back(action->getName());
+    return names;
+}
+}
+
+TEST(SLFormationTraining, startingATrainingAddsItsOrderOnceAndShowsItOnTheUnits)
+{
+    registerIdleOrders();
+    TrainingWorld world;
+    SLFormation& formation = world.onBase(TRAINING_COMPUTER, {""});
+
+    EXPECT_FALSE(formation.startTraining(ActivityShootingTraining)) << "no shooting range";
+    EXPECT_FALSE(formation.startTraining(ActivityRest)) << "not a training";
+    EXPECT_TRUE(formation.startTraining(ActivityTheoryTraining));
+    EXPECT_TRUE(formation.startTraining(ActivityTheoryTraining));
+
+    EXPECT_EQ((std::vector<std::string>{"TheoryTraining"}), parallelNames(formation));
+    EXPECT_EQ("IDS_TheoryTraining", world.get(formation.getAllUnits()[0])->getStatus());
+}
+
+TEST(SLFormationTraining, aComputerPlayersShipsTakeSoldiersAndEngineersFromTheBase)
+{
+    struct Case
+    {
+        std::int32_t engineers;
+        std::int32_t minute;
+        std::int32_t engineersTaken;
+        bool soldiersTaken;
+    };
+    const Case cases[] = {{500, 70, 20, true}, {400, 70, 0, true}, {500, 60, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.engineers) + " at minute " + std::to_string(c.minute));
+        TrainingWorld world;
+        SLFormation& formation = world.onBase(TRAINING_COMPUTER, {""});
+        SLUnit& ship = *world.get(formation.getAllUnits()[0]);
+        ship.getMen().removeFromKind(0, 100, true);
+        world.base->getMen().addMen(3, 0, c.engineers, 0.5f);
+        world.base->getMen().addMen(2, 0, 10, 0.5f);
+
+        formation.updateOnBase(static_cast<std::uint32_t>(c.minute));
+
+        EXPECT_EQ(c.engineersTaken, ship.getMen().getKindCount(3));
+        EXPECT_EQ(c.soldiersTaken ? 10 : 0, ship.getMen().getKindCount(2));
+    }
+}
+
+TEST(SLFormationTraining, everyHundredMinutesOnABaseTheFormationRests)
+{
+    registerIdleOrders();
+    TrainingWorld world;
+    SLFormation& formation = world.onBase(TRAINING_LOCAL, {""});
+
+    formation.updateOnBase(90);
+    EXPECT_TRUE(parallelNames(formation).empty());
+    formation.updateOnBase(100);
+    formation.updateOnBase(200);
+    EXPECT_EQ((std::vector<std::string>{"Rest"}), parallelNames(formation));
+    EXPECT_EQ("Rest", world.get(formation.getAllUnits()[0])->getStatus());
 }
