@@ -37,6 +37,10 @@ public:
     // the one it pushed back is activated again when it is current once
     // more; at the back only an action that is now alone is activated.
     void addAction(std::unique_ptr<SLFormationAction> action, bool front);
+    // The routes disappear with the marker.
+    void hide() override;
+    // Every order and the route are dropped; the formation has no task.
+    void stop();
     // Activated at once; null does nothing.
     void addParallelAction(std::unique_ptr<SLFormationAction> action);
     // Deletes every queued action; the formation has no role any more.

@@ -121,6 +121,8 @@ bool SLFormation::canPerform(std::uint32_t activity) const
     const SLFormation* root = getRootFormation();
     if (!root || root->getBaseId() == -1)
         return false;
+    if (!baseAllowsTraining(root->getBaseId(), activity))
+        return false;
     for (std::int32_t id : mAllUnitsId)
         if (const SharedRef<SLUnit> unit = findFormationUnit(id))
             if (unit->canPerform(activity))

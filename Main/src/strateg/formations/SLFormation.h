@@ -6,6 +6,7 @@
 #include "TrackedObject.h"
 #include "TrackingRef.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,9 @@
 #include <vector>
 
 class CargoHold;
+class SLMen;
+class SLPerson;
+class SLBase;
 class SLEnemyFinder;
 class SLFormationAction;
 class SLFuelManager;
@@ -29,6 +33,24 @@ enum SLFormationKind : std::int32_t
     FK_AIR = 1,
     FK_SEA = 2,
     FK_CARRIER_GROUP = 3
+};
+
+// The crews of a formation's tree as the windows show them: sums over the
+// units, the crew experience a mean per unit and the mood weighed by men
+// (0 when nobody is aboard).
+struct FormationCrewSummary
+{
+    std::int32_t airplaneMinCrew = 0;
+    std::int32_t shipMinCrew = 0;
+    std::int32_t airplaneCrew = 0;
+    std::int32_t shipCrew = 0;
+    std::int32_t airplaneCrewPresent = 0;
+    std::int32_t shipCrewPresent = 0;
+    std::int32_t passengerPlaces = 0;
+    std::int32_t extraMen = 0;
+    std::int32_t persons = 0;
+    float experience = 0.0f;
+    float mood = 0.0f;
 };
 
 // The state of a formation's units as the windows show it.  Fractions run
@@ -227,6 +249,106 @@ public:
     // False when it stands on no base.
     bool leaveBase();
 
+    // Takes the men `request` asks for out of the units in order: of their
+    // crew kind only those beyond the crew (mode 0), beyond the minimum
+    // crew (1) or all (2), of other kinds all; any other mode takes none of
+    // the crew kind.  A unit already below the mode's limit ends the whole
+    // removal with an error.  `request` keeps what could not be taken;
+    // `taken`, when given, gets what was.
+    static void removeMen(const std::vector<SharedRef<SLUnit>>& units, SLMen& request, std::int32_t mode,
+                          SLMen* taken = nullptr);
+    // "add": the units take men of `pool` into minimum crews, then full
+    // crews, then passenger places; "remove": the units give up the men of
+    // `pool`, extra men first, crews last.  `pool` is never changed: `moved`
+    // gets exactly the men that went aboard or came off, and the caller
+    // moves those on the other side.
+    void exchangeMen(const SLMen& pool, const std::string& direction, SLMen& moved) const;
+    // Adds every unit's men to `pool`; the units keep theirs.
+    void collectMen(SLMen& pool) const;
+    // Every unit gets a full crew whose levels follow its nation.
+    void assignCrews();
+    // Units below their minimum crew take men of their crew kind from the
+    // others, never taking a giver below its own minimum crew.
+    void balanceCrews();
+    // The tree's engineers go ashore, best first, as far as the base has
+    // room; the number landed (0 at sea).
+    std::int32_t landEngineers();
+    void getCrewSummary(FormationCrewSummary& summary) const;
+    // The persons aboard the tree's units, children first.
+    void collectPersons(TrackedObject& persons) const;
+    // The first unit of the kind (1 ship, 0 airplane) other than the
+    // excluded one takes the person aboard; false when none qualifies.
+    bool takePersonAboard(SLPerson& person, std::int32_t unitKind, std::int32_t excludedUnitId) const;
+
+    // One step of the orders: the current one and every order running
+    // beside it.  A finished order leaves its list before the script for
+    // its name runs, and the next current one is activated; a failed
+    // current order drops the whole queue.
+    void executeActions(std::uint32_t minute);
+    // Every 10 minutes the children's orders and unit changes, down the tree.
+    void updateChildren(std::uint32_t minute);
+    // Every 15 minutes at sea: the finder looks around, and a formation of
+    // a player at war flees from a stronger root formation not in a battle
+    // or attacks one, 6 hours after its last battle at the earliest.  A
+    // formation of this computer's player reacts only while on patrol.
+    void reactToEnemies(std::uint32_t minute);
+    // Above 0 when this formation is expected to deal more damage to the
+    // other than it takes, by the hit chances of the unit types.
+    float getCombatAdvantage(const SLFormation& other) const;
+    // A battle id takes the formation in (its task waits, it hides and its
+    // scouts come back); -1 gives it back, crews balanced, shown again
+    // when it was fighting at sea.
+    void setBattle(std::int32_t battleId);
+    // Every 20 minutes the airplanes' ammunition changes, every 70 the
+    // units' modification changes count down; the last modification of the
+    // tree to end is reported once.
+    void updateUnitChanges(std::uint32_t minute);
+    // How orders to flee from or attack an enemy are made; the order types
+    // install them, and without them the formation does not react.
+    struct EnemyReactions
+    {
+        std::function<std::unique_ptr<SLFormationAction>(SLFormation&)> flee;
+        std::function<std::unique_ptr<SLFormationAction>(SLFormation&, SLFormation& enemy)> attack;
+    };
+    static EnemyReactions setEnemyReactions(EnemyReactions reactions);
+
+    // On an own base the formation lies there hidden, without task, at the
+    // base's place, and calls it home; true then.  An enemy's base is left
+    // alone (warned of once) until battles can take the formation in.
+    bool enterBase(std::int32_t baseId, bool changeAmmo);
+    // An idle root at sea heads home: an air formation to its home or else
+    // the owner's nearest base, another to its home while the owner still
+    // has it, else the nearest.  Of the local player's formations only air
+    // formations go by themselves.  A position off the board is corrected
+    // to the base's.
+    void updateBasing();
+    // The order that takes a formation to a base; the order types install
+    // it, and without it nobody goes home by itself.
+    using GoHomeOrder = std::function<std::unique_ptr<SLFormationAction>(SLFormation&, std::int32_t baseId)>;
+    static GoHomeOrder setGoHomeOrder(GoHomeOrder order);
+    // The units repair; a flying air formation only on a base.  Children
+    // decide for themselves.
+    void repair(float minutes, bool onBase);
+    // The units' holds and loadouts are filled up.
+    void refillUnits();
+
+    // `minutes` of a training ("Theory", "Shooting", "Hard"; "Battle" for
+    // every unit whatever it does) for the units at it, paid by the owner's
+    // money and the base's oil and ammunition, never below 0.  True while
+    // the training goes on: also while stores are missing or short, or the
+    // base keeps its ammunition reserve (then nobody trains); false at sea.
+    bool trainUnits(const std::string& training, float minutes);
+
+    // Theory, shooting or hard training (2 to 4) starts beside the other
+    // orders when the formation may do it and the order type exists; the
+    // units show it.
+    bool startTraining(std::uint32_t activity);
+    // Every 10 minutes on a base: a computer player's units take soldiers
+    // and engineers from the base (and ships sometimes oil) every 70; every
+    // 100 the formation rests, and the local player's root trains when the
+    // base trains automatically and can pay.
+    void updateOnBase(std::uint32_t minute);
+
     // The ranges in geographic units; the range shown is the larger of them
     // in map units, and the marker shows it.
     void setRanges(float visualRange, float radarRange);
@@ -286,6 +408,21 @@ public:
     std::map<std::string, std::string>& getFuncOnAction() { return mFuncOnAction; }
 
 private:
+    // The units of the whole tree in order; ids without a unit are left out.
+    std::vector<SharedRef<SLUnit>> lookUpAllUnits() const;
+    std::vector<SharedRef<SLUnit>> lookUpOwnUnits() const;
+    void reportModificationsDone() const;
+    std::int32_t findHomeBase() const;
+    // True when the order of that type runs beside the others (now or
+    // already); false, logged, for an unknown type.
+    bool startParallelAction(const std::string& name);
+    void manComputerUnits(SLBase& base);
+    // Shooting needs a shooting range on the base, hard training an
+    // upgraded one; other activities need nothing of the base.
+    static bool baseAllowsTraining(std::int32_t baseId, std::uint32_t activity);
+    bool trainEachUnit(const std::string& training, float minutes, std::array<float, 3>& left);
+    void runOnActionScript(const std::string& actionName);
+    void reactTo(SLFormation& enemy, std::uint32_t minute);
     void resetParams();
     void collectOwnUnits();
     void takeChildParams(SLFormation& child);
@@ -334,6 +471,7 @@ private:
     float mRadarRange = 0.0f;
     std::int32_t mJammerCount = 0;
     std::map<std::string, std::string> mFuncOnAction;
+    bool mWarnedOfEnemyBase = false;
 };
 
 // Adds `factor` times the full contents of the formation type (unit type to

@@ -66,6 +66,14 @@ public:
     // game parameters' "Training" (a missing rate counts as 0).
     bool canTrain(const std::string& training) const;
 
+    // Raises men of the kinds with Recruits (for "Hard" also Prepared men)
+    // by the training's hourly rates: Prepared men first, then Recruits.
+    // True while some kind still has men that training can raise.
+    bool trainStep(const std::string& training, double hours);
+    // Per man and day, from the game parameters' "TrainingExpenses"; column
+    // 0 money, 1 oil, 2 ammunition.  0 for anything unknown.
+    static float getTrainingExpense(int training, int kind, int column);
+
     void updateExperience();
     // The level-weighted experience of the kind plus the bonus, at most 1.
     float getExperience(int kind) const;
@@ -76,6 +84,7 @@ public:
     bool load(const ObjectAttributeRef& section);
 
 private:
+    void promote(int kind, int from, const std::string& training, double hours);
     void readCounts(const ObjectAttributeRef& men);
     bool readPeople(const ObjectAttributeRef& men);
 

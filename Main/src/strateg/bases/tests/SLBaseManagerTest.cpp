@@ -173,7 +173,8 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
 {
     SLFormationTestWorld world(readSampleFile(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml"));
     SLBaseManager manager(world.node("Bases"));
-    const Order kinds{"Airport", "Artillery", "Church", "Hospital", "House", "Mine", "Port", "Radar", "Store", "Tank"};
+    const Order kinds{"Airport", "Artillery", "Church", "Hospital",      "House", "Mine",
+                      "Port",    "Radar",     "ShootingRange", "Store", "Tank"};
     for (const char* strategy : {"Offensive", "Defence"})
         for (const Order* order : {manager.getBuildOrder(strategy), manager.getUpgradeOrder(strategy)})
         {
@@ -195,8 +196,14 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
         ASSERT_TRUE(config);
         EXPECT_TRUE(config->getChild("Latitude"));
         EXPECT_TRUE(config->getChild("Longitude"));
+        // A shooting range is what some bases have and others lack.
         for (const std::string& kind : kinds)
-            EXPECT_GT(getIntAttribute(config, kind, 0), 0) << kind;
+        {
+            if (kind != "ShootingRange")
+            {
+                EXPECT_GT(getIntAttribute(config, kind, 0), 0) << kind;
+            }
+        }
     }
     EXPECT_TRUE(manager.getBaseConfig("SampleBase")->getChild("MapFile"));
 }

@@ -123,3 +123,52 @@ TEST(SampleFormationData, everyContentsLineNamesAPrototypeOrAUnitType)
         EXPECT_LE(basing, static_cast<std::int32_t>(world.node("Basing")->childCount())) << type->first;
     }
 }
+
+TEST(SampleFormationData, everyPairOfUnitTypesHasAHitChance)
+{
+    SampleFormationWorld world;
+    const ObjectAttributeRef types = world.node("UnitsType");
+    const ObjectAttributeRef table = world.node("DamageProbability");
+    ASSERT_TRUE(types);
+    ASSERT_TRUE(table);
+    std::vector<std::string> numbers;
+    for (auto it = types->childrenBegin(); it != types->childrenEnd(); ++it)
+        numbers.push_back(std::to_string(getIntAttribute(getChildObject(types, it->first, false), "Num", -1)));
+    ASSERT_FALSE(numbers.empty());
+    for (const std::string& attacker : numbers)
+        for (const std::string& target : numbers)
+        {
+            SCOPED_TRACE(attacker + "." + target);
+            const float chance = getFloatAttribute(getChildObject(table, attacker, false), target, -1.0f);
+            EXPECT_GE(chance, 0.0f);
+            EXPECT_LE(chance, 1.0f);
+        }
+}
+
+TEST(SampleFormationData, everyTrainingOfEveryKindHasItsCosts)
+{
+    SampleFormationWorld world;
+    const ObjectAttributeRef table = world.node("TrainingExpenses");
+    ASSERT_TRUE(table);
+    for (const char* training : {"Theory", "Shooting", "Hard"})
+        for (const char* kind : {"Seamen", "Pilots", "Soldiers", "Engineers"})
+            for (const char* column : {"Money", "Oil", "Ammo"})
+            {
+                SCOPED_TRACE(std::string(training) + "_" + kind + "." + column);
+                EXPECT_GE(getFloatAttribute(getChildObject(table, std::string(training) + "_" + kind, false), column,
+                                            -1.0f),
+                          0.0f);
+            }
+}
+
+TEST(SampleFormationData, aSampleBaseHasAShootingRangeOfAKnownKind)
+{
+    SampleFormationWorld world;
+    EXPECT_TRUE(world.node("Buildings.ShootingRange"));
+    const ObjectAttributeRef bases = world.node("Bases");
+    ASSERT_TRUE(bases);
+    std::int32_t ranges = 0;
+    for (auto it = bases->childrenBegin(); it != bases->childrenEnd(); ++it)
+        ranges += getIntAttribute(getChildObject(bases, it->first, false), "ShootingRange", 0) > 0 ? 1 : 0;
+    EXPECT_EQ(1, ranges);
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 SLMen menWithMood(float mood)
@@ -188,4 +190,55 @@ TEST(SLMen, CanTrainNeedsMenOfALevelWithARate)
     SLMen recruits;
     recruits.addMen(0, 0, 3, 0.5f);
     EXPECT_FALSE(recruits.canTrain("Theory")) << "without rates nobody trains";
+}
+
+TEST(SLMen, TrainStepRaisesPreparedMenBeforeRecruits)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t recruits;
+        std::int32_t prepared;
+        const char* training;
+        double hours;
+        std::array<std::int32_t, 3> after;   // Recruit, Prepared, BattleHardened
+        bool more;
+    };
+    // Recruits: Theory 10 %, Shooting 0, Hard 5 % an hour; Prepared: Hard 4 %.
+    const Case cases[] = {
+        {"a fifth of the recruits in two hours", 100, 0, "Theory", 2.0, {80, 20, 0}, true},
+        {"a slow step still raises one", 10, 0, "Theory", 0.1, {9, 1, 0}, true},
+        {"hard training raises both levels once", 100, 50, "Hard", 1.0, {95, 53, 2}, true},
+        {"no recruits, no theory", 0, 10, "Theory", 5.0, {0, 10, 0}, false},
+        {"hard training runs out of men", 0, 10, "Hard", 100.0, {0, 0, 10}, false},
+        {"a rate of 0 raises nobody", 10, 0, "Shooting", 5.0, {10, 0, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLUnitTestHost host("<root><object name=\"GameParams\">" SL_CREW_TEST_TRAINING "</object></root>");
+        SLMen men;
+        men.addMen(3, 0, c.recruits, 0.5f);
+        men.addMen(3, 1, c.prepared, 0.5f);
+
+        EXPECT_EQ(c.more, men.trainStep(c.training, c.hours));
+
+        EXPECT_EQ(c.after, (std::array<std::int32_t, 3>{men.getMen(3, 0), men.getMen(3, 1), men.getMen(3, 2)}));
+        EXPECT_EQ(c.recruits + c.prepared, men.getTotal());
+    }
+}
+
+TEST(SLMen, TrainingExpensesByTrainingKindAndColumn)
+{
+    SLUnitTestHost host("<root><object name=\"GameParams\"><object name=\"TrainingExpenses\">"
+                        "<object name=\"Hard_Pilots\"><float name=\"Money\" value=\"2\"/>"
+                        "<float name=\"Oil\" value=\"3\"/><float name=\"Ammo\" value=\"4\"/></object>"
+                        "</object></object></root>");
+    EXPECT_EQ(2.0f, SLMen::getTrainingExpense(2, 1, 0));
+    EXPECT_EQ(3.0f, SLMen::getTrainingExpense(2, 1, 1));
+    EXPECT_EQ(4.0f, SLMen::getTrainingExpense(2, 1, 2));
+    EXPECT_EQ(0.0f, SLMen::getTrainingExpense(2, 0, 0)) << "another kind";
+    EXPECT_EQ(0.0f, SLMen::getTrainingExpense(0, 1, 0)) << "another training";
+    EXPECT_EQ(0.0f, SLMen::getTrainingExpense(2, 1, 3)) << "no such column";
+    EXPECT_EQ(0.0f, SLMen::getTrainingExpense(7, 1, 0)) << "no such training";
 }
