@@ -96,6 +96,19 @@ TEST(SampleFormationData, eachPlayerCreatesItsFormationsWithTheirContents)
     }
 }
 
+TEST(SampleFormationData, aFormationMadeByAScriptGoesToSeaManned)
+{
+    SLFormationSampleWorld world;
+    ScriptContext& lua = *world.scripts.getCurrentContext();
+    ASSERT_EQ(0, lua.doString("made = sl_create_formation ('usa', 'Division_usa', 0, 0)"));
+    ASSERT_TRUE(lua.getGlobal("made").isTable());
+    const SLFormation* formation = world.ai->getPlayer(0)->getArmedForces().getFormations().getTargetsAs<SLFormation>()[0];
+    FormationCrewSummary crews;
+    formation->getCrewSummary(crews);
+    ASSERT_GT(crews.shipMinCrew, 0);
+    EXPECT_GE(crews.shipCrewPresent, crews.shipMinCrew);
+}
+
 TEST(SampleFormationData, everyContentsLineNamesAPrototypeOrAUnitType)
 {
     SampleFormationWorld world;
