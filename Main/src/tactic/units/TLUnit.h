@@ -455,6 +455,8 @@ public:
     // readiness, class parameters and upgrades.
     // Made on first use with the unit as owner; deleted with the unit.
     TLUnitAmmo* getAmmo();
+    // Null while the unit has no ammunition object; never makes one.
+    const TLUnitAmmo* findAmmo() const { return mUnitAmmo; }
     // 0 while the unit has no ammunition object yet.
     float getAmmoFraction() const;
     bool canDropBomb() const override;
