@@ -6,6 +6,7 @@
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLUnitManager.h"
+#include "TLUserInterface.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/GuiElement.h"
@@ -24,6 +25,19 @@
 
 namespace
 {
+// Counts the frames the battle screen's interface is updated in.
+class FrameCountingElement : public TLUIElement
+{
+public:
+    explicit FrameCountingElement(int& updates) : TLUIElement("UnitBar0"), mUpdates(updates) {}
+    void init(const AttributeRef&) override {}
+    void update() override { ++mUpdates; }
+    bool isShown() const override { return true; }
+
+private:
+    int& mUpdates;
+};
+
 class TacticLevelFrameLoopTest : public testing::Test
 {
 protected:
@@ -304,4 +318,17 @@ TEST_F(TacticLevelFrameLoopTest, lostSessionBoxLeavesTheMissionWithItsOkButton)
     }
     EXPECT_FALSE(msgBoxShown());
     EXPECT_EQ(1.0, env.level.number("failed"));
+}
+
+TEST_F(TacticLevelFrameLoopTest, eachFrameEndsWithTheInterfacesUpdate)
+{
+    ASSERT_NE(nullptr, module->getUserInterface());
+    int updates = 0;
+    module->getUserInterface()->addElement(TLUIElementRef(new FrameCountingElement(updates)));
+    std::uint32_t time = 1000;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        EXPECT_TRUE(frameAt(time += 30, 0.03f));
+        EXPECT_EQ(frame, updates);
+    }
 }
