@@ -158,7 +158,16 @@ void TLUIActionPanel::showShipButtons(const TLUIActionUnits& units)
 
 void TLUIActionPanel::showAircraftButtons(const TLUIActionUnits& units)
 {
-    (void)units;
+    if (TLUIActionUnits::localSideOwnsAirstrip())
+    {
+        showActionButton({3, lit(units.allAutolanding, "AutolandingLight", "Autolanding"),
+                          lit(units.allAutolanding, "IDS_HINT_AUTO_LANDING_DISABLE", "IDS_HINT_AUTO_LANDING_ENABLE")});
+        showActionButton({7, "Landing", "IDS_HINT_LANDING_NOW"});
+    }
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host != nullptr && host->isKamikazeModeEnabled() && units.kamikazeCountry)
+        showActionButton({4, lit(units.allKamikaze, "KamikadzeLight", "Kamikadze"),
+                          lit(units.allKamikaze, "IDS_HINT_KAMIKADZE_DISABLE", "IDS_HINT_KAMIKADZE_ENABLE")});
     showActionButton({5, "Protect", "IDS_HINT_PROTECT"});
 }
 

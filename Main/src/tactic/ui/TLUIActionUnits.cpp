@@ -1,5 +1,6 @@
 #include "TLUIActionUnits.h"
 
+#include "TLAirUnit.h"
 #include "TLShip.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -15,6 +16,8 @@ namespace
 {
 // Selections hold every player's units; this asks for all of them.
 const std::int32_t ANY_OWNER = 100;
+// Only this country's pilots ram, and only for the first two players.
+const std::int32_t KAMIKAZE_COUNTRY = 2;
 
 bool isAirstrip(const TLUnit& unit) { return (unit.Flags & TLUnit::UF_AIRSTRIP) != 0; }
 
@@ -53,6 +56,24 @@ void TLUIActionUnits::look(TLUnit& unit, std::vector<TLUnit*>& airstrips)
         attackPointPossible = false;
     noneMayFire = noneMayFire && !unit.canFire();
     allMayFire = allMayFire && unit.canFire();
+    const auto* plane = dynamic_cast<const TLAirUnit*>(&unit);
+    allAutolanding = allAutolanding && plane != nullptr && plane->IsAutolandingEnabled;
+    allKamikaze = allKamikaze && plane != nullptr && plane->IsKamikadzeEnabled;
+    kamikazeCountry = kamikazeCountry && (unit.getPlayerId() == 0 || unit.getPlayerId() == 1)
+                      && unit.Country == KAMIKAZE_COUNTRY;
+}
+
+// Every unit of the battle counts, not only the set's.
+bool TLUIActionUnits::localSideOwnsAirstrip()
+{
+    if (theTLUnitManager == nullptr)
+        return false;
+    const TLUnitHost* host = TLUnitHost::get();
+    const std::int32_t side = host != nullptr ? host->getMySidePlayerNum() : 0;
+    for (const auto& entry : theTLUnitManager->getUnits())
+        if (entry.second && isAirstrip(*entry.second) && entry.second->getPlayerId() == side)
+            return true;
+    return false;
 }
 
 std::vector<TLUnit*> TLUIActionUnits::localUnitSet()

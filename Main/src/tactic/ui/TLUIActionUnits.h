@@ -20,6 +20,8 @@ public:
     // Whether the local player commands the unit: always with the debug
     // controls, else when it belongs to his side.
     static bool isOwned(const TLUnit& unit);
+    // Some unit of the battle is an airstrip of the local side.
+    static bool localSideOwnsAirstrip();
     // The unit's class name ("Fighter", "Submarine", ...); empty without one.
     static const char* className(const TLUnit& unit);
 
@@ -35,6 +37,11 @@ public:
     bool attackPointPossible = true;
     bool noneMayFire = true;
     bool allMayFire = true;
+    // Every owned unit is an aircraft with automatic landing, or with ramming, on.
+    bool allAutolanding = true;
+    bool allKamikaze = true;
+    // Every owned unit is of player 0 or 1 and of the country that may ram.
+    bool kamikazeCountry = true;
 
 private:
     void look(TLUnit& unit, std::vector<TLUnit*>& airstrips);

@@ -962,7 +962,9 @@ TEST_F(TacticLevelActivationTest, theBattleScreensInterfaceLivesWithABattleOutsi
         EXPECT_EQ(registry, theTLUserInterface);
         EXPECT_EQ(mainMenu, registry == nullptr);
         if (registry != nullptr)
+        {
             EXPECT_NE(nullptr, registry->getElementAs<TLUIActionPanel>(TLUIActionPanel::ELEMENT_NAME));
+        }
         module.deactivate();
         EXPECT_EQ(nullptr, module.getUserInterface());
         EXPECT_EQ(nullptr, theTLUserInterface);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SelectionTestSupport.h"
+#include "TLAirUnit.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
@@ -55,12 +56,19 @@ protected:
         return *built;
     }
     // A fighter with `rounds` pieces of ammunition (none: no ammunition at all).
-    TLUnit& aircraft(const std::string& name, std::int32_t player, std::int32_t rounds = 4)
+    TLAirUnit& aircraft(const std::string& name, std::int32_t player, std::int32_t rounds = 4)
     {
-        TLUnitRef built(new TLUnit(name, makeObjectAttribute("PanelPlane"), unitRoot));
-        enrol(built, player, "Fighter", TLUnit::UF_IS_PLANE);
+        auto* built = new TLAirUnit(name, makeObjectAttribute("PanelPlane"), unitRoot);
+        enrol(TLUnitRef(built), player, "Fighter", TLUnit::UF_IS_PLANE);
         if (rounds > 0)
             built->getAmmo()->addAmmos({{"Bomb", rounds}});
+        return *built;
+    }
+    // An airfield's strip, not selectable.
+    TLUnit& airstrip(const std::string& name, std::int32_t player)
+    {
+        TLUnitRef built(new TLUnit(name, makeObjectAttribute("PanelAirstrip"), unitRoot));
+        enrol(built, player, "Airfield", TLUnit::UF_AIRSTRIP);
         return *built;
     }
     void select(const std::vector<std::string>& names)

@@ -194,6 +194,64 @@ TEST_F(TLUIActionPanelTest, buttonSetsFollowTheOwnedUnitsOfTheSelection)
     }
 }
 
+TEST_F(TLUIActionPanelTest, aircraftLandWithAnOwnAirstripAndRamInKamikazeMode)
+{
+    TLAirUnit& rammer = aircraft("Rammer", 0);
+    rammer.Country = 2;
+    rammer.IsKamikadzeEnabled = true;
+    TLAirUnit& rammerToo = aircraft("RammerToo", 0);
+    rammerToo.Country = 2;
+    aircraft("Plain", 0).IsAutolandingEnabled = false;
+    TLAirUnit& farPlayer = aircraft("FarPlayer", 2);
+    farPlayer.Country = 2;
+    farPlayer.IsKamikadzeEnabled = true;
+    TLUnit& strip = airstrip("Strip", 1);
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> selected;
+        std::int32_t stripOwner;
+        bool kamikazeMode;
+        bool debug;
+        Shown expected;
+    };
+    const Shown common = {{0, "Stop"}, {1, "Dontfire"}, {2, "CanfireLight"}, {5, "Protect"}, {6, "AttackPoint"}};
+    auto with = [&common](Shown extra) {
+        extra.insert(common.begin(), common.end());
+        return extra;
+    };
+    const Case cases[] = {
+        {"an enemy airstrip", {"Rammer"}, 1, false, false, common},
+        {"an own airstrip, autolanding on", {"Rammer"}, 0, false, false, with({{3, "AutolandingLight"}, {7, "Landing"}})},
+        {"an own airstrip, autolanding off for one", {"Rammer", "Plain"}, 0, false, false,
+         with({{3, "Autolanding"}, {7, "Landing"}})},
+        {"kamikaze mode, every rammer on", {"Rammer"}, 1, true, false, with({{4, "KamikadzeLight"}})},
+        {"kamikaze mode, one rammer off", {"Rammer", "RammerToo"}, 1, true, false, with({{4, "Kamikadze"}})},
+        {"kamikaze mode, a country that does not ram", {"Rammer", "Plain"}, 1, true, false, common},
+        {"kamikaze mode, a player past the first two", {"Rammer", "FarPlayer"}, 1, true, true, common},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        strip.PlayerID = c.stripOwner;
+        panelHost.kamikaze = c.kamikazeMode;
+        panelHost.debugControls = c.debug;
+        select(c.selected);
+        panel->update();
+        EXPECT_EQ(c.expected, shown());
+    }
+    // A lit button's hint offers to switch the state off.
+    strip.PlayerID = 0;
+    panelHost.debugControls = false;
+    select({"Rammer"});
+    panel->update();
+    EXPECT_EQ(u"<IDS_HINT_AUTO_LANDING_DISABLE>", panel->getGUIElement(3)->getToolTip());
+    EXPECT_EQ(u"<IDS_HINT_KAMIKADZE_DISABLE>", panel->getGUIElement(4)->getToolTip());
+    select({"Rammer", "Plain"});
+    panel->update();
+    EXPECT_EQ(u"<IDS_HINT_AUTO_LANDING_ENABLE>", panel->getGUIElement(3)->getToolTip());
+}
+
 TEST_F(TLUIActionPanelTest, anEmptySelectionLeavesThePriorityMenu)
 {
     ship("Destroyer1", 0);
