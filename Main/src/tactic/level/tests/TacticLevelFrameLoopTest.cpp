@@ -1,6 +1,7 @@
 #include "TacticLevelModule.h"
 
 #include "MessageBox.h"
+#include "ProgressBar.h"
 #include "QMIndicatorManager.h"
 #include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
@@ -265,6 +266,8 @@ TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
                          " container Panel(Common/ProgressBar)\n {\n }\n"
                          " element TextArea(Common/ProgressBarInfo)\n {\n }\n}\n",
                          "bar.overlay");
+    // Activation moves the bar on, which redraws the window.
+    CProgressBar::setRenderWindowName(g_RenderWindowName);
     TacticLevelModule& module = env.make();
     RecordingDriver::Log driven;
     module.setFrameDriver(std::make_unique<RecordingDriver>(driven));
@@ -291,6 +294,7 @@ TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
     EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
     EXPECT_EQ(1, module.getOnFrameStartedCount());
     module.deactivate();
+    CProgressBar::setRenderWindowName("");
 }
 
 TEST_F(TacticLevelFrameLoopTest, lostSessionBoxLeavesTheMissionWithItsOkButton)
