@@ -34,6 +34,42 @@ StringW panelText(const std::string& key)
 
 const char* lit(bool on, const char* light, const char* plain) { return on ? light : plain; }
 
+// The first three fixed buttons are the activities 1 to 3, the next three
+// the distances 1 to 3.
+const std::size_t STANCE_BUTTONS = 6;
+const std::size_t ACTIVITY_BUTTONS = 0;
+const std::size_t DISTANCE_BUTTONS = 3;
+// Without owned units the panel shows the middle stance.
+const std::int32_t MIDDLE_STANCE = 2;
+
+OgreExt::ButtonElement* stanceButton(std::size_t index)
+{
+    if (Ogre::OverlayManager::getSingletonPtr() == nullptr)
+        return nullptr;
+    return dynamic_cast<OgreExt::ButtonElement*>(
+        OgreExt::GuiManager::getSingleton().findGuiElement(TLUIActionPanel::FIXED_BUTTONS[index]));
+}
+
+// The stance every unit has; 0 when they differ.
+std::int32_t sharedStance(const std::vector<TLUnit*>& units, std::int32_t AIUnit::*stance)
+{
+    if (units.empty())
+        return MIDDLE_STANCE;
+    const std::int32_t first = units.front()->*stance;
+    for (const TLUnit* unit : units)
+        if (unit->*stance != first)
+            return 0;
+    return first;
+}
+
+void pressStanceButton(std::size_t firstButton, std::int32_t stance)
+{
+    if (stance < 1 || stance > 3)
+        return;
+    if (OgreExt::ButtonElement* button = stanceButton(firstButton + static_cast<std::size_t>(stance - 1)))
+        button->setPressState(true);
+}
+
 int shipDepth(const TLUnit& unit)
 {
     const auto* ship = dynamic_cast<const TLShip*>(&unit);
@@ -84,34 +120,12 @@ void TLUIActionPanel::dressMaterials(OgreExt::ButtonGuiElement& button, const st
 
 void TLUIActionPanel::refreshStanceButtons(const std::vector<TLUnit*>& set)
 {
-    std::array<OgreExt::ButtonElement*, 6> stance{};
-    for (std::size_t i = 0; i < stance.size(); ++i)
-    {
-        OgreExt::GuiElement* element = Ogre::OverlayManager::getSingletonPtr() != nullptr
-                                           ? OgreExt::GuiManager::getSingleton().findGuiElement(FIXED_BUTTONS[i])
-                                           : nullptr;
-        stance[i] = dynamic_cast<OgreExt::ButtonElement*>(element);
-        if (stance[i] != nullptr)
-            stance[i]->setPressState(false);
-    }
+    for (std::size_t i = 0; i < STANCE_BUTTONS; ++i)
+        if (OgreExt::ButtonElement* button = stanceButton(i))
+            button->setPressState(false);
     const TLUIActionUnits units(set);
-    // With no owned unit both count as the middle stance.
-    int activity = 2;
-    int distance = 2;
-    if (!units.getOwned().empty())
-    {
-        activity = units.getOwned().front()->ActivityType;
-        distance = units.getOwned().front()->DistanceType;
-    }
-    for (const TLUnit* unit : units.getOwned())
-    {
-        activity = unit->ActivityType == activity ? activity : 0;
-        distance = unit->DistanceType == distance ? distance : 0;
-    }
-    if (activity >= 1 && activity <= 3 && stance[static_cast<std::size_t>(activity - 1)] != nullptr)
-        stance[static_cast<std::size_t>(activity - 1)]->setPressState(true);
-    if (distance >= 1 && distance <= 3 && stance[static_cast<std::size_t>(distance + 2)] != nullptr)
-        stance[static_cast<std::size_t>(distance + 2)]->setPressState(true);
+    pressStanceButton(ACTIVITY_BUTTONS, sharedStance(units.getOwned(), &TLUnit::ActivityType));
+    pressStanceButton(DISTANCE_BUTTONS, sharedStance(units.getOwned(), &TLUnit::DistanceType));
 }
 
 void TLUIActionPanel::showCommonButtons(const TLUIActionUnits& units)
