@@ -124,6 +124,18 @@ void TLUIActionPanel::forgetAirstripGroup()
     mHangarMode = false;
 }
 
+bool TLUIActionPanel::commandsGroupLeader() const
+{
+    const std::vector<AIUnit*>& members = mAirstripGroup->getUnits();
+    if (members.empty() || members.front() == nullptr || theTLUnitManager == nullptr)
+        return false;
+    const TLUnitRef leader = theTLUnitManager->getUnit(members.front()->getName());
+    const TLUnitHost* host = TLUnitHost::get();
+    if (!leader || host == nullptr)
+        return false;
+    return host->getDebugControlUnits() || leader->getPlayerId() == host->getMyPlayerNum();
+}
+
 void TLUIActionPanel::update()
 {
     if (!mRefreshNeeded)
@@ -151,7 +163,13 @@ void TLUIActionPanel::update()
 std::optional<bool> TLUIActionPanel::refreshWithoutUnits()
 {
     if (mAirstripGroup != nullptr)
+    {
+        // The hangar of an airfield the local player still commands stays
+        // open; a lost one lets its group go.
+        if (!commandsGroupLeader())
+            forgetAirstripGroup();
         return true;
+    }
     mHangarMode = false;
     mPriorityMode = false;
     return false;

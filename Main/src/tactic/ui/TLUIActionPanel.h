@@ -106,6 +106,9 @@ private:
     std::optional<bool> refreshWithoutUnits();
     std::optional<bool> refreshWithUnits(const std::vector<TLUnit*>& set);
     bool commandsSet(const std::vector<TLUnit*>& set) const;
+    // The airstrip group's first unit is still in the battle and the local
+    // player's (any unit under the debug controls).
+    bool commandsGroupLeader() const;
     void refreshStanceButtons(const std::vector<TLUnit*>& set);
     void showCommonButtons(const TLUIActionUnits& units);
     void showShipButtons(const TLUIActionUnits& units);

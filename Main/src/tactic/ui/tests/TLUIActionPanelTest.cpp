@@ -449,6 +449,41 @@ TEST_F(TLUIActionPanelTest, theRegistryTellsTheUnitsWhetherThePanelHoldsAnAirstr
     EXPECT_EQ(TLUnitInterfaceView::ActionPanel::PLAIN, registry->getActionPanel());
 }
 
+TEST_F(TLUIActionPanelTest, anEmptySelectionKeepsOnlyTheGroupOfAnAirfieldThePlayerStillCommands)
+{
+    TLUnit& own = airstrip("OwnField", 0);
+    TLUnit& foreign = airstrip("ForeignField", 1);
+    struct Case
+    {
+        const char* label;
+        TLUnit* leader;
+        bool debug;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"own airfield", &own, false, true},
+        {"foreign airfield", &foreign, false, false},
+        {"foreign airfield under the debug controls", &foreign, true, true},
+        {"no unit left", nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLGroup group(1);
+        group.setAirstripGroup(true);
+        if (c.leader != nullptr)
+            group.addUnit(c.leader);
+        panelHost.debugControls = c.debug;
+        panel->setAirstripGroup(&group);
+        panel->update();
+        EXPECT_EQ(c.kept, panel->hasAirstripGroup());
+        EXPECT_TRUE(containerShown());
+        EXPECT_TRUE(shown().empty());
+        panel->setAirstripGroup(nullptr);
+        panel->update();
+    }
+}
+
 TEST(TLUIActionPanel, withoutItsOverlaysThePanelLeavesItsSlotsEmpty)
 {
     HeadlessEngine engine;
