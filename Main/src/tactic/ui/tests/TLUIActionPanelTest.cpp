@@ -482,6 +482,16 @@ TEST_F(TLUIActionPanelTest, anEmptySelectionKeepsOnlyTheGroupOfAnAirfieldThePlay
         panel->setAirstripGroup(nullptr);
         panel->update();
     }
+    // Selecting anything but airstrips lets the group go.
+    ship("Destroyer1", 0);
+    TLGroup group(2);
+    group.setAirstripGroup(true);
+    group.addUnit(&own);
+    panel->setAirstripGroup(&group);
+    select({"Destroyer1"});
+    panel->update();
+    EXPECT_FALSE(panel->hasAirstripGroup());
+    EXPECT_EQ("Stop", shown()[0]);
 }
 
 TEST(TLUIActionPanel, withoutItsOverlaysThePanelLeavesItsSlotsEmpty)
