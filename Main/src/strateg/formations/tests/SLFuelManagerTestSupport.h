@@ -2,7 +2,7 @@
 
 // Ships and airplanes that carry fuel, for the fuel rules: a cruiser with a
 // hold for gun ammunition, a destroyer with a small tank, a battleship with
-// a large one, a tanker, a freighter and a fighter, all at one cruising speed per kind so that a formation of them
+// a large one, a carrier of fighters, a tanker, a freighter and a fighter, all at one cruising speed per kind so that a formation of them
 // burns exactly its units' consumption.
 
 #include "CargoHold.h"
@@ -25,7 +25,8 @@
     "<object name=\"UnitsByType\">"                                                                               \
     "<object name=\"0\"><object name=\"Cruiser\"><string name=\"ChildTable\" value=\"Ships\"/></object>"          \
     "<object name=\"Destroyer\"><string name=\"ChildTable\" value=\"Ships\"/></object>"                          \
-    "<object name=\"Battleship\"><string name=\"ChildTable\" value=\"Ships\"/></object></object>"                 \
+    "<object name=\"Battleship\"><string name=\"ChildTable\" value=\"Ships\"/></object>"                         \
+    "<object name=\"Carrier\"><string name=\"ChildTable\" value=\"Ships\"/></object></object>"                    \
     "<object name=\"1\"><object name=\"Fighter\"><string name=\"ChildTable\" value=\"Airplanes\"/></object></object>" \
     "<object name=\"2\"><object name=\"Tanker\"><string name=\"ChildTable\" value=\"Ships\"/></object></object>"  \
     "<object name=\"3\"><object name=\"Freighter\"><string name=\"ChildTable\" value=\"Ships\"/></object></object>" \
@@ -40,6 +41,10 @@
     "<object name=\"Prototype\"><float name=\"FuelConsumption\" value=\"6\"/></object></object>"                  \
     "<object name=\"Battleship\"><integer name=\"Type\" value=\"0\"/><float name=\"Speed\" value=\"30\"/>"        \
     "<float name=\"Fuel\" value=\"500\"/>"                                                                        \
+    "<object name=\"Prototype\"><float name=\"FuelConsumption\" value=\"6\"/></object></object>"                  \
+    "<object name=\"Carrier\"><integer name=\"Type\" value=\"0\"/><float name=\"Speed\" value=\"30\"/>"           \
+    "<float name=\"Fuel\" value=\"100\"/><string name=\"Airgroup\" value=\"Fighter_Group\"/>"                       \
+    "<integer name=\"AirplanesCount\" value=\"4\"/>"                                                                \
     "<object name=\"Prototype\"><float name=\"FuelConsumption\" value=\"6\"/></object></object>"                  \
     "<object name=\"Tanker\"><integer name=\"Type\" value=\"2\"/><float name=\"Speed\" value=\"30\"/>"            \
     "<float name=\"Fuel\" value=\"100\"/><float name=\"StoreCapacity\" value=\"1000\"/>"                          \
