@@ -29,7 +29,8 @@ void SLFormation::makeDamage(float factor)
     const std::vector<std::int32_t> ids = mAllUnitsId;
     for (std::int32_t id : ids)
     {
-        const SharedRef<SLUnit> unit = theSLUnitManager != nullptr ? theSLUnitManager->getUnit(id) : SharedRef<SLUnit>();
+        const SharedRef<SLUnit> unit =
+            theSLUnitManager != nullptr ? theSLUnitManager->getUnit(id) : SharedRef<SLUnit>();
         if (!unit || (mKind == FK_CARRIER_GROUP && unit->isAirplane()))
             continue;
         const float chance = static_cast<float>(slRandom() % 100);

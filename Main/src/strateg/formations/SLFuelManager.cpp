@@ -86,7 +86,8 @@ float SLFuelManager::updateSupplies()
     const std::int32_t transportType = getUnitsTypeNum("Transport");
     for (std::int32_t id : mFormation->getAllUnits())
     {
-        const SharedRef<SLUnit> unit = theSLUnitManager != nullptr ? theSLUnitManager->getUnit(id) : SharedRef<SLUnit>();
+        const SharedRef<SLUnit> unit =
+            theSLUnitManager != nullptr ? theSLUnitManager->getUnit(id) : SharedRef<SLUnit>();
         if (!unit || unit->getCargoHold() == nullptr)
             continue;
         if (unit->getUnitTypeNumber() == tankerType)

@@ -119,7 +119,8 @@ TEST(SLFormationAirStrike, anAirGroupTakesOffOnlyAgainstATargetStillWorthItWithi
         world.carrierGroup->sendAirGroupsToTarget(world.target(c.distance), order);
 
         EXPECT_EQ(c.launched, world.launched());
-        const std::vector<std::string> expected = c.launched ? std::vector<std::string>{c.order} : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            c.launched ? std::vector<std::string>{c.order} : std::vector<std::string>{};
         EXPECT_EQ(expected, world.groupOrders());
     }
 }

@@ -2,8 +2,9 @@
 
 // Ships and airplanes that carry fuel, for the fuel rules: a cruiser with a
 // hold for gun ammunition, a destroyer with a small tank, a battleship with
-// a large one, a carrier of fighters, a tanker, a freighter and a fighter, all at one cruising speed per kind so that a formation of them
-// burns exactly its units' consumption.
+// a large one, a carrier of fighters, a tanker, a freighter and a fighter,
+// all at one cruising speed per kind so that a formation of them burns
+// exactly its units' consumption.
 
 #include "CargoHold.h"
 #include "SLFormationPlayersTestSupport.h"
