@@ -5,10 +5,19 @@
 #include "SLRandom.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
+#include "SLWeatherManager.h"
+#include "SLWeatherObject.h"
 
 void SLFormation::stepAtSea(std::uint32_t counter)
 {
-    (void)counter;
+    if (counter % 60 != 0 || theSLWeatherManager == nullptr)
+        return;
+    float distance = 0.0f;
+    const SLWeatherObject* cyclone =
+        theSLWeatherManager->findNearest(Ogre::Vector2(mPosX, mPosY), distance, "Cyclone");
+    // The share of its life a cyclone has left is its strength.
+    if (cyclone != nullptr)
+        sufferCyclone(distance, cyclone->getLifePercentage());
 }
 
 void SLFormation::sufferCyclone(float distance, float strength)

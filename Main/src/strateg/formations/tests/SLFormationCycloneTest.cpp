@@ -2,6 +2,9 @@
 
 #include "SLFuelManagerTestSupport.h"
 #include "SLRandom.h"
+#include "SLStrategist.h"
+#include "SLWeatherManager.h"
+#include "SLWeatherObject.h"
 #include "TreeValues.h"
 
 #include <gtest/gtest.h>
@@ -147,5 +150,87 @@ TEST(SLFormationCyclone, aLoadedGameDrawsTheDamageTheUnsavedOneWould)
     {
         SCOPED_TRACE(seed);
         EXPECT_EQ(healthAfterTwoCyclones(seed, false), healthAfterTwoCyclones(seed, true));
+    }
+}
+
+TEST(SLFormationCyclone, theHourlyStepMeetsTheNearestCycloneAndTheWalkOverRootsGoesOn)
+{
+    SLFuelTestWorld world;
+    SLWeatherManager weather(SLWindField(), nullptr, 0);
+    SLWeatherObject* cyclone = weather.addWeatherObject("Cyclone", -850.0f, -1000.0f, 600, 0.0f);
+    ASSERT_NE(nullptr, cyclone);
+    cyclone->restoreState(Ogre::Vector3::UNIT_X, 300, 50.0f);
+    // Airplanes in flight do not repair first.
+    const std::int32_t wreck = world.fuelled("Airplanes.Fighter", 50.0f);
+    SLFormation& struck = world.fleet({wreck}, 1, "Fighter_Group");
+    world.get(wreck)->takeDamage(world.get(wreck)->getHealth() - 0.005f, 0.0f);
+    SLFormation& next = world.fleet({world.fuelled("Ships.Cruiser", 50.0f)});
+    next.setTask(FT_MARCH);
+    next.getRoute().addPoint(Ogre::Vector2(-1000.0f, -1000.0f));
+    for (SLFormation* formation : {&struck, &next})
+        formation->setPlayerId(1);
+    const std::int32_t struckId = struck.getId();
+    const std::uint32_t minute = 120 - static_cast<std::uint32_t>(struckId);
+    world.ai->setUpdateCount(minute);
+
+    formationTestForces(*world.ai, 1).update(minute);
+
+    EXPECT_FALSE(world.get(wreck));
+    EXPECT_EQ(1, world.countLog("destroyFormation in SLFormation::makeDamage"));
+    EXPECT_EQ(FT_NONE, next.getTask());
+    world.formations->destroyDelayedFormations();
+    EXPECT_EQ(nullptr, world.formations->getSlot(struckId));
+}
+
+namespace
+{
+// How many numbers the stream gave since it stood at `seed`; -1 beyond 20.
+int drawsSince(SLRandom& random, std::uint64_t seed)
+{
+    const std::uint64_t now = random.getState();
+    random.seed(seed);
+    for (int draws = 0; draws <= 20; ++draws)
+    {
+        if (random.getState() == now)
+            return draws;
+        random.next();
+    }
+    return -1;
+}
+
+struct CycloneHourCase
+{
+    const char* what;
+    std::uint32_t offHour;
+    bool onBase;
+    int draws;
+};
+}
+
+TEST(SLFormationCyclone, aFormationMeetsCyclonesOnlyInItsHourAndAtSea)
+{
+    // One draw a minute decides on the radio; a cyclone draws its factor
+    // and one number per unit.
+    const CycloneHourCase cases[] = {
+        {"at sea in its hour", 0, false, 4},
+        {"at sea off its hour", 1, false, 1},
+        {"on a base in its hour", 0, true, 1},
+    };
+    for (const CycloneHourCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFuelTestWorld world;
+        SLWeatherManager weather(SLWindField(), nullptr, 0);
+        weather.addWeatherObject("Cyclone", -850.0f, -1000.0f, 600, 0.0f)
+            ->restoreState(Ogre::Vector3::UNIT_X, 300, 50.0f);
+        SLFormation& formation =
+            world.fleet({world.fuelled("Ships.Cruiser", 50.0f), world.fuelled("Ships.Cruiser", 50.0f)});
+        formation.setBaseId(c.onBase ? 0 : -1);
+        world.ai->setUpdateCount(120 + c.offHour - static_cast<std::uint32_t>(formation.getId()));
+        world.random.seed(5);
+
+        formation.update();
+
+        EXPECT_EQ(c.draws, drawsSince(world.random, 5));
     }
 }
