@@ -4,6 +4,8 @@
 #include "SLFormationMapTestSupport.h"
 #include "SLFuelManagerTestSupport.h"
 #include "SLMinuteLoop.h"
+#include "SLWeatherManager.h"
+#include "SLWeatherObject.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +32,25 @@ struct ReplayState
     float x;
     float y;
     float fuel;
+    float health;
     std::int32_t task;
     std::int32_t units;
     bool operator==(const ReplayState& other) const
     {
-        return std::tie(id, x, y, fuel, task, units)
-               == std::tie(other.id, other.x, other.y, other.fuel, other.task, other.units);
+        return std::tie(id, x, y, fuel, health, task, units)
+               == std::tie(other.id, other.x, other.y, other.fuel, other.health, other.task, other.units);
     }
 };
 
 struct ReplayWorld : SLFormationMapWorld
 {
-    ReplayWorld() : SLFormationMapWorld(SL_FUEL_TEST_PARAMS) { ai = makeFormationTestPlayers(*this); }
+    // The weather's first clouds and cyclones draw from the stream too.
+    explicit ReplayWorld(std::uint64_t seed) : SLFormationMapWorld(SL_FUEL_TEST_PARAMS)
+    {
+        random.seed(seed);
+        OgreExt::Math::buildRandTable(static_cast<std::uint32_t>(seed));
+        ai = makeFormationTestPlayers(*this);
+    }
     ~ReplayWorld()
     {
         formations.reset();
@@ -79,13 +88,16 @@ struct ReplayWorld : SLFormationMapWorld
         for (std::int32_t id : ids)
         {
             const SLFormation* formation = formations->getFormation(id);
-            ReplayState state{id, 0.0f, 0.0f, 0.0f, -1, -1};
+            ReplayState state{id, 0.0f, 0.0f, 0.0f, 0.0f, -1, -1};
             if (formation != nullptr)
             {
-                state = {id, formation->getPosX(), formation->getPosY(), 0.0f, formation->getTask(),
+                state = {id, formation->getPosX(), formation->getPosY(), 0.0f, 0.0f, formation->getTask(),
                          static_cast<std::int32_t>(formation->getAllUnits().size())};
                 for (std::int32_t unitId : formation->getAllUnits())
+                {
                     state.fuel += get(unitId)->getFuel();
+                    state.health += get(unitId)->getHealth();
+                }
             }
             states.push_back(state);
         }
@@ -100,9 +112,9 @@ struct ReplayWorld : SLFormationMapWorld
 // showed.
 std::vector<std::vector<ReplayState>> replayThreeDays(std::uint64_t seed)
 {
-    ReplayWorld world;
-    world.random.seed(seed);
-    OgreExt::Math::buildRandTable(static_cast<std::uint32_t>(seed));
+    ReplayWorld world(seed);
+    // A lasting cyclone beside the waiting tanker division.
+    SLWeatherObject* cyclone = world.ai->getWeather()->addWeatherObject("Cyclone", 120.0f, 250.0f, 5000, 0.0f);
     world.make(20.0f, {world.fuelled("Ships.Cruiser", 100.0f)}, "Division_usa", true);
     world.make(40.0f, {world.fuelled("Ships.Destroyer", 10.0f)}, "Division_usa", true);
     world.make(60.0f, {world.fuelled("Airplanes.Fighter", 100.0f)}, "Fighter_Group", true);
@@ -116,6 +128,8 @@ std::vector<std::vector<ReplayState>> replayThreeDays(std::uint64_t seed)
     world.get(tanker)->getCargoHold()->add("Resources", "Oil", 200.0f);
     tankers.updateParams();
 
+    if (cyclone != nullptr)
+        cyclone->restoreState(Ogre::Vector3::UNIT_X, 4000, 80.0f);
     std::vector<std::vector<ReplayState>> hours{world.snapshot()};
     const ReplayMinuteClock clock;
     for (std::uint32_t minute = 1; minute <= 3 * SLMinuteLoop::MINUTES_PER_DAY; ++minute)
@@ -140,4 +154,6 @@ TEST(SLFormationReplay, oneSeedReplaysThreeDaysOfSixFormationsHourByHour)
     EXPECT_EQ(-1, first.back()[3].units);
     EXPECT_NE(first.front()[0].y, first[1][0].y);
     EXPECT_LT(first.back()[2].fuel, first.front()[2].fuel);
+    // The cyclone struck the tanker division.
+    EXPECT_LT(first.back()[5].health, first.front()[5].health);
 }
