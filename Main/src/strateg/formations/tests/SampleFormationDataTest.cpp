@@ -185,3 +185,31 @@ TEST(SampleFormationData, aSampleBaseHasAShootingRangeOfAKnownKind)
         ranges += getIntAttribute(getChildObject(bases, it->first, false), "ShootingRange", 0) > 0 ? 1 : 0;
     EXPECT_EQ(1, ranges);
 }
+
+TEST(SampleFormationData, theSampleTankerDivisionCarriesOilAndTheSampleUnitsHaveRadios)
+{
+    SampleFormationWorld world;
+    SLFormation& tankers = world.formation("Tanker_Division_usa");
+    const std::int32_t tanker = world.unit("Ships.SampleTanker");
+    tankers.addUnit(tanker, false);
+    tankers.updateParams();
+    // A tanker is loaded with oil as ships are supplied.
+    world.get(tanker)->refill(true, false, true);
+    EXPECT_FLOAT_EQ(5000.0f, tankers.getFuelManager().updateSupplies());
+
+    SLFormation& division = world.formation("Division_usa");
+    division.addUnit(world.unit("Ships.SampleCruiser"), false);
+    division.updateParams();
+    SLFormation& squadron = world.formation("Fighter_Squadron_usa");
+    squadron.addUnit(world.unit("Airplanes.SampleFighter"), false);
+    squadron.updateParams();
+    float powerHF = 0.0f;
+    float powerVHF = 0.0f;
+    division.getRadioPowers(powerHF, powerVHF);
+    EXPECT_FLOAT_EQ(400.0f, powerHF);
+    EXPECT_FLOAT_EQ(60.0f, powerVHF);
+    squadron.getRadioPowers(powerHF, powerVHF);
+    EXPECT_FLOAT_EQ(0.0f, powerHF);
+    EXPECT_FLOAT_EQ(20.0f, powerVHF);
+    EXPECT_DOUBLE_EQ(1.0, getFloatValue(world.host.getConfigValue("StrategLevel.Misc.KRadioRange"), 0.0));
+}
