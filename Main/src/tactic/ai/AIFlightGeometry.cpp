@@ -1,5 +1,7 @@
 #include "AIFlightGeometry.h"
 
+#include "OgreExt/Math.h"
+
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 
@@ -111,9 +113,32 @@ TLPlaneUnitData* planeOf(const TLUnit* unit)
 // The flight data know one yaw rate; the level turn uses it.
 float flatTurnYawRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.y; }
 
+float flatTurnBankRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.x; }
+
 float rollRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.x; }
 
 float pitchRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.z; }
 
 float signOf(float value) { return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f; }
+
+Ogre::Vector3 rightOf(const Ogre::Vector3& levelForward)
+{
+    // The quarter turn written out: a rotation's rounding would give a point
+    // dead ahead a side of its own.
+    return Ogre::Vector3(-levelForward.z, 0.0f, levelForward.x);
+}
+
+float randomSide()
+{
+    float side = 0.0f;
+    while (side == 0.0f)
+        side = signOf(OgreExt::Math::SymmetricRandom());
+    return side;
+}
+
+float turnSide(const Ogre::Vector3& levelForward, const Ogre::Vector3& toPoint)
+{
+    const float side = -signOf(rightOf(levelForward).dotProduct(toPoint));
+    return side != 0.0f ? side : randomSide();
+}
 }
