@@ -171,6 +171,17 @@ public:
     void setRangeExplosion(float distance, const std::string& effect, float radius, float damage);
     // Withdraws the unit from the battle; the kinds that can leave override it.
     virtual void retreat() {}
+    // What the moving kinds answer for themselves; a plain unit stands.
+    virtual bool isMovable() const { return false; }
+    virtual float getMaxSpeed() const { return 2.0f; }
+    virtual float getMinSpeed() const { return 2.0f; }
+    // Only aircraft land, carry a strike weapon without rounds, hang a rack
+    // variant or take a script's release point.
+    virtual void resetLandingState() {}
+    virtual bool hasStrikeWeapon() const { return false; }
+    virtual std::int32_t getRackAirplane() const { return -1; }
+    virtual void setThrowBombRadius(float radius) { (void)radius; }
+    virtual void setThrowBombHeight(float height) { (void)height; }
     // The unit is out of the battle: hidden with its sub-units and no longer
     // selectable or updated, only drawn.  With `withMessage` the local
     // player reads that it retreated.
