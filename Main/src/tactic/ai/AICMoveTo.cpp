@@ -2,6 +2,8 @@
 
 #include "AICommandValues.h"
 #include "AIFlightGeometry.h"
+#include "OgreExt/Math.h"
+#include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -30,6 +32,36 @@ constexpr float MOVE_TO_MAX_PITCH = 35.0f;
 constexpr float MOVE_TO_PITCH_RANGE = 300.0f;
 constexpr float MOVE_TO_EFFECTS_BANK = 20.0f;
 constexpr float MOVE_TO_EFFECTS_GAME_SPEED = 8.0f;
+constexpr float MOVE_TO_KAMIKAZE_AIM_RANGE = 600.0f;
+constexpr float MOVE_TO_FINAL_DIVE_RANGE = 300.0f;
+constexpr float MOVE_TO_TERRAIN_LOOK_AHEAD = 500.0f;
+constexpr float MOVE_TO_CEILING = 2300.0f;
+
+// The target a kamikaze dives into; null for any other aircraft.
+const TLUnit* moveToKamikazeTarget(const TLUnit& unit)
+{
+    const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
+    return air != nullptr && air->IsKamikadzeEnabled ? unit.Target : nullptr;
+}
+
+// The ground's height under a point; the sea counts as 0.
+float moveToGround(float x, float z)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return std::max(0.0f, host != nullptr ? host->getTerrainHeight(x, z) : 0.0f);
+}
+
+// A share of the half size between −1.1 and 0.9 (times q) from the fraction `f`.
+float moveToSpread(float f, float q) { return ((f + 0.1f) * 2.0f - 1.1f) * q; }
+
+// The box a kamikaze aims into: its parts' boxes together, or its own.
+Ogre::AxisAlignedBox moveToTargetBox(const TLUnit& target)
+{
+    Ogre::AxisAlignedBox box;
+    for (auto part = target.componentsBegin(); part != target.componentsEnd(); ++part)
+        (*part)->mergeBubbleBounds(box);
+    return box.isNull() ? target.BoundingBox : box;
+}
 
 float moveToDegrees(float radians) { return Ogre::Radian(radians).valueDegrees(); }
 
@@ -104,6 +136,12 @@ bool AICMoveTo::steer()
     if (plane == nullptr)
         return false;
     G::setCommandStep(moveToCommandStep());
+    aimKamikaze(*unit);
+    if (mIsCheckingHeight && OgreExt::Math::UnitRandom() > 0.7f)
+        clearTerrain(*unit);
+    const TLUnit* diveTarget = moveToKamikazeTarget(*unit);
+    const bool finalDive =
+        diveTarget != nullptr && diveTarget->getPosition().distance(unit->getPosition()) < MOVE_TO_FINAL_DIVE_RANGE;
     Ogre::SceneNode& node = *unit->getSceneNode();
     const float speed = plane->getScaledLinSpeed();
     plane->rigidBody.velocity = G::compute(node, G::FORWARD).forward * speed;
@@ -117,7 +155,7 @@ bool AICMoveTo::steer()
         return true;
     }
     const Ogre::Vector3 point = steeringPointFor(node, *plane, speed);
-    const Turn turn = turnTowards(node, point, rates, false);
+    const Turn turn = turnTowards(node, point, rates, finalDive);
     plane->rigidBody.angularVelocity = Ogre::Vector3(turn.roll, turn.yaw, turn.pitch);
     const float dt = G::getCommandStep();
     const G::Vectors axes = G::compute(node, G::FORWARD | G::SIDE);
@@ -128,6 +166,39 @@ bool AICMoveTo::steer()
     moveOn(node, *plane, speed, turn.pitchAngle);
     switchEffects(*unit, *plane, turn.bank, speed);
     return true;
+}
+
+void AICMoveTo::aimKamikaze(const TLUnit& unit)
+{
+    const TLUnit* target = moveToKamikazeTarget(unit);
+    if (!mIsCheckingHeight || target == nullptr)
+        return;
+    const Ogre::Vector3 between = target->getPosition() - unit.getPosition();
+    if (Ogre::Vector2(between.x, between.z).length() >= MOVE_TO_KAMIKAZE_AIM_RANGE)
+        return;
+    mIsCheckingHeight = false;
+    const Ogre::AxisAlignedBox box = moveToTargetBox(*target);
+    Ogre::Vector3 half = box.getHalfSize();
+    const float r = unit.RandomNumber;
+    const float q = 1.0f - unit.ProfessionalismPercent * unit.Mood;
+    const float hundredths = 100.0f * r - std::trunc(100.0f * r);
+    const float tenThousandths = 10000.0f * r - std::trunc(10000.0f * r);
+    half.x *= moveToSpread((r + 1.0f) * 0.5f, q);
+    half.z *= moveToSpread(hundredths, q);
+    half.y *= moveToSpread(tenThousandths, q);
+    mTargetPos = target->getPosition() + target->getOrientation() * (box.getCenter() + half);
+    mTargetPos.y = std::max(mTargetPos.y, 1.0f);
+}
+
+void AICMoveTo::clearTerrain(const TLUnit& unit)
+{
+    const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
+    const float keep = air != nullptr ? air->FlyingHeightMin : 0.0f;
+    mTargetPos.y = std::max(mTargetPos.y, moveToGround(mTargetPos.x, mTargetPos.z) + keep);
+    const Ogre::Vector3 ahead =
+        unit.getPosition() + G::compute(*unit.getSceneNode(), G::FORWARD).forward * MOVE_TO_TERRAIN_LOOK_AHEAD;
+    mTargetPos.y = std::max(mTargetPos.y, moveToGround(ahead.x, ahead.z) + keep);
+    mTargetPos.y = std::min(mTargetPos.y, MOVE_TO_CEILING);
 }
 
 Ogre::Vector3 AICMoveTo::steeringPointFor(const Ogre::SceneNode& node, TLPlaneUnitData& plane, float speed) const

@@ -45,6 +45,12 @@ protected:
     bool steer();
 
 private:
+    // A kamikaze within reach of its target picks the point of the target it
+    // dives into, once, and stops minding the terrain from then on.
+    void aimKamikaze(const TLUnit& unit);
+    // Keeps the point the flying height above the ground under it and under
+    // the point ahead of the nose.
+    void clearTerrain(const TLUnit& unit);
     struct Rates;
     struct Turn;
     // The point to steer at this step: the point itself, a point ahead once

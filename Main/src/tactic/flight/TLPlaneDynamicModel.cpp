@@ -3,6 +3,7 @@
 #include "AICMoveTo.h"
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
+#include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 
@@ -45,8 +46,9 @@ bool TLPlaneDynamicModel::flyTo(TLUnit* unit, const Ogre::Vector3& point, std::i
 
 bool TLPlaneDynamicModel::checksHeight(const TLUnit& unit)
 {
-    (void)unit;
-    return true;
+    // Units of other kinds have no such flag and keep the default.
+    const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
+    return air == nullptr || air->IsCheckingHeight;
 }
 
 Ogre::Vector3& TLPlaneDynamicModel::lastFlyToPoint(const TLUnit& unit)

@@ -201,3 +201,112 @@ TEST_F(AICMoveToTest, itsRemovalSwitchesTheEffectsOffUnlessTheUnitIsDead)
         EXPECT_EQ(dead, plane.PlaneData->areEffectsCreated());
     }
 }
+
+TEST_F(AICMoveToTest, theTerrainCheckKeepsThePointTheFlyingHeightAboveTheGroundBelow2300)
+{
+    struct Case
+    {
+        const char* name;
+        float target;
+        float groundUnder;
+        float groundAhead;
+        bool drawAbove;
+        float expected;
+    };
+    const Case cases[] = {
+        {"ground under the point", 100.0f, 400.0f, 0.0f, true, 700.0f},
+        {"ground ahead of the nose", 100.0f, 0.0f, 1000.0f, true, 1300.0f},
+        {"capped", 100.0f, 2500.0f, 0.0f, true, 2300.0f},
+        {"high enough", 1500.0f, 100.0f, 100.0f, true, 1500.0f},
+        {"over the sea", 100.0f, -1000.0f, -1000.0f, true, 300.0f},
+        {"a draw of at most 0.7", 100.0f, 400.0f, 0.0f, false, 100.0f},
+    };
+    const Ogre::Vector3 point(3000.0f, 0.0f, 3000.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLAirUnit& plane = airUnit(c.name, MOVE_START);
+        planeHost.ground = [&c, &point](float x, float z) {
+            return std::fabs(x - point.x) < 1.0f && std::fabs(z - point.z) < 1.0f ? c.groundUnder : c.groundAhead;
+        };
+        c.drawAbove ? nextDrawAbove(0.7f) : nextDrawAtMost(0.7f);
+        auto* move = new AICMoveTo(Ogre::Vector3(point.x, c.target, point.z), true);
+        run(plane, move);
+        EXPECT_FLOAT_EQ(c.expected, move->getTargetPos().y);
+        EXPECT_TRUE(move->isCheckingHeight());
+    }
+    planeHost.ground = nullptr;
+}
+
+TEST_F(AICMoveToTest, aKamikazeNearItsTargetAimsIntoItOnceAndStopsMindingTheTerrain)
+{
+    struct Case
+    {
+        const char* name;
+        bool kamikaze;
+        float distance;
+        bool aims;
+    };
+    const Case cases[] = {
+        {"within 600", true, 500.0f, true},
+        {"beyond 600", true, 650.0f, false},
+        {"no kamikaze", false, 500.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnit& ship = steerable(std::string("ship ") + c.name, Ogre::Vector3(c.distance, 0.0f, 0.0f));
+        TLAirUnit& plane = airUnit(c.name, MOVE_START);
+        plane.IsKamikadzeEnabled = c.kamikaze;
+        plane.Target = &ship;
+        plane.RandomNumber = 0.5f;
+        plane.ProfessionalismPercent = 0.6f;
+        plane.Mood = 1.0f;
+        const Ogre::Vector3 given(c.distance, 0.0f, 0.0f);
+        auto* move = new AICMoveTo(given, true);
+        AICommandsQueue& queue = run(plane, move);
+        if (!c.aims)
+        {
+            EXPECT_TRUE(move->isCheckingHeight());
+            continue;
+        }
+        // Half the default box of 50, spread by q = 0.4: x by 0.6 q, z and y by −0.9 q.
+        const Ogre::Vector3 aim = ship.getPosition() + Ogre::Vector3(6.0f, 1.0f, -9.0f);
+        EXPECT_FALSE(move->isCheckingHeight());
+        EXPECT_TRUE(move->getTargetPos().positionEquals(aim, 1e-3f)) << move->getTargetPos();
+        node(ship).setPosition(ship.getPosition() + Ogre::Vector3(0.0f, 0.0f, 50.0f));
+        queue.update();
+        EXPECT_TRUE(move->getTargetPos().positionEquals(aim, 1e-3f));
+    }
+}
+
+TEST_F(AICMoveToTest, inTheFinalDiveThePitchFollowsTheElevationOfThePoint)
+{
+    struct Case
+    {
+        const char* name;
+        bool kamikaze;
+        float distance;
+        // Degrees the nose is wanted at.
+        float wanted;
+    };
+    const float elevation = Ogre::Radian(std::atan2(-20.0f, 250.0f)).valueDegrees();
+    const Case cases[] = {
+        {"final dive", true, 250.0f, elevation},
+        {"kamikaze not yet close", true, 400.0f, -20.0f * 35.0f / 300.0f},
+        {"no kamikaze", false, 250.0f, -20.0f * 35.0f / 300.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnit& ship = steerable(std::string("ship ") + c.name, MOVE_START + Ogre::Vector3(c.distance, -20.0f, 0.0f));
+        TLAirUnit& plane = airUnit(c.name, MOVE_START);
+        plane.IsKamikadzeEnabled = c.kamikaze;
+        plane.Target = &ship;
+        // A perfect crew aims at the centre.
+        plane.ProfessionalismPercent = 1.0f;
+        plane.Mood = 1.0f;
+        run(plane, new AICMoveTo(ship.getPosition(), c.kamikaze));
+        EXPECT_NEAR(c.wanted * pitchRateOf(plane) * 0.1f, plane.PlaneData->rigidBody.angularVelocity.z, 1e-5f);
+    }
+}
