@@ -12,6 +12,7 @@ namespace
 {
 float flightCommandStep = 0.02f;
 AIFlightGeometry::Vectors flightScratch;
+std::uint64_t flightSideDraws = 0;
 
 // A vector all but vertical has no level direction: its horizontal rest is
 // rounding, so it levels to zero instead of to an arbitrary unit vector.
@@ -132,9 +133,14 @@ float randomSide()
 {
     float side = 0.0f;
     while (side == 0.0f)
+    {
+        ++flightSideDraws;
         side = signOf(OgreExt::Math::SymmetricRandom());
+    }
     return side;
 }
+
+std::uint64_t getSideDraws() { return flightSideDraws; }
 
 float turnSide(const Ogre::Vector3& levelForward, const Ogre::Vector3& toPoint)
 {

@@ -3,6 +3,8 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cstdint>
+
 class TLPlaneUnitData;
 class TLUnit;
 
@@ -82,6 +84,9 @@ float signOf(float value);
 float turnSide(const Ogre::Vector3& levelForward, const Ogre::Vector3& toPoint);
 // The synchronised side of a turn that has none of its own.
 float randomSide();
+// The synchronised draws the turn sides have taken since the program
+// started; a desync hunt compares them between peers.
+std::uint64_t getSideDraws();
 // The right-hand side of a level direction.
 Ogre::Vector3 rightOf(const Ogre::Vector3& levelForward);
 }
