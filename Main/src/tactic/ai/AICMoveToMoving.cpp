@@ -133,31 +133,37 @@ float AICMoveToMoving::accelerate(Situation& s, TLPlaneUnitData& plane)
         a = std::clamp(G::signOf(g) * g * g / s.distance, -MOVING_MAX_ACCELERATION, MOVING_MAX_ACCELERATION);
     }
     else
-    {
-        if ((s.distance > 10.0f && std::fabs(s.courseChange) < 0.0001f) || s.distance > 30.0f)
-        {
-            const float i = (v - w) * 0.02f;
-            a = v < w ? MOVING_MAX_ACCELERATION : MOVING_MAX_ACCELERATION * G::signOf(s.distance - (i * v - 25.0f * i * i));
-        }
-        if (s.distance < 10.0f)
-        {
-            if (std::fabs(s.bearing) > 10.0f)
-            {
-                s.bearing = 0.0f;
-                a = -25.0f;
-            }
-            else if (s.distance < 1.0f)
-            {
-                plane.setLinSpeed(w, MOVING_SPEED_TAG);
-                v = w;
-                a = 0.0f;
-            }
-        }
-    }
+        a = keepUp(s, plane, v);
     v = std::clamp(v + a * G::getCommandStep(), plane.staticValues.minSpeed,
                    std::max(plane.staticValues.minSpeed, plane.staticValues.maxSpeed));
     plane.setLinSpeed(v, MOVING_SPEED_TAG);
     return v;
+}
+
+float AICMoveToMoving::keepUp(Situation& s, TLPlaneUnitData& plane, float& v) const
+{
+    const float w = s.targetSpeed;
+    float a = 0.0f;
+    if ((s.distance > 10.0f && std::fabs(s.courseChange) < 0.0001f) || s.distance > 30.0f)
+    {
+        const float i = (v - w) * 0.02f;
+        a = v < w ? MOVING_MAX_ACCELERATION : MOVING_MAX_ACCELERATION * G::signOf(s.distance - (i * v - 25.0f * i * i));
+    }
+    if (s.distance >= 10.0f)
+        return a;
+    if (std::fabs(s.bearing) > 10.0f)
+    {
+        s.bearing = 0.0f;
+        return -25.0f;
+    }
+    if (s.distance < 1.0f)
+    {
+        // On the point: fly as fast as the point moves.
+        plane.setLinSpeed(w, MOVING_SPEED_TAG);
+        v = w;
+        return 0.0f;
+    }
+    return a;
 }
 
 void AICMoveToMoving::turn(Ogre::SceneNode& node, const TLPlaneUnitData& plane, const Situation& s) const

@@ -33,6 +33,9 @@ private:
     struct Situation;
     Situation lookAt(const TLUnit& followed, const Ogre::SceneNode& node, float speed);
     float accelerate(Situation& s, TLPlaneUnitData& plane);
+    // Holding station once neither falling behind nor turning: catch up, or
+    // brake when close but off the bearing, or match the speed on the point.
+    float keepUp(Situation& s, TLPlaneUnitData& plane, float& v) const;
     void turn(Ogre::SceneNode& node, const TLPlaneUnitData& plane, const Situation& s) const;
     void climb(const Situation& s);
 
