@@ -1,11 +1,20 @@
 #include "AICommandsFactory.h"
 
+#include "AICAddAsSubUnit.h"
 #include "AICAdjustHeight.h"
+#include "AICAttackPlane.h"
+#include "AICComponentMove.h"
 #include "AICDiveClimb.h"
+#include "AICDropBomb.h"
+#include "AICFlatRotate.h"
+#include "AICFlatRotateToPoint.h"
 #include "AICFlyPitchTo.h"
 #include "AICFlyRollTo.h"
 #include "AICFlyStraightCorrecting.h"
 #include "AICJustFlyDistance.h"
+#include "AICMoveTo.h"
+#include "AICMoveToMoving.h"
+#include "AICMoveToOrientation.h"
 #include "AICPassToOrder.h"
 #include "AICShipStop.h"
 #include "AICSpeedChange.h"
@@ -35,8 +44,7 @@ AICommandsFactory::~AICommandsFactory()
 
 bool AICommandsFactory::registerAll()
 {
-    // Saved games name the kinds; the order is the game's table, each kind
-    // taking its place once its class exists.
+    // Saved games name the kinds; the order is the game's table.
     return registerKinds({
         &create<AICPassToOrder>,
         &create<AICommandIF>,
@@ -50,10 +58,19 @@ bool AICommandsFactory::registerAll()
         &create<AICAdjustHeight>,
         &create<AICFlyStraight>,
         &create<AICFlyStraightCorrecting>,
+        &create<AICAddAsSubUnit>,
+        &create<AICFlatRotate>,
+        &create<AICFlatRotateToPoint>,
+        &create<AICMoveTo>,
+        &create<AICMoveToOrientation>,
         &create<AICSpeedChange>,
+        &create<AICAttackPlane>,
         &create<AICommandBlockSerial>,
         &create<AICommandBlockAND>,
         &create<AICommandBlockOR>,
+        &create<AICComponentMove>,
+        &create<AICMoveToMoving>,
+        &create<AICDropBomb>,
         &create<AICStallFall>,
         &create<AICShipStop>,
     });

@@ -1,5 +1,7 @@
 #include "AIFlightGeometry.h"
 
+#include "OgreExt/Math.h"
+
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 
@@ -10,6 +12,7 @@ namespace
 {
 float flightCommandStep = 0.02f;
 AIFlightGeometry::Vectors flightScratch;
+std::uint64_t flightSideDraws = 0;
 
 // A vector all but vertical has no level direction: its horizontal rest is
 // rounding, so it levels to zero instead of to an arbitrary unit vector.
@@ -111,9 +114,37 @@ TLPlaneUnitData* planeOf(const TLUnit* unit)
 // The flight data know one yaw rate; the level turn uses it.
 float flatTurnYawRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.y; }
 
+float flatTurnBankRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.x; }
+
 float rollRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.x; }
 
 float pitchRate(const TLPlaneUnitData& plane) { return plane.staticValues.handling.z; }
 
 float signOf(float value) { return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f; }
+
+Ogre::Vector3 rightOf(const Ogre::Vector3& levelForward)
+{
+    // The quarter turn written out: a rotation's rounding would give a point
+    // dead ahead a side of its own.
+    return Ogre::Vector3(-levelForward.z, 0.0f, levelForward.x);
+}
+
+float randomSide()
+{
+    float side = 0.0f;
+    while (side == 0.0f)
+    {
+        ++flightSideDraws;
+        side = signOf(OgreExt::Math::SymmetricRandom());
+    }
+    return side;
+}
+
+std::uint64_t getSideDraws() { return flightSideDraws; }
+
+float turnSide(const Ogre::Vector3& levelForward, const Ogre::Vector3& toPoint)
+{
+    const float side = -signOf(rightOf(levelForward).dotProduct(toPoint));
+    return side != 0.0f ? side : randomSide();
+}
 }

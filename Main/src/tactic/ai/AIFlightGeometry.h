@@ -3,6 +3,8 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
+#include <cstdint>
+
 class TLPlaneUnitData;
 class TLUnit;
 
@@ -71,7 +73,20 @@ Ogre::Vector3 nextPosition(const Ogre::SceneNode& node, const TLPlaneUnitData& p
 TLPlaneUnitData* planeOf(const TLUnit* unit);
 // Radians per second of the level turn without bank.
 float flatTurnYawRate(const TLPlaneUnitData& plane);
+// The level turn banks at the roll rate; the flight data know no other.
+float flatTurnBankRate(const TLPlaneUnitData& plane);
 float rollRate(const TLPlaneUnitData& plane);
 float pitchRate(const TLPlaneUnitData& plane);
 float signOf(float value);
+// −1 to turn right, +1 to turn left towards `toPoint` (both level), seen
+// from `levelForward`; a point dead ahead or behind takes the sign of
+// synchronised draws, repeated until one is not 0.
+float turnSide(const Ogre::Vector3& levelForward, const Ogre::Vector3& toPoint);
+// The synchronised side of a turn that has none of its own.
+float randomSide();
+// The synchronised draws the turn sides have taken since the program
+// started; a desync hunt compares them between peers.
+std::uint64_t getSideDraws();
+// The right-hand side of a level direction.
+Ogre::Vector3 rightOf(const Ogre::Vector3& levelForward);
 }

@@ -1,6 +1,7 @@
 #include "AIOrdersFactory.h"
 
 #include "AIOExecuteCommands.h"
+#include "AIOGroupMove.h"
 #include "AIOrder.h"
 #include "Log.h"
 
@@ -25,6 +26,7 @@ bool AIOrdersFactory::registerAll()
     // taking its place once its class exists.
     return registerKinds({
         &create<AIOExecuteCommands>,
+        &create<AIOGroupMove>,
     });
 }
 

@@ -1,6 +1,9 @@
 #include "TLPlaneDynamicModel.h"
 
+#include "AICMoveTo.h"
+#include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
+#include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 
@@ -24,15 +27,28 @@ bool TLPlaneDynamicModel::flyTo(TLUnit* unit, const Ogre::Vector3& point, std::i
     (void)mode;
     if (unit == nullptr)
         return true;
-    // A new point becomes the aircraft's move order with the AI's move
-    // command; until then the queue runs what it holds.
-    (void)point;
-    (void)lastFlyToPoint(*unit);
     AIOrdersQueue* queue = unit->getOrdersQueue();
     if (queue == nullptr)
         return true;
+    Ogre::Vector3& last = lastFlyToPoint(*unit);
+    // A new point, or the old one reached, becomes the aircraft's move
+    // order; otherwise the queue runs what it holds.
+    if (point != last || queue->getSize() == 0)
+    {
+        last = point;
+        auto* order = new AIOExecuteCommands();
+        order->addCommand(new AICMoveTo(point, checksHeight(*unit)));
+        queue->setOrder(order, false);
+    }
     queue->update();
     return queue->getSize() == 0;
+}
+
+bool TLPlaneDynamicModel::checksHeight(const TLUnit& unit)
+{
+    // Units of other kinds have no such flag and keep the default.
+    const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
+    return air == nullptr || air->IsCheckingHeight;
 }
 
 Ogre::Vector3& TLPlaneDynamicModel::lastFlyToPoint(const TLUnit& unit)

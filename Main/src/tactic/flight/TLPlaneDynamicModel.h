@@ -20,6 +20,8 @@ public:
 protected:
     // The aircraft's last point asked for; zero the first time it is asked.
     Ogre::Vector3& lastFlyToPoint(const TLUnit& unit);
+    // Whether the aircraft's move keeps its height above the terrain.
+    static bool checksHeight(const TLUnit& unit);
 
 private:
     // By unit name, not address: a later unit at a freed address must not

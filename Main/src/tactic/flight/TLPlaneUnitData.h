@@ -228,6 +228,18 @@ public:
     // with it.
     float sinkRate = 0.0f;
     TurnCoupling turnCoupling;
+    // The point the AI's steering flies at for a number of steps to get out
+    // of a point inside its turning circle.
+    struct SteeringPoint
+    {
+        Ogre::Vector3 point = Ogre::Vector3::ZERO;
+        bool active = false;
+        std::int32_t countdown = 0;
+    };
+    SteeringPoint steeringPoint;
+    // Metres per second the AI's steering flies at after the climb or dive
+    // changed its speed; what the unit bar shows.
+    float currentSpeed = 0.0f;
 
 private:
     // The steps of createWeaponRack.

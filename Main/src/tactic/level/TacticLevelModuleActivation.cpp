@@ -1,6 +1,7 @@
 // Building a battle up and tearing it down again, so that every battle
 // starts from the module's constructed state.
 
+#include "AIOGroupMove.h"
 #include "TacticLevelModule.h"
 
 #include "AINode.h"
@@ -528,6 +529,8 @@ bool TacticLevelModule::activateModule()
     }
     // The cached default tree may belong to the mission of the last battle.
     TLAISupervisor::resetDefaultModifications();
+    // Group moves of the last battle name units of that battle.
+    AIOGroupMove::clearGroups();
     // Without a strategic level no strategic game has been started.
     mMode = 0;
     mOnFrameStartedCount = 0;

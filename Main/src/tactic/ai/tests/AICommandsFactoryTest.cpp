@@ -31,11 +31,13 @@ TEST(AICommandsFactory, registersTheBuiltKindsInTheGamesOrder)
     EXPECT_EQ(&factory, theAICommandsFactory);
     ASSERT_TRUE(factory.registerAll());
     const std::vector<std::string> expected = {
-        "AICPassToOrder",   "AICommandIF",      "AICJustFly",      "AICJustFlyDistance",
-        "AICRollTo",        "AICPitchTo",       "AICFlyPitchTo",   "AICFlyRollTo",
-        "AICDiveClimb",     "AICAdjustHeight",  "AICFlyStraight",  "AICFlyStraightCorrecting",
-        "AICSpeedChange",   "AICommandBlockSerial", "AICommandBlockAND", "AICommandBlockOR",
-        "AICStallFall",     "AICShipStop"};
+        "AICPassToOrder",       "AICommandIF",       "AICJustFly",       "AICJustFlyDistance",
+        "AICRollTo",            "AICPitchTo",        "AICFlyPitchTo",    "AICFlyRollTo",
+        "AICDiveClimb",         "AICAdjustHeight",   "AICFlyStraight",   "AICFlyStraightCorrecting",
+        "AICAddAsSubUnit",      "AICFlatRotate",     "AICFlatRotateToPoint", "AICMoveTo",
+        "AICMoveToOrientation", "AICSpeedChange",    "AICAttackPlane",   "AICommandBlockSerial",
+        "AICommandBlockAND",    "AICommandBlockOR",  "AICComponentMove", "AICMoveToMoving",
+        "AICDropBomb",          "AICStallFall",      "AICShipStop"};
     EXPECT_EQ(expected, factory.getKindNames());
     for (const std::string& name : expected)
     {

@@ -26,6 +26,9 @@ public:
 };
 
 bool refusedState(AIOrder*) { return true; }
+// Held by this test alone: a function another test registered first could
+// not take the name, and the clash would not happen.
+bool takenState(AIOrder*) { return false; }
 
 // A kind whose order function takes a name that another function holds.
 class ClashingStatesOrder : public OtherOrder
@@ -34,7 +37,7 @@ public:
     bool registerStates() override
     {
         AIOrderFunctionRegistry& registry = AIOrderFunctionRegistry::instance();
-        registry.registerOrderFunction("OrdersFactoryTest::taken", &AITestFunctions::no);
+        registry.registerOrderFunction("OrdersFactoryTest::taken", &takenState);
         return registry.registerOrderFunction("OrdersFactoryTest::taken", &refusedState);
     }
 };
@@ -45,7 +48,7 @@ TEST(AIOrdersFactory, registersTheBuiltKindsInTheGamesOrder)
     AIOrdersFactory factory;
     EXPECT_EQ(&factory, theAIOrdersFactory);
     ASSERT_TRUE(factory.registerAll());
-    EXPECT_EQ(std::vector<std::string>{"AIOExecuteCommands"}, factory.getKindNames());
+    EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove"}), factory.getKindNames());
     const std::unique_ptr<AIOrder> order(factory.createOrder("AIOExecuteCommands"));
     ASSERT_NE(nullptr, order);
     EXPECT_EQ("AIOExecuteCommands", order->getName());

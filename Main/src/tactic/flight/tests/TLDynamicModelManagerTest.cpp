@@ -94,13 +94,48 @@ TEST_F(TLDynamicModelManagerTest, flyToRunsTheQueueOnceAndAnswersWhetherItIsEmpt
     TLPlaneArcadeDynamicModel arcade;
     planeTemplate("Flying", {});
     TLUnit& unit = aircraft("Flying", "Flying_1");
+    ASSERT_TRUE(arcade.attachUnit(&unit));
     int runs = 0;
     unit.getOrdersQueue()->setOrder(new CountedOrder(2, runs), false);
-    const Ogre::Vector3 point(100, 300, 200);
+    // The point the aircraft was last sent to (none yet: zero) keeps its orders.
+    const Ogre::Vector3 point = Ogre::Vector3::ZERO;
     EXPECT_FALSE(arcade.flyTo(&unit, point, 0));
     EXPECT_EQ(1, runs);
     EXPECT_TRUE(arcade.flyTo(&unit, point, 0));
     EXPECT_EQ(2, runs);
-    EXPECT_TRUE(arcade.flyTo(&unit, point, 0));
+    // The emptied queue gets the move to the point again.
+    EXPECT_FALSE(arcade.flyTo(&unit, point, 0));
     EXPECT_EQ(2, runs);
+    EXPECT_EQ("AIOExecuteCommands.AICMoveTo", unit.getOrdersQueue()->getDescription());
+}
+
+TEST_F(TLDynamicModelManagerTest, flyToGivesANewPointOnceAndAgainWhenTheQueueEmptied)
+{
+    TLPlaneArcadeDynamicModel arcade;
+    planeTemplate("Sent", {});
+    TLUnit& unit = aircraft("Sent", "Sent_1");
+    ASSERT_TRUE(arcade.attachUnit(&unit));
+    AIOrdersQueue& queue = *unit.getOrdersQueue();
+    const Ogre::Vector3 point(3000.0f, 500.0f, 1000.0f);
+    arcade.flyTo(&unit, point, 0);
+    const AIOrder* order = queue.getFront();
+    ASSERT_NE(nullptr, order);
+    EXPECT_EQ("AIOExecuteCommands.AICMoveTo", queue.getDescription());
+    for (int step = 0; step < 5; ++step)
+        EXPECT_FALSE(arcade.flyTo(&unit, point, 0));
+    EXPECT_EQ(order, queue.getFront());
+    queue.clear(false);
+    arcade.flyTo(&unit, point, 0);
+    EXPECT_EQ("AIOExecuteCommands.AICMoveTo", queue.getDescription());
+    // A new point replaces the order, unless the front order is exclusive.
+    order = queue.getFront();
+    arcade.flyTo(&unit, point + Ogre::Vector3(0.0f, 0.0f, 500.0f), 0);
+    EXPECT_NE(order, queue.getFront());
+    EXPECT_EQ(1u, queue.getSize());
+    int runs = 0;
+    queue.setOrder(new CountedOrder(10, runs), true);
+    order = queue.getFront();
+    arcade.flyTo(&unit, point, 0);
+    EXPECT_EQ(order, queue.getFront());
+    EXPECT_EQ(1, runs);
 }

@@ -27,6 +27,8 @@
 #include "TLScriptFunctions.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "AIOGroupMove.h"
+#include "AIOrdersQueue.h"
 #include "TLUIActionPanel.h"
 #include "TLUserInterface.h"
 
@@ -167,6 +169,21 @@ TEST_F(TacticLevelActivationTest, theBattleRegistersTheUnitControllersAndRelease
         for (const SharedRef<TLUnitController>& controller : held)
             EXPECT_EQ(1, controller.useCount()) << controller->getName();
     }
+}
+
+TEST_F(TacticLevelActivationTest, aNewBattleStartsWithoutTheGroupMovesOfTheLastOne)
+{
+    TacticLevelModule& module = env.make();
+    AIOGroupMove::increaseGroupCounter();
+    const std::uint32_t group = AIOGroupMove::getGroupCounter();
+    {
+        AIOrdersQueue queue(nullptr);
+        queue.addOrder(new AIOGroupMove(Ogre::Vector3(100.0f, 300.0f, 0.0f), 1), false);
+    }
+    ASSERT_EQ(1u, AIOGroupMove::getGroupMembers(group).size());
+    module.activate();
+    EXPECT_TRUE(AIOGroupMove::getGroupMembers(group).empty());
+    module.deactivate();
 }
 
 TEST_F(TacticLevelActivationTest, theBattleRegistersTheFlightModelsAndReleasesThemAtItsEnd)

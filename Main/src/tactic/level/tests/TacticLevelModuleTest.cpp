@@ -104,12 +104,15 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         env.make();
         ASSERT_NE(nullptr, theAIOrdersFactory);
         ASSERT_NE(nullptr, theAICommandsFactory);
-        EXPECT_EQ(std::vector<std::string>{"AIOExecuteCommands"}, theAIOrdersFactory->getKindNames());
+        EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove"}), theAIOrdersFactory->getKindNames());
         EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICJustFly", "AICJustFlyDistance",
                                             "AICRollTo", "AICPitchTo", "AICFlyPitchTo", "AICFlyRollTo",
                                             "AICDiveClimb", "AICAdjustHeight", "AICFlyStraight",
-                                            "AICFlyStraightCorrecting", "AICSpeedChange", "AICommandBlockSerial",
-                                            "AICommandBlockAND", "AICommandBlockOR", "AICStallFall", "AICShipStop"}),
+                                            "AICFlyStraightCorrecting", "AICAddAsSubUnit", "AICFlatRotate",
+                                            "AICFlatRotateToPoint", "AICMoveTo", "AICMoveToOrientation",
+                                            "AICSpeedChange", "AICAttackPlane", "AICommandBlockSerial",
+                                            "AICommandBlockAND", "AICommandBlockOR", "AICComponentMove",
+                                            "AICMoveToMoving", "AICDropBomb", "AICStallFall", "AICShipStop"}),
                   theAICommandsFactory->getKindNames());
         env.module.reset();
         EXPECT_EQ(nullptr, theAIOrdersFactory);
