@@ -38,3 +38,17 @@ inline std::uint32_t seedLosing(const std::vector<float>& chances, int wanted, s
             return seed;
     }
 }
+
+// The first seed on whose stream `count` units of the chance lose others
+// than they would with a chance `margin` lower or higher: a landing that
+// gets its chance wrong by that much is caught.
+inline std::uint32_t seedSeparating(std::size_t count, float chance, float margin)
+{
+    for (std::uint32_t seed = 1;; ++seed)
+    {
+        const std::vector<std::size_t> exact = expectedCrashes(seed, std::vector<float>(count, chance));
+        if (exact != expectedCrashes(seed, std::vector<float>(count, chance - margin))
+            && exact != expectedCrashes(seed, std::vector<float>(count, chance + margin)))
+            return seed;
+    }
+}
