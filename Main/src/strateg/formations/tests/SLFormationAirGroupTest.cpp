@@ -17,10 +17,10 @@
 
 namespace
 {
-constexpr std::uint8_t LOCAL_PLAYER = 0;
-constexpr std::uint8_t OTHER_PLAYER = 1;
+constexpr std::uint8_t AIR_LOCAL_PLAYER = 0;
+constexpr std::uint8_t AIR_OTHER_PLAYER = 1;
 
-bool logged(const SLFormationTestWorld& world, const std::string& part)
+bool airGroupLogged(const SLFormationTestWorld& world, const std::string& part)
 {
     for (const std::string& line : world.env.log.lines)
         if (line.find(part) != std::string::npos)
@@ -36,16 +36,16 @@ SLFormation& occupiedCarrierGroup(SLJoinTestWorld& world)
     return group;
 }
 
-std::vector<std::int32_t> idsOf(const SLFormation& formation)
+std::vector<std::int32_t> airGroupUnitIds(const SLFormation& formation)
 {
     return formation.getAllUnits();
 }
 
 // Wrecked airplanes without pilots crash landing on a carrier one time in
 // four: 3 + 5 × 0.2 + 20 percent.
-constexpr float WRECK_CHANCE = 24.0f;
+constexpr float AIR_WRECK_CHANCE = 24.0f;
 
-void wreck(SLFormationTestWorld& world, const SLFormation& formation)
+void wreckAirplanes(SLFormationTestWorld& world, const SLFormation& formation)
 {
     for (std::int32_t id : formation.getAllUnits())
         world.get(id)->takeDamage(world.get(id)->getMaxHealth(), 0.0f);
@@ -99,8 +99,8 @@ TEST(SLFormationAirGroup, onlyTheLocalPlayerHearsOfAircraftLostLanding)
         std::size_t lines;
     };
     const Case cases[] = {
-        {"the local player's carrier", LOCAL_PLAYER, 1},
-        {"another player's carrier", OTHER_PLAYER, 0},
+        {"the local player's carrier", AIR_LOCAL_PLAYER, 1},
+        {"another player's carrier", AIR_OTHER_PLAYER, 0},
     };
     for (const Case& c : cases)
     {
@@ -115,8 +115,8 @@ TEST(SLFormationAirGroup, onlyTheLocalPlayerHearsOfAircraftLostLanding)
         carrierGroup.setOwner(c.owner);
         SLFormation& airGroup = world.holding("Carrier_Fighter_Group", {"Airplanes.Fighter", "Airplanes.Fighter",
                                                                         "Airplanes.Fighter"});
-        wreck(world, airGroup);
-        const std::vector<float> chances(3, WRECK_CHANCE);
+        wreckAirplanes(world, airGroup);
+        const std::vector<float> chances(3, AIR_WRECK_CHANCE);
         const std::size_t lost = expectedCrashes(seedLosing(chances, -1), chances).size();
 
         carrierGroup.addAirgroup(airGroup);
@@ -150,13 +150,13 @@ TEST(SLFormationAirGroup, withoutAFreeCarrierTheAircraftThatFitMoveIntoTheTree)
         for (int i = 0; i < c.fighters; ++i)
             airGroup.addUnit(world.unit("Airplanes.Fighter"), false);
         airGroup.updateParams();
-        const std::vector<std::int32_t> fighters = idsOf(airGroup);
+        const std::vector<std::int32_t> fighters = airGroupUnitIds(airGroup);
 
         carrierGroup.addAirgroup(airGroup);
 
         EXPECT_EQ(c.leftInGroup, airGroup.getUnitsCount());
         EXPECT_EQ(c.groupDying, airGroup.isDestroyed());
-        EXPECT_EQ(c.groupDying, logged(world, "SLFormation::addAirgroup() full redistribution"));
+        EXPECT_EQ(c.groupDying, airGroupLogged(world, "SLFormation::addAirgroup() full redistribution"));
         for (std::size_t i = 0; i < 2; ++i)
         {
             EXPECT_EQ(carrierGroup.getId(), world.get(fighters[i])->getFormationId());
@@ -204,14 +204,14 @@ TEST(SLFormationAirGroup, aRemoteChildWithoutAFreeCarrierIsSpreadOverTheTree)
     SLJoinTestWorld world;
     SLFormation& receiver = occupiedCarrierGroup(world);
     SLFormation& child = world.holding("Carrier_Fighter_Group", {"Airplanes.Fighter", "Airplanes.Fighter"});
-    const std::vector<std::int32_t> fighters = idsOf(child);
+    const std::vector<std::int32_t> fighters = airGroupUnitIds(child);
     child.setRemoteParent(&receiver);
 
     EXPECT_FALSE(receiver.joinRemoteChild(child));
 
     EXPECT_FALSE(child.isRemoteChild());
     EXPECT_TRUE(child.isDestroyed());
-    EXPECT_TRUE(logged(world, "SLFormation::joinRemoteChild in remoteForm->mAllUnitsId.empty()"));
+    EXPECT_TRUE(airGroupLogged(world, "SLFormation::joinRemoteChild in remoteForm->mAllUnitsId.empty()"));
     for (std::int32_t id : fighters)
     {
         EXPECT_TRUE(receiver.hasUnit(id));

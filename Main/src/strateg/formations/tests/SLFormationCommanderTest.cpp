@@ -26,7 +26,7 @@ std::unique_ptr<SLPerson> makeCommander(int charisma, int experience, int mood)
 }
 
 // A formation holding one cruiser whose crew has that mood.
-SLFormation& cruiserFormation(SLFormationTestWorld& world, std::int32_t& unitId, float mood = 0.5f)
+SLFormation& commandedCruiser(SLFormationTestWorld& world, std::int32_t& unitId, float mood = 0.5f)
 {
     unitId = world.unit("Ships.Cruiser");
     world.get(unitId)->getMen().setMood(mood);
@@ -76,7 +76,7 @@ TEST(SLFormationCommander, appointingThePresentCommanderAgainChangesNothing)
 {
     SLFormationTestWorld world;
     std::int32_t unitId = -1;
-    SLFormation& formation = cruiserFormation(world, unitId);
+    SLFormation& formation = commandedCruiser(world, unitId);
     const auto person = makeCommander(50, 100, 0);
 
     formation.setCommander(person.get());
@@ -89,7 +89,7 @@ TEST(SLFormationCommander, theMoodIsLimitedAndRemovingTheCommanderDividesItBack)
 {
     SLFormationTestWorld world;
     std::int32_t unitId = -1;
-    SLFormation& formation = cruiserFormation(world, unitId, 0.9f);
+    SLFormation& formation = commandedCruiser(world, unitId, 0.9f);
     const auto person = makeCommander(100, 0, 67);
     const float kMood = 100.0f * 67.0f * 0.00003f;
     const SLMen& men = world.get(unitId)->getMen();
@@ -109,8 +109,8 @@ TEST(SLFormationCommander, aCommanderAppointedElsewhereLeavesHisOldFormationFirs
     SLFormationTestWorld world;
     std::int32_t firstUnit = -1;
     std::int32_t secondUnit = -1;
-    SLFormation& first = cruiserFormation(world, firstUnit);
-    SLFormation& second = cruiserFormation(world, secondUnit);
+    SLFormation& first = commandedCruiser(world, firstUnit);
+    SLFormation& second = commandedCruiser(world, secondUnit);
     const auto person = makeCommander(50, 100, 0);
 
     first.setCommander(person.get());
@@ -126,7 +126,7 @@ TEST(SLFormationCommander, aDestroyedFormationReleasesItsCommander)
 {
     SLFormationTestWorld world;
     std::int32_t unitId = -1;
-    SLFormation& formation = cruiserFormation(world, unitId);
+    SLFormation& formation = commandedCruiser(world, unitId);
     const auto person = makeCommander(50, 100, 0);
     formation.setCommander(person.get());
 
@@ -140,7 +140,7 @@ TEST(SLFormationCommander, aPersonWithoutCharismaChangesNoCrew)
 {
     SLFormationTestWorld world;
     std::int32_t unitId = -1;
-    SLFormation& formation = cruiserFormation(world, unitId, 0.5f);
+    SLFormation& formation = commandedCruiser(world, unitId, 0.5f);
     const auto person = makeCommander(-1, 100, 100);
 
     formation.setCommander(person.get());

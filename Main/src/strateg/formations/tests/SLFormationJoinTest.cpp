@@ -27,8 +27,8 @@ JoinPair divisionAndFighters(SLJoinTestWorld& w, const std::string& groupType, c
     return {&w.holding("Division_usa", {"Ships.Cruiser"}), &w.holding(groupType, {model})};
 }
 
-// A fleet over one division of a cruiser.
-SLFormation& fleet(SLJoinTestWorld& w)
+// A joinFleet over one division of a cruiser.
+SLFormation& joinFleet(SLJoinTestWorld& w)
 {
     SLFormation& made = w.formation("Fleet_usa");
     w.child(made, {w.unit("Ships.Cruiser")});
@@ -44,7 +44,7 @@ SLFormation& fullCarrierGroup(SLJoinTestWorld& w)
     return group;
 }
 
-bool contains(const std::vector<std::string>& lines, const std::string& part)
+bool joinLogContains(const std::vector<std::string>& lines, const std::string& part)
 {
     for (const std::string& line : lines)
         if (line.find(part) != std::string::npos)
@@ -123,11 +123,11 @@ TEST(SLFormationJoin, checkJoinGivesTheFirstRuleThatRefuses)
                              &w.holding("Fighter_Squadron", {"Airplanes.Fighter"})};
          },
          "Ok"},
-        {"a fleet into a division",
-         [](SLJoinTestWorld& w) { return JoinPair{&w.holding("Division_usa", {"Ships.Cruiser"}), &fleet(w)}; },
+        {"a joinFleet into a division",
+         [](SLJoinTestWorld& w) { return JoinPair{&w.holding("Division_usa", {"Ships.Cruiser"}), &joinFleet(w)}; },
          "BigToSmall"},
-        {"a division into a fleet",
-         [](SLJoinTestWorld& w) { return JoinPair{&fleet(w), &w.holding("Division_usa", {"Ships.Cruiser"})}; },
+        {"a division into a joinFleet",
+         [](SLJoinTestWorld& w) { return JoinPair{&joinFleet(w), &w.holding("Division_usa", {"Ships.Cruiser"})}; },
          "Ok"},
     };
     for (const JoinCase& c : cases)
@@ -192,7 +192,7 @@ TEST(SLFormationJoin, checkCarrierJoinLooksForACarrierThenForRoomByContents)
 TEST(SLFormationJoin, aFormationOfALowerLevelBecomesAChild)
 {
     SLJoinTestWorld world;
-    SLFormation& receiver = fleet(world);
+    SLFormation& receiver = joinFleet(world);
     SLFormation& joining = world.holding("Division_usa", {"Ships.Cruiser"});
 
     receiver.joinFormation(&joining);
@@ -221,7 +221,7 @@ TEST(SLFormationJoin, aFormationOfTheSameLevelHandsOverChildrenAndUnitsAndIsDest
     EXPECT_EQ(airGroup.getId(), world.get(carrierId)->getAirgroupId());
     EXPECT_EQ(carrierId, airGroup.getCarrierId());
     EXPECT_EQ(4u, receiver.getAllUnits().size());
-    EXPECT_TRUE(contains(world.env.log.lines, "SLFormation::joinFormation()"));
+    EXPECT_TRUE(joinLogContains(world.env.log.lines, "SLFormation::joinFormation()"));
 }
 
 TEST(SLFormationJoin, aDivisionOfAnotherTypeIsNotMergedIntoADivision)
@@ -242,7 +242,7 @@ TEST(SLFormationJoin, aRefusedJoinChangesNothing)
 {
     SLJoinTestWorld world;
     SLFormation& receiver = world.holding("Division_usa", {"Ships.Cruiser"});
-    SLFormation& joining = fleet(world);
+    SLFormation& joining = joinFleet(world);
 
     receiver.joinFormation(&joining);
 
@@ -256,7 +256,7 @@ TEST(SLFormationJoin, aJoiningFormationLeavesItsZone)
     const ObjectAttributeRef config = makeObjectAttribute("Zones_test");
     getChildObject(config, "Zone1", true);
     SLZoneManager zones(config, ObjectAttributeRef());
-    SLFormation& receiver = fleet(world);
+    SLFormation& receiver = joinFleet(world);
     SLFormation& joining = world.holding("Division_usa", {"Ships.Cruiser"});
     joining.setZoneId(0);
     zones.getZone(0)->getFormations().link(&joining);

@@ -9,14 +9,14 @@
 
 namespace
 {
-constexpr int UNITS = 60;
+constexpr int LANDING_UNITS = 60;
 
-// A squadron of fighters whose pilots all have that level and whose health
+// A landingSquadron of fighters whose pilots all have that level and whose health
 // is that share of the full one.
-SLFormation& squadron(SLJoinTestWorld& world, int pilotLevel, float health)
+SLFormation& landingSquadron(SLJoinTestWorld& world, int pilotLevel, float health)
 {
     SLFormation& formation = world.formation("Fighter_Squadron");
-    for (int i = 0; i < UNITS; ++i)
+    for (int i = 0; i < LANDING_UNITS; ++i)
     {
         const std::int32_t id = world.unit("Airplanes.Fighter");
         world.get(id)->takeDamage(world.get(id)->getMaxHealth() * (1.0f - health), 0.0f);
@@ -27,7 +27,7 @@ SLFormation& squadron(SLJoinTestWorld& world, int pilotLevel, float health)
     return formation;
 }
 
-std::vector<std::int32_t> survivorsExpected(const std::vector<std::int32_t>& ids,
+std::vector<std::int32_t> landingSurvivorsExpected(const std::vector<std::int32_t>& ids,
                                             const std::vector<std::size_t>& crashed)
 {
     std::vector<std::int32_t> left;
@@ -42,7 +42,7 @@ std::vector<std::int32_t> survivorsExpected(const std::vector<std::int32_t>& ids
     return left;
 }
 
-std::vector<std::int32_t> survivors(const SLJoinTestWorld& world, const std::vector<std::int32_t>& ids)
+std::vector<std::int32_t> landingSurvivors(const SLJoinTestWorld& world, const std::vector<std::int32_t>& ids)
 {
     std::vector<std::int32_t> left;
     for (std::int32_t id : ids)
@@ -73,25 +73,25 @@ TEST(SLFormationLanding, theUnitsLostAreThoseWhoseDrawFallsBelowTheirChance)
     {
         SCOPED_TRACE(c.what);
         SLJoinTestWorld world;
-        SLFormation& formation = squadron(world, c.pilotLevel, c.health);
+        SLFormation& formation = landingSquadron(world, c.pilotLevel, c.health);
         const std::vector<std::int32_t> ids = formation.getAllUnits();
-        const std::uint32_t seed = seedSeparating(UNITS, c.chance, 0.2f);
-        const std::vector<std::size_t> crashed = expectedCrashes(seed, std::vector<float>(UNITS, c.chance));
+        const std::uint32_t seed = seedSeparating(LANDING_UNITS, c.chance, 0.2f);
+        const std::vector<std::size_t> crashed = expectedCrashes(seed, std::vector<float>(LANDING_UNITS, c.chance));
         ASSERT_FALSE(crashed.empty());
 
         EXPECT_EQ(static_cast<std::int32_t>(crashed.size()), formation.landingLosses(c.skill));
 
-        EXPECT_EQ(survivorsExpected(ids, crashed), survivors(world, ids));
-        EXPECT_EQ(static_cast<std::int32_t>(UNITS - crashed.size()), formation.getUnitsCount());
+        EXPECT_EQ(landingSurvivorsExpected(ids, crashed), landingSurvivors(world, ids));
+        EXPECT_EQ(static_cast<std::int32_t>(LANDING_UNITS - crashed.size()), formation.getUnitsCount());
     }
 }
 
 TEST(SLFormationLanding, aBusyUnitIsNeverLostAndDrawsOnlyOnce)
 {
     SLJoinTestWorld world;
-    SLFormation& formation = squadron(world, 3, 1.0f);
+    SLFormation& formation = landingSquadron(world, 3, 1.0f);
     const std::vector<std::int32_t> ids = formation.getAllUnits();
-    std::vector<float> chances(UNITS, 15.0f);
+    std::vector<float> chances(LANDING_UNITS, 15.0f);
     for (std::size_t i = 0; i < ids.size(); i += 2)
     {
         world.get(ids[i])->setAmmoChangeTime(60);
@@ -102,7 +102,7 @@ TEST(SLFormationLanding, aBusyUnitIsNeverLostAndDrawsOnlyOnce)
 
     EXPECT_EQ(static_cast<std::int32_t>(crashed.size()), formation.landingLosses(0.5f));
 
-    EXPECT_EQ(survivorsExpected(ids, crashed), survivors(world, ids));
+    EXPECT_EQ(landingSurvivorsExpected(ids, crashed), landingSurvivors(world, ids));
 }
 
 TEST(SLFormationLanding, nobodyIsLostInAMissionOrInABattle)
@@ -122,10 +122,10 @@ TEST(SLFormationLanding, nobodyIsLostInAMissionOrInABattle)
         SCOPED_TRACE(c.what);
         SLJoinTestWorld world;
         world.host.missionMode = c.mission;
-        SLFormation& formation = squadron(world, 0, 0.0f);
+        SLFormation& formation = landingSquadron(world, 0, 0.0f);
         formation.setBattleId(c.battle);
 
         EXPECT_EQ(0, formation.landingLosses(-10.0f));
-        EXPECT_EQ(UNITS, formation.getUnitsCount());
+        EXPECT_EQ(LANDING_UNITS, formation.getUnitsCount());
     }
 }
