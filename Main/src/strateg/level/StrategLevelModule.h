@@ -253,6 +253,8 @@ private:
     void activateBackFromBattle();
     void activateAgain();
     void startCampaign();
+    // The weather hangs on the map while the map's weather option is on.
+    void showWeatherByOption();
     void runInitScript();
     void finishActivation();
     void runMissionScript(bool backFromBattle);
