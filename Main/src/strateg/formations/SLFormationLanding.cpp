@@ -4,6 +4,7 @@
 #include "SLMen.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
+#include "SLWeatherManager.h"
 
 #include <OgreExt/Math.h>
 
@@ -73,5 +74,16 @@ void SLFormation::changeAirplaneAmmo(std::int32_t minutes)
 
 bool SLFormation::landsInBadWeather() const
 {
-    return false;
+    if (!theSLWeatherManager)
+        return false;
+    float x = 0.0f;
+    float y = 0.0f;
+    getPosition(x, y);
+    float distance = 0.0f;
+    const SLWeatherObject* nearest = theSLWeatherManager->findNearest(Ogre::Vector2(x, y), distance, "");
+    if (!nearest || distance >= 200.0f)
+        return false;
+    // A weather object just born or fading away is too weak to matter.
+    const float strength = nearest->getLifePercentage();
+    return strength > 10.0f && strength < 95.0f;
 }

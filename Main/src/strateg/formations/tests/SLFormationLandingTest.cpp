@@ -2,6 +2,7 @@
 
 #include "SLFormationJoinTestSupport.h"
 #include "SLFormationLandingTestSupport.h"
+#include "SLWeatherManager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,27 @@ SLFormation& landingSquadron(SLJoinTestWorld& world, int pilotLevel, float healt
     formation.updateParams();
     givePilots(world, formation, pilotLevel);
     return formation;
+}
+
+// A weather object of the kind (none: clear skies) that far east of the
+// formation, at that share of its life.
+struct LandingWeather
+{
+    const char* kind;
+    float distance;
+    float strength;
+};
+
+void placeLandingWeather(SLWeatherManager& weather, const SLFormation& formation, const LandingWeather& wanted)
+{
+    if (!wanted.kind)
+        return;
+    float x = 0.0f;
+    float y = 0.0f;
+    formation.getPosition(x, y);
+    SLWeatherObject* object = weather.addWeatherObject(wanted.kind, x + wanted.distance, y, 1000, 0.0f);
+    ASSERT_TRUE(object);
+    object->restoreState(object->getDirection(), 500, wanted.strength);
 }
 
 std::vector<std::int32_t> landingSurvivorsExpected(const std::vector<std::int32_t>& ids,
@@ -60,20 +82,29 @@ TEST(SLFormationLanding, theUnitsLostAreThoseWhoseDrawFallsBelowTheirChance)
         float skill;
         int pilotLevel;   // experience = level + 1
         float health;
+        LandingWeather weather;
         float chance;     // percent
     };
+    const LandingWeather clear{nullptr, 0.0f, 0.0f};
     const Case cases[] = {
-        {"a carrier landing of veterans in full health", 0.9f, 3, 1.0f, 3.0f},
-        {"a clumsy landing", 0.5f, 3, 1.0f, 15.0f},
-        {"pilots of experience 3", 0.9f, 2, 1.0f, 3.4f},
-        {"pilots of experience 2", 0.9f, 1, 1.0f, 3.6f},
-        {"half-wrecked airplanes", 0.9f, 3, 0.5f, 13.0f},
+        {"a carrier landing of veterans in full health", 0.9f, 3, 1.0f, clear, 3.0f},
+        {"a clumsy landing", 0.5f, 3, 1.0f, clear, 15.0f},
+        {"pilots of experience 3", 0.9f, 2, 1.0f, clear, 3.4f},
+        {"pilots of experience 2", 0.9f, 1, 1.0f, clear, 3.6f},
+        {"half-wrecked airplanes", 0.9f, 3, 0.5f, clear, 13.0f},
+        {"a cyclone close by", 0.9f, 3, 1.0f, {"Cyclone", 50.0f, 50.0f}, 9.0f},
+        {"clouds close by", 0.9f, 3, 1.0f, {"Clouds", 199.0f, 11.0f}, 9.0f},
+        {"a cyclone out of reach", 0.9f, 3, 1.0f, {"Cyclone", 200.0f, 50.0f}, 3.0f},
+        {"a cyclone still forming", 0.9f, 3, 1.0f, {"Cyclone", 50.0f, 95.0f}, 3.0f},
+        {"a cyclone dying away", 0.9f, 3, 1.0f, {"Cyclone", 50.0f, 10.0f}, 3.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         SLJoinTestWorld world;
         SLFormation& formation = landingSquadron(world, c.pilotLevel, c.health);
+        SLWeatherManager weather(SLWindField(1000, 1000), nullptr, 0);
+        placeLandingWeather(weather, formation, c.weather);
         const std::vector<std::int32_t> ids = formation.getAllUnits();
         const std::uint32_t seed = seedSeparating(LANDING_UNITS, c.chance, 0.2f);
         const std::vector<std::size_t> crashed = expectedCrashes(seed, std::vector<float>(LANDING_UNITS, c.chance));
