@@ -303,10 +303,11 @@ LuaObject SLMainAI::createFormationImpl(std::string player, std::string prototyp
         logWarning("sl_create_formation", "the point of '" + prototype + "' is no map point");
         return LuaObject();
     }
-    const SLFormation* formation =
+    SLFormation* formation =
         owner->getArmedForces().createFormation(prototype, static_cast<float>(x), static_cast<float>(y));
     if (formation == nullptr || theSLFormationManager == nullptr)
         return LuaObject();
+    formation->assignCrews();
     return theSLFormationManager->getScriptFormation(formation->getId());
 }
 

@@ -410,6 +410,34 @@ public:
     // The enemy formations its finder has found.
     TrackedObject& getEnemies() const;
 
+    // The strategic minute of a root formation: its orders, march, fuel,
+    // repairs, enemy reaction, weather and radio, and, once begun, always
+    // its children's orders.  A child handed to it is refused (logged once)
+    // and nothing changes.
+    void update();
+    // Every unit of the tree takes a chance part of `factor` as damage, but
+    // a carrier group's airplanes are spared; wrecks are destroyed and an
+    // emptied formation with delay.
+    void makeDamage(float factor);
+    // A cyclone of `strength` at `distance` damages a formation at sea.
+    void sufferCyclone(float distance, float strength);
+    // At sea and out of battle: the first enemy formation or base that
+    // hears the formation's strongest transmitters gives it away briefly.
+    void checkRadioInterception();
+    // Whether the receivers of the tree pick up transmitters of those
+    // powers at `position`.
+    bool canHearRadio(const Ogre::Vector2& position, float powerHF, float powerVHF) const;
+    // The transmitters with the best power for their sensitivity; 0 each
+    // without any.
+    void getRadioPowers(float& powerHF, float& powerVHF) const;
+    // The carrier group's air groups fit to fly that reach a third of their
+    // range take off and carry out the order's kind against its target,
+    // while that target is still worth it.
+    void sendAirGroupsToTarget(const Ogre::Vector2& target, const SLFormationAction& order);
+    // A child air group flies off alone from its root's position; its
+    // parent stays its remote parent.  Nothing for a root.
+    void launchAsRemoteChild();
+
     std::int32_t getParentFormation() const { return mParentFormation; }
     std::int32_t getParentUnitId() const { return mParentUnitId; }
     void setParentUnitId(std::int32_t id) { mParentUnitId = id; }
@@ -492,6 +520,12 @@ private:
     void fillUnitLine(const std::string& unitType, std::int32_t wanted);
     std::int32_t countUnitsOfType(const std::string& unitType) const;
     bool contentsHaveRoom(const std::string& unitType, std::int32_t unitId) const;
+    void stepAfterOrders(std::uint32_t counter);
+    void stepAtSea(std::uint32_t counter);
+    void launchAirStrike(std::uint32_t counter);
+    void showToAllSeeing();
+    bool isStrikeWorthIt(const SLFormationAction& order) const;
+    void placeLaunchedGroup(const Ogre::Vector2& position);
     // Men of `kind` come aboard from the base, `unloadKind` (-1: none)
     // going ashore first.
     void loadMenFromBase(int kind, int unloadKind, std::int32_t keep);
@@ -536,6 +570,7 @@ private:
     std::int32_t mJammerCount = 0;
     std::map<std::string, std::string> mFuncOnAction;
     bool mWarnedOfEnemyBase = false;
+    bool mWarnedOfChildStep = false;
 };
 
 // Adds `factor` times the full contents of the formation type (unit type to

@@ -96,6 +96,19 @@ TEST(SampleFormationData, eachPlayerCreatesItsFormationsWithTheirContents)
     }
 }
 
+TEST(SampleFormationData, aFormationMadeByAScriptGoesToSeaManned)
+{
+    SLFormationSampleWorld world;
+    ScriptContext& lua = *world.scripts.getCurrentContext();
+    ASSERT_EQ(0, lua.doString("made = sl_create_formation ('usa', 'Division_usa', 0, 0)"));
+    ASSERT_TRUE(lua.getGlobal("made").isTable());
+    const SLFormation* formation = world.ai->getPlayer(0)->getArmedForces().getFormations().getTargetsAs<SLFormation>()[0];
+    FormationCrewSummary crews;
+    formation->getCrewSummary(crews);
+    ASSERT_GT(crews.shipMinCrew, 0);
+    EXPECT_GE(crews.shipCrewPresent, crews.shipMinCrew);
+}
+
 TEST(SampleFormationData, everyContentsLineNamesAPrototypeOrAUnitType)
 {
     SampleFormationWorld world;
@@ -171,6 +184,34 @@ TEST(SampleFormationData, aSampleBaseHasAShootingRangeOfAKnownKind)
     for (auto it = bases->childrenBegin(); it != bases->childrenEnd(); ++it)
         ranges += getIntAttribute(getChildObject(bases, it->first, false), "ShootingRange", 0) > 0 ? 1 : 0;
     EXPECT_EQ(1, ranges);
+}
+
+TEST(SampleFormationData, theSampleTankerDivisionCarriesOilAndTheSampleUnitsHaveRadios)
+{
+    SampleFormationWorld world;
+    SLFormation& tankers = world.formation("Tanker_Division_usa");
+    const std::int32_t tanker = world.unit("Ships.SampleTanker");
+    tankers.addUnit(tanker, false);
+    tankers.updateParams();
+    // A tanker is loaded with oil as ships are supplied.
+    world.get(tanker)->refill(true, false, true);
+    EXPECT_FLOAT_EQ(5000.0f, tankers.getFuelManager().updateSupplies());
+
+    SLFormation& division = world.formation("Division_usa");
+    division.addUnit(world.unit("Ships.SampleCruiser"), false);
+    division.updateParams();
+    SLFormation& squadron = world.formation("Fighter_Squadron_usa");
+    squadron.addUnit(world.unit("Airplanes.SampleFighter"), false);
+    squadron.updateParams();
+    float powerHF = 0.0f;
+    float powerVHF = 0.0f;
+    division.getRadioPowers(powerHF, powerVHF);
+    EXPECT_FLOAT_EQ(400.0f, powerHF);
+    EXPECT_FLOAT_EQ(60.0f, powerVHF);
+    squadron.getRadioPowers(powerHF, powerVHF);
+    EXPECT_FLOAT_EQ(0.0f, powerHF);
+    EXPECT_FLOAT_EQ(20.0f, powerVHF);
+    EXPECT_DOUBLE_EQ(1.0, getFloatValue(world.host.getConfigValue("StrategLevel.Misc.KRadioRange"), 0.0));
 }
 
 TEST(SampleFormationData, theSampleCarrierTakesItsSquadronButNotFlyingBoats)
