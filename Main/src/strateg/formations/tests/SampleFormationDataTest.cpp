@@ -213,3 +213,25 @@ TEST(SampleFormationData, theSampleTankerDivisionCarriesOilAndTheSampleUnitsHave
     EXPECT_FLOAT_EQ(20.0f, powerVHF);
     EXPECT_DOUBLE_EQ(1.0, getFloatValue(world.host.getConfigValue("StrategLevel.Misc.KRadioRange"), 0.0));
 }
+
+TEST(SampleFormationData, theSampleCarrierTakesItsSquadronButNotFlyingBoats)
+{
+    SampleFormationWorld world;
+    const auto formationOf = [&world](const char* type, const char* model) -> SLFormation& {
+        SLFormation& made = world.formation(type);
+        made.addUnit(world.unit(model), false);
+        made.updateParams();
+        return made;
+    };
+    SLFormation& carrierGroup = formationOf("Division_usa", "Ships.SampleCarrier");
+    SLFormation& squadron = formationOf("Carrier_Fighter_Squadron_usa", "Airplanes.SampleFighter");
+    SLFormation& flyingBoats = formationOf("ShipWater_Squadron_usa", "Airplanes.SampleFlyingBoat");
+
+    EXPECT_EQ(FK_CARRIER_GROUP, carrierGroup.getKind());
+    EXPECT_EQ("Ok", carrierGroup.checkJoin(&squadron));
+    EXPECT_EQ("LandToCarrier", carrierGroup.checkJoin(&flyingBoats));
+    EXPECT_FLOAT_EQ(20000.0f, static_cast<float>(getFloatValue(
+                                  world.host.getConfigValue("StrategLevel.SLUsaBaseCreateMoney"), 0.0)));
+    EXPECT_FLOAT_EQ(20000.0f, static_cast<float>(getFloatValue(
+                                  world.host.getConfigValue("StrategLevel.SLJapanBaseCreateMoney"), 0.0)));
+}
