@@ -183,6 +183,7 @@ void SLBase::onBuildingLost(const std::string& buildingName)
         store.applyLoss(1.0f / static_cast<float>(left + 1), false);
         if (!mIsMetropoly)
             store.setCapacity(buildingTag(buildingName) * static_cast<float>(left));
+        fitReservationsToStores();
     }
     // The docks' rate falls back with a lost port once the base has docks.
 }
