@@ -475,3 +475,11 @@ TEST(CargoManager, saveThenLoadThenSaveGivesTheSameTree)
     CargoManager untouched(route.source);
     EXPECT_FALSE(untouched.load(makeObjectAttribute("Base")));
 }
+
+TEST(CargoManager, aBaseChangingHandsLosesItsOrders)
+{
+    CargoRoute route;
+    route.cargo().addOrder(route.order("Resources", "Iron", 10.0f), false, -1.0f);
+    route.source.setPlayerId(1);
+    EXPECT_TRUE(route.cargo().getAllOrders().empty());
+}
