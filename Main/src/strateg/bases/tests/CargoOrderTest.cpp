@@ -1,6 +1,24 @@
 #include "CargoOrder.h"
 
+#include "ScriptTestSupport.h"
+#include "StringTable.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string readCargoSample(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}
 
 TEST(CargoOrder, aNewOrderWaitsAndEachStatusHasItsText)
 {
@@ -26,4 +44,18 @@ TEST(CargoOrder, aNewOrderWaitsAndEachStatusHasItsText)
         order.Status = c.status;
         EXPECT_EQ(c.key, order.getStatusKey()) << c.type << " " << c.status;
     }
+}
+
+TEST(CargoOrder, theShippedTablesHoldTheCargoTexts)
+{
+    ScriptTestEnvironment env;
+    env.provider.resources["StrategLevel.st"] = readCargoSample(QM_DATA_DIR "/arch0000/gui/StrategLevel.st");
+    env.provider.resources["StrategLevel_Spec.st"] = readCargoSample(QM_DATA_DIR "/arch0000/gui/StrategLevel_Spec.st");
+    const StringTable names("res://StrategLevel.st", false);
+    const StringTable templates("res://StrategLevel_Spec.st", false);
+    for (const char* key : {"IDS_Action_Waiting", "IDS_Loading", "IDS_Unloading", "IDS_NotDefined",
+                            "IDS_NoDestCapacityForMen", "IDS_NoDestCapacity"})
+        EXPECT_FALSE(names.get(key).empty()) << key;
+    for (const char* key : {"IDS_MSG_ArrivedOnBase", "IDS_MSG_OnDeadlyLandingOnBase"})
+        EXPECT_NE(StringW::npos, templates.get(key).find(u"%name%")) << key;
 }
