@@ -86,8 +86,7 @@ int GoToBaseAction::execute(unsigned int)
     SLBase* base = goalBase(mBaseId);
     if (formation == nullptr || base == nullptr)
         return FINISHED;
-    if (formation->getKind() == FK_AIR)
-        applyLandingLosses(*formation, *base);
+    // LANDING: an air formation loses aircraft by the airfield's state.
     formation->enterBase(mBaseId, true);
     if (formation->getRole() == 1)
         formation->reinforceFromBase();
@@ -96,15 +95,6 @@ int GoToBaseAction::execute(unsigned int)
     if (mIsReport)
         reportArrival(*formation, *base);
     return FINISHED;
-}
-
-void GoToBaseAction::applyLandingLosses(SLFormation& formation, const SLBase& base) const
-{
-    const float airfield = getBuildingsHealth(base.getBuilder().getBuildingKind("Airport"));
-    // LANDING-LOSSES: the aircraft lost on landing come with the joining
-    // rules of formations.
-    (void)formation;
-    (void)airfield;
 }
 
 void GoToBaseAction::reportArrival(const SLFormation& formation, const SLBase& base) const

@@ -35,7 +35,6 @@ public:
     void setReport(bool report) { mIsReport = report; }
 
 private:
-    void applyLandingLosses(SLFormation& formation, const SLBase& base) const;
     void reportArrival(const SLFormation& formation, const SLBase& base) const;
 
     float mPosX;

@@ -114,20 +114,33 @@ TEST(GoToBaseAction, onArrivalTheFormationEntersIsEquippedAndReported)
         const char* what;
         bool autoEquip;
         bool report;
+        std::int32_t role;
     };
-    const Case cases[] = {{"plain arrival", false, false},
-                          {"the base equips arrivals", true, false},
-                          {"the arrival is reported", false, true}};
+    const Case cases[] = {{"plain arrival", false, false, 0},
+                          {"the base equips arrivals", true, false, 0},
+                          {"the arrival is reported", false, true, 0},
+                          {"a transporter of cargo orders is reinforced", false, false, 1}};
     for (const Case& c : cases)
     {
         BaseTripWorld world;
         world.base.setOption(SLBase::AUTO_EQUIP_OPT, c.autoEquip);
+        // Its type has room for a second transport, which waits on the base.
+        writeChildValue<IntegerAttribute>(
+            getChildObject(getChildObject(getChildObject(world.host.params, "FormationsContents", true),
+                                          "Division_usa", true),
+                           "Transport", true),
+            "Count", 2);
+        const std::int32_t waiting = world.fuelledUnit("Ships.Transport");
+        world.get(waiting)->setPlayerId(0);
+        world.base.addUnformedUnit(waiting);
         SLFormation& ships = world.transporter(60.0f, 300.0f);
         GoToBaseAction& action = world.send(ships, world.base.getId(), c.report);
+        ships.setRole(c.role);
         EXPECT_EQ(SLFormationAction::FINISHED, action.execute(10)) << c.what;
         EXPECT_EQ(world.base.getId(), ships.getBaseId()) << c.what;
         EXPECT_TRUE(world.base.getFormations().contains(&ships)) << c.what;
         EXPECT_EQ(c.autoEquip, !world.docks.supplied.empty()) << c.what;
+        EXPECT_EQ(c.role == 1, ships.hasUnit(waiting)) << c.what;
         const auto& important = world.messages.getImportantMessages();
         ASSERT_EQ(c.report ? 1u : 0u, important.size()) << c.what;
         if (c.report)
