@@ -1,6 +1,7 @@
 #include "CargoManager.h"
 
 #include "Attribute.h"
+#include "Log.h"
 #include "SLFormation.h"
 #include "SLIdLists.h"
 #include "TreeValues.h"
@@ -97,8 +98,13 @@ void CargoManager::loadTransporters(const ObjectAttributeRef& section)
     for (auto child = groups->childrenBegin(); child != groups->childrenEnd(); ++child)
     {
         std::int32_t destination = 0;
-        if (child->second->toString().empty() || !parseIntExact(child->first, destination))
+        if (child->second->toString().empty())
             continue;
+        if (!parseIntExact(child->first, destination))
+        {
+            logWarning(CARGO_LOAD, "transporters of '" + child->first + "' name no base; skipped");
+            continue;
+        }
         TrackedObject group;
         loadFormationIdList(child->second, group);
         for (SLFormation* formation : group.getTargetsAs<SLFormation>())
@@ -114,7 +120,10 @@ void CargoManager::loadOrders(const ObjectAttributeRef& section)
     for (auto listNode = orders->childrenBegin(); listNode != orders->childrenEnd(); ++listNode)
     {
         if (!listNode->second || listNode->second->typeCode() != ATTR_OBJECT)
+        {
+            logWarning(CARGO_LOAD, "orders to '" + listNode->first + "' are no list; skipped");
             continue;
+        }
         const ObjectAttributeRef list(listNode->second);
         for (std::int32_t index = 0;; ++index)
         {

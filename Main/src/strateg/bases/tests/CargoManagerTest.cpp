@@ -483,3 +483,27 @@ TEST(CargoManager, aBaseChangingHandsLosesItsOrders)
     route.source.setPlayerId(1);
     EXPECT_TRUE(route.cargo().getAllOrders().empty());
 }
+
+TEST(CargoManager, aDamagedSectionLoadsWhatIsReadableAndLogsTheRest)
+{
+    CargoRoute route;
+    const std::string to = std::to_string(route.destination.getId());
+    const ObjectAttributeRef base(QMCC::parseText(
+        "<root><object name=\"Base\"><object name=\"CargoManager\">"
+        "<object name=\"Transporters\"><string name=\"x\" value=\"1_\"/></object>"
+        "<object name=\"Orders\"><string name=\"7\" value=\"junk\"/><object name=\"" + to + "\">"
+        "<object name=\"0\"><integer name=\"DestBaseId\" value=\"" + to + "\"/>"
+        "<string name=\"CargoType\" value=\"Resources\"/><string name=\"CargoId\" value=\"Iron\"/>"
+        "<string name=\"CargoWeight\" value=\"heavy\"/><integer name=\"Status\" value=\"4\"/></object>"
+        "<object name=\"1\"><integer name=\"DestBaseId\" value=\"" + to + "\"/>"
+        "<string name=\"CargoType\" value=\"Resources\"/><string name=\"CargoId\" value=\"Coal\"/>"
+        "<float name=\"CargoWeight\" value=\"5\"/></object>"
+        "</object></object></object></object></root>"));
+    ASSERT_TRUE(base);
+    EXPECT_TRUE(route.cargo().load(base));
+    expectFiled({{"Iron", 0.0f, 0, 4}, {"Coal", 5.0f, 0, 0}}, route.list(), "readable orders");
+    EXPECT_TRUE(route.cargo().getAllOrders().count(7) == 0);
+    EXPECT_TRUE(route.env.log.contains("'CargoWeight' is string"));
+    EXPECT_TRUE(route.env.log.contains("transporters of 'x' name no base"));
+    EXPECT_TRUE(route.env.log.contains("orders to '7' are no list"));
+}
