@@ -507,3 +507,26 @@ TEST(CargoManager, aDamagedSectionLoadsWhatIsReadableAndLogsTheRest)
     EXPECT_TRUE(route.env.log.contains("transporters of 'x' name no base"));
     EXPECT_TRUE(route.env.log.contains("orders to '7' are no list"));
 }
+
+TEST(CargoManager, aDisbandedTransporterLeavesItsGroupUnlessItWorksAtTheDocks)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t unitsAtDocks;
+        bool leaves;
+    };
+    const Case cases[] = {{"idle at the docks", 0, true}, {"units still loading", 2, false}};
+    for (const Case& c : cases)
+    {
+        CargoRoute route;
+        SLFormation& ships = route.transporter(40.0f, 100.0f);
+        route.cargo().addTransporter(&ships, route.destination.getId());
+        ships.setRole(1);
+        route.docks.counts[ships.getId()] = c.unitsAtDocks;
+        route.cargo().onFormationDisbanded(&ships);
+        route.cargo().onFormationDisbanded(nullptr);
+        EXPECT_EQ(c.leaves, !route.cargo().getTransporters(route.destination.getId())->contains(&ships)) << c.what;
+        EXPECT_EQ(c.leaves ? 0 : 1, ships.getRole()) << c.what;
+    }
+}
