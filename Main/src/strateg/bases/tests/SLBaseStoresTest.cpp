@@ -301,3 +301,15 @@ TEST(SLBaseStores, orderMenDeliveryCapsAnOrderAt1000People)
     EXPECT_FLOAT_EQ(1000.0f, list->front().CargoWeight);
     EXPECT_EQ("Engineers", list->front().CargoId);
 }
+
+TEST(SLBaseStores, resourceAmountCountsPromisedGoodsToo)
+{
+    StoreWorld world;
+    world.dry().add("Resources", "Iron", 80.0);
+    world.liquid().add("Resources", "Oil", 60.0);
+    world.dry().add("Resources", "Oil", 5.0);
+    world.order("Resources", "Iron", 30.0f);
+    EXPECT_FLOAT_EQ(80.0f, world.base.getResourceAmount("Iron"));
+    EXPECT_FLOAT_EQ(60.0f, world.base.getResourceAmount("Oil"));
+    EXPECT_FLOAT_EQ(0.0f, world.base.getResourceAmount("Coal"));
+}
