@@ -152,13 +152,19 @@ Ogre::ParticleSystem* ParticleSystems::createSystem(const Ogre::String& name, co
         LayerLog::error("ParticleSystems::createSystem", "no scene manager for '" + name + "'");
         return nullptr;
     }
+    return createSystem(name, templateName, *sceneManager);
+}
+
+Ogre::ParticleSystem* ParticleSystems::createSystem(const Ogre::String& name, const Ogre::String& templateName,
+                                                    Ogre::SceneManager& sceneManager)
+{
     Ogre::ParticleSystemManager* manager = Ogre::ParticleSystemManager::getSingletonPtr();
     Ogre::ParticleSystem* source = manager != nullptr ? manager->getTemplate(templateName) : nullptr;
     if (source == nullptr)
         return nullptr;
     try
     {
-        return createFromTemplate(*sceneManager, name, *source);
+        return createFromTemplate(sceneManager, name, *source);
     }
     catch (const Ogre::Exception& e)
     {

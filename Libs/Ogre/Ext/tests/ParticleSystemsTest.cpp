@@ -50,6 +50,22 @@ TEST(ParticleSystems, ownerDecidesTheSceneManager)
     EXPECT_FALSE(other->hasParticleSystem("child"));
 }
 
+TEST(ParticleSystems, anUnboundSceneManagerTakesSystemsWhenNamed)
+{
+    HeadlessParticleScene scene;
+    scene.parsePlainTemplate();
+    Ogre::SceneManager* other = scene.root()->createSceneManager();
+    Ogre::ParticleSystem* cloud = ParticleSystems::createSystem("cloud", "Fx/Plain", *other);
+    ASSERT_NE(nullptr, cloud);
+    EXPECT_EQ(other, cloud->_getManager());
+    EXPECT_EQ(1u, cloud->getNumEmitters());
+    EXPECT_EQ(nullptr, ParticleSystems::getSystem("cloud"));
+    EXPECT_EQ(nullptr, ParticleSystems::createSystem("cloud", "Fx/Plain", *other));
+    EXPECT_EQ(nullptr, ParticleSystems::createSystem("rain", "Fx/None", *other));
+    ParticleSystems::destroySystem(cloud);
+    EXPECT_FALSE(other->hasParticleSystem("cloud"));
+}
+
 TEST(ParticleSystems, withoutASceneManagerNothingIsMade)
 {
     HeadlessParticleScene scene;

@@ -13,6 +13,7 @@
 #include "SLPlayerScriptClass.h"
 #include "SLStrategist.h"
 #include "SLStrategMap.h"
+#include "SLWeatherManager.h"
 #include "ScriptManager.h"
 #include "StringUtils.h"
 
@@ -50,6 +51,7 @@ SLMainAI::SLMainAI()
     theSLMainAI = this;
     mPathFinder = std::make_unique<SLGridPathFinder>(theSLStrategMap != nullptr ? &theSLStrategMap->getPassGrid()
                                                                                  : nullptr);
+    mWeather = SLWeatherManager::createForGame();
     if (const ScriptContextRef context = mainAICurrentContext())
         mScriptClass = std::make_unique<SLPlayerScriptClass>(context);
     SLLevelHost* host = SLLevelHost::get();
@@ -73,6 +75,7 @@ SLMainAI::~SLMainAI()
     mScriptClass.reset();
     mRelationships.clear();
     mPathFinder.reset();
+    mWeather.reset();
     mPlayers.clear();
     mCountries.clear();
     mPlayersConfig = ObjectAttributeRef();
@@ -248,6 +251,8 @@ void SLMainAI::init()
 {
     for (const auto& entry : mPlayers)
         entry.second->init();
+    if (mWeather)
+        mWeather->warmUp();
     mIsInit = true;
 }
 
@@ -272,6 +277,8 @@ void SLMainAI::runPlayers()
 // The markers blink and fade by strategic minutes, not by frames.
 void SLMainAI::runWorld()
 {
+    if (mWeather)
+        mWeather->update(mLoop.getCount());
     if (theSLStrategMap != nullptr)
         theSLStrategMap->updateMarkerLooks();
 }

@@ -14,6 +14,7 @@
 class SLGridPathFinder;
 class SLPlayer;
 class SLPlayerScriptClass;
+class SLWeatherManager;
 
 // The strategic game state of one campaign: the players (created by the
 // campaign's scripts), their names and ids, the table of their relationships,
@@ -61,6 +62,8 @@ public:
     // The formations' route rules over the map's pass grid (over no grid,
     // which closes every cell to ships, while there is no map).
     SLGridPathFinder* getPathFinder() const { return mPathFinder.get(); }
+    // The map's clouds and cyclones; `theSLWeatherManager` reaches it too.
+    SLWeatherManager* getWeather() const { return mWeather.get(); }
     // 255 for a name no country has.
     std::uint8_t getCountryId(const std::string& name) const;
     // The lower-case name; empty for an id no country has.
@@ -88,7 +91,8 @@ public:
     bool isLoseInvisibleEnemy() const { return mLoseInvisibleEnemy; }
 
     // Starts the campaign (new or loaded): every player's start-up, in
-    // ascending id, then the end-of-war check is armed.
+    // ascending id, ten minutes of weather at once, then the end-of-war
+    // check is armed.
     void init();
     // Tells every player, in ascending id, that a zone changed hands.
     void onZoneOwnerChanged(std::int32_t zoneId, std::uint8_t ownerId);
@@ -144,6 +148,7 @@ private:
     SLMinuteLoop mLoop;
     std::map<std::string, std::uint8_t> mCountries;
     std::unique_ptr<SLGridPathFinder> mPathFinder;
+    std::unique_ptr<SLWeatherManager> mWeather;
     std::unique_ptr<SLPlayerScriptClass> mScriptClass;
     bool mGameOver = false;
     bool mIsWar = false;

@@ -52,9 +52,9 @@ public:
     // The formation leaves both lists (it went to another player).
     void forgetFormation(SLFormation* formation);
 
-    // What a root formation does in one strategic minute.  The formation
-    // layer that owns the step installs it; until then the roots are walked
-    // and nothing steps.  Returns the step it replaced.
+    // What a root formation does in one strategic minute: its own step
+    // unless another is installed (an empty one steps nothing).  Returns the
+    // step it replaced.
     using FormationStep = std::function<void(SLFormation&)>;
     static FormationStep setFormationStep(FormationStep step);
 

@@ -22,7 +22,7 @@ const char* const STRATEGIST_SECTION = "Strategist";
 
 SLStrategist::FormationStep& strategistFormationStep()
 {
-    static SLStrategist::FormationStep step;
+    static SLStrategist::FormationStep step = [](SLFormation& formation) { formation.update(); };
     return step;
 }
 

@@ -25,6 +25,7 @@ class SLFormationAction;
 class SLFuelManager;
 class SLScoutManager;
 class SLUnit;
+class SLZone;
 
 // Kinds of a formation, derived from its units and children.
 enum SLFormationKind : std::int32_t
@@ -280,6 +281,55 @@ public:
     // excluded one takes the person aboard; false when none qualifies.
     bool takePersonAboard(SLPerson& person, std::int32_t unitKind, std::int32_t excludedUnitId) const;
 
+    // The person takes command of the formation, leaving the one he
+    // commanded before: the crews of the tree gain experience and mood, the
+    // more the nearer their formation stands to this one.  None, or the
+    // present commander, changes nothing.  A rating the person lacks reads 0.
+    void setCommander(SLPerson* person);
+    // The commander goes and the crews give back what he gave them; crews
+    // whose formation is gone lose their whole experience bonus.
+    void removeCommander();
+
+    // Whether this formation may found a base in the zone (none: only the
+    // formation is asked): "CanFoundBase", else the reason the windows show
+    // ("BaseAlreadyExist", "NoBase", "PlaneFoundation", "NeedEngineers",
+    // "NeedMoneyUsa", "NeedMoneyJap").
+    std::string checkBaseFoundation(const SLZone* zone) const;
+    // On a base, engineers come aboard up to the passenger places, the best
+    // first, leaving `keep` on the base; with `unloadSoldiers` the soldiers
+    // aboard first go ashore as far as the base has room.  The men that go
+    // aboard leave the base.  The engineers aboard afterwards.
+    std::int32_t takeEngineersFromBase(bool unloadSoldiers, std::int32_t keep);
+    // The same for soldiers, engineers going ashore; the soldiers aboard.
+    std::int32_t takeSoldiersFromBase(bool unloadEngineers);
+
+    // Whether `joining` may join this formation: "Ok", else the reason the
+    // windows and the map show ("Failed", "Remote", "NoCarrier", "Partly",
+    // "ShipToPlane", "LandToCarrier", "HLEqual", "BigToSmall").
+    std::string checkJoin(SLFormation* joining);
+    // Whether this carrier group can take the air group: "Ok", "Partly" or
+    // "NoCarrier".
+    std::string checkCarrierJoin(SLFormation& joining);
+    // Only when checkJoin allows it: a formation of a lower hierarchy level
+    // becomes a child, one of the same level hands over its children and
+    // units and is destroyed, an air formation lands as an air group.
+    void joinFormation(SLFormation* joining);
+    // The air group lands on the first free carrier of its type in the tree
+    // (and may lose aircraft doing so); without one, what fits by contents
+    // moves into the tree and an emptied group is destroyed with delay.
+    void addAirgroup(SLFormation& airGroup);
+    // The source's units that the tree's contents have room for move into
+    // it; `moved`, when given, gets them.  The source is no longer remote.
+    void redistributeAirgroup(SLFormation& source, std::vector<SharedRef<SLUnit>>* moved);
+    // An air group that flew off comes back to its remote parent in this
+    // tree; false when it could not (it may then be spread over the tree).
+    bool joinRemoteChild(SLFormation& child);
+    // Aircraft crashing as the formation lands; `skill` 0.9 is a carrier
+    // landing.  The units lost are destroyed; their number.
+    std::int32_t landingLosses(float skill);
+    // The tree's aircraft start changing their ammunition for that long.
+    void changeAirplaneAmmo(std::int32_t minutes);
+
     // One step of the orders: the current one and every order running
     // beside it.  A finished order leaves its list before the script for
     // its name runs, and the next current one is activated; a failed
@@ -359,6 +409,34 @@ public:
     bool canTakeOrders() const { return mBaseId == -1 || mProblems == 0; }
     // The enemy formations its finder has found.
     TrackedObject& getEnemies() const;
+
+    // The strategic minute of a root formation: its orders, march, fuel,
+    // repairs, enemy reaction, weather and radio, and, once begun, always
+    // its children's orders.  A child handed to it is refused (logged once)
+    // and nothing changes.
+    void update();
+    // Every unit of the tree takes a chance part of `factor` as damage, but
+    // a carrier group's airplanes are spared; wrecks are destroyed and an
+    // emptied formation with delay.
+    void makeDamage(float factor);
+    // A cyclone of `strength` at `distance` damages a formation at sea.
+    void sufferCyclone(float distance, float strength);
+    // At sea and out of battle: the first enemy formation or base that
+    // hears the formation's strongest transmitters gives it away briefly.
+    void checkRadioInterception();
+    // Whether the receivers of the tree pick up transmitters of those
+    // powers at `position`.
+    bool canHearRadio(const Ogre::Vector2& position, float powerHF, float powerVHF) const;
+    // The transmitters with the best power for their sensitivity; 0 each
+    // without any.
+    void getRadioPowers(float& powerHF, float& powerVHF) const;
+    // The carrier group's air groups fit to fly that reach a third of their
+    // range take off and carry out the order's kind against its target,
+    // while that target is still worth it.
+    void sendAirGroupsToTarget(const Ogre::Vector2& target, const SLFormationAction& order);
+    // A child air group flies off alone from its root's position; its
+    // parent stays its remote parent.  Nothing for a root.
+    void launchAsRemoteChild();
 
     std::int32_t getParentFormation() const { return mParentFormation; }
     std::int32_t getParentUnitId() const { return mParentUnitId; }
@@ -442,6 +520,26 @@ private:
     void fillUnitLine(const std::string& unitType, std::int32_t wanted);
     std::int32_t countUnitsOfType(const std::string& unitType) const;
     bool contentsHaveRoom(const std::string& unitType, std::int32_t unitId) const;
+    void stepAfterOrders(std::uint32_t counter);
+    void stepAtSea(std::uint32_t counter);
+    void launchAirStrike(std::uint32_t counter);
+    void showToAllSeeing();
+    bool isStrikeWorthIt(const SLFormationAction& order) const;
+    void placeLaunchedGroup(const Ogre::Vector2& position);
+    // Men of `kind` come aboard from the base, `unloadKind` (-1: none)
+    // going ashore first.
+    void loadMenFromBase(int kind, int unloadKind, std::int32_t keep);
+    void unloadMenToBase(SLBase& base, int kind);
+    // The rules of a join that follow the formations' kinds and levels.
+    std::string checkAirJoinAtSea(SLFormation& joining);
+    std::string checkJoinLevels(const SLFormation& joining) const;
+    void mergeFormation(SLFormation& joining);
+    // A carrier of the tree that names that air-group type and has none.
+    SharedRef<SLUnit> findFreeCarrier(const std::string& groupType) const;
+    // The local player hears of aircraft lost landing on this formation.
+    void reportLandingLosses(SLFormation& airGroup, std::int32_t losses) const;
+    void spreadReturningGroup(SLFormation& child);
+    bool landsInBadWeather() const;
 
     std::int32_t mParentFormation = -1;
     std::int32_t mParentUnitId = -1;
@@ -472,6 +570,7 @@ private:
     std::int32_t mJammerCount = 0;
     std::map<std::string, std::string> mFuncOnAction;
     bool mWarnedOfEnemyBase = false;
+    bool mWarnedOfChildStep = false;
 };
 
 // Adds `factor` times the full contents of the formation type (unit type to

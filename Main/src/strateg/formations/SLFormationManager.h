@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,10 +131,8 @@ private:
     class ContentsChain;
     struct BattleInfoRebuild;
 
-    std::int32_t createFormationFromPrototype(const ObjectAttributeRef& prototype, std::int32_t parentId,
-                                              ContentsChain& chain);
-    std::int32_t createFormationWithContents(std::uint8_t country, const ObjectAttributeRef& prototype,
-                                             std::int32_t parentId, ContentsChain& chain);
+    std::int32_t createFormationTree(std::optional<std::uint8_t> country, const ObjectAttributeRef& prototype,
+                                     std::int32_t parentId, ContentsChain& chain);
     SLFormation* makeFormation(const ObjectAttributeRef& prototype, std::int32_t parentId);
     void createContentsUnits(std::uint8_t country, SLFormation& formation, const std::string& unitType,
                              std::int32_t count, ContentsChain& chain);

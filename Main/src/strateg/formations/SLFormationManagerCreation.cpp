@@ -95,8 +95,7 @@ std::int32_t SLFormationManager::createFormation(std::uint8_t country, const std
     }
     ContentsChain chain(CREATE_FORMATION);
     chain.enter(prototype);
-    return withUnits ? createFormationWithContents(country, node, -1, chain)
-                     : createFormationFromPrototype(node, -1, chain);
+    return createFormationTree(withUnits ? std::optional<std::uint8_t>(country) : std::nullopt, node, -1, chain);
 }
 
 std::int32_t SLFormationManager::createAirGroup(std::uint8_t country, const std::string& prototype,
@@ -113,7 +112,7 @@ std::int32_t SLFormationManager::createAirGroup(std::uint8_t country, const std:
     }
     ContentsChain chain(CREATE_FORMATION);
     chain.enter(prototype);
-    return createFormationWithContents(country, node, parentId, chain);
+    return createFormationTree(country, node, parentId, chain);
 }
 
 std::int32_t SLFormationManager::createFormationFromNode(const ObjectAttributeRef& prototype)
@@ -122,7 +121,7 @@ std::int32_t SLFormationManager::createFormationFromNode(const ObjectAttributeRe
         return -1;
     ContentsChain chain(CREATE_FORMATION);
     chain.enter(prototype->getName());
-    return createFormationFromPrototype(prototype, -1, chain);
+    return createFormationTree(std::nullopt, prototype, -1, chain);
 }
 
 SLFormation* SLFormationManager::makeFormation(const ObjectAttributeRef& prototype, std::int32_t parentId)
@@ -156,39 +155,11 @@ ObjectAttributeRef SLFormationManager::findContentsChild(const ObjectAttributeRe
     return prototype;
 }
 
-std::int32_t SLFormationManager::createFormationFromPrototype(const ObjectAttributeRef& prototype,
-                                                              std::int32_t parentId, ContentsChain& chain)
-{
-    SLFormation* formation = makeFormation(prototype, parentId);
-    const std::int32_t id = formation->getId();
-    const ObjectAttributeRef contents = findContents(formation->getFormationTypeName());
-    if (!contents)
-        return id;
-    for (auto it = contents->childrenBegin(); it != contents->childrenEnd(); ++it)
-    {
-        if (it->second->typeCode() != ATTR_OBJECT)
-            continue;
-        const ObjectAttributeRef line(it->second);
-        const std::int32_t count = contentsLineCount(line, chain.function());
-        if (!isChildContentsLine(line))
-        {
-            formation->setStaffCount(static_cast<std::int16_t>(formation->getStaffCount() + count));
-            continue;
-        }
-        const ObjectAttributeRef child = findContentsChild(line, it->first, chain);
-        if (!child || !chain.enter(it->first))
-            continue;
-        for (std::int32_t i = 0; i < count; ++i)
-            createFormationFromPrototype(child, id, chain);
-        chain.leave();
-    }
-    if (!SLLevelHost::get()->isMainMenuActive())
-        formation->updateParams();
-    return id;
-}
-
-std::int32_t SLFormationManager::createFormationWithContents(std::uint8_t country, const ObjectAttributeRef& prototype,
-                                                             std::int32_t parentId, ContentsChain& chain)
+// Without a country the tree is made of empty formations: the unit lines
+// only count towards the staff.
+std::int32_t SLFormationManager::createFormationTree(std::optional<std::uint8_t> country,
+                                                     const ObjectAttributeRef& prototype, std::int32_t parentId,
+                                                     ContentsChain& chain)
 {
     SLFormation* formation = makeFormation(prototype, parentId);
     const std::int32_t id = formation->getId();
@@ -204,14 +175,15 @@ std::int32_t SLFormationManager::createFormationWithContents(std::uint8_t countr
         if (!isChildContentsLine(line))
         {
             formation->setStaffCount(static_cast<std::int16_t>(formation->getStaffCount() + count));
-            createContentsUnits(country, *formation, it->first, count, chain);
+            if (country)
+                createContentsUnits(*country, *formation, it->first, count, chain);
             continue;
         }
         const ObjectAttributeRef child = findContentsChild(line, it->first, chain);
         if (!child || !chain.enter(it->first))
             continue;
         for (std::int32_t i = 0; i < count; ++i)
-            createFormationWithContents(country, child, id, chain);
+            createFormationTree(country, child, id, chain);
         chain.leave();
     }
     if (!SLLevelHost::get()->isMainMenuActive())
@@ -238,7 +210,7 @@ void SLFormationManager::createContentsUnits(std::uint8_t country, SLFormation& 
         const ObjectAttributeRef airGroupPrototype = findContentsChild(unit->getTypeNode(), airGroupType, chain);
         if (!airGroupPrototype || !chain.enter(airGroupType))
             continue;
-        const std::int32_t airGroupId = createFormationWithContents(country, airGroupPrototype, formation.getId(), chain);
+        const std::int32_t airGroupId = createFormationTree(country, airGroupPrototype, formation.getId(), chain);
         chain.leave();
         unit->setAirgroupId(airGroupId);
         if (SLFormation* airGroup = getFormation(airGroupId))

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "SharedRef.h"
 #include "TrackedObject.h"
 
 #include <cstdint>
+#include <vector>
 
 class SLFormation;
+class SLUnit;
 
 // The fuel bookkeeping of one formation, owned by it: the oil its tankers
 // carry, whether a transport of its tree is loaded, the task to go back to
@@ -32,7 +35,39 @@ public:
     // Formations escorting the owner; one that dies leaves by itself.
     TrackedObject& getEscorts() { return mEscorts; }
 
+    // One strategic minute of the owner (`counter` is its step counter):
+    // every hour, an air formation every ten minutes, the units burn fuel at
+    // sea or take it on a base; a formation out at sea then takes what its
+    // tankers, an escort's tankers or a share-out give.  Nothing in a battle
+    // or for the local player in a mission.
+    void update(std::uint32_t counter);
+    // Ships burn only while marching, and the first one found dry stops the
+    // formation; airplanes burn always, and one found dry is lost.
+    void expendFuel(float minutes);
+    // The units fill up in turn from the base's liquid store.
+    void refuelFromBase(float minutes);
+    // An idle formation starts fuelling; false for any other task.
+    bool startFueling();
+    // Back to the task before fuelling; a march with nowhere left to go ends.
+    void endFueling();
+    void refuelInMarsh(float minutes);
+    // Airplanes back from scouting share one allowance for ten minutes.
+    void refuelUnits(const std::vector<SharedRef<SLUnit>>& units);
+    // The oil total and the loaded-transport flag afresh; the oil total.
+    float updateSupplies();
+
 private:
+    struct SeaSupply;
+    SLFormation* findEscortSource();
+    void shareOutFuel();
+    void refuelFromSupply(SeaSupply& supply, float minutes);
+    void resupplyAmmunition(SeaSupply& supply, float minutes);
+    static void drainTankers(const std::vector<SharedRef<SLUnit>>& tankers, float oil);
+    void burnShips(float minutes, float speed);
+    void burnAirplanes(float minutes, float speed);
+    void loseDryAirplane(SLUnit& unit);
+    void settleAfterBurning();
+
     SLFormation* mFormation;
     std::int32_t mBaseIndex = 0;
     std::int32_t mUnitCount = 0;

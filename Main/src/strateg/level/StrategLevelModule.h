@@ -137,6 +137,8 @@ public:
     bool isMissionMode() const override { return mMissionMode; }
     bool isDebugMode() const override { return mDebugMode; }
     void setDebugMode(bool on) { mDebugMode = on; }
+    bool isAllSeeing() const override { return mAllSeeing; }
+    void setAllSeeing(bool on) { mAllSeeing = on; }
     bool isMainMenuActive() const override;
     std::string getGameType() const override { return mGameType; }
     std::string getNation() const override { return mNation; }
@@ -253,6 +255,8 @@ private:
     void activateBackFromBattle();
     void activateAgain();
     void startCampaign();
+    // The weather hangs on the map while the map's weather option is on.
+    void showWeatherByOption();
     void runInitScript();
     void finishActivation();
     void runMissionScript(bool backFromBattle);
@@ -297,6 +301,7 @@ private:
     bool mGameDestroyed = false;
     bool mGameCreated = false;
     bool mDebugMode = false;
+    bool mAllSeeing = false;
     bool mHomeCountryAI = false;
     std::string mGameType = "arcade";
     std::string mGameTypeForRestart;

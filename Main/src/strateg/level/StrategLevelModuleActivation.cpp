@@ -3,6 +3,7 @@
 #include "SLStrategMap.h"
 
 #include "SLMainAI.h"
+#include "SLWeatherManager.h"
 
 #include "ConfigValues.h"
 #include "GUIScriptManager.h"
@@ -223,6 +224,7 @@ void StrategLevelModule::activateFirst()
 
 void StrategLevelModule::activateBackFromBattle()
 {
+    showWeatherByOption();
     mActivationMode = ACTIVATION_AGAIN;
     showOverlayByName("SL/MainPanel");
     showOverlayByName("SL/FishInfoOverlay");
@@ -250,6 +252,13 @@ void StrategLevelModule::startCampaign()
 {
     if (mMainAI)
         mMainAI->init();
+    showWeatherByOption();
+}
+
+void StrategLevelModule::showWeatherByOption()
+{
+    if (theSLWeatherManager != nullptr && mMap != nullptr && mMap->getOption("WeatherOpt"))
+        theSLWeatherManager->show();
 }
 
 void StrategLevelModule::runInitScript()
@@ -328,6 +337,8 @@ void StrategLevelModule::deactivate()
     mIndicatorWorld.reset();
     if (theQMApp != nullptr)
         theQMApp->clearVisibleParticles();
+    if (theSLWeatherManager != nullptr)
+        theSLWeatherManager->hide();
     if (Ogre::OverlayManager::getSingletonPtr() != nullptr)
         removePopupRoot("SL/PopupMenu");
     logInfo(DEACTIVATE, "deactivated");

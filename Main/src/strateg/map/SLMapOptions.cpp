@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
+#include "SLWeatherManager.h"
 #include "SLZoneDrawing.h"
 #include "Text3DManager.h"
 
@@ -161,6 +162,16 @@ void SLNodeMapOption::apply()
         parent->addChild(node);
 }
 
+void SLWeatherMapOption::apply()
+{
+    if (theSLWeatherManager == nullptr)
+        return;
+    if (getValue())
+        theSLWeatherManager->show();
+    else
+        theSLWeatherManager->hide();
+}
+
 void SLZoneNamesMapOption::apply()
 {
     if (theText3DManager == nullptr)
@@ -195,7 +206,7 @@ SLMapOptions::SLMapOptions(SLStrategMap& map)
     add("FishFlagsOpt", new SLValueMapOption("options_fish_flags_opt"));
     add("FishIconsOpt", new SLValueMapOption());
     add("VRangeOpt", new SLValueMapOption());
-    add("WeatherOpt", new SLValueMapOption());
+    add("WeatherOpt", new SLWeatherMapOption());
     for (const char* name : {"FindEnemyMsgOpt", "BigBattleOpt", "AutoSaveOpt", "HistoryMessagesOpt", "GovTasksOpt"})
         add(name, new SLValueMapOption());
 }

@@ -77,6 +77,14 @@ private:
     bool mMissingGridLogged = false;
 };
 
+// The map's clouds and cyclones ("WeatherOpt"): shown while on.  Nothing
+// while no campaign has weather.
+class SLWeatherMapOption : public MapOption
+{
+public:
+    void apply() override;
+};
+
 // Hangs a node of the scene under its parent while on ("Zones", "ZoneBorders").
 class SLNodeMapOption : public MapOption
 {

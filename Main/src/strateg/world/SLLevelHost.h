@@ -68,6 +68,9 @@ public:
     // A mission or tutorial runs.
     virtual bool isMissionMode() const { return false; }
     virtual bool isDebugMode() const { return false; }
+    // Every formation at sea shows on the map, whoever sees it (a debugging
+    // aid).
+    virtual bool isAllSeeing() const { return false; }
     // The main menu, not a campaign, is the active module (the battle planner
     // and the network lobby make units there).
     virtual bool isMainMenuActive() const { return false; }

@@ -69,6 +69,7 @@ class TacticLevelModuleNetworkInfo;
 class TLCommandLayer;
 class TacticLevelAccess;
 class TLUIUnitBar;
+class TLUserInterface;
 class Profile;
 class TLUnit;
 class TLCameraUnitView;
@@ -295,6 +296,7 @@ public:
     TLUnitManager* getUnitManager() const { return mUnitManager; }
     Ogre::SceneNode* getUnitRoot() const override { return mUnitRoot; }
     bool isActivated() const { return mActivated; }
+    TLUserInterface* getUserInterface() const { return mUserInterface; }
     int getMode() const { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const override { return mBaseOwner; }
@@ -412,6 +414,8 @@ public:
     void addSelectionHandler(TLSelectionHandler* handler) override;
     void removeSelectionHandler(TLSelectionHandler* handler) override;
     bool isOnlyDirectAction() const override { return mOnlyDirectAction; }
+    bool isObjectsEditorPreview() const override { return mActivationMode == 2; }
+    bool isKamikazeModeEnabled() const override { return mKamikazeModeEnabled; }
     void setOnlyDirectAction(bool on) { mOnlyDirectAction = on; }
     bool isLevelActivated() const override { return mActivated; }
     bool isKeyDown(int keyCode) const override;
@@ -496,6 +500,8 @@ private:
     void createSeaAndSky();
     void destroySeaAndSky();
     void createBattleManagers();
+    void createUserInterface();
+    void deleteUserInterface();
     void createDynamicModels();
     void createUnitControllers();
     void showBattleCursor();
@@ -531,6 +537,9 @@ private:
     std::int32_t mActivationMode = 0;
     std::int32_t mPlayerCount = 0;
     std::vector<TLUIUnitBar*> mUnitBar;
+    // The battle screen's interface; null outside a battle and in the main
+    // menu's background battle.
+    TLUserInterface* mUserInterface = nullptr;
     bool mOnlyDirectAction = false;
     std::int32_t mReflectionWidth = 512;
     std::int32_t mReflectionHeight = 512;

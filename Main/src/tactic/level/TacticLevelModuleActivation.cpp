@@ -5,6 +5,7 @@
 
 #include "AINode.h"
 #include "ConfigValues.h"
+#include "GuiTextLocalizer.h"
 #include "KeyBinder.h"
 #include "LoadingScreen.h"
 #include "Log.h"
@@ -34,7 +35,9 @@
 #include "TLPlaneAdvancedDynamicModel.h"
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLPlaneFirstDynamicModel.h"
+#include "TLUIActionPanel.h"
 #include "TLUnitManager.h"
+#include "TLUserInterface.h"
 #include "TextureUnloading.h"
 #include "ValueReaders.h"
 
@@ -78,6 +81,7 @@ const float CURSOR_PIXELS = 32.0f;
 // No battle's ground reaches this far from the origin.
 const float START_CAMERA_RANGE = 1.0e6f;
 const char* const BATTLE_TOOLTIP = "Tooltip_default";
+const float USER_INTERFACE_PROGRESS = 0.05f;
 // The path grid counts ground from just under the sea's surface as land, so
 // that ships keep off the shallows.
 const float PATH_GRID_LAND_HEIGHT = -0.2f;
@@ -198,6 +202,8 @@ void TacticLevelModule::activate()
     logRandomPosition("activate InitScript");
     runConfiguredScript("InitScript", "An error has occured while executing TL initialisation script ", ACTIVATE);
     logRandomPosition("activate theQMApp->isMainMenuActivated ()");
+    if (!mShell->isMainMenuActive())
+        createUserInterface();
     logRandomPosition("activate mCCM->activate");
     const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
@@ -389,6 +395,27 @@ void TacticLevelModule::updateMusic()
 {
     if (MediaCenter* media = mShell->getMediaCenter())
         media->updateMusic();
+}
+
+// The unit bars, the minimap and its buttons take their places among the
+// elements as they come; the panel is made last.
+void TacticLevelModule::createUserInterface()
+{
+    setSplashCaption(getGuiText("InfoLoadUserGUI"));
+    mUserInterface = new TLUserInterface();
+    mUserInterface->addElement(TLUIElementRef(new TLUIActionPanel()));
+    mUserInterface->init();
+    advanceLoadingProgress(USER_INTERFACE_PROGRESS);
+}
+
+void TacticLevelModule::deleteUserInterface()
+{
+    if (mUserInterface == nullptr)
+        return;
+    mUserInterface->update();
+    delete mUserInterface;
+    mUserInterface = nullptr;
+    mUnitBar.clear();
 }
 
 void TacticLevelModule::createBattleManagers()
@@ -602,6 +629,7 @@ void TacticLevelModule::deactivate()
     mMyPlayerNum = 0;
     releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
+    deleteUserInterface();
     delete mTerrainManager;
     mTerrainManager = nullptr;
     delete mAIPathManager;

@@ -18,6 +18,7 @@
 #include "TLScriptFunctions.h"
 #include "TLAIPathManager.h"
 #include "TLTerrainManager.h"
+#include "TLUserInterface.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/GuiElement.h"
@@ -462,6 +463,8 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
         updateReinforcementMarkers();
     }
     endNetworkCycle();
+    if (mUserInterface != nullptr)
+        mUserInterface->update();
     return true;
 }
 

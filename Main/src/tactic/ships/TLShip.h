@@ -88,9 +88,9 @@ public:
     static constexpr float LIGHT_GUN_CALIBRE = 127.0f;
     // A direct gun sub-unit whose barrels (or, without any, itself) are light.
     static bool isLightGun(const TLUnit& unit);
-    float getMaxSpeed() const { return MaxSpeed; }
-    float getMinSpeed() const { return MaxSpeed * 0.33333334f; }
-    bool isMovable() const { return !IsGround; }
+    float getMaxSpeed() const override { return MaxSpeed; }
+    float getMinSpeed() const override { return MaxSpeed * 0.33333334f; }
+    bool isMovable() const override { return !IsGround; }
     // A submarine deeper than a metre under the surface.
     bool isSubmerged() const { return heightOf() < -1.0f; }
     bool isBlocked() const { return StayByUnAccessiblePos || BlockedValue > 100; }

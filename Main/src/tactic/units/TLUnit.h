@@ -171,6 +171,17 @@ public:
     void setRangeExplosion(float distance, const std::string& effect, float radius, float damage);
     // Withdraws the unit from the battle; the kinds that can leave override it.
     virtual void retreat() {}
+    // What the moving kinds answer for themselves; a plain unit stands.
+    virtual bool isMovable() const { return false; }
+    virtual float getMaxSpeed() const { return 2.0f; }
+    virtual float getMinSpeed() const { return 2.0f; }
+    // Only aircraft land, carry a strike weapon without rounds, hang a rack
+    // variant or take a script's release point.
+    virtual void resetLandingState() {}
+    virtual bool hasStrikeWeapon() const { return false; }
+    virtual std::int32_t getRackAirplane() const { return -1; }
+    virtual void setThrowBombRadius(float radius) { (void)radius; }
+    virtual void setThrowBombHeight(float height) { (void)height; }
     // The unit is out of the battle: hidden with its sub-units and no longer
     // selectable or updated, only drawn.  With `withMessage` the local
     // player reads that it retreated.
@@ -455,6 +466,8 @@ public:
     // readiness, class parameters and upgrades.
     // Made on first use with the unit as owner; deleted with the unit.
     TLUnitAmmo* getAmmo();
+    // Null while the unit has no ammunition object; never makes one.
+    const TLUnitAmmo* findAmmo() const { return mUnitAmmo; }
     // 0 while the unit has no ammunition object yet.
     float getAmmoFraction() const;
     bool canDropBomb() const override;

@@ -150,6 +150,10 @@ public:
     // The rectangle selection reaches its handlers in registration order.
     virtual void addSelectionHandler(TLSelectionHandler* handler) { (void)handler; }
     virtual void removeSelectionHandler(TLSelectionHandler* handler) { (void)handler; }
+    // The battle is the objects editor's preview of one unit.
+    virtual bool isObjectsEditorPreview() const { return false; }
+    // Aircraft of some countries may be ordered to ram ("tl_enable_kamikaze_mode").
+    virtual bool isKamikazeModeEnabled() const { return true; }
     // While a script allows direct control only, nothing is selected.
     virtual bool isOnlyDirectAction() const { return false; }
     // Players 0..7; any other index reads player 7's.

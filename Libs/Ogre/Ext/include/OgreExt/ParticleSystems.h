@@ -26,6 +26,9 @@ public:
     // In the owner's scene manager (the bound one for a null owner).
     static Ogre::ParticleSystem* createSystem(const Ogre::String& name, const Ogre::String& templateName,
                                               Ogre::ParticleSystem* owner);
+    // In the given scene manager, bound or not (a module's own scene).
+    static Ogre::ParticleSystem* createSystem(const Ogre::String& name, const Ogre::String& templateName,
+                                              Ogre::SceneManager& sceneManager);
 
     // Null, silently, for an unknown name or when no manager is bound.
     static Ogre::ParticleSystem* getSystem(const Ogre::String& name);

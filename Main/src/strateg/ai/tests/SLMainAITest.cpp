@@ -1,4 +1,5 @@
 #include "SLAITestSupport.h"
+#include "SLMarkerTestSupport.h"
 
 #include "QMCC.h"
 #include "SLDateTime.h"
@@ -7,6 +8,7 @@
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLStrategist.h"
+#include "SLWeatherManager.h"
 
 #include <gtest/gtest.h>
 
@@ -326,4 +328,32 @@ TEST(SLMainAI, itsScriptFunctionsOutliveItAsLuaErrors)
     SLMainAI next;
     EXPECT_EQ(0, world.context().doString("sl_create_player ('Japan')"));
     EXPECT_EQ(0, next.getPlayerId("japan"));
+}
+
+namespace
+{
+struct OneMinuteEachFrame : SLGameClock
+{
+    std::int32_t getScale() const override { return 1; }
+    double getGameDuration() const override { return 1.0; }
+};
+}
+
+TEST(SLMainAI, theWeatherLivesWithTheAIWarmsUpAtTheStartAndStepsEachMinute)
+{
+    MarkerBoard board;
+    SLMainAI& ai = *board.ai;
+    ASSERT_NE(nullptr, ai.getWeather());
+    EXPECT_EQ(ai.getWeather(), theSLWeatherManager);
+    EXPECT_EQ(640, ai.getWeather()->getField().getWidth());
+    ai.getWeather()->clear();
+    const SLWeatherObject* clouds = ai.getWeather()->addWeatherObject("Clouds", 320, 320, 5000, 0.01f);
+    const std::int32_t life = clouds->getInitialLife();
+    ai.init();
+    EXPECT_EQ(life - 10, clouds->getRemainingLife());
+    ai.update(OneMinuteEachFrame());
+    EXPECT_EQ(1u, ai.getUpdateCount());
+    EXPECT_EQ(life - 11, clouds->getRemainingLife());
+    board.ai.reset();
+    EXPECT_EQ(nullptr, theSLWeatherManager);
 }

@@ -190,7 +190,7 @@ TEST(SLFormationManagerBattleInfo, aCarrierGroupComesBackWithNewIdsAndItsAirGrou
     EXPECT_GE(airGroup->getId(), firstNew);
     EXPECT_EQ(group.getId(), airGroup->getParentFormation());
     EXPECT_EQ(carrier->getId(), airGroup->getCarrierId());
-    EXPECT_EQ("Fighter_Squadron_usa", airGroup->getFormationTypeName());
+    EXPECT_EQ("Carrier_Fighter_Squadron_usa", airGroup->getFormationTypeName());
     EXPECT_EQ(FK_CARRIER_GROUP, group.getKind());
 }
 

@@ -79,7 +79,7 @@ TEST(SLFormationManagerCreation, eachCarrierTakesItsAirGroupRightAfterIt)
     const SharedRef<SLUnit> carrier = world.get(*group.getUnitsId().begin());
     EXPECT_EQ(id + 1, carrier->getAirgroupId());
     const SLFormation& airGroup = world.made(id + 1);
-    EXPECT_EQ("Fighter_Squadron_usa", airGroup.getFormationTypeName());
+    EXPECT_EQ("Carrier_Fighter_Squadron_usa", airGroup.getFormationTypeName());
     EXPECT_EQ(carrier->getId(), airGroup.getCarrierId());
     EXPECT_EQ(id, airGroup.getParentFormation());
     EXPECT_EQ((std::vector<std::int32_t>{id + 1, id + 2, id + 3}), childIds(group));

@@ -10,11 +10,13 @@
 #include "SLZoneManager.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SLFormationMapWorld : SLFormationTestWorld
 {
-    SLFormationMapWorld()
+    explicit SLFormationMapWorld(const std::string& paramsXml = SL_FORMATION_TEST_PARAMS)
+        : SLFormationTestWorld(paramsXml)
     {
         for (const auto& [key, value] : std::vector<std::pair<const char*, int>>{
                  {"Width", 4096}, {"Height", 2560}, {"GeoWidth", 8000}, {"GeoHeight", 5000},

@@ -211,3 +211,53 @@ TEST(SampleFormationData, eachPlayerHasTransporterDivisionsOfTheCarriersTheyAreN
             EXPECT_EQ(c.tankers, counts["Tanker"]);
         }
 }
+
+TEST(SampleFormationData, theSampleTankerDivisionCarriesOilAndTheSampleUnitsHaveRadios)
+{
+    SampleFormationWorld world;
+    SLFormation& tankers = world.formation("Tanker_Division_usa");
+    const std::int32_t tanker = world.unit("Ships.SampleTanker");
+    tankers.addUnit(tanker, false);
+    tankers.updateParams();
+    // A tanker is loaded with oil as ships are supplied.
+    world.get(tanker)->refill(true, false, true);
+    EXPECT_FLOAT_EQ(5000.0f, tankers.getFuelManager().updateSupplies());
+
+    SLFormation& division = world.formation("Division_usa");
+    division.addUnit(world.unit("Ships.SampleCruiser"), false);
+    division.updateParams();
+    SLFormation& squadron = world.formation("Fighter_Squadron_usa");
+    squadron.addUnit(world.unit("Airplanes.SampleFighter"), false);
+    squadron.updateParams();
+    float powerHF = 0.0f;
+    float powerVHF = 0.0f;
+    division.getRadioPowers(powerHF, powerVHF);
+    EXPECT_FLOAT_EQ(400.0f, powerHF);
+    EXPECT_FLOAT_EQ(60.0f, powerVHF);
+    squadron.getRadioPowers(powerHF, powerVHF);
+    EXPECT_FLOAT_EQ(0.0f, powerHF);
+    EXPECT_FLOAT_EQ(20.0f, powerVHF);
+    EXPECT_DOUBLE_EQ(1.0, getFloatValue(world.host.getConfigValue("StrategLevel.Misc.KRadioRange"), 0.0));
+}
+
+TEST(SampleFormationData, theSampleCarrierTakesItsSquadronButNotFlyingBoats)
+{
+    SampleFormationWorld world;
+    const auto formationOf = [&world](const char* type, const char* model) -> SLFormation& {
+        SLFormation& made = world.formation(type);
+        made.addUnit(world.unit(model), false);
+        made.updateParams();
+        return made;
+    };
+    SLFormation& carrierGroup = formationOf("Division_usa", "Ships.SampleCarrier");
+    SLFormation& squadron = formationOf("Carrier_Fighter_Squadron_usa", "Airplanes.SampleFighter");
+    SLFormation& flyingBoats = formationOf("ShipWater_Squadron_usa", "Airplanes.SampleFlyingBoat");
+
+    EXPECT_EQ(FK_CARRIER_GROUP, carrierGroup.getKind());
+    EXPECT_EQ("Ok", carrierGroup.checkJoin(&squadron));
+    EXPECT_EQ("LandToCarrier", carrierGroup.checkJoin(&flyingBoats));
+    EXPECT_FLOAT_EQ(20000.0f, static_cast<float>(getFloatValue(
+                                  world.host.getConfigValue("StrategLevel.SLUsaBaseCreateMoney"), 0.0)));
+    EXPECT_FLOAT_EQ(20000.0f, static_cast<float>(getFloatValue(
+                                  world.host.getConfigValue("StrategLevel.SLJapanBaseCreateMoney"), 0.0)));
+}

@@ -44,6 +44,7 @@ public:
         return MapConfigHost::getConfigValue(path);
     }
     ObjectAttributeRef getGameParams() const override { return params; }
+    bool isAllSeeing() const override { return allSeeing; }
     Ogre::SceneManager* getSceneManager() const override { return scene; }
     Ogre::SceneNode* getMapRootNode() const override { return mapRoot; }
     float getMapObjectScale() const override { return objectScale; }
@@ -62,6 +63,7 @@ public:
     Ogre::SceneManager* scene = nullptr;
     Ogre::SceneNode* mapRoot = nullptr;
     float objectScale = 1.0f;
+    bool allSeeing = false;
     std::vector<std::string> popups;
 };
 

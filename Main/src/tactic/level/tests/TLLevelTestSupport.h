@@ -62,6 +62,8 @@ public:
                                 "') end_group ()");
         makeScreen();
         keepNetworkLogsInMemory();
+        // The battle screen's interface needs its configuration, whatever it holds.
+        level.env.provider.resources["ui.xml"] = "<?xml version=\"1.0\" ?><root><object name=\"UI\" /></root>";
     }
     ~LevelEnvironment()
     {

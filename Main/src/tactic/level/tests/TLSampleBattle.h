@@ -6,6 +6,7 @@
 
 #include "OgreResourceProvider.h"
 #include "QMCC.h"
+#include "ScratchFolder.h"
 #include "ResourceProvider.h"
 #include "TLLevelTestSupport.h"
 #include "TLUnit.h"
@@ -15,6 +16,7 @@
 #include "OgreExt/ResourceLookup.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 class SampleBattle
@@ -27,6 +29,10 @@ public:
         setResourceProvider(&mArchives);
         OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
         OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
+        // The interface's configuration alone: the rest of the screen's folder
+        // holds scripts the engine would parse.
+        std::filesystem::copy_file(QM_DATA_DIR "/arch0000/gui/ui.xml", mInterfaceFolder.path() / "ui.xml");
+        OgreExt::addCommonArchiveEx(mInterfaceFolder.path().string(), "FileSystem");
         OgreExt::Clock::setSource([this] { return ticks; });
         module = &env.make();
         env.shell->gameParams = QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml");
@@ -76,4 +82,5 @@ public:
 
 private:
     OgreResourceProvider mArchives;
+    ScratchFolder mInterfaceFolder{"qm-sample-battle"};
 };

@@ -27,6 +27,8 @@
 #include "TLScriptFunctions.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "TLUIActionPanel.h"
+#include "TLUserInterface.h"
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
@@ -945,4 +947,46 @@ TEST_F(TacticLevelActivationTest, armourPiercingMultiplierOfAScriptLastsUntilThe
     EXPECT_EQ(1.5f, TLMissileUnit::getArmourPiercingMultiplier());
     module.deactivate();
     EXPECT_EQ(-1.0f, TLMissileUnit::getArmourPiercingMultiplier());
+}
+
+TEST_F(TacticLevelActivationTest, theBattleScreensInterfaceLivesWithABattleOutsideTheMainMenu)
+{
+    for (bool mainMenu : {false, true})
+    {
+        SCOPED_TRACE(mainMenu);
+        TacticLevelModule& module = env.make();
+        env.shell->mainMenu = mainMenu;
+        EXPECT_EQ(nullptr, theTLUserInterface);
+        module.activate();
+        TLUserInterface* registry = module.getUserInterface();
+        EXPECT_EQ(registry, theTLUserInterface);
+        EXPECT_EQ(mainMenu, registry == nullptr);
+        if (registry != nullptr)
+        {
+            EXPECT_NE(nullptr, registry->getElementAs<TLUIActionPanel>(TLUIActionPanel::ELEMENT_NAME));
+        }
+        module.deactivate();
+        EXPECT_EQ(nullptr, module.getUserInterface());
+        EXPECT_EQ(nullptr, theTLUserInterface);
+    }
+}
+
+TEST_F(TacticLevelActivationTest, aBattleWithoutItsInterfaceConfigurationDoesNotStart)
+{
+    env.level.env.provider.resources.erase("ui.xml");
+    TacticLevelModule& module = env.make();
+    try
+    {
+        module.activate();
+        ADD_FAILURE() << "activated without the interface's configuration";
+    }
+    catch (const OgreExt::Exception& failure)
+    {
+        EXPECT_EQ(8, failure.getNumber());
+        EXPECT_EQ("Cannot find UI config", failure.getDescription());
+        EXPECT_EQ("TLUserInterface::init", failure.getSource());
+    }
+    EXPECT_FALSE(module.isActivated());
+    module.deactivate();
+    EXPECT_EQ(nullptr, theTLUserInterface);
 }

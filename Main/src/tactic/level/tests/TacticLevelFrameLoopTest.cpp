@@ -1,11 +1,13 @@
 #include "TacticLevelModule.h"
 
 #include "MessageBox.h"
+#include "ProgressBar.h"
 #include "QMIndicatorManager.h"
 #include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLUnitManager.h"
+#include "TLUserInterface.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/GuiElement.h"
@@ -24,6 +26,19 @@
 
 namespace
 {
+// Counts the frames the battle screen's interface is updated in.
+class FrameCountingElement : public TLUIElement
+{
+public:
+    explicit FrameCountingElement(int& updates) : TLUIElement("UnitBar0"), mUpdates(updates) {}
+    void init(const AttributeRef&) override {}
+    void update() override { ++mUpdates; }
+    bool isShown() const override { return true; }
+
+private:
+    int& mUpdates;
+};
+
 class TacticLevelFrameLoopTest : public testing::Test
 {
 protected:
@@ -251,6 +266,8 @@ TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
                          " container Panel(Common/ProgressBar)\n {\n }\n"
                          " element TextArea(Common/ProgressBarInfo)\n {\n }\n}\n",
                          "bar.overlay");
+    // Activation moves the bar on, which redraws the window.
+    CProgressBar::setRenderWindowName(g_RenderWindowName);
     TacticLevelModule& module = env.make();
     RecordingDriver::Log driven;
     module.setFrameDriver(std::make_unique<RecordingDriver>(driven));
@@ -277,6 +294,7 @@ TEST(TacticLevelFrameLoop, loadingBarOnScreenRunsNothingUntilItGoes)
     EXPECT_TRUE(module.frameStarted(Ogre::FrameEvent{0.05f, 0.05f}));
     EXPECT_EQ(1, module.getOnFrameStartedCount());
     module.deactivate();
+    CProgressBar::setRenderWindowName("");
 }
 
 TEST_F(TacticLevelFrameLoopTest, lostSessionBoxLeavesTheMissionWithItsOkButton)
@@ -304,4 +322,17 @@ TEST_F(TacticLevelFrameLoopTest, lostSessionBoxLeavesTheMissionWithItsOkButton)
     }
     EXPECT_FALSE(msgBoxShown());
     EXPECT_EQ(1.0, env.level.number("failed"));
+}
+
+TEST_F(TacticLevelFrameLoopTest, eachFrameEndsWithTheInterfacesUpdate)
+{
+    ASSERT_NE(nullptr, module->getUserInterface());
+    int updates = 0;
+    module->getUserInterface()->addElement(TLUIElementRef(new FrameCountingElement(updates)));
+    std::uint32_t time = 1000;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        EXPECT_TRUE(frameAt(time += 30, 0.03f));
+        EXPECT_EQ(frame, updates);
+    }
 }

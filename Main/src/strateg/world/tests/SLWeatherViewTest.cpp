@@ -1,0 +1,201 @@
+#include "SLWeatherView.h"
+
+#include "HeadlessEngine.h"
+#include "SLCyclone.h"
+#include "SLClouds.h"
+#include "SLLevelHost.h"
+#include "SLRandom.h"
+#include "SLWeatherManager.h"
+#include "SLWeatherTestSupport.h"
+#include "ScriptTestSupport.h"
+
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgreParticleEmitter.h>
+#include <OgreParticleSystem.h>
+#include <OgrePass.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreTechnique.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+class WeatherSceneHost : public SLLevelHost
+{
+public:
+    Ogre::SceneManager* getSceneManager() const override { return scene; }
+    Ogre::SceneNode* getMapRootNode() const override { return mapRoot; }
+
+    Ogre::SceneManager* scene = nullptr;
+    Ogre::SceneNode* mapRoot = nullptr;
+};
+
+// The engine with the particle plug-in, the two cloud templates, a cyclone
+// material of two texture units and the map root "nStrategMapRoot".
+struct WeatherScene
+{
+    WeatherScene() : engine(HeadlessEngine::withParticles())
+    {
+        HeadlessEngine::parseScript("particle_system SL/CloudsSystem1\n{\n    quota 20\n"
+                                    "    emitter Point\n    {\n        emission_rate 20\n        time_to_live 30\n"
+                                    "    }\n}\n"
+                                    "particle_system SL/CloudsSystem8\n{\n    quota 20\n"
+                                    "    emitter Point\n    {\n        emission_rate 20\n        time_to_live 30\n"
+                                    "    }\n}\n");
+        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("SL/Cyclone", Ogre::RGN_DEFAULT);
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->createTextureUnitState();
+        pass->createTextureUnitState();
+        host.scene = engine.scene();
+        host.mapRoot = engine.scene()->getRootSceneNode()->createChildSceneNode("nStrategMapRoot");
+        SLLevelHost::install(&host);
+    }
+    ~WeatherScene() { SLLevelHost::install(nullptr); }
+
+    std::unique_ptr<SLWeatherManager> makeWeather(std::int32_t spawns = 0)
+    {
+        return std::make_unique<SLWeatherManager>(SLWindField(1000, 1000), engine.scene(), spawns);
+    }
+
+    std::size_t countOf(const char* type) const { return engine.scene()->getMovableObjects(type).size(); }
+
+    ScriptTestEnvironment env;
+    HeadlessEngine engine;
+    WeatherSceneHost host;
+    SLRandom random{3};
+};
+
+float cycloneAlpha(const SLWeatherView& view)
+{
+    const Ogre::MaterialPtr material =
+        Ogre::MaterialManager::getSingleton().getByName(view.getMaterialName(), Ogre::RGN_DEFAULT);
+    return material->getTechnique(0)->getPass(0)->getDiffuse().a;
+}
+}
+
+TEST(SLWeatherView, cloudsAndCyclonesMakeTheirNodesSystemsAndPlane)
+{
+    WeatherScene scene;
+    auto weather = scene.makeWeather();
+    weather->addWeatherObject("Clouds", 100, 200, 5000, 0.5f);
+    weather->addWeatherObject("Cyclone", 300, 400, 5000, 0.5f);
+    Ogre::SceneManager* sceneManager = scene.engine.scene();
+    ASSERT_TRUE(sceneManager->hasSceneNode("SL/WObject0"));
+    ASSERT_TRUE(sceneManager->hasSceneNode("SL/WObject1"));
+    EXPECT_EQ(Ogre::Vector3(300, 5, 400), sceneManager->getSceneNode("SL/WObject1")->getPosition());
+    EXPECT_TRUE(sceneManager->hasParticleSystem("SL/Cloud1_0"));
+    EXPECT_TRUE(sceneManager->hasParticleSystem("SL/Cloud20"));
+    EXPECT_TRUE(sceneManager->hasParticleSystem("SL/Cyclone1_1"));
+    ASSERT_TRUE(sceneManager->hasEntity("SL/Cyclone1"));
+    EXPECT_EQ("SL/Cyclone1", sceneManager->getEntity("SL/Cyclone1")->getSubEntity(0)->getMaterialName());
+    const SLWeatherObject& clouds = *weather->getObjects()[0];
+    EXPECT_EQ(clouds.getDirection(), clouds.getView()->getSystems()[0]->getEmitter(0)->getDirection());
+    EXPECT_EQ(nullptr, sceneManager->getSceneNode("SL/WObject0")->getParentSceneNode());
+}
+
+TEST(SLWeatherView, showAndHideHangTheNodesUnderTheMapRootAndTakeThemOff)
+{
+    WeatherScene scene;
+    auto weather = scene.makeWeather();
+    weather->addWeatherObject("Clouds", 100, 200, 5000, 0.5f);
+    weather->show();
+    weather->addWeatherObject("Cyclone", 300, 400, 5000, 0.5f);
+    EXPECT_EQ(2u, scene.host.mapRoot->numChildren());
+    weather->hide();
+    EXPECT_EQ(0u, scene.host.mapRoot->numChildren());
+    weather->addWeatherObject("Clouds", 500, 500, 5000, 0.5f);
+    EXPECT_EQ(0u, scene.host.mapRoot->numChildren());
+    weather->show();
+    weather->show();
+    EXPECT_EQ(3u, scene.host.mapRoot->numChildren());
+}
+
+TEST(SLWeatherView, destructionLeavesNoNodeSystemEntityOrMaterialClone)
+{
+    WeatherScene scene;
+    Ogre::SceneManager* sceneManager = scene.engine.scene();
+    const std::size_t nodesBefore = sceneManager->getRootSceneNode()->numChildren();
+    {
+        auto weather = scene.makeWeather(15);
+        weather->addWeatherObject("Cyclone", 300, 400, 5000, 0.5f);
+        weather->show();
+        weather->hide();
+        weather->show();
+        ASSERT_GT(scene.countOf("ParticleSystem"), 0u);
+        ASSERT_GT(scene.countOf("Entity"), 1u);
+    }
+    EXPECT_EQ(0u, scene.countOf("ParticleSystem"));
+    EXPECT_EQ(0u, scene.countOf("Entity"));
+    EXPECT_EQ(0u, scene.host.mapRoot->numChildren());
+    EXPECT_EQ(nodesBefore, sceneManager->getRootSceneNode()->numChildren());
+    EXPECT_FALSE(sceneManager->hasSceneNode("SL/WObject0"));
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("SL/Cyclone15", Ogre::RGN_DEFAULT));
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("SL/Cyclone", Ogre::RGN_DEFAULT));
+}
+
+TEST(SLWeatherView, cloudsStopEmittingBelowTenPercentOfTheirLife)
+{
+    WeatherScene scene;
+    const SLWindField calm(1000, 1000);
+    SLClouds clouds(weatherStart(100, 100, Ogre::Vector3(1, 0, 0), 0.1f, 100),
+                    std::make_unique<SLWeatherView>(*scene.engine.scene(), nullptr, 0, false,
+                                                    Ogre::Vector3(100, 5, 100), Ogre::Vector3::UNIT_X));
+    for (int minute = 1; minute <= 90; ++minute)
+        clouds.update(1, minute == 1, calm, runningWeatherTime());
+    for (const Ogre::ParticleSystem* system : clouds.getView()->getSystems())
+        EXPECT_TRUE(system->getEmitting());
+    clouds.update(1, false, calm, runningWeatherTime());
+    for (const Ogre::ParticleSystem* system : clouds.getView()->getSystems())
+        EXPECT_FALSE(system->getEmitting());
+    // Its life is over but the fast-forwarded particles still show.
+    for (int minute = 92; minute <= 101; ++minute)
+        EXPECT_TRUE(clouds.update(1, false, calm, runningWeatherTime()));
+}
+
+TEST(SLWeatherView, cycloneEmittersStopAtThirtyPercentOverTheTimeFactor)
+{
+    const struct
+    {
+        std::int32_t factor;
+        float stopsAt;
+    } cases[] = {{1, 30.0f}, {10, 3.0f}, {60, 0.0f}};
+    for (const auto& c : cases)
+    {
+        WeatherScene scene;
+        const SLWindField calm(100000, 100000);
+        SLCyclone cyclone(weatherStart(100, 100, Ogre::Vector3(1, 0, 0), 0.01f, 1000),
+                          std::make_unique<SLWeatherView>(*scene.engine.scene(), nullptr, 0, true,
+                                                          Ogre::Vector3(100, 5, 100), Ogre::Vector3::UNIT_X));
+        const Ogre::ParticleEmitter* emitter = cyclone.getView()->getSystems()[0]->getEmitter(0);
+        while (cyclone.getLifePercentage() != c.stopsAt + 1.0f)
+            cyclone.update(1, false, calm, weatherTime(false, c.factor));
+        EXPECT_TRUE(emitter->getEnabled()) << c.factor;
+        while (cyclone.getLifePercentage() != c.stopsAt)
+            cyclone.update(1, false, calm, weatherTime(false, c.factor));
+        EXPECT_FALSE(emitter->getEnabled()) << c.factor;
+    }
+}
+
+TEST(SLWeatherView, theCyclonePlaneTakesItsOpacityAndFadesWhileParticlesRemain)
+{
+    WeatherScene scene;
+    const SLWindField calm(100000, 100000);
+    SLCyclone cyclone(weatherStart(100, 100, Ogre::Vector3(1, 0, 0), 0.01f, 1000),
+                      std::make_unique<SLWeatherView>(*scene.engine.scene(), nullptr, 0, true,
+                                                      Ogre::Vector3(100, 5, 100), Ogre::Vector3::UNIT_X));
+    for (int minute = 1; minute <= 90; ++minute)
+        cyclone.update(1, minute == 1, calm, runningWeatherTime());
+    EXPECT_FLOAT_EQ(cyclone.getOpacity(), cycloneAlpha(*cyclone.getView()));
+    EXPECT_NEAR(0.09f, cyclone.getOpacity(), 1e-5f);
+    cyclone.getView()->fastForward();
+    for (int minute = 91; minute <= 1001; ++minute)
+        cyclone.update(1, false, calm, runningWeatherTime());
+    ASSERT_TRUE(cyclone.getView()->hasParticles());
+    EXPECT_LT(cyclone.getRemainingLife(), 0);
+    EXPECT_NEAR(0.09f - 0.101f, cyclone.getOpacity(), 1e-5f);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "TLUnit.h"
+
+#include <OgreVector.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class ParticleSystem;
+class TextureUnitState;
+}
+
+// Every aircraft of a battle: fighters, bombers, dive bombers, torpedo
+// bombers, scouts, seaplanes and flying boats.  It reads its class parameters
+// from the game parameters' "Airplanes." entry and its modification, keeps
+// its bomb bays and the load they show, chooses what it drops next and fires
+// its guns.  Only the unit manager creates aircraft and owns them.  Main
+// thread only.
+class TLAirUnit : public TLUnit
+{
+public:
+    // Basing: where the aircraft takes off from and lands.
+    enum BasingKind : std::int32_t
+    {
+        BK_SHIP_WATER = 1,
+        BK_CARRIER = 2,
+        BK_LAND = 3,
+        BK_FLY_BOAT = 4,
+    };
+    // What getDropReadiness answers.
+    enum DropReadiness : std::int32_t
+    {
+        DR_READY = 0,
+        DR_BAYS_CLOSED = 1,
+        DR_BAD_ATTITUDE = 2,
+        DR_TURNING = 3,
+        DR_NOT_ALLOWED = 4,
+        DR_TOO_HIGH_FOR_TORPEDO = 5,
+        DR_NO_AIMED_UNIT = 6,
+    };
+    // Pilot voice events whose blocks the weapons set and clear.
+    static constexpr std::size_t PILOT_EVENTS = 8;
+    static constexpr std::int32_t EVENT_BOMB_DROPPED = 1;
+    static constexpr std::int32_t EVENT_GUNS_FIRING = 2;
+    // Kilometres per hour to metres per second.
+    static constexpr float KMH_TO_MS = 0.2777778f;
+
+    TLAirUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
+    ~TLAirUnit() override;
+
+    // AIUnit
+    bool isShip() const override { return false; }
+
+    // TLUnit
+    void loadClassParams() override;
+    void updateMaxFuel() override;
+    // Loiters where it is.
+    void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;
+    Ogre::Vector3 getTargetPosition() const override;
+    float getSpeed() const override;
+    bool isMovable() const override { return true; }
+    void resetLandingState() override;
+    bool hasStrikeWeapon() const override;
+    std::int32_t getRackAirplane() const override;
+    float getMaxSpeed() const override;
+    float getMinSpeed() const override;
+    void setThrowBombRadius(float radius) override { ThrowBombRadius = radius; }
+    void setThrowBombHeight(float height) override { ThrowBombHeight = height; }
+    // The fraction of ammunition left, 0 without ammunition.
+    float getAmmoLevel() const { return getAmmoFraction(); }
+
+    // Chance that `hits` small-calibre hits set the fuel on fire.
+    float getFireChance(std::int32_t hits) const;
+    // The class name of the template information, "Fighter" without one.
+    const std::string& getClassName() const;
+
+    // Weapons (TLAirUnitWeapons.cpp).
+    // The bomb (or, with `bomb` false, the torpedo) dropped next; empty
+    // when none is left.
+    std::string getCurrentBombName(bool bomb) const;
+    std::string getCurrentDeepBombName() const;
+    bool hasAnyAmmo() const;
+    void setPartsVisible(bool visible);
+    bool isPilotEventBlocked(std::int32_t event) const;
+    void setPilotEventBlock(std::int32_t event, std::int32_t value);
+
+private:
+    void applyClassBehaviour();
+    // Steps 3 to 5 of the class parameters; the vitality read.
+    float readTypeEntry();
+    void applyVitality(float vitality);
+    void readFuelConsumption();
+
+public:
+    bool FirstEntry = true;
+    std::vector<Ogre::Vector3> ConcretePathPoints;
+    bool ConcretePathPointsCicled = true;
+    std::int32_t ConcretePathPointsCurPoint = 0;
+    std::string GroupLeaderName;
+    Ogre::Vector3 GroupLeaderPos = Ogre::Vector3::ZERO;
+    std::int32_t LandingStatus = 0;
+    std::int32_t NumPointInAirstrip = 0;
+    std::string AirstripName;
+    std::string MyAirstripUnitName;
+    std::int32_t Basing = BK_LAND;
+    Ogre::Vector3 TargetPos = Ogre::Vector3::ZERO;
+    Ogre::Vector3 Position = Ogre::Vector3::ZERO;
+    float FlyingHeightMin = 300.0f;
+    float FlyingHeightMax = 800.0f;
+    Ogre::Vector3 WaitHere = Ogre::Vector3::ZERO;
+    bool WaitHereFlag = true;
+    std::int32_t WaitCountNoSelectNewPoint = 0;
+    std::int32_t MoveDirectThisTime = 0;
+    float VerticalManeurDPos = 0.0f;
+    std::int32_t TimeFromLastVerticalManeur = 0;
+    float SpeedBeforeVerticalManeurBegin = 0.0f;
+    std::int32_t FireToMeModeLastCount = 0;
+    std::vector<TLUnit*> GunSubUnits;
+    bool GunSubUnitsCollected = false;
+    bool IsNowFire = false;
+    std::int32_t NonIntersectionTime = 0;
+    bool SunkSmokeRemoved = false;
+    bool IsBombsVisible = true;
+    bool DropBombFromBay = true;
+    bool DropBombFromRack = true;
+    float MaxSpeed = 200.0f;
+    float MinSpeed = 20.0f;
+    float MaxWeight = 20.0f;
+    float MinWeight = 2.0f;
+    float AvWeight = 10.0f;
+    float ThrowBombRadius = 0.0f;
+    float ThrowBombHeight = 0.0f;
+    std::int32_t TimeToReloadAARocket = -1;
+    std::vector<Ogre::TextureUnitState*> EngineTextures;
+    std::vector<Ogre::ParticleSystem*> LandingTraces;
+    // Handed to the flight model's move command; true while not landing.
+    bool IsCheckingHeight = false;
+    std::array<std::int32_t, PILOT_EVENTS> PilotSoundBlocks{};
+    std::int32_t AirMode = 0;
+    std::int32_t TimeToSetIntersectionUnit = 0;
+    // Goes to land by itself when out of weapons or fuel.
+    bool IsAutolandingEnabled = true;
+    // Dives into its target.
+    bool IsKamikadzeEnabled = false;
+    std::string AimedUnitName;
+    bool EngineEffectsOn = true;
+    float LastReleaseDistanceSq = 0.0f;
+    // Locked by the player's plane camera for radar-guided missiles.
+    TLUnit* AimedUnit = nullptr;
+    // The bay doors stay as they are; openBays refuses.
+    bool BaysPermanentState = false;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "SelectionTestSupport.h"
+#include "TLAirUnit.h"
+#include "TLShip.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitTemplateInfo.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+// The level as the action panel reads it: the unit host's values, the
+// kamikaze mode, the editor's preview, and texts that show their key.
+class PanelTestHost : public ManagerTestHost
+{
+public:
+    bool isKamikazeModeEnabled() const override { return kamikaze; }
+    bool isObjectsEditorPreview() const override { return preview; }
+    StringW getTacticalText(const std::string& key) const override { return u"<" + utf8ToUtf16(key) + u">"; }
+
+    bool kamikaze = true;
+    bool preview = false;
+};
+
+// A ship whose torpedo readiness the test decides.
+class TorpedoTestShip : public TLShip
+{
+public:
+    using TLShip::TLShip;
+    bool canLaunchAmmo() const override { return launches; }
+    bool launches = false;
+};
+
+// A unit manager whose units the tests make by kind and class, with the
+// panel's host installed.
+class PanelUnitsFixture : public SelectionFixture
+{
+protected:
+    PanelUnitsFixture() { TLUnitHost::install(&panelHost); }
+    ~PanelUnitsFixture() override
+    {
+        manager.reset();
+        TLUnitHost::install(&host);
+    }
+
+    // A ship of `unitClass` ("Esminec", "Submarine", ...); a submarine at
+    // `depth`.
+    TorpedoTestShip& ship(const std::string& name, std::int32_t player, const std::string& unitClass = "Esminec",
+                          std::int32_t depth = TLShip::SS_PERISCOPE)
+    {
+        auto* built = new TorpedoTestShip(name, makeObjectAttribute("PanelShip"), unitRoot);
+        enrol(TLUnitRef(built), player, unitClass, TLUnit::UF_SHIP);
+        built->IsSubmarine = unitClass == "Submarine";
+        built->SubmarineStatus = depth;
+        return *built;
+    }
+    // A fighter with `rounds` pieces of ammunition (none: no ammunition at all).
+    TLAirUnit& aircraft(const std::string& name, std::int32_t player, std::int32_t rounds = 4)
+    {
+        auto* built = new TLAirUnit(name, makeObjectAttribute("PanelPlane"), unitRoot);
+        enrol(TLUnitRef(built), player, "Fighter", TLUnit::UF_IS_PLANE);
+        if (rounds > 0)
+            built->getAmmo()->addAmmos({{"Bomb", rounds}});
+        return *built;
+    }
+    // An airfield's strip, not selectable.
+    TLUnit& airstrip(const std::string& name, std::int32_t player)
+    {
+        TLUnitRef built(new TLUnit(name, makeObjectAttribute("PanelAirstrip"), unitRoot));
+        enrol(built, player, "Airfield", TLUnit::UF_AIRSTRIP);
+        return *built;
+    }
+    void select(const std::vector<std::string>& names)
+    {
+        manager->unselectAll(panelHost.myPlayer);
+        for (const std::string& name : names)
+            manager->selectUnitByName(panelHost.myPlayer, name);
+    }
+
+    PanelTestHost panelHost;
+
+private:
+    void enrol(const TLUnitRef& unit, std::int32_t player, const std::string& unitClass, std::uint32_t flags)
+    {
+        std::unique_ptr<TLUnitTemplateInfo>& info = mInfos[unitClass];
+        if (!info)
+        {
+            info = std::make_unique<TLUnitTemplateInfo>();
+            info->Icon = unitClass;
+        }
+        unit->setTemplateParams(info.get());
+        unit->Flags |= flags | TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE;
+        unit->PlayerID = player;
+        unit->BoundingRadius = 2.0f;
+        manager->add(unit);
+        manager->addActiveUnit(unit.get());
+    }
+
+    std::map<std::string, std::unique_ptr<TLUnitTemplateInfo>> mInfos;
+};
