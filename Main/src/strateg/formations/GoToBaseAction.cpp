@@ -86,7 +86,8 @@ int GoToBaseAction::execute(unsigned int)
     SLBase* base = goalBase(mBaseId);
     if (formation == nullptr || base == nullptr)
         return FINISHED;
-    // LANDING: an air formation loses aircraft by the airfield's state.
+    if (formation->getKind() == FK_AIR)
+        applyLandingLosses(*formation, *base);
     formation->enterBase(mBaseId, true);
     if (formation->getRole() == 1)
         formation->reinforceFromBase();
@@ -95,6 +96,19 @@ int GoToBaseAction::execute(unsigned int)
     if (mIsReport)
         reportArrival(*formation, *base);
     return FINISHED;
+}
+
+void GoToBaseAction::applyLandingLosses(SLFormation& formation, const SLBase& base) const
+{
+    // A damaged airfield (none counts as wrecked) costs more aircraft.
+    const float airfield = getBuildingsHealth(base.getBuilder().getBuildingKind("Airport"));
+    const std::int32_t lost = formation.landingLosses(airfield);
+    if (lost <= 0)
+        return;
+    formation.updateRootParams();
+    if (theSLMessageManager != nullptr && theSLMainAI != nullptr
+        && base.getPlayerId() == theSLMainAI->getMyPlayerId())
+        theSLMessageManager->postMessage("IDS_MSG_OnDeadlyLandingOnBase", base.getDisplayName(), intToStringW(lost));
 }
 
 void GoToBaseAction::reportArrival(const SLFormation& formation, const SLBase& base) const

@@ -35,6 +35,7 @@ public:
     void setReport(bool report) { mIsReport = report; }
 
 private:
+    void applyLandingLosses(SLFormation& formation, const SLBase& base) const;
     void reportArrival(const SLFormation& formation, const SLBase& base) const;
 
     float mPosX;

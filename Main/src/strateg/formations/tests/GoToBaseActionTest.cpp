@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <OgreExt/Math.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,18 +23,21 @@ struct BaseTripWorld : CargoWorld
 {
     BaseTripWorld()
         : base(baseAt("Goal", 200.0f, 100.0f)),
-          messages(std::make_unique<RecordingMessageList>(), std::make_unique<RecordingMessageList>())
+          log(new RecordingMessageList()),
+          messages(std::unique_ptr<RecordingMessageList>(log), std::make_unique<RecordingMessageList>())
     {
         writeChildValue<FloatAttribute>(node("Airplanes.Fighter"), "MaxWeight", 5.0f);
         host.specTexts["IDS_MSG_ArrivedOnBase"] = u"%name% welcomes %player%";
+        host.specTexts["IDS_MSG_OnDeadlyLandingOnBase"] = u"%par2% lost at %name%";
         base.setDocks(&docks);
     }
     ~BaseTripWorld() { base.setDocks(nullptr); }
-    SLFormation& fighters(float x, float y)
+    SLFormation& fighters(float x, float y, std::int32_t count = 1)
     {
         SLFormation& group = placed(x, y, 0, "Fighter_Group");
         group.setPlayerId(0);
-        group.addUnit(unit("Airplanes.Fighter"), false);
+        for (std::int32_t i = 0; i < count; ++i)
+            group.addUnit(unit("Airplanes.Fighter"), false);
         group.updateParams();
         return group;
     }
@@ -47,6 +53,7 @@ struct BaseTripWorld : CargoWorld
 
     SLBase& base;
     RecordingDocks docks;
+    RecordingMessageList* log;
     SLMessageManager messages;
 };
 
@@ -180,4 +187,24 @@ TEST(GoToBaseAction, baseAndReportSurviveSaving)
     ASSERT_NE(nullptr, copy);
     EXPECT_EQ(world.base.getId(), copy->getBaseId());
     EXPECT_TRUE(copy->isReport());
+}
+
+TEST(GoToBaseAction, anAirFormationLandingWithoutAnAirfieldLosesAircraftAsOnAWreckedOne)
+{
+    BaseTripWorld world;
+    world.base.setMaxAirplaneWeight(10.0f);
+    // The same draws land a twin group on a wrecked airfield.
+    SLFormation& twin = world.fighters(60.0f, 300.0f, 20);
+    OgreExt::Math::buildRandTable(31);
+    const std::int32_t expected = twin.landingLosses(0.0f);
+    ASSERT_GT(expected, 0);
+
+    SLFormation& group = world.fighters(60.0f, 300.0f, 20);
+    GoToBaseAction& action = world.send(group, world.base.getId());
+    OgreExt::Math::buildRandTable(31);
+    EXPECT_EQ(SLFormationAction::FINISHED, action.execute(10));
+    EXPECT_EQ(20 - expected, static_cast<std::int32_t>(group.getAllUnits().size()));
+    const std::vector<StringW> texts = world.log->texts();
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(),
+                                     intToStringW(expected) + u" lost at " + world.base.getDisplayName()));
 }
