@@ -56,6 +56,10 @@ TEST(CargoOrder, theShippedTablesHoldTheCargoTexts)
     for (const char* key : {"IDS_Action_Waiting", "IDS_Loading", "IDS_Unloading", "IDS_NotDefined",
                             "IDS_NoDestCapacityForMen", "IDS_NoDestCapacity"})
         EXPECT_FALSE(names.get(key).empty()) << key;
+    // The base's name, then the formation's name or the aircraft lost.
     for (const char* key : {"IDS_MSG_ArrivedOnBase", "IDS_MSG_OnDeadlyLandingOnBase"})
+    {
         EXPECT_NE(StringW::npos, templates.get(key).find(u"%name%")) << key;
+        EXPECT_NE(StringW::npos, templates.get(key).find(u"%par2%")) << key;
+    }
 }
