@@ -1,4 +1,6 @@
 #include "SLEconomist.h"
+
+#include "SLProduction.h"
 #include "ValueText.h"
 
 #include "ConfigValues.h"
@@ -37,7 +39,7 @@ float economistConfigFloat(const char* path, float fallback)
 }
 
 SLEconomist::SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics)
-    : mPlayer(player), mConfig(economics)
+    : mPlayer(player), mConfig(economics), mProduction(std::make_unique<SLProduction>(*this))
 {
     readStartAmounts(difficultyFactor());
     mDayStart = mResources;

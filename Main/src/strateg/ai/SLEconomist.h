@@ -4,13 +4,15 @@
 #include "SLEconomicResources.h"
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class SLPlayer;
+class SLProduction;
 
 // A player's economy: the stock of money and raw materials, the stock at the
 // last day boundary and the day's balance, the income of the current and the
@@ -29,6 +31,7 @@ public:
     // "Income", "Iron", "Aluminium", "Oil"; a missing one counts 0, logged).
     // The profile's difficulty favours the player of the profile's nation.
     SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics);
+    ~SLEconomist();
     SLEconomist(const SLEconomist&) = delete;
     SLEconomist& operator=(const SLEconomist&) = delete;
 
@@ -80,6 +83,13 @@ public:
     std::string chooseModification(const std::vector<std::string>& prototypes, bool checkYear,
                                    bool checkAiYear) const;
 
+    // The player's production queue.
+    SLProduction& getProduction() const { return *mProduction; }
+    // Queues `quantity` of the modification ("Kind.Prototype.Modification")
+    // from the kind's order template.  False for a modification the table
+    // lacks (logged) or the player may not build yet.
+    bool addToProduction(const std::string& path, std::int32_t quantity, float progress);
+
     // The object "Economist" under the player's section.
     bool saveAll(const ObjectAttributeRef& section) const;
     // False without "Economist" (silently) or without its "Resources"
@@ -106,4 +116,5 @@ private:
     MonthRows mPreviousMonth;
     MonthRows mCurrentMonth;
     bool mMonthRolloverArmed = false;
+    std::unique_ptr<SLProduction> mProduction;
 };

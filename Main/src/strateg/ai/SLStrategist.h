@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -88,6 +89,12 @@ public:
     // or when every one lies 100000 or more from `to`.
     std::int32_t findRefuelBase(const SLFormation& formation, float range, const Ogre::Vector2& from,
                                 const Ogre::Vector2& to) const;
+
+    // The player's free transporters keyed by their distance from `point`,
+    // nearest first: root formations marked as transporters, with units,
+    // without task, not yet carrying cargo orders and not held on a base by
+    // work at its docks.
+    void collectIdleTransports(const Ogre::Vector2& point, std::multimap<float, SLFormation*>& out) const;
 
     // Names of the zones' capture scripts already run for this player.
     const std::set<std::string>& getExecutedScripts() const { return mExecutedScripts; }

@@ -1,6 +1,7 @@
 #include "SLBase.h"
 
 #include "CargoHold.h"
+#include "CargoManager.h"
 #include "ConfigValues.h"
 #include "Log.h"
 #include "SLBaseBuilder.h"
@@ -66,6 +67,7 @@ SLBase::SLBase(std::int32_t id, const ObjectAttributeRef& configNode)
     mEnemyFinder = std::make_unique<SLEnemyFinder>(nullptr, this);
     mCommander = std::make_unique<SLCommander>(this);
     mPlanner = std::make_unique<SLReinforcementPlanner>(this);
+    mCargoManager = std::make_unique<CargoManager>(*this);
     readPosition();
     mMen = std::make_unique<SLMen>();
     mBuildings = ObjectAttributeRef(new ObjectAttribute("Buildings"));
@@ -308,4 +310,7 @@ void SLBase::setBattleId(std::int32_t battleId)
     mBuilder->setBattle(battleId != -1);
     if (battleId == -1 && hasOptions(AUTO_BUILDING_REPAIR_OPT))
         mBuilder->repairDamaged();
+    // The battle may have cost the stores goods already promised.
+    if (battleId == -1)
+        fitReservationsToStores();
 }

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+class CargoDocks;
 class CargoHold;
+class CargoManager;
 class SLCommander;
 class SLEnemyFinder;
 class SLFormation;
@@ -195,6 +197,41 @@ public:
         return mMortalityProcesses;
     }
 
+    // Cargo orders leaving the base, and its stores as far as they are not
+    // promised to those orders or to the docks' loading jobs.
+    CargoManager& getCargoManager() const { return *mCargoManager; }
+    // Null while the base has no docks.
+    CargoDocks* getDocks() const { return mDocks; }
+    void setDocks(CargoDocks* docks) { mDocks = docks; }
+    // The store's goods free of promises (0 dry, 1 liquid); negative while
+    // promises exceed the stock, 0 for a store of no capacity.
+    float getStoredAmount(std::int32_t store, const std::string& kind, const std::string& name) const;
+    std::int32_t getStoredCount(const std::string& kind, const std::string& name) const;
+    // Everything of the resource held, promised or not.
+    float getResourceAmount(const std::string& name) const;
+    struct SupplyResult
+    {
+        bool fuelTaken = false;
+        bool holdChanged = false;
+    };
+    // Ammunition and fuel from the stores.
+    SupplyResult supplyUnit(SLUnit& unit);
+    // The docks equip every unit of the formation: fuel unless the base
+    // keeps its fuel level, ammunition unless the formation is nearly full or
+    // the base keeps its reserve.
+    void supplyFormation(const SLFormation& formation);
+    // Promises shrink to what the stores still hold: orders first, in
+    // destination order, then the docks' loading jobs.
+    void fitReservationsToStores();
+    // Goods rot in the stores over the minutes; better stores lose less.
+    void applyStorageLoss(float minutes);
+    // The ammunition the registered formations want and the owner may have.
+    void updateAmmoNeeds();
+    // Orders people of the kind (0 to 3) from `source` towards `target`;
+    // the number wanted, also when too few to order (then nothing is
+    // ordered).
+    std::int32_t orderMenDelivery(std::int32_t kindIndex, std::int32_t target, std::int32_t amount, SLBase& source);
+
     SLEnemyFinder& getEnemyFinder() const { return *mEnemyFinder; }
     SLScoutManager& getScoutManager() const { return *mScoutManager; }
     SLCommander& getCommander() const { return *mCommander; }
@@ -254,4 +291,6 @@ private:
     std::unique_ptr<SLEnemyFinder> mEnemyFinder;
     std::unique_ptr<SLCommander> mCommander;
     std::unique_ptr<SLReinforcementPlanner> mPlanner;
+    std::unique_ptr<CargoManager> mCargoManager;
+    CargoDocks* mDocks = nullptr;
 };

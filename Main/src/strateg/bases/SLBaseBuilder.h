@@ -118,6 +118,9 @@ public:
     // "Turrets.<type>" of the first turret type (name order) drawn for the
     // kind that the owner may build; empty when none.
     std::string findTurretForBuilding(const std::string& buildingName) const;
+    // The owner's main base sends a device for the kind unless one is under
+    // way, and has more made when it runs short.
+    void requestDevice(const std::string& buildingName);
 
 private:
     ObjectAttributeRef kindBuildings(const std::string& buildingName) const;

@@ -183,6 +183,7 @@ void SLBase::onBuildingLost(const std::string& buildingName)
         store.applyLoss(1.0f / static_cast<float>(left + 1), false);
         if (!mIsMetropoly)
             store.setCapacity(buildingTag(buildingName) * static_cast<float>(left));
+        fitReservationsToStores();
     }
     // The docks' rate falls back with a lost port once the base has docks.
 }
@@ -385,9 +386,9 @@ std::int32_t SLBase::walkBuildOrder(const std::vector<std::string>& list, bool d
             && (status == "normal" || status == "building"))
         {
             const bool added = mBuilder->addOrder(name, "building", 0.0f);
-            // A refused order asks for the kind's device once device
-            // requests exist.
-            if ((added || SLLevelHost::get()->isMissionMode()) && computer)
+            if (!added && !SLLevelHost::get()->isMissionMode())
+                mBuilder->requestDevice(name);
+            else if (computer)
                 takeAllEngineersFromUnits();
         }
         free = mBuilder->getEngineers(busy, missing);

@@ -1,5 +1,7 @@
 #include "SLBase.h"
 
+#include "CargoManager.h"
+
 #include "CargoHold.h"
 #include "Log.h"
 #include "SLBaseBuilder.h"
@@ -54,6 +56,7 @@ void SLBase::setPlayerId(std::uint8_t playerId)
 
 void SLBase::loseToNewOwner()
 {
+    mCargoManager->onOwnerChanged();
     for (SLFormation* formation : mRegFormations.getTargetsAs<SLFormation>())
         formation->setRegBaseId(-1);
     SLPlayer* oldOwner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(mPlayerId) : nullptr;

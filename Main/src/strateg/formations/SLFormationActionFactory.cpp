@@ -1,6 +1,9 @@
 #include "SLFormationActionFactory.h"
 
+#include "GoToBaseAction.h"
 #include "GoToPointAction.h"
+#include "LoadCargoAction.h"
+#include "UnloadCargoAction.h"
 
 namespace
 {
@@ -13,6 +16,9 @@ std::unique_ptr<SLFormationAction> createDefaultAction()
 void registerFormationActions(SLFormationActionFactory& factory)
 {
     factory.registerType("GoToPoint", &createDefaultAction<GoToPointAction>);
+    factory.registerType(GoToBaseAction::NAME, &createDefaultAction<GoToBaseAction>);
+    factory.registerType(LoadCargoAction::NAME, &createDefaultAction<LoadCargoAction>);
+    factory.registerType(UnloadCargoAction::NAME, &createDefaultAction<UnloadCargoAction>);
     // Older saves name the fleeing order's march this way.
     factory.registerType("RunningFromEnemyAction", &createDefaultAction<GoToPointAction>);
 }

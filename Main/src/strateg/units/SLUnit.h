@@ -185,6 +185,9 @@ public:
     float getCriticalFuel() const { return mCriticalFuel; }
     float getFuelUsed() const { return mFuelUsed; }
     float getAirGunsAmmo() const { return mAirGunsAmmo; }
+    void setAirGunsAmmo(float weight) { mAirGunsAmmo = weight; }
+    // The modification's "AmmoWeight": the gun ammunition it carries in full.
+    float getAmmoWeight() const { return mAmmoWeight; }
     std::int32_t getPreparationTime() const { return mPreparationTime; }
     // Null for ships.
     SLAmmoLoadout* getLoadout() const { return mLoadout.get(); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace
@@ -184,6 +185,31 @@ TEST(SampleFormationData, aSampleBaseHasAShootingRangeOfAKnownKind)
     for (auto it = bases->childrenBegin(); it != bases->childrenEnd(); ++it)
         ranges += getIntAttribute(getChildObject(bases, it->first, false), "ShootingRange", 0) > 0 ? 1 : 0;
     EXPECT_EQ(1, ranges);
+}
+
+TEST(SampleFormationData, eachPlayerHasTransporterDivisionsOfTheCarriersTheyAreNamedFor)
+{
+    struct Case
+    {
+        const char* type;
+        std::int32_t transports;
+        std::int32_t tankers;
+    };
+    const Case cases[] = {{"Transport_Ship_Division", 3, 0}, {"Tanker_Ship_Division", 0, 3}, {"Transport_Division", 2, 2}};
+    for (const std::string player : {"usa", "japan"})
+        for (const Case& c : cases)
+        {
+            const std::string name = std::string(c.type) + "_" + player;
+            SCOPED_TRACE(name);
+            SampleFormationWorld world;
+            const ObjectAttributeRef typeNode = world.node("Formations." + name);
+            ASSERT_TRUE(typeNode);
+            EXPECT_TRUE(world.formations->createEmptyFormation(typeNode)->isTransporter());
+            std::map<std::string, std::int32_t> counts;
+            addFormationTemplateContents(name, 1, counts);
+            EXPECT_EQ(c.transports, counts["Transport"]);
+            EXPECT_EQ(c.tankers, counts["Tanker"]);
+        }
 }
 
 TEST(SampleFormationData, theSampleTankerDivisionCarriesOilAndTheSampleUnitsHaveRadios)
