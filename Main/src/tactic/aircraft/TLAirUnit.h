@@ -180,4 +180,6 @@ public:
     TLUnit* AimedUnit = nullptr;
     // The bay doors stay as they are; openBays refuses.
     bool BaysPermanentState = false;
+    // The number painted on the aircraft, drawn when it joins the battle.
+    std::array<std::int32_t, 2> MarkingDigits{};
 };

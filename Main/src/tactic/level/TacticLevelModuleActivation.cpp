@@ -501,6 +501,7 @@ bool TacticLevelModule::activateModule()
     }
     // The cached default tree may belong to the mission of the last battle.
     TLAISupervisor::resetDefaultModifications();
+    TLAISupervisor::clearPlaneChoices();
     // Without a strategic level no strategic game has been started.
     mMode = 0;
     mOnFrameStartedCount = 0;
