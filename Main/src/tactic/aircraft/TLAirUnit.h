@@ -104,7 +104,7 @@ public:
     void setGunFlashesEnabled(bool enabled);
     // The gun the player fires: a gunner's turret or the flight data's own
     // gun, neither of which exists yet.
-    TLUnit* getActiveGunUnit() const { return nullptr; }
+    virtual TLUnit* getActiveGunUnit() const { return nullptr; }
     // Gathers the primary-weapon guns once.
     void collectGunSubUnits();
     bool isPilotEventBlocked(std::int32_t event) const;

@@ -75,6 +75,11 @@ TEST_F(SampleDivebomberCreationTest, anAIDiveBomberComesArmedWithItsFirstRack)
     EXPECT_FALSE(plane->IsKamikadzeEnabled);
     EXPECT_FALSE(plane->AutoReloadGuns);
     EXPECT_FALSE(plane->MarkingDigits[0] == 0 && plane->MarkingDigits[1] == 0);
+    // The shipped type's class and entry.
+    EXPECT_FLOAT_EQ(500.0f, plane->FlyingHeightMin);
+    EXPECT_FLOAT_EQ(700.0f, plane->FlyingHeightMax);
+    EXPECT_FLOAT_EQ(400.0f, plane->getMaxHealth());
+    EXPECT_NEAR(430.0f * TLAirUnit::KMH_TO_MS, plane->MaxSpeed, 1e-3f);
     // The unit's two numbers and the marking digits, more only while both
     // digits come out 0.
     EXPECT_GE(static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before), 4);

@@ -1,3 +1,4 @@
+#include "AINode.h"
 #include "AircraftTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -356,4 +357,74 @@ TEST_F(TLAirUnitWeaponsTest, fireFollowsTheFiringCycle)
     plane.TimeReloadingCurrent = 10.0f;
     plane.fire(0, 1);
     EXPECT_FALSE(plane.IsNowFire) << "reloading";
+}
+
+TEST_F(TLAirUnitWeaponsTest, aPilotedBombLeavesAsAKamikazeAircraftOfItsOwnTemplate)
+{
+    defineLoad();
+    defineAircraft("O11");
+    defineAircraft("O22");
+    struct Case
+    {
+        const char* type;
+        const char* made;
+    };
+    const Case cases[] = {{"Ohka_11", "O11"}, {"Ohka_22", "O22"}};
+    AINodeList roots;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        TLAirUnit& carrier = addAircraft("carrier", "wn_plane");
+        carrier.PlayerID = 1;
+        appendNewAINode(roots)->addChild(&carrier);
+        giveFlightData(carrier);
+        carrier.getAmmo()->availableBombs = {{c.type, 1}};
+        TLUnit* made = carrier.getAmmo()->dropAmmo(c.type);
+        ASSERT_NE(nullptr, made);
+        const auto* piloted = dynamic_cast<const TLAirUnit*>(made);
+        ASSERT_NE(nullptr, piloted);
+        EXPECT_EQ(c.made, piloted->TemplateName);
+        EXPECT_TRUE(piloted->IsKamikadzeEnabled);
+        EXPECT_EQ(nullptr, piloted->getController());
+        EXPECT_EQ(0u, piloted->Flags & TLUnit::UF_DROPPED_ROUND);
+        EXPECT_EQ(1, piloted->getPlayerId());
+        EXPECT_EQ(0, carrier.getAmmo()->getAmmoCount(c.type));
+    }
+}
+
+namespace
+{
+// An aircraft whose player fires a gun of its own, as a gunner's turret or
+// the flight data's gun will give it.
+class ActiveGunPlane : public TLAirUnit
+{
+public:
+    using TLAirUnit::TLAirUnit;
+    TLUnit* getActiveGunUnit() const override { return gun; }
+    TLUnit* gun = nullptr;
+};
+} // namespace
+
+TEST_F(TLAirUnitWeaponsTest, clickAndReloadSoundAsTheGunThePlayerFires)
+{
+    defineLoad();
+    defineTemplate("ag_gun", "cannon").GunSound = "guns/ag";
+    for (const bool armed : {false, true})
+    {
+        SCOPED_TRACE(armed ? "active gun" : "no active gun");
+        weapons.sounds.clear();
+        auto& plane = makeOwner<ActiveGunPlane>("p", "wn_plane", TLUnit::UF_IS_PLANE | TLUnit::UF_PLAYER_FLOWN);
+        plane.PlayerID = 0;
+        if (armed)
+            plane.gun = &makeOwner<TestThrowingUnit>("gun", "ag_gun", TLUnit::UF_PRIMARY_WEAPON);
+        plane.TimeReloadingCurrent = -1000.0f;
+        EXPECT_FALSE(plane.canFireNow(0, true, true, false));
+        plane.playReloadSound(40.0f);
+        std::vector<std::string> played;
+        for (const auto& [name, volume] : weapons.sounds)
+            played.push_back(name);
+        const std::vector<std::string> expected =
+            armed ? std::vector<std::string>{"guns/ag_no_patrons", "guns/ag_reload"} : std::vector<std::string>();
+        EXPECT_EQ(expected, played);
+    }
 }

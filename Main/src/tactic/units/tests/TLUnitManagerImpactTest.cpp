@@ -402,8 +402,12 @@ TEST_F(TLUnitManagerImpactTest, anAircraftFlownIntoAShipHurtsOnlyThePartsItTouch
         fighter.FuelPercent = 0.5f;
         fighter.Speed = Ogre::Vector3(100, 0, 0);
         manager->checkUnitIntersection(fighter);
-        EXPECT_FLOAT_EQ(300.0f, target.getHealth());
-        for (std::size_t i = 0; i < target.Components.size(); ++i)
+        // A part at 0 caps the ship's health and ends the pass with the kill.
+        if (!c.shipDies)
+        {
+            EXPECT_FLOAT_EQ(300.0f, target.getHealth());
+        }
+        for (std::size_t i = 0; i < (c.shipDies ? 1u : target.Components.size()); ++i)
         {
             const double lost = c.partHealth - partHealth(target, i);
             EXPECT_GE(lost, 0.6 * crash - 1e-3) << i;

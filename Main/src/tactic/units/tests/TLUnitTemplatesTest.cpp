@@ -175,7 +175,7 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
             const bool plane = c.kind == 8;
             EXPECT_EQ(plane, dynamic_cast<TLAirUnit*>(unit.get()) != nullptr);
             EXPECT_TRUE(!(ship || plane) || std::find(active.begin(), active.end(), unit.get()) != active.end());
-            EXPECT_EQ(c.kind == 1 || ship, unit->IsIntersectionUnit);
+            EXPECT_EQ(c.kind == 1 || c.kind == 8 || ship, unit->IsIntersectionUnit);
             EXPECT_EQ(c.kind == 3, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
         }
         else
