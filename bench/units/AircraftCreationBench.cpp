@@ -12,7 +12,9 @@
 #include "TLGravityUnitController.h"
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLPlaneUnitData.h"
+#include "TLUnit.h"
 #include "TLUnitControllerManager.h"
+#include "TLUnitManager.h"
 #include "UnitTestScene.h"
 
 #include <OgreSceneNode.h>
@@ -76,8 +78,10 @@ struct CreationBattle
         for (int i = 0; i < count; ++i)
         {
             const Ogre::Vector3 at(static_cast<float>(i % 25) * 300.0f, 1200.0f, static_cast<float>(i / 25) * 300.0f);
-            TLAISupervisor::createDefaultUnitModification("b" + std::to_string(made++), "SampleDivebomber", 0,
-                                                          appendNewAINode(roots), at, false, "", "");
+            const TLUnit* bomber = TLAISupervisor::createDefaultUnitModification(
+                "b" + std::to_string(made++), "SampleDivebomber", 0, appendNewAINode(roots), at, false, "", "");
+            if (bomber != nullptr && bomber->getPlaneData() != nullptr && bomber->getRackAirplane() > 0)
+                ++armed;
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -90,6 +94,7 @@ struct CreationBattle
     std::unique_ptr<TLUnitManager> manager;
     AINodeList roots;
     int made = 0;
+    int armed = 0;
 };
 
 void makeArmedBombers(benchmark::State& state)
@@ -102,6 +107,8 @@ void makeArmedBombers(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(battle->makeBombers(count));
         state.PauseTiming();
+        if (battle->armed != count)
+            state.SkipWithError("some sample dive bombers were not made armed");
         battle.reset();
         state.ResumeTiming();
     }
