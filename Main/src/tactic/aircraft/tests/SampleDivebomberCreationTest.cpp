@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -113,4 +115,48 @@ TEST_F(SampleDivebomberCreationTest, twoDropsLeaveFromTheTwoPylons)
     EXPECT_EQ(1u, data.portGroups.at("sample_bomb")[0].size());
     EXPECT_EQ(1u, data.portGroups.at("sample_bomb")[1].size());
     EXPECT_EQ(5, plane->TimeToReloadBomb);
+}
+
+TEST_F(SampleDivebomberCreationTest, twoRunsOfThirtyBombersShotApartEndAlike)
+{
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        OgreExt::Math::buildRandTable(11);
+        TLPlaneUnitData::restartRackRotation();
+        // The wrecks are named alike in both runs, and so listed alike.
+        QMCC::makeUniqueName(0);
+        std::ostringstream state;
+        std::vector<std::string> names;
+        for (int i = 0; i < 30; ++i)
+        {
+            TLAirUnit* plane = create("r" + std::to_string(run) + "_" + std::to_string(i));
+            ASSERT_NE(nullptr, plane);
+            names.push_back(plane->Name);
+            plane->Speed = Ogre::Vector3(90, 0, 0);
+            for (const char* wing : {"LeftWing", "RightWing"})
+                if (TLUnitComponent* part = plane->getComponent(wing))
+                {
+                    part->mHealth = -1.0;
+                    part->destroy(false);
+                }
+            state << plane->getAmmo()->getAmmoCount("") << plane->MarkingDigits[0] << plane->MarkingDigits[1]
+                  << (plane->getComponent("LeftWing") == nullptr) << (plane->getComponent("RightWing") == nullptr);
+        }
+        std::vector<std::string> wrecks;
+        for (const auto& [name, unit] : manager->getUnits())
+            if (unit->TemplateName == "debris_unit")
+            {
+                state << unit->Speed << unit->Rotation << unit->FramesToDestroy << unit->isDead();
+                wrecks.push_back(name);
+            }
+        EXPECT_EQ(60u, wrecks.size()) << "every bomber loses both wings";
+        state << " table " << OgreExt::Math::GetRandomPos();
+        runs.push_back(state.str());
+        for (const std::string& name : wrecks)
+            manager->remove(name);
+        for (const std::string& name : names)
+            manager->remove(name);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
 }
