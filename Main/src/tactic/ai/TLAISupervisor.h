@@ -4,6 +4,7 @@
 
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -69,6 +70,16 @@ public:
     // An empty name gets a unique one.  Null, with the tree unchanged, when
     // no unit could be made.  The free-point search that `findFree` asks
     // for joins with the path grid; until then the asked point is kept.
+    // The aircraft choices per capitalised template name, which scripts
+    // set before the aircraft are made: the rack variant (1 for a name
+    // not yet asked about), the kamikaze dive and the guns' automatic
+    // reload (both off for a name not yet asked about).
+    static std::map<std::string, std::int32_t>& planeRackVariants();
+    static std::map<std::string, bool>& planeKamikazeFlags();
+    static std::map<std::string, bool>& planeAutoReloadFlags();
+    // Every battle starts without the choices of the last one.
+    static void clearPlaneChoices();
+
     static TLUnit* createDefaultUnitModification(const std::string& name, const std::string& templateName,
                                                  int player, AINode* parent, const Ogre::Vector3& position,
                                                  bool findFree, const std::string& modificationPath,

@@ -10,11 +10,14 @@
 #include "QMCC.h"
 #include "StringUtils.h"
 #include "TLAIPathManager.h"
+#include "TLAirUnit.h"
+#include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "ValueReaders.h"
 #include "OgreExt/EngineUtil.h"
+#include "OgreExt/Math.h"
 
 #include <OgreSceneNode.h>
 
@@ -320,6 +323,63 @@ const TLAISupervisor::DeviceTable* TLAISupervisor::getDeviceTable(const std::str
     return it != deviceTables().end() ? &it->second : nullptr;
 }
 
+namespace
+{
+// The rack, the kamikaze dive and the guns' reload that the scripts chose
+// for the aircraft's template `key`.
+void applyPlaneChoices(TLUnit* built, const std::string& key)
+{
+    if (built == nullptr)
+        return;
+    const std::int32_t variant = TLAISupervisor::planeRackVariants().emplace(key, 1).first->second;
+    if (variant > 0 && built->getPlaneData() != nullptr)
+        built->getPlaneData()->createWeaponRack(variant, ObjectAttributeRef());
+    if (TLAISupervisor::planeKamikazeFlags().emplace(key, false).first->second)
+        if (auto* plane = dynamic_cast<TLAirUnit*>(built))
+            plane->IsKamikadzeEnabled = true;
+    if (TLAISupervisor::planeAutoReloadFlags().emplace(key, false).first->second)
+        built->AutoReloadGuns = true;
+}
+
+// The two digits painted on the aircraft, from the synchronised table so
+// that every machine paints (and counts draws) alike; never both 0.
+void drawMarkingDigits(TLUnit& unit)
+{
+    const auto digit = [] { return static_cast<std::int32_t>(OgreExt::Math::RangeRandom(0.0f, 9.999f)); };
+    const std::int32_t first = digit();
+    std::int32_t second = digit();
+    while (first == 0 && second == 0)
+        second = digit();
+    if (auto* plane = dynamic_cast<TLAirUnit*>(&unit))
+        plane->MarkingDigits = {first, second};
+}
+} // namespace
+
+std::map<std::string, std::int32_t>& TLAISupervisor::planeRackVariants()
+{
+    static std::map<std::string, std::int32_t> variants;
+    return variants;
+}
+
+std::map<std::string, bool>& TLAISupervisor::planeKamikazeFlags()
+{
+    static std::map<std::string, bool> flags;
+    return flags;
+}
+
+std::map<std::string, bool>& TLAISupervisor::planeAutoReloadFlags()
+{
+    static std::map<std::string, bool> flags;
+    return flags;
+}
+
+void TLAISupervisor::clearPlaneChoices()
+{
+    planeRackVariants().clear();
+    planeKamikazeFlags().clear();
+    planeAutoReloadFlags().clear();
+}
+
 TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, const std::string& templateName,
                                                       int player, AINode* parent, const Ogre::Vector3& position,
                                                       bool findFree, const std::string& modificationPath,
@@ -374,12 +434,18 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     {
         const char* kind = unit->isShip() ? (unit->isGround() ? "Ground." : "Ships.") : "Airplanes.";
         const std::string path = kind + TLUnitManager::upperFirst(unitTemplate) + "." + modification;
-        applyModification(modificationPath.empty() ? path : modificationPath, node, true, device);
-        if (!unit->isShip() && theTLUnitManager != nullptr)
-            theTLUnitManager->setCurrentKind(TLUnitManager::KIND_AIR);
+        TLUnit* built = applyModification(modificationPath.empty() ? path : modificationPath, node, true, device);
+        if (!unit->isShip())
+        {
+            if (theTLUnitManager != nullptr)
+                theTLUnitManager->setCurrentKind(TLUnitManager::KIND_AIR);
+            applyPlaneChoices(built, TLUnitManager::upperFirst(unitTemplate));
+        }
     }
     advanceProgress(BUILT_PROGRESS);
     stats.report("TLAISupervisor::createDefaultUnitModification for " + unitTemplate);
     unit->Country = TLUnitManager::getUnitTypeCountry(unit->TemplateName);
+    if (plane)
+        drawMarkingDigits(*unit);
     return unit;
 }

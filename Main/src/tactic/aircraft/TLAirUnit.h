@@ -55,6 +55,8 @@ public:
 
     // AIUnit
     bool isShip() const override { return false; }
+    // The guns fire with their effects (TLAirUnitWeapons.cpp).
+    void fire(std::int32_t mode, std::int32_t on) override;
 
     // TLUnit
     void loadClassParams() override;
@@ -62,6 +64,10 @@ public:
     // Loiters where it is.
     void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;
     Ogre::Vector3 getTargetPosition() const override;
+    // One piece of the current type, else of the next type with pieces.
+    void dropBomb() override;
+    // One torpedo; draws one number for the countdown when it left.
+    void launchAmmo() override;
     float getSpeed() const override;
     bool isMovable() const override { return true; }
     void resetLandingState() override;
@@ -85,7 +91,22 @@ public:
     std::string getCurrentBombName(bool bomb) const;
     std::string getCurrentDeepBombName() const;
     bool hasAnyAmmo() const;
+    std::int32_t getDropReadiness() const;
+    // False, and nothing changes, while the doors are kept as they are or
+    // the aircraft has no flight data.
+    bool openBays(bool open);
+    bool areBaysOpen() const;
+    // The computer pilot's door rule.
+    void updateBays();
+    // Shows or hides the bay load by the doors and the view.
+    void updateBayParts();
     void setPartsVisible(bool visible);
+    void setGunFlashesEnabled(bool enabled);
+    // The gun the player fires: a gunner's turret or the flight data's own
+    // gun, neither of which exists yet.
+    virtual TLUnit* getActiveGunUnit() const { return nullptr; }
+    // Gathers the primary-weapon guns once.
+    void collectGunSubUnits();
     bool isPilotEventBlocked(std::int32_t event) const;
     void setPilotEventBlock(std::int32_t event, std::int32_t value);
 
@@ -95,6 +116,11 @@ private:
     float readTypeEntry();
     void applyVitality(float vitality);
     void readFuelConsumption();
+    // Whether the current ammunition type hangs in the bay.
+    bool isCurrentTypeInBay() const;
+    bool hasBayAmmo() const;
+    std::int32_t attitudeReadiness(bool bay) const;
+    bool dropPieceOfCurrentType();
 
 public:
     bool FirstEntry = true;
@@ -154,4 +180,6 @@ public:
     TLUnit* AimedUnit = nullptr;
     // The bay doors stay as they are; openBays refuses.
     bool BaysPermanentState = false;
+    // The number painted on the aircraft, drawn when it joins the battle.
+    std::array<std::int32_t, 2> MarkingDigits{};
 };

@@ -3,13 +3,24 @@
 
 #include "TLAirUnit.h"
 
+#include "OgreExt/Math.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitManager.h"
+#include "TLUnitMovableComponentManager.h"
 #include "TLUnitTemplateInfo.h"
+
+#include <OgreQuaternion.h>
 
 namespace
 {
+// A block stays until its event's own code clears it.
+constexpr std::int32_t PILOT_EVENT_BLOCK = 500;
+const char* const BAYS_SET = "bays";
+
+// How level an axis lies: the squared length of its horizontal part.
+float levelness(const Ogre::Vector3& axis) { return axis.x * axis.x + axis.z * axis.z; }
+
 
 const TLUnitTemplateInfo* ammoTypeInfo(const std::string& name)
 {
@@ -63,4 +74,167 @@ void TLAirUnit::setPilotEventBlock(std::int32_t event, std::int32_t value)
 {
     if (event >= 0 && event < static_cast<std::int32_t>(PILOT_EVENTS))
         PilotSoundBlocks[static_cast<std::size_t>(event)] = value;
+}
+
+bool TLAirUnit::areBaysOpen() const
+{
+    if (MovableComponents == nullptr || !MovableComponents->hasComponentSet(BAYS_SET))
+        return true;
+    return MovableComponents->getCurrentState(BAYS_SET) > 0.99f;
+}
+
+bool TLAirUnit::openBays(bool open)
+{
+    if (BaysPermanentState || PlaneData == nullptr)
+        return false;
+    PlaneData->bays = open ? 1.0f : 0.0f;
+    return true;
+}
+
+bool TLAirUnit::isCurrentTypeInBay() const
+{
+    return PlaneData != nullptr && mUnitAmmo != nullptr && PlaneData->hullTypes.count(mUnitAmmo->CurrentAvailableBomb) != 0;
+}
+
+bool TLAirUnit::hasBayAmmo() const
+{
+    if (mUnitAmmo == nullptr)
+        return false;
+    for (const std::string& type : PlaneData->hullTypes)
+        if (mUnitAmmo->getAmmoCount(type) > 0)
+            return true;
+    return false;
+}
+
+void TLAirUnit::updateBays()
+{
+    if (BaysPermanentState || MovableComponents == nullptr || !MovableComponents->hasComponentSet(BAYS_SET))
+        return;
+    float wanted = Target != nullptr || PointAttack != Ogre::Vector3::ZERO ? 1.0f : 0.0f;
+    if (PlaneData != nullptr && !hasBayAmmo())
+        wanted = 0.0f;
+    if (MovableComponents->getCurrentState(BAYS_SET) == wanted)
+        return;
+    MovableComponents->setTargetState(BAYS_SET, wanted);
+    if (PlaneData != nullptr)
+        PlaneData->bays = wanted;
+}
+
+void TLAirUnit::updateBayParts()
+{
+    if (MovableComponents == nullptr || !MovableComponents->hasComponentSet(BAYS_SET))
+    {
+        setPartsVisible(true);
+        return;
+    }
+    const float state = MovableComponents->getCurrentState(BAYS_SET);
+    if (state > 0.01f)
+        setPartsVisible(true);
+    // Without cockpits nobody looks out of the bomb-bay view: closed doors
+    // hide the load.
+    else if (state < 0.01f && IsBombsVisible)
+        setPartsVisible(false);
+}
+
+std::int32_t TLAirUnit::attitudeReadiness(bool bay) const
+{
+    const std::int32_t kind = mUnitAmmo->CurrentAmmoType;
+    const std::int32_t refined = mUnitAmmo->getAmmoNameClass(true);
+    const Ogre::Quaternion& orientation = getOrientation();
+    if (kind != TLUnitAmmo::AK_MISSILE || refined == TLUnitAmmo::AK_MISSILE_PASSIVE)
+    {
+        const Ogre::Vector3 up = orientation * Ogre::Vector3::UNIT_Y;
+        if (up.y < 0.0f || levelness(orientation * Ogre::Vector3::UNIT_Z) < 0.75f)
+            return DR_BAD_ATTITUDE;
+    }
+    const bool levelRelease = (bay && kind != TLUnitAmmo::AK_MISSILE && getClassName() != "Pikir")
+                              || kind == TLUnitAmmo::AK_TORPEDO;
+    if (levelRelease && levelness(orientation * Ogre::Vector3::UNIT_X) < 0.93f)
+        return DR_BAD_ATTITUDE;
+    return DR_READY;
+}
+
+std::int32_t TLAirUnit::getDropReadiness() const
+{
+    if (PlaneData == nullptr)
+        return DR_READY;
+    const bool bay = isCurrentTypeInBay();
+    if ((!DropBombFromBay && bay) || (!DropBombFromRack && !bay))
+        return DR_NOT_ALLOWED;
+    if (bay && !areBaysOpen())
+        return DR_BAYS_CLOSED;
+    if (!hasAnyAmmo())
+        return DR_NOT_ALLOWED;
+    if (const std::int32_t attitude = attitudeReadiness(bay); attitude != DR_READY)
+        return attitude;
+    if ((Flags & UF_PLAYER_FLOWN) != 0 && PlaneData->rigidBody.angularVelocity.length() > 1.0f)
+        return DR_TURNING;
+    if (mUnitAmmo->CurrentAmmoType == TLUnitAmmo::AK_TORPEDO && getPosition().y > 100.0f)
+        return DR_TOO_HIGH_FOR_TORPEDO;
+    const std::int32_t refined = mUnitAmmo->getAmmoNameClass(true);
+    if ((refined == TLUnitAmmo::AK_MISSILE_RADAR || refined == TLUnitAmmo::AK_MISSILE_PASSIVE) && AimedUnit == nullptr)
+        return DR_NO_AIMED_UNIT;
+    return DR_READY;
+}
+
+bool TLAirUnit::dropPieceOfCurrentType()
+{
+    TLUnitAmmo* ammo = getAmmo();
+    return !ammo->CurrentAvailableBomb.empty() && ammo->dropAmmo(ammo->CurrentAvailableBomb) != nullptr;
+}
+
+void TLAirUnit::dropBomb()
+{
+    bool dropped = dropPieceOfCurrentType();
+    if (!dropped && getAmmo()->selectNextType(true) > 0)
+        dropped = dropPieceOfCurrentType();
+    if (dropped)
+        TimeToReloadBomb = 5;
+    playSoundOnEvent(EVENT_BOMB_DROPPED);
+    setPilotEventBlock(EVENT_BOMB_DROPPED, PILOT_EVENT_BLOCK);
+}
+
+void TLAirUnit::launchAmmo()
+{
+    const std::string torpedo = getCurrentBombName(false);
+    if (torpedo.empty() || getAmmo()->dropAmmo(torpedo) == nullptr)
+        return;
+    TimeToReloadTorpedo = static_cast<std::int32_t>(50.0f + OgreExt::Math::RangeRandom(1.0f, 20.0f));
+}
+
+void TLAirUnit::fire(std::int32_t mode, std::int32_t on)
+{
+    const bool firing = on != 0 && canFireNow(getControllingPlayer(), true, false, true);
+    // The guns' effect slots belong to the aircraft's effects, which switch
+    // them with the firing state.
+    if (!firing)
+    {
+        setPilotEventBlock(EVENT_GUNS_FIRING, 0);
+        if (!IsNowFire)
+            return;
+    }
+    IsNowFire = firing;
+    TLUnit::fire(mode, firing ? 1 : 0);
+}
+
+void TLAirUnit::collectGunSubUnits()
+{
+    GunSubUnits.clear();
+    std::vector<TLUnit*> all;
+    getAllSubUnits(all, [](const TLUnit& unit) {
+        if (!unit.isCannon() || (unit.Flags & UF_PRIMARY_WEAPON) == 0)
+            return false;
+        const TLUnitTemplateInfo* info = unit.getTemplateParams();
+        return info == nullptr || (info->BombThrowSpeed <= 0.0f && info->TorpedoThrowSpeed <= 0.0f);
+    });
+    GunSubUnits = all;
+    GunSubUnitsCollected = true;
+}
+
+void TLAirUnit::setGunFlashesEnabled(bool enabled)
+{
+    std::vector<TLUnit*> guns;
+    getAllSubUnits(guns, [](const TLUnit& unit) { return (unit.Flags & UF_PRIMARY_WEAPON) != 0; });
+    for (TLUnit* gun : guns)
+        gun->IsFlashesEnabled = enabled;
 }

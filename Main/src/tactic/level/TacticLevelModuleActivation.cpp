@@ -531,6 +531,7 @@ bool TacticLevelModule::activateModule()
     TLAISupervisor::resetDefaultModifications();
     // Group moves of the last battle name units of that battle.
     AIOGroupMove::clearGroups();
+    TLAISupervisor::clearPlaneChoices();
     // Without a strategic level no strategic game has been started.
     mMode = 0;
     mOnFrameStartedCount = 0;

@@ -434,8 +434,12 @@ public:
     // "<unit>_gun" from "cen_machinegun", made disabled on first use; null
     // while particle systems are off.
     Ogre::ParticleSystem* getMachineGunEffect();
-    // Stores the reload time; a gun steered here sounds its reload.
+    // Stores the reload time; a gun steered here, or an aircraft through the
+    // gun its player fires, sounds its reload.
     void playReloadSound(float reloadTime);
+    // The record whose gun sound a click or a reload plays: a gun's own, an
+    // aircraft's active gun's; null for anything else.
+    const TLUnitTemplateInfo* getFiredGunInfo() const;
     // An aircraft reacts to being fired at; the others ignore it.
     virtual void onFiredAt(TLUnit* shooter) { (void)shooter; }
 

@@ -11,6 +11,7 @@
 #include "TLCannonUnit.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
+#include "TLAirUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -334,15 +335,23 @@ Ogre::ParticleSystem* TLUnit::getMachineGunEffect()
     return FireEffect;
 }
 
+const TLUnitTemplateInfo* TLUnit::getFiredGunInfo() const
+{
+    if (isCannon())
+        return getTemplateParams();
+    const auto* plane = dynamic_cast<const TLAirUnit*>(this);
+    const TLUnit* gun = plane != nullptr ? plane->getActiveGunUnit() : nullptr;
+    return gun != nullptr ? gun->getTemplateParams() : nullptr;
+}
+
 void TLUnit::playReloadSound(float reloadTime)
 {
     TimeReloadingCurrent = reloadTime;
     if (!(reloadTime > 0.0f) || !isControlledLocally())
         return;
     TLUnitHost* host = TLUnitHost::get();
-    const TLUnitTemplateInfo* info = getTemplateParams();
-    // An aircraft's active gun joins with the aircraft kind.
-    if (host == nullptr || !isCannon() || info == nullptr || info->GunSound.empty())
+    const TLUnitTemplateInfo* info = getFiredGunInfo();
+    if (host == nullptr || info == nullptr || info->GunSound.empty())
         return;
     const AttributeRef volume = host->getConfigValue(RELOAD_VOLUME_PATH);
     host->playSound2D(info->GunSound + "_reload", static_cast<float>(getFloatValue(volume, 0.7)));

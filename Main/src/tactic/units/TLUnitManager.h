@@ -355,6 +355,10 @@ public:
     bool ShowDirectionsMomentary = false;
 
 private:
+    // The rest of the clicked aircraft's flight (its leader and every
+    // aircraft naming that leader) joins the player's selection, each by a
+    // selection command of its own, in name order.
+    void selectFlightOf(std::int32_t player, const TLUnit& plane);
     void readSizeClasses();
     void createMarker(const std::string& name, const std::string& mesh, std::uint8_t renderQueue);
     void destroyMarkers();

@@ -194,8 +194,7 @@ void damageByHit(TLUnit& p, TLUnit& hit, TLUnitComponent& part, ImpactOutcome& o
     }
     else if (impactIsPlane(p))
     {
-        // The crash damage itself comes with the aircraft's own rules.
-        float damage = 0.0f;
+        float damage = TLMissileUnit::getAircraftCrashDamage(&hit, &p);
         if (p.getHealth() > damage)
             damage *= OgreExt::Math::RangeRandom(0.6f, 1.0f);
         p.makeMeDead(false, "TLUnitManager::checkUnitIntersection - 3", hit.getPlayerId(), CAUSE_COLLISION);

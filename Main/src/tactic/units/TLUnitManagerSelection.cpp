@@ -2,6 +2,7 @@
 // change to every machine, and the listeners told of the local player's.
 
 #include "Log.h"
+#include "TLAirUnit.h"
 #include "TLGroupManager.h"
 #include "TLSelectionListener.h"
 #include "TLSelectionMarkManager.h"
@@ -79,9 +80,34 @@ void TLUnitManager::selectUnitFromNet(std::int32_t player, const std::string& na
         return;
     const TLUnitRef unit = getUnit(name);
     if (unit && unit->isSelectable() && !unit->isSelected(player) && unit->isVisibleForPlayer(player))
+    {
         getSelection(player).add(unit);
+        if ((unit->Flags & TLUnit::UF_IS_PLANE) != 0)
+            selectFlightOf(player, *unit);
+    }
     if (player == localPlayer())
         onSelectionChanged();
+}
+
+void TLUnitManager::selectFlightOf(std::int32_t player, const TLUnit& plane)
+{
+    const auto* air = dynamic_cast<const TLAirUnit*>(&plane);
+    const std::string key = air != nullptr && !air->GroupLeaderName.empty() ? air->GroupLeaderName : plane.Name;
+    // Chosen before any is selected: a selection run here in single play
+    // starts the rule again for its own aircraft.
+    std::vector<std::string> flight;
+    for (const auto& [memberName, member] : mUnits)
+    {
+        const auto* other = dynamic_cast<const TLAirUnit*>(member.get());
+        if (other != nullptr && (memberName == key || other->GroupLeaderName == key) && !other->isSelected(player))
+            flight.push_back(memberName);
+    }
+    for (const std::string& memberName : flight)
+    {
+        const TLUnitRef member = getUnit(memberName);
+        if (member && !member->isSelected(player))
+            selectUnitByName(player, memberName);
+    }
 }
 
 void TLUnitManager::unselectUnitFromNet(std::int32_t player, const std::string& name)

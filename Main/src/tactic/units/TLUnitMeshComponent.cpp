@@ -254,7 +254,10 @@ void TLUnitMeshComponent::onDestroy(const std::shared_ptr<void>&)
         setHealth(0.0);
         return;
     }
-    // Aircraft parts break off as debris units, which come with the aircraft kind.
     if (mParent == nullptr)
+    {
         logWarning("TLUnitMeshComponent::onDestroy", "Trying detaching root component: " + mName);
+        return;
+    }
+    breakOffAircraftPart();
 }

@@ -53,4 +53,12 @@ private:
     // part still gets its entity.
     void addLevels(const std::string& meshName);
     void destroyEntity(Ogre::SceneNode* node);
+    // An aircraft's part below the top level leaves as wreckage of its own
+    // (TLUnitMeshComponentBreakOff.cpp).
+    void breakOffAircraftPart();
+    TLUnit* createDebrisUnit() const;
+    void moveOntoDebris(TLUnit& debris, const Ogre::Vector3& centre, const Ogre::Vector3& position,
+                        const Ogre::Quaternion& orientation);
+    void showDamagedMesh(const TLUnit& debris, const std::string& damagedMesh);
+    static void launchDebris(TLUnit& debris, const TLUnit& aircraft);
 };

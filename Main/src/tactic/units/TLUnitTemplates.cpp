@@ -9,6 +9,7 @@
 #include "ScriptContext.h"
 #include "StringUtils.h"
 #include "TLAIPathManager.h"
+#include "TLAirUnit.h"
 #include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
 #include "TLShip.h"
@@ -223,6 +224,12 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
         ship->createReflection();
         return unit;
     }
+    case KIND_AIR: {
+        auto* plane = new TLAirUnit(unitName, templateNode, parent);
+        TLUnitRef unit(plane);
+        addActiveUnit(plane);
+        return unit;
+    }
     case KIND_GROUND_UNIT: {
         auto* ship = new TLShip(unitName, templateNode, parent);
         TLUnitRef unit(ship);
@@ -267,7 +274,7 @@ TLUnitRef TLUnitManager::instantiate(Ogre::SceneNode* parent, const std::string&
     const TLUnitTemplateInfo* info = found != nullptr ? found : &getDefaultTemplateInfo();
     mCurrentKind = KIND_DEFAULT;
     mCurrentKind = kindOfType(templateType(templateNode));
-    if (mCurrentKind == KIND_SHIP && found != nullptr)
+    if ((mCurrentKind == KIND_SHIP || mCurrentKind == KIND_AIR) && found != nullptr)
         applyDefaultSounds(*found, mCurrentKind);
     const TLUnitRef unit = buildUnit(mCurrentKind, unitName, templateNode, parent);
     if (!unit)

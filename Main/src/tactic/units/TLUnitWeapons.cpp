@@ -207,8 +207,8 @@ bool TLUnit::canFireNow(std::int32_t player, bool trigger, bool showMessages, bo
         if (trigger && showMessages && localPlayer && playerFlown && !IsTryFiringLastFrame)
         {
             host->addMessage(host->getTacticalText("IDS_AMMO_IS_OUT"), 28, Ogre::ColourValue::Red);
-            // An aircraft's active gun joins with the aircraft kind.
-            const std::string sound = isCannon() ? weaponInfo(*this).GunSound : std::string();
+            const TLUnitTemplateInfo* gun = getFiredGunInfo();
+            const std::string sound = gun != nullptr ? gun->GunSound : std::string();
             if (!sound.empty())
                 host->playSound2D(sound + "_no_patrons", noPatronsVolume(*host));
         }

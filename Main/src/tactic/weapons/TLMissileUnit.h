@@ -27,6 +27,10 @@ public:
     // A torpedo hitting a ship; armour plays no part.  A null target is a hit
     // on a static object, a null torpedo does nothing.
     static float getTorpedoHitDamage(TLUnit* target, TLUnit* torpedo);
+    // An aircraft flying into a unit, its fuel and bombs going up with it;
+    // a null target is a static object, a null aircraft does nothing.  Each
+    // carried bomb type is weighed as a temporary unit that never stays.
+    static float getAircraftCrashDamage(TLUnit* target, TLUnit* aircraft);
 
     // Multiplies the armour penetration of bomb and shell hits while it is
     // above 0.  One value for the whole program, -1 (not set) at start and

@@ -4,7 +4,9 @@
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
+#include "Log.h"
 #include "TLAISupervisor.h"
+#include "TLAirUnit.h"
 #include "TLCannonUnit.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
@@ -23,6 +25,11 @@
 
 namespace
 {
+bool isPilotedTemplate(const std::string& type)
+{
+    return type == "Ohka_11" || type == "Ohka_22" || type == "O11" || type == "O22";
+}
+
 
 // The missile's class by the text after the last "_" of its type name.
 std::int32_t missileClassOfName(const std::string& name)
@@ -207,11 +214,18 @@ TLUnit* TLUnitAmmo::dropUnit(const std::string& name)
     if (mOwner->mUnitNode != nullptr && mOwner->CurrentLodNode != mOwner->mUnitNode)
         mOwner->setLODLevel(0);
     const std::string unitName = QMCC::makeUniqueName(QMCC::NEXT_NAME);
-    host->createUnit(name, unitName, mOwner->getPosition(), std::string());
+    const bool piloted = name == "Ohka_11" || name == "Ohka_22";
+    if (piloted)
+        createPilotedBomb(name, unitName);
+    else
+        host->createUnit(name, unitName, mOwner->getPosition(), std::string());
     const TLUnitRef made = theTLUnitManager->getUnit(unitName);
     if (!made)
         return nullptr;
     TLUnit& projectile = *made;
+    if (piloted)
+        if (auto* pilotedBomb = dynamic_cast<TLAirUnit*>(&projectile))
+            pilotedBomb->IsKamikadzeEnabled = true;
     projectile.setPlayerId(mOwner->PlayerID, false);
     projectile.Speed = launchVelocity(projectile);
     host->logUnitNetInfo(&projectile, "TLUnitAmmo::dropUnit");
@@ -326,8 +340,30 @@ Ogre::Vector3 TLUnitAmmo::bomberScatter(float verticalSpeed) const
                          std::clamp(drawZ / fallTime, -spread, spread));
 }
 
+void TLUnitAmmo::createPilotedBomb(const std::string& name, const std::string& unitName) const
+{
+    // The piloted bomb is an aircraft of its own player, whose AI tree is
+    // the one that holds its carrier.
+    AINode* root = mOwner->getAINode();
+    while (root != nullptr && root->getParent() != nullptr)
+        root = root->getParent();
+    if (root == nullptr)
+    {
+        logWarning("TLUnitAmmo::dropUnit", "'" + mOwner->Name + "' belongs to no AI tree; it cannot release " + name);
+        return;
+    }
+    TLAISupervisor::createDefaultUnitModification(unitName, name == "Ohka_11" ? "O11" : "O22", mOwner->PlayerID, root,
+                                                  mOwner->getPosition(), false, std::string(), std::string());
+}
+
 void TLUnitAmmo::setProjectileFlags(TLUnit& projectile) const
 {
+    // A piloted bomb flies itself instead of falling as a bomb.
+    if ((projectile.Flags & TLUnit::UF_IS_PLANE) != 0 && isPilotedTemplate(projectile.TemplateName))
+    {
+        projectile.resetFlags(TLUnit::UF_DROPPED_ROUND);
+        return;
+    }
     const TLUnitTemplateInfo* info = projectile.getTemplateParams();
     if (info == nullptr)
         return;
@@ -372,8 +408,7 @@ void TLUnitAmmo::giveController(TLUnit& projectile, bool fallFirst) const
     if (fallFirst)
         projectile.setController(releaseController("Gravity"));
     // Piloted bombs are flown, not moved by a controller.
-    const std::string& type = projectile.TemplateName;
-    if (type == "Ohka_11" || type == "Ohka_22" || type == "O11" || type == "O22")
+    if (isPilotedTemplate(projectile.TemplateName))
         return;
     projectile.setController(releaseController(controllerNameFor(projectile.Flags)));
 }

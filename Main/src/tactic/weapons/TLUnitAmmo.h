@@ -106,6 +106,9 @@ private:
     Ogre::Vector3 launchVelocity(TLUnit& projectile) const;
     Ogre::Vector3 bomberScatter(float verticalSpeed) const;
     void setProjectileFlags(TLUnit& projectile) const;
+    // "Ohka_11" and "Ohka_22" are made as aircraft of their own templates
+    // "O11" and "O22", in the carrier's AI tree.
+    void createPilotedBomb(const std::string& name, const std::string& unitName) const;
     void giveController(TLUnit& projectile, bool fallFirst) const;
     // Puts the projectile where the fullest emitter group of the type has
     // its first piece, whose model goes; false when the owner's racks hold

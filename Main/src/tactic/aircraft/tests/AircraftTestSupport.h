@@ -1,10 +1,25 @@
 #pragma once
 
 #include "TLAirUnit.h"
+#include "TLPlaneUnitData.h"
+#include "TLUnitMeshComponent.h"
+#include "TLUnitMovableComponent.h"
+#include "TLUnitMovableComponentManager.h"
 #include "TLUnitTemplateInfo.h"
+#include "ValueReaders.h"
 #include "WeaponsTestSupport.h"
 
+#include <OgreMeshManager.h>
+
 #include <string>
+
+// A part of the model that only carries a name and health.
+class AircraftPlainPart : public TLUnitComponent
+{
+public:
+    explicit AircraftPlainPart(const std::string& name) : TLUnitComponent(makeObjectAttribute(name)) { mName = name; }
+    void setDamagedSmokePercent(float) override {}
+};
 
 // Aircraft made by hand beside the unit manager, of templates whose class
 // and game parameters the test defines in code.  Basic-parameter records
@@ -38,5 +53,43 @@ protected:
         TLAirUnit& plane = makeOwner<TLAirUnit>(name, templateName, TLUnit::UF_IS_PLANE | TLUnit::UF_UPDATEABLE);
         plane.loadClassParams();
         return plane;
+    }
+    // Flight data of the aircraft's own, as the first flight model makes it.
+    static TLPlaneUnitData& giveFlightData(TLAirUnit& plane)
+    {
+        plane.PlaneData = new TLPlaneUnitData();
+        plane.PlaneData->owner = &plane;
+        return *plane.PlaneData;
+    }
+    static void ensureMesh(const std::string& mesh)
+    {
+        if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
+            UnitTestScene::makeMesh(mesh);
+    }
+    // A bay door of the movable set "bays", starting at `state`.
+    static void addBayDoor(TLAirUnit& plane, float state)
+    {
+        ensureMesh("ac_door.mesh");
+        const ObjectAttributeRef port = makeObjectAttribute("BayDoor");
+        port->createChild(ATTR_STRING, "Mesh")->fromString("ac_door.mesh");
+        const ObjectAttributeRef sport = getChildObject(port, "SPort", true);
+        sport->createChild(ATTR_STRING, "PortMoType")->fromString("rotate");
+        sport->createChild(ATTR_FLOAT, "PortMinValue")->fromString("0");
+        sport->createChild(ATTR_FLOAT, "PortMaxValue")->fromString("90");
+        sport->createChild(ATTR_STRING, "MovableSet")->fromString("bays");
+        sport->addChild(writeVector3("Point2", Ogre::Vector3::UNIT_X));
+        plane.addComponent(new TLUnitMovableComponent(port));
+        plane.MovableComponents->setCurrentState("bays", state);
+        plane.MovableComponents->setTargetState("bays", state);
+    }
+    // A part with a model of its own, such as a bomb shown in the bay.
+    static TLUnitMeshComponent& addMeshPart(TLAirUnit& plane, const std::string& name)
+    {
+        ensureMesh("ac_part.mesh");
+        const ObjectAttributeRef port = makeObjectAttribute(name);
+        port->createChild(ATTR_STRING, "Mesh")->fromString("ac_part.mesh");
+        auto* part = new TLUnitMeshComponent(port);
+        plane.addComponent(part);
+        return *part;
     }
 };

@@ -3,6 +3,7 @@
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "TLMissileUnit.h"
+#include "TLAirUnit.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitSceneComponent.h"
@@ -375,6 +376,56 @@ TEST_F(TLUnitManagerImpactTest, anAircraftThatKillsAnAircraftTakesRandomDamage)
     EXPECT_LT(partHealth(p), PART_HEALTH - 0.2 + 1e-6);
     EXPECT_GT(partHealth(p), PART_HEALTH - 1.0 - 1e-6);
     EXPECT_EQ(0u, p.Flags & TLUnit::UF_REMOVE);
+}
+
+TEST_F(TLUnitManagerImpactTest, anAircraftFlownIntoAShipHurtsOnlyThePartsItTouchesAndDiesOnce)
+{
+    struct Case
+    {
+        const char* name;
+        double partHealth;
+        bool shipDies;
+    };
+    // Below a deck this thick the crash does 0.15 of its impact, 9.15 here.
+    const float crash = 0.15f * combatDamage(1, 10.0f, 3000.0f, 100);
+    const Case cases[] = {{"parts survive", 1000.0, false}, {"a part is driven to 0", 5.0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImpactShip& target = ship(1, 300.0f, 2);
+        target.TopArmor = 1e6f;
+        for (TLUnitComponent* part : target.Components)
+            part->mHealth = c.partHealth;
+        auto& fighter = active<RecordingUnit<TLAirUnit>>("imp_fighter", TLUnit::UF_IS_PLANE, 0);
+        fighter.MaxWeight = 3000.0f;
+        fighter.MaxFuel = 0.4f;
+        fighter.FuelPercent = 0.5f;
+        fighter.Speed = Ogre::Vector3(100, 0, 0);
+        manager->checkUnitIntersection(fighter);
+        // A part at 0 caps the ship's health and ends the pass with the kill.
+        if (!c.shipDies)
+        {
+            EXPECT_FLOAT_EQ(300.0f, target.getHealth());
+        }
+        for (std::size_t i = 0; i < (c.shipDies ? 1u : target.Components.size()); ++i)
+        {
+            const double lost = c.partHealth - partHealth(target, i);
+            EXPECT_GE(lost, 0.6 * crash - 1e-3) << i;
+            EXPECT_LE(lost, 1.0 * crash + 1e-3) << i;
+        }
+        ASSERT_EQ(1u, fighter.deaths.size());
+        EXPECT_EQ("TLUnitManager::checkUnitIntersection - 3", fighter.deaths[0].reason);
+        EXPECT_EQ(1, fighter.deaths[0].killer);
+        EXPECT_EQ(0, fighter.deaths[0].cause);
+        ASSERT_EQ(c.shipDies ? 1u : 0u, target.deaths.size());
+        if (c.shipDies)
+        {
+            EXPECT_EQ(-1, target.deaths[0].killer);
+            EXPECT_EQ(0, target.deaths[0].cause);
+        }
+        manager->removeActiveUnit(&target);
+        manager->removeActiveUnit(&fighter);
+    }
 }
 
 TEST_F(TLUnitManagerImpactTest, aCrashedUnitThatGoesOnUpdatingDiesOnceByItsOwnHand)

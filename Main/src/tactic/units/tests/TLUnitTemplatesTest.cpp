@@ -1,5 +1,6 @@
 #include "OgreExt/Math.h"
 #include "TLDefaultUnit.h"
+#include "TLAirUnit.h"
 #include "TLShip.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
@@ -145,7 +146,7 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
     };
     const Case cases[] = {
         {"Ship", 0, true}, {"SHIP", 0, true}, {"ship", 0, true}, {"ships", 3, true},
-        {"AIR", 8, false},  {"unit", 8, false}, {"bomb", 1, true},  {"", 3, true},
+        {"AIR", 8, true},  {"unit", 8, true}, {"bomb", 1, true},  {"", 3, true},
         {"Torpedo", 2, false}, {"groundunit", 11, true},
     };
     int index = 0;
@@ -171,8 +172,10 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
             EXPECT_EQ(ship, dynamic_cast<TLShip*>(unit.get()) != nullptr);
             EXPECT_EQ(c.kind == 11, unit->IsGround);
             const auto& active = manager->getActiveUnits();
-            EXPECT_TRUE(!ship || std::find(active.begin(), active.end(), unit.get()) != active.end());
-            EXPECT_EQ(c.kind == 1 || ship, unit->IsIntersectionUnit);
+            const bool plane = c.kind == 8;
+            EXPECT_EQ(plane, dynamic_cast<TLAirUnit*>(unit.get()) != nullptr);
+            EXPECT_TRUE(!(ship || plane) || std::find(active.begin(), active.end(), unit.get()) != active.end());
+            EXPECT_EQ(c.kind == 1 || c.kind == 8 || ship, unit->IsIntersectionUnit);
             EXPECT_EQ(c.kind == 3, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
         }
         else
