@@ -79,7 +79,6 @@ protected:
         setResourceProvider(&archives);
         OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
         OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
-        // The level makes the rounds the guns throw.
         host.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
         host.parent = world.scene->getRootSceneNode();
         TLUnitHost::install(&host);
@@ -120,7 +119,7 @@ protected:
     }
 
     TLUnitRef warship(const std::string& templateName, const std::string& name, std::int32_t player,
-                    const Ogre::Vector3& at)
+                      const Ogre::Vector3& at)
     {
         const TLUnitRef unit = world.manager->instantiate(world.scene->getRootSceneNode(), templateName, name, true);
         EXPECT_TRUE(unit) << templateName;
@@ -139,7 +138,8 @@ protected:
         return unit;
     }
 
-    // A plain aircraft of player 1 that the test flies by hand.
+    // A plain aircraft of player 1, of a bomber's size, that the test flies
+    // by hand.
     TLUnitRef aircraft(const std::string& name, float health, const Ogre::Vector3& at)
     {
         auto* plane = new TLUnit(name, makeObjectAttribute("BattlePlane"), world.scene->getRootSceneNode());
