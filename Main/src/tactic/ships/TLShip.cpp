@@ -6,6 +6,7 @@
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLAIPathManager.h"
+#include "TLCannonUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -142,6 +143,30 @@ bool TLShip::canLaunchAmmo() const
     for (const TLUnit* sub : SubUnits)
         if (sub != nullptr && !sub->isDead() && sub->canLaunchAmmo())
             return true;
+    return false;
+}
+
+bool TLShip::tryDropBomb()
+{
+    bool dropped = false;
+    for (TLUnit* sub : SubUnits)
+        if (sub != nullptr && !sub->isDead() && sub->tryDropBomb())
+            dropped = true;
+    return dropped;
+}
+
+bool TLShip::tryLaunchAmmo()
+{
+    for (TLUnit* sub : SubUnits)
+    {
+        auto* gun = sub != nullptr && sub->isCannon() ? dynamic_cast<TLCannonUnit*>(sub) : nullptr;
+        if (gun == nullptr || gun->isDead() || !gun->canLaunchAmmo() || gun->TimeToReloadTorpedo >= 1)
+            continue;
+        // An order of the ship's own, so the gun's readiness test is passed
+        // over; its reload still holds it back.
+        gun->fireBarrels(false, true);
+        return true;
+    }
     return false;
 }
 

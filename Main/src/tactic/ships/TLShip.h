@@ -51,6 +51,11 @@ public:
     void setProtectedUnitName(const std::string& name) override;
     bool canDropBomb() const override;
     bool canLaunchAmmo() const override;
+    // Every living mount is asked to drop; true when any of them would.
+    bool tryDropBomb() override;
+    // The first living gun mounted on the ship that can launch and has
+    // reloaded fires all its barrels; true when one did.
+    bool tryLaunchAmmo() override;
 
     // TLUnit
     // Draws one synchronised number (the most fires that may burn at once).

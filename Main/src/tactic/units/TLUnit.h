@@ -477,9 +477,9 @@ public:
     bool canDropBomb() const override;
     bool canLaunchAmmo() const override;
     // Each answers whether the unit may drop or launch, not whether a
-    // projectile came out.
-    bool tryDropBomb();
-    bool tryLaunchAmmo();
+    // projectile came out.  A ship hands both to its guns.
+    virtual bool tryDropBomb();
+    virtual bool tryLaunchAmmo();
     // One projectile once the drop countdown has run out; a gun picks its
     // shell by its target.  Draws one number for the countdown and, for a
     // gun without target or aiming at a ship, one for the shell order.

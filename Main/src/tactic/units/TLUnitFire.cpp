@@ -115,7 +115,9 @@ void TLUnit::fire(std::int32_t value, std::int32_t wantsToFire)
     playFireSound();
     // The bullet impacts on land and water join with their picture.
     OgreExt::Math::UnitRandom();
-    const Ogre::Ray ray(getPosition(), getOrientation() * Ogre::Vector3::UNIT_X);
+    // A gun hangs under its turret or ship: its own orientation says nothing
+    // of where it points in the battle.
+    const Ogre::Ray ray(getPosition(), mRootUnitNode->_getDerivedOrientation() * Ogre::Vector3::UNIT_X);
     std::vector<TLUnit*> candidates;
     collectBurstCandidates(ray, candidates);
     if (!candidates.empty())

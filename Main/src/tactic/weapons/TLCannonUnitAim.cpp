@@ -356,12 +356,16 @@ void TLCannonUnit::applyTurretOrientation()
 {
     if ((Flags & UF_PRIMARY_WEAPON) != 0 || !mCanRotate)
         return;
-    if (mMyYAngle != mMyPreviousYAngle)
+    // A mount without barrels is its own barrel: it elevates as a whole, or
+    // its line of fire and its aim stay level whatever it aims at.
+    const bool ownBarrel = getGunBarrels().empty() && (Parent == nullptr || !Parent->isCannon());
+    if (mMyYAngle != mMyPreviousYAngle || (ownBarrel && mWeaponYAngle != mPreviousWeaponYAngle))
     {
         const Ogre::Quaternion qx(Ogre::Radian(mSlotRotation.x), Ogre::Vector3::UNIT_X);
         const Ogre::Quaternion qy(Ogre::Radian(mMyYAngle), Ogre::Vector3::UNIT_Y);
         const Ogre::Quaternion qz(Ogre::Radian(mSlotRotation.z), Ogre::Vector3::UNIT_Z);
-        getSceneNode()->setOrientation(qx * qy * qz);
+        const Ogre::Quaternion qe(Ogre::Radian(ownBarrel ? mWeaponYAngle : 0.0f), Ogre::Vector3::UNIT_Z);
+        getSceneNode()->setOrientation(qx * qy * qz * qe);
         mMyPreviousYAngle = mMyYAngle;
     }
     if (mWeaponYAngle == mPreviousWeaponYAngle)

@@ -86,3 +86,80 @@ TEST_F(TLShipGunsTest, aGunOfASubmergedSubmarineDropsItsTargetRestsCeasesAndHide
         }
     }
 }
+
+TEST_F(TLShipGunsTest, aLaunchOrderFiresTheFirstLivingReloadedGunAndNothingElse)
+{
+    gunInfo.TorpedoThrowSpeed = 20.0f;
+    struct Case
+    {
+        const char* label;
+        std::int32_t firstReload;
+        bool firstDead;
+        std::int32_t secondReload;
+        int fired;  // 0 none, 1 the first tube, 2 the second
+    };
+    const Case cases[] = {{"first ready", 0, false, 0, 1},
+                          {"first reloading", 5, false, 0, 2},
+                          {"reload of one step left", 1, false, 0, 2},
+                          {"first dead", 0, true, 0, 2},
+                          {"both reloading", 3, false, 7, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string tag = c.label;
+        TLShip& ship = addShip("launcher " + tag, Ogre::Vector3(0, 0, 0));
+        // A searchlight that could launch is no gun and is passed over.
+        TLUnit& lamp = mountPart(ship, "lamp " + tag, Ogre::Vector3(0, 5, 0));
+        TLCannonUnit* tubes[] = {&mountAllRoundGun(ship, "tube1 " + tag), &mountAllRoundGun(ship, "tube2 " + tag)};
+        for (TLCannonUnit* tube : tubes)
+        {
+            tube->mCanThrowTorpedo = true;
+            tube->mCanFireToAir = false;
+        }
+        tubes[0]->TimeToReloadTorpedo = c.firstReload;
+        tubes[1]->TimeToReloadTorpedo = c.secondReload;
+        if (c.firstDead)
+            tubes[0]->setDead(true);
+        EXPECT_EQ(c.fired != 0, ship.tryLaunchAmmo());
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::int32_t before = i == 0 ? c.firstReload : c.secondReload;
+            if (c.fired == i + 1)
+            {
+                // The gun's own pace of 100 steps, drawn anew.
+                EXPECT_GE(tubes[i]->TimeToReloadTorpedo, 105) << "tube " << i + 1;
+                EXPECT_LE(tubes[i]->TimeToReloadTorpedo, 111) << "tube " << i + 1;
+            }
+            else
+                EXPECT_EQ(before, tubes[i]->TimeToReloadTorpedo) << "tube " << i + 1;
+        }
+        EXPECT_EQ(0, lamp.TimeToReloadTorpedo);
+        EXPECT_EQ(0, ship.TimeToReloadTorpedo) << "the ship launches nothing of its own";
+    }
+}
+
+TEST_F(TLShipGunsTest, aDropOrderGoesToEveryLivingMountThatCanDrop)
+{
+    struct Case
+    {
+        const char* label;
+        bool canDrop;
+    };
+    for (const Case& c : {Case{"racks", true}, Case{"no racks", false}})
+    {
+        SCOPED_TRACE(c.label);
+        gunInfo.CanThrowDeepBomb = c.canDrop;
+        const std::string tag = c.label;
+        TLShip& ship = addShip("dropper " + tag, Ogre::Vector3(0, 0, 0));
+        TLUnit& port = mountPart(ship, "port rack " + tag, Ogre::Vector3(-3, 2, -20));
+        TLUnit& wreck = mountPart(ship, "lost rack " + tag, Ogre::Vector3(0, 2, -20));
+        TLUnit& stbd = mountPart(ship, "stbd rack " + tag, Ogre::Vector3(3, 2, -20));
+        wreck.setDead(true);
+        EXPECT_EQ(c.canDrop, ship.tryDropBomb());
+        // Each rack that dropped waits its own reload.
+        EXPECT_EQ(c.canDrop, port.TimeToReloadBomb > 0);
+        EXPECT_EQ(c.canDrop, stbd.TimeToReloadBomb > 0);
+        EXPECT_EQ(0, wreck.TimeToReloadBomb);
+        EXPECT_EQ(0, ship.TimeToReloadBomb);
+    }
+}

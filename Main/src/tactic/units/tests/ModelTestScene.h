@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A scene for unit models: the particle machinery bound to a counting scene,
 // the fake host, the smoke and port effect templates, and helpers that
@@ -19,7 +21,9 @@
 class ModelTestScene
 {
 public:
-    ModelTestScene() : engine(HeadlessEngine::withParticles())
+    // Engine plug-ins beyond the particles' may be asked for (full paths).
+    explicit ModelTestScene(std::vector<std::string> plugins = {})
+        : engine(HeadlessEngine::withParticles(std::move(plugins)))
     {
         scene = new CountingSceneManager();
         OgreExt::ParticleSystems::setSceneManager(scene);

@@ -349,3 +349,22 @@ TEST(TLUnitFireEffectTest, theMachineGunEffectEmitsExactlyWhileTheGunFires)
     EXPECT_TRUE(OgreExt::ParticleSystems::isEnabled(gun->FireEffect));
     world.manager.reset();
 }
+
+TEST_F(TLUnitFireTest, aGunOnATurnedCarrierFiresAlongItsLineInTheWorld)
+{
+    // A quarter turn of the carrier takes the gun's +x to the world's -z.
+    Ogre::SceneNode* carrier =
+        unitRoot->createChildSceneNode(Ogre::Vector3::ZERO, Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+    defineTemplate("uf_turned_mg", "cannon");
+    auto* gun = new TLCannonUnit("uf_turned_mg", makeObjectAttribute("uf_turned_mg"), carrier);
+    owners.push_back(TLUnitRef(gun));
+    gun->TemplateName = "uf_turned_mg";
+    gun->PlayerID = 1;
+    gun->setTemplateParams(TLUnitManager::getTemplateInfo("uf_turned_mg"));
+    gun->mNeedInitParams = false;
+    FireRecordingUnit& ahead = makeAircraft(Ogre::Vector3(0, 0, -500), 2);
+    FireRecordingUnit& aside = makeAircraft(Ogre::Vector3(500, 0, 0), 2);
+    gun->fire(0, 1);
+    EXPECT_EQ(1u, ahead.firedAtBy.size());
+    EXPECT_TRUE(aside.firedAtBy.empty());
+}

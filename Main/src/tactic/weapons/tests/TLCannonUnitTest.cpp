@@ -586,7 +586,7 @@ TEST_F(TLCannonUnitTest, theShippedTurretAndGunTakeTheirSampleParameters)
     turret.loadClassParams();
     EXPECT_FLOAT_EQ(16.0f, turret.mTimeToReloadBombMax);
     EXPECT_FLOAT_EQ(152.0f, turret.mCaliber);
-    EXPECT_FLOAT_EQ(1500.0f, turret.mFireRange);
+    EXPECT_FLOAT_EQ(4500.0f, turret.mFireRange);
     EXPECT_FLOAT_EQ(0.01f, turret.mDispersion);
     EXPECT_FLOAT_EQ(600.0f, turret.mFinalSpeed);
     EXPECT_FLOAT_EQ(60.0f, turret.getAmmo()->OneWeight);
@@ -595,6 +595,33 @@ TEST_F(TLCannonUnitTest, theShippedTurretAndGunTakeTheirSampleParameters)
     TLCannonUnit& aa = makeGun("sample_aa", true);
     aa.loadClassParams();
     EXPECT_FLOAT_EQ(25.0f, aa.mCaliber);
-    EXPECT_FLOAT_EQ(3.0f, aa.mTimeToReloadBombMax);
-    EXPECT_FLOAT_EQ(500.0f, aa.mFireRange);
+    EXPECT_FLOAT_EQ(0.0f, aa.mTimeToReloadBombMax);
+    EXPECT_FLOAT_EQ(1250.0f, aa.mFireRange);
+}
+
+TEST_F(TLCannonUnitTest, aMountWithoutBarrelsElevatesItselfWhileATurretsBarrelLeavesThatToItsTurret)
+{
+    struct Case
+    {
+        const char* label;
+        bool onTurret;
+        float rise;
+    };
+    const Case cases[] = {{"a mount that is its own barrel", false, std::sin(0.3f)},
+                          {"a barrel of a turret", true, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLCannonUnit* turret = c.onTurret ? &makeGun("el_turret", false) : nullptr;
+        TLCannonUnit& gun = makeGun(c.onTurret ? "el_barrel" : "el_mount", true,
+                                    turret != nullptr ? turret->getSceneNode() : nullptr, Ogre::Vector3::ZERO);
+        if (turret != nullptr)
+            turret->addSubUnit(&gun);
+        gun.loadPortLimits(makeSlot(0, 0, 0));
+        gun.setTurretAngles(0.5f, 0.3f);
+        // The line the gun fires along and lays by.
+        const Ogre::Vector3 line = gun.getSceneNode()->_getDerivedOrientation() * Ogre::Vector3::UNIT_X;
+        EXPECT_NEAR(c.rise, line.y, 1e-4f);
+        EXPECT_NEAR(0.5f, std::atan2(-line.z, line.x), 1e-4f) << "the traverse holds either way";
+    }
 }
