@@ -83,6 +83,7 @@ SLFormation::~SLFormation()
     mFuelManager.reset();
     mScoutManager.reset();
     releaseTutorialEntry();
+    removeCommander();
     if (mCarrierId != -1)
         if (const SharedRef<SLUnit> carrier = findFormationUnit(mCarrierId))
             carrier->setAirgroupId(-1);

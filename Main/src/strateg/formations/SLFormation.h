@@ -280,6 +280,15 @@ public:
     // excluded one takes the person aboard; false when none qualifies.
     bool takePersonAboard(SLPerson& person, std::int32_t unitKind, std::int32_t excludedUnitId) const;
 
+    // The person takes command of the formation, leaving the one he
+    // commanded before: the crews of the tree gain experience and mood, the
+    // more the nearer their formation stands to this one.  None, or the
+    // present commander, changes nothing.  A rating the person lacks reads 0.
+    void setCommander(SLPerson* person);
+    // The commander goes and the crews give back what he gave them; crews
+    // whose formation is gone lose their whole experience bonus.
+    void removeCommander();
+
     // One step of the orders: the current one and every order running
     // beside it.  A finished order leaves its list before the script for
     // its name runs, and the next current one is activated; a failed
