@@ -132,8 +132,10 @@ void SLFishInfoManager::updatePanels(std::map<std::int32_t, std::unique_ptr<Pane
         if (!panel.isShown())
             continue;
         panel.updateScreenPosition();
-        if (refresh)
-            panel.refresh();
+        // Showing again refreshes, and brings up the panel of a formation
+        // that had no units when its marker showed.
+        if (refresh && panel.isShown())
+            panel.show();
     }
 }
 

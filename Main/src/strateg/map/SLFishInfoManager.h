@@ -44,7 +44,8 @@ public:
     bool isIconsShown() const { return mIconsShown; }
 
     // The shown panels follow their markers; with `refresh` their contents
-    // are computed again.
+    // are computed again, and a panel whose formation has gained its first
+    // units appears.
     void updateInfos(bool refresh);
     void updateIcons(bool refresh);
     void updateAll(bool refresh);

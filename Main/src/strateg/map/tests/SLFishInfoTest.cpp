@@ -98,6 +98,12 @@ TEST(SLFishInfo, aFormationWithoutUnitsKeepsBothPanelsHidden)
     EXPECT_FALSE(PanelBoard::isDrawn(board.info(division)));
     EXPECT_FALSE(PanelBoard::isDrawn(board.icons(division)));
     EXPECT_TRUE(board.info(division).isShown());
+    // Its first unit brings the panels up at the next refresh.
+    division.addUnit(board.world.unit("Ships.SampleSubmarine"), false);
+    division.updateParams();
+    board.panels().updateAll(true);
+    EXPECT_TRUE(PanelBoard::isDrawn(board.info(division)));
+    EXPECT_TRUE(PanelBoard::isDrawn(board.icons(division)));
 }
 
 TEST(SLFishInfo, theCommandersPortraitShowsOnlyWithACommander)

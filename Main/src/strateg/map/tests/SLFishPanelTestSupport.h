@@ -49,10 +49,6 @@ struct PanelBoard
     {
         if (!window.available())
             return;
-        // The panels' templates name these materials.
-        std::string materials = samplegui::readFile("StrategLevel.material");
-        Ogre::DataStreamPtr script = samplegui::stream("StrategLevel.material", materials);
-        Ogre::MaterialManager::getSingleton().parseScript(script, "General");
         samplegui::load(window, {"Dialogs.overlay", "StrategLevel.overlay"});
         Ogre::OverlayManager::getSingleton().getByName(SLFishPanel::OVERLAY)->show();
         host = std::make_unique<PanelTestHost>(world.host.params, world.host.config);
