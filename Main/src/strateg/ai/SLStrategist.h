@@ -61,6 +61,7 @@ public:
     // One strategic minute (`minute` is the minute counter): every root
     // formation steps once, in id order; children step through their roots.
     // Destroying formations is put off until the player's step is over.
+    // Every 50th minute the markers' panels are refreshed.
     void update(std::uint32_t minute);
 
     // A formation of the prototype with its units, the player's, at the map
@@ -111,6 +112,7 @@ public:
     static constexpr int LINK_LAYER = 1;
 
 private:
+    void stepRootFormations();
     void createLinkBatch();
     void destroyLinkBatch();
     void restoreFormation(SLFormation& formation, const ObjectAttributeRef& section);

@@ -1,6 +1,7 @@
 #include "SLStrategist.h"
 
 #include "Log.h"
+#include "SLFishInfoManager.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLFormation.h"
@@ -66,7 +67,14 @@ bool SLStrategist::isLocal() const
 
 void SLStrategist::update(std::uint32_t minute)
 {
-    (void)minute;
+    stepRootFormations();
+    // The panels' bars and icons follow the formations every 50 minutes.
+    if (minute % 50 == 0 && theSLFishInfoManager != nullptr)
+        theSLFishInfoManager->updateAll(true);
+}
+
+void SLStrategist::stepRootFormations()
+{
     const FormationStep& step = strategistFormationStep();
     if (!step)
         return;

@@ -1,5 +1,7 @@
 #include "MovableFormation.h"
 
+#include "SLFishInfoManager.h"
+
 void MovableFormation::hide()
 {
     AbstractFormation::hide();
@@ -13,4 +15,7 @@ void MovableFormation::stop()
     mRoute.removeDrawing();
     hideRoutes();
     mTask = FT_NONE;
+    // The order icons go with the orders.
+    if (theSLFishInfoManager != nullptr)
+        theSLFishInfoManager->updateIcons(true);
 }

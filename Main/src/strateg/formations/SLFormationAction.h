@@ -40,6 +40,9 @@ public:
     virtual bool load(const ObjectAttributeRef& node);
     // The map point the action leads the formation to; false for none.
     virtual bool getGoalPosition(Ogre::Vector2& point) const;
+    // Whether the formation will report when it arrives (a trip to a base
+    // that hands over units); the marker's icons show it.
+    virtual bool reportsArrival() const { return false; }
 
     MovableFormation* getActor() const { return mActor; }
     void setActor(MovableFormation* actor) { mActor = actor; }

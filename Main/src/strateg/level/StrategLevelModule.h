@@ -11,6 +11,9 @@
 #include "OgreExt/KeyListener.h"
 #include "OgreExt/MouseListener.h"
 
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -205,6 +208,9 @@ public:
     // hint, the calendar and the clock texts, the map's input state, the
     // minute loop, the indicators and the mission's end.
     void updateOverlays();
+    // The markers' panels follow the markers on the screen after the camera
+    // moved, by whatever means.
+    void movePanelsWithCamera();
     // Presses and releases of the left and right buttons on the map go to
     // the map's input state.
     void mousePressed(OgreExt::MouseEvent* event) override;
@@ -290,6 +296,9 @@ private:
     std::unique_ptr<SLGameHint> mHint;
     SLStrategCamera mView;
     bool mDebugOverlayShown = false;
+    // The camera pose the markers' panels were last placed for.
+    Ogre::Vector3 mPanelCameraPosition = Ogre::Vector3(0.0f, -1.0e9f, 0.0f);
+    Ogre::Quaternion mPanelCameraOrientation = Ogre::Quaternion::ZERO;
     LinesManager* mLinesManager = nullptr;   // owned when made here
     Ogre::SceneNode* mMapRootNode = nullptr;
     SLStrategMap* mMap = nullptr;   // owned

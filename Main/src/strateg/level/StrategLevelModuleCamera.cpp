@@ -1,6 +1,10 @@
 #include "StrategLevelModule.h"
 
+#include "SLFishInfoManager.h"
 #include "SLStrategMap.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneManager.h>
 
 // The camera's work belongs to SLStrategCamera; the module lends it the
 // camera and, through SLLevelHost, its screen, debug mode and window.
@@ -65,4 +69,18 @@ void StrategLevelModule::showDebugInfo()
 float StrategLevelModule::getMapObjectScale() const
 {
     return mView.getMapObjectScale();
+}
+
+void StrategLevelModule::movePanelsWithCamera()
+{
+    if (theSLFishInfoManager == nullptr || mSceneManager == nullptr || !mSceneManager->hasCamera("Camera"))
+        return;
+    const Ogre::Camera* camera = mSceneManager->getCamera("Camera");
+    const Ogre::Vector3 position = camera->getDerivedPosition();
+    const Ogre::Quaternion orientation = camera->getDerivedOrientation();
+    if (position == mPanelCameraPosition && orientation == mPanelCameraOrientation)
+        return;
+    mPanelCameraPosition = position;
+    mPanelCameraOrientation = orientation;
+    theSLFishInfoManager->updateAll(false);
 }

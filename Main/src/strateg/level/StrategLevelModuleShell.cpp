@@ -96,6 +96,7 @@ void StrategLevelModule::updateOverlays()
         mIndicatorManager->update();
     if (mFishManager)
         mFishManager->update();
+    movePanelsWithCamera();
     checkMissionEnd();
 }
 

@@ -1,5 +1,7 @@
 #include "SLFishManager.h"
 
+#include "SLFishInfoManager.h"
+
 #include "AttributePath.h"
 #include "ConfigValues.h"
 #include "Log.h"
@@ -28,6 +30,7 @@ void makeFishDisc(const std::string& name)
 SLFishManager::SLFishManager(const ObjectAttributeRef& fishes) : mConfig(fishes)
 {
     theSLFishManager = this;
+    mInfoManager = std::make_unique<SLFishInfoManager>();
     makeFishDisc(SLFormationFish::RANGE_MESH);
     makeFishDisc(SLFormationFish::SELECTION_MESH);
 }
@@ -35,6 +38,8 @@ SLFishManager::SLFishManager(const ObjectAttributeRef& fishes) : mConfig(fishes)
 SLFishManager::~SLFishManager()
 {
     clear();
+    // After the markers, which take their panels along.
+    mInfoManager.reset();
     mConfig = ObjectAttributeRef();
     if (theSLFishManager == this)
         theSLFishManager = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 class SLFish;
+class SLFishInfoManager;
 
 // Owns the board's markers by id (ids are never reused while it lives) and
 // builds them from the game parameters' "Fishes": for each type key the mesh
@@ -17,7 +18,8 @@ class SLFish;
 class SLFishManager
 {
 public:
-    // Sets theSLFishManager; makes the range and selection discs' meshes.
+    // Sets theSLFishManager; makes the range and selection discs' meshes and
+    // the panel manager.
     explicit SLFishManager(const ObjectAttributeRef& fishes);
     // Removes every marker; clears theSLFishManager.
     ~SLFishManager();
@@ -38,6 +40,8 @@ public:
     void update();
 
     const std::map<std::int32_t, std::unique_ptr<SLFish>>& getFishes() const { return mFishes; }
+    // The formation markers' screen panels.
+    SLFishInfoManager& getInfoManager() const { return *mInfoManager; }
     std::int32_t getLastId() const { return mLastId; }
 
 private:
@@ -46,6 +50,7 @@ private:
     std::int32_t mLastId = -1;
     std::map<std::int32_t, std::unique_ptr<SLFish>> mFishes;
     ObjectAttributeRef mConfig;
+    std::unique_ptr<SLFishInfoManager> mInfoManager;
 };
 
 extern SLFishManager* theSLFishManager;

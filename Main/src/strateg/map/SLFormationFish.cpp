@@ -4,7 +4,11 @@
 #include "BatchLine.h"
 #include "LinesManager.h"
 #include "Log.h"
+#include "SLFishIcons.h"
+#include "SLFishInfo.h"
+#include "SLFishInfoManager.h"
 #include "SLFishManager.h"
+#include "SLFormation.h"
 #include "SLFormationLookup.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
@@ -58,12 +62,19 @@ SLFormationFish::SLFormationFish(std::int32_t id, const std::string& mesh) : SLF
     mRangeEntity->setMaterialName("SL/VisibleRange");
     mRangeNode->attachObject(mRangeEntity);
     mRangeNode->setPosition(mWorldPosition);
+    if (theSLFishInfoManager != nullptr)
+    {
+        theSLFishInfoManager->getInfo(id);
+        theSLFishInfoManager->getIcons(id);
+    }
 }
 
 SLFormationFish::~SLFormationFish()
 {
     deselect();
     hideVisibleRange();
+    if (theSLFishInfoManager != nullptr)
+        theSLFishInfoManager->removePanels(mId);
     removeMaterial(mConeLook);
     removeMaterial(mStandLook);
     mPointNode->detachObject(mCone);
@@ -185,8 +196,16 @@ void SLFormationFish::show()
     mVisible = true;
     mEntity->setVisible(true);
     mCone->setVisible(true);
-    if (const AbstractFormation* formation = findFormation())
-        setPosition(Ogre::Vector2(formation->getPosX(), formation->getPosY()));
+    const AbstractFormation* formation = findFormation();
+    if (formation == nullptr)
+        return;
+    setPosition(Ogre::Vector2(formation->getPosX(), formation->getPosY()));
+    if (theSLFishInfoManager != nullptr && theSLMainAI != nullptr
+        && formation->getPlayerId() == theSLMainAI->getMyPlayerId())
+    {
+        theSLFishInfoManager->getInfo(mId)->show();
+        theSLFishInfoManager->getIcons(mId)->show();
+    }
 }
 
 void SLFormationFish::hide()
@@ -196,6 +215,29 @@ void SLFormationFish::hide()
     mCone->setVisible(false);
     removeLink();
     hideVisibleRange();
+    hidePanels();
+}
+
+void SLFormationFish::placeWithPanels(const Ogre::Vector2& point)
+{
+    placeAt(point);
+    if (theSLFishInfoManager == nullptr)
+        return;
+    const Ogre::Vector3 above = mWorldPosition + Ogre::Vector3(0.0f, SLFishPanel::HEIGHT_ABOVE_MAP, 0.0f);
+    theSLFishInfoManager->getInfo(mId)->setWorldPosition(above);
+    theSLFishInfoManager->getIcons(mId)->setWorldPosition(above);
+}
+
+// In a battle the info panel stays as it was: the battle's marker stands
+// there instead.
+void SLFormationFish::hidePanels()
+{
+    if (theSLFishInfoManager == nullptr)
+        return;
+    const auto* formation = dynamic_cast<const SLFormation*>(findFormation());
+    if (formation == nullptr || formation->getBattleId() == -1)
+        theSLFishInfoManager->getInfo(mId)->hide();
+    theSLFishInfoManager->getIcons(mId)->hide();
 }
 
 bool SLFormationFish::isOverlapping(const Ogre::Vector2& point) const
@@ -217,7 +259,7 @@ bool SLFormationFish::setPosition(const Ogre::Vector2& point)
 {
     if (!isOverlapping(point))
     {
-        placeAt(point);
+        placeWithPanels(point);
         mPointNode->setPosition(mWorldPosition);
         return true;
     }
@@ -231,7 +273,7 @@ bool SLFormationFish::setPosition(const Ogre::Vector2& point)
     {
         // No room anywhere: the marker covers another rather than wander off.
         removeLink();
-        placeAt(point);
+        placeWithPanels(point);
     }
     return true;
 }
@@ -239,5 +281,5 @@ bool SLFormationFish::setPosition(const Ogre::Vector2& point)
 void SLFormationFish::moveLinkedTo(const Ogre::Vector2& point, const Ogre::Vector2& spot)
 {
     setLink(SLStrategMap::mapPointToVector3(point), SLStrategMap::mapPointToVector3(spot));
-    placeAt(spot);
+    placeWithPanels(spot);
 }

@@ -84,6 +84,9 @@ public:
 
 private:
     AbstractFormation* findFormation() const;
+    void hidePanels();
+    // Places the marker and its panels above it.
+    void placeWithPanels(const Ogre::Vector2& point);
     float formationCourse() const;
     void moveLinkedTo(const Ogre::Vector2& point, const Ogre::Vector2& spot);
     // The part of the base material before its first "_": the owner's prefix.

@@ -9,6 +9,7 @@
 #include "LinesManager.h"
 #include "MovableFormation.h"
 #include "Log.h"
+#include "SLFishManager.h"
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
 
@@ -57,12 +58,12 @@ void SLFormationFish::placeMarker()
     if (!isOverlapping(point))
     {
         removeLink();
-        placeAt(point);
+        placeWithPanels(point);
         return;
     }
     Ogre::Vector2 spot;
     if (findSpotOnSegment(spot, truePosition, mWorldPosition))
-        placeAt(spot);
+        placeWithPanels(spot);
     // Even a marker that could not come closer shows where it belongs.
     if (mVisible)
         setLink(truePosition, mWorldPosition);

@@ -2,6 +2,7 @@
 
 #include "Grid.h"
 #include "Log.h"
+#include "SLFishInfoManager.h"
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
 #include "SLWeatherManager.h"
@@ -162,6 +163,13 @@ void SLNodeMapOption::apply()
         parent->addChild(node);
 }
 
+void SLFishPanelsMapOption::apply()
+{
+    if (theSLFishInfoManager != nullptr)
+        theSLFishInfoManager->setShown(getValue() != 0, mKind);
+    SLValueMapOption::apply();
+}
+
 void SLWeatherMapOption::apply()
 {
     if (theSLWeatherManager == nullptr)
@@ -203,8 +211,8 @@ SLMapOptions::SLMapOptions(SLStrategMap& map)
     add("ZBordersOpt", new SLNodeMapOption(map, "ZoneBorders", true));
     add("BaseFlagsOpt", new SLValueMapOption());
     add("BaseIconsOpt", new SLValueMapOption());
-    add("FishFlagsOpt", new SLValueMapOption("options_fish_flags_opt"));
-    add("FishIconsOpt", new SLValueMapOption());
+    add("FishFlagsOpt", new SLFishPanelsMapOption(SLFishInfoManager::PK_INFO, "options_fish_flags_opt"));
+    add("FishIconsOpt", new SLFishPanelsMapOption(SLFishInfoManager::PK_ICONS, ""));
     add("VRangeOpt", new SLValueMapOption());
     add("WeatherOpt", new SLWeatherMapOption());
     for (const char* name : {"FindEnemyMsgOpt", "BigBattleOpt", "AutoSaveOpt", "HistoryMessagesOpt", "GovTasksOpt"})

@@ -2,6 +2,7 @@
 
 #include "MapOption.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,22 @@ class SLWeatherMapOption : public MapOption
 {
 public:
     void apply() override;
+};
+
+// The markers' info panels ("FishFlagsOpt") or icons panels ("FishIconsOpt")
+// of all markers at once; the info panels' switch also sets its tutorial
+// flag.
+class SLFishPanelsMapOption : public SLValueMapOption
+{
+public:
+    SLFishPanelsMapOption(std::int32_t kind, std::string tutorialFlag)
+        : SLValueMapOption(std::move(tutorialFlag)), mKind(kind)
+    {
+    }
+    void apply() override;
+
+private:
+    std::int32_t mKind;
 };
 
 // Hangs a node of the scene under its parent while on ("Zones", "ZoneBorders").
