@@ -30,7 +30,7 @@ public:
     bool load(const ObjectAttributeRef& node) override;
 
     std::int32_t getBaseId() const { return mBaseId; }
-    bool isReport() const { return mIsReport; }
+    bool reportsArrival() const override { return mIsReport; }
     // Whether the arrival is announced among the important messages.
     void setReport(bool report) { mIsReport = report; }
 

@@ -186,7 +186,7 @@ TEST(GoToBaseAction, baseAndReportSurviveSaving)
     const auto* copy = dynamic_cast<const GoToBaseAction*>(loaded.get());
     ASSERT_NE(nullptr, copy);
     EXPECT_EQ(world.base.getId(), copy->getBaseId());
-    EXPECT_TRUE(copy->isReport());
+    EXPECT_TRUE(copy->reportsArrival());
 }
 
 TEST(GoToBaseAction, anAirFormationLandingWithoutAnAirfieldLosesAircraftAsOnAWreckedOne)

@@ -1,5 +1,6 @@
 #include "SLFishPanelTestSupport.h"
 
+#include "GoToBaseAction.h"
 #include "SLFormationAction.h"
 #include "SLMen.h"
 #include "SLUnit.h"
@@ -94,4 +95,21 @@ TEST(SLFishIcons, theWidthNeverShrinksAndIconsOutOfUseHide)
     for (std::size_t i = 1; i < icons.getIcons().size(); ++i)
         EXPECT_FALSE(icons.getIcons()[i]->isVisible()) << i;
     EXPECT_FLOAT_EQ(4 * 17.0f, icons.getElement()->getWidth());
+}
+
+TEST(SLFishIcons, aWayToBaseWithAnArrivalReportShowsTheReportIconAfterItsOwn)
+{
+    PanelBoard board;
+    if (!board.available())
+        GTEST_SKIP() << "no window";
+    SLFormation& division = board.add(0, "Division_usa", 200, 300);
+    makeFit(board, division, 1.0f);
+    division.addAction(std::make_unique<QueuedOrder>("GoToPoint"), false);
+    auto homeward = std::make_unique<GoToBaseAction>();
+    homeward->setReport(true);
+    division.addAction(std::move(homeward), false);
+    board.panels().setShown(true, SLFishInfoManager::PK_ICONS);
+    EXPECT_EQ((std::vector<std::string>{"SL/FishIcons_GoToBase", "SL/FishIconsBase_HaveUnformed",
+                                        "SL/FishIcons_GoToPoint", "SL/FishIcons_NoAmmo"}),
+              iconMaterials(board.icons(division)));
 }
