@@ -46,37 +46,20 @@ SLFishIcons::SLFishIcons(std::int32_t markerId) : SLFishPanel(markerId, PREFIX, 
 {
 }
 
-void SLFishIcons::show()
+bool SLFishIcons::isKindSwitchedOn() const
 {
-    const SLFormation* formation = getFormation();
-    const SLFormationFish* marker = getMarker();
-    if (theSLFishInfoManager == nullptr || !theSLFishInfoManager->isIconsShown() || formation == nullptr
-        || marker == nullptr || isFormationAway(*formation))
-        return;
-    setShownFlag(true);
-    if (formation->getAllUnits().empty())
-        return;
-    refresh();
-    setWorldPosition(Ogre::Vector3(marker->getMapPosition().x, HEIGHT_ABOVE_MAP, marker->getMapPosition().y));
-    showElement();
+    return theSLFishInfoManager != nullptr && theSLFishInfoManager->isIconsShown();
 }
 
-void SLFishIcons::updateScreenPosition()
+bool SLFishIcons::standsAside(const SLFormation& formation) const
 {
-    const SLFormation* formation = getFormation();
-    // A formation that went since the last update takes its panel along.
-    if (formation == nullptr)
-    {
-        hide();
-        return;
-    }
-    Ogre::Vector2 pixel;
-    if (!isShown() || isFormationAway(*formation) || !projectWorldPosition(pixel))
-        return;
-    float top = pixel.y - 30.0f;
-    if (theSLFishInfoManager != nullptr && theSLFishInfoManager->isInfoShown())
-        top -= mElement->getHeight() + 1.0f;
-    mElement->setPosition(pixel.x, top);
+    return isFormationAway(formation);
+}
+
+float SLFishIcons::extraLift() const
+{
+    const bool infoShown = theSLFishInfoManager != nullptr && theSLFishInfoManager->isInfoShown();
+    return infoShown && mElement != nullptr ? mElement->getHeight() + 1.0f : 0.0f;
 }
 
 void SLFishIcons::refresh()

@@ -22,12 +22,6 @@ public:
 
     explicit SLFishIcons(std::int32_t markerId);
 
-    // Only with the icons switch on, for a formation neither on a base nor in
-    // a battle; a formation without units keeps its element hidden.
-    void show() override;
-    // Just above the info panel while info panels are shown, else in its
-    // place.
-    void updateScreenPosition() override;
     // The rebuild: the icons of the formation's orders and problems now.
     void refresh() override;
 
@@ -35,6 +29,14 @@ public:
     void addIcon(const std::string& material, const std::string& textKey);
     std::size_t getIconCount() const { return mIconsInUse; }
     const std::vector<Ogre::OverlayElement*>& getIcons() const { return mIcons; }
+
+protected:
+    bool isKindSwitchedOn() const override;
+    // Neither on a base nor in a battle.
+    bool standsAside(const SLFormation& formation) const override;
+    // Just above the info panel while info panels are shown, else in its
+    // place.
+    float extraLift() const override;
 
 private:
     void addOrderIcons(const SLFormation& formation);

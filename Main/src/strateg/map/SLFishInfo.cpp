@@ -46,34 +46,14 @@ void SLFishInfo::setTooltips()
             child->setToolTip(SLLevelHost::get()->getText(key));
 }
 
-void SLFishInfo::show()
+bool SLFishInfo::isKindSwitchedOn() const
 {
-    SLFormation* formation = getFormation();
-    const SLFormationFish* marker = getMarker();
-    if (theSLFishInfoManager == nullptr || !theSLFishInfoManager->isInfoShown() || formation == nullptr
-        || marker == nullptr || isFormationOnBase(*formation))
-        return;
-    setShownFlag(true);
-    if (formation->getAllUnits().empty())
-        return;
-    refresh();
-    setWorldPosition(Ogre::Vector3(marker->getMapPosition().x, HEIGHT_ABOVE_MAP, marker->getMapPosition().y));
-    showElement();
+    return theSLFishInfoManager != nullptr && theSLFishInfoManager->isInfoShown();
 }
 
-void SLFishInfo::updateScreenPosition()
+bool SLFishInfo::standsAside(const SLFormation& formation) const
 {
-    const SLFormation* formation = getFormation();
-    // A formation that went since the last update takes its panel along.
-    if (formation == nullptr)
-    {
-        hide();
-        return;
-    }
-    Ogre::Vector2 pixel;
-    if (!isShown() || isFormationOnBase(*formation) || !projectWorldPosition(pixel))
-        return;
-    mElement->setPosition(pixel.x, pixel.y - 30.0f);
+    return isFormationOnBase(formation);
 }
 
 void SLFishInfo::refresh()

@@ -18,11 +18,12 @@ public:
     // Hidden, with the children's tooltips set.
     explicit SLFishInfo(std::int32_t markerId);
 
-    // Only with the info switch on, for a formation that is not on a base;
-    // a formation without units keeps its element hidden.
-    void show() override;
-    void updateScreenPosition() override;
     void refresh() override;
+
+protected:
+    bool isKindSwitchedOn() const override;
+    // On a base.
+    bool standsAside(const SLFormation& formation) const override;
 
 private:
     void setTooltips();

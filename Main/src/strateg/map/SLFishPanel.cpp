@@ -72,12 +72,6 @@ SLFishPanel::~SLFishPanel()
     destroyGuiElementTree(mElement);
 }
 
-void SLFishPanel::show()
-{
-    showElement();
-    mShown = true;
-}
-
 void SLFishPanel::hide()
 {
     hideElement();
@@ -102,6 +96,34 @@ SLFormation* SLFishPanel::getFormation() const
     if (marker == nullptr || theSLFormationManager == nullptr || marker->getFormationId() < 0)
         return nullptr;
     return theSLFormationManager->getFormation(marker->getFormationId());
+}
+
+void SLFishPanel::show()
+{
+    const SLFormation* formation = getFormation();
+    const SLFormationFish* marker = getMarker();
+    if (!isKindSwitchedOn() || formation == nullptr || marker == nullptr || standsAside(*formation))
+        return;
+    setShownFlag(true);
+    if (formation->getAllUnits().empty())
+        return;
+    refresh();
+    setWorldPosition(Ogre::Vector3(marker->getMapPosition().x, HEIGHT_ABOVE_MAP, marker->getMapPosition().y));
+    showElement();
+}
+
+void SLFishPanel::updateScreenPosition()
+{
+    const SLFormation* formation = getFormation();
+    if (formation == nullptr)
+    {
+        hide();
+        return;
+    }
+    Ogre::Vector2 pixel;
+    if (!isShown() || standsAside(*formation) || !projectWorldPosition(pixel))
+        return;
+    mElement->setPosition(pixel.x, pixel.y - MARKER_LIFT - extraLift());
 }
 
 void SLFishPanel::showElement()

@@ -25,6 +25,8 @@ public:
     static constexpr const char* OVERLAY = "SL/FishInfoOverlay";
     // The panels stand this high above the map.
     static constexpr float HEIGHT_ABOVE_MAP = 70.0f;
+    // Pixels between the marker's point on the screen and a panel's top.
+    static constexpr float MARKER_LIFT = 30.0f;
 
     // Without the overlay or the template (logged once) the panel has no
     // element and shows nothing.
@@ -33,11 +35,16 @@ public:
     SLFishPanel(const SLFishPanel&) = delete;
     SLFishPanel& operator=(const SLFishPanel&) = delete;
 
-    virtual void show();
-    virtual void hide();
+    // Shown over the marker only with the panel's kind switched on, for a
+    // formation not standing aside; one without units keeps its element
+    // hidden.
+    void show();
+    void hide();
     // Stores the point, then updates the screen position.
-    virtual void setWorldPosition(const Ogre::Vector3& position);
-    virtual void updateScreenPosition() {}
+    void setWorldPosition(const Ogre::Vector3& position);
+    // Follows the marker on the screen; a formation that went since the last
+    // update takes its panel along.
+    void updateScreenPosition();
     virtual void refresh() {}
 
     // The marker of the id, when it is a formation marker; null otherwise.
@@ -53,6 +60,12 @@ public:
     void setShownFlag(bool shown) { mShown = shown; }
 
 protected:
+    // The panels of one kind go on and off together; a formation standing
+    // where the kind is not shown keeps its panel hidden.
+    virtual bool isKindSwitchedOn() const { return true; }
+    virtual bool standsAside(const SLFormation&) const { return false; }
+    // Pixels above the marker's own lift.
+    virtual float extraLift() const { return 0.0f; }
     void showElement();
     void hideElement();
     // The projected point; false without an element.
