@@ -196,9 +196,12 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
         ASSERT_TRUE(config);
         EXPECT_TRUE(config->getChild("Latitude"));
         EXPECT_TRUE(config->getChild("Longitude"));
-        // A shooting range is what some bases have and others lack.
+        // Every kind is named, so no base builder warns of a missing one; a
+        // shooting range is what some bases may build and others may not.
         for (const std::string& kind : kinds)
         {
+            const AttributeRef allowance = config->getChild(kind);
+            ASSERT_TRUE(allowance && allowance->typeCode() == ATTR_INTEGER) << kind;
             if (kind != "ShootingRange")
             {
                 EXPECT_GT(getIntAttribute(config, kind, 0), 0) << kind;
