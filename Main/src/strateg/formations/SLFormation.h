@@ -372,8 +372,8 @@ public:
     // formations go by themselves.  A position off the board is corrected
     // to the base's.
     void updateBasing();
-    // The order that takes a formation to a base; the order types install
-    // it, and without it nobody goes home by itself.
+    // The order that takes a formation to a base: "GoToBase", unless a test
+    // puts another in its place (the previous one is returned).
     using GoHomeOrder = std::function<std::unique_ptr<SLFormationAction>(SLFormation&, std::int32_t baseId)>;
     static GoHomeOrder setGoHomeOrder(GoHomeOrder order);
     // The units repair; a flying air formation only on a base.  Children

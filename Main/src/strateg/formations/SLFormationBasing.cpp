@@ -1,5 +1,6 @@
 #include "SLFormation.h"
 
+#include "GoToBaseAction.h"
 #include "Log.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
@@ -16,7 +17,10 @@ namespace
 {
 SLFormation::GoHomeOrder& formationGoHomeOrder()
 {
-    static SLFormation::GoHomeOrder order;
+    static SLFormation::GoHomeOrder order = [](SLFormation& formation,
+                                               std::int32_t baseId) -> std::unique_ptr<SLFormationAction> {
+        return std::make_unique<GoToBaseAction>(&formation, baseId);
+    };
     return order;
 }
 

@@ -1,3 +1,4 @@
+#include "GoToBaseAction.h"
 #include "SLFormation.h"
 
 #include "SLBase.h"
@@ -115,6 +116,24 @@ TEST(SLFormationBasing, anEnemyBaseLeavesTheFormationAtSeaWithOneWarning)
     EXPECT_TRUE(formation.isVisible());
     EXPECT_FALSE(world.bases->getBase(1)->getFormations().contains(&formation));
     EXPECT_EQ(1, world.countLog("cannot fight for base 1"));
+}
+
+TEST(SLFormationBasing, anIdleComputerFormationQueuesItsWayToItsHomeBase)
+{
+    BasingWorld world;
+    // The order the game makes, not the test's stand-in.
+    const SLFormation::GoHomeOrder standIn = SLFormation::setGoHomeOrder(world.previous);
+    SLFormation& formation = world.formationOf(HOME_COMPUTER, "Ships.Cruiser");
+    formation.setRegBaseId(1);
+
+    formation.updateBasing();
+
+    const auto* homeward = formation.getActions().empty()
+                               ? nullptr
+                               : dynamic_cast<const GoToBaseAction*>(formation.getActions().back());
+    SLFormation::setGoHomeOrder(standIn);
+    ASSERT_NE(nullptr, homeward);
+    EXPECT_EQ(1, homeward->getBaseId());
 }
 
 TEST(SLFormationBasing, whichIdleFormationsHeadHome)
