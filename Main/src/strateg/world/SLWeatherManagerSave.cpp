@@ -66,7 +66,16 @@ bool SLWeatherManager::load(const ObjectAttributeRef& root)
         return false;
     }
     clear();
-    const std::int32_t count = readChildValue<IntegerAttribute>(section, "Count", 0, false, WEATHER_LOADER);
+    std::int32_t count = readChildValue<IntegerAttribute>(section, "Count", 0, false, WEATHER_LOADER);
+    // A damaged count must not send the loader through billions of entries
+    // that cannot be there.
+    const auto held = static_cast<std::int32_t>(std::min<std::size_t>(section->childCount(), std::numeric_limits<std::int32_t>::max()));
+    if (count > held)
+    {
+        logWarning(WEATHER_LOADER, "'Count' " + std::to_string(count) + " is more than the section holds; "
+                                       + std::to_string(held) + " entries at most are read");
+        count = held;
+    }
     for (std::int32_t i = 0; i < count; ++i)
     {
         const ObjectAttributeRef entry = getChildObject(section, weatherEntryName(std::size_t(i)), false);

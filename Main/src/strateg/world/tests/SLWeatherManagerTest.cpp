@@ -316,3 +316,16 @@ TEST(SLWeatherManager, damagedEntriesOfASaveAreSkipped)
     EXPECT_EQ(0, loaded.weather.getCycloneCount());
     EXPECT_TRUE(loaded.env.log.contains("weather entry 2 cannot be read"));
 }
+
+TEST(SLWeatherManager, aHugeCountReadsOnlyTheEntriesTheSaveHolds)
+{
+    WeatherGame game;
+    game.addMany("Cyclone", 2);
+    const ObjectAttributeRef saved = makeObjectAttribute("Save");
+    ASSERT_TRUE(game.weather.save(saved));
+    writeChildValue<IntegerAttribute>(getChildObject(saved, "SLWeather", false), "Count", 2147483647);
+    WeatherGame loaded;
+    EXPECT_TRUE(loaded.weather.load(saved));
+    EXPECT_EQ(2u, loaded.weather.getObjects().size());
+    EXPECT_TRUE(loaded.env.log.contains("is more than the section holds"));
+}
