@@ -22,6 +22,15 @@ std::string toLowerAscii(const std::string& text)
     return lower;
 }
 
+std::string toUpperAscii(const std::string& text)
+{
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 std::string uintToString(std::uint32_t value)
 {
     return std::to_string(value);

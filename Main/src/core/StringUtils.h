@@ -10,6 +10,8 @@
 bool compareNoCase(const std::string& a, const std::string& b);
 // A-Z become a-z; every other byte stays, whatever the process's locale.
 std::string toLowerAscii(const std::string& text);
+// a-z become A-Z, the same way.
+std::string toUpperAscii(const std::string& text);
 
 // Decimal text of an unsigned 32-bit value.
 std::string uintToString(std::uint32_t value);

@@ -88,3 +88,36 @@ end
 function sl_close_historic_message ()
     hide_overlay ("SL/HistoricMessage")
 end
+
+-- A tutorial or mission ends (also before a restart).
+function sl_on_tutorial_exit ()
+    log_message ("sample campaign: tutorial exit")
+end
+
+-- Walks through the module's functions once with harmless arguments, for a
+-- quick check of a new build from the console.  Leaving the campaign
+-- (sl_restart_game, sl_deactivate_on_next_frame) is left out.
+function sl_try_module_functions ()
+    set_material_diffuse ("SL/SelectedZone", 1, 1, 1, 1)
+    set_material_ambient ("SL/SelectedZone", 1, 1, 1, 1)
+    set_material_specular ("SL/SelectedZone", 0, 0, 0, 1)
+    sl_deactivate_strateg_level (0)
+    sl_set_light_direction (0, -1, -1)
+    sl_set_light_specular (1, 1, 1)
+    sl_set_button_press_state ("sl_main_pausebtn", false)
+    sl_set_cursor ("QM/Cursors/Motion")
+    sl_set_lua_func_on_click ("Try", "")
+    sl_add_message_to_messages ("IDS_MISSION_SAMPLE_NAME", true)
+    local mission = sl_is_mission ()
+    local indicator = sl_set_indicator_to_point ({x = 2000, y = 0, z = 1500})
+    sl_set_indicator_time_to_live (indicator, 10, false)
+    sl_remove_indicator (indicator)
+    sl_center_camera_to_pos ({x = 2000, y = 0, z = 1500})
+    sl_set_attack_enable (true)
+    local game_type = sl_get_game_type ()
+    sl_set_fuel_percent (0.01)
+    local base = sl_get_base_name_by_zone_name ("Zone1")
+    sl_set_debug_mode (false)
+    sl_debug_allseeing (false)
+    log_message ("module functions tried: " .. game_type .. " " .. tostring (mission) .. " " .. tostring (base))
+end

@@ -42,6 +42,19 @@ TEST(StringUtils, toLowerAsciiFoldsOnlyAsciiCapitals)
         EXPECT_EQ(c.lower, toLowerAscii(c.text)) << c.text;
 }
 
+TEST(StringUtils, toUpperAsciiRaisesOnlyAsciiSmallLetters)
+{
+    struct Case { const char* text; const char* upper; };
+    const Case cases[] = {
+        {"Japan", "JAPAN"},
+        {"", ""},
+        {"AZaz09@{`", "AZAZ09@{`"},
+        {"\xc3\xa4x", "\xc3\xa4X"},   // UTF-8 bytes stay as they are
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.upper, toUpperAscii(c.text)) << c.text;
+}
+
 TEST(StringUtils, uintToStringWritesUnsignedDecimal)
 {
     EXPECT_EQ("0", uintToString(0));

@@ -10,6 +10,7 @@
 #include "QuillmarApplication.h"
 #include "SLBaseManager.h"
 #include "SLDisposableHandler.h"
+#include "SLModuleScripts.h"
 #include "SLFishManager.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"
@@ -101,7 +102,11 @@ void StrategLevelModule::construct()
     mSceneManager->_notifyLightsDirty();
     mRayQuery = mSceneManager->createRayQuery(Ogre::Ray(), 0xFFFFFFFF);
     if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+    {
         registerPopupMenuFunction(*scripts->getCurrentContext());
+        mScripts = std::make_unique<SLModuleScripts>(*this);
+        mScripts->registerIn(*scripts->getCurrentContext());
+    }
     mMainListener = std::make_unique<SLMainListener>();
     setPopupDefaultListener(mMainListener.get());
     mTaskInfoListener.attach();

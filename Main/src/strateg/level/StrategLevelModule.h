@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class SLMainAI;
 class SLZoneManager;
 class SLMainListener;
 class SLMapInput;
+class SLModuleScripts;
 class SLStrategMap;
 class QMIndicatorManager;
 class QMIndicatorWorld;
@@ -116,6 +118,9 @@ public:
     const SLMissionInfo* getMission() const { return mMission.get(); }
     void setMissionMode(bool on) { mMissionMode = on; }
     void requestRestart() { mRestartRequested = true; }
+    // Starts a new campaign of the same game type for the local player's
+    // nation on the next activation (the mission's exit script runs first).
+    void restartGame();
 
     // Texts of the module's tables.
     bool loadStringResources();
@@ -163,6 +168,9 @@ public:
     bool openPopupMenu(const std::string& filler, const std::string& argument) override;
     SLZoneManager* getZoneManager() const { return mZoneManager.get(); }
     SLBaseManager* getBaseManager() const { return mBaseManager.get(); }
+    // The name of the zone's base from its configuration; none for an
+    // unknown zone or one without a base.
+    std::optional<std::string> getBaseNameByZoneName(const std::string& zone) const;
 
     std::int32_t getActivationMode() const { return mActivationMode; }
     std::int32_t getNextFrameRequest() const { return mNextFrameRequest; }
@@ -237,6 +245,7 @@ public:
     SLMapInput* getMapInput() const { return mMapInput; }
     // Lua run when a click on the map leaves the input state of that name.
     void setClickScript(const std::string& stateName, const std::string& code) { mClickScripts[stateName] = code; }
+    const std::string& getClickScript(const std::string& stateName) { return mClickScripts[stateName]; }
     bool isMissionEnded() const { return mMissionEnded; }
     void setMissionEnded(bool ended) { mMissionEnded = ended; }
     // Null between campaigns.
@@ -331,6 +340,7 @@ private:
     StringW mInfoText;
     // Looking a name up adds an empty entry for it.
     std::map<std::string, std::string> mClickScripts;
+    std::unique_ptr<SLModuleScripts> mScripts;
     std::unique_ptr<SLMainListener> mMainListener;
     TaskInfoListener mTaskInfoListener;
     SLMapInput* mMapInput = nullptr;

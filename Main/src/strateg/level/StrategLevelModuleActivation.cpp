@@ -3,6 +3,7 @@
 #include "SLStrategMap.h"
 
 #include "SLMainAI.h"
+#include "SLPlayer.h"
 #include "SLWeatherManager.h"
 
 #include "ConfigValues.h"
@@ -18,6 +19,7 @@
 #include "SLPopupMenu.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
+#include "StringUtils.h"
 #include "TacticLevelModule.h"
 
 #include "OgreExt/CursorOverlay.h"
@@ -379,4 +381,17 @@ void StrategLevelModule::removeListeners()
         processor->removeMouseListener(this);
     }
     mListening = false;
+}
+
+void StrategLevelModule::restartGame()
+{
+    if (mMissionMode)
+        if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+            scripts->getCurrentContext()->doString("sl_on_tutorial_exit()");
+    mRestartRequested = true;
+    if (SLPlayer* player = mMainAI ? mMainAI->getPlayer(mMainAI->getMyPlayerId()) : nullptr)
+        mNationForRestart = toUpperAscii(player->getName());
+    if (theSLMessageManager != nullptr)
+        theSLMessageManager->closeImportantMessages();
+    deactivateOnNextFrame(MODULE_NAME);
 }

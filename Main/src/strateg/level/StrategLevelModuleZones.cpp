@@ -1,8 +1,11 @@
 #include "StrategLevelModule.h"
 
+#include "ConfigValues.h"
 #include "Profile.h"
 #include "QuillmarApplication.h"
 #include "SLPopupMenu.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
 
 namespace
 {
@@ -38,4 +41,18 @@ StringW StrategLevelModule::getProfileName() const
 bool StrategLevelModule::openPopupMenu(const std::string& filler, const std::string& argument)
 {
     return buildPopupMenu(filler, argument, nullptr);
+}
+
+std::optional<std::string> StrategLevelModule::getBaseNameByZoneName(const std::string& zone) const
+{
+    if (!mZoneManager)
+        return std::nullopt;
+    const std::int32_t id = mZoneManager->getZoneIdByName(zone);
+    const std::shared_ptr<SLZone> record = id < 0 ? nullptr : mZoneManager->getZone(id);
+    if (!record || !record->getConfig())
+        return std::nullopt;
+    const AttributeRef base = record->getConfig()->getChild("Base");
+    if (!base)
+        return std::nullopt;
+    return getStringValue(base, std::string());
 }
