@@ -301,12 +301,7 @@ bool Profile::compressesSaves() const
 {
     if (!mConfig || mConfig->typeCode() != ATTR_OBJECT)
         return true;
-    const AttributeRef& value = findConfigValue(mConfig, "Loader.CompressSave");
-    if (!value)
-        return true;
-    if (value->typeCode() == ATTR_INTEGER)
-        return getIntValue(value, 1) != 0;
-    return getBoolValue(value, true);
+    return getSwitchValue(findConfigValue(mConfig, "Loader.CompressSave"), true);
 }
 
 std::string Profile::newSavePath() const

@@ -53,3 +53,10 @@ bool getBoolValue(const AttributeRef& attribute, bool defaultValue)
     const BooleanAttribute* value = typed<BooleanAttribute>(attribute, "getBoolValue");
     return value ? value->readValue() : defaultValue;
 }
+
+bool getSwitchValue(const AttributeRef& attribute, bool defaultValue)
+{
+    if (attribute && attribute->typeCode() == ATTR_INTEGER)
+        return getIntValue(attribute, 1) != 0;
+    return getBoolValue(attribute, defaultValue);
+}

@@ -18,3 +18,6 @@ std::string getStringValue(const AttributeRef& attribute, const std::string& def
 std::int32_t getIntValue(const AttributeRef& attribute, std::int32_t defaultValue);
 double getFloatValue(const AttributeRef& attribute, double defaultValue);
 bool getBoolValue(const AttributeRef& attribute, bool defaultValue);
+// A switch that configurations write either way: a boolean, or an integer
+// where 0 is off.
+bool getSwitchValue(const AttributeRef& attribute, bool defaultValue);

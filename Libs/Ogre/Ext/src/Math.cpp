@@ -78,6 +78,16 @@ std::uint16_t Math::GetRandomPos()
     return syncTable().getPosition();
 }
 
+void Math::SetRandomPos(std::uint16_t position)
+{
+    syncTable().position() = position;
+}
+
+std::uint32_t Math::GetRandSeed()
+{
+    return syncTable().getSeed();
+}
+
 Ogre::Vector3 Math::randomDeviantSync(const Ogre::Vector3& v, const Ogre::Radian& angle,
                                       const Ogre::Vector3& up)
 {

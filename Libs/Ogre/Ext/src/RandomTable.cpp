@@ -10,6 +10,7 @@ RandomTable::RandomTable(std::uint32_t seed)
 
 void RandomTable::build(std::uint32_t seed)
 {
+    mSeed = seed;
     // xorshift32; a zero state would stay zero for ever, so it is replaced.
     std::uint32_t state = seed != 0 ? seed : 0x9E3779B9u;
     for (float& value : mValues)

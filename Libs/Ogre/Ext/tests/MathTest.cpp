@@ -17,6 +17,26 @@ TEST(Math, rebuildingTheSynchronisedTableRepeatsItsSequence)
         ASSERT_EQ(first[i], Math::UnitRandom());
 }
 
+TEST(Math, aTableRebuiltFromItsSeedAndPositionGoesOnWithTheSameDraws)
+{
+    Math::buildRandTable(1234);
+    for (int i = 0; i < 70000; ++i)   // past the wrap of the position
+        Math::UnitRandom();
+    const std::uint32_t seed = Math::GetRandSeed();
+    const std::uint16_t position = Math::GetRandomPos();
+    EXPECT_EQ(1234u, seed);
+    std::vector<float> next;
+    for (int i = 0; i < 20; ++i)
+        next.push_back(Math::UnitRandom());
+
+    Math::buildRandTable(99);
+    Math::UnitRandom();
+    Math::buildRandTable(seed);
+    Math::SetRandomPos(position);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(next[i], Math::UnitRandom()) << i;
+}
+
 TEST(Math, rangeAndSymmetricDrawsFollowTheEnginesFormulas)
 {
     struct Case { float low; float high; };

@@ -78,6 +78,7 @@ void SLModuleScripts::registerIn(ScriptContext& context)
     context.registerFunction("sl_restart_game", this, &SLModuleScripts::restartGame);
     context.registerFunction("sl_deactivate_on_next_frame", this, &SLModuleScripts::deactivateOnNextFrame);
     context.registerFunction("sl_show_task_info_overlay", this, &SLModuleScripts::showTaskInfoOverlay);
+    context.registerFunction("sl_quick_load", this, &SLModuleScripts::quickLoad);
     context.registerFunction("sl_set_attack_enable", this, &SLModuleScripts::setAttackEnable);
     context.registerFunction("sl_get_game_type", this, &SLModuleScripts::getGameType);
     context.registerFunction("sl_set_fuel_percent", this, &SLModuleScripts::setFuelPercent);
@@ -212,6 +213,11 @@ void SLModuleScripts::deactivateOnNextFrame(std::string module)
 void SLModuleScripts::showTaskInfoOverlay()
 {
     mModule.showTaskInfo();
+}
+
+void SLModuleScripts::quickLoad()
+{
+    mModule.quickLoad();
 }
 
 void SLModuleScripts::setAttackEnable(bool enabled)

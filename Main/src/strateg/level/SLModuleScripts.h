@@ -42,6 +42,7 @@ public:
     void restartGame();
     void deactivateOnNextFrame(std::string module);
     void showTaskInfoOverlay();
+    void quickLoad();
     void setAttackEnable(bool enabled);
     std::string getGameType();
     void setFuelPercent(float factor);

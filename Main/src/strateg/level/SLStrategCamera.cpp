@@ -292,6 +292,21 @@ Ogre::Vector3 SLStrategCamera::getPosition() const
     return mCamera != nullptr ? mCamera->getDerivedPosition() : Ogre::Vector3::ZERO;
 }
 
+Ogre::Quaternion SLStrategCamera::getOrientation() const
+{
+    // The node carries the camera's turn; the camera itself stays unturned.
+    return mNode != nullptr ? mNode->_getDerivedOrientation() : Ogre::Quaternion::IDENTITY;
+}
+
+void SLStrategCamera::setPose(const Ogre::Vector3& position, const Ogre::Quaternion& orientation)
+{
+    if (mNode == nullptr)
+        return;
+    mNode->_setDerivedOrientation(orientation);
+    mNode->_setDerivedPosition(position);
+    refreshLabels();
+}
+
 std::pair<float, float> SLStrategCamera::viewportSize() const
 {
     if (mFixedWidth > 0 && mFixedHeight > 0)

@@ -72,6 +72,9 @@ public:
     // when it looks level or up.
     Ogre::Vector3 getViewGroundPoint() const;
     Ogre::Vector3 getPosition() const;
+    Ogre::Quaternion getOrientation() const;
+    // Puts the camera's node where the camera stood (a loaded campaign).
+    void setPose(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
 
 private:
     std::pair<float, float> viewportSize() const;

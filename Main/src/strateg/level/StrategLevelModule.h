@@ -113,6 +113,23 @@ public:
     bool createGame();
     void destroyGame();
 
+    // The campaign as one tree: every manager writes and reads its own
+    // section.  A section that fails is logged and the rest goes on.
+    ObjectAttributeRef saveAll();
+    void loadAll(const ObjectAttributeRef& tree);
+    // False (logged) when the file could not be written or read.
+    bool saveToFile(const std::string& path);
+    bool loadFromFile(const std::string& path);
+    // The campaign the next activation loads instead of a new one.
+    void setLoadTree(const AttributeRef& tree) { mLoadByActivate = tree; }
+    const AttributeRef& getLoadTree() const { return mLoadByActivate; }
+    // The quick save and the question before the quick load; false when
+    // the campaign takes none now (console, mission, another screen).
+    bool quickSave();
+    bool askQuickLoad();
+    // Brings the quick save back (the question's Yes).
+    void quickLoad();
+
     // Keeps a copy of the record unless one is kept already.
     void setMission(const SLMissionInfo& mission);
     const SLMissionInfo* getMission() const { return mMission.get(); }
@@ -286,6 +303,10 @@ private:
     void updateMapState();
     void checkMissionEnd();
     void pauseRunningGame();
+    void loadSections(const ObjectAttributeRef& tree);
+    ObjectAttributeRef campaignToLoad() const;
+    void loadCameraPose(const ObjectAttributeRef& tree);
+    bool quickKeysAllowed() const;
 
     Ogre::Camera* mCamera = nullptr;
     Ogre::SceneManager* mSceneManager = nullptr;

@@ -213,13 +213,24 @@ void StrategLevelModule::showMissionPanel()
     runLua("set_light_gui_element (\"sl_main_options_btn\", false)");
 }
 
+ObjectAttributeRef StrategLevelModule::campaignToLoad() const
+{
+    if (mLoadByActivate && mLoadByActivate->typeCode() != ATTR_OBJECT)
+        logError(ACTIVATE, "the campaign to load is no object; a new campaign starts");
+    return mLoadByActivate && mLoadByActivate->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(mLoadByActivate)
+                                                                          : ObjectAttributeRef();
+}
+
 void StrategLevelModule::activateFirst()
 {
     createEnvironment();
     createGame();
     runInitScript();
     runLua("sl_create_game (\"" + mNation + "\")");
-    startCampaign();
+    if (ObjectAttributeRef saved = campaignToLoad())
+        loadAll(saved);
+    else
+        startCampaign();
     if (mMap != nullptr && !mMap->getOption("BaseIconsOpt"))
         mMap->setOption("BaseIconsOpt", 1);
 }
@@ -236,6 +247,12 @@ void StrategLevelModule::activateAgain()
 {
     if (!isSplashScreenVisible())
         showSplashScreen("Mission/Japanese", "");
+    if (ObjectAttributeRef saved = campaignToLoad())
+    {
+        createEnvironment();
+        loadAll(saved);
+        return;
+    }
     createEnvironment();
     createGame();
     runInitScript();

@@ -314,6 +314,11 @@ bool SLDateTime::load(const ObjectAttributeRef& parent)
     // day for a new one and show its historic message again.
     mDate = dateTimeUtcDate(calendarSeconds(mClock.currentGameMin));
     runScaleScripts();
+    // The scripts only light the speed buttons; the ticks their speed
+    // changes take must not move the loaded clock, or a loaded campaign
+    // would not go on as the saved one.
+    mClock = clock;
+    mDate = dateTimeUtcDate(calendarSeconds(mClock.currentGameMin));
     return true;
 }
 

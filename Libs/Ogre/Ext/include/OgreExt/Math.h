@@ -38,6 +38,10 @@ public:
     static float SymmetricRandom();
     // The position of the last draw, for desync logs.
     static std::uint16_t GetRandomPos();
+    // A saved game goes on drawing where it stopped: the table is rebuilt
+    // from the seed it was built from and the position put back.
+    static void SetRandomPos(std::uint16_t position);
+    static std::uint32_t GetRandSeed();
     // The engine's deviation of `v` by `angle` around a random turn of `up` (a
     // perpendicular of `v` when `up` is zero), with its one draw taken from the
     // synchronised table.

@@ -29,6 +29,8 @@ public:
     }
 
     std::uint16_t getPosition() const { return mPosition; }
+    // The seed of the last build, so a saved game can rebuild the same table.
+    std::uint32_t getSeed() const { return mSeed; }
     // Scripts and effects that read the table directly move the position themselves.
     std::uint16_t& position() { return mPosition; }
     const float* values() const { return mValues.data(); }
@@ -36,5 +38,6 @@ public:
 private:
     std::vector<float> mValues;
     std::uint16_t mPosition = 0;
+    std::uint32_t mSeed = 0;
 };
 }

@@ -352,6 +352,29 @@ TEST_F(SLDateTimeTest, saveLoadSaveRoundTrip)
     EXPECT_EQ(original.getGameMinutes(), loaded.getGameMinutes());
 }
 
+TEST_F(SLDateTimeTest, speedButtonsThatSetTheSpeedDoNotMoveTheLoadedClock)
+{
+    // The campaign's buttons set the speed, and a speed change ticks once.
+    context->doString("function sl_main_pausebtn() sl_set_time_scale(0) end "
+                      "for i = 1, 4 do _G['sl_main_timescalebtn' .. i] = function() sl_set_time_scale(i) end end");
+    SLDateTime original(1, 12, 1940, 0, 0, 0);
+    original.setTimeScale(3);
+    tick(original, 5);
+    original.setTimeScale(2);
+    tick(original, 4);
+    const ObjectAttributeRef saved = makeObjectAttribute("Save");
+    ASSERT_TRUE(original.save(saved));
+    const std::string savedText = QMCC::saveTreeToText(AttributeRef(saved));
+
+    SLDateTime loaded(5, 5, 1942, 12, 0, 0);
+    ASSERT_TRUE(loaded.load(ObjectAttributeRef(QMCC::parseText(savedText))));
+    EXPECT_EQ(2, loaded.getScale());
+    EXPECT_EQ(3, loaded.getOldScale());
+    const ObjectAttributeRef again = makeObjectAttribute("Save");
+    ASSERT_TRUE(loaded.save(again));
+    EXPECT_EQ(savedText, QMCC::saveTreeToText(AttributeRef(again)));
+}
+
 TEST_F(SLDateTimeTest, gameDurationSurvivesSaveAndLoadBitEqual)
 {
     SLDateTime original(1, 12, 1940, 0, 0, 0);

@@ -1,0 +1,245 @@
+#include "StrategStagedGame.h"
+
+#include "MessageBox.h"
+#include "QMCC.h"
+#include "SLDateTime.h"
+#include "SLMainAI.h"
+#include "SLMinuteLoop.h"
+#include "SLRandom.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+#include "TreeValues.h"
+
+#include "OgreExt/Math.h"
+
+#include <OgreCamera.h>
+#include <OgreStringConverter.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#define SAVED_CAMPAIGN(name, ...)           \
+    SKIP_WITHOUT_DISPLAY();                 \
+    StrategStagedGame name{__VA_ARGS__};    \
+    ASSERT_TRUE(name.ready());              \
+    name.activate()
+
+namespace
+{
+// A calendar that grants one game minute each step.
+struct SaveTestMinuteClock : SLGameClock
+{
+    std::int32_t getScale() const override { return 1; }
+    double getGameDuration() const override { return 1.0; }
+};
+
+void stepMinutes(int minutes)
+{
+    SaveTestMinuteClock clock;
+    for (int i = 0; i < minutes && theSLMainAI != nullptr; ++i)
+        theSLMainAI->update(clock);
+}
+
+// What must go on alike in a saved and a loaded game.
+struct RandomStreams
+{
+    std::vector<std::int32_t> strategic;
+    std::uint16_t tablePosition = 0;
+    std::vector<float> table;
+};
+
+RandomStreams drawStreams()
+{
+    RandomStreams streams;
+    streams.tablePosition = OgreExt::Math::GetRandomPos();
+    for (int i = 0; i < 100; ++i)
+    {
+        streams.strategic.push_back(slRandom());
+        streams.table.push_back(OgreExt::Math::UnitRandom());
+    }
+    return streams;
+}
+
+std::string treeText(const ObjectAttributeRef& tree)
+{
+    return QMCC::saveTreeToText(AttributeRef(tree));
+}
+
+void withCompression(TestInstallation& installation, const char* value)
+{
+    const fs::path config = installation.path("config/gamecfg.xml");
+    std::string text = TestInstallation::read(config);
+    const std::string from = "<boolean name=\"CompressSave\" value=\"true\" />";
+    const std::size_t at = text.find(from);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, from.size(), value);
+    std::ofstream(config) << text;
+}
+
+std::string firstBytes(const fs::path& path, std::size_t count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(&bytes[0], static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+}
+
+TEST(StrategLevelModuleSave, aCampaignSavedAndLoadedGivesAnEqualTreeItsCameraAndAPausedGame)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    stepMinutes(90);
+    theSLDateTime->setTimeScale(0);
+    campaign.centerCameraOn(Ogre::Vector3(1800, 0, 1200));
+    const Ogre::Vector3 position = campaign.getCamera()->getDerivedPosition();
+    const Ogre::Quaternion orientation = campaign.getCamera()->getDerivedOrientation();
+    const ObjectAttributeRef saved = campaign.saveAll();
+    EXPECT_EQ("StrategLevelModule", saved->getName());
+
+    campaign.resetCamera();
+    campaign.loadAll(saved);
+    EXPECT_EQ(treeText(saved), treeText(campaign.saveAll()));
+    EXPECT_TRUE(campaign.getCamera()->getDerivedPosition().positionEquals(position, 1e-2f));
+    EXPECT_TRUE(campaign.getCamera()->getDerivedOrientation().equals(orientation, Ogre::Radian(1e-4f)));
+    EXPECT_TRUE(campaign.paused());
+    EXPECT_TRUE(campaign.isLoadedFromSave());
+    game.frame();
+    EXPECT_FALSE(campaign.isLoadedFromSave());
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, aLoadedCampaignDrawsTheNumbersTheSavedOneWouldHaveDrawn)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    stepMinutes(30);
+    const ObjectAttributeRef saved = campaign.saveAll();
+    const RandomStreams unsaved = drawStreams();
+
+    // Draws made in between, and those the load itself makes, must not
+    // reach the loaded game.
+    drawStreams();
+    campaign.loadAll(saved);
+    const RandomStreams loaded = drawStreams();
+    EXPECT_EQ(unsaved.strategic, loaded.strategic);
+    EXPECT_EQ(unsaved.tablePosition, loaded.tablePosition);
+    EXPECT_EQ(unsaved.table, loaded.table);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, aMissingSectionIsLoggedAndTheOthersStillLoad)
+{
+    const char* const sections[] = {"DataTime", "SLMainAI", "PersonManager", "UnitManager",
+                                    "FormationManager", "ZoneManager", "MessageManager"};
+    const char* const errors[] = {"Can't load SLDateTime", "Can't load SLMainAI", "Can't load SLPersonManager",
+                                  "Can't load SLUnitManager", "Can't load SLFormationManager",
+                                  "Can't load SLZoneManager", "Can't load SLMessageManager"};
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    ASSERT_TRUE(theSLDateTime->setDate(1941, 6, 15));
+    const ObjectAttributeRef saved = campaign.saveAll();
+    for (std::size_t i = 0; i < std::size(sections); ++i)
+    {
+        SCOPED_TRACE(sections[i]);
+        const ObjectAttributeRef damaged(QMCC::parseText(treeText(saved)));
+        ASSERT_TRUE(damaged);
+        damaged->removeChild(sections[i]);
+        const std::size_t before = game.log().size();
+        campaign.loadAll(damaged);
+        EXPECT_NE(std::string::npos, game.log().find(errors[i], before));
+        if (std::string(sections[i]) != "DataTime")
+        {
+            EXPECT_EQ(6, theSLDateTime->getMonth());
+        }
+    }
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, aDamagedCameraLeavesTheCameraWhereTheNewGamePutIt)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    const ObjectAttributeRef saved = campaign.saveAll();
+    writeChildValue<StringAttribute>(saved, "CameraPos", "nan 1 2");
+    writeChildValue<StringAttribute>(saved, "CameraOrient", "not a quaternion");
+    campaign.centerCameraOn(Ogre::Vector3(900, 0, 900));
+    const Ogre::Vector3 before = campaign.getCamera()->getDerivedPosition();
+    campaign.loadAll(saved);
+    EXPECT_TRUE(campaign.getCamera()->getDerivedPosition().positionEquals(before, 1e-3f));
+    EXPECT_NE(std::string::npos, game.log().find("the saved camera is no valid position"));
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, filesAreWrittenPlainOrCompressedAndFailuresAreReported)
+{
+    struct Case { const char* setting; bool compressed; };
+    const Case cases[] = {
+        {"<boolean name=\"CompressSave\" value=\"true\" />", true},
+        {"<integer name=\"CompressSave\" value=\"0\" />", false},
+        {"<boolean name=\"CompressSave\" value=\"false\" />", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        SAVED_CAMPAIGN(game, [&](TestInstallation& installation) { withCompression(installation, c.setting); });
+        StrategLevelModule& campaign = *game.campaign;
+        const std::string path = game.installation.path("campaign.xml").string();
+        ASSERT_TRUE(campaign.saveToFile(path));
+        const std::string head = firstBytes(path, 2);
+        EXPECT_EQ(c.compressed, head == "\x1f\x8b") << head;
+        EXPECT_TRUE(campaign.loadFromFile(path));
+
+        const std::string nowhere = game.installation.path("no/such/folder/campaign.xml").string();
+        EXPECT_FALSE(campaign.saveToFile(nowhere));
+        EXPECT_NE(std::string::npos, game.log().find("Can't save " + nowhere));
+        EXPECT_FALSE(campaign.loadFromFile(nowhere));
+        EXPECT_NE(std::string::npos, game.log().find("Can't load " + nowhere));
+        game.deactivate();
+    }
+}
+
+TEST(StrategLevelModuleSave, withoutAProfileTheQuickSaveGoesToTheDefaultFileAndTheQuickLoadAsksFirst)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    const fs::path file = game.installation.path("data/modules/sl/save.xml");
+    fs::remove(file);
+    ASSERT_TRUE(campaign.askQuickLoad());
+    EXPECT_TRUE(msgBoxShown());
+    hideMessageBox();
+    campaign.quickLoad();
+    EXPECT_NE(std::string::npos, game.log().find("Can't load ../data/modules/sl/save.xml"));
+
+    ASSERT_TRUE(campaign.quickSave());
+    EXPECT_TRUE(fs::exists(file));
+    campaign.setMissionMode(true);
+    EXPECT_FALSE(campaign.quickSave());
+    EXPECT_FALSE(campaign.askQuickLoad());
+    campaign.setMissionMode(false);
+    campaign.setScreen(1);
+    EXPECT_FALSE(campaign.askQuickLoad());
+    campaign.setScreen(0);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, aLoadTreeIsLoadedByTheNextActivationInPlaceOfANewCampaign)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    ASSERT_TRUE(theSLDateTime->setDate(1942, 3, 9));
+    campaign.setLoadTree(AttributeRef(campaign.saveAll()));
+    campaign.deactivateOnNextFrame(StrategLevelModule::MODULE_NAME);
+    EXPECT_FALSE(game.frame());
+    game.deactivate();
+    game.activate();
+    ASSERT_NE(nullptr, theSLDateTime);
+    EXPECT_EQ(1942, theSLDateTime->getYear());
+    EXPECT_EQ(3, theSLDateTime->getMonth());
+    EXPECT_FALSE(campaign.getLoadTree());
+    game.deactivate();
+}
