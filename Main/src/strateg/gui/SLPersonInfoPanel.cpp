@@ -55,6 +55,11 @@ SLPersonInfoPanel::~SLPersonInfoPanel()
         theSLPersonInfoPanel = nullptr;
 }
 
+SLPerson* SLPersonInfoPanel::getPerson() const
+{
+    return mPerson.getAs<SLPerson>();
+}
+
 void SLPersonInfoPanel::showPerson(SLPerson* person)
 {
     mPerson.setTarget(person);

@@ -33,7 +33,7 @@ public:
 
     bool isVisible() const { return mVisible; }
     // Null once the person is gone.
-    SLPerson* getPerson() const { return mPerson.getAs<SLPerson>(); }
+    SLPerson* getPerson() const;
 
 private:
     void fillRatings(const SLPerson& person) const;
