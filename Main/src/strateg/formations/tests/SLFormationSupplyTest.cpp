@@ -58,7 +58,8 @@ std::string supplyRackPort(const std::string& name, int variant, const std::stri
 {
     return "<object name=\"" + name + "\"><integer name=\"Variant\" value=\"" + std::to_string(variant) +
            "\"/><string name=\"AmmoType\" value=\"" + ammo + "\"/><float name=\"NumbX\" value=\"" +
-           std::to_string(count) + "\"/><float name=\"NumbY\" value=\"1\"/><float name=\"NumbZ\" value=\"1\"/></object>";
+           std::to_string(count) +
+           "\"/><float name=\"NumbY\" value=\"1\"/><float name=\"NumbZ\" value=\"1\"/></object>";
 }
 
 constexpr std::uint8_t SUPPLY_OWNER = 0;

@@ -61,7 +61,10 @@ protected:
         context().doString("closed = nil function on_person_closed (name) closed = name end");
         host.handlers["person_info_close_handler"] = context().getGlobal("on_person_closed");
     }
-    std::string closedName() { return context().getGlobal("closed").isNil() ? "<none>" : globalText(context(), "closed"); }
+    std::string closedName()
+    {
+        return context().getGlobal("closed").isNil() ? "<none>" : globalText(context(), "closed");
+    }
 
     std::unique_ptr<SLPersonInfoPanel> panel;
 };
