@@ -48,6 +48,7 @@ const MainButton MAIN_BUTTONS[] = {
     {"sl_main_task_btn", true},
     {"sl_close_importand_messages", true},
     {"sl_show_importand_messages", true},
+    {"sl_person_info_close_btn", true},
 };
 
 OgreExt::GuiElement* findMainButton(const char* name)

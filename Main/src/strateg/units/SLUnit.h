@@ -160,6 +160,11 @@ public:
     // Airplanes a ship may still take aboard besides its air group and the
     // airplanes it carries as cargo; 0 for airplanes, never below 0.
     std::int32_t getFreeAirplanePlaces() const;
+    // A ship takes the airplane aboard as cargo, in its own transport
+    // formation, made when it has none.  False, changing nothing, without
+    // a free place, without the transport formation type, or when the
+    // airplane cannot join.
+    bool createTransportFormation(std::int32_t airplaneId);
     // The unit stays on the base without a formation and leaves its persons
     // there.  Airplanes it carries as cargo stay in their transport
     // formation until the base can disband formations.

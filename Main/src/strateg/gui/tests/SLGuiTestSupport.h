@@ -30,11 +30,29 @@ public:
         const auto found = strings.find(key);
         return found != strings.end() ? found->second : utf8ToUtf16(key);
     }
+    StringW getTextString(const std::string& key) const override { return lookUp(oneLineTexts, key); }
+    StringW getLongText(const std::string& key) const override { return lookUp(longTexts, key); }
+    LuaObject getTutorialHandler(const std::string& name) const override
+    {
+        const auto found = handlers.find(name);
+        return found != handlers.end() ? found->second : LuaObject();
+    }
     Ogre::RenderTarget* getRenderWindow() const override { return window; }
     std::int32_t getScreen() const override { return screen; }
     bool isDebugMode() const override { return debug; }
+    bool isMissionMode() const override { return mission; }
+
+    static StringW lookUp(const std::map<std::string, StringW>& table, const std::string& key)
+    {
+        const auto found = table.find(key);
+        return found != table.end() ? found->second : StringW();
+    }
 
     std::map<std::string, StringW> strings;
+    std::map<std::string, StringW> oneLineTexts;
+    std::map<std::string, StringW> longTexts;
+    std::map<std::string, LuaObject> handlers;
+    bool mission = false;
     Ogre::RenderTarget* window = nullptr;
     std::int32_t screen = 0;
     bool debug = false;

@@ -313,3 +313,52 @@ TEST(SLUnitLinks, JoiningABaseLeavesTheUnitUnformedThereAndItsPersonsWithTheBase
     EXPECT_TRUE(other.getPersons().contains(elsewhere));
     EXPECT_EQ(other.getId(), elsewhere->getUnitId());
 }
+
+TEST(SLUnitLinks, AShipTakesAirplanesAboardInItsTransportFormation)
+{
+    struct Case
+    {
+        const char* name;
+        bool prototype;
+        int airGroup;
+        bool taken;
+    };
+    const Case cases[] = {{"free places", true, 18, true},
+                          {"no free place", true, 20, false},
+                          {"no transport formation type", false, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLLinksTestWorld world;
+        if (c.prototype)
+            getChildObject(getChildObject(world.host.params, "Formations", true), "TransUnitFormation", true);
+        SLUnit& carrier = world.make("Ships.Carrier", SLCrewTestWorld::USA);
+        SLFormation& airGroup = world.formationOf({});
+        for (int i = 0; i < c.airGroup; ++i)
+            airGroup.addUnit(world.make("Airplanes.Plane", SLCrewTestWorld::USA).getId(), false);
+        airGroup.updateParams();
+        carrier.setAirgroupId(airGroup.getId());
+        SLUnit& first = world.make("Airplanes.Plane", SLCrewTestWorld::USA);
+        SLUnit& second = world.make("Airplanes.Plane", SLCrewTestWorld::USA);
+        const std::size_t slots = world.formations.getSlotCount();
+
+        EXPECT_EQ(c.taken, carrier.createTransportFormation(first.getId()));
+        EXPECT_EQ(c.taken, carrier.createTransportFormation(second.getId()));
+
+        if (!c.taken)
+        {
+            EXPECT_EQ(-1, carrier.getTransUnitFormId());
+            EXPECT_EQ(nullptr, first.getFormation());
+            EXPECT_EQ(slots, world.formations.getSlotCount());
+            continue;
+        }
+        const SLFormation* transport = SLFormation::find(carrier.getTransUnitFormId());
+        ASSERT_NE(nullptr, transport);
+        EXPECT_EQ(transport, first.getFormation());
+        EXPECT_EQ(transport, second.getFormation());
+        EXPECT_EQ(carrier.getId(), transport->getParentUnitId());
+        EXPECT_EQ(2u, transport->getAllUnits().size());
+        EXPECT_EQ(0, carrier.getFreeAirplanePlaces());
+        EXPECT_FALSE(carrier.createTransportFormation(world.make("Airplanes.Plane").getId()));
+    }
+}
