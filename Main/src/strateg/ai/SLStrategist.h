@@ -1,16 +1,21 @@
 #pragma once
 
 #include "ObjectAttribute.h"
+#include "SLAITask.h"
 #include "TrackedObject.h"
 
 #include <OgreVector.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+class AbstractFormation;
 class LineBatch;
 class SLFormation;
 class SLPlayer;
@@ -97,6 +102,14 @@ public:
     // work at its docks.
     void collectIdleTransports(const Ogre::Vector2& point, std::multimap<float, SLFormation*>& out) const;
 
+    // The strategist owns the task from now on; null does nothing.
+    void addTask(std::unique_ptr<SLAITask> task);
+    std::size_t getTaskCount() const { return mTasks.size(); }
+    // A stopped formation gives up its task: the first task it carries out
+    // is deleted and the formation is left without task and role.  False,
+    // changing nothing, when no task uses it.
+    bool onFormationStopped(AbstractFormation& formation);
+
     // Names of the zones' capture scripts already run for this player.
     const std::set<std::string>& getExecutedScripts() const { return mExecutedScripts; }
     void addExecutedScript(const std::string& name) { mExecutedScripts.insert(name); }
@@ -127,4 +140,5 @@ private:
     LineBatch* mLinks = nullptr;
     float mLandingSuperiority = 1.0f;
     std::set<std::string> mExecutedScripts;
+    std::vector<std::unique_ptr<SLAITask>> mTasks;
 };

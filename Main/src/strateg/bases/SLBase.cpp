@@ -37,6 +37,7 @@ const float BASE_AMMO_RESERVE = 5000.0f;
 const float DEFAULT_FUEL_LEVEL = 30000.0f;
 const float DEFAULT_MONEY_LEVEL = 10000.0f;
 const std::int32_t DEFAULT_SCOUT_PERIOD = 720;
+const std::int32_t AIR_AMMO_CHANGE_MINUTES = 60;
 // The options up to 2048 that the defaults decide; higher bits are kept.
 const std::int32_t DEFAULT_OPTION_BITS = 4095;
 const std::int32_t CAMPAIGN_OPTIONS = SLBase::FUEL_LEVEL_OPT | SLBase::AUTO_BUILDING_OPT
@@ -150,9 +151,9 @@ void SLBase::addFormation(std::int32_t formationId, bool changeAirAmmo)
         mRegFormations.link(formation);
         formation->setRegBaseId(mId);
     }
-    // The air formations' change of ammunition on arrival joins with the
-    // armament of formations.
-    (void)changeAirAmmo;
+    // Aircraft arriving to be rearmed stay on the ground for an hour.
+    if (changeAirAmmo && formation->getKind() == FK_AIR)
+        formation->changeAirplaneAmmo(AIR_AMMO_CHANGE_MINUTES);
     mPlanner->onFormationArrived(*formation);
     mCommander->forgetFormation(formation);
 }

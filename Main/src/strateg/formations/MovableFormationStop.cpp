@@ -1,6 +1,9 @@
 #include "MovableFormation.h"
 
 #include "SLFishInfoManager.h"
+#include "SLMainAI.h"
+#include "SLPlayer.h"
+#include "SLStrategist.h"
 
 void MovableFormation::hide()
 {
@@ -14,6 +17,9 @@ void MovableFormation::stop()
     mRoute.clear();
     mRoute.removeDrawing();
     hideRoutes();
+    // A task of the owner that counted on the formation cannot go on.
+    if (SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(getPlayerId()) : nullptr)
+        owner->getArmedForces().onFormationStopped(*this);
     mTask = FT_NONE;
     // The order icons go with the orders.
     if (theSLFishInfoManager != nullptr)

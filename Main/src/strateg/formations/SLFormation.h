@@ -327,8 +327,17 @@ public:
     // Aircraft crashing as the formation lands; `skill` 0.9 is a carrier
     // landing.  The units lost are destroyed; their number.
     std::int32_t landingLosses(float skill);
-    // The tree's aircraft start changing their ammunition for that long.
+    // The tree's aircraft start changing their ammunition for that long; an
+    // air formation then takes what it can from its base or its carriers.
     void changeAirplaneAmmo(std::int32_t minutes);
+    // An air formation rearms and refuels from the base its root stands on
+    // and, flying from a carrier group, from the carriers in turn.
+    void supplyFromBase();
+    // Every airplane takes the first of the rack variants listed under the
+    // key ("RacksVsShip") that flies far enough and fills at least 40 % of
+    // its ammunition from the base; at sea the variants are tried on what
+    // the airplanes carry.  Units without a list are only supplied.
+    void chooseRackVariants(const std::string& rackKey);
 
     // One step of the orders: the current one and every order running
     // beside it.  A finished order leaves its list before the script for

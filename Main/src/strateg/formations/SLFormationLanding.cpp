@@ -64,14 +64,6 @@ std::int32_t SLFormation::landingLosses(float skill)
     return lost;
 }
 
-void SLFormation::changeAirplaneAmmo(std::int32_t minutes)
-{
-    for (const SharedRef<SLUnit>& unit : lookUpAllUnits())
-        if (unit->isAirplane())
-            unit->setAmmoChangeTime(minutes);
-    updateProblems(0);
-}
-
 bool SLFormation::landsInBadWeather() const
 {
     if (!theSLWeatherManager)

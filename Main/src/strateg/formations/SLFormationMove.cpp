@@ -150,6 +150,7 @@ bool SLFormation::leaveBase()
 {
     if (mBaseId == -1)
         return false;
+    supplyFromBase();
     SLBase* base = theSLBaseManager != nullptr ? theSLBaseManager->getBase(mBaseId) : nullptr;
     if (base != nullptr)
         base->removeFormation(mId);

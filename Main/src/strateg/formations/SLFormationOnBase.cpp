@@ -70,6 +70,10 @@ void SLFormation::updateOnBase(std::uint32_t minute)
         manComputerUnits(*base);
         return;
     }
+    // The computer's formations are rearmed by the base's docks; one that
+    // is loading cargo keeps the docks for that.
+    if (minute % 300 == 0 && !local && mTask != FT_LOADING)
+        base->supplyFormation(*this);
     if (minute % 100 != 0)
         return;
     if (canPerform(ActivityRest) && startParallelAction("Rest"))

@@ -2,6 +2,7 @@
 
 #include "SLEnemyFinder.h"
 #include "SLFormationAction.h"
+#include "SLAITask.h"
 #include "SLFormationPlayersTestSupport.h"
 #include "ScriptContext.h"
 #include "TreeValues.h"
@@ -191,6 +192,53 @@ TEST(SLFormationActions, stoppingDropsOrdersAndTask)
     EXPECT_EQ(0u, formation.getRoute().getPointCount());
     EXPECT_EQ(FT_NONE, formation.getTask());
     EXPECT_EQ(0, formation.getRole());
+}
+
+namespace
+{
+// A task of the strategist carried out by one formation; it counts its
+// deletion.
+class DoerTask : public SLAITask
+{
+public:
+    DoerTask(AbstractFormation* doer, int& deleted) : mDoer(doer), mDeleted(deleted) {}
+    ~DoerTask() override { ++mDeleted; }
+    std::string getTypeName() const override { return "DoerTask"; }
+    bool update() override { return false; }
+    AbstractFormation* getFormation() const override { return mDoer; }
+
+private:
+    AbstractFormation* mDoer;
+    int& mDeleted;
+};
+}
+
+TEST(SLFormationActions, stoppingEndsOnlyTheOwnersTaskThatTheFormationCarriesOut)
+{
+    SLFormationTestWorld world;
+    const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+    SLFormation& stopped = world.formation();
+    SLFormation& other = world.formation();
+    for (SLFormation* formation : {&stopped, &other})
+    {
+        formation->setPlayerId(1);
+        formation->setTask(FT_TASK);
+        formation->setRole(2);
+    }
+    SLStrategist& strategist = formationTestForces(*ai, 1);
+    int deleted = 0;
+    strategist.addTask(std::make_unique<DoerTask>(&other, deleted));
+    strategist.addTask(std::make_unique<DoerTask>(&stopped, deleted));
+
+    stopped.stop();
+
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(1u, strategist.getTaskCount());
+    EXPECT_EQ(FT_NONE, stopped.getTask());
+    EXPECT_EQ(0, stopped.getRole());
+    EXPECT_EQ(FT_TASK, other.getTask());
+    EXPECT_FALSE(strategist.onFormationStopped(stopped));
+    EXPECT_EQ(1u, strategist.getTaskCount());
 }
 
 namespace
