@@ -126,8 +126,13 @@ void SLBase::setMetropoly(bool metropoly)
     mIsMetropoly = metropoly;
     if (!metropoly)
         return;
-    mDryStore->setCapacity(-1.0f);
-    mLiquidStore->setCapacity(-1.0f);
+    // A store that loses its limit shows no free weight until it is
+    // recounted, and would refuse the first goods brought home.
+    for (CargoHold* store : {mDryStore.get(), mLiquidStore.get()})
+    {
+        store->setCapacity(-1.0f);
+        store->recomputeFree();
+    }
 }
 
 void SLBase::setDetectionRanges(float rangeA, float rangeB)

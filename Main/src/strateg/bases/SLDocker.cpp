@@ -142,7 +142,7 @@ std::int32_t SLDocker::queueCarriers(SLFormation& formation, bool tankers, bool 
         mPQueue.push_back(UnitOrder{formation.getId(), unitId, UnitOrder::LOADING});
         if (!onlyIdle)
             hold->setDockerDalay(NO_PIECE_UNDER_WAY);
-        unit->setStatus(STATUS_LOADING);
+        unit->setStatus(DOCK_STATUS_LOADING);
         (hold->getType() == CargoHold::LIQUID ? queuedTankers : queuedTransports) = true;
         ++queued;
     }
@@ -243,7 +243,7 @@ bool SLDocker::loadOrderStep(CargoHold& hold, CargoHold& store, CargoOrder& orde
 void SLDocker::onTransportDone(const UnitOrder& entry)
 {
     if (const SharedRef<SLUnit> unit = findDockUnit(entry.Unit))
-        unit->setStatus(STATUS_NONE);
+        unit->setStatus(DOCK_STATUS_NONE);
     const auto count = mFormationCounts.find(entry.Formation);
     if (count == mFormationCounts.end() || --count->second > 0)
         return;

@@ -13,10 +13,10 @@
 #include <limits>
 
 inline constexpr float NO_PIECE_UNDER_WAY = -100.0f;
-inline constexpr const char* STATUS_NONE = "IDS_FT_None";
-inline constexpr const char* STATUS_LOADING = "IDS_FT_Loading";
-inline constexpr const char* STATUS_UNLOADING = "IDS_FT_Unloading";
-inline constexpr const char* STATUS_LOADING_UNLOADING = "IDS_Status_Loading_Unloading";
+inline constexpr const char* DOCK_STATUS_NONE = "IDS_FT_None";
+inline constexpr const char* DOCK_STATUS_LOADING = "IDS_FT_Loading";
+inline constexpr const char* DOCK_STATUS_UNLOADING = "IDS_FT_Unloading";
+inline constexpr const char* DOCK_STATUS_BOTH = "IDS_Status_Loading_Unloading";
 
 inline SharedRef<SLUnit> findDockUnit(std::int32_t unitId)
 {
@@ -26,7 +26,7 @@ inline SharedRef<SLUnit> findDockUnit(std::int32_t unitId)
 // Loading, unloading or both.
 inline bool isAtDockWork(const SLUnit& unit)
 {
-    return unit.isLoadingCargo() || unit.getStatusKey() == STATUS_LOADING_UNLOADING;
+    return unit.isLoadingCargo() || unit.getStatusKey() == DOCK_STATUS_BOTH;
 }
 
 // A hold without limit shows a negative free weight, yet has room for

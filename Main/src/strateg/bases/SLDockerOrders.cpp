@@ -29,7 +29,7 @@ bool sameDockJob(const DockOrder& a, const DockOrder& b)
 // The unit shows no dock work and its formation no docking problem.
 void clearDockingProblem(SLUnit& unit)
 {
-    unit.setStatus(STATUS_NONE);
+    unit.setStatus(DOCK_STATUS_NONE);
     unit.setProblem(ProblemDocking, false);
     if (SLFormation* formation = unit.getFormation())
         formation->updateProblems(1);
@@ -143,16 +143,18 @@ bool SLDocker::unloadUnit(DockOrder& order)
     return carriedWeight(*hold) > HOLD_EMPTY && freeWeight(*store) > STORE_FULL && cargo.mWeight >= ORDER_EMPTY;
 }
 
-// At home, resources go to the owner's economy; only oil is stored.
+// At home, resources go to the owner's economy; only oil is stored.  A good
+// the economy does not count is stored rather than lost.
 float SLDocker::unloadBulk(CargoHold& hold, CargoHold& store, const CargoRecord& cargo, float amount) const
 {
-    if (!(mBase.isMetropoly() && cargo.mType == "Resources"))
+    SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(mBase.getPlayerId()) : nullptr;
+    const bool toEconomy = mBase.isMetropoly() && cargo.mType == "Resources" && owner != nullptr
+                           && owner->getEconomist().getResources().hasResource(cargo.mId);
+    if (!toEconomy)
         return static_cast<float>(hold.transfer(store, cargo.mType, cargo.mId, amount));
     const double moved = cargo.mId == CargoOrder::OIL ? hold.transfer(store, cargo.mType, cargo.mId, amount)
                                                       : hold.take(cargo.mType, cargo.mId, amount);
-    SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(mBase.getPlayerId()) : nullptr;
-    if (owner != nullptr)
-        owner->getEconomist().addStatistics(cargo.mId, static_cast<float>(moved));
+    owner->getEconomist().addStatistics(cargo.mId, static_cast<float>(moved));
     return static_cast<float>(moved);
 }
 
@@ -316,9 +318,9 @@ void SLDocker::removeDockOrder(const DockOrder& order)
     if (!unit)
         return;
     const std::string key = getUnitStatusKey(order.Unit);
-    unit->setStatus(STATUS_NONE);
+    unit->setStatus(DOCK_STATUS_NONE);
     unit->setStatus(key);
-    if (key == STATUS_NONE)
+    if (key == DOCK_STATUS_NONE)
         clearDockingProblem(*unit);
 }
 

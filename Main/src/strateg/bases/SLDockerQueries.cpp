@@ -182,8 +182,8 @@ std::string SLDocker::getUnitStatusKey(std::int32_t unitId) const
         unloads = unloads || order.Type == DockOrder::OUT_OF_UNIT;
     }
     if (loads && unloads)
-        return STATUS_LOADING_UNLOADING;
-    return loads ? STATUS_LOADING : unloads ? STATUS_UNLOADING : STATUS_NONE;
+        return DOCK_STATUS_BOTH;
+    return loads ? DOCK_STATUS_LOADING : unloads ? DOCK_STATUS_UNLOADING : DOCK_STATUS_NONE;
 }
 
 float SLDocker::getLoadingEstimate(std::int32_t unitId) const

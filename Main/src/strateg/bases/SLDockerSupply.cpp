@@ -141,7 +141,7 @@ bool SLDocker::addSupplyOrder(SLUnit& ship, const CargoRecord& cargo)
 {
     if (!addDockOrder(DockOrder{DockOrder::INTO_UNIT, ship.getId(), cargo}, FRONT))
         return false;
-    ship.setStatus(STATUS_LOADING);
+    ship.setStatus(DOCK_STATUS_LOADING);
     return true;
 }
 

@@ -222,3 +222,22 @@ TEST(SLDocker, anOrderAddedLaterQueuesTheFormationsIdleCarriersOfItsKind)
     const std::int32_t tanker = *std::next(ships.getUnitsId().begin());
     EXPECT_NEAR(6.9444447f, world.hold(tanker).getAmount("Resources", "Oil"), 1e-4);
 }
+
+TEST(SLDocker, theBasePausesItsDocksInBattleAndTakesLeavingFormationsOut)
+{
+    DockWorld world;
+    SLFormation& ships = world.onBase({"Ships.Transport", "Ships.Transport"});
+    ASSERT_TRUE(world.docks().startLoading(ships, world.orders({world.order("Resources", "Iron", 20.0f)})));
+    const std::int32_t second = *ships.getUnitsId().rbegin();
+    world.docks().addDockOrder(world.into(second, CargoRecord::makeBulk("Resources", "Iron", 5.0f)), 1);
+
+    world.base.setBattleId(4);
+    EXPECT_TRUE(world.docks().isPaused());
+    world.base.setBattleId(-1);
+    EXPECT_FALSE(world.docks().isPaused());
+
+    world.base.removeFormation(ships.getId());
+    EXPECT_TRUE(world.docks().getQueue().empty());
+    EXPECT_TRUE(world.docks().getDockOrders().empty());
+    EXPECT_EQ(0, world.docks().getFormationCount(ships.getId()));
+}
