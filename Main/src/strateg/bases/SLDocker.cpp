@@ -158,21 +158,27 @@ void SLDocker::onOrderAdded(const CargoOrder& order)
         if (formation == nullptr || !list || list->empty() || list->front().DestBaseId != order.DestBaseId)
             continue;
         if (order.isMen())
-        {
-            loadMen(order, *formation);
-            // Left in the list, the people would be carried a second time.
-            const auto filed = std::find_if(list->begin(), list->end(), [&order](const CargoOrder& held) {
-                return held.sameGood(order) && held.Status == CargoOrder::WAITING;
-            });
-            if (filed != list->end())
-                list->erase(filed);
-        }
+            takeBoardedMen(*list, order, loadMen(order, *formation));
         bool queuedTankers = false;
         bool queuedTransports = false;
         mFormationCounts[formationId] +=
             queueCarriers(*formation, orderNeedsTankers(order), !orderNeedsTankers(order), true, queuedTankers,
                           queuedTransports);
     }
+}
+
+// People who boarded leave the order, or they would be carried a second
+// time; those left behind wait for the next transporter.
+void SLDocker::takeBoardedMen(CargoOrderList& list, const CargoOrder& order, std::int32_t boarded)
+{
+    const auto filed = std::find_if(list.begin(), list.end(), [&order](const CargoOrder& held) {
+        return held.sameGood(order) && held.Status == CargoOrder::WAITING;
+    });
+    if (filed == list.end() || boarded <= 0)
+        return;
+    filed->CargoWeight -= static_cast<float>(boarded);
+    if (filed->CargoWeight < 1.0f)
+        list.erase(filed);
 }
 
 bool SLDocker::loading(UnitOrder& entry)
@@ -299,12 +305,12 @@ void SLDocker::removeFormation(SLFormation& formation)
     formation.getFuelManager().updateSupplies();
 }
 
-void SLDocker::loadMen(const CargoOrder& order, SLFormation& formation)
+std::int32_t SLDocker::loadMen(const CargoOrder& order, SLFormation& formation)
 {
     const std::int32_t wanted =
         std::min(formation.getFreeMenCapacity(), static_cast<std::int32_t>(order.CargoWeight));
     if (wanted <= 0)
-        return;
+        return 0;
     SLMen pool;
     pool.transfer(mBase.getMen(), SLMen::getKindIndex(order.CargoId), wanted);
     SLMen aboard;
@@ -312,6 +318,7 @@ void SLDocker::loadMen(const CargoOrder& order, SLFormation& formation)
     // Whoever found no place aboard stays on the base.
     pool.remove(aboard);
     mBase.getMen().add(pool);
+    return aboard.getTotal();
 }
 
 void SLDocker::setPause(bool paused)

@@ -74,8 +74,8 @@ public:
     static void collectTransporters(const SLFormation& formation, std::vector<std::int32_t>& ids, bool wantTankers,
                                     bool wantTransports);
     // People of the order's kind move from the base into the formation's
-    // crews, as many as it can take.
-    void loadMen(const CargoOrder& order, SLFormation& formation);
+    // crews, as many as it can take; the number that boarded.
+    std::int32_t loadMen(const CargoOrder& order, SLFormation& formation);
     void unloadMen(SLFormation& formation);
 
     // Cuts the order to what the store or the unit can give and files it;
@@ -145,6 +145,7 @@ public:
 
 private:
     void stepQueue();
+    static void takeBoardedMen(CargoOrderList& list, const CargoOrder& order, std::int32_t boarded);
     bool loadOrderStep(CargoHold& hold, CargoHold& store, CargoOrder& order);
     void stepDockOrders();
     void endDockOrder(const DockOrder& ended);

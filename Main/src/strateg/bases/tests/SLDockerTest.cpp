@@ -241,3 +241,34 @@ TEST(SLDocker, theBasePausesItsDocksInBattleAndTakesLeavingFormationsOut)
     EXPECT_TRUE(world.docks().getDockOrders().empty());
     EXPECT_EQ(0, world.docks().getFormationCount(ships.getId()));
 }
+
+TEST(SLDocker, peopleAddedWhileLoadingBoardOnceAndTheRestWaits)
+{
+    struct Case
+    {
+        const char* what;
+        float ordered;
+        bool allFit;
+    };
+    const Case cases[] = {{"all board", 5.0f, true}, {"more than the crews take", 500.0f, false}};
+    for (const Case& c : cases)
+    {
+        DockWorld world;
+        world.base.getMen().addMen(0, 0, 600, 0.5f);
+        SLFormation& ships = world.onBase({"Ships.Transport", "Ships.Cruiser"});
+        const std::int32_t room = ships.getFreeMenCapacity();
+        ASSERT_GT(room, 5) << c.what;
+        CargoManager::OrderListRef list = world.orders({world.order("Resources", "Iron", 20.0f)});
+        ASSERT_TRUE(world.docks().startLoading(ships, list)) << c.what;
+        list->push_back(world.order("Men", "Seamen", c.ordered));
+        world.docks().onOrderAdded(list->back());
+
+        const std::int32_t boarded = c.allFit ? static_cast<std::int32_t>(c.ordered) : room;
+        EXPECT_EQ(600 - boarded, world.base.getMen().getKindCount(0)) << c.what;
+        ASSERT_EQ(c.allFit ? 1u : 2u, list->size()) << c.what;
+        if (!c.allFit)
+        {
+            EXPECT_FLOAT_EQ(c.ordered - float(room), list->back().CargoWeight) << c.what;
+        }
+    }
+}

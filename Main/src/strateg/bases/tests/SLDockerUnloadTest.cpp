@@ -113,6 +113,7 @@ TEST(SLDocker, unloadingFillsTheStoresUntilTheLastUnitFreesItsFormation)
         {"a store without limit takes it all", false, -1.0f, "Ammos", "Ammo", 20.0f, 0.0f},
         {"home resources go to the economy", true, -1.0f, "Resources", "Iron", 500.0f, 20.0f},
         {"home oil is stored and credited", true, -1.0f, "Resources", "Oil", 520.0f, 20.0f},
+        {"home goods the economy does not count are stored", true, -1.0f, "Resources", "Rubber", 20.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
