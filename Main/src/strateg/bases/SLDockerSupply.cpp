@@ -24,6 +24,15 @@ std::int32_t wholePart(float value)
 {
     return static_cast<std::int32_t>(value);
 }
+
+// What one pass hands a good: up to ten of weight of bulk ammunition, up to
+// ten whole pieces of the rest, never more than the room.
+float passShare(bool bulk, float oneWeight, float room)
+{
+    if (bulk)
+        return std::min(SUPPLY_PASS, room);
+    return static_cast<float>(wholePart(std::min(room, SUPPLY_PASS * oneWeight) / oneWeight));
+}
 }
 
 float SLDocker::getItemWeight(WeightCache& cache, const std::string& name, const ObjectAttributeRef& ammosNode)
@@ -119,15 +128,13 @@ void SLDocker::supplyFormationAmmo(SLUnit& ship, float room, WeightCache& cache)
                 break;
             if (amount <= 0.0f)
                 continue;
-            const float oneWeight = name == BULK_AMMO ? 1.0f : getItemWeight(cache, name, ammos);
-            const float share = name == BULK_AMMO ? std::min(SUPPLY_PASS, room)
-                                                  : (oneWeight > 0.0f ? static_cast<float>(wholePart(
-                                                         std::min(room, SUPPLY_PASS * oneWeight) / oneWeight))
-                                                                      : 0.0f);
+            const bool bulk = name == BULK_AMMO;
+            const float oneWeight = bulk ? 1.0f : getItemWeight(cache, name, ammos);
+            const float share = oneWeight > 0.0f ? passShare(bulk, oneWeight, room) : 0.0f;
             if (share <= 0.0f)
                 continue;
             handed[name] += share;
-            room -= name == BULK_AMMO ? share : share * oneWeight;
+            room -= share * oneWeight;
             handing = true;
         }
     }
