@@ -20,6 +20,7 @@ class CargoHold;
 class SLMen;
 class SLPerson;
 class SLBase;
+class SLDocker;
 class SLEnemyFinder;
 class SLFormationAction;
 class SLFuelManager;
@@ -338,6 +339,9 @@ public:
     // its ammunition from the base; at sea the variants are tried on what
     // the airplanes carry.  Units without a list are only supplied.
     void chooseRackVariants(const std::string& rackKey);
+    // Minutes until the docks have done the tree's slowest unit at their
+    // rate; 0 without units, and 0 (logged) when the docks move nothing.
+    std::int32_t getDockingTime(const SLDocker& docks) const;
 
     // One step of the orders: the current one and every order running
     // beside it.  A finished order leaves its list before the script for

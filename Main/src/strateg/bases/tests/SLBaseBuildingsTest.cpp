@@ -1,6 +1,7 @@
 #include "SLBase.h"
 
 #include "SLBaseWorkTestSupport.h"
+#include "SLDocker.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLFormationTestSupport.h"
@@ -155,6 +156,30 @@ TEST(SLBase, theAirportTakesTheUsersLandingWeightAtItsLevelAndZeroWithAWarningWh
         base.onBuildingChanged("Airport", "", false);
         EXPECT_FLOAT_EQ(c.weight, base.getMaxAirplaneWeight());
         EXPECT_EQ(c.warned, world.env.log.contains("StrategLevel.Misc.Airport.MaxLandingWeight_usa"));
+    }
+}
+
+TEST(SLBase, thePortSetsTheDocksRateAndAnyLossSlowsThemBack)
+{
+    struct Case
+    {
+        int ports;
+        int level;
+        float built;
+    };
+    const Case cases[] = {{1, 0, 3000.0f}, {1, 2, 4000.0f}, {2, 2, 4000.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        WorkWorld world;
+        SLBase& base = world.storeBase();
+        addBuildings(base, "Port", c.ports);
+        writeChildValue<IntegerAttribute>(world.kind(base, "Port"), "UpgradeLevel", c.level);
+        base.onBuildingChanged("Port", "building", false);
+        EXPECT_FLOAT_EQ(c.built, base.getDockerRate());
+        base.getBuilder().removeBuildings("Port", 1);
+        base.onBuildingLost("Port");
+        EXPECT_FLOAT_EQ(1000.0f, base.getDockerRate());
     }
 }
 

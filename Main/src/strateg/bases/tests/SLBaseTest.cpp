@@ -75,6 +75,23 @@ TEST(SLBase, aMetropolyBaseStoresWithoutLimitAndClearingTheFlagRestoresNoLimit)
     EXPECT_EQ(-1.0f, base.getCargoStore(1)->getCapacityLimit());
 }
 
+TEST(SLBase, aBaseBecomingAHomeCountryBaseTakesTheNextGoodsAtOnce)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    for (std::int32_t kind : {0, 1})
+    {
+        base.getCargoStore(kind)->setCapacity(100.0f);
+        base.getCargoStore(kind)->add("Resources", "Iron", 30.0);
+    }
+    base.setMetropoly(true);
+    for (std::int32_t kind : {0, 1})
+    {
+        EXPECT_LT(base.getCargoStore(kind)->getCapacity(), 0.0) << kind;
+        EXPECT_DOUBLE_EQ(500.0, base.getCargoStore(kind)->add("Resources", "Iron", 500.0)) << kind;
+    }
+}
+
 TEST(SLBase, peopleCapacityCountsHousesAndFreeCapacityMayBeNegative)
 {
     struct Case
