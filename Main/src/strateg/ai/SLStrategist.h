@@ -12,6 +12,7 @@
 #include <string>
 
 class LineBatch;
+class SLBase;
 class SLFormation;
 class SLPlayer;
 class TrackingTarget;
@@ -97,6 +98,12 @@ public:
     // work at its docks.
     void collectIdleTransports(const Ogre::Vector2& point, std::multimap<float, SLFormation*>& out) const;
 
+    // The base changed hands: this player's roots at sea bound for it turn
+    // away, a transporter to the main base to unload there, any other to
+    // the nearest base.  Without a base to go to a formation keeps its
+    // orders.
+    void onBaseLost(const SLBase& base);
+
     // Names of the zones' capture scripts already run for this player.
     const std::set<std::string>& getExecutedScripts() const { return mExecutedScripts; }
     void addExecutedScript(const std::string& name) { mExecutedScripts.insert(name); }
@@ -118,6 +125,7 @@ private:
     void restoreFormation(SLFormation& formation, const ObjectAttributeRef& section);
     void showOrHide(SLFormation& formation) const;
     bool isLocal() const;
+    void turnAwayFrom(SLFormation& formation, const SLBase& base);
 
     SLPlayer& mPlayer;
     ObjectAttributeRef mConfig;

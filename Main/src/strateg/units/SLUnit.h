@@ -161,8 +161,7 @@ public:
     // airplanes it carries as cargo; 0 for airplanes, never below 0.
     std::int32_t getFreeAirplanePlaces() const;
     // The unit stays on the base without a formation and leaves its persons
-    // there.  Airplanes it carries as cargo stay in their transport
-    // formation until the base can disband formations.
+    // there; the airplanes it carries as cargo become unformed units too.
     void joinBase(SLBase& base);
     // Every person aboard goes over to the base's persons.
     void releasePersons(SLBase& base);
