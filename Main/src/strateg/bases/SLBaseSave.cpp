@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "SLBaseBuilder.h"
 #include "SLCommander.h"
+#include "SLEnemyFinder.h"
 #include "SLIdLists.h"
 #include "SLMainAI.h"
 #include "SLMen.h"
@@ -112,6 +113,9 @@ bool SLBase::load(const ObjectAttributeRef& parent)
     if (!section)
         return false;
     exchangeSavedValues(section, true);
+    // The finder is not saved; it would take the base's own formations for
+    // enemies.
+    mEnemyFinder->setPlayerId(mPlayerId);
     loadLinks(section);
     if (!loadOwnedParts(section))
         return false;

@@ -5,6 +5,7 @@
 #include "QMCC.h"
 #include "SLBaseBuilderTestSupport.h"
 #include "SLCommander.h"
+#include "SLEnemyFinder.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLMen.h"
@@ -147,10 +148,11 @@ TEST(SLBase, mortalityProcessesComeBackInTheOrderOfTheirNames)
     EXPECT_EQ(expected, maxTimes);
 }
 
-TEST(SLBase, aHomeCountryBasesStoresComeBackWithoutLimit)
+TEST(SLBase, aHomeCountryBasesStoresComeBackWithoutLimitAndItsFinderWithItsOwner)
 {
     BaseFormationWorld world;
     SLBase& base = world.base("A");
+    base.setOwner(1);
     base.setMetropoly(true);
     const ObjectAttributeRef parent = makeObjectAttribute("BaseManager");
     ASSERT_TRUE(base.save(parent));
@@ -158,6 +160,8 @@ TEST(SLBase, aHomeCountryBasesStoresComeBackWithoutLimit)
     SLBase loaded(0, world.node("Bases.A"));
     ASSERT_TRUE(loaded.load(parent));
     EXPECT_TRUE(loaded.isMetropoly());
+    EXPECT_EQ(1, loaded.getPlayerId());
+    EXPECT_EQ(1, loaded.getEnemyFinder().getPlayerId());
     EXPECT_FLOAT_EQ(-1.0f, loaded.getCargoStore(CargoHold::DRY)->getCapacityLimit());
     EXPECT_FLOAT_EQ(-1.0f, loaded.getCargoStore(CargoHold::LIQUID)->getCapacityLimit());
 }
