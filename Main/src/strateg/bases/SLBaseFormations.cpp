@@ -66,9 +66,8 @@ void SLBase::placeUnformedUnits(SLFormation& formation, const std::set<std::int3
         }
     formation.updateParams();
     formation.updateProblems(0);
-    if (mDocks != nullptr)
-        for (const SharedRef<SLUnit>& unit : placedAircraft)
-            mDocks->supplyUnit(unit.get(), 0, false);
+    for (const SharedRef<SLUnit>& unit : placedAircraft)
+        mDocks->supplyUnit(unit.get(), 0, false);
     formation.updateParams();
     formation.updateProblems(0);
 }
@@ -78,8 +77,8 @@ void SLBase::disbandFormation(SLFormation* formation, bool withDelay)
     if (formation == nullptr)
         return;
     formation->releaseScouts();
-    if (mDocks != nullptr)
-        mDocks->removeFormation(*formation);
+    mDocks->removeFormation(*formation);
+    mDocks->removeFormationDockOrders(*formation);
     mCargoManager->onFormationDisbanded(formation->getRootFormation());
     formation->detach(&mFormations);
     formation->detach(&mRegFormations);

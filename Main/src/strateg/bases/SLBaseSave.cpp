@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "SLBaseBuilder.h"
 #include "SLCommander.h"
+#include "SLDocker.h"
 #include "SLEnemyFinder.h"
 #include "SLIdLists.h"
 #include "SLMainAI.h"
@@ -72,7 +73,7 @@ bool SLBase::save(const ObjectAttributeRef& parent) const
 
 bool SLBase::saveOwnedParts(const ObjectAttributeRef& section) const
 {
-    if (!mCargoManager->save(section))
+    if (!mCargoManager->save(section) || !mDocker->save(section))
         return false;
     if (!mDryStore->save(section, "DryStore") || !mLiquidStore->save(section, "LiquidStore"))
         return false;
@@ -136,7 +137,8 @@ void SLBase::loadLinks(const ObjectAttributeRef& section)
 
 bool SLBase::loadOwnedParts(const ObjectAttributeRef& section)
 {
-    if (!mCargoManager->load(section))
+    // The docks' loading entries name the cargo manager's orders.
+    if (!mCargoManager->load(section) || !mDocker->load(section))
         return false;
     if (!mDryStore->load(section, "DryStore") || !mLiquidStore->load(section, "LiquidStore"))
         return false;

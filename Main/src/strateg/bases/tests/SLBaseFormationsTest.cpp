@@ -111,6 +111,7 @@ TEST(SLBase, disbandingWithDelayTurnsTheUnitsIntoUnformedUnitsAndPutsTheFormatio
     EXPECT_FALSE(world.base.getFormations().contains(&formation));
     EXPECT_FALSE(world.base.getRegFormations().contains(&formation));
     EXPECT_EQ(std::vector<SLFormation*>{&formation}, world.docks.removed);
+    EXPECT_EQ(std::vector<const SLFormation*>{&formation}, world.docks.ordersRemoved);
     for (std::int32_t id : ids)
         EXPECT_EQ(-1, world.get(id)->getFormationId()) << id;
     EXPECT_TRUE(world.env.log.contains("SLBase::disbandFormation " + std::to_string(formationId)));

@@ -5,6 +5,7 @@
 #include "SLBase.h"
 #include "SLBaseBuilderTestSupport.h"
 #include "SLBaseTestSupport.h"
+#include "SLDocker.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLMen.h"
@@ -336,6 +337,8 @@ struct SavedCampaign : BuilderWorld
         base.getBuilder().addOrder("House", "building", 0.0f);
         base.addMortalityProcess(1, 100 + i);
         base.addUnformedUnit(40 + i);
+        base.getDocker().setRate(500.0f + float(i));
+        base.getDocker().setPause(i == 1);
         SLFormation& lying = *formations->createEmptyFormation(ObjectAttributeRef());
         lying.setOwner(base.getPlayerId());
         lying.setBaseId(base.getId());
@@ -363,6 +366,8 @@ TEST(SLBaseManager, aSavedCampaignLoadsIntoFreshManagersAndSavesTheSame)
     EXPECT_EQ(1, loaded.getBase(0)->getBuilder().getQueueLength());
     EXPECT_EQ(1, loaded.getBase(2)->getPersonsCount());
     EXPECT_EQ(12, loaded.getBase(2)->getMen().getTotal());
+    EXPECT_FLOAT_EQ(502.0f, loaded.getBase(2)->getDocker().getRate());
+    EXPECT_TRUE(loaded.getBase(1)->getDocker().isPaused());
 }
 
 TEST(SLBaseManager, aSaveTreeAndTheBasesNeverChangeEachOther)

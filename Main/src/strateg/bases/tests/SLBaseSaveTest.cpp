@@ -173,9 +173,8 @@ TEST(SLBase, aMissingRecordOrAFailingPartStopsTheLoad)
         const char* removed;   // the part taken out of the record; null: the whole record
         bool optionsRead;
     };
-    const Case cases[] = {{nullptr, false},        {"CargoManager", true}, {"DryStore", true},
-                          {"LiquidStore", true},   {"Men", true},          {"Builder", true},
-                          {"Commander", true}};
+    const Case cases[] = {{nullptr, false}, {"CargoManager", true}, {"Docker", true},  {"DryStore", true},
+                          {"LiquidStore", true}, {"Men", true},     {"Builder", true}, {"Commander", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.removed != nullptr ? c.removed : "record");
