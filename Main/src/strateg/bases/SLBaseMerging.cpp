@@ -92,11 +92,12 @@ bool SLBase::joinTankerGroup(SLFormation& formation, std::vector<std::int32_t>& 
     return true;
 }
 
-// Walks the queue from the smallest key for a formation that fits; true
-// when one joined.
+// Walks the queue from the smallest key, joining what fits, until a joined
+// formation vanishes; true when any joined.
 bool SLBase::mergeIntoSmallest(SLFormation& formation, std::multimap<std::int32_t, std::int32_t>& queue,
                                std::int32_t maxShips, std::int32_t maxAirplanes)
 {
+    bool joined = false;
     for (auto entry = queue.begin(); entry != queue.end(); ++entry)
     {
         SLFormation* other = SLFormation::find(entry->second);
@@ -110,9 +111,13 @@ bool SLBase::mergeIntoSmallest(SLFormation& formation, std::multimap<std::int32_
         joinFormations(&formation, other);
         if (!mergeJoinTook(otherId))
             continue;
+        joined = true;
         if (SLFormation::find(otherId) == nullptr)
+        {
+            // Entries of that key may include this formation's own.
             queue.erase(otherKey);
-        return true;
+            break;
+        }
     }
-    return false;
+    return joined;
 }

@@ -16,12 +16,16 @@
 #include "SLReinforcementPlanner.h"
 #include "SLScoutManager.h"
 #include "SLUnit.h"
+#include "ScriptTestSupport.h"
+#include "StringTable.h"
 
 #include <OgreExt/Math.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -656,4 +660,16 @@ TEST(SLBase, formationsOnACapturedBaseGoWithTheirUnitsEmptyOnesFirst)
     EXPECT_TRUE(held.base.getScoutManager().isEnable());
     EXPECT_EQ(720, held.base.getScoutManager().getPeriod());
     EXPECT_EQ(1440, held.base.getCommander().getBaseAirAttackPeriod());
+}
+
+TEST(SLBase, theShippedTemplatesTellThePersonsFateByName)
+{
+    ScriptTestEnvironment env;
+    std::ifstream in(QM_DATA_DIR "/arch0000/gui/StrategLevel_Spec.st", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    env.provider.resources["StrategLevel_Spec.st"] = text.str();
+    const StringTable templates("res://StrategLevel_Spec.st", false);
+    for (const char* key : {"IDS_MSG_OnPersonDeath", "IDS_MSG_OnPersonCaptivity"})
+        EXPECT_NE(StringW::npos, templates.get(key).find(u"%name%")) << key;
 }
