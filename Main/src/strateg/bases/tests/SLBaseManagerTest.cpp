@@ -6,6 +6,7 @@
 #include "SLBaseBuilderTestSupport.h"
 #include "SLBaseTestSupport.h"
 #include "SLDocker.h"
+#include "SLDockerTestSupport.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLMen.h"
@@ -388,4 +389,26 @@ TEST(SLBaseManager, aSaveTreeAndTheBasesNeverChangeEachOther)
     loaded.getBase(1)->getBuilder().addBuilding("House", "");
     loaded.getBase(1)->setFuelLevel(1.0f);
     EXPECT_EQ(text, QMCC::saveTreeToText(first));
+}
+
+TEST(SLBaseManager, busyDocksComeBackWithTheirBases)
+{
+    DockWorld world;
+    world.baseAt("Third", 100.0f, 300.0f, 1);
+    world.base.getCargoManager().addOrder(world.order("Resources", "Iron", 20.0f), false, -1.0f);
+    SLFormation& ships = world.onBase({"Ships.Transport", "Ships.Transport"});
+    world.base.getCargoManager().addTransporter(&ships, world.far.getId());
+    ASSERT_TRUE(world.base.getCargoManager().startLoading(ships));
+    world.dry().addCount("Ammos", "Shell", 20);
+    const std::int32_t unit = world.firstUnit(world.onBase());
+    ASSERT_TRUE(world.docks().addDockOrder(world.into(unit, CargoRecord::makePieces("Ammos", "Shell", 2, 10.0f)), 1));
+    const ObjectAttributeRef first = makeObjectAttribute("Campaign");
+    ASSERT_TRUE(world.bases->save(first));
+
+    SLBaseManager loaded(world.node("Bases"));
+    ASSERT_TRUE(loaded.load(first));
+    EXPECT_EQ(QMCC::saveTreeToText(first), baseManagerText(loaded));
+    const SLDocker& docks = loaded.getBase(world.base.getId())->getDocker();
+    EXPECT_EQ(world.docks().getQueue().size(), docks.getQueue().size());
+    EXPECT_EQ(1u, docks.getDockOrders().size());
 }
