@@ -673,3 +673,20 @@ TEST(SLBase, theShippedTemplatesTellThePersonsFateByName)
     for (const char* key : {"IDS_MSG_OnPersonDeath", "IDS_MSG_OnPersonCaptivity"})
         EXPECT_NE(StringW::npos, templates.get(key).find(u"%name%")) << key;
 }
+
+TEST(SLBase, aBaseChangingHandsIsAHomeCountryBaseExactlyWhenItsZoneIs)
+{
+    BaseZoneWorld world;
+    world.makeManager();
+    world.makeZones();
+    world.ai->init();
+    for (std::int32_t zoneId : {0, 1})
+    {
+        SCOPED_TRACE(zoneId);
+        const std::shared_ptr<SLZone> zone = world.zones->getZone(zoneId);
+        SLBase& base = *world.manager->getBase(zone->getBaseId());
+        base.setMetropoly(!zone->isMetropoly());
+        base.setPlayerId(std::uint8_t(1 - base.getPlayerId() % 2));
+        EXPECT_EQ(zone->isMetropoly(), base.isMetropoly());
+    }
+}
