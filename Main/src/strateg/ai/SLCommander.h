@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectAttribute.h"
 #include "TrackedObject.h"
 
 #include <cstdint>
@@ -35,6 +36,14 @@ public:
     // A formation back on the base is neither patrol nor hunter any more.
     void forgetFormation(TrackingTarget* formation);
 
+    // "Commander" under `parent`: the switches, the period, the patrol side
+    // and the patrols and hunters by formation id.  False only for a null
+    // parent.
+    bool save(const ObjectAttributeRef& parent) const;
+    // False (logged) without "Commander"; ids naming no formation are
+    // skipped with a warning.
+    bool load(const ObjectAttributeRef& parent);
+
     bool getPatrolMode() const { return mPatrolMode; }
     float getMaxPatrolRange() const { return mMaxPatrolRange; }
     std::int32_t getMaxPatrols() const { return mMaxPatrols; }
@@ -45,6 +54,8 @@ public:
     std::int32_t getHuntingPeriodRand() const { return mHuntingPeriodRand; }
 
 private:
+    void exchangeValues(const ObjectAttributeRef& section, bool loading);
+
     SLBase* mBase;
     bool mIsAirAttackEnable = false;
     bool mIsBaseAirAttackEnable = false;

@@ -17,6 +17,7 @@
 
 class AbstractFormation;
 class LineBatch;
+class SLBase;
 class SLFormation;
 class SLPlayer;
 class TrackingTarget;
@@ -110,6 +111,12 @@ public:
     // changing nothing, when no task uses it.
     bool onFormationStopped(AbstractFormation& formation);
 
+    // The base changed hands: this player's roots at sea bound for it turn
+    // away, a transporter to the main base to unload there, any other to
+    // the nearest base.  Without a base to go to a formation keeps its
+    // orders.
+    void onBaseLost(const SLBase& base);
+
     // Names of the zones' capture scripts already run for this player.
     const std::set<std::string>& getExecutedScripts() const { return mExecutedScripts; }
     void addExecutedScript(const std::string& name) { mExecutedScripts.insert(name); }
@@ -131,6 +138,7 @@ private:
     void restoreFormation(SLFormation& formation, const ObjectAttributeRef& section);
     void showOrHide(SLFormation& formation) const;
     bool isLocal() const;
+    void turnAwayFrom(SLFormation& formation, const SLBase& base);
 
     SLPlayer& mPlayer;
     ObjectAttributeRef mConfig;

@@ -14,6 +14,7 @@
 class CargoDocks;
 class SLBase;
 class SLFormation;
+class SLPlayer;
 
 // The transport orders that leave one base, grouped by destination, and the
 // formations that carry them: a transporter group per destination goes to
@@ -104,6 +105,7 @@ private:
     OrderListRef& listFor(std::int32_t destinationId);
     void assignPendingTransporters();
     void refreshStatuses();
+    void formTransporterAtMainBase(const SLPlayer& owner, bool dry, bool liquid);
     void sendLoadedTransporters();
     void sendToDestination(SLFormation& formation, std::int32_t destinationId);
     bool takeCandidate(SLFormation& formation, std::int32_t sourceBaseId, std::int32_t destinationId,

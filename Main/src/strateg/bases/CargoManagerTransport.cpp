@@ -4,6 +4,7 @@
 #include "GoToBaseAction.h"
 #include "LoadCargoAction.h"
 #include "SLBase.h"
+#include "SLBaseManager.h"
 #include "SLDocker.h"
 #include "SLFormation.h"
 #include "SLMainAI.h"
@@ -127,8 +128,22 @@ void CargoManager::assignTransporter(std::int32_t sourceBaseId, std::int32_t des
     for (const auto& [distance, formation] : candidates)
         if (takeCandidate(*formation, sourceBaseId, destinationId, dry, liquid))
             return;
-    // A computer player's main base forming a transporter of the kind
-    // needed comes with forming formations on bases.
+    formTransporterAtMainBase(*owner, dry, liquid);
+}
+
+// The computer player makes what it lacks: its main base forms a
+// transporter of the kind needed, which a later search then finds.
+void CargoManager::formTransporterAtMainBase(const SLPlayer& owner, bool dry, bool liquid)
+{
+    if (theSLMainAI->getMyPlayerId() == mBase.getPlayerId())
+        return;
+    SLBase* mainBase = theSLBaseManager != nullptr ? theSLBaseManager->getBase(owner.getMainBaseId()) : nullptr;
+    if (mainBase == nullptr)
+        return;
+    const char* kind = dry && liquid ? "Transport_Division" : (dry ? "Transport_Ship_Division" : "Tanker_Ship_Division");
+    const std::string type = std::string(kind) + "_" + theSLMainAI->getPlayerName(mBase.getPlayerId());
+    if (!mainBase->hasFormationOfType(type))
+        mainBase->form(type);
 }
 
 bool CargoManager::takeCandidate(SLFormation& formation, std::int32_t sourceBaseId, std::int32_t destinationId,

@@ -8,6 +8,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -237,6 +238,38 @@ public:
     // ordered).
     std::int32_t orderMenDelivery(std::int32_t kindIndex, std::int32_t target, std::int32_t amount, SLBase& source);
 
+    // The record named by the id under `parent`: the base's values, its
+    // formations, unformed units and persons by id or name, deep copies of
+    // its stores, people and buildings, and the sections of what it owns.
+    // False when an owned part cannot save itself.
+    bool save(const ObjectAttributeRef& parent) const;
+    // False without the record (nothing read) or when an owned part fails
+    // (what was read stays).  Formations and persons must exist first; ids
+    // and names naming none are skipped.  The base keeps copies of the
+    // record's nodes, never the nodes themselves.
+    bool load(const ObjectAttributeRef& parent);
+
+    // A new formation of the type for the owner on the base, holding the
+    // unformed units (only those of `unitIds` when given) its contents take,
+    // ships before aircraft; the aircraft are supplied by the docks.  Null
+    // (logged) for a type the owner cannot make.
+    SLFormation* form(const std::string& formationType, const std::set<std::int32_t>* unitIds = nullptr);
+    // The formation's units become unformed units of the base and the
+    // formation goes (put off with `withDelay`); a transport formation of
+    // airplanes carried as cargo is only emptied.  Null does nothing.
+    void disbandFormation(SLFormation* formation, bool withDelay);
+    // The root `joining` lying here joins `target` lying here; false (nothing
+    // changes) otherwise.
+    bool joinFormations(SLFormation* target, SLFormation* joining);
+    // The computer player's tidying: small formations join into larger ones
+    // and lone tanker groups join formations short of tankers.  The keys mix
+    // in a draw of the synchronised stream per formation.
+    void mergeSmallFormations(std::int32_t maxShips, std::int32_t maxAirplanes);
+    bool hasFormationOfType(const std::string& typeName) const { return findFormationOfType(typeName) != nullptr; }
+    static bool isTransportFormation(const SLFormation& formation);
+    // The formation manager destroys it at the end of the player's step.
+    static void destroyFormationWithDelay(std::int32_t formationId, const std::string& text);
+
     SLEnemyFinder& getEnemyFinder() const { return *mEnemyFinder; }
     SLScoutManager& getScoutManager() const { return *mScoutManager; }
     SLCommander& getCommander() const { return *mCommander; }
@@ -254,9 +287,23 @@ private:
     void loseToNewOwner();
     void losePerson(SLPerson& person, SLPlayer* oldOwner, bool usa);
     void destroyFormationsOnBase();
+    void destroyWithUnits(std::int32_t formationId);
     void clearSpecialGoods();
     void setComputerOptions();
     std::int32_t countUnformed(std::int32_t kind) const;
+    void exchangeSavedValues(const ObjectAttributeRef& section, bool loading);
+    bool saveOwnedParts(const ObjectAttributeRef& section) const;
+    void saveMortalityProcesses(const ObjectAttributeRef& section) const;
+    void loadLinks(const ObjectAttributeRef& section);
+    bool loadOwnedParts(const ObjectAttributeRef& section);
+    void loadPersons(const ObjectAttributeRef& section);
+    void loadBuildings(const ObjectAttributeRef& section);
+    void loadMortalityProcesses(const ObjectAttributeRef& section);
+    void placeUnformedUnits(SLFormation& formation, const std::set<std::int32_t>* unitIds);
+    void releaseFormationUnits(SLFormation& formation);
+    bool joinTankerGroup(SLFormation& formation, std::vector<std::int32_t>& tankerGroups);
+    bool mergeIntoSmallest(SLFormation& formation, std::multimap<std::int32_t, std::int32_t>& queue,
+                           std::int32_t maxShips, std::int32_t maxAirplanes);
 
     std::int32_t mId;
     std::int32_t mZoneId = -1;

@@ -53,6 +53,16 @@ public:
     // Every base goes; the next base is 0 again.
     void clear();
 
+    // "BaseManager" under `parent`: every base's record and "Bases", the
+    // name and id of every base.  True.
+    bool save(const ObjectAttributeRef& parent) const;
+    // Recreates the bases "Bases" lists from their records; false without
+    // "BaseManager" (nothing is made).  A damaged list entry, a name the
+    // game parameters lack and a repeated id are skipped with a warning; a
+    // base without its record keeps its constructed values.  Expects an
+    // empty manager.
+    bool load(const ObjectAttributeRef& parent);
+
     // People one house takes ("Buildings.House.Tag", read once per manager).
     static std::int32_t getHousePeople();
 
@@ -70,6 +80,7 @@ private:
     void buildOrderTables();
     void placeKind(const ObjectAttributeRef& kind, const char* attribute, BuildOrder& order);
     static std::int32_t readHousePeople();
+    void loadBase(const std::string& name, const std::string& idText, const ObjectAttributeRef& section);
 
     std::int32_t mLastId = -1;
     std::map<std::int32_t, std::unique_ptr<SLBase>> mBases;

@@ -18,6 +18,8 @@
 #include "SLPlayer.h"
 #include "SLReinforcementPlanner.h"
 #include "SLScoutManager.h"
+#include "SLStrategist.h"
+#include "SLUnitManager.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
 
@@ -42,6 +44,10 @@ void SLBase::setPlayerId(std::uint8_t playerId)
     SLLevelHost::get()->setTutorialNumber("tutorial_player_id", playerId, false);
     if (mPlayerId != NO_PLAYER)
         loseToNewOwner();
+    if (theSLMainAI != nullptr)
+        for (const auto& [id, player] : theSLMainAI->getPlayers())
+            if (id != playerId)
+                player->getArmedForces().onBaseLost(*this);
     clearSpecialGoods();
     mEnemyFinder->setPlayerId(playerId);
     mEnemyFinder->forgetAll();
@@ -112,8 +118,25 @@ void SLBase::destroyFormationsOnBase()
     for (const std::int32_t id : manned)
     {
         logInfo("SLDestroyFormation", " !!!! have formations with units in SLBase::setPlayerId");
-        theSLFormationManager->destroyFormation(id, false);
+        destroyWithUnits(id);
     }
+}
+
+// Units left without formation and base would stay in the game unseen.
+void SLBase::destroyWithUnits(std::int32_t formationId)
+{
+    std::vector<std::int32_t> unitIds;
+    if (const SLFormation* formation = SLFormation::find(formationId))
+    {
+        std::vector<SLFormation*> tree{const_cast<SLFormation*>(formation)};
+        formation->collectDescendants(tree);
+        for (const SLFormation* member : tree)
+            unitIds.insert(unitIds.end(), member->getUnitsId().begin(), member->getUnitsId().end());
+    }
+    theSLFormationManager->destroyFormation(formationId, false);
+    if (theSLUnitManager != nullptr)
+        for (const std::int32_t unitId : unitIds)
+            theSLUnitManager->destroyUnit(unitId, BASE_OWNER_CHANGE);
 }
 
 // Ordinary ammunition and the resources stay for whoever holds the base.

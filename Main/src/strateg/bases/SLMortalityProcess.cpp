@@ -27,3 +27,10 @@ float SLMortalityProcess::step(std::int32_t minutes)
         return 0.0f;
     }
 }
+
+void SLMortalityProcess::exchange(const ObjectAttributeRef& node, bool loading)
+{
+    exchangeChildValue<IntegerAttribute>(node, "Type", mType, loading);
+    exchangeChildValue<IntegerAttribute>(node, "MaxTime", mMaxTime, loading);
+    exchangeChildValue<IntegerAttribute>(node, "Time", mTime, loading);
+}

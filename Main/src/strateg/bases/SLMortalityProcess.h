@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ObjectAttribute.h"
+
 #include <cstdint>
 
 // A running loss of a base's people after a battle or an epidemic: its shape
@@ -19,4 +21,7 @@ struct SLMortalityProcess
     // Runs `minutes` on and gives the share of people the current period
     // takes; 0 (and no time runs) once the process is over.
     float step(std::int32_t minutes);
+    // Copies "Type", "MaxTime" and "Time" between the node and the process
+    // (`loading`: into the process); a missing value loads as 0.
+    void exchange(const ObjectAttributeRef& node, bool loading);
 };

@@ -166,8 +166,7 @@ public:
     // airplane cannot join.
     bool createTransportFormation(std::int32_t airplaneId);
     // The unit stays on the base without a formation and leaves its persons
-    // there.  Airplanes it carries as cargo stay in their transport
-    // formation until the base can disband formations.
+    // there; the airplanes it carries as cargo become unformed units too.
     void joinBase(SLBase& base);
     // Every person aboard goes over to the base's persons.
     void releasePersons(SLBase& base);

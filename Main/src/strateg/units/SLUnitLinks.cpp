@@ -66,6 +66,11 @@ std::int32_t SLUnit::getFreeAirplanePlaces() const
 
 void SLUnit::joinBase(SLBase& base)
 {
+    // The airplanes carried as cargo land with the ship.  The id goes too:
+    // the destructor would otherwise destroy whatever formation has it then.
+    if (SLFormation* cargo = mTransUnitFormId != -1 ? SLFormation::find(mTransUnitFormId) : nullptr)
+        base.disbandFormation(cargo, false);
+    mTransUnitFormId = -1;
     base.addUnformedUnit(mId);
     releasePersons(base);
 }

@@ -2,7 +2,11 @@
 
 #include "GoToBaseAction.h"
 #include "QMCC.h"
+#include "SLBaseTestSupport.h"
 #include "SLCargoTestSupport.h"
+#include "SLFormationManager.h"
+#include "SLPlayer.h"
+#include "SLUnitManager.h"
 #include "SLMen.h"
 
 #include <gtest/gtest.h>
@@ -528,5 +532,44 @@ TEST(CargoManager, aDisbandedTransporterLeavesItsGroupUnlessItWorksAtTheDocks)
         route.cargo().onFormationDisbanded(nullptr);
         EXPECT_EQ(c.leaves, !route.cargo().getTransporters(route.destination.getId())->contains(&ships)) << c.what;
         EXPECT_EQ(c.leaves ? 0 : 1, ships.getRole()) << c.what;
+    }
+}
+
+TEST(CargoManager, aComputerWithoutAFreeTankerHasItsMainBaseFormOne)
+{
+    BaseZoneWorld world;
+    for (const char* type : {"Tanker_Ship_Division_japan", "Tanker_Ship_Division_usa"})
+        getChildObject(getChildObject(world.host.params, "Formations", true), type, true);
+    world.makeManager();
+    world.makeZones();
+    world.ai->init();
+    SLUnitManager units;
+    SLFormationManager formations;
+    struct Case
+    {
+        const char* what;
+        std::uint8_t player;
+        bool forms;
+    };
+    for (const Case& c : {Case{"the computer", 1, true}, Case{"the user", 0, false}})
+    {
+        SCOPED_TRACE(c.what);
+        SLBase& main = *world.manager->getBase(world.ai->getPlayer(c.player)->getMainBaseId());
+        SLBase& destination = *world.manager->getBase(world.ai->getPlayer(1 - c.player)->getMainBaseId());
+        main.setOwner(c.player);
+        CargoHold& tanks = *main.getCargoStore(CargoHold::LIQUID);
+        tanks.setCapacity(1000.0f);
+        tanks.add("Resources", "Oil", 500.0);
+        destination.getCargoStore(CargoHold::LIQUID)->setCapacity(1000.0f);
+        main.getCargoManager().addOrder(CargoOrder(destination.getId(), main.getId(), "Resources", "Oil", 50.0f, 0),
+                                        false, -1.0f);
+        const std::string type = std::string("Tanker_Ship_Division_") + (c.player == 1 ? "japan" : "usa");
+        for (std::uint32_t minute : {800u, 1600u})
+        {
+            world.ai->setUpdateCount(minute);
+            main.getCargoManager().update();
+        }
+        EXPECT_EQ(c.forms, main.hasFormationOfType(type));
+        EXPECT_EQ(c.forms ? 1u : 0u, main.getFormations().size());
     }
 }

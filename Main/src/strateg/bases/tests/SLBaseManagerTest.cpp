@@ -1,7 +1,18 @@
 #include "SLBaseManager.h"
 
+#include "CargoManager.h"
+#include "QMCC.h"
 #include "SLBase.h"
+#include "SLBaseBuilderTestSupport.h"
 #include "SLBaseTestSupport.h"
+#include "SLDocker.h"
+#include "SLDockerTestSupport.h"
+#include "SLFormation.h"
+#include "SLFormationManager.h"
+#include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
+#include "TreeValues.h"
 #include "SLHelpers.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
@@ -209,4 +220,195 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
         }
     }
     EXPECT_TRUE(manager.getBaseConfig("SampleBase")->getChild("MapFile"));
+}
+
+namespace
+{
+// "BaseManager" holding only the list "Bases".
+ObjectAttributeRef savedBaseList(const std::string& list)
+{
+    const ObjectAttributeRef parent = makeObjectAttribute("Campaign");
+    writeChildValue<StringAttribute>(getChildObject(parent, "BaseManager", true), "Bases", list);
+    return parent;
+}
+
+std::string baseManagerText(const SLBaseManager& manager)
+{
+    const ObjectAttributeRef parent = makeObjectAttribute("Campaign");
+    EXPECT_TRUE(manager.save(parent));
+    return QMCC::saveTreeToText(parent);
+}
+}
+
+TEST(SLBaseManager, aCampaignWithoutBasesSavesAnEmptyListAndLoadsBackEmpty)
+{
+    BaseFormationWorld world;
+    const ObjectAttributeRef parent = makeObjectAttribute("Campaign");
+    ASSERT_TRUE(world.manager->save(parent));
+    EXPECT_EQ("", getStringAttribute(getChildObject(parent, "BaseManager", false), "Bases", "<none>"));
+
+    SLBaseManager loaded(world.node("Bases"));
+    ASSERT_TRUE(loaded.load(parent));
+    EXPECT_TRUE(loaded.getBases().empty());
+    EXPECT_EQ(-1, loaded.getLastId());
+}
+
+TEST(SLBaseManager, loadingGoesOnNumberingAfterTheLastListedId)
+{
+    BaseFormationWorld world;
+    SLBaseManager loaded(world.node("Bases"));
+    ASSERT_TRUE(loaded.load(savedBaseList("A_0_B_5_")));
+    ASSERT_NE(nullptr, loaded.getBase(0));
+    ASSERT_NE(nullptr, loaded.getBase(5));
+    EXPECT_EQ("A", loaded.getBase(0)->getName());
+    EXPECT_EQ("B", loaded.getBase(5)->getName());
+    for (std::int32_t id = 1; id <= 4; ++id)
+        EXPECT_EQ(nullptr, loaded.getBase(id)) << id;
+    EXPECT_EQ(6, loaded.createBase("C"));
+}
+
+TEST(SLBaseManager, aDamagedListLoadsTheSoundEntriesAndWarnsOfTheRest)
+{
+    struct Case
+    {
+        const char* list;
+        std::vector<std::int32_t> ids;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"A_0_B", {0}, "'B' without an id"},
+        {"A_0_Nowhere_1_B_2_", {0, 2}, "'Nowhere'"},
+        {"A_0_B_0_", {0}, "'B'"},
+        {"A_x_B_1_", {1}, "'A'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        BaseFormationWorld world;
+        SLBaseManager loaded(world.node("Bases"));
+        world.env.log.lines.clear();
+        ASSERT_TRUE(loaded.load(savedBaseList(c.list)));
+        std::vector<std::int32_t> ids;
+        for (const auto& entry : loaded.getBases())
+            ids.push_back(entry.first);
+        EXPECT_EQ(c.ids, ids);
+        EXPECT_TRUE(world.env.log.contains(c.warning));
+        EXPECT_EQ(c.ids.back(), loaded.getLastId());
+    }
+}
+
+TEST(SLBaseManager, withoutItsSectionLoadingFailsAndMakesNothing)
+{
+    BaseFormationWorld world;
+    SLBaseManager loaded(world.node("Bases"));
+    EXPECT_FALSE(loaded.load(makeObjectAttribute("Campaign")));
+    EXPECT_TRUE(loaded.getBases().empty());
+    EXPECT_EQ(-1, loaded.getLastId());
+}
+
+namespace
+{
+// Three bases of both players with goods, people, persons, a queue, cargo
+// orders, a formation and a mortality process each.
+struct SavedCampaign : BuilderWorld
+{
+    SavedCampaign()
+    {
+        const ObjectAttributeRef third = getChildObject(getChildObject(host.params, "Bases", false), "Base3", true);
+        writeChildValue<FloatAttribute>(third, "Latitude", 10.0f);
+        const ObjectAttributeRef data = makeObjectAttribute("Persons");
+        for (const char* name : {"Abel", "Bree", "Cole"})
+            writeChildValue<IntegerAttribute>(getChildObject(data, name, true), "Charisma", 50);
+        persons = std::make_unique<SLPersonManager>(data);
+        const char* const names[] = {"Base1", "Base2", "Base3"};
+        const char* const personNames[] = {"Abel", "Bree", "Cole"};
+        for (int i = 0; i < 3; ++i)
+            stock(base(names[i], std::uint8_t(i % 2)), personNames[i], i);
+        SLBase& first = *manager->getBase(0);
+        first.getCargoManager().addOrder(CargoOrder(2, 0, "Resources", "Iron", 5.0f, 0), false, -1.0f);
+    }
+    ~SavedCampaign() { formations.reset(); }
+    void stock(SLBase& base, const char* person, int i)
+    {
+        for (CargoHold* store : {base.getCargoStore(CargoHold::DRY), base.getCargoStore(CargoHold::LIQUID)})
+            store->setCapacity(1000.0f);
+        base.getCargoStore(CargoHold::DRY)->add("Resources", "Iron", 10.0 * (i + 1));
+        base.getMen().addMen(0, 1, 10 + i, 0.5f);
+        base.getPersons().link(persons->getPerson(person));
+        base.getBuilder().addOrder("House", "building", 0.0f);
+        base.addMortalityProcess(1, 100 + i);
+        base.addUnformedUnit(40 + i);
+        base.getDocker().setRate(500.0f + float(i));
+        base.getDocker().setPause(i == 1);
+        SLFormation& lying = *formations->createEmptyFormation(ObjectAttributeRef());
+        lying.setOwner(base.getPlayerId());
+        lying.setBaseId(base.getId());
+        base.addFormation(lying.getId(), false);
+    }
+
+    std::unique_ptr<SLFormationManager> formations = std::make_unique<SLFormationManager>();
+    std::unique_ptr<SLPersonManager> persons;
+};
+}
+
+TEST(SLBaseManager, aSavedCampaignLoadsIntoFreshManagersAndSavesTheSame)
+{
+    SavedCampaign campaign;
+    const ObjectAttributeRef first = makeObjectAttribute("Campaign");
+    ASSERT_TRUE(campaign.manager->save(first));
+    const std::string text = QMCC::saveTreeToText(first);
+    const ObjectAttributeRef list = getChildObject(first, "BaseManager", false);
+    EXPECT_EQ("Base1_0_Base2_1_Base3_2_", getStringAttribute(list, "Bases", ""));
+
+    SLBaseManager loaded(getChildObject(campaign.host.params, "Bases", false));
+    ASSERT_TRUE(loaded.load(first));
+    EXPECT_EQ(text, baseManagerText(loaded));
+    ASSERT_EQ(3u, loaded.getBases().size());
+    EXPECT_EQ(1, loaded.getBase(0)->getBuilder().getQueueLength());
+    EXPECT_EQ(1, loaded.getBase(2)->getPersonsCount());
+    EXPECT_EQ(12, loaded.getBase(2)->getMen().getTotal());
+    EXPECT_FLOAT_EQ(502.0f, loaded.getBase(2)->getDocker().getRate());
+    EXPECT_TRUE(loaded.getBase(1)->getDocker().isPaused());
+}
+
+TEST(SLBaseManager, aSaveTreeAndTheBasesNeverChangeEachOther)
+{
+    SavedCampaign campaign;
+    const ObjectAttributeRef first = makeObjectAttribute("Campaign");
+    ASSERT_TRUE(campaign.manager->save(first));
+    const std::string text = QMCC::saveTreeToText(first);
+
+    SLBase& original = *campaign.manager->getBase(0);
+    original.getBuilder().addBuilding("House", "");
+    original.setOption(SLBase::AUTO_TRAINING_OPT, true);
+    original.setMaxAirplaneWeight(99.0f);
+    EXPECT_EQ(text, QMCC::saveTreeToText(first));
+
+    SLBaseManager loaded(getChildObject(campaign.host.params, "Bases", false));
+    ASSERT_TRUE(loaded.load(first));
+    loaded.getBase(1)->getBuilder().addBuilding("House", "");
+    loaded.getBase(1)->setFuelLevel(1.0f);
+    EXPECT_EQ(text, QMCC::saveTreeToText(first));
+}
+
+TEST(SLBaseManager, busyDocksComeBackWithTheirBases)
+{
+    DockWorld world;
+    world.baseAt("Third", 100.0f, 300.0f, 1);
+    world.base.getCargoManager().addOrder(world.order("Resources", "Iron", 20.0f), false, -1.0f);
+    SLFormation& ships = world.onBase({"Ships.Transport", "Ships.Transport"});
+    world.base.getCargoManager().addTransporter(&ships, world.far.getId());
+    ASSERT_TRUE(world.base.getCargoManager().startLoading(ships));
+    world.dry().addCount("Ammos", "Shell", 20);
+    const std::int32_t unit = world.firstUnit(world.onBase());
+    ASSERT_TRUE(world.docks().addDockOrder(world.into(unit, CargoRecord::makePieces("Ammos", "Shell", 2, 10.0f)), 1));
+    const ObjectAttributeRef first = makeObjectAttribute("Campaign");
+    ASSERT_TRUE(world.bases->save(first));
+
+    SLBaseManager loaded(world.node("Bases"));
+    ASSERT_TRUE(loaded.load(first));
+    EXPECT_EQ(QMCC::saveTreeToText(first), baseManagerText(loaded));
+    const SLDocker& docks = loaded.getBase(world.base.getId())->getDocker();
+    EXPECT_EQ(world.docks().getQueue().size(), docks.getQueue().size());
+    EXPECT_EQ(1u, docks.getDockOrders().size());
 }

@@ -16,12 +16,16 @@
 #include "SLReinforcementPlanner.h"
 #include "SLScoutManager.h"
 #include "SLUnit.h"
+#include "ScriptTestSupport.h"
+#include "StringTable.h"
 
 #include <OgreExt/Math.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -566,5 +570,140 @@ TEST(SLBase, thePersonsOfACapturedBaseDieOrAreTakenPrisonerByTheirSidesOdds)
         EXPECT_NEAR(c.deaths, double(dead) / count, 0.08);
         EXPECT_EQ(0u, persons.size());
         EXPECT_EQ(0, base.getPersonsCount());
+    }
+}
+
+TEST(SLBase, aCapturedBasesPersonsMeetTheFatesTheSynchronisedStreamDraws)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t owner;
+        float deathChance;
+        bool mission;
+    };
+    const Case cases[] = {{"usa's, campaign", 0, 0.2f, false}, {"japan's, mission", 1, 0.9f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseFormationWorld world;
+        world.host.missionMode = c.mission;
+        const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+        auto log = std::make_unique<RecordingMessageList>();
+        auto important = std::make_unique<RecordingMessageList>();
+        const RecordingMessageList& lines = *log;
+        const RecordingMessageList& shown = *important;
+        SLMessageManager messages(std::move(log), std::move(important));
+        world.host.specTexts["IDS_MSG_OnPersonDeath"] = u"dead %par1%";
+        world.host.specTexts["IDS_MSG_OnPersonCaptivity"] = u"prisoner %par1%";
+        const ObjectAttributeRef data = makeObjectAttribute("Persons");
+        // Abel is of the top rank; the charisma weighs the mood hits.
+        const std::pair<const char*, int> ranks[] = {{"Abel", 4}, {"Bree", 1}, {"Cole", 2}};
+        for (const auto& [name, rank] : ranks)
+        {
+            const ObjectAttributeRef person = getChildObject(data, name, true);
+            writeChildValue<StringAttribute>(person, "Rank", "IDS_Rank_" + std::to_string(rank));
+            writeChildValue<IntegerAttribute>(person, "Charisma", 60);
+        }
+        SLPersonManager persons(data);
+        SLBase& base = world.base("A");
+        base.setOwner(c.owner);
+        std::vector<StringW> rankNames;
+        for (const auto& [name, rank] : ranks)
+        {
+            persons.getPerson(name)->setRank(std::uint8_t(rank));
+            base.getPersons().link(persons.getPerson(name));
+            rankNames.push_back(persons.getPerson(name)->getRankName());
+        }
+        const std::int32_t crew = world.unit("Ships.Cruiser");
+        world.get(crew)->getMen().addMen(0, 0, 10, 0.2f);
+        world.get(crew)->getMen().setMood(0.2f);
+
+        const std::uint32_t seed = 23;
+        OgreExt::Math::buildRandTable(seed);
+        std::vector<StringW> expected;
+        float mood = 0.2f;
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const float w = 0.6f;
+            mood += ranks[i].second == 4 ? OgreExt::Math::RangeRandom(0.2f * w, 0.4f * w)
+                                         : OgreExt::Math::RangeRandom(0.03f * w, 0.1f * w);
+            const bool dies = OgreExt::Math::UnitRandom() < c.deathChance;
+            expected.push_back((dies ? u"dead " : u"prisoner ") + rankNames[i]);
+        }
+        OgreExt::Math::buildRandTable(seed);
+
+        base.setPlayerId(std::uint8_t(1 - c.owner));
+        // Each message is a header line and a text line.
+        std::vector<StringW> texts;
+        for (std::size_t k = 1; k < lines.lines.size(); k += 2)
+            texts.push_back(lines.lines[k].text);
+        EXPECT_EQ(expected, texts);
+        EXPECT_EQ(c.mission ? 0u : 3u, shown.texts().size());
+        EXPECT_NEAR(mood, world.get(crew)->getMen().getMood(), 1e-5);
+        EXPECT_EQ(0u, persons.size());
+        const SLMessageHandler* handler = messages.getHandlerOfLine(lines.getItemCount() - 1);
+        ASSERT_NE(nullptr, handler);
+        EXPECT_EQ(SLMessageHandler::KIND_POINT, handler->mType);
+        EXPECT_EQ(-1, handler->mBase);
+    }
+}
+
+TEST(SLBase, formationsOnACapturedBaseGoWithTheirUnitsEmptyOnesFirst)
+{
+    BaseFormationWorld world;
+    const std::unique_ptr<SLMainAI> ai = makeFormationTestPlayers(world);
+    HeldBase held(world, 0);
+    const std::vector<std::int32_t> crewed(held.manned.getUnitsId().begin(), held.manned.getUnitsId().end());
+    ASSERT_EQ(1u, crewed.size());
+    const std::int32_t unformed = *held.base.getUnformedUnits().begin();
+    world.env.log.lines.clear();
+
+    held.base.setPlayerId(1);
+    EXPECT_FALSE(world.get(crewed[0]));
+    EXPECT_TRUE(world.get(unformed));
+    const std::vector<std::string>& lines = world.env.log.lines;
+    const auto emptyLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line)
+                                        { return line.find("SLDestroyFormation: SLBase::setPlayerId") == 0; });
+    const auto mannedLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line)
+                                         { return line.find("have formations with units in SLBase::setPlayerId")
+                                                  != std::string::npos; });
+    ASSERT_NE(lines.end(), emptyLine);
+    ASSERT_NE(lines.end(), mannedLine);
+    EXPECT_LT(emptyLine, mannedLine);
+    EXPECT_TRUE(world.env.log.contains("!mUnits.empty()"));
+    EXPECT_TRUE(world.env.log.contains("SLBase::setPlayerIdDestroy unit " + std::to_string(crewed[0])));
+    // The computer's base scouts twice a day and strikes from the air daily.
+    EXPECT_TRUE(held.base.getScoutManager().isEnable());
+    EXPECT_EQ(720, held.base.getScoutManager().getPeriod());
+    EXPECT_EQ(1440, held.base.getCommander().getBaseAirAttackPeriod());
+}
+
+TEST(SLBase, theShippedTemplatesTellThePersonsFateByName)
+{
+    ScriptTestEnvironment env;
+    std::ifstream in(QM_DATA_DIR "/arch0000/gui/StrategLevel_Spec.st", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    env.provider.resources["StrategLevel_Spec.st"] = text.str();
+    const StringTable templates("res://StrategLevel_Spec.st", false);
+    for (const char* key : {"IDS_MSG_OnPersonDeath", "IDS_MSG_OnPersonCaptivity"})
+        EXPECT_NE(StringW::npos, templates.get(key).find(u"%name%")) << key;
+}
+
+TEST(SLBase, aBaseChangingHandsIsAHomeCountryBaseExactlyWhenItsZoneIs)
+{
+    BaseZoneWorld world;
+    world.makeManager();
+    world.makeZones();
+    world.ai->init();
+    for (std::int32_t zoneId : {0, 1})
+    {
+        SCOPED_TRACE(zoneId);
+        const std::shared_ptr<SLZone> zone = world.zones->getZone(zoneId);
+        SLBase& base = *world.manager->getBase(zone->getBaseId());
+        base.setMetropoly(!zone->isMetropoly());
+        base.setPlayerId(std::uint8_t(1 - base.getPlayerId() % 2));
+        EXPECT_EQ(zone->isMetropoly(), base.isMetropoly());
     }
 }
