@@ -39,11 +39,14 @@ TEST(SLMapStateMachine, theGamesMachineHoldsTheStartingAndTheOrderStates)
               machine->getStateNames());
     for (const std::string& name : machine->getStateNames())
     {
+        SCOPED_TRACE(name);
         const std::unique_ptr<SLMapState> state = machine->createState(name, LuaObject());
         ASSERT_NE(nullptr, state);
         EXPECT_EQ(name, state->getName());
-        EXPECT_EQ(nullptr, state->onLeftPress(0.5f, 0.5f));
-        EXPECT_EQ(nullptr, state->onEnter());
+        // Nothing is selected: an order state has no formation to give the
+        // order to and gives up as soon as it is entered.
+        const std::unique_ptr<SLMapState> next(state->onEnter());
+        EXPECT_EQ(name == "Starting" ? "" : "Starting", next ? next->getName() : std::string());
         EXPECT_EQ(nullptr, state->update());
     }
 }
