@@ -197,6 +197,9 @@ struct MapInputWorld : SLFormationMapWorld
 {
     MapInputWorld() : input(host)
     {
+        // Before the players: their path finder walks this map's pass grid.
+        map.reset();
+        map = std::make_unique<PickingMap>();
         for (const char* model : {"Ships.Cruiser", "Ships.Sub"})
         {
             writeChildValue<FloatAttribute>(node(model), "Fuel", 100.0f);
@@ -216,8 +219,6 @@ struct MapInputWorld : SLFormationMapWorld
         MarkerBoard::loadSampleMeshes();
         lines = std::make_unique<LinesManager>();
         input.mapRoot->createChildSceneNode()->attachObject(lines->createBatch("Routes", "", 1));
-        map.reset();
-        map = std::make_unique<PickingMap>();
         fishes = std::make_unique<SLFishManager>(fishTable());
         drawZones();
     }
