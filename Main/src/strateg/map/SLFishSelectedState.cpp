@@ -38,6 +38,14 @@ SLFishSelectedState::~SLFishSelectedState()
     logInfo("SLFishSelectedState::~SLFishSelectedState", "destructing...");
     mPreview.reset();
     SLLevelHost::get()->setMiscInfoText(StringW(), Ogre::ColourValue::White);
+    // The cursors of the preview speak of the formation; without it they
+    // would stay over an empty map.  The state that follows has set its own
+    // cursor already, which stays.
+    const std::string cursor = SLLevelHost::get()->getCursorName();
+    for (const char* own : {SLMapSelect::CURSOR_MOTION, SLMapSelect::CURSOR_NO_MOTION, SLMapSelect::CURSOR_SET_ROUTE,
+                            SLMapSelect::CURSOR_TO_BASE})
+        if (cursor == own)
+            SLMapSelect::setCursor(SLMapSelect::CURSOR_DEFAULT);
 }
 
 SLFormation* SLFishSelectedState::getFormation() const

@@ -254,3 +254,15 @@ TEST(SLFishSelectedState, aFormationGoneBetweenTwoClicksGivesNoOrder)
     EXPECT_EQ(nullptr, board.state().getFormation());
     EXPECT_TRUE(board.orders.orders.empty());
 }
+
+TEST(SLFishSelectedState, leavingTheStateTakesTheOrderCursorAndTheDistanceAway)
+{
+    OrderBoard board;
+    board.input.cursor = "QM/Cursors/Motion";
+    board.frame(100 + board.reach, 40);
+    ASSERT_EQ("QM/Cursors/NoMotion", board.input.cursor);
+    ASSERT_NE("", board.input.miscText);
+    board.map->setState(new SLStartingState());
+    EXPECT_EQ("QM/Cursors/Default", board.input.cursor);
+    EXPECT_EQ("", board.input.miscText);
+}
