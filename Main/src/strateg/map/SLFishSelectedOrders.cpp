@@ -19,7 +19,7 @@
 namespace
 {
 // The relationship of two players that join rather than fight.
-const std::uint8_t ALLIED = 1;
+const std::uint8_t JOINING_RELATIONSHIP = 1;
 
 Ogre::Vector2 positionOf(const SLFormation& formation)
 {
@@ -36,7 +36,7 @@ void orderAgainstFormation(SLFormation& actor, SLFormation& target)
 {
     const std::uint8_t relationship =
         theSLMainAI != nullptr ? theSLMainAI->getRelationship(actor.getPlayerId(), target.getPlayerId()) : 0;
-    if (relationship == ALLIED)
+    if (relationship == JOINING_RELATIONSHIP)
     {
         SLMapOrders::get()->joinFormation(actor, target);
         SLMapSelect::playSound("SendTo");

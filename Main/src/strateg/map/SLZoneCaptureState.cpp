@@ -13,7 +13,7 @@
 
 namespace
 {
-const std::uint8_t NO_OWNER = 255;
+const std::uint8_t CAPTURE_NO_OWNER = 255;
 
 void showCaptureCheck(const std::string& check)
 {
@@ -37,7 +37,7 @@ void highlightFreeZones()
         return;
     Ogre::Vector2 position;
     for (const std::shared_ptr<SLZone>& zone : theSLZoneManager->getZones())
-        if (zone && zone->getPlayerId() == NO_OWNER && zone->getBasePosition(position))
+        if (zone && zone->getPlayerId() == CAPTURE_NO_OWNER && zone->getBasePosition(position))
             if (const std::shared_ptr<SLZoneDrawing> drawing = theSLStrategMap->getZoneDrawing(zone->getId()))
                 drawing->select();
 }
@@ -107,7 +107,7 @@ std::int32_t SLZoneCaptureState::acceptedZoneAt(float cx, float cy) const
     if (SLLevelHost::get()->isMissionMode() && only != -1 && only != zoneId)
         return -1;
     const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(zoneId);
-    if (!zone || (!SLLevelHost::get()->isAttackEnabled() && zone->getPlayerId() != NO_OWNER))
+    if (!zone || (!SLLevelHost::get()->isAttackEnabled() && zone->getPlayerId() != CAPTURE_NO_OWNER))
         return -1;
     return zoneId;
 }
