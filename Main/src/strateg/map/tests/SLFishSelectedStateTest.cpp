@@ -5,6 +5,8 @@
 #include "SLMapInputTestSupport.h"
 #include "SLRoute.h"
 #include "SLStartingState.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -265,4 +267,35 @@ TEST(SLFishSelectedState, leavingTheStateTakesTheOrderCursorAndTheDistanceAway)
     board.map->setState(new SLStartingState());
     EXPECT_EQ("QM/Cursors/Default", board.input.cursor);
     EXPECT_EQ("", board.input.miscText);
+}
+
+TEST(SLFishSelectedState, thePreviewIsLimitedToTheWayBackOnlyWhenAnOwnZoneBaseIsNear)
+{
+    for (bool zoneBase : {false, true})
+    {
+        SCOPED_TRACE(zoneBase ? "a base in an own zone" : "no base in an own zone");
+        OrderBoard board;
+        if (zoneBase)
+        {
+            float longitude = 0.0f;
+            float latitude = 0.0f;
+            board.map->mapToGeo(Ogre::Vector2(60, 300), longitude, latitude);
+            const ObjectAttributeRef site = getChildObject(board.node("Bases"), "Wake", true);
+            writeChildValue<FloatAttribute>(site, "Longitude", longitude);
+            writeChildValue<FloatAttribute>(site, "Latitude", latitude);
+            const ObjectAttributeRef config = makeObjectAttribute("Zones_test");
+            writeChildValue<StringAttribute>(getChildObject(config, "Zone1", true), "Base", "Wake");
+            getChildObject(config, "Zone2", true);
+            board.zones = std::make_unique<SLZoneManager>(config, ObjectAttributeRef());
+            ASSERT_TRUE(board.zones->getZone(0)->createBaseFromConfig());
+            board.zones->getZone(0)->setPlayer(0);
+        }
+        board.input.cursor = "QM/Cursors/Motion";
+        board.frame(300, 40);
+        const float limit = board.state().getPreview()->getPieceLimit(0);
+        if (zoneBase)
+            EXPECT_NE(SLRoute::NO_LIMIT, limit);
+        else
+            EXPECT_EQ(SLRoute::NO_LIMIT, limit);
+    }
 }
