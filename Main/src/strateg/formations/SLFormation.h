@@ -418,6 +418,9 @@ public:
     // Calls every scout back: on a base the base's scouts of the tree, at
     // sea the formation's own.
     void releaseScouts();
+    // A formation that leaves the board (onto a base, into a battle) leaves
+    // the map's selection too.
+    void deselectOnMap();
     // Only a problem holds a formation on its base.
     bool canTakeOrders() const { return mBaseId == -1 || mProblems == 0; }
     // The enemy formations its finder has found.

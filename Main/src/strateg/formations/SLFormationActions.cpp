@@ -127,6 +127,7 @@ void SLFormation::setBattle(std::int32_t battleId)
         mPrevTask = mTask;
         mBattleId = battleId;
         mTask = FT_BATTLE;
+        deselectOnMap();
         hide();
         mScoutManager->clearScouts();
         return;

@@ -7,6 +7,7 @@
 #include "SLFormationAction.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
+#include "SLStrategMap.h"
 #include "SLUnit.h"
 #include "StringUtils.h"
 #include "ValueText.h"
@@ -59,6 +60,7 @@ bool SLFormation::enterBase(std::int32_t baseId, bool changeAmmo)
     }
     releaseScouts();
     mBaseId = baseId;
+    deselectOnMap();
     hide();
     mTask = FT_NONE;
     setPosition(base->getPosition().x, base->getPosition().y);
@@ -116,4 +118,11 @@ void SLFormation::refillUnits()
 {
     for (const SharedRef<SLUnit>& unit : lookUpAllUnits())
         unit->refill(false, false, false);
+}
+
+void SLFormation::deselectOnMap()
+{
+    if (theSLStrategMap != nullptr)
+        theSLStrategMap->deselectFormation(this);
+    deselect();
 }

@@ -193,7 +193,7 @@ public:
     std::int32_t getNextFrameRequest() const { return mNextFrameRequest; }
     void setNextFrameRequest(std::int32_t request) { mNextFrameRequest = request; }
     const std::string& getNextModuleName() const { return mNextModuleName; }
-    const std::string& getCursorName() const { return mCursorName; }
+    std::string getCursorName() const override { return mCursorName; }
     Ogre::Camera* getCamera() const { return mCamera; }
     Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
     Ogre::SceneNode* getMapRootNode() const override { return mMapRootNode; }
@@ -216,8 +216,8 @@ public:
     Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const override;
     Ogre::Vector3 screenToGround(float x, float y) const;
     std::pair<float, float> cursorToGround() const;
-    std::pair<float, float> getCursorOffset() const;
-    bool isCursorOverInterface() const;
+    std::pair<float, float> getCursorOffset() const override;
+    bool isCursorOverInterface() const override;
     // The debug overlay's captions, while it is shown.
     void showDebugInfo();
     bool isDebugOverlayShown() const { return mDebugOverlayShown; }
@@ -254,7 +254,13 @@ public:
     // is none.  The block text becomes the info text.
     StringW addMessageByKey(const std::string& key, bool oneLine);
     // The mouse cursor's look (a material name).
-    void setCursor(const std::string& material);
+    void setCursor(const std::string& material) override;
+    // The map's input (StrategLevelModuleMapInput.cpp).
+    bool isKeyDown(int keyCode) const override;
+    bool isModalOverlayShown() const override;
+    void setMiscInfoText(const StringW& text, const Ogre::ColourValue& colour) override;
+    void hideOverlay(const std::string& name) override;
+    void showMessageBox(const StringW& text) override;
     void hideMainPanel();
     // The holder of the map's input state (the strategic map); not owned,
     // null for none.

@@ -238,7 +238,7 @@ void StrategLevelModule::showInfo()
         return;
     pauseRunningGame();
     shellStopHighlight("SL/InfoBtn");
-    showMessageBox(mInfoText, 0, "MsgBox/OK", "", "", false, "", Ogre::ColourValue(1, 1, 1, 1));
+    ::showMessageBox(mInfoText, 0, "MsgBox/OK", "", "", false, "", Ogre::ColourValue(1, 1, 1, 1));
 }
 
 StringW StrategLevelModule::addMessageByKey(const std::string& key, bool oneLine)

@@ -1,7 +1,9 @@
 #include "SLMapStateMachine.h"
 
-#include "SLNamedMapState.h"
+#include "SLFormationAttackState.h"
+#include "SLFormationEscortState.h"
 #include "SLStartingState.h"
+#include "SLZoneCaptureState.h"
 
 SLMapStateMachine* theSLMapStateMachine = nullptr;
 
@@ -45,13 +47,15 @@ void registerStartingState(SLMapStateMachine& machine)
 
 void registerOrderStates(SLMapStateMachine& machine)
 {
-    for (const char* name : {"FormationAttack", "FormationEscort", "ZoneCapture"})
-    {
-        const std::string stateName = name;
-        machine.registerState(stateName, [stateName](const LuaObject&) -> std::unique_ptr<SLMapState> {
-            return std::make_unique<SLNamedMapState>(stateName);
-        });
-    }
+    machine.registerState(SLFormationAttackState::NAME, [](const LuaObject&) -> std::unique_ptr<SLMapState> {
+        return std::make_unique<SLFormationAttackState>();
+    });
+    machine.registerState(SLFormationEscortState::NAME, [](const LuaObject&) -> std::unique_ptr<SLMapState> {
+        return std::make_unique<SLFormationEscortState>();
+    });
+    machine.registerState(SLZoneCaptureState::NAME, [](const LuaObject&) -> std::unique_ptr<SLMapState> {
+        return std::make_unique<SLZoneCaptureState>();
+    });
 }
 
 std::unique_ptr<SLMapStateMachine> createGameMapStateMachine()

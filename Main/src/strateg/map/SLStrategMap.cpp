@@ -139,6 +139,11 @@ void SLStrategMap::registerScriptFunctions()
                            "sl_create_decor_fish ([string] player, [string] name, [string] mesh, [number] x, "
                            "[number] y, [number] z, [number] angle)",
                            &SLStrategMap::createDecorFishImpl);
+    registerGlobalWithHelp("sl_select_formation", "sl_select_formation ([object] formation)",
+                           &SLStrategMap::selectFormationImpl);
+    registerGlobalWithHelp("sl_deselect_formations", "sl_deselect_formations ()", &SLStrategMap::deselectAll);
+    registerGlobalWithHelp("sl_set_formation_select_enable", "sl_set_formation_select_enable ([bool] enable)",
+                           &SLStrategMap::setFormationSelectEnableImpl);
 }
 
 void SLStrategMap::readConfiguration()

@@ -5,6 +5,7 @@
 #include "SLGridPathSearch.h"
 #include "SLMapState.h"
 #include "SLOptionSource.h"
+#include "TrackedObject.h"
 #include "ScriptGlobalOwner.h"
 
 #include <OgreVector.h>
@@ -18,6 +19,7 @@
 class BatchLine;
 class MapOption;
 class SLFish;
+class SLFormation;
 class SLMapOptions;
 class SLZoneDrawing;
 
@@ -69,7 +71,7 @@ public:
 
     // The ground point (y = 0) on the view line through the cursor offset
     // (the module's getCursorOffset); (-1000, 0, -1000) without a camera.
-    Ogre::Vector3 screenToMap(float cx, float cy) const;
+    virtual Ogre::Vector3 screenToMap(float cx, float cy) const;
     SLGridCell mapToGridCell(const Ogre::Vector2& point) const;
     // The centre of the cell.
     Ogre::Vector2 gridCellToMap(const SLGridCell& cell) const;
@@ -108,7 +110,10 @@ public:
     // (see screenToMap); with `battleOnly` the nearest battle's.  -1 for none.
     std::int32_t getFishIdAt(float cx, float cy, bool battleOnly) const;
     // The same, the nearest battle's while a Ctrl key is down.
-    std::int32_t getFishIdAt(float cx, float cy) const;
+    virtual std::int32_t getFishIdAt(float cx, float cy) const;
+    // The first base, in id order, whose picking sphere the view line meets;
+    // -1 for none or without a camera.
+    virtual std::int32_t getBaseIdAt(float cx, float cy) const;
     // The visible formation markers whose world position shows inside the
     // pixel rectangle (its right and bottom edges excluded), in id order.
     std::vector<SLFish*> getFishesInRect(float x1, float y1, float x2, float y2) const;
@@ -135,6 +140,25 @@ public:
     std::int32_t getSelectedBaseId() const { return mSelectedBaseId; }
     void setSelectedBaseId(std::int32_t baseId) { mSelectedBaseId = baseId; }
     bool isFormationSelectEnabled() const { return mFormationSelectEnabled; }
+    // While off, selectFormation does nothing.
+    void setFormationSelectEnable(bool enable) { mFormationSelectEnabled = enable; }
+
+    // The selected formations; a formation that goes leaves the set by
+    // itself.  Selecting shows the formation's selection look and route.
+    void selectFormation(SLFormation* formation);
+    // Taking the last one out puts the map back to "Starting"; when one is
+    // left, the current state takes it up (its onEnter, whose answer is not
+    // used).
+    void deselectFormation(SLFormation* formation);
+    void deselectAll();
+    // Deselects the formation and takes it out of the set without touching
+    // the current state (what a state leaving the map may do).
+    void dropFromSelection(SLFormation* formation);
+    // The first of the set (in id order), null when none is selected.
+    SLFormation* getSelectedFormation() const;
+    std::size_t getSelectedCount() const { return mSelection.size(); }
+    // In id order; a copy, so the walk may change the selection.
+    std::vector<SLFormation*> getSelectedFormations() const;
 
     // The board's scene (built by the constructor when there is a scene).
     // The chart's segment `number` of `columns` per row: its entity,
@@ -196,6 +220,8 @@ private:
     void setOptionImpl(const std::string& name, std::int32_t value);
     std::int32_t getOptionImpl(const std::string& name) const;
     std::int32_t getSelectedBaseIdImpl() const { return mSelectedBaseId; }
+    void selectFormationImpl(const LuaObject& formation);
+    void setFormationSelectEnableImpl(bool enable) { setFormationSelectEnable(enable); }
 
     Ogre::SceneManager* mSceneManager = nullptr;
     std::vector<std::shared_ptr<SLZoneDrawing>> mZoneDrawings;
@@ -225,6 +251,7 @@ private:
     std::vector<Ogre::SceneNode*> mCompasses;
     std::int32_t mCaptureZoneId = -1;
     bool mFormationSelectEnabled = true;
+    TrackedObject mSelection;
 };
 
 extern SLStrategMap* theSLStrategMap;

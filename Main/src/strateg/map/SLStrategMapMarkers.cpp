@@ -56,10 +56,8 @@ std::int32_t SLStrategMap::getFishIdAt(float cx, float cy, bool battleOnly) cons
 // With Ctrl the player reaches the battle under a crowd of formations.
 std::int32_t SLStrategMap::getFishIdAt(float cx, float cy) const
 {
-    OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr();
-    const OgreExt::InputReader* reader = processor != nullptr ? processor->getInputReader() : nullptr;
-    const bool control =
-        reader != nullptr && (reader->isKeyDown(OgreExt::KC_LCONTROL) || reader->isKeyDown(OgreExt::KC_RCONTROL));
+    const SLLevelHost* host = SLLevelHost::get();
+    const bool control = host->isKeyDown(OgreExt::KC_LCONTROL) || host->isKeyDown(OgreExt::KC_RCONTROL);
     return getFishIdAt(cx, cy, control);
 }
 

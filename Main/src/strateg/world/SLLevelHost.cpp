@@ -94,3 +94,8 @@ void SLLevelHost::logMessage(const std::string& text)
     if (LogSink* sink = getLogSink())
         sink->write(text, 3);
 }
+
+void SLLevelHost::showMessageBox(const StringW& text)
+{
+    logMessage("message box: " + utf16ToUtf8(text));
+}

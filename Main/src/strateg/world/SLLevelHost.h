@@ -5,10 +5,12 @@
 #include "ObjectAttribute.h"
 #include "TextConvert.h"
 
+#include <OgreColourValue.h>
 #include <OgreVector.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class QMIndicatorManager;
 
@@ -143,6 +145,32 @@ public:
     virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
     // Plays a sound file once at full share; nothing without a module.
     virtual void playSoundFile(const std::string& file) { (void)file; }
+
+    // The map's input: the cursor's look (a material name) and the last one
+    // set, whether a key (the engine's key code) is down, whether the cursor
+    // is over the interface rather than the board, and whether a modal panel
+    // has the input.  Without a module no key is down and nothing is shown.
+    virtual void setCursor(const std::string& material) { (void)material; }
+    // The mouse cursor's offset from the screen centre in frustum units, as
+    // the map's picking takes it; the centre without a module.
+    virtual std::pair<float, float> getCursorOffset() const { return {0.0f, 0.0f}; }
+    virtual std::string getCursorName() const { return std::string(); }
+    virtual bool isKeyDown(int keyCode) const
+    {
+        (void)keyCode;
+        return false;
+    }
+    virtual bool isCursorOverInterface() const { return false; }
+    virtual bool isModalOverlayShown() const { return false; }
+    // The line of the main panel under the map ("SL/Main/MiscInfo").
+    virtual void setMiscInfoText(const StringW& text, const Ogre::ColourValue& colour)
+    {
+        (void)text;
+        (void)colour;
+    }
+    virtual void hideOverlay(const std::string& name) { (void)name; }
+    // The program's message box with the text alone; logged without a module.
+    virtual void showMessageBox(const StringW& text);
 
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }

@@ -163,7 +163,9 @@ TEST(StrategLevelModuleMap, theMapIsTheModulesMapInputAndAStateThatStaysKeepsIts
     ASSERT_NE(nullptr, theSLStrategMap);
     EXPECT_EQ(theSLStrategMap, game.campaign->getMapInput());
     ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
-    context.doString("set_map_state (\"FormationEscort\")");
+    // The escort order needs the formation that escorts.
+    context.doString("sl_select_formation (sl_create_formation (\"USA\", \"Division_usa\", 2048, 1280)) "
+                     "set_map_state (\"FormationEscort\")");
     EXPECT_EQ("FormationEscort", theSLStrategMap->getMapMode());
     game.frame();
     EXPECT_EQ("FormationEscort", theSLStrategMap->getMapMode());

@@ -274,9 +274,18 @@ TEST_F(SLStrategMapTest, scriptsSetAndReadTheMapsStateByName)
     context().doString("result = set_map_state (\"NoSuchState\", 3)");
     EXPECT_FALSE(context().getGlobal("result").getBoolean());
     EXPECT_EQ("Starting", runString("sl_get_map_mode ()"));
+    struct WaitingState : SLMapState
+    {
+        std::string getName() const override { return "Waiting"; }
+    };
+    states->registerState("Waiting", [](const LuaObject&) { return std::make_unique<WaitingState>(); });
+    context().doString("result = set_map_state (\"Waiting\")");
+    EXPECT_TRUE(context().getGlobal("result").getBoolean());
+    EXPECT_EQ("Waiting", runString("sl_get_map_mode ()"));
+    // Made and entered, the capture finds no formation to capture with.
     context().doString("result = set_map_state (\"ZoneCapture\")");
     EXPECT_TRUE(context().getGlobal("result").getBoolean());
-    EXPECT_EQ("ZoneCapture", runString("sl_get_map_mode ()"));
+    EXPECT_EQ("Starting", runString("sl_get_map_mode ()"));
 }
 
 TEST_F(SLStrategMapTest, optionsAreSwitchedByNameWithTheValuesLowByte)
