@@ -36,6 +36,11 @@ const Part PARTS[] = {
     {"sample_fighter.mesh", "UnitSamples/Body", {-0.8f, -0.8f, -5}, {0.8f, 0.8f, 5}},
     {"sample_fighter_wing.mesh", "UnitSamples/Wing", {-4, -0.1f, -1}, {4, 0.1f, 1}},
     {"sample_fighter_gear.mesh", "UnitSamples/Gear", {-0.1f, -1.2f, -0.1f}, {0.1f, 0, 0.1f}},
+    // What a shot-off wing leaves on the fuselage, and the torn wing falling away.
+    {"sample_fighter_wing_remains.mesh", "UnitSamples/Wing", {-1, -0.1f, -1}, {1, 0.1f, 1}},
+    {"sample_fighter_wing_damaged.mesh", "UnitSamples/Wing", {-3, -0.1f, -0.8f}, {3, 0.1f, 0.8f}},
+    // A wing gun, its barrel along x like every gun's.
+    {"sample_mg.mesh", "UnitSamples/Gear", {0, -0.05f, -0.05f}, {1.2f, 0.05f, 0.05f}},
     // Control surfaces, hinged at their leading edge.
     {"sample_fighter_aileron.mesh", "UnitSamples/Wing", {-1, -0.05f, -0.4f}, {1, 0.05f, 0}},
     {"sample_fighter_flap.mesh", "UnitSamples/Wing", {-1, -0.05f, -0.4f}, {1, 0.05f, 0}},

@@ -15,6 +15,7 @@
 #include "QMCC.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
+#include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLCommandLayer.h"
 #include "TLGroupManager.h"
@@ -842,6 +843,39 @@ protected:
         theTLUnitManager->add(unit);
         return unit;
     }
+    // An aircraft of the host's that keeps `leader`'s formation slot.
+    void addAircraft(const std::string& name, const std::string& leader)
+    {
+        auto* plane = new TLAirUnit(name, makeObjectAttribute("records_" + name), module->getUnitRoot());
+        const TLUnitRef unit(plane);
+        plane->PlayerID = static_cast<std::int32_t>(host);
+        plane->Flags |= TLUnit::UF_SELECTABLE;
+        plane->GroupLeaderName = leader;
+        theTLUnitManager->add(unit);
+    }
+    // Runs cycles until no further select command runs; their count then.
+    std::size_t commandsAtRest()
+    {
+        std::size_t count = selectedByCommands().size();
+        for (int round = 0; round < 5; ++round)
+        {
+            for (int i = 0; i < 3; ++i)
+                runCycle();
+            if (selectedByCommands().size() == count)
+                return count;
+            count = selectedByCommands().size();
+        }
+        ADD_FAILURE() << "select commands keep coming";
+        return count;
+    }
+    // The names the select commands that ran carried, in the order they ran.
+    std::vector<std::string> selectedByCommands()
+    {
+        std::vector<std::string> names;
+        for (const clienttest::RanCommand& command : ranKinds(NMDT_SELECT))
+            names.emplace_back(command.bytes.begin() + 2, command.bytes.end());
+        return names;
+    }
     static bool selected(std::uint32_t player, const std::string& name)
     {
         return static_cast<bool>(theTLUnitManager->getSelection(static_cast<std::int32_t>(player)).find(name));
@@ -908,7 +942,7 @@ TEST_F(TacticLevelSelectionLoopbackTest, theGuestsCommandsChangeItsSelectionHere
         NetDataChunk chunk;
         chunk.player = static_cast<std::uint8_t>(guest);
         if (kind != NMDT_UNSELECT_ALL)
-            chunk.putString(chunk.data, name);
+            chunk.putString(chunk.data, std::string(name));
         NetDataPacket packet(static_cast<std::uint32_t>(joiner->getCurrentCycle()), kind, chunk);
         joiner->send(packet);
     };
@@ -923,6 +957,53 @@ TEST_F(TacticLevelSelectionLoopbackTest, theGuestsCommandsChangeItsSelectionHere
     EXPECT_TRUE(selected(guest, "Guest2"));
     guestSends(NMDT_UNSELECT_ALL, "");
     EXPECT_NE(-1, cycleWhen([&] { return theTLUnitManager->getSelection(static_cast<std::int32_t>(guest)).empty(); }));
+}
+
+TEST_F(TacticLevelSelectionLoopbackTest, aClickedAircraftJoinsTwoCyclesLaterAndItsFlightInALaterCycle)
+{
+    addAircraft("L", "");
+    addAircraft("W1", "L");
+    addAircraft("W2", "L");
+    addAircraft("M", "");
+    addAircraft("N", "M");
+    const auto flightSelected = [&] {
+        std::vector<std::string> names;
+        for (const char* name : {"L", "W1", "W2", "M", "N"})
+            if (selected(host, name))
+                names.emplace_back(name);
+        return names;
+    };
+    const std::int32_t clicked = client->getCurrentCycle();
+    theTLUnitManager->getUnit("W2")->selectForPlayer(static_cast<std::int32_t>(host));
+    EXPECT_TRUE(flightSelected().empty());
+    const std::int32_t clickRan = cycleWhen([&] { return !flightSelected().empty(); });
+    EXPECT_EQ(clicked + 2, clickRan);
+    EXPECT_EQ(std::vector<std::string>{"W2"}, flightSelected());
+    const std::int32_t flightRan = cycleWhen([&] { return flightSelected().size() > 1; });
+    EXPECT_NE(-1, flightRan);
+    EXPECT_GT(flightRan, clickRan);
+    // The wingmen's commands left together, in the registry's name order;
+    // the other flight stays out.
+    EXPECT_EQ((std::vector<std::string>{"L", "W1", "W2"}), flightSelected());
+    EXPECT_EQ((std::vector<std::string>{"W2", "L", "W1"}), selectedByCommands());
+    // The leader's own command ran the rule once more before W1's came:
+    // repeated commands select nothing new and the rule comes to rest.
+    const std::size_t settled = commandsAtRest();
+    for (const std::string& name : selectedByCommands())
+        EXPECT_TRUE(name == "L" || name == "W1" || name == "W2") << name;
+    EXPECT_EQ((std::vector<std::string>{"L", "W1", "W2"}), flightSelected());
+    // The guest's machine ran the same rule and sends the same commands.
+    for (const char* name : {"L", "W1"})
+    {
+        NetDataChunk chunk;
+        chunk.player = static_cast<std::uint8_t>(host);
+        chunk.putString(chunk.data, std::string(name));
+        NetDataPacket packet(static_cast<std::uint32_t>(joiner->getCurrentCycle()), NMDT_SELECT, chunk);
+        joiner->send(packet);
+    }
+    EXPECT_NE(-1, cycleWhen([&] { return selectedByCommands().size() == settled + 2; }));
+    EXPECT_EQ(settled + 2, commandsAtRest());
+    EXPECT_EQ((std::vector<std::string>{"L", "W1", "W2"}), flightSelected());
 }
 
 namespace

@@ -4,8 +4,8 @@
 #include "QMArchive.h"
 #include "QMCC.h"
 #include "TLAISupervisor.h"
+#include "TLAirUnit.h"
 #include "TLCannonUnit.h"
-#include "TLDefaultUnit.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
@@ -85,9 +85,9 @@ TEST_F(SampleUnitsTest, theSampleUnitsLoadAndBuild)
         EXPECT_EQ(c.country, TLUnitManager::getUnitTypeCountry(c.templateName));
         const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
         ASSERT_TRUE(unit);
-        // The cruiser's template names its kind; the fighter's leaves the default.
+        // Each template names its kind.
         EXPECT_EQ(c.ship, unit->isShip());
-        EXPECT_EQ(!c.ship, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
+        EXPECT_EQ(!c.ship, dynamic_cast<TLAirUnit*>(unit.get()) != nullptr);
         EXPECT_EQ(c.icon, unit->getTemplateParams()->Icon);
         EXPECT_TRUE(host.script->getGlobal(c.global).getBoolean());
     }
