@@ -26,9 +26,15 @@ bool parseGroupId(const std::string& text, std::int32_t& id)
 }
 }
 
-TLGroupManager::TLGroupManager(std::int32_t player) : mPlayer(player) {}
+TLGroupManager::TLGroupManager(std::int32_t player) : mPlayer(player) { attachSharedButtons(); }
 
-TLGroupManager::~TLGroupManager() = default;
+TLGroupManager::~TLGroupManager()
+{
+    releaseSharedButtons(&mShowHideListener);
+    mGroups.clear();
+}
+
+std::unique_ptr<TLGroup> TLGroupManager::makeGroup(std::int32_t id) { return std::make_unique<TLGroup>(id); }
 
 TLGroup* TLGroupManager::getGroup(std::int32_t id, bool create)
 {
@@ -37,7 +43,7 @@ TLGroup* TLGroupManager::getGroup(std::int32_t id, bool create)
         return found->second.get();
     if (!create)
         return nullptr;
-    return mGroups.emplace(id, std::make_unique<TLGroup>(id)).first->second.get();
+    return mGroups.emplace(id, makeGroup(id)).first->second.get();
 }
 
 std::int32_t TLGroupManager::getFreeGroupId(std::int32_t after) const
@@ -82,4 +88,16 @@ void TLGroupManager::unselectAll(std::int32_t player)
 {
     for (auto& [id, group] : mGroups)
         group->unselectGroup(player);
+}
+
+void TLGroupManager::setScriptOnGroupSelect(const std::string& script)
+{
+    for (auto& [id, group] : mGroups)
+        group->setScriptOnSelect(script);
+}
+
+void TLGroupManager::lightGroupIcons(bool on)
+{
+    for (auto& [id, group] : mGroups)
+        group->setLighting(on);
 }

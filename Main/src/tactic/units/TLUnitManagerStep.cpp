@@ -6,6 +6,7 @@
 #include "NetClient.h"
 #include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
+#include "TLGroupManager.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -24,6 +25,17 @@ bool isEditorMode()
 {
     const TLUnitHost* host = TLUnitHost::get();
     return host != nullptr && host->isEditorMode();
+}
+
+// The local player's groups panel follows the step; interface only.
+void refreshLocalGroups(const TLUnitManager& manager)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const int player = host != nullptr ? host->getMyPlayerNum() : -1;
+    if (player < 0 || player >= TLUnitManager::PLAYER_SLOTS)
+        return;
+    if (TLGroupManager* groups = manager.getPlayerGroupManager(player))
+        groups->refresh();
 }
 }
 
@@ -46,6 +58,10 @@ void TLUnitManager::update(float dt)
             ++i;
     testIntersections();
     removeFinishedUnits();
+    {
+        NetDebugInfo trace("update groups");
+        refreshLocalGroups(*this);
+    }
     updateCursor();
 }
 
@@ -155,6 +171,7 @@ void TLUnitManager::onlyGraphUpdate()
         unit->graphUpdate();
         ++i;
     }
+    refreshLocalGroups(*this);
     // The paused battle still shows what a click would do.
     updateCursor();
 }

@@ -9,6 +9,7 @@
 #include "TLShip.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "TLUnitTemplateInfo.h"
 
 #include <OgreMath.h>
 

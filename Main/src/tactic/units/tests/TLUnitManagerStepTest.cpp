@@ -404,6 +404,8 @@ TEST_F(TLUnitManagerStepTest, stepAndPausedFrameAreTracedOnlyWithNetworkLogging)
     const Names traced = {"========== NetDebugInfo: entering TLUnitManager::update ==========",
                           "========== NetDebugInfo: entering checkUnitIntersection ==========",
                           "========== NetDebugInfo: leaving checkUnitIntersection ==========",
+                          "========== NetDebugInfo: entering update groups ==========",
+                          "========== NetDebugInfo: leaving update groups ==========",
                           "========== NetDebugInfo: leaving TLUnitManager::update ==========",
                           "========== NetDebugInfo: entering TLUnitManager::onlyGraphUpdate ==========",
                           "========== NetDebugInfo: leaving TLUnitManager::onlyGraphUpdate =========="};
