@@ -172,6 +172,42 @@ TEST_F(AIODiveBombingMovingTest, aSubmarineWidensTheErrorAndMostRunsMissItByMore
     }
 }
 
+TEST_F(AIODiveBombingMovingTest, theDiveStartsWithinReachOfThePointTheTargetWillBeAt)
+{
+    struct Case
+    {
+        const char* name;
+        bool moving;
+        // Worked out by hand: 0.1 × 2.9411764 × (0.8727 + 6.5519 s) × 17.
+        float lead;
+    };
+    const Case cases[] = {{"standing", false, 0.0f}, {"under way", true, 37.12f}};
+    const Ogre::Quaternion north(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_Y);
+    // At 100 with a pitch rate of 1 from 700 up, without the point's margin.
+    const float reach = 457.32f;
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        for (float off : {-1.0f, 1.0f})
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(off));
+            const std::string suffix = std::to_string(index++);
+            DiveTarget& ship = boxedTarget("Ship" + suffix, Ogre::Vector3(300.0f, 0.0f, -200.0f), c.moving);
+            ship.mRootUnitNode->setOrientation(north);
+            ship.speed = 0.1f;
+            TLUnit& plane = crewed("Stuka" + suffix, Ogre::Vector3(0.0f, 700.0f, 0.0f));
+            setPitchRate(plane, 1.0f);
+            AIODiveBombingMoving& order = started(plane, new AIODiveBombingMoving(&ship, 0));
+            const Ogre::Vector3 aim =
+                Ogre::Vector3(300.0f, 0.0f, -200.0f - c.lead) + north * order.getMissVector();
+            plane.mRootUnitNode->setPosition(aim + Ogre::Vector3(0.6f, 0.0f, 0.8f) * (reach + off)
+                                             + Ogre::Vector3(0.0f, 700.0f, 0.0f));
+            EXPECT_EQ(off < 0.0f, AIODiveBombingMoving::checkPos(&order));
+            EXPECT_TRUE(aim.positionEquals(order.getTargetPos(), 0.05f)) << order.getTargetPos();
+        }
+    }
+}
+
 TEST_F(AIODiveBombingMovingTest, theNoseMustPointAtTheTargetOrANewApproachFollows)
 {
     struct Case
