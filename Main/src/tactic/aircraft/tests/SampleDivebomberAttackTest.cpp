@@ -1,24 +1,12 @@
 #include "AICPassToOrder.h"
 #include "AICommandBlockOR.h"
-#include "AIFlightGeometry.h"
-#include "AINode.h"
 #include "AIODiveBombing.h"
 #include "AIODiveBombingMoving.h"
-#include "AIOrdersFactory.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
-#include "OgreResourceProvider.h"
-#include "QMCC.h"
-#include "RackTestSupport.h"
-#include "TLAISupervisor.h"
-#include "TLAirUnit.h"
-#include "TLDynamicModelManager.h"
-#include "TLGravityUnitController.h"
-#include "TLPlaneArcadeDynamicModel.h"
-#include "TLPlaneUnitData.h"
+#include "SampleAircraftTestSupport.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
-#include "TLUnitControllerManager.h"
 #include "TLUnitMovableComponentManager.h"
 
 #include <OgreSceneNode.h>
@@ -44,58 +32,19 @@ struct AttackRecord
     std::uint16_t tablePosition = 0;
 };
 
-// The shipped dive bomber attacking a shipped cruiser over open sea.  The
-// aircraft's own step is not run: the test updates its orders and its
-// movable parts each step, as that step will.
-class SampleDivebomberAttackTest : public PlaneFixture
+// The shipped dive bomber attacking a shipped cruiser.
+class SampleDivebomberAttackTest : public SampleAircraftFixture
 {
 protected:
-    SampleDivebomberAttackTest()
+    TLAirUnit* bomber(const std::string& name)
     {
-        setResourceProvider(&archives);
-        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
-        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
-        rackHost.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
-        rackHost.parent = unitRoot;
-        TLUnitHost::install(&rackHost);
-        shipped = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/units/OEModifications.xml"));
-        TLAISupervisor::setSideModifications(0, shipped);
-        TLAISupervisor::setSideModifications(1, shipped);
-        models.registerModel(SharedRef<TLDynamicModel>(new TLPlaneArcadeDynamicModel()));
-        controllers.registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
-        TLPlaneUnitData::restartRackRotation();
-        TLAISupervisor::clearPlaneChoices();
-        orderKinds.registerAll();
-        AIFlightGeometry::setCommandStep(0.03f);
+        return shippedUnit<TLAirUnit>(name, "SampleDivebomber", 0, Ogre::Vector3(0, 600, 0),
+                                      Ogre::Quaternion::IDENTITY);
     }
-    ~SampleDivebomberAttackTest() override
+    TLShip* cruiser(const std::string& name)
     {
-        TLAISupervisor::clearPlaneChoices();
-        roots.clear();
-        manager.reset();
-        TLUnitHost::install(&planeHost);
-        setResourceProvider(nullptr);
-    }
-
-    TLAirUnit& bomber(const std::string& name)
-    {
-        TLUnit* unit = TLAISupervisor::createDefaultUnitModification(name, "SampleDivebomber", 0, appendNewAINode(roots),
-                                                                    Ogre::Vector3(0, 600, 0), false, "", "");
-        auto* plane = dynamic_cast<TLAirUnit*>(unit);
-        EXPECT_NE(nullptr, plane);
-        plane->getSceneNode()->setPosition(Ogre::Vector3(0, 600, 0));
-        plane->getSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
-        return *plane;
-    }
-    TLShip& cruiser(const std::string& name)
-    {
-        TLUnit* unit = TLAISupervisor::createDefaultUnitModification(name, "SampleCruiser", 1, appendNewAINode(roots),
-                                                                    Ogre::Vector3(4000, 0, 0), false, "", "");
-        auto* ship = dynamic_cast<TLShip*>(unit);
-        EXPECT_NE(nullptr, ship);
-        ship->getSceneNode()->setPosition(Ogre::Vector3(4000, 0, 0));
-        ship->getSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_Y));
-        return *ship;
+        return shippedUnit<TLShip>(name, "SampleCruiser", 1, Ogre::Vector3(4000, 0, 0),
+                                   Ogre::Quaternion(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_Y));
     }
     // Under way along its heading at `speed` per step, towards a far point.
     static void setUnderWay(TLShip& ship, float speed)
@@ -157,12 +106,6 @@ protected:
         return record;
     }
 
-    RackTestHost rackHost;
-    OgreResourceProvider archives;
-    ObjectAttributeRef shipped;
-    TLDynamicModelManager models;
-    TLUnitControllerManager controllers;
-    AIOrdersFactory orderKinds;
 };
 } // namespace
 
@@ -175,8 +118,12 @@ TEST_F(SampleDivebomberAttackTest, anAttackOnAStandingShipDivesReleasesAndPullsO
         OgreExt::Math::buildRandTable(31);
         TLPlaneUnitData::restartRackRotation();
         const std::string suffix = std::to_string(run);
-        TLAirUnit& plane = bomber("Stuka" + suffix);
-        TLShip& ship = cruiser("Target" + suffix);
+        TLAirUnit* bomberMade = bomber("Stuka" + suffix);
+        TLShip* shipMade = cruiser("Target" + suffix);
+        ASSERT_NE(nullptr, bomberMade);
+        ASSERT_NE(nullptr, shipMade);
+        TLAirUnit& plane = *bomberMade;
+        TLShip& ship = *shipMade;
         ASSERT_NE(nullptr, plane.MovableComponents);
         ASSERT_TRUE(plane.MovableComponents->hasComponentSet("bays"));
         plane.getOrdersQueue()->setOrder(new AIODiveBombing(ship.getPosition(), &ship, 0), false);
@@ -209,8 +156,12 @@ TEST_F(SampleDivebomberAttackTest, anAttackOnAMovingShipReleasesWhenItsOwnTestSa
         OgreExt::Math::buildRandTable(47);
         TLPlaneUnitData::restartRackRotation();
         const std::string suffix = std::to_string(run);
-        TLAirUnit& plane = bomber("Stuka" + suffix);
-        TLShip& ship = cruiser("Target" + suffix);
+        TLAirUnit* bomberMade = bomber("Stuka" + suffix);
+        TLShip* shipMade = cruiser("Target" + suffix);
+        ASSERT_NE(nullptr, bomberMade);
+        ASSERT_NE(nullptr, shipMade);
+        TLAirUnit& plane = *bomberMade;
+        TLShip& ship = *shipMade;
         setUnderWay(ship, 0.1f);
         ASSERT_TRUE(ship.isMoving());
         plane.getOrdersQueue()->setOrder(new AIODiveBombingMoving(&ship, 0), false);
