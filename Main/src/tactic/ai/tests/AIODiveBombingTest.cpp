@@ -100,6 +100,17 @@ TEST_F(AIODiveBombingTest, aDelayFliesLevelAndTheLastStepOfItBuildsTheAttack)
     EXPECT_EQ(rest, PlanDescription::of(order->getCommands()));
 }
 
+TEST_F(AIODiveBombingTest, aDelayBelowZeroCountsAsNone)
+{
+    TLUnit& plane = bomber("Stuka", Ogre::Vector3(0.0f, 500.0f, 0.0f));
+    tableWhere([](const std::vector<float>& d) { return heightStep(d[0]) == 1; }, 1);
+    auto* order = new AIODiveBombing(Ogre::Vector3(3000.0f, 0.0f, 0.0f), -2);
+    plane.getOrdersQueue()->addOrder(order, false);
+    order->onEvent(AIOrder::EVENT_STARTED);
+    EXPECT_FALSE(order->isDelayNow());
+    EXPECT_EQ(attackPlan(720.0f, Ogre::Vector3(3000.0f, 0.0f, 0.0f)), PlanDescription::of(order->getCommands()));
+}
+
 TEST_F(AIODiveBombingTest, aTargetThatMovesAwayHandsTheAttackOverWhenTheDrawAllows)
 {
     struct Case

@@ -45,7 +45,7 @@ inline Ogre::Vector3 vectorAt(const ObjectAttributeRef& node, const std::string&
     return AICommandValues::getVector(node, name, "PlanDescription");
 }
 
-std::string describe(const ObjectAttributeRef& entry, const std::string& kind);
+inline std::string describe(const ObjectAttributeRef& entry, const std::string& kind);
 
 inline std::string describeBlock(const ObjectAttributeRef& entry)
 {
