@@ -126,6 +126,8 @@ TEST_F(SampleDivebomberAttackTest, anAttackOnAStandingShipDivesReleasesAndPullsO
         TLShip& ship = *shipMade;
         ASSERT_NE(nullptr, plane.MovableComponents);
         ASSERT_TRUE(plane.MovableComponents->hasComponentSet("bays"));
+        // Bombs: what lets a standing target's attack hand over once it moves.
+        EXPECT_EQ(TLUnitAmmo::AK_BOMB, plane.getAmmo()->getAmmoNameClass(false));
         plane.getOrdersQueue()->setOrder(new AIODiveBombing(ship.getPosition(), &ship, 0), false);
         // The last straight flight aims at a point level with where it
         // starts; the climb before it leaves the nose a few degrees up, so
