@@ -1,11 +1,15 @@
 #include "AIOShipTracking.h"
 
+#include "TLPlaneUnitData.h"
 #include "TLUnit.h"
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 #include "ValueReaders.h"
 
 #include <OgreSceneNode.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -27,14 +31,18 @@ TLUnit* AIOShipTracking::getTarget() const
     return theTLUnitManager->getUnit(mTargetName).get();
 }
 
+Ogre::Quaternion AIOShipTracking::headingOf(const TLUnit& unit)
+{
+    const Ogre::SceneNode* node = unit.mRootUnitNode;
+    return horizontalHeading(node != nullptr ? node->_getDerivedOrientation() : unit.getOrientation());
+}
+
 bool AIOShipTracking::noteTarget()
 {
     const TLUnit* target = getTarget();
     if (target == nullptr)
         return false;
-    const Ogre::SceneNode* node = target->mRootUnitNode;
-    mPreviousTargetOrientation = horizontalHeading(node != nullptr ? node->_getDerivedOrientation()
-                                                                   : target->getOrientation());
+    mPreviousTargetOrientation = headingOf(*target);
     mPreviousTargetPosition = target->getPosition();
     return true;
 }
@@ -97,3 +105,29 @@ bool AIOShipTracking::loadTrackingPart(const ObjectAttributeRef& node)
 {
     return AIOShipTracking::load(getChildObject(node, "AIOShipTracking", false));
 }
+
+bool AIOShipTracking::pullOutReached(AIOrder* order, const std::string& reason)
+{
+    TLUnit* unit = order != nullptr ? order->getUnit() : nullptr;
+    TLPlaneUnitData* plane = unit != nullptr ? unit->getPlaneData() : nullptr;
+    if (plane == nullptr)
+        return false;
+    const float v = plane->getScaledLinSpeed();
+    const float pitchRate = plane->staticValues.handling.z;
+    // Without speed or pitch rate there is no circle to measure.
+    if (v <= 0.0f || pitchRate <= 0.0f)
+        return false;
+    const float radius = v / pitchRate;
+    const Ogre::Vector3 centre = unit->getPosition() + (unit->getOrientation() * Ogre::Vector3::UNIT_Y) * radius;
+    const TLUnitHost* host = TLUnitHost::get();
+    const float terrain = host != nullptr ? host->getTerrainHeight(centre.x, centre.z) : 0.0f;
+    const float clearance = centre.y - std::max(terrain, 0.0f) - 20.0f;
+    if (radius < clearance)
+        return false;
+    // Below the margin already: the slowest turn is no speed at all, never
+    // a speed backwards.
+    plane->setLinSpeed(std::max(0.0f, clearance * pitchRate * plane->getLinSpeed() / v), reason);
+    return true;
+}
+
+bool AIOShipTracking::checkHeightOut(AIOrder* order) { return pullOutReached(order, "AIOShipTracking::checkHeightOut"); }

@@ -39,12 +39,23 @@ public:
     // The rotation from the x axis to the horizontal part of the x axis
     // turned by `orientation`; a heading along −x gives the identity.
     static Ogre::Quaternion horizontalHeading(const Ogre::Quaternion& orientation);
+    // The heading of the unit's node in the world.
+    static Ogre::Quaternion headingOf(const TLUnit& unit);
+
+    // Whether a dive must end now: once the pull-out circle (radius speed
+    // over pitch rate, above the wings) reaches down to 20 over the ground
+    // or the sea, the speed is cut to what clears that and the answer is
+    // true.  `reason` names the cut in the network log.
+    static bool pullOutReached(AIOrder* order, const std::string& reason);
+    // The tracking orders' own form of that test.
+    static bool checkHeightOut(AIOrder* order);
 
 protected:
     // Kinds with members of their own keep this base's layout in the child
     // "AIOShipTracking" and write their members beside it.
     bool saveTrackingPart(const ObjectAttributeRef& node) const;
     bool loadTrackingPart(const ObjectAttributeRef& node);
+    void setPreviousTargetOrientation(const Ogre::Quaternion& heading) { mPreviousTargetOrientation = heading; }
 
 private:
     // Notes the target's heading and position; false when it is gone.

@@ -1,7 +1,12 @@
 #include "AIOrdersFactory.h"
 
+#include "AIOBarrelRoll.h"
+#include "AIODiveBombing.h"
+#include "AIODiveBombingMoving.h"
 #include "AIOExecuteCommands.h"
+#include "AIOFallFuelOut.h"
 #include "AIOGroupMove.h"
+#include "AIOImmelman.h"
 #include "AIOrder.h"
 #include "Log.h"
 
@@ -27,6 +32,11 @@ bool AIOrdersFactory::registerAll()
     return registerKinds({
         &create<AIOExecuteCommands>,
         &create<AIOGroupMove>,
+        &create<AIODiveBombing>,
+        &create<AIODiveBombingMoving>,
+        &create<AIOImmelman>,
+        &create<AIOBarrelRoll>,
+        &create<AIOFallFuelOut>,
     });
 }
 

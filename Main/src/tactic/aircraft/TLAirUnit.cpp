@@ -233,3 +233,13 @@ std::int32_t TLAirUnit::getRackAirplane() const { return PlaneData != nullptr ? 
 float TLAirUnit::getMaxSpeed() const { return PlaneData != nullptr ? PlaneData->staticValues.maxSpeed : MaxSpeed; }
 
 float TLAirUnit::getMinSpeed() const { return PlaneData != nullptr ? PlaneData->staticValues.minSpeed : MinSpeed; }
+
+bool TLAirUnit::isPointBehind(const TLUnit& unit, const Ogre::Vector3& point)
+{
+    Ogre::Vector3 heading = unit.getOrientation() * Ogre::Vector3::UNIT_X;
+    heading.y = 0.0f;
+    heading.normalise();
+    Ogre::Vector3 way = point - unit.getPosition();
+    way.y = 0.0f;
+    return heading.dotProduct(way) < 0.0f;
+}

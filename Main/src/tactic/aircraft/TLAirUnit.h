@@ -80,6 +80,12 @@ public:
     // The fraction of ammunition left, 0 without ammunition.
     float getAmmoLevel() const { return getAmmoFraction(); }
 
+    // Whether `point` lies behind the aircraft: the level parts of its nose
+    // and of the way to the point meet at more than a right angle.
+    bool isPointBehind(const Ogre::Vector3& point) const { return isPointBehind(*this, point); }
+    // The same for any unit flying nose first along its x axis.
+    static bool isPointBehind(const TLUnit& unit, const Ogre::Vector3& point);
+
     // Chance that `hits` small-calibre hits set the fuel on fire.
     float getFireChance(std::int32_t hits) const;
     // The class name of the template information, "Fighter" without one.

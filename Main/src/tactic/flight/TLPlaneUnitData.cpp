@@ -229,6 +229,15 @@ void TLPlaneUnitData::updateHandling()
     values.applyHandlingExperience(owner != nullptr ? owner->getExperience() : 0.0f);
 }
 
+void TLPlaneUnitData::setRotationRates(const Ogre::Vector3& rates, bool combine, float experience)
+{
+    Ogre::Vector3 base = rates;
+    if (combine)
+        base.y = std::sqrt(base.y * base.y + base.z * base.z);
+    staticValues.handlingBase = base;
+    staticValues.applyHandlingExperience(experience);
+}
+
 float TLPlaneUnitData::updateMassProperties(bool includeWeapons)
 {
     __static_values& values = staticValues;

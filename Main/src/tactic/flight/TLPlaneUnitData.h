@@ -152,6 +152,10 @@ public:
     // The control and damping coefficients and the handling from the
     // owner's health, the engines' power, the mass and the linear speed.
     void updateHandling();
+    // The base rotation rates (x, y, z) as given, with y combined with z
+    // as a flat turn uses both when `combine` is set; the effective rates
+    // from them and experience `experience` (none at 0 or below).
+    void setRotationRates(const Ogre::Vector3& rates, bool combine, float experience);
     // Centre of gravity, inertia and total mass from the aerodynamic
     // components and the load; the total mass.
     float updateMassProperties(bool includeWeapons);

@@ -48,7 +48,9 @@ TEST(AIOrdersFactory, registersTheBuiltKindsInTheGamesOrder)
     AIOrdersFactory factory;
     EXPECT_EQ(&factory, theAIOrdersFactory);
     ASSERT_TRUE(factory.registerAll());
-    EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove"}), factory.getKindNames());
+    EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove", "AIODiveBombing", "AIODiveBombingMoving",
+                                        "AIOImmelman", "AIOBarrelRoll", "AIOFallFuelOut"}),
+              factory.getKindNames());
     const std::unique_ptr<AIOrder> order(factory.createOrder("AIOExecuteCommands"));
     ASSERT_NE(nullptr, order);
     EXPECT_EQ("AIOExecuteCommands", order->getName());

@@ -282,3 +282,26 @@ TEST_F(TLAirUnitTest, speedsAndRackComeFromTheFlightData)
     EXPECT_FLOAT_EQ(90.0f, plane.getSpeed());
     EXPECT_EQ(2, plane.getRackAirplane());
 }
+
+TEST_F(TLAirUnitTest, aPointIsBehindWhenTheLevelNoseAndTheWayToItPointApart)
+{
+    defineAircraft("pb_plane");
+    TLAirUnit& plane = addAircraft("p", "pb_plane");
+    plane.setPosition(Ogre::Vector3(100, 800, 100));
+    // Turned 45 degrees to the left, nose 60 degrees up: only the level
+    // parts count, and a point square to the side is not behind.
+    const Ogre::Quaternion heading(Ogre::Degree(45.0f), Ogre::Vector3::UNIT_Y);
+    plane.getSceneNode()->setOrientation(heading * Ogre::Quaternion(Ogre::Degree(60.0f), Ogre::Vector3::UNIT_Z));
+    struct Case
+    {
+        Ogre::Vector3 point;
+        bool behind;
+    };
+    const Case cases[] = {
+        {Ogre::Vector3(200, 0, 0), false},   {Ogre::Vector3(0, 5000, 200), true},
+        {Ogre::Vector3(0, 800, 50), true},   {Ogre::Vector3(101, 0, 99), false},
+        {Ogre::Vector3(200, 800, 200), false}, {Ogre::Vector3(99, 800, 99.5f), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.behind, plane.isPointBehind(c.point)) << c.point;
+}

@@ -233,3 +233,30 @@ TEST_F(TLPlaneUnitDataTest, linearSpeedIsScaledByTheWeatherAndLoggedOnlyWithNetw
     data.setLinSpeed(50.0f, "Tag");
     EXPECT_EQ((std::vector<std::string>{"TLPlaneUnitData::setLinSpeedTag50"}), planeHost.networkLog);
 }
+
+TEST_F(TLPlaneUnitDataTest, rotationRatesSetTheBaseAndTheRatesExperienceAllows)
+{
+    struct Case
+    {
+        bool combine;
+        float experience;
+        Ogre::Vector3 base;
+        Ogre::Vector3 effective;
+    };
+    const Ogre::Vector3 given(1.0f, 3.0f, 4.0f);
+    const Case cases[] = {
+        {false, 0.0f, given, given},
+        {true, 0.0f, Ogre::Vector3(1.0f, 5.0f, 4.0f), Ogre::Vector3(1.0f, 5.0f, 4.0f)},
+        {false, 2.0f, given, given * 0.7f},
+        {true, -1.0f, Ogre::Vector3(1.0f, 5.0f, 4.0f), Ogre::Vector3(1.0f, 5.0f, 4.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.combine) + " " + std::to_string(c.experience));
+        TLPlaneUnitData data;
+        data.staticValues.handling = Ogre::Vector3(9.0f, 9.0f, 9.0f);
+        data.setRotationRates(given, c.combine, c.experience);
+        EXPECT_TRUE(data.staticValues.handlingBase.positionEquals(c.base, 1e-5f)) << data.staticValues.handlingBase;
+        EXPECT_TRUE(data.staticValues.handling.positionEquals(c.effective, 1e-5f)) << data.staticValues.handling;
+    }
+}

@@ -104,7 +104,9 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         env.make();
         ASSERT_NE(nullptr, theAIOrdersFactory);
         ASSERT_NE(nullptr, theAICommandsFactory);
-        EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove"}), theAIOrdersFactory->getKindNames());
+        EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove", "AIODiveBombing",
+                                            "AIODiveBombingMoving", "AIOImmelman", "AIOBarrelRoll", "AIOFallFuelOut"}),
+                  theAIOrdersFactory->getKindNames());
         EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICJustFly", "AICJustFlyDistance",
                                             "AICRollTo", "AICPitchTo", "AICFlyPitchTo", "AICFlyRollTo",
                                             "AICDiveClimb", "AICAdjustHeight", "AICFlyStraight",

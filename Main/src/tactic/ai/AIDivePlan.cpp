@@ -1,0 +1,50 @@
+#include "AIDivePlan.h"
+
+#include "AICComponentMove.h"
+#include "AICDiveClimb.h"
+#include "AICFlyPitchTo.h"
+#include "AICFlyRollTo.h"
+#include "AICFlyStraight.h"
+#include "AICJustFly.h"
+#include "AICommandBlockOR.h"
+#include "AIOrder.h"
+#include "OgreExt/Math.h"
+
+namespace AIDivePlan
+{
+void queueLevel(AIOrder& order)
+{
+    order.addCommand(new AICFlyRollTo(0.0f, 0));
+    order.addCommand(new AICFlyPitchTo(0.0f, AICPitchTo::ABSOLUTE));
+}
+
+AICommand* either(AICommand* first, AICommand* second)
+{
+    auto* block = new AICommandBlockOR();
+    block->addCommand(first).addCommand(second);
+    return block;
+}
+
+AICommand* either(AICommand* first, AICommand* second, AICommand* third)
+{
+    auto* block = new AICommandBlockOR();
+    block->addCommand(first).addCommand(second).addCommand(third);
+    return block;
+}
+
+AICommand* moveBays(float state) { return either(new AICJustFly(), new AICComponentMove("bays", state)); }
+
+void queueGetaway(AIOrder& order)
+{
+    order.addCommand(new AICFlyPitchTo(0.0f, AICPitchTo::ABSOLUTE));
+    order.addCommand(new AICDiveClimb(200.0f, AICDiveClimb::RELATIVE_TO_START));
+    order.addCommand(moveBays(0.0f));
+    order.addCommand(new AICFlyStraight(Ogre::Vector3(500.0f, 0.0f, 0.0f), AICFlyStraight::RELATIVE_TO_HEADING));
+}
+
+float drawHeightStep()
+{
+    const int k = static_cast<int>(OgreExt::Math::UnitRandom() * 5.0f) % 5;
+    return 20.0f * static_cast<float>(k);
+}
+}

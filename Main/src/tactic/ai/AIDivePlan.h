@@ -1,0 +1,23 @@
+#pragma once
+
+class AICommand;
+class AIOrder;
+
+// Pieces that both dive-bombing plans are built of.
+namespace AIDivePlan
+{
+// The dive's angle, degrees below the horizon.
+constexpr float DIVE_ANGLE = 50.0f;
+// Rolls the wings level, then the nose.
+void queueLevel(AIOrder& order);
+// A block whose commands run side by side until the first one finishes.
+AICommand* either(AICommand* first, AICommand* second);
+AICommand* either(AICommand* first, AICommand* second, AICommand* third);
+// Flies on while the bay doors move to `state` (1 open, 0 closed).
+AICommand* moveBays(float state);
+// After the release: level the nose, climb 200, close the bays and fly
+// 500 on.
+void queueGetaway(AIOrder& order);
+// One of 0, 20, 40, 60 or 80 added to the attack height; one draw.
+float drawHeightStep();
+}
