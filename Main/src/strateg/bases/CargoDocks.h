@@ -42,4 +42,7 @@ public:
     virtual void fitLoadingJobs(CargoHold& shortage) = 0;
     // One supply step of a unit: 0 its hold and rack, 1 ammunition, 2 fuel.
     virtual void supplyUnit(SLUnit* unit, std::int32_t what, bool refresh) = 0;
+    // Run by the base every strategic minute; the docks keep their own
+    // cadence.
+    virtual void update() = 0;
 };

@@ -124,6 +124,7 @@ public:
     {
         supplied.emplace_back(unit != nullptr ? unit->getId() : -1, what);
     }
+    void update() override { ++updates; }
 
     bool acceptLoading = true;
     std::vector<std::pair<SLFormation*, SharedRef<CargoOrderList>>> loading;
@@ -133,4 +134,5 @@ public:
     std::vector<SLFormation*> removed;
     CargoHold jobs{CargoHold::TEMPORARY, -1.0f};
     std::vector<std::pair<std::int32_t, std::int32_t>> supplied;
+    int updates = 0;
 };
