@@ -2,7 +2,9 @@
 
 #include "SLBase.h"
 #include "SLBaseTestSupport.h"
+#include "SLEconomist.h"
 #include "SLHelpers.h"
+#include "SLPlayer.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
 
@@ -209,4 +211,15 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
         }
     }
     EXPECT_TRUE(manager.getBaseConfig("SampleBase")->getChild("MapFile"));
+}
+
+TEST(SLBaseManager, theZonesStepRunsTheBasesMinuteAndAnUnknownBaseIsSkipped)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    SLEconomist& economist = world.ai->getPlayer(0)->getEconomist();
+    world.manager->update(base.getId() + 7, economist);
+    EXPECT_TRUE(base.isFirstUpdate());
+    world.manager->update(base.getId(), economist);
+    EXPECT_FALSE(base.isFirstUpdate());
 }
