@@ -175,8 +175,8 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
 {
     SLFormationTestWorld world(readSampleFile(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml"));
     SLBaseManager manager(world.node("Bases"));
-    const Order kinds{"Airport", "Artillery", "Church", "Hospital",      "House", "Mine",
-                      "Port",    "Radar",     "ShootingRange", "Store", "Tank"};
+    const Order kinds{"AAGun", "Airport", "Artillery", "Bunker",       "Church",        "Hospital", "House",
+                      "Mine",  "Port",    "Radar",     "RadioStation", "ShootingRange", "Store",    "Tank"};
     for (const char* strategy : {"Offensive", "Defence"})
         for (const Order* order : {manager.getBuildOrder(strategy), manager.getUpgradeOrder(strategy)})
         {
