@@ -28,8 +28,12 @@ public:
     // Units of the formation still at work at the docks; 0 when none or
     // the docks do not know it.
     virtual std::int32_t getFormationCount(std::int32_t formationId) const = 0;
-    // Every job of the formation ends.
+    // Every loading job of the formation ends.
     virtual void removeFormation(SLFormation& formation) = 0;
+    // Every dock order of the formation's units ends.
+    virtual void removeFormationDockOrders(const SLFormation& formation) = 0;
+    // A battle at the base stops the docks until it ends.
+    virtual void setPause(bool paused) = 0;
 
     // What the loading jobs have put aside of a good in the store (0 dry,
     // 1 liquid): weight for bulk goods, pieces for counted ones.
@@ -40,8 +44,9 @@ public:
     // The loading jobs give up what `shortage` lacks, in their order; what
     // they give up leaves `shortage`.
     virtual void fitLoadingJobs(CargoHold& shortage) = 0;
-    // One supply step of a unit: 0 its hold and rack, 1 ammunition, 2 fuel.
-    virtual void supplyUnit(SLUnit* unit, std::int32_t what, bool refresh) = 0;
+    // One supply step of a unit: 0 its hold and rack, 1 ammunition, 2 fuel;
+    // false for no unit or a step that does not apply to it.
+    virtual bool supplyUnit(SLUnit* unit, std::int32_t what, bool refresh) = 0;
     // Run by the base every strategic minute; the docks keep their own
     // cadence.
     virtual void update() = 0;

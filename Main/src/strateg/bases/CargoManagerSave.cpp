@@ -13,29 +13,6 @@ namespace
 {
 const char* const CARGO_SAVE = "CargoManager::save";
 const char* const CARGO_LOAD = "CargoManager::load";
-
-void writeCargoOrder(const ObjectAttributeRef& node, const CargoOrder& order)
-{
-    writeChildValue<IntegerAttribute>(node, "DestBaseId", order.DestBaseId);
-    writeChildValue<IntegerAttribute>(node, "SrcBaseId", order.SrcBaseId);
-    writeChildValue<IntegerAttribute>(node, "Status", order.Status);
-    writeChildValue<StringAttribute>(node, "CargoType", order.CargoType);
-    writeChildValue<StringAttribute>(node, "CargoId", order.CargoId);
-    writeChildValue<FloatAttribute>(node, "CargoWeight", order.CargoWeight);
-    writeChildValue<IntegerAttribute>(node, "CargoQuantity", order.CargoQuantity);
-}
-
-CargoOrder readCargoOrder(const ObjectAttributeRef& node)
-{
-    CargoOrder order(readChildValue<IntegerAttribute>(node, "DestBaseId", -1, false, CARGO_LOAD),
-                     readChildValue<IntegerAttribute>(node, "SrcBaseId", -1, false, CARGO_LOAD),
-                     readChildValue<StringAttribute>(node, "CargoType", std::string(), false, CARGO_LOAD),
-                     readChildValue<StringAttribute>(node, "CargoId", std::string(), false, CARGO_LOAD),
-                     readChildValue<FloatAttribute>(node, "CargoWeight", 0.0f, false, CARGO_LOAD),
-                     readChildValue<IntegerAttribute>(node, "CargoQuantity", 0, false, CARGO_LOAD));
-    order.Status = readChildValue<IntegerAttribute>(node, "Status", CargoOrder::WAITING, false, CARGO_LOAD);
-    return order;
-}
 }
 
 bool CargoManager::save(const ObjectAttributeRef& parent) const
@@ -67,7 +44,7 @@ void CargoManager::saveOrders(const ObjectAttributeRef& section) const
         const ObjectAttributeRef listNode = objectChild(orders, std::to_string(destination), true, CARGO_SAVE);
         std::int32_t index = 0;
         for (const CargoOrder& order : *list)
-            writeCargoOrder(objectChild(listNode, std::to_string(index++), true, CARGO_SAVE), order);
+            order.save(objectChild(listNode, std::to_string(index++), true, CARGO_SAVE));
     }
 }
 
@@ -130,7 +107,7 @@ void CargoManager::loadOrders(const ObjectAttributeRef& section)
             const ObjectAttributeRef node = objectChild(list, std::to_string(index), false, CARGO_LOAD);
             if (!node)
                 break;
-            const CargoOrder order = readCargoOrder(node);
+            const CargoOrder order = CargoOrder::read(node, CARGO_LOAD);
             listFor(order.DestBaseId)->push_back(order);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectAttribute.h"
 #include "TextConvert.h"
 
 #include <cstdint>
@@ -34,6 +35,12 @@ struct CargoOrder
     bool isOil() const { return CargoId == OIL; }
     // Counted in pieces rather than weighed.
     bool isPieces() const { return CargoQuantity != 0; }
+    // The seven keys of an order in a saved list: "DestBaseId", "SrcBaseId",
+    // "Status", "CargoType", "CargoId", "CargoWeight", "CargoQuantity".
+    void save(const ObjectAttributeRef& node) const;
+    // A missing or mistyped key (logged under `function`) reads as its zero.
+    static CargoOrder read(const ObjectAttributeRef& node, const char* function);
+
     bool sameGood(const CargoOrder& other) const
     {
         return CargoId == other.CargoId && CargoType == other.CargoType;

@@ -7,6 +7,7 @@
 #include "SLBaseBuilder.h"
 #include "SLBaseManager.h"
 #include "SLCommander.h"
+#include "SLDocker.h"
 #include "SLEconomist.h"
 #include "SLEnemyFinder.h"
 #include "SLFormation.h"
@@ -67,6 +68,8 @@ SLBase::SLBase(std::int32_t id, const ObjectAttributeRef& configNode)
     mEnemyFinder = std::make_unique<SLEnemyFinder>(nullptr, this);
     mCommander = std::make_unique<SLCommander>(this);
     mPlanner = std::make_unique<SLReinforcementPlanner>(this);
+    mDocker = std::make_unique<SLDocker>(*this);
+    mDocks = mDocker.get();
     mCargoManager = std::make_unique<CargoManager>(*this);
     readPosition();
     mMen = std::make_unique<SLMen>();
@@ -160,7 +163,19 @@ void SLBase::removeFormation(std::int32_t formationId)
     if (formation == nullptr)
         return;
     formation->detach(&mFormations);
+    mDocks->removeFormation(*formation);
+    mDocks->removeFormationDockOrders(*formation);
     mCommander->forgetFormation(formation);
+}
+
+void SLBase::setDocks(CargoDocks* docks)
+{
+    mDocks = docks != nullptr ? docks : mDocker.get();
+}
+
+float SLBase::getDockerRate() const
+{
+    return mDocker->getRate();
 }
 
 SLFormation* SLBase::findFormationOfType(const std::string& typeName) const
@@ -307,6 +322,7 @@ void SLBase::updateMineIncome()
 void SLBase::setBattleId(std::int32_t battleId)
 {
     mBattleId = battleId;
+    mDocks->setPause(battleId != -1);
     mBuilder->setBattle(battleId != -1);
     if (battleId == -1 && hasOptions(AUTO_BUILDING_REPAIR_OPT))
         mBuilder->repairDamaged();

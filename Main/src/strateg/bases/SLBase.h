@@ -16,6 +16,7 @@
 class CargoDocks;
 class CargoHold;
 class CargoManager;
+class SLDocker;
 class SLCommander;
 class SLEconomist;
 class SLEnemyFinder;
@@ -201,9 +202,13 @@ public:
     // Cargo orders leaving the base, and its stores as far as they are not
     // promised to those orders or to the docks' loading jobs.
     CargoManager& getCargoManager() const { return *mCargoManager; }
-    // Null while the base has no docks.
+    // The docks the base works with: its own unless others were put in.
     CargoDocks* getDocks() const { return mDocks; }
-    void setDocks(CargoDocks* docks) { mDocks = docks; }
+    // Null gives the base its own docks back.
+    void setDocks(CargoDocks* docks);
+    SLDocker& getDocker() const { return *mDocker; }
+    // The weight the docks move per unit and day.
+    float getDockerRate() const;
     // The store's goods free of promises (0 dry, 1 liquid); negative while
     // promises exceed the stock, 0 for a store of no capacity.
     float getStoredAmount(std::int32_t store, const std::string& kind, const std::string& name) const;
@@ -324,6 +329,7 @@ private:
     std::unique_ptr<SLEnemyFinder> mEnemyFinder;
     std::unique_ptr<SLCommander> mCommander;
     std::unique_ptr<SLReinforcementPlanner> mPlanner;
+    std::unique_ptr<SLDocker> mDocker;
     std::unique_ptr<CargoManager> mCargoManager;
     CargoDocks* mDocks = nullptr;
 };

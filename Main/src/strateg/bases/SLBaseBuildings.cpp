@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "SLBaseBuilder.h"
 #include "SLBaseManager.h"
+#include "SLDocker.h"
 #include "SLEconomist.h"
 #include "SLFormation.h"
 #include "SLHelpers.h"
@@ -34,6 +35,9 @@ const float MONTH_MINUTES = 43200.0f;
 const float WEEK_MINUTES = 10080.0f;
 const char* const AIRPORT_WEIGHTS = "StrategLevel.Misc.Airport.MaxLandingWeight_";
 const std::int32_t ENGINEERS = 3;
+// A port of level n moves (n + 6) × 500 a day per unit.
+const std::int32_t PORT_LEVEL_OFFSET = 6;
+const float PORT_RATE_STEP = 500.0f;
 const std::size_t AUTO_BUILD_QUEUE_LIMIT = 5;
 const std::int32_t AUTO_BUILD_KIND_ORDERS = 4;
 
@@ -146,7 +150,8 @@ void SLBase::applyBuildingEffect(const std::string& buildingName)
         mMaxAirplaneWeight = readAirportWeight(level);
     else if (buildingName == "Mine")
         updateMineIncome();
-    // The port sets the docks' rate once the base has docks.
+    else if (buildingName == "Port")
+        mDocker->setRate(static_cast<float>(level + PORT_LEVEL_OFFSET) * PORT_RATE_STEP);
 }
 
 // The weights are the user's side's for every base.
@@ -185,7 +190,9 @@ void SLBase::onBuildingLost(const std::string& buildingName)
             store.setCapacity(buildingTag(buildingName) * static_cast<float>(left));
         fitReservationsToStores();
     }
-    // The docks' rate falls back with a lost port once the base has docks.
+    // Any lost port slows the docks, even while another stands.
+    if (buildingName == "Port")
+        mDocker->setRate(SLDocker::DEFAULT_RATE);
 }
 
 float SLBase::getDeathShare(float processShare) const

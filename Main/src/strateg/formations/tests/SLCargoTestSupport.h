@@ -110,6 +110,8 @@ public:
         return found != counts.end() ? found->second : 0;
     }
     void removeFormation(SLFormation& formation) override { removed.push_back(&formation); }
+    void removeFormationDockOrders(const SLFormation& formation) override { ordersRemoved.push_back(&formation); }
+    void setPause(bool paused) override { pauses.push_back(paused); }
     float getQueuedStoreAmount(std::int32_t, const std::string& kind, const std::string& name) const override
     {
         return jobs.getAmount(kind, name);
@@ -120,9 +122,10 @@ public:
     }
     void addLoadingJobs(CargoHold& hold) const override { hold.addAll(jobs); }
     void fitLoadingJobs(CargoHold& shortage) override { jobs.takeAll(shortage); }
-    void supplyUnit(SLUnit* unit, std::int32_t what, bool) override
+    bool supplyUnit(SLUnit* unit, std::int32_t what, bool) override
     {
         supplied.emplace_back(unit != nullptr ? unit->getId() : -1, what);
+        return unit != nullptr;
     }
     void update() override { ++updates; }
 
@@ -132,6 +135,8 @@ public:
     std::vector<CargoOrder> added;
     std::map<std::int32_t, std::int32_t> counts;
     std::vector<SLFormation*> removed;
+    std::vector<const SLFormation*> ordersRemoved;
+    std::vector<bool> pauses;
     CargoHold jobs{CargoHold::TEMPORARY, -1.0f};
     std::vector<std::pair<std::int32_t, std::int32_t>> supplied;
     int updates = 0;
