@@ -2,13 +2,16 @@
 
 #include "SLBaseBuilderTestSupport.h"
 #include "SLBaseStepTestSupport.h"
+#include "QMCC.h"
 #include "SLPerson.h"
 
 #include <OgreExt/Math.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -312,4 +315,32 @@ TEST(SLBaseServices, aGivenUnitWithoutRoomIsRefused)
     BasePerson commander(world.island, "Ships");
     EXPECT_FALSE(world.island.placePersonInUnit(commander.person.get(), nullptr, nullptr));
     EXPECT_FALSE(world.island.placePersonInUnit(nullptr, nullptr, nullptr));
+}
+
+namespace
+{
+ObjectAttributeRef readServicesSample(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ObjectAttributeRef(QMCC::parseText(text.str()));
+}
+}
+
+TEST(SLBaseServices, theSampleRadioStationsListenOnTheBandOfTheirReceiver)
+{
+    BaseZoneWorld world;
+    world.host.params = readServicesSample(QM_DATA_DIR "/arch0000/params/GameParams.xml");
+    world.host.config = readServicesSample(QM_CONFIG_DIR "/gamecfg.xml");
+    ASSERT_TRUE(world.host.params);
+    ASSERT_TRUE(world.host.config);
+    SLBase& base = world.base("PearlHarbor");
+    ASSERT_TRUE(base.getBuilder().addBuilding("RadioStation", "Probes.radio_hf"));
+    ASSERT_TRUE(base.getBuilder().addBuilding("RadioStation", "Probes.radio_vhf"));
+    const Ogre::Vector2 near = base.getPosition() + Ogre::Vector2(10.0f, 0.0f);
+    // Sensitivities 0.5 (HF) and 1 (VHF) bring 100 squared map units in reach.
+    EXPECT_TRUE(base.canHearRadio(near, 50.0f, 0.0f));
+    EXPECT_TRUE(base.canHearRadio(near, 0.0f, 100.0f));
+    EXPECT_FALSE(base.canHearRadio(near, 49.0f, 99.0f));
 }
