@@ -46,7 +46,8 @@ bool SLBase::getRandomValidBuilding(std::string& kind, std::int32_t& time) const
     std::vector<std::pair<std::string, std::int32_t>> offers;
     for (const char* name : TASK_KINDS)
     {
-        if (mBuilder->countInQueue(name) != 0 || mBuilder->getMaxBuildingCount(name) - mBuilder->getBuildingCount(name) <= 0)
+        if (mBuilder->countInQueue(name) != 0
+            || mBuilder->getMaxBuildingCount(name) - mBuilder->getBuildingCount(name) <= 0)
             continue;
         const ObjectAttributeRef params = getChildObject(buildingParams, name, false);
         const std::int32_t labour = static_cast<std::int32_t>(getFloatAttribute(params, "Labor", 0.0f));

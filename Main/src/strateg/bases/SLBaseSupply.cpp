@@ -89,7 +89,8 @@ void SLBase::importOil(float oilStock, SLEconomist& economist)
     SLBase* source = economist.findOilSupplyBase();
     if (source == nullptr)
         return;
-    const float available = source->getStoredAmount(CargoHold::LIQUID, RESOURCES, CargoOrder::OIL) - ownOilReserve(*source);
+    const float available =
+        source->getStoredAmount(CargoHold::LIQUID, RESOURCES, CargoOrder::OIL) - ownOilReserve(*source);
     const float least = getFloatAttribute(supplyConfigNode("StrategLevel.Economics.MinImport"), "Oil", 5000.0f);
     source->getCargoManager().addOrder(
         CargoOrder(mId, source->getId(), RESOURCES, CargoOrder::OIL, std::min(available, wanted), 0), true, least);

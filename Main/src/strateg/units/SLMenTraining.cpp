@@ -68,7 +68,8 @@ void SLMen::promoteShare(int kind, int from, float percent)
 {
     if (from >= LEVELS - 1)
         return;
-    const std::int32_t count = static_cast<std::int32_t>(static_cast<float>(mPeople.at(kind).at(from)) * percent * 0.01f);
+    const float cell = static_cast<float>(mPeople.at(kind).at(from));
+    const std::int32_t count = static_cast<std::int32_t>(cell * percent * 0.01f);
     const std::int32_t removed = removeMen(kind, from, count, true);
     addMen(kind, from + 1, removed, mMood);
 }

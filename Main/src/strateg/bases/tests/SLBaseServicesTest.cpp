@@ -21,7 +21,8 @@ namespace
 // Deaf (HF, sensitivity 0).
 void addReceivers(BuilderWorld& world)
 {
-    const char* const receivers[][3] = {{"HF", "20", "2"}, {"VHF", "40", "1"}, {"Edge", "30", "1"}, {"Deaf", "20", "0"}};
+    const char* const receivers[][3] = {
+        {"HF", "20", "2"}, {"VHF", "40", "1"}, {"Edge", "30", "1"}, {"Deaf", "20", "0"}};
     for (const auto& receiver : receivers)
     {
         const std::string path = std::string("Probes.") + receiver[0];
@@ -210,7 +211,8 @@ TEST(SLBaseServices, aPersonGoesAboardTheMostValuableUnitOfItsBranchWithRoom)
         int chosen;
     };
     const Case cases[] = {
-        {"the dearest aircraft", "Airplanes", {{"Ships.Carrier", 0}, {"Airplanes.Fighter", 0}, {"Airplanes.Fighter", 1}}, 1},
+        {"the dearest aircraft", "Airplanes",
+         {{"Ships.Carrier", 0}, {"Airplanes.Fighter", 0}, {"Airplanes.Fighter", 1}}, 1},
         {"aircraft full: the last unit with room", "Airplanes",
          {{"Airplanes.Fighter", 2}, {"Ships.Cruiser", 0}, {"Ships.Carrier", 1}, {"Airplanes.Fighter", 2}}, 2},
         {"the dearest ship", "Ships", {{"Ships.Cruiser", 0}, {"Airplanes.Fighter", 0}, {"Ships.Carrier", 0}}, 2},

@@ -180,7 +180,8 @@ TEST(SLFormationRadio, anEnemyBaseWithARadioStationGivesTheSenderAway)
         world.setRadio("Cruiser", 1000.0f, 1.0f, 0.0f, 1.0f);
         for (const auto& [name, sensitivity] : {std::pair<const char*, float>{"Receiver", 1.0f}, {"Deaf", 0.0f}})
         {
-            const ObjectAttributeRef probe = getChildObject(getChildObject(world.host.params, "Probes", true), name, true);
+            const ObjectAttributeRef probe =
+                getChildObject(getChildObject(world.host.params, "Probes", true), name, true);
             writeChildValue<FloatAttribute>(probe, "Frequency", 20.0f);
             writeChildValue<FloatAttribute>(probe, "Sensitivity", sensitivity);
         }
