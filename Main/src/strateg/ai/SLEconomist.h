@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class SLBase;
 class SLPlayer;
 class SLProduction;
 
@@ -82,6 +83,12 @@ public:
     // empty when none.  Ties are drawn from the strategic stream.
     std::string chooseModification(const std::vector<std::string>& prototypes, bool checkYear,
                                    bool checkAiYear) const;
+
+    SLPlayer& getPlayer() const { return mPlayer; }
+    // The home-country base of the player that an oil import draws on: the
+    // last, in id order, whose oil free of its own reserve beat the whole
+    // stock of the one taken before; null when none has oil to spare.
+    SLBase* findOilSupplyBase() const;
 
     // The player's production queue.
     SLProduction& getProduction() const { return *mProduction; }

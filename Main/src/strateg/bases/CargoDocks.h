@@ -47,4 +47,7 @@ public:
     // One supply step of a unit: 0 its hold and rack, 1 ammunition, 2 fuel;
     // false for no unit or a step that does not apply to it.
     virtual bool supplyUnit(SLUnit* unit, std::int32_t what, bool refresh) = 0;
+    // Run by the base every strategic minute; the docks keep their own
+    // cadence.
+    virtual void update() = 0;
 };

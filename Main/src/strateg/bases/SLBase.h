@@ -19,6 +19,7 @@ class CargoHold;
 class CargoManager;
 class SLDocker;
 class SLCommander;
+class SLEconomist;
 class SLEnemyFinder;
 class SLFormation;
 class SLMen;
@@ -269,6 +270,32 @@ public:
     static bool isTransportFormation(const SLFormation& formation);
     // The formation manager destroys it at the end of the player's step.
     static void destroyFormationWithDelay(std::int32_t formationId, const std::string& text);
+    // One strategic minute of the base's own life, run from the step of the
+    // economist of the zone's owner: trade, supply and people orders, the
+    // building work, the cargo orders and docks, recruitment, the enemy
+    // finder, the stores' decay and the people's mood, health and training.
+    void update(SLEconomist& economist);
+    bool isFirstUpdate() const { return mIsFirstUpdate; }
+    // A week's recruits in the home country, as far as the base houses them.
+    void recruit();
+    // Surplus oil, iron and aluminium go to the main base; a zone without
+    // oil of its own asks a home-country base for oil every fourth day.
+    void tradeResources(std::uint32_t minute, std::int32_t mainBaseId, SLEconomist& economist);
+    // Production and shipping from the main base of what the registered
+    // formations want.
+    void orderAmmunition(SLBase& mainBase, SLEconomist& economist);
+    // Engineers and soldiers, and the crews its formations need, from a
+    // home-country or main base of the owner.
+    void orderMen();
+    // Whether a radio station of the base picks up a transmitter of those
+    // powers at the map point.
+    bool canHearRadio(const Ogre::Vector2& position, float powerHF, float powerVHF) const;
+    // A building kind the base could start now and the minutes it would
+    // take; false when there is none.
+    bool getRandomValidBuilding(std::string& kind, std::int32_t& time) const;
+    // Puts a person staying on the base aboard `unit`, or aboard the best of
+    // `unitIds` for its branch; a full unit sends a man ashore first.
+    bool placePersonInUnit(SLPerson* person, const std::vector<std::int32_t>* unitIds, SLUnit* unit);
 
     SLEnemyFinder& getEnemyFinder() const { return *mEnemyFinder; }
     SLScoutManager& getScoutManager() const { return *mScoutManager; }
@@ -304,6 +331,11 @@ private:
     bool joinTankerGroup(SLFormation& formation, std::vector<std::int32_t>& tankerGroups);
     bool mergeIntoSmallest(SLFormation& formation, std::multimap<std::int32_t, std::int32_t>& queue,
                            std::int32_t maxShips, std::int32_t maxAirplanes);
+    void runRandomPeriods(std::uint32_t minute);
+    void importOil(float oilStock, SLEconomist& economist);
+    void orderAmmoName(const std::string& kind, const std::string& name, const SLBase& mainBase,
+                       SLEconomist& economist);
+    bool sendManAshore(SLUnit& unit);
 
     std::int32_t mId;
     std::int32_t mZoneId = -1;

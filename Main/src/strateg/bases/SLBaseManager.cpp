@@ -158,9 +158,8 @@ CargoHold* SLBaseManager::getCargoStore(std::int32_t baseId, std::int32_t kind)
 
 void SLBaseManager::update(std::int32_t baseId, SLEconomist& economist)
 {
-    // The base's own minute step joins with its stores' and buildings' rules.
-    (void)baseId;
-    (void)economist;
+    if (SLBase* base = getBase(baseId))
+        base->update(economist);
 }
 
 std::string SLBaseManager::getConfigName(std::int32_t baseId) const

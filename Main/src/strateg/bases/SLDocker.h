@@ -40,7 +40,7 @@ public:
     explicit SLDocker(SLBase& base);
 
     // Every strategic minute; works only on multiples of 10 while not paused.
-    void update();
+    void update() override;
 
     // The transporter queues its carriers for the orders of the list; its
     // people orders are carried aboard at once and leave the list.  False

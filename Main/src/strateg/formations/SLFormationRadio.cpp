@@ -1,5 +1,7 @@
 #include "SLFormation.h"
 
+#include "SLBase.h"
+#include "SLBaseManager.h"
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
@@ -41,6 +43,19 @@ void pickTransmitter(const SLUnit& unit, const char* power, const char* sensitiv
         bestRatio = ratio;
         bestPower = radioValue(unit, power);
     }
+}
+
+// The bases of `listener` that another owner's transmission may reach.
+bool basesHear(std::uint8_t listener, std::uint8_t sender, const Ogre::Vector2& position, float powerHF,
+               float powerVHF)
+{
+    if (theSLBaseManager == nullptr)
+        return false;
+    for (const auto& [id, base] : theSLBaseManager->getBases())
+        if (base->getPlayerId() == listener && base->getPlayerId() != sender
+            && base->canHearRadio(position, powerHF, powerVHF))
+            return true;
+    return false;
 }
 
 bool isListening(const SLFormation& formation)
@@ -106,5 +121,11 @@ void SLFormation::checkRadioInterception()
                 changeDetection(false, false);
                 return;
             }
+        if (basesHear(playerId, mPlayerId, position, powerHF, powerVHF))
+        {
+            changeDetection(true, false);
+            changeDetection(false, false);
+            return;
+        }
     }
 }

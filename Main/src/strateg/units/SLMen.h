@@ -70,6 +70,11 @@ public:
     // by the training's hourly rates: Prepared men first, then Recruits.
     // True while some kind still has men that training can raise.
     bool trainStep(const std::string& training, double hours);
+    // A day's building work of `work` units raises the engineers: the share
+    // of the work per engineer times each level's "Training" rate
+    // ("<Level>.Building", percent), Veterans first so that nobody rises two
+    // levels.  A pool without engineers does not change.
+    void gainBuildingExperience(std::int32_t work, float factor);
     // Per man and day, from the game parameters' "TrainingExpenses"; column
     // 0 money, 1 oil, 2 ammunition.  0 for anything unknown.
     static float getTrainingExpense(int training, int kind, int column);
@@ -85,6 +90,7 @@ public:
 
 private:
     void promote(int kind, int from, const std::string& training, double hours);
+    void promoteShare(int kind, int from, float percent);
     void readCounts(const ObjectAttributeRef& men);
     bool readPeople(const ObjectAttributeRef& men);
 

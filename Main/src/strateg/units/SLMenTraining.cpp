@@ -63,3 +63,27 @@ bool SLMen::trainStep(const std::string& training, double hours)
     }
     return more;
 }
+
+void SLMen::promoteShare(int kind, int from, float percent)
+{
+    if (from >= LEVELS - 1)
+        return;
+    const float cell = static_cast<float>(mPeople.at(kind).at(from));
+    const std::int32_t count = static_cast<std::int32_t>(cell * percent * 0.01f);
+    const std::int32_t removed = removeMen(kind, from, count, true);
+    addMen(kind, from + 1, removed, mMood);
+}
+
+void SLMen::gainBuildingExperience(std::int32_t work, float factor)
+{
+    constexpr int ENGINEERS = 3;
+    const std::int32_t engineers = getKindCount(ENGINEERS);
+    if (engineers <= 0)
+        return;
+    const float share = static_cast<float>(work) * factor / 30.0f / static_cast<float>(engineers);
+    for (int level = LEVELS - 2; level >= 0; --level)
+    {
+        const std::int32_t rate = trainingRate(getLevelName(level), "Building");
+        promoteShare(ENGINEERS, level, static_cast<float>(rate) * share);
+    }
+}

@@ -14,6 +14,11 @@ std::string SLPerson::getName() const
     return mData ? mData->getName() : std::string();
 }
 
+std::string SLPerson::getTypeName() const
+{
+    return getStringAttribute(mData, "Type", "");
+}
+
 int SLPerson::getRating(const std::string& name) const
 {
     return getIntAttribute(mData, name, 0);

@@ -25,6 +25,8 @@ public:
     // The data node's own name.
     std::string getName() const;
     const ObjectAttributeRef& getDataNode() const { return mData; }
+    // The data node's "Type": "Airplanes" for a commander of aircraft.
+    std::string getTypeName() const;
     // An integer child of the data node ("Charisma", "Country"…); 0 when
     // missing.
     int getRating(const std::string& name) const;

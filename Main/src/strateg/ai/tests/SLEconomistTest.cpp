@@ -1,10 +1,14 @@
 #include "SLZoneTestSupport.h"
 
+#include "SLCargoTestSupport.h"
 #include "SLEconomist.h"
 #include "SLPlayer.h"
 #include "SLZone.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 TEST(SLEconomist, startsWithTheConfiguredAmountsScaledByTheProfilesDifficulty)
 {
@@ -192,4 +196,51 @@ TEST(SLEconomist, thePlayersSaveCarriesTheEconomist)
     world.ai->getPlayer(0)->save(players);
     ASSERT_TRUE(world.ai->getPlayer(1)->load(getChildObject(players, "0", false)));
     EXPECT_FLOAT_EQ(1001.0f, world.ai->getPlayer(1)->getEconomist().getResources().getResource("Money"));
+}
+
+namespace
+{
+struct OilBase
+{
+    std::uint8_t owner;
+    bool home;
+    float oil;
+    float reserve;   // kept back with the fuel-level option; below 0 without it
+};
+}
+
+TEST(SLEconomist, theOilSupplyBaseIsTheLastHomeBaseToBeatTheStockOfTheOneBefore)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<OilBase> bases;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"no home-country base", {{0, false, 9000, -1}}, -1},
+        {"only its own player's home bases", {{0, true, 1000, -1}, {1, true, 9000, -1}, {0, false, 9000, -1}}, 0},
+        {"the bar is the stock, not the spare", {{0, true, 1000, 900}, {0, true, 800, -1}}, 0},
+        {"a reserve keeps a base back", {{0, true, 1000, -1}, {0, true, 1500, 600}}, 0},
+        {"the last base to beat it", {{0, true, 1000, -1}, {0, true, 1500, -1}, {0, true, 1200, -1}}, 1},
+        {"nothing to spare", {{0, true, 500, 500}}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CargoWorld world;
+        std::vector<SLBase*> made;
+        for (const OilBase& given : c.bases)
+        {
+            SLBase& base = world.baseAt("Base" + std::to_string(made.size()), 40.0f, 100.0f, given.owner);
+            base.setMetropoly(given.home);
+            base.getCargoStore(CargoHold::LIQUID)->recomputeFree();
+            base.getCargoStore(CargoHold::LIQUID)->add("Resources", "Oil", given.oil);
+            base.setOption(SLBase::FUEL_LEVEL_OPT, given.reserve >= 0.0f);
+            base.setFuelLevel(given.reserve);
+            made.push_back(&base);
+        }
+        const SLBase* found = world.ai->getPlayer(0)->getEconomist().findOilSupplyBase();
+        EXPECT_EQ(c.chosen < 0 ? nullptr : made[std::size_t(c.chosen)], found);
+    }
 }

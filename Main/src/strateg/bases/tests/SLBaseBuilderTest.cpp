@@ -715,8 +715,8 @@ TEST(SLBaseBuilder, theSampleDataGivesABaseEveryKindAndItsArtilleryTwoGunsToChoo
     SLBase& base = world.base("PearlHarbor");
     for (const std::string& line : world.env.log.lines)
         EXPECT_EQ(std::string::npos, line.find("SLBaseBuilder")) << line;
-    EXPECT_EQ((Names{"Airport", "Artillery", "Church", "Hospital", "House", "Mine", "Port", "Radar", "ShootingRange",
-                     "Store", "Tank"}),
+    EXPECT_EQ((Names{"AAGun", "Airport", "Artillery", "Bunker", "Church", "Hospital", "House", "Mine", "Port", "Radar",
+                     "RadioStation", "ShootingRange", "Store", "Tank"}),
               childNames(base.getBuildings()));
     SLBaseBuilder& builder = base.getBuilder();
     EXPECT_EQ(6, builder.getMaxBuildingCount("Artillery"));

@@ -13,7 +13,9 @@
 #include "SLPerson.h"
 #include "SLPersonManager.h"
 #include "TreeValues.h"
+#include "SLEconomist.h"
 #include "SLHelpers.h"
+#include "SLPlayer.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
 
@@ -184,8 +186,8 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
 {
     SLFormationTestWorld world(readSampleFile(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml"));
     SLBaseManager manager(world.node("Bases"));
-    const Order kinds{"Airport", "Artillery", "Church", "Hospital",      "House", "Mine",
-                      "Port",    "Radar",     "ShootingRange", "Store", "Tank"};
+    const Order kinds{"AAGun", "Airport", "Artillery", "Bunker",       "Church",        "Hospital", "House",
+                      "Mine",  "Port",    "Radar",     "RadioStation", "ShootingRange", "Store",    "Tank"};
     for (const char* strategy : {"Offensive", "Defence"})
         for (const Order* order : {manager.getBuildOrder(strategy), manager.getUpgradeOrder(strategy)})
         {
@@ -411,4 +413,13 @@ TEST(SLBaseManager, busyDocksComeBackWithTheirBases)
     const SLDocker& docks = loaded.getBase(world.base.getId())->getDocker();
     EXPECT_EQ(world.docks().getQueue().size(), docks.getQueue().size());
     EXPECT_EQ(1u, docks.getDockOrders().size());
+TEST(SLBaseManager, theZonesStepRunsTheBasesMinuteAndAnUnknownBaseIsSkipped)
+{
+    BaseZoneWorld world;
+    SLBase& base = world.base();
+    SLEconomist& economist = world.ai->getPlayer(0)->getEconomist();
+    world.manager->update(base.getId() + 7, economist);
+    EXPECT_TRUE(base.isFirstUpdate());
+    world.manager->update(base.getId(), economist);
+    EXPECT_FALSE(base.isFirstUpdate());
 }

@@ -127,6 +127,7 @@ public:
         supplied.emplace_back(unit != nullptr ? unit->getId() : -1, what);
         return unit != nullptr;
     }
+    void update() override { ++updates; }
 
     bool acceptLoading = true;
     std::vector<std::pair<SLFormation*, SharedRef<CargoOrderList>>> loading;
@@ -138,4 +139,5 @@ public:
     std::vector<bool> pauses;
     CargoHold jobs{CargoHold::TEMPORARY, -1.0f};
     std::vector<std::pair<std::int32_t, std::int32_t>> supplied;
+    int updates = 0;
 };

@@ -1,5 +1,7 @@
 #include "SLFormation.h"
 
+#include "SLBase.h"
+#include "SLBaseManager.h"
 #include "SLFormationMapTestSupport.h"
 #include "SLFormationPlayersTestSupport.h"
 #include "TreeValues.h"
@@ -8,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -156,5 +159,51 @@ TEST(SLFormationRadio, theFirstEnemyThatHearsGivesTheSenderAwayOnce)
         sender.checkRadioInterception();
 
         EXPECT_EQ(c.detection, sender.getVisibleForEnemy());
+    }
+}
+
+TEST(SLFormationRadio, anEnemyBaseWithARadioStationGivesTheSenderAway)
+{
+    struct Case { const char* what; std::uint8_t baseOwner; float baseY; const char* device; std::int32_t detection; };
+    // In a mission detection is never lowered, so what was raised stays.
+    const Case cases[] = {
+        {"an enemy base close by", RADIO_USA, 110.0f, "Receiver", 1},
+        {"an enemy base far away", RADIO_USA, 2400.0f, "Receiver", 0},
+        {"a base of the sender", RADIO_JAPAN, 110.0f, "Receiver", 0},
+        {"an enemy base whose receiver is deaf", RADIO_USA, 110.0f, "Deaf", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RadioWorld world;
+        world.host.missionMode = true;
+        world.setRadio("Cruiser", 1000.0f, 1.0f, 0.0f, 1.0f);
+        for (const auto& [name, sensitivity] : {std::pair<const char*, float>{"Receiver", 1.0f}, {"Deaf", 0.0f}})
+        {
+            const ObjectAttributeRef probe =
+                getChildObject(getChildObject(world.host.params, "Probes", true), name, true);
+            writeChildValue<FloatAttribute>(probe, "Frequency", 20.0f);
+            writeChildValue<FloatAttribute>(probe, "Sensitivity", sensitivity);
+        }
+        float longitude = 0.0f;
+        float latitude = 0.0f;
+        world.map->mapToGeo(Ogre::Vector2(100.0f, c.baseY), longitude, latitude);
+        const ObjectAttributeRef config =
+            getChildObject(getChildObject(world.host.params, "Bases", true), "Listener", true);
+        writeChildValue<FloatAttribute>(config, "Longitude", longitude);
+        writeChildValue<FloatAttribute>(config, "Latitude", latitude);
+        SLBaseManager bases(world.node("Bases"));
+        SLBase& base = *bases.getBase(bases.createBase("Listener"));
+        base.setOwner(c.baseOwner);
+        const ObjectAttributeRef station =
+            getChildObject(getChildObject(getChildObject(base.getBuildings(), "RadioStation", true), "Buildings", true),
+                           "0", true);
+        writeChildValue<StringAttribute>(station, "Device", c.device);
+        SLFormation& sender = world.ships(100.0f, 100.0f, RADIO_JAPAN, {"Cruiser"});
+
+        sender.checkRadioInterception();
+
+        EXPECT_EQ(c.detection, sender.getVisibleForEnemy());
+        world.formations.reset();
     }
 }

@@ -242,3 +242,46 @@ TEST(SLMen, TrainingExpensesByTrainingKindAndColumn)
     EXPECT_EQ(0.0f, SLMen::getTrainingExpense(2, 1, 3)) << "no such column";
     EXPECT_EQ(0.0f, SLMen::getTrainingExpense(7, 1, 0)) << "no such training";
 }
+
+TEST(SLMen, BuildingWorkRaisesEngineersFromTheVeteransDown)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t work;
+        std::array<std::int32_t, 5> before;
+        std::array<std::int32_t, 5> after;
+    };
+    // Building rates: Recruit 45 %, Prepared 25 %, BattleHardened 22 %, Veteran 7 % a unit of
+    // work share; 6300 units shared by 210 engineers are a share of 1.
+    const Case cases[] = {
+        {"each level once, the veterans first", 6300, {90, 50, 20, 50, 0}, {50, 78, 28, 51, 3}},
+        {"no work, nobody", 0, {90, 50, 20, 50, 0}, {90, 50, 20, 50, 0}},
+        {"a share below one man", 1, {10, 0, 0, 0, 0}, {10, 0, 0, 0, 0}},
+        {"no engineers", 300, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLUnitTestHost host("<root><object name=\"GameParams\"><object name=\"Training\">"
+                            "<object name=\"Recruit\"><integer name=\"Building\" value=\"45\"/></object>"
+                            "<object name=\"Prepared\"><integer name=\"Building\" value=\"25\"/></object>"
+                            "<object name=\"BattleHardened\"><integer name=\"Building\" value=\"22\"/></object>"
+                            "<object name=\"Veteran\"><integer name=\"Building\" value=\"7\"/></object>"
+                            "</object></object></root>");
+        SLMen men;
+        for (int level = 0; level < SLMen::LEVELS; ++level)
+            men.addMen(3, level, c.before[std::size_t(level)], 0.5f);
+        men.addMen(2, 0, 40, 0.9f);
+        const float mood = men.getMood();
+
+        men.gainBuildingExperience(c.work, 1.0f);
+
+        std::array<std::int32_t, 5> after{};
+        for (int level = 0; level < SLMen::LEVELS; ++level)
+            after[std::size_t(level)] = men.getMen(3, level);
+        EXPECT_EQ(c.after, after);
+        EXPECT_EQ(40, men.getMen(2, 0));
+        EXPECT_FLOAT_EQ(mood, men.getMood());
+    }
+}
