@@ -9,6 +9,7 @@
 #include "Profile.h"
 #include "QMCC.h"
 #include "QuillmarApplication.h"
+#include "SLBaseManager.h"
 #include "SLDateTime.h"
 #include "SLFormationManager.h"
 #include "SLMainAI.h"
@@ -112,6 +113,7 @@ ObjectAttributeRef StrategLevelModule::saveAll()
     noteSection(theSLFormationManager != nullptr && theSLFormationManager->save(root), SAVE_ALL,
                 "Can't save SLFormationManager");
     noteSection(mZoneManager && mZoneManager->save(root), SAVE_ALL, "Can't save SLZoneManager");
+    noteSection(mBaseManager && mBaseManager->save(root), SAVE_ALL, "Can't save SLBaseManager");
     noteSection(theSLMessageManager != nullptr && theSLMessageManager->save(root), SAVE_ALL,
                 "Can't save SLMessageManager");
     writeChildValue<StringAttribute>(root, "CameraPos", Ogre::StringConverter::toString(mView.getPosition()));
@@ -208,6 +210,10 @@ void StrategLevelModule::loadSections(const ObjectAttributeRef& tree)
     setSplashCaption(getText("IDS_ZonesLoading"));
     setSplashProgress(0.55f, false, false);
     noteSection(mZoneManager && mZoneManager->load(tree), LOAD_ALL, "Can't load SLZoneManager");
+    setSplashCaption(getText("IDS_BasesLoading"));
+    setSplashProgress(0.57f, false, false);
+    logInfo(LOAD_ALL, "loadAll mBaseManager");
+    noteSection(mBaseManager && mBaseManager->load(tree), LOAD_ALL, "Can't load SLBaseManager");
     setSplashCaption(getText("IDS_AILoading"));
     setSplashProgress(0.70f, false, false);
     logInfo(LOAD_ALL, "loadAll mMainAI->load");
@@ -273,7 +279,7 @@ bool StrategLevelModule::askQuickLoad()
     Profile* profile = currentProfile();
     if (profile != nullptr && !profile->findSave(autosaveTitle(*this)))
         return false;
-    showMessageBox(getText("IDS_LoadingWarning"), 1, "MsgBox/Yes|sl_quick_load ()", "", "", false, "",
+    ::showMessageBox(getText("IDS_LoadingWarning"), 1, "MsgBox/Yes|sl_quick_load ()", "", "", false, "",
                    Ogre::ColourValue::White);
     return true;
 }

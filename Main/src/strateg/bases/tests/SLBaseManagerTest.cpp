@@ -413,6 +413,8 @@ TEST(SLBaseManager, busyDocksComeBackWithTheirBases)
     const SLDocker& docks = loaded.getBase(world.base.getId())->getDocker();
     EXPECT_EQ(world.docks().getQueue().size(), docks.getQueue().size());
     EXPECT_EQ(1u, docks.getDockOrders().size());
+}
+
 TEST(SLBaseManager, theZonesStepRunsTheBasesMinuteAndAnUnknownBaseIsSkipped)
 {
     BaseZoneWorld world;

@@ -16,6 +16,7 @@
 #include "SLReinforcementPlanner.h"
 #include "SLScoutManager.h"
 #include "SLUnit.h"
+#include "SLZone.h"
 #include "ScriptTestSupport.h"
 #include "StringTable.h"
 

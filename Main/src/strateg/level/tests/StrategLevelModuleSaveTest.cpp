@@ -135,10 +135,10 @@ TEST(StrategLevelModuleSave, aLoadedCampaignDrawsTheNumbersTheSavedOneWouldHaveD
 TEST(StrategLevelModuleSave, aMissingSectionIsLoggedAndTheOthersStillLoad)
 {
     const char* const sections[] = {"DataTime", "SLMainAI", "PersonManager", "UnitManager",
-                                    "FormationManager", "ZoneManager", "MessageManager"};
+                                    "FormationManager", "ZoneManager", "BaseManager", "MessageManager"};
     const char* const errors[] = {"Can't load SLDateTime", "Can't load SLMainAI", "Can't load SLPersonManager",
                                   "Can't load SLUnitManager", "Can't load SLFormationManager",
-                                  "Can't load SLZoneManager", "Can't load SLMessageManager"};
+                                  "Can't load SLZoneManager", "Can't load SLBaseManager", "Can't load SLMessageManager"};
     SAVED_CAMPAIGN(game);
     StrategLevelModule& campaign = *game.campaign;
     ASSERT_TRUE(theSLDateTime->setDate(1941, 6, 15));
