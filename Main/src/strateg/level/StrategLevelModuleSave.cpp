@@ -143,7 +143,9 @@ bool StrategLevelModule::loadFromFile(const std::string& path)
 {
     setSplashCaption(getText("IDS_FileParsing"));
     setSplashProgress(0.0f, false, false);
-    const ObjectAttributeRef tree(loadTree(path));
+    const AttributeRef read = loadTree(path);
+    // A file of another game or a damaged one may hold a lone value.
+    const ObjectAttributeRef tree = read && read->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(read) : ObjectAttributeRef();
     if (!tree)
     {
         logError(LOAD_ALL, "Can't load " + path);
@@ -298,14 +300,15 @@ void StrategLevelModule::quickLoad()
     if (path.empty())
         return;
     showSplashScreen("Mission/Japanese", "");
-    const ObjectAttributeRef root(loadTree(path));
+    const AttributeRef read = loadTree(path);
+    const ObjectAttributeRef root = read && read->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(read) : ObjectAttributeRef();
     if (!root)
     {
         hideSplashScreen();
         return;
     }
     const AttributeRef campaign = root->getChild(MODULE_NAME + std::string("Module"));
-    if (!campaign)
+    if (!campaign || campaign->typeCode() != ATTR_OBJECT)
         return;
     setLoadTree(campaign);
     deactivateOnNextFrame(MODULE_NAME);

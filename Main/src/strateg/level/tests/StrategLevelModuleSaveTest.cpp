@@ -203,6 +203,41 @@ TEST(StrategLevelModuleSave, filesAreWrittenPlainOrCompressedAndFailuresAreRepor
     }
 }
 
+TEST(StrategLevelModuleSave, aDamagedOrForeignFileLoadsNothingAndIsReported)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    const std::string good = game.installation.path("good.xml").string();
+    ASSERT_TRUE(campaign.saveToFile(good));
+    const std::string whole = TestInstallation::read(good);
+    struct Case { const char* name; std::string content; };
+    const Case cases[] = {
+        {"truncated.xml", whole.substr(0, whole.size() / 2)},
+        {"garbage.xml", std::string("\x1f\x8b\x08 not really compressed")},
+        {"lone.xml", "<?xml version=\"1.0\" ?><root><string name=\"StrategLevelModule\" value=\"x\" /></root>"},
+        {"empty.xml", ""},
+    };
+    ASSERT_TRUE(theSLDateTime->setDate(1941, 2, 3));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = game.installation.path(c.name).string();
+        std::ofstream(path, std::ios::binary) << c.content;
+        const std::size_t before = game.log().size();
+        EXPECT_FALSE(campaign.loadFromFile(path));
+        EXPECT_NE(std::string::npos, game.log().find("Can't load " + path, before));
+        EXPECT_EQ(2, theSLDateTime->getMonth());
+    }
+    // Sections of the wrong type are refused one by one.
+    const ObjectAttributeRef wrong = makeObjectAttribute("StrategLevelModule");
+    for (const char* section : {"DataTime", "SLMainAI", "UnitManager", "FormationManager", "ZoneManager", "BaseManager"})
+        writeChildValue<StringAttribute>(wrong, section, "damaged");
+    writeChildValue<IntegerAttribute>(wrong, "CameraPos", 5);
+    campaign.loadAll(wrong);
+    ASSERT_NE(nullptr, campaign.getMainAI());
+    game.deactivate();
+}
+
 TEST(StrategLevelModuleSave, withoutAProfileTheQuickSaveGoesToTheDefaultFileAndTheQuickLoadAsksFirst)
 {
     SAVED_CAMPAIGN(game);
