@@ -27,6 +27,36 @@ bool readWeatherFloat(const ObjectAttributeRef& entry, const char* name, float& 
     value = static_cast<float>(read);
     return true;
 }
+
+void writeWeatherEntry(const ObjectAttributeRef& entry, const SLWeatherObject& object)
+{
+    writeChildValue<StringAttribute>(entry, "Kind", object.getKind());
+    writeChildValue<FloatAttribute>(entry, "X", object.getX());
+    writeChildValue<FloatAttribute>(entry, "Y", object.getY());
+    writeChildValue<FloatAttribute>(entry, "DirectionX", object.getDirection().x);
+    writeChildValue<FloatAttribute>(entry, "DirectionZ", object.getDirection().z);
+    writeChildValue<FloatAttribute>(entry, "Speed", object.getSpeed());
+    writeChildValue<IntegerAttribute>(entry, "Life", object.getInitialLife());
+    const std::int64_t age = std::int64_t(object.getInitialLife()) - object.getRemainingLife();
+    writeChildValue<IntegerAttribute>(
+        entry, "Age", static_cast<std::int32_t>(std::min<std::int64_t>(age, std::numeric_limits<std::int32_t>::max())));
+    writeChildValue<FloatAttribute>(entry, "Percentage", object.getLifePercentage());
+    if (const auto* cyclone = dynamic_cast<const SLCyclone*>(&object))
+        writeChildValue<FloatAttribute>(entry, "Opacity", cyclone->getOpacity());
+    // Particles keep an object whose life is over; whether they show
+    // decides when it goes and so what the next spawns draw.
+    const SLWeatherView* view = object.getView();
+    writeChildValue<BooleanAttribute>(entry, "Particles", view != nullptr && view->hasParticles());
+}
+
+// New particle systems start empty: those that showed are grown again, those
+// that did not stay empty.  Older saves did not say and show them all.
+void restoreWeatherParticles(const ObjectAttributeRef& entry, const SLWeatherObject& object)
+{
+    SLWeatherView* view = object.getView();
+    if (view != nullptr && readChildValue<BooleanAttribute>(entry, "Particles", true, false, WEATHER_LOADER))
+        view->fastForward();
+}
 }
 
 bool SLWeatherManager::save(const ObjectAttributeRef& root) const
@@ -37,23 +67,7 @@ bool SLWeatherManager::save(const ObjectAttributeRef& root) const
     const ObjectAttributeRef section = getChildObject(root, WEATHER_SECTION, true);
     writeChildValue<IntegerAttribute>(section, "Count", static_cast<std::int32_t>(mObjects.size()));
     for (std::size_t i = 0; i < mObjects.size(); ++i)
-    {
-        const SLWeatherObject& object = *mObjects[i];
-        const ObjectAttributeRef entry = getChildObject(section, weatherEntryName(i), true);
-        writeChildValue<StringAttribute>(entry, "Kind", object.getKind());
-        writeChildValue<FloatAttribute>(entry, "X", object.getX());
-        writeChildValue<FloatAttribute>(entry, "Y", object.getY());
-        writeChildValue<FloatAttribute>(entry, "DirectionX", object.getDirection().x);
-        writeChildValue<FloatAttribute>(entry, "DirectionZ", object.getDirection().z);
-        writeChildValue<FloatAttribute>(entry, "Speed", object.getSpeed());
-        writeChildValue<IntegerAttribute>(entry, "Life", object.getInitialLife());
-        const std::int64_t age = std::int64_t(object.getInitialLife()) - object.getRemainingLife();
-        writeChildValue<IntegerAttribute>(
-            entry, "Age", static_cast<std::int32_t>(std::min<std::int64_t>(age, std::numeric_limits<std::int32_t>::max())));
-        writeChildValue<FloatAttribute>(entry, "Percentage", object.getLifePercentage());
-        if (const auto* cyclone = dynamic_cast<const SLCyclone*>(&object))
-            writeChildValue<FloatAttribute>(entry, "Opacity", cyclone->getOpacity());
-    }
+        writeWeatherEntry(getChildObject(section, weatherEntryName(i), true), *mObjects[i]);
     return true;
 }
 
@@ -82,10 +96,6 @@ bool SLWeatherManager::load(const ObjectAttributeRef& root)
         if (!entry || !loadObject(entry))
             logWarning(WEATHER_LOADER, "weather entry " + std::to_string(i) + " cannot be read; skipped");
     }
-    // New particle systems start empty; the loaded weather shows grown.
-    for (const auto& object : mObjects)
-        if (SLWeatherView* view = object->getView())
-            view->fastForward();
     return true;
 }
 
@@ -114,6 +124,7 @@ bool SLWeatherManager::loadObject(const ObjectAttributeRef& entry)
     object.restoreState(start.direction, static_cast<std::int32_t>(std::int64_t(life) - age), percentage);
     if (auto* cyclone = dynamic_cast<SLCyclone*>(&object))
         cyclone->restoreOpacity(opacity);
+    restoreWeatherParticles(entry, object);
     countIn(object, 1);
     return true;
 }

@@ -132,6 +132,29 @@ TEST(StrategLevelModuleSave, aLoadedCampaignDrawsTheNumbersTheSavedOneWouldHaveD
     game.deactivate();
 }
 
+TEST(StrategLevelModuleSave, aLoadedCampaignDrawsTheSameNumbersAsTheSavedOneAfterADay)
+{
+    const int day = 24 * 60;
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    stepMinutes(30);
+    const std::int32_t speed = theSLDateTime->getScale();
+    ASSERT_NE(0, speed);
+    const ObjectAttributeRef saved = campaign.saveAll();
+    stepMinutes(day);
+    const RandomStreams unsaved = drawStreams();
+
+    // A loaded game waits paused; the player lets it go on at the old speed.
+    campaign.loadAll(saved);
+    theSLDateTime->setTimeScale(speed);
+    stepMinutes(day);
+    const RandomStreams loaded = drawStreams();
+    EXPECT_EQ(unsaved.strategic, loaded.strategic);
+    EXPECT_EQ(unsaved.tablePosition, loaded.tablePosition);
+    EXPECT_EQ(unsaved.table, loaded.table);
+    game.deactivate();
+}
+
 TEST(StrategLevelModuleSave, aMissingSectionIsLoggedAndTheOthersStillLoad)
 {
     const char* const sections[] = {"DataTime", "SLMainAI", "PersonManager", "UnitManager",

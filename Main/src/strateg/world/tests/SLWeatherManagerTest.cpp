@@ -2,6 +2,7 @@
 
 #include "SLCyclone.h"
 #include "SLRandom.h"
+#include "SLWeatherSceneSupport.h"
 #include "SLWeatherTestSupport.h"
 #include "ScriptManager.h"
 #include "ScriptTestSupport.h"
@@ -289,6 +290,42 @@ TEST(SLWeatherManager, saveAndLoadGiveTheSameWeatherAndTheSameDraws)
         ASSERT_TRUE(weatherState(original.weather) == weatherState(loaded.weather)) << minute;
     }
     EXPECT_EQ(original.random.next(), loaded.random.next());
+}
+
+namespace
+{
+std::vector<bool> weatherParticles(const SLWeatherManager& weather)
+{
+    std::vector<bool> shown;
+    for (const auto& object : weather.getObjects())
+        shown.push_back(object->getView()->hasParticles());
+    return shown;
+}
+}
+
+// Particles keep an object past its life, so a loaded object must show them
+// exactly when the saved one did; a save that does not say shows them all.
+TEST(SLWeatherManager, theParticlesShownSurviveSaveAndLoad)
+{
+    WeatherScene scene;
+    auto weather = scene.makeWeather();
+    weather->addWeatherObject("Clouds", 100, 100, 5000, 0.01f)->getView()->fastForward();
+    weather->addWeatherObject("Clouds", 200, 200, 5000, 0.01f);
+    weather->addWeatherObject("Cyclone", 300, 300, 5000, 0.01f);
+    weather->addWeatherObject("Cyclone", 400, 400, 5000, 0.01f)->getView()->fastForward();
+    const std::vector<bool> shown = weatherParticles(*weather);
+    ASSERT_EQ((std::vector<bool>{true, false, false, true}), shown);
+    const ObjectAttributeRef saved = makeObjectAttribute("Save");
+    ASSERT_TRUE(weather->save(saved));
+
+    ASSERT_TRUE(weather->load(saved));
+    EXPECT_EQ(shown, weatherParticles(*weather));
+
+    const ObjectAttributeRef section = getChildObject(saved, "SLWeather", false);
+    for (int i = 0; i < 4; ++i)
+        getChildObject(section, "Object" + std::to_string(i), false)->removeChild("Particles");
+    ASSERT_TRUE(weather->load(saved));
+    EXPECT_EQ(std::vector<bool>(4, true), weatherParticles(*weather));
 }
 
 TEST(SLWeatherManager, aSaveWithoutWeatherKeepsTheSpawnedWeather)
