@@ -18,6 +18,8 @@ public:
     // cannot be read.
     explicit ObjParser(const std::string& path);
 
+    // The stream's own line reader stays reachable beside the one below.
+    using Ogre::MemoryDataStream::readLine;
     // The kind of the line read; LK_NONE (with the previous kind and text kept)
     // when no word was read: at the end, or where a line begins with a blank,
     // a tab or a line feed.
