@@ -41,6 +41,8 @@ const char* const LOAD_ALL = "StrategLevelModule::loadAll";
 const char* const QUICK_SAVE_FILE = "../data/modules/sl/save.xml";
 const char* const SAVE_SHADOW = "SaveGameShadow";
 const char* const RAND_TABLE = "RandTable";
+// The campaign's tree, also as a child of a profile save's root.
+const char* const CAMPAIGN_TREE = "StrategLevelModule";
 
 void noteSection(bool done, const char* function, const std::string& text)
 {
@@ -103,7 +105,7 @@ Profile* currentProfile()
 
 ObjectAttributeRef StrategLevelModule::saveAll()
 {
-    const ObjectAttributeRef root = makeObjectAttribute(MODULE_NAME + std::string("Module"));
+    const ObjectAttributeRef root = makeObjectAttribute(CAMPAIGN_TREE);
     writeChildValue<StringAttribute>(root, "GameTypeForRestart", mGameTypeForRestart);
     writeChildValue<StringAttribute>(root, "PlayerNameForRestart", mNationForRestart);
     noteSection(theSLDateTime != nullptr && theSLDateTime->save(root), SAVE_ALL, "Can't save SLDateTime");
@@ -307,7 +309,7 @@ void StrategLevelModule::quickLoad()
         hideSplashScreen();
         return;
     }
-    const AttributeRef campaign = root->getChild(MODULE_NAME + std::string("Module"));
+    const AttributeRef campaign = root->getChild(CAMPAIGN_TREE);
     if (!campaign || campaign->typeCode() != ATTR_OBJECT)
         return;
     setLoadTree(campaign);
