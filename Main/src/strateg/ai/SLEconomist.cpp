@@ -39,7 +39,7 @@ float economistConfigFloat(const char* path, float fallback)
 }
 
 SLEconomist::SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics)
-    : mPlayer(player), mConfig(economics), mProduction(std::make_unique<SLProduction>(*this))
+    : mPlayer(player), mConfig(economics), mProduction(std::make_unique<SLProduction>())
 {
     readStartAmounts(difficultyFactor());
     mDayStart = mResources;

@@ -122,6 +122,5 @@ private:
     std::int32_t mCurrentIncome = 0;
     MonthRows mPreviousMonth;
     MonthRows mCurrentMonth;
-    bool mMonthRolloverArmed = false;
     std::unique_ptr<SLProduction> mProduction;
 };

@@ -15,7 +15,7 @@ const std::size_t RESERVED_ORDERS = 100;
 const float PRIORITY_SHARE = 0.0099999998f;
 }
 
-SLProduction::SLProduction(SLEconomist& owner) : mOwner(owner)
+SLProduction::SLProduction()
 {
     mOrders.reserve(RESERVED_ORDERS);
 }

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-class SLEconomist;
-
 // A player's production queue: orders for a quantity of one product each,
 // served front first.  Owned by the player's economist.  Here the queue
 // records and counts the orders; spending on them and delivering what they
@@ -16,7 +14,7 @@ class SLEconomist;
 class SLProduction
 {
 public:
-    explicit SLProduction(SLEconomist& owner);
+    SLProduction();
     SLProduction(const SLProduction&) = delete;
     SLProduction& operator=(const SLProduction&) = delete;
 
@@ -36,6 +34,5 @@ public:
     ObjectAttributeRef getOrder(std::size_t index) const;
 
 private:
-    SLEconomist& mOwner;
     std::vector<ObjectAttributeRef> mOrders;
 };

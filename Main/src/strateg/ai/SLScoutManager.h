@@ -67,7 +67,6 @@ private:
     float mScoutSpeed = 1.0f;
     float mSpeedFactor;
     std::set<std::int32_t> mScoutedEnemies;
-    bool mNewDetection = false;
     std::int32_t mPeriod = 720;
     bool mIsEnable = true;
 };
