@@ -6,7 +6,7 @@
 
 namespace
 {
-bool isLocalPlayer(std::uint8_t playerId)
+bool isEscortedPlayerLocal(std::uint8_t playerId)
 {
     return theSLMainAI != nullptr && theSLMainAI->getMyPlayerId() == playerId;
 }
@@ -36,7 +36,7 @@ int EscortFormationAction::execute(unsigned int counter)
     SLFormation* escort = actorFormation();
     if (target == nullptr || escort == nullptr)
         return FINISHED;
-    if (target->getBaseId() != -1 && !isLocalPlayer(target->getPlayerId()))
+    if (target->getBaseId() != -1 && !isEscortedPlayerLocal(target->getPlayerId()))
         return FINISHED;
     if (counter % 30 != 0)
         return KEEP_GOING;

@@ -47,7 +47,7 @@ void addZoneCandidates(std::int32_t zoneId, const SLFormation& hunter, std::vect
             candidates.push_back(other);
 }
 
-Ogre::Vector2 formationPosition(const SLFormation& formation)
+Ogre::Vector2 huntPosition(const SLFormation& formation)
 {
     Ogre::Vector2 position;
     formation.getPosition(position.x, position.y);
@@ -93,7 +93,7 @@ std::vector<SLFormation*> HuntingAction::findCandidates(const SLFormation& hunte
 
 SLFormation* HuntingAction::choosePrey(SLFormation& hunter)
 {
-    const Ogre::Vector2 position = formationPosition(hunter);
+    const Ogre::Vector2 position = huntPosition(hunter);
     const SLBase* home = huntersHome(hunter, position);
     // What fuel is left once the way home is put aside.
     const float reach =
@@ -102,7 +102,7 @@ SLFormation* HuntingAction::choosePrey(SLFormation& hunter)
     float nearest = std::numeric_limits<float>::max();
     for (SLFormation* candidate : findCandidates(hunter))
     {
-        const float distance = position.distance(formationPosition(*candidate));
+        const float distance = position.distance(huntPosition(*candidate));
         if (home != nullptr && reach - 2.0f * distance <= 0.0f)
             continue;
         if (hunter.getCombatAdvantage(*candidate) < 0.0f || distance >= nearest)

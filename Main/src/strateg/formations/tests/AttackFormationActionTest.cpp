@@ -10,14 +10,14 @@
 
 namespace
 {
-constexpr std::uint8_t ATTACKER = 1;
-constexpr std::uint8_t DEFENDER = 0;
+constexpr std::uint8_t CHASING_PLAYER = 1;
+constexpr std::uint8_t CHASED_PLAYER = 0;
 
 // Japanese ships at (60, 1000) chase American ones at (160, 1000) that the
 // Japanese see.
 struct ChaseWorld : OrderWorld
 {
-    ChaseWorld() : attacker(ships(60.0f, 1000.0f, ATTACKER)), target(ships(160.0f, 1000.0f, DEFENDER))
+    ChaseWorld() : attacker(ships(60.0f, 1000.0f, CHASING_PLAYER)), target(ships(160.0f, 1000.0f, CHASED_PLAYER))
     {
         target.setVisibleForEnemy(1);
     }

@@ -10,7 +10,7 @@
 
 namespace
 {
-const Ogre::Vector2 OWN(100.0f, 500.0f);
+const Ogre::Vector2 FLEEING_AT(100.0f, 500.0f);
 
 struct FleeCase
 {
@@ -24,9 +24,9 @@ struct FleeCase
 TEST(FleeFromEnemyAction, itMarchesTwentyUnitsSlantedAwayFromTheEnemiesItKnows)
 {
     // Enemies west give the offset (1, 0), turned 0.87 rad towards +y.
-    const Ogre::Vector2 slanted = OWN + 20.0f * Ogre::Vector2(std::cos(0.87f), std::sin(0.87f));
+    const Ogre::Vector2 slanted = FLEEING_AT + 20.0f * Ogre::Vector2(std::cos(0.87f), std::sin(0.87f));
     // Enemies south (+y) give (0, -1), turned to (sin 0.87, -cos 0.87).
-    const Ogre::Vector2 fromSouth = OWN + 20.0f * Ogre::Vector2(std::sin(0.87f), -std::cos(0.87f));
+    const Ogre::Vector2 fromSouth = FLEEING_AT + 20.0f * Ogre::Vector2(std::sin(0.87f), -std::cos(0.87f));
     const FleeCase cases[] = {
         {"no enemy known", {}, SLFormationAction::FINISHED, Ogre::Vector2(-1.0f, -1.0f)},
         {"one enemy west", {{90.0f, 500.0f}}, SLFormationAction::KEEP_GOING, slanted},
@@ -38,7 +38,7 @@ TEST(FleeFromEnemyAction, itMarchesTwentyUnitsSlantedAwayFromTheEnemiesItKnows)
     {
         SCOPED_TRACE(c.what);
         OrderWorld world;
-        SLFormation& ships = world.ships(OWN.x, OWN.y, 1);
+        SLFormation& ships = world.ships(FLEEING_AT.x, FLEEING_AT.y, 1);
         for (const Ogre::Vector2& at : c.enemies)
             ships.getEnemies().link(&world.ships(at.x, at.y, 0));
         ships.addAction(std::make_unique<FleeFromEnemyAction>(&ships), false);
@@ -61,10 +61,10 @@ TEST(FleeFromEnemyAction, itMarchesTwentyUnitsSlantedAwayFromTheEnemiesItKnows)
 TEST(FleeFromEnemyAction, enemiesWhoseOffsetsCancelSendItAlongItsCourse)
 {
     OrderWorld world;
-    SLFormation& ships = world.ships(OWN.x, OWN.y, 1);
+    SLFormation& ships = world.ships(FLEEING_AT.x, FLEEING_AT.y, 1);
     // Heading down the map (+y).
-    ships.getRoute().addPoint(OWN);
-    ships.getRoute().addPoint(OWN + Ogre::Vector2(0.0f, 100.0f));
+    ships.getRoute().addPoint(FLEEING_AT);
+    ships.getRoute().addPoint(FLEEING_AT + Ogre::Vector2(0.0f, 100.0f));
     ships.updateCourse();
     ships.getRoute().clear();
     for (const Ogre::Vector2& at : {Ogre::Vector2(80.0f, 500.0f), Ogre::Vector2(120.0f, 500.0f)})

@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr std::uint8_t HUNTER = 1;
-constexpr std::uint8_t PREY = 0;
+constexpr std::uint8_t HUNTING_PLAYER = 1;
+constexpr std::uint8_t PREY_PLAYER = 0;
 
 // The next draw of the synchronised stream, left to be drawn again.
 float peekDraw()
@@ -27,18 +27,18 @@ float peekDraw()
 // cruisers (0.9).  Every hunt is drawn.
 struct HuntWorld : OrderWorld
 {
-    explicit HuntWorld(bool war = true) : hunter(ships(60.0f, 1000.0f, HUNTER, {"Ships.Cruiser"}))
+    explicit HuntWorld(bool war = true) : hunter(ships(60.0f, 1000.0f, HUNTING_PLAYER, {"Ships.Cruiser"}))
     {
         const ObjectAttributeRef table = getChildObject(host.params, "DamageProbability", true);
         writeChildValue<FloatAttribute>(getChildObject(table, "0", true), "3", 0.3f);
         writeChildValue<FloatAttribute>(getChildObject(table, "2", true), "0", 0.9f);
         zones->getZone(0)->getNeighbourList().push_back(1);
         if (war)
-            ai->getPlayer(HUNTER)->beginWar();
+            ai->getPlayer(HUNTING_PLAYER)->beginWar();
         host.setFloat("StrategLevel.Strategist.HunterAttackProb", 1.0);
     }
     // Its own kind of prey at the point.
-    SLFormation& prey(float x, float y, const char* model = "Ships.Transport", std::uint8_t owner = PREY)
+    SLFormation& prey(float x, float y, const char* model = "Ships.Transport", std::uint8_t owner = PREY_PLAYER)
     {
         return ships(x, y, owner, {model});
     }
@@ -107,16 +107,16 @@ TEST(HuntingAction, whoQualifiesAsPrey)
         bool hunted;
     };
     const Case cases[] = {
-        {"a weaker enemy in the zone", SAME_ZONE, "Ships.Transport", PREY, false, false, true, true},
-        {"an even enemy in the zone", SAME_ZONE, "Ships.Cruiser", PREY, false, false, true, true},
-        {"a weaker enemy in a neighbour zone", NEIGHBOUR_ZONE, "Ships.Transport", PREY, false, false, true, true},
-        {"a weaker enemy in no zone", NO_ZONE, "Ships.Transport", PREY, false, false, true, false},
-        {"a stronger enemy", SAME_ZONE, "Ships.Tanker", PREY, false, false, true, false},
-        {"an own formation", SAME_ZONE, "Ships.Transport", HUNTER, false, false, true, false},
-        {"an air formation", SAME_ZONE, "Ships.Transport", PREY, true, false, true, false},
-        {"a formation in a battle", SAME_ZONE, "Ships.Transport", PREY, false, true, true, false},
-        {"beyond the reach the way home leaves", BEYOND_REACH, "Ships.Transport", PREY, false, false, true, false},
-        {"as far, with no base to go home to", BEYOND_REACH, "Ships.Transport", PREY, false, false, false, true},
+        {"a weaker enemy in the zone", SAME_ZONE, "Ships.Transport", PREY_PLAYER, false, false, true, true},
+        {"an even enemy in the zone", SAME_ZONE, "Ships.Cruiser", PREY_PLAYER, false, false, true, true},
+        {"a weaker enemy in a neighbour zone", NEIGHBOUR_ZONE, "Ships.Transport", PREY_PLAYER, false, false, true, true},
+        {"a weaker enemy in no zone", NO_ZONE, "Ships.Transport", PREY_PLAYER, false, false, true, false},
+        {"a stronger enemy", SAME_ZONE, "Ships.Tanker", PREY_PLAYER, false, false, true, false},
+        {"an own formation", SAME_ZONE, "Ships.Transport", HUNTING_PLAYER, false, false, true, false},
+        {"an air formation", SAME_ZONE, "Ships.Transport", PREY_PLAYER, true, false, true, false},
+        {"a formation in a battle", SAME_ZONE, "Ships.Transport", PREY_PLAYER, false, true, true, false},
+        {"beyond the reach the way home leaves", BEYOND_REACH, "Ships.Transport", PREY_PLAYER, false, false, true, false},
+        {"as far, with no base to go home to", BEYOND_REACH, "Ships.Transport", PREY_PLAYER, false, false, false, true},
     };
     for (const Case& c : cases)
     {
@@ -125,7 +125,7 @@ TEST(HuntingAction, whoQualifiesAsPrey)
         // Home 150 away leaves a reach of the range less 225.
         const float home = 150.0f;
         if (c.homeBase)
-            world.hunter.setRegBaseId(world.baseAt("Home", 60.0f, 1000.0f - home, HUNTER).getId());
+            world.hunter.setRegBaseId(world.baseAt("Home", 60.0f, 1000.0f - home, HUNTING_PLAYER).getId());
         const float beyond = (world.hunter.getFuelRange() - 1.5f * home) / 2.0f + 20.0f;
         ASSERT_LT(beyond, 1500.0f);
         const Ogre::Vector2 places[] = {{100.0f, 1000.0f}, {200.0f, 1000.0f}, {400.0f, 1000.0f},

@@ -10,20 +10,20 @@
 
 namespace
 {
-const Ogre::Vector2 A(60.0f, 1000.0f);
-const Ogre::Vector2 B(160.0f, 1000.0f);
-const Ogre::Vector2 C(160.0f, 1100.0f);
+const Ogre::Vector2 PATROL_A(60.0f, 1000.0f);
+const Ogre::Vector2 PATROL_B(160.0f, 1000.0f);
+const Ogre::Vector2 PATROL_C(160.0f, 1100.0f);
 
 // A patrol made at A with marches to B and C queued, the queue then
 // dropped and the formation moved to C.
 std::unique_ptr<PatrolAction> patrolFromAtoC(OrderWorld& world, SLFormation& formation)
 {
-    formation.setPosition(A.x, A.y);
-    formation.addAction(std::make_unique<GoToPointAction>(&formation, B, 1), false);
-    formation.addAction(std::make_unique<GoToPointAction>(&formation, C, 1), false);
+    formation.setPosition(PATROL_A.x, PATROL_A.y);
+    formation.addAction(std::make_unique<GoToPointAction>(&formation, PATROL_B, 1), false);
+    formation.addAction(std::make_unique<GoToPointAction>(&formation, PATROL_C, 1), false);
     auto patrol = std::make_unique<PatrolAction>(&formation);
     formation.stop();
-    formation.setPosition(C.x, C.y);
+    formation.setPosition(PATROL_C.x, PATROL_C.y);
     (void)world;
     return patrol;
 }
@@ -43,42 +43,42 @@ void runUntilIdle(SLFormation& formation, int steps)
 TEST(PatrolAction, itsPointsAreThePositionAndTheQueuedMarches)
 {
     OrderWorld world;
-    SLFormation& ships = world.ships(A.x, A.y);
+    SLFormation& ships = world.ships(PATROL_A.x, PATROL_A.y);
     const std::unique_ptr<PatrolAction> patrol = patrolFromAtoC(world, ships);
-    EXPECT_EQ((std::deque<Ogre::Vector2>{A, B, C}), patrol->getPoints());
+    EXPECT_EQ((std::deque<Ogre::Vector2>{PATROL_A, PATROL_B, PATROL_C}), patrol->getPoints());
 }
 
 TEST(PatrolAction, activatedAtTheLastPointItQueuesTheWayBackAndTheNextPatrol)
 {
     OrderWorld world;
-    SLFormation& ships = world.ships(A.x, A.y);
+    SLFormation& ships = world.ships(PATROL_A.x, PATROL_A.y);
     ships.addAction(patrolFromAtoC(world, ships), false);
 
     ASSERT_EQ((std::vector<std::string>{"Patrol", "GoToPoint", "GoToPoint", "GoToPoint", "Patrol"}),
               OrderWorld::names(ships));
-    EXPECT_EQ(C, OrderWorld::goal(ships, 1));
-    EXPECT_EQ(B, OrderWorld::goal(ships, 2));
-    EXPECT_EQ(A, OrderWorld::goal(ships, 3));
+    EXPECT_EQ(PATROL_C, OrderWorld::goal(ships, 1));
+    EXPECT_EQ(PATROL_B, OrderWorld::goal(ships, 2));
+    EXPECT_EQ(PATROL_A, OrderWorld::goal(ships, 3));
     for (std::size_t index = 1; index <= 3; ++index)
         EXPECT_EQ(1, dynamic_cast<GoToPointAction&>(*ships.getActions()[index]).getTolerance());
     const auto& next = dynamic_cast<const PatrolAction&>(*ships.getActions().back());
-    EXPECT_EQ((std::deque<Ogre::Vector2>{C, B, A}), next.getPoints());
+    EXPECT_EQ((std::deque<Ogre::Vector2>{PATROL_C, PATROL_B, PATROL_A}), next.getPoints());
 }
 
 TEST(PatrolAction, theFormationGoesRoundBackAndForthWithoutTheLoopGrowing)
 {
     OrderWorld world;
-    SLFormation& ships = world.ships(A.x, A.y);
+    SLFormation& ships = world.ships(PATROL_A.x, PATROL_A.y);
     ships.addAction(patrolFromAtoC(world, ships), false);
 
     // C to A, then A to C: the third patrol has just been activated at C.
     runUntilIdle(ships, 8);
 
-    EXPECT_TRUE(ships.isWithin(C, 1.0f));
+    EXPECT_TRUE(ships.isWithin(PATROL_C, 1.0f));
     ASSERT_EQ((std::vector<std::string>{"Patrol", "GoToPoint", "GoToPoint", "GoToPoint", "Patrol"}),
               OrderWorld::names(ships));
     const auto& next = dynamic_cast<const PatrolAction&>(*ships.getActions().back());
-    EXPECT_EQ((std::deque<Ogre::Vector2>{C, B, A}), next.getPoints());
+    EXPECT_EQ((std::deque<Ogre::Vector2>{PATROL_C, PATROL_B, PATROL_A}), next.getPoints());
 
     ships.clearActions();
     runUntilIdle(ships, 3);
