@@ -1,8 +1,15 @@
 #include "SLFormationActionFactory.h"
 
+#include "AttackBaseAction.h"
+#include "AttackFormationAction.h"
+#include "EscortFormationAction.h"
 #include "GoToBaseAction.h"
+#include "GoToBattleAction.h"
 #include "GoToPointAction.h"
+#include "HuntingAction.h"
+#include "JoinToFormationAction.h"
 #include "LoadCargoAction.h"
+#include "PatrolAction.h"
 #include "UnloadCargoAction.h"
 
 namespace
@@ -17,10 +24,17 @@ void registerFormationActions(SLFormationActionFactory& factory)
 {
     factory.registerType("GoToPoint", &createDefaultAction<GoToPointAction>);
     factory.registerType(GoToBaseAction::NAME, &createDefaultAction<GoToBaseAction>);
+    factory.registerType(AttackBaseAction::NAME, &createDefaultAction<AttackBaseAction>);
+    factory.registerType(JoinToFormationAction::NAME, &createDefaultAction<JoinToFormationAction>);
+    factory.registerType(AttackFormationAction::NAME, &createDefaultAction<AttackFormationAction>);
+    factory.registerType(GoToBattleAction::NAME, &createDefaultAction<GoToBattleAction>);
     factory.registerType(LoadCargoAction::NAME, &createDefaultAction<LoadCargoAction>);
     factory.registerType(UnloadCargoAction::NAME, &createDefaultAction<UnloadCargoAction>);
+    factory.registerType(EscortFormationAction::NAME, &createDefaultAction<EscortFormationAction>);
+    factory.registerType(PatrolAction::NAME, &createDefaultAction<PatrolAction>);
     // Older saves name the fleeing order's march this way.
     factory.registerType("RunningFromEnemyAction", &createDefaultAction<GoToPointAction>);
+    factory.registerType(HuntingAction::NAME, &createDefaultAction<HuntingAction>);
 }
 }
 

@@ -43,3 +43,17 @@ TEST(SLFormationActionFactory, aSecondRegistrationKeepsTheFirstCreator)
     EXPECT_FALSE(theSLFormationActionFactory().registerType("GoToPoint", nullptr));
     EXPECT_NE(nullptr, theSLFormationActionFactory().create("GoToPoint"));
 }
+
+TEST(SLFormationActionFactory, patrolAttackJoinEscortAndHuntOrdersAreCreatedByName)
+{
+    for (const char* name :
+         {"Patrol", "AttackBase", "GoToBattle", "JoinToFormation", "AttackFormation", "EscortFormation", "Hunting"})
+    {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<SLFormationAction> action = theSLFormationActionFactory().create(name);
+        ASSERT_NE(nullptr, action);
+        EXPECT_EQ(name, action->getName());
+        EXPECT_EQ(nullptr, action->getActor());
+        EXPECT_FALSE(action->isDone());
+    }
+}

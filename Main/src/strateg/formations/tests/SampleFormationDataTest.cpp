@@ -1,4 +1,6 @@
 #include "SLFormation.h"
+#include "ConfigValues.h"
+#include "HuntingAction.h"
 #include "SLFormationSampleWorld.h"
 #include "SLFormationTestSupport.h"
 #include "SLFuelManager.h"
@@ -260,4 +262,13 @@ TEST(SampleFormationData, theSampleCarrierTakesItsSquadronButNotFlyingBoats)
                                   world.host.getConfigValue("StrategLevel.SLUsaBaseCreateMoney"), 0.0)));
     EXPECT_FLOAT_EQ(20000.0f, static_cast<float>(getFloatValue(
                                   world.host.getConfigValue("StrategLevel.SLJapanBaseCreateMoney"), 0.0)));
+}
+
+TEST(SampleFormationData, theShippedConfigurationSetsTheHuntersChance)
+{
+    SampleFormationWorld world;
+    const AttributeRef chance = world.host.getConfigValue("StrategLevel.Strategist.HunterAttackProb");
+    ASSERT_TRUE(chance);
+    EXPECT_FLOAT_EQ(0.4f, static_cast<float>(getFloatValue(chance, -1.0)));
+    EXPECT_FLOAT_EQ(0.4f, HuntingAction(&world.formation()).getAttackProbability());
 }
