@@ -6,6 +6,7 @@
 #include "SLUnitCrewTestSupport.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
+#include "TreeValues.h"
 
 #include <gtest/gtest.h>
 
@@ -360,15 +361,21 @@ TEST(SLUnitCrew, TrainingIsQueuedOnceForTheKindTheCrewCanLearn)
     struct Case
     {
         const char* kind;
+        std::int32_t shootingRate;
         const char* order;
     };
-    // Recruits learn theory and hard training but no shooting.
-    const Case cases[] = {
-        {"theory", "TheoryTraining"}, {"hard", "HardTraining"}, {"shooting", nullptr}, {"other", nullptr}};
+    // Recruits learn theory and hard training, and shooting where it has a
+    // rate.
+    const Case cases[] = {{"theory", 0, "TheoryTraining"},
+                          {"hard", 0, "HardTraining"},
+                          {"shooting", 10, "ShootingTraining"},
+                          {"shooting", 0, nullptr},
+                          {"other", 10, nullptr}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(std::string(c.kind) + " at rate " + std::to_string(c.shootingRate));
         SLCrewTestWorld world;
+        writeChildValue<IntegerAttribute>(world.model("Training.Recruit"), "Shooting", c.shootingRate);
         SLFormationManager formations;
         SLUnit& boat = world.make("Ships.Boat", SLCrewTestWorld::USA);
         boat.getMen().addMen(SEAMEN, 0, 10, 0.5f);
