@@ -3,14 +3,21 @@
 #include "AttackBaseAction.h"
 #include "AttackFormationAction.h"
 #include "EscortFormationAction.h"
+#include "FoundBaseAction.h"
+#include "FuellingOnBaseAction.h"
 #include "GoToBaseAction.h"
 #include "GoToBattleAction.h"
 #include "GoToPointAction.h"
+#include "HardTrainingAction.h"
 #include "HuntingAction.h"
 #include "JoinToFormationAction.h"
 #include "LoadCargoAction.h"
 #include "PatrolAction.h"
+#include "RestAction.h"
+#include "ShootingTrainingAction.h"
+#include "TheoryTrainingAction.h"
 #include "UnloadCargoAction.h"
+#include "UnloadTransportedUnitsAction.h"
 
 namespace
 {
@@ -20,20 +27,29 @@ std::unique_ptr<SLFormationAction> createDefaultAction()
     return std::make_unique<T>();
 }
 
+// The fleeing order itself is never made from a save ("RunningFromEnemy" is
+// not registered): a saved flight is dropped and the formation decides anew.
 void registerFormationActions(SLFormationActionFactory& factory)
 {
-    factory.registerType("GoToPoint", &createDefaultAction<GoToPointAction>);
+    factory.registerType(FoundBaseAction::NAME, &createDefaultAction<FoundBaseAction>);
     factory.registerType(GoToBaseAction::NAME, &createDefaultAction<GoToBaseAction>);
     factory.registerType(AttackBaseAction::NAME, &createDefaultAction<AttackBaseAction>);
     factory.registerType(JoinToFormationAction::NAME, &createDefaultAction<JoinToFormationAction>);
     factory.registerType(AttackFormationAction::NAME, &createDefaultAction<AttackFormationAction>);
     factory.registerType(GoToBattleAction::NAME, &createDefaultAction<GoToBattleAction>);
-    factory.registerType(LoadCargoAction::NAME, &createDefaultAction<LoadCargoAction>);
     factory.registerType(UnloadCargoAction::NAME, &createDefaultAction<UnloadCargoAction>);
     factory.registerType(EscortFormationAction::NAME, &createDefaultAction<EscortFormationAction>);
     factory.registerType(PatrolAction::NAME, &createDefaultAction<PatrolAction>);
+    factory.registerType(TheoryTrainingAction::NAME, &createDefaultAction<TheoryTrainingAction>);
+    factory.registerType(ShootingTrainingAction::NAME, &createDefaultAction<ShootingTrainingAction>);
+    factory.registerType(HardTrainingAction::NAME, &createDefaultAction<HardTrainingAction>);
+    factory.registerType(RestAction::NAME, &createDefaultAction<RestAction>);
+    factory.registerType(FuellingOnBaseAction::NAME, &createDefaultAction<FuellingOnBaseAction>);
+    factory.registerType(GoToPointAction::NAME, &createDefaultAction<GoToPointAction>);
     // Older saves name the fleeing order's march this way.
     factory.registerType("RunningFromEnemyAction", &createDefaultAction<GoToPointAction>);
+    factory.registerType(LoadCargoAction::NAME, &createDefaultAction<LoadCargoAction>);
+    factory.registerType(UnloadTransportedUnitsAction::NAME, &createDefaultAction<UnloadTransportedUnitsAction>);
     factory.registerType(HuntingAction::NAME, &createDefaultAction<HuntingAction>);
 }
 }
