@@ -1,6 +1,7 @@
 #include "SLBaseInfoManager.h"
 
 #include "ConfigValues.h"
+#include "FoundBaseAction.h"
 #include "SLBase.h"
 #include "SLBaseFlag.h"
 #include "SLBaseFlagOverlay.h"
@@ -33,10 +34,13 @@ SLBaseInfoManager::SLBaseInfoManager() : mFactory(&SLBaseFlagOverlay::create)
 {
     readConstants();
     theSLBaseInfoManager = this;
+    mPreviousNewBaseDisplay =
+        FoundBaseAction::setNewBaseDisplay([this](SLBase& base) { showNewBase(base.getId()); });
 }
 
 SLBaseInfoManager::~SLBaseInfoManager()
 {
+    FoundBaseAction::setNewBaseDisplay(mPreviousNewBaseDisplay);
     clear();
     if (theSLBaseInfoManager == this)
         theSLBaseInfoManager = nullptr;

@@ -39,6 +39,8 @@ public:
     using ElementFactory = std::function<std::unique_ptr<SLBaseFlagElement>(const std::string& name)>;
 
     // The estimation constants come from the configuration once, here.
+    // While it lives, the user's newly founded bases show their flags
+    // through it.
     SLBaseInfoManager();
     ~SLBaseInfoManager();
     SLBaseInfoManager(const SLBaseInfoManager&) = delete;
@@ -89,6 +91,8 @@ private:
     std::int32_t mErrorDConst = 0;
     std::int32_t mErrorTConst = 0;
     ElementFactory mFactory;
+    // The founding action's display before this manager's.
+    std::function<void(SLBase&)> mPreviousNewBaseDisplay;
 };
 
 extern SLBaseInfoManager* theSLBaseInfoManager;

@@ -1,5 +1,6 @@
 #include "SLBaseInfoManager.h"
 
+#include "FoundBaseAction.h"
 #include "SLBaseFlag.h"
 #include "SLBaseFlagOverlay.h"
 #include "SLBaseFlagTestSupport.h"
@@ -196,6 +197,18 @@ TEST(SLBaseInfoManager, aNewBaseShowsItsFlagOnlyWhileTheMapShowsFlags)
         EXPECT_EQ(flagsOn, world.shown(world.others));
         world.manager().showNewBase(99);
     }
+}
+
+TEST(SLBaseInfoManager, theUsersFoundedBaseShowsItsFlagThroughTheFoundingAction)
+{
+    GroupWorld world;
+    const OptionsOf options(true);
+    const FoundBaseAction::NewBaseDisplay display = FoundBaseAction::setNewBaseDisplay({});
+    FoundBaseAction::setNewBaseDisplay(display);
+    ASSERT_TRUE(display);
+    display(*world.users);
+    EXPECT_TRUE(world.shown(world.users));
+    EXPECT_TRUE(world.element(world.users).shown);
 }
 
 TEST(SLBaseInfoManager, aBaseThatGoesTakesItsFlagAndClearingTakesEveryFlag)
