@@ -17,6 +17,7 @@
 
 #include <OgreCamera.h>
 #include <OgreImage.h>
+#include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderTarget.h>
 #include <OgreRoot.h>
