@@ -2,6 +2,8 @@
 
 #include "Log.h"
 #include "SLBase.h"
+#include "SLBaseBuilderScriptClass.h"
+#include "SLBaseScriptClass.h"
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "ValueText.h"
@@ -23,10 +25,13 @@ SLBaseManager::SLBaseManager(const ObjectAttributeRef& config) : mConfig(config)
     theSLBaseManager = this;
     install(this);
     buildOrderTables();
+    makeScriptClasses();
 }
 
 SLBaseManager::~SLBaseManager()
 {
+    mBuilderScriptClass.reset();
+    mScriptClass.reset();
     clear();
     if (get() == this)
         install(nullptr);
