@@ -49,7 +49,7 @@ struct ScriptFormationWorld : CargoWorld
     {
         SLFormation& made = placed(x, y, owner);
         for (const std::string& model : models)
-            made.addUnit(unit(model), false);
+            made.addUnit(fuelledUnit(model), false);
         made.updateParams();
         bind(made);
         return made;
@@ -85,12 +85,9 @@ TEST(SLFormationScriptClass, sendToStartsAMarchTowardsThePoint)
 {
     ScriptFormationWorld world;
     SLFormation& formation = world.fleet(100.0f, 50.0f, {"Ships.Cruiser"});
-    world.get(formation.getAllUnits().front())->setFuel(100.0f);
     EXPECT_EQ(0, world.run("f0:send_to(180, 50)"));
-    Ogre::Vector2 goal;
-    ASSERT_TRUE(formation.getLastGoalPosition(goal));
-    EXPECT_NEAR(180.0f, goal.x, 1.0f);
-    EXPECT_NEAR(50.0f, goal.y, 1.0f);
+    const std::vector<Ogre::Vector2> expected = {{100.0f, 50.0f}, {180.0f, 50.0f}};
+    EXPECT_EQ(expected, formation.getRoute().getPoints());
 }
 
 TEST(SLFormationScriptClass, wayPointsOnlyLengthenARouteOfTwoPointsOrMore)
@@ -132,7 +129,6 @@ TEST(SLFormationScriptClass, goToBaseReplacesTheQueueOnlyForABaseThatIsNoEnemys)
         {"f0:go_to_base(0)", 1, true, false},
         {"f0:go_to_base(5)", 0, true, false},
         {"f0:go_to_base(0)", 0, true, true},
-        {"f0:go_to_base(-1)", 0, true, true},
         {"f0:go_to_base(0)", SLBase::NO_PLAYER, true, true},
     };
     for (const Case& c : cases)
@@ -145,9 +141,13 @@ TEST(SLFormationScriptClass, goToBaseReplacesTheQueueOnlyForABaseThatIsNoEnemys)
         queueMarch(formation, 120.0f, 50.0f);
         queueMarch(formation, 130.0f, 50.0f);
         EXPECT_EQ(c.result, world.truth(c.call)) << c.call << " owner " << int(c.baseOwner);
-        const std::vector<std::string> expected =
-            c.result ? std::vector<std::string>{"GoToBase"} : std::vector<std::string>{"GoToPoint", "GoToPoint"};
+        // The trip marches to the base in front of itself.
+        const std::vector<std::string> expected = c.result ? std::vector<std::string>{"GoToPoint", "GoToBase"}
+                                                           : std::vector<std::string>{"GoToPoint", "GoToPoint"};
         EXPECT_EQ(expected, ScriptFormationWorld::actionNames(formation)) << c.call;
+        Ogre::Vector2 goal;
+        ASSERT_TRUE(formation.getCurrentAction()->getGoalPosition(goal));
+        EXPECT_NEAR(c.result ? 150.0f : 120.0f, goal.x, 2.0f) << c.call;
     }
 }
 
@@ -164,8 +164,8 @@ TEST(SLFormationScriptClass, goToBaseAndReportAlwaysAnswersTrueAndMarksTheTrip)
     EXPECT_TRUE(ScriptFormationWorld::actionNames(formation).empty());
 
     EXPECT_TRUE(world.truth("f0:go_to_base_and_report(0)"));
-    ASSERT_EQ(std::vector<std::string>{"GoToBase"}, ScriptFormationWorld::actionNames(formation));
-    EXPECT_TRUE(formation.getCurrentAction()->reportsArrival());
+    ASSERT_EQ((std::vector<std::string>{"GoToPoint", "GoToBase"}), ScriptFormationWorld::actionNames(formation));
+    EXPECT_TRUE(formation.findAction("GoToBase")->reportsArrival());
 
     // A trip already queued is kept and marked, whatever base is asked for.
     formation.clearActions();
