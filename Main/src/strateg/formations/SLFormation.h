@@ -240,8 +240,9 @@ public:
     // reached, or while a problem holds the formation on its base.
     bool moveTo(float x, float y, bool onlyTest);
     // The orders that take a formation to a base and refuel it there, in
-    // the order they run; null when they cannot be made.  The action types
-    // install the maker; until then no formation is sent to refuel.
+    // the order they run ("GoToBase", then "FuellingOnBase", unless a test
+    // puts others in their place; the previous maker is returned).  Without
+    // a maker, or null orders, no formation is sent to refuel.
     using RefuelOrders = std::function<std::pair<std::unique_ptr<SLFormationAction>,
                                                  std::unique_ptr<SLFormationAction>>(SLFormation&, std::int32_t baseId)>;
     static RefuelOrders setRefuelOrders(RefuelOrders orders);
@@ -296,6 +297,9 @@ public:
     // ("BaseAlreadyExist", "NoBase", "PlaneFoundation", "NeedEngineers",
     // "NeedMoneyUsa", "NeedMoneyJap").
     std::string checkBaseFoundation(const SLZone* zone) const;
+    // The money the owner pays for a new base (by its nation); a price
+    // missing from the configuration is logged and costs nothing.
+    float getBaseFoundingCost() const;
     // On a base, engineers come aboard up to the passenger places, the best
     // first, leaving `keep` on the base; with `unloadSoldiers` the soldiers
     // aboard first go ashore as far as the base has room.  The men that go

@@ -1,9 +1,16 @@
 #include "SLFormationActionFactory.h"
 
+#include "FoundBaseAction.h"
+#include "FuellingOnBaseAction.h"
 #include "GoToBaseAction.h"
 #include "GoToPointAction.h"
+#include "HardTrainingAction.h"
 #include "LoadCargoAction.h"
+#include "RestAction.h"
+#include "ShootingTrainingAction.h"
+#include "TheoryTrainingAction.h"
 #include "UnloadCargoAction.h"
+#include "UnloadTransportedUnitsAction.h"
 
 namespace
 {
@@ -15,12 +22,19 @@ std::unique_ptr<SLFormationAction> createDefaultAction()
 
 void registerFormationActions(SLFormationActionFactory& factory)
 {
-    factory.registerType("GoToPoint", &createDefaultAction<GoToPointAction>);
+    factory.registerType(FoundBaseAction::NAME, &createDefaultAction<FoundBaseAction>);
     factory.registerType(GoToBaseAction::NAME, &createDefaultAction<GoToBaseAction>);
-    factory.registerType(LoadCargoAction::NAME, &createDefaultAction<LoadCargoAction>);
     factory.registerType(UnloadCargoAction::NAME, &createDefaultAction<UnloadCargoAction>);
+    factory.registerType(TheoryTrainingAction::NAME, &createDefaultAction<TheoryTrainingAction>);
+    factory.registerType(ShootingTrainingAction::NAME, &createDefaultAction<ShootingTrainingAction>);
+    factory.registerType(HardTrainingAction::NAME, &createDefaultAction<HardTrainingAction>);
+    factory.registerType(RestAction::NAME, &createDefaultAction<RestAction>);
+    factory.registerType(FuellingOnBaseAction::NAME, &createDefaultAction<FuellingOnBaseAction>);
+    factory.registerType(GoToPointAction::NAME, &createDefaultAction<GoToPointAction>);
     // Older saves name the fleeing order's march this way.
     factory.registerType("RunningFromEnemyAction", &createDefaultAction<GoToPointAction>);
+    factory.registerType(LoadCargoAction::NAME, &createDefaultAction<LoadCargoAction>);
+    factory.registerType(UnloadTransportedUnitsAction::NAME, &createDefaultAction<UnloadTransportedUnitsAction>);
 }
 }
 

@@ -23,7 +23,7 @@ float baseFoundingCost(bool usa)
     const AttributeRef value = SLLevelHost::get()->getConfigValue(key);
     if (!value)
     {
-        logWarning("SLFormation::checkBaseFoundation", std::string("the configuration has no '") + key + "'");
+        logWarning("SLFormation::getBaseFoundingCost", std::string("the configuration has no '") + key + "'");
         return 0.0f;
     }
     return static_cast<float>(getFloatValue(value, 0.0));
@@ -51,8 +51,13 @@ std::string SLFormation::checkBaseFoundation(const SLZone* zone) const
     if (!SLLevelHost::get()->isMissionMode())
     {
         const bool usa = theSLMainAI && theSLMainAI->getPlayerName(mPlayerId) == "usa";
-        if (baseFoundingCost(usa) > ownerMoney(mPlayerId))
+        if (getBaseFoundingCost() > ownerMoney(mPlayerId))
             return usa ? "NeedMoneyUsa" : "NeedMoneyJap";
     }
     return "CanFoundBase";
+}
+
+float SLFormation::getBaseFoundingCost() const
+{
+    return baseFoundingCost(theSLMainAI && theSLMainAI->getPlayerName(mPlayerId) == "usa");
 }

@@ -1,5 +1,7 @@
 #include "SLFormation.h"
 
+#include "FuellingOnBaseAction.h"
+#include "GoToBaseAction.h"
 #include "Log.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
@@ -27,7 +29,10 @@ const float FUEL_RANGE_UNLIMITED = 100000.0f;
 
 SLFormation::RefuelOrders& formationRefuelOrders()
 {
-    static SLFormation::RefuelOrders orders;
+    static SLFormation::RefuelOrders orders = [](SLFormation& formation, std::int32_t baseId) {
+        return std::make_pair(std::unique_ptr<SLFormationAction>(std::make_unique<GoToBaseAction>(&formation, baseId)),
+                              std::unique_ptr<SLFormationAction>(std::make_unique<FuellingOnBaseAction>(&formation)));
+    };
     return orders;
 }
 

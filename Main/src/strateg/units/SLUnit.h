@@ -123,6 +123,13 @@ public:
 
     // 1 rest, 2 to 4 the trainings, NO_TRAINING for any other status.
     static int getTrainingKind(const std::string& status);
+    // A unit of an existing formation that may rest shows "Rest", and the
+    // formation runs one rest beside its other orders.
+    void startRest();
+    // "theory", "shooting" or "hard", when the unit may: the unit shows the
+    // training, and the formation queues the training unless it already
+    // runs or waits in its queue.  Any other text does nothing.
+    void startTraining(const std::string& kind);
     // Starts (minutes above 0) or ends a modification change.
     void setModificationChangeTime(std::int32_t minutes);
     std::int32_t getUpgradeTime() const { return mUpgradeTime; }

@@ -1,13 +1,19 @@
 #include "SLUnit.h"
 
+#include "HardTrainingAction.h"
+#include "RestAction.h"
+#include "SLFormation.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLMen.h"
 #include "SLRandom.h"
 #include "ScriptManager.h"
+#include "ShootingTrainingAction.h"
+#include "TheoryTrainingAction.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -33,6 +39,28 @@ const char* trainingOfActivity(std::uint32_t activity)
     default:
         return "Hard";
     }
+}
+
+// The order of a training a script names; null for any other text.
+std::unique_ptr<SLFormationAction> makeUnitTraining(const std::string& kind, SLFormation& formation,
+                                                    std::uint32_t& activity)
+{
+    if (kind == "theory")
+    {
+        activity = ActivityTheoryTraining;
+        return std::make_unique<TheoryTrainingAction>(&formation);
+    }
+    if (kind == "shooting")
+    {
+        activity = ActivityShootingTraining;
+        return std::make_unique<ShootingTrainingAction>(&formation);
+    }
+    if (kind == "hard")
+    {
+        activity = ActivityHardTraining;
+        return std::make_unique<HardTrainingAction>(&formation);
+    }
+    return nullptr;
 }
 
 void callModificationDoneHandler(const std::string& modelName)
@@ -176,6 +204,32 @@ int SLUnit::getTrainingKind(const std::string& status)
     if (status == "IDS_HardTraining")
         return ActivityHardTraining;
     return NO_TRAINING;
+}
+
+void SLUnit::startRest()
+{
+    SLFormation* formation = getFormation();
+    if (formation == nullptr || !canPerform(ActivityRest))
+        return;
+    if (formation->findParallelAction(RestAction::NAME) == nullptr)
+        formation->addParallelAction(std::make_unique<RestAction>(formation));
+    setStatus(RestAction::REST_STATUS);
+}
+
+void SLUnit::startTraining(const std::string& kind)
+{
+    SLFormation* formation = getFormation();
+    std::uint32_t activity = NO_TRAINING;
+    std::unique_ptr<SLFormationAction> training =
+        formation != nullptr ? makeUnitTraining(kind, *formation, activity) : nullptr;
+    if (!training || !canPerform(activity))
+        return;
+    const std::string name = training->getName();
+    // Queued behind the other orders, a training waits there as long as
+    // they run: a second start must not queue a second one.
+    if (formation->findParallelAction(name) == nullptr && formation->findAction(name) == nullptr)
+        formation->addAction(std::move(training), false);
+    setStatus("IDS_" + name);
 }
 
 void SLUnit::setModificationChangeTime(std::int32_t minutes)

@@ -1,6 +1,7 @@
 #include "SLFormation.h"
 
 #include "CargoHold.h"
+#include "GoToBaseAction.h"
 #include "GoToPointAction.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
@@ -320,6 +321,20 @@ TEST(SLFormation, moveToBeyondTheFuelRangeGoesToRefuelFirst)
     EXPECT_EQ(0u, formation.getRoute().getPointCount());
 }
 
+TEST(SLFormation, theShippedRefuellingIsATripToTheBaseAndAWaitThere)
+{
+    MoveWorld world;
+    const SLBase& onTheWay = world.baseAt("Midway", 1000.0f, 100.0f, 0);
+    SLFormation& formation = world.cruisers(100.0f, 100.0f);
+    ASSERT_TRUE(formation.moveTo(3500.0f, 100.0f, false));
+
+    // The trip marches to the base first.
+    EXPECT_EQ((std::vector<std::string>{"GoToPoint", "GoToBase", "FuellingOnBase"}), queuedNames(formation));
+    const auto* trip = dynamic_cast<const GoToBaseAction*>(formation.getActions()[1]);
+    ASSERT_NE(nullptr, trip);
+    EXPECT_EQ(onTheWay.getId(), trip->getBaseId());
+}
+
 TEST(SLFormation, moveToFailsWhereNoWayIsLeft)
 {
     struct Case
@@ -340,6 +355,7 @@ TEST(SLFormation, moveToFailsWhereNoWayIsLeft)
     {
         SCOPED_TRACE(c.what);
         std::unique_ptr<RefuelTestOrders> orders = c.orders ? std::make_unique<RefuelTestOrders>() : nullptr;
+        const SLFormation::RefuelOrders shipped = c.orders ? nullptr : SLFormation::setRefuelOrders(nullptr);
         MoveWorld world;
         const SLBase& base = world.baseAt("Midway", c.baseX, 100.0f, 0);
         SLFormation& formation = world.cruisers(100.0f, 100.0f);
@@ -352,6 +368,8 @@ TEST(SLFormation, moveToFailsWhereNoWayIsLeft)
         EXPECT_EQ(0u, formation.getActionCount());
         EXPECT_EQ(0u, formation.getRoute().getPointCount());
         EXPECT_EQ(FT_NONE, formation.getTask());
+        if (!c.orders)
+            SLFormation::setRefuelOrders(shipped);
     }
 }
 

@@ -129,6 +129,7 @@ public:
     {
         tutorialNumbers[name] = add ? tutorialNumbers[name] + value : value;
     }
+    void setTutorialString(const std::string& name, const std::string& text) override { tutorialStrings[name] = text; }
 
     ObjectAttributeRef params;
     ObjectAttributeRef config;
@@ -138,6 +139,7 @@ public:
     std::vector<std::pair<float, float>> cameraCentres;
     std::map<std::string, StringW> specTexts;
     std::map<std::string, std::int32_t> tutorialNumbers;
+    std::map<std::string, std::string> tutorialStrings;
     ScriptManager* scripts = nullptr;
 };
 

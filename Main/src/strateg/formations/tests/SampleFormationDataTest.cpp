@@ -4,6 +4,7 @@
 #include "SLFuelManager.h"
 #include "SLHelpers.h"
 #include "SLStrategist.h"
+#include "StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,17 @@
 
 namespace
 {
-std::string readSampleParams()
+std::string readSampleFile(const std::string& path)
 {
-    std::ifstream in(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml", std::ios::binary);
+    std::ifstream in(std::string(QM_DATA_DIR) + path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string readSampleParams()
+{
+    return readSampleFile("/arch0000/params/GameParams.xml");
 }
 
 // The shipped game parameters and configuration.
@@ -260,4 +266,17 @@ TEST(SampleFormationData, theSampleCarrierTakesItsSquadronButNotFlyingBoats)
                                   world.host.getConfigValue("StrategLevel.SLUsaBaseCreateMoney"), 0.0)));
     EXPECT_FLOAT_EQ(20000.0f, static_cast<float>(getFloatValue(
                                   world.host.getConfigValue("StrategLevel.SLJapanBaseCreateMoney"), 0.0)));
+}
+
+TEST(SampleFormationData, theShippedTablesHoldTheFoundingAndTrainingTexts)
+{
+    SLFormationTestWorld world;
+    world.env.provider.resources["StrategLevel.st"] = readSampleFile("/arch0000/gui/StrategLevel.st");
+    world.env.provider.resources["StrategLevel_Spec.st"] = readSampleFile("/arch0000/gui/StrategLevel_Spec.st");
+    const StringTable names("res://StrategLevel.st", false);
+    const StringTable templates("res://StrategLevel_Spec.st", false);
+    for (const char* key : {"IDS_TheoryTraining", "IDS_ShootingTraining", "IDS_HardTraining"})
+        EXPECT_FALSE(names.get(key).empty()) << key;
+    // The zone's name goes into the founding's refusal.
+    EXPECT_NE(StringW::npos, templates.get("IDS_MSG_OnCannotBuildBaseByMoney").find(u"%name%"));
 }

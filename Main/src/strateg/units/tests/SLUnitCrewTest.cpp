@@ -1,3 +1,6 @@
+#include "SLFormation.h"
+#include "SLFormationAction.h"
+#include "SLFormationManager.h"
 #include "SLMen.h"
 #include "SLUnit.h"
 #include "SLUnitCrewTestSupport.h"
@@ -7,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -319,6 +324,78 @@ TEST(SLUnitCrew, TrainingKindOfStatus)
     for (const Case& c : {Case{"Rest", 1}, Case{"IDS_TheoryTraining", 2}, Case{"IDS_ShootingTraining", 3},
                           Case{"IDS_HardTraining", 4}, Case{"IDS_FT_None", 0}, Case{"", 0}})
         EXPECT_EQ(SLUnit::getTrainingKind(c.status), c.kind) << c.status;
+}
+
+namespace
+{
+std::vector<std::string> orderNames(const std::vector<SLFormationAction*>& orders)
+{
+    std::vector<std::string> names;
+    for (const SLFormationAction* order : orders)
+        names.push_back(order->getName());
+    return names;
+}
+}
+
+TEST(SLUnitCrew, RestRunsBesideTheFormationsOrdersOnce)
+{
+    SLCrewTestWorld world;
+    SLFormationManager formations;
+    SLUnit& boat = world.make("Ships.Boat", SLCrewTestWorld::USA);
+    SLUnit& loose = world.make("Ships.Boat", SLCrewTestWorld::USA);
+    SLFormation& formation = *formations.createEmptyFormation(ObjectAttributeRef());
+    ASSERT_TRUE(formation.addUnit(boat.getId(), false));
+
+    boat.startRest();
+    boat.startRest();
+    loose.startRest();
+
+    EXPECT_EQ(std::vector<std::string>{"Rest"}, orderNames(formation.getParallelActions()));
+    EXPECT_EQ("Rest", boat.getStatusKey());
+    EXPECT_EQ("IDS_FT_None", loose.getStatusKey());
+}
+
+TEST(SLUnitCrew, TrainingIsQueuedOnceForTheKindTheCrewCanLearn)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* order;
+    };
+    // Recruits learn theory and hard training but no shooting.
+    const Case cases[] = {
+        {"theory", "TheoryTraining"}, {"hard", "HardTraining"}, {"shooting", nullptr}, {"other", nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        SLCrewTestWorld world;
+        SLFormationManager formations;
+        SLUnit& boat = world.make("Ships.Boat", SLCrewTestWorld::USA);
+        boat.getMen().addMen(SEAMEN, 0, 10, 0.5f);
+        SLFormation& formation = *formations.createEmptyFormation(ObjectAttributeRef());
+        ASSERT_TRUE(formation.addUnit(boat.getId(), false));
+
+        boat.startTraining(c.kind);
+        boat.startTraining(c.kind);
+
+        const std::vector<std::string> expected =
+            c.order != nullptr ? std::vector<std::string>{c.order} : std::vector<std::string>{};
+        EXPECT_EQ(expected, orderNames(formation.getActions()));
+        EXPECT_TRUE(formation.getParallelActions().empty());
+        EXPECT_EQ(c.order != nullptr ? std::string("IDS_") + c.order : std::string("IDS_FT_None"), boat.getStatusKey());
+    }
+}
+
+TEST(SLUnitCrew, AUnitWithoutFormationStartsNoTraining)
+{
+    SLCrewTestWorld world;
+    SLFormationManager formations;
+    SLUnit& boat = world.make("Ships.Boat", SLCrewTestWorld::USA);
+    boat.getMen().addMen(SEAMEN, 0, 10, 0.5f);
+
+    boat.startTraining("theory");
+
+    EXPECT_EQ("IDS_FT_None", boat.getStatusKey());
 }
 
 TEST(SLUnitCrew, ModificationChangeTimeSetsFlagStatusAndTime)
