@@ -1,10 +1,10 @@
 #include "SLFormationScriptClass.h"
 
 #include "GoToBaseAction.h"
+#include "RestAction.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLFishInfoManager.h"
-#include "SLFormationActionFactory.h"
 #include "SLMainAI.h"
 #include "SLObject.h"
 #include "SLPlayer.h"
@@ -75,13 +75,8 @@ void SLFormationScriptClass::trainingImpl(LuaObject self, std::string kind)
 
 void SLFormationScriptClass::restImpl(LuaObject self)
 {
-    static const char* const REST = "Rest";
     SLFormation& formation = getFormation(self);
-    if (formation.findParallelAction(REST) == nullptr)
-        if (std::unique_ptr<SLFormationAction> rest = theSLFormationActionFactory().create(REST))
-        {
-            rest->setActor(&formation);
-            formation.addParallelAction(std::move(rest));
-        }
-    formation.setUnitsStatus(REST, false);
+    if (formation.findParallelAction(RestAction::NAME) == nullptr)
+        formation.addParallelAction(std::make_unique<RestAction>(&formation));
+    formation.setUnitsStatus(RestAction::REST_STATUS, false);
 }

@@ -300,3 +300,64 @@ TEST(SLFormationScriptClass, aNewManagerRegistersTheMethodsAnewAndOldObjectsFail
     EXPECT_EQ(10.0, world.number("f0:get_position().x"));
     EXPECT_NE(0, world.run("old:get_id()"));
 }
+
+namespace
+{
+// A formation of a cruiser with raw crews lying on an own base.
+SLFormation& fleetOnBase(ScriptFormationWorld& world)
+{
+    // Recruits may learn theory.
+    writeChildValue<IntegerAttribute>(getChildObject(getChildObject(world.host.params, "Training", true), "Recruit", true),
+                                      "Theory", 10);
+    SLFormation& formation = world.fleet(100.0f, 50.0f, {"Ships.Cruiser", "Ships.Tanker"});
+    for (std::int32_t id : formation.getAllUnits())
+        world.get(id)->getMen().addMen(0, 0, 10, 0.5f);
+    SLBase& base = world.baseAt("Home", 100.0f, 50.0f, 0);
+    base.addFormation(formation.getId(), false);
+    formation.setBaseId(base.getId());
+    return formation;
+}
+
+std::vector<std::string> scriptParallelNames(const SLFormation& formation)
+{
+    std::vector<std::string> names;
+    for (const SLFormationAction* action : formation.getParallelActions())
+        names.push_back(action->getName());
+    return names;
+}
+}
+
+TEST(SLFormationScriptClass, trainingKindsAreComparedExactly)
+{
+    struct Case
+    {
+        const char* kind;
+        std::vector<std::string> started;
+    };
+    const std::vector<Case> cases = {
+        {"theory", {"TheoryTraining"}},
+        {"Theory", {}},
+        {"rest", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptFormationWorld world;
+        SLFormation& formation = fleetOnBase(world);
+        ASSERT_NE(-1, formation.getBaseId());
+        EXPECT_EQ(0, world.run(std::string("f0:training('") + c.kind + "')")) << c.kind;
+        EXPECT_EQ(c.started, scriptParallelNames(formation)) << c.kind;
+    }
+}
+
+TEST(SLFormationScriptClass, restRunsOnceBesideTheOrdersAndSetsEveryUnitResting)
+{
+    ScriptFormationWorld world;
+    SLFormation& formation = fleetOnBase(world);
+    queueMarch(formation, 120.0f, 50.0f);
+    EXPECT_EQ(0, world.run("f0:rest() f0:rest()"));
+    EXPECT_EQ(std::vector<std::string>{"Rest"}, scriptParallelNames(formation));
+    EXPECT_EQ(std::vector<std::string>{"GoToPoint"}, ScriptFormationWorld::actionNames(formation));
+    for (std::int32_t id : formation.getAllUnits())
+        EXPECT_EQ("Rest", world.get(id)->getStatusKey());
+}
