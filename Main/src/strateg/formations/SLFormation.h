@@ -246,6 +246,9 @@ public:
     using RefuelOrders = std::function<std::pair<std::unique_ptr<SLFormationAction>,
                                                  std::unique_ptr<SLFormationAction>>(SLFormation&, std::int32_t baseId)>;
     static RefuelOrders setRefuelOrders(RefuelOrders orders);
+    // The installed orders to refuel on the base; both null without them.
+    static std::pair<std::unique_ptr<SLFormationAction>, std::unique_ptr<SLFormationAction>>
+    makeRefuelOrders(SLFormation& formation, std::int32_t baseId);
 
     // The formation puts out to sea from its base where the base stands:
     // shown again to whoever may see it, its units' rest and training over.
@@ -370,8 +373,9 @@ public:
     // units' modification changes count down; the last modification of the
     // tree to end is reported once.
     void updateUnitChanges(std::uint32_t minute);
-    // How orders to flee from or attack an enemy are made; the order types
-    // install them, and without them the formation does not react.
+    // How orders to flee from or attack an enemy are made: "RunningFromEnemy"
+    // and "AttackFormation", unless a test puts others in their place (the
+    // previous ones are returned); without them the formation does not react.
     struct EnemyReactions
     {
         std::function<std::unique_ptr<SLFormationAction>(SLFormation&)> flee;
@@ -457,6 +461,9 @@ public:
     // A child air group flies off alone from its root's position; its
     // parent stays its remote parent.  Nothing for a root.
     void launchAsRemoteChild();
+    // An idle air group flying from its carrier group heads back to the
+    // group's root; one whose carrier group is gone flies on by itself.
+    void returnToRemoteParent();
 
     std::int32_t getParentFormation() const { return mParentFormation; }
     std::int32_t getParentUnitId() const { return mParentUnitId; }

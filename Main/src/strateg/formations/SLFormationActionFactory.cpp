@@ -1,11 +1,18 @@
 #include "SLFormationActionFactory.h"
 
+#include "AttackBaseAction.h"
+#include "AttackFormationAction.h"
+#include "EscortFormationAction.h"
 #include "FoundBaseAction.h"
 #include "FuellingOnBaseAction.h"
 #include "GoToBaseAction.h"
+#include "GoToBattleAction.h"
 #include "GoToPointAction.h"
 #include "HardTrainingAction.h"
+#include "HuntingAction.h"
+#include "JoinToFormationAction.h"
 #include "LoadCargoAction.h"
+#include "PatrolAction.h"
 #include "RestAction.h"
 #include "ShootingTrainingAction.h"
 #include "TheoryTrainingAction.h"
@@ -24,7 +31,13 @@ void registerFormationActions(SLFormationActionFactory& factory)
 {
     factory.registerType(FoundBaseAction::NAME, &createDefaultAction<FoundBaseAction>);
     factory.registerType(GoToBaseAction::NAME, &createDefaultAction<GoToBaseAction>);
+    factory.registerType(AttackBaseAction::NAME, &createDefaultAction<AttackBaseAction>);
+    factory.registerType(JoinToFormationAction::NAME, &createDefaultAction<JoinToFormationAction>);
+    factory.registerType(AttackFormationAction::NAME, &createDefaultAction<AttackFormationAction>);
+    factory.registerType(GoToBattleAction::NAME, &createDefaultAction<GoToBattleAction>);
     factory.registerType(UnloadCargoAction::NAME, &createDefaultAction<UnloadCargoAction>);
+    factory.registerType(EscortFormationAction::NAME, &createDefaultAction<EscortFormationAction>);
+    factory.registerType(PatrolAction::NAME, &createDefaultAction<PatrolAction>);
     factory.registerType(TheoryTrainingAction::NAME, &createDefaultAction<TheoryTrainingAction>);
     factory.registerType(ShootingTrainingAction::NAME, &createDefaultAction<ShootingTrainingAction>);
     factory.registerType(HardTrainingAction::NAME, &createDefaultAction<HardTrainingAction>);
@@ -35,6 +48,7 @@ void registerFormationActions(SLFormationActionFactory& factory)
     factory.registerType("RunningFromEnemyAction", &createDefaultAction<GoToPointAction>);
     factory.registerType(LoadCargoAction::NAME, &createDefaultAction<LoadCargoAction>);
     factory.registerType(UnloadTransportedUnitsAction::NAME, &createDefaultAction<UnloadTransportedUnitsAction>);
+    factory.registerType(HuntingAction::NAME, &createDefaultAction<HuntingAction>);
 }
 }
 

@@ -1,5 +1,7 @@
 #include "SLFormation.h"
 
+#include "AttackFormationAction.h"
+#include "FleeFromEnemyAction.h"
 #include "SLDamageWeights.h"
 #include "SLEnemyFinder.h"
 #include "SLFormationAction.h"
@@ -14,9 +16,21 @@
 
 namespace
 {
+SLFormation::EnemyReactions makeEnemyReactions()
+{
+    SLFormation::EnemyReactions reactions;
+    reactions.flee = [](SLFormation& formation) -> std::unique_ptr<SLFormationAction> {
+        return std::make_unique<FleeFromEnemyAction>(&formation);
+    };
+    reactions.attack = [](SLFormation& formation, SLFormation& enemy) -> std::unique_ptr<SLFormationAction> {
+        return std::make_unique<AttackFormationAction>(&formation, &enemy);
+    };
+    return reactions;
+}
+
 SLFormation::EnemyReactions& enemyReactions()
 {
-    static SLFormation::EnemyReactions reactions;
+    static SLFormation::EnemyReactions reactions = makeEnemyReactions();
     return reactions;
 }
 

@@ -1,5 +1,6 @@
 #include "SLFormation.h"
 
+#include "JoinToFormationAction.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLFormationFish.h"
@@ -78,4 +79,18 @@ void SLFormation::placeLaunchedGroup(const Ogre::Vector2& position)
     }
     mCourse = 0.0f;
     updateCourse();
+}
+
+void SLFormation::returnToRemoteParent()
+{
+    if (!mIsRemoteChild || (mTask != FT_NONE && mTask != FT_MARCH) || !mActions.empty())
+        return;
+    SLFormation* parent = getRemoteParent();
+    SLFormation* root = parent != nullptr ? parent->getRootFormation() : nullptr;
+    if (root == nullptr)
+    {
+        setRemoteParent(nullptr);
+        return;
+    }
+    addAction(std::make_unique<JoinToFormationAction>(this, root), false);
 }

@@ -62,6 +62,15 @@ SLFormation::RefuelOrders SLFormation::setRefuelOrders(RefuelOrders orders)
     return previous;
 }
 
+std::pair<std::unique_ptr<SLFormationAction>, std::unique_ptr<SLFormationAction>>
+SLFormation::makeRefuelOrders(SLFormation& formation, std::int32_t baseId)
+{
+    const RefuelOrders& makeOrders = formationRefuelOrders();
+    if (!makeOrders)
+        return {};
+    return makeOrders(formation, baseId);
+}
+
 float SLFormation::getFuelRange() const
 {
     const float speed = mSpeed;
@@ -110,10 +119,7 @@ bool SLFormation::moveTo(float x, float y, bool onlyTest)
         // A test must leave the formation as it was.
         if (onlyTest)
             return true;
-        const RefuelOrders& makeOrders = formationRefuelOrders();
-        std::pair<std::unique_ptr<SLFormationAction>, std::unique_ptr<SLFormationAction>> orders;
-        if (makeOrders)
-            orders = makeOrders(*this, base);
+        auto orders = makeRefuelOrders(*this, base);
         if (!orders.first || !orders.second)
         {
             logWarning("SLFormation::moveTo", "formation " + formatInt(mId) + " cannot be sent to base "

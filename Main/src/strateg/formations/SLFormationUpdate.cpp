@@ -114,6 +114,7 @@ void SLFormation::stepAfterOrders(std::uint32_t counter)
     if (counter % radioPeriod == 0)
         checkRadioInterception();
     launchAirStrike(counter);
+    returnToRemoteParent();
     if (mBaseId == -1)
         stepAtSea(counter);
     else

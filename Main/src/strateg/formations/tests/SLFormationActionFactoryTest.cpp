@@ -13,10 +13,11 @@
 namespace
 {
 // Every name saved games may hold, as the factory registers them.
-const char* const REGISTERED_NAMES[] = {"FoundBase",      "GoToBase",         "UnloadCargo",
-                                        "TheoryTraining", "ShootingTraining", "HardTraining",
-                                        "Rest",           "FuellingOnBase",   "GoToPoint",
-                                        "RunningFromEnemyAction", "LoadCargo", "UnloadTransportedUnits"};
+const char* const REGISTERED_NAMES[] = {
+    "FoundBase",      "GoToBase",       "AttackBase",       "JoinToFormation",        "AttackFormation",
+    "GoToBattle",     "UnloadCargo",    "EscortFormation",  "Patrol",                 "TheoryTraining",
+    "ShootingTraining", "HardTraining", "Rest",             "FuellingOnBase",         "GoToPoint",
+    "RunningFromEnemyAction", "LoadCargo", "UnloadTransportedUnits", "Hunting"};
 
 std::string savedFormationText(const SLFormation& formation)
 {
@@ -118,4 +119,18 @@ TEST(SLFormationActionFactory, aSavedFlightFromEnemiesIsDroppedOnLoading)
     Ogre::Vector2 goal;
     ASSERT_TRUE(formation.getActions()[1]->getGoalPosition(goal));
     EXPECT_FLOAT_EQ(2.0f, goal.x);
+}
+
+TEST(SLFormationActionFactory, patrolAttackJoinEscortAndHuntOrdersAreCreatedByName)
+{
+    for (const char* name :
+         {"Patrol", "AttackBase", "GoToBattle", "JoinToFormation", "AttackFormation", "EscortFormation", "Hunting"})
+    {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<SLFormationAction> action = theSLFormationActionFactory().create(name);
+        ASSERT_NE(nullptr, action);
+        EXPECT_EQ(name, action->getName());
+        EXPECT_EQ(nullptr, action->getActor());
+        EXPECT_FALSE(action->isDone());
+    }
 }

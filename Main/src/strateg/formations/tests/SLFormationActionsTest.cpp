@@ -1,5 +1,7 @@
 #include "SLFormation.h"
 
+#include "AttackFormationAction.h"
+#include "FleeFromEnemyAction.h"
 #include "SLEnemyFinder.h"
 #include "SLFormationAction.h"
 #include "SLAITask.h"
@@ -426,6 +428,54 @@ TEST(SLFormationActions, anEnemyInABattleOrBelowARootIsNotFledFrom)
 
         EXPECT_EQ(nullptr, fighter.findAction("RunningFromEnemy"));
         EXPECT_EQ(nullptr, fighter.findAction("AttackFormation"));
+    }
+}
+
+TEST(SLFormationActions, theGameFleesAndAttacksWithItsOwnOrders)
+{
+    struct Case
+    {
+        const char* what;
+        bool enemyStronger;
+        std::int32_t lastBattle;
+        const char* order;
+    };
+    // The step runs at minute 375.
+    const Case cases[] = {
+        {"a stronger enemy", true, 0, "RunningFromEnemy"},
+        {"a weaker enemy 300 minutes after the last battle", false, 75, nullptr},
+        {"a weaker enemy 361 minutes after the last battle", false, 14, "AttackFormation"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ReactionWorld world;
+        // The game's own reactions instead of the world's stand-ins.
+        SLFormation::setEnemyReactions(world.previous);
+        world.ai->getPlayer(COMPUTER)->beginWar();
+        // One fighter is weaker than two cruisers.
+        SLFormation& own = c.enemyStronger ? formationOf(world, COMPUTER, {"Airplanes.Fighter"})
+                                           : formationOf(world, COMPUTER, {"Ships.Cruiser", "Ships.Cruiser"});
+        SLFormation& enemy = c.enemyStronger ? formationOf(world, LOCAL, {"Ships.Cruiser", "Ships.Cruiser"})
+                                             : formationOf(world, LOCAL, {"Airplanes.Fighter"});
+        world.meet(own, enemy);
+        own.setLastBattleTime(c.lastBattle);
+        own.addAction(scripted(world.log, SLFormationAction::KEEP_GOING, "GoToBase"), false);
+
+        own.reactToEnemies(375);
+        own.reactToEnemies(390);
+
+        const std::vector<SLFormationAction*> queue = own.getActions();
+        if (c.order == nullptr)
+        {
+            EXPECT_EQ(1u, queue.size());
+            continue;
+        }
+        ASSERT_EQ(2u, queue.size());
+        EXPECT_EQ(c.order, queue.front()->getName());
+        const auto* attack = dynamic_cast<const AttackFormationAction*>(queue.front());
+        EXPECT_EQ(c.enemyStronger ? nullptr : &enemy, attack != nullptr ? attack->getTarget() : nullptr);
+        EXPECT_EQ(c.enemyStronger, dynamic_cast<const FleeFromEnemyAction*>(queue.front()) != nullptr);
     }
 }
 

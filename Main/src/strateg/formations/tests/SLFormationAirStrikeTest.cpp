@@ -1,5 +1,8 @@
 #include "SLFormation.h"
 
+#include "AttackBaseAction.h"
+#include "AttackFormationAction.h"
+#include "JoinToFormationAction.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLFormationAction.h"
@@ -194,5 +197,126 @@ TEST(SLFormationAirStrike, aMarchingCarrierGroupAtWarStrikesTheBaseItIsSentAgain
         world.carrierGroup->update();
 
         EXPECT_EQ(atWar, world.launched());
+    }
+}
+
+namespace
+{
+// Keeps the queue busy in front of the orders under test.
+class HoldingOrder : public SLFormationAction
+{
+public:
+    int execute(unsigned int) override { return KEEP_GOING; }
+    std::string getName() const override { return "Holding"; }
+};
+}
+
+TEST(SLFormationAirStrike, theGroupsOfAMarchingCarrierGroupAttackTheBaseItsOrderNames)
+{
+    StrikeWorld world;
+    world.ai->getPlayer(STRIKE_JAPAN)->beginWar();
+    world.carrierGroup->setTask(FT_MARCH);
+    world.carrierGroup->addAction(std::make_unique<HoldingOrder>(), false);
+    auto attack = std::make_unique<AttackBaseAction>(nullptr, 1);
+    attack->setActor(world.carrierGroup);
+    world.carrierGroup->addAction(std::move(attack), false);
+    world.ai->setUpdateCount(100 - static_cast<std::uint32_t>(world.carrierGroup->getId()));
+
+    world.carrierGroup->update();
+
+    ASSERT_TRUE(world.launched());
+    const auto* groupAttack = dynamic_cast<const AttackBaseAction*>(world.airGroup->findAction("AttackBase"));
+    ASSERT_NE(nullptr, groupAttack);
+    EXPECT_EQ(1, groupAttack->getTargetBaseId());
+    EXPECT_EQ(world.airGroup, groupAttack->getActor());
+}
+
+TEST(SLFormationAirStrike, aChasingCarrierGroupSendsItsGroupsAfterTheSameFormation)
+{
+    StrikeWorld world;
+    SLFormation& enemy = world.fleet({world.fuelled("Ships.Cruiser", 50.0f)}, STRIKE_USA);
+    enemy.setVisibleForEnemy(1);
+    AttackFormationAction chase(world.carrierGroup, &enemy);
+
+    chase.execute(45);
+
+    ASSERT_TRUE(world.launched());
+    const auto* groupChase = dynamic_cast<const AttackFormationAction*>(world.airGroup->findAction("AttackFormation"));
+    ASSERT_NE(nullptr, groupChase);
+    EXPECT_EQ(&enemy, groupChase->getTarget());
+    EXPECT_EQ(world.airGroup, groupChase->getActor());
+}
+
+namespace
+{
+// A Japanese carrier group whose carrier takes "Carrier_Fighters"; its
+// air group of one fighter has flown off.
+struct ReturnWorld : SLFuelTestWorld
+{
+    ReturnWorld()
+    {
+        writeChildValue<StringAttribute>(getChildObject(node("Formations"), "Carrier_Fighters", true), "Kind",
+                                         std::string("Avia"));
+        writeChildValue<StringAttribute>(node("Ships.Carrier"), "Airgroup", std::string("Carrier_Fighters"));
+        carrierGroup = &fleet({fuelled("Ships.Carrier", 100.0f)});
+        airGroup = &child(*carrierGroup, {fuelled("Airplanes.Fighter", 60.0f)}, "Carrier_Fighters");
+        carrierGroup->updateParams();
+        carrierGroup->setPlayerId(STRIKE_JAPAN);
+        airGroup->launchAsRemoteChild();
+        // A minute in which no order runs.
+        ai->setUpdateCount(101 - static_cast<std::uint32_t>(airGroup->getId()));
+    }
+
+    SLFormation* carrierGroup = nullptr;
+    SLFormation* airGroup = nullptr;
+};
+}
+
+TEST(SLFormationAirStrike, anIdleGroupFlyingFromItsCarrierGroupHeadsBackToItsRoot)
+{
+    ReturnWorld world;
+    SLFormation& fleetRoot = world.formation();
+    fleetRoot.setOwner(STRIKE_JAPAN);
+    fleetRoot.attachChild(world.carrierGroup);
+    fleetRoot.updateParams();
+
+    world.airGroup->update();
+
+    ASSERT_EQ((std::vector<std::string>{"JoinToFormation"}), [&world] {
+        std::vector<std::string> names;
+        for (SLFormationAction* action : world.airGroup->getActions())
+            names.push_back(action->getName());
+        return names;
+    }());
+    const auto& back = dynamic_cast<const JoinToFormationAction&>(*world.airGroup->getCurrentAction());
+    EXPECT_EQ(&fleetRoot, back.getTarget());
+    EXPECT_TRUE(world.airGroup->isRemoteChild());
+}
+
+TEST(SLFormationAirStrike, aGroupWhoseCarrierGroupIsGoneFliesOnAlone)
+{
+    ReturnWorld world;
+    world.formations->destroyFormation(world.carrierGroup->getId(), false);
+
+    world.airGroup->update();
+
+    EXPECT_FALSE(world.airGroup->isRemoteChild());
+    EXPECT_EQ(0u, world.airGroup->getActionCount());
+}
+
+TEST(SLFormationAirStrike, aGroupWithOrdersOrOutOfTheStepDoesNotHeadBack)
+{
+    for (const bool busy : {true, false})
+    {
+        SCOPED_TRACE(busy);
+        ReturnWorld world;
+        if (busy)
+            world.airGroup->addAction(std::make_unique<HoldingOrder>(), false);
+        else
+            world.airGroup->setTask(FT_FUELING_IN_MARCH);
+
+        world.airGroup->update();
+
+        EXPECT_EQ(nullptr, world.airGroup->findAction("JoinToFormation"));
     }
 }

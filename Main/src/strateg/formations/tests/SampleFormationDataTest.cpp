@@ -1,4 +1,6 @@
 #include "SLFormation.h"
+#include "ConfigValues.h"
+#include "HuntingAction.h"
 #include "SLFormationSampleWorld.h"
 #include "SLFormationTestSupport.h"
 #include "SLFuelManager.h"
@@ -279,4 +281,13 @@ TEST(SampleFormationData, theShippedTablesHoldTheFoundingAndTrainingTexts)
         EXPECT_FALSE(names.get(key).empty()) << key;
     // The zone's name goes into the founding's refusal.
     EXPECT_NE(StringW::npos, templates.get("IDS_MSG_OnCannotBuildBaseByMoney").find(u"%name%"));
+}
+
+TEST(SampleFormationData, theShippedConfigurationSetsTheHuntersChance)
+{
+    SampleFormationWorld world;
+    const AttributeRef chance = world.host.getConfigValue("StrategLevel.Strategist.HunterAttackProb");
+    ASSERT_TRUE(chance);
+    EXPECT_FLOAT_EQ(0.4f, static_cast<float>(getFloatValue(chance, -1.0)));
+    EXPECT_FLOAT_EQ(0.4f, HuntingAction(&world.formation()).getAttackProbability());
 }
