@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,4 +361,104 @@ TEST(SLFormationScriptClass, restRunsOnceBesideTheOrdersAndSetsEveryUnitResting)
     EXPECT_EQ(std::vector<std::string>{"GoToPoint"}, ScriptFormationWorld::actionNames(formation));
     for (std::int32_t id : formation.getAllUnits())
         EXPECT_EQ("Rest", world.get(id)->getStatusKey());
+}
+
+TEST(SLFormationScriptClass, patrolNeedsARoute)
+{
+    for (bool withRoute : {false, true})
+    {
+        ScriptFormationWorld world;
+        SLFormation& formation = world.fleet(100.0f, 50.0f, {"Ships.Cruiser"});
+        if (withRoute)
+        {
+            ASSERT_EQ(0, world.run("f0:send_to(180, 50)"));
+        }
+        const std::size_t before = formation.getActionCount();
+        world.run("f0:patrol()");
+        const std::vector<std::string> names = ScriptFormationWorld::actionNames(formation);
+        EXPECT_EQ(withRoute, std::find(names.begin(), names.end(), "Patrol") != names.end()) << withRoute;
+        if (!withRoute)
+        {
+            EXPECT_EQ(before, formation.getActionCount());
+        }
+    }
+}
+
+TEST(SLFormationScriptClass, joiningAnsweredByOwnerAndQueuedOnlyBetweenKinds)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> otherModels;
+        std::uint8_t otherOwner;
+        bool result;
+        bool queued;
+    };
+    const std::vector<Case> cases = {
+        {"same kind", {"Ships.Cruiser"}, 0, true, false},
+        {"another kind", {"Airplanes.Fighter"}, 0, true, true},
+        {"an enemy", {"Airplanes.Fighter"}, 1, false, false},
+        {"a neutral", {"Ships.Cruiser"}, 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptFormationWorld world;
+        if (std::string(c.what) == "an enemy")
+            world.ai->setRelationship("USA", "Japan", "enemy");
+        SLFormation& formation = world.fleet(100.0f, 50.0f, {"Ships.Cruiser"});
+        world.fleet(110.0f, 50.0f, c.otherModels, c.otherOwner);
+        EXPECT_EQ(c.result, world.truth("f0:join_to_formation(1)")) << c.what;
+        const std::vector<std::string> names = ScriptFormationWorld::actionNames(formation);
+        EXPECT_EQ(c.queued, std::find(names.begin(), names.end(), "JoinToFormation") != names.end()) << c.what;
+    }
+    ScriptFormationWorld world;
+    world.fleet(100.0f, 50.0f, {"Ships.Cruiser"});
+    EXPECT_FALSE(world.truth("f0:join_to_formation(9)"));
+}
+
+TEST(SLFormationScriptClass, escortStopsFirstWhileTheComputersEscortKeepsItsOrders)
+{
+    for (bool fromScript : {true, false})
+    {
+        ScriptFormationWorld world;
+        SLFormation& formation = world.fleet(100.0f, 50.0f, {"Ships.Cruiser"});
+        world.fleet(100.5f, 50.0f, {"Ships.Cruiser"});
+        queueMarch(formation, 120.0f, 50.0f);
+        const bool accepted = fromScript ? world.truth("f0:escort(1)")
+                                         : theSLFormationScriptClass->addEscortImpl(world.lua().getGlobal("f0"), 1);
+        EXPECT_TRUE(accepted) << fromScript;
+        const std::vector<std::string> names = ScriptFormationWorld::actionNames(formation);
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ("EscortFormation", names.back()) << fromScript;
+        EXPECT_EQ(!fromScript, names.front() == "GoToPoint" && names.size() == 2) << fromScript;
+        EXPECT_FALSE(theSLFormationScriptClass->addEscortImpl(world.lua().getGlobal("f0"), 7));
+    }
+}
+
+TEST(SLFormationScriptClass, attacksAndBattlesAreQueuedBehindTheOrders)
+{
+    struct Case
+    {
+        const char* call;
+        const char* action;
+    };
+    const std::vector<Case> cases = {
+        {"f0:go_to_battle(3)", "GoToBattle"},
+        {"f0:attack_base(0)", "AttackBase"},
+        {"f0:attack_formation(1)", "AttackFormation"},
+        {"f0:attack_formation(9)", "AttackFormation"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptFormationWorld world;
+        world.ai->setRelationship("USA", "Japan", "enemy");
+        SLFormation& formation = world.fleet(100.0f, 50.0f, {"Ships.Cruiser"});
+        world.fleet(150.0f, 50.0f, {"Ships.Cruiser"}, 1);
+        world.baseAt("Enemy", 160.0f, 50.0f, 1);
+        queueMarch(formation, 120.0f, 50.0f);
+        EXPECT_EQ(0, world.run(c.call)) << c.call;
+        const std::vector<std::string> names = ScriptFormationWorld::actionNames(formation);
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), c.action)) << c.call;
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GoToPoint")) << c.call;
+    }
 }
