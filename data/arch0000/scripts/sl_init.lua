@@ -126,12 +126,13 @@ end
 -- formations lying on them their first orders: the user's formations rest
 -- after the crossing, the computer player's bases run by themselves.
 function sl_give_sample_bases_forces ()
-    for _, name in ipairs ({"PearlHarbor", "Yokosuka"}) do
+    local reserves = {PearlHarbor = "Ships.SampleDestroyer.Prototype", Yokosuka = "Airplanes.SampleFighter.Prototype"}
+    for name, reserve in pairs (reserves) do
         local base = get_base (name)
         if base then
             base:create_forces ()
             base:add_cargo ("Resources", "Oil", 5000, 0)
-            base:add_units ("Ships.SampleDestroyer.Prototype", 2)
+            base:add_units (reserve, 2)
             base:add_men ("Engineers", 2, 40)
             base:add_men ("Soldiers", 1, 100)
             if base:get_player_id () ~= sl_get_my_player_id () then

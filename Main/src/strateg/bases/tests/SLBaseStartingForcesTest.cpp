@@ -1,11 +1,15 @@
+#include "CargoHold.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLBaseScriptClass.h"
 #include "SLFormationSampleWorld.h"
 #include "SLHelpers.h"
+#include "SLMen.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -100,4 +104,49 @@ TEST(SLBaseScriptClass, startingForcesNeedAnEntryForTheOwnerAndTheBase)
         EXPECT_TRUE(base.getFormations().empty()) << c.base << " of " << int(c.owner);
         EXPECT_EQ(-1, world.formations->getLastId()) << c.base << " of " << int(c.owner);
     }
+}
+
+namespace
+{
+// One function of the shipped campaign script, cut out of the file: the
+// script's first lines call the map's functions, which a test lacks.
+std::string shippedScriptFunction(const std::string& name)
+{
+    std::ifstream in(std::string(QM_DATA_DIR) + "/arch0000/scripts/sl_init.lua", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string script = text.str();
+    const std::size_t start = script.find("function " + name + " ()");
+    const std::size_t end = script.find("\nend\n", start);
+    return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                  : script.substr(start, end + 5 - start);
+}
+}
+
+TEST(SLBaseScriptClass, theSampleCampaignFillsBothSampleBasesAndSetsTheirFormationsResting)
+{
+    StartingForcesWorld world;
+    SLBase& usa = world.base("PearlHarbor", 0);
+    SLBase& japan = world.base("Yokosuka", 1);
+    // Home-country bases, as their zones make them in a campaign.
+    usa.setMetropoly(true);
+    japan.setMetropoly(true);
+    const std::int32_t userOptions = usa.getOptions();
+    const std::string function = shippedScriptFunction("sl_give_sample_bases_forces");
+    ASSERT_FALSE(function.empty());
+    ASSERT_EQ(0, world.lua().doString("function log_message(text) end " + function));
+    ASSERT_EQ(0, world.lua().doString("sl_give_sample_bases_forces()"));
+
+    for (SLBase* base : {&usa, &japan})
+    {
+        SCOPED_TRACE(base->getName());
+        EXPECT_FALSE(base->getFormations().empty());
+        EXPECT_EQ(2u, base->getUnformedUnits().size());
+        EXPECT_EQ(40, base->getMen().getKindCount(3));
+        EXPECT_FLOAT_EQ(5000.0f, float(base->getCargoStore(1)->getAmount("Resources", "Oil")));
+        for (SLFormation* formation : base->getFormations().getTargetsAs<SLFormation>())
+            EXPECT_NE(nullptr, formation->findParallelAction("Rest"));
+    }
+    EXPECT_EQ(userOptions, usa.getOptions()) << "the user's base keeps its options";
+    EXPECT_EQ(SLBaseScriptClass::AI_CONTROL_OPTIONS, japan.getOptions() & SLBaseScriptClass::AI_CONTROL_OPTIONS);
 }

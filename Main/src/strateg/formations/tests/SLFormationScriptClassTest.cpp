@@ -265,6 +265,19 @@ TEST(SLFormationScriptClass, supplyUnitsCarryTenTimesTheFormationsAmmunition)
     EXPECT_EQ(expected, world.get(ids[2])->getSupplyTemplate());
 }
 
+TEST(SLFormationScriptClass, equippingSupplyUnitsRecountsTheOilCarried)
+{
+    ScriptFormationWorld world;
+    SLFormation& formation = world.fleet(100.0f, 50.0f, {"Ships.Cruiser", "Ships.Tanker"});
+    formation.getFuelManager().updateSupplies();
+    const CargoHold& hold = *world.get(formation.getAllUnits()[1])->getCargoHold();
+    ASSERT_FLOAT_EQ(0.0f, formation.getFuelManager().getOilTotal());
+    world.run("f0:equip_supply_units()");
+    const float carried = float(hold.getAmount("Resources", "Oil"));
+    EXPECT_GT(carried, 0.0f) << "the tanker was loaded";
+    EXPECT_FLOAT_EQ(carried, formation.getFuelManager().getOilTotal());
+}
+
 TEST(SLFormationScriptClass, aFormationWithoutCommanderNamesNone)
 {
     ScriptFormationWorld world;
