@@ -324,3 +324,15 @@ TEST(SLBaseScriptClass, aNewManagerRegistersTheFunctionsAnewAndOldObjectsFail)
     EXPECT_NE(0, world.run("old:get_id()"));
     EXPECT_NE(0, world.run("b0.get_id(old)"));
 }
+
+TEST(SLBaseScriptClass, aNewOwnerIsGivenThroughTheBasesZone)
+{
+    ScriptBaseWorld world;
+    SLBase& zoned = world.scriptBase("Zoned", 10.0f, 10.0f);
+    world.scriptBase("Loose", 20.0f, 10.0f);
+    zoned.setZoneId(1);
+    EXPECT_EQ(0, world.run("b0:set_player_id(1) b1:set_player_id(1)"));
+    EXPECT_EQ(1, world.zones->getZone(1)->getPlayerId());
+    EXPECT_EQ(SLBase::NO_PLAYER, world.zones->getZone(0)->getPlayerId());
+    EXPECT_EQ(0, world.bases->getBase(1)->getPlayerId()) << "a base without zone keeps its owner";
+}
