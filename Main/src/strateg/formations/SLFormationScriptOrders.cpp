@@ -19,7 +19,7 @@ std::uint8_t scriptRelationship(std::uint8_t other, const SLFormation& formation
     return theSLMainAI->getRelationship(other, formation.getPlayerId());
 }
 
-std::int32_t nearestOwnBase(const SLFormation& formation)
+std::int32_t scriptNearestOwnBase(const SLFormation& formation)
 {
     const SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(formation.getPlayerId()) : nullptr;
     return owner != nullptr ? owner->getNearestBase(formation.getPosX(), formation.getPosY()) : -1;
@@ -40,7 +40,7 @@ std::uint32_t scriptTrainingActivity(const std::string& kind)
 bool SLFormationScriptClass::goToBaseImpl(LuaObject self, std::int32_t baseId)
 {
     SLFormation& formation = getFormation(self);
-    const std::int32_t target = baseId == -1 ? nearestOwnBase(formation) : baseId;
+    const std::int32_t target = baseId == -1 ? scriptNearestOwnBase(formation) : baseId;
     const SLBase* base = theSLBaseManager != nullptr ? theSLBaseManager->getBase(target) : nullptr;
     if (base == nullptr || scriptRelationship(base->getPlayerId(), formation) == SLMainAI::ENEMY)
         return false;
