@@ -121,3 +121,40 @@ function sl_try_module_functions ()
     sl_debug_allseeing (false)
     log_message ("module functions tried: " .. game_type .. " " .. tostring (mission) .. " " .. tostring (base))
 end
+
+-- Gives the sample bases their starting forces, stores and people, and the
+-- formations lying on them their first orders: the user's formations rest
+-- after the crossing, the computer player's bases run by themselves.
+function sl_give_sample_bases_forces ()
+    local reserves = {PearlHarbor = "Ships.SampleDestroyer.Prototype", Yokosuka = "Airplanes.SampleFighter.Prototype"}
+    for name, reserve in pairs (reserves) do
+        local base = get_base (name)
+        if base then
+            base:create_forces ()
+            base:add_cargo ("Resources", "Oil", 5000, 0)
+            base:add_units (reserve, 2)
+            base:add_men ("Engineers", 2, 40)
+            base:add_men ("Soldiers", 1, 100)
+            if base:get_player_id () ~= sl_get_my_player_id () then
+                base:full_ai_control (true)
+            end
+        end
+    end
+    -- Formations made without units are destroyed at once and leave gaps
+    -- among the ids; a long run of empty ids ends the list.
+    local id, missing = 0, 0
+    while missing < 32 do
+        local formation = get_formation (id)
+        if formation then
+            missing = 0
+            if formation:on_base () then
+                formation:equip_supply_units ()
+                formation:rest ()
+            end
+        else
+            missing = missing + 1
+        end
+        id = id + 1
+    end
+    log_message ("sample bases given their forces")
+end

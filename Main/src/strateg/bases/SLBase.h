@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "SLMortalityProcess.h"
+#include "ScriptTarget.h"
 #include "TextConvert.h"
 #include "TrackedObject.h"
 
@@ -36,8 +37,9 @@ class SLUnit;
 // yet formed, and the formations lying on it (`Formations`) or calling it
 // home (`RegFormations`).  Owns its stores, men, enemy finder, scouts,
 // commander and planner.  The base manager creates, numbers and deletes
-// bases; everyone else finds them by id there.  Main thread only.
-class SLBase
+// bases; everyone else finds them by id there.  Script objects of a base
+// find nothing once it is gone.  Main thread only.
+class SLBase : public ScriptTarget
 {
 public:
     static constexpr std::uint8_t NO_PLAYER = 255;
@@ -129,6 +131,11 @@ public:
     std::int32_t getAirplaneCount() const;
 
     // True for an empty mask only when no option is set.
+    // Whether attackers who win a battle here take the base; otherwise they
+    // retreat.
+    bool isCaptureEnabled() const { return mCaptureEnabled; }
+    void setCaptureEnabled(bool enabled) { mCaptureEnabled = enabled; }
+
     bool hasOptions(std::int32_t mask) const;
     void setOption(std::int32_t mask, bool on);
     std::int32_t getOptions() const { return mOptions; }
@@ -168,6 +175,9 @@ public:
     void onBuildingChanged(const std::string& buildingName, const std::string& workType, bool important);
     // Buildings of the kind were lost: the effect shrinks with them.
     void onBuildingLost(const std::string& buildingName);
+    // The kind's effect on the base follows the buildings it has now, with
+    // nobody told.
+    void reapplyBuildingEffect(const std::string& buildingName) { applyBuildingEffect(buildingName); }
     // Deaths among the people and in the zone over the period; hospitals
     // lower them, the latitude too.
     void updateHealth(float minutes);

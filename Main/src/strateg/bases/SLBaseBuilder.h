@@ -2,6 +2,7 @@
 
 #include "BuildOrder.h"
 #include "ObjectAttribute.h"
+#include "ScriptTarget.h"
 
 #include <cstdint>
 #include <map>
@@ -17,12 +18,13 @@ class SLBase;
 // the engineers they need, the turning of unfinished buildings into building
 // nodes while a battle is fought at the base, and the devices (store items
 // such as turret types) that some kinds need.  Owned by its base; main
-// thread only.
+// thread only.  Scripts reach it through its base's builder object, which
+// finds nothing once the base is gone.
 //
 // A kind node's "Status" is "normal" while no order of the kind is queued,
 // otherwise the work type of the kind's newest order; its "InProccess" counts
 // the kind's queued orders.
-class SLBaseBuilder
+class SLBaseBuilder : public ScriptTarget
 {
 public:
     // Adds a kind node per building kind to `buildings`, each a copy of the

@@ -3,6 +3,8 @@
 #include "Log.h"
 #include "SLBase.h"
 #include "SLBaseInfoManager.h"
+#include "SLBaseBuilderScriptClass.h"
+#include "SLBaseScriptClass.h"
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "ValueText.h"
@@ -25,10 +27,13 @@ SLBaseManager::SLBaseManager(const ObjectAttributeRef& config)
     theSLBaseManager = this;
     install(this);
     buildOrderTables();
+    makeScriptClasses();
 }
 
 SLBaseManager::~SLBaseManager()
 {
+    mBuilderScriptClass.reset();
+    mScriptClass.reset();
     clear();
     if (get() == this)
         install(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LuaObject.h"
 #include "ObjectAttribute.h"
 #include "SLZoneBases.h"
 
@@ -11,13 +12,17 @@
 
 class SLBase;
 class SLBaseInfoManager;
+class SLBaseBuilderScriptClass;
+class SLBaseScriptClass;
 
 // The one registry of a campaign's bases: it creates a base when a zone asks
 // for one, numbers the bases from 0 in creation order, finds them by id and
 // by name and deletes them when the campaign ends.  It also keeps the
 // building-order tables of automatic building and whether new bases may be
 // founded.  Reached through `theSLBaseManager` while it exists; it answers
-// the zones' questions about bases too.  Main thread only.
+// the zones' questions about bases too.  Made on the script context current
+// then, it gives scripts the base functions and the script classes of bases
+// and builders.  Main thread only.
 class SLBaseManager : public SLZoneBases
 {
 public:
@@ -51,6 +56,17 @@ public:
     bool isFoundationEnabled() const { return mFoundationEnabled; }
     void setFoundationEnabled(bool enabled) { mFoundationEnabled = enabled; }
 
+    SLBaseScriptClass* getScriptClass() const { return mScriptClass.get(); }
+    SLBaseBuilderScriptClass* getBuilderScriptClass() const { return mBuilderScriptClass.get(); }
+    // A base's script object; nil for null.
+    LuaObject getScriptBase(SLBase* base) const;
+    // The first main base, in id order, of the user's player (`mine`) or of
+    // anyone else, a base without owner too; null when none qualifies.
+    SLBase* findMainBase(bool mine) const;
+    // The configuration name of the other players' base nearest to the
+    // user's main base, closer than 100000; empty when there is none.
+    std::string findNearEnemyBaseName() const;
+
     // Every base goes with its flag; the next base is 0 again.
     void clear();
 
@@ -79,6 +95,7 @@ public:
 
 private:
     void buildOrderTables();
+    void makeScriptClasses();
     void placeKind(const ObjectAttributeRef& kind, const char* attribute, BuildOrder& order);
     static std::int32_t readHousePeople();
     void loadBase(const std::string& name, const std::string& idText, const ObjectAttributeRef& section);
@@ -92,6 +109,8 @@ private:
     std::map<std::string, BuildOrder> mUpgradeOrders;
     bool mFoundationEnabled = true;
     std::int32_t mHousePeople = 0;
+    std::unique_ptr<SLBaseScriptClass> mScriptClass;
+    std::unique_ptr<SLBaseBuilderScriptClass> mBuilderScriptClass;
 };
 
 extern SLBaseManager* theSLBaseManager;

@@ -1,0 +1,152 @@
+#include "CargoHold.h"
+#include "SLBase.h"
+#include "SLBaseManager.h"
+#include "SLBaseScriptClass.h"
+#include "SLFormationSampleWorld.h"
+#include "SLHelpers.h"
+#include "SLMen.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// The shipped campaign data with both players and the sample bases.
+struct StartingForcesWorld : SLFormationSampleWorld
+{
+    StartingForcesWorld() : bases(std::make_unique<SLBaseManager>(node("Bases"))) {}
+    ~StartingForcesWorld()
+    {
+        formations.reset();
+        bases.reset();
+    }
+    ScriptContext& lua() { return *scripts.getCurrentContext(); }
+    SLBase& base(const std::string& name, std::uint8_t owner)
+    {
+        SLBase& made = *bases->getBase(bases->createBase(name));
+        made.setOwner(owner);
+        lua().doString("base = get_base('" + name + "')");
+        return made;
+    }
+    std::int32_t countForces(const std::string& player, const std::string& baseName) const
+    {
+        const ObjectAttributeRef forces =
+            getChildObject(getChildObject(host.params, "BaseStartingForces_" + player + "_arcade", false), baseName,
+                           false);
+        std::int32_t total = 0;
+        if (forces)
+            for (auto it = forces->childrenBegin(); it != forces->childrenEnd(); ++it)
+                total += getIntAttribute(getChildObject(forces, it->first, false), "Count", 0);
+        return total;
+    }
+
+    std::unique_ptr<SLBaseManager> bases;
+};
+}
+
+TEST(SLBaseScriptClass, startingForcesOfTheSampleBasesLieOnThemWithUnitsAndCrews)
+{
+    struct Case
+    {
+        const char* base;
+        std::uint8_t owner;
+        const char* player;
+    };
+    for (const Case& c : {Case{"PearlHarbor", 0, "usa"}, Case{"Yokosuka", 1, "japan"}})
+    {
+        StartingForcesWorld world;
+        SLBase& base = world.base(c.base, c.owner);
+        const std::int32_t wanted = world.countForces(c.player, c.base);
+        ASSERT_GT(wanted, 0) << c.base << " has starting forces in the game parameters";
+        EXPECT_EQ(0, world.lua().doString("base:create_forces()"));
+        EXPECT_EQ(std::size_t(wanted), base.getFormations().size()) << c.base;
+        for (SLFormation* formation : base.getFormations().getTargetsAs<SLFormation>())
+        {
+            EXPECT_EQ(base.getId(), formation->getBaseId());
+            EXPECT_EQ(c.owner, formation->getPlayerId());
+            ASSERT_FALSE(formation->getAllUnits().empty());
+            for (std::int32_t id : formation->getAllUnits())
+                EXPECT_GT(world.get(id)->getCrew(), 0);
+        }
+    }
+}
+
+TEST(SLBaseScriptClass, aStartingFormationWithoutUnitsIsDestroyedAndLogged)
+{
+    StartingForcesWorld world;
+    const ObjectAttributeRef forces = getChildObject(
+        getChildObject(world.host.params, "BaseStartingForces_usa_arcade", false), "PearlHarbor", false);
+    ASSERT_TRUE(forces);
+    while (forces->childCount() > 0)
+        forces->removeChild(forces->childrenBegin()->first);
+    writeChildValue<IntegerAttribute>(getChildObject(forces, "TransUnitFormation", true), "Count", 2);
+    SLBase& base = world.base("PearlHarbor", 0);
+    world.lua().doString("base:create_forces()");
+    EXPECT_TRUE(base.getFormations().empty());
+    EXPECT_EQ(2, world.env.log.count("SLDestroyFormation: SLBaseScriptClass::createForcesImpl()"));
+}
+
+TEST(SLBaseScriptClass, startingForcesNeedAnEntryForTheOwnerAndTheBase)
+{
+    struct Case
+    {
+        const char* base;
+        std::uint8_t owner;
+    };
+    for (const Case& c : {Case{"PearlHarbor", 1}, Case{"SampleBase", 0}, Case{"PearlHarbor", SLBase::NO_PLAYER}})
+    {
+        StartingForcesWorld world;
+        SLBase& base = world.base(c.base, c.owner);
+        EXPECT_EQ(0, world.lua().doString("base:create_forces()"));
+        EXPECT_TRUE(base.getFormations().empty()) << c.base << " of " << int(c.owner);
+        EXPECT_EQ(-1, world.formations->getLastId()) << c.base << " of " << int(c.owner);
+    }
+}
+
+namespace
+{
+// One function of the shipped campaign script, cut out of the file: the
+// script's first lines call the map's functions, which a test lacks.
+std::string shippedScriptFunction(const std::string& name)
+{
+    std::ifstream in(std::string(QM_DATA_DIR) + "/arch0000/scripts/sl_init.lua", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string script = text.str();
+    const std::size_t start = script.find("function " + name + " ()");
+    const std::size_t end = script.find("\nend\n", start);
+    return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                  : script.substr(start, end + 5 - start);
+}
+}
+
+TEST(SLBaseScriptClass, theSampleCampaignFillsBothSampleBasesAndSetsTheirFormationsResting)
+{
+    StartingForcesWorld world;
+    SLBase& usa = world.base("PearlHarbor", 0);
+    SLBase& japan = world.base("Yokosuka", 1);
+    // Home-country bases, as their zones make them in a campaign.
+    usa.setMetropoly(true);
+    japan.setMetropoly(true);
+    const std::int32_t userOptions = usa.getOptions();
+    const std::string function = shippedScriptFunction("sl_give_sample_bases_forces");
+    ASSERT_FALSE(function.empty());
+    ASSERT_EQ(0, world.lua().doString("function log_message(text) end " + function));
+    ASSERT_EQ(0, world.lua().doString("sl_give_sample_bases_forces()"));
+
+    for (SLBase* base : {&usa, &japan})
+    {
+        SCOPED_TRACE(base->getName());
+        EXPECT_FALSE(base->getFormations().empty());
+        EXPECT_EQ(2u, base->getUnformedUnits().size());
+        EXPECT_EQ(40, base->getMen().getKindCount(3));
+        EXPECT_FLOAT_EQ(5000.0f, float(base->getCargoStore(1)->getAmount("Resources", "Oil")));
+        for (SLFormation* formation : base->getFormations().getTargetsAs<SLFormation>())
+            EXPECT_NE(nullptr, formation->findParallelAction("Rest"));
+    }
+    EXPECT_EQ(userOptions, usa.getOptions()) << "the user's base keeps its options";
+    EXPECT_EQ(SLBaseScriptClass::AI_CONTROL_OPTIONS, japan.getOptions() & SLBaseScriptClass::AI_CONTROL_OPTIONS);
+}
