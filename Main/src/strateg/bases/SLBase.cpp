@@ -5,6 +5,8 @@
 #include "ConfigValues.h"
 #include "Log.h"
 #include "SLBaseBuilder.h"
+#include "SLBaseInfoManager.h"
+#include "SLBaseMarker.h"
 #include "SLBaseManager.h"
 #include "SLCommander.h"
 #include "SLDocker.h"
@@ -73,17 +75,24 @@ SLBase::SLBase(std::int32_t id, const ObjectAttributeRef& configNode)
     mDocks = mDocker.get();
     mCargoManager = std::make_unique<CargoManager>(*this);
     readPosition();
+    mMarker = std::make_unique<SLBaseMarker>(getName(), mPosition, SLLevelHost::get()->getString(getName()),
+                                             SLBaseMarker::currentScene());
     mMen = std::make_unique<SLMen>();
     mBuildings = ObjectAttributeRef(new ObjectAttribute("Buildings"));
     mBuilder = std::make_unique<SLBaseBuilder>(this, mBuildings);
     mVisibleRange =
         static_cast<float>(getFloatValue(SLLevelHost::get()->getConfigValue("StrategLevel.BaseVRange"), 0.0))
         * mapScale();
+    if (theSLBaseInfoManager != nullptr)
+        theSLBaseInfoManager->addFlag(*this);
     setDefaultOptions();
 }
 
 SLBase::~SLBase()
 {
+    // The flag reads the base; it must not outlive it.
+    if (theSLBaseInfoManager != nullptr)
+        theSLBaseInfoManager->removeFlag(mId);
     mFormations.unlinkAll();
     mRegFormations.unlinkAll();
     mPersons.unlinkAll();
@@ -121,6 +130,13 @@ StringW SLBase::getDisplayName() const
     return name;
 }
 
+void SLBase::setMainBase(bool mainBase)
+{
+    mIsMainBase = mainBase;
+    const std::string owner = theSLMainAI != nullptr ? theSLMainAI->getPlayerName(mPlayerId) : std::string();
+    mMarker->setPicture((mainBase ? "SL/MainBasePict_" : "SL/BasePict_") + owner);
+}
+
 void SLBase::setMetropoly(bool metropoly)
 {
     mIsMetropoly = metropoly;
@@ -140,6 +156,27 @@ void SLBase::setDetectionRanges(float rangeA, float rangeB)
     const float scale = mapScale();
     mEnemyFinder->setDistance(rangeA * scale, rangeB * scale);
     mVisibleRange = scale * std::max(rangeA, rangeB);
+    mMarker->refreshRange(mVisibleRange);
+}
+
+void SLBase::showVisibleRange(float radius)
+{
+    mMarker->showRange(radius);
+}
+
+void SLBase::hideVisibleRange()
+{
+    mMarker->hideRange();
+}
+
+void SLBase::refreshVisibleRange(float radius)
+{
+    mMarker->refreshRange(radius);
+}
+
+bool SLBase::isVisibleRangeShown() const
+{
+    return mMarker->isRangeShown();
 }
 
 void SLBase::addFormation(std::int32_t formationId, bool changeAirAmmo)
@@ -161,17 +198,22 @@ void SLBase::addFormation(std::int32_t formationId, bool changeAirAmmo)
         formation->changeAirplaneAmmo(AIR_AMMO_CHANGE_MINUTES);
     mPlanner->onFormationArrived(*formation);
     mCommander->forgetFormation(formation);
+    refreshFlag();
 }
 
 void SLBase::removeFormation(std::int32_t formationId)
 {
     SLFormation* formation = baseFormation(formationId);
     if (formation == nullptr)
+    {
+        refreshFlag();
         return;
+    }
     formation->detach(&mFormations);
     mDocks->removeFormation(*formation);
     mDocks->removeFormationDockOrders(*formation);
     mCommander->forgetFormation(formation);
+    refreshFlag();
 }
 
 void SLBase::setDocks(CargoDocks* docks)
@@ -195,11 +237,19 @@ SLFormation* SLBase::findFormationOfType(const std::string& typeName) const
 void SLBase::addUnformedUnit(std::int32_t unitId)
 {
     mUnformedUnits.insert(unitId);
+    refreshFlag();
 }
 
 void SLBase::removeUnformedUnit(std::int32_t unitId)
 {
     mUnformedUnits.erase(unitId);
+    refreshFlag();
+}
+
+void SLBase::refreshFlag() const
+{
+    if (theSLBaseInfoManager != nullptr)
+        theSLBaseInfoManager->refreshFlag(mId);
 }
 
 std::int32_t SLBase::countUnformed(std::int32_t kind) const

@@ -26,6 +26,7 @@ class SLMen;
 class SLPerson;
 class SLPlayer;
 class SLBaseBuilder;
+class SLBaseMarker;
 class SLReinforcementPlanner;
 class SLScoutManager;
 class SLUnit;
@@ -89,7 +90,8 @@ public:
     StringW getDisplayName() const;
 
     bool isMainBase() const { return mIsMainBase; }
-    void setMainBase(bool mainBase) { mIsMainBase = mainBase; }
+    // The marker shows the owner's main-base picture or its plain one.
+    void setMainBase(bool mainBase);
     bool isMetropoly() const { return mIsMetropoly; }
     // A home-country base stores without limit; clearing the flag gives no
     // limit back.
@@ -97,6 +99,15 @@ public:
     float getVisibleRange() const { return mVisibleRange; }
     // Map-scaled ranges for the enemy finder; the ring follows the larger.
     void setDetectionRanges(float rangeA, float rangeB);
+    // The ring of what the base sees, of the radius in map units: showing
+    // a shown ring or hiding a hidden one does nothing, and refreshing
+    // changes only a shown ring.
+    void showVisibleRange(float radius);
+    void hideVisibleRange();
+    void refreshVisibleRange(float radius);
+    bool isVisibleRangeShown() const;
+    // The marker, name label and ring on the map.
+    const SLBaseMarker& getMarker() const { return *mMarker; }
 
     // An unknown id does nothing.  The formation is now on this base and
     // registered here, its planner learns of it and the commander no longer
@@ -187,6 +198,9 @@ public:
     std::int32_t takeAllEngineersFromUnits();
 
     std::int32_t getBattleId() const { return mBattleId; }
+    // The strategic minute of the last battle here; 0 when none was fought.
+    std::int32_t getLastBattleTime() const { return mLastBattleTime; }
+    void setLastBattleTime(std::int32_t minute) { mLastBattleTime = minute; }
     // Any id but -1 starts a battle at the base: the builder pauses until
     // the id goes back to -1, when a base that repairs by itself queues the
     // repairs of its damaged kinds.
@@ -304,6 +318,8 @@ public:
 
 private:
     void readPosition();
+    // What lies on the base changed: its flag counts again.
+    void refreshFlag() const;
     void callBuildingDoneHandler(const std::string& buildingName) const;
     void announceBuilding(const std::string& buildingName, const std::string& workType, bool important) const;
     void applyBuildingEffect(const std::string& buildingName);
@@ -378,4 +394,5 @@ private:
     std::unique_ptr<SLDocker> mDocker;
     std::unique_ptr<CargoManager> mCargoManager;
     CargoDocks* mDocks = nullptr;
+    std::unique_ptr<SLBaseMarker> mMarker;
 };

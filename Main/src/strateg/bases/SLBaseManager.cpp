@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "SLBase.h"
+#include "SLBaseInfoManager.h"
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "ValueText.h"
@@ -18,7 +19,8 @@ ObjectAttributeRef buildingKinds()
 }
 }
 
-SLBaseManager::SLBaseManager(const ObjectAttributeRef& config) : mConfig(config), mHousePeople(readHousePeople())
+SLBaseManager::SLBaseManager(const ObjectAttributeRef& config)
+    : mInfoManager(std::make_unique<SLBaseInfoManager>()), mConfig(config), mHousePeople(readHousePeople())
 {
     theSLBaseManager = this;
     install(this);
@@ -122,6 +124,7 @@ const SLBaseManager::BuildOrder* SLBaseManager::getUpgradeOrder(const std::strin
 
 void SLBaseManager::clear()
 {
+    mInfoManager->clear();
     mBases.clear();
     mLastId = -1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class SLBase;
+class SLBaseInfoManager;
 
 // The one registry of a campaign's bases: it creates a base when a zone asks
 // for one, numbers the bases from 0 in creation order, finds them by id and
@@ -50,7 +51,7 @@ public:
     bool isFoundationEnabled() const { return mFoundationEnabled; }
     void setFoundationEnabled(bool enabled) { mFoundationEnabled = enabled; }
 
-    // Every base goes; the next base is 0 again.
+    // Every base goes with its flag; the next base is 0 again.
     void clear();
 
     // "BaseManager" under `parent`: every base's record and "Bases", the
@@ -82,6 +83,8 @@ private:
     static std::int32_t readHousePeople();
     void loadBase(const std::string& name, const std::string& idText, const ObjectAttributeRef& section);
 
+    // Made before the first base, which files its flag there.
+    std::unique_ptr<SLBaseInfoManager> mInfoManager;
     std::int32_t mLastId = -1;
     std::map<std::int32_t, std::unique_ptr<SLBase>> mBases;
     ObjectAttributeRef mConfig;

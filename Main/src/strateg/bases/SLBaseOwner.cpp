@@ -5,6 +5,8 @@
 #include "CargoHold.h"
 #include "Log.h"
 #include "SLBaseBuilder.h"
+#include "SLBaseInfoManager.h"
+#include "SLBaseMarker.h"
 #include "SLCommander.h"
 #include "SLEnemyFinder.h"
 #include "SLFormation.h"
@@ -13,6 +15,7 @@
 #include "SLMainAI.h"
 #include "SLMen.h"
 #include "SLMessageManager.h"
+#include "SLOptionSource.h"
 #include "SLPerson.h"
 #include "SLPersonManager.h"
 #include "SLPlayer.h"
@@ -42,6 +45,8 @@ const std::uint8_t COMMANDER_TOP_RANK = 4;
 void SLBase::setPlayerId(std::uint8_t playerId)
 {
     SLLevelHost::get()->setTutorialNumber("tutorial_player_id", playerId, false);
+    const std::string owner = theSLMainAI != nullptr ? theSLMainAI->getPlayerName(playerId) : std::string();
+    mMarker->setPicture("SL/BasePict_" + owner);
     if (mPlayerId != NO_PLAYER)
         loseToNewOwner();
     if (theSLMainAI != nullptr)
@@ -52,6 +57,10 @@ void SLBase::setPlayerId(std::uint8_t playerId)
     mEnemyFinder->setPlayerId(playerId);
     mEnemyFinder->forgetAll();
     mPlayerId = playerId;
+    // The owner's numbers are exact, anyone else's estimated: every flag
+    // may read differently now.
+    if (theSLBaseInfoManager != nullptr && SLOptionSource::isOptionOn("BaseFlagsOpt"))
+        theSLBaseInfoManager->show(SLBaseInfoManager::FLAGS, SLBaseInfoManager::ALL_BASES);
     if (theSLMainAI != nullptr && playerId == theSLMainAI->getMyPlayerId())
         setDefaultOptions();
     else

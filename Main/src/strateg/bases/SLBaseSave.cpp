@@ -4,6 +4,7 @@
 #include "CargoManager.h"
 #include "Log.h"
 #include "SLBaseBuilder.h"
+#include "SLBaseMarker.h"
 #include "SLCommander.h"
 #include "SLDocker.h"
 #include "SLEnemyFinder.h"
@@ -148,6 +149,10 @@ bool SLBase::loadOwnedParts(const ObjectAttributeRef& section)
     loadBuildings(section);
     if (!mBuilder->load(section))
         return false;
+    // A record without a picture keeps the one the base has.
+    const std::string picture = readChildValue<StringAttribute>(section, "BasePict", std::string(), false, BASE_LOAD);
+    if (!picture.empty())
+        mMarker->setPicture(picture);
     return mScoutManager->load(section) && mCommander->load(section);
 }
 

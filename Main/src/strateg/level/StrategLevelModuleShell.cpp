@@ -6,6 +6,7 @@
 #include "MouseButtonTracker.h"
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
+#include "SLBaseInfoManager.h"
 #include "SLDateTime.h"
 #include "SLDisposableHandler.h"
 #include "SLFishManager.h"
@@ -97,6 +98,8 @@ void StrategLevelModule::updateOverlays()
     if (mFishManager)
         mFishManager->update();
     movePanelsWithCamera();
+    if (theSLBaseInfoManager != nullptr)
+        theSLBaseInfoManager->updatePositions();
     checkMissionEnd();
 }
 

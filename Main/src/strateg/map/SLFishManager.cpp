@@ -16,8 +16,9 @@ SLFishManager* theSLFishManager = nullptr;
 namespace
 {
 const float FISH_DISC_SIZE = 64.0f;
+}
 
-void makeFishDisc(const std::string& name)
+void SLFishManager::makeDiscMesh(const std::string& name)
 {
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     if (meshes.resourceExists(name, Ogre::RGN_DEFAULT))
@@ -25,14 +26,13 @@ void makeFishDisc(const std::string& name)
     meshes.createPlane(name, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f), FISH_DISC_SIZE,
                        FISH_DISC_SIZE, 1, 1, true, 1, 1.0f, 1.0f, Ogre::Vector3::NEGATIVE_UNIT_Z);
 }
-}
 
 SLFishManager::SLFishManager(const ObjectAttributeRef& fishes) : mConfig(fishes)
 {
     theSLFishManager = this;
     mInfoManager = std::make_unique<SLFishInfoManager>();
-    makeFishDisc(SLFormationFish::RANGE_MESH);
-    makeFishDisc(SLFormationFish::SELECTION_MESH);
+    makeDiscMesh(SLFormationFish::RANGE_MESH);
+    makeDiscMesh(SLFormationFish::SELECTION_MESH);
 }
 
 SLFishManager::~SLFishManager()

@@ -25,6 +25,9 @@ public:
     ~SLFishManager();
     SLFishManager(const SLFishManager&) = delete;
     SLFishManager& operator=(const SLFishManager&) = delete;
+    // The flat disc of the markers' range and selection, which the bases'
+    // rings share; made once, by whoever needs it first.
+    static void makeDiscMesh(const std::string& name);
 
     // Null for an id without a marker.
     SLFish* getFish(std::int32_t id) const;

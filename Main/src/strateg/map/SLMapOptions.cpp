@@ -2,6 +2,7 @@
 
 #include "Grid.h"
 #include "Log.h"
+#include "SLBaseInfoManager.h"
 #include "SLFishInfoManager.h"
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
@@ -170,6 +171,16 @@ void SLFishPanelsMapOption::apply()
     SLValueMapOption::apply();
 }
 
+void SLBaseInfoMapOption::apply()
+{
+    if (theSLBaseInfoManager == nullptr)
+        return;
+    if (getValue())
+        theSLBaseInfoManager->show(mWhat, mGroup);
+    else
+        theSLBaseInfoManager->hide(mWhat, mGroup);
+}
+
 void SLWeatherMapOption::apply()
 {
     if (theSLWeatherManager == nullptr)
@@ -209,8 +220,8 @@ SLMapOptions::SLMapOptions(SLStrategMap& map)
     add("ZoneNamesOpt", new SLZoneNamesMapOption(map));
     add("ZonesOpt", new SLNodeMapOption(map, "Zones", false));
     add("ZBordersOpt", new SLNodeMapOption(map, "ZoneBorders", true));
-    add("BaseFlagsOpt", new SLValueMapOption());
-    add("BaseIconsOpt", new SLValueMapOption());
+    add("BaseFlagsOpt", new SLBaseInfoMapOption(SLBaseInfoManager::FLAGS, SLBaseInfoManager::ALL_BASES));
+    add("BaseIconsOpt", new SLBaseInfoMapOption(SLBaseInfoManager::ICONS, SLBaseInfoManager::USER_BASES));
     add("FishFlagsOpt", new SLFishPanelsMapOption(SLFishInfoManager::PK_INFO, "options_fish_flags_opt"));
     add("FishIconsOpt", new SLFishPanelsMapOption(SLFishInfoManager::PK_ICONS, ""));
     add("VRangeOpt", new SLValueMapOption());

@@ -102,6 +102,19 @@ private:
     std::int32_t mKind;
 };
 
+// Shows or hides the bases' flags (what 0) or icons panels (what 1) of a
+// group of bases.
+class SLBaseInfoMapOption : public SLValueMapOption
+{
+public:
+    SLBaseInfoMapOption(std::int32_t what, std::int32_t group) : mWhat(what), mGroup(group) {}
+    void apply() override;
+
+private:
+    std::int32_t mWhat;
+    std::int32_t mGroup;
+};
+
 // Hangs a node of the scene under its parent while on ("Zones", "ZoneBorders").
 class SLNodeMapOption : public MapOption
 {

@@ -30,21 +30,19 @@ const Ogre::uint8 PATROL_SIGN_QUEUE = 30;
 // Limits this close to 0 are spent.
 const float SPENT_LIMIT = 1.1920929e-7f;
 
-// The base window makes the same plane for its pictures; whichever comes
-// first makes it for both.
-void makePatrolSignMesh()
+Ogre::Vector3 routeVector(const Ogre::Vector2& point)
+{
+    return Ogre::Vector3(point.x, 0.0f, point.y);
+}
+}
+
+void SLRoute::makePictureMesh()
 {
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     if (meshes.resourceExists(PATROL_SIGN_MESH, Ogre::RGN_DEFAULT))
         return;
     meshes.createPlane(PATROL_SIGN_MESH, Ogre::RGN_DEFAULT, Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f),
                        PATROL_SIGN_SIZE, PATROL_SIGN_SIZE, 1, 1, true, 1, 1.0f, 1.0f, Ogre::Vector3::NEGATIVE_UNIT_Z);
-}
-
-Ogre::Vector3 routeVector(const Ogre::Vector2& point)
-{
-    return Ogre::Vector3(point.x, 0.0f, point.y);
-}
 }
 
 float normaliseAngle(float angle)
@@ -275,7 +273,7 @@ void SLRoute::createPatrolSign(std::int32_t formationId)
         logWarning("SLRoute::createPatrolSign", "another route already shows '" + name + "'");
         return;
     }
-    makePatrolSignMesh();
+    makePictureMesh();
     Ogre::Entity* entity = scene->createEntity(name, PATROL_SIGN_MESH);
     entity->setMaterialName("SL/RouteCycle");
     entity->setRenderQueueGroup(PATROL_SIGN_QUEUE);

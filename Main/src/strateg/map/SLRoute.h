@@ -35,6 +35,10 @@ public:
     static constexpr const char* SECTION = "Route";
     static constexpr int PIECE_COUNT = 3;
     static constexpr float NO_LIMIT = 1000000.0f;
+    // The flat square of the patrol sign, which the bases' markers and the
+    // base window's pictures share ("BasePict"); made once, by whoever
+    // needs it first.
+    static void makePictureMesh();
 
     SLRoute();
     ~SLRoute();

@@ -214,6 +214,7 @@ private:
     void destroyLineBatches();
     void destroySceneObjects();
     Ogre::SceneNode* makeDecorationNode(const std::string& name, const std::string& mesh);
+    void rescaleBaseMarkers(float scale) const;
     void createDecorationImpl(const std::string& name, const std::string& mesh, float x, float y, float z,
                               float angle);
     void createDecorFishImpl(const std::string& player, const std::string& name, const std::string& mesh, float x,

@@ -4,6 +4,9 @@
 #include "LinesManager.h"
 #include "Log.h"
 #include "ObjParser.h"
+#include "SLBase.h"
+#include "SLBaseManager.h"
+#include "SLBaseMarker.h"
 #include "SLLevelHost.h"
 #include "SLMapOptions.h"
 #include "SLZoneDrawing.h"
@@ -301,13 +304,23 @@ void SLStrategMap::showMap(bool shown)
 
 void SLStrategMap::rescaleMapObjects()
 {
-    if (theLinesManager == nullptr || SLLevelHost::get() == nullptr)
-        return;
     const float scale = SLLevelHost::get()->getMapObjectScale();
+    rescaleBaseMarkers(scale);
+    if (theLinesManager == nullptr)
+        return;
     if (LineBatch* routes = theLinesManager->getBatch("Routes", MAP_ROUTE_LAYER))
         for (LineShape* line : routes->getLines())
             if (auto* band = dynamic_cast<WideBatchLine*>(line))
                 band->setHalfWidthAndTextureScale(MAP_ROUTE_HALF_WIDTH * scale, MAP_ROUTE_PATTERN / scale);
+}
+
+void SLStrategMap::rescaleBaseMarkers(float scale) const
+{
+    if (theSLBaseManager == nullptr)
+        return;
+    for (const auto& entry : theSLBaseManager->getBases())
+        if (Ogre::SceneNode* marker = entry.second->getMarker().getMarkerNode())
+            marker->setScale(Ogre::Vector3(scale));
 }
 
 Ogre::SceneNode* SLStrategMap::makeDecorationNode(const std::string& name, const std::string& mesh)

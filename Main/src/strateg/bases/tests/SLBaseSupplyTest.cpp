@@ -1,6 +1,7 @@
 #include "SLBase.h"
 
 #include "SLBaseStepTestSupport.h"
+#include "SLHelpers.h"
 #include "SLProduction.h"
 
 #include <OgreExt/Math.h>
