@@ -342,7 +342,6 @@ private:
     void moveCameraByInput(float frameTime);
     void scrollCamera(float step);
     void scrollCameraOnce(bool sideways, float distance);
-    void refreshBasePanelsAfterScroll();
     void handleConsoleKey();
     void handleHeldKeys();
     void handleHeldCameraKeys();

@@ -130,14 +130,8 @@ void StrategLevelModule::scrollCameraOnce(bool sideways, float distance)
     else
         mView.moveAlongGround(distance);
     keepCameraOverMap(position, orientation);
+    // The bases' flags follow the camera in the frame's update.
     movePanelsWithCamera();
-    refreshBasePanelsAfterScroll();
-}
-
-void StrategLevelModule::refreshBasePanelsAfterScroll()
-{
-    // The bases' map panels follow the scroll once the bases' panel manager
-    // is part of the level.
 }
 
 void StrategLevelModule::handleConsoleKey()

@@ -168,3 +168,46 @@ TEST(StrategLevelModuleHover, anOwnMainBaseShowsItsNameItsRankAndItsMen)
     EXPECT_EQ("QM/Cursors/Base", campaign.getCursorName());
     game.deactivate();
 }
+
+TEST(StrategLevelModuleHover, withAFormationSelectedAnotherOwnShowsTheJoinCheckAndAForeignOneTheAttackCursor)
+{
+    HOVER_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    SLMainAI& ai = *campaign.getMainAI();
+    campaign.setAllSeeing(true);
+    SLFormation* selected = ai.getMyPlayer()->getArmedForces().createFormation("Division_usa", 100, 100);
+    SLFormation* own = ai.getMyPlayer()->getArmedForces().createFormation("Division_usa", 2000, 1500);
+    SLPlayer* enemy = ai.getPlayerByName("Japan");
+    ASSERT_NE(nullptr, enemy);
+    SLFormation* foreign = enemy->getArmedForces().createFormation("Division_japan", 2600, 1500);
+    ASSERT_TRUE(selected != nullptr && own != nullptr && foreign != nullptr);
+    campaign.getMap()->setState(new SLFishSelectedState(selected->getFishId(), SLFishSelectedState::PLAIN, true));
+    ASSERT_EQ("FishSelected", campaign.getMap()->getMapMode());
+
+    campaign.centerCameraOn(Ogre::Vector3(2000, 0, 1500));
+    game.frame();
+    ASSERT_EQ(own->getFishId(), campaign.getMap()->getFishIdAt(0.0f, 0.0f));
+    campaign.setCursor("QM/Cursors/Motion");
+    hoverAtCursor(campaign);
+    const std::string check = own->checkJoin(selected);
+    const std::string name = utf16ToUtf8(own->getDisplayName(true));
+    if (check == "Ok")
+        EXPECT_EQ(name, hintText(campaign));
+    else
+        EXPECT_EQ(name + ".\n" + utf16ToUtf8(campaign.getString("IDS_JoinCheck_" + check)), hintText(campaign));
+    EXPECT_EQ(check == "Ok" || check == "Partly" ? "QM/Cursors/Union" : "QM/Cursors/Motion",
+              campaign.getCursorName());
+
+    campaign.getHint()->setText(u"kept");
+    campaign.centerCameraOn(Ogre::Vector3(2600, 0, 1500));
+    game.frame();
+    ASSERT_EQ(foreign->getFishId(), campaign.getMap()->getFishIdAt(0.0f, 0.0f));
+    // The selected state's own frame may have said the point is out of reach.
+    campaign.setCursor("QM/Cursors/Motion");
+    campaign.getHint()->setText(u"kept");
+    hoverAtCursor(campaign);
+    EXPECT_EQ("kept", hintText(campaign));
+    EXPECT_EQ("QM/Cursors/Attack", campaign.getCursorName());
+    campaign.getMap()->deselectAll();
+    game.deactivate();
+}

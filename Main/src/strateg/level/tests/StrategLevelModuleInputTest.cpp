@@ -378,3 +378,29 @@ TEST(StrategLevelModuleInput, withThePassLayerOnAClickFlipsTheCellAndF5WritesAGr
     EXPECT_FALSE(fs::exists(game.installation.path("data/modules/sl/save.xml")));
     game.deactivate();
 }
+
+TEST(StrategLevelModuleInput, f9AsksBeforeTheQuickLoadAndCtrlSFlipsTheDebugDisplayOncePerLock)
+{
+    INPUT_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    feed.key(SDL_SCANCODE_F9, true);
+    feed.frame(0.02f);
+    EXPECT_TRUE(msgBoxShown());
+    EXPECT_EQ(10, StrategLevelModule::getKeyLock());
+    hideMessageBox();
+    feed.key(SDL_SCANCODE_F9, false);
+
+    Ogre::SceneManager& scene = *campaign.getSceneManager();
+    const bool shown = scene.getShowBoundingBoxes();
+    feed.key(SDL_SCANCODE_LCTRL, true);
+    feed.key(SDL_SCANCODE_S, true);
+    StrategLevelModule::setKeyLock(0);
+    feed.frame(0.02f);
+    EXPECT_EQ(shown, scene.getShowBoundingBoxes());
+    campaign.setDebugMode(true);
+    for (int i = 0; i < 5; ++i)
+        feed.frame(0.02f);
+    EXPECT_NE(shown, scene.getShowBoundingBoxes());
+    campaign.setDebugMode(false);
+    game.deactivate();
+}
