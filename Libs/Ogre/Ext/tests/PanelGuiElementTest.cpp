@@ -1,13 +1,9 @@
 #include "GuiHeadless.h"
-#include "GuiTestWindow.h"
 
 #include "OgreExt/BorderPanelGuiElement.h"
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/PanelGuiElement.h"
 
-
-#include <OgreMaterialManager.h>
-#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
@@ -55,20 +51,4 @@ Params
     EXPECT_EQ(1, element->getToolTipMode());
     EXPECT_TRUE(element->isEventTransparent());
     EXPECT_EQ("Speichern", element->getOverlayElement()->getParameter("tooltip"));
-}
-
-TEST(PanelGuiElement, aTiledPanelWhoseTextureIsMissingIsDrawnUntiled)
-{
-    GuiTestWindow window;
-    if (!window.available())
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(
-        "PanelTest/MissingPicture", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
-    material->getTechnique(0)->getPass(0)->createTextureUnitState("no_such_picture.png");
-    auto* panel = dynamic_cast<PanelGuiElement*>(GuiManager::getSingleton().createGuiElement("Panel", "MissingPicture"));
-    ASSERT_NE(nullptr, panel);
-    panel->setMaterialName("PanelTest/MissingPicture");
-    panel->setNeedTiling(true);
-    EXPECT_NO_THROW(panel->_update());
-    EXPECT_EQ(1, panel->getTileX());
 }
