@@ -81,6 +81,32 @@ function sl_main_timescalebtn4 ()
     sl_set_time_scale (4)
 end
 
+-- The map's hot keys give the selected formation these orders; the sample
+-- campaign only notes them.
+function sl_menuitem_escort ()
+    log_message ("sl_menuitem_escort")
+end
+
+function sl_menuitem_patrol ()
+    log_message ("sl_menuitem_patrol")
+end
+
+function sl_menuitem_stop_formation ()
+    log_message ("sl_menuitem_stop_formation")
+end
+
+function sl_menuitem_zone_capture ()
+    log_message ("sl_menuitem_zone_capture")
+end
+
+function sl_menuitem_go_to_base ()
+    log_message ("sl_menuitem_go_to_base")
+end
+
+function sl_menuitem_go_to_base_and_report ()
+    log_message ("sl_menuitem_go_to_base_and_report")
+end
+
 function sl_close_task_info ()
     hide_overlay ("SL/TaskInfo")
 end

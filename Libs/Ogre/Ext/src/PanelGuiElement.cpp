@@ -92,7 +92,12 @@ void PanelGuiElement::applyTiling()
     Ogre::Pass* pass = mMaterial->getTechnique(0)->getPass(0);
     if (pass == nullptr || pass->getNumTextureUnitStates() == 0)
         return;
-    const std::pair<size_t, size_t> size = pass->getTextureUnitState(0)->getTextureDimensions();
+    // A texture the resources lack leaves the panel untiled: the engine
+    // throws for the size of a texture it could not load.
+    const Ogre::TextureUnitState* unit = pass->getTextureUnitState(0);
+    if (unit->getNumFrames() == 0 || !unit->_getTexturePtr(0))
+        return;
+    const std::pair<size_t, size_t> size = unit->getTextureDimensions();
     if (size.first == 0 || size.second == 0)
         return;
     setTiling(width / Ogre::Real(size.first), height / Ogre::Real(size.second));

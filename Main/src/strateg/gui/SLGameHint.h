@@ -48,6 +48,7 @@ public:
         WAITING = 2
     };
     State getState() const { return mState; }
+    const StringW& getText() const { return mCaption; }
     Ogre::OverlayContainer* getPanel() const { return mPanel; }
 
 private:

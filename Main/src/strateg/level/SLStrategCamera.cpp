@@ -120,6 +120,28 @@ void SLStrategCamera::resetCamera()
     refreshLabels();
 }
 
+void SLStrategCamera::moveSideways(float distance)
+{
+    if (mNode != nullptr)
+        mNode->translate(distance, 0, 0, Ogre::Node::TS_LOCAL);
+}
+
+void SLStrategCamera::moveAlongGround(float distance)
+{
+    if (mNode == nullptr)
+        return;
+    Ogre::Vector3 direction = getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    direction.y = 0.0f;
+    if (direction.normalise() > 1e-6f)
+        mNode->translate(direction * distance, Ogre::Node::TS_WORLD);
+}
+
+void SLStrategCamera::pitch(float degrees)
+{
+    if (mNode != nullptr)
+        mNode->pitch(Ogre::Degree(degrees), Ogre::Node::TS_LOCAL);
+}
+
 void SLStrategCamera::zoomCamera(float delta)
 {
     const SLLevelHost* host = SLLevelHost::get();

@@ -36,6 +36,13 @@ public:
     void setFixedViewportSize(int width, int height);
 
     void resetCamera();
+    // Scrolls: to the camera's right (positive) or left, and along its view
+    // direction laid flat on the ground (positive forward); nothing while
+    // the camera looks straight down or up.
+    void moveSideways(float distance);
+    void moveAlongGround(float distance);
+    // Tilts the camera about its own x axis (degrees).
+    void pitch(float degrees);
     // Moves the camera back (positive) or forward along its view axis.
     void zoomCamera(float delta);
     // Orbits about the vertical through the ground point of the view; the

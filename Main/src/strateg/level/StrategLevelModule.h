@@ -27,6 +27,7 @@ class LinesManager;
 class MouseButtonTracker;
 class SLDisposableHandler;
 class SLFishManager;
+class SLFormation;
 class SLGameHint;
 class SLBaseManager;
 class SLMainAI;
@@ -34,6 +35,7 @@ class SLZoneManager;
 class SLMainListener;
 class SLMapInput;
 class SLModuleScripts;
+class SLOptionsGUI;
 class SLStrategMap;
 class QMIndicatorManager;
 class QMIndicatorWorld;
@@ -255,6 +257,24 @@ public:
     StringW addMessageByKey(const std::string& key, bool oneLine);
     // The mouse cursor's look (a material name).
     void setCursor(const std::string& material) override;
+    // The hot keys of the map (StrategLevelModuleKeys.cpp).  While a name
+    // is edited only Escape acts.
+    void keyPressed(OgreExt::KeyEvent* event) override;
+    // Escape: closes the topmost strategic window, or leaves the map's order
+    // state; false when nothing was closed.
+    bool closeTopWindow();
+    // The cursor's look and the hint for what lies under the mouse; the
+    // offsets are the cursor's from the screen centre in frustum units.
+    void updateMouseHover(float dx, float dy);
+    // The lock of the held keys that act once (saves, camera reset, debug
+    // display): they act below 1 and set it to 10; each frame takes the
+    // frame time in seconds off it, rounded towards zero.
+    static std::int32_t getKeyLock() { return msKeyLock; }
+    static void setKeyLock(std::int32_t lock) { msKeyLock = lock; }
+    // Set by the rename boxes while they are open.
+    bool isNameEditing() const { return mNameEditing; }
+    void setNameEditing(bool editing) { mNameEditing = editing; }
+    SLOptionsGUI* getOptionsWindow() const { return mOptionsWindow.get(); }
     // The map's input (StrategLevelModuleMapInput.cpp).
     bool isKeyDown(int keyCode) const override;
     bool isModalOverlayShown() const override;
@@ -313,6 +333,40 @@ private:
     ObjectAttributeRef campaignToLoad() const;
     void loadCameraPose(const ObjectAttributeRef& tree);
     bool quickKeysAllowed() const;
+    // The frame's input (StrategLevelModuleInput.cpp).
+    static void countDownKeyLock(float frameTime);
+    static bool takeKeyLock();
+    void handleFrameInput(float frameTime);
+    float frameRateRatio() const;
+    bool isCameraFree() const;
+    void moveCameraByInput(float frameTime);
+    void scrollCamera(float step);
+    void scrollCameraOnce(bool sideways, float distance);
+    void handleConsoleKey();
+    void handleHeldKeys();
+    void handleHeldCameraKeys();
+    void editPassGrid();
+    // Keys and Escape (StrategLevelModuleKeys.cpp).
+    bool isModalInputShown() const;
+    bool handleGeneralKey(OgreExt::KeyEvent& event);
+    bool handleMapOptionKey(const OgreExt::KeyEvent& event);
+    bool handleDebugMapKey(OgreExt::KeyEvent& event);
+    void handleMapCommandKey(const OgreExt::KeyEvent& event, bool modal);
+    void changeSpeedByKey(bool faster);
+    void orderSelectedByKey(const OgreExt::KeyEvent& event);
+    void flipDebugOverlay();
+    StringW getHelpText(const std::string& key) const;
+    void showHelp();
+    bool closeTopPanel();
+    bool closeMessagePanels();
+    bool leaveMapState();
+    // The hover (StrategLevelModuleHover.cpp).
+    void changeCursor(const std::string& material);
+    void showHint(const StringW& text);
+    bool hoverMarker(float dx, float dy);
+    void hoverFormation(SLFormation& formation);
+    bool hoverBase(float dx, float dy);
+    void hoverZone();
 
     Ogre::Camera* mCamera = nullptr;
     Ogre::SceneManager* mSceneManager = nullptr;
@@ -332,12 +386,15 @@ private:
     std::unique_ptr<SLGameHint> mHint;
     SLStrategCamera mView;
     bool mDebugOverlayShown = false;
+    bool mNameEditing = false;
+    static std::int32_t msKeyLock;
     // The camera pose the markers' panels were last placed for.
     Ogre::Vector3 mPanelCameraPosition = Ogre::Vector3(0.0f, -1.0e9f, 0.0f);
     Ogre::Quaternion mPanelCameraOrientation = Ogre::Quaternion::ZERO;
     LinesManager* mLinesManager = nullptr;   // owned when made here
     Ogre::SceneNode* mMapRootNode = nullptr;
     SLStrategMap* mMap = nullptr;   // owned
+    std::unique_ptr<SLOptionsGUI> mOptionsWindow;
     std::unique_ptr<AutoProgress> mLoadingProgress;
     bool mLoadedFromSave = false;
     std::int32_t mNextFrameRequest = REQUEST_NONE;

@@ -1,5 +1,6 @@
 #include "StrategLevelModule.h"
 
+#include "SLOptionsGUI.h"
 #include "SLStrategMap.h"
 
 #include "SLMainAI.h"
@@ -271,6 +272,7 @@ void StrategLevelModule::startCampaign()
 {
     if (mMainAI)
         mMainAI->init();
+    SLOptionsGUI::loadDefaults();
     showWeatherByOption();
 }
 

@@ -24,7 +24,7 @@ void activateModuleNamed(const std::string& name)
 
 // The GUI timers have had this frame already: the module manager runs them
 // for every module, paused while the campaign is.
-bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
+bool StrategLevelModule::frameStarted(const Ogre::FrameEvent& event)
 {
     if (mRenderWindow == nullptr || !mRenderWindow->isActive())
         return true;
@@ -37,6 +37,7 @@ bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
     }
     if (isSplashScreenVisible())
         hideSplashScreen();
+    countDownKeyLock(event.timeSinceLastFrame);
     if (mNextFrameRequest == REQUEST_MAIN_MENU)
     {
         deactivateOnNextFrame("MainMenu");
@@ -50,6 +51,7 @@ bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
     }
     mMouseButtons->update();
     mLoadedFromSave = false;
+    handleFrameInput(event.timeSinceLastFrame);
     // The tracker polls the buttons, so a press on the interface, which the
     // map's mouse listener does not hear, still reaches a one-shot handler.
     if (mMouseButtons->leftPressed)
@@ -65,6 +67,11 @@ bool StrategLevelModule::frameStarted(const Ogre::FrameEvent&)
             mDisposableHandler->fire(SLDisposableHandler::RIGHT_PRESS);
     }
     updateOverlays();
+    if (mMainAI)
+    {
+        const std::pair<float, float> offset = getCursorOffset();
+        updateMouseHover(offset.first, offset.second);
+    }
     // A message that came in during this frame's step opens its window now.
     if (mMainAI && theSLMessageManager != nullptr)
         theSLMessageManager->showPendingImportant();

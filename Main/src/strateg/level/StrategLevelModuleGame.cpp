@@ -14,6 +14,7 @@
 #include "SLMessageManager.h"
 #include "SLPersonManager.h"
 #include "SLRandom.h"
+#include "SLOptionsGUI.h"
 #include "SLStrategMap.h"
 #include "SLFormationManager.h"
 #include "SLUnitManager.h"
@@ -228,6 +229,9 @@ void StrategLevelModule::createEnvironment()
         mMapInput = mMap;
         logLine("SLStrategMap is created");
     }
+    // The window switches the map's options: it lives as long as the map.
+    if (!mOptionsWindow)
+        mOptionsWindow = std::make_unique<SLOptionsGUI>();
     if (!mMap->getOption("ZoneNamesOpt"))
         mMap->setOption("ZoneNamesOpt", 1);
 }
@@ -243,6 +247,7 @@ void StrategLevelModule::destroyEnvironment()
     mBaseManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;
+    mOptionsWindow.reset();
     delete mMap;
     mMap = nullptr;
     if (mMapRootNode != nullptr)

@@ -14,6 +14,7 @@
 #include "SLFormationManager.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
+#include "SLOptionsGUI.h"
 #include "SLPersonManager.h"
 #include "SLRandom.h"
 #include "SLStrategMap.h"
@@ -120,6 +121,7 @@ ObjectAttributeRef StrategLevelModule::saveAll()
                 "Can't save SLMessageManager");
     writeChildValue<StringAttribute>(root, "CameraPos", Ogre::StringConverter::toString(mView.getPosition()));
     writeChildValue<StringAttribute>(root, "CameraOrient", Ogre::StringConverter::toString(mView.getOrientation()));
+    SLOptionsGUI::save(root);
     // The government tasks fill their section once the campaign has them.
     getChildObject(root, "RandomTaskManager", true);
     if (theSLWeatherManager != nullptr)
@@ -179,6 +181,8 @@ void StrategLevelModule::loadAll(const ObjectAttributeRef& tree)
     loadSections(tree);
     setSplashProgress(0.79f, false, false);
     loadCameraPose(tree);
+    logInfo(LOAD_ALL, "loadAll _S(SLOptionsGUI).load (obj)");
+    noteSection(SLOptionsGUI::load(tree), LOAD_ALL, "Can't load SLOptionsGUI");
     if (mText3DManager)
         mText3DManager->update(mCamera);
     // After the first minutes of the new game's weather and draws, so that

@@ -108,6 +108,7 @@ SLStrategMap::~SLStrategMap()
         mSceneManager->destroySceneNode(mMapRootNode);
     }
     mOptions.clear();
+    mOptionNames.clear();
     mOwnOptions.reset();
     mZoneDrawings.clear();
     if (theSLStrategMap == this)
@@ -341,8 +342,18 @@ bool SLStrategMap::setState(SLMapState* state)
 
 void SLStrategMap::addOption(const std::string& name, MapOption* option)
 {
-    if (option != nullptr)
-        mOptions[name] = option;
+    if (option == nullptr)
+        return;
+    if (mOptions.find(name) == mOptions.end())
+        mOptionNames.push_back(name);
+    mOptions[name] = option;
+}
+
+void SLStrategMap::toggleOption(const std::string& name)
+{
+    const auto found = mOptions.find(name);
+    if (found != mOptions.end())
+        found->second->toggle();
 }
 
 void SLStrategMap::setOption(const std::string& name, std::int32_t value)

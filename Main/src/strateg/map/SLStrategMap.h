@@ -133,6 +133,10 @@ public:
     void setOption(const std::string& name, std::int32_t value);
     // False for unknown names.
     bool getOption(const std::string& name) const override;
+    // Unknown names are ignored.
+    void toggleOption(const std::string& name);
+    // In the order the options were added.
+    const std::vector<std::string>& getOptionNames() const { return mOptionNames; }
 
     std::int32_t getCaptureZoneId() const { return mCaptureZoneId; }
     std::int32_t getSelectedZoneId() const { return mSelectedZoneId; }
@@ -246,6 +250,7 @@ private:
     std::int32_t mSelectedZoneId = -1;
     std::int32_t mSelectedBaseId = -1;
     std::map<std::string, MapOption*> mOptions;
+    std::vector<std::string> mOptionNames;
     std::unique_ptr<SLMapOptions> mOwnOptions;
     std::vector<std::unique_ptr<BatchLine>> mBorderLines;
     std::vector<Ogre::SceneNode*> mPencils;
