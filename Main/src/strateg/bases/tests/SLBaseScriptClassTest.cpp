@@ -1,6 +1,7 @@
 #include "SLBaseScriptClass.h"
 #include "SLCargoTestSupport.h"
 #include "SLCommander.h"
+#include "SLEconomist.h"
 #include "SLMen.h"
 #include "SLScoutManager.h"
 #include "SLUnitManager.h"
