@@ -275,3 +275,36 @@ TEST_F(TLAirUnitSteeringTest, anApproachToAMissingAirfieldEnds)
         EXPECT_EQ(0, unit.LandingStatus);
     }
 }
+
+TEST_F(TLAirUnitSteeringTest, arrivalRemovesTheAircraftAlikeOnEveryMachineUnlessItsOwnerSelectedIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool network;
+        std::int32_t selectedBy;
+        bool removed;
+    };
+    // The owner is player 0; this machine plays player 1.
+    const Case cases[] = {
+        {"single play, selected by the owner", false, 0, true},
+        {"network, selected by the owner", true, 0, false},
+        {"network, selected on this machine only", true, 1, true},
+        {"network, selected by nobody", true, -1, true},
+    };
+    flight.myPlayer = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        flight.netClient = c.network;
+        TLAirUnit& unit = plane(c.name, START);
+        unit.Flags |= TLUnit::UF_SELECTABLE;
+        unit.RemoveByReachTarget = true;
+        if (c.selectedBy >= 0)
+            manager->selectUnitFromNet(c.selectedBy, unit.getNameRef());
+        unit.moveTo(A.x, A.y, A.z, 0, 1);
+        arrive(unit);
+        EXPECT_EQ(c.removed, (unit.Flags & TLUnit::UF_REMOVE) != 0);
+    }
+    flight.netClient = false;
+}
