@@ -6,6 +6,8 @@
 #include "TLAirUnit.h"
 
 #include "AICMoveTo.h"
+#include "AICommand.h"
+#include "AICommandsQueue.h"
 #include "AIOrder.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
@@ -38,7 +40,7 @@ constexpr float SEPARATION_LEVEL = 0.1f;
 constexpr float SEPARATION_NUDGE = 0.1f;
 constexpr float FUEL_SCALE = 3.6f * 8.417508e-6f;
 constexpr float MIN_CRUISE_SPEED = 0.0001f;
-const char* const MOVE_ORDER = "AIOExecuteCommands.AICMoveTo";
+const char* const MOVE_COMMAND = "AICMoveTo";
 const char* const COMMANDS_ORDER = "AIOExecuteCommands";
 
 float groundUnder(const Ogre::Vector3& point)
@@ -205,11 +207,13 @@ bool TLAirUnit::runAground()
 
 bool TLAirUnit::isExternalMoveOrder() const
 {
-    if (OrdersQueue == nullptr || OrdersQueue->getSize() == 0 || OrdersQueue->getDescription() != MOVE_ORDER)
+    const AIOrder* front = OrdersQueue != nullptr ? OrdersQueue->getFront() : nullptr;
+    const AICommand* command = front != nullptr ? front->getCommands().getFront() : nullptr;
+    if (command == nullptr || front->getName() != COMMANDS_ORDER || command->getName() != MOVE_COMMAND)
         return false;
     // The pilot's own move order keeps the pilot steering; only a move that
     // a command gave takes over.  Its point may only have been lifted.
-    const auto* move = dynamic_cast<const AICMoveTo*>(OrdersQueue->getFront()->getCommands().getFront());
+    const auto* move = dynamic_cast<const AICMoveTo*>(command);
     if (move == nullptr)
         return true;
     const Ogre::Vector3& point = move->getTargetPos();
