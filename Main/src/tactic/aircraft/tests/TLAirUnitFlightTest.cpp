@@ -20,7 +20,7 @@ protected:
     }
 };
 
-const Ogre::Vector3 START(0, 500, 0);
+const Ogre::Vector3 FLIGHT_START(0, 500, 0);
 } // namespace
 
 TEST_F(TLAirUnitFlightTest, friendsTooCloseAreNudgedApartTheLowerNameDownWhenLevel)
@@ -47,7 +47,7 @@ TEST_F(TLAirUnitFlightTest, friendsTooCloseAreNudgedApartTheLowerNameDownWhenLev
         SCOPED_TRACE(c.name);
         // Each pair far from the others.
         east += 5000.0f;
-        const Ogre::Vector3 here = START + Ogre::Vector3(east, 0, 0);
+        const Ogre::Vector3 here = FLIGHT_START + Ogre::Vector3(east, 0, 0);
         const float along = std::string(c.name) == "apart" ? 80.0f : 10.0f;
         TLAirUnit& first = plane(std::string("a ") + c.name, here);
         TLAirUnit& second = plane(std::string("b ") + c.name, here + Ogre::Vector3(along, c.otherHeight, 0));
@@ -61,16 +61,16 @@ TEST_F(TLAirUnitFlightTest, friendsTooCloseAreNudgedApartTheLowerNameDownWhenLev
 
 TEST_F(TLAirUnitFlightTest, theSeparationTestRunsEverySixthStepAndEveryStepWhileFriendsOverlap)
 {
-    TLAirUnit& first = plane("a", START);
-    TLAirUnit& second = plane("b", START + Ogre::Vector3(80, 0, 0));
+    TLAirUnit& first = plane("a", FLIGHT_START);
+    TLAirUnit& second = plane("b", FLIGHT_START + Ogre::Vector3(80, 0, 0));
     first.separationPass();
-    second.setPosition(START + Ogre::Vector3(10, 0, 0));
+    second.setPosition(FLIGHT_START + Ogre::Vector3(10, 0, 0));
     for (int step = 0; step < 5; ++step)
         first.separationPass();
-    EXPECT_EQ(START, first.getPosition());
+    EXPECT_EQ(FLIGHT_START, first.getPosition());
     first.separationPass();
     first.separationPass();
-    EXPECT_NEAR(START.y - 0.2f, first.getPosition().y, 1e-4f);
+    EXPECT_NEAR(FLIGHT_START.y - 0.2f, first.getPosition().y, 1e-4f);
 }
 
 TEST_F(TLAirUnitFlightTest, retreatFollowsTheBattlesRules)
@@ -98,12 +98,12 @@ TEST_F(TLAirUnitFlightTest, retreatFollowsTheBattlesRules)
         flight.hasArea = c.area;
         flight.border = Ogre::Vector3(5000, 0, 100);
         flight.shown.clear();
-        TLAirUnit& unit = plane(c.name, START);
+        TLAirUnit& unit = plane(c.name, FLIGHT_START);
         const float speed = unit.PlaneData->getLinSpeed();
         const std::uint32_t flags = unit.Flags;
         unit.retreat();
         EXPECT_EQ(c.retreats, (unit.Flags & TLUnit::UF_RETREATING) != 0);
-        EXPECT_EQ(c.retreats ? Ogre::Vector3(5000, 800, 100) : START, unit.TargetPos);
+        EXPECT_EQ(c.retreats ? Ogre::Vector3(5000, 800, 100) : FLIGHT_START, unit.TargetPos);
         EXPECT_FLOAT_EQ(speed, unit.PlaneData->getLinSpeed());
         if (!c.retreats)
         {
@@ -158,8 +158,8 @@ TEST_F(TLAirUnitFlightTest, aRetreatingAircraftLeavesNearItsPointOrOutsideTheAre
 
 TEST_F(TLAirUnitFlightTest, anAircraftThatLeftTheBattleEndsEveryStepEarly)
 {
-    TLAirUnit& unit = plane("gone", START);
-    unit.TargetPos = START;
+    TLAirUnit& unit = plane("gone", FLIGHT_START);
+    unit.TargetPos = FLIGHT_START;
     unit.Flags |= TLUnit::UF_RETREATING;
     unit.update();
     ASSERT_NE(0u, unit.Flags & TLUnit::UF_LEFT_BATTLE);
@@ -174,7 +174,7 @@ TEST_F(TLAirUnitFlightTest, anAircraftThatLeftTheBattleEndsEveryStepEarly)
 
 TEST_F(TLAirUnitFlightTest, fireOnBoardKillsTheAircraftInItsNextStep)
 {
-    TLAirUnit& unit = plane("burning", START);
+    TLAirUnit& unit = plane("burning", FLIGHT_START);
     unit.IsFireOnBoard = true;
     unit.update();
     EXPECT_TRUE(unit.isDead());

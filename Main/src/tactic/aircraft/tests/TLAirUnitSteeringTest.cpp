@@ -21,10 +21,10 @@ protected:
     }
 };
 
-const Ogre::Vector3 START(0, 500, 0);
-const Ogre::Vector3 A(2000, 500, 0);
-const Ogre::Vector3 B(2000, 500, 2000);
-const Ogre::Vector3 C(0, 500, 2000);
+const Ogre::Vector3 STEER_START(0, 500, 0);
+const Ogre::Vector3 ROUTE_A(2000, 500, 0);
+const Ogre::Vector3 ROUTE_B(2000, 500, 2000);
+const Ogre::Vector3 ROUTE_C(0, 500, 2000);
 } // namespace
 
 TEST_F(TLAirUnitSteeringTest, aRouteIsFlownPointByPointAndEndsInLoiteringUnlessItRepeats)
@@ -40,15 +40,15 @@ TEST_F(TLAirUnitSteeringTest, aRouteIsFlownPointByPointAndEndsInLoiteringUnlessI
         bool loitersAtEnd;
     };
     const Case cases[] = {
-        {"one point, repeating", {A}, true, {A, A, A}, false},
-        {"one point, once", {A}, false, {}, true},
-        {"three points, once", {A, B, C}, false, {B, C}, true},
-        {"three points, repeating", {A, B, C}, true, {B, C, A, B}, false},
+        {"one point, repeating", {ROUTE_A}, true, {ROUTE_A, ROUTE_A, ROUTE_A}, false},
+        {"one point, once", {ROUTE_A}, false, {}, true},
+        {"three points, once", {ROUTE_A, ROUTE_B, ROUTE_C}, false, {ROUTE_B, ROUTE_C}, true},
+        {"three points, repeating", {ROUTE_A, ROUTE_B, ROUTE_C}, true, {ROUTE_B, ROUTE_C, ROUTE_A, ROUTE_B}, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TLAirUnit& unit = plane(c.name, START);
+        TLAirUnit& unit = plane(c.name, STEER_START);
         for (const Ogre::Vector3& point : c.route)
             unit.pathPointAdd(point, c.cycled);
         // The first point is flown to at once.
@@ -73,15 +73,15 @@ TEST_F(TLAirUnitSteeringTest, aRouteIsFlownPointByPointAndEndsInLoiteringUnlessI
 
 TEST_F(TLAirUnitSteeringTest, aPlayersMoveIsNotOverriddenByTheComputerUntilReached)
 {
-    TLAirUnit& unit = plane("ordered", START);
-    unit.moveTo(A.x, A.y, A.z, 0, 1);
-    unit.moveTo(C.x, C.y, C.z, 0, 0);
-    EXPECT_EQ(A, unit.TargetPos);
+    TLAirUnit& unit = plane("ordered", STEER_START);
+    unit.moveTo(ROUTE_A.x, ROUTE_A.y, ROUTE_A.z, 0, 1);
+    unit.moveTo(ROUTE_C.x, ROUTE_C.y, ROUTE_C.z, 0, 0);
+    EXPECT_EQ(ROUTE_A, unit.TargetPos);
     EXPECT_TRUE(unit.IsUserTarget);
     arrive(unit);
     EXPECT_TRUE(unit.WaitHereFlag);
-    unit.moveTo(C.x, C.y, C.z, 0, 0);
-    EXPECT_EQ(C, unit.TargetPos);
+    unit.moveTo(ROUTE_C.x, ROUTE_C.y, ROUTE_C.z, 0, 0);
+    EXPECT_EQ(ROUTE_C, unit.TargetPos);
     EXPECT_FALSE(unit.IsUserTarget);
 }
 
@@ -109,8 +109,8 @@ TEST_F(TLAirUnitSteeringTest, heightsAreClampedToTheBandAboveTheGroundOrAbsolute
         {"target keeps the band over the ground", true, false, 0, 400, 500, 600, 900},
         {"landing leaves the point alone", false, false, 1, 300, 120, 900, 900},
     };
-    TLAirUnit& unit = plane("clamped", START);
-    TLAirUnit& enemy = plane("enemy", C);
+    TLAirUnit& unit = plane("clamped", STEER_START);
+    TLAirUnit& enemy = plane("enemy", ROUTE_C);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -136,7 +136,7 @@ TEST_F(TLAirUnitSteeringTest, fuelFallsByTheCubeOfTheSpeedOrByTheRateAloneWithou
     };
     const Case cases[] = {{0.0f, 40.0f, 1.0f}, {0.0f, 140.0f, 1.0f}, {100.0f, 100.0f, 1.0f},
                           {100.0f, 50.0f, 0.125f}, {50.0f, 100.0f, 8.0f}};
-    TLAirUnit& unit = plane("burner", START);
+    TLAirUnit& unit = plane("burner", STEER_START);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.cruise) + " " + std::to_string(c.speed));
@@ -155,7 +155,7 @@ TEST_F(TLAirUnitSteeringTest, fuelFallsByTheCubeOfTheSpeedOrByTheRateAloneWithou
 
 TEST_F(TLAirUnitSteeringTest, anEmptyTankStaysEmptyAndGetsTheFallOrderAtEveryStep)
 {
-    TLAirUnit& unit = plane("dry", START);
+    TLAirUnit& unit = plane("dry", STEER_START);
     unit.FuelPercent = 0.0f;
     for (int step = 0; step < 3; ++step)
     {
@@ -169,7 +169,7 @@ TEST_F(TLAirUnitSteeringTest, anEmptyTankStaysEmptyAndGetsTheFallOrderAtEverySte
 
 TEST_F(TLAirUnitSteeringTest, aLoiteringAircraftPicksPointsAroundItsPlaceAndHandsThemToTheFlightModel)
 {
-    TLAirUnit& unit = plane("loiterer", START);
+    TLAirUnit& unit = plane("loiterer", STEER_START);
     unit.WaitCountNoSelectNewPoint = 301;
     std::vector<Ogre::Vector3> picked;
     for (int step = 0; step < 20000 && picked.size() < 5; ++step)
@@ -191,12 +191,12 @@ TEST_F(TLAirUnitSteeringTest, aLoiteringAircraftPicksPointsAroundItsPlaceAndHand
     ASSERT_EQ(5u, picked.size());
     for (const Ogre::Vector3& point : picked)
     {
-        EXPECT_GE(std::fabs(point.x - START.x), 600.0f);
-        EXPECT_LE(std::fabs(point.x - START.x), 1200.0f);
-        EXPECT_GE(std::fabs(point.z - START.z), 600.0f);
-        EXPECT_LE(std::fabs(point.z - START.z), 1200.0f);
+        EXPECT_GE(std::fabs(point.x - STEER_START.x), 600.0f);
+        EXPECT_LE(std::fabs(point.x - STEER_START.x), 1200.0f);
+        EXPECT_GE(std::fabs(point.z - STEER_START.z), 600.0f);
+        EXPECT_LE(std::fabs(point.z - STEER_START.z), 1200.0f);
         EXPECT_GE(point.y, 300.0f);
-        EXPECT_LE(point.y, START.y + 340.0f);
+        EXPECT_LE(point.y, STEER_START.y + 340.0f);
     }
 }
 
@@ -222,10 +222,10 @@ TEST_F(TLAirUnitSteeringTest, aFormationMemberKeepsItsSlotByTheLeadersSpeedOrCat
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TLAirUnit& leader = plane(std::string("lead ") + c.name, START);
+        TLAirUnit& leader = plane(std::string("lead ") + c.name, STEER_START);
         leader.PlaneData->setLinSpeed(90.0f, "test");
         leader.MovePoint = Ogre::Vector3(3000, 500, 0);
-        const Ogre::Vector3 slot = START + offset;
+        const Ogre::Vector3 slot = STEER_START + offset;
         TLAirUnit& member = plane(std::string("wing ") + c.name, slot + Ogre::Vector3(c.away, 0, 0));
         member.GroupLeaderName = leader.getNameRef();
         member.GroupLeaderPos = offset;
@@ -254,18 +254,18 @@ TEST_F(TLAirUnitSteeringTest, aFormationMemberKeepsItsSlotByTheLeadersSpeedOrCat
 
 TEST_F(TLAirUnitSteeringTest, withoutAnAirfieldTheReturnToBaseChangesNothing)
 {
-    TLAirUnit& unit = plane("homeless", START, "flight_bomber");
+    TLAirUnit& unit = plane("homeless", STEER_START, "flight_bomber");
     unit.FuelPercent = 0.05f;
     unit.checkReturnToBase();
     EXPECT_EQ(0, unit.LandingStatus);
-    EXPECT_EQ(START, unit.TargetPos);
+    EXPECT_EQ(STEER_START, unit.TargetPos);
     unit.sendToLanding(nullptr, true, false);
     EXPECT_EQ(0, unit.LandingStatus);
 }
 
 TEST_F(TLAirUnitSteeringTest, anApproachToAMissingAirfieldEnds)
 {
-    TLAirUnit& unit = plane("approaching", START);
+    TLAirUnit& unit = plane("approaching", STEER_START);
     unit.AirstripName = "nowhere";
     for (std::int32_t status : {1, 2})
     {
@@ -297,12 +297,12 @@ TEST_F(TLAirUnitSteeringTest, arrivalRemovesTheAircraftAlikeOnEveryMachineUnless
     {
         SCOPED_TRACE(c.name);
         flight.netClient = c.network;
-        TLAirUnit& unit = plane(c.name, START);
+        TLAirUnit& unit = plane(c.name, STEER_START);
         unit.Flags |= TLUnit::UF_SELECTABLE;
         unit.RemoveByReachTarget = true;
         if (c.selectedBy >= 0)
             manager->selectUnitFromNet(c.selectedBy, unit.getNameRef());
-        unit.moveTo(A.x, A.y, A.z, 0, 1);
+        unit.moveTo(ROUTE_A.x, ROUTE_A.y, ROUTE_A.z, 0, 1);
         arrive(unit);
         EXPECT_EQ(c.removed, (unit.Flags & TLUnit::UF_REMOVE) != 0);
     }
