@@ -72,13 +72,14 @@ bool TLAirUnit::update()
     countDownTimers();
     if ((Flags & UF_REMOVE) != 0)
         return false;
-    if (MovableComponents != nullptr)
-        MovableComponents->update();
+    // An aircraft out of the battle is hidden: its moving parts rest.
     if ((Flags & UF_INACTIVE) != 0)
     {
         NumPointInAirstrip = 0;
         return true;
     }
+    if (MovableComponents != nullptr)
+        MovableComponents->update();
     if (!isDead() && (Flags & UF_RETREATING) != 0 && retreatEnds())
     {
         leaveTheBattle(true);
