@@ -286,3 +286,16 @@ TEST_F(TLAirUnitFlightTest, standingOnTheGroundAndTakingOffFromIt)
     EXPECT_TRUE(unit.IsIntersectionUnit);
     EXPECT_TRUE(isActive(unit));
 }
+
+TEST_F(TLAirUnitFlightTest, aFlyingBoatLandingHeadingWestStaysUpright)
+{
+    TLAirUnit& unit = plane("west", Ogre::Vector3(0, 0.5f, 0));
+    unit.Basing = TLAirUnit::BK_FLY_BOAT;
+    // Exactly half a turn about the vertical: the nose points along -x.
+    unit.getSceneNode()->setOrientation(Ogre::Quaternion(0, 0, 1, 0));
+    unit.PlaneData->setLinSpeed(0.5f * unit.MaxSpeed, "test");
+    unit.checkOnWaterLandAndShipIntersection();
+    ASSERT_EQ(4, unit.LandingStatus);
+    EXPECT_TRUE((unit.getOrientation() * Ogre::Vector3::UNIT_X).positionEquals(Ogre::Vector3::NEGATIVE_UNIT_X, 1e-5f));
+    EXPECT_TRUE((unit.getOrientation() * Ogre::Vector3::UNIT_Y).positionEquals(Ogre::Vector3::UNIT_Y, 1e-5f));
+}

@@ -151,6 +151,11 @@ TEST_F(TLAirUnitSteeringTest, fuelFallsByTheCubeOfTheSpeedOrByTheRateAloneWithou
     unit.FuelPercent = -0.2f;
     unit.consumeFuel();
     EXPECT_EQ(0.0f, unit.FuelPercent);
+    // Tanks of no size burn nothing rather than everything.
+    unit.MaxFuel = 0.0f;
+    unit.FuelPercent = 0.5f;
+    unit.consumeFuel();
+    EXPECT_EQ(0.5f, unit.FuelPercent);
 }
 
 TEST_F(TLAirUnitSteeringTest, anEmptyTankStaysEmptyAndGetsTheFallOrderAtEveryStep)
