@@ -42,12 +42,13 @@ constexpr std::int32_t LAST_STEP = 300;
 constexpr std::int32_t MARK_EVERY = 50;
 
 // Twelve units of the sample templates at places drawn from the synchronised
-// table, as a mission's start script places them.
+// table, as a mission's start script places them: the ships on the sea, the
+// fighters in the air, where they do not crash into the sea at once.
 const char* const START_SCRIPT =
     "for i = 1, 12 do\n"
-    "  local template = 'SampleCruiser'\n"
-    "  if i % 2 == 0 then template = 'SampleFighter' end\n"
-    "  tl_create_unit (template, 'u' .. i, RangeRandom (-3000, 3000), 0, RangeRandom (-3000, 3000))\n"
+    "  local template, height = 'SampleCruiser', 0\n"
+    "  if i % 2 == 0 then template, height = 'SampleFighter', 600 end\n"
+    "  tl_create_unit (template, 'u' .. i, RangeRandom (-3000, 3000), height, RangeRandom (-3000, 3000))\n"
     "end\n";
 
 // What the players do, applied between frames once the step count has
