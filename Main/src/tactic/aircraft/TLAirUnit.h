@@ -61,6 +61,7 @@ public:
     // TLUnit
     void loadClassParams() override;
     void updateMaxFuel() override;
+    void addEngineTexture(Ogre::TextureUnitState* layer) override { EngineTextures.push_back(layer); }
     // Loiters where it is.
     void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;
     Ogre::Vector3 getTargetPosition() const override;
@@ -116,6 +117,29 @@ public:
     bool isPilotEventBlocked(std::int32_t event) const;
     void setPilotEventBlock(std::int32_t event, std::int32_t value);
 
+    // Effects and sounds (TLAirUnitEffects.cpp); picture and sound only,
+    // never logic: their chances draw from the non-networked table.
+    // The tactical unit's graphics, then a plane gone into the sea stops
+    // smoking.
+    bool graphUpdate() override;
+    // Smoke and fire of a plane shot down at least 10 above the ground.
+    void showDamageEffect() override;
+    // The engine effects and textures follow the throttle, and a playing
+    // engine sound its pitch.
+    void updateEngineSound();
+    // The looping engine sound of one logic step of an aircraft in the air.
+    void stepEngineSound();
+    // The whistle of a dead aircraft going down, by its speed and weight.
+    void updateDownfallSound();
+    // A pilot's voice for events 0 to 7; false when nothing played.
+    bool playSoundOnEvent(std::int32_t event) override;
+    // Wakes on the water of every landing-trace port of `componentNode` and
+    // of its sub-components.
+    void createLandingTraces(const ObjectAttributeRef& componentNode);
+    void destroyLandingTraces();
+    // The sound the unit's sound handle plays; empty when none.
+    const std::string& getPlayingSoundName() const { return mPlayingSoundName; }
+
 private:
     void applyClassBehaviour();
     // Steps 3 to 5 of the class parameters; the vitality read.
@@ -127,6 +151,18 @@ private:
     bool hasBayAmmo() const;
     std::int32_t attitudeReadiness(bool bay) const;
     bool dropPieceOfCurrentType();
+    // Effects and sounds (TLAirUnitEffects.cpp).
+    void switchEngineEffects(bool on);
+    void scaleEngineTextures(float throttle) const;
+    void startEngineSound(float attenuation);
+    void keepEngineSound(float attenuation);
+    void stopOwnSound();
+    float engineVolume(float attenuation) const;
+    std::string downfallSoundName() const;
+    bool isOnLocalSide() const;
+    bool isFlownByLocalPlayer() const;
+
+    std::string mPlayingSoundName;
 
 public:
     bool FirstEntry = true;
