@@ -71,7 +71,10 @@ std::int32_t variantCount(const AttributeRef& value)
 
 bool TLAirUnit::graphUpdate()
 {
+    // The path lines of the route join with the order lines.
     const bool alive = TLUnit::graphUpdate();
+    if (!isDead())
+        updateSelectionMarkSize();
     if (getPosition().y < 0.0f && !SunkSmokeRemoved)
         if (TLUnitSceneComponent* first = firstScenePart(*this))
         {

@@ -3,9 +3,11 @@
 #include "OgreExt/ParticleSystems.h"
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLSelectionMark.h"
 #include "TLUnitSceneComponent.h"
 #include "TLUnitTemplateInfo.h"
 
+#include <OgreBillboardSet.h>
 #include <OgreCamera.h>
 #include <OgreControllerManager.h>
 #include <OgreMaterialManager.h>
@@ -569,4 +571,32 @@ TEST_F(TLAirUnitEffectsTest, anAircraftsEnginePartGetsMaterialsOfItsOwn)
     TLAirUnit& second = plane("EngineTwo", withEngine);
     ASSERT_EQ(1u, second.EngineTextures.size());
     EXPECT_NE(first.EngineTextures[0], second.EngineTextures[0]) << "no two aircraft share a glow";
+}
+
+TEST_F(TLAirUnitEffectsTest, aLivingAircraftsMarkKeepsItsScreenSizeAsTheCameraMoves)
+{
+    if (!Ogre::MeshManager::getSingleton().resourceExists("GUI/Empty"))
+        UnitTestScene::makeMesh("GUI/Empty");
+    Ogre::Camera* camera = world.scene->createCamera("MarkCamera");
+    Ogre::SceneNode* eye = world.scene->getRootSceneNode()->createChildSceneNode("MarkCameraNode");
+    eye->attachObject(camera);
+    host.camera = camera;
+    for (const bool dead : {false, true})
+    {
+        SCOPED_TRACE(dead);
+        TLAirUnit& unit = fighter(dead ? "MarkedDead" : "Marked");
+        unit.PlayerID = 0;
+        unit.select(0);
+        auto* mark = unit.getSelectionMark() != nullptr
+                         ? static_cast<Ogre::BillboardSet*>(unit.getSelectionMark()->getDrawable())
+                         : nullptr;
+        ASSERT_NE(nullptr, mark);
+        unit.setDead(dead);
+        const float before = mark->getDefaultWidth();
+        eye->setPosition(unit.getPosition() + Ogre::Vector3(0, 0, 4000));
+        unit.graphUpdate();
+        EXPECT_FLOAT_EQ(dead ? before : 200.0f, mark->getDefaultWidth());
+        unit.unselect(0);
+    }
+    host.camera = nullptr;
 }
