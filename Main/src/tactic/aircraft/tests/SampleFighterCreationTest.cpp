@@ -163,7 +163,8 @@ TEST_F(SampleFighterCreationTest, theFighterGlowsAndSmokesFromItsEngineAndSounds
     ASSERT_EQ(2u, plane->ExhaustPorts.size());
     EXPECT_EQ("Jet_solid", plane->ExhaustPorts[0].TemplateName);
     EXPECT_EQ("Turbo", plane->ExhaustPorts[1].TemplateName);
-    EXPECT_EQ(1u, plane->EngineTextures.size()) << "the cowl's glow is the fighter's own";
+    ASSERT_EQ(2u, plane->EngineTextures.size()) << "one glow per exhaust stack";
+    EXPECT_NE(plane->EngineTextures[0], plane->EngineTextures[1]);
     const TLUnitTemplateInfo* info = plane->getTemplateParams();
     ASSERT_NE(nullptr, info);
     EXPECT_EQ("common/Airplane/engine_fighter", info->EngineSound);

@@ -1,4 +1,5 @@
 #include "ModelTestScene.h"
+#include "QMCC.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
 #include "TLAirUnit.h"
@@ -599,4 +600,21 @@ TEST_F(TLAirUnitEffectsTest, aLivingAircraftsMarkKeepsItsScreenSizeAsTheCameraMo
         unit.unselect(0);
     }
     host.camera = nullptr;
+}
+
+TEST_F(TLAirUnitEffectsTest, theShippedSeaplaneDrawsAWakeFromEachFloat)
+{
+    for (const char* mesh : {"sample_fighter.mesh", "sample_fighter_wing.mesh"})
+        if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
+            UnitTestScene::makeMesh(mesh);
+    const AttributeRef file = QMCC::restoreObject(QM_DATA_DIR "/arch0000/units/sample_seaplane.qmu");
+    ASSERT_TRUE(file && file->typeCode() == ATTR_OBJECT);
+    const ObjectAttributeRef seaplane(file);
+    TLAirUnit& unit = plane("ShippedSeaplane", seaplane);
+    const ObjectAttributeRef components = getChildObject(seaplane, "Components", false);
+    ASSERT_TRUE(components);
+    for (auto child = components->childrenBegin(); child != components->childrenEnd(); ++child)
+        unit.createLandingTraces(ObjectAttributeRef(child->second));
+    EXPECT_EQ(2u, unit.LandingTraces.size());
+    unit.destroyLandingTraces();
 }
