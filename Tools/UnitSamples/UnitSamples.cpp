@@ -36,6 +36,8 @@ const Part PARTS[] = {
     {"sample_fighter.mesh", "UnitSamples/Body", {-0.8f, -0.8f, -5}, {0.8f, 0.8f, 5}},
     {"sample_fighter_wing.mesh", "UnitSamples/Wing", {-4, -0.1f, -1}, {4, 0.1f, 1}},
     {"sample_fighter_gear.mesh", "UnitSamples/Gear", {-0.1f, -1.2f, -0.1f}, {0.1f, 0, 0.1f}},
+    // An exhaust stack beside the cowl, whose glow each aircraft scrolls with its throttle.
+    {"sample_fighter_exhaust.mesh", "UnitSamples/EngineGlow", {-0.15f, -0.15f, -0.6f}, {0.15f, 0.15f, 0.6f}},
     // What a shot-off wing leaves on the fuselage, and the torn wing falling away.
     {"sample_fighter_wing_remains.mesh", "UnitSamples/Wing", {-1, -0.1f, -1}, {1, 0.1f, 1}},
     {"sample_fighter_wing_damaged.mesh", "UnitSamples/Wing", {-3, -0.1f, -0.8f}, {3, 0.1f, 0.8f}},
@@ -127,6 +129,21 @@ material UnitSamples/Wing
             texture_unit
             {
                 colour_op_ex source1 src_manual src_current 0.3 0.4 0.25
+            }
+        }
+    }
+}
+material UnitSamples/EngineGlow
+{
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.9 0.45 0.1
+                scroll_anim -0.2 0
             }
         }
     }

@@ -61,6 +61,7 @@ public:
     // TLUnit
     void loadClassParams() override;
     void updateMaxFuel() override;
+    void addEngineTexture(Ogre::TextureUnitState* layer) override { EngineTextures.push_back(layer); }
     // Loiters where it is.
     void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;
     Ogre::Vector3 getTargetPosition() const override;
@@ -162,14 +163,28 @@ public:
     // The attack step of the computer pilot; true when it attacked this step.
     bool updateCombat();
 
-    // Picture and sound of the aircraft, which the effects code fills.
+    // Effects and sounds (TLAirUnitEffects.cpp); picture and sound only,
+    // never logic: their chances draw from the non-networked table.
+    // The tactical unit's graphics, then a plane gone into the sea stops
+    // smoking.
     bool graphUpdate() override;
+    // Smoke and fire of a plane shot down at least 10 above the ground.
+    void showDamageEffect() override;
+    // The engine effects and textures follow the throttle, and a playing
+    // engine sound its pitch.
     void updateEngineSound();
-    // The engine sound's part of the step, after the separation pass.
-    void updateEngineSoundStep();
+    // The looping engine sound of one logic step of an aircraft in the air.
+    void stepEngineSound();
+    // The whistle of a dead aircraft going down, by its speed and weight.
     void updateDownfallSound();
+    // A pilot's voice for events 0 to 7; false when nothing played.
+    bool playSoundOnEvent(std::int32_t event) override;
+    // Wakes on the water of every landing-trace port of `componentNode` and
+    // of its sub-components.
     void createLandingTraces(const ObjectAttributeRef& componentNode);
     void destroyLandingTraces();
+    // The sound the unit's sound handle plays; empty when none.
+    const std::string& getPlayingSoundName() const { return mPlayingSoundName; }
 
     // Steers by the computer pilot although a controller flies it.
     static constexpr std::uint32_t UF_AI_STEERED = 0x20000;
@@ -220,6 +235,18 @@ private:
     void checkFuelOut();
     void standOnGround();
     void takeOffFromGround();
+    // Effects and sounds (TLAirUnitEffects.cpp).
+    void switchEngineEffects(bool on);
+    void scaleEngineTextures(float throttle) const;
+    void startEngineSound(float attenuation);
+    void keepEngineSound(float attenuation);
+    void stopOwnSound();
+    float engineVolume(float attenuation) const;
+    std::string downfallSoundName() const;
+    bool isOnLocalSide() const;
+    bool isFlownByLocalPlayer() const;
+
+    std::string mPlayingSoundName;
 
 public:
     bool FirstEntry = true;

@@ -120,7 +120,7 @@ bool TLAirUnit::update()
         return shown;
     if (!isDead())
         separationPass();
-    updateEngineSoundStep();
+    stepEngineSound();
     return shown;
 }
 

@@ -8,6 +8,8 @@
 #include "TLUnitHost.h"
 #include "ValueReaders.h"
 
+#include <OgreCamera.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -302,4 +304,35 @@ void TLPlaneUnitData::loadComponent(const ObjectAttributeRef& node, const std::s
     component.inertia = readVector3(getChildObject(node, "ComponentInertia", false), Ogre::Vector3::UNIT_SCALE);
     component.profileId = static_cast<std::int32_t>(planeNumberOf(node, "ProfileID", 0.0));
     component.loaded = true;
+}
+
+namespace
+{
+// Beyond this distance from the camera an aircraft shows no effects.
+constexpr float EFFECTS_MAX_CAMERA_DISTANCE = 1000.0f;
+
+bool isBeyondEffectsRange(const TLUnit* owner)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const Ogre::Camera* camera = host != nullptr ? host->getMainCamera() : nullptr;
+    if (owner == nullptr || camera == nullptr)
+        return false;
+    return camera->getDerivedPosition().squaredDistance(owner->getPosition()) >
+           EFFECTS_MAX_CAMERA_DISTANCE * EFFECTS_MAX_CAMERA_DISTANCE;
+}
+} // namespace
+
+bool TLPlaneUnitData::setEffectsEnabled(bool on)
+{
+    mEffectsEnabled = on && !isBeyondEffectsRange(owner);
+    if (mEffectsEnabled)
+        TLUnit::createEffectParticleSystems(effects);
+    else
+        TLUnit::destroyEffectParticleSystems(effects);
+    return areEffectsCreated();
+}
+
+bool TLPlaneUnitData::areEffectsCreated() const
+{
+    return effects.empty() ? mEffectsEnabled : TLUnit::hasEffectParticleSystems(effects);
 }

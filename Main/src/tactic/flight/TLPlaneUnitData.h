@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectAttribute.h"
+#include "TLUnit.h"
 
 #include <OgreMatrix3.h>
 #include <OgreQuaternion.h>
@@ -17,7 +18,6 @@ namespace Ogre
 class ParticleSystem;
 }
 
-class TLUnit;
 class TLUnitComponent;
 
 // The flight data of one aircraft: what its type, modification, engines and
@@ -183,14 +183,13 @@ public:
     // peer of a network battle must start it alike.
     static std::int32_t getRackRotation();
     static void restartRackRotation();
-    // Switches the aircraft's effects; an aircraft without effect slots
-    // keeps only the switch.
-    bool setEffectsEnabled(bool on)
-    {
-        mEffectsEnabled = on;
-        return true;
-    }
-    bool areEffectsCreated() const { return mEffectsEnabled; }
+    // Makes the missing systems of the effect slots (on) or destroys them
+    // (off); beyond 1000 from the camera they go whatever was asked, as
+    // nobody could make them out.  An aircraft without effect slots keeps
+    // only the switch, which the flight models read back as their state.
+    // Whether the effects are on now.
+    bool setEffectsEnabled(bool on);
+    bool areEffectsCreated() const;
 
     // Control deflections, in this order.
     float elevators = 0.0f;
@@ -212,6 +211,8 @@ public:
     TLUnit* owner = nullptr;
     // Fuel the drop tanks of the last build add, kilograms.
     float extraFuel = 0.0f;
+    // The aircraft's effect particle systems, switched as one.
+    std::vector<TLUnit::EffectPort> effects;
     // The racks, by component name.  `portGroups` holds per type one list
     // per emitter index of the pieces still hung; a release takes from them.
     std::set<std::string> rackComponents;

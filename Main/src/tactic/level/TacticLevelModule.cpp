@@ -244,6 +244,18 @@ bool TacticLevelModule::setSoundFrequencyScale(std::int32_t buffer, float scale)
     return true;
 }
 
+bool TacticLevelModule::isSoundEnabled() const
+{
+    const MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    return media != nullptr && media->isSoundEnabled();
+}
+
+void TacticLevelModule::setSoundVolume(std::int32_t buffer, float volume)
+{
+    if (MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr)
+        media->setRelativeVolumeForBuf(buffer, volume);
+}
+
 ScriptContext* TacticLevelModule::getScriptContext() const
 {
     ScriptManager* manager = ScriptManager::getSingletonPtr();

@@ -183,6 +183,9 @@ public:
     std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
                              float volume) override;
     bool setSoundFrequencyScale(std::int32_t buffer, float scale) override;
+    bool isSoundEnabled() const override;
+    void setSoundVolume(std::int32_t buffer, float volume) override;
+    bool arePilotsVoicesEnabled() const override { return mPilotsVoicesEnabled; }
     int getMySidePlayerNum() const override { return mCooperative ? 0 : mMyPlayerNum; }
     int getMyPlayerNumForSide(bool side) const { return side && mCooperative ? 0 : mMyPlayerNum; }
     int getPlayerCount() const { return mPlayerCount; }

@@ -25,6 +25,7 @@ namespace Ogre
 class Entity;
 class ParticleSystem;
 class SceneNode;
+class TextureUnitState;
 }
 
 // A unit of the tactical battle: ship, aircraft, gun, round, airfield or a
@@ -311,6 +312,8 @@ public:
     // Hides (or shows again) the model of the part of that name with its
     // children; false when the unit has no such part with a model.
     bool hideComponentModel(const std::string& name, bool hide);
+    // An engine part's glowing texture layer, which only aircraft animate.
+    virtual void addEngineTexture(Ogre::TextureUnitState* layer) { (void)layer; }
     // The fuel the aircraft can hold changed (a drop tank was hung); only
     // aircraft keep a maximum to recompute.
     virtual void updateMaxFuel() {}
@@ -400,7 +403,11 @@ public:
     // leaves with a small push and dies; false when it is none.
     bool freeSubUnitFromMe(TLUnit* subUnit);
     // The aircraft's pilot speaks on an event; other kinds stay silent.
-    virtual void playSoundOnEvent(std::int32_t event) { (void)event; }
+    virtual bool playSoundOnEvent(std::int32_t event)
+    {
+        (void)event;
+        return false;
+    }
 
     // Damage (TLUnitDamage.cpp).  Each draws from the synchronised stream
     // in the order of the unit's parts.
@@ -743,6 +750,12 @@ public:
     };
     std::vector<EffectPort> ExhaustPorts;
     std::vector<EffectPort> CartridgePorts;
+    // Makes the system of every slot that has none on the slot's part.
+    static void createEffectParticleSystems(std::vector<EffectPort>& slots);
+    // Detaches every slot's system from its part and forgets it.
+    static void destroyEffectParticleSystems(std::vector<EffectPort>& slots);
+    // The first slot holds a system.
+    static bool hasEffectParticleSystems(const std::vector<EffectPort>& slots);
     TLUnitController* Controller = nullptr;
     std::deque<TLUnitController*> ControllerStack;
     // Not owned: the battle's flight models are shared.

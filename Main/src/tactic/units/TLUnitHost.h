@@ -227,6 +227,16 @@ public:
     }
     virtual bool isPlayerInPlaneCockpit() const { return false; }
     virtual float getViewSoundAttenuation() const { return 1.0f; }
+    // The media layer plays sound effects at all.
+    virtual bool isSoundEnabled() const { return true; }
+    // A playing buffer's volume (0 to 1); an unknown buffer is ignored.
+    virtual void setSoundVolume(std::int32_t buffer, float volume)
+    {
+        (void)buffer;
+        (void)volume;
+    }
+    // The level's "PilotsVoicesEnabled".
+    virtual bool arePilotsVoicesEnabled() const { return false; }
     // A sound at a place; its buffer, or -1 when none plays.
     virtual std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
                                      float volume)

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "OgreExt/Exception.h"
+#include "QMCC.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "ValueReaders.h"
@@ -9,6 +10,10 @@
 #include <MeshLodGenerator/OgreLodConfig.h>
 #include <MeshLodGenerator/OgreMeshLodGenerator.h>
 #include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreSubMesh.h>
+#include <OgreTechnique.h>
 #include <OgreMeshManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -167,6 +172,8 @@ void TLUnitMeshComponent::createEntity()
         {
             OgreExt::ScopedSilentMode silent;
             const Ogre::MeshPtr mesh = loadMesh(mMeshName);
+            if (mPortKind == PORT_V && (mUnit->Flags & TLUnit::UF_IS_PLANE) != 0)
+                cloneEngineMaterials(*mesh);
             if (mesh->getNumLodLevels() <= 1 && !mLod3Mesh.empty())
                 addLevels(mMeshName);
             mEntityName = mUnit->getEngineName() + "/" + mName;
@@ -181,6 +188,28 @@ void TLUnitMeshComponent::createEntity()
         }
     }
     attachEntity();
+}
+
+void TLUnitMeshComponent::cloneEngineMaterials(Ogre::Mesh& mesh)
+{
+    // Each aircraft animates its own engine glow with its throttle: the
+    // clones go on the shared mesh before the entity is made, so the new
+    // entity starts with materials no other aircraft drives.
+    for (Ogre::SubMesh* subMesh : mesh.getSubMeshes())
+    {
+        const Ogre::MaterialPtr original = Ogre::MaterialManager::getSingleton().getByName(
+            subMesh->getMaterialName(), mesh.getGroup());
+        if (!original)
+            continue;
+        const Ogre::MaterialPtr clone = original->clone(QMCC::makeUniqueNumberedName());
+        if (!clone->isLoaded())
+            clone->load();
+        subMesh->setMaterialName(clone->getName(), clone->getGroup());
+        Ogre::Technique* technique = clone->getNumTechniques() > 0 ? clone->getTechnique(0) : nullptr;
+        Ogre::Pass* pass = technique != nullptr && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
+        if (pass != nullptr && pass->getNumTextureUnitStates() > 0)
+            mUnit->addEngineTexture(pass->getTextureUnitState(0));
+    }
 }
 
 void TLUnitMeshComponent::attachEntity()

@@ -52,6 +52,8 @@ private:
     // A level mesh that cannot be loaded is remembered and left out; the
     // part still gets its entity.
     void addLevels(const std::string& meshName);
+    // An aircraft's engine part: its materials become the aircraft's own.
+    void cloneEngineMaterials(Ogre::Mesh& mesh);
     void destroyEntity(Ogre::SceneNode* node);
     // An aircraft's part below the top level leaves as wreckage of its own
     // (TLUnitMeshComponentBreakOff.cpp).

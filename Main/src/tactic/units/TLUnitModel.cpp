@@ -437,8 +437,10 @@ TLUnitComponent* TLUnit::createEffectPortPart(const ObjectAttributeRef& node, TL
             }
     }
     // A fire port waits for the fires of damage, a vortex port for the trail
-    // the advanced flight model hangs on it: both are parts without an effect.
-    const bool firePort = node->getName().compare(0, 9, "EPortFire") == 0 || lowerType == "vortex";
+    // the advanced flight model hangs on it, a landing-trace port for the
+    // wake of a seaplane on the water: all are parts without an effect.
+    const bool firePort = node->getName().compare(0, 9, "EPortFire") == 0 || lowerType == "vortex" ||
+                          portType.find("LandingTrace") != std::string::npos;
     if (!firePort && templateName.empty())
     {
         handedOver = true;

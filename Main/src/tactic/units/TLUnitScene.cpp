@@ -81,25 +81,62 @@ void TLUnit::setCurrentModelNode(Ogre::SceneNode* node)
 
 void TLUnit::setLODLevel(std::int32_t level)
 {
-    // The engine exhausts that follow the detail level join with the
-    // aircraft's effects; until then a switch only swaps the models.
+    // The engine exhausts only show on the full model: a distant aircraft
+    // would spend its particle budget on effects nobody can make out.
+    const bool wasFull = CurrentLodNode == mUnitNode;
     switch (level)
     {
     case 0:
         if (CurrentLodNode != mUnitNode)
+        {
             setCurrentModelNode(mUnitNode);
+            createEffectParticleSystems(ExhaustPorts);
+        }
         break;
     case 1:
         if (mLOD3Node != nullptr && CurrentLodNode != mLOD3Node)
+        {
+            if (wasFull)
+                destroyEffectParticleSystems(ExhaustPorts);
             setCurrentModelNode(mLOD3Node);
+        }
         break;
     case 2:
         if (mLOD4Node != nullptr && CurrentLodNode != mLOD4Node)
+        {
+            if (wasFull)
+                destroyEffectParticleSystems(ExhaustPorts);
             setCurrentModelNode(mLOD4Node);
+        }
         break;
     default:
         break;
     }
+}
+
+void TLUnit::createEffectParticleSystems(std::vector<EffectPort>& slots)
+{
+    for (EffectPort& slot : slots)
+        if (slot.System == nullptr)
+            if (auto* scene = dynamic_cast<TLUnitSceneComponent*>(slot.Component))
+                slot.System = scene->attachParticleSystem(slot.EffectName, slot.TemplateName);
+}
+
+void TLUnit::destroyEffectParticleSystems(std::vector<EffectPort>& slots)
+{
+    for (EffectPort& slot : slots)
+    {
+        if (slot.System == nullptr)
+            continue;
+        if (auto* scene = dynamic_cast<TLUnitSceneComponent*>(slot.Component))
+            scene->detachParticleSystem(slot.System, std::string());
+        slot.System = nullptr;
+    }
+}
+
+bool TLUnit::hasEffectParticleSystems(const std::vector<EffectPort>& slots)
+{
+    return !slots.empty() && slots.front().System != nullptr;
 }
 
 void TLUnit::setRenderQueue(std::int32_t queue, bool flag)

@@ -9,12 +9,17 @@
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitControllerManager.h"
+#include "TLUnitTemplateInfo.h"
 
+#include <OgreDataStream.h>
 #include <OgreEntity.h>
+#include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -138,4 +143,31 @@ TEST_F(SampleFighterCreationTest, aWingShotOffLeavesItsRootsAndFallsTorn)
         EXPECT_EQ("debris_unit", part->mUnit->TemplateName);
         EXPECT_EQ("sample_fighter_wing_damaged.mesh", meshOf(part->mUnit->Name + "//" + wing));
     }
+}
+
+TEST_F(SampleFighterCreationTest, theFighterGlowsAndSmokesFromItsEngineAndSoundsIt)
+{
+    // The generated meshes' materials, as the game's resource groups read them.
+    if (!Ogre::MaterialManager::getSingleton().resourceExists("UnitSamples/EngineGlow", "General"))
+    {
+        std::ifstream file(QM_UNIT_SAMPLES "/unit_samples.material");
+        std::ostringstream read;
+        read << file.rdbuf();
+        std::string text = read.str();
+        Ogre::DataStreamPtr script(
+            new Ogre::MemoryDataStream("unit_samples.material", text.data(), text.size(), false, true));
+        Ogre::MaterialManager::getSingleton().parseScript(script, "General");
+    }
+    TLAirUnit* plane = create("Zero");
+    ASSERT_NE(nullptr, plane);
+    ASSERT_EQ(2u, plane->ExhaustPorts.size());
+    EXPECT_EQ("Jet_solid", plane->ExhaustPorts[0].TemplateName);
+    EXPECT_EQ("Turbo", plane->ExhaustPorts[1].TemplateName);
+    ASSERT_EQ(2u, plane->EngineTextures.size()) << "one glow per exhaust stack";
+    EXPECT_NE(plane->EngineTextures[0], plane->EngineTextures[1]);
+    const TLUnitTemplateInfo* info = plane->getTemplateParams();
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ("common/Airplane/engine_fighter", info->EngineSound);
+    EXPECT_EQ(Ogre::Vector3(0, 2, 1), info->FrontWheelOffset);
+    EXPECT_EQ(Ogre::Vector3(0, 0.8f, -4.6f), info->RearWheelOffset);
 }

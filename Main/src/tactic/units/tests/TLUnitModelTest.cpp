@@ -363,6 +363,40 @@ TEST_F(TLUnitModelTest, aVortexPortIsAPartWithoutAnEffectWithOrWithoutHandling)
     EXPECT_EQ(0, world.log.countContaining("Can't load EPort's effect"));
 }
 
+TEST_F(TLUnitModelTest, exhaustEffectsShowOnlyWithTheFullModel)
+{
+    for (const char* mesh : {"mt_far.mesh", "mt_middle.mesh"})
+        if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
+            UnitTestScene::makeMesh(mesh);
+    ObjectAttributeRef unitTemplate = makeObjectAttribute("mt_exhaust_lod");
+    port(component(unitTemplate, "Turbine"), "EPort", "turbo");
+    for (const auto& [level, mesh] : {std::pair<const char*, const char*>{"LOD4", "mt_far.mesh"},
+                                      std::pair<const char*, const char*>{"LOD3", "mt_middle.mesh"}})
+    {
+        const ObjectAttributeRef lod = getChildObject(unitTemplate, level, true);
+        S::setText(lod, "Mesh", mesh);
+        S::setNumber(lod, "Depth", 100.0);
+    }
+    auto unit = build("exhaust_lod", unitTemplate);
+    ASSERT_EQ(1u, unit->ExhaustPorts.size());
+    ASSERT_NE(nullptr, unit->mLOD3Node);
+    const std::size_t full = world.particleCount();
+    struct Step
+    {
+        std::int32_t level;
+        bool shown;
+    };
+    // Far twice destroys once; middle after far has nothing left to destroy.
+    const Step steps[] = {{2, false}, {2, false}, {0, true}, {0, true}, {1, false}, {2, false}, {0, true}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(&step - steps);
+        unit->setLODLevel(step.level);
+        EXPECT_EQ(step.shown, unit->ExhaustPorts[0].System != nullptr);
+        EXPECT_EQ(step.shown ? full : full - 1, world.particleCount());
+    }
+}
+
 TEST_F(TLUnitModelTest, hideComponentModelHidesThePartWithItsChildrenAndShowsThemAgain)
 {
     UnitTestScene::makeMesh("mt_pylon.mesh");
