@@ -159,6 +159,61 @@ public:
     static float getNearDistance();
     static float getSpeedStep();
 
+    // The logic step (TLAirUnitFlight.cpp).  False when the aircraft is to
+    // be removed or has just crashed on land.
+    bool update() override;
+    void moveTo(double x, double y, double z, std::int32_t ignored, std::int32_t byUser) override;
+    void setSpeed(float speed) override { tryToSetThisSpeedByInterface(speed); }
+    // "Default" takes off from the ground, "JustStay" stands on it.
+    void setStatusString(const std::string& status) override;
+    void retreat() override;
+    // Only between the plane data's minimum and maximum, and not while on
+    // the water or taking off from it.
+    void tryToSetThisSpeedByInterface(float speed);
+    void consumeFuel();
+    void checkOnWaterLandAndShipIntersection();
+    // Shows the local pilot why not when he flies it himself.
+    bool canLandOnWater() const;
+    float getWheelHeight() const;
+    // Off the water: rolls out no more and climbs away.
+    void takeOff();
+    // Hidden, inactive and unselectable for good; `notify` tells the local
+    // owner that it retreated.
+    void leaveTheBattle(bool notify);
+    void hideWreck();
+    // Nudges friends that fly too close apart.
+    void separationPass();
+    void separateFrom(const TLAirUnit& other);
+
+    // The computer pilot (TLAirUnitSteering.cpp).
+    void calculateAndSetNextPosition();
+    void setFlyingHeight(float minHeight, float maxHeight);
+    // Into the altitude band: above the ground without a target, absolute
+    // with one; `low` allows 20 above the ground.
+    void clampHeight(Ogre::Vector3& point, bool low) const;
+    void pathPointAdd(const Ogre::Vector3& point, bool cycled);
+    void pathPointClear();
+    // Sends the aircraft to the next route point; false when the route gives none.
+    bool followRoute();
+    // Airfields that take the aircraft in join with the airfield kind;
+    // until then no aircraft finds one and nothing changes.
+    void sendToLanding(TLUnit* airfield, bool force, bool keep);
+    TLUnit* findNearestAirstrip();
+    void checkReturnToBase();
+    void snapToPoint(const Ogre::Vector3& point);
+
+    // Picture and sound of the aircraft, which the effects code fills.
+    bool graphUpdate() override;
+    void updateEngineSound();
+    // The engine sound's part of the step, after the separation pass.
+    void updateEngineSoundStep();
+    void updateDownfallSound();
+    void createLandingTraces(const ObjectAttributeRef& componentNode);
+    void destroyLandingTraces();
+
+    // Steers by the computer pilot although a controller flies it.
+    static constexpr std::uint32_t UF_AI_STEERED = 0x20000;
+
 private:
     void applyClassBehaviour();
     // Steps 3 to 5 of the class parameters; the vitality read.
@@ -181,6 +236,42 @@ private:
     void kamikazeStep();
     void torpedoRun(Ogre::Vector3 p);
     Ogre::Vector3 predictImpact(bool retarded);
+
+    // Steps of the logic step.
+    void countDownTimers();
+    bool retreatEnds() const;
+    // Step 12: an answer ends the logic step there.
+    bool flightStep(bool& answer);
+    void advanceIntersectionCountdown();
+    bool runAground();
+    void moveByController();
+    bool isExternalMoveOrder() const;
+    void rollOut();
+    void crushWhatItFallsInto();
+    void stopUnitSound();
+    // Contacts.
+    bool hitsShipOnWater();
+    void landOnWater();
+    void levelOnWater();
+    void crashIntoWater();
+    void crashOnLand();
+    bool touchesLand() const;
+    // Steering steps.
+    bool takeOffFromWater();
+    void runCombatStep();
+    void reachTarget();
+    bool mayRemoveOnArrival() const;
+    bool followAirstripPath();
+    void loiter();
+    void pickLoiterPoint();
+    void steerTo(const Ogre::Vector3& point);
+    void keepFormation(const Ogre::Vector3& point);
+    void flyInSlot(TLAirUnit& leader);
+    void keepSlotSpeed(const TLAirUnit& leader, float distance, float startSpeed);
+    bool flyToPoint(const Ogre::Vector3& point, std::int32_t mode);
+    void checkFuelOut();
+    void standOnGround();
+    void takeOffFromGround();
 
 public:
     bool FirstEntry = true;
@@ -242,4 +333,9 @@ public:
     bool BaysPermanentState = false;
     // The number painted on the aircraft, drawn when it joins the battle.
     std::array<std::int32_t, 2> MarkingDigits{};
+    // Where the computer pilot last sent the aircraft: a move order to it
+    // is the pilot's own, any other one a command's.
+    Ogre::Vector3 LastSteeringPoint = Ogre::Vector3::ZERO;
+    // Crashed on land in the current step: the step ends with removal.
+    bool CrashedOnLandNow = false;
 };

@@ -123,6 +123,7 @@ void TLAirUnit::torpedoRun(Ogre::Vector3 p)
         torpedo != nullptr && torpedo->TorpedoSpeed >= 1.0f ? torpedo->TorpedoSpeed : DEFAULT_TORPEDO_SPEED;
     computeReleasePoint(Target, p, runSpeed);
     p.y = TORPEDO_AIM_HEIGHT;
+    clampHeight(p, releaseLevelDistance(getPosition(), p) < 3000.0f);
     moveToPoint(p, false);
     TargetPos = p;
     MovePoint = p;

@@ -294,6 +294,21 @@ public:
         return false;
     }
 
+    // The battle area's border point nearest to `position`, where an
+    // aircraft leaves the battle; false while the battle has no area.
+    virtual bool getBattleAreaBorderPoint(const Ogre::Vector3& position, Ogre::Vector3& out) const
+    {
+        (void)position;
+        (void)out;
+        return false;
+    }
+    // The battle area has `position` outside it; never without an area.
+    virtual bool isOutsideBattleArea(const Ogre::Vector3& position) const
+    {
+        (void)position;
+        return false;
+    }
+
     // Death and impact: what a dying unit and a projectile's end ask of the level.
     // The network log is written (a network game with the setting on).
     virtual bool isNetworkLogging() const { return false; }
