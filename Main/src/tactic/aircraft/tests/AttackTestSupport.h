@@ -85,4 +85,11 @@ protected:
         target.CurTargetPoints = {target.getPosition() + Ogre::Vector3(100000, 0, 0)};
     }
     static AIOrder* frontOrder(TLUnit& unit) { return unit.getOrdersQueue()->getFront(); }
+    // Registers a unit made here with the battle, as its searches need.
+    void enlist(TLUnit& unit)
+    {
+        for (const TLUnitRef& ref : owners)
+            if (ref.get() == &unit)
+                manager->add(ref);
+    }
 };
