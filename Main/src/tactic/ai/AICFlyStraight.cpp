@@ -39,8 +39,15 @@ int AICFlyStraight::flyStraightStep()
         node->setPosition(mTargetPos);
         return FINISHED;
     }
+    const bool wasAhead = isPointAhead(*node);
     flyOn();
     mPreviousLengthTargetSquared = node->getPosition().squaredDistance(mTargetPos);
+    // A step covers metres and a nose left a degree up after a climb rises
+    // over the point, so the snap above can miss it; once the point drops
+    // behind the wing line it has been passed, and turning back to it would
+    // only circle it for good.
+    if (wasAhead && !isPointAhead(*node))
+        return FINISHED;
     const G::Vectors& v = G::compute(*node, G::LEVEL_FORWARD | G::LEVEL_SIDE | G::LEVEL_TO_POINT | G::UP, mTargetPos);
     // Upside down the wing on the right of the heading is the left one.
     const Ogre::Vector3 levelSide = v.up.y < 0.0f ? -v.levelSide : v.levelSide;
@@ -53,6 +60,12 @@ int AICFlyStraight::flyStraightStep()
     const float limit = 0.1f * G::flatTurnYawRate(*flightData());
     G::rotateInWorld(*node, G::signOf(c) * std::min(std::fabs(c), limit), Ogre::Vector3::UNIT_Y);
     return RUNNING;
+}
+
+bool AICFlyStraight::isPointAhead(const Ogre::SceneNode& node) const
+{
+    const G::Vectors& v = G::compute(node, G::LEVEL_FORWARD | G::LEVEL_TO_POINT, mTargetPos);
+    return v.levelForward.dotProduct(v.levelToPoint) >= 0.0f;
 }
 
 const std::string& AICFlyStraight::getName() const

@@ -4,9 +4,14 @@
 
 #include <OgreVector.h>
 
+namespace Ogre
+{
+class SceneNode;
+}
+
 // Flies on towards a point, turning flat towards it when it lies ahead or
-// to the right, and finishes on reaching it or when it falls behind to the
-// left (the turn planners hand that case on).
+// to the right, and finishes on reaching it, on passing it, or when it falls
+// behind to the left (the turn planners hand that case on).
 class AICFlyStraight : public AICJustFly
 {
 public:
@@ -38,6 +43,9 @@ protected:
     int flyStraightStep();
 
 private:
+    // The point lies on or ahead of the line through the wings, level.
+    bool isPointAhead(const Ogre::SceneNode& node) const;
+
     Ogre::Vector3 mTargetPos = Ogre::Vector3::ZERO;
     float mPreviousLengthTargetSquared = 100000.0f;
     int mActivateType = WORLD_POINT;

@@ -117,6 +117,49 @@ public:
     bool isPilotEventBlocked(std::int32_t event) const;
     void setPilotEventBlock(std::int32_t event, std::int32_t value);
 
+    // Attacks (TLAirUnitAttack.cpp).  Every chance below is one draw of the
+    // synchronised table, made only where the step reaches it.
+    // Sets the attack order a ship calls for, with `n` × 100 as its count;
+    // true when an order was set or a kamikaze took the target.
+    bool orderAttack(TLUnit* target, std::int32_t n);
+    void attackUnit(AIUnit* target, bool giveToSubUnits) override;
+    void chooseTarget() override;
+    bool canAttackUnit(TLUnit* target, float& value, bool computeValue) override;
+    void onFiredAt(TLUnit* shooter) override;
+    // The crew's professionalism times its mood.
+    float getSkill() const { return ProfessionalismPercent * Mood; }
+    // Maximum speed over the yaw rate; 0 without flight data.
+    float getTurnRadius() const;
+
+    // The combat step of the computer pilot and its parts
+    // (TLAirUnitCombat.cpp).
+    void updateCombat();
+    void escortProtectedUnit();
+    // False without an attack point; otherwise flies at it and attacks it.
+    bool approachAttackPosition();
+    void tryImmelman();
+    // Raises or jitters `aim`'s height by the vertical manoeuvre.
+    void stepVerticalManeur(Ogre::Vector3& aim, const Ogre::Vector3& own);
+    void endVerticalManeur();
+    void manoeuvreAgainst(TLUnit& unit);
+    void watchSpeedWhenAttackPlane(const TLUnit& target, bool closing);
+
+    // Weapons released by the computer pilot (TLAirUnitRelease.cpp).
+    void launchMissileAtTarget();
+    // A torpedo run on the target or a bomb release on `point` (ZERO: the
+    // target's lead position).
+    void attackStep(const Ogre::Vector3& point);
+    // Moves `p` by the target's travel while the bomb falls (or the
+    // torpedo runs, at `runSpeed` above 0) and by the crew's aim error.
+    void computeReleasePoint(const TLUnit* target, Ogre::Vector3& p, float runSpeed);
+    // True in the first test after the predicted impact point, within the
+    // bomb accuracy of `p`, starts to move away from it.
+    bool isReleasePointReached(const Ogre::Vector3& p, bool overWaterOnly);
+    // The distance within which "AIRPLANE_AI_DIST_NEAR" matches the target's
+    // speed, and the step of each speed change; read once per run.
+    static float getNearDistance();
+    static float getSpeedStep();
+
     // The logic step (TLAirUnitFlight.cpp).  False when the aircraft is to
     // be removed or has just crashed on land.
     bool update() override;
@@ -160,9 +203,6 @@ public:
     void checkReturnToBase();
     void snapToPoint(const Ogre::Vector3& point);
 
-    // The attack step of the computer pilot; true when it attacked this step.
-    bool updateCombat();
-
     // Effects and sounds (TLAirUnitEffects.cpp); picture and sound only,
     // never logic: their chances draw from the non-networked table.
     // The tactical unit's graphics, then a plane gone into the sea stops
@@ -200,6 +240,18 @@ private:
     bool hasBayAmmo() const;
     std::int32_t attitudeReadiness(bool bay) const;
     bool dropPieceOfCurrentType();
+    // Attack helpers.
+    bool carriesAirToAirMissile() const;
+    void dropTarget();
+    void moveToPoint(const Ogre::Vector3& point, bool byUser);
+    void setDiveBombingOrder(TLUnit& target, std::int32_t n);
+    bool dropTargetWhenLost();
+    void flyCombatManoeuvre(float distance);
+    bool attackAircraftStep(float distance);
+    void kamikazeStep();
+    void torpedoRun(Ogre::Vector3 p);
+    Ogre::Vector3 predictImpact(bool retarded);
+
     // Steps of the logic step.
     void countDownTimers();
     bool retreatEnds() const;

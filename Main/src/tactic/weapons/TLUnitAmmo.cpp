@@ -299,9 +299,13 @@ Ogre::Vector3 TLUnitAmmo::launchVelocity(TLUnit& projectile) const
 {
     const Ogre::SceneNode* node = mOwner->getSceneNode();
     const Ogre::Quaternion turn = node != nullptr ? node->_getDerivedOrientation() : Ogre::Quaternion::IDENTITY;
-    Ogre::Vector3 velocity = turn * Ogre::Vector3(mOwner->Speed.length(), 0.0f, 0.0f);
+    // An aircraft flown by its commands moves by its flight data and leaves
+    // the unit's velocity as it was; its speed is what it flies at.
+    const bool plane = (mOwner->Flags & TLUnit::UF_IS_PLANE) != 0;
+    const float speed = plane ? mOwner->getSpeed() : mOwner->Speed.length();
+    Ogre::Vector3 velocity = turn * Ogre::Vector3(speed, 0.0f, 0.0f);
     velocity.y = std::min(velocity.y, -2.0f);
-    if ((mOwner->Flags & TLUnit::UF_IS_PLANE) != 0)
+    if (plane)
     {
         // A plane's sink rate joins with its flight data; without it the
         // plane holds its height.

@@ -54,6 +54,39 @@ TEST_F(AICFlyStraightTest, snapsTurnsRightOrGivesUpOnTheLeft)
     }
 }
 
+TEST_F(AICFlyStraightTest, aPointPassedWithoutTouchingItEndsTheFlight)
+{
+    // 100 per second at 0.02 s steps: 2 a step, turning at most 0.08 a step.
+    struct Case
+    {
+        const char* name;
+        float pitch;
+        Ogre::Vector3 target;
+        int stepsAtMost;
+    };
+    const Case cases[] = {
+        {"over it, nose up", 3.0f, Ogre::Vector3(500.0f, 0.0f, 0.0f), 252},
+        {"under it, nose down", -3.0f, Ogre::Vector3(500.0f, 0.0f, 0.0f), 252},
+        {"inside the turn, beside it", 0.0f, Ogre::Vector3(1.0f, 0.0f, 15.0f), 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnit& plane = aircraft(c.name, Ogre::Vector3::ZERO, attitude(c.pitch, 0.0f));
+        AICommandsQueue& queue = run(plane, new AICFlyStraight(c.target, AICFlyStraight::WORLD_POINT), 0);
+        int steps = 0;
+        while (queue.getSize() > 0 && steps < 2000)
+        {
+            queue.update();
+            ++steps;
+        }
+        EXPECT_EQ(0u, queue.getSize()) << "circles the point";
+        EXPECT_LE(steps, c.stepsAtMost);
+        const Ogre::Vector3 offset = node(plane).getPosition() - c.target;
+        EXPECT_LT(Ogre::Vector2(offset.x, offset.z).length(), 16.0f);
+    }
+}
+
 TEST_F(AICFlyStraightTest, turnsByAtMostTheLimitUntilTheTargetIsAhead)
 {
     TLUnit& plane = aircraft("Zero", Ogre::Vector3::ZERO);

@@ -66,10 +66,8 @@ protected:
         return false;
     }
 
-    // Steps the bomber's orders until they are done, or until the plan is
-    // down to its last straight flight when `untilGetaway`, at most `steps`
-    // times.
-    AttackRecord fly(TLAirUnit& plane, TLShip* ship, int steps, bool untilGetaway = false)
+    // Steps the bomber's orders until they are done, at most `steps` times.
+    AttackRecord fly(TLAirUnit& plane, TLShip* ship, int steps)
     {
         AttackRecord record;
         AIOrdersQueue& queue = *plane.getOrdersQueue();
@@ -98,8 +96,6 @@ protected:
             if (record.releaseStep >= 0)
                 record.lowestAfterRelease = std::min(record.lowestAfterRelease, plane.getPosition().y);
             record.endStep = step;
-            if (untilGetaway && record.releaseStep >= 0 && queue.getDescription() == "AIODiveBombing.AICFlyStraight")
-                break;
         }
         record.baysAtEnd = plane.MovableComponents->getCurrentState("bays");
         record.tablePosition = OgreExt::Math::GetRandomPos();
@@ -129,11 +125,13 @@ TEST_F(SampleDivebomberAttackTest, anAttackOnAStandingShipDivesReleasesAndPullsO
         // Bombs: what lets a standing target's attack hand over once it moves.
         EXPECT_EQ(TLUnitAmmo::AK_BOMB, plane.getAmmo()->getAmmoNameClass(false));
         plane.getOrdersQueue()->setOrder(new AIODiveBombing(ship.getPosition(), &ship, 0), false);
-        // The last straight flight aims at a point level with where it
-        // starts; the climb before it leaves the nose a few degrees up, so
-        // it passes over the point and circles on.
-        const AttackRecord record = fly(plane, &ship, 20000, true);
-        EXPECT_EQ("AIODiveBombing.AICFlyStraight", plane.getOrdersQueue()->getDescription());        EXPECT_GE(record.diveStep, 0);
+        // The climb before the last straight flight leaves the nose a little
+        // up, so the aircraft passes over that flight's point; the attack
+        // still ends and leaves the aircraft flying on.
+        const AttackRecord record = fly(plane, &ship, 20000);
+        EXPECT_EQ(0u, plane.getOrdersQueue()->getSize()) << plane.getOrdersQueue()->getDescription();
+        EXPECT_LT(record.endStep, 20000 - 1);
+        EXPECT_GE(record.diveStep, 0);
         EXPECT_FLOAT_EQ(1.0f, record.baysAtDive);
         // The pitch stops within two steps of turn of its target.
         EXPECT_NEAR(-50.0f, record.steepest, 4.0f);

@@ -428,3 +428,19 @@ TEST_F(TLAirUnitWeaponsTest, clickAndReloadSoundAsTheGunThePlayerFires)
         EXPECT_EQ(expected, played);
     }
 }
+
+TEST_F(TLAirUnitWeaponsTest, aBombLeavesAtTheSpeedTheAircraftFlies)
+{
+    defineLoad();
+    TLAirUnit& plane = addAircraft("p", "wn_plane");
+    giveFlightData(plane).setLinSpeed(90.0f, "test");
+    // The computer pilot's commands move the aircraft by its flight data and
+    // never touch the unit's own velocity.
+    plane.Speed = Ogre::Vector3::ZERO;
+    plane.getAmmo()->availableBombs = {{"wn_bomb_a", 1}};
+    plane.getAmmo()->setCurrentType("wn_bomb_a");
+    const TLUnit* bomb = plane.getAmmo()->dropAmmo("wn_bomb_a");
+    ASSERT_NE(nullptr, bomb);
+    EXPECT_NEAR(plane.getSpeed(), Ogre::Vector2(bomb->Speed.x, bomb->Speed.z).length(), 1e-3f);
+    EXPECT_GT(plane.getSpeed(), 1.0f);
+}

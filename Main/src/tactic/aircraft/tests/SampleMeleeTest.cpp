@@ -1,0 +1,188 @@
+#include "OgreExt/Math.h"
+#include "SampleAircraftTestSupport.h"
+#include "TLShip.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// What a battle left behind, unit by unit.
+struct UnitState
+{
+    std::string name;
+    Ogre::Vector3 position;
+    std::string target;
+    float health;
+    bool operator==(const UnitState& other) const
+    {
+        return name == other.name && position == other.position && target == other.target && health == other.health;
+    }
+};
+
+// Shipped fighters and bombers of both sides over two shipped ships, flown
+// by the battle's own logic step.
+class SampleMeleeTest : public SampleAircraftFixture
+{
+protected:
+    std::vector<TLUnit*> meleeOf(const std::string& suffix)
+    {
+        struct Placed
+        {
+            const char* type;
+            int side;
+            Ogre::Vector3 position;
+        };
+        const Placed placed[] = {
+            {"SampleFighter", 0, {0, 600, 0}},         {"SampleFighter", 0, {0, 650, 300}},
+            {"SampleFighter", 0, {0, 700, -300}},      {"SampleFighter", 1, {3000, 600, 0}},
+            {"SampleFighter", 1, {3000, 650, 300}},    {"SampleFighter", 1, {3000, 700, -300}},
+            {"SampleBomber", 0, {-500, 800, 0}},       {"SampleBomber", 0, {-500, 800, 400}},
+            {"SampleDivebomber", 0, {-600, 700, -400}}, {"SampleDivebomber", 0, {-600, 700, 800}},
+        };
+        std::vector<TLUnit*> units;
+        int i = 0;
+        for (const Placed& p : placed)
+            units.push_back(shippedUnit<TLAirUnit>("Plane" + std::to_string(i++) + suffix, p.type, p.side, p.position,
+                                                   Ogre::Quaternion::IDENTITY));
+        units.push_back(shippedUnit<TLShip>("Destroyer" + suffix, "SampleDestroyer", 1, Ogre::Vector3(5000, 0, 0),
+                                            Ogre::Quaternion::IDENTITY));
+        units.push_back(shippedUnit<TLShip>("Cruiser" + suffix, "SampleCruiser", 1, Ogre::Vector3(5500, 0, 800),
+                                            Ogre::Quaternion::IDENTITY));
+        return units;
+    }
+    // Runs the battle's logic step; false once the test says stop.
+    void runSteps(int steps, const std::function<bool()>& goOn)
+    {
+        for (int step = 0; step < steps && goOn(); ++step)
+            manager->update(0.03f);
+    }
+    bool isDown(const std::string& name) const
+    {
+        const TLUnit* unit = manager->getUnit(name).get();
+        return unit == nullptr || unit->isDead();
+    }
+    // Units that went down may have left the battle: they are looked up by
+    // name and count as gone.
+    std::vector<UnitState> stateOf(const std::vector<std::string>& names, const std::string& suffix) const
+    {
+        std::vector<UnitState> states;
+        for (const std::string& unitName : names)
+        {
+            const TLUnit* unit = manager->getUnit(unitName).get();
+            if (unit == nullptr)
+            {
+                states.push_back({unitName.substr(0, unitName.size() - suffix.size()), Ogre::Vector3::ZERO, "gone",
+                                  0.0f});
+                continue;
+            }
+            std::string target = unit->Target != nullptr ? unit->Target->getName() : std::string();
+            if (target.size() >= suffix.size())
+                target.resize(target.size() - suffix.size());
+            const std::string& name = unit->getNameRef();
+            states.push_back({name.substr(0, name.size() - suffix.size()), unit->getPosition(), target,
+                              unit->getHealth()});
+        }
+        return states;
+    }
+};
+} // namespace
+
+TEST_F(SampleMeleeTest, twoRunsOfTheSameMeleeEndAlike)
+{
+    std::vector<std::vector<UnitState>> runs;
+    std::vector<std::uint16_t> tables;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        OgreExt::Math::buildRandTable(77);
+        TLPlaneUnitData::restartRackRotation();
+        const std::string suffix = "_" + std::to_string(run);
+        std::vector<std::string> names;
+        for (TLUnit* unit : meleeOf(suffix))
+        {
+            ASSERT_NE(nullptr, unit);
+            names.push_back(unit->Name);
+        }
+        bool someoneFought = false;
+        for (int step = 0; step < 3000; ++step)
+        {
+            manager->update(0.03f);
+            for (int i = 0; i < 10; ++i)
+            {
+                const TLUnit* plane = manager->getUnit(names[i]).get();
+                someoneFought = someoneFought || (plane != nullptr && plane->Target != nullptr);
+            }
+        }
+        EXPECT_TRUE(someoneFought) << "nobody found an enemy";
+        runs.push_back(stateOf(names, suffix));
+        tables.push_back(OgreExt::Math::GetRandomPos());
+        for (const std::string& name : names)
+            if (manager->getUnit(name))
+                manager->remove(name);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (std::size_t i = 0; i < runs[0].size(); ++i)
+    {
+        SCOPED_TRACE(runs[0][i].name);
+        EXPECT_TRUE(runs[0][i] == runs[1][i]) << runs[0][i].position << " / " << runs[1][i].position;
+    }
+    EXPECT_EQ(tables[0], tables[1]);
+}
+
+TEST_F(SampleMeleeTest, twoFightersOfTwoSidesFightUntilOneGoesDown)
+{
+    OgreExt::Math::buildRandTable(5);
+    TLAirUnit* ours = shippedUnit<TLAirUnit>("Ours", "SampleFighter", 0, Ogre::Vector3(0, 600, 0),
+                                             Ogre::Quaternion::IDENTITY);
+    TLAirUnit* theirs = shippedUnit<TLAirUnit>("Theirs", "SampleFighter", 1, Ogre::Vector3(3000, 600, 200),
+                                               Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y));
+    ASSERT_NE(nullptr, ours);
+    ASSERT_NE(nullptr, theirs);
+    bool found = false;
+    bool matched = false;
+    runSteps(3000, [&] {
+        if (isDown("Ours") || isDown("Theirs"))
+            return false;
+        found = found || (ours->Target == theirs && theirs->Target == ours);
+        matched = matched || ours->PlaneData->getLinSpeed() != ours->PlaneData->staticValues.speed;
+        return true;
+    });
+    EXPECT_TRUE(found) << "they never took each other as targets";
+    EXPECT_TRUE(matched) << "no speed was ever changed against the enemy";
+    EXPECT_TRUE(isDown("Ours") || isDown("Theirs"));
+}
+
+// Off until falling bombs meet the water and the ships here: in this scene
+// the released bombs fall through the sea surface and through the
+// destroyer's hull without a hit test, so no bomb can score yet.
+TEST_F(SampleMeleeTest, DISABLED_twoDiveBombersHitTheDestroyer)
+{
+    OgreExt::Math::buildRandTable(9);
+    TLShip* target = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
+                                         Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(nullptr, target);
+    const float health = target->getHealth();
+    std::vector<TLAirUnit*> bombers;
+    for (int i = 0; i < 2; ++i)
+    {
+        bombers.push_back(shippedUnit<TLAirUnit>("Bomber" + std::to_string(i), "SampleDivebomber", 0,
+                                                 Ogre::Vector3(-400.0f * i, 700, 0), Ogre::Quaternion::IDENTITY));
+        ASSERT_NE(nullptr, bombers.back());
+        // Seasoned crews: the aim error shrinks to a tenth of the accuracy
+        // per kilometre of height, less than the destroyer's beam.
+        bombers.back()->ProfessionalismPercent = 1.0f;
+        bombers.back()->Mood = 1.0f;
+        bombers.back()->attackUnit(target, false);
+    }
+    const std::int32_t bombs = bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount("");
+    runSteps(3000, [&] {
+        return !isDown("Destroyer") && target->getHealth() >= health; });
+    EXPECT_LT(bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount(""), bombs);
+    EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "no bomb hit";
+}

@@ -1,0 +1,115 @@
+#include "AttackTestSupport.h"
+#include "OgreExt/Math.h"
+#include "TLBombFall.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+class TLAirUnitReleaseTest : public AttackFixture
+{
+protected:
+    // Where a bomb let go now falls, leaving along the nose at the flying
+    // speed.
+    static Ogre::Vector3 impactOf(TLAirUnit& plane)
+    {
+        plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
+        const Ogre::Vector3 impact = calcBombImpactPoint(&plane, false);
+        plane.Speed = Ogre::Vector3::ZERO;
+        return impact;
+    }
+};
+} // namespace
+
+TEST_F(TLAirUnitReleaseTest, theBombGoesInTheTestAfterTheImpactPointBeginsToMoveAway)
+{
+    struct Case
+    {
+        float sideways;
+        bool releases;
+    };
+    // The impact point passes the aim point this far to the side.
+    const Case cases[] = {{0.0f, true}, {100.0f, true}, {149.0f, true}, {151.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sideways);
+        RecordingAirUnit& bomber = plane("Pikir", Ogre::Vector3(0, 500, c.sideways));
+        load(bomber, "at_bomb", 2);
+        const Ogre::Vector3 aim(2000, 0, 0);
+        int released = -1;
+        int closest = -1;
+        float closestMiss = std::numeric_limits<float>::max();
+        for (int step = 0; step < 1000 && released < 0; ++step)
+        {
+            const Ogre::Vector3 impact = impactOf(bomber);
+            const float miss = Ogre::Vector2(impact.x - aim.x, impact.z - aim.z).length();
+            if (miss < closestMiss)
+            {
+                closestMiss = miss;
+                closest = step;
+            }
+            if (bomber.isReleasePointReached(aim, false))
+            {
+                released = step;
+                EXPECT_LT(miss, 150.0f);
+            }
+            bomber.setPosition(bomber.getPosition() + Ogre::Vector3(bomber.getSpeed() * 0.03f, 0, 0));
+        }
+        EXPECT_EQ(c.releases ? closest + 1 : -1, released);
+    }
+}
+
+TEST_F(TLAirUnitReleaseTest, theAimPointMovesWithTheShipAndByTheCrewsError)
+{
+    struct Case
+    {
+        const char* name;
+        float skill;
+        float height;
+        float shipSpeed;
+    };
+    // Skill 1 leaves a tenth: 150 × height × 0.1 per thousand.
+    const Case cases[] = {
+        {"standing, seasoned", 1.0f, 500.0f, 0.0f},
+        {"standing, green", 0.3f, 800.0f, 0.0f},
+        {"moving", 1.0f, 500.0f, 0.2f},
+        {"below the point: untouched", 1.0f, -10.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingAirUnit& bomber = plane("Pikir", Ogre::Vector3(0, c.height, 0));
+        bomber.ProfessionalismPercent = c.skill;
+        bomber.RandomNumber = 0.123f;
+        TLShip& target = ship();
+        if (c.shipSpeed > 0.0f)
+            setUnderWay(target);
+        Ogre::Vector3 p = target.getPosition();
+        const float fall = calcBombFallTime(&bomber, false);
+        bomber.computeReleasePoint(&target, p, -10.0f);
+        Ogre::Vector3 expected = target.getPosition();
+        if (c.height >= 0.0f)
+        {
+            const float angle = Ogre::Math::PI * (12.3f - 12.0f);
+            const float error = 150.0f * c.height * std::max(1.0f - c.skill, 0.1f) * 0.001f;
+            expected += Ogre::Vector3(std::cos(angle), 0.0f, std::sin(angle)) * error;
+            expected.x += c.shipSpeed * 33.0f * fall + 10.0f * 0.123f * (c.shipSpeed > 0.0f ? 1.0f : 0.0f);
+        }
+        EXPECT_LT(expected.distance(p), 0.05f) << p;
+    }
+}
+
+TEST_F(TLAirUnitReleaseTest, aBomberWithNothingLeftLetsItsTargetAndPointGo)
+{
+    RecordingAirUnit& bomber = plane("Pikir");
+    TLShip& target = ship();
+    bomber.Target = &target;
+    bomber.PointAttack = Ogre::Vector3(100, 0, 100);
+    bomber.attackStep(Ogre::Vector3::ZERO);
+    EXPECT_EQ(nullptr, bomber.Target);
+    Ogre::Vector3 point;
+    EXPECT_FALSE(bomber.getAttackPoint(point));
+}
