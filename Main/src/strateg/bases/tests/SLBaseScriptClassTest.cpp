@@ -1,3 +1,4 @@
+#include "CargoHold.h"
 #include "SLBaseScriptClass.h"
 #include "SLCargoTestSupport.h"
 #include "SLCommander.h"
@@ -166,6 +167,36 @@ TEST(SLBaseScriptClass, unitsAreMadeUnformedWithTheirOwnersModification)
             EXPECT_EQ("Mod1", unit->getModificationName());
             EXPECT_GT(unit->getCrew(), 0) << "the crew is filled";
         }
+    }
+}
+
+TEST(SLBaseScriptClass, unitsAreLoadedOnlyInMissionMode)
+{
+    struct Case
+    {
+        bool mission;
+        double gunAmmo;
+    };
+    const std::vector<Case> cases = {{false, 0.0}, {true, 40.0}};
+    for (const Case& c : cases)
+    {
+        ScriptBaseWorld world;
+        world.host.missionMode = c.mission;
+        SLBase& base = world.scriptBase("B", 10.0f, 10.0f);
+        const ObjectAttributeRef modifications = world.ai->getPlayer(0)->getEconomist().getModifications();
+        ASSERT_TRUE(modifications);
+        const ObjectAttributeRef made =
+            getAttributeByPath<ObjectAttribute>(modifications, AttributePath("Ships.Transport.Mod1"), true);
+        writeChildValue<FloatAttribute>(made, "AmmoWeight", 40.0f);
+        getAttributeByPath<ObjectAttribute>(modifications, AttributePath("Ammos.Ammo.Ammo"), true);
+        writeChildValue<FloatAttribute>(getChildObject(getChildObject(world.host.params, "Ammos", true), "Ammo", true),
+                                        "Weight", 1.0f);
+
+        world.run("b0:add_units('Ships.Transport.Mod1', 2)");
+        ASSERT_EQ(2u, base.getUnformedUnits().size()) << "mission " << c.mission;
+        for (std::int32_t id : base.getUnformedUnits())
+            EXPECT_DOUBLE_EQ(c.gunAmmo, world.get(id)->getCargoHold()->getAmount("Ammos", "Ammo"))
+                << "mission " << c.mission;
     }
 }
 

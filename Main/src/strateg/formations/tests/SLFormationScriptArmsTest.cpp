@@ -1,6 +1,7 @@
 #include "CargoHold.h"
 #include "SLAmmoLoadout.h"
 #include "SLCargoTestSupport.h"
+#include "SLEconomist.h"
 #include "SLFormationScriptClass.h"
 #include "SLMen.h"
 #include "SLPerson.h"
@@ -26,8 +27,11 @@ std::string armsRackPort(const std::string& name, int variant, const std::string
 // shells.  Scripts reach the formation as "f".
 struct ArmsWorld : CargoWorld
 {
-    ArmsWorld()
+    // A fighter hold of `fighterHold` lets a refill put ammunition aboard.
+    explicit ArmsWorld(float fighterHold = 0.0f)
     {
+        if (fighterHold > 0.0f)
+            writeChildValue<FloatAttribute>(node("Airplanes.Fighter"), "StoreCapacity", fighterHold);
         env.provider.resources["fighter_rack.qmu"] = "<root><object name=\"Rack\"><object name=\"Ports\">"
                                                      + armsRackPort("B1", 1, "Bomb", 2)
                                                      + armsRackPort("B2", 2, "Gun20", 10) + "</object></object></root>";
@@ -89,6 +93,35 @@ TEST(SLFormationScriptClass, racksNeedATypeAndVariantPairAndTheFirstPairOfATypeC
         EXPECT_EQ(c.variant, world.fighter(0).getRackVariant()) << c.list;
         EXPECT_EQ(c.variant, world.fighter(1).getRackVariant()) << c.list;
         EXPECT_EQ(c.variant, world.fighter(0).getLoadout()->getVariant()) << c.list;
+    }
+}
+
+TEST(SLFormationScriptClass, newRacksAreFilledOnlyWhenARefillIsAsked)
+{
+    struct Case
+    {
+        bool refill;
+        double heldGunAmmo;
+        float roundsOnRack;
+    };
+    // Gun ammunition of 100 plus ten 20 mm rounds of weight 2 on rack 2.
+    const std::vector<Case> cases = {{false, 0.0, 0.0f}, {true, 120.0, 10.0f}};
+    for (const Case& c : cases)
+    {
+        ArmsWorld world(1000.0f);
+        const ObjectAttributeRef allowed = world.ai->getPlayer(0)->getEconomist().getModifications();
+        ASSERT_TRUE(allowed);
+        for (const char* path : {"Ammos.Ammo.Ammo", "Ammos.Gun20.Gun20"})
+            getAttributeByPath<ObjectAttribute>(allowed, AttributePath(path), true);
+        EXPECT_TRUE(world.truth(std::string("f:set_racks('Fighter.2', ") + (c.refill ? "true" : "false") + ")"));
+        for (int k : {0, 1})
+        {
+            SLUnit& fighter = world.fighter(k);
+            EXPECT_EQ(2, fighter.getRackVariant()) << k;
+            EXPECT_DOUBLE_EQ(c.heldGunAmmo, fighter.getCargoHold()->getAmount("Ammos", "Ammo")) << k;
+            EXPECT_FLOAT_EQ(c.roundsOnRack, fighter.getLoadout()->getLoaded("Gun20")) << k;
+        }
+        EXPECT_EQ(0, world.hold().getCount("Ammos", "Shell")) << "the transport is no airplane";
     }
 }
 

@@ -1,6 +1,6 @@
+#include "FormationOrderTestSupport.h"
 #include "GoToBaseAction.h"
 #include "GoToPointAction.h"
-#include "SLCargoTestSupport.h"
 #include "SLFormationScriptClass.h"
 #include "SLFuelManager.h"
 #include "SLMen.h"
@@ -19,7 +19,7 @@ namespace
 {
 // Formations, bases and both players on the small map, with scripts that
 // reach formations as "f<id>".
-struct ScriptFormationWorld : CargoWorld
+struct ScriptFormationWorld : OrderWorld
 {
     ScriptFormationWorld() { captureAlerts(lua()); }
     ScriptContext& lua() { return *scripts.getCurrentContext(); }
@@ -149,6 +149,32 @@ TEST(SLFormationScriptClass, goToBaseReplacesTheQueueOnlyForABaseThatIsNoEnemys)
         Ogre::Vector2 goal;
         ASSERT_TRUE(formation.getCurrentAction()->getGoalPosition(goal));
         EXPECT_NEAR(c.result ? 150.0f : 120.0f, goal.x, 2.0f) << c.call;
+    }
+}
+
+TEST(SLFormationScriptClass, goToBaseWithoutIdHeadsForTheNearestBaseOfTheOwnersZones)
+{
+    struct Case
+    {
+        float formationX;
+        bool westIsNearer;
+    };
+    const std::vector<Case> cases = {{60.0f, true}, {180.0f, false}};
+    for (const Case& c : cases)
+    {
+        ScriptFormationWorld world;
+        const SLBase& west = world.zoneBase(0, "West", 40.0f, 100.0f);
+        const SLBase& east = world.zoneBase(1, "East", 200.0f, 100.0f);
+        SLFormation& formation = world.fleet(c.formationX, 100.0f, {"Ships.Cruiser"});
+        queueMarch(formation, 120.0f, 50.0f);
+        queueMarch(formation, 130.0f, 50.0f);
+
+        EXPECT_TRUE(world.truth("f0:go_to_base(-1)")) << c.formationX;
+        ASSERT_EQ((std::vector<std::string>{"GoToPoint", "GoToBase"}), ScriptFormationWorld::actionNames(formation))
+            << "the old orders are gone";
+        const auto* trip = dynamic_cast<const GoToBaseAction*>(formation.findAction(GoToBaseAction::NAME));
+        ASSERT_NE(nullptr, trip);
+        EXPECT_EQ(c.westIsNearer ? west.getId() : east.getId(), trip->getBaseId()) << c.formationX;
     }
 }
 
