@@ -158,15 +158,16 @@ TEST_F(SampleMeleeTest, twoFightersOfTwoSidesFightUntilOneGoesDown)
     EXPECT_TRUE(isDown("Ours") || isDown("Theirs"));
 }
 
-// Off until falling bombs meet the water and the ships here: in this scene
-// the released bombs fall through the sea surface and through the
-// destroyer's hull without a hit test, so no bomb can score yet.
-TEST_F(SampleMeleeTest, DISABLED_twoDiveBombersHitTheDestroyer)
+// The destroyer lies stopped: a ship given no route still coasts at its
+// starting speed but does not count as moving, so the bombers would lead it
+// by nothing and every bomb would fall behind it.
+TEST_F(SampleMeleeTest, twoDiveBombersHitTheDestroyer)
 {
     OgreExt::Math::buildRandTable(9);
     TLShip* target = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
                                          Ogre::Quaternion::IDENTITY);
     ASSERT_NE(nullptr, target);
+    target->setCommandedSpeed(0.0f);
     const float health = target->getHealth();
     std::vector<TLAirUnit*> bombers;
     for (int i = 0; i < 2; ++i)
@@ -186,3 +187,4 @@ TEST_F(SampleMeleeTest, DISABLED_twoDiveBombersHitTheDestroyer)
     EXPECT_LT(bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount(""), bombs);
     EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "no bomb hit";
 }
+
