@@ -1,5 +1,6 @@
 #include "OgreExt/Math.h"
 #include "SampleAircraftTestSupport.h"
+#include "TLBombFall.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitManager.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -158,15 +160,16 @@ TEST_F(SampleMeleeTest, twoFightersOfTwoSidesFightUntilOneGoesDown)
     EXPECT_TRUE(isDown("Ours") || isDown("Theirs"));
 }
 
-// Off until falling bombs meet the water and the ships here: in this scene
-// the released bombs fall through the sea surface and through the
-// destroyer's hull without a hit test, so no bomb can score yet.
-TEST_F(SampleMeleeTest, DISABLED_twoDiveBombersHitTheDestroyer)
+// The destroyer lies stopped: a ship given no route still coasts at its
+// starting speed but does not count as moving, so the bombers would lead it
+// by nothing and every bomb would fall behind it.
+TEST_F(SampleMeleeTest, twoDiveBombersHitTheDestroyer)
 {
     OgreExt::Math::buildRandTable(9);
     TLShip* target = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
                                          Ogre::Quaternion::IDENTITY);
     ASSERT_NE(nullptr, target);
+    target->setCommandedSpeed(0.0f);
     const float health = target->getHealth();
     std::vector<TLAirUnit*> bombers;
     for (int i = 0; i < 2; ++i)
@@ -185,4 +188,80 @@ TEST_F(SampleMeleeTest, DISABLED_twoDiveBombersHitTheDestroyer)
         return !isDown("Destroyer") && target->getHealth() >= health; });
     EXPECT_LT(bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount(""), bombs);
     EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "no bomb hit";
+}
+
+
+namespace
+{
+// Where a bomb let go now would land, flying along the nose at the flight
+// speed as a release does.
+Ogre::Vector3 noseImpactOf(TLUnit& plane)
+{
+    const Ogre::Vector3 saved = plane.Speed;
+    plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
+    const Ogre::Vector3 impact = calcBombImpactPoint(&plane, false);
+    plane.Speed = saved;
+    return impact;
+}
+
+float levelDistanceOf(const Ogre::Vector3& a, const Ogre::Vector3& b)
+{
+    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
+}
+
+struct FallenBomb
+{
+    Ogre::Vector3 predicted;
+    float aimError;
+    Ogre::Vector3 last;
+};
+} // namespace
+
+TEST_F(SampleMeleeTest, eachBombLandsWithinTheReleaseAccuracyOfItsAim)
+{
+    for (std::uint16_t seed : {3, 9, 21, 40})
+    {
+        SCOPED_TRACE(seed);
+        OgreExt::Math::buildRandTable(seed);
+        TLPlaneUnitData::restartRackRotation();
+        const std::string suffix = "_" + std::to_string(seed);
+        TLShip* target = shippedUnit<TLShip>("Destroyer" + suffix, "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
+                                             Ogre::Quaternion::IDENTITY);
+        ASSERT_NE(nullptr, target);
+        target->setCommandedSpeed(0.0f);
+        TLAirUnit* bomber = shippedUnit<TLAirUnit>("Bomber" + suffix, "SampleDivebomber", 0, Ogre::Vector3(0, 700, 0),
+                                                   Ogre::Quaternion::IDENTITY);
+        ASSERT_NE(nullptr, bomber);
+        bomber->ProfessionalismPercent = 1.0f;
+        bomber->Mood = 1.0f;
+        bomber->attackUnit(target, false);
+        const Ogre::Vector3 aimedAt = target->getPosition();
+        std::map<std::string, FallenBomb> bombs;
+        for (int step = 0; step < 3000; ++step)
+        {
+            manager->update(0.03f);
+            for (const TLUnitRef& unit : manager->getUpdateList())
+            {
+                if ((unit->Flags & TLUnit::UF_DROPPED_ROUND) == 0 || unit->getPosition().y < 0.0f)
+                    continue;
+                auto known = bombs.find(unit->Name);
+                if (known == bombs.end())
+                {
+                    // Seasoned crews aim a tenth of the accuracy per kilometre of height off.
+                    const float error = manager->BomberAccuracy * bomber->getPosition().y * 0.1f * 0.001f;
+                    known = bombs.emplace(unit->Name, FallenBomb{noseImpactOf(*bomber), error, {}}).first;
+                }
+                known->second.last = unit->getPosition();
+            }
+        }
+        EXPECT_FALSE(bombs.empty()) << "no bomb was released";
+        for (const auto& [name, bomb] : bombs)
+        {
+            const float allowed = manager->BomberAccuracy + bomb.aimError + levelDistanceOf(bomb.predicted, bomb.last);
+            EXPECT_LE(levelDistanceOf(bomb.last, aimedAt), allowed) << name << " fell at " << bomb.last;
+        }
+        for (const std::string& name : {"Destroyer" + suffix, "Bomber" + suffix})
+            if (manager->getUnit(name))
+                manager->remove(name);
+    }
 }
