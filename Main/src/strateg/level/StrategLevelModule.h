@@ -15,10 +15,12 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AutoProgress;
@@ -274,6 +276,9 @@ public:
     // Set by the rename boxes while they are open.
     bool isNameEditing() const { return mNameEditing; }
     void setNameEditing(bool editing) { mNameEditing = editing; }
+    // Where the scroll speed reads the average frame rate; empty reads the
+    // render window's statistics, which only a real window can move.
+    void setFrameRateSource(std::function<float()> source) { mFrameRateSource = std::move(source); }
     SLOptionsGUI* getOptionsWindow() const { return mOptionsWindow.get(); }
     // The map's input (StrategLevelModuleMapInput.cpp).
     bool isKeyDown(int keyCode) const override;
@@ -337,6 +342,7 @@ private:
     static void countDownKeyLock(float frameTime);
     static bool takeKeyLock();
     void handleFrameInput(float frameTime);
+    float averageFrameRate() const;
     float frameRateRatio() const;
     bool isCameraFree() const;
     void moveCameraByInput(float frameTime);
@@ -387,6 +393,7 @@ private:
     SLStrategCamera mView;
     bool mDebugOverlayShown = false;
     bool mNameEditing = false;
+    std::function<float()> mFrameRateSource;
     static std::int32_t msKeyLock;
     // The camera pose the markers' panels were last placed for.
     Ogre::Vector3 mPanelCameraPosition = Ogre::Vector3(0.0f, -1.0e9f, 0.0f);

@@ -70,11 +70,18 @@ void StrategLevelModule::handleFrameInput(float frameTime)
     editPassGrid();
 }
 
+float StrategLevelModule::averageFrameRate() const
+{
+    if (mFrameRateSource)
+        return mFrameRateSource();
+    return mRenderWindow != nullptr ? mRenderWindow->getStatistics().avgFPS : 0.0f;
+}
+
 float StrategLevelModule::frameRateRatio() const
 {
-    if (!mMainAI || mMainAI->getUpdateCount() < 2 || mRenderWindow == nullptr)
+    if (!mMainAI || mMainAI->getUpdateCount() < 2)
         return 1.0f;
-    const float fps = mRenderWindow->getStatistics().avgFPS;
+    const float fps = averageFrameRate();
     // A window that has not counted its frames yet would give no step at all.
     return fps > 0.0f && std::isfinite(fps) ? SCROLL_FRAME_RATE / fps : 1.0f;
 }

@@ -2,6 +2,7 @@
 
 #include "SLBase.h"
 #include "SLBaseManager.h"
+#include "SLFish.h"
 #include "SLFishManager.h"
 #include "SLFishSelectedState.h"
 #include "SLFormation.h"
@@ -209,5 +210,26 @@ TEST(StrategLevelModuleHover, withAFormationSelectedAnotherOwnShowsTheJoinCheckA
     EXPECT_EQ("kept", hintText(campaign));
     EXPECT_EQ("QM/Cursors/Attack", campaign.getCursorName());
     campaign.getMap()->deselectAll();
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleHover, aBattleMarkerShowsTheBattleHintAndLeavesTheCursor)
+{
+    HOVER_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    ASSERT_TRUE(lookAtQuietZone(campaign));
+    ASSERT_NE(nullptr, theSLFishManager);
+    const std::int32_t battle = theSLFishManager->createFish("battle", "Battle");
+    ASSERT_NE(-1, battle);
+    const std::pair<float, float> ground = campaign.cursorToGround();
+    ASSERT_TRUE(theSLFishManager->getFish(battle)->setPosition(Ogre::Vector2(ground.first, ground.second)));
+    ASSERT_EQ(battle, campaign.getMap()->getFishIdAt(0.0f, 0.0f));
+    const std::string expected = hoverText(campaign, "IDS_BattleFishHint");
+    ASSERT_FALSE(expected.empty());
+    campaign.setCursor("QM/Cursors/Motion");
+    hoverAtCursor(campaign);
+    EXPECT_EQ(expected, hintText(campaign));
+    EXPECT_EQ("QM/Cursors/Motion", campaign.getCursorName());
+    theSLFishManager->removeFish(battle);
     game.deactivate();
 }

@@ -1,8 +1,11 @@
 #include "StrategStagedGame.h"
 
 #include "ByteGrid.h"
+#include "GameConsole.h"
+#include "KeyBinder.h"
 #include "MessageBox.h"
 #include "MouseButtonTracker.h"
+#include "QuillmarApplication.h"
 #include "SLMainAI.h"
 #include "SLPopupMenu.h"
 #include "SLStrategMap.h"
@@ -224,6 +227,69 @@ TEST(StrategLevelModuleInput, aScrollStepIsTenTimesTheFrameFactorAndACornerScrol
         EXPECT_NEAR(0.0f, world.y, 1e-2f);
         putBack(campaign, start);
     }
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleInput, fromMinuteTwoTheScrollStepFollowsTheAverageFrameRate)
+{
+    INPUT_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    float averageRate = 40.0f;
+    campaign.setFrameRateSource([&averageRate] { return averageRate; });
+    struct Case
+    {
+        std::uint32_t minutes;
+        float rate;
+        float step;
+    };
+    // 40 frames a second is the rate the step is made for; before minute 2
+    // the rate is not trusted, nor is a window that has counted nothing.
+    for (const Case& c : {Case{2, 40.0f, 25.0f}, Case{5, 20.0f, 50.0f}, Case{5, 80.0f, 12.5f}, Case{1, 20.0f, 25.0f},
+                          Case{5, 0.0f, 25.0f}})
+    {
+        campaign.getMainAI()->setUpdateCount(c.minutes);
+        averageRate = c.rate;
+        InputFeed::cursorAt(0.0f, 0.5f);
+        const Pose start = poseOf(campaign);
+        feed.frame(0.025f);
+        EXPECT_NEAR(-c.step, localMove(campaign, start.position).x, 1e-2f) << c.minutes << " min, " << c.rate;
+        putBack(campaign, start);
+    }
+    campaign.setFrameRateSource({});
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleInput, ctrlF1TogglesTheConsoleAndSwitchesTheKeyBindingsTheOtherWay)
+{
+    INPUT_CAMPAIGN(game);
+    ASSERT_NE(nullptr, theGameConsole);
+    ASSERT_NE(nullptr, theQMApp->getKeyBinder());
+    KeyBinder& binder = *theQMApp->getKeyBinder();
+    feed.key(SDL_SCANCODE_LCTRL, true);
+    feed.key(SDL_SCANCODE_F1, true);
+    theGameConsole->setConsoleSupport(false);
+    feed.frame(0.0f);
+    EXPECT_FALSE(isConsoleVisible());
+    EXPECT_TRUE(binder.isEnabled());
+    EXPECT_EQ(0, StrategLevelModule::getKeyLock());
+
+    theGameConsole->setConsoleSupport(true);
+    struct Step
+    {
+        std::int32_t lock;
+        bool shown;
+    };
+    // A frame time of 0 keeps the lock where the step puts it.
+    for (const Step& s : {Step{0, true}, Step{5, true}, Step{0, false}, Step{0, true}})
+    {
+        StrategLevelModule::setKeyLock(s.lock);
+        feed.frame(0.0f);
+        EXPECT_EQ(s.shown, isConsoleVisible()) << s.lock;
+        EXPECT_EQ(!s.shown, binder.isEnabled()) << s.lock;
+        EXPECT_EQ(s.lock == 0 ? 10 : s.lock, StrategLevelModule::getKeyLock());
+    }
+    hideConsole();
+    binder.setEnabled(true);
     game.deactivate();
 }
 
