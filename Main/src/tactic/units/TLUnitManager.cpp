@@ -241,6 +241,8 @@ bool TLUnitManager::addActiveUnit(TLUnit* unit)
     if (unit == nullptr || std::find(mActiveUnits.begin(), mActiveUnits.end(), unit) != mActiveUnits.end())
         return false;
     mActiveUnits.push_back(unit);
+    // A pass of hit tests under way walks the whole list from here on.
+    mImpactScan.ready = false;
     unit->IsIntersectionUnit = true;
     return true;
 }
@@ -251,6 +253,7 @@ bool TLUnitManager::removeActiveUnit(TLUnit* unit)
     if (it == mActiveUnits.end())
         return false;
     mActiveUnits.erase(it);
+    mImpactScan.ready = false;
     unit->IsIntersectionUnit = false;
     return true;
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ogre
@@ -373,6 +374,12 @@ private:
     bool visitUnit(std::size_t index, float dt, bool editor);
     void eraseRemovedUnit(std::size_t index);
     void testIntersections();
+    // The step's hit tests ask the grid for what a candidate may touch
+    // instead of walking every active unit for each (TLUnitManagerImpact.cpp).
+    void prepareImpactScan();
+    // The active units a candidate may touch, in active-list order: all of
+    // them outside a prepared pass or once the list has changed in it.
+    void impactNeighbours(const TLUnit& candidate, std::vector<TLUnit*>& out) const;
     void applyHits(TLUnit& projectile, const std::vector<TLUnitComponent*>& hits);
     void removeFinishedUnits();
     // Takes the unit out of every selection that holds it.
@@ -419,6 +426,17 @@ private:
     std::vector<TLUnitRef> mIntersectionCandidates;
     std::vector<TLUnitRef> mFinishedUnits;
     IntersectionTest mIntersectionTest;
+    // What one pass of hit tests knows of the active list: each unit with
+    // its place in it (sorted by address), the ones the grid does not file,
+    // and the largest bounding radius.
+    struct ImpactScan
+    {
+        bool ready = false;
+        float widest = 0.0f;
+        std::vector<std::pair<const TLUnit*, std::size_t>> places;
+        std::vector<std::pair<std::size_t, TLUnit*>> unfiled;
+    };
+    ImpactScan mImpactScan;
 };
 
 extern TLUnitManager* theTLUnitManager;

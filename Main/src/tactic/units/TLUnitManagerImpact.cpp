@@ -216,7 +216,9 @@ void TLUnitManager::checkUnitIntersection(TLUnit& p)
         p.NotIntersectionTime = IMPACT_SIT_OUT;
     std::vector<TLUnitComponent*> hits;
     const bool withParts = hasMeshParts(p);
-    for (TLUnit* u : mActiveUnits)
+    std::vector<TLUnit*> near;
+    impactNeighbours(p, near);
+    for (TLUnit* u : near)
     {
         if (!impactMayMeet(p, *u, SelfDamaging))
             continue;
@@ -230,6 +232,55 @@ void TLUnitManager::checkUnitIntersection(TLUnit& p)
     }
     if (!hits.empty())
         applyHits(p, hits);
+}
+
+void TLUnitManager::prepareImpactScan()
+{
+    ImpactScan& scan = mImpactScan;
+    scan.places.clear();
+    scan.unfiled.clear();
+    scan.widest = 0.0f;
+    for (std::size_t i = 0; i < mActiveUnits.size(); ++i)
+    {
+        TLUnit* unit = mActiveUnits[i];
+        scan.places.emplace_back(unit, i);
+        scan.widest = std::max(scan.widest, unit->BoundingRadius);
+        // The units moved since the step began: the grid must answer for
+        // where they are now.
+        if (mUnitGrid.contains(unit))
+            mUnitGrid.file(unit, unit->getPosition());
+        else
+            scan.unfiled.emplace_back(i, unit);
+    }
+    std::sort(scan.places.begin(), scan.places.end());
+    scan.ready = true;
+}
+
+void TLUnitManager::impactNeighbours(const TLUnit& p, std::vector<TLUnit*>& out) const
+{
+    const ImpactScan& scan = mImpactScan;
+    if (!scan.ready)
+    {
+        out = mActiveUnits;
+        return;
+    }
+    // The grid measures horizontally, never more than the exact test; the
+    // metre spares the rounding at the rim.
+    std::vector<TLUnit*> filed;
+    mUnitGrid.findNear(p.getPosition(), p.BoundingRadius + scan.widest + 1.0f, filed, nullptr);
+    std::vector<std::pair<std::size_t, TLUnit*>> ordered = scan.unfiled;
+    for (TLUnit* unit : filed)
+    {
+        const auto place = std::lower_bound(scan.places.begin(), scan.places.end(),
+                                            std::make_pair(static_cast<const TLUnit*>(unit), std::size_t(0)));
+        if (place != scan.places.end() && place->first == unit)
+            ordered.emplace_back(place->second, unit);
+    }
+    // The draws of the hits follow the active list's order on every machine.
+    std::sort(ordered.begin(), ordered.end());
+    out.clear();
+    for (const auto& entry : ordered)
+        out.push_back(entry.second);
 }
 
 void TLUnitManager::applyHits(TLUnit& p, const std::vector<TLUnitComponent*>& hits)

@@ -131,9 +131,12 @@ void TLUnitManager::testIntersections()
         for (TLUnit* unit : mActiveUnits)
             if (Ogre::SceneNode* node = unit->getSceneNode())
                 node->_update(true, true);
+    if (!mIntersectionCandidates.empty())
+        prepareImpactScan();
     for (const TLUnitRef& unit : mIntersectionCandidates)
         if (mIntersectionTest)
             mIntersectionTest(*unit);
+    mImpactScan.ready = false;
     mIntersectionCandidates.clear();
 }
 

@@ -454,6 +454,30 @@ TEST_F(TLUnitManagerImpactTest, theStepInstallsTheTestAndTheHitRemovesTheBomb)
     EXPECT_FALSE(manager->getUnit(p.Name, true));
 }
 
+// The step asks the manager's grid what a bomb may touch: ships it files
+// are found where they are, and the one beyond reach is spared.
+TEST_F(TLUnitManagerImpactTest, theStepHitsTheFiledShipBesideTheBombAndSparesTheFarOne)
+{
+    ImpactShip& near = ship(1, 300.0f);
+    ImpactShip& far = ship(1, 300.0f);
+    far.setPosition(Ogre::Vector3(700, 5, 0));
+    for (TLUnit* filed : {static_cast<TLUnit*>(&near), static_cast<TLUnit*>(&far)})
+    {
+        filed->Flags |= TLUnit::UF_UPDATEABLE;
+        filed->UpdateInterval = -1.0f;
+    }
+    manager->add(owners[owners.size() - 2]);
+    manager->add(owners.back());
+    ImpactUnit& p = bomb(0);
+    p.Flags |= TLUnit::UF_UPDATEABLE;
+    p.UpdateInterval = -1.0f;
+    manager->add(owners.back());
+    manager->update(0.03f);
+    // A ship's own step sets its parts' health; only the hit takes more.
+    EXPECT_LT(partHealth(near), partHealth(far));
+    EXPECT_NE(0u, p.Flags & TLUnit::UF_REMOVE);
+}
+
 TEST_F(TLUnitManagerImpactTest, aBombWithoutAmmunitionEntryEndsTheStepWithTheEngineException)
 {
     defineProjectile("imp_unlisted");
