@@ -1,6 +1,7 @@
 #include "SLFormation.h"
 
 #include "CargoHold.h"
+#include "FormationOrderTestSupport.h"
 #include "GoToBaseAction.h"
 #include "GoToPointAction.h"
 #include "SLBase.h"
@@ -51,35 +52,6 @@ float speedOf(SLFormationTestWorld& world, const char* model)
     world.units->destroyUnit(probe, "probe");
     return speed;
 }
-
-class RefuelTestOrder : public SLFormationAction
-{
-public:
-    explicit RefuelTestOrder(std::string name, std::int32_t baseId = -1) : mName(std::move(name)), mBaseId(baseId) {}
-    int execute(unsigned int) override { return KEEP_GOING; }
-    std::string getName() const override { return mName; }
-    std::int32_t getBaseId() const { return mBaseId; }
-
-private:
-    std::string mName;
-    std::int32_t mBaseId;
-};
-
-// Installs refuelling orders that name their base, for as long as it lives.
-struct RefuelTestOrders
-{
-    RefuelTestOrders()
-    {
-        previous = SLFormation::setRefuelOrders([](SLFormation&, std::int32_t base) {
-            return std::make_pair(std::unique_ptr<SLFormationAction>(new RefuelTestOrder("GoToBase", base)),
-                                  std::unique_ptr<SLFormationAction>(new RefuelTestOrder("FuellingOnBase")));
-        });
-    }
-    ~RefuelTestOrders() { SLFormation::setRefuelOrders(previous); }
-    RefuelTestOrders(const RefuelTestOrders&) = delete;
-    RefuelTestOrders& operator=(const RefuelTestOrders&) = delete;
-    SLFormation::RefuelOrders previous;
-};
 
 // The map world with the two players, a base manager and ships that reach
 // 0.512 × 50 × the cruiser's speed.
@@ -283,7 +255,7 @@ TEST(SLFormation, theShownRouteToAQueuedGoalGoesFromTheStartTowardTheGoal)
 
 TEST(SLFormation, moveToOnlyTestingChangesNothing)
 {
-    RefuelTestOrders orders;
+    StandInRefuelOrders orders;
     struct Case
     {
         const char* what;
@@ -307,17 +279,17 @@ TEST(SLFormation, moveToOnlyTestingChangesNothing)
 
 TEST(SLFormation, moveToBeyondTheFuelRangeGoesToRefuelFirst)
 {
-    RefuelTestOrders orders;
+    StandInRefuelOrders orders;
     MoveWorld world;
     world.baseAt("Foreign", 900.0f, 100.0f, 1);
     world.baseAt("Behind", 50.0f, 1000.0f, 0);
     const SLBase& onTheWay = world.baseAt("Midway", 1000.0f, 100.0f, 0);
     SLFormation& formation = world.cruisers(100.0f, 100.0f);
     ASSERT_LT(formation.getFuelRange(), 3400.0f);
-    formation.addAction(std::make_unique<RefuelTestOrder>("Later"), false);
+    formation.addAction(std::make_unique<StandInOrder>("Later"), false);
     ASSERT_TRUE(formation.moveTo(3500.0f, 100.0f, false));
     EXPECT_EQ((std::vector<std::string>{"GoToBase", "FuellingOnBase", "Later"}), queuedNames(formation));
-    EXPECT_EQ(onTheWay.getId(), static_cast<const RefuelTestOrder*>(formation.getCurrentAction())->getBaseId());
+    EXPECT_EQ(onTheWay.getId(), static_cast<const StandInOrder*>(formation.getCurrentAction())->getBaseId());
     EXPECT_EQ(0u, formation.getRoute().getPointCount());
 }
 
@@ -354,7 +326,7 @@ TEST(SLFormation, moveToFailsWhereNoWayIsLeft)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<RefuelTestOrders> orders = c.orders ? std::make_unique<RefuelTestOrders>() : nullptr;
+        std::unique_ptr<StandInRefuelOrders> orders = c.orders ? std::make_unique<StandInRefuelOrders>() : nullptr;
         const SLFormation::RefuelOrders shipped = c.orders ? nullptr : SLFormation::setRefuelOrders(nullptr);
         MoveWorld world;
         const SLBase& base = world.baseAt("Midway", c.baseX, 100.0f, 0);
@@ -382,7 +354,7 @@ TEST(SLFormation, moveToFromABaseLeavesIt)
     base.getFormations().link(&formation);
     const std::int32_t unit = formation.getAllUnits().front();
     world.get(unit)->setStatus("Rest");
-    formation.addParallelAction(std::make_unique<RefuelTestOrder>("Rest"));
+    formation.addParallelAction(std::make_unique<StandInOrder>("Rest"));
 
     ASSERT_TRUE(formation.moveTo(200.0f, 300.0f, false));
     EXPECT_EQ(-1, formation.getBaseId());
