@@ -25,6 +25,13 @@ if(QM_SANITIZE AND NOT QM_SANITIZE STREQUAL "thread")
         "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
 endif()
 
+# A window test runs through this launcher: on the display ctest gave it from
+# the resource "display" (scripts/test.sh), or else in turn with the other
+# window tests on $DISPLAY.  Commands added by hand prefix it the same way and
+# set RESOURCE_GROUPS to display:1.
+set(QM_DISPLAY_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-on-display.sh
+    ${CMAKE_BINARY_DIR}/window-tests.lock)
+
 # qm_check_headers(<owner> <globs…>): every header the globs match is compiled
 # alone, in a source of its own that includes only it, with the include folders
 # and definitions of <owner> (a library or a test program).  A header that
@@ -72,8 +79,8 @@ function(qm_unity_exclude)
 endfunction()
 
 # qm_add_tests(<name> [DISPLAY] SOURCES <files…> LIBS <libs…>)
-# DISPLAY: the tests open windows on the one virtual display; they take turns,
-# since a window of another test taking the focus would release held keys.
+# DISPLAY: the tests open windows; each holds a virtual display of its own
+# while it runs (QM_DISPLAY_LAUNCHER, below).
 # One test executable per subsystem folder, linking the folder's own library,
 # so the tests exercise the real code.  Every test is listed by ctest.
 function(qm_add_tests name)
@@ -93,11 +100,12 @@ function(qm_add_tests name)
     # variables reach the tests through env(1) as the launcher instead.
     set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${QM_SANITIZER_TEST_ENV}
                  ${ARG_ENV})
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     set(properties)
     if(ARG_DISPLAY)
-        set(properties PROPERTIES RESOURCE_LOCK display)
+        set(launcher ${QM_DISPLAY_LAUNCHER} ${launcher})
+        set(properties PROPERTIES RESOURCE_GROUPS display:1)
     endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
         DISCOVERY_MODE PRE_TEST

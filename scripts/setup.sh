@@ -5,7 +5,7 @@
 #   QM_SANITIZE=thread  build with ThreadSanitizer (its own QM_BUILD_DIR)
 #   QM_BUILD_TARGETS="a b"  build only these targets instead of everything
 #   QM_BUILD_JOBS=N  compile N sources at once (default: the processors there are)
-#   CI=true         warnings are errors
+#   CI=true         warnings are errors; line tables only (no variable information)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_BUILD_DIR:-$root/build}
@@ -36,12 +36,12 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
         || echo "setup: could not generate the de_DE.UTF-8 locale; one test will be skipped" >&2
 fi
 
-werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
+werror=OFF; lineinfo=OFF; [ "${CI:-}" = "true" ] && werror=ON && lineinfo=ON
 sanitize=OFF; [ "${QM_SANITIZE:-0}" = "1" ] && sanitize=ON
 [ "${QM_SANITIZE:-0}" = "thread" ] && sanitize=thread
 # Ninja for a new build folder; a folder configured before keeps its generator.
 generator=()
 [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_SANITIZE=$sanitize ${QM_CMAKE_ARGS:-}
+cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_LINE_INFO_ONLY=$lineinfo -DQM_SANITIZE=$sanitize ${QM_CMAKE_ARGS:-}
 targets=(); for target in ${QM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
 cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" "${targets[@]}"

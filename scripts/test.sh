@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything once (scripts/setup.sh) and runs the whole test suite with ctest,
-# under a virtual display because some tests open windows.
+# on virtual displays because some tests open windows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_BUILD_DIR:-$root/build}
@@ -11,7 +11,33 @@ if [ "${QM_SANITIZE:-0}" = "1" ]; then
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 cd "$build"
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@"
+jobs=$(nproc)
+if [ -n "${DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
+    # One display (or none): the window tests take turns on it.
+    exec ctest --output-on-failure -j "$jobs" "$@"
 fi
-exec ctest --output-on-failure -j "$(nproc)" "$@"
+
+# One virtual display per processor, so that window tests run side by side
+# without sharing a display (scripts/run-on-display.sh); ctest hands them out.
+displays=$(mktemp -d)
+servers=()
+stop_displays() { kill "${servers[@]}" 2>/dev/null || true; rm -rf "$displays"; }
+trap stop_displays EXIT
+for ((i = 0; i < jobs; i++)); do
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displays/$i" 2>"$displays/$i.log" &
+    servers+=($!)
+done
+ids=()
+for ((i = 0; i < jobs; i++)); do
+    for ((wait = 0; wait < 100 && ! -s "$displays/$i"; wait++)); do sleep 0.1; done
+    number=$(tr -dc 0-9 <"$displays/$i")
+    [ -n "$number" ] || { echo "test: virtual display $i did not start:" >&2; cat "$displays/$i.log" >&2; exit 1; }
+    ids+=("{\"id\": \"x$number\", \"slots\": 1}")
+done
+(IFS=,; printf '{"version": {"major": 1, "minor": 0}, "local": [{"display": [%s]}]}\n' "${ids[*]}") \
+    >"$displays/resources.json"
+first=${ids[0]#*x}
+export DISPLAY=":${first%%\"*}"
+status=0
+ctest --output-on-failure -j "$jobs" --resource-spec-file "$displays/resources.json" "$@" || status=$?
+exit "$status"
