@@ -546,13 +546,7 @@ TEST(StrategLevelModuleInput, withAProfileF5SavesTheAutosaveEntryAndF9AnsweredYe
     EXPECT_FALSE(feed.frame(0.02f));
     EXPECT_EQ(StrategLevelModule::MODULE_NAME, game.activeModule());
 
-    game.deactivate();
-    game.activate();
-    ASSERT_NE(nullptr, theSLDateTime);
-    EXPECT_EQ(1942, theSLDateTime->getYear());
-    EXPECT_EQ(3, theSLDateTime->getMonth());
-    EXPECT_FALSE(campaign.getLoadTree());
-    game.deactivate();
+    expectReactivationLoadsTheSavedMonth(game, 1942, 3);
 }
 
 TEST(StrategLevelModuleInput, withAProfileTheQuickKeysRestInMissionModeAndOnScreenOne)

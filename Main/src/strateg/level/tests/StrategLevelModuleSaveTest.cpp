@@ -313,13 +313,7 @@ TEST(StrategLevelModuleSave, aLoadTreeIsLoadedByTheNextActivationInPlaceOfANewCa
     campaign.setLoadTree(AttributeRef(campaign.saveAll()));
     campaign.deactivateOnNextFrame(StrategLevelModule::MODULE_NAME);
     EXPECT_FALSE(game.frame());
-    game.deactivate();
-    game.activate();
-    ASSERT_NE(nullptr, theSLDateTime);
-    EXPECT_EQ(1942, theSLDateTime->getYear());
-    EXPECT_EQ(3, theSLDateTime->getMonth());
-    EXPECT_FALSE(campaign.getLoadTree());
-    game.deactivate();
+    expectReactivationLoadsTheSavedMonth(game, 1942, 3);
 }
 
 TEST(StrategLevelModuleSave, theLoadingScreenShowsEveryStepsCaptionAndProgressInOrder)
