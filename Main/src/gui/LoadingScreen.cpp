@@ -164,6 +164,11 @@ void setSplashCaption(const StringW& text)
         gSplashBar->setInfoText(text);
 }
 
+StringW getSplashCaption()
+{
+    return gSplashBar ? gSplashBar->getInfoText() : StringW();
+}
+
 void setSplashCacheMode(bool on)
 {
     gCacheMode = on;

@@ -23,6 +23,8 @@ bool isSplashScreenVisible();
 void setSplashProgress(float value, bool add, bool fullWidth);
 float getSplashProgress();
 void setSplashCaption(const StringW& text);
+// The caption under the bar; empty while the screen is not shown.
+StringW getSplashCaption();
 
 // In the command line's cache-creation mode the loading text names the map
 // being loaded instead of a random hint.

@@ -163,6 +163,12 @@ void CProgressBar::setInfoText(const StringW& text)
         info->setCaptionW(text);
 }
 
+StringW CProgressBar::getInfoText() const
+{
+    const OgreExt::GuiElement* info = OgreExt::GuiElement::from(mInfo);
+    return info != nullptr ? info->getCaptionW() : StringW();
+}
+
 void CProgressBar::setWidth(int width)
 {
     if (!hasElements())

@@ -50,6 +50,8 @@ public:
     bool isVisible() const;
 
     void setInfoText(const StringW& text);
+    // The line of text under the bar; empty before the elements exist.
+    StringW getInfoText() const;
     void setWidth(int width);
     void setHeight(int height);
     void setPosition(float x, float y);

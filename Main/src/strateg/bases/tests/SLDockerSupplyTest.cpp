@@ -1,10 +1,13 @@
 #include "SLDocker.h"
 
 #include "SLDockerTestSupport.h"
+#include "SLAmmoLoadout.h"
+#include "SLUnitManager.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +164,94 @@ TEST(SLDocker, anAircraftStartsItsAmmunitionChangeWithoutDockOrders)
     EXPECT_EQ(20, plane.getPreparationTime());
     EXPECT_NE(0u, plane.getProblems() & ProblemAmmoChange);
     EXPECT_TRUE(world.docks().getDockOrders().empty());
+}
+
+namespace
+{
+// The docks' fighter model with a hold and a rack of two bombs (variant 1),
+// counted by the piece.
+struct ArmedFighterWorld : SupplyWorld
+{
+    ArmedFighterWorld()
+    {
+        const ObjectAttributeRef model = node("Airplanes.Fighter");
+        writeChildValue<StringAttribute>(model, "QMU", "fighter");
+        writeChildValue<FloatAttribute>(model, "StoreCapacity", 500.0f);
+        writeChildValue<IntegerAttribute>(model, "DefaultRack", 1);
+        // Bombs go aboard by the piece.
+        writeChildValue<BooleanAttribute>(node("Ammos.Bomb"), "Production", true);
+        env.provider.resources["fighter_rack.qmu"] =
+            "<root><object name=\"Rack\"><object name=\"Ports\"><object name=\"B1\">"
+            "<integer name=\"Variant\" value=\"1\"/><string name=\"AmmoType\" value=\"Bomb\"/>"
+            "<float name=\"NumbX\" value=\"2\"/><float name=\"NumbY\" value=\"1\"/>"
+            "<float name=\"NumbZ\" value=\"1\"/></object></object></object></root>";
+        // The racks are read when the manager is made.
+        units.reset();
+        units = std::make_unique<SLUnitManager>();
+    }
+    SLUnit& fighterOnBase()
+    {
+        SLFormation& group = onBase({});
+        const std::int32_t id = unit("Airplanes.Fighter");
+        group.addUnit(id, true);
+        return *get(id);
+    }
+};
+}
+
+TEST(SLDocker, anAircraftExchangesItsRackWithTheStoreAtOnce)
+{
+    struct Case
+    {
+        const char* label;
+        std::int32_t aboard;   // bombs in the hold and on the rack before
+        std::int32_t stored;   // bombs in the base's store before
+        std::int32_t holdAfter;
+        std::int32_t storeAfter;
+    };
+    const Case cases[] = {
+        {"empty rack, full store", 0, 5, 2, 3},
+        {"half a rack comes ashore and a full one goes up", 1, 5, 2, 4},
+        {"the store has one bomb", 0, 1, 1, 0},
+        {"the store has none", 1, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ArmedFighterWorld world;
+        SLUnit& plane = world.fighterOnBase();
+        ASSERT_NE(nullptr, plane.getCargoHold());
+        ASSERT_NE(nullptr, plane.getLoadout());
+        ASSERT_NE(nullptr, plane.getLoadout()->getRack());
+        if (c.aboard > 0)
+        {
+            plane.getCargoHold()->addCount("Ammos", "Bomb", c.aboard);
+            plane.getLoadout()->loadAmmo("Bomb", c.aboard);
+        }
+        world.dry().addCount("Ammos", "Bomb", c.stored);
+        ASSERT_LT(plane.getAmmoFraction(), 0.999f);
+
+        EXPECT_TRUE(world.docks().supplyUnit(&plane, SLDocker::SUPPLY_OWN_AMMO, true));
+        EXPECT_EQ(c.holdAfter, plane.getCargoHold()->getCount("Ammos", "Bomb"));
+        EXPECT_FLOAT_EQ(float(c.holdAfter), plane.getLoadout()->getLoaded("Bomb"));
+        EXPECT_EQ(c.storeAfter, world.dry().getCount("Ammos", "Bomb"));
+        EXPECT_EQ(20, plane.getPreparationTime());
+        EXPECT_TRUE(world.docks().getDockOrders().empty());
+    }
+}
+
+TEST(SLDocker, aFullyArmedAircraftIsLeftAsItIs)
+{
+    ArmedFighterWorld world;
+    SLUnit& plane = world.fighterOnBase();
+    plane.getCargoHold()->addCount("Ammos", "Bomb", 2);
+    plane.getLoadout()->loadAmmo("Bomb", 2);
+    world.dry().addCount("Ammos", "Bomb", 5);
+    ASSERT_GE(plane.getAmmoFraction(), 0.999f);
+    EXPECT_TRUE(world.docks().supplyUnit(&plane, SLDocker::SUPPLY_OWN_AMMO, true));
+    EXPECT_EQ(0, plane.getPreparationTime());
+    EXPECT_EQ(5, world.dry().getCount("Ammos", "Bomb"));
+    EXPECT_EQ(2, plane.getCargoHold()->getCount("Ammos", "Bomb"));
 }
 
 TEST(SLDocker, queriesSumTheDockOrdersOfAUnit)

@@ -5,13 +5,20 @@
 #include "KeyBinder.h"
 #include "MessageBox.h"
 #include "MouseButtonTracker.h"
+#include "Profile.h"
+#include "ProfileManager.h"
+#include "QMCC.h"
 #include "QuillmarApplication.h"
+#include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLPopupMenu.h"
 #include "SLStrategMap.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
 #include "OgreExt/InputSystem.h"
+#include "OgreExt/MouseEvent.h"
 
 #include <OgreCamera.h>
 #include <OgreOverlayContainer.h>
@@ -154,6 +161,37 @@ void expectFrameDoes(StrategLevelModule& campaign, InputFeed& feed, const std::f
     putBack(campaign, start);
     operation();
     EXPECT_TRUE(samePose(moved, poseOf(campaign)));
+}
+
+// A click on a message box button as the event processor delivers it.
+void clickBoxButton(const std::string& name)
+{
+    OgreExt::GuiElement* button = OgreExt::GuiManager::getSingleton().getGuiElement(name);
+    ASSERT_NE(nullptr, button) << name;
+    for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
+                   OgreExt::MouseEvent::MOUSE_CLICKED})
+    {
+        OgreExt::MouseEvent event(button, id, 0, OgreExt::InputEvent::BUTTON0_MASK, 0.5f, 0.5f,
+                                  OgreExt::InputEvent::BUTTON0_MASK, 1);
+        button->processEvent(&event);
+    }
+}
+
+// One press of a quick key, through the key lock, as a frame sees it.
+void pressOnce(InputFeed& feed, SDL_Scancode code)
+{
+    StrategLevelModule::setKeyLock(0);
+    feed.key(code, true);
+    feed.frame(0.02f);
+    feed.key(code, false);
+}
+
+Profile& currentPilot(StrategStagedGame& game)
+{
+    ProfileManager& profiles = *game.application->getProfileManager();
+    Profile* pilot = profiles.createProfile(u"Pilot", true);
+    profiles.setCurrentProfile(pilot);
+    return *pilot;
 }
 }
 
@@ -468,5 +506,82 @@ TEST(StrategLevelModuleInput, f9AsksBeforeTheQuickLoadAndCtrlSFlipsTheDebugDispl
         feed.frame(0.02f);
     EXPECT_NE(shown, scene.getShowBoundingBoxes());
     campaign.setDebugMode(false);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleInput, withAProfileF5SavesTheAutosaveEntryAndF9AnsweredYesLoadsItOnTheNextActivation)
+{
+    INPUT_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    Profile& pilot = currentPilot(game);
+    const StringW title = campaign.getText("IDS_AUTOSAVE");
+    ASSERT_FALSE(title.empty());
+
+    // Without the entry F9 neither asks nor loads.
+    pressOnce(feed, SDL_SCANCODE_F9);
+    EXPECT_FALSE(msgBoxShown());
+    EXPECT_FALSE(campaign.getLoadTree());
+
+    const fs::path plainSave = game.installation.path("data/modules/sl/save.xml");
+    fs::remove(plainSave);
+    ASSERT_TRUE(theSLDateTime->setDate(1942, 3, 9));
+    pressOnce(feed, SDL_SCANCODE_F5);
+    ASSERT_TRUE(pilot.hasSave(title));
+    EXPECT_FALSE(fs::exists(plainSave));
+    const AttributeRef written = loadTree(pilot.getSavePath(title));
+    ASSERT_TRUE(written);
+    ASSERT_EQ(ATTR_OBJECT, written->typeCode());
+    EXPECT_EQ("Quillmar", written->getName());
+    EXPECT_TRUE(ObjectAttributeRef(written)->getChild("StrategLevelModule"));
+
+    ASSERT_TRUE(theSLDateTime->setDate(1943, 1, 2));
+    pressOnce(feed, SDL_SCANCODE_F9);
+    ASSERT_TRUE(msgBoxShown());
+    EXPECT_EQ(campaign.getText("IDS_LoadingWarning"),
+              OgreExt::GuiManager::getSingleton().getGuiElement("MsgBox/MultiString")->getCaptionW());
+    clickBoxButton("MsgBox/Yes");
+    EXPECT_FALSE(msgBoxShown());
+    EXPECT_TRUE(campaign.getLoadTree());
+    EXPECT_EQ(StrategLevelModule::ACTIVATION_AGAIN, campaign.getActivationMode());
+    EXPECT_FALSE(feed.frame(0.02f));
+    EXPECT_EQ(StrategLevelModule::MODULE_NAME, game.activeModule());
+
+    expectReactivationLoadsTheSavedMonth(game, 1942, 3);
+}
+
+TEST(StrategLevelModuleInput, withAProfileTheQuickKeysRestInMissionModeAndOnScreenOne)
+{
+    INPUT_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    Profile& pilot = currentPilot(game);
+    const StringW title = campaign.getText("IDS_AUTOSAVE");
+    struct Case
+    {
+        const char* label;
+        std::function<void(bool)> set;
+    };
+    const Case cases[] = {
+        {"mission mode", [&campaign](bool on) { campaign.setMissionMode(on); }},
+        {"screen 1", [&campaign](bool on) { campaign.setScreen(on ? 1 : 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        c.set(true);
+        pressOnce(feed, SDL_SCANCODE_F5);
+        EXPECT_FALSE(pilot.hasSave(title));
+        c.set(false);
+    }
+    pressOnce(feed, SDL_SCANCODE_F5);
+    ASSERT_TRUE(pilot.hasSave(title));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        c.set(true);
+        pressOnce(feed, SDL_SCANCODE_F9);
+        EXPECT_FALSE(msgBoxShown());
+        c.set(false);
+    }
+    hideMessageBox();
     game.deactivate();
 }

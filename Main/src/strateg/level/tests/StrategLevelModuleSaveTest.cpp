@@ -1,5 +1,6 @@
 #include "StrategStagedGame.h"
 
+#include "LoadingScreen.h"
 #include "MessageBox.h"
 #include "QMCC.h"
 #include "SLDateTime.h"
@@ -13,11 +14,15 @@
 #include "OgreExt/Math.h"
 
 #include <OgreCamera.h>
+#include <OgreRenderTarget.h>
+#include <OgreRenderTargetListener.h>
 #include <OgreStringConverter.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,6 +92,21 @@ std::string firstBytes(const fs::path& path, std::size_t count)
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
+
+// The loading screen as each of its renders shows it: caption and progress.
+struct SplashRecorder : Ogre::RenderTargetListener
+{
+    explicit SplashRecorder(Ogre::RenderTarget& target) : window(target) { window.addListener(this); }
+    ~SplashRecorder() override { window.removeListener(this); }
+    void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
+    {
+        if (isSplashScreenVisible())
+            shown.emplace_back(getSplashCaption(), getSplashProgress());
+    }
+
+    Ogre::RenderTarget& window;
+    std::vector<std::pair<StringW, float>> shown;
+};
 }
 
 TEST(StrategLevelModuleSave, aCampaignSavedAndLoadedGivesAnEqualTreeItsCameraAndAPausedGame)
@@ -293,11 +313,49 @@ TEST(StrategLevelModuleSave, aLoadTreeIsLoadedByTheNextActivationInPlaceOfANewCa
     campaign.setLoadTree(AttributeRef(campaign.saveAll()));
     campaign.deactivateOnNextFrame(StrategLevelModule::MODULE_NAME);
     EXPECT_FALSE(game.frame());
-    game.deactivate();
-    game.activate();
-    ASSERT_NE(nullptr, theSLDateTime);
-    EXPECT_EQ(1942, theSLDateTime->getYear());
-    EXPECT_EQ(3, theSLDateTime->getMonth());
-    EXPECT_FALSE(campaign.getLoadTree());
+    expectReactivationLoadsTheSavedMonth(game, 1942, 3);
+}
+
+TEST(StrategLevelModuleSave, theLoadingScreenShowsEveryStepsCaptionAndProgressInOrder)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    const fs::path file = game.installation.path("data/modules/sl/save.xml");
+    ASSERT_TRUE(campaign.saveToFile(file.string()));
+    ASSERT_NE(nullptr, campaign.getRenderWindow());
+    showSplashScreen("Mission/Japanese", "");
+    ASSERT_TRUE(isSplashScreenVisible());
+    std::vector<std::pair<StringW, float>> shown;
+    {
+        SplashRecorder recorder(*campaign.getRenderWindow());
+        ASSERT_TRUE(campaign.loadFromFile(file.string()));
+        shown = recorder.shown;
+    }
+    EXPECT_TRUE(isSplashScreenVisible()) << "the load keeps the screen up until the next frame";
+    hideSplashScreen();
+
+    struct Step
+    {
+        const char* key;
+        float progress;
+    };
+    const Step steps[] = {
+        {"IDS_FileParsing", 0.0f},      {"IDS_OldGameDestroing", 0.3f}, {"IDS_NewGameCreating", 0.4f},
+        {"IDS_PersonsLoading", 0.45f},  {"IDS_UnitsLoading", 0.46f},    {"IDS_ZonesLoading", 0.55f},
+        {"IDS_BasesLoading", 0.57f},    {"IDS_AILoading", 0.70f},       {"IDS_MessagesLoading", 0.71f},
+        {"IDS_AIInit", 0.72f},          {"IDS_AIInit", 0.79f},          {"IDS_AIInit", 0.8f},
+    };
+    // Other renders may come between the steps, but the steps come in order.
+    std::size_t at = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.key);
+        const StringW caption = campaign.getText(step.key);
+        ASSERT_FALSE(caption.empty());
+        while (at < shown.size() && !(shown[at].first == caption && std::fabs(shown[at].second - step.progress) < 1e-4f))
+            ++at;
+        ASSERT_LT(at, shown.size()) << "progress " << step.progress;
+        ++at;
+    }
     game.deactivate();
 }

@@ -8,12 +8,15 @@
 
 #include "GameModuleManager.h"
 #include "QuillmarApplication.h"
+#include "SLDateTime.h"
 #include "SLMapStateMachine.h"
 #include "StrategLevelModule.h"
 #include "TacticLevelModule.h"
 #include "TestInstallation.h"
 
 #include <OgreRoot.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -91,3 +94,16 @@ public:
 private:
     fs::path mPreviousFolder;
 };
+
+// The campaign deactivated and activated again loads the tree it was given:
+// the saved calendar comes back and the tree is used up.
+inline void expectReactivationLoadsTheSavedMonth(StrategStagedGame& game, int year, int month)
+{
+    game.deactivate();
+    game.activate();
+    ASSERT_NE(nullptr, theSLDateTime);
+    EXPECT_EQ(year, theSLDateTime->getYear());
+    EXPECT_EQ(month, theSLDateTime->getMonth());
+    EXPECT_FALSE(game.campaign->getLoadTree());
+    game.deactivate();
+}
