@@ -67,6 +67,9 @@ class BattleHost : public WeaponsTestHost
 {
 public:
     void releasePlayerUnit(TLUnit* unit) override { releaseAIUnit(roots, unit); }
+    // The ships' and guns' own choices are under test: the computer side's
+    // orders would steer the destroyer and send the aircraft home.
+    std::int32_t getComputerPlayersSwitch() const override { return 0; }
     AINodeList roots;
 };
 
@@ -135,6 +138,9 @@ protected:
             return TLUnitRef();
         ship->setPosition(at);
         ship->BasePos = at;
+        // The duel is fought 4 km apart: within the ships' sight, so that the
+        // visibility pass keeps each in the other's view.
+        ship->EnemyVisibilityRange = 5000.0f;
         return unit;
     }
 
