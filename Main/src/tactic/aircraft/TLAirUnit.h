@@ -73,6 +73,8 @@ public:
     bool isMovable() const override { return true; }
     void resetLandingState() override;
     bool hasStrikeWeapon() const override;
+    bool hasMoveOrder() const override { return isExternalMoveOrder(); }
+    void setKamikaze(bool on) override { IsKamikadzeEnabled = on; }
     std::int32_t getRackAirplane() const override;
     float getMaxSpeed() const override;
     float getMinSpeed() const override;
@@ -97,7 +99,7 @@ public:
     // when none is left.
     std::string getCurrentBombName(bool bomb) const;
     std::string getCurrentDeepBombName() const;
-    bool hasAnyAmmo() const;
+    bool hasAnyAmmo() const override;
     std::int32_t getDropReadiness() const;
     // False, and nothing changes, while the doors are kept as they are or
     // the aircraft has no flight data.

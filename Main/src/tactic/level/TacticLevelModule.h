@@ -378,6 +378,13 @@ public:
     void setFrameCounter(std::int32_t value) { mFrameCounter = value; }
     bool isUpdateAI() const { return mUpdateAI; }
     void setUpdateAI(bool on) { mUpdateAI = on; }
+    // The computer players' unit control runs while this is not 0; every
+    // activation sets it to 1.
+    std::int32_t getComputerPlayersSwitch() const override { return mComputerPlayers; }
+    void setComputerPlayersSwitch(std::int32_t value) { mComputerPlayers = value; }
+    bool arePlayersEnemies(int a, int b) const override { return areEnemies(a, b); }
+    float getAircraftVisibilityFactor() const override { return mAircraftVisibilityFactor; }
+    float getShipVisibilityFactor() const override { return mShipVisibilityFactor; }
     // Lends the script facade the battle's pause, speed and players.
     void installBattleFlow();
     // Replaces what the frame loop asks of the application; never null.
@@ -601,6 +608,11 @@ private:
     std::int32_t mOnFrameStartedCount = 0;
     std::int32_t mFrameCounter = 4;
     bool mUpdateAI = false;
+    std::int32_t mComputerPlayers = 1;
+    // How far units see in the battle's weather; clear until the weather
+    // sets them.
+    float mAircraftVisibilityFactor = 1.0f;
+    float mShipVisibilityFactor = 1.0f;
     CProgressBar* mLoadingProgress = nullptr;   // the battle's loading bar on "TL/Main", made by activation
     float mSunShininess = 1000.0f;
     float mShipSpeedWeatherFactor = 1.0f;
@@ -674,6 +686,8 @@ public:
     void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
                     const std::string& extra) override;
     void advanceLoadingProgress(float amount) override;
+    bool getLoadingProgress(float& value) const override;
+    void setLoadingProgress(float value) override;
     bool isNetworkPlay() const override { return hasNetClient(); }
     bool hasNetworkGameDescription() const override { return getNetworkInfo() != nullptr; }
     StringW getTacticalText(const std::string& key) const override;

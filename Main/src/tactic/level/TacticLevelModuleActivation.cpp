@@ -166,6 +166,7 @@ void TacticLevelModule::activate()
     installServerCommandChecks();
     mSessionTerminated = 0;
     mPlayersChanged = false;
+    mComputerPlayers = 1;
     activateModule();
     if (KeyBinder* binder = keyBinder())
     {

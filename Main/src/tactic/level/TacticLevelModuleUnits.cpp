@@ -59,6 +59,20 @@ void TacticLevelModule::advanceLoadingProgress(float amount)
         mLoadingProgress->updateProgress(amount, true, false);
 }
 
+bool TacticLevelModule::getLoadingProgress(float& value) const
+{
+    if (!isLoadingProgressVisible())
+        return false;
+    value = mLoadingProgress->getProgress();
+    return true;
+}
+
+void TacticLevelModule::setLoadingProgress(float value)
+{
+    if (isLoadingProgressVisible())
+        mLoadingProgress->updateProgress(value, false, false);
+}
+
 StringW TacticLevelModule::getTacticalText(const std::string& key) const
 {
     return getTacticLevelText(key);

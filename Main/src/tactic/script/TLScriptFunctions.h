@@ -6,6 +6,10 @@
 
 #include <OgreRenderTargetListener.h>
 
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@ class TLStaticObjectScriptClass;
 class TLTerrainScriptClass;
 class TLUnit;
 class TLUnitScriptClass;
+struct PlaneFormationParams;
 
 // The script-side face of a tactical battle.  The tactical level module owns
 // exactly one, made when its main render target exists and kept across
@@ -179,6 +184,17 @@ public:
     LuaObject getAllMovableUnits(int player);
     // -1 arrived, 0 on its way, 1 unknown or dead.
     int isUnitReachTarget(const char* name);
+    // Armed aircraft of the player (-1: all) with every round spent, and
+    // those with rounds left.
+    int countPlanesWithoutAmmo(int player);
+    int countPlanesWithAmmo(int player);
+    // For the local side whether it sees an enemy, for any other player
+    // whether an enemy sees one of the local side's units.
+    bool haveVisibleEnemyUnits(int player);
+    // The table's "pos" sends every armed aircraft of "playerid" (nil: every
+    // player) that has spent its rounds there, to leave on arrival; each
+    // goes once.
+    void sendEmptyPlaneToPoint(const LuaObject& params);
 
     // Units with the AI's defaults (TLScriptFunctionsUnitDefaults.cpp): the
     // fields "name", "template", "pid", "pos", "slot", "check" and
@@ -186,6 +202,25 @@ public:
     // unit hangs under a new node of player 0's record whatever its player.
     // Nil when no unit was made.
     LuaObject createUnitDefault(const LuaObject& params);
+
+    // Plane formations (TLScriptFunctionsFormations.cpp).  `params` holds
+    // "pid", "dist", "dmove", "pos", "dir", "kamikadze" and
+    // "every_in_unikal_group"; several templates are joined by "|".  Each
+    // answers the created planes in creation order, nil for a nil template
+    // or too few templates (logged).
+    LuaObject addTrianglePlanes(const char* templates, const LuaObject& params);
+    LuaObject addRombPlane(const char* templates, const LuaObject& params);
+    LuaObject addNinePlanes(const char* templates, const LuaObject& params);
+    LuaObject addThreeRombPlaneAndTwo(const char* templates, const LuaObject& params);
+    LuaObject addThreeNinePlanes(const char* templates, const LuaObject& params);
+    LuaObject addTwoTriangleAndPair(const char* templates, const LuaObject& params);
+    LuaObject addSixNinePlanes(const char* templates, const LuaObject& params);
+    LuaObject addEightNinePlanes(const char* templates, const LuaObject& params);
+    // Stands in for the AI supervisor's creation of formation planes (a
+    // test's fakes); empty restores it.
+    using FormationPlaneMaker =
+        std::function<TLUnit*(const std::string& templateName, std::int32_t player, const Ogre::Vector3& point)>;
+    void setFormationPlaneMaker(FormationPlaneMaker maker) { mFormationPlaneMaker = std::move(maker); }
 
     // Unit behaviour (TLScriptFunctionsUnitBehaviour.cpp).
     // Above 0 it multiplies the armour penetration of every later bomb and
@@ -216,6 +251,10 @@ public:
     void resetSelectionRectangle();
 
 private:
+    // Reads the table, splits the templates, lets `build` fill the list
+    // through the manager's formation builder and hands the planes over.
+    LuaObject buildPlaneFormation(const char* function, const char* templates, const LuaObject& params,
+                                  std::size_t templateCount, void (*build)(PlaneFormationParams& formation));
     bool bindSelectionFunction(const TLScriptRegistration& entry);
     // False while the rectangle may not follow the mouse; else the event's
     // point in the rectangle's coordinates.
@@ -232,6 +271,7 @@ private:
     bool bindUnitFunction(const TLScriptRegistration& entry);
     bool bindUnitCountFunction(const TLScriptRegistration& entry);
     bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
+    bool bindPlaneFormationFunction(const TLScriptRegistration& entry);
     bool bindUnitBehaviourFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
     // remembers so that the resume hides it again.
@@ -258,4 +298,5 @@ private:
     bool mWasPaused = false;
     bool mModalDialogVisible = false;
     std::string mFuncOnUnPaused;
+    FormationPlaneMaker mFormationPlaneMaker;
 };

@@ -2,6 +2,10 @@
 // selection with its rectangle, selection by name and by named list, and the
 // selection's units.
 
+#include "LuaObject.h"
+#include "LuaTableReaders.h"
+#include "Log.h"
+#include "OgreExt/EngineUtil.h"
 #include "OgreExt/MouseEvent.h"
 #include "ScriptClass.h"
 #include "ScriptContext.h"
@@ -60,6 +64,8 @@ bool TLScriptFunctions::bindSelectionFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, &F::getSelectedUnits);
     else if (name == "tl_rename_all_selected")
         registerGlobalWithHelp(name, entry.help, &F::renameAllSelected);
+    else if (name == "tl_send_empty_plane_to_point")
+        registerGlobalWithHelp(name, entry.help, &F::sendEmptyPlaneToPoint);
     else
         return false;
     return true;
@@ -201,4 +207,26 @@ void TLScriptFunctions::resetSelectionRectangle()
 {
     mSelectionRect->setCorners(0.0f, 0.0f, 0.0f, 0.0f);
     mSelectionRect->setVisible(false);
+}
+
+void TLScriptFunctions::sendEmptyPlaneToPoint(const LuaObject& params)
+{
+    static const char* const FUNCTION = "TLScriptFunctions::sendEmptyPlaneToPoint";
+    const LuaObject pos = params.getField("pos");
+    if (theTLUnitManager == nullptr || pos.isNil())
+        return;
+    const Ogre::Vector3 target = readVector3FromTable(pos, Ogre::Vector3::ZERO);
+    if (!pos.isTable() || !OgreExt::isWithinWorld(target))
+    {
+        logError(FUNCTION, "the point is no table of finite numbers within the battle's limits; nobody is sent");
+        return;
+    }
+    // Nil means every player; a number that names no player sends nobody.
+    const LuaObject field = params.getField("playerid");
+    const double number = field.isNumber() ? field.getNumber() : -1.0;
+    const int player = number >= -1.0 && number < TLUnitManager::PLAYER_SLOTS ? static_cast<int>(number)
+                                                                              : TLUnitManager::PLAYER_SLOTS;
+    TLUnitManager::UnitVector planes;
+    theTLUnitManager->getPlanesWithoutAmmo(player, &planes);
+    theTLUnitManager->sendUnitsToPoint(planes, target, true);
 }

@@ -4,6 +4,7 @@
 
 #include "LuaObject.h"
 #include "TLUnit.h"
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
 
@@ -69,6 +70,12 @@ bool TLScriptFunctions::bindUnitCountFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, &F::getAllMovableUnits);
     else if (name == "tl_is_unit_reach_target")
         registerGlobalWithHelp(name, entry.help, &F::isUnitReachTarget);
+    else if (name == "tl_get_count_planes_wth_bombs")
+        registerGlobalWithHelp(name, entry.help, &F::countPlanesWithoutAmmo);
+    else if (name == "tl_get_number_of_planes_with_ammo")
+        registerGlobalWithHelp(name, entry.help, &F::countPlanesWithAmmo);
+    else if (name == "tl_have_visible_enemy_units")
+        registerGlobalWithHelp(name, entry.help, &F::haveVisibleEnemyUnits);
     else
         return false;
     return true;
@@ -153,4 +160,23 @@ int TLScriptFunctions::isUnitReachTarget(const char* name)
     if (!unit || unit->isDead())
         return 1;
     return unit->IsReachTarget ? -1 : 0;
+}
+
+int TLScriptFunctions::countPlanesWithoutAmmo(int player)
+{
+    return theTLUnitManager != nullptr ? theTLUnitManager->getPlanesWithoutAmmo(player, nullptr) : 0;
+}
+
+int TLScriptFunctions::countPlanesWithAmmo(int player)
+{
+    return theTLUnitManager != nullptr ? theTLUnitManager->countPlanesWithAmmo(player) : 0;
+}
+
+bool TLScriptFunctions::haveVisibleEnemyUnits(int player)
+{
+    if (theTLUnitManager == nullptr)
+        return false;
+    const TLUnitHost* host = TLUnitHost::get();
+    const int side = host != nullptr ? host->getMySidePlayerNum() : 0;
+    return player == side ? theTLUnitManager->HaveVisibleEnemyUnits : theTLUnitManager->EnemyHaveVisibleMyUnits;
 }

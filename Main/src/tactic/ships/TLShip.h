@@ -63,6 +63,8 @@ public:
     bool update() override;
     bool isStay() const override { return IsNotMoving || FoolCannotMove; }
     bool isMoving() const override;
+    bool hasMoveOrder() const override { return isMoving(); }
+    bool isSubmarine() const override { return IsSubmarine; }
     float getSpeed() const override { return SpeedMultiplierByHealthAndProf * CurSpeed; }
     void setSpeed(float speed) override;
     // `keepTarget` is unused; `immediately` drops every route at once,

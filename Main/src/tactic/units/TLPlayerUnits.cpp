@@ -25,10 +25,12 @@ bool TLPlayerUnits::removeUnit(TLUnit* unit)
     return true;
 }
 
-std::int32_t TLPlayerUnits::countUnits(bool aircraft, bool ships, bool ground, bool submarines) const
+std::int32_t TLPlayerUnits::countUnits(bool aircraft, bool ships, bool ground, bool submarines,
+                                       bool withPlacer) const
 {
-    const std::int32_t SUBMARINE_CLASS = 6;
-    std::int32_t aircraftCount = 0, shipCount = 0, groundCount = 0, submarineCount = 0;
+    std::int32_t aircraftCount = withPlacer ? waitingUnits(mPlayer, true, false) : 0;
+    std::int32_t shipCount = withPlacer ? waitingUnits(mPlayer, false, true) : 0;
+    std::int32_t groundCount = 0, submarineCount = 0;
     for (const TLUnit* unit : mUnits)
     {
         if (unit->isDead() || (unit->Flags & (TLUnit::UF_LEFT_BATTLE | TLUnit::UF_INACTIVE)) != 0)
@@ -39,7 +41,7 @@ std::int32_t TLPlayerUnits::countUnits(bool aircraft, bool ships, bool ground, b
             ++groundCount;
         else if (unit->isShip())
             ++shipCount;
-        if (unit->isShip() && unit->getUnitClass() == SUBMARINE_CLASS)
+        if (unit->isSubmarine())
             ++submarineCount;
     }
     if (submarines)

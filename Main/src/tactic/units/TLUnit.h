@@ -180,6 +180,16 @@ public:
     // variant or take a script's release point.
     virtual void resetLandingState() {}
     virtual bool hasStrikeWeapon() const { return false; }
+    // Rounds of any kind left; only aircraft keep count of theirs.
+    virtual bool hasAnyAmmo() const { return false; }
+    // A ship whose template class is a submarine's.
+    virtual bool isSubmarine() const { return isShip() && getUnitClass() == 6; }
+    // One of its living guns throws depth charges.
+    virtual bool canAttackSubmarines() const;
+    // Under way to a point it was ordered to; a plain unit stands.
+    virtual bool hasMoveOrder() const { return false; }
+    // Only aircraft dive onto their targets.
+    virtual void setKamikaze(bool on) { (void)on; }
     virtual std::int32_t getRackAirplane() const { return -1; }
     virtual void setThrowBombRadius(float radius) { (void)radius; }
     virtual void setThrowBombHeight(float height) { (void)height; }
@@ -480,7 +490,7 @@ public:
     // Null while the unit has no ammunition object; never makes one.
     const TLUnitAmmo* findAmmo() const { return mUnitAmmo; }
     // 0 while the unit has no ammunition object yet.
-    float getAmmoFraction() const;
+    virtual float getAmmoFraction() const;
     bool canDropBomb() const override;
     bool canLaunchAmmo() const override;
     // Each answers whether the unit may drop or launch, not whether a

@@ -103,6 +103,13 @@ public:
         (void)position;
         (void)extra;
     }
+    // The battle's loading bar: false while it is not shown.
+    virtual bool getLoadingProgress(float& value) const
+    {
+        (void)value;
+        return false;
+    }
+    virtual void setLoadingProgress(float value) { (void)value; }
     // The battle's loading bar grows by `amount` while it is shown.
     virtual void advanceLoadingProgress(float amount) { (void)amount; }
     // Network play builds every unit from the game's default modifications.
@@ -225,6 +232,13 @@ public:
         (void)player;
         return false;
     }
+    // The level's switch for the computer players' unit control; 0 stops it.
+    virtual std::int32_t getComputerPlayersSwitch() const { return 1; }
+    // Players at war with each other; a network battle's teams decide there.
+    virtual bool arePlayersEnemies(int a, int b) const { return a != b; }
+    // How far the weather lets aircraft and ships see (1: clear).
+    virtual float getAircraftVisibilityFactor() const { return 1.0f; }
+    virtual float getShipVisibilityFactor() const { return 1.0f; }
     virtual bool isPlayerInPlaneCockpit() const { return false; }
     virtual float getViewSoundAttenuation() const { return 1.0f; }
     // The media layer plays sound effects at all.

@@ -9,6 +9,8 @@
 #include "TLSelectionHandler.h"
 #include "TLUnitSelection.h"
 
+#include <OgreSphere.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,7 @@ class SceneManager;
 class SceneNode;
 }
 
+class TLBattlePlacerView;
 class TLGroupManager;
 class TLObjectSource;
 class TLPlaneFormation;
@@ -223,7 +226,7 @@ public:
     std::int32_t getAllMyUnitsWithType(const std::string& type, UnitVector* out) const;
     std::int32_t getAllEnemyUnitsWithType(const std::string& type, UnitVector* out) const;
     std::int32_t getAllEnemyShipUnits(UnitVector* out) const;
-    // Only an empty aircraft type is compared so far: it takes every aircraft.
+    // The aircraft type is compared ignoring case; empty takes every type.
     std::int32_t getAllEnemyAirUnits(UnitVector* out, const std::string& type) const;
     std::int32_t getShipsAndPlanes(UnitVector* out, std::int32_t player) const;
     // With `selectableOnly` every ship is counted, the selectable ones kept.
@@ -234,6 +237,11 @@ public:
     // Health below half.
     std::int32_t getDamagedUnitsWithType(const std::string& type, UnitVector* out, bool enemy) const;
     std::int32_t countAliveUnits(std::int32_t player, bool withGround) const;
+    // Armed aircraft of the player (-1: every player) that have fired off
+    // everything: living ones still in the battle, and those that still
+    // hold rounds, dead or gone included.
+    std::int32_t getPlanesWithoutAmmo(std::int32_t player, UnitVector* out) const;
+    std::int32_t countPlanesWithAmmo(std::int32_t player) const;
     // Zero and false for a name never counted.
     bool getPlayerLosses(const std::string& name, std::int32_t& count) const;
     bool getEnemyLosses(const std::string& name, std::int32_t& count) const;
@@ -313,6 +321,20 @@ public:
     std::int32_t sendUnitsToPoint(const UnitVector& units, const Ogre::Vector3& position, bool removeOnArrival);
     // Mounted units of their carrier's player drop their targets.
     void resetSubUnitTargets();
+
+    // Visibility (TLUnitManagerVisibility.cpp).  Which ships and aircraft
+    // each player sees, and the two summary switches of the local side;
+    // the step runs it when its draw says so.  Draws once for the
+    // nearest-enemy distances.
+    void updateVisibility();
+    // "DistanceToFirstEnemy" of every listed unit without a parent: -1
+    // without an enemy, at most 10000.
+    void updateDistanceToFirstEnemy();
+
+    // The battle placer as the computer players' control sees it; null
+    // while there is none.  Not owned.
+    TLBattlePlacerView* getBattlePlacer() const { return mBattlePlacer; }
+    void setBattlePlacer(TLBattlePlacerView* placer) { mBattlePlacer = placer; }
 
     // Links, losses, frags and deaths (TLUnitManagerCounters.cpp).
     void addLink(const std::string& from, const std::string& to);
@@ -437,6 +459,18 @@ private:
         std::vector<std::pair<std::size_t, TLUnit*>> unfiled;
     };
     ImpactScan mImpactScan;
+    TLBattlePlacerView* mBattlePlacer = nullptr;
+    // The sight spheres of one visibility pass, per player slot; kept for
+    // their storage.
+    struct SightLists
+    {
+        std::vector<Ogre::Sphere> surface;
+        std::vector<Ogre::Sphere> submarine;
+    };
+    std::array<SightLists, PLAYER_SLOTS> mSight;
+    void collectSight();
+    void applySight();
+    bool isInSight(const Ogre::Vector3& position, const std::vector<Ogre::Sphere>& spheres) const;
 };
 
 extern TLUnitManager* theTLUnitManager;

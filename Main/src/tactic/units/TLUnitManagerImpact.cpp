@@ -31,7 +31,7 @@ constexpr std::int32_t CAUSE_COLLISION = 0;
 constexpr std::int32_t CAUSE_BOMB = 2;
 constexpr std::int32_t CAUSE_TORPEDO = 4;
 // A blast larger than this is nuclear and spares what flies high above it.
-constexpr float NUCLEAR_POWER = 1000000.0f;
+constexpr float NUCLEAR_BLAST_POWER = 1000000.0f;
 constexpr float NUCLEAR_CEILING = 1500.0f;
 constexpr float AREA_SCALE = 5.0f;
 constexpr float AIR_RADIUS = 50.0f;
@@ -332,7 +332,7 @@ void TLUnitManager::makeGlobalBombExplosion(const Ogre::Vector3& centre, float r
         return;
     // The static objects' share of the blast joins with their manager.
     const float scale = AREA_SCALE * power;
-    const bool nuclear = bomb != nullptr && exploPowerOf(*bomb) > NUCLEAR_POWER;
+    const bool nuclear = bomb != nullptr && exploPowerOf(*bomb) > NUCLEAR_BLAST_POWER;
     // A copy: the units killed here leave the active list.
     const std::vector<TLUnit*> reached = mActiveUnits;
     for (TLUnit* u : reached)

@@ -36,6 +36,13 @@ void warnLocalSide(const char* function)
 }
 
 bool matchesPlayer(const TLUnit& unit, std::int32_t player) { return player < 0 || unit.getPlayerId() == player; }
+
+// An aircraft's type is its template's name, the key of its entry under the
+// game parameters' "Airplanes"; scripts spell it as they like.
+bool isAircraftType(const TLUnit& unit, const std::string& type)
+{
+    return type.empty() || compareNoCase(unit.TemplateName, type);
+}
 }
 
 std::int32_t TLUnitManager::collectUnits(UnitVector* out, const std::function<bool(const TLUnit&)>& test) const
@@ -110,7 +117,7 @@ std::int32_t TLUnitManager::getAllEnemyAirUnits(UnitVector* out, const std::stri
     warnLocalSide("TLUnitManager::getAllEnemyAirUnits");
     const std::int32_t side = localSide();
     return collectUnits(out, [&](const TLUnit& unit) {
-        return isPlane(unit) && type.empty() && unit.getPlayerId() != side && !unit.isDead()
+        return isPlane(unit) && isAircraftType(unit, type) && unit.getPlayerId() != side && !unit.isDead()
                && !hasFlag(unit, TLUnit::UF_LEFT_BATTLE);
     });
 }
@@ -147,7 +154,7 @@ std::int32_t TLUnitManager::getPlanesByType(UnitVector* out, const std::string& 
     const std::int32_t owner = player == -1 ? localSide() : player;
     std::vector<TLUnit*> planes;
     const std::int32_t count = collectUnits(&planes, [&](const TLUnit& unit) {
-        return isPlane(unit) && type.empty() && unit.getPlayerId() == owner && !unit.isDead()
+        return isPlane(unit) && isAircraftType(unit, type) && unit.getPlayerId() == owner && !unit.isDead()
                && !hasFlag(unit, TLUnit::UF_INACTIVE | TLUnit::UF_LEFT_BATTLE);
     });
     if (out != nullptr)
@@ -186,6 +193,21 @@ std::int32_t TLUnitManager::countAliveUnits(std::int32_t player, bool withGround
     return collectUnits(nullptr, [=](const TLUnit& unit) {
         return isShipOrPlane(unit) && unit.getPlayerId() == player && !unit.isDead()
                && (withGround || !unit.isGround()) && !hasFlag(unit, TLUnit::UF_LEFT_BATTLE);
+    });
+}
+
+std::int32_t TLUnitManager::getPlanesWithoutAmmo(std::int32_t player, UnitVector* out) const
+{
+    return collectUnits(out, [player](const TLUnit& unit) {
+        return isPlane(unit) && !hasFlag(unit, TLUnit::UF_LEFT_BATTLE) && !unit.isDead() && unit.hasStrikeWeapon()
+               && !unit.hasAnyAmmo() && matchesPlayer(unit, player);
+    });
+}
+
+std::int32_t TLUnitManager::countPlanesWithAmmo(std::int32_t player) const
+{
+    return collectUnits(nullptr, [player](const TLUnit& unit) {
+        return isPlane(unit) && unit.hasStrikeWeapon() && unit.hasAnyAmmo() && matchesPlayer(unit, player);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
 #include "TLGroupManager.h"
+#include "TLPlayerUnits.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -20,6 +21,7 @@ namespace
 constexpr std::uint32_t HEIGHT_TRACKED = TLUnit::UF_IS_PLANE | TLUnit::UF_TORPEDO | TLUnit::UF_DROPPED_ROUND |
                                          TLUnit::UF_DEPTH_CHARGE;
 constexpr std::int32_t MAIN_RENDER_QUEUE = 50;
+constexpr float VISIBILITY_CHANCE = 0.1f;
 
 bool isEditorMode()
 {
@@ -42,10 +44,12 @@ void refreshLocalGroups(const TLUnitManager& manager)
 void TLUnitManager::update(float dt)
 {
     NetDebugInfo scope("TLUnitManager::update");
-    // Drawn in every step, editor or not, so that the number of draws stays
-    // the same once the visibility pass (about one step in ten) runs on it.
-    OgreExt::Math::UnitRandom();
+    // Drawn in every step, editor or not: the visibility pass runs in about
+    // one step in ten, the same steps on every machine.
+    const float visibilityDraw = OgreExt::Math::UnitRandom();
     const bool editor = isEditorMode();
+    if (visibilityDraw < VISIBILITY_CHANCE && !editor)
+        updateVisibility();
     if (mUpdateList.empty())
         return;
     // Scripts and the placer move units without telling the grid.
@@ -58,6 +62,12 @@ void TLUnitManager::update(float dt)
             ++i;
     testIntersections();
     removeFinishedUnits();
+    {
+        NetDebugInfo trace("update AI");
+        for (const auto& list : mPlayerUnits)
+            if (list)
+                list->tick(dt);
+    }
     {
         NetDebugInfo trace("update groups");
         refreshLocalGroups(*this);

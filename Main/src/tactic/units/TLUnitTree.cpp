@@ -280,3 +280,16 @@ void TLUnit::activateSubUnits()
         setSubUnitsUpdateInterval(0.02f);
     CountCadrsToDisableActiveSubunits = 50;
 }
+
+bool TLUnit::canAttackSubmarines() const
+{
+    for (const TLUnit* unit : SubUnits)
+    {
+        if (unit == nullptr || unit->isDead() || !unit->isCannon())
+            continue;
+        const TLUnitTemplateInfo* info = unit->getTemplateParams();
+        if (info != nullptr && info->CanThrowDeepBomb)
+            return true;
+    }
+    return false;
+}

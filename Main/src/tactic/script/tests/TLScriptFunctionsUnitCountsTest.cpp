@@ -1,3 +1,4 @@
+#include "ControlTestUnits.h"
 #include "UnitScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,76 @@ TEST_F(TLScriptFunctionsUnitCountsTest, reachingTheTargetAnswersMinusOneZeroOrOn
     EXPECT_EQ(0, number("tl_is_unit_reach_target('going')"));
     EXPECT_EQ(1, number("tl_is_unit_reach_target('dead')"));
     EXPECT_EQ(1, number("tl_is_unit_reach_target('nobody')"));
+}
+
+namespace
+{
+// Armed and unarmed aircraft, with rounds and without, as the aircraft
+// lookups read them.
+class TLScriptFunctionsAircraftTest : public TLScriptFunctionsUnitCountsTest
+{
+protected:
+    ScriptedUnit& plane(const std::string& name, std::int32_t player, bool armed, bool ammo, bool dead = false)
+    {
+        SharedRef<ScriptedUnit> built(new ScriptedUnit(name, makeObjectAttribute("hand_made"), unitRoot));
+        built->PlayerID = player;
+        built->Flags = TLUnit::UF_UPDATEABLE | TLUnit::UF_SELECTABLE | TLUnit::UF_IS_PLANE;
+        built->armed = armed;
+        built->hasAmmo = ammo;
+        built->setMaxHealth(100.0f);
+        built->setDead(dead);
+        manager->add(built);
+        return *built;
+    }
+};
+}
+
+TEST_F(TLScriptFunctionsAircraftTest, aircraftCountsReadArmsAndRoundsAndTheVisibilityFlagsFollowTheSide)
+{
+    plane("a_empty0", 0, true, false);
+    plane("b_full0", 0, true, true);
+    plane("c_deadFull0", 0, true, true, true);
+    plane("d_deadEmpty1", 1, true, false, true);
+    plane("e_empty1", 1, true, false);
+    plane("f_unarmed1", 1, false, false);
+    manager->HaveVisibleEnemyUnits = true;
+    manager->EnemyHaveVisibleMyUnits = false;
+    struct Case
+    {
+        const char* call;
+        int expected;
+    };
+    const Case cases[] = {
+        {"tl_get_count_planes_wth_bombs(-1)", 2},
+        {"tl_get_count_planes_wth_bombs(1)", 1},
+        {"tl_get_number_of_planes_with_ammo(0)", 2},
+        {"tl_get_number_of_planes_with_ammo(1)", 0},
+        {"tl_have_visible_enemy_units(0) and 1 or 0", 1},
+        {"tl_have_visible_enemy_units(1) and 1 or 0", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.expected, number(c.call));
+    }
+}
+
+TEST_F(TLScriptFunctionsAircraftTest, emptyArmedPlanesAreSentAwayOnceAndCannotBeSelected)
+{
+    ScriptedUnit& empty = plane("a_empty0", 0, true, false);
+    ScriptedUnit& otherSide = plane("b_empty1", 1, true, false);
+    ScriptedUnit& full = plane("c_full0", 0, true, true);
+    run("tl_send_empty_plane_to_point({pos = {x = 100, y = 200, z = 300}, playerid = 0})");
+    run("tl_send_empty_plane_to_point({pos = {x = 5, y = 5, z = 5}})");
+    ASSERT_EQ(1u, empty.moves.size());
+    EXPECT_EQ(Ogre::Vector3(100, 200, 300), Ogre::Vector3(empty.moves[0].x, empty.moves[0].y, empty.moves[0].z));
+    EXPECT_TRUE(empty.RemoveByReachTarget);
+    EXPECT_EQ(0u, empty.Flags & TLUnit::UF_SELECTABLE);
+    ASSERT_EQ(1u, otherSide.moves.size());
+    EXPECT_EQ(Ogre::Vector3(5, 5, 5), Ogre::Vector3(otherSide.moves[0].x, otherSide.moves[0].y, otherSide.moves[0].z));
+    EXPECT_TRUE(full.moves.empty());
+    // Nothing to go by: nobody moves and nothing fails.
+    run("tl_send_empty_plane_to_point({playerid = 1})");
+    run("tl_send_empty_plane_to_point({pos = 'north'})");
+    EXPECT_EQ(1u, otherSide.moves.size());
 }

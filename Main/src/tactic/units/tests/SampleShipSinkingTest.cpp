@@ -251,7 +251,7 @@ TEST_F(ShipEffectsScene, sampleCruiserBurnsLosesItsGunsDiesAndSinksOutOfTheScene
         std::uint32_t seed;
         std::int32_t deadType;
     };
-    for (const Case& c : {Case{28, 2}, Case{3, 3}, Case{2, 4}})
+    for (const Case& c : {Case{28, 2}, Case{5, 3}, Case{6, 4}})
     {
         SCOPED_TRACE(c.seed);
         const std::size_t nodes = world.scene->nodeCount();

@@ -1,3 +1,4 @@
+#include "ControlTestUnits.h"
 #include "UnitManagerTestSupport.h"
 
 #include <OgreEntity.h>
@@ -315,4 +316,59 @@ TEST_F(TLUnitManagerQueriesTest, switchesReachTheChosenPlayersUnits)
     EXPECT_FALSE(ship1->DisplaySwitch);
     EXPECT_TRUE(ground1->DisplaySwitch);
     EXPECT_TRUE(dead1->DisplaySwitch);
+}
+
+TEST_F(TLUnitManagerQueriesTest, aircraftQueriesReadTheTypeIgnoringCaseAndWhetherAnArmedPlaneHasRoundsLeft)
+{
+    struct Plane
+    {
+        const char* name;
+        std::int32_t player;
+        const char* type;
+        bool armed, ammo, dead;
+        std::uint32_t flags;
+    };
+    const Plane planes[] = {
+        {"a_empty0", 0, "B5n", true, false, false, 0},
+        {"b_full0", 0, "b5N", true, true, false, 0},
+        {"c_fighter0", 0, "A6m", false, true, false, 0},
+        {"d_deadEmpty0", 0, "B5n", true, false, true, 0},
+        {"e_deadFull1", 1, "B5n", true, true, true, 0},
+        {"f_goneEmpty1", 1, "B5n", true, false, false, TLUnit::UF_LEFT_BATTLE},
+        {"g_empty1", 1, "D3a", true, false, false, 0},
+        {"h_unarmedEmpty1", 1, "A6m", false, false, false, 0},
+    };
+    for (const Plane& p : planes)
+    {
+        SharedRef<ScriptedUnit> plane(new ScriptedUnit(p.name, makeObjectAttribute("plain"), world.root()));
+        plane->Flags = TLUnit::UF_UPDATEABLE | TLUnit::UF_SELECTABLE | TLUnit::UF_IS_PLANE | p.flags;
+        plane->PlayerID = p.player;
+        plane->TemplateName = p.type;
+        plane->armed = p.armed;
+        plane->hasAmmo = p.ammo;
+        plane->setMaxHealth(100.0f);
+        plane->setDead(p.dead);
+        manager->add(plane);
+    }
+    put("i_ship0", Shape::SHIP, 0, "B5n");
+    host.mySide = 1;
+
+    expectLookup([](TLUnitManager& m, TLUnitManager::UnitVector* out) { return m.getPlanesWithoutAmmo(-1, out); },
+                 {"a_empty0", "g_empty1"});
+    expectLookup([](TLUnitManager& m, TLUnitManager::UnitVector* out) { return m.getPlanesWithoutAmmo(1, out); },
+                 {"g_empty1"});
+    // Dead and departed planes still count with their rounds.
+    EXPECT_EQ(2, manager->countPlanesWithAmmo(-1));
+    EXPECT_EQ(1, manager->countPlanesWithAmmo(0));
+    EXPECT_EQ(1, manager->countPlanesWithAmmo(1));
+    expectLookup(
+        [](TLUnitManager& m, TLUnitManager::UnitVector* out) { return m.getPlanesByType(out, "B5N", false, 0); },
+        {"a_empty0", "b_full0"});
+    expectLookup(
+        [](TLUnitManager& m, TLUnitManager::UnitVector* out) { return m.getPlanesByType(out, "d3a", false, -1); },
+        {"g_empty1"});
+    expectLookup([](TLUnitManager& m, TLUnitManager::UnitVector* out) { return m.getAllEnemyAirUnits(out, "a6M"); },
+                 {"c_fighter0"});
+    expectLookup([](TLUnitManager& m, TLUnitManager::UnitVector* out) { return m.getAllEnemyAirUnits(out, "b5n"); },
+                 {"a_empty0", "b_full0"});
 }

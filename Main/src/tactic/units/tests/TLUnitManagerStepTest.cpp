@@ -236,8 +236,11 @@ TEST_F(TLUnitManagerStepTest, synchronisedDrawsPerStep)
                     addUnit("Made" + std::to_string(made++), {}, TLUnit::UF_SELECTABLE);
             });
         const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        // A step whose first draw starts the visibility pass draws once more in it.
+        const int pass = OgreExt::Math::UnitRandom() < 0.1f ? 1 : 0;
+        OgreExt::Math::SetRandomPos(before);
         manager->update(0.03f);
-        EXPECT_EQ(1 + c.unitDraws + 2 * c.created, drawsSince(before));
+        EXPECT_EQ(1 + pass + c.unitDraws + 2 * c.created, drawsSince(before));
     }
     // The paused frame draws nothing.
     const std::uint16_t before = OgreExt::Math::GetRandomPos();
@@ -404,6 +407,8 @@ TEST_F(TLUnitManagerStepTest, stepAndPausedFrameAreTracedOnlyWithNetworkLogging)
     const Names traced = {"========== NetDebugInfo: entering TLUnitManager::update ==========",
                           "========== NetDebugInfo: entering checkUnitIntersection ==========",
                           "========== NetDebugInfo: leaving checkUnitIntersection ==========",
+                          "========== NetDebugInfo: entering update AI ==========",
+                          "========== NetDebugInfo: leaving update AI ==========",
                           "========== NetDebugInfo: entering update groups ==========",
                           "========== NetDebugInfo: leaving update groups ==========",
                           "========== NetDebugInfo: leaving TLUnitManager::update ==========",

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,25 @@ public:
         return it != teams.end() ? it->second : 0;
     }
     std::int32_t getNetworkPlayerCount() const override { return networkPlayers; }
+    // The computer players' control: the seats humans hold, the level's
+    // switch, the base owner and the notices shown.
+    bool isHumanPlayer(int player) const override { return humanPlayers.count(player) != 0; }
+    std::int32_t getComputerPlayersSwitch() const override { return computerPlayersSwitch; }
+    int getBaseOwner() const override { return baseOwner; }
+    void showText(const std::string& key, int lineId) override { shownTexts.push_back({key, lineId}); }
+    std::set<int> humanPlayers;
+    std::int32_t computerPlayersSwitch = 1;
+    int baseOwner = -1;
+    std::vector<std::pair<std::string, int>> shownTexts;
+    // The loading bar, shown while `loadingShown`.
+    bool getLoadingProgress(float& value) const override
+    {
+        value = loading;
+        return loadingShown;
+    }
+    void setLoadingProgress(float value) override { loading = value; }
+    bool loadingShown = false;
+    float loading = 0.0f;
     struct SentCounter
     {
         CounterCommand command;
