@@ -1,6 +1,5 @@
 #include "OgreExt/Math.h"
 #include "SampleAircraftTestSupport.h"
-#include "TLBombFall.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitManager.h"
@@ -33,28 +32,10 @@ protected:
         EXPECT_NE(nullptr, plane);
         return *plane;
     }
-    // Where a bomb let go now lands, leaving along the nose at the flying
-    // speed as a release does.
-    static Ogre::Vector3 releaseImpactOf(TLUnit& plane)
-    {
-        const Ogre::Vector3 saved = plane.Speed;
-        plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
-        const Ogre::Vector3 impact = calcBombImpactPoint(&plane, false);
-        plane.Speed = saved;
-        return impact;
-    }
-    static float fallSecondsOf(TLUnit& plane)
-    {
-        const Ogre::Vector3 saved = plane.Speed;
-        plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
-        const float seconds = calcBombFallTime(&plane, false);
-        plane.Speed = saved;
-        return seconds;
-    }
     // Drops one bomb now and steps the battle until it is at sea level.
     FallenRelease dropAndFollow(TLAirUnit& plane)
     {
-        FallenRelease fallen{releaseImpactOf(plane), fallSecondsOf(plane), {}, 0};
+        FallenRelease fallen{noseImpactOf(plane), noseFallSecondsOf(plane), {}, 0};
         std::set<std::string> before;
         for (const TLUnitRef& unit : manager->getUpdateList())
             before.insert(unit->Name);

@@ -194,17 +194,6 @@ TEST_F(SampleMeleeTest, twoDiveBombersHitTheDestroyer)
 
 namespace
 {
-// Where a bomb let go now would land, flying along the nose at the flight
-// speed as a release does.
-Ogre::Vector3 noseImpactOf(TLUnit& plane)
-{
-    const Ogre::Vector3 saved = plane.Speed;
-    plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
-    const Ogre::Vector3 impact = calcBombImpactPoint(&plane, false);
-    plane.Speed = saved;
-    return impact;
-}
-
 float levelDistanceOf(const Ogre::Vector3& a, const Ogre::Vector3& b)
 {
     return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
