@@ -154,7 +154,7 @@ bool AICMoveTo::steer()
         moveOn(node, *plane, speed, 0.0f);
         return true;
     }
-    const Ogre::Vector3 point = steeringPointFor(node, *plane, speed);
+    const Ogre::Vector3 point = steeringPointFor(*unit, node, *plane, speed);
     const Turn turn = turnTowards(node, point, rates, finalDive);
     plane->rigidBody.angularVelocity = Ogre::Vector3(turn.roll, turn.yaw, turn.pitch);
     const float dt = G::getCommandStep();
@@ -190,10 +190,19 @@ void AICMoveTo::aimKamikaze(const TLUnit& unit)
     mTargetPos.y = std::max(mTargetPos.y, 1.0f);
 }
 
-void AICMoveTo::clearTerrain(const TLUnit& unit)
+namespace
+{
+// The least height an aircraft keeps above the ground; 0 for other units.
+float moveToKeptHeight(const TLUnit& unit)
 {
     const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
-    const float keep = air != nullptr ? air->FlyingHeightMin : 0.0f;
+    return air != nullptr ? air->FlyingHeightMin : 0.0f;
+}
+} // namespace
+
+void AICMoveTo::clearTerrain(const TLUnit& unit)
+{
+    const float keep = moveToKeptHeight(unit);
     mTargetPos.y = std::max(mTargetPos.y, moveToGround(mTargetPos.x, mTargetPos.z) + keep);
     const Ogre::Vector3 ahead =
         unit.getPosition() + G::compute(*unit.getSceneNode(), G::FORWARD).forward * MOVE_TO_TERRAIN_LOOK_AHEAD;
@@ -201,7 +210,17 @@ void AICMoveTo::clearTerrain(const TLUnit& unit)
     mTargetPos.y = std::min(mTargetPos.y, MOVE_TO_CEILING);
 }
 
-Ogre::Vector3 AICMoveTo::steeringPointFor(const Ogre::SceneNode& node, TLPlaneUnitData& plane, float speed) const
+Ogre::Vector3 AICMoveTo::wayOutPoint(const TLUnit& unit, Ogre::Vector3 point)
+{
+    // Straight along a climbing or diving nose the point may lie under the
+    // sea or above the ceiling; the way out stays where the aircraft may fly.
+    point.y = std::max(point.y, moveToGround(point.x, point.z) + moveToKeptHeight(unit));
+    point.y = std::min(point.y, MOVE_TO_CEILING);
+    return point;
+}
+
+Ogre::Vector3 AICMoveTo::steeringPointFor(const TLUnit& unit, const Ogre::SceneNode& node, TLPlaneUnitData& plane,
+                                          float speed) const
 {
     const Ogre::Vector3 position = node.getPosition();
     const G::Vectors& v = G::compute(node, G::FORWARD | G::LEVEL_FORWARD);
@@ -216,7 +235,7 @@ Ogre::Vector3 AICMoveTo::steeringPointFor(const Ogre::SceneNode& node, TLPlaneUn
     if (needed < speed / G::flatTurnYawRate(plane))
     {
         if (!wayOut.active)
-            wayOut = {position + forward * MOVE_TO_WAY_OUT, true, MOVE_TO_WAY_OUT_STEPS};
+            wayOut = {wayOutPoint(unit, position + forward * MOVE_TO_WAY_OUT), true, MOVE_TO_WAY_OUT_STEPS};
         return wayOut.point;
     }
     if (wayOut.active && wayOut.countdown > 0)

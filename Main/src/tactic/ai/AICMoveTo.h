@@ -55,7 +55,11 @@ private:
     struct Turn;
     // The point to steer at this step: the point itself, a point ahead once
     // the point is reached, or the way out of the turning circle.
-    Ogre::Vector3 steeringPointFor(const Ogre::SceneNode& node, TLPlaneUnitData& plane, float speed) const;
+    Ogre::Vector3 steeringPointFor(const TLUnit& unit, const Ogre::SceneNode& node, TLPlaneUnitData& plane,
+                                   float speed) const;
+    // The way out of the turning circle, `point`, kept in the height band
+    // that the move point keeps.
+    static Ogre::Vector3 wayOutPoint(const TLUnit& unit, Ogre::Vector3 point);
     Turn turnTowards(const Ogre::SceneNode& node, const Ogre::Vector3& point, const Rates& rates,
                      bool finalDive) const;
     void moveSurfaces(TLUnit& unit, const Turn& turn, const Rates& rates) const;

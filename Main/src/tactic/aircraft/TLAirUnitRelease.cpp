@@ -23,6 +23,10 @@ constexpr float MAX_TORPEDO_RUN = 1400.0f;
 constexpr float DEFAULT_TORPEDO_SPEED = 22.0f;
 constexpr float TORPEDO_AIM_HEIGHT = 50.0f;
 
+// Unit motion, the fall of a bomb included, counts 0.02 s per logic step,
+// so a ship's advance per step is a fiftieth of its speed per second.
+constexpr float MOTION_STEPS_PER_SECOND = 50.0f;
+
 float bomberAccuracy() { return theTLUnitManager != nullptr ? theTLUnitManager->BomberAccuracy : 150.0f; }
 
 float releaseLevelDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
@@ -36,12 +40,12 @@ float terrainHeightAt(const Ogre::Vector3& point)
     return host != nullptr ? host->getTerrainHeight(point.x, point.z) : -1000.0f;
 }
 
-// How far the target travels per second: a ship by its own speed values,
-// anything else by its velocity.
+// How far the target travels per second of a bomb's fall: a ship by its
+// own speed values, anything else by its velocity.
 float targetSpeedOf(const TLUnit& target)
 {
     if (const auto* ship = dynamic_cast<const TLShip*>(&target))
-        return ship->SpeedMultiplierByHealthAndProf * ship->CurSpeed * TLUnit::STEPS_PER_SECOND;
+        return ship->SpeedMultiplierByHealthAndProf * ship->CurSpeed * MOTION_STEPS_PER_SECOND;
     return target.Speed.length();
 }
 

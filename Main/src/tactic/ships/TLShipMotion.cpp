@@ -96,7 +96,13 @@ void TLShip::updateSpeed()
 {
     updateSpeedMultiplier();
     const float factor = getEnvironmentSpeedFactor();
-    Speed = Ogre::Vector3(factor * SpeedMultiplierByHealthAndProf * CurSpeed * SHIP_STEPS_PER_SECOND, 0.0f, 0.0f);
+    // A ship that neither follows a route nor backs away stays where it is;
+    // its commanded speed is only what it will make once under way, and
+    // gunners leading it by that would shoot ahead of a standing ship.
+    const bool underWay = isMoving() || IsMoveBack;
+    Speed = underWay ? Ogre::Vector3(factor * SpeedMultiplierByHealthAndProf * CurSpeed * SHIP_STEPS_PER_SECOND, 0.0f,
+                                     0.0f)
+                     : Ogre::Vector3::ZERO;
     updateEngineSound();
 }
 

@@ -117,8 +117,14 @@ bool TLUnitMovableComponentManager::setTargetState(const std::string& name, floa
     ComponentSet* set = getComponentSet(name);
     if (set == nullptr)
         return false;
+    // The flight step repeats the same target every step; parts already at
+    // rest there need not be set again, which in a large battle would touch
+    // every part's scene node in every step.
+    if (set->mTargetState == state)
+        return true;
     set->mTargetState = state;
     set->mChanged = true;
+    mRestless = true;
     return true;
 }
 
@@ -129,6 +135,7 @@ bool TLUnitMovableComponentManager::setCurrentState(const std::string& name, flo
         return false;
     set->mCurrentState = state;
     set->mChanged = true;
+    mRestless = true;
     return true;
 }
 
@@ -144,6 +151,7 @@ void TLUnitMovableComponentManager::addComponent(const std::string& setName, TLU
     if (set == nullptr)
         set = new ComponentSet();
     set->add(part);
+    mRestless = true;
 }
 
 bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, TLUnitMovableComponent* part)
@@ -161,8 +169,16 @@ bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, 
 
 void TLUnitMovableComponentManager::update()
 {
+    if (!mRestless)
+        return;
+    bool moving = false;
     for (auto& entry : mSets)
-        entry.second->update();
+    {
+        ComponentSet& set = *entry.second;
+        set.update();
+        moving = moving || set.mChanged || set.mCurrentState != set.mTargetState;
+    }
+    mRestless = moving;
 }
 
 bool TLUnitMovableComponentManager::save(const ObjectAttributeRef& node)
@@ -180,6 +196,7 @@ bool TLUnitMovableComponentManager::load(const ObjectAttributeRef& node)
     const ObjectAttributeRef sets = getChildObject(node, "MovableComponentsSets", false);
     if (!sets)
         return true;
+    mRestless = true;
     for (auto child = sets->childrenBegin(); child != sets->childrenEnd(); ++child)
         if (ComponentSet* set = getComponentSet(child->first))
             set->load(ObjectAttributeRef(child->second));

@@ -53,4 +53,7 @@ public:
 
 private:
     std::map<std::string, ComponentSet*> mSets;
+    // False while every set rests at its target: the step then leaves the
+    // sets alone, which spares a large battle walking every unit's sets.
+    bool mRestless = true;
 };

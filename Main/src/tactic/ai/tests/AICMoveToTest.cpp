@@ -310,3 +310,33 @@ TEST_F(AICMoveToTest, inTheFinalDiveThePitchFollowsTheElevationOfThePoint)
         EXPECT_NEAR(c.wanted * pitchRateOf(plane) * 0.1f, plane.PlaneData->rigidBody.angularVelocity.z, 1e-5f);
     }
 }
+
+TEST_F(AICMoveToTest, theWayOutOfTheTurningCircleStaysInTheFlyingBand)
+{
+    struct Case
+    {
+        const char* name;
+        float height;
+        float pitchDegrees;
+        float expectedHeight;
+    };
+    // Straight along the nose the way out would lie 3830 below or above.
+    const Case cases[] = {
+        {"diving low", 400.0f, -50.0f, 300.0f},
+        {"climbing high", 2000.0f, 50.0f, 2300.0f},
+        {"level", 500.0f, 0.0f, 500.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Ogre::Vector3 start(0.0f, c.height, 0.0f);
+        TLAirUnit& plane = airUnit(c.name, start, Ogre::Quaternion(Ogre::Degree(c.pitchDegrees), Ogre::Vector3::UNIT_Z));
+        plane.FlyingHeightMin = 300.0f;
+        run(plane, new AICMoveTo(start + Ogre::Vector3(0.0f, 0.0f, 60.0f), false));
+        const TLPlaneUnitData::SteeringPoint& wayOut = plane.PlaneData->steeringPoint;
+        ASSERT_TRUE(wayOut.active);
+        EXPECT_NEAR(c.expectedHeight, wayOut.point.y, 1e-2f);
+        // Only the height is moved: the way out still lies ahead.
+        EXPECT_GT(wayOut.point.x, 3000.0f);
+    }
+}

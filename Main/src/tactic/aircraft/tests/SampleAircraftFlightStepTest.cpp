@@ -2,9 +2,11 @@
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
 #include "SampleAircraftTestSupport.h"
+#include "TLUnitMovableComponentManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -155,4 +157,23 @@ TEST_F(SampleAircraftFlightStepTest, twoRunsOfAMixedBattleFlyAlike)
             << i;
     for (std::size_t i = 30; i < 40; ++i)
         EXPECT_LT(first.positions[i].distance(first.positions[i - 30]), 100.0f) << i;
+}
+
+TEST_F(SampleAircraftFlightStepTest, standingLowersTheWheelsAndTakingOffRaisesThem)
+{
+    TLAirUnit& plane = fighter("Parked", Ogre::Vector3(0, 300, 0));
+    ASSERT_NE(nullptr, plane.MovableComponents);
+    ASSERT_TRUE(plane.MovableComponents->hasComponentSet("wheels"));
+    // Runs the parts until they rest; true when they came to `state`.
+    const auto settlesAt = [&plane](float state) {
+        for (int step = 0; step < 1000; ++step)
+            plane.MovableComponents->update();
+        return std::fabs(plane.MovableComponents->getCurrentState("wheels") - state) < 1e-4f;
+    };
+    plane.setStatusString("JustStay");
+    ASSERT_EQ(1, plane.AirMode);
+    EXPECT_TRUE(settlesAt(1.0f)) << plane.MovableComponents->getCurrentState("wheels");
+    plane.setStatusString("Default");
+    ASSERT_EQ(0, plane.AirMode);
+    EXPECT_TRUE(settlesAt(0.0f)) << plane.MovableComponents->getCurrentState("wheels");
 }

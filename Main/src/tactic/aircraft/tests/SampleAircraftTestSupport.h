@@ -9,6 +9,7 @@
 #include "RackTestSupport.h"
 #include "TLAISupervisor.h"
 #include "TLAirUnit.h"
+#include "TLBombFall.h"
 #include "TLDynamicModelManager.h"
 #include "TLGravityUnitController.h"
 #include "TLPlaneArcadeDynamicModel.h"
@@ -66,6 +67,25 @@ protected:
         kind->getSceneNode()->setPosition(position);
         kind->getSceneNode()->setOrientation(orientation);
         return kind;
+    }
+
+    // Where a bomb let go now lands and how long it falls, leaving along
+    // the nose at the flying speed as a release does.
+    static Ogre::Vector3 noseImpactOf(TLUnit& plane)
+    {
+        const Ogre::Vector3 saved = plane.Speed;
+        plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
+        const Ogre::Vector3 impact = calcBombImpactPoint(&plane, false);
+        plane.Speed = saved;
+        return impact;
+    }
+    static float noseFallSecondsOf(TLUnit& plane)
+    {
+        const Ogre::Vector3 saved = plane.Speed;
+        plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
+        const float seconds = calcBombFallTime(&plane, false);
+        plane.Speed = saved;
+        return seconds;
     }
 
     RackTestHost rackHost;

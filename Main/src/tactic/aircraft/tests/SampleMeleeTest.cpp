@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -160,9 +161,9 @@ TEST_F(SampleMeleeTest, twoFightersOfTwoSidesFightUntilOneGoesDown)
     EXPECT_TRUE(isDown("Ours") || isDown("Theirs"));
 }
 
-// The destroyer lies stopped: a ship given no route still coasts at its
-// starting speed but does not count as moving, so the bombers would lead it
-// by nothing and every bomb would fall behind it.
+// The destroyer is held at speed 0: attacked, it would take evasive
+// courses, and while it backs away it does not count as moving, so the
+// bombers would lead it by nothing.
 TEST_F(SampleMeleeTest, twoDiveBombersHitTheDestroyer)
 {
     OgreExt::Math::buildRandTable(9);
@@ -193,17 +194,6 @@ TEST_F(SampleMeleeTest, twoDiveBombersHitTheDestroyer)
 
 namespace
 {
-// Where a bomb let go now would land, flying along the nose at the flight
-// speed as a release does.
-Ogre::Vector3 noseImpactOf(TLUnit& plane)
-{
-    const Ogre::Vector3 saved = plane.Speed;
-    plane.Speed = plane.getOrientation() * Ogre::Vector3::UNIT_X * plane.getSpeed();
-    const Ogre::Vector3 impact = calcBombImpactPoint(&plane, false);
-    plane.Speed = saved;
-    return impact;
-}
-
 float levelDistanceOf(const Ogre::Vector3& a, const Ogre::Vector3& b)
 {
     return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
@@ -264,4 +254,38 @@ TEST_F(SampleMeleeTest, eachBombLandsWithinTheReleaseAccuracyOfItsAim)
             if (manager->getUnit(name))
                 manager->remove(name);
     }
+}
+
+TEST_F(SampleMeleeTest, aTorpedoBomberRunsInLowAtTheShipToItsDropDistance)
+{
+    OgreExt::Math::buildRandTable(13);
+    TLShip* target = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
+                                         Ogre::Quaternion::IDENTITY);
+    TLAirUnit* plane = shippedUnit<TLAirUnit>("Kate", "SampleTorpedoBomber", 0, Ogre::Vector3(0, 300, 0),
+                                              Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, plane);
+    target->setCommandedSpeed(0.0f);
+    EXPECT_EQ("TorpedoBomber", plane->getClassName());
+    ASSERT_EQ(TLUnitAmmo::AK_TORPEDO, plane->getAmmo()->getAmmoNameClass(false));
+    ASSERT_EQ("sample_torpedo", plane->getCurrentBombName(false));
+    // A torpedo is no dive: the aircraft keeps the target and flies the run
+    // itself.
+    plane->attackUnit(target, false);
+    EXPECT_EQ(target, plane->Target);
+    EXPECT_EQ(0u, plane->getOrdersQueue()->getSize()) << plane->getOrdersQueue()->getDescription();
+    // The run ends in the window a torpedo is let go from: low, inside the
+    // longest drop distance, the ship ahead, steering at the run's height.
+    bool inDropWindow = false;
+    runSteps(3000, [&] {
+        if (isDown("Kate") || plane->Target != target)
+            return false;
+        const Ogre::Vector3 between = target->getPosition() - plane->getPosition();
+        inDropWindow = Ogre::Vector2(between.x, between.z).length() < 1200.0f
+                       && std::fabs(plane->getPosition().y + 1.0f) < 252.0f
+                       && plane->isTargetInSector(Ogre::Math::PI / 15.0f, Ogre::Vector3::ZERO)
+                       && std::fabs(plane->TargetPos.y - 50.0f) < 1e-3f;
+        return !inDropWindow;
+    });
+    EXPECT_TRUE(inDropWindow) << plane->getPosition() << " aiming at " << plane->TargetPos;
 }

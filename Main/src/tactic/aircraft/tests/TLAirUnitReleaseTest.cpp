@@ -96,7 +96,7 @@ TEST_F(TLAirUnitReleaseTest, theAimPointMovesWithTheShipAndByTheCrewsError)
             const float angle = Ogre::Math::PI * (12.3f - 12.0f);
             const float error = 150.0f * c.height * std::max(1.0f - c.skill, 0.1f) * 0.001f;
             expected += Ogre::Vector3(std::cos(angle), 0.0f, std::sin(angle)) * error;
-            expected.x += c.shipSpeed * 33.0f * fall + 10.0f * 0.123f * (c.shipSpeed > 0.0f ? 1.0f : 0.0f);
+            expected.x += c.shipSpeed * 50.0f * fall + 10.0f * 0.123f * (c.shipSpeed > 0.0f ? 1.0f : 0.0f);
         }
         EXPECT_LT(expected.distance(p), 0.05f) << p;
     }

@@ -44,6 +44,7 @@ TEST_F(TLShipMotionTest, speedFollowsHealthCrewAndWeather)
         {10.0f, 0.6f, 1.0f, 1.0f, 0.4f},    {80.0f, 0.0f, 0.5f, 0.65f, 0.84f},
     };
     TLShip& ship = movingShip("s", Ogre::Vector3::ZERO);
+    ship.CurTargetPoints = {Ogre::Vector3(10000, 0, 0)};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.health);
@@ -55,6 +56,35 @@ TEST_F(TLShipMotionTest, speedFollowsHealthCrewAndWeather)
         EXPECT_NEAR(c.multiplier, ship.SpeedMultiplierByHealthAndProf, 1e-5f);
         EXPECT_NEAR(c.weather * c.multiplier * 0.3f * 50.0f, ship.Speed.x, 1e-4f);
         EXPECT_FLOAT_EQ(0.0f, ship.Speed.z);
+    }
+}
+
+TEST_F(TLShipMotionTest, onlyAShipUnderWayReportsItsSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        bool route;
+        bool backing;
+        bool standing;
+        bool reportsSpeed;
+    };
+    const Case cases[] = {
+        {"under way", true, false, false, true},
+        {"backing away", false, true, false, true},
+        {"no route", false, false, false, false},
+        {"stopped on its route", true, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLShip& ship = movingShip(c.name, Ogre::Vector3(0, 0, 500));
+        if (c.route)
+            ship.CurTargetPoints = {Ogre::Vector3(10000, 0, 500)};
+        ship.IsMoveBack = c.backing;
+        ship.IsNotMoving = c.standing;
+        ship.updateSpeed();
+        EXPECT_FLOAT_EQ(c.reportsSpeed ? 0.3f * 50.0f : 0.0f, ship.Speed.length());
     }
 }
 

@@ -228,6 +228,23 @@ TEST_F(TLUnitMovableComponentTest, setsShareTheLongestTimeAndMoveAtAFixedRate)
     EXPECT_LE(steps, 151);
     EXPECT_NEAR(8.0f, first->getSceneNode()->getPosition().x, 1e-4);
 
+    // At rest the same target again changes nothing, so a node moved by
+    // hand stays; a new target places the parts again.
+    first->getSceneNode()->setPosition(Ogre::Vector3(99, 0, 0));
+    EXPECT_TRUE(unit->MovableComponents->setTargetState("gear", 1.0f));
+    unit->MovableComponents->update();
+    EXPECT_FLOAT_EQ(99.0f, first->getSceneNode()->getPosition().x);
+    EXPECT_TRUE(unit->MovableComponents->setTargetState("gear", 0.5f));
+    unit->MovableComponents->update();
+    EXPECT_NEAR(8.0f, first->getSceneNode()->getPosition().x, 1e-4);
+    EXPECT_LT(unit->MovableComponents->getCurrentState("gear"), 1.0f);
+    // Set straight back, the parts are placed at once.
+    first->getSceneNode()->setPosition(Ogre::Vector3(99, 0, 0));
+    EXPECT_TRUE(unit->MovableComponents->setCurrentState("gear", 1.0f));
+    EXPECT_TRUE(unit->MovableComponents->setTargetState("gear", 1.0f));
+    unit->MovableComponents->update();
+    EXPECT_NEAR(8.0f, first->getSceneNode()->getPosition().x, 1e-4);
+
     EXPECT_FALSE(unit->MovableComponents->setTargetState("doors", 1.0f));
     EXPECT_FLOAT_EQ(0.0f, unit->MovableComponents->getCurrentState("doors"));
     unit->removeComponent("A", false);
