@@ -179,6 +179,8 @@ public:
     // Only aircraft land, carry a strike weapon without rounds, hang a rack
     // variant or take a script's release point.
     virtual void resetLandingState() {}
+    // The unit a ship escorts on the player's order; other kinds keep none.
+    virtual void setFollowUnit(TLUnit* unit) { (void)unit; }
     virtual bool hasStrikeWeapon() const { return false; }
     virtual std::int32_t getRackAirplane() const { return -1; }
     virtual void setThrowBombRadius(float radius) { (void)radius; }

@@ -74,6 +74,7 @@ public:
         return it != teams.end() ? it->second : 0;
     }
     std::int32_t getNetworkPlayerCount() const override { return networkPlayers; }
+    bool isNetworkPlay() const override { return networkPlay; }
     struct SentCounter
     {
         CounterCommand command;
@@ -90,6 +91,7 @@ public:
     bool missionScriptRan = false;
     std::map<std::int32_t, std::int32_t> teams;
     std::int32_t networkPlayers = 0;
+    bool networkPlay = false;
     std::vector<SentCounter> sentCounters;
 
     bool network = false;
