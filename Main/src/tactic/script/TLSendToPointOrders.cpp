@@ -226,14 +226,11 @@ bool TLSendToPointOrders::attackUnitCase(Context& context, TLUnit& unit)
     if (target == nullptr || context.command.attack)
         return false;
     unit.enableFire();
-    if (context.command.shiftHeld)
+    if (context.command.shiftHeld && isShipUnit(unit) && !unit.isGround())
     {
         // Shift turns the attack of a ship into escorting the unit.
-        if (isShipUnit(unit) && !unit.isGround())
-        {
-            unit.attackUnit(nullptr, true);
-            unit.setFollowUnit(target);
-        }
+        unit.attackUnit(nullptr, true);
+        unit.setFollowUnit(target);
         return true;
     }
     auto* plane = dynamic_cast<TLAirUnit*>(&unit);

@@ -62,6 +62,15 @@ TEST_F(ScriptFunctionsOrdersTest, RayThroughTheScreenCentreIsTheCameras)
     EXPECT_FALSE(centre.terrainHit);
 }
 
+TEST_F(ScriptFunctionsOrdersTest, RayThroughTheTopLeftCornerOfTheNearPlane)
+{
+    // Looking along -z with a square view of 90 degrees: the corner lies
+    // one near distance left, up and ahead.
+    const TLSendToPointCommand corner = facade->buildSendToPoint(Ogre::Vector3::ZERO, false);
+    EXPECT_TRUE(corner.pickRay.getDirection().directionEquals(Ogre::Vector3(-1, 1, -1), Ogre::Degree(0.01f)));
+    EXPECT_FALSE(corner.seaHit);
+}
+
 TEST_F(ScriptFunctionsOrdersTest, KeysAndThePendingOrderMakeTheOrder)
 {
     lookDown();

@@ -125,11 +125,14 @@ TEST_F(SendToPointOrdersTest, ShiftOnAnEnemyMakesShipsEscortIt)
 {
     OrderedShip& enemy = ship("Convoy", V(9000, 0, 0), 1, false);
     OrderedShip& own = ship("Escort", V(0, 0, 0));
+    OrderedPlane& flier = plane("Cover", V(0, 300, 0));
     TLSendToPointCommand command = onUnit(enemy, false);
     command.shiftHeld = true;
-    EXPECT_EQ(0, run(command));
+    run(command);
     EXPECT_EQ((Calls{"attackUnit none"}), own.calls);
     EXPECT_EQ("Convoy", own.getFollowUnitName());
+    // Aircraft have nothing to escort with: they attack.
+    EXPECT_EQ((Calls{"stop 0 0", "attackUnit Convoy"}), flier.calls);
 }
 
 // Aircraft keep the unit they protect; ships take no such order.
