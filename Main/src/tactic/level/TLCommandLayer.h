@@ -105,6 +105,9 @@ public:
         mCursor = mChunk.putString(mCursor, text);
         return *this;
     }
+    // For records of other subsystems that append themselves; the writer
+    // is not used after them.
+    NetDataChunk& getChunk() { return mChunk; }
 
 private:
     NetDataChunk& mChunk;

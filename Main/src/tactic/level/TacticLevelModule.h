@@ -54,6 +54,8 @@ class CProgressBar;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
+struct TLRectQuery;
+struct TLSendToPointCommand;
 class TLUnitControllerManager;
 class TLDynamicModelManager;
 class TLTerrainManager;
@@ -421,6 +423,7 @@ public:
     // changes travel as commands 0 (select), 1 (unselect) and 2 (unselect
     // all) through the command table, which runs them at once in single play.
     bool sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name) override;
+    bool sendAttackByRectCommand(std::int32_t player, const TLRectQuery& query) override;
     void addSelectionHandler(TLSelectionHandler* handler) override;
     void removeSelectionHandler(TLSelectionHandler* handler) override;
     bool isOnlyDirectAction() const override { return mOnlyDirectAction; }
@@ -436,6 +439,9 @@ public:
     // Every selection handler, in registration order, selects (or with
     // `remove` unselects) for the local player what lies in the rectangle.
     void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove);
+    // Runs the command at once in single play, else sends it as kind 11 to
+    // run on every machine.
+    void sendUnitsToPoint(const TLSendToPointCommand& command);
     void unselectAll(int player);
 
     // The network battle as the units read it, and the frag and death
@@ -447,6 +453,7 @@ public:
 
 private:
     void registerSelectionCommands();
+    void registerOrderCommands();
     void registerCounterCommands();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
@@ -751,6 +758,7 @@ private:
     ModifierKeys readModifierKeys() const;
     void runDownKeyGuards(float seconds);
     void handleNetworkDebugKeys(const ModifierKeys& keys);
+    void dropPendingOrder();
     const TLCameraUnitView* mCameraUnitView = nullptr;
     float mGeneralKeyGuard = 0.0f;
     float mNetworkKeyGuard = 0.0f;

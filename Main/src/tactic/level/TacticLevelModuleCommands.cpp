@@ -60,6 +60,7 @@ void TacticLevelModule::registerCommands()
 {
     registerPauseAndSpeedCommands();
     registerSelectionCommands();
+    registerOrderCommands();
     registerSynchroCommands();
     registerCounterCommands();
 }

@@ -27,6 +27,7 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
 #include "TLUnitManager.h"
+#include "TLUnitSelection.h"
 
 #include <OgreCamera.h>
 #include <OgreControllerManager.h>
@@ -80,6 +81,12 @@ public:
         mModule.selectByRect(rect, flagMask, remove);
     }
     void unselectAll(int player) override { mModule.unselectAll(player); }
+    void sendUnitsToPoint(const TLSendToPointCommand& command) override { mModule.sendUnitsToPoint(command); }
+    void attackByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask) override
+    {
+        if (theTLUnitManager != nullptr)
+            theTLUnitManager->attackByRect(rect, flagMask);
+    }
     bool isInterfaceDisabledByScript() const override { return mModule.isInterfaceDisabledByScript(); }
     int getNetworkBasePlayer() const override
     {
@@ -327,6 +334,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     const ModifierKeys keys = readModifierKeys();
     runDownKeyGuards(event.timeSinceLastFrame);
     handleNetworkDebugKeys(keys);
+    dropPendingOrder();
 
     if (!mShell->isMainMenuActive() && mFrameCounter == INDICATOR_REFRESH_AT && !mPaused)
     {
@@ -356,6 +364,17 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         mUnitManager->onlyGraphUpdate();
     if (!mIsInterfaceDisabledByScript && mUpdateAI && mAIPathManager != nullptr)
         mAIPathManager->update();
+}
+
+// The action panel's pending order waits for the click that gives it; Escape,
+// a click that selects instead, or nothing left to command drop it.
+void TacticLevelModule::dropPendingOrder()
+{
+    if (mUnitManager == nullptr || mUnitManager->ForcedCursorMode == 0)
+        return;
+    const bool leftButton = mInputReader != nullptr && mInputReader->getMouseButton(0);
+    if (isKeyDown(OgreExt::KC_ESCAPE) || leftButton || mUnitManager->getSelection(mMyPlayerNum).empty())
+        mUnitManager->ForcedCursorMode = 0;
 }
 
 TacticLevelModule::ModifierKeys TacticLevelModule::readModifierKeys() const

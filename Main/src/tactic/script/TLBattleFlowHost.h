@@ -1,6 +1,8 @@
 #pragma once
 
 #include "OgreExt/ScreenProjection.h"
+#include "TLSendToPointCommand.h"
+#include "TLSendToPointOrders.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +40,18 @@ public:
     // in registration order; the rectangle for the local player.
     virtual void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove) = 0;
     virtual void unselectAll(int player) = 0;
+    // The local player's selection attacks what the rectangle catches.
+    virtual void attackByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask)
+    {
+        (void)rect;
+        (void)flagMask;
+    }
+    // Runs the command at once, or sends it to run on every machine.
+    virtual void sendUnitsToPoint(const TLSendToPointCommand& command)
+    {
+        TLSendToPointCommand copy = command;
+        TLSendToPointOrders::execute(copy);
+    }
     // The script's switch that hides the battle interface.
     virtual bool isInterfaceDisabledByScript() const = 0;
 

@@ -177,6 +177,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::PlaneFormations:
         bindPlaneFormationFunction(entry);
         break;
+    case TLScriptFamily::SendToPoint:
+        bindOrderFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

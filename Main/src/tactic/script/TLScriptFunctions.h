@@ -3,6 +3,7 @@
 #include "ScriptGlobalOwner.h"
 #include "SharedRef.h"
 #include "TLScriptRegistrations.h"
+#include "TLSendToPointCommand.h"
 
 #include <OgreRenderTargetListener.h>
 
@@ -249,6 +250,17 @@ public:
     LuaObject getGroupUnits(int player, const char* name);
     // Corners at 0, hidden; the overview camera calls it.
     void resetSelectionRectangle();
+    // Where the ray through the cursor meets the terrain, else the sea; nil
+    // when it meets neither.
+    LuaObject getPointUnderCursor();
+
+    // Orders (TLScriptFunctionsOrders.cpp).  Sends the local player's
+    // selection to the point of `point` ({x, y, z}): screen coordinates, or
+    // a world position with `worldPoint` non-zero.  Nothing happens in the
+    // objects editor's preview or when the click hits nothing.
+    void sendUnitsToPoint(const LuaObject& point, int worldPoint);
+    // The command as this machine sees it now; spends the pending order.
+    TLSendToPointCommand buildSendToPoint(const Ogre::Vector3& point, bool worldPoint);
 
 private:
     // Reads the table, splits the templates, lets `build` fill the list
@@ -256,6 +268,7 @@ private:
     LuaObject buildPlaneFormation(const char* function, const char* templates, const LuaObject& params,
                                   std::size_t templateCount, void (*build)(PlaneFormationParams& formation));
     bool bindSelectionFunction(const TLScriptRegistration& entry);
+    bool bindOrderFunction(const TLScriptRegistration& entry);
     // False while the rectangle may not follow the mouse; else the event's
     // point in the rectangle's coordinates.
     bool selectionPoint(const LuaObject& mouseEvent, float& x, float& y);

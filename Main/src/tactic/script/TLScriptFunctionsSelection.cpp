@@ -66,6 +66,8 @@ bool TLScriptFunctions::bindSelectionFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, &F::renameAllSelected);
     else if (name == "tl_send_empty_plane_to_point")
         registerGlobalWithHelp(name, entry.help, &F::sendEmptyPlaneToPoint);
+    else if (name == "tl_get_point_under_cursor")
+        registerGlobalWithHelp(name, entry.help, &F::getPointUnderCursor);
     else
         return false;
     return true;
@@ -135,13 +137,14 @@ void TLScriptFunctions::endSelection(const LuaObject& mouseEvent)
 
 void TLScriptFunctions::selectByRect(int flagMask, bool remove, bool attack)
 {
-    // The attack by rectangle is a command of its own, not built yet.
-    if (attack || mBattle == nullptr)
+    if (mBattle == nullptr)
         return;
     const SelectionRectangle& frame = *mSelectionRect;
-    mBattle->selectByRect(
-        OgreExt::ScreenRect::fromCorners(frame.getX1(), frame.getY1(), frame.getX2(), frame.getY2()),
-        static_cast<std::uint32_t>(flagMask), remove);
+    const auto rect = OgreExt::ScreenRect::fromCorners(frame.getX1(), frame.getY1(), frame.getX2(), frame.getY2());
+    if (attack)
+        mBattle->attackByRect(rect, static_cast<std::uint32_t>(flagMask));
+    else
+        mBattle->selectByRect(rect, static_cast<std::uint32_t>(flagMask), remove);
 }
 
 void TLScriptFunctions::groupSelection(int player, const char* name)

@@ -70,6 +70,9 @@ public:
     // `keepTarget` is unused; `immediately` drops every route at once,
     // otherwise the ship coasts to a stop under an order of its own.
     void stop(std::int32_t keepTarget = 0, std::int32_t immediately = 0) override;
+    // Kept by name: the escorted unit may leave the battle first.
+    void setFollowUnit(TLUnit* unit) override { FollowUnitName = unit != nullptr ? unit->getNameRef() : std::string(); }
+    const std::string& getFollowUnitName() const { return FollowUnitName; }
     Ogre::Vector3 getTargetPosition() const override;
     // Fire protection, armour and the snorkel by the player's technologies.
     void applyUpgrades() override;
@@ -324,6 +327,7 @@ public:
     std::int32_t AACount = -1;
     float AANeedDamage = 1.0f;
     std::string EnemyTargetForOnlyAttack;
+    std::string FollowUnitName;
     // Steps until the weapon-range circles are worked out again; -1 when
     // they are up to date.
     std::int32_t RangeCirclesCountdown = 2;

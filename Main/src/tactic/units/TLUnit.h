@@ -179,6 +179,8 @@ public:
     // Only aircraft land, carry a strike weapon without rounds, hang a rack
     // variant or take a script's release point.
     virtual void resetLandingState() {}
+    // The unit a ship escorts on the player's order; other kinds keep none.
+    virtual void setFollowUnit(TLUnit* unit) { (void)unit; }
     virtual bool hasStrikeWeapon() const { return false; }
     // Rounds of any kind left; only aircraft keep count of theirs.
     virtual bool hasAnyAmmo() const { return false; }

@@ -12,6 +12,7 @@
 
 class ScriptContext;
 class TLSelectionHandler;
+struct TLRectQuery;
 class TLUnit;
 
 namespace Ogre
@@ -152,6 +153,14 @@ public:
         (void)command;
         (void)player;
         (void)name;
+        return false;
+    }
+    // Hands the rectangle attack of `player` to the level's commands (see
+    // sendSelectionCommand); false when the caller runs it now.
+    virtual bool sendAttackByRectCommand(std::int32_t player, const TLRectQuery& query)
+    {
+        (void)player;
+        (void)query;
         return false;
     }
     // The rectangle selection reaches its handlers in registration order.

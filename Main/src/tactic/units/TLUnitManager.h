@@ -158,8 +158,18 @@ public:
     // Rectangle selection (TLUnitManagerRect.cpp).  The query of a rectangle
     // seen through the level's camera; false without a camera.
     bool makeRectQuery(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, TLRectQuery& query) const;
-    // Fills the query's result from the active list, in its order.
+    // Fills the query's result from the active list, in its order.  While
+    // the local player deploys, only units of his side are caught.
     void getUnitsInRect(TLRectQuery& query) const;
+    // The same as `commander` sees it: his deploy mode and his side, so
+    // that every machine catches the same units for his command.
+    void getUnitsInRectFor(TLRectQuery& query, std::int32_t commander) const;
+    // The local player's selection attacks the units of other sides that
+    // the rectangle catches; nothing for an empty selection.  Sent as a
+    // command in network play.
+    void attackByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask);
+    // What every machine runs for the command of `player`.
+    void sendInAttackByRectFromNet(std::int32_t player, TLRectQuery& query);
     // Shift toggles a single caught unit; own units win over foreign ones
     // unless Alt is held.
     void selectByRect(std::int32_t player, const OgreExt::ScreenRect& rect, std::uint32_t flagMask) override;
@@ -407,6 +417,8 @@ private:
     // Takes the unit out of every selection that holds it.
     void dropFromSelections(TLUnit& unit);
     bool rectCatches(const TLUnit& unit, const TLRectQuery& query) const;
+    // `deploying`: only units of player `side` are caught.
+    void collectUnitsInRect(TLRectQuery& query, bool deploying, std::int32_t side) const;
     bool rayCatches(const TLUnit& unit, const TLRayQuery& query) const;
     bool isPickCandidate(const TLUnit& unit, std::int32_t player, const TLUnit* exclude, float minDistance,
                          bool enemyOnly, const Ogre::Vector3& eye) const;

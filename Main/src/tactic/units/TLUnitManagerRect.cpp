@@ -50,11 +50,25 @@ bool TLUnitManager::makeRectQuery(const OgreExt::ScreenRect& rect, std::uint32_t
 void TLUnitManager::getUnitsInRect(TLRectQuery& query) const
 {
     const TLUnitHost* host = TLUnitHost::get();
-    const bool editor = host != nullptr && host->isEditorMode();
     const bool deploying = host != nullptr && host->isDeployMode(host->getMyPlayerNum());
+    collectUnitsInRect(query, deploying, host != nullptr ? host->getMySidePlayerNum() : 0);
+}
+
+void TLUnitManager::getUnitsInRectFor(TLRectQuery& query, std::int32_t commander) const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const bool deploying = host != nullptr && host->isDeployMode(commander);
+    const std::int32_t side = host != nullptr && host->isCooperativeGame() ? 0 : commander;
+    collectUnitsInRect(query, deploying, side);
+}
+
+void TLUnitManager::collectUnitsInRect(TLRectQuery& query, bool deploying, std::int32_t side) const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const bool editor = host != nullptr && host->isEditorMode();
     for (TLUnit* unit : mActiveUnits)
     {
-        if ((unit->Flags & query.flagMask) == 0 || (deploying && !unit->isMine()))
+        if ((unit->Flags & query.flagMask) == 0 || (deploying && unit->getPlayerId() != side))
             continue;
         if (!editor && !unit->isSelectable())
             continue;

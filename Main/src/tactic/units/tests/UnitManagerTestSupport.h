@@ -94,6 +94,7 @@ public:
     void setLoadingProgress(float value) override { loading = value; }
     bool loadingShown = false;
     float loading = 0.0f;
+    bool isNetworkPlay() const override { return networkPlay; }
     struct SentCounter
     {
         CounterCommand command;
@@ -110,6 +111,7 @@ public:
     bool missionScriptRan = false;
     std::map<std::int32_t, std::int32_t> teams;
     std::int32_t networkPlayers = 0;
+    bool networkPlay = false;
     std::vector<SentCounter> sentCounters;
 
     bool network = false;

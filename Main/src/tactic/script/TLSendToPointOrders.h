@@ -1,0 +1,48 @@
+#pragma once
+
+#include <OgreVector.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TLUnit;
+struct TLSendToPointCommand;
+
+// What every machine makes of a send-to-point command: it reads only the
+// command and the battle's shared state and draws from the synchronised
+// stream in a fixed count per unit, so that all machines give every unit the
+// same orders.  The commanding player's machine alone also marks the goal
+// and plays the order's sound.  Main thread only.
+class TLSendToPointOrders
+{
+public:
+    static constexpr const char* FUNCTION = "TLScriptFunctions::sendUnitsToPointFromNet";
+    // Line of the message log that the "cannot move" warning replaces.
+    static constexpr int CANNOT_MOVE_LINE = 22;
+
+    // Gives the orders; the command's otherUnit and ownUnit are left as the
+    // last unit's perspective made them (the sound reads them).
+    static void execute(TLSendToPointCommand& command);
+
+    // One offset per unit: its position less the centre.
+    static std::vector<Ogre::Vector3> computeFormationOffsets(const std::vector<Ogre::Vector3>& positions,
+                                                              const Ogre::Vector3& centre);
+    // The unit's own move order to the point, queued after its present one
+    // with `queue`.
+    static void moveUnitToPoint(const Ogre::Vector3& point, TLUnit& unit, bool queue);
+    // Plays "<path>_<k>" for a k of 1..count drawn from `draw` in [0, 1], or
+    // the path itself for a count of 0 or less; nothing without a path.
+    static void playRandomSound(const std::string& path, std::int32_t count, float draw);
+
+private:
+    struct Context;
+    static void orderUnit(Context& context, TLUnit& unit, std::size_t index);
+    static bool attackUnitCase(Context& context, TLUnit& unit);
+    static void attackPointCase(Context& context, TLUnit& unit, std::size_t index, const Ogre::Vector3& goal);
+    static void moveCase(Context& context, TLUnit& unit, const Ogre::Vector3& goal);
+    // Single play's test formations, chosen on the numeric keypad.
+    static void padTestMove(Context& context, TLUnit& unit, const Ogre::Vector3& goal);
+    static bool formsOneGroup(const std::vector<TLUnit*>& units);
+    static void playOrderSound(const TLSendToPointCommand& command);
+};
