@@ -67,6 +67,8 @@ class TLFrameDriver;
 class TLCommandHost;
 class TacticLevelModuleNetworkInfo;
 class TLCommandLayer;
+class TLUIPanelSender;
+class TLMovementMenu;
 class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUserInterface;
@@ -441,6 +443,8 @@ public:
 private:
     void registerSelectionCommands();
     void registerCounterCommands();
+    // The action panel's kinds, and the panel's way to give them.
+    void registerPanelCommands();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();
@@ -457,6 +461,10 @@ private:
     std::unique_ptr<TacticLevelModuleNetworkInfo> mNetworkInfo;
     std::unique_ptr<TLCommandHost> mCommandHost;
     std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
+    std::unique_ptr<TLUIPanelSender> mPanelSender;   // after the layer it sends through
+    std::unique_ptr<TLMovementMenu> mMovementMenu;
+    // Set while the movement menu is not worked out for the held Alt.
+    bool mMovementMenuHidden = true;
     // What the script facade's battle functions see of the module.
     std::unique_ptr<TLBattleFlowHost> mBattleFlow;
     // What the shared overlay services (the message box) see of the battle;
@@ -735,6 +743,7 @@ private:
         bool alt = false;
     };
     ModifierKeys readModifierKeys() const;
+    void updateMovementMenu(const ModifierKeys& keys);
     void runDownKeyGuards(float seconds);
     void handleNetworkDebugKeys(const ModifierKeys& keys);
     const TLCameraUnitView* mCameraUnitView = nullptr;

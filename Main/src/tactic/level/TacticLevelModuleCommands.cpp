@@ -62,6 +62,7 @@ void TacticLevelModule::registerCommands()
     registerSelectionCommands();
     registerSynchroCommands();
     registerCounterCommands();
+    registerPanelCommands();
 }
 
 // The host's server relays a command only from the machine allowed to give

@@ -23,6 +23,7 @@ class ButtonGuiElement;
 class GuiElement;
 }
 
+class AIUnit;
 class TLGroup;
 class TLUnit;
 class TLUIActionUnits;
@@ -127,7 +128,11 @@ private:
     void sendAction(const TLUIActionRecord& record);
     void sendStance(std::uint16_t kind, std::uint32_t value);
     void sendPriorityChange(const TLUnit& unit, std::uint32_t classIndex, std::int32_t step);
+    template <class Record>
+    void sendRecord(std::uint16_t kind, const Record& record);
     void sendPayload(std::uint16_t kind, const NetDataChunk& payload);
+    void setStance(std::int32_t player, std::uint32_t value, std::int32_t AIUnit::*stance, std::uint32_t fallback,
+                   const std::array<const char*, 3>& keys, int line);
     void applyAction(const std::string& action, std::int32_t player, TLUnit& unit, bool messages);
     void applyMode(const std::string& action);
     bool applyToSet(const std::string& action, std::int32_t player, const std::vector<TLUnit*>& set,

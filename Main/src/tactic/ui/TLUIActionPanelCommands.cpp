@@ -107,18 +107,6 @@ TLUIActionPanel* registryPanel()
                ? theTLUserInterface->getElementAs<TLUIActionPanel>(TLUIActionPanel::ELEMENT_NAME)
                : nullptr;
 }
-
-// The value a stance command stores, and the key of its message; any value
-// but the three a button gives stores `fallback` with no message.
-std::uint32_t stanceValue(std::uint32_t value, std::uint32_t fallback)
-{
-    return value >= 1 && value <= 3 ? value : fallback;
-}
-
-std::string stanceKey(std::uint32_t value, const std::array<const char*, 3>& keys)
-{
-    return value >= 1 && value <= 3 ? keys[value - 1] : std::string();
-}
 }
 
 void TLUIActionPanel::sendPayload(std::uint16_t kind, const NetDataChunk& payload)
@@ -133,7 +121,8 @@ void TLUIActionPanel::sendPayload(std::uint16_t kind, const NetDataChunk& payloa
         run();
 }
 
-void TLUIActionPanel::sendAction(const TLUIActionRecord& record)
+template <class Record>
+void TLUIActionPanel::sendRecord(std::uint16_t kind, const Record& record)
 {
     auto payload = std::make_unique<NetDataChunk>();
     try
@@ -142,11 +131,15 @@ void TLUIActionPanel::sendAction(const TLUIActionRecord& record)
     }
     catch (const Ogre::Exception& error)
     {
-        logError("TLUIActionPanel::sendAction", "Action " + record.action + " not given: " + error.getDescription());
+        // A name or action too long for one command.
+        logError("TLUIActionPanel::sendRecord",
+                 "Command of kind " + std::to_string(kind) + " not given: " + error.getDescription());
         return;
     }
-    sendPayload(ACTION_KIND, *payload);
+    sendPayload(kind, *payload);
 }
+
+void TLUIActionPanel::sendAction(const TLUIActionRecord& record) { sendRecord(ACTION_KIND, record); }
 
 void TLUIActionPanel::sendStance(std::uint16_t kind, std::uint32_t value)
 {
@@ -165,17 +158,7 @@ void TLUIActionPanel::sendPriorityChange(const TLUnit& unit, std::uint32_t class
     record.unitName = unit.getName();
     record.classIndex = classIndex;
     record.step = step;
-    auto payload = std::make_unique<NetDataChunk>();
-    try
-    {
-        TLUIPanelRecords::write(*payload, record);
-    }
-    catch (const Ogre::Exception& error)
-    {
-        logError("TLUIActionPanel::sendPriorityChange", "Unit " + record.unitName + ": " + error.getDescription());
-        return;
-    }
-    sendPayload(PRIORITY_KIND, *payload);
+    sendRecord(PRIORITY_KIND, record);
 }
 
 std::function<void()> TLUIActionPanel::readCommand(std::uint16_t kind, const NetDataChunk& chunk,
@@ -332,35 +315,32 @@ void TLUIActionPanel::setAutolanding(std::int32_t player, const std::vector<TLUn
 
 void TLUIActionPanel::setActivityType(std::int32_t player, std::uint32_t value)
 {
-    const std::uint32_t stored = stanceValue(value, 3);
-    bool changed = false;
-    for (TLUnit* unit : TLUIActionUnits::unitSet(player))
-        if (unit != nullptr && TLUIActionUnits::isOwnedBy(*unit, player))
-        {
-            unit->ActivityType = static_cast<std::int32_t>(stored);
-            changed = true;
-        }
-    if (!changed || !isLocalPlayer(player))
-        return;
-    addPanelMessage(stanceKey(value, {"IDS_MESSAGE_AT_PASSIVE", "IDS_MESSAGE_AT_STOP", "IDS_MESSAGE_AT_ACTIVE"}),
-                    ACTIVITY_LINE);
-    mRefreshNeeded = true;
+    setStance(player, value, &TLUnit::ActivityType, 3,
+              {"IDS_MESSAGE_AT_PASSIVE", "IDS_MESSAGE_AT_STOP", "IDS_MESSAGE_AT_ACTIVE"}, ACTIVITY_LINE);
 }
 
 void TLUIActionPanel::setDistanceType(std::int32_t player, std::uint32_t value)
 {
-    const std::uint32_t stored = stanceValue(value, 2);
+    setStance(player, value, &TLUnit::DistanceType, 2,
+              {"IDS_MESSAGE_DT_FAR", "IDS_MESSAGE_DT_MIDDLE", "IDS_MESSAGE_DT_NEAR"}, DISTANCE_LINE);
+}
+
+void TLUIActionPanel::setStance(std::int32_t player, std::uint32_t value, std::int32_t AIUnit::*stance,
+                                std::uint32_t fallback, const std::array<const char*, 3>& keys, int line)
+{
+    const bool fromButton = value >= 1 && value <= 3;
+    const std::uint32_t stored = fromButton ? value : fallback;
     bool changed = false;
     for (TLUnit* unit : TLUIActionUnits::unitSet(player))
         if (unit != nullptr && TLUIActionUnits::isOwnedBy(*unit, player))
         {
-            unit->DistanceType = static_cast<std::int32_t>(stored);
+            unit->*stance = static_cast<std::int32_t>(stored);
             changed = true;
         }
     if (!changed || !isLocalPlayer(player))
         return;
-    addPanelMessage(stanceKey(value, {"IDS_MESSAGE_DT_FAR", "IDS_MESSAGE_DT_MIDDLE", "IDS_MESSAGE_DT_NEAR"}),
-                    DISTANCE_LINE);
+    // A value no button gives clears the line.
+    addPanelMessage(fromButton ? keys[value - 1] : std::string(), line);
     mRefreshNeeded = true;
 }
 

@@ -1,5 +1,6 @@
 #include "TLMovementMenu.h"
 
+#include "Log.h"
 #include "NetDataChunk.h"
 #include "PanelTestSupport.h"
 #include "ScriptContext.h"
@@ -64,6 +65,23 @@ public:
     }
     std::vector<std::uint16_t> kinds;
     std::vector<std::shared_ptr<NetDataChunk>> sent;
+};
+
+// Every line the menu logs at the normal level, for as long as it lives.
+class InfoLines : public LogSink
+{
+public:
+    InfoLines() : mPrevious(getLogSink()) { setLogSink(this); }
+    ~InfoLines() override { setLogSink(mPrevious); }
+    void write(const std::string& line, int level) override
+    {
+        if (level == 1 && line.find("TLMovementMenu") != std::string::npos)
+            lines.push_back(line);
+    }
+    std::vector<std::string> lines;
+
+private:
+    LogSink* mPrevious;
 };
 
 class TLMovementMenuTest : public PanelUnitsFixture
@@ -260,6 +278,7 @@ TEST_F(TLMovementMenuTest, commandsComeBackAndHostileOnesAreRefused)
 {
     TorpedoTestShip& destroyer = vessel("Destroyer", 0, 12, 30);
     select({"Destroyer"});
+    InfoLines info;
     for (std::uint32_t subKind = 0; subKind <= 5; ++subKind)
     {
         NetDataChunk chunk;
@@ -269,6 +288,12 @@ TEST_F(TLMovementMenuTest, commandsComeBackAndHostileOnesAreRefused)
         ASSERT_TRUE(run) << error;
         run();
     }
+    EXPECT_EQ(info.lines,
+              std::vector<std::string>({"TLMovementMenu::onCommandFromNet: net: letLevelVeloSelectedUnitsFromNet",
+                                        "TLMovementMenu::onCommandFromNet: net: letMaxVeloSelectedUnits",
+                                        "TLMovementMenu::onCommandFromNet: net: letOwnVeloSelectedUnits",
+                                        "TLMovementMenu::onCommandFromNet: net: letSetHeightSelectedUnits",
+                                        "TLMovementMenu::onCommandFromNet: net: letSetVeloSelectedUnits"}));
     // Level, maximum, cruising, a height for no aircraft, 7.5, and sub-kind 5
     // leaves it there.
     struct Case
