@@ -1,6 +1,6 @@
 #include "TacticLevelModule.h"
 #include "TLMovementMenu.h"
-#include "TLUIPanelSender.h"
+#include "TLInterfaceCommands.h"
 
 #include "AICommandsFactory.h"
 #include "AIOrdersFactory.h"

@@ -67,7 +67,7 @@ class TLFrameDriver;
 class TLCommandHost;
 class TacticLevelModuleNetworkInfo;
 class TLCommandLayer;
-class TLUIPanelSender;
+class TLInterfaceCommands;
 class TLMovementMenu;
 class TacticLevelAccess;
 class TLUIUnitBar;
@@ -443,8 +443,6 @@ public:
 private:
     void registerSelectionCommands();
     void registerCounterCommands();
-    // The action panel's kinds, and the panel's way to give them.
-    void registerPanelCommands();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();
@@ -461,7 +459,7 @@ private:
     std::unique_ptr<TacticLevelModuleNetworkInfo> mNetworkInfo;
     std::unique_ptr<TLCommandHost> mCommandHost;
     std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
-    std::unique_ptr<TLUIPanelSender> mPanelSender;   // after the layer it sends through
+    std::unique_ptr<TLInterfaceCommands> mInterfaceCommands;   // after the layer it sends through
     std::unique_ptr<TLMovementMenu> mMovementMenu;
     // Set while the movement menu is not worked out for the held Alt.
     bool mMovementMenuHidden = true;

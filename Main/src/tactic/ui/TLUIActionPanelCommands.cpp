@@ -346,8 +346,14 @@ void TLUIActionPanel::setStance(std::int32_t player, std::uint32_t value, std::i
 
 bool TLUIActionPanel::changePriority(std::int32_t player, TLUnit* unit, std::uint32_t classIndex, std::int32_t step)
 {
-    if (unit == nullptr || !TLUIActionUnits::isOwnedBy(*unit, player))
+    if (unit == nullptr)
         return true;
+    if (!TLUIActionUnits::isOwnedBy(*unit, player))
+    {
+        logWarning("TLUIActionPanel::changePriority",
+                   "Unit " + unit->getName() + " is not player " + std::to_string(player) + "'s");
+        return true;
+    }
     // The index came from another machine: only eight classes exist.
     if (classIndex >= PRIORITY_CLASSES.size())
     {

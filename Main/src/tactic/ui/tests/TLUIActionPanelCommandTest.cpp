@@ -472,6 +472,8 @@ TEST_F(TLUIActionPanelCommandTest, priorityClicksStepEveryOwnedUnitWithinOneToNi
         EXPECT_EQ(d2.PriorityTargets[3], c.after);
         EXPECT_EQ(enemy.PriorityTargets[3], c.before);
     }
+    // The enemy's command of every click was refused on its own line.
+    EXPECT_EQ(world.log.countContaining("Unit Enemy is not player 0's"), 10);
 }
 
 TEST_F(TLUIActionPanelCommandTest, aPriorityCommandForNoUnitOrNoClassDoesNothing)
