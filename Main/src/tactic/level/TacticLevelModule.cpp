@@ -1,4 +1,6 @@
 #include "TacticLevelModule.h"
+#include "TLMovementMenu.h"
+#include "TLInterfaceCommands.h"
 
 #include "AICommandsFactory.h"
 #include "AIOrdersFactory.h"

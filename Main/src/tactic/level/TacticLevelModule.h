@@ -69,6 +69,8 @@ class TLFrameDriver;
 class TLCommandHost;
 class TacticLevelModuleNetworkInfo;
 class TLCommandLayer;
+class TLInterfaceCommands;
+class TLMovementMenu;
 class TacticLevelAccess;
 class TLUIUnitBar;
 class TLUserInterface;
@@ -471,6 +473,10 @@ private:
     std::unique_ptr<TacticLevelModuleNetworkInfo> mNetworkInfo;
     std::unique_ptr<TLCommandHost> mCommandHost;
     std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
+    std::unique_ptr<TLInterfaceCommands> mInterfaceCommands;   // after the layer it sends through
+    std::unique_ptr<TLMovementMenu> mMovementMenu;
+    // Set while the movement menu is not worked out for the held Alt.
+    bool mMovementMenuHidden = true;
     // What the script facade's battle functions see of the module.
     std::unique_ptr<TLBattleFlowHost> mBattleFlow;
     // What the shared overlay services (the message box) see of the battle;
@@ -756,6 +762,7 @@ private:
         bool alt = false;
     };
     ModifierKeys readModifierKeys() const;
+    void updateMovementMenu(const ModifierKeys& keys);
     void runDownKeyGuards(float seconds);
     void handleNetworkDebugKeys(const ModifierKeys& keys);
     void dropPendingOrder();

@@ -22,6 +22,7 @@
 #include "TLMissileUnit.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TLMovementMenu.h"
 #include "TLSelectionMarkManager.h"
 #include "TLAIPathManager.h"
 #include "TLAirstripUnitController.h"
@@ -449,6 +450,9 @@ void TacticLevelModule::createBattleManagers()
     createUnitControllers();
     logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
+    mMovementMenu = std::make_unique<TLMovementMenu>();
+    mMovementMenu->setRanges(300, 400, 600, 0, 1000, 2000, 0, false, false, false);
+    mMovementMenuHidden = true;
 }
 
 // The flight models in their registration order.  The rigid-body model
@@ -695,6 +699,7 @@ void TacticLevelModule::releaseBattleManagers()
     mDynamicModelManager = nullptr;
     delete mSelectionManager;
     mSelectionManager = nullptr;
+    mMovementMenu.reset();
     if (mCamera != nullptr)
         mSceneManager->destroyCamera(mCamera);
     if (mReflectionCamera != nullptr)

@@ -5,6 +5,7 @@
 #include "NetDataPacket.h"
 #include "NetServer.h"
 #include "TLCommandLayer.h"
+#include "TLInterfaceCommands.h"
 
 // What the command layer sees of the machine: the process's client and
 // server, and the module's state.
@@ -63,6 +64,7 @@ void TacticLevelModule::registerCommands()
     registerOrderCommands();
     registerSynchroCommands();
     registerCounterCommands();
+    mInterfaceCommands = std::make_unique<TLInterfaceCommands>(*mCommands);
 }
 
 // The host's server relays a command only from the machine allowed to give

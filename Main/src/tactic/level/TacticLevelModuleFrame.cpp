@@ -26,6 +26,8 @@
 #include "OgreExt/InputReader.h"
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
+#include "TLMovementMenu.h"
+#include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitSelection.h"
 
@@ -364,6 +366,32 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         mUnitManager->onlyGraphUpdate();
     if (!mIsInterfaceDisabledByScript && mUpdateAI && mAIPathManager != nullptr)
         mAIPathManager->update();
+    updateMovementMenu(keys);
+}
+
+// Worked out once when Alt goes down over units of the local side, so that
+// the bars stay where the player put them while Alt is held.
+void TacticLevelModule::updateMovementMenu(const ModifierKeys& keys)
+{
+    TLMovementMenu* menu = mMovementMenu.get();
+    if (menu == nullptr)
+        return;
+    bool wanted = false;
+    if (!mIsInterfaceDisabledByScript && keys.alt && !isEditorMode() && !isObjectsEditorPreview())
+    {
+        std::vector<SharedRef<TLUnit>> mine;
+        mUnitManager->getSelection(getMyPlayerNum()).getUnits(mine, getMySidePlayerNum());
+        wanted = !mine.empty();
+    }
+    if (!wanted)
+    {
+        menu->update(false);
+        mMovementMenuHidden = true;
+        return;
+    }
+    if (mMovementMenuHidden)
+        menu->update(true);
+    mMovementMenuHidden = false;
 }
 
 // The action panel's pending order waits for the click that gives it; Escape,

@@ -2,11 +2,14 @@
 
 #include "TLSelectionListener.h"
 #include "TLUIElement.h"
+#include "TLUIPanelRecords.h"
 #include "TextConvert.h"
 
 #include "OgreExt/ActionListener.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,10 +18,12 @@
 
 namespace OgreExt
 {
+class ActionEvent;
 class ButtonGuiElement;
 class GuiElement;
 }
 
+class AIUnit;
 class TLGroup;
 class TLUnit;
 class TLUIActionUnits;
@@ -43,6 +48,11 @@ public:
     static const std::array<const char*, 7> FIXED_BUTTONS;
     // The unit classes of the attack priorities, in priority index order.
     static const std::array<const char*, 8> PRIORITY_CLASSES;
+    // The command kinds of the panel.
+    static constexpr std::uint16_t ACTION_KIND = 5;
+    static constexpr std::uint16_t ACTIVITY_KIND = 6;
+    static constexpr std::uint16_t DISTANCE_KIND = 7;
+    static constexpr std::uint16_t PRIORITY_KIND = 8;
 
     TLUIActionPanel();
     ~TLUIActionPanel() override;
@@ -73,7 +83,64 @@ public:
     // The menu of attack priorities replaces the grid's actions.
     void setPriorityMode(bool on);
 
+    // Clicks (TLUIActionPanelClick.cpp).  A click never changes a unit on
+    // this machine: it becomes a command for the local player.
+    // `modifiers` are the click event's (its mouse button).
+    void onClick(const std::string& elementName, int modifiers);
+    void onStanceButton(const std::string& elementName);
+    // A mission's script on an action, run when the action's command runs;
+    // `keys` ("shift", "ctrl" or both joined by "|") must be held at the
+    // click.  An empty action name is not stored.
+    void setActionScript(const std::string& action, const std::string& script, const std::string& keys);
+
+    // Executors (TLUIActionPanelCommands.cpp), on every machine, for the
+    // player recorded in the command and the units he owns.  Messages, modes
+    // and the refresh happen only on that player's machine.
+    void actionPerformedFromNet(const TLUIActionRecord& record);
+    void setActivityType(std::int32_t player, std::uint32_t value);
+    void setDistanceType(std::int32_t player, std::uint32_t value);
+    // Nothing for a null unit, one the player does not own, or (logged) a
+    // class index outside 0 to 7.  Always true.
+    bool changePriority(std::int32_t player, TLUnit* unit, std::uint32_t classIndex, std::int32_t step);
+    // Every owned aircraft of the set.
+    void setKamikaze(std::int32_t player, const std::vector<TLUnit*>& set, bool on);
+    void setAutolanding(std::int32_t player, const std::vector<TLUnit*>& set, bool on);
+
+    // Reads a received command of the panel's kinds into what runs it; a
+    // null action, with `error` saying why, for a payload no sender writes
+    // or another kind.  The action acts through the registry's panel when it
+    // runs, and does nothing without one.
+    static std::function<void()> readCommand(std::uint16_t kind, const NetDataChunk& chunk, std::string& error);
+
 private:
+    // Hears the panel's buttons.
+    class MyEventListener : public OgreExt::ActionListener
+    {
+    public:
+        explicit MyEventListener(TLUIActionPanel& panel) : mPanel(panel) {}
+        void actionPerformed(OgreExt::ActionEvent* event) override;
+
+    private:
+        TLUIActionPanel& mPanel;
+    };
+
+    // The sender rule: through the level's commands, else at once.
+    void sendAction(const TLUIActionRecord& record);
+    void sendStance(std::uint16_t kind, std::uint32_t value);
+    void sendPriorityChange(const TLUnit& unit, std::uint32_t classIndex, std::int32_t step);
+    template <class Record>
+    void sendRecord(std::uint16_t kind, const Record& record);
+    void sendPayload(std::uint16_t kind, const NetDataChunk& payload);
+    void setStance(std::int32_t player, std::uint32_t value, std::int32_t AIUnit::*stance, std::uint32_t fallback,
+                   const std::array<const char*, 3>& keys, int line);
+    void applyAction(const std::string& action, std::int32_t player, TLUnit& unit, bool messages);
+    void applyMode(const std::string& action);
+    bool applyToSet(const std::string& action, std::int32_t player, const std::vector<TLUnit*>& set,
+                    bool messages);
+    // Runs the action's script when the record's keys allow it.
+    void runActionScript(const TLUIActionRecord& record) const;
+    void clickAction(TLUIActionRecord& record, int modifiers);
+
     struct Dressing
     {
         Dressing(int slot_, std::string action_, std::string hintKey_, int firstCount_ = 0, bool prefix_ = true,
@@ -123,6 +190,7 @@ private:
     bool mPriorityMode = false;
     std::array<OgreExt::ButtonGuiElement*, SLOT_COUNT> mSlots{};
     std::map<std::string, std::string> mButtonActions;
-    // Clicks are heard here; acting on them belongs to the panel's commands.
-    OgreExt::ActionListener mListener;
+    std::map<std::string, std::string> mActionScripts;
+    std::map<std::string, std::string> mActionKeys;
+    MyEventListener mListener{*this};
 };

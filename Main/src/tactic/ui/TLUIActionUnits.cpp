@@ -79,18 +79,31 @@ bool TLUIActionUnits::localSideOwnsAirstrip()
 std::vector<TLUnit*> TLUIActionUnits::localUnitSet()
 {
     const TLUnitHost* host = TLUnitHost::get();
-    const int me = host != nullptr ? host->getMyPlayerNum() : 0;
+    return unitSet(host != nullptr ? host->getMyPlayerNum() : 0);
+}
+
+std::vector<TLUnit*> TLUIActionUnits::unitSet(std::int32_t player)
+{
     const TLUnitInterfaceView* view = TLUnitInterfaceView::get();
-    if (TLUnit* focused = view != nullptr ? view->getUnitBarUnit(me) : nullptr)
+    if (TLUnit* focused = view != nullptr ? view->getUnitBarUnit(player) : nullptr)
         return {focused};
     std::vector<TLUnit*> set;
     if (theTLUnitManager == nullptr)
         return set;
     std::vector<SharedRef<TLUnit>> selected;
-    theTLUnitManager->getSelection(me).getUnits(selected, ANY_OWNER);
+    theTLUnitManager->getSelection(player).getUnits(selected, ANY_OWNER);
     for (const SharedRef<TLUnit>& unit : selected)
         set.push_back(unit.get());
     return set;
+}
+
+bool TLUIActionUnits::isOwnedBy(const TLUnit& unit, std::int32_t player)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host != nullptr && host->getDebugControlUnits())
+        return true;
+    const bool cooperative = host != nullptr && host->isCooperativeGame();
+    return unit.getPlayerId() == (cooperative ? 0 : player);
 }
 
 bool TLUIActionUnits::isOwned(const TLUnit& unit)

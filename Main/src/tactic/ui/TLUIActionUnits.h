@@ -17,9 +17,14 @@ public:
     // The focused unit of the local player's unit bar when there is one,
     // else everything the local player has selected, whoever owns it.
     static std::vector<TLUnit*> localUnitSet();
+    // The same for any player: what that player's commands act on.
+    static std::vector<TLUnit*> unitSet(std::int32_t player);
     // Whether the local player commands the unit: always with the debug
     // controls, else when it belongs to his side.
     static bool isOwned(const TLUnit& unit);
+    // Whether a command of `player` acts on the unit: always with the debug
+    // controls, else when it is his (player 0's in a cooperative game).
+    static bool isOwnedBy(const TLUnit& unit, std::int32_t player);
     // Some unit of the battle is an airstrip of the local side.
     static bool localSideOwnsAirstrip();
     // The unit's class name ("Fighter", "Submarine", ...); empty without one.

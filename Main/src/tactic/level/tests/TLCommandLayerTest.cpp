@@ -2,9 +2,14 @@
 
 #include "Log.h"
 #include "NetDataPacket.h"
+#include "TLInterfaceCommands.h"
+#include "TLMovementMenu.h"
+#include "TLUIPanelRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -28,6 +33,11 @@ public:
 private:
     LogSink* mPrevious;
 };
+
+std::string commandKindText(std::uint16_t kind)
+{
+    return std::string(TLCommandLayer::getKindName(kind)) + " (kind " + std::to_string(kind) + ")";
+}
 
 class FakeCommandHost : public TLCommandHost
 {
@@ -285,4 +295,51 @@ TEST_F(TLCommandLayerTest, theServerChecksHostOnlyKindsAndSenderPlayerBytes)
     EXPECT_STREQ("nmdtSetPause", TLCommandLayer::getKindName(10));
     EXPECT_STREQ("nmdtAddDeath", TLCommandLayer::getKindName(35));
     EXPECT_STREQ("", TLCommandLayer::getKindName(36));
+}
+
+TEST(TLInterfaceCommandsTest, theInterfaceKindsFollowTheirRoutesAndDropHostileRecords)
+{
+    CommandLogLines log;
+    FakeCommandHost host;
+    TLCommandLayer layer(host);
+    {
+        TLInterfaceCommands commands(layer);
+        EXPECT_EQ(TLUIPanelSender::get(), &commands);
+        const std::uint16_t kinds[] = {5, 6, 7, 8, 14};
+        for (std::uint16_t kind : kinds)
+            EXPECT_TRUE(layer.hasRow(kind)) << kind;
+        // The main menu's battle of a connected program: the stance still
+        // goes out, byte for byte; the grid action stays on this machine.
+        host.client = true;
+        host.mainMenu = true;
+        NetDataChunk stance;
+        TLUIPanelRecords::writeStance(stance, 1, 3);
+        EXPECT_TRUE(commands.sendPanelCommand(6, stance));
+        NetDataChunk action;
+        TLUIActionRecord record;
+        record.player = 1;
+        record.action = "Stop";
+        TLUIPanelRecords::write(action, record);
+        EXPECT_TRUE(commands.sendPanelCommand(5, action));
+        ASSERT_EQ(1u, host.sent.size());
+        EXPECT_EQ(6, host.sent.front()->kind);
+        EXPECT_EQ(1, host.sent.front()->chunk.player);
+        ASSERT_EQ(stance.size, host.sent.front()->chunk.size);
+        EXPECT_EQ(0, std::memcmp(stance.data, host.sent.front()->chunk.data, stance.size));
+        // A peer's records that no sender writes: each is dropped with its
+        // reason, and nothing is thrown.
+        for (std::uint16_t kind : kinds)
+        {
+            NetDataChunk empty;
+            empty.player = 1;
+            EXPECT_NO_THROW(layer.receive(kind, empty));
+            EXPECT_TRUE(log.has(commandKindText(kind) + " of player 1 in cycle 0 dropped: the payload ends early", 3))
+                << kind;
+        }
+        NetDataChunk notANumber;
+        TLMovementMenu::writeCommand(notANumber, 1, std::numeric_limits<float>::quiet_NaN(), 4);
+        layer.receive(14, notANumber);
+        EXPECT_TRUE(log.has("nmdtMovementMenu (kind 14) of player 1 in cycle 0 dropped: its value is not a number", 3));
+    }
+    EXPECT_EQ(nullptr, TLUIPanelSender::get());
 }

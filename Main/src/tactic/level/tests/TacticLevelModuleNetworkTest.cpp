@@ -1325,7 +1325,10 @@ TEST_F(TacticLevelLoopbackTest, aPlayersByteMustBeTheBattleNumberHisMachineWasGi
         sendCommand(*joiner, 7, c.passes);
         sendCommand(*joiner, 7, c.refused);
         runCycles(3);
-        EXPECT_TRUE(threadLog.contains("!!!!! Unknown net message type: 7"));
+        // The passing one reaches the stance's receiver, which refuses its
+        // empty payload.
+        EXPECT_TRUE(threadLog.contains("nmdtActionPanelOnDistance (kind 7) of player " + std::to_string(c.passes)));
+        EXPECT_TRUE(threadLog.contains("dropped: the payload ends early"));
         EXPECT_TRUE(threadLog.contains("Command of kind 7 from player 2 'Kenji' dropped: its player byte " +
                                        std::to_string(c.refused) + " is not the sender's battle number " +
                                        std::to_string(c.passes)));

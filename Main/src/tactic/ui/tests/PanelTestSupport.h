@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The level as the action panel reads it: the unit host's values, the
 // kamikaze mode, the editor's preview, and texts that show their key.
@@ -18,9 +19,20 @@ public:
     bool isKamikazeModeEnabled() const override { return kamikaze; }
     bool isObjectsEditorPreview() const override { return preview; }
     StringW getTacticalText(const std::string& key) const override { return u"<" + utf8ToUtf16(key) + u">"; }
+    // Both kinds of message as "line: text".
+    void showText(const std::string& key, int lineId) override
+    {
+        messages.push_back(std::to_string(lineId) + ": " + key);
+    }
+    void addMessage(const StringW& text, int lineId, const Ogre::ColourValue& colour) override
+    {
+        (void)colour;
+        messages.push_back(std::to_string(lineId) + ": " + utf16ToUtf8(text));
+    }
 
     bool kamikaze = true;
     bool preview = false;
+    std::vector<std::string> messages;
 };
 
 // A ship whose torpedo readiness the test decides.
@@ -29,7 +41,13 @@ class TorpedoTestShip : public TLShip
 public:
     using TLShip::TLShip;
     bool canLaunchAmmo() const override { return launches; }
+    bool tryLaunchAmmo() override
+    {
+        ++launchTries;
+        return launches;
+    }
     bool launches = false;
+    int launchTries = 0;
 };
 
 // A unit manager whose units the tests make by kind and class, with the
