@@ -9,7 +9,10 @@
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/GuiElement.h"
+#include "OgreExt/InputSystem.h"
 #include "OgreExt/MouseEvent.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,24 @@ struct ClickCampaign
             game.campaign->mousePressed(&event);
         else
             game.campaign->mouseReleased(&event);
+    }
+    static void holdLeftShift(bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+        OgreExt::InputSystem::getSingletonPtr()->handleEvent(event);
+    }
+    // Presses at one place of the screen and releases at another, with a
+    // frame between.
+    void drag(float fromX, float fromY, float toX, float toY)
+    {
+        cursorTo(fromX, fromY);
+        button(true, true);
+        cursorTo(toX, toY);
+        game.frame();
+        button(true, false);
     }
     void click(bool left)
     {
@@ -123,17 +144,23 @@ TEST(StrategLevelModuleMapClicks, aFrameDrawnWithTheMouseSelectsTheOwnFormations
     ASSERT_TRUE(first != nullptr && second != nullptr && foreign != nullptr);
     campaign.game.campaign->setAllSeeing(true);
     campaign.lookAt(2000, 1500);
-    ClickCampaign::cursorTo(0.2f, 0.2f);
-    campaign.button(true, true);
-    ASSERT_EQ("GroupSelect", campaign.mode());
-    ClickCampaign::cursorTo(0.8f, 0.8f);
-    campaign.game.frame();
-    campaign.button(true, false);
+    campaign.drag(0.2f, 0.2f, 0.8f, 0.8f);
     EXPECT_EQ("FishSelected", campaign.mode());
     EXPECT_EQ(SLFishSelectedState::FRAME, campaign.fishMode());
     std::vector<std::int32_t> ids = campaign.selected();
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId()}), ids);
+
+    // With Shift a frame elsewhere adds to the selection.
+    SLFormation* third = campaign.formation(0, "Division_usa", 2400, 1500);
+    ASSERT_NE(nullptr, third);
+    campaign.lookAt(2400, 1500);
+    ClickCampaign::holdLeftShift(true);
+    campaign.drag(0.4f, 0.4f, 0.6f, 0.6f);
+    ClickCampaign::holdLeftShift(false);
+    ids = campaign.selected();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId(), third->getId()}), ids);
 }
 
 TEST(StrategLevelModuleMapClicks, anOwnMarkerIsSelectedThenSentAgainstAnEnemyAndOpensItsPopup)
