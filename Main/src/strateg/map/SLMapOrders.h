@@ -8,9 +8,10 @@ class SLFormation;
 // The orders of the map's input states that other parts of the campaign
 // carry out: the attack, join and battle actions queued on a formation, the
 // formation script's orders ("attack_formation", "attack_base", "escort")
-// and the strategist's zone capture.  Whoever provides them installs an
-// implementation; until then every order is refused, logged as not
-// available, and the states go on as for a refused order.  Main thread only.
+// and the capture of a zone.  The built-in implementation gives them to the
+// formations; tests install one that records them.  Each refuses, with a
+// warning in the log, a formation that cannot take orders (held on its base
+// by a problem) and a target that does not exist.  Main thread only.
 class SLMapOrders
 {
 public:
@@ -21,17 +22,19 @@ public:
     virtual bool attackFormation(SLFormation& actor, SLFormation& target);
     virtual bool joinFormation(SLFormation& actor, SLFormation& target);
     virtual bool attackBase(SLFormation& actor, std::int32_t baseId);
-    // False as well for a battle the battles do not know.
+    // The battles shown on the map are the ones known: a battle without a
+    // marker is refused.
     virtual bool goToBattle(SLFormation& actor, std::int32_t battleId);
-    // The method of the actor's script object with one number.
+    // The method of the actor's script object with one number; false when
+    // the method is missing, fails or answers false.
     virtual bool runScriptOrder(SLFormation& actor, const std::string& method, std::int32_t argument);
-    // The strategist of the actor's owner plans the capture of the zone with
-    // the actor and goes over its tasks.
+    // The actor goes to found the zone's base (the zone passes to its owner
+    // then); the caller has checked that it may.
     virtual bool captureZone(SLFormation& actor, std::int32_t zoneId);
 
-    // Not owned; null removes the implementation.
+    // Not owned; null brings back the built-in implementation.
     static void install(SLMapOrders* orders) { msOrders = orders; }
-    // The installed implementation, or the one that refuses; never null.
+    // The installed implementation, or the built-in one; never null.
     static SLMapOrders* get();
 
 private:

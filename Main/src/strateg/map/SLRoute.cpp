@@ -130,6 +130,13 @@ void SLRoute::setColour(int index, const Ogre::ColourValue& colour)
         mColours[std::size_t(index)] = colour;
 }
 
+Ogre::ColourValue SLRoute::getColour(int index) const
+{
+    if (index >= 0 && std::size_t(index) < mColours.size())
+        return mColours[std::size_t(index)];
+    return Ogre::ColourValue::ZERO;
+}
+
 void SLRoute::setPieceLimit(int index, float limit)
 {
     if (index >= 0 && index < PIECE_COUNT)

@@ -64,6 +64,8 @@ public:
 
     // Pieces 0 and 1 can be coloured; other indices are ignored.
     void setColour(int index, const Ogre::ColourValue& colour);
+    // Transparent black for the pieces that cannot be coloured.
+    Ogre::ColourValue getColour(int index) const;
     // The running length at which piece 0, 1 or 2 ends.
     void setPieceLimit(int index, float limit);
     float getPieceLimit(int index) const;

@@ -112,8 +112,7 @@ std::int32_t SLZoneCaptureState::acceptedZoneAt(float cx, float cy) const
     return zoneId;
 }
 
-// Until the strategist plans captures the order is refused (and logged);
-// the formation stands still and is selected again all the same.
+// The formation drops what it did for the capture and is selected again.
 SLMapState* SLZoneCaptureState::capture(SLFormation& formation, std::int32_t zoneId)
 {
     formation.stop();

@@ -109,6 +109,40 @@ TEST(SLFishSelectedState, aRightClickGivesTheOrderOfWhatLiesUnderTheCursor)
     }
 }
 
+TEST(SLFishSelectedState, theFormationsThemselvesQueueTheAttackJoinAndBattleOrders)
+{
+    struct Case
+    {
+        const char* what;
+        Ogre::Vector2 target;
+        bool allied;
+        std::function<std::vector<std::string>(OrderBoard&)> queued;
+    };
+    const Case cases[] = {
+        {"an enemy marker", {200, 140}, false,
+         [](OrderBoard& b) { return std::vector<std::string>{"AttackFormation formation " + b.id(b.enemy)}; }},
+        {"an allied marker", {200, 140}, true,
+         [](OrderBoard& b) { return std::vector<std::string>{"JoinToFormation formation " + b.id(b.enemy)}; }},
+        {"a foreign base: the march there goes first", {200, 450}, false,
+         [](OrderBoard& b) {
+             return std::vector<std::string>{"GoToPoint", "AttackBase base " + std::to_string(b.foreignBase.getId())};
+         }},
+        {"a battle marker", {200, 40}, false,
+         [](OrderBoard&) { return std::vector<std::string>{"GoToBattle battle 9"}; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrderBoard board;
+        board.giveOrders();
+        if (c.allied)
+            board.ai->setRelationship("USA", "Japan", "ally");
+        board.click(Click::RIGHT_RELEASE, c.target.x, c.target.y);
+        EXPECT_EQ(c.queued(board), board.queuedOrders(board.ships));
+        EXPECT_TRUE(board.queued(board.enemy).empty());
+    }
+}
+
 TEST(SLFishSelectedState, aPointOrderGoesThereAndRedrawsTheRoute)
 {
     OrderBoard board;
@@ -275,6 +309,11 @@ TEST(SLFishSelectedState, thePreviewIsLimitedToTheWayBackOnlyWhenAnOwnZoneBaseIs
     {
         SCOPED_TRACE(zoneBase ? "a base in an own zone" : "no base in an own zone");
         OrderBoard board;
+        board.input.cursor = "QM/Cursors/Motion";
+        board.frame(300, 40);
+        // Without a way back the first piece is red; a base found later
+        // turns it yellow again.
+        EXPECT_EQ(Ogre::ColourValue(1, 0, 0, 1), board.state().getPreview()->getColour(0));
         if (zoneBase)
         {
             float longitude = 0.0f;
@@ -297,5 +336,7 @@ TEST(SLFishSelectedState, thePreviewIsLimitedToTheWayBackOnlyWhenAnOwnZoneBaseIs
             EXPECT_NE(SLRoute::NO_LIMIT, limit);
         else
             EXPECT_EQ(SLRoute::NO_LIMIT, limit);
+        EXPECT_EQ(zoneBase ? Ogre::ColourValue(1, 1, 0.5f, 1) : Ogre::ColourValue(1, 0, 0, 1),
+                  board.state().getPreview()->getColour(0));
     }
 }

@@ -70,6 +70,21 @@ TEST(SLFormationAttackState, theNextRightClickGivesTheScriptsAttackOrders)
     }
 }
 
+TEST(SLFormationAttackState, theScriptsOrdersAreQueuedOnTheAttacker)
+{
+    AttackBoard board;
+    board.giveOrders();
+    board.click(Click::LEFT_RELEASE, 40, 40);
+    ASSERT_TRUE(board.map->setMapState("FormationAttack", LuaObject()));
+    const Ogre::Vector2 between = (board.base.getPosition() + Ogre::Vector2(200, 140)) * 0.5f;
+    board.click(Click::RIGHT_RELEASE, between.x, between.y);
+    // The march to the base goes in front of both orders.
+    EXPECT_EQ((std::vector<std::string>{"GoToPoint", "AttackFormation formation " + board.id(board.enemy),
+                                        "AttackBase base " + board.baseId()}),
+              board.queuedOrders(board.ships));
+    EXPECT_EQ("Starting", board.stateName());
+}
+
 TEST(SLFormationAttackState, withoutAFormationTheStateGivesUp)
 {
     struct Case

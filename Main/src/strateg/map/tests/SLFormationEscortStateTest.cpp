@@ -56,6 +56,24 @@ TEST(SLFormationEscortState, theNextRightClickEscortsTheFormationUnderTheCursorA
     }
 }
 
+TEST(SLFormationEscortState, theEscortQueuesItsOrderOnlyForAnAlly)
+{
+    for (const bool enemy : {false, true})
+    {
+        SCOPED_TRACE(enemy ? "an enemy formation" : "an own formation");
+        EscortBoard board;
+        board.giveOrders();
+        const SLFormation& target = enemy ? board.shown(200, 240, 1) : board.convoy;
+        board.click(Click::LEFT_RELEASE, 40, 40);
+        ASSERT_TRUE(board.map->setMapState("FormationEscort", LuaObject()));
+        board.click(Click::RIGHT_RELEASE, target.getPosX(), target.getPosY());
+        EXPECT_EQ(enemy ? std::vector<std::string>()
+                        : std::vector<std::string>{"EscortFormation formation " + std::to_string(target.getId())},
+                  board.queuedOrders(board.escort));
+        EXPECT_EQ("FishSelected", board.stateName());
+    }
+}
+
 TEST(SLFormationEscortState, withoutTheEscortTheStateGivesUp)
 {
     for (bool destroyed : {false, true})

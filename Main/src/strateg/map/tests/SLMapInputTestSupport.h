@@ -8,6 +8,8 @@
 // map point (cx, cy); a marker or a base within 20 units of it is under the
 // cursor.
 
+#include "FormationTargetAction.h"
+#include "FoundBaseAction.h"
 #include "HeadlessEngine.h"
 #include "LinesManager.h"
 #include "SLBase.h"
@@ -19,6 +21,7 @@
 #include "SLMapOrders.h"
 #include "SLMapStateMachine.h"
 #include "SLMarkerTestSupport.h"
+#include "SLStrikeOrder.h"
 #include "SLStrategMap.h"
 #include "SLZoneDrawing.h"
 #include "TreeValues.h"
@@ -340,6 +343,30 @@ struct MapInputWorld : SLFormationMapWorld
             names.push_back(action->getName());
         return names;
     }
+    // The queue with what each order aims at: "AttackBase base 3",
+    // "JoinToFormation formation 2", "GoToBattle battle 9", "FoundBase zone 0".
+    static std::vector<std::string> queuedOrders(const SLFormation& formation)
+    {
+        std::vector<std::string> orders;
+        for (const SLFormationAction* action : formation.getActions())
+            orders.push_back(action->getName() + aimOf(action));
+        return orders;
+    }
+    static std::string aimOf(const SLFormationAction* action)
+    {
+        if (const auto* chase = dynamic_cast<const FormationTargetAction*>(action))
+            return " formation " + std::to_string(chase->getTarget() != nullptr ? chase->getTarget()->getId() : -1);
+        if (const auto* founding = dynamic_cast<const FoundBaseAction*>(action))
+            return " zone " + std::to_string(founding->getZoneId());
+        const auto* strike = dynamic_cast<const SLStrikeOrder*>(action);
+        if (strike != nullptr && strike->getTargetBaseId() != -1)
+            return " base " + std::to_string(strike->getTargetBaseId());
+        if (strike != nullptr && strike->getTargetBattleId() != -1)
+            return " battle " + std::to_string(strike->getTargetBattleId());
+        return "";
+    }
+    // From now on the formations get the orders themselves.
+    void giveOrders() { SLMapOrders::install(nullptr); }
 
     std::unique_ptr<SLMapStateMachine> machine = createGameMapStateMachine();
     InputTestHost input;

@@ -157,6 +157,22 @@ TEST(SLZoneCaptureState, aRightClickOnAZoneTheFormationMayTakeHandsOverTheCaptur
     }
 }
 
+TEST(SLZoneCaptureState, theFormationLeavesItsRouteToFoundTheZonesBase)
+{
+    CaptureBoard board;
+    board.giveOrders();
+    board.click(Click::RIGHT_RELEASE, 400, 40);
+    board.map->setMapState("ZoneCapture", LuaObject());
+    board.click(Click::RIGHT_RELEASE, 60, 900);
+    ASSERT_EQ((std::vector<std::string>{"GoToPoint", "FoundBase zone 0"}), board.queuedOrders(*board.ships));
+    Ogre::Vector2 site;
+    ASSERT_TRUE(board.zones->getZone(0)->getBasePosition(site));
+    Ogre::Vector2 goal;
+    ASSERT_TRUE(board.ships->getCurrentAction()->getGoalPosition(goal));
+    EXPECT_LT(goal.distance(site), 1.0f);
+    EXPECT_EQ("FishSelected", board.stateName());
+}
+
 TEST(SLZoneCaptureState, anAirFormationIsToldItCannotFoundABase)
 {
     CaptureBoard board;

@@ -1,0 +1,209 @@
+#include "StrategStagedGame.h"
+
+#include "SLFishSelectedState.h"
+#include "SLFormation.h"
+#include "SLMainAI.h"
+#include "SLPlayer.h"
+#include "SLStrategMap.h"
+#include "SLStrategist.h"
+
+#include "OgreExt/CursorOverlay.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/InputSystem.h"
+#include "OgreExt/MouseEvent.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The staged campaign on its map screen with the cursor in the middle of
+// the screen, where the camera looks.
+struct ClickCampaign
+{
+    ~ClickCampaign()
+    {
+        if (game.ready() && game.campaign->getMap() != nullptr)
+            game.campaign->getMap()->deselectAll();
+        if (game.ready())
+            game.deactivate();
+    }
+    bool start()
+    {
+        if (!game.ready())
+            return false;
+        game.activate();
+        cursorTo(0.5f, 0.5f);
+        return game.campaign->getMap() != nullptr && game.campaign->getMainAI() != nullptr;
+    }
+    static void cursorTo(float x, float y)
+    {
+        OgreExt::CursorOverlay::getSingletonPtr()->getCursorGui()->setPosition(x, y);
+    }
+    // What the player's mouse does: a press or a release of the left or
+    // the right button, handed to the module.
+    void button(bool left, bool pressed)
+    {
+        const int id = left ? OgreExt::InputEvent::BUTTON0_MASK : OgreExt::InputEvent::BUTTON1_MASK;
+        OgreExt::MouseEvent event(nullptr, pressed ? OgreExt::MouseEvent::MOUSE_PRESSED
+                                                   : OgreExt::MouseEvent::MOUSE_RELEASED,
+                                  0, id, 0.5f, 0.5f, id);
+        if (pressed)
+            game.campaign->mousePressed(&event);
+        else
+            game.campaign->mouseReleased(&event);
+    }
+    static void holdLeftShift(bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+        OgreExt::InputSystem::getSingletonPtr()->handleEvent(event);
+    }
+    // Presses at one place of the screen and releases at another, with a
+    // frame between.
+    void drag(float fromX, float fromY, float toX, float toY)
+    {
+        cursorTo(fromX, fromY);
+        button(true, true);
+        cursorTo(toX, toY);
+        game.frame();
+        button(true, false);
+    }
+    void click(bool left)
+    {
+        button(left, true);
+        button(left, false);
+    }
+    // Looks at the point, with a frame for the markers to follow.
+    void lookAt(float x, float y)
+    {
+        game.campaign->centerCameraOn(Ogre::Vector3(x, 0.0f, y));
+        game.frame();
+    }
+    SLFormation* formation(std::uint8_t player, const char* type, float x, float y)
+    {
+        return game.campaign->getMainAI()->getPlayer(player)->getArmedForces().createFormation(type, x, y);
+    }
+    SLStrategMap& map() const { return *game.campaign->getMap(); }
+    std::string mode() const { return map().getMapMode(); }
+    std::int32_t fishMode() const
+    {
+        const auto* state = dynamic_cast<const SLFishSelectedState*>(map().getState());
+        return state != nullptr ? state->getMode() : -1;
+    }
+    std::vector<std::int32_t> selected() const
+    {
+        std::vector<std::int32_t> ids;
+        for (const SLFormation* formation : map().getSelectedFormations())
+            ids.push_back(formation->getId());
+        return ids;
+    }
+    static std::vector<std::string> queued(const SLFormation& formation)
+    {
+        std::vector<std::string> names;
+        for (const SLFormationAction* action : formation.getActions())
+            names.push_back(action->getName());
+        return names;
+    }
+
+    StrategStagedGame game;
+};
+
+#define CLICK_CAMPAIGN(name)  \
+    SKIP_WITHOUT_DISPLAY();   \
+    ClickCampaign name;       \
+    ASSERT_TRUE(name.start())
+}
+
+TEST(StrategLevelModuleMapClicks, aClickOnEmptyMapFramesNothingAndFallsBackToStarting)
+{
+    CLICK_CAMPAIGN(campaign);
+    campaign.lookAt(2000, 1500);
+    ASSERT_EQ(-1, campaign.map().getFishIdAt(0.0f, 0.0f));
+    ASSERT_EQ(-1, campaign.map().getBaseIdAt(0.0f, 0.0f));
+    campaign.button(true, true);
+    EXPECT_EQ("GroupSelect", campaign.mode());
+    campaign.button(true, false);
+    EXPECT_EQ("Starting", campaign.mode());
+    EXPECT_TRUE(campaign.selected().empty());
+}
+
+TEST(StrategLevelModuleMapClicks, aFrameDrawnWithTheMouseSelectsTheOwnFormationsInside)
+{
+    CLICK_CAMPAIGN(campaign);
+    SLFormation* first = campaign.formation(0, "Division_usa", 1990, 1490);
+    SLFormation* second = campaign.formation(0, "Division_usa", 2010, 1510);
+    SLFormation* foreign = campaign.formation(1, "Division_japan", 2000, 1520);
+    ASSERT_TRUE(first != nullptr && second != nullptr && foreign != nullptr);
+    campaign.game.campaign->setAllSeeing(true);
+    campaign.lookAt(2000, 1500);
+    campaign.drag(0.2f, 0.2f, 0.8f, 0.8f);
+    EXPECT_EQ("FishSelected", campaign.mode());
+    EXPECT_EQ(SLFishSelectedState::FRAME, campaign.fishMode());
+    std::vector<std::int32_t> ids = campaign.selected();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId()}), ids);
+
+    // With Shift a frame elsewhere adds to the selection.
+    SLFormation* third = campaign.formation(0, "Division_usa", 2400, 1500);
+    ASSERT_NE(nullptr, third);
+    campaign.lookAt(2400, 1500);
+    ClickCampaign::holdLeftShift(true);
+    campaign.drag(0.4f, 0.4f, 0.6f, 0.6f);
+    ClickCampaign::holdLeftShift(false);
+    ids = campaign.selected();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId(), third->getId()}), ids);
+}
+
+TEST(StrategLevelModuleMapClicks, anOwnMarkerIsSelectedThenSentAgainstAnEnemyAndOpensItsPopup)
+{
+    CLICK_CAMPAIGN(campaign);
+    SLFormation* own = campaign.formation(0, "Division_usa", 2000, 1500);
+    SLFormation* enemy = campaign.formation(1, "Division_japan", 2150, 1500);
+    ASSERT_TRUE(own != nullptr && enemy != nullptr);
+    campaign.game.campaign->setAllSeeing(true);
+    campaign.lookAt(2000, 1500);
+    ASSERT_EQ(own->getFishId(), campaign.map().getFishIdAt(0.0f, 0.0f));
+    campaign.click(true);
+    ASSERT_EQ("FishSelected", campaign.mode());
+    EXPECT_EQ(SLFishSelectedState::PLAIN, campaign.fishMode());
+    EXPECT_EQ(std::vector<std::int32_t>{own->getId()}, campaign.selected());
+
+    campaign.lookAt(2150, 1500);
+    ASSERT_EQ(enemy->getFishId(), campaign.map().getFishIdAt(0.0f, 0.0f));
+    campaign.click(false);
+    EXPECT_EQ("FishSelected", campaign.mode());
+    EXPECT_EQ(std::vector<std::string>{"AttackFormation"}, campaign.queued(*own));
+
+    // A right click on its own marker opens its popup.
+    campaign.lookAt(2000, 1500);
+    campaign.click(false);
+    EXPECT_EQ(SLFishSelectedState::POPUP, campaign.fishMode());
+    EXPECT_EQ(std::vector<std::int32_t>{own->getId()}, campaign.selected());
+}
+
+TEST(StrategLevelModuleMapClicks, aRightClickOnOpenSeaSendsTheSelectedFormationThere)
+{
+    CLICK_CAMPAIGN(campaign);
+    SLFormation* own = campaign.formation(0, "Division_usa", 2000, 1500);
+    ASSERT_NE(nullptr, own);
+    campaign.lookAt(2000, 1500);
+    campaign.click(true);
+    ASSERT_EQ("FishSelected", campaign.mode());
+    campaign.lookAt(2080, 1500);
+    ASSERT_EQ(-1, campaign.map().getFishIdAt(0.0f, 0.0f));
+    const std::pair<float, float> ground = campaign.game.campaign->cursorToGround();
+    campaign.click(false);
+    ASSERT_EQ(std::vector<std::string>{"GoToPoint"}, campaign.queued(*own));
+    Ogre::Vector2 goal;
+    ASSERT_TRUE(own->getCurrentAction()->getGoalPosition(goal));
+    EXPECT_LT(goal.distance(Ogre::Vector2(ground.first, ground.second)), 1.0f);
+}
