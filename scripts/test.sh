@@ -29,7 +29,10 @@ for ((i = 0; i < jobs; i++)); do
 done
 ids=()
 for ((i = 0; i < jobs; i++)); do
-    for ((wait = 0; wait < 100 && ! -s "$displays/$i"; wait++)); do sleep 0.1; done
+    for ((wait = 0; wait < 600; wait++)); do
+        [ -s "$displays/$i" ] && break
+        sleep 0.1
+    done
     number=$(tr -dc 0-9 <"$displays/$i")
     [ -n "$number" ] || { echo "test: virtual display $i did not start:" >&2; cat "$displays/$i.log" >&2; exit 1; }
     ids+=("{\"id\": \"x$number\", \"slots\": 1}")
