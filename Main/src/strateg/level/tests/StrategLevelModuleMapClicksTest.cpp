@@ -308,3 +308,33 @@ TEST(StrategLevelModuleMapClicks, anAttackWhileAttacksAreDisabledIsRefusedSilent
     EXPECT_EQ(Heard{}, campaign.heard());
     EXPECT_EQ("FishSelected", campaign.mode());
 }
+
+// The popup's attack order: the right click aims it at the marker under the
+// cursor, a left press gives it up; either way the map goes back to its
+// start with the formation let go.
+TEST(StrategLevelModuleMapClicks, theAttackOrderIsAimedByTheRightClickAndDroppedByTheLeftPress)
+{
+    CLICK_CAMPAIGN(campaign);
+    SLFormation* own = campaign.formation(0, "Division_usa", 2000, 1500);
+    SLFormation* enemy = campaign.formation(1, "Division_japan", 2150, 1500);
+    ASSERT_TRUE(own != nullptr && enemy != nullptr);
+    campaign.game.campaign->setAllSeeing(true);
+    for (const bool aimed : {true, false})
+    {
+        SCOPED_TRACE(aimed ? "right click on the enemy" : "left press");
+        own->stop();
+        campaign.lookAt(2000, 1500);
+        campaign.click(true);
+        ASSERT_EQ("FishSelected", campaign.mode());
+        ASSERT_TRUE(campaign.map().setMapState("FormationAttack", LuaObject()));
+        EXPECT_EQ("QM/Cursors/Attack", campaign.game.campaign->getCursorName());
+        campaign.lookAt(2150, 1500);
+        ASSERT_EQ(enemy->getFishId(), campaign.map().getFishIdAt(0.0f, 0.0f));
+        campaign.click(!aimed);
+        EXPECT_EQ("Starting", campaign.mode());
+        EXPECT_TRUE(campaign.selected().empty());
+        EXPECT_EQ("QM/Cursors/Default", campaign.game.campaign->getCursorName());
+        EXPECT_EQ(aimed ? std::vector<std::string>{"AttackFormation"} : std::vector<std::string>{},
+                  campaign.queued(*own));
+    }
+}
