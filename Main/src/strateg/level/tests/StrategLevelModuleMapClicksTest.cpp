@@ -1,5 +1,7 @@
 #include "StrategStagedGame.h"
 
+#include "FakeSoundDevice.h"
+#include "MediaCenter.h"
 #include "SLFishSelectedState.h"
 #include "SLFormation.h"
 #include "SLMainAI.h"
@@ -17,15 +19,68 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
+// A voice that is over as soon as it starts, so that every request of a
+// flat sound gets a slot of its own and a sound asked for twice is heard
+// twice.
+class ShortSoundBuffer : public FakeSoundBuffer
+{
+public:
+    using FakeSoundBuffer::FakeSoundBuffer;
+    bool isPlaying() const override { return false; }
+};
+
+class ShortSoundDevice : public FakeSoundDevice
+{
+public:
+    ShortSoundDevice() : FakeSoundDevice(std::make_shared<FakeDeviceState>()) {}
+    std::unique_ptr<SoundBuffer> createBuffer(const CWave&, bool is3D) override
+    {
+        auto voice = std::make_shared<FakeVoice>();
+        voice->positioned = is3D;
+        return std::make_unique<ShortSoundBuffer>(voice);
+    }
+};
+
+// The campaign's map sounds, each under a file named after its event, so
+// that what plays tells which event asked for it.
+void nameMapSounds(TestInstallation& installation)
+{
+    const fs::path folder = installation.path("data/sndfx");
+    const fs::path stageFolder = fs::read_symlink(folder);
+    fs::remove(folder);
+    fs::create_directory(folder);
+    for (const auto& entry : fs::directory_iterator(stageFolder))
+        fs::create_symlink(entry.path(), folder / entry.path().filename());
+    const fs::path config = installation.path("config/gamecfg.xml");
+    std::string text = TestInstallation::read(config);
+    for (const std::string event : {"ShipSelect", "AirplaneSelect", "SubmarineSelect", "BaseClick", "SendTo", "Attack"})
+    {
+        const std::string key = "<string name=\"" + event + "\" value=\"";
+        const std::size_t at = text.find(key);
+        ASSERT_NE(std::string::npos, at) << event;
+        const std::size_t from = at + key.size();
+        const std::size_t to = text.find('"', from);
+        // The game looks for its sound files by lower-case names.
+        std::string file = event + ".wav";
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+        fs::create_symlink(stageFolder / (text.substr(from, to - from) + ".wav"), folder / file);
+        text.replace(from, to - from, event);
+    }
+    TestInstallation::write(config, text);
+}
+
 // The staged campaign on its map screen with the cursor in the middle of
 // the screen, where the camera looks.
 struct ClickCampaign
 {
+    ClickCampaign() : game(nameMapSounds) {}
     ~ClickCampaign()
     {
         if (game.ready() && game.campaign->getMap() != nullptr)
@@ -39,7 +94,23 @@ struct ClickCampaign
             return false;
         game.activate();
         cursorTo(0.5f, 0.5f);
+        MediaCenter* media = game.application->getMediaCenter();
+        sounds = media != nullptr ? media->getSoundWrapper() : nullptr;
+        if (sounds == nullptr || !sounds->init(std::make_unique<ShortSoundDevice>()))
+            return false;
+        sounds->enable();
         return game.campaign->getMap() != nullptr && game.campaign->getMainAI() != nullptr;
+    }
+    // How often each sound was asked for since the last look; read before
+    // the media's next update, which frees the slots of finished sounds.
+    std::map<std::string, int> heard()
+    {
+        std::map<std::string, int> names;
+        for (int slot = 0; slot < sounds->getPoolSize(); ++slot)
+            if (const SoundEntry* entry = sounds->getEntry(slot))
+                ++names[entry->getName()];
+        sounds->stopAll(true);
+        return names;
     }
     static void cursorTo(float x, float y)
     {
@@ -114,7 +185,10 @@ struct ClickCampaign
     }
 
     StrategStagedGame game;
+    DSoundWrapper* sounds = nullptr;
 };
+
+using Heard = std::map<std::string, int>;
 
 #define CLICK_CAMPAIGN(name)  \
     SKIP_WITHOUT_DISPLAY();   \
@@ -133,6 +207,7 @@ TEST(StrategLevelModuleMapClicks, aClickOnEmptyMapFramesNothingAndFallsBackToSta
     campaign.button(true, false);
     EXPECT_EQ("Starting", campaign.mode());
     EXPECT_TRUE(campaign.selected().empty());
+    EXPECT_EQ(Heard{}, campaign.heard());
 }
 
 TEST(StrategLevelModuleMapClicks, aFrameDrawnWithTheMouseSelectsTheOwnFormationsInside)
@@ -140,8 +215,9 @@ TEST(StrategLevelModuleMapClicks, aFrameDrawnWithTheMouseSelectsTheOwnFormations
     CLICK_CAMPAIGN(campaign);
     SLFormation* first = campaign.formation(0, "Division_usa", 1990, 1490);
     SLFormation* second = campaign.formation(0, "Division_usa", 2010, 1510);
+    SLFormation* air = campaign.formation(0, "Fighter_Squadron_usa", 2000, 1480);
     SLFormation* foreign = campaign.formation(1, "Division_japan", 2000, 1520);
-    ASSERT_TRUE(first != nullptr && second != nullptr && foreign != nullptr);
+    ASSERT_TRUE(first != nullptr && second != nullptr && air != nullptr && foreign != nullptr);
     campaign.game.campaign->setAllSeeing(true);
     campaign.lookAt(2000, 1500);
     campaign.drag(0.2f, 0.2f, 0.8f, 0.8f);
@@ -149,7 +225,9 @@ TEST(StrategLevelModuleMapClicks, aFrameDrawnWithTheMouseSelectsTheOwnFormations
     EXPECT_EQ(SLFishSelectedState::FRAME, campaign.fishMode());
     std::vector<std::int32_t> ids = campaign.selected();
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId()}), ids);
+    EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId(), air->getId()}), ids);
+    // One sound for each kind in the frame, however many of it there are.
+    EXPECT_EQ((Heard{{"AirplaneSelect", 1}, {"ShipSelect", 1}}), campaign.heard());
 
     // With Shift a frame elsewhere adds to the selection.
     SLFormation* third = campaign.formation(0, "Division_usa", 2400, 1500);
@@ -160,7 +238,7 @@ TEST(StrategLevelModuleMapClicks, aFrameDrawnWithTheMouseSelectsTheOwnFormations
     ClickCampaign::holdLeftShift(false);
     ids = campaign.selected();
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId(), third->getId()}), ids);
+    EXPECT_EQ((std::vector<std::int32_t>{first->getId(), second->getId(), air->getId(), third->getId()}), ids);
 }
 
 TEST(StrategLevelModuleMapClicks, anOwnMarkerIsSelectedThenSentAgainstAnEnemyAndOpensItsPopup)
@@ -176,6 +254,7 @@ TEST(StrategLevelModuleMapClicks, anOwnMarkerIsSelectedThenSentAgainstAnEnemyAnd
     ASSERT_EQ("FishSelected", campaign.mode());
     EXPECT_EQ(SLFishSelectedState::PLAIN, campaign.fishMode());
     EXPECT_EQ(std::vector<std::int32_t>{own->getId()}, campaign.selected());
+    EXPECT_EQ((Heard{{"ShipSelect", 1}}), campaign.heard());
 
     campaign.lookAt(2150, 1500);
     ASSERT_EQ(enemy->getFishId(), campaign.map().getFishIdAt(0.0f, 0.0f));
@@ -200,10 +279,62 @@ TEST(StrategLevelModuleMapClicks, aRightClickOnOpenSeaSendsTheSelectedFormationT
     ASSERT_EQ("FishSelected", campaign.mode());
     campaign.lookAt(2080, 1500);
     ASSERT_EQ(-1, campaign.map().getFishIdAt(0.0f, 0.0f));
+    campaign.heard();
     const std::pair<float, float> ground = campaign.game.campaign->cursorToGround();
     campaign.click(false);
     ASSERT_EQ(std::vector<std::string>{"GoToPoint"}, campaign.queued(*own));
     Ogre::Vector2 goal;
     ASSERT_TRUE(own->getCurrentAction()->getGoalPosition(goal));
     EXPECT_LT(goal.distance(Ogre::Vector2(ground.first, ground.second)), 1.0f);
+    EXPECT_EQ((Heard{{"SendTo", 1}}), campaign.heard());
+}
+
+TEST(StrategLevelModuleMapClicks, anAttackWhileAttacksAreDisabledIsRefusedSilently)
+{
+    CLICK_CAMPAIGN(campaign);
+    SLFormation* own = campaign.formation(0, "Division_usa", 2000, 1500);
+    SLFormation* enemy = campaign.formation(1, "Division_japan", 2150, 1500);
+    ASSERT_TRUE(own != nullptr && enemy != nullptr);
+    campaign.game.campaign->setAllSeeing(true);
+    campaign.lookAt(2000, 1500);
+    campaign.click(true);
+    ASSERT_EQ("FishSelected", campaign.mode());
+    campaign.heard();
+    campaign.game.campaign->setAttackEnabled(false);
+    campaign.lookAt(2150, 1500);
+    ASSERT_EQ(enemy->getFishId(), campaign.map().getFishIdAt(0.0f, 0.0f));
+    campaign.click(false);
+    EXPECT_TRUE(campaign.queued(*own).empty());
+    EXPECT_EQ(Heard{}, campaign.heard());
+    EXPECT_EQ("FishSelected", campaign.mode());
+}
+
+// The popup's attack order: the right click aims it at the marker under the
+// cursor, a left press gives it up; either way the map goes back to its
+// start with the formation let go.
+TEST(StrategLevelModuleMapClicks, theAttackOrderIsAimedByTheRightClickAndDroppedByTheLeftPress)
+{
+    CLICK_CAMPAIGN(campaign);
+    SLFormation* own = campaign.formation(0, "Division_usa", 2000, 1500);
+    SLFormation* enemy = campaign.formation(1, "Division_japan", 2150, 1500);
+    ASSERT_TRUE(own != nullptr && enemy != nullptr);
+    campaign.game.campaign->setAllSeeing(true);
+    for (const bool aimed : {true, false})
+    {
+        SCOPED_TRACE(aimed ? "right click on the enemy" : "left press");
+        own->stop();
+        campaign.lookAt(2000, 1500);
+        campaign.click(true);
+        ASSERT_EQ("FishSelected", campaign.mode());
+        ASSERT_TRUE(campaign.map().setMapState("FormationAttack", LuaObject()));
+        EXPECT_EQ("QM/Cursors/Attack", campaign.game.campaign->getCursorName());
+        campaign.lookAt(2150, 1500);
+        ASSERT_EQ(enemy->getFishId(), campaign.map().getFishIdAt(0.0f, 0.0f));
+        campaign.click(!aimed);
+        EXPECT_EQ("Starting", campaign.mode());
+        EXPECT_TRUE(campaign.selected().empty());
+        EXPECT_EQ("QM/Cursors/Default", campaign.game.campaign->getCursorName());
+        EXPECT_EQ(aimed ? std::vector<std::string>{"AttackFormation"} : std::vector<std::string>{},
+                  campaign.queued(*own));
+    }
 }
