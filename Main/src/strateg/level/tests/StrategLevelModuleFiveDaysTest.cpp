@@ -1,0 +1,108 @@
+#include "StrategStagedGame.h"
+
+#include "Log.h"
+#include "SLBaseManager.h"
+#include "SLMainAI.h"
+#include "SLMinuteLoop.h"
+#include "SLRandom.h"
+#include "SLStateDigest.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+
+#include "OgreExt/Math.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// The sample campaign left to itself for five strategic days, its forces on
+// their bases and given their first orders by the sample script.
+
+#define FIVE_DAY_CAMPAIGN(name)          \
+    SKIP_WITHOUT_DISPLAY();              \
+    StrategStagedGame name;              \
+    ASSERT_TRUE(name.ready())
+
+namespace
+{
+constexpr int FIVE_DAYS_HOURS = 5 * 24;
+
+struct FiveDaySeeds
+{
+    std::uint64_t game;
+    std::uint32_t table;
+};
+
+// A calendar that grants one game minute each step.
+struct FiveDayMinuteClock : SLGameClock
+{
+    std::int32_t getScale() const override { return 1; }
+    double getGameDuration() const override { return 1.0; }
+};
+
+// Starts the campaign from the seeds and has the sample script give the
+// bases their forces and the forces their first orders.
+::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, const FiveDaySeeds& seeds)
+{
+    SLRandom::setGameSeed(seeds.game);
+    OgreExt::Math::buildRandTable(seeds.table);
+    game.activate();
+    if (theSLMainAI == nullptr || theSLBaseManager == nullptr)
+        return ::testing::AssertionFailure() << "no campaign runs";
+    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
+    if (lua.doString("sl_give_sample_bases_forces ()") != 0)
+        return ::testing::AssertionFailure() << "the sample bases got no forces";
+    if (lua.doString("sl_start_sample_logistics ()") != 0)
+        return ::testing::AssertionFailure() << "the sample orders failed";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs the loop to the end of each hour from `from` up to `to`, taking the
+// state's digest at the end of each one.
+std::vector<std::uint64_t> runFiveDayHours(int from, int to)
+{
+    std::vector<std::uint64_t> digests;
+    FiveDayMinuteClock clock;
+    for (int hour = from; hour < to && theSLMainAI != nullptr; ++hour)
+    {
+        const std::uint32_t end = std::uint32_t(hour + 1) * 60u;
+        while (theSLMainAI != nullptr && theSLMainAI->getUpdateCount() < end)
+            theSLMainAI->update(clock);
+        digests.push_back(SLStateDigest::compute(SLStateSources::current()));
+    }
+    return digests;
+}
+
+// The first hour (counted from `firstHour`) whose digests differ; -1 when
+// the runs agree throughout.
+int firstDifferingHour(const std::vector<std::uint64_t>& one, const std::vector<std::uint64_t>& other, int firstHour)
+{
+    for (std::size_t i = 0; i < one.size() && i < other.size(); ++i)
+        if (one[i] != other[i])
+            return firstHour + int(i);
+    return one.size() == other.size() ? -1 : firstHour + int(std::min(one.size(), other.size()));
+}
+}
+
+TEST(StrategLevelModuleFiveDays, twoRunsFromTheSameSeedsAgreeEveryHourAndAnotherSeedIsNoted)
+{
+    std::vector<std::uint64_t> runs[3];
+    const FiveDaySeeds seeds[3] = {{7, 11}, {7, 11}, {8, 11}};
+    for (int i = 0; i < 3; ++i)
+    {
+        FIVE_DAY_CAMPAIGN(game);
+        ASSERT_TRUE(startFiveDayCampaign(game, seeds[i]));
+        runs[i] = runFiveDayHours(0, FIVE_DAYS_HOURS);
+        if (i == 2)
+        {
+            const int differing = firstDifferingHour(runs[0], runs[2], 0);
+            logInfo("StrategLevelModuleFiveDays", "another strategic seed: the first hour whose digest differs is "
+                                                      + std::to_string(differing));
+        }
+        game.deactivate();
+    }
+    ASSERT_EQ(std::size_t(FIVE_DAYS_HOURS), runs[0].size());
+    EXPECT_EQ(-1, firstDifferingHour(runs[0], runs[1], 0));
+}
