@@ -1,7 +1,9 @@
 #include "StrategStagedGame.h"
 
 #include "Log.h"
+#include "QMCC.h"
 #include "SLBaseManager.h"
+#include "SLDateTime.h"
 #include "SLMainAI.h"
 #include "SLMinuteLoop.h"
 #include "SLRandom.h"
@@ -84,6 +86,40 @@ int firstDifferingHour(const std::vector<std::uint64_t>& one, const std::vector<
             return firstHour + int(i);
     return one.size() == other.size() ? -1 : firstHour + int(std::min(one.size(), other.size()));
 }
+
+std::string fiveDayCampaignText(const ObjectAttributeRef& tree)
+{
+    return QMCC::saveTreeToText(AttributeRef(tree));
+}
+}
+
+// The bases, zones and players alone: the sample forces stay off, since
+// their ships do not survive a load yet.
+TEST(StrategLevelModuleFiveDays, aCampaignSavedOnTheThirdDayAndLoadedRunsOnToTheSameStateEveryHour)
+{
+    const int thirdDay = 2 * 24;
+    FIVE_DAY_CAMPAIGN(game);
+    SLRandom::setGameSeed(7);
+    OgreExt::Math::buildRandTable(11);
+    game.activate();
+    ASSERT_NE(nullptr, theSLMainAI);
+    StrategLevelModule& campaign = *game.campaign;
+    runFiveDayHours(0, thirdDay);
+    // Saved paused, as the player's save menu does; a loaded game waits
+    // paused too and goes on at the old speed.
+    const std::int32_t speed = theSLDateTime->getScale();
+    theSLDateTime->setTimeScale(0);
+    const ObjectAttributeRef saved = campaign.saveAll();
+    theSLDateTime->setTimeScale(speed);
+    const std::vector<std::uint64_t> unsaved = runFiveDayHours(thirdDay, FIVE_DAYS_HOURS);
+
+    campaign.loadAll(saved);
+    EXPECT_EQ(fiveDayCampaignText(saved), fiveDayCampaignText(campaign.saveAll()));
+    theSLDateTime->setTimeScale(speed);
+    const std::vector<std::uint64_t> loaded = runFiveDayHours(thirdDay, FIVE_DAYS_HOURS);
+    ASSERT_EQ(std::size_t(FIVE_DAYS_HOURS - thirdDay), loaded.size());
+    EXPECT_EQ(-1, firstDifferingHour(unsaved, loaded, thirdDay));
+    game.deactivate();
 }
 
 TEST(StrategLevelModuleFiveDays, twoRunsFromTheSameSeedsAgreeEveryHourAndAnotherSeedIsNoted)
