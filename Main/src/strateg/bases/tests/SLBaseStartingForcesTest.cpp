@@ -52,6 +52,18 @@ TEST(SLBaseScriptClass, aStartingFormationWithoutUnitsIsDestroyedAndLogged)
     world.lua().doString("base:create_forces()");
     EXPECT_TRUE(base.getFormations().empty());
     EXPECT_EQ(2, world.env.log.count("SLDestroyFormation: SLBaseScriptClass::createForcesImpl()"));
+    EXPECT_TRUE(world.env.log.contains("WARNING: In function create_forces: no unit of the formation "
+                                       "'TransUnitFormation' is available"));
+}
+
+TEST(SLBaseScriptClass, unitsOfAModificationTheOwnerLacksAreRefusedWithAWarning)
+{
+    SLBaseSampleWorld world;
+    SLBase& base = world.base("PearlHarbor", 0);
+    EXPECT_EQ(0, world.lua().doString("base:add_units('Ships.SampleCruiser.NoSuchVariant', 2)"));
+    EXPECT_TRUE(base.getUnformedUnits().empty());
+    EXPECT_TRUE(world.env.log.contains(
+        "WARNING: In function add_units: modification 'Ships.SampleCruiser.NoSuchVariant' is not available"));
 }
 
 TEST(SLBaseScriptClass, startingForcesNeedAnEntryForTheOwnerAndTheBase)
