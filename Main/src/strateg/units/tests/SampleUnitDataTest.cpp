@@ -181,3 +181,21 @@ TEST(SampleUnitData, sampleShipsOfTheUsaSurviveASaveAndLoad)
         EXPECT_FALSE(units[i]->isAirplane()) << models[i];
     }
 }
+
+// The campaign builds its aircraft from the modification file, not from the
+// parameters: a prototype there without a tank makes aircraft that fall from
+// the sky on their first minute aloft.
+TEST(SampleUnitData, sampleFighterOfTheModificationFileHasATank)
+{
+    SampleUnitWorld world;
+    const ObjectAttributeRef tree(QMCC::restoreObject(std::string(QM_DATA_DIR) + "/arch0000/units/OEModifications.xml"));
+    ASSERT_TRUE(tree);
+    for (const char* variant : {"Airplanes.SampleFighter.Prototype", "Airplanes.SampleFighter.ai_43"})
+    {
+        const ObjectAttributeRef modification = getAttributeByPath<ObjectAttribute>(tree, AttributePath(variant), false);
+        ASSERT_TRUE(modification) << variant;
+        const std::int32_t id = world.manager->createUnit("Airplanes.SampleFighter", modification);
+        ASSERT_GE(id, 0) << variant;
+        EXPECT_GT(world.manager->getUnit(id)->getMaxFuel(), 0.0f) << variant;
+    }
+}
