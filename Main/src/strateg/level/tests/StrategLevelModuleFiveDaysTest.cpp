@@ -131,6 +131,7 @@ TEST(StrategLevelModuleFiveDays, twoRunsFromTheSameSeedsAgreeEveryHourAndAnother
         FIVE_DAY_CAMPAIGN(game);
         ASSERT_TRUE(startFiveDayCampaign(game, seeds[i]));
         runs[i] = runFiveDayHours(0, FIVE_DAYS_HOURS);
+        EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << "run " << i << ":\n" << game.log();
         if (i == 2)
         {
             const int differing = firstDifferingHour(runs[0], runs[2], 0);
