@@ -184,3 +184,50 @@ function sl_give_sample_bases_forces ()
     end
     log_message ("sample bases given their forces")
 end
+
+-- The first formation of the base's owner that lies on a base, or nil.
+function sl_first_formation_on_base (base)
+    local id, missing = 0, 0
+    while missing < 32 do
+        local formation = get_formation (id)
+        if formation then
+            missing = 0
+            if formation:on_base () and formation:get_player_id () == base:get_player_id () then
+                return formation
+            end
+        else
+            missing = missing + 1
+        end
+        id = id + 1
+    end
+    return nil
+end
+
+-- The sample campaign's first orders once the bases hold their forces: the
+-- USA's first division sails to a point off its home base and returns to it
+-- when it stands there, Japan's first squadron patrols three points around
+-- its own base.
+function sl_start_sample_logistics ()
+    local home = get_base ("PearlHarbor")
+    local japan = get_base ("Yokosuka")
+    if not home or not japan then
+        log_message ("sl_start_sample_logistics: the sample bases are missing")
+        return
+    end
+    local division = sl_first_formation_on_base (home)
+    if division then
+        local at = home:get_position ()
+        division:send_to (at.x + 120, at.y + 120)
+        division:set_func_on_action ("GoToPoint", "get_formation (" .. division:get_id () .. "):go_to_base ("
+                                     .. home:get_id () .. ")")
+    end
+    local squadron = sl_first_formation_on_base (japan)
+    if squadron then
+        local at = japan:get_position ()
+        squadron:send_to (at.x + 100, at.y)
+        squadron:add_way_point (at.x + 100, at.y + 100)
+        squadron:add_way_point (at.x, at.y + 100)
+        squadron:patrol ()
+    end
+    log_message ("sample logistics started")
+end

@@ -11,6 +11,7 @@
 #include "SLLevelHost.h"
 #include "SLPlayer.h"
 #include "SLPlayerScriptClass.h"
+#include "SLStateDigest.h"
 #include "SLStrategist.h"
 #include "SLStrategMap.h"
 #include "SLWeatherManager.h"
@@ -281,6 +282,11 @@ void SLMainAI::runWorld()
         mWeather->update(mLoop.getCount());
     if (theSLStrategMap != nullptr)
         theSLStrategMap->updateMarkerLooks();
+    // A debug game prints the state's digest once a strategic hour, so the
+    // logs of two runs show the hour where they part.
+    if (mLoop.getCount() % 60 == 0 && SLLevelHost::get()->isDebugMode())
+        logInfo("SLMainAI::runWorld",
+                "state digest " + SLStateDigest::toHex(SLStateDigest::compute(SLStateSources::current())));
 }
 
 LuaObject SLMainAI::createPlayerImpl(std::string name)

@@ -3,6 +3,7 @@
 #include "AttributePath.h"
 #include "Log.h"
 #include "SLCommander.h"
+#include "SLDateTime.h"
 #include "SLEconomist.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
@@ -67,12 +68,22 @@ void SLBaseScriptClass::addUnitsImpl(LuaObject self, std::string modification, s
         return;
     }
     const ObjectAttributeRef node = findOwnerModification(base, modification);
+    if (!node && count > 0)
+    {
+        logWarning("add_units",
+                   "modification '" + modification + "' is not available to the base's owner; no units added");
+        return;
+    }
     const std::string type = parts[0] + "." + parts[1];
     for (std::int32_t made = 0; made < count && theSLUnitManager != nullptr; ++made)
     {
         const std::int32_t id = theSLUnitManager->createUnit(type, node, -1);
         if (id == -1)
+        {
+            logWarning("add_units", "no unit of '" + modification + "' could be made; " + formatInt(made) + " of "
+                                        + formatInt(count) + " added");
             return;
+        }
         const SharedRef<SLUnit> unit = theSLUnitManager->getUnit(id);
         unit->setPlayerId(base.getPlayerId());
         base.addUnformedUnit(id);
@@ -107,6 +118,11 @@ void SLBaseScriptClass::createForcesOfPrototype(SLBase& base, const std::string&
             continue;
         if (formation->getAllUnits().empty())
         {
+            // Usually every model of the formation is newer than the
+            // campaign's date; the forces must not vanish without a word.
+            logWarning("create_forces", "no unit of the formation '" + prototype + "' is available in "
+                                            + formatInt(theSLDateTime != nullptr ? theSLDateTime->getYear() : 0)
+                                            + "; the formation is not made");
             theSLFormationManager->destroyFormation(formation->getId(), false);
             logInfo("SLDestroyFormation", "SLBaseScriptClass::createForcesImpl()");
             continue;

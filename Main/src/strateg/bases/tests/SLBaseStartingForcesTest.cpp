@@ -1,8 +1,8 @@
 #include "CargoHold.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
+#include "SLBaseSampleWorld.h"
 #include "SLBaseScriptClass.h"
-#include "SLFormationSampleWorld.h"
 #include "SLHelpers.h"
 #include "SLMen.h"
 
@@ -11,41 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-namespace
-{
-// The shipped campaign data with both players and the sample bases.
-struct StartingForcesWorld : SLFormationSampleWorld
-{
-    StartingForcesWorld() : bases(std::make_unique<SLBaseManager>(node("Bases"))) {}
-    ~StartingForcesWorld()
-    {
-        formations.reset();
-        bases.reset();
-    }
-    ScriptContext& lua() { return *scripts.getCurrentContext(); }
-    SLBase& base(const std::string& name, std::uint8_t owner)
-    {
-        SLBase& made = *bases->getBase(bases->createBase(name));
-        made.setOwner(owner);
-        lua().doString("base = get_base('" + name + "')");
-        return made;
-    }
-    std::int32_t countForces(const std::string& player, const std::string& baseName) const
-    {
-        const ObjectAttributeRef forces =
-            getChildObject(getChildObject(host.params, "BaseStartingForces_" + player + "_arcade", false), baseName,
-                           false);
-        std::int32_t total = 0;
-        if (forces)
-            for (auto it = forces->childrenBegin(); it != forces->childrenEnd(); ++it)
-                total += getIntAttribute(getChildObject(forces, it->first, false), "Count", 0);
-        return total;
-    }
-
-    std::unique_ptr<SLBaseManager> bases;
-};
-}
 
 TEST(SLBaseScriptClass, startingForcesOfTheSampleBasesLieOnThemWithUnitsAndCrews)
 {
@@ -57,7 +22,7 @@ TEST(SLBaseScriptClass, startingForcesOfTheSampleBasesLieOnThemWithUnitsAndCrews
     };
     for (const Case& c : {Case{"PearlHarbor", 0, "usa"}, Case{"Yokosuka", 1, "japan"}})
     {
-        StartingForcesWorld world;
+        SLBaseSampleWorld world;
         SLBase& base = world.base(c.base, c.owner);
         const std::int32_t wanted = world.countForces(c.player, c.base);
         ASSERT_GT(wanted, 0) << c.base << " has starting forces in the game parameters";
@@ -76,7 +41,7 @@ TEST(SLBaseScriptClass, startingForcesOfTheSampleBasesLieOnThemWithUnitsAndCrews
 
 TEST(SLBaseScriptClass, aStartingFormationWithoutUnitsIsDestroyedAndLogged)
 {
-    StartingForcesWorld world;
+    SLBaseSampleWorld world;
     const ObjectAttributeRef forces = getChildObject(
         getChildObject(world.host.params, "BaseStartingForces_usa_arcade", false), "PearlHarbor", false);
     ASSERT_TRUE(forces);
@@ -87,6 +52,18 @@ TEST(SLBaseScriptClass, aStartingFormationWithoutUnitsIsDestroyedAndLogged)
     world.lua().doString("base:create_forces()");
     EXPECT_TRUE(base.getFormations().empty());
     EXPECT_EQ(2, world.env.log.count("SLDestroyFormation: SLBaseScriptClass::createForcesImpl()"));
+    EXPECT_TRUE(world.env.log.contains("WARNING: In function create_forces: no unit of the formation "
+                                       "'TransUnitFormation' is available"));
+}
+
+TEST(SLBaseScriptClass, unitsOfAModificationTheOwnerLacksAreRefusedWithAWarning)
+{
+    SLBaseSampleWorld world;
+    SLBase& base = world.base("PearlHarbor", 0);
+    EXPECT_EQ(0, world.lua().doString("base:add_units('Ships.SampleCruiser.NoSuchVariant', 2)"));
+    EXPECT_TRUE(base.getUnformedUnits().empty());
+    EXPECT_TRUE(world.env.log.contains(
+        "WARNING: In function add_units: modification 'Ships.SampleCruiser.NoSuchVariant' is not available"));
 }
 
 TEST(SLBaseScriptClass, startingForcesNeedAnEntryForTheOwnerAndTheBase)
@@ -98,7 +75,7 @@ TEST(SLBaseScriptClass, startingForcesNeedAnEntryForTheOwnerAndTheBase)
     };
     for (const Case& c : {Case{"PearlHarbor", 1}, Case{"SampleBase", 0}, Case{"PearlHarbor", SLBase::NO_PLAYER}})
     {
-        StartingForcesWorld world;
+        SLBaseSampleWorld world;
         SLBase& base = world.base(c.base, c.owner);
         EXPECT_EQ(0, world.lua().doString("base:create_forces()"));
         EXPECT_TRUE(base.getFormations().empty()) << c.base << " of " << int(c.owner);
@@ -125,7 +102,7 @@ std::string shippedScriptFunction(const std::string& name)
 
 TEST(SLBaseScriptClass, theSampleCampaignFillsBothSampleBasesAndSetsTheirFormationsResting)
 {
-    StartingForcesWorld world;
+    SLBaseSampleWorld world;
     SLBase& usa = world.base("PearlHarbor", 0);
     SLBase& japan = world.base("Yokosuka", 1);
     // Home-country bases, as their zones make them in a campaign.

@@ -154,3 +154,48 @@ TEST(SampleUnitData, CrewsTrainingModificationsAndCarrier)
         << airgroup;
     EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(params, AttributePath("Formations.TransUnitFormation"), false));
 }
+
+// A saved unit names its table through the model's type; a sample ship
+// whose model the type table does not list would vanish on load.
+TEST(SampleUnitData, sampleShipsOfTheUsaSurviveASaveAndLoad)
+{
+    SampleUnitWorld world;
+    const ObjectAttributeRef ships = getChildObject(world.manager->getAvailableModifications(0), "Ships", true);
+    const char* models[] = {"SampleCruiser", "SampleDestroyer", "SampleTanker", "SampleSubmarine", "SampleCarrier"};
+    for (const char* model : models)
+    {
+        const ObjectAttributeRef prototype = getChildObject(getChildObject(ships, model, true), "Prototype", true);
+        ASSERT_GE(world.manager->createUnit(std::string("Ships.") + model, prototype), 0) << model;
+    }
+    const ObjectAttributeRef root = makeObjectAttribute("Save");
+    ASSERT_TRUE(world.manager->save(root));
+    world.manager.reset();
+    world.manager = std::make_unique<SLUnitManager>();
+    ASSERT_TRUE(world.manager->load(root));
+    std::vector<SLUnitManager::UnitRef> units;
+    world.manager->getAllUnits(units);
+    ASSERT_EQ(std::size(models), units.size());
+    for (std::size_t i = 0; i < units.size(); ++i)
+    {
+        EXPECT_EQ(models[i], units[i]->getModelName());
+        EXPECT_FALSE(units[i]->isAirplane()) << models[i];
+    }
+}
+
+// The campaign builds its aircraft from the modification file, not from the
+// parameters: a prototype there without a tank makes aircraft that fall from
+// the sky on their first minute aloft.
+TEST(SampleUnitData, sampleFighterOfTheModificationFileHasATank)
+{
+    SampleUnitWorld world;
+    const ObjectAttributeRef tree(QMCC::restoreObject(std::string(QM_DATA_DIR) + "/arch0000/units/OEModifications.xml"));
+    ASSERT_TRUE(tree);
+    for (const char* variant : {"Airplanes.SampleFighter.Prototype", "Airplanes.SampleFighter.ai_43"})
+    {
+        const ObjectAttributeRef modification = getAttributeByPath<ObjectAttribute>(tree, AttributePath(variant), false);
+        ASSERT_TRUE(modification) << variant;
+        const std::int32_t id = world.manager->createUnit("Airplanes.SampleFighter", modification);
+        ASSERT_GE(id, 0) << variant;
+        EXPECT_GT(world.manager->getUnit(id)->getMaxFuel(), 0.0f) << variant;
+    }
+}
