@@ -1,5 +1,6 @@
 #include "StrategStagedGame.h"
 
+#include "AttributePath.h"
 #include "MessageBox.h"
 #include "QMCC.h"
 #include "SLDateTime.h"
@@ -110,6 +111,28 @@ TEST(StrategLevelModuleSave, aCampaignSavedAndLoadedGivesAnEqualTreeItsCameraAnd
     EXPECT_TRUE(campaign.isLoadedFromSave());
     game.frame();
     EXPECT_FALSE(campaign.isLoadedFromSave());
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, aCampaignSavedRunningLoadsPausedAtItsSavedMinute)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    theSLDateTime->setTimeScale(4);
+    theSLDateTime->tick();
+    const std::string time = utf16ToUtf8(theSLDateTime->getDateText() + u" " + theSLDateTime->getTimeText());
+    const ObjectAttributeRef saved = campaign.saveAll();
+
+    campaign.loadAll(saved);
+    EXPECT_TRUE(campaign.paused());
+    EXPECT_EQ(4, theSLDateTime->getOldScale());
+    EXPECT_EQ(time, utf16ToUtf8(theSLDateTime->getDateText() + u" " + theSLDateTime->getTimeText()));
+    const ObjectAttributeRef again = campaign.saveAll();
+    for (const char* key : {"CurrentGameMin", "CurrentSec", "GameDuration", "GameZeroTime"})
+    {
+        const AttributePath path(std::string("DataTime.") + key);
+        EXPECT_EQ(QMCC::saveTreeToText(saved->findByPath(path)), QMCC::saveTreeToText(again->findByPath(path))) << key;
+    }
     game.deactivate();
 }
 
