@@ -174,14 +174,15 @@ void SLStrategist::restoreFormation(SLFormation& formation, const ObjectAttribut
 {
     if (!formation.load(section))
         logWarning("SLStrategist::load", "formation " + formatInt(formation.getId()) + " has no whole record");
-    // The saved marker belonged to the board before the load.
+    // The saved marker belonged to the board before the load; the new one
+    // takes its id back, so that the campaign saves again as it was saved.
+    const std::int32_t savedFishId = formation.getFishId();
     formation.setFishId(-1);
     if (formation.getParentFormation() == -1)
     {
-        formation.createFish(0.0f);
+        formation.createFish(0.0f, savedFishId);
         showOrHide(formation);
-        formation.setCourse(0.0f);
-        formation.updateCourse();
+        formation.restoreCourse();
         if (formation.getZoneId() != -1 && theSLZoneManager != nullptr)
             if (const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(formation.getZoneId()))
                 zone->getFormations().link(&formation);

@@ -71,7 +71,7 @@ void AbstractFormation::hide()
         fish->hide();
 }
 
-void AbstractFormation::createFish(float heading)
+void AbstractFormation::createFish(float heading, std::int32_t savedFishId)
 {
     if (SLFormationFish* fish = getFish())
     {
@@ -83,7 +83,7 @@ void AbstractFormation::createFish(float heading)
     const std::string owner = theSLMainAI != nullptr ? theSLMainAI->getPlayerName(getPlayerId()) : std::string();
     const AttributeRef fishType = mTypeNode ? mTypeNode->getChild("FishType") : AttributeRef();
     const std::string key = owner + (fishType ? getStringValue(fishType, "") : std::string());
-    mFishId = theSLFishManager->createFish(SLFormationFish::KIND, key);
+    mFishId = theSLFishManager->createFish(SLFormationFish::KIND, key, savedFishId);
     SLFormationFish* fish = getFish();
     if (fish == nullptr)
         return;

@@ -65,8 +65,9 @@ public:
     // The marker of the owner's colours and the type's "FishType", turned by
     // `heading` (radians) and set on the formation's position; an existing
     // marker only gets its heading reset.  No marker (logged) when the marker
-    // manager has no mesh for the type.
-    void createFish(float heading);
+    // manager has no mesh for the type.  A loaded formation passes the marker
+    // id it saved, which the new marker takes back when it is free.
+    void createFish(float heading, std::int32_t savedFishId = -1);
     void removeFish();
     // The marker `FishId` names, or null; an id that names none is dropped.
     SLFormationFish* getFish();

@@ -190,7 +190,18 @@ bool MovableFormation::move()
 
 void MovableFormation::updateCourse()
 {
-    const float heading = mRoute.getCourse();
+    turnTo(mRoute.getCourse());
+}
+
+void MovableFormation::restoreCourse()
+{
+    const float saved = mCourse;
+    mCourse = 0.0f;
+    turnTo(mRoute.getPoints().size() >= 2 ? mRoute.getCourse() : saved);
+}
+
+void MovableFormation::turnTo(float heading)
+{
     float turn = heading - mCourse;
     if (turn < 0.0f)
         turn += Ogre::Math::TWO_PI;

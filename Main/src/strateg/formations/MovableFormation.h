@@ -70,6 +70,10 @@ public:
     bool move();
     // The course of the route's first leg; the marker turns with it.
     void updateCourse();
+    // A loaded formation's new marker stands unturned: turns it to the
+    // route's course, or, with no route to follow (at rest in a base or at
+    // its goal), to the course the formation was saved with.
+    void restoreCourse();
     // Moves the formation between the zones' sets as its position demands.
     void updateZone();
     void clearMovementRoute();
@@ -160,5 +164,7 @@ protected:
     virtual bool findOwnBaseNear(const Ogre::Vector2& point, Ogre::Vector2& base) const;
 
 private:
+    // Sets `Course` and turns the marker by the change.
+    void turnTo(float heading);
     void loadActions(const ObjectAttributeRef& section, const char* name, bool parallel);
 };

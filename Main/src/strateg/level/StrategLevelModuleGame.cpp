@@ -1,5 +1,7 @@
 #include "StrategLevelModule.h"
 
+#include "OgreExt/Math.h"
+
 #include "AutoProgress.h"
 #include "LinesManager.h"
 #include "LoadingScreen.h"
@@ -23,6 +25,7 @@
 #include "Text3DManager.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/Math.h"
 
 #include <OgreOverlayContainer.h>
 #include <OgreRenderTarget.h>
@@ -68,9 +71,13 @@ bool StrategLevelModule::createGame()
     logLine("Game creating...");
     progressStep();
     mGameDestroyed = false;
-    // Before every manager: they draw from it while they set up.
+    // Before every manager: they draw from it while they set up.  The
+    // synchronised table starts afresh from the same seed, so a campaign
+    // does not go on from wherever an earlier game left the table.
     delete theSLRandom;
-    new SLRandom(SLRandom::takeGameSeed());
+    const std::uint64_t seed = SLRandom::takeGameSeed();
+    new SLRandom(seed);
+    OgreExt::Math::buildRandTable(static_cast<std::uint32_t>(seed ^ (seed >> 32)));
     SLDateTime::createForGame();
     mCursorName = CURSOR_MATERIAL;
     OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();

@@ -194,7 +194,9 @@ void StrategLevelModule::loadAll(const ObjectAttributeRef& tree)
     else
         logWarning(LOAD_ALL, "no 'SLRandom' in the save: the new game's generator goes on");
     loadRandTable(tree);
-    pauseRunningGame();
+    // The loaded game waits paused at the minute it was saved.
+    if (theSLDateTime != nullptr)
+        theSLDateTime->pauseKeepingTime();
 }
 
 void StrategLevelModule::loadSections(const ObjectAttributeRef& tree)

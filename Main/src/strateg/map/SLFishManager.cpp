@@ -11,6 +11,8 @@
 #include <OgreException.h>
 #include <OgreMeshManager.h>
 
+#include <algorithm>
+
 SLFishManager* theSLFishManager = nullptr;
 
 namespace
@@ -61,7 +63,7 @@ std::unique_ptr<SLFish> SLFishManager::buildFish(const std::string& kind, std::i
     return std::make_unique<SLFish>(id, mesh);
 }
 
-std::int32_t SLFishManager::createFish(const std::string& kind, const std::string& typeKey)
+std::int32_t SLFishManager::createFish(const std::string& kind, const std::string& typeKey, std::int32_t savedId)
 {
     const AttributeRef entry = mConfig ? mConfig->findByPath(AttributePath(typeKey + ".Mesh")) : AttributeRef();
     const std::string mesh = entry ? getStringValue(entry, "") : std::string();
@@ -70,7 +72,8 @@ std::int32_t SLFishManager::createFish(const std::string& kind, const std::strin
         logError("SLFishManager::createFish", "no marker mesh for the type '" + typeKey + "'");
         return -1;
     }
-    const std::int32_t id = ++mLastId;
+    const bool reuse = savedId >= 0 && mFishes.count(savedId) == 0;
+    const std::int32_t id = reuse ? savedId : mLastId + 1;
     std::unique_ptr<SLFish> fish;
     try
     {
@@ -83,6 +86,7 @@ std::int32_t SLFishManager::createFish(const std::string& kind, const std::strin
         return -1;
     }
     fish->setKind(kind);
+    mLastId = std::max(mLastId, id);
     mFishes.emplace(id, std::move(fish));
     return id;
 }

@@ -10,7 +10,8 @@
 class SLFish;
 class SLFishInfoManager;
 
-// Owns the board's markers by id (ids are never reused while it lives) and
+// Owns the board's markers by id (a new marker never takes the id of one
+// made before while it lives; only a loaded formation takes back its own) and
 // builds them from the game parameters' "Fishes": for each type key the mesh
 // at "<key>.Mesh".  Places the formation markers once a frame.  The module
 // makes it with its environment, empties it with each campaign and deletes it
@@ -33,8 +34,10 @@ public:
     SLFish* getFish(std::int32_t id) const;
     // "formation" and "battle" make their markers; any other kind a plain
     // one.  -1 (logged) for a key without a mesh or a mesh that cannot be
-    // loaded.
-    std::int32_t createFish(const std::string& kind, const std::string& typeKey);
+    // loaded.  A loaded formation asks for the id its saved marker had
+    // (`savedId`), so that the campaign saves again as it was saved; it gets
+    // it unless a marker holds it now, else a new one.
+    std::int32_t createFish(const std::string& kind, const std::string& typeKey, std::int32_t savedId = -1);
     // An id without a marker does nothing.
     void removeFish(std::int32_t id);
     void clear();

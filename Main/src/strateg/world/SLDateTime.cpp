@@ -183,6 +183,25 @@ void SLDateTime::setTimeScale(std::int32_t speed)
     mClock.scaleSec = dateTimeScaleSeconds(mClock.scale);
 }
 
+void SLDateTime::pauseKeepingTime()
+{
+    if (mClock.scale == 0)
+        return;
+    const Clock before = mClock;
+    runScript(getScaleScript(0));
+    if (mClock.scale != 0)
+        setTimeScale(0);
+    keepTimeOf(before);
+}
+
+void SLDateTime::keepTimeOf(const Clock& before)
+{
+    mClock.currentSec = before.currentSec;
+    mClock.currentGameMin = before.currentGameMin;
+    mClock.gameDuration = before.gameDuration;
+    mDate = dateTimeUtcDate(calendarSeconds(mClock.currentGameMin));
+}
+
 void SLDateTime::setTimeScaleImpl(std::int32_t speed)
 {
     if (speed < 0 || speed > 4)
@@ -324,9 +343,13 @@ bool SLDateTime::load(const ObjectAttributeRef& parent)
 
 void SLDateTime::runScaleScripts() const
 {
+    runScript(getScaleScript(mClock.oldScale));
+    runScript(getScaleScript(mClock.scale));
+}
+
+void SLDateTime::runScript(const std::string& code)
+{
     ScriptManager* scripts = ScriptManager::getSingletonPtr();
-    if (scripts == nullptr)
-        return;
-    scripts->getCurrentContext()->doString(getScaleScript(mClock.oldScale));
-    scripts->getCurrentContext()->doString(getScaleScript(mClock.scale));
+    if (scripts != nullptr)
+        scripts->getCurrentContext()->doString(code);
 }

@@ -37,6 +37,12 @@ public:
     // 0 to 4 stops the clock while `getScale` keeps it: callers in code pass 0
     // to 4 (the script function refuses the rest).
     void setTimeScale(std::int32_t speed);
+    // Pauses a running calendar through the pause button's script (which
+    // lights the button), then puts back the game time the speed change
+    // ticked on: a loaded campaign waits at its saved minute.  When no
+    // script pauses it, the calendar pauses itself.  A paused calendar stays
+    // as it is.
+    void pauseKeepingTime();
     // Moves in steps of five game hours to the first step on that date
     // (month 1 to 12).  A date that does not exist or lies outside the
     // calendar's range is refused: logged, false, nothing changes.
@@ -103,6 +109,9 @@ private:
     double findDateStep(std::int64_t dayStart) const;
     void showHistoricMessage() const;
     void runScaleScripts() const;
+    static void runScript(const std::string& code);
+    // Back to the game time of `before`; the speed stays as it is now.
+    void keepTimeOf(const Clock& before);
 
     void setTimeScaleImpl(std::int32_t speed);
     void setDateImpl(std::int32_t year, std::int32_t month, std::int32_t day);

@@ -1,9 +1,13 @@
 #include "StrategStagedGame.h"
 
 #include "LoadingScreen.h"
+#include "AttributePath.h"
 #include "MessageBox.h"
 #include "QMCC.h"
 #include "SLDateTime.h"
+#include "SLFormation.h"
+#include "SLFormationFish.h"
+#include "SLFormationManager.h"
 #include "SLMainAI.h"
 #include "SLMinuteLoop.h"
 #include "SLRandom.h"
@@ -16,6 +20,7 @@
 #include <OgreCamera.h>
 #include <OgreRenderTarget.h>
 #include <OgreRenderTargetListener.h>
+#include <OgreSceneNode.h>
 #include <OgreStringConverter.h>
 
 #include <gtest/gtest.h>
@@ -130,6 +135,64 @@ TEST(StrategLevelModuleSave, aCampaignSavedAndLoadedGivesAnEqualTreeItsCameraAnd
     EXPECT_TRUE(campaign.isLoadedFromSave());
     game.frame();
     EXPECT_FALSE(campaign.isLoadedFromSave());
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, aCampaignSavedRunningLoadsPausedAtItsSavedMinute)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    theSLDateTime->setTimeScale(4);
+    theSLDateTime->tick();
+    const std::string time = utf16ToUtf8(theSLDateTime->getDateText() + u" " + theSLDateTime->getTimeText());
+    const ObjectAttributeRef saved = campaign.saveAll();
+
+    campaign.loadAll(saved);
+    EXPECT_TRUE(campaign.paused());
+    EXPECT_EQ(4, theSLDateTime->getOldScale());
+    EXPECT_EQ(time, utf16ToUtf8(theSLDateTime->getDateText() + u" " + theSLDateTime->getTimeText()));
+    const ObjectAttributeRef again = campaign.saveAll();
+    for (const char* key : {"CurrentGameMin", "CurrentSec", "GameDuration", "GameZeroTime"})
+    {
+        const AttributePath path(std::string("DataTime.") + key);
+        EXPECT_EQ(QMCC::saveTreeToText(saved->findByPath(path)), QMCC::saveTreeToText(again->findByPath(path))) << key;
+    }
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, aFormationInItsBaseLoadsBackWithItsMarkerIdAndCourse)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    ASSERT_EQ(0, context.doString("resting = sl_create_formation (\"USA\", \"Division_usa\", 2048, 1280) "
+                                  "resting:go_to_base (0) restingId = resting:get_id ()"));
+    SLFormation* resting = theSLFormationManager->getFormation(int(context.getGlobal("restingId").getNumber()));
+    ASSERT_NE(nullptr, resting);
+    for (int minute = 0; minute < 3 * 24 * 60 && resting->getBaseId() == -1; ++minute)
+        stepMinutes(1);
+    stepMinutes(10);
+    // The fixture's premise: it lies in its base, come in on a heading of its
+    // own, with no route left to give it one.
+    ASSERT_NE(-1, resting->getBaseId());
+    ASSERT_TRUE(resting->getRoute().getPoints().empty());
+    ASSERT_NE(0.0f, resting->getCourse());
+    const std::int32_t fishId = resting->getFishId();
+    ASSERT_NE(nullptr, resting->getFish());
+    const Ogre::Quaternion heading = resting->getFish()->getNode()->getOrientation();
+    // A loaded game waits paused; saved paused, it saves again as it was.
+    theSLDateTime->setTimeScale(0);
+    const ObjectAttributeRef saved = campaign.saveAll();
+
+    // The board goes on counting its marker ids over the load.
+    campaign.loadAll(saved);
+    EXPECT_EQ(treeText(saved), treeText(campaign.saveAll()));
+    resting = theSLFormationManager->getFormation(int(context.getGlobal("restingId").getNumber()));
+    ASSERT_NE(nullptr, resting);
+    EXPECT_EQ(fishId, resting->getFishId());
+    ASSERT_NE(nullptr, resting->getFish());
+    EXPECT_EQ(resting->getId(), resting->getFish()->getFormationId());
+    EXPECT_TRUE(resting->getFish()->getNode()->getOrientation().equals(heading, Ogre::Radian(1e-4f)));
     game.deactivate();
 }
 

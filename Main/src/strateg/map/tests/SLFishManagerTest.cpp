@@ -83,3 +83,34 @@ TEST(SLFishManager, anUpdatePlacesOnlyFormationMarkers)
     EXPECT_NE(Ogre::Vector2(110, 100), fish.getMapPosition());
     EXPECT_NE(nullptr, fish.getLink());
 }
+
+TEST(SLFishManager, aLoadedFormationTakesBackItsSavedIdWhenNoMarkerHoldsIt)
+{
+    MarkerBoard board;
+    for (int i = 0; i < 3; ++i)
+        board.fishes->createFish("formation", "usaSurface");
+    board.fishes->clear();
+    struct Case
+    {
+        const char* name;
+        std::int32_t savedId;
+        std::int32_t expected;
+    };
+    // In order on one board: the ids the earlier cases took are held.
+    const Case cases[] = {
+        {"a free id below the last", 1, 1},
+        {"an id a marker holds", 1, 3},
+        {"no saved id", -1, 4},
+        {"a free id beyond the last", 9, 9},
+        {"new ids go on above it", -1, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, board.fishes->createFish("formation", "usaSurface", c.savedId));
+        ASSERT_NE(nullptr, board.fishes->getFish(c.expected));
+        EXPECT_TRUE(board.scene->hasSceneNode("Fish" + std::to_string(c.expected)));
+    }
+    EXPECT_EQ(5u, board.fishes->getFishes().size());
+    EXPECT_EQ(10, board.fishes->getLastId());
+}

@@ -1,5 +1,6 @@
 #include "SLDateTime.h"
 
+#include "AttributePath.h"
 #include "QMCC.h"
 #include "SLLevelHost.h"
 #include "SLOptionSource.h"
@@ -373,6 +374,46 @@ TEST_F(SLDateTimeTest, speedButtonsThatSetTheSpeedDoNotMoveTheLoadedClock)
     const ObjectAttributeRef again = makeObjectAttribute("Save");
     ASSERT_TRUE(loaded.save(again));
     EXPECT_EQ(savedText, QMCC::saveTreeToText(AttributeRef(again)));
+}
+
+TEST_F(SLDateTimeTest, aLoadedRunningClockPausesAtItsSavedMinute)
+{
+    struct Case { const char* name; const char* pauseButton; int presses; };
+    // The campaign's pause button sets the speed itself; a button that only
+    // lights leaves the pause to the calendar.
+    const Case cases[] = {
+        {"button pauses", "function sl_main_pausebtn() pressed = pressed + 1 sl_set_time_scale(0) end", 1},
+        {"button lights only", "function sl_main_pausebtn() pressed = pressed + 1 end", 1},
+        {"no button", "sl_main_pausebtn = nil", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        context->doString(std::string("pressed = 0 ") + c.pauseButton);
+        SLDateTime calendar(1, 12, 1940, 0, 0, 0);
+        calendar.setTimeScale(4);
+        tick(calendar, 3);
+        const ObjectAttributeRef saved = makeObjectAttribute("Save");
+        ASSERT_TRUE(calendar.save(saved));
+        const std::string time = dateAndTime(calendar);
+
+        calendar.pauseKeepingTime();
+        EXPECT_EQ(c.presses, std::atoi(globalText(*context, "pressed").c_str()));
+        EXPECT_EQ(0, calendar.getScale());
+        EXPECT_EQ(4, calendar.getOldScale());
+        EXPECT_EQ(time, dateAndTime(calendar));
+        const ObjectAttributeRef again = makeObjectAttribute("Save");
+        ASSERT_TRUE(calendar.save(again));
+        for (const char* key : {"CurrentGameMin", "CurrentSec", "GameDuration", "GameZeroTime"})
+            EXPECT_EQ(QMCC::saveTreeToText(saved->findByPath(AttributePath(std::string("DataTime.") + key))),
+                      QMCC::saveTreeToText(again->findByPath(AttributePath(std::string("DataTime.") + key))))
+                << key;
+
+        // Paused already: a second pause leaves it paused and presses nothing.
+        calendar.pauseKeepingTime();
+        EXPECT_EQ(0, calendar.getScale());
+        EXPECT_EQ(c.presses, std::atoi(globalText(*context, "pressed").c_str()));
+    }
 }
 
 TEST_F(SLDateTimeTest, gameDurationSurvivesSaveAndLoadBitEqual)
