@@ -289,3 +289,35 @@ TEST_F(SampleMeleeTest, aTorpedoBomberRunsInLowAtTheShipToItsDropDistance)
     });
     EXPECT_TRUE(inDropWindow) << plane->getPosition() << " aiming at " << plane->TargetPos;
 }
+
+// The destroyer steams at the bombers: the bombs must be led by the way it
+// makes while they fall, longer than the destroyer itself.
+TEST_F(SampleMeleeTest, aDiveBomberStrikesADestroyerUnderWay)
+{
+    OgreExt::Math::buildRandTable(9);
+    TLShip* target = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
+                                         Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y));
+    ASSERT_NE(nullptr, target);
+    target->IsNotMoving = false;
+    target->CurTargetPoints = {Ogre::Vector3(-40000, 0, 0)};
+    const float health = target->getHealth();
+    std::vector<TLAirUnit*> bombers;
+    for (int i = 0; i < 2; ++i)
+    {
+        bombers.push_back(shippedUnit<TLAirUnit>("Bomber" + std::to_string(i), "SampleDivebomber", 0,
+                                                 Ogre::Vector3(-400.0f * i, 700, 0), Ogre::Quaternion::IDENTITY));
+        ASSERT_NE(nullptr, bombers.back());
+        bombers.back()->ProfessionalismPercent = 1.0f;
+        bombers.back()->Mood = 1.0f;
+        bombers.back()->attackUnit(target, false);
+    }
+    const std::int32_t bombs = bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount("");
+    bool underWay = true;
+    runSteps(3000, [&] {
+        underWay = underWay && target->isMoving();
+        return !isDown("Destroyer") && target->getHealth() >= health;
+    });
+    EXPECT_TRUE(underWay);
+    EXPECT_LT(bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount(""), bombs);
+    EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "no bomb hit";
+}
