@@ -99,10 +99,12 @@ void TLShip::updateSpeed()
     // A ship that neither follows a route nor backs away stays where it is;
     // its commanded speed is only what it will make once under way, and
     // gunners leading it by that would shoot ahead of a standing ship.
+    // The velocity is in world axes, as every unit's is: whoever leads the
+    // ship (gunners, bomb aimers) adds it to the ship's position, so it
+    // points along the heading, astern while the ship backs away.
     const bool underWay = isMoving() || IsMoveBack;
-    Speed = underWay ? Ogre::Vector3(factor * SpeedMultiplierByHealthAndProf * CurSpeed * SHIP_STEPS_PER_SECOND, 0.0f,
-                                     0.0f)
-                     : Ogre::Vector3::ZERO;
+    const float way = factor * SpeedMultiplierByHealthAndProf * CurSpeed * SHIP_STEPS_PER_SECOND;
+    Speed = underWay ? forwardOf(OrientationAngle) * (IsMoveBack ? -way : way) : Ogre::Vector3::ZERO;
     updateEngineSound();
 }
 

@@ -59,6 +59,32 @@ protected:
                                             Ogre::Quaternion::IDENTITY));
         return units;
     }
+    // Two dive bombers sent at `target`, with seasoned crews: the aim error
+    // shrinks to a tenth of the accuracy per kilometre of height, less than
+    // a destroyer's beam.  Fewer when one could not be made.
+    std::vector<TLAirUnit*> seasonedDiveBombersAt(TLShip& target)
+    {
+        std::vector<TLAirUnit*> bombers;
+        for (int i = 0; i < 2; ++i)
+        {
+            TLAirUnit* bomber = shippedUnit<TLAirUnit>("Bomber" + std::to_string(i), "SampleDivebomber", 0,
+                                                       Ogre::Vector3(-400.0f * i, 700, 0), Ogre::Quaternion::IDENTITY);
+            if (bomber == nullptr)
+                continue;
+            bomber->ProfessionalismPercent = 1.0f;
+            bomber->Mood = 1.0f;
+            bomber->attackUnit(&target, false);
+            bombers.push_back(bomber);
+        }
+        return bombers;
+    }
+    static std::int32_t bombsLeft(const std::vector<TLAirUnit*>& bombers)
+    {
+        std::int32_t left = 0;
+        for (TLAirUnit* bomber : bombers)
+            left += bomber->getAmmo()->getAmmoCount("");
+        return left;
+    }
     // Runs the battle's logic step; false once the test says stop.
     void runSteps(int steps, const std::function<bool()>& goOn)
     {
@@ -172,22 +198,12 @@ TEST_F(SampleMeleeTest, twoDiveBombersHitTheDestroyer)
     ASSERT_NE(nullptr, target);
     target->setCommandedSpeed(0.0f);
     const float health = target->getHealth();
-    std::vector<TLAirUnit*> bombers;
-    for (int i = 0; i < 2; ++i)
-    {
-        bombers.push_back(shippedUnit<TLAirUnit>("Bomber" + std::to_string(i), "SampleDivebomber", 0,
-                                                 Ogre::Vector3(-400.0f * i, 700, 0), Ogre::Quaternion::IDENTITY));
-        ASSERT_NE(nullptr, bombers.back());
-        // Seasoned crews: the aim error shrinks to a tenth of the accuracy
-        // per kilometre of height, less than the destroyer's beam.
-        bombers.back()->ProfessionalismPercent = 1.0f;
-        bombers.back()->Mood = 1.0f;
-        bombers.back()->attackUnit(target, false);
-    }
-    const std::int32_t bombs = bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount("");
+    const std::vector<TLAirUnit*> bombers = seasonedDiveBombersAt(*target);
+    ASSERT_EQ(2u, bombers.size());
+    const std::int32_t bombs = bombsLeft(bombers);
     runSteps(3000, [&] {
         return !isDown("Destroyer") && target->getHealth() >= health; });
-    EXPECT_LT(bombers[0]->getAmmo()->getAmmoCount("") + bombers[1]->getAmmo()->getAmmoCount(""), bombs);
+    EXPECT_LT(bombsLeft(bombers), bombs);
     EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "no bomb hit";
 }
 
@@ -288,4 +304,28 @@ TEST_F(SampleMeleeTest, aTorpedoBomberRunsInLowAtTheShipToItsDropDistance)
         return !inDropWindow;
     });
     EXPECT_TRUE(inDropWindow) << plane->getPosition() << " aiming at " << plane->TargetPos;
+}
+
+// The destroyer steams at the bombers: the bombs must be led by the way it
+// makes while they fall, longer than the destroyer itself.
+TEST_F(SampleMeleeTest, aDiveBomberStrikesADestroyerUnderWay)
+{
+    OgreExt::Math::buildRandTable(9);
+    TLShip* target = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
+                                         Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y));
+    ASSERT_NE(nullptr, target);
+    target->IsNotMoving = false;
+    target->CurTargetPoints = {Ogre::Vector3(-40000, 0, 0)};
+    const float health = target->getHealth();
+    const std::vector<TLAirUnit*> bombers = seasonedDiveBombersAt(*target);
+    ASSERT_EQ(2u, bombers.size());
+    const std::int32_t bombs = bombsLeft(bombers);
+    bool underWay = true;
+    runSteps(3000, [&] {
+        underWay = underWay && target->isMoving();
+        return !isDown("Destroyer") && target->getHealth() >= health;
+    });
+    EXPECT_TRUE(underWay);
+    EXPECT_LT(bombsLeft(bombers), bombs);
+    EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "no bomb hit";
 }

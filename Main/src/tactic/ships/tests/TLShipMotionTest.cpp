@@ -1,11 +1,13 @@
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
 #include "ShipTestSupport.h"
+#include "TLUnitWeaponView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -86,6 +88,76 @@ TEST_F(TLShipMotionTest, onlyAShipUnderWayReportsItsSpeed)
         ship.updateSpeed();
         EXPECT_FLOAT_EQ(c.reportsSpeed ? 0.3f * 50.0f : 0.0f, ship.Speed.length());
     }
+}
+
+TEST_F(TLShipMotionTest, reportedVelocityPointsAlongTheHeading)
+{
+    // Headings turn the bow from +X towards -Z.
+    struct Case
+    {
+        float degrees;
+        Ogre::Vector3 bow;
+    };
+    const float c30 = std::cos(PI / 6.0f);
+    const Case cases[] = {
+        {0.0f, Ogre::Vector3(1, 0, 0)},   {90.0f, Ogre::Vector3(0, 0, -1)}, {180.0f, Ogre::Vector3(-1, 0, 0)},
+        {270.0f, Ogre::Vector3(0, 0, 1)}, {30.0f, Ogre::Vector3(c30, 0, -0.5f)},
+    };
+    float apart = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        apart += 1000.0f;
+        TLShip& ship = movingShip("h" + std::to_string(static_cast<int>(c.degrees)), Ogre::Vector3(apart, 0, 500));
+        ship.OrientationAngle = c.degrees * PI / 180.0f;
+        ship.CurTargetPoints = {ship.getBasePosition() + c.bow * 10000.0f};
+        ship.updateSpeed();
+        const Ogre::Vector3 expected = c.bow * (0.3f * 50.0f);
+        EXPECT_NEAR(expected.x, ship.Speed.x, 1e-4f);
+        EXPECT_NEAR(0.0f, ship.Speed.y, 1e-4f);
+        EXPECT_NEAR(expected.z, ship.Speed.z, 1e-4f);
+        // One step under way covers a fiftieth of the reported velocity.
+        const Ogre::Vector3 before = ship.getBasePosition();
+        ship.moveStep(c.bow, 10000.0f, false);
+        const Ogre::Vector3 advance = ship.getBasePosition() - before;
+        EXPECT_NEAR(ship.Speed.x / 50.0f, advance.x, 1e-3f);
+        EXPECT_NEAR(ship.Speed.z / 50.0f, advance.z, 1e-3f);
+    }
+}
+
+TEST_F(TLShipMotionTest, gunnersLeadAShipAheadOfItsBow)
+{
+    // A gun with a muzzle speed of 500 aims at a ship steaming along -Z.
+    struct MuzzleSpeed : TLUnitWeaponView
+    {
+        bool getWeaponStartSpeed(const TLUnit& shooter, float& startSpeed) const override
+        {
+            (void)shooter;
+            startSpeed = 500.0f;
+            return true;
+        }
+    } muzzle;
+    TLShip& gunner = movingShip("gunner", Ogre::Vector3(0, 0, 3000));
+    TLShip& target = movingShip("target", Ogre::Vector3(1000, 0, 3000));
+    target.OrientationAngle = PI * 0.5f;
+    target.CurTargetPoints = {Ogre::Vector3(1000, 0, -10000)};
+    target.updateSpeed();
+    TLUnitWeaponView::install(&muzzle);
+    const Ogre::Vector3 aim = gunner.getShootPoint(target);
+    TLUnitWeaponView::install(nullptr);
+    // Two seconds of flight at 15 per second along the bow.
+    EXPECT_NEAR(1000.0f, aim.x, 1e-3f);
+    EXPECT_NEAR(3000.0f - 30.0f, aim.z, 1e-3f);
+}
+
+TEST_F(TLShipMotionTest, backingShipReportsItsWayAstern)
+{
+    TLShip& ship = movingShip("b", Ogre::Vector3(0, 0, 500));
+    ship.OrientationAngle = PI * 0.5f;
+    ship.IsMoveBack = true;
+    ship.updateSpeed();
+    EXPECT_NEAR(0.0f, ship.Speed.x, 1e-4f);
+    EXPECT_NEAR(0.3f * 50.0f, ship.Speed.z, 1e-4f);
 }
 
 TEST_F(TLShipMotionTest, submarineSpeedFallsWithDepth)
