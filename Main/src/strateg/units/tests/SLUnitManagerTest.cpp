@@ -217,6 +217,17 @@ ObjectAttributeRef savedUnitManager(SLUnitTestWorld& world)
     EXPECT_TRUE(world.manager->save(root));
     return root;
 }
+
+// The units of a fresh manager that loaded `root`.
+std::vector<SLUnitManager::UnitRef> reloadedUnits(SLUnitTestWorld& world, const ObjectAttributeRef& root)
+{
+    world.manager.reset();
+    world.manager = std::make_unique<SLUnitManager>();
+    EXPECT_TRUE(world.manager->load(root));
+    std::vector<SLUnitManager::UnitRef> units;
+    world.manager->getAllUnits(units);
+    return units;
+}
 }
 
 TEST(SLUnitManager, SectionRoundTripKeepsIdsAndNumbers)
@@ -238,11 +249,7 @@ TEST(SLUnitManager, SectionRoundTripKeepsIdsAndNumbers)
     EXPECT_EQ(getChildObject(section, "NumbersMap", false)->getChild("0")->toString(), "Cruiser.2.Sub.1.");
     EXPECT_TRUE(getChildObject(getChildObject(section, "GameMods", false), "0", false)->getChild("AvailableModifications"));
 
-    world.manager.reset();
-    world.manager = std::make_unique<SLUnitManager>();
-    ASSERT_TRUE(world.manager->load(root));
-    std::vector<SLUnitManager::UnitRef> units;
-    world.manager->getAllUnits(units);
+    const std::vector<SLUnitManager::UnitRef> units = reloadedUnits(world, root);
     ASSERT_EQ(units.size(), 3u);
     EXPECT_EQ(units[1]->getId(), 4);
     EXPECT_EQ(units[1]->getModelName(), "Sub");
@@ -267,11 +274,7 @@ TEST(SLUnitManager, AModelLeftOutOfTheTableByTypeIsSavedWithItsOwnTable)
     EXPECT_EQ(getChildObject(root, "UnitManager", false)->getChild("Units")->toString(),
               "Ships/Cruiser/Prototype/0/Ships/Sub/Prototype/1/Ships/Cruiser/Prototype/2/");
 
-    world.manager.reset();
-    world.manager = std::make_unique<SLUnitManager>();
-    ASSERT_TRUE(world.manager->load(root));
-    std::vector<SLUnitManager::UnitRef> units;
-    world.manager->getAllUnits(units);
+    const std::vector<SLUnitManager::UnitRef> units = reloadedUnits(world, root);
     ASSERT_EQ(units.size(), 3u);
     EXPECT_EQ(units[1]->getModelName(), "Sub");
     EXPECT_EQ(units[2]->getId(), 2);
