@@ -63,6 +63,22 @@ ObjectAttributeRef userModificationTree()
     }
     return file.tree;
 }
+
+// The pieces of "Units" between its slashes, empty ones included: a unit
+// saved with an empty table must keep its four pieces, or every unit after it
+// is read a piece out of step.  The slash closing the last unit opens no piece.
+std::vector<std::string> splitSavedUnits(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        const std::size_t slash = std::min(text.find('/', start), text.size());
+        pieces.push_back(text.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return pieces;
+}
 }
 
 std::int32_t getUnitsTypeNum(const std::string& typeName)
@@ -413,8 +429,11 @@ void SLUnitManager::moveModificationCount(const std::string& oldName, const std:
 
 void SLUnitManager::countUnitsByType(const std::vector<std::int32_t>& ids, std::vector<std::int32_t>& counts) const
 {
-    const ObjectAttributeRef types = getChildObject(mGameParams, "UnitsType", false);
-    counts.assign(types ? types->childCount() : 0, 0);
+    // Type numbers need not start at 0 nor be dense, so the counts reach the
+    // highest number in use rather than the number of types.
+    const auto highest = std::find_if(mTypeNames.rbegin(), mTypeNames.rend(),
+                                      [](const std::string& name) { return !name.empty(); });
+    counts.assign(std::size_t(mTypeNames.rend() - highest), 0);
     for (const std::int32_t id : ids)
     {
         const UnitRef unit = id == -1 ? UnitRef() : getUnit(id);
@@ -496,14 +515,35 @@ std::string SLUnitManager::describeUnits() const
         if (!unit)
             continue;
         const std::string model = unit->getModelName();
-        const std::string table = managerParamText(
+        std::string table = managerParamText(
             mGameParams,
             "UnitsByType." + getStringAttribute(unit->getTypeNode(), "Type", "") + "." + model + ".ChildTable");
+        if (table.empty())
+            table = findModelTable(*unit);
         const std::string modification =
             unit->getModification() ? unit->getModification()->getName() : std::string("InvalidMod");
         text += table + "/" + model + "/" + modification + "/" + intToString(unit->getId()) + "/";
     }
     return text;
+}
+
+// The game-parameter table holding the unit's own model, for a model that the
+// table of models by type leaves out; empty when no table holds it.
+std::string SLUnitManager::findModelTable(const SLUnit& unit) const
+{
+    const std::string model = unit.getModelName();
+    // A unit exists only for a model found in the game parameters.
+    for (auto it = mGameParams->childrenBegin(); it != mGameParams->childrenEnd(); ++it)
+    {
+        if (it->second->typeCode() != ATTR_OBJECT || it->first == "UnitsByType")
+            continue;
+        const AttributeRef node = ObjectAttributeRef(it->second)->getChild(model);
+        if (node && node.get() == unit.getTypeNode().get())
+            return it->first;
+    }
+    logWarning("SLUnitManager::save", "unit " + intToString(unit.getId()) + " of model " + model
+                                          + " is in no table of the game parameters");
+    return std::string();
 }
 
 void SLUnitManager::saveNumbers(const ObjectAttributeRef& section) const
@@ -529,7 +569,7 @@ bool SLUnitManager::load(const ObjectAttributeRef& root)
         readChildValue<StringAttribute>(section, "Units", std::string(), false, "SLUnitManager::load");
     if (units.empty())
         return true;
-    const std::vector<std::string> pieces = Ogre::StringUtil::split(units, "/");
+    const std::vector<std::string> pieces = splitSavedUnits(units);
     for (std::size_t first = 0; first < pieces.size(); first += 4)
         loadUnitGroup(section, pieces, first);
     loadNumbers(section);
@@ -568,6 +608,12 @@ void SLUnitManager::loadUnitGroup(const ObjectAttributeRef& section, const std::
     if (!parseIntExact(pieces[first + 3], id) || id < 0 || id > MAX_SAVED_ID)
     {
         logError(function, "unit " + fullName + " has the bad id '" + pieces[first + 3] + "'; skipped");
+        return;
+    }
+    if (pieces[first].empty() || pieces[first + 1].empty())
+    {
+        logWarning(function, "unit " + intToString(id) + " of model '" + pieces[first + 1]
+                                 + "' was saved without its table or model; skipped");
         return;
     }
     const ObjectAttributeRef model = managerParamObject(mGameParams, modelPath);

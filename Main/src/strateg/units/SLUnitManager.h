@@ -90,6 +90,7 @@ private:
                            std::vector<std::string>& out) const;
     std::int32_t storeUnit(const UnitRef& unit);
     std::string describeUnits() const;
+    std::string findModelTable(const SLUnit& unit) const;
     void saveNumbers(const ObjectAttributeRef& section) const;
     void loadGameMods(const ObjectAttributeRef& section);
     void loadUnitGroup(const ObjectAttributeRef& section, const std::vector<std::string>& pieces, std::size_t first);

@@ -168,6 +168,37 @@ TEST(SLUnitManager, CountsByTypeAndWithSonar)
     EXPECT_EQ(world.manager->countUnitsWithSonar(), 1);
 }
 
+TEST(SLUnitManager, CountsByTypeReachTheHighestTypeNumber)
+{
+    // Seven types numbered 1 to 7, one model each, as in the game's own data.
+    std::string params = "<root><object name=\"GameParams\"><object name=\"UnitsType\">";
+    std::string models = "<object name=\"Ships\">";
+    for (int type = 1; type <= 7; ++type)
+    {
+        const std::string num = std::to_string(type);
+        params += "<object name=\"T" + num + "\"><integer name=\"Num\" value=\"" + num + "\"/></object>";
+        models += "<object name=\"M" + num + "\"><integer name=\"Type\" value=\"" + num
+                  + "\"/><object name=\"Prototype\"/></object>";
+    }
+    SLUnitTestWorld world(params + "</object>" + models + "</object></object></root>");
+    struct Case
+    {
+        int type;
+        int units;
+    };
+    const Case cases[] = {{1, 2}, {2, 0}, {3, 1}, {5, 3}, {6, 0}, {7, 2}};
+    std::vector<std::int32_t> ids;
+    for (const Case& c : cases)
+        for (int i = 0; i < c.units; ++i)
+            ids.push_back(world.create("Ships.M" + std::to_string(c.type)));
+    std::vector<std::int32_t> counts;
+    world.manager->countUnitsByType(ids, counts);
+    ASSERT_EQ(counts.size(), 8u);
+    for (const Case& c : cases)
+        EXPECT_EQ(counts[std::size_t(c.type)], c.units) << "type " << c.type;
+    EXPECT_FALSE(world.env.log.contains("beyond the unit types"));
+}
+
 namespace
 {
 // Available modifications of the first country's player (id 0) with the
@@ -185,6 +216,17 @@ ObjectAttributeRef savedUnitManager(SLUnitTestWorld& world)
     const ObjectAttributeRef root = makeObjectAttribute("Save");
     EXPECT_TRUE(world.manager->save(root));
     return root;
+}
+
+// The units of a fresh manager that loaded `root`.
+std::vector<SLUnitManager::UnitRef> reloadedUnits(SLUnitTestWorld& world, const ObjectAttributeRef& root)
+{
+    world.manager.reset();
+    world.manager = std::make_unique<SLUnitManager>();
+    EXPECT_TRUE(world.manager->load(root));
+    std::vector<SLUnitManager::UnitRef> units;
+    world.manager->getAllUnits(units);
+    return units;
 }
 }
 
@@ -207,11 +249,7 @@ TEST(SLUnitManager, SectionRoundTripKeepsIdsAndNumbers)
     EXPECT_EQ(getChildObject(section, "NumbersMap", false)->getChild("0")->toString(), "Cruiser.2.Sub.1.");
     EXPECT_TRUE(getChildObject(getChildObject(section, "GameMods", false), "0", false)->getChild("AvailableModifications"));
 
-    world.manager.reset();
-    world.manager = std::make_unique<SLUnitManager>();
-    ASSERT_TRUE(world.manager->load(root));
-    std::vector<SLUnitManager::UnitRef> units;
-    world.manager->getAllUnits(units);
+    const std::vector<SLUnitManager::UnitRef> units = reloadedUnits(world, root);
     ASSERT_EQ(units.size(), 3u);
     EXPECT_EQ(units[1]->getId(), 4);
     EXPECT_EQ(units[1]->getModelName(), "Sub");
@@ -223,6 +261,23 @@ TEST(SLUnitManager, SectionRoundTripKeepsIdsAndNumbers)
     SLUnit& next = *world.manager->getUnit(world.create("Ships.Cruiser"));
     world.manager->assignNumber(next, 0);
     EXPECT_EQ(next.getNumber(), 3);
+}
+
+TEST(SLUnitManager, AModelLeftOutOfTheTableByTypeIsSavedWithItsOwnTable)
+{
+    SLUnitTestWorld world;
+    giveModifications(world, 0);
+    for (const char* path : {"Ships.Cruiser", "Ships.Sub", "Ships.Cruiser"})
+        world.create(path);
+    getChildObject(world.host.params, "UnitsByType", false)->removeChild("4");
+    const ObjectAttributeRef root = savedUnitManager(world);
+    EXPECT_EQ(getChildObject(root, "UnitManager", false)->getChild("Units")->toString(),
+              "Ships/Cruiser/Prototype/0/Ships/Sub/Prototype/1/Ships/Cruiser/Prototype/2/");
+
+    const std::vector<SLUnitManager::UnitRef> units = reloadedUnits(world, root);
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[1]->getModelName(), "Sub");
+    EXPECT_EQ(units[2]->getId(), 2);
 }
 
 TEST(SLUnitManager, LoadingNamedCruisersLeavesTheOtherNamesInThePool)
@@ -282,6 +337,9 @@ TEST(SLUnitManager, MalformedSavedValuesAreLoggedAndTheRestLoads)
         {"Ships/Cruiser/Prototype/1/", "Cruiser.3.Sub.", 1, "without a number"},
         {"Ships/JapCruiser/Prototype/1/Ships/Cruiser/Missing/2/", "", 0, "no modification Ships.Cruiser.Missing"},
         {"Ships/Cruiser/Prototype/1/Ships/Cruiser/Prototype/1/", "", 1, "the id is taken"},
+        // Units saved without their table, first and in the middle.
+        {"Ships/Cruiser/Prototype/0//Sub/Prototype/1/Ships/Cruiser/Prototype/2/", "", 2, "unit 1 of model 'Sub'"},
+        {"/Sub/Prototype/0/Ships/Sub/Prototype/1/Ships/Cruiser/Prototype/2/", "", 2, "unit 0 of model 'Sub'"},
     };
     for (const Case& c : cases)
     {
