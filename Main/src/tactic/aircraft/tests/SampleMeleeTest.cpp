@@ -124,6 +124,9 @@ protected:
 
 TEST_F(SampleMeleeTest, twoRunsOfTheSameMeleeEndAlike)
 {
+    // The two runs share one manager, whose computer-player control counts its
+    // steps and withdrawals across them; the melee's own choices are under test.
+    rackHost.computerPlayersSwitch = 0;
     std::vector<std::vector<UnitState>> runs;
     std::vector<std::uint16_t> tables;
     for (int run = 0; run < 2; ++run)

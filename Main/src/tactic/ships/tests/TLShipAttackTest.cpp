@@ -592,6 +592,9 @@ TEST_F(TLShipAttackTest, depthChargesReachASubmarineBelowTheSurface)
 TEST_F(TLShipAttackTest, twoSidesFightingRunAlikeTwice)
 {
     destroyer.FireRange = 4000.0f;
+    // The ships' own choice of positions is under test, not the computer
+    // player's, which would send every ship in reach straight at its target.
+    ships.computerPlayersSwitch = 0;
     auto run = [this](int round)
     {
         OgreExt::Math::buildRandTable(2024);
