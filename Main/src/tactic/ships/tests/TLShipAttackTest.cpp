@@ -597,7 +597,10 @@ TEST_F(TLShipAttackTest, twoSidesFightingRunAlikeTwice)
     ships.computerPlayersSwitch = 0;
     auto run = [this](int round)
     {
-        OgreExt::Math::buildRandTable(2024);
+        // The seed decides how soon the sides find each other; the visibility
+        // pass's draw in every step moved the stream, and under 2024 most ships
+        // now find no target before the run ends.
+        OgreExt::Math::buildRandTable(77);
         std::vector<TLShip*> fleet;
         for (int i = 0; i < 20; ++i)
         {
