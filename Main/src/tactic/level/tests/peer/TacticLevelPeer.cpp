@@ -12,7 +12,7 @@
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
-// joiner given a cycle draws one extra synchronised number after it, which
+// joiner given a cycle draws extra synchronised numbers after it, which
 // must split the two battles from the next cycle on.  Exit code 0 when the
 // battle ran its cycles, 1 otherwise (the reason on standard error).
 
@@ -47,6 +47,11 @@ const char* const COOPERATIVE_MISSION = "sample_coop.mis";
 constexpr auto LOBBY_LIMIT = std::chrono::seconds(60);
 constexpr auto BATTLE_LIMIT = std::chrono::seconds(240);
 constexpr auto LINGER_LIMIT = std::chrono::seconds(30);
+// How many numbers the joiner draws too many.  The battle's draws depend on
+// the values drawn (the visibility pass draws once more in the steps whose
+// draw is low), so a stream one number ahead can fall back into step with the
+// other machine's within a few steps; a thousand numbers ahead it cannot.
+constexpr int EXTRA_DRAWS = 1000;
 
 struct PeerOptions
 {
@@ -212,7 +217,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
         if (options.host)
             playHostPlan(*game.level, cycle);
         if (cycle == options.extraDrawAfter)
-            OgreExt::Math::UnitRandom();
+            for (int draw = 0; draw < EXTRA_DRAWS; ++draw)
+                OgreExt::Math::UnitRandom();
     }
     // The units the battle made, by name: the script names its own by a draw.
     output << "units:";

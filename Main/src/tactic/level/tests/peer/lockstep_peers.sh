@@ -9,7 +9,7 @@
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
 #        checkpoints, and the script's units have the same names.
-# split: the guest draws one extra number after cycle 50; the outputs agree
+# split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
 set -u
@@ -97,4 +97,4 @@ for log in host join; do
     [ -n "$before" ] && [ -n "$ran" ] || fail "the $log's log has no cycles 52 and 53"
     [ "$problem" -gt "$before" ] && [ "$problem" -lt "$ran" ] || fail "the $log reports its first problem outside cycle 53"
 done
-echo "the extra draw split the machines in cycle 51; both reported it in cycle 53"
+echo "the extra draws split the machines in cycle 51; both reported it in cycle 53"
