@@ -251,6 +251,8 @@ private:
     void flyCombatManoeuvre(float distance);
     bool attackAircraftStep(float distance);
     void kamikazeStep();
+    // Where a run on `ship` aims: its lead position moved for a bomb release.
+    Ogre::Vector3 shipRunAim(const TLUnit& ship);
     void torpedoRun(Ogre::Vector3 p);
     Ogre::Vector3 predictImpact(bool retarded);
 

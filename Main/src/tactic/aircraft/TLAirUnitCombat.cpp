@@ -135,10 +135,7 @@ void TLAirUnit::flyCombatManoeuvre(float d)
         setPilotEventBlock(EVENT_TARGET_AHEAD, 1);
         Ogre::Vector3 aim;
         if (ship)
-        {
-            aim = getLeadPosition(*Target);
-            computeReleasePoint(Target, aim, -10.0f);
-        }
+            aim = shipRunAim(*Target);
         else
         {
             aim = Target->getPosition();
@@ -171,6 +168,13 @@ void TLAirUnit::flyCombatManoeuvre(float d)
     activateSubUnits();
     if (ship)
         attackStep(Ogre::Vector3::ZERO);
+}
+
+Ogre::Vector3 TLAirUnit::shipRunAim(const TLUnit& ship)
+{
+    Ogre::Vector3 aim = getLeadPosition(ship);
+    computeReleasePoint(&ship, aim, -10.0f);
+    return aim;
 }
 
 bool TLAirUnit::attackAircraftStep(float d)
@@ -326,7 +330,11 @@ void TLAirUnit::manoeuvreAgainst(TLUnit& unit)
                 return;
             }
         }
-        moveToPoint(p, false);
+        // The run's own aim, not the ship's bare position: a manoeuvre in
+        // the middle of a run on a ship under way would swing the nose off
+        // the release point, and the sideways swing of the foreseen impact
+        // lets the bomb go a hundred metres early.
+        moveToPoint(shipRunAim(unit), false);
         return;
     }
     if (isTargetInSector(0.05f * Ogre::Math::PI, p))

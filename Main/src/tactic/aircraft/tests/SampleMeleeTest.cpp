@@ -332,3 +332,71 @@ TEST_F(SampleMeleeTest, aDiveBomberStrikesADestroyerUnderWay)
     EXPECT_LT(bombsLeft(bombers), bombs);
     EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "no bomb hit";
 }
+
+// A destroyer steams across the bomber's course, from either side: the
+// lead is sideways, and the bomber must hold its nose on the release point
+// to the end.  A bomb ends where it hits or where it meets the sea.
+TEST_F(SampleMeleeTest, aDiveBomberHitsADestroyerCrossingItsCourse)
+{
+    struct Case
+    {
+        std::uint16_t seed;
+        float startZ;
+        float headingDegrees;
+    };
+    const Case cases[] = {{9, -1500.0f, -90.0f}, {9, 1500.0f, 90.0f}, {21, -1500.0f, -90.0f}, {40, 1500.0f, 90.0f}};
+    int run = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(run);
+        OgreExt::Math::buildRandTable(c.seed);
+        TLPlaneUnitData::restartRackRotation();
+        const std::string suffix = "_" + std::to_string(run++);
+        TLShip* target = shippedUnit<TLShip>("Destroyer" + suffix, "SampleDestroyer", 1,
+                                             Ogre::Vector3(4000, 0, c.startZ),
+                                             Ogre::Quaternion(Ogre::Degree(c.headingDegrees), Ogre::Vector3::UNIT_Y));
+        TLAirUnit* bomber = shippedUnit<TLAirUnit>("Bomber" + suffix, "SampleDivebomber", 0, Ogre::Vector3(0, 700, 0),
+                                                   Ogre::Quaternion::IDENTITY);
+        ASSERT_NE(nullptr, target);
+        ASSERT_NE(nullptr, bomber);
+        target->IsNotMoving = false;
+        target->CurTargetPoints = {Ogre::Vector3(4000, 0, -30.0f * c.startZ)};
+        bomber->ProfessionalismPercent = 1.0f;
+        bomber->Mood = 1.0f;
+        bomber->attackUnit(target, false);
+        const float health = target->getHealth();
+        // Each bomb's miss from the destroyer's centre where it was last seen.
+        std::map<std::string, float> misses;
+        std::map<std::string, bool> falling;
+        bool underWay = true;
+        bool salvoDown = false;
+        for (int step = 0; step < 3000 && !salvoDown; ++step)
+        {
+            manager->update(0.03f);
+            underWay = underWay && target->isMoving();
+            for (auto& [name, inFlight] : falling)
+                inFlight = false;
+            for (const TLUnitRef& unit : manager->getUpdateList())
+            {
+                if ((unit->Flags & TLUnit::UF_DROPPED_ROUND) == 0 || unit->getPosition().y < 0.0f)
+                    continue;
+                misses[unit->Name] = levelDistanceOf(unit->getPosition(), target->getPosition());
+                falling[unit->Name] = true;
+            }
+            salvoDown = !falling.empty();
+            for (const auto& [name, inFlight] : falling)
+                salvoDown = salvoDown && !inFlight;
+        }
+        EXPECT_TRUE(underWay);
+        ASSERT_FALSE(misses.empty()) << "no bomb was released";
+        // Within half the destroyer's length of its centre, against 80 to
+        // 110 metres astern and short when the nose swung off the release
+        // point during the run.
+        for (const auto& [name, miss] : misses)
+            EXPECT_LT(miss, 40.0f) << name;
+        EXPECT_LT(target->getHealth(), health) << "no bomb hit";
+        for (const std::string& name : {"Destroyer" + suffix, "Bomber" + suffix})
+            if (manager->getUnit(name))
+                manager->remove(name);
+    }
+}

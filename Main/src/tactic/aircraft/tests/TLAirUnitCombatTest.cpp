@@ -243,3 +243,36 @@ TEST_F(TLAirUnitCombatTest, anEscortStaysNearItsCharge)
         }
     }
 }
+
+// A manoeuvre may start in the middle of a run on a ship: it must keep the
+// nose where the run aims (the lead for the bomb's fall and the crew's
+// error), or the foreseen impact swings sideways and the bomb goes early.
+TEST_F(TLAirUnitCombatTest, aManoeuvreAgainstAShipKeepsTheRunsAim)
+{
+    for (bool underWay : {false, true})
+    {
+        SCOPED_TRACE(underWay);
+        OgreExt::Math::buildRandTable(5);
+        RecordingAirUnit& bomber = plane("Pikir");
+        bomber.ProfessionalismPercent = 1.0f;
+        bomber.RandomNumber = 0.123f;
+        TLShip& target = ship("at_ship", Ogre::Vector3(2000, 0, 0));
+        if (underWay)
+            setUnderWay(target);
+        bomber.Target = &target;
+        bomber.updateCombat();
+        ASSERT_FALSE(bomber.moves.empty()) << "the run set no aim";
+        const Ogre::Vector3 runAim = bomber.moves.front().point;
+        // Where the next draw does not make it fly straight on instead.
+        std::uint16_t next = OgreExt::Math::GetRandomPos();
+        while (OgreExt::Math::UnitRandom() < 0.005f)
+            next = OgreExt::Math::GetRandomPos();
+        OgreExt::Math::SetRandomPos(next);
+        bomber.moves.clear();
+        bomber.manoeuvreAgainst(target);
+        ASSERT_EQ(1u, bomber.moves.size());
+        EXPECT_LT(runAim.distance(bomber.moves.back().point), 1e-3f) << bomber.moves.back().point;
+        // Under way the aim lies well ahead of the ship's bow.
+        EXPECT_EQ(underWay, runAim.x - target.getPosition().x > 50.0f) << runAim;
+    }
+}
