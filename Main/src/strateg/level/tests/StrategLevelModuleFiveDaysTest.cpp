@@ -141,16 +141,12 @@ std::string fiveDayCampaignText(const ObjectAttributeRef& tree)
 }
 }
 
-// The bases, zones and players alone: the sample forces stay off, since
-// their ships do not survive a load yet.
+// With the sample forces formed and under their first orders.
 TEST(StrategLevelModuleFiveDays, aCampaignSavedOnTheThirdDayAndLoadedRunsOnToTheSameStateEveryHour)
 {
     const int thirdDay = 2 * 24;
     FIVE_DAY_CAMPAIGN(game);
-    SLRandom::setGameSeed(7);
-    OgreExt::Math::buildRandTable(11);
-    game.activate();
-    ASSERT_NE(nullptr, theSLMainAI);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
     StrategLevelModule& campaign = *game.campaign;
     runFiveDayHours(0, thirdDay);
     // Saved paused, as the player's save menu does; a loaded game waits
