@@ -7,6 +7,7 @@ sl_create_decoration ("Compass1", "Compass.mesh", 4330, 0, 1700, 0)
 -- Each side's daily look at the war; the sample campaign only notes the day.
 function sl_usa_daily ()
     log_message ("sample campaign: a day of the USA")
+    sl_call_sample_division_home ()
 end
 
 function sl_japan_daily ()
@@ -204,30 +205,50 @@ function sl_first_formation_on_base (base)
 end
 
 -- The sample campaign's first orders once the bases hold their forces: the
--- USA's first division sails to a point off its home base and returns to it
--- when it stands there, Japan's first squadron patrols three points around
--- its own base.
+-- bases get their airfields, and the USA's first division sails to a point
+-- off its home base; the next day's look at the war calls it home to refuel
+-- from the base's tank, which gets the oil for it.  The squadron's patrol is drawn on the map: a script
+-- can only give a formation one march.
 function sl_start_sample_logistics ()
     local home = get_base ("PearlHarbor")
-    local japan = get_base ("Yokosuka")
-    if not home or not japan then
+    if not home then
         log_message ("sl_start_sample_logistics: the sample bases are missing")
         return
+    end
+    home:add_cargo ("Resources", "Oil", 10000, 0)
+    -- Aircraft land only where an airfield takes them.
+    for k, name in ipairs ({"PearlHarbor", "Yokosuka"}) do
+        local base = get_base (name)
+        if base and base:get_building_count ("Airport") == 0 then
+            base:get_player ():add_building ("Airport", "building", 1, name)
+        end
     end
     local division = sl_first_formation_on_base (home)
     if division then
         local at = home:get_position ()
-        division:send_to (at.x + 120, at.y + 120)
-        division:set_func_on_action ("GoToPoint", "get_formation (" .. division:get_id () .. "):go_to_base ("
-                                     .. home:get_id () .. ")")
-    end
-    local squadron = sl_first_formation_on_base (japan)
-    if squadron then
-        local at = japan:get_position ()
-        squadron:send_to (at.x + 100, at.y)
-        squadron:add_way_point (at.x + 100, at.y + 100)
-        squadron:add_way_point (at.x, at.y + 100)
-        squadron:patrol ()
+        local x, y = at.x + 120, at.y + 120
+        division:send_to (x, y)
+        sl_sample_division = {id = division:get_id (), base = home:get_id (), x = x, y = y}
     end
     log_message ("sample logistics started")
+end
+
+-- Sends the division of the sample orders back to its base once it stands
+-- at its point; until then it is left to march.
+function sl_call_sample_division_home ()
+    local order = sl_sample_division
+    if not order then
+        return
+    end
+    local division = get_formation (order.id)
+    if not division then
+        sl_sample_division = nil
+        return
+    end
+    local at = division:get_position ()
+    if math.abs (at.x - order.x) <= 1 and math.abs (at.y - order.y) <= 1 then
+        division:go_to_base (order.base)
+        sl_sample_division = nil
+        log_message ("sample division called home")
+    end
 end

@@ -1,6 +1,15 @@
 #include "SLPlayerScriptClass.h"
 
+#include "AttributePath.h"
+#include "Log.h"
+#include "SLBase.h"
+#include "SLBaseBuilder.h"
+#include "SLBaseManager.h"
+#include "SLHelpers.h"
+#include "SLLevelHost.h"
 #include "ScriptError.h"
+
+#include <algorithm>
 
 SLPlayerScriptClass* theSLPlayerScriptClass = nullptr;
 
@@ -15,6 +24,17 @@ SLPlayer& scriptPlayerOf(const LuaObject& self)
         throw ScriptError("a player method needs its player object (call it with ':')");
     return *player;
 }
+
+SLBase* scriptBaseNamed(const std::string& name)
+{
+    return theSLBaseManager != nullptr ? theSLBaseManager->getBaseByName(name) : nullptr;
+}
+
+bool isBuildingKind(const std::string& kind)
+{
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    return params && !kind.empty() && params->findByPath(AttributePath("Buildings." + kind));
+}
 }
 
 SLPlayerScriptClass::SLPlayerScriptClass(const ScriptContextRef& context) : ScriptClass<SLPlayer>(context)
@@ -23,6 +43,8 @@ SLPlayerScriptClass::SLPlayerScriptClass(const ScriptContextRef& context) : Scri
     registerMethod("set_defeat_condition", &SLPlayerScriptClass::setDefeatConditionImpl);
     registerMethod("set_game_script", &SLPlayerScriptClass::setGameScriptImpl);
     registerMethod("get_id", &SLPlayerScriptClass::getIdImpl);
+    registerMethod("add_building", &SLPlayerScriptClass::addBuildingImpl);
+    registerMethod("set_building_upgrade", &SLPlayerScriptClass::setBuildingUpgradeImpl);
     registerMethod("is_war", &SLPlayerScriptClass::isWarImpl);
     registerMethod("begin_war", &SLPlayerScriptClass::beginWarImpl);
     registerMethod("ai_disable", &SLPlayerScriptClass::aiDisableImpl);
@@ -48,6 +70,34 @@ void SLPlayerScriptClass::setGameScriptImpl(LuaObject self, std::string function
 std::int32_t SLPlayerScriptClass::getIdImpl(LuaObject self)
 {
     return scriptPlayerOf(self).getId();
+}
+
+// The base's configuration caps what one call may add of a kind; a kind it
+// does not name may not be added at all.
+bool SLPlayerScriptClass::addBuildingImpl(LuaObject self, std::string kind, std::string device, std::int32_t count,
+                                          std::string baseName)
+{
+    scriptPlayerOf(self);
+    SLBase* base = scriptBaseNamed(baseName);
+    if (count <= 0 || !isBuildingKind(kind) || base == nullptr)
+        return false;
+    const std::int32_t allowed = getIntAttribute(base->getConfigNode(), kind, -1);
+    if (allowed < 0)
+    {
+        logWarning("add_building", "base '" + baseName + "' names no number of '" + kind + "' buildings; none added");
+        return false;
+    }
+    for (std::int32_t i = 0; i < std::min(count, allowed); ++i)
+        base->getBuilder().addBuilding(kind, device);
+    return true;
+}
+
+bool SLPlayerScriptClass::setBuildingUpgradeImpl(LuaObject self, std::string kind, std::int32_t level,
+                                                 std::string baseName)
+{
+    scriptPlayerOf(self);
+    SLBase* base = scriptBaseNamed(baseName);
+    return base != nullptr && base->getBuilder().setUpgradeLevel(kind, level);
 }
 
 bool SLPlayerScriptClass::isWarImpl(LuaObject self)

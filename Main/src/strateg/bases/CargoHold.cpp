@@ -427,7 +427,31 @@ bool CargoHold::load(const ObjectAttributeRef& parent, const std::string& name)
             loadRecords(cargos);
     // The saved free weight is not trusted; an overfilled limited hold is full.
     recomputeFree();
+    keepSavedFree(node);
     return true;
+}
+
+// Relative drift of the running free weight that float rounding explains.
+constexpr double SAVED_FREE_TOLERANCE = 1e-4;
+
+// The free weight is kept as a running figure that drifts from the sum of
+// the rounded record weights; a game that goes on from a save must go on
+// from that figure, not from the sum.  A figure that no rounding explains
+// is a damaged save: the sum stands.
+void CargoHold::keepSavedFree(const ObjectAttributeRef& node)
+{
+    const AttributeRef saved = node->getChild("Capacity");
+    if (!saved || saved->typeCode() != ATTR_FLOAT)
+        return;
+    const double free = readChildValue<FloatAttribute>(node, "Capacity", mCapacity, false, "CargoHold::load");
+    // Against the unclipped figure: rounding pieces up may leave a limited
+    // hold's free weight below 0.
+    const double held = double(mCapacityLimit) - getUsedWeight();
+    if (std::isfinite(free) && std::abs(free - held) <= SAVED_FREE_TOLERANCE * (1.0 + std::abs(held)))
+        mCapacity = free;
+    else
+        logWarning("CargoHold::load", "saved free weight " + formatFloat(float(free)) + " does not match the goods held; "
+                                          + formatFloat(float(mCapacity)) + " taken");
 }
 
 void CargoHold::loadHeader(const ObjectAttributeRef& node)

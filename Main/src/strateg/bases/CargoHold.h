@@ -110,6 +110,7 @@ public:
 private:
     CargoRecord* findRecord(const std::string& kind, const std::string& name);
     void loadHeader(const ObjectAttributeRef& node);
+    void keepSavedFree(const ObjectAttributeRef& node);
     void loadRecords(const ObjectAttributeRef& cargos);
     void loadRecord(const std::string& kind, const AttributeRef& attribute);
     void restoreRecord(CargoRecord record, const std::string& where);

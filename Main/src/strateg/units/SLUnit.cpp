@@ -104,8 +104,17 @@ void SLUnit::makeCargoHold()
 void SLUnit::readUnitType()
 {
     const std::string typeName = theSLUnitManager ? theSLUnitManager->getTypeName(mTypeNumber) : std::string();
-    const std::string table = unitGameParamText("UnitsByType." + getStringAttribute(mTypeNode, "Type", "") + "."
-                                                + getModelName() + ".ChildTable");
+    const std::string type = getStringAttribute(mTypeNode, "Type", "");
+    std::string table = unitGameParamText("UnitsByType." + type + "." + getModelName() + ".ChildTable");
+    // A model left out of the table by type would otherwise fly as an
+    // airplane whatever it is: its own table tells.
+    if (table.empty())
+    {
+        table = findUnitModelTable(SLLevelHost::get()->getGameParams(), mTypeNode);
+        logError("SLUnit::readUnitType", "model '" + getModelName() + "' of type '" + type
+                                             + "' is missing from \"UnitsByType\"; "
+                                             + (table.empty() ? "made as an airplane" : "made from its table '" + table + "'"));
+    }
     mKind = table == "Ships" ? KIND_SHIP : KIND_AIRPLANE;
     mTypeClass = typeName == "Submarine" ? typeName : unitGameParamText("UnitsType." + typeName + ".Type");
     mIsTransport = typeName == "Transport" || unitGameParamText("UnitsType." + typeName + ".Type") == "Transport";

@@ -531,18 +531,25 @@ std::string SLUnitManager::describeUnits() const
 // table of models by type leaves out; empty when no table holds it.
 std::string SLUnitManager::findModelTable(const SLUnit& unit) const
 {
-    const std::string model = unit.getModelName();
-    // A unit exists only for a model found in the game parameters.
-    for (auto it = mGameParams->childrenBegin(); it != mGameParams->childrenEnd(); ++it)
+    const std::string table = findUnitModelTable(mGameParams, unit.getTypeNode());
+    if (table.empty())
+        logWarning("SLUnitManager::save", "unit " + intToString(unit.getId()) + " of model " + unit.getModelName()
+                                              + " is in no table of the game parameters");
+    return table;
+}
+
+std::string findUnitModelTable(const ObjectAttributeRef& gameParams, const ObjectAttributeRef& typeNode)
+{
+    if (!gameParams || !typeNode)
+        return std::string();
+    for (auto it = gameParams->childrenBegin(); it != gameParams->childrenEnd(); ++it)
     {
         if (it->second->typeCode() != ATTR_OBJECT || it->first == "UnitsByType")
             continue;
-        const AttributeRef node = ObjectAttributeRef(it->second)->getChild(model);
-        if (node && node.get() == unit.getTypeNode().get())
+        const AttributeRef node = ObjectAttributeRef(it->second)->getChild(typeNode->getName());
+        if (node && node.get() == typeNode.get())
             return it->first;
     }
-    logWarning("SLUnitManager::save", "unit " + intToString(unit.getId()) + " of model " + model
-                                          + " is in no table of the game parameters");
     return std::string();
 }
 

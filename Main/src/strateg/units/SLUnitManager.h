@@ -109,6 +109,10 @@ private:
 
 extern SLUnitManager* theSLUnitManager;
 
+// The name of the game-parameter table ("Ships", "Airplanes") that holds
+// this very model node; empty when none does.
+std::string findUnitModelTable(const ObjectAttributeRef& gameParams, const ObjectAttributeRef& typeNode);
+
 // The "Num" of the unit type of that name in the game parameters; 0 when it
 // is missing.
 std::int32_t getUnitsTypeNum(const std::string& typeName);

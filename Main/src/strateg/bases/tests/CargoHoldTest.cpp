@@ -662,3 +662,26 @@ TEST(CargoRecord, bindAttributesReportsAKeyOfAnotherType)
     EXPECT_EQ(0, record.mAmount);
     EXPECT_TRUE(log.mentions("Amount"));
 }
+
+// A game loaded from a save goes on from the free weight it was saved with,
+// the running figure after many takings, not the sum of the rounded weights.
+TEST(CargoHold, loadingKeepsTheSavedFreeWeightThatRoundingExplains)
+{
+    CargoParamsHost host;
+    CargoHold hold(CargoHold::LIQUID, -1.0f);
+    hold.add("Resources", "Oil", 10000.0);
+    for (int i = 0; i < 500; ++i)
+        hold.take("Resources", "Oil", 7.0 / 3.0);
+    ASSERT_NE(-1.0 - hold.getUsedWeight(), hold.getCapacity()) << "the takings left no drift to keep";
+    const ObjectAttributeRef first = makeObjectAttribute();
+    ASSERT_TRUE(hold.save(first, "Hold"));
+
+    CargoHold loaded(CargoHold::DRY, 0.0f);
+    CargoLogLines log;
+    ASSERT_TRUE(loaded.load(first, "Hold"));
+    EXPECT_EQ(hold.getCapacity(), loaded.getCapacity());
+    EXPECT_TRUE(log.warnings.empty());
+    const ObjectAttributeRef second = makeObjectAttribute();
+    ASSERT_TRUE(loaded.save(second, "Hold"));
+    EXPECT_EQ(QMCC::saveTreeToText(first), QMCC::saveTreeToText(second));
+}

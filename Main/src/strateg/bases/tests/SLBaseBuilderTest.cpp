@@ -735,3 +735,44 @@ TEST(SLBaseBuilder, theSampleDataGivesABaseEveryKindAndItsArtilleryTwoGunsToChoo
     EXPECT_EQ("1", builder.findReplaceableBuilding("Artillery", "Turrets.shore_gun_203"));
     EXPECT_EQ("", builder.findReplaceableBuilding("Artillery", "Turrets.shore_gun_152"));
 }
+
+// The owner's script object builds on a base by name, as far as the base's
+// configuration allows one call to.
+TEST(SLBaseBuilder, thePlayersScriptAddsBuildingsUpToTheBasesConfiguration)
+{
+    BuilderWorld world;
+    SLBase& base = world.storeBase();
+    const auto answer = [&](const std::string& call) {
+        EXPECT_EQ(0, world.context().doString("result = get_base ('Base1'):get_player ():" + call));
+        return world.context().getGlobal("result").getBoolean();
+    };
+    struct Case
+    {
+        const char* call;
+        bool answer;
+        std::int32_t houses;
+    };
+    const Case cases[] = {
+        {"add_building ('House', 'building', 7, 'Base1')", true, 5},
+        {"add_building ('House', 'building', 0, 'Base1')", false, 5},
+        {"add_building ('House', 'building', -3, 'Base1')", false, 5},
+        {"add_building ('Castle', 'building', 1, 'Base1')", false, 5},
+        {"add_building ('House', 'building', 1, 'Nowhere')", false, 5},
+        {"add_building ('Radar', 'building', 1, 'Base1')", false, 5},
+        {"add_building ('House', 'building', 2, 'Base1')", true, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.answer, answer(c.call));
+        EXPECT_EQ(c.houses, base.getBuilder().getBuildingCount("House"));
+    }
+    EXPECT_EQ(0, base.getBuilder().getBuildingCount("Radar"));
+    EXPECT_TRUE(world.env.log.contains("names no number of 'Radar' buildings"));
+
+    EXPECT_TRUE(answer("set_building_upgrade ('House', 2, 'Base1')"));
+    EXPECT_EQ(2, base.getBuilder().getUpgradeLevel("House"));
+    EXPECT_FALSE(answer("set_building_upgrade ('House', 7, 'Base1')"));
+    EXPECT_FALSE(answer("set_building_upgrade ('House', 1, 'Nowhere')"));
+    EXPECT_EQ(2, base.getBuilder().getUpgradeLevel("House"));
+}

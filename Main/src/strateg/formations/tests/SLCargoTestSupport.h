@@ -22,7 +22,7 @@
 
 struct CargoWorld : SLFormationMapWorld
 {
-    CargoWorld()
+    explicit CargoWorld(int zoneBands = 0) : SLFormationMapWorld(SL_FORMATION_TEST_PARAMS, zoneBands)
     {
         const ObjectAttributeRef transport = getChildObject(node("Ships"), "Transport", true);
         writeChildValue<IntegerAttribute>(transport, "Type", 3);

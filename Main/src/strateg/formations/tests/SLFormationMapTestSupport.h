@@ -2,6 +2,8 @@
 
 // Formations on a small map: cells of 64 map units; the first two columns of
 // cells are zone 0, the next two zone 1, the rest lies outside every zone.
+// Given a number of zone bands instead, the whole map is cut into that many
+// zones of equal width, west to east.
 
 #include "SLFormationTestSupport.h"
 #include "SLMapTestSupport.h"
@@ -9,13 +11,14 @@
 #include "SLZone.h"
 #include "SLZoneManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct SLFormationMapWorld : SLFormationTestWorld
 {
-    explicit SLFormationMapWorld(const std::string& paramsXml = SL_FORMATION_TEST_PARAMS)
+    explicit SLFormationMapWorld(const std::string& paramsXml = SL_FORMATION_TEST_PARAMS, int zoneBands = 0)
         : SLFormationTestWorld(paramsXml)
     {
         for (const auto& [key, value] : std::vector<std::pair<const char*, int>>{
@@ -27,14 +30,16 @@ struct SLFormationMapWorld : SLFormationTestWorld
             host.setFloat(std::string("StrategLevel.StrategMap.GeographicBounds.") + key, value);
         std::vector<std::uint8_t> cells(64 * 40, 255);
         for (int row = 0; row < 40; ++row)
-            for (int column = 0; column < 4; ++column)
-                cells[std::size_t(row * 64 + column)] = std::uint8_t(column / 2);
+            for (int column = 0; column < (zoneBands > 0 ? 64 : 4); ++column)
+                cells[std::size_t(row * 64 + column)] =
+                    std::uint8_t(zoneBands > 0 ? column * zoneBands / 64 : column / 2);
         files.writeMap("StrategPassMap.map", mapGridFile(64, 40, std::vector<std::uint8_t>(64 * 40, 0)));
         files.writeMap("ZonesMap.map", mapGridFile(64, 40, cells));
         map = std::make_unique<SLStrategMap>(nullptr, nullptr);
         const ObjectAttributeRef config = makeObjectAttribute("Zones_test");
-        for (const char* name : {"Zone1", "Zone2"})
-            writeChildValue<StringAttribute>(getChildObject(config, name, true), "Name", std::string("IDS_") + name);
+        for (int zone = 1; zone <= std::max(zoneBands, 2); ++zone)
+            writeChildValue<StringAttribute>(getChildObject(config, "Zone" + std::to_string(zone), true), "Name",
+                                             "IDS_Zone" + std::to_string(zone));
         zones = std::make_unique<SLZoneManager>(config, ObjectAttributeRef());
     }
     ~SLFormationMapWorld()

@@ -1,3 +1,4 @@
+#include "AttributePath.h"
 #include "CargoHold.h"
 #include "QMCC.h"
 #include "SLMen.h"
@@ -215,4 +216,42 @@ TEST(SLUnit, BattleInfoCarriesThePersonsAboard)
     nimitz->setRank(0);
     unit.readBattleInfo(info);
     EXPECT_EQ(nimitz->getRank(), 3);
+}
+
+// A model the table by type leaves out is made from the table that holds it,
+// with the omission logged; one in no table keeps the airplane default.
+TEST(SLUnit, AModelMissingFromTheTableByTypeIsMadeFromItsOwnTableAndLogged)
+{
+    struct Case
+    {
+        const char* model;
+        bool airplane;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Ships.Raider", false, "made from its table 'Ships'"},
+        {"Airplanes.Scout", true, "made from its table 'Airplanes'"},
+        {"Ships.Cruiser", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        SLUnitTestWorld world;
+        const std::string model = c.model;
+        const ObjectAttributeRef node(world.host.params->getOrCreateByPath(AttributePath(model), ATTR_OBJECT));
+        writeChildValue<IntegerAttribute>(node, "Type", 0);
+        writeChildValue<FloatAttribute>(node, "Fuel", 900.0f);
+        getChildObject(node, "Prototype", true);
+        SLUnit& unit = unitOf(world, world.create(model));
+        EXPECT_EQ(c.airplane, unit.isAirplane());
+        if (!c.airplane)
+        {
+            EXPECT_FLOAT_EQ(900.0f, unit.getMaxFuel());
+        }
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(world.env.log.contains(c.logged));
+        }
+        EXPECT_EQ(c.logged != nullptr, world.env.log.contains("is missing from \"UnitsByType\""));
+    }
 }
