@@ -250,6 +250,7 @@ struct BattleRun
     bool everyoneEngagedBy1500 = false;
     bool scriptRan = false;
     std::string picture;
+    std::uintmax_t pictureBytes = 0;
     Ogre::ColourValue shipProbe;
     Ogre::ColourValue plateauProbe;
     std::string leftInScene;
@@ -290,6 +291,8 @@ void takePicture(StagedGame& game, BattleRun& run)
     const char* wanted = std::getenv("QM_SAMPLE_BATTLE_PICTURE");
     run.picture = wanted != nullptr ? wanted : game.installation.path("sample_battle.png").string();
     game.window().writeContentsToFile(run.picture);
+    // Without a file named for it the picture goes with the installation.
+    run.pictureBytes = fs::file_size(run.picture);
 }
 
 void deactivate(StagedGame& game, BattleRun& run, std::int64_t units, std::int64_t parts, std::int64_t nodes)
@@ -401,44 +404,13 @@ std::string firstDifference(const std::string& a, const std::string& b)
     }
 }
 
-// The three runs are long: they are played once for every check.
-class TacticLevelSampleFightTest : public testing::Test
+// The watched run is long: one process plays it once for every check that
+// reads it.
+const BattleRun& watchedRun()
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!TestInstallation::hasDisplay())
-            return;
-        watched = std::make_unique<BattleRun>(play(SEED, LAST_STEP, true));
-        // Unrelated blocks of many sizes, every other one freed, so that
-        // nothing of the second run lands where it lay in the first.
-        std::vector<std::unique_ptr<char[]>> ballast;
-        for (int i = 0; i < 4000; ++i)
-            ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
-        for (std::size_t i = 0; i < ballast.size(); i += 2)
-            ballast[i].reset();
-        again = std::make_unique<BattleRun>(play(SEED, LAST_STEP, true));
-        other = std::make_unique<BattleRun>(play(OTHER_SEED, OTHER_SEED_STEPS, false));
-    }
-    static void TearDownTestSuite()
-    {
-        watched.reset();
-        again.reset();
-        other.reset();
-    }
-    void SetUp() override
-    {
-        SKIP_WITHOUT_DISPLAY();
-        ASSERT_NE(nullptr, watched);
-    }
-
-    static std::unique_ptr<BattleRun> watched;
-    static std::unique_ptr<BattleRun> again;
-    static std::unique_ptr<BattleRun> other;
-};
-std::unique_ptr<BattleRun> TacticLevelSampleFightTest::watched;
-std::unique_ptr<BattleRun> TacticLevelSampleFightTest::again;
-std::unique_ptr<BattleRun> TacticLevelSampleFightTest::other;
+    static const BattleRun run = play(SEED, LAST_STEP, true);
+    return run;
+}
 
 // Each thing the battle must have shown, and the step it must show by.
 struct Due
@@ -446,95 +418,88 @@ struct Due
     const char* what;
     std::int32_t by;
 };
+
+void expectDue(const BattleRun& run, const Due& due)
+{
+    const std::int32_t at = run.firsts.at(due.what);
+    EXPECT_TRUE(at >= 0 && at <= due.by) << due.what << " at step " << at;
 }
 
-TEST_F(TacticLevelSampleFightTest, missionLoadsItsScriptAndItsUnitsFindTheirFightsWithin1500Steps)
+void expectCleanEnd(const BattleRun& run)
 {
-    EXPECT_TRUE(watched->scriptRan);
-    EXPECT_TRUE(watched->everyoneEngagedBy1500) << "without a target or a place to attack: "
-                                                << ::testing::PrintToString(watched->unengagedAt1500);
-    const Due dues[] = {
-        {"ships of side 1 sailing", 1500},
-        {"fighters met", 1500},
-        {"ships of side 0 sailing", 6000},
-    };
-    for (const Due& due : dues)
+    EXPECT_EQ("", run.leftInScene);
+    EXPECT_TRUE(run.managersGone);
+    EXPECT_EQ(0, run.unitsLeft);
+    EXPECT_EQ(0, run.partsLeft);
+    EXPECT_EQ(0, run.nodesLeft);
+    EXPECT_EQ(std::string::npos, run.log.find("mConstructorCalled")) << "the counters logged a row";
+}
+}
+
+TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const BattleRun& run = watchedRun();
+    EXPECT_TRUE(run.scriptRan);
     {
-        const std::int32_t at = watched->firsts.at(due.what);
-        EXPECT_TRUE(at >= 0 && at <= due.by) << due.what << " at step " << at;
+        SCOPED_TRACE("by step 1500 everyone has found a fight");
+        EXPECT_TRUE(run.everyoneEngagedBy1500)
+            << "without a target or a place to attack: " << ::testing::PrintToString(run.unengagedAt1500);
+        for (const Due& due : {Due{"ships of side 1 sailing", 1500}, Due{"fighters met", 1500},
+                               Due{"ships of side 0 sailing", 6000}})
+            expectDue(run, due);
     }
-}
-
-TEST_F(TacticLevelSampleFightTest, gunsAndBombsFireWithin3000Steps)
-{
-    const Due dues[] = {
-        {"turret rounds of side 0", 3000},
-        {"turret rounds of side 1", 3000},
-        {"round in the water", 3000},
-        {"round on a ship", 3000},
-        {"AA bursts", 3000},
-        {"bombs of SampleDivebomber", 3000},
-    };
-    for (const Due& due : dues)
     {
-        const std::int32_t at = watched->firsts.at(due.what);
-        EXPECT_TRUE(at >= 0 && at <= due.by) << due.what << " at step " << at;
+        SCOPED_TRACE("by step 3000 guns and bombs have fired");
+        for (const char* what : {"turret rounds of side 0", "turret rounds of side 1", "round in the water",
+                                 "round on a ship", "AA bursts", "bombs of SampleDivebomber"})
+            expectDue(run, Due{what, 3000});
     }
-}
-
-TEST_F(TacticLevelSampleFightTest, shipsAndAircraftAreLostWithin6000StepsAndTheLogHoldsNoError)
-{
-    const Due dues[] = {
-        {"a ship hurt", 6000},
-        {"a ship on fire", 6000},
-        {"an AA gun lost", 6000},
-        {"aircraft of side 0 shot down", 6000},
-        {"aircraft of side 1 shot down", 6000},
-        {"aircraft of side 0 fallen", 6000},
-        {"aircraft of side 1 fallen", 6000},
-        {"a unit removed", 6000},
-    };
-    for (const Due& due : dues)
     {
-        const std::int32_t at = watched->firsts.at(due.what);
-        EXPECT_TRUE(at >= 0 && at <= due.by) << due.what << " at step " << at;
+        SCOPED_TRACE("by step 6000 ships and aircraft have been lost");
+        for (const char* what : {"a ship hurt", "a ship on fire", "an AA gun lost", "aircraft of side 0 shot down",
+                                 "aircraft of side 1 shot down", "aircraft of side 0 fallen",
+                                 "aircraft of side 1 fallen", "a unit removed"})
+            expectDue(run, Due{what, 6000});
+        EXPECT_TRUE(errorLines(run.log).empty()) << ::testing::PrintToString(errorLines(run.log));
     }
-    EXPECT_TRUE(errorLines(watched->log).empty()) << ::testing::PrintToString(errorLines(watched->log));
-}
-
-TEST_F(TacticLevelSampleFightTest, pictureAtStep2000ShowsAShipAndThePlateau)
-{
-    ASSERT_FALSE(watched->picture.empty()) << "no ship left to look at";
-    EXPECT_GT(fs::file_size(watched->picture), 0u);
-    EXPECT_FALSE(shows(watched->shipProbe, SKY_COLOUR)) << "the ship";
-    EXPECT_FALSE(shows(watched->plateauProbe, SKY_COLOUR)) << "the plateau";
-}
-
-TEST_F(TacticLevelSampleFightTest, deactivationLeavesNothingOfTheBattleBehind)
-{
-    for (const BattleRun* run : {watched.get(), again.get(), other.get()})
     {
-        EXPECT_EQ("", run->leftInScene);
-        EXPECT_TRUE(run->managersGone);
-        EXPECT_EQ(0, run->unitsLeft);
-        EXPECT_EQ(0, run->partsLeft);
-        EXPECT_EQ(0, run->nodesLeft);
-        EXPECT_EQ(std::string::npos, run->log.find("mConstructorCalled")) << "the counters logged a row";
+        SCOPED_TRACE("the picture at step 2000");
+        ASSERT_FALSE(run.picture.empty()) << "no ship left to look at";
+        EXPECT_GT(run.pictureBytes, 0u);
+        EXPECT_FALSE(shows(run.shipProbe, SKY_COLOUR)) << "the ship";
+        EXPECT_FALSE(shows(run.plateauProbe, SKY_COLOUR)) << "the plateau";
     }
+    expectCleanEnd(run);
 }
 
-TEST_F(TacticLevelSampleFightTest, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherSeedSplitsEarly)
+TEST(TacticLevelSampleFight, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherSeedSplitsEarly)
 {
-    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / DIGEST_EVERY), watched->digests.size());
-    ASSERT_EQ(watched->digests.size(), again->digests.size());
-    for (std::size_t i = 0; i < watched->digests.size(); ++i)
+    SKIP_WITHOUT_DISPLAY();
+    const BattleRun& first = watchedRun();
+    // Unrelated blocks of many sizes, every other one freed, so that nothing
+    // of the second run lands where it lay in the first.
+    std::vector<std::unique_ptr<char[]>> ballast;
+    for (int i = 0; i < 4000; ++i)
+        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
+    for (std::size_t i = 0; i < ballast.size(); i += 2)
+        ballast[i].reset();
+    const BattleRun second = play(SEED, LAST_STEP, true);
+    expectCleanEnd(second);
+    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / DIGEST_EVERY), first.digests.size());
+    ASSERT_EQ(first.digests.size(), second.digests.size());
+    for (std::size_t i = 0; i < first.digests.size(); ++i)
     {
-        ASSERT_EQ(watched->digests[i].first, again->digests[i].first);
-        ASSERT_TRUE(watched->digests[i].second == again->digests[i].second)
-            << "split by step " << watched->digests[i].first
-            << firstDifference(watched->digests[i].second, again->digests[i].second);
+        ASSERT_EQ(first.digests[i].first, second.digests[i].first);
+        ASSERT_TRUE(first.digests[i].second == second.digests[i].second)
+            << "split by step " << first.digests[i].first
+            << firstDifference(first.digests[i].second, second.digests[i].second);
     }
-    ASSERT_FALSE(other->digests.empty());
-    EXPECT_FALSE(other->digests.back().second == watched->digests[other->digests.size() - 1].second)
-        << "another seed, the same battle";
+
+    const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, false);
+    expectCleanEnd(other);
+    ASSERT_FALSE(other.digests.empty());
+    const std::size_t last = other.digests.size() - 1;
+    ASSERT_EQ(first.digests[last].first, other.digests[last].first);
+    EXPECT_FALSE(other.digests[last].second == first.digests[last].second) << "another seed, the same battle";
 }
