@@ -13,6 +13,7 @@
 #include "ObjectAttribute.h"
 #include "QMCC.h"
 #include "ScratchFolder.h"
+#include "TLDigestDifference.h"
 #include "TLSampleBattle.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
@@ -112,24 +113,6 @@ void writeFloat(std::ostringstream& out, float value)
     static_assert(sizeof bits == sizeof value, "32-bit floats");
     std::memcpy(&bits, &value, sizeof bits);
     out << bits << ' ';
-}
-
-// The first line where two digests part, with the line of each.
-std::string firstDifference(const std::string& a, const std::string& b)
-{
-    std::istringstream left(a);
-    std::istringstream right(b);
-    std::string l;
-    std::string r;
-    while (true)
-    {
-        const bool moreLeft = static_cast<bool>(std::getline(left, l));
-        const bool moreRight = static_cast<bool>(std::getline(right, r));
-        if (!moreLeft && !moreRight)
-            return std::string();
-        if (!moreLeft || !moreRight || l != r)
-            return "\n  " + (moreLeft ? l : "<end>") + "\n  " + (moreRight ? r : "<end>");
-    }
 }
 
 // The units' lines of a digest, without the counters.

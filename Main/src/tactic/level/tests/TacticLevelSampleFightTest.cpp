@@ -5,6 +5,7 @@
 // same states, and a third from another seed must not.
 
 #include "StagedGame.h"
+#include "TLDigestDifference.h"
 #include "TLSceneChecks.h"
 
 #include "AINode.h"
@@ -385,23 +386,6 @@ std::vector<std::string> errorLines(const std::string& log)
             line.find("CWaveManager::get: Sound file ../data/sndfx/common/") == std::string::npos)
             errors.push_back(line);
     return errors;
-}
-
-std::string firstDifference(const std::string& a, const std::string& b)
-{
-    std::istringstream left(a);
-    std::istringstream right(b);
-    std::string l;
-    std::string r;
-    while (true)
-    {
-        const bool moreLeft = static_cast<bool>(std::getline(left, l));
-        const bool moreRight = static_cast<bool>(std::getline(right, r));
-        if (!moreLeft && !moreRight)
-            return std::string();
-        if (!moreLeft || !moreRight || l != r)
-            return "\n  " + (moreLeft ? l : "<end>") + "\n  " + (moreRight ? r : "<end>");
-    }
 }
 
 // The watched run is long: one process plays it once for every check that
