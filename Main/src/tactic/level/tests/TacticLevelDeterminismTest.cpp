@@ -13,6 +13,7 @@
 #include "ObjectAttribute.h"
 #include "QMCC.h"
 #include "ScratchFolder.h"
+#include "TLDigestDifference.h"
 #include "TLSampleBattle.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
@@ -114,78 +115,6 @@ void writeFloat(std::ostringstream& out, float value)
     out << bits << ' ';
 }
 
-void writeVector(std::ostringstream& out, const Ogre::Vector3& v)
-{
-    writeFloat(out, v.x);
-    writeFloat(out, v.y);
-    writeFloat(out, v.z);
-}
-
-// Each movable set's name and states, as the set saves them.
-void writeMovableSets(std::ostringstream& out, TLUnitMovableComponentManager& sets)
-{
-    const ObjectAttributeRef saved = makeObjectAttribute("Sets");
-    sets.save(saved);
-    const ObjectAttributeRef all = getChildObject(saved, "MovableComponentsSets", false);
-    if (!all)
-        return;
-    for (const auto& [name, set] : all->children())
-    {
-        if (set->typeCode() != ATTR_OBJECT)
-            continue;
-        const ObjectAttributeRef fields(set);
-        out << name;
-        for (const char* state : {"mCurrentState", "mTargetState"})
-        {
-            if (const AttributeRef value = fields->getChild(state))
-                out << ' ' << value->toString();
-        }
-        out << ' ';
-    }
-}
-
-// The first line where two digests part, with the line of each.
-std::string firstDifference(const std::string& a, const std::string& b)
-{
-    std::istringstream left(a);
-    std::istringstream right(b);
-    std::string l;
-    std::string r;
-    while (true)
-    {
-        const bool moreLeft = static_cast<bool>(std::getline(left, l));
-        const bool moreRight = static_cast<bool>(std::getline(right, r));
-        if (!moreLeft && !moreRight)
-            return std::string();
-        if (!moreLeft || !moreRight || l != r)
-            return "\n  " + (moreLeft ? l : "<end>") + "\n  " + (moreRight ? r : "<end>");
-    }
-}
-
-// What the synchronisation strings will carry: every unit in name order, the
-// step counters and the synchronised table's position.
-std::string digest(TacticLevelModule& module)
-{
-    std::ostringstream out;
-    for (const auto& [name, unit] : module.getUnitManager()->getUnits())
-    {
-        out << name << ' ' << unit->TemplateName << ' ' << unit->Flags << ' ' << unit->getPlayerId() << ' ';
-        writeVector(out, unit->getPosition());
-        const Ogre::Quaternion& q = unit->getOrientation();
-        for (float part : {q.w, q.x, q.y, q.z})
-            writeFloat(out, part);
-        writeVector(out, unit->Speed);
-        writeFloat(out, unit->getHealthFraction());
-        writeFloat(out, unit->TimeSinceLastUpdate);
-        if (unit->MovableComponents)
-            writeMovableSets(out, *unit->MovableComponents);
-        out << '\n';
-    }
-    out << module.getGameFramesCount() << ' ' << module.getOnFrameStartedCount() << ' '
-        << OgreExt::Math::GetRandomPos();
-    return out.str();
-}
-
 // The units' lines of a digest, without the counters.
 std::string unitsOf(const std::string& digest)
 {
@@ -274,7 +203,7 @@ std::vector<std::string> playAlone(std::uint32_t seed, std::uint32_t frameMs)
         run.battle.frame(frameMs);
         if (run.steps() >= nextMark)
         {
-            digests.push_back(digest(*run.battle.module));
+            digests.push_back(run.battle.module->battleDigest());
             nextMark += MARK_EVERY;
         }
     }
@@ -363,7 +292,7 @@ public:
             const std::int32_t cycle = guest->getCurrentCycle();
             mRun.battle.frame(frameMs);
             if (guest->getCurrentCycle() != cycle)
-                digests[cycle] = digest(*mRun.battle.module);
+                digests[cycle] = mRun.battle.module->battleDigest();
         }
         EXPECT_EQ(13u, mRun.unitCount()) << "two made and one removed by the inputs";
         return digests;

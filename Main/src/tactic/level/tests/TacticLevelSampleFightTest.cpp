@@ -1,0 +1,489 @@
+// The sample battle that fights by itself: two sides of ships and aircraft
+// off the sample island, started as the main menu starts a mission, given
+// no order and left to their own logic at changing game speeds.  One run is
+// watched step by step; a second with the same seed must pass through the
+// same states, and a third from another seed must not.
+
+#include "StagedGame.h"
+#include "TLDigestDifference.h"
+#include "TLSceneChecks.h"
+
+#include "AINode.h"
+#include "QMCC.h"
+#include "ScriptManager.h"
+#include "TLAIPathManager.h"
+#include "TLPlaneUnitData.h"
+#include "TLShip.h"
+#include "TLUnit.h"
+#include "TLUnitComponent.h"
+#include "TLUnitControllerManager.h"
+#include "TLUnitManager.h"
+
+#include "OgreExt/Math.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr std::int32_t LAST_STEP = 6000;
+constexpr std::int32_t DIGEST_EVERY = 100;
+constexpr std::int32_t PICTURE_STEP = 2000;
+// The speeds the players switch between, one after the other, each for
+// this many steps.
+const float SPEEDS[] = {1.0f, 3.0f, 0.5f};
+constexpr std::int32_t SPEED_EVERY = 500;
+constexpr std::uint32_t SEED = 2024;
+constexpr std::uint32_t OTHER_SEED = 2025;
+constexpr std::int32_t OTHER_SEED_STEPS = 500;
+// Closest approach of the two sides' fighters that counts as met.
+constexpr float FIGHTERS_MET = 2500.0f;
+// A shell that ends this close to a ship's centre has landed on it.
+constexpr float ON_SHIP = 60.0f;
+
+// The first step at which each thing happened; -1 when it never did.
+struct Firsts
+{
+    std::map<std::string, std::int32_t> steps;
+    void note(const std::string& what, std::int32_t step)
+    {
+        steps.emplace(what, step);
+    }
+    std::int32_t at(const std::string& what) const
+    {
+        const auto it = steps.find(what);
+        return it != steps.end() ? it->second : -1;
+    }
+};
+
+std::string sideOf(std::int32_t player) { return player == 0 ? "0" : "1"; }
+
+bool isAircraft(const TLUnit& unit) { return (unit.Flags & TLUnit::UF_IS_PLANE) != 0 && unit.Parent == nullptr; }
+
+// Watches the battle between frames: the mission's units as they were at
+// the start, and every projectile as the guns and racks release it.
+class BattleWatch
+{
+public:
+    void start(TLUnitManager& units)
+    {
+        for (const auto& [name, unit] : units.getUnits())
+        {
+            mTemplates[name] = unit->TemplateName;
+            mSides[name] = unit->getPlayerId();
+            if (unit->Parent == nullptr && (unit->isShip() || isAircraft(*unit)))
+                mFighting.emplace(name, unit->getPosition());
+            // Left out of the early engagement: a level bomber attacks by
+            // order only, and the mission gives none; the ships of the side
+            // that plays first find their targets only after the others
+            // have come for them.
+            if (unit->TemplateName == "SampleBomber" || (unit->isShip() && unit->getPlayerId() == 0))
+                mEngaged.insert(name);
+            if (unit->TemplateName == "sample_aa")
+                mAAGuns.insert(name);
+        }
+    }
+
+    void afterFrame(TLUnitManager& units, std::int32_t step)
+    {
+        mStep = step;
+        noteProjectiles(units);
+        noteCombatants(units);
+        noteAAGuns(units);
+    }
+
+    // Every ship and aircraft of the mission had a target or a place to
+    // attack at some step up to now.
+    bool everyoneEngaged() const { return mEngaged.size() == mFighting.size(); }
+    std::set<std::string> unengaged() const
+    {
+        std::set<std::string> left;
+        for (const auto& [name, at] : mFighting)
+            if (mEngaged.count(name) == 0)
+                left.insert(name);
+        return left;
+    }
+
+    Firsts firsts;
+
+private:
+    void noteProjectiles(TLUnitManager& units)
+    {
+        for (const auto& [name, unit] : units.getUnits())
+        {
+            if (mTemplates.count(name) != 0)
+                continue;
+            mTemplates[name] = unit->TemplateName;
+            const std::string& thrower = unit->UnitWhoThrowBomb;
+            const auto side = mSides.find(thrower);
+            if (side == mSides.end())
+                continue;
+            const std::string& kind = mTemplates[thrower];
+            if (unit->TemplateName.rfind("sample_shell", 0) == 0)
+            {
+                firsts.note("turret rounds of side " + sideOf(side->second), mStep);
+                mShells.insert(name);
+            }
+            else if (unit->TemplateName == "sample_bomb")
+                firsts.note("bombs of " + kind, mStep);
+        }
+        for (auto it = mShells.begin(); it != mShells.end();)
+        {
+            const TLUnitRef shell = units.getUnit(*it);
+            if (shell && !shell->isDead())
+            {
+                ++it;
+                continue;
+            }
+            if (shell)
+                firsts.note(landedOnShip(units, shell->getPosition()) ? "round on a ship" : "round in the water",
+                            mStep);
+            it = mShells.erase(it);
+        }
+    }
+
+    static bool landedOnShip(TLUnitManager& units, const Ogre::Vector3& at)
+    {
+        for (const auto& [name, unit] : units.getUnits())
+            if (unit->isShip() && unit->Parent == nullptr &&
+                unit->getPosition().distance(Ogre::Vector3(at.x, unit->getPosition().y, at.z)) < ON_SHIP)
+                return true;
+        return false;
+    }
+
+    void noteCombatants(TLUnitManager& units)
+    {
+        std::vector<Ogre::Vector3> fighters[2];
+        for (const auto& [name, start] : mFighting)
+        {
+            const TLUnitRef unit = units.getUnit(name);
+            if (!unit)
+            {
+                firsts.note("a unit removed", mStep);
+                continue;
+            }
+            noteEngagement(name, *unit, start);
+            if (unit->isShip())
+                noteShipDamage(static_cast<const TLShip&>(*unit));
+            else if (unit->isDead())
+            {
+                firsts.note("aircraft of side " + sideOf(mSides[name]) + " shot down", mStep);
+                if (unit->getPosition().y < 20.0f)
+                    firsts.note("aircraft of side " + sideOf(mSides[name]) + " fallen", mStep);
+            }
+            else if (mTemplates[name] == "SampleFighter")
+                fighters[mSides[name] == 0 ? 0 : 1].push_back(unit->getPosition());
+        }
+        for (const Ogre::Vector3& a : fighters[0])
+            for (const Ogre::Vector3& b : fighters[1])
+                if (a.distance(b) < FIGHTERS_MET)
+                    firsts.note("fighters met", mStep);
+    }
+
+    void noteEngagement(const std::string& name, TLUnit& unit, const Ogre::Vector3& start)
+    {
+        if (unit.isDead())
+            return;
+        bool engaged = unit.Target != nullptr || unit.PointAttack != Ogre::Vector3::ZERO;
+        if (unit.isShip())
+        {
+            std::vector<Ogre::Vector3> route;
+            const bool sailing = static_cast<TLShip&>(unit).getRouteSection(route, 1.0f);
+            engaged = engaged || sailing;
+            if (sailing && unit.getPosition().distance(start) > 20.0f)
+                firsts.note("ships of side " + sideOf(mSides[name]) + " sailing", mStep);
+        }
+        if (engaged)
+            mEngaged.insert(name);
+    }
+
+    void noteShipDamage(const TLShip& ship)
+    {
+        if (ship.getHealthFraction() < 1.0f)
+            firsts.note("a ship hurt", mStep);
+        if (ship.getFireCount() > 0)
+            firsts.note("a ship on fire", mStep);
+    }
+
+    // A burst restarts the gun's pace: the countdown to its next one jumps up.
+    void noteAAGuns(TLUnitManager& units)
+    {
+        for (const std::string& name : mAAGuns)
+        {
+            const TLUnitRef gun = units.getUnit(name);
+            if (!gun || gun->isDead())
+            {
+                firsts.note("an AA gun lost", mStep);
+                continue;
+            }
+            std::int32_t& last = mAAPace[name];
+            if (gun->TimeLastFire > last)
+                firsts.note("AA bursts", mStep);
+            last = gun->TimeLastFire;
+        }
+    }
+
+    std::int32_t mStep = 0;
+    std::map<std::string, std::string> mTemplates;
+    std::map<std::string, std::int32_t> mSides;
+    std::map<std::string, Ogre::Vector3> mFighting;
+    std::set<std::string> mEngaged;
+    std::set<std::string> mShells;
+    std::set<std::string> mAAGuns;
+    std::map<std::string, std::int32_t> mAAPace;
+};
+
+// What one run of the battle left to check.
+struct BattleRun
+{
+    std::vector<std::pair<std::int32_t, std::string>> digests;
+    Firsts firsts;
+    std::set<std::string> unengagedAt1500;
+    bool everyoneEngagedBy1500 = false;
+    bool scriptRan = false;
+    std::string picture;
+    std::uintmax_t pictureBytes = 0;
+    Ogre::ColourValue shipProbe;
+    Ogre::ColourValue plateauProbe;
+    std::string leftInScene;
+    bool managersGone = false;
+    std::int64_t unitsLeft = 0;
+    std::int64_t partsLeft = 0;
+    std::int64_t nodesLeft = 0;
+    std::string log;
+};
+
+std::int64_t alive(std::uint64_t made, std::uint64_t gone)
+{
+    return static_cast<std::int64_t>(made) - static_cast<std::int64_t>(gone);
+}
+
+// The camera high over the ships of the north side, looking across them at
+// the island's plateau; the probes at both.  Held by the test, so that both
+// runs draw (and decide their effects) alike.
+void takePicture(StagedGame& game, BattleRun& run)
+{
+    TLUnitManager& units = *game.level->getUnitManager();
+    TLUnitRef ship = units.getUnit("Cruiser1");
+    for (const char* name : {"Cruiser1", "Destroyer1", "Destroyer2", "Destroyer3"})
+        if ((ship = units.getUnit(name)))
+            break;
+    if (!ship)
+        return;
+    const Ogre::Vector3 at = ship->getPosition();
+    Ogre::Camera& camera = *game.level->getCamera();
+    camera.setFOVy(Ogre::Degree(70.0f));
+    const Ogre::Vector3 away = (at - PLATEAU).normalisedCopy();
+    look(camera, at + away * 600.0f + Ogre::Vector3(0.0f, 500.0f, 0.0f), (at + PLATEAU) * 0.5f);
+    if (!game.frame())
+        return;
+    const Frame frame(game.window());
+    run.shipProbe = frame.at(camera, at + Ogre::Vector3(0.0f, 4.0f, 0.0f));
+    run.plateauProbe = frame.at(camera, PLATEAU);
+    const char* wanted = std::getenv("QM_SAMPLE_BATTLE_PICTURE");
+    run.picture = wanted != nullptr ? wanted : game.installation.path("sample_battle.png").string();
+    game.window().writeContentsToFile(run.picture);
+    // Without a file named for it the picture goes with the installation.
+    run.pictureBytes = fs::file_size(run.picture);
+}
+
+void deactivate(StagedGame& game, BattleRun& run, std::int64_t units, std::int64_t parts, std::int64_t nodes)
+{
+    game.deactivate();
+    const ::testing::AssertionResult empty = sceneIsEmpty(*game.level->getSceneManager());
+    run.leftInScene = empty ? std::string() : empty.message();
+    run.managersGone = game.level->getUnitManager() == nullptr && game.level->getAIPathManager() == nullptr &&
+                       theTLAIPathManager == nullptr && theTLUnitControllerManager == nullptr;
+    run.unitsLeft = alive(TLUnit::mConstructorCalled, TLUnit::mDestructorCalled) - units;
+    run.partsLeft = alive(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled) - parts;
+    run.nodesLeft = alive(AINode::mConstructorCalled, AINode::mDestructorCalled) - nodes;
+}
+
+// The battle from `seed` for `lastStep` steps, as a player starts it from
+// the main menu; the digest after every 100th step.  Only the watched run
+// takes the picture, which moves the camera, and the watch.
+BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
+{
+    BattleRun run;
+    StagedGame game;
+    if (!game.ready())
+    {
+        ADD_FAILURE() << game.installation.log();
+        return run;
+    }
+    const std::int64_t units = alive(TLUnit::mConstructorCalled, TLUnit::mDestructorCalled);
+    const std::int64_t parts = alive(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
+    const std::int64_t nodes = alive(AINode::mConstructorCalled, AINode::mDestructorCalled);
+    game.level->setMapToLoad("sample_isle");
+    game.level->setMissionToLoad("res://sample_battle.mis");
+    // As a network battle's activation restarts every sequence from the seed.
+    OgreExt::Math::buildRandTable(seed);
+    QMCC::makeUniqueName(static_cast<int>(seed));
+    TLPlaneUnitData::restartRackRotation();
+    game.activate();
+    run.scriptRan = ScriptManager::getSingleton().getCurrentContext()->getGlobal("sample_battle_loaded").getBoolean();
+    BattleWatch watch;
+    watch.start(*game.level->getUnitManager());
+    std::int32_t nextDigest = DIGEST_EVERY;
+    std::size_t speed = std::size(SPEEDS);
+    bool pictureTaken = false;
+    while (game.level->getOnFrameStartedCount() < lastStep)
+    {
+        const std::int32_t step = game.level->getOnFrameStartedCount();
+        const std::size_t wanted = static_cast<std::size_t>(step / SPEED_EVERY) % std::size(SPEEDS);
+        if (wanted != speed)
+            game.level->setGameSpeed(SPEEDS[speed = wanted]);
+        if (!game.frame())
+        {
+            ADD_FAILURE() << "the loop ended at step " << step;
+            break;
+        }
+        const std::int32_t now = game.level->getOnFrameStartedCount();
+        if (watched)
+        {
+            watch.afterFrame(*game.level->getUnitManager(), now);
+            if (now <= 1500)
+            {
+                run.everyoneEngagedBy1500 = watch.everyoneEngaged();
+                run.unengagedAt1500 = watch.unengaged();
+            }
+        }
+        if (now >= nextDigest)
+        {
+            run.digests.emplace_back(now, game.level->battleDigest());
+            nextDigest += DIGEST_EVERY;
+        }
+        if (watched && !pictureTaken && now >= PICTURE_STEP)
+        {
+            pictureTaken = true;
+            takePicture(game, run);
+        }
+    }
+    run.firsts = watch.firsts;
+    deactivate(game, run, units, parts, nodes);
+    run.log = game.installation.log();
+    return run;
+}
+
+// Every line of the log at the error level but the engine sounds that the
+// sample installation does not ship.
+std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("ERROR:") != std::string::npos &&
+            line.find("CWaveManager::get: Sound file ../data/sndfx/common/") == std::string::npos)
+            errors.push_back(line);
+    return errors;
+}
+
+// The watched run is long: one process plays it once for every check that
+// reads it.
+const BattleRun& watchedRun()
+{
+    static const BattleRun run = play(SEED, LAST_STEP, true);
+    return run;
+}
+
+// Each thing the battle must have shown, and the step it must show by.
+struct Due
+{
+    const char* what;
+    std::int32_t by;
+};
+
+void expectDue(const BattleRun& run, const Due& due)
+{
+    const std::int32_t at = run.firsts.at(due.what);
+    EXPECT_TRUE(at >= 0 && at <= due.by) << due.what << " at step " << at;
+}
+
+void expectCleanEnd(const BattleRun& run)
+{
+    EXPECT_EQ("", run.leftInScene);
+    EXPECT_TRUE(run.managersGone);
+    EXPECT_EQ(0, run.unitsLeft);
+    EXPECT_EQ(0, run.partsLeft);
+    EXPECT_EQ(0, run.nodesLeft);
+    EXPECT_EQ(std::string::npos, run.log.find("mConstructorCalled")) << "the counters logged a row";
+}
+}
+
+TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const BattleRun& run = watchedRun();
+    EXPECT_TRUE(run.scriptRan);
+    {
+        SCOPED_TRACE("by step 1500 everyone has found a fight");
+        EXPECT_TRUE(run.everyoneEngagedBy1500)
+            << "without a target or a place to attack: " << ::testing::PrintToString(run.unengagedAt1500);
+        for (const Due& due : {Due{"ships of side 1 sailing", 1500}, Due{"fighters met", 1500},
+                               Due{"ships of side 0 sailing", 6000}})
+            expectDue(run, due);
+    }
+    {
+        SCOPED_TRACE("by step 3000 guns and bombs have fired");
+        for (const char* what : {"turret rounds of side 0", "turret rounds of side 1", "round in the water",
+                                 "round on a ship", "AA bursts", "bombs of SampleDivebomber"})
+            expectDue(run, Due{what, 3000});
+    }
+    {
+        SCOPED_TRACE("by step 6000 ships and aircraft have been lost");
+        for (const char* what : {"a ship hurt", "a ship on fire", "an AA gun lost", "aircraft of side 0 shot down",
+                                 "aircraft of side 1 shot down", "aircraft of side 0 fallen",
+                                 "aircraft of side 1 fallen", "a unit removed"})
+            expectDue(run, Due{what, 6000});
+        EXPECT_TRUE(errorLines(run.log).empty()) << ::testing::PrintToString(errorLines(run.log));
+    }
+    {
+        SCOPED_TRACE("the picture at step 2000");
+        ASSERT_FALSE(run.picture.empty()) << "no ship left to look at";
+        EXPECT_GT(run.pictureBytes, 0u);
+        EXPECT_FALSE(shows(run.shipProbe, SKY_COLOUR)) << "the ship";
+        EXPECT_FALSE(shows(run.plateauProbe, SKY_COLOUR)) << "the plateau";
+    }
+    expectCleanEnd(run);
+}
+
+TEST(TacticLevelSampleFight, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherSeedSplitsEarly)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const BattleRun& first = watchedRun();
+    // Unrelated blocks of many sizes, every other one freed, so that nothing
+    // of the second run lands where it lay in the first.
+    std::vector<std::unique_ptr<char[]>> ballast;
+    for (int i = 0; i < 4000; ++i)
+        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
+    for (std::size_t i = 0; i < ballast.size(); i += 2)
+        ballast[i].reset();
+    const BattleRun second = play(SEED, LAST_STEP, true);
+    expectCleanEnd(second);
+    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / DIGEST_EVERY), first.digests.size());
+    ASSERT_EQ(first.digests.size(), second.digests.size());
+    for (std::size_t i = 0; i < first.digests.size(); ++i)
+    {
+        ASSERT_EQ(first.digests[i].first, second.digests[i].first);
+        ASSERT_TRUE(first.digests[i].second == second.digests[i].second)
+            << "split by step " << first.digests[i].first
+            << firstDifference(first.digests[i].second, second.digests[i].second);
+    }
+
+    const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, false);
+    expectCleanEnd(other);
+    ASSERT_FALSE(other.digests.empty());
+    const std::size_t last = other.digests.size() - 1;
+    ASSERT_EQ(first.digests[last].first, other.digests[last].first);
+    EXPECT_FALSE(other.digests[last].second == first.digests[last].second) << "another seed, the same battle";
+}
