@@ -4,9 +4,29 @@
 sl_create_decoration ("Pencil1", "Pencil.mesh", 4330, 0, 800, 30)
 sl_create_decoration ("Compass1", "Compass.mesh", 4330, 0, 1700, 0)
 
--- Each side's daily look at the war; the sample campaign only notes the day.
+-- Where the USA's second starting division sails before it turns home.
+sl_usa_far_point = {x = 3500, y = 800}
+
+-- Each side's daily look at the war; the sample campaign notes the day, and
+-- the USA's second starting division turns home once it stands at its far
+-- point.
 function sl_usa_daily ()
     log_message ("sample campaign: a day of the USA")
+    sl_usa_turn_far_division_home ()
+end
+
+function sl_usa_turn_far_division_home ()
+    local division = sl_usa_far_division
+    if not division or not sl_usa_far_division_home then
+        return
+    end
+    local at = division:get_position ()
+    local dx, dy = at.x - sl_usa_far_point.x, at.y - sl_usa_far_point.y
+    if dx * dx + dy * dy <= 4 then
+        division:go_to_base (sl_usa_far_division_home)
+        sl_usa_far_division = nil
+        log_message ("sample campaign: the USA's second division turns home")
+    end
 end
 
 function sl_japan_daily ()
