@@ -15,8 +15,12 @@ function sl_usa_daily ()
     sl_usa_turn_far_division_home ()
 end
 
+-- By the division's id and where it stands, nothing else: a formation's
+-- script object lasts only as long as the game it was made in, and a
+-- campaign loaded in place of it must turn the division home as the
+-- unsaved one would.
 function sl_usa_turn_far_division_home ()
-    local division = sl_usa_far_division
+    local division = sl_usa_far_division_id and get_formation (sl_usa_far_division_id)
     if not division or not sl_usa_far_division_home then
         return
     end
@@ -24,7 +28,6 @@ function sl_usa_turn_far_division_home ()
     local dx, dy = at.x - sl_usa_far_point.x, at.y - sl_usa_far_point.y
     if dx * dx + dy * dy <= 4 then
         division:go_to_base (sl_usa_far_division_home)
-        sl_usa_far_division = nil
         log_message ("sample campaign: the USA's second division turns home")
     end
 end

@@ -3,5 +3,5 @@
 -- far from Yokosuka and from the USA's divisions.  The computer player's
 -- planning gives it its orders later.
 
-sl_japan_first_division = sl_create_formation ("Japan", "Division_japan", 700, 1900)
+sl_create_formation ("Japan", "Division_japan", 700, 1900)
 log_message ("sample campaign: Japan's division waits at sea")

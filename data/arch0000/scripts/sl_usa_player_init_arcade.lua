@@ -10,14 +10,15 @@ if not home then
 end
 local at = home:get_position ()
 
-sl_usa_first_division = sl_create_formation ("USA", "Division_usa", at.x - 40, at.y + 40)
-if sl_usa_first_division then
-    sl_usa_first_division:send_to (2300, 1500)
+local first = sl_create_formation ("USA", "Division_usa", at.x - 40, at.y + 40)
+if first then
+    first:send_to (2300, 1500)
 end
 
-sl_usa_far_division = sl_create_formation ("USA", "Division_usa", at.x + 40, at.y + 40)
-if sl_usa_far_division then
-    sl_usa_far_division:send_to (sl_usa_far_point.x, sl_usa_far_point.y)
+local far = sl_create_formation ("USA", "Division_usa", at.x + 40, at.y + 40)
+if far then
+    far:send_to (sl_usa_far_point.x, sl_usa_far_point.y)
+    sl_usa_far_division_id = far:get_id ()
     sl_usa_far_division_home = home:get_id ()
 end
 log_message ("sample campaign: the USA's divisions put to sea")
