@@ -18,17 +18,13 @@
 #include "OgreExt/InputEvent.h"
 #include "OgreExt/MouseEvent.h"
 
-#include <OgreImage.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
-#include <OgreRenderTarget.h>
-#include <OgreRoot.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <string>
 
 // The sample campaign as a player meets it: started without a profile, left
@@ -187,19 +183,6 @@ void expectTheBoardAndTheForcesOfTheFirstFrame()
     }
 }
 
-// The map with the order just given, for a look by eye.
-void saveExitPicture(StrategStagedGame& game)
-{
-    Ogre::Root::getSingleton().renderOneFrame();
-    Ogre::RenderTarget& window = *game.campaign->getRenderWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
-    Ogre::PixelBox frame = image.getPixelBox();
-    window.copyContentsToMemory(frame, frame);
-    const std::filesystem::path shots = std::filesystem::path(QM_STAGE_DIR).parent_path() / "screenshots";
-    std::filesystem::create_directories(shots);
-    image.save((shots / "campaign-exit.png").string());
-}
-
 std::vector<std::string> exitQueue(const SLFormation& formation)
 {
     std::vector<std::string> names;
@@ -277,7 +260,8 @@ TEST(StrategLevelModuleExit, theSampleCampaignSailsItsOrdersTakesAClickedOrderAn
     EXPECT_LT(second->getRoute().getPoints().back().distance(goal), 1.0f);
     game.frame();
     EXPECT_TRUE(second->getShownRoute().isShown());
-    saveExitPicture(game);
+    // The map with the order just given, for a look by eye.
+    game.savePicture("campaign-exit.png");
 
     // Saved at that moment and loaded back into a new game on the next frame;
     // the loaded game stands paused, so the saved one is paused as well.
