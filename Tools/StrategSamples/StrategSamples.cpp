@@ -32,11 +32,15 @@ const std::uint8_t SEA = 0;
 const std::uint8_t LAND = 255;
 const std::uint8_t BORDER = 255;
 
-// Zone i is ZONES[i]; neighbours share their edges exactly.
+// Zone i is ZONES[i] (configuration name "Zone<i + 1>"); neighbours share
+// their edges exactly and together they cover the whole board, so every sea
+// point has a zone.  The board spans 100 E to 120 W: the USA's home zone
+// holds Pearl Harbor in the east, Japan's holds Yokosuka in the west, and the
+// neutral zone between them holds Midway and the island.
 const std::vector<Polygon> ZONES = {
-    {{200, 300}, {1500, 250}, {1600, 1300}, {1450, 2300}, {250, 2250}},
-    {{1500, 250}, {2700, 300}, {2650, 1250}, {1600, 1300}},
-    {{1600, 1300}, {2650, 1250}, {2700, 300}, {3900, 350}, {3850, 2300}, {1450, 2300}},
+    {{2700, 0}, {4096, 0}, {4096, 2560}, {2600, 2560}, {2650, 1250}},
+    {{0, 0}, {1500, 0}, {1600, 1300}, {1450, 2560}, {0, 2560}},
+    {{1500, 0}, {2700, 0}, {2650, 1250}, {2600, 2560}, {1450, 2560}, {1600, 1300}},
 };
 
 // An island in the middle zone and the southern coast.

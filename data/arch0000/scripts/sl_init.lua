@@ -4,10 +4,33 @@
 sl_create_decoration ("Pencil1", "Pencil.mesh", 4330, 0, 800, 30)
 sl_create_decoration ("Compass1", "Compass.mesh", 4330, 0, 1700, 0)
 
--- Each side's daily look at the war; the sample campaign only notes the day.
+-- Where the USA's second starting division sails before it turns home.
+sl_usa_far_point = {x = 3500, y = 800}
+
+-- Each side's daily look at the war; the sample campaign notes the day, and
+-- the USA's second starting division turns home once it stands at its far
+-- point.
 function sl_usa_daily ()
     log_message ("sample campaign: a day of the USA")
     sl_call_sample_division_home ()
+    sl_usa_turn_far_division_home ()
+end
+
+-- By the division's id and where it stands, nothing else: a formation's
+-- script object lasts only as long as the game it was made in, and a
+-- campaign loaded in place of it must turn the division home as the
+-- unsaved one would.
+function sl_usa_turn_far_division_home ()
+    local division = sl_usa_far_division_id and get_formation (sl_usa_far_division_id)
+    if not division or not sl_usa_far_division_home then
+        return
+    end
+    local at = division:get_position ()
+    local dx, dy = at.x - sl_usa_far_point.x, at.y - sl_usa_far_point.y
+    if dx * dx + dy * dy <= 4 then
+        division:go_to_base (sl_usa_far_division_home)
+        log_message ("sample campaign: the USA's second division turns home")
+    end
 end
 
 function sl_japan_daily ()

@@ -162,6 +162,12 @@ const Ogre::MaterialPtr& TextAreaGuiElement::getMaterial() const
 void TextAreaGuiElement::copyFromTemplate(Ogre::OverlayElement* templateElement)
 {
     copyParameters(templateElement, this);
+    // Copying every parameter sets the template's blank width as the copy's
+    // own, and a template that never set one reports 0 there: its copies
+    // would run their words together.  They measure the blank by the font
+    // as the template does.
+    if (const auto* source = dynamic_cast<const TextAreaGuiElement*>(templateElement))
+        mSpaceWidthOverridden = source->mSpaceWidthOverridden;
     mSourceTemplate = templateElement;
 }
 

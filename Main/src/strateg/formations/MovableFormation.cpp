@@ -195,9 +195,13 @@ void MovableFormation::updateCourse()
 
 void MovableFormation::restoreCourse()
 {
+    // The saved course, even on a route: the route's first leg was measured
+    // from where the formation stood when it last turned, and measured again
+    // from where it stands now it would differ in the last digits, so the
+    // loaded campaign would not save as it was saved.
     const float saved = mCourse;
     mCourse = 0.0f;
-    turnTo(mRoute.getPoints().size() >= 2 ? mRoute.getCourse() : saved);
+    turnTo(saved);
 }
 
 void MovableFormation::turnTo(float heading)

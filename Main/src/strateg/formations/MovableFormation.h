@@ -71,8 +71,7 @@ public:
     // The course of the route's first leg; the marker turns with it.
     void updateCourse();
     // A loaded formation's new marker stands unturned: turns it to the
-    // route's course, or, with no route to follow (at rest in a base or at
-    // its goal), to the course the formation was saved with.
+    // course the formation was saved with.
     void restoreCourse();
     // Moves the formation between the zones' sets as its position demands.
     void updateZone();

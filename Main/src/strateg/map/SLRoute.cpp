@@ -5,6 +5,7 @@
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
 #include "TreeValues.h"
+#include "ValueText.h"
 #include "WidePolyline.h"
 
 #include <OgreEntity.h>
@@ -12,7 +13,6 @@
 #include <OgreMeshManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <OgreStringConverter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -317,7 +317,9 @@ bool SLRoute::save(const ObjectAttributeRef& parent) const
     }
     std::string wayPoints;
     for (const Ogre::Vector2& point : mPoints)
-        wayPoints += Ogre::StringConverter::toString(point.x) + "_" + Ogre::StringConverter::toString(point.y) + "_";
+        // Every digit a point needs: a formation loaded back sails on from
+        // exactly where it was, not from a point rounded to six digits.
+        wayPoints += formatFloatExact(point.x) + "_" + formatFloatExact(point.y) + "_";
     parent->removeChild(SECTION);
     const ObjectAttributeRef section(parent->createChild(ATTR_OBJECT, SECTION));
     writeChildValue<StringAttribute>(section, "WayPoints", wayPoints);
@@ -338,7 +340,6 @@ bool SLRoute::load(const ObjectAttributeRef& parent)
         if (!piece.empty())
             pieces.push_back(piece);
     for (std::size_t k = 0; k + 1 < pieces.size(); k += 2)
-        mPoints.emplace_back(Ogre::StringConverter::parseReal(pieces[k]),
-                             Ogre::StringConverter::parseReal(pieces[k + 1]));
+        mPoints.emplace_back(float(parseFloat(pieces[k])), float(parseFloat(pieces[k + 1])));
     return true;
 }

@@ -76,6 +76,8 @@ public:
     // The pixel sizes the layout uses, for this area's font and viewport.
     float pixelCharHeight() const;
     float pixelSpaceWidth() const;
+    // False while the blank is measured by the font ('0' wide).
+    bool hasOwnSpaceWidth() const { return mSpaceWidthOverridden; }
 
 protected:
     void updatePositionGeometry() override;

@@ -84,20 +84,21 @@ TEST(StrategLevelModuleBoard, theSampleBoardShowsItsLandOceanAndOwnersZones)
     const Ogre::PixelBox frame = image.getPixelBox();
     const Ogre::Camera& camera = *game.campaign->getCamera();
     // Points in the reset camera's view, clear of the panels.  Zone 1 is the
-    // USA's (blue), zone 2 Japan's (red over the water); zone 3 has no owner
-    // and shows the water; the island lies in zone 2.
-    const Ogre::ColourValue usa = boardColourAt(camera, frame, 1500, 1900);
-    const Ogre::ColourValue japan = boardColourAt(camera, frame, 2100, 1150);
+    // USA's (blue) in the east, zone 2 Japan's (red over the water) in the
+    // west; zone 3 between them has no owner and shows the water, and the
+    // island lies in it.
+    const Ogre::ColourValue usa = boardColourAt(camera, frame, 2800, 1400);
+    const Ogre::ColourValue japan = boardColourAt(camera, frame, 1350, 900);
     const Ogre::ColourValue ocean = boardColourAt(camera, frame, 2200, 1800);
     const Ogre::ColourValue island = boardColourAt(camera, frame, 2150, 850);
     EXPECT_GT(usa.b, usa.r + 0.3f) << usa;
     EXPECT_GT(japan.r, ocean.r + 0.15f) << japan << " " << ocean;
     EXPECT_GT(ocean.b, ocean.r + 0.15f) << ocean;
-    EXPECT_GT(island.r, japan.r + 0.05f) << island << " " << japan;
-    // Midpoints of the borders between Japan's zone and the ownerless one
-    // and between the USA's and the ownerless one; the option that hides the
+    EXPECT_GT(island.r, ocean.r + 0.05f) << island << " " << ocean;
+    // Points on the borders between Japan's zone and the ownerless one and
+    // between the USA's and the ownerless one; the option that hides the
     // borders tells their lines from anything else dark there.
-    const float borders[][2] = {{2125, 1275}, {1525, 1800}};
+    const float borders[][2] = {{1562, 800}, {2640, 1500}};
     for (const auto& border : borders)
         EXPECT_LT(0, borderPixelsNear(camera, frame, border[0], border[1], 3)) << border[0] << " " << border[1];
     game.campaign->getMap()->setOption("ZBordersOpt", 0);

@@ -54,7 +54,9 @@ TEST(StrategLevelModuleMap, theEnvironmentBuildsTheMapOverTheSampleBoardUnderIts
     EXPECT_EQ(game.campaign->getMapRootNode(), map->getMapRootNode()->getParent());
     EXPECT_EQ(Ogre::Vector3(2048, 1, 1280), map->getMapRootNode()->getPosition());
     EXPECT_EQ("Starting", map->getMapMode());
-    EXPECT_EQ(1, scriptNumber("sl_get_zone_id ({x = 1800, z = 500})"));
+    // Japan's home waters lie in the west, the ownerless ones in the middle.
+    EXPECT_EQ(1, scriptNumber("sl_get_zone_id ({x = 800, z = 500})"));
+    EXPECT_EQ(2, scriptNumber("sl_get_zone_id ({x = 1800, z = 500})"));
     const std::string log = game.log();
     EXPECT_LT(log.find("SLStrategMap creating..."), log.find("SLStrategMap is created"));
     EXPECT_EQ(std::string::npos, log.find("is refused"));
@@ -187,7 +189,8 @@ TEST(StrategLevelModuleMap, theCampaignsZonesTakeTheirFirstOwnersAndLoseThemWhen
     EXPECT_EQ(SLZone::NO_PLAYER, theSLZoneManager->getZone(2)->getPlayerId());
     EXPECT_EQ(0, theSLMainAI->getPlayerByName("usa")->getMainZoneId());
     EXPECT_EQ(1, theSLMainAI->getPlayerByName("japan")->getMainZoneId());
-    EXPECT_EQ((std::vector<std::int32_t>{1, 2}), theSLZoneManager->getZone(0)->getNeighbours());
+    EXPECT_EQ((std::vector<std::int32_t>{2}), theSLZoneManager->getZone(0)->getNeighbours());
+    EXPECT_EQ((std::vector<std::int32_t>{0, 1}), theSLZoneManager->getZone(2)->getNeighbours());
     SLZoneManager* zones = theSLZoneManager;
     game.campaign->deactivateOnNextFrame("MainMenu");
     EXPECT_EQ(SLZone::NO_PLAYER, zones->getZone(0)->getPlayerId());

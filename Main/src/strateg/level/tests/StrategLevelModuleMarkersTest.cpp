@@ -109,14 +109,8 @@ TEST(StrategLevelModuleMarkers, twoFormationsOnOnePointStandApartJoinedByTheirLi
     ASSERT_NE(nullptr, links);
     EXPECT_TRUE(links->hasLine(secondFish->getLink()));
 
-    Ogre::Root::getSingleton().renderOneFrame();
-    Ogre::RenderTarget& window = *game.campaign->getRenderWindow();
-    Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+    Ogre::Image image = game.savePicture("formation-markers.png");
     Ogre::PixelBox frame = image.getPixelBox();
-    window.copyContentsToMemory(frame, frame);
-    const std::filesystem::path shots = std::filesystem::path(QM_STAGE_DIR).parent_path() / "screenshots";
-    std::filesystem::create_directories(shots);
-    image.save((shots / "formation-markers.png").string());
     // Both bodies in the owner's blue, above the board.
     const Ogre::Camera& camera = *game.campaign->getCamera();
     for (const SLFormationFish* fish : {firstFish, secondFish})

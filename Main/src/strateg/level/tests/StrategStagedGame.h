@@ -14,10 +14,13 @@
 #include "TacticLevelModule.h"
 #include "TestInstallation.h"
 
+#include <OgreImage.h>
+#include <OgreRenderTarget.h>
 #include <OgreRoot.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +83,20 @@ public:
         return campaign->frameStarted(event);
     }
     std::string activeModule() const { return application->getModuleManager()->getActiveModuleName(); }
+    // The window drawn once more, kept as `name` in the stage's screenshots
+    // folder for a look by eye and returned for probing.
+    Ogre::Image savePicture(const std::string& name)
+    {
+        Ogre::Root::getSingleton().renderOneFrame();
+        Ogre::RenderTarget& window = *campaign->getRenderWindow();
+        Ogre::Image image(Ogre::PF_BYTE_RGBA, window.getWidth(), window.getHeight());
+        Ogre::PixelBox frame = image.getPixelBox();
+        window.copyContentsToMemory(frame, frame);
+        const std::filesystem::path shots = std::filesystem::path(QM_STAGE_DIR).parent_path() / "screenshots";
+        std::filesystem::create_directories(shots);
+        image.save((shots / name).string());
+        return image;
+    }
     // The log written so far.
     std::string log() const { return TestInstallation::read(installation.path("Quillmar.log")); }
 

@@ -222,6 +222,23 @@ TEST(SLRoute, aSavedRouteLoadsBackAndSavesTheSame)
     EXPECT_TRUE(readChildValue<BooleanAttribute>(section, "IsShow", false, false, ""));
 }
 
+// A point needing all of a float's digits comes back bit-equal, so that a
+// formation loaded on its way sails on from where it stood.
+TEST(SLRoute, aSavedRouteKeepsEveryDigitOfItsPoints)
+{
+    SLRoute route;
+    const Ogre::Vector2 start(3487.5498f, 810.64819f);
+    const Ogre::Vector2 end(2987.1533f, 1238.3977f);
+    fillRoute(route, {start, end});
+    const ObjectAttributeRef saved = makeObjectAttribute("Formation");
+    ASSERT_TRUE(route.save(saved));
+    SLRoute loaded;
+    ASSERT_TRUE(loaded.load(saved));
+    ASSERT_EQ(2u, loaded.getPointCount());
+    EXPECT_EQ(start, loaded.getPoints()[0]);
+    EXPECT_EQ(end, loaded.getPoints()[1]);
+}
+
 TEST(SLRoute, loadingIgnoresAnOddPieceAndAMissingSection)
 {
     const ObjectAttributeRef parent = makeObjectAttribute("Formation");

@@ -309,13 +309,14 @@ TEST_F(SLStrategMapTest, theSampleGridsNameZonesForScriptsAndTheCaptureZone)
 {
     files.copySampleMaps();
     const std::unique_ptr<SLStrategMap> map = makeMap();
-    EXPECT_EQ(0, runNumber("sl_get_zone_id ({x = 600, y = 0, z = 1200})"));
-    EXPECT_EQ(1, runNumber("sl_get_zone_id ({x = 1800, z = 500})"));
-    EXPECT_EQ(2, runNumber("sl_get_zone_id ({x = 3000, z = 1800})"));
+    // Zone 0 in the east, 1 in the west, 2 between them; off the board none.
+    EXPECT_EQ(1, runNumber("sl_get_zone_id ({x = 600, y = 0, z = 1200})"));
+    EXPECT_EQ(2, runNumber("sl_get_zone_id ({x = 1800, z = 500})"));
+    EXPECT_EQ(0, runNumber("sl_get_zone_id ({x = 3000, z = 1800})"));
     EXPECT_EQ(-1, runNumber("sl_get_zone_id ({x = 5000, z = 1800})"));
     EXPECT_EQ(-1, map->getCaptureZoneId());
     context().doString("sl_set_capture_zone_id ({x = 1800, y = 0, z = 500})");
-    EXPECT_EQ(1, map->getCaptureZoneId());
+    EXPECT_EQ(2, map->getCaptureZoneId());
     context().doString("sl_set_capture_zone_id ({x = 1800, y = -1, z = 500})");
     EXPECT_EQ(-1, map->getCaptureZoneId());
     EXPECT_EQ(-1, runNumber("sl_get_selected_base_id ()"));
@@ -386,9 +387,9 @@ TEST(SLStrategMap, scriptsReadTheBaseOfTheZoneAtAPosition)
         const char* position;
         std::int32_t base;
     };
-    const Case cases[] = {{"{x = 600, z = 1200}", world.zones->getZone(0)->getBaseId()},
-                          {"{x = 1800, z = 500}", world.zones->getZone(1)->getBaseId()},
-                          {"{x = 3000, z = 1800}", -1},
+    const Case cases[] = {{"{x = 3000, z = 1800}", world.zones->getZone(0)->getBaseId()},
+                          {"{x = 600, z = 1200}", world.zones->getZone(1)->getBaseId()},
+                          {"{x = 1800, z = 500}", -1},
                           {"{x = 5000, z = 1800}", -1}};
     for (const Case& c : cases)
     {

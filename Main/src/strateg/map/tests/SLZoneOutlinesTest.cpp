@@ -85,9 +85,9 @@ TEST(SLZoneOutlines, theSampleBoardsThreeZonesShareTheirBordersOnce)
     ASSERT_EQ(3u, outlines.getOutlines().size());
     for (std::int32_t zoneId = 0; zoneId < 3; ++zoneId)
         EXPECT_EQ(zoneId, outlines.getOutlines()[std::size_t(zoneId)].zoneId);
-    EXPECT_EQ(Ogre::Vector3(200, 0, 300), outlines.getOutlines()[0].points[0]);
-    // 5 + 4 + 6 edges, of which one is shared by zones 0 and 1, two by 1 and
-    // 2 and one by 0 and 2.
-    EXPECT_EQ(11u, outlines.getEdges().size());
+    EXPECT_EQ(Ogre::Vector3(2700, 0, 0), outlines.getOutlines()[0].points[0]);
+    // 5 + 5 + 6 edges, of which two are shared by zones 0 and 2 and two by 1
+    // and 2; zones 0 and 1 do not meet.
+    EXPECT_EQ(12u, outlines.getEdges().size());
 }
 #endif
