@@ -127,6 +127,7 @@ public:
     void attackUnit(AIUnit* target, bool giveToSubUnits) override;
     void chooseTarget() override;
     bool canAttackUnit(TLUnit* target, float& value, bool computeValue) override;
+    float targetSearchReach() const override;
     void onFiredAt(TLUnit* shooter) override;
     // The crew's professionalism times its mood.
     float getSkill() const { return ProfessionalismPercent * Mood; }
