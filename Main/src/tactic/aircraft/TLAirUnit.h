@@ -266,6 +266,9 @@ private:
     bool isExternalMoveOrder() const;
     void rollOut();
     void crushWhatItFallsInto();
+    // Whether a falling wreck still destroys `other` when their hulls meet:
+    // a living aircraft or player-flown unit within both bounding radii.
+    bool canCrush(const TLUnit& other) const;
     void stopUnitSound();
     // Contacts.
     bool hitsShipOnWater();
