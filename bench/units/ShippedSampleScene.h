@@ -25,26 +25,26 @@
 
 #include <string>
 
+// The fake host, which also makes the units the supervisor asks for under
+// `parent`, as the level does.
+class UnitMakingHost : public FakeUnitHost
+{
+public:
+    void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
+                    const std::string& extra) override
+    {
+        (void)extra;
+        if (theTLUnitManager == nullptr || parent == nullptr)
+            return;
+        if (const TLUnitRef unit = theTLUnitManager->instantiate(parent, templateName, name, true))
+            unit->setPosition(position);
+    }
+    Ogre::SceneNode* parent = nullptr;
+};
+
 class ShippedSampleScene
 {
 public:
-    // The fake host, which also makes the units the supervisor asks for, as
-    // the level does.
-    class Host : public FakeUnitHost
-    {
-    public:
-        void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
-                        const std::string& extra) override
-        {
-            (void)extra;
-            if (theTLUnitManager == nullptr || parent == nullptr)
-                return;
-            if (const TLUnitRef unit = theTLUnitManager->instantiate(parent, templateName, name, true))
-                unit->setPosition(position);
-        }
-        Ogre::SceneNode* parent = nullptr;
-    };
-
     ShippedSampleScene()
     {
         host.parent = world.scene->getRootSceneNode();
@@ -90,7 +90,7 @@ public:
     }
 
     ModelTestScene world;
-    Host host;
+    UnitMakingHost host;
     OgreResourceProvider archives;
     ObjectAttributeRef shipped;
     TLDynamicModelManager models;
