@@ -7,6 +7,7 @@
 #include "OgreResourceProvider.h"
 #include "QMCC.h"
 #include "ResourceProvider.h"
+#include "ShippedSampleScene.h"
 #include "TLAISupervisor.h"
 #include "TLDynamicModelManager.h"
 #include "TLGravityUnitController.h"
@@ -27,22 +28,6 @@
 
 namespace
 {
-// The level making units with the unit manager where it is asked to.
-class CreationHost : public FakeUnitHost
-{
-public:
-    void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
-                    const std::string& extra) override
-    {
-        (void)extra;
-        if (theTLUnitManager == nullptr || parent == nullptr)
-            return;
-        if (const TLUnitRef unit = theTLUnitManager->instantiate(parent, templateName, name, true))
-            unit->setPosition(position);
-    }
-    Ogre::SceneNode* parent = nullptr;
-};
-
 // One battle's worth of everything an aircraft needs to be made.
 struct CreationBattle
 {
@@ -87,7 +72,7 @@ struct CreationBattle
     }
 
     UnitTestScene world;
-    CreationHost host;
+    UnitMakingHost host;
     OgreResourceProvider archives;
     TLDynamicModelManager models;
     TLUnitControllerManager controllers;

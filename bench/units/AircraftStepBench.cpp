@@ -2,23 +2,12 @@
 // loiter, 50 against 500 spread at the same density.  Friends look for each
 // other through the manager's grid, so 500 aircraft may cost at most 12
 // times what 50 cost.  Run under a display (xvfb-run).
-#include "AIFlightGeometry.h"
-#include "AINode.h"
-#include "AIOrdersFactory.h"
-#include "ModelTestScene.h"
-#include "OgreExt/ResourceLookup.h"
-#include "OgreResourceProvider.h"
-#include "QMCC.h"
-#include "ResourceProvider.h"
-#include "TLAISupervisor.h"
+#include "ShippedSampleScene.h"
 #include "TLAirUnit.h"
-#include "TLDynamicModelManager.h"
-#include "TLPlaneArcadeDynamicModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 namespace
@@ -29,30 +18,20 @@ struct LoiteringFlight
 {
     explicit LoiteringFlight(int count)
     {
-        setResourceProvider(&archives);
-        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
-        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
-        world.host.gameParams =
-            ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
-        shipped = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/units/OEModifications.xml"));
-        TLAISupervisor::setSideModifications(0, shipped);
-        models.registerModel(SharedRef<TLDynamicModel>(new TLPlaneArcadeDynamicModel()));
-        orderKinds.registerAll();
-        AIFlightGeometry::setCommandStep(0.03f);
-        TLUnitManager& manager = world.makeManager();
+        TLUnitManager& manager = scene.manager();
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
         for (int i = 0; i < count; ++i)
         {
-            const TLUnitRef unit =
-                manager.instantiate(world.scene->getRootSceneNode(), "SampleFighter", "air" + std::to_string(i), true);
+            const TLUnitRef unit = manager.instantiate(scene.world.scene->getRootSceneNode(), "SampleFighter",
+                                                       "air" + std::to_string(i), true);
             auto* plane = dynamic_cast<TLAirUnit*>(unit.get());
             if (plane == nullptr)
                 continue;
             plane->Flags |= TLUnit::UF_IS_PLANE | TLUnit::UF_UPDATEABLE;
             plane->PlayerID = 0;
             plane->setMaxHealth(100.0f);
-            AINode* node = appendNewAINode(roots)->addChild(plane);
-            TLAISupervisor::buildUnit(shipped, "Airplanes.SampleFighter.Prototype", node, true, std::string());
+            AINode* node = appendNewAINode(scene.roots)->addChild(plane);
+            TLAISupervisor::buildUnit(scene.shipped, "Airplanes.SampleFighter.Prototype", node, true, std::string());
             plane->setController(nullptr);
             plane->setUpdateInterval(0.0f);
             const Ogre::Vector3 start(static_cast<float>(i % side) * SPACING, 600.0f,
@@ -62,20 +41,8 @@ struct LoiteringFlight
             ++made;
         }
     }
-    ~LoiteringFlight()
-    {
-        roots.clear();
-        world.manager.reset();
-        TLAISupervisor::clearSideModifications();
-        setResourceProvider(nullptr);
-    }
 
-    ModelTestScene world;
-    OgreResourceProvider archives;
-    ObjectAttributeRef shipped;
-    TLDynamicModelManager models;
-    AIOrdersFactory orderKinds;
-    AINodeList roots;
+    ShippedSampleScene scene;
     int made = 0;
 };
 
@@ -90,9 +57,9 @@ void loiteringStep(benchmark::State& state)
     }
     // The first steps give every aircraft its first move order.
     for (int i = 0; i < 50; ++i)
-        flight.world.manager->update(0.03f);
+        flight.scene.world.manager->update(0.03f);
     for (auto _ : state)
-        flight.world.manager->update(0.03f);
+        flight.scene.world.manager->update(0.03f);
     state.counters["aircraft"] = static_cast<double>(count);
 }
 }

@@ -127,6 +127,7 @@ public:
     void attackUnit(AIUnit* target, bool giveToSubUnits) override;
     void chooseTarget() override;
     bool canAttackUnit(TLUnit* target, float& value, bool computeValue) override;
+    float targetSearchReach() const override;
     void onFiredAt(TLUnit* shooter) override;
     // The crew's professionalism times its mood.
     float getSkill() const { return ProfessionalismPercent * Mood; }
@@ -267,6 +268,9 @@ private:
     bool isExternalMoveOrder() const;
     void rollOut();
     void crushWhatItFallsInto();
+    // Whether a falling wreck still destroys `other` when their hulls meet:
+    // a living aircraft or player-flown unit within both bounding radii.
+    bool canCrush(const TLUnit& other) const;
     void stopUnitSound();
     // Contacts.
     bool hitsShipOnWater();

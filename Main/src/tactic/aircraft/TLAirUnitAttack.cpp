@@ -154,6 +154,8 @@ void TLAirUnit::chooseTarget()
     orderAttack(Target, 0);
 }
 
+float TLAirUnit::targetSearchReach() const { return 3.0f * AIR_ENGAGEMENT_RANGE; }
+
 bool TLAirUnit::canAttackUnit(TLUnit* target, float& value, bool computeValue)
 {
     if (target == nullptr || (Flags & UF_RETREATING) != 0 || LandingStatus != 0)

@@ -259,19 +259,29 @@ void TLAirUnit::crushWhatItFallsInto()
 {
     if (theTLUnitManager == nullptr)
         return;
-    // A copy: every death takes a unit out of the active list.
-    const std::vector<TLUnit*> active = theTLUnitManager->getActiveUnits();
-    for (TLUnit* other : active)
+    // Gathered first: every death takes a unit out of the active list.  A
+    // falling wreck checks every step, so the walk only reads and nothing
+    // is copied but the few within reach; a death can only take one of
+    // them out, and that is asked again below.
+    std::vector<TLUnit*> touching;
+    for (TLUnit* other : theTLUnitManager->getActiveUnits())
+        if (canCrush(*other))
+            touching.push_back(other);
+    for (TLUnit* other : touching)
     {
-        // A wreck is not destroyed again, nor does it explode once more.
-        if (other == this || other->isDead() || (other->Flags & (UF_IS_PLANE | UF_PLAYER_FLOWN)) == 0)
-            continue;
-        if (getPosition().distance(other->getPosition()) >= BoundingRadius + other->BoundingRadius
-            || !theTLUnitManager->areUnitsIntersecting(this, *other, 0.0f, Ogre::Vector3::ZERO, true))
+        if (!canCrush(*other) || !theTLUnitManager->areUnitsIntersecting(this, *other, 0.0f, Ogre::Vector3::ZERO, true))
             continue;
         explodeAt("ComponentsDead", other->getPosition(), 1.0f, other->Name, PlayerID);
         other->makeMeDead(true, "TLAirUnit::update", PlayerID, 0);
     }
+}
+
+bool TLAirUnit::canCrush(const TLUnit& other) const
+{
+    // A wreck is not destroyed again, nor does it explode once more.
+    if (&other == this || other.isDead() || (other.Flags & (UF_IS_PLANE | UF_PLAYER_FLOWN)) == 0)
+        return false;
+    return !(getPosition().distance(other.getPosition()) >= BoundingRadius + other.BoundingRadius);
 }
 
 void TLAirUnit::stopUnitSound()

@@ -175,6 +175,8 @@ public:
     {
         return target != nullptr && rateTarget(target, value, computeValue);
     }
+    // The fire range: rated with the range checked, nothing farther passes.
+    float targetSearchReach() const override;
     // A unit below the surface needs a depth-charge gun.
     bool canHitTarget(const TLUnit& unit) const;
     // The one unit the ship was told to attack and nothing else.

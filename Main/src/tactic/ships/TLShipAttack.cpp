@@ -309,6 +309,13 @@ void TLShip::escortStep()
     goTo(attackFlat(guarded->getPosition()) + Ogre::Vector3(dx, 0.0f, dz));
 }
 
+float TLShip::targetSearchReach() const
+{
+    // The rated distance weighs height less, so it is never below the level one.
+    const float range = attackTemplate(*this).FireRange;
+    return range >= 0.0f ? range : -1.0f;
+}
+
 bool TLShip::rateTarget(TLUnit* unit, float& weight, bool checkRange)
 {
     if ((Flags & UF_RETREATING) != 0 || hasProtectedUnit() || (IsSubmarine && unit->isGround()))

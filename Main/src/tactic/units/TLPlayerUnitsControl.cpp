@@ -65,7 +65,8 @@ void TLPlayerUnits::showReinforcementNotice(TLUnitHost& host) const
 {
     if (mPlayer != host.getMyPlayerNum() || mManager == nullptr)
         return;
-    if (mManager->countAliveUnits(mPlayer, true) == 0 && waitingUnits(mPlayer, true, true) != 0)
+    // The count of waiting units is short; the living ones walk the battle.
+    if (waitingUnits(mPlayer, true, true) != 0 && mManager->countAliveUnits(mPlayer, true) == 0)
         host.showText("IDS_YOU_HAVE_REINFORCEMENT", REINFORCEMENT_LINE);
 }
 

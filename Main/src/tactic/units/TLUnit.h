@@ -40,6 +40,7 @@ class TLDynamicModel;
 class TLPlaneUnitData;
 class TLUnitAmmo;
 class TLUnitController;
+class TLUnitGrid;
 class TLUnitMovableComponentManager;
 class TiXmlElement;
 
@@ -155,6 +156,11 @@ public:
     // `value` is how good a target the unit is to this kind (larger is
     // better); it is only written when `computeValue` asks for it.
     virtual bool canAttackUnit(TLUnit* target, float& value, bool computeValue);
+    // The level distance beyond which `canAttackUnit` with `computeValue`
+    // refuses every unit and leaves nothing behind that a later answer
+    // reads: the target search then asks the unit grid for the units within
+    // it instead of walking the battle.  Negative: no such bound.
+    virtual float targetSearchReach() const { return -1.0f; }
     // The second target of a kind that keeps one; the base keeps none.
     virtual void setAttackedUnit(TLUnit* unit) { (void)unit; }
     virtual void attackPosition(const Ogre::Vector3& point, bool withSubUnits);
@@ -587,6 +593,11 @@ private:
     void collectNamedTargets(std::vector<std::string>& names, float& value, std::vector<TLUnit*>& found,
                              std::vector<float>& values);
     void collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::vector<float>& values);
+    // A living, listed enemy of an attackable kind; canAttackUnit decides the rest.
+    bool isTargetCandidate(const TLUnit& unit) const;
+    // collectAnyTargets through the grid, for a kind with a search reach.
+    void collectTargetsNear(const TLUnitGrid& grid, float reach, float& value, std::vector<TLUnit*>& found,
+                            std::vector<float>& values);
     TLUnit* pickTarget(const std::vector<TLUnit*>& found, const std::vector<float>& values) const;
     void stopSounds();
     // Death's steps (TLUnitDeath.cpp).

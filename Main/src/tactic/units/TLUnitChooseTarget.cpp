@@ -100,8 +100,16 @@ void TLUnit::collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::v
     if (theTLUnitManager == nullptr)
         return;
     // The update list is in the order units joined the battle, the same on
-    // every machine.
+    // every machine; the grid gives its units in that order too, as long as
+    // it holds exactly the listed ones.
     const std::vector<TLUnitRef>& units = theTLUnitManager->getUpdateList();
+    const TLUnitGrid& grid = theTLUnitManager->getUnitGrid();
+    const float reach = targetSearchReach();
+    if (reach >= 0.0f && grid.size() == units.size())
+    {
+        collectTargetsNear(grid, reach, value, found, values);
+        return;
+    }
     const auto end = units.end();
     for (auto it = units.begin(); it != end; ++it)
     {
@@ -112,13 +120,35 @@ void TLUnit::collectAnyTargets(float& value, std::vector<TLUnit*>& found, std::v
             if (const TLUnit* ahead = it[TARGET_FETCH_AHEAD].get())
                 __builtin_prefetch(&ahead->PlayerID);
         TLUnit* unit = it->get();
-        if (unit == nullptr || unit->getPlayerId() < 0 || !isEnemyUnit(*unit) || unit->isDead() ||
-            (unit->Flags & (UF_LEFT_BATTLE | UF_INACTIVE)) != 0 || !isUnitAttackableKind(*unit) ||
-            !canAttackUnit(unit, value, true))
+        if (unit == nullptr || !isTargetCandidate(*unit) || !canAttackUnit(unit, value, true))
             continue;
         found.push_back(unit);
         values.push_back(value);
     }
+}
+
+bool TLUnit::isTargetCandidate(const TLUnit& unit) const
+{
+    return unit.getPlayerId() >= 0 && isEnemyUnit(unit) && !unit.isDead() &&
+           (unit.Flags & (UF_LEFT_BATTLE | UF_INACTIVE)) == 0 && isUnitAttackableKind(unit);
+}
+
+void TLUnit::collectTargetsNear(const TLUnitGrid& grid, float reach, float& value, std::vector<TLUnit*>& found,
+                                std::vector<float>& values)
+{
+    // The grid files units where the step began; none moves this far in one
+    // step, so every unit within reach now is among those found.
+    constexpr float MOVED_SINCE_FILED = 600.0f;
+    std::vector<TLUnit*> near;
+    grid.findNear(getPosition(), reach + MOVED_SINCE_FILED, near,
+                  [this](const TLUnit& unit) { return isTargetCandidate(unit); });
+    // Asked in the battle's order: a refused unit may leave `value` behind.
+    for (TLUnit* unit : near)
+        if (canAttackUnit(unit, value, true))
+        {
+            found.push_back(unit);
+            values.push_back(value);
+        }
 }
 
 TLUnit* TLUnit::pickTarget(const std::vector<TLUnit*>& found, const std::vector<float>& values) const

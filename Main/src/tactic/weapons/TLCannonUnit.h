@@ -96,6 +96,7 @@ public:
     float getFireRangeMin() const;
     // Weighted by the nearness and by how little the gun must turn.
     bool canAttackUnit(TLUnit* target, float& weight, bool computeValue) override;
+    float targetSearchReach() const override;
     // The reload in steps: the longest reload and a twentieth to a tenth
     // more, one draw.
     std::int32_t drawReload() const;

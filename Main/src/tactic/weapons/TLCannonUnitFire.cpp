@@ -255,6 +255,13 @@ float TLCannonUnit::getFireRange()
 
 float TLCannonUnit::getFireRangeMin() const { return mFireRangeMin; }
 
+float TLCannonUnit::targetSearchReach() const
+{
+    // What getFireRange answers; a range that is no number refuses nothing.
+    const float range = mMaxFireDist < 0.0f ? mFireRange : mMaxFireDist;
+    return range >= 0.0f ? range : -1.0f;
+}
+
 bool TLCannonUnit::canAttackUnit(TLUnit* target, float& weight, bool computeValue)
 {
     if (target == nullptr)

@@ -253,3 +253,24 @@ TEST_F(TLAirUnitAttackTest, beingFiredAtJinksByDifficultyAndTurnsAFighterOnItsSh
         EXPECT_EQ(c.attacksShooter ? &shooter : nullptr, attacked.Target);
     }
 }
+
+// The target search asks the unit grid only within the aircraft's reach, so
+// nothing beyond it may pass the aircraft's own test.
+TEST_F(TLAirUnitAttackTest, nothingBeyondTheSearchReachPassesTheAttackTest)
+{
+    RecordingAirUnit& bomber = plane("Bomber", Ogre::Vector3(0, 500, 0));
+    load(bomber, "at_bomb", 2);
+    RecordingAirUnit& fighter = plane("Fighter", Ogre::Vector3(0, 500, 0));
+    fighter.GunSubUnits.push_back(&fighter);
+    const float reach = bomber.targetSearchReach();
+    EXPECT_EQ(reach, fighter.targetSearchReach());
+    float value = 0.0f;
+    EXPECT_FALSE(bomber.canAttackUnit(&ship("at_ship", Ogre::Vector3(0, 0, reach + 1.0f)), value, true));
+    EXPECT_TRUE(bomber.canAttackUnit(&ship("at_ship", Ogre::Vector3(0, 0, reach - 1.0f)), value, true));
+    TLAirUnit& far = plane("Fighter", Ogre::Vector3(-(reach + 1.0f), 3000, 0));
+    far.PlayerID = 1;
+    EXPECT_FALSE(fighter.canAttackUnit(&far, value, true));
+    TLAirUnit& near = plane("Fighter", Ogre::Vector3(-(reach - 1.0f), 3000, 0));
+    near.PlayerID = 1;
+    EXPECT_TRUE(fighter.canAttackUnit(&near, value, true));
+}

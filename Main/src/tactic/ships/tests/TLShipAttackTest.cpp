@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -642,4 +644,36 @@ TEST_F(TLShipAttackTest, twoSidesFightingRunAlikeTwice)
     const std::string first = run(0);
     const std::string second = run(1);
     EXPECT_EQ(first, second);
+}
+
+// The target search asks the unit grid only within the ship's reach, so
+// nothing beyond it may be rated, at sea level or above.
+TEST_F(TLShipAttackTest, nothingBeyondTheSearchReachIsRated)
+{
+    TLShip& rater = ship("rater", Ogre::Vector3::ZERO, destroyer);
+    const float reach = rater.targetSearchReach();
+    EXPECT_EQ(destroyer.FireRange, reach);
+    struct Case
+    {
+        const char* name;
+        Ogre::Vector3 at;
+        bool rated;
+    };
+    const Case cases[] = {
+        {"just beyond", {reach + 1.0f, 0, 0}, false},
+        {"just beyond, high", {0, 500, -(reach + 1.0f)}, false},
+        {"just within", {reach - 1.0f, 0, 0}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLShip& target = ship("t" + std::to_string(n++), c.at, destroyer, 1);
+        target.setPosition(c.at);
+        target.setVisibleForPlayer(0, true);
+        float weight = 0.0f;
+        EXPECT_EQ(c.rated, rater.canAttackUnit(&target, weight, true));
+    }
+    destroyer.FireRange = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_GT(0.0f, rater.targetSearchReach()) << "a range that is no number bounds nothing";
 }

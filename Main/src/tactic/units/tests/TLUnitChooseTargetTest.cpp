@@ -25,13 +25,24 @@ public:
         const auto it = answers.find(target);
         if (it == answers.end())
             return false;
+        if (computeValue && range >= 0.0f)
+        {
+            const Ogre::Vector3 apart = target->getPosition() - getPosition();
+            if (Ogre::Vector2(apart.x, apart.z).length() > range)
+                return false;
+        }
         if (computeValue)
             value = it->second;
         return true;
     }
     bool isCannon() const override { return cannon; }
+    float targetSearchReach() const override { return gridSearch ? range : -1.0f; }
 
     std::map<TLUnit*, float> answers;
+    // Beyond it (level distance) every unit is refused; negative: no limit.
+    float range = -1.0f;
+    // Whether the search may use the range to ask the unit grid.
+    bool gridSearch = false;
     bool cannon = false;
     int asked = 0;
 };
@@ -49,11 +60,13 @@ protected:
         parent->addSubUnit(chooser);
     }
 
-    ChoosingTestUnit* add(const std::string& name, std::int32_t player, std::uint32_t flags = TLUnit::UF_UPDATEABLE)
+    ChoosingTestUnit* add(const std::string& name, std::int32_t player, std::uint32_t flags = TLUnit::UF_UPDATEABLE,
+                          const Ogre::Vector3& position = Ogre::Vector3::ZERO)
     {
         auto* built = new ChoosingTestUnit(name, world.root());
         built->Flags = flags;
         built->PlayerID = player;
+        built->setPosition(position);
         manager->add(TLUnitRef(built));
         return built;
     }
@@ -270,4 +283,64 @@ TEST_F(TLUnitChooseTargetTest, twoRunsChooseAlike)
     const auto second = run("b");
     EXPECT_EQ(first, second);
     EXPECT_EQ(200u, first.first.size());
+}
+
+TEST_F(TLUnitChooseTargetTest, theGridSearchWithinReachChoosesAsTheWalkOverTheWholeBattle)
+{
+    chooser->range = 2000.0f;
+    struct Placed
+    {
+        const char* name;
+        std::int32_t player;
+        Ogre::Vector3 at;
+        float value;
+    };
+    // Joined in an order unlike the grid's cells; equal values among those
+    // in reach, and the most valuable ones out of it.
+    const Placed placed[] = {
+        {"Far", 1, {9000, 0, 0}, 9.0f},       {"InReachC", 1, {0, 0, 1999}, 5.0f},
+        {"JustOut", 1, {2100, 0, 0}, 8.0f},   {"InReachA", 1, {1500, 0, -900}, 3.0f},
+        {"Friend", 0, {100, 0, 100}, 7.0f},   {"InReachF", 1, {-1900, 0, 0}, 4.0f},
+        {"InReachB", 1, {-1200, 0, 1100}, 3.0f}, {"DeadNear", 1, {200, 0, 0}, 7.0f},
+        {"InReachD", 1, {-300, 0, -300}, 5.0f},  {"InReachE", 1, {1000, 0, 1000}, 1.0f},
+        {"FarBehind", 1, {-4000, 0, -6000}, 9.0f},
+    };
+    for (const Placed& p : placed)
+    {
+        ChoosingTestUnit* unit = add(p.name, p.player, TLUnit::UF_UPDATEABLE, p.at);
+        unit->IsShip = true;
+        chooser->answers[unit] = p.value;
+        if (std::string(p.name) == "DeadNear")
+            unit->setDead(true);
+    }
+    constexpr int CHOICES = 10;
+    std::set<std::string> chosen;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::vector<std::string> targets[2];
+        std::vector<int> draws[2];
+        int asked[2] = {0, 0};
+        for (int grid = 0; grid < 2; ++grid)
+        {
+            OgreExt::Math::buildRandTable(seed);
+            chooser->gridSearch = grid == 1;
+            chooser->asked = 0;
+            for (int i = 0; i < CHOICES; ++i)
+            {
+                const auto [target, drawn] = choose();
+                ASSERT_NE(nullptr, target);
+                targets[grid].push_back(target->getNameRef());
+                draws[grid].push_back(drawn);
+            }
+            asked[grid] = chooser->asked;
+        }
+        EXPECT_EQ(targets[0], targets[1]);
+        EXPECT_EQ(draws[0], draws[1]);
+        // The grid left the far ones unasked.
+        EXPECT_LT(asked[1], asked[0]);
+        chosen.insert(targets[1].begin(), targets[1].end());
+    }
+    // The five best in reach are drawn from, none out of reach.
+    EXPECT_EQ((std::set<std::string>{"InReachC", "InReachD", "InReachF", "InReachA", "InReachB"}), chosen);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -401,4 +402,38 @@ TEST_F(TLCannonUnitUpdateTest, twoRunsOfTheSameGunsGiveTheSameAnglesAndTablePosi
     };
     EXPECT_EQ(run(7), run(7));
     EXPECT_NE(run(7), run(8));
+}
+
+// The target search asks the unit grid only within the gun's reach, so
+// nothing beyond it may pass the gun's own test.
+TEST_F(TLCannonUnitUpdateTest, noAircraftBeyondTheSearchReachPassesTheGunsTest)
+{
+    struct Case
+    {
+        const char* label;
+        float fireRange;
+        float dropReach;
+        float reach;
+    };
+    const Case cases[] = {
+        {"its fire range", 1500.0f, -0.5f, 1500.0f},
+        {"a drop unit's reach", 1500.0f, 2500.0f, 2500.0f},
+        {"a range that is no number bounds nothing", std::numeric_limits<float>::quiet_NaN(), -0.5f, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLCannonUnit& gun = makeReadyGun("gu_deck_gun");
+        gun.mFireRange = c.fireRange;
+        gun.mFireRangeMin = 20.0f;
+        gun.mMaxFireDist = c.dropReach;
+        const float reach = gun.targetSearchReach();
+        EXPECT_EQ(c.reach, reach);
+        if (reach < 0.0f)
+            continue;
+        float weight = 0.0f;
+        EXPECT_FALSE(gun.canAttackUnit(&makeAircraft(Ogre::Vector3(0, 300, reach + 1.0f)), weight, true));
+        EXPECT_FALSE(gun.canAttackUnit(&makeAircraft(Ogre::Vector3(reach, 300, 10.0f)), weight, true));
+        EXPECT_TRUE(gun.canAttackUnit(&makeAircraft(Ogre::Vector3(0, 300, reach - 1.0f)), weight, true));
+    }
 }
