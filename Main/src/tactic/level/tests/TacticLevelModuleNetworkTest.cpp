@@ -7,7 +7,6 @@
 #include "NetClientTestSupport.h"
 #include "NetDataPacket.h"
 #include "NetDebugInfo.h"
-#include "NetJoinConnector.h"
 #include "NetServer.h"
 #include "Profile.h"
 #include "ProgressBar.h"
@@ -19,6 +18,7 @@
 #include "TLPlaneUnitData.h"
 #include "TLCommandLayer.h"
 #include "TLGroupManager.h"
+#include "TLLoopbackGame.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLScriptFunctions.h"
@@ -30,14 +30,12 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/Math.h"
-#include "OgreExt/ResourceLookup.h"
 
 #include <OgreControllerManager.h>
 #include <OgreLogManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
-#include <OgreResourceGroupManager.h>
 
 #include <gtest/gtest.h>
 
@@ -51,20 +49,6 @@ std::string tableBytes(const std::u16string& text)
 {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
-
-// The shipped missions as an archive of the game, for one test.
-class SampleMissionArchive
-{
-public:
-    SampleMissionArchive() { OgreExt::addCommonArchiveEx(PATH, "FileSystem"); }
-    ~SampleMissionArchive()
-    {
-        Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(PATH, OgreExt::COMMON_RESOURCE_GROUP);
-    }
-
-private:
-    static constexpr const char* PATH = QM_DATA_DIR "/arch0000/missions";
-};
 
 NetPlayerDescription playerDescription(bool ai, std::int32_t team)
 {
@@ -347,18 +331,7 @@ protected:
     void joinAs(std::unique_ptr<NetClient>& guest, const StringW& name)
     {
         guest = std::make_unique<NetClient>();
-        guest->getSession().setSearchTiming(2, 50, 100);
-        NetClientOptions options;
-        guest->getClientOptions(options);
-        options.hostName = u"127.0.0.1";
-        options.port = server->getPort();
-        guest->setClientOptions(options);
-        guest->enumerateHosts();
-        ASSERT_TRUE(clienttest::eventually([&] { return guest->getFoundHostCount() == 1; }));
-        NetJoinConnector connector;
-        connector.setup(0, server->getPort(), name);
-        ASSERT_TRUE(connector.restart());
-        ASSERT_TRUE(clienttest::eventually([&] { return guest->getLocalPlayer() != nullptr; }));
+        ASSERT_TRUE(joinOnLoopback(*guest, server->getPort(), name));
     }
     // Everybody ready: the server starts the game.  The battle is the host's:
     // the guest's client, made last, took the process's client over.

@@ -3,13 +3,13 @@
 #include "HostInitializer.h"
 #include "NetClientTestSupport.h"
 #include "NetDataPacket.h"
-#include "NetJoinConnector.h"
 #include "NetServer.h"
 #include "NetServerTestSupport.h"
 #include "ScriptManager.h"
 #include "TLCommandLayer.h"
 #include "TLFrameTestSupport.h"
 #include "TLLevelTestSupport.h"
+#include "TLLoopbackGame.h"
 #include "TLModuleServices.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -170,18 +170,7 @@ protected:
     void join(const StringW& name)
     {
         auto guest = std::make_unique<NetClient>();
-        guest->getSession().setSearchTiming(2, 50, 100);
-        NetClientOptions options;
-        guest->getClientOptions(options);
-        options.hostName = u"127.0.0.1";
-        options.port = server->getPort();
-        guest->setClientOptions(options);
-        guest->enumerateHosts();
-        ASSERT_TRUE(clienttest::eventually([&] { return guest->getFoundHostCount() == 1; }));
-        NetJoinConnector connector;
-        connector.setup(0, server->getPort(), name);
-        ASSERT_TRUE(connector.restart());
-        ASSERT_TRUE(clienttest::eventually([&] { return guest->getLocalPlayer() != nullptr; }));
+        ASSERT_TRUE(joinOnLoopback(*guest, server->getPort(), name));
         guests.push_back(std::move(guest));
     }
     // A guest's command as its own machine's sender would give it.

@@ -17,11 +17,11 @@
 // battle ran its cycles, 1 otherwise (the reason on standard error).
 
 #include "StagedGame.h"
+#include "TLLoopbackGame.h"
 
 #include "ObjectAttribute.h"
 #include "HostInitializer.h"
 #include "NetClient.h"
-#include "NetJoinConnector.h"
 #include "NetServer.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLUnit.h"
@@ -143,18 +143,8 @@ bool joinLobby(const PeerOptions& options)
             LOBBY_LIMIT))
         return fail("the host never wrote its port");
     NetClient& client = *theNetClient;
-    NetClientOptions clientOptions;
-    client.getClientOptions(clientOptions);
-    clientOptions.hostName = u"127.0.0.1";
-    clientOptions.port = port;
-    client.setClientOptions(clientOptions);
-    client.enumerateHosts();
-    if (!waitUntil([&] { return client.getFoundHostCount() == 1; }, std::chrono::seconds(10)))
-        return fail("the host was not found");
-    NetJoinConnector connector;
-    connector.setup(0, port, u"Guest");
-    if (!connector.restart())
-        return fail("the guest cannot connect");
+    if (!joinOnLoopback(client, port, u"Guest"))
+        return fail("the guest could not join the host");
     if (!waitUntil(
             [&] {
                 NetGameDescription description;
@@ -165,19 +155,6 @@ bool joinLobby(const PeerOptions& options)
         return fail("the guest got no cooperative game");
     client.sendReady(client.getLocalPlayer()->number, true);
     return true;
-}
-
-// What the front end hands the battle when the start message comes.
-void handOverToBattle(TacticLevelModule& level, NetClient& client)
-{
-    NetGameDescription description;
-    client.getGameDescription(description);
-    TacticLevelModuleNetworkInfo info;
-    info.setGameDescription(description);
-    for (std::size_t i = 0; i < client.getPlayerCount(); ++i)
-        info._addPlayerDescription(static_cast<std::int32_t>(i), client.getPlayer(i)->description);
-    level.setNetworkInfo(info);
-    level.setMyPlayer(static_cast<int>(client.getLocalPlayerIndex()));
 }
 
 // The host's speed and pause plan, by the cycle just run.
