@@ -31,6 +31,7 @@ endif()
 # set RESOURCE_GROUPS to display:1.
 set(QM_DISPLAY_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-on-display.sh
     ${CMAKE_BINARY_DIR}/window-tests.lock)
+set(QM_SUITE_LISTER ${CMAKE_CURRENT_LIST_DIR}/QmListSuites.cmake)
 
 # qm_check_headers(<owner> <globs…>): every header the globs match is compiled
 # alone, in a source of its own that includes only it, with the include folders
@@ -82,7 +83,7 @@ endfunction()
 # DISPLAY: the tests open windows; each holds a virtual display of its own
 # while it runs (QM_DISPLAY_LAUNCHER, below).
 # One test executable per subsystem folder, linking the folder's own library,
-# so the tests exercise the real code.  Every test is listed by ctest.
+# so the tests exercise the real code.  Every suite is a ctest test.
 function(qm_add_tests name)
     if(NOT QM_BUILD_TESTS)
         return()
@@ -96,20 +97,26 @@ function(qm_add_tests name)
     if(QM_TEST_LINE_INFO)
         target_compile_options(${name} PRIVATE -g1)
     endif()
-    # gtest_discover_tests splits a list-valued ENVIRONMENT property, so the
-    # variables reach the tests through env(1) as the launcher instead.
+    # The variables reach the tests through env(1) as the launcher.
     set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${QM_SANITIZER_TEST_ENV}
                  ${ARG_ENV})
     set(properties)
     if(ARG_DISPLAY)
         set(launcher ${QM_DISPLAY_LAUNCHER} ${launcher})
-        set(properties PROPERTIES RESOURCE_GROUPS display:1)
+        set(properties RESOURCE_GROUPS display:1)
     endif()
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-    gtest_discover_tests(${name}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-        DISCOVERY_MODE PRE_TEST
-        ${properties})
+    # One ctest test per GoogleTest suite, listed when ctest starts
+    # (cmake/QmListSuites.cmake).
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(QM_SUITE_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(QM_SUITE_LAUNCHER [==[${launcher}]==])
+set(QM_SUITE_WORKDIR [==[${CMAKE_CURRENT_SOURCE_DIR}/tests]==])
+set(QM_SUITE_PROPERTIES [==[${properties}]==])
+set(QM_SUITE_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+include([==[${QM_SUITE_LISTER}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # qm_add_subsystem(<name> [DISPLAY] LIBS <libs…> [TEST_LIBS <libs…>])

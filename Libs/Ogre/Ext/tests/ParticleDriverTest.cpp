@@ -44,6 +44,13 @@ protected:
         cameraNode->setPosition(0, 0, 200);
         camera->setNearClipDistance(1);
         viewport = engine->window->addViewport(camera);
+        makePlumeTemplate();
+        OgreExt::Math::installEngineRandomProvider();
+    }
+    // Made in code, not read from a script, so a reparse drops it and the
+    // test that reparses makes it again for the tests after it.
+    static void makePlumeTemplate()
+    {
         Ogre::ParticleSystem* plume =
             Ogre::ParticleSystemManager::getSingleton().createTemplate("Test/Plume", "General");
         plume->setDefaultDimensions(2, 2);
@@ -52,7 +59,6 @@ protected:
         emitter->setAngle(Ogre::Degree(30));
         emitter->setParticleVelocity(20);
         emitter->setTimeToLive(5);
-        OgreExt::Math::installEngineRandomProvider();
     }
     static void TearDownTestSuite()
     {
@@ -185,6 +191,7 @@ TEST_F(ParticleDriverTest, reparseReadsTheParticleScriptsAgain)
     EXPECT_NE(nullptr, Ogre::ParticleSystemManager::getSingleton().getTemplate("Test/Spark"));
     EXPECT_EQ(nullptr, Ogre::ParticleSystemManager::getSingleton().getTemplate("Test/Plume"));
     groups.destroyResourceGroup("ReparseTest");
+    makePlumeTemplate();
 }
 
 TEST_F(ParticleDriverTest, pauseIsASecondHoldThatOnlyItsOwnResumeLifts)

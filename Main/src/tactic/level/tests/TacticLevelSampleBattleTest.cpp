@@ -15,6 +15,7 @@
 #include "TLScriptFunctions.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/Math.h"
 
 #include <OgreCamera.h>
 #include <OgreOverlay.h>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -164,6 +166,9 @@ TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCurso
 
 namespace
 {
+// The seed the synchronised table starts from in a new process.
+constexpr std::uint32_t FRESH_GAME_SEED = 0x51A7C0DEu;
+
 class TacticLevelSampleMissionTest : public testing::Test
 {
 protected:
@@ -171,6 +176,9 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(game.ready()) << game.installation.log();
+        // Single play keeps drawing where the last battle of the process
+        // stopped; each test starts where a fresh game would.
+        OgreExt::Math::buildRandTable(FRESH_GAME_SEED);
         // As the main menu's mission list starts a mission.
         game.level->setMapToLoad("sample_isle");
         game.level->setMissionToLoad("res://sample_mission.mis");
