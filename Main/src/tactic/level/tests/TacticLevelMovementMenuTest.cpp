@@ -3,6 +3,7 @@
 
 #include "TacticLevelModule.h"
 
+#include "MovementMenuOverlay.h"
 #include "ObjectAttribute.h"
 #include "TLLevelTestSupport.h"
 #include "TLMovementMenu.h"
@@ -25,28 +26,6 @@
 
 namespace
 {
-const char* const LEVEL_MENU_SCRIPT = R"(TL/MovementMenu
-{
-    container Panel(TL/MovementMenu/Panel)
-    {
-        element Button(TL/MovementMenu/Button/Level) {}
-        element Button(TL/MovementMenu/Button/Max) {}
-        element Button(TL/MovementMenu/Button/Self) {}
-        container ScrollBar(TL/MovementMenu/ScrollBar/Height) { metrics_mode pixels top 20 height 160 width 16 }
-        container ScrollBar(TL/MovementMenu/ScrollBar/Velo) { metrics_mode pixels top 20 height 160 width 16 }
-        element TextArea(TL/MovementMenu/UpHeight) {}
-        element TextArea(TL/MovementMenu/DownHeight) {}
-        element TextArea(TL/MovementMenu/UpVelo) {}
-        element TextArea(TL/MovementMenu/DownVelo) {}
-        container Panel(TL/MovementMenu/HMark)
-        {
-            metrics_mode pixels height 6
-            element TextArea(TL/MovementMenu/HMark/Text) {}
-        }
-    }
-}
-)";
-
 // A ship whose speed range the test sets.
 class MenuShip : public TLUnit
 {
@@ -65,7 +44,7 @@ protected:
     {
         if (!env.available())
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        env.window.parse(LEVEL_MENU_SCRIPT, "LevelMovementMenu.overlay");
+        env.window.parse(MOVEMENT_MENU_OVERLAY_SCRIPT, "LevelMovementMenu.overlay");
         env.window.own(Ogre::OverlayManager::getSingleton().getByName(TLMovementMenu::OVERLAY));
         reader = std::make_unique<OgreExt::InputReader>(env.window.engine.input.get());
         env.input = reader.get();

@@ -6,6 +6,7 @@
 
 #include "AIOrder.h"
 #include "AIOrdersQueue.h"
+#include "MoveRecordingUnit.h"
 #include "NetDataChunk.h"
 #include "TLRectQuery.h"
 #include "TLSendToPointCommand.h"
@@ -25,18 +26,6 @@
 
 namespace
 {
-// A unit that remembers where it was sent.
-class NetOrderedUnit : public TLUnit
-{
-public:
-    using TLUnit::TLUnit;
-    void moveTo(double x, double y, double z, std::int32_t, std::int32_t) override
-    {
-        moves.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    }
-    std::vector<Ogre::Vector3> moves;
-};
-
 // An order that keeps running until it is taken from its queue.
 class StandingOrder : public AIOrder
 {
@@ -63,10 +52,10 @@ protected:
         ASSERT_NE(hostPlayer, guestPlayer);
     }
     // A ship of `player`, selected by `selector` (-1: by nobody).
-    NetOrderedUnit& addShip(const std::string& name, std::int32_t player, std::int32_t selector,
+    MoveRecordingUnit& addShip(const std::string& name, std::int32_t player, std::int32_t selector,
                             const Ogre::Vector3& position)
     {
-        auto* unit = new NetOrderedUnit(name, makeObjectAttribute("net_" + name), env.module->getUnitRoot());
+        auto* unit = new MoveRecordingUnit(name, makeObjectAttribute("net_" + name), env.module->getUnitRoot());
         TLUnitRef ref(unit);
         unit->PlayerID = player;
         unit->Flags = TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE | TLUnit::UF_SHIP;
@@ -118,9 +107,9 @@ protected:
 TEST_F(TacticLevelNetworkOrdersTest, sendToPointRecordsRunTwoCyclesLaterForTheirOwnPlayers)
 {
     start();
-    NetOrderedUnit& hostShip = addShip("HostShip", hostPlayer, hostPlayer, {0, 0, 0});
-    NetOrderedUnit& guestShip = addShip("GuestShip", guestPlayer, guestPlayer, {100, 0, 0});
-    NetOrderedUnit& guestSecond = addShip("GuestSecond", guestPlayer, guestPlayer, {300, 0, 0});
+    MoveRecordingUnit& hostShip = addShip("HostShip", hostPlayer, hostPlayer, {0, 0, 0});
+    MoveRecordingUnit& guestShip = addShip("GuestShip", guestPlayer, guestPlayer, {100, 0, 0});
+    MoveRecordingUnit& guestSecond = addShip("GuestSecond", guestPlayer, guestPlayer, {300, 0, 0});
     // Another player's unit in the guest's selection takes no order from him.
     theTLUnitManager->selectUnitFromNet(guestPlayer, "HostShip");
     const std::int32_t cycle = host->getCurrentCycle();
@@ -162,9 +151,9 @@ TEST_F(TacticLevelNetworkOrdersTest, rectangleAttackOfAGuestRunsTwoCyclesLaterWi
 {
     start();
     // An identity camera: a point (x, y, -10) shows at screen (x, y).
-    NetOrderedUnit& guestShip = addShip("GuestShip", guestPlayer, guestPlayer, {-0.8f, -0.8f, -10});
-    NetOrderedUnit& hostShip = addShip("HostShip", hostPlayer, hostPlayer, {0.2f, 0.2f, -10});
-    NetOrderedUnit& hostFar = addShip("HostFar", hostPlayer, -1, {0.9f, -0.9f, -10});
+    MoveRecordingUnit& guestShip = addShip("GuestShip", guestPlayer, guestPlayer, {-0.8f, -0.8f, -10});
+    MoveRecordingUnit& hostShip = addShip("HostShip", hostPlayer, hostPlayer, {0.2f, 0.2f, -10});
+    MoveRecordingUnit& hostFar = addShip("HostFar", hostPlayer, -1, {0.9f, -0.9f, -10});
     // Ships the size of a few pixels on that screen.
     for (TLUnit* unit :
          {static_cast<TLUnit*>(&guestShip), static_cast<TLUnit*>(&hostShip), static_cast<TLUnit*>(&hostFar)})
@@ -211,10 +200,10 @@ TEST_F(TacticLevelNetworkOrdersTest, aGuestsStopClearsHisUnitsOrdersTwoCyclesLat
         // Selected by the guest, owned by the host: not the guest's to stop.
         {"HostShip", hostPlayer, false, 2},
     };
-    std::vector<NetOrderedUnit*> units;
+    std::vector<MoveRecordingUnit*> units;
     for (const Case& c : cases)
     {
-        NetOrderedUnit& unit = addShip(c.name, c.player, guestPlayer, {0, 0, 0});
+        MoveRecordingUnit& unit = addShip(c.name, c.player, guestPlayer, {0, 0, 0});
         unit.getOrdersQueue()->addOrder(new StandingOrder(), c.exclusiveFront);
         unit.getOrdersQueue()->addOrder(new StandingOrder(), false);
         units.push_back(&unit);
@@ -227,7 +216,7 @@ TEST_F(TacticLevelNetworkOrdersTest, aGuestsStopClearsHisUnitsOrdersTwoCyclesLat
     const std::int32_t cycle = host->getCurrentCycle();
     ASSERT_TRUE(runCycle([&](std::size_t guest) { guestSendsChunk(*guests[guest], NMDT_ACTION_PANEL, *chunk); }));
     ASSERT_TRUE(runCycle());
-    for (const NetOrderedUnit* unit : units)
+    for (const MoveRecordingUnit* unit : units)
         EXPECT_EQ(2u, unit->getOrdersQueue()->getSize()) << unit->getName() << " before its cycle";
 
     ASSERT_TRUE(runCycle());
