@@ -2,6 +2,7 @@
 
 #include "AIOGroupMove.h"
 #include "Log.h"
+#include "MoveRecordingUnit.h"
 #include "NetDataChunk.h"
 #include "ObjectAttribute.h"
 #include "TLCommandLayer.h"
@@ -17,18 +18,6 @@
 
 namespace
 {
-// A unit that remembers where it was sent.
-class SentUnit : public TLUnit
-{
-public:
-    using TLUnit::TLUnit;
-    void moveTo(double x, double y, double z, std::int32_t, std::int32_t) override
-    {
-        moves.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    }
-    std::vector<Ogre::Vector3> moves;
-};
-
 class OrderLogLines : public LogSink
 {
 public:
@@ -64,9 +53,9 @@ protected:
         if (module != nullptr)
             module->deactivate();
     }
-    SentUnit& addUnit(const std::string& name, std::int32_t player)
+    MoveRecordingUnit& addUnit(const std::string& name, std::int32_t player)
     {
-        auto* unit = new SentUnit(name, makeObjectAttribute("orders_" + name), module->getUnitRoot());
+        auto* unit = new MoveRecordingUnit(name, makeObjectAttribute("orders_" + name), module->getUnitRoot());
         TLUnitRef ref(unit);
         unit->PlayerID = player;
         unit->Flags = TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE | TLUnit::UF_SHIP;
@@ -93,8 +82,8 @@ protected:
 // A peer's record orders the units of the player it names, and no others.
 TEST_F(TacticLevelModuleOrdersTest, ReceivedRecordOrdersItsPlayersUnits)
 {
-    SentUnit& mine = addUnit("Mine", 0);
-    SentUnit& theirs = addUnit("Theirs", 2);
+    MoveRecordingUnit& mine = addUnit("Mine", 0);
+    MoveRecordingUnit& theirs = addUnit("Theirs", 2);
     module->onDataReceived(NMDT_SEND_UNITS_TO_POINT, *sendTo(2, Ogre::Vector3(700, 0, 800)));
     EXPECT_TRUE(mine.moves.empty());
     ASSERT_EQ(1u, theirs.moves.size());
@@ -103,7 +92,7 @@ TEST_F(TacticLevelModuleOrdersTest, ReceivedRecordOrdersItsPlayersUnits)
 
 TEST_F(TacticLevelModuleOrdersTest, ShortRecordIsDroppedAndLogged)
 {
-    SentUnit& theirs = addUnit("Theirs", 2);
+    MoveRecordingUnit& theirs = addUnit("Theirs", 2);
     OrderLogLines log;
     auto chunk = sendTo(2, Ogre::Vector3(700, 0, 800));
     --chunk->size;
@@ -122,7 +111,7 @@ TEST_F(TacticLevelModuleOrdersTest, ShortRecordIsDroppedAndLogged)
 // Single play gives the order at once, through the same record.
 TEST_F(TacticLevelModuleOrdersTest, SinglePlayRunsTheOrderAtOnce)
 {
-    SentUnit& mine = addUnit("Mine", 0);
+    MoveRecordingUnit& mine = addUnit("Mine", 0);
     TLSendToPointCommand command;
     command.worldPoint = true;
     command.point = Ogre::Vector3(-300, 0, 50);

@@ -9,6 +9,7 @@
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TreeValues.h"
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/GuiElement.h"

@@ -5,8 +5,14 @@
 
 #include "TLScriptTestSupport.h"
 #include "TLTerrainManager.h"
+#include "TLUnitHost.h"
 #include "TerrainTestEngine.h"
 
+#include "OgreExt/CursorOverlay.h"
+
+#include <OgreCamera.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlaySystem.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +30,32 @@ const float ISLE_HEIGHT = 400.0f;
 const char* const CREATE_ISLE =
     "tl_create_terrain_from_heightmap ('isle', 'sample_isle.png', 'Test/Terrain', 64,"
     " {x = -4000, y = -20, z = -4000}, {x = 8000, y = 400, z = 8000, is_size = true})";
+
+// The battle as the cursor's point sees it: only its camera.
+class CursorCameraHost : public TLUnitHost
+{
+public:
+    AttributeRef getConfigValue(const std::string&) const override { return AttributeRef(); }
+    ObjectAttributeRef getGameParams() const override { return ObjectAttributeRef(); }
+    bool isMainMenuActive() const override { return false; }
+    bool isEditorMode() const override { return false; }
+    double getDistanceScale() const override { return 1.0; }
+    Ogre::Camera* getMainCamera() const override { return camera; }
+    Ogre::Camera* camera = nullptr;
+};
+
+// The host installed for one test, the one before back afterwards.
+class InstalledCursorHost
+{
+public:
+    explicit InstalledCursorHost(TLUnitHost& host) : mPrevious(TLUnitHost::get()) { TLUnitHost::install(&host); }
+    ~InstalledCursorHost() { TLUnitHost::install(mPrevious); }
+    InstalledCursorHost(const InstalledCursorHost&) = delete;
+    InstalledCursorHost& operator=(const InstalledCursorHost&) = delete;
+
+private:
+    TLUnitHost* mPrevious;
+};
 
 class TLScriptFunctionsTerrainTest : public testing::Test
 {
@@ -312,4 +344,62 @@ TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundA
     }
     // A ray straight down still finds the island.
     EXPECT_TRUE(isTrue("tl_terrain_ray_query ({y = 1000}, {y = -1}, true).intersects"));
+}
+
+// The cursor's corner is the mouse; the ray from the camera through it meets
+// the terrain (the sea floor too), else the sea, else nothing.
+TEST_F(TLScriptFunctionsTerrainTest, pointUnderTheCursorIsOnTheTerrainElseOnTheSeaElseNil)
+{
+    ASSERT_EQ(0, run(CREATE_ISLE)) << level.alerts();
+    Ogre::OverlaySystem overlays;
+    OgreExt::CursorOverlay cursor;
+    CursorCameraHost host;
+    host.camera = engine.scene->createCamera("CursorEye");
+    host.camera->setAspectRatio(1.0f);
+    host.camera->setFOVy(Ogre::Degree(90));
+    host.camera->setNearClipDistance(1.0f);
+    Ogre::SceneNode* eye = engine.scene->getRootSceneNode()->createChildSceneNode();
+    eye->attachObject(host.camera);
+    const InstalledCursorHost installed(host);
+    const float plateauX = world(ISLE_POSITION.x, 102);
+    const float plateauZ = world(ISLE_POSITION.z, 128);
+    const float plateau = static_cast<float>(number("tl_get_height_at (" + std::to_string(plateauX) + ", "
+                                                    + std::to_string(plateauZ) + ")"));
+    const float corner = world(ISLE_POSITION.x, 3);
+    const Ogre::Quaternion down(Ogre::Degree(-90), Ogre::Vector3::UNIT_X);
+    const Ogre::Quaternion up(Ogre::Degree(60), Ogre::Vector3::UNIT_X);
+    const struct
+    {
+        const char* what;
+        Ogre::Vector3 eyeAt;
+        Ogre::Quaternion looking;
+        float cursorX, cursorY;
+        bool found;
+        Ogre::Vector3 point;
+    } cases[] = {
+        {"down on the plateau", {plateauX, 1000, plateauZ}, down, 0.5f, 0.5f, true, {plateauX, plateau, plateauZ}},
+        // The island's sea floor lies under the sea: the terrain comes first.
+        {"down on the sea floor", {corner, 1000, corner}, down, 0.5f, 0.5f, true, {corner, -20, corner}},
+        {"down on the open sea", {6000, 1000, 0}, down, 0.5f, 0.5f, true, {6000, 0, 0}},
+        // The right edge of a square 90-degree view: 45 degrees off.
+        {"the cursor at the right edge", {6000, 1000, 0}, down, 1.0f, 0.5f, true, {7000, 0, 0}},
+        {"up into the sky", {6000, 1000, 0}, up, 0.5f, 0.5f, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        eye->setPosition(c.eyeAt);
+        eye->setOrientation(c.looking);
+        cursor.getCursorGui()->setPosition(c.cursorX, c.cursorY);
+        ASSERT_EQ(0, run("point = tl_get_point_under_cursor ()")) << level.alerts();
+        if (!c.found)
+        {
+            EXPECT_TRUE(isTrue("point == nil"));
+            continue;
+        }
+        // The drawn mesh may stand a little off the sampled height.
+        EXPECT_NEAR(c.point.x, number("point.x"), 2.0);
+        EXPECT_NEAR(c.point.y, number("point.y"), 2.0);
+        EXPECT_NEAR(c.point.z, number("point.z"), 2.0);
+    }
 }

@@ -1,6 +1,7 @@
 #include "TLMovementMenu.h"
 
 #include "Log.h"
+#include "MovementMenuOverlay.h"
 #include "NetDataChunk.h"
 #include "PanelTestSupport.h"
 #include "ScriptContext.h"
@@ -29,28 +30,6 @@
 
 namespace
 {
-const char* const MENU_SCRIPT = R"(TL/MovementMenu
-{
-    container Panel(TL/MovementMenu/Panel)
-    {
-        element Button(TL/MovementMenu/Button/Level) {}
-        element Button(TL/MovementMenu/Button/Max) {}
-        element Button(TL/MovementMenu/Button/Self) {}
-        container ScrollBar(TL/MovementMenu/ScrollBar/Height) { metrics_mode pixels top 20 height 160 width 16 }
-        container ScrollBar(TL/MovementMenu/ScrollBar/Velo) { metrics_mode pixels top 20 height 160 width 16 }
-        element TextArea(TL/MovementMenu/UpHeight) {}
-        element TextArea(TL/MovementMenu/DownHeight) {}
-        element TextArea(TL/MovementMenu/UpVelo) {}
-        element TextArea(TL/MovementMenu/DownVelo) {}
-        container Panel(TL/MovementMenu/HMark)
-        {
-            metrics_mode pixels height 6
-            element TextArea(TL/MovementMenu/HMark/Text) {}
-        }
-    }
-}
-)";
-
 // The level's command layer in a network game: keeps what the menu gives.
 class MenuCommandSender : public TLUIPanelSender
 {
@@ -89,7 +68,7 @@ class TLMovementMenuTest : public PanelUnitsFixture
 protected:
     TLMovementMenuTest()
     {
-        std::string script = MENU_SCRIPT;
+        std::string script = MOVEMENT_MENU_OVERLAY_SCRIPT;
         Ogre::DataStreamPtr stream(
             new Ogre::MemoryDataStream("MenuTest.overlay", script.data(), script.size(), false, true));
         Ogre::OverlayManager::getSingleton().parseScript(stream, "General");

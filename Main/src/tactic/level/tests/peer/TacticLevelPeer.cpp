@@ -7,14 +7,17 @@
 // synchronisation string to its output, so two machines' outputs must be
 // equal line for line.
 //
-//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
-//   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle]
+//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders]
+//   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle | orders]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
 // joiner given a cycle draws extra synchronised numbers after it, which
-// must split the two battles from the next cycle on.  Exit code 0 when the
-// battle ran its cycles, 1 otherwise (the reason on standard error).
+// must split the two battles from the next cycle on.  With "orders" both
+// machines play the player's part too: each selects units and sends them to
+// points and attacks by rectangle in cycles of its own plan, some of them
+// the other machine's cycles.  Exit code 0 when the battle ran its cycles,
+// 1 otherwise (the reason on standard error).
 
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
@@ -24,12 +27,14 @@
 #include "NetClient.h"
 #include "NetServer.h"
 #include "TacticLevelModuleNetworkInfo.h"
+#include "TLSendToPointCommand.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TextConvert.h"
 #include "TextSource.h"
 
 #include "OgreExt/Math.h"
+#include "OgreExt/ScreenProjection.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -62,6 +67,7 @@ struct PeerOptions
     std::int32_t cycles = 0;
     std::string logDir;
     std::int32_t extraDrawAfter = -1;
+    bool orders = false;
 };
 
 class PeerTexts : public TextSource
@@ -91,14 +97,16 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 bool parseOptions(int argc, char** argv, PeerOptions& options)
 {
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
-        return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle]");
+        return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle | orders]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
     options.frameMs = static_cast<std::uint32_t>(std::atoi(argv[4]));
     options.cycles = std::atoi(argv[5]);
     options.logDir = argv[6];
-    if (argc > 7)
+    if (argc > 7 && std::string(argv[7]) == "orders")
+        options.orders = true;
+    else if (argc > 7)
         options.extraDrawAfter = std::atoi(argv[7]);
     if (options.frameMs == 0 || options.cycles <= 0)
         return fail("the frame time and the cycle count must be positive");
@@ -170,6 +178,40 @@ void playHostPlan(TacticLevelModule& level, std::int32_t cycle)
         level.sendSetPause(false);
 }
 
+// The player's part: the cycle just run decides.  Selections, points and
+// rectangles are the player's own; what they become travels as commands, so
+// both battles must stay alike.
+void sendToPoint(TacticLevelModule& level, const Ogre::Vector3& point, bool attack)
+{
+    TLSendToPointCommand command;
+    command.player = level.getMyPlayerNum();
+    command.worldPoint = true;
+    command.point = point;
+    command.attack = attack;
+    command.ctrlHeld = attack;
+    level.sendUnitsToPoint(command);
+}
+
+void playOrderPlan(TacticLevelModule& level, bool host, std::int32_t cycle)
+{
+    TLUnitManager& units = *level.getUnitManager();
+    const std::int32_t me = level.getMyPlayerNum();
+    const OgreExt::ScreenRect wholeScreen = OgreExt::ScreenRect::fromCorners(-1.0f, -1.0f, 1.0f, 1.0f);
+    if (cycle == 30)
+    {
+        units.selectUnitByName(me, "CoopCruiser1");
+        units.selectUnitByName(me, host ? "CoopFighter1" : "EnemyCruiser1");
+    }
+    else if (cycle == 40)
+        sendToPoint(level, host ? Ogre::Vector3(800, 0, 2000) : Ogre::Vector3(-600, 0, -2500), !host);
+    else if (cycle == 70 || (cycle == 71 && !host))
+        units.attackByRect(wholeScreen, TLUnit::UF_SELECTABLE);
+    else if (cycle == 100 && !host)
+        sendToPoint(level, Ogre::Vector3(200, 0, 3000), false);
+    else if (cycle == 150 && host)
+        sendToPoint(level, Ogre::Vector3(-300, 0, 1500), true);
+}
+
 bool playBattle(StagedGame& game, const PeerOptions& options)
 {
     NetClient& client = *theNetClient;
@@ -193,6 +235,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
         output << cycle << " " << game.level->buildSynchroString("TacticLevelModule::frameStarted") << "\n";
         if (options.host)
             playHostPlan(*game.level, cycle);
+        if (options.orders)
+            playOrderPlan(*game.level, options.host, cycle);
         if (cycle == options.extraDrawAfter)
             for (int draw = 0; draw < EXTRA_DRAWS; ++draw)
                 OgreExt::Math::UnitRandom();

@@ -4,11 +4,14 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|split
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
 #        checkpoints, and the script's units have the same names.
+# orders: as same, with both machines selecting units, sending them to
+#        points and attacking by rectangle on the way; both logs show the
+#        same random positions where each order began and ended.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -22,13 +25,17 @@ fi
 cycles=300
 limit=420
 extra=()
+host_extra=()
 if [ "$mode" = split ]; then
     extra=(50)
+elif [ "$mode" = orders ]; then
+    extra=(orders)
+    host_extra=(orders)
 fi
 rm -rf "$work"
 mkdir -p "$work"
 
-"$peer" host "$work/port" "$work/host.txt" 34 $cycles "$work" >"$work/host.err" 2>&1 &
+"$peer" host "$work/port" "$work/host.txt" 34 $cycles "$work" "${host_extra[@]}" >"$work/host.err" 2>&1 &
 host=$!
 "$peer" join "$work/port" "$work/join.txt" 50 $cycles "$work" "${extra[@]}" >"$work/join.err" 2>&1 &
 guest=$!
@@ -69,7 +76,23 @@ cycle_line() {
     grep -n "Processing net frame #$2\$" "$1" | head -n 1 | cut -d: -f1
 }
 
-if [ "$mode" = same ]; then
+# The send-to-point executor's lines: where the shared numbers stood as
+# each order began and, when it had units to order, as it ended.
+order_positions() {
+    grep 'sendUnitsToPointFromNet.* random = ' "$1" | sed 's/^.*sendUnitsToPointFromNet/sendUnitsToPointFromNet/'
+}
+
+if [ "$mode" = orders ]; then
+    [ "$(order_positions "$work/host.log")" = "$(order_positions "$work/join.log")" ] ||
+        fail "the orders began or ended at other random positions"
+    # Four send-to-point orders, every one with units to order; the
+    # synchronisation strings below carry their effects.
+    [ "$(order_positions "$work/host.log" | grep -c ' End\. random = ')" = 4 ] ||
+        fail "the host's log shows no four orders ending: $(order_positions "$work/host.log" | head -n 10)"
+    grep -q 'net: attack by rect' "$work/host.log" || fail "no rectangle attack ran"
+fi
+
+if [ "$mode" = same ] || [ "$mode" = orders ]; then
     cmp -s "$work/host.txt" "$work/join.txt" ||
         fail "the machines parted: $(diff "$work/host.txt" "$work/join.txt" | head -n 3)"
     for log in host join; do
