@@ -23,8 +23,10 @@ displays=$(mktemp -d)
 servers=()
 stop_displays() { kill "${servers[@]}" 2>/dev/null || true; rm -rf "$displays"; }
 trap stop_displays EXIT
+# -noreset: a server resets when its last client leaves, and a window test
+# that opens the display again right then is refused.
 for ((i = 0; i < jobs; i++)); do
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displays/$i" 2>"$displays/$i.log" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displays/$i" 2>"$displays/$i.log" &
     servers+=($!)
 done
 ids=()
