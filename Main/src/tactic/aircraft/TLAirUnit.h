@@ -265,6 +265,7 @@ private:
     bool runAground();
     void moveByController();
     bool isExternalMoveOrder() const;
+    bool isFlownByAttackOrder() const;
     void rollOut();
     void crushWhatItFallsInto();
     void stopUnitSound();
