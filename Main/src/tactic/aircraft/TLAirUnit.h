@@ -265,7 +265,6 @@ private:
     bool runAground();
     void moveByController();
     bool isExternalMoveOrder() const;
-    bool isFlownByAttackOrder() const;
     void rollOut();
     void crushWhatItFallsInto();
     void stopUnitSound();

@@ -244,9 +244,7 @@ void TLAirUnit::steerTo(const Ogre::Vector3& point)
         return;
     if (Target != nullptr)
     {
-        // A dive chosen in this very step starts at once instead of giving
-        // way to a plain move towards the target.
-        if (isExternalMoveOrder() || isFlownByAttackOrder())
+        if (isExternalMoveOrder())
             OrdersQueue->update();
         else
             flyToPoint(point, MODE_ATTACK);

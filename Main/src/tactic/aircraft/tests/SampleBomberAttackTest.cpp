@@ -68,38 +68,3 @@ TEST_F(SampleBomberAttackTest, twoBombersSentAtTheDestroyerDiveOnItAndRelease)
         EXPECT_EQ(0u, plane.getOrdersQueue()->getSize()) << "the attack ends";
     }
 }
-
-// Left to its own logic step, the bomber's steering must not put a plain
-// move towards the target in place of the dive it has just ordered itself:
-// that would end the dive and take the target with it.
-TEST_F(SampleBomberAttackTest, aBomberFlyingItsOwnStepKeepsTheDiveItChoseAndReleases)
-{
-    OgreExt::Math::buildRandTable(11);
-    TLShip* target = destroyer("Target");
-    ASSERT_NE(nullptr, target);
-    TLAirUnit* made = bomber("Bomber", Ogre::Vector3(0, 1200, 0));
-    ASSERT_NE(nullptr, made);
-    TLAirUnit& plane = *made;
-    ASSERT_NE(nullptr, plane.DynamicModel) << "the steering flies by the flight model";
-    // Under way on a leg of its own, as the battle leaves it.
-    plane.moveTo(2000, 1200, 2000, 0, 0);
-    plane.attackUnit(target, false);
-    ASSERT_NE(nullptr, dynamic_cast<AIODiveBombing*>(plane.getOrdersQueue()->getFront()));
-    const std::int32_t bombs = plane.getAmmo()->getAmmoCount("");
-    int release = -1;
-    for (int step = 0; step < 20000 && release < 0; ++step)
-    {
-        plane.calculateAndSetNextPosition();
-        plane.MovableComponents->update();
-        if (step == 0)
-        {
-            EXPECT_EQ(target, plane.Target) << "the first step dropped the target";
-            EXPECT_EQ("AIODiveBombing", plane.getOrdersQueue()->getFront() != nullptr
-                                            ? plane.getOrdersQueue()->getFront()->getName()
-                                            : std::string());
-        }
-        if (plane.getAmmo()->getAmmoCount("") < bombs)
-            release = step;
-    }
-    EXPECT_GE(release, 0) << "no bomb released";
-}
