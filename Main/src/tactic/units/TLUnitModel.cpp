@@ -502,6 +502,14 @@ bool TLUnit::detachParticleSystem(Ogre::ParticleSystem* system, const std::strin
         return false;
     Ogre::ParticleSystem* effect = found->first;
     UnitEffects.erase(found);
+    // A part's damage smoke lives among the unit's effects; when the unit
+    // sheds them all at once the part must not keep a pointer to it.
+    for (auto it = componentsBegin(); it != componentsEnd(); ++it)
+        if (auto* scene = dynamic_cast<TLUnitSceneComponent*>(*it); scene != nullptr && scene->mDamagedFlame == effect)
+        {
+            scene->mDamagedFlame = nullptr;
+            scene->mDamagedSmokeTemplate.clear();
+        }
     // A placed effect sits on an offset node that goes with the system; the
     // node it was attached to is the one to clean up.
     Ogre::SceneNode* node = OgreExt::ParticlePosition::getBaseNode(effect);

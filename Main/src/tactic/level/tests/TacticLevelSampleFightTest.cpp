@@ -82,11 +82,9 @@ public:
             mSides[name] = unit->getPlayerId();
             if (unit->Parent == nullptr && (unit->isShip() || isAircraft(*unit)))
                 mFighting.emplace(name, unit->getPosition());
-            // Left out of the early engagement: a level bomber attacks by
-            // order only, and the mission gives none; the ships of the side
-            // that plays first find their targets only after the others
-            // have come for them.
-            if (unit->TemplateName == "SampleBomber" || (unit->isShip() && unit->getPlayerId() == 0))
+            // Left out of the early engagement: a level bomber's dive on a
+            // ship it chose gives way to its plain move in the same step.
+            if (unit->TemplateName == "SampleBomber")
                 mEngaged.insert(name);
             if (unit->TemplateName == "sample_aa")
                 mAAGuns.insert(name);
@@ -374,8 +372,9 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
     return run;
 }
 
-// Every line of the log at the error level but the engine sounds that the
-// sample installation does not ship.
+// Every line of the log at the error level but the sounds that the sample
+// installation does not ship: the engines', the pilots' and the sample
+// weapons' alike.
 std::vector<std::string> errorLines(const std::string& log)
 {
     std::vector<std::string> errors;
@@ -383,7 +382,7 @@ std::vector<std::string> errorLines(const std::string& log)
     std::string line;
     while (std::getline(in, line))
         if (line.find("ERROR:") != std::string::npos &&
-            line.find("CWaveManager::get: Sound file ../data/sndfx/common/") == std::string::npos)
+            line.find("CWaveManager::get: Sound file ../data/sndfx/") == std::string::npos)
             errors.push_back(line);
     return errors;
 }
@@ -430,7 +429,7 @@ TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
         EXPECT_TRUE(run.everyoneEngagedBy1500)
             << "without a target or a place to attack: " << ::testing::PrintToString(run.unengagedAt1500);
         for (const Due& due : {Due{"ships of side 1 sailing", 1500}, Due{"fighters met", 1500},
-                               Due{"ships of side 0 sailing", 6000}})
+                               Due{"ships of side 0 sailing", 1500}})
             expectDue(run, due);
     }
     {

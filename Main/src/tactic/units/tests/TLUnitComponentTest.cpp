@@ -275,6 +275,22 @@ TEST_F(TLUnitComponentTest, damageSmokeOfAircraftParts)
     EXPECT_FLOAT_EQ(10.0f, ship->getHealth()) << "the part's health lowers the unit's";
 }
 
+// A wreck sheds all its effects at once; a part must not keep the smoke it
+// had as its own afterwards, or its destruction detaches a freed system.
+TEST_F(TLUnitComponentTest, aSmokeTakenWithAllEffectsIsForgottenByItsPart)
+{
+    auto plane = world.unit("wreck");
+    plane->Flags |= TLUnit::UF_IS_PLANE;
+    TLUnitSceneComponent* wing = add(*plane, "Wing");
+    wing->mDamageable = true;
+    wing->setHealth(50.0);
+    ASSERT_NE(nullptr, wing->mDamagedFlame);
+    plane->breakApart(true);
+    EXPECT_EQ(0u, plane->UnitEffects.size());
+    EXPECT_EQ(nullptr, wing->mDamagedFlame);
+    EXPECT_EQ("", wing->mDamagedSmokeTemplate);
+}
+
 TEST_F(TLUnitComponentTest, aFifthPartNeverSmokes)
 {
     auto plane = world.unit("five");
