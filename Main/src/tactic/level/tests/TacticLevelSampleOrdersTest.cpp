@@ -7,7 +7,9 @@
 
 #include "TLSampleFightSupport.h"
 
+#include "AICMoveTo.h"
 #include "AIOGroupMove.h"
+#include "AIOrder.h"
 #include "AIOrdersQueue.h"
 #include "MouseEventScriptClass.h"
 #include "ScriptContext.h"
@@ -52,6 +54,9 @@ constexpr std::int32_t OTHER_SEED_STEPS = 500;
 constexpr float AHEAD = 800.0f;
 constexpr float EYE_HEIGHT = 1500.0f;
 constexpr float RECTANGLE_HALF = 0.06f;
+// How much the two fighters' distance may change in the step between the
+// order and its command.
+constexpr float FIGHTER_STEP_DRIFT = 20.0f;
 
 const char* const FIGHTERS[] = {"Fighter1", "Fighter2"};
 const char* const DIVE_BOMBERS[] = {"Divebomber1", "Divebomber2"};
@@ -63,6 +68,16 @@ std::string queueOf(const TLUnit& unit)
     const AIOrdersQueue* queue = unit.getOrdersQueue();
     return queue != nullptr ? queue->getDescription() : std::string();
 }
+
+// Where the unit's front command flies it; null unless that is a move.
+const AICMoveTo* moveOf(const TLUnit& unit)
+{
+    const AIOrdersQueue* queue = unit.getOrdersQueue();
+    const AIOrder* order = queue != nullptr ? queue->getFront() : nullptr;
+    return order != nullptr ? dynamic_cast<const AICMoveTo*>(order->getCommands().getFront()) : nullptr;
+}
+
+Ogre::Vector2 flat(const Ogre::Vector3& v) { return Ogre::Vector2(v.x, v.z); }
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -131,6 +146,11 @@ struct OrdersRun
     std::map<std::string, std::string> diveBomberQueueAtFirstBomb;
     // The fighters' order.
     std::map<std::string, std::string> fighterQueues;
+    // The point sent to, the fighters' places when sent and their goals, on
+    // the water's plane.
+    Ogre::Vector2 sentTo = Ogre::Vector2::ZERO;
+    std::vector<Ogre::Vector2> fighterPlaces;
+    std::vector<Ogre::Vector2> fighterGoals;
     std::uint32_t groupMovesAdded = 0;
     std::set<std::string> fightersWithEnemyTarget;
     // The rectangle.
@@ -230,6 +250,10 @@ private:
         heading.y = 0.0f;
         const Ogre::Vector3 goal = centre + heading.normalisedCopy() * AHEAD;
         mGroupMovesBefore = AIOGroupMove::getGroupCounter();
+        mRun.sentTo = flat(goal);
+        for (const char* name : FIGHTERS)
+            if (const TLUnitRef fighter = unitNamed(mGame, name))
+                mRun.fighterPlaces.push_back(flat(fighter->getPosition()));
         runScript("tl_unselect_all (0)");
         for (const char* name : FIGHTERS)
             runScript(std::string("tl_select_unit (0, '") + name + "')");
@@ -246,7 +270,11 @@ private:
             mRun.groupMovesAdded = AIOGroupMove::getGroupCounter() - mGroupMovesBefore;
             for (const char* name : FIGHTERS)
                 if (const TLUnitRef fighter = unitNamed(mGame, name))
+                {
                     mRun.fighterQueues[name] = queueOf(*fighter);
+                    if (const AICMoveTo* move = moveOf(*fighter))
+                        mRun.fighterGoals.push_back(flat(move->getTargetPos()));
+                }
         }
         if (!mFightersSent)
             return;
@@ -415,6 +443,10 @@ OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
     }
     const Census census;
     startMission(game, "sample_battle.mis", seed);
+    // Single play: the orders run here, not through a network game.
+    EXPECT_FALSE(game.level->hasNetClient());
+    EXPECT_FALSE(game.level->isCooperative());
+    EXPECT_EQ(0, game.level->getMyPlayerNum());
     OrdersPlay orders(game, run);
     orders.start();
     std::int32_t nextDigest = DIGEST_EVERY;
@@ -476,6 +508,13 @@ TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
             EXPECT_EQ(1u, run.fightersWithEnemyTarget.count(name)) << name << " never had an enemy target";
         }
         EXPECT_EQ(1u, run.groupMovesAdded);
+        // Each goal is the point plus the fighter's offset from the pair's
+        // centre; the pair flew on for one step before the order ran.
+        ASSERT_EQ(2u, run.fighterGoals.size());
+        ASSERT_EQ(2u, run.fighterPlaces.size());
+        EXPECT_LT(((run.fighterGoals[0] + run.fighterGoals[1]) * 0.5f).distance(run.sentTo), 1.0f);
+        const Ogre::Vector2 apart = run.fighterGoals[1] - run.fighterGoals[0];
+        EXPECT_LT(apart.distance(run.fighterPlaces[1] - run.fighterPlaces[0]), FIGHTER_STEP_DRIFT);
     }
     {
         SCOPED_TRACE("the rectangle dragged over Destroyer2");
