@@ -317,10 +317,12 @@ public:
     static void logDebugCounters();
 
     // The battle's lock-step state as text (TacticLevelModuleDigest.cpp):
-    // one line per unit of the registry in name order, then one line of the
-    // step counters, the synchronised table's position, the unique-name
-    // counter and the rack rotation.  Floats go as their exact bits, so two
-    // machines whose digests are equal have not split.  Reads only.
+    // one line per unit of the registry in name order (with its orders
+    // queue's length and description), one line per player's selection,
+    // then one line of the step counters, the synchronised table's
+    // position, the unique-name counter and the rack rotation.  Floats go as
+    // their exact bits, so two machines whose digests are equal have not
+    // split.  Reads only.
     std::string battleDigest() const;
 
     // The object cache every battle starts without (relative to the working

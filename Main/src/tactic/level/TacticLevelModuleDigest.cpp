@@ -1,6 +1,7 @@
 // The battle digest: what two machines of one battle must agree on, written
 // so that the first line where two digests part names the unit that split.
 
+#include "AIOrdersQueue.h"
 #include "ObjectAttribute.h"
 #include "QMCC.h"
 #include "TLPlaneUnitData.h"
@@ -10,6 +11,7 @@
 #include "TLUnitController.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
+#include "TLUnitSelection.h"
 #include "TacticLevelModule.h"
 
 #include "OgreExt/Math.h"
@@ -92,6 +94,10 @@ void digestMind(std::ostringstream& out, const TLUnit& unit)
     out << "target " << (unit.Target != nullptr ? unit.Target->getName() : std::string("-")) << ' ';
     const TLUnitController* controller = unit.getController();
     out << "controller " << (controller != nullptr ? controller->getName() : std::string("-")) << ' ';
+    // An order given on one machine only shows here first.
+    const AIOrdersQueue* queue = unit.getOrdersQueue();
+    out << "orders " << (queue != nullptr ? queue->getSize() : 0) << ' '
+        << (queue != nullptr ? queue->getDescription() : std::string()) << ' ';
 }
 
 void digestUnit(std::ostringstream& out, const std::string& name, TLUnit& unit)
@@ -106,6 +112,19 @@ void digestUnit(std::ostringstream& out, const std::string& name, TLUnit& unit)
     digestMind(out, unit);
     out << '\n';
 }
+
+// Every player's selection, one line each: the orders of the interface go
+// to whatever is selected, so a selection that differs splits the next order.
+void digestSelections(std::ostringstream& out, TLUnitManager& units)
+{
+    for (std::int32_t player = 0; player < TLUnitManager::PLAYER_SLOTS; ++player)
+    {
+        out << "selection " << player;
+        for (const auto& [name, unit] : units.getSelection(player).getMembers())
+            out << ' ' << name;
+        out << '\n';
+    }
+}
 }
 
 std::string TacticLevelModule::battleDigest() const
@@ -115,6 +134,7 @@ std::string TacticLevelModule::battleDigest() const
     {
         for (const auto& [name, unit] : mUnitManager->getUnits())
             digestUnit(out, name, *unit);
+        digestSelections(out, *mUnitManager);
     }
     int uniqueNames = 0;
     QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &uniqueNames);

@@ -300,3 +300,14 @@ TLPlayerUnits* TLUnitManager::getPlayerUnits(std::int32_t player) const
 {
     return mPlayerUnits[inPlayerRange(player) ? player : PLAYER_SLOTS - 1].get();
 }
+
+void TLUnitManager::replacePlayerUnits(std::int32_t player, std::unique_ptr<TLPlayerUnits> list)
+{
+    if (!inPlayerRange(player) || !list)
+        return;
+    std::unique_ptr<TLPlayerUnits>& slot = mPlayerUnits[static_cast<std::size_t>(player)];
+    if (slot)
+        for (TLUnit* unit : slot->getUnits())
+            list->addUnit(unit);
+    slot = std::move(list);
+}

@@ -131,6 +131,10 @@ public:
     TLGroupManager* getPlayerGroupManager(std::int32_t player) const;
     // Any index outside 0..8 gets the list of index 8.
     TLPlayerUnits* getPlayerUnits(std::int32_t player) const;
+    // Puts `list` in the place of the player's list (0..8, else nothing
+    // changes), after the units the old one held, in their order: a test
+    // watches a side's control through a list of its own.
+    void replacePlayerUnits(std::int32_t player, std::unique_ptr<TLPlayerUnits> list);
     TLPlaneFormation* getPlaneFormation() const { return mPlaneFormation.get(); }
     Ogre::SceneNode* getEffectsNode() const { return mEffectsNode; }
     // The parent of the named unit lists' data; in no tree of its own.

@@ -139,3 +139,35 @@ TEST(SampleMissionData, cooperativeMissionPutsTheHumansOnSideZeroAgainstTheCompu
         players.push_back(readXmlChildInt(unit, "PlayerID", -1));
     EXPECT_EQ((std::vector<int>{0, 0, 1}), players);
 }
+
+TEST(SampleMissionData, cooperativeBattleIsTheSampleBattleForHumansAgainstTheComputer)
+{
+    TLMissionInfo single;
+    single.loadFromFile(MISSIONS + "sample_battle.mis");
+    TLMissionInfo info;
+    info.loadFromFile(MISSIONS + "sample_battle_coop.mis");
+    EXPECT_EQ("sample_battle_coop", info.missionName);
+    EXPECT_EQ("Cooperative", info.missionType);
+    EXPECT_EQ(0, info.nation);
+    EXPECT_GE(info.maxPlayersCount, 3);
+    EXPECT_TRUE(std::ifstream(MISSIONS + info.missionName + ".lua").good());
+    EXPECT_EQ(info.luaFunction, info.missionName + "_check");
+    const auto texts = [](const TLMissionInfo& record) {
+        return std::vector<std::string>{record.mapName, record.task, record.beginKey, record.endKey, record.winKey};
+    };
+    EXPECT_EQ(texts(single), texts(info));
+    // The same forces: every unit element reads the same in both files.
+    TiXmlDocument singleDocument;
+    TiXmlDocument document;
+    TiXmlElement* singleUnits = findXmlChildElement(loadXmlDocument(MISSIONS + "sample_battle.mis", singleDocument),
+                                                    "Units");
+    TiXmlElement* units = findXmlChildElement(loadXmlDocument(MISSIONS + "sample_battle_coop.mis", document), "Units");
+    ASSERT_NE(nullptr, singleUnits);
+    ASSERT_NE(nullptr, units);
+    TiXmlPrinter singlePrinter;
+    TiXmlPrinter printer;
+    singleUnits->Accept(&singlePrinter);
+    units->Accept(&printer);
+    EXPECT_STREQ(singlePrinter.CStr(), printer.CStr());
+    EXPECT_NE(nullptr, units->FirstChildElement());
+}

@@ -4,37 +4,22 @@
 // watched step by step; a second with the same seed must pass through the
 // same states, and a third from another seed must not.
 
-#include "StagedGame.h"
-#include "TLDigestDifference.h"
-#include "TLSceneChecks.h"
+#include "TLSampleFightSupport.h"
 
-#include "AINode.h"
-#include "QMCC.h"
 #include "ScriptManager.h"
-#include "TLAIPathManager.h"
-#include "TLPlaneUnitData.h"
 #include "TLShip.h"
-#include "TLUnit.h"
-#include "TLUnitComponent.h"
-#include "TLUnitControllerManager.h"
-#include "TLUnitManager.h"
-
-#include "OgreExt/Math.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
 {
+using namespace sample_fight;
+
 constexpr std::int32_t LAST_STEP = 6000;
 constexpr std::int32_t DIGEST_EVERY = 100;
 constexpr std::int32_t PICTURE_STEP = 2000;
@@ -243,7 +228,7 @@ private:
 // What one run of the battle left to check.
 struct BattleRun
 {
-    std::vector<std::pair<std::int32_t, std::string>> digests;
+    Digests digests;
     Firsts firsts;
     std::set<std::string> unengagedAt1500;
     bool everyoneEngagedBy1500 = false;
@@ -252,18 +237,8 @@ struct BattleRun
     std::uintmax_t pictureBytes = 0;
     Ogre::ColourValue shipProbe;
     Ogre::ColourValue plateauProbe;
-    std::string leftInScene;
-    bool managersGone = false;
-    std::int64_t unitsLeft = 0;
-    std::int64_t partsLeft = 0;
-    std::int64_t nodesLeft = 0;
-    std::string log;
+    CleanEnd end;
 };
-
-std::int64_t alive(std::uint64_t made, std::uint64_t gone)
-{
-    return static_cast<std::int64_t>(made) - static_cast<std::int64_t>(gone);
-}
 
 // The camera high over the ships of the north side, looking across them at
 // the island's plateau; the probes at both.  Held by the test, so that both
@@ -294,18 +269,6 @@ void takePicture(StagedGame& game, BattleRun& run)
     run.pictureBytes = fs::file_size(run.picture);
 }
 
-void deactivate(StagedGame& game, BattleRun& run, std::int64_t units, std::int64_t parts, std::int64_t nodes)
-{
-    game.deactivate();
-    const ::testing::AssertionResult empty = sceneIsEmpty(*game.level->getSceneManager());
-    run.leftInScene = empty ? std::string() : empty.message();
-    run.managersGone = game.level->getUnitManager() == nullptr && game.level->getAIPathManager() == nullptr &&
-                       theTLAIPathManager == nullptr && theTLUnitControllerManager == nullptr;
-    run.unitsLeft = alive(TLUnit::mConstructorCalled, TLUnit::mDestructorCalled) - units;
-    run.partsLeft = alive(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled) - parts;
-    run.nodesLeft = alive(AINode::mConstructorCalled, AINode::mDestructorCalled) - nodes;
-}
-
 // The battle from `seed` for `lastStep` steps, as a player starts it from
 // the main menu; the digest after every 100th step.  Only the watched run
 // takes the picture, which moves the camera, and the watch.
@@ -318,16 +281,8 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
         ADD_FAILURE() << game.installation.log();
         return run;
     }
-    const std::int64_t units = alive(TLUnit::mConstructorCalled, TLUnit::mDestructorCalled);
-    const std::int64_t parts = alive(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
-    const std::int64_t nodes = alive(AINode::mConstructorCalled, AINode::mDestructorCalled);
-    game.level->setMapToLoad("sample_isle");
-    game.level->setMissionToLoad("res://sample_battle.mis");
-    // As a network battle's activation restarts every sequence from the seed.
-    OgreExt::Math::buildRandTable(seed);
-    QMCC::makeUniqueName(static_cast<int>(seed));
-    TLPlaneUnitData::restartRackRotation();
-    game.activate();
+    const Census census;
+    startMission(game, "sample_battle.mis", seed);
     run.scriptRan = ScriptManager::getSingleton().getCurrentContext()->getGlobal("sample_battle_loaded").getBoolean();
     BattleWatch watch;
     watch.start(*game.level->getUnitManager());
@@ -367,24 +322,8 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
         }
     }
     run.firsts = watch.firsts;
-    deactivate(game, run, units, parts, nodes);
-    run.log = game.installation.log();
+    run.end = deactivate(game, census);
     return run;
-}
-
-// Every line of the log at the error level but the sounds that the sample
-// installation does not ship: the engines', the pilots' and the sample
-// weapons' alike.
-std::vector<std::string> errorLines(const std::string& log)
-{
-    std::vector<std::string> errors;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.find("ERROR:") != std::string::npos &&
-            line.find("CWaveManager::get: Sound file ../data/sndfx/") == std::string::npos)
-            errors.push_back(line);
-    return errors;
 }
 
 // The watched run is long: one process plays it once for every check that
@@ -408,15 +347,6 @@ void expectDue(const BattleRun& run, const Due& due)
     EXPECT_TRUE(at >= 0 && at <= due.by) << due.what << " at step " << at;
 }
 
-void expectCleanEnd(const BattleRun& run)
-{
-    EXPECT_EQ("", run.leftInScene);
-    EXPECT_TRUE(run.managersGone);
-    EXPECT_EQ(0, run.unitsLeft);
-    EXPECT_EQ(0, run.partsLeft);
-    EXPECT_EQ(0, run.nodesLeft);
-    EXPECT_EQ(std::string::npos, run.log.find("mConstructorCalled")) << "the counters logged a row";
-}
 }
 
 TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
@@ -444,7 +374,7 @@ TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
                                  "aircraft of side 1 shot down", "aircraft of side 0 fallen",
                                  "aircraft of side 1 fallen", "a unit removed"})
             expectDue(run, Due{what, 6000});
-        EXPECT_TRUE(errorLines(run.log).empty()) << ::testing::PrintToString(errorLines(run.log));
+        EXPECT_TRUE(errorLines(run.end.log).empty()) << ::testing::PrintToString(errorLines(run.end.log));
     }
     {
         SCOPED_TRACE("the picture at step 2000");
@@ -453,36 +383,20 @@ TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
         EXPECT_FALSE(shows(run.shipProbe, SKY_COLOUR)) << "the ship";
         EXPECT_FALSE(shows(run.plateauProbe, SKY_COLOUR)) << "the plateau";
     }
-    expectCleanEnd(run);
+    expectCleanEnd(run.end);
 }
 
 TEST(TacticLevelSampleFight, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherSeedSplitsEarly)
 {
     SKIP_WITHOUT_DISPLAY();
     const BattleRun& first = watchedRun();
-    // Unrelated blocks of many sizes, every other one freed, so that nothing
-    // of the second run lands where it lay in the first.
-    std::vector<std::unique_ptr<char[]>> ballast;
-    for (int i = 0; i < 4000; ++i)
-        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
-    for (std::size_t i = 0; i < ballast.size(); i += 2)
-        ballast[i].reset();
+    const auto ballast = scatterHeap();
     const BattleRun second = play(SEED, LAST_STEP, true);
-    expectCleanEnd(second);
+    expectCleanEnd(second.end);
     ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / DIGEST_EVERY), first.digests.size());
-    ASSERT_EQ(first.digests.size(), second.digests.size());
-    for (std::size_t i = 0; i < first.digests.size(); ++i)
-    {
-        ASSERT_EQ(first.digests[i].first, second.digests[i].first);
-        ASSERT_TRUE(first.digests[i].second == second.digests[i].second)
-            << "split by step " << first.digests[i].first
-            << firstDifference(first.digests[i].second, second.digests[i].second);
-    }
+    expectEqualDigests(first.digests, second.digests);
 
     const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, false);
-    expectCleanEnd(other);
-    ASSERT_FALSE(other.digests.empty());
-    const std::size_t last = other.digests.size() - 1;
-    ASSERT_EQ(first.digests[last].first, other.digests[last].first);
-    EXPECT_FALSE(other.digests[last].second == first.digests[last].second) << "another seed, the same battle";
+    expectCleanEnd(other.end);
+    expectSplitByTheEnd(first.digests, other.digests);
 }

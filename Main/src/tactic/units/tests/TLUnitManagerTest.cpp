@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,30 @@ TEST_F(TLUnitManagerTest, groupManagersAndPlayerListsByPlayerIndex)
     EXPECT_EQ(5, manager->getPlayerGroupManager(5)->getPlayer());
     EXPECT_EQ(8, manager->getPlayerUnits(-1)->getPlayer());
     EXPECT_EQ(8, manager->getPlayerUnits(12)->getPlayer());
+}
+
+TEST_F(TLUnitManagerTest, aReplacedPlayerListTakesOverTheUnitsInTheirOrder)
+{
+    make();
+    std::vector<TLUnitRef> ships;
+    for (const char* name : {"B", "A", "C"})
+    {
+        ships.push_back(unit(name, TLUnit::UF_UPDATEABLE | TLUnit::UF_IS_PLANE));
+        ships.back()->PlayerID = 2;
+        manager->add(ships.back());
+        ASSERT_TRUE(manager->getPlayerUnits(2)->addUnit(ships.back().get()));
+    }
+    auto replacement = std::make_unique<TLPlayerUnits>(2, manager.get());
+    TLPlayerUnits* placed = replacement.get();
+    manager->replacePlayerUnits(2, std::move(replacement));
+    ASSERT_EQ(placed, manager->getPlayerUnits(2));
+    EXPECT_EQ((std::vector<TLUnit*>{ships[0].get(), ships[1].get(), ships[2].get()}), placed->getUnits());
+    // Outside the players' slots, or without a list, nothing changes.
+    TLPlayerUnits* last = manager->getPlayerUnits(8);
+    manager->replacePlayerUnits(9, std::make_unique<TLPlayerUnits>(9, manager.get()));
+    manager->replacePlayerUnits(2, nullptr);
+    EXPECT_EQ(last, manager->getPlayerUnits(8));
+    EXPECT_EQ(placed, manager->getPlayerUnits(2));
 }
 
 TEST_F(TLUnitManagerTest, activeListReportsChangesAndKeepsTheUnitsMark)

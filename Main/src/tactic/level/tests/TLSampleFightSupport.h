@@ -1,0 +1,147 @@
+#pragma once
+
+// What the runs of the sample battle share: the start as the main menu starts
+// a mission with every synchronised sequence restarted from a seed, a heap
+// laid out anew between two runs, the digests compared step by step, and the
+// checks that the battle went away whole when it ended.
+
+#include "StagedGame.h"
+#include "TLDigestDifference.h"
+#include "TLSceneChecks.h"
+
+#include "AINode.h"
+#include "QMCC.h"
+#include "TLAIPathManager.h"
+#include "TLPlaneUnitData.h"
+#include "TLUnit.h"
+#include "TLUnitComponent.h"
+#include "TLUnitControllerManager.h"
+#include "TLUnitManager.h"
+
+#include "OgreExt/Math.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sample_fight
+{
+using Digests = std::vector<std::pair<std::int32_t, std::string>>;
+
+inline std::int64_t alive(std::uint64_t made, std::uint64_t gone)
+{
+    return static_cast<std::int64_t>(made) - static_cast<std::int64_t>(gone);
+}
+
+// The units, their parts and the AI's nodes alive before a battle: after it
+// exactly as many must be.
+struct Census
+{
+    std::int64_t units = alive(TLUnit::mConstructorCalled, TLUnit::mDestructorCalled);
+    std::int64_t parts = alive(TLUnitComponent::mConstructorCalled, TLUnitComponent::mDestructorCalled);
+    std::int64_t nodes = alive(AINode::mConstructorCalled, AINode::mDestructorCalled);
+};
+
+// What the battle left behind once it was deactivated.
+struct CleanEnd
+{
+    std::string leftInScene;
+    bool managersGone = false;
+    std::int64_t unitsLeft = 0;
+    std::int64_t partsLeft = 0;
+    std::int64_t nodesLeft = 0;
+    std::string log;
+};
+
+// The mission from `seed`, as a player starts it from the main menu; every
+// sequence restarts from the seed as a network battle's activation restarts
+// them, so that two runs from one seed draw alike.
+inline void startMission(StagedGame& game, const std::string& mission, std::uint32_t seed)
+{
+    game.level->setMapToLoad("sample_isle");
+    game.level->setMissionToLoad("res://" + mission);
+    OgreExt::Math::buildRandTable(seed);
+    QMCC::makeUniqueName(static_cast<int>(seed));
+    TLPlaneUnitData::restartRackRotation();
+    game.activate();
+}
+
+inline CleanEnd deactivate(StagedGame& game, const Census& before)
+{
+    CleanEnd end;
+    game.deactivate();
+    const ::testing::AssertionResult empty = sceneIsEmpty(*game.level->getSceneManager());
+    end.leftInScene = empty ? std::string() : empty.message();
+    end.managersGone = game.level->getUnitManager() == nullptr && game.level->getAIPathManager() == nullptr &&
+                       theTLAIPathManager == nullptr && theTLUnitControllerManager == nullptr;
+    const Census after;
+    end.unitsLeft = after.units - before.units;
+    end.partsLeft = after.parts - before.parts;
+    end.nodesLeft = after.nodes - before.nodes;
+    end.log = game.installation.log();
+    return end;
+}
+
+inline void expectCleanEnd(const CleanEnd& end)
+{
+    EXPECT_EQ("", end.leftInScene);
+    EXPECT_TRUE(end.managersGone);
+    EXPECT_EQ(0, end.unitsLeft);
+    EXPECT_EQ(0, end.partsLeft);
+    EXPECT_EQ(0, end.nodesLeft);
+    EXPECT_EQ(std::string::npos, end.log.find("mConstructorCalled")) << "the counters logged a row";
+}
+
+// Every line of the log at the error level but the sounds that the sample
+// installation does not ship: the engines' and the sample weapons' alike.
+inline std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("ERROR:") != std::string::npos &&
+            line.find("CWaveManager::get: Sound file ../data/sndfx/") == std::string::npos)
+            errors.push_back(line);
+    return errors;
+}
+
+// Unrelated blocks of many sizes, every other one freed, so that nothing of
+// the next run lands where it lay in the last; held while the run lasts.
+inline std::vector<std::unique_ptr<char[]>> scatterHeap()
+{
+    std::vector<std::unique_ptr<char[]>> ballast;
+    for (int i = 0; i < 4000; ++i)
+        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
+    for (std::size_t i = 0; i < ballast.size(); i += 2)
+        ballast[i].reset();
+    return ballast;
+}
+
+// Two runs from one seed passed through equal states at every digest.
+inline void expectEqualDigests(const Digests& first, const Digests& second)
+{
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        ASSERT_EQ(first[i].first, second[i].first);
+        ASSERT_TRUE(first[i].second == second[i].second)
+            << "split by step " << first[i].first << firstDifference(first[i].second, second[i].second);
+    }
+}
+
+// A run from another seed has parted from `first` by its last digest.
+inline void expectSplitByTheEnd(const Digests& first, const Digests& other)
+{
+    ASSERT_FALSE(other.empty());
+    const std::size_t last = other.size() - 1;
+    ASSERT_GT(first.size(), last);
+    ASSERT_EQ(first[last].first, other[last].first);
+    EXPECT_FALSE(other[last].second == first[last].second) << "another seed, the same battle";
+}
+} // namespace sample_fight

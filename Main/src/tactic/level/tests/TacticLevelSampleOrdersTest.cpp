@@ -1,0 +1,582 @@
+// The sample battle with a player in it: player 0 gives three orders through
+// what the interface calls (send the fighters ahead of the enemy's bombers,
+// attack a destroyer with a rectangle dragged over it, stop a destroyer
+// from the action panel) while the computer steers player 1.  One run is
+// watched; a second from the same seed with the same orders must pass
+// through the same states, and a run from another seed must not.
+
+#include "TLSampleFightSupport.h"
+
+#include "AICMoveTo.h"
+#include "AIOGroupMove.h"
+#include "AIOrder.h"
+#include "AIOrdersQueue.h"
+#include "MouseEventScriptClass.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+#include "TLPlayerUnits.h"
+#include "TLShip.h"
+#include "TLUIActionPanel.h"
+#include "TLUserInterface.h"
+
+#include "OgreExt/ButtonGuiElement.h"
+#include "OgreExt/MouseEvent.h"
+
+#include <OgreCamera.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace sample_fight;
+
+constexpr std::int32_t LAST_STEP = 6000;
+constexpr std::int32_t DIGEST_EVERY = 100;
+constexpr std::int32_t FAST_FROM_FRAME = 10;
+constexpr float FAST = 3.0f;
+constexpr std::int32_t FIGHTERS_ORDER_STEP = 170;
+constexpr std::int32_t RECTANGLE_ORDER_STEP = 670;
+constexpr std::int32_t STOP_ORDER_STEP = 1300;
+// The computer's control acts once more than two seconds of battle time
+// have passed: in the 67th step of 30 ms.
+constexpr std::int32_t COMPUTER_FIRST_STEP = 67;
+constexpr std::uint32_t SEED = 4711;
+constexpr std::uint32_t OTHER_SEED = 4712;
+constexpr std::int32_t OTHER_SEED_STEPS = 500;
+// How far ahead of the enemy's dive bombers the fighters are sent, and the
+// height of the camera that the player looks down from to drag the rectangle.
+constexpr float AHEAD = 800.0f;
+constexpr float EYE_HEIGHT = 1500.0f;
+constexpr float RECTANGLE_HALF = 0.06f;
+// How much the two fighters' distance may change in the step between the
+// order and its command.
+constexpr float FIGHTER_STEP_DRIFT = 20.0f;
+
+const char* const FIGHTERS[] = {"Fighter1", "Fighter2"};
+const char* const DIVE_BOMBERS[] = {"Divebomber1", "Divebomber2"};
+
+TLUnitRef unitNamed(StagedGame& game, const std::string& name) { return game.level->getUnitManager()->getUnit(name); }
+
+std::string queueOf(const TLUnit& unit)
+{
+    const AIOrdersQueue* queue = unit.getOrdersQueue();
+    return queue != nullptr ? queue->getDescription() : std::string();
+}
+
+// Where the unit's front command flies it; null unless that is a move.
+const AICMoveTo* moveOf(const TLUnit& unit)
+{
+    const AIOrdersQueue* queue = unit.getOrdersQueue();
+    const AIOrder* order = queue != nullptr ? queue->getFront() : nullptr;
+    return order != nullptr ? dynamic_cast<const AICMoveTo*>(order->getCommands().getFront()) : nullptr;
+}
+
+Ogre::Vector2 flat(const Ogre::Vector3& v) { return Ogre::Vector2(v.x, v.z); }
+
+bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+void runScript(const std::string& code)
+{
+    ScriptManager::getSingleton().getCurrentContext()->doString(code);
+}
+
+// A selection function called as the battle's mouse handlers call it, with
+// the event of the mouse at (x, y) of the screen.
+void mouseScript(const std::string& function, float x, float y)
+{
+    ASSERT_NE(nullptr, theMouseEventScriptClass);
+    OgreExt::MouseEvent event(nullptr, OgreExt::MouseEvent::MOUSE_PRESSED, 0, OgreExt::InputEvent::BUTTON0_MASK, x, y);
+    const auto life = std::make_shared<int>(0);
+    ScriptManager::getSingleton().getCurrentContext()->setGlobal(
+        "event", theMouseEventScriptClass->makeEventObject(&event, life));
+    runScript(function + " (event)");
+}
+
+// Where the point shows on the screen, 0..1 from the top left.
+Ogre::Vector2 onScreen(const Ogre::Camera& camera, const Ogre::Vector3& point)
+{
+    const Ogre::Vector3 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * point);
+    return Ogre::Vector2((clip.x + 1.0f) * 0.5f, (1.0f - clip.y) * 0.5f);
+}
+
+// A side's list that notes the steps in which the computer's control ran
+// for it; the control itself is the list's own.
+class WatchedSide : public TLPlayerUnits
+{
+public:
+    WatchedSide(std::int32_t player, TLUnitManager* manager, const TacticLevelModule& level)
+        : TLPlayerUnits(player, manager), mLevel(level)
+    {
+    }
+    void update(float elapsed) override
+    {
+        steps.push_back(mLevel.getOnFrameStartedCount());
+        TLPlayerUnits::update(elapsed);
+    }
+    std::vector<std::int32_t> steps;
+
+private:
+    const TacticLevelModule& mLevel;
+};
+
+// The state of each unit the orders name, as the order's command left it.
+struct ShipAfterStop
+{
+    bool seen = false;
+    std::string queue;
+    bool routeCleared = false;
+    bool attackPointCleared = false;
+    bool protectedCleared = false;
+    bool gunsWithoutTarget = false;
+};
+
+struct OrdersRun
+{
+    Digests digests;
+    std::int32_t lastStep = 0;
+    bool sideLost = false;
+    // The steps in which the computer's control ran, by player.
+    std::vector<std::int32_t> controlSteps[2];
+    std::map<std::string, std::string> diveBomberQueueAtFirstBomb;
+    // The fighters' order.
+    std::map<std::string, std::string> fighterQueues;
+    // The point sent to, the fighters' places when sent and their goals, on
+    // the water's plane.
+    Ogre::Vector2 sentTo = Ogre::Vector2::ZERO;
+    std::vector<Ogre::Vector2> fighterPlaces;
+    std::vector<Ogre::Vector2> fighterGoals;
+    std::uint32_t groupMovesAdded = 0;
+    std::set<std::string> fightersWithEnemyTarget;
+    // The rectangle.
+    bool rectangleGiven = false;
+    std::vector<std::string> cruiserTargetNames;
+    bool cruiserUserTarget = true;
+    // Stop.
+    bool stopButtonFound = false;
+    ShipAfterStop destroyer;
+    // Losses.
+    bool side0Hurt = false;
+    bool side1Hurt = false;
+    std::map<std::string, std::int32_t> playerLosses;
+    std::map<std::string, std::int32_t> enemyLosses;
+    std::int32_t frags[2] = {0, 0};
+    std::set<std::string> deadTemplates;
+    CleanEnd end;
+};
+
+class OrdersPlay
+{
+public:
+    OrdersPlay(StagedGame& game, OrdersRun& run) : mGame(game), mRun(run) {}
+
+    void start()
+    {
+        for (std::int32_t player : {0, 1})
+        {
+            auto side = std::make_unique<WatchedSide>(player, &units(), *mGame.level);
+            mSides[player] = side.get();
+            units().replacePlayerUnits(player, std::move(side));
+        }
+        for (const auto& [name, unit] : units().getUnits())
+            mStartHealth[name] = unit->getHealthFraction();
+    }
+
+    // Before the frame: the orders due.
+    void beforeFrame(std::int32_t frame, std::int32_t step)
+    {
+        if (frame == FAST_FROM_FRAME)
+            mGame.level->setGameSpeed(FAST);
+        if (!mFightersSent && step >= FIGHTERS_ORDER_STEP)
+            sendFighters();
+        if (!mRectangleDone && step >= RECTANGLE_ORDER_STEP)
+            attackByRectangle();
+        if (!mStopDone && step >= STOP_ORDER_STEP)
+            stopDestroyer();
+    }
+
+    // After the frame: what the orders and the battle have done.
+    void afterFrame()
+    {
+        noteFighters();
+        noteCruiser();
+        noteDestroyer();
+        noteDiveBombers();
+        noteLosses();
+    }
+
+    // Before the battle goes: the lists go with it.
+    void finish()
+    {
+        for (std::int32_t player : {0, 1})
+            mRun.controlSteps[player] = mSides[player]->steps;
+    }
+
+    bool oneSideWithoutShips() const
+    {
+        bool ships[2] = {false, false};
+        for (const auto& [name, unit] : mGame.level->getUnitManager()->getUnits())
+            if (unit->isShip() && unit->Parent == nullptr && !unit->isDead() && unit->getPlayerId() >= 0 &&
+                unit->getPlayerId() <= 1)
+                ships[unit->getPlayerId()] = true;
+        return !ships[0] || !ships[1];
+    }
+
+private:
+    TLUnitManager& units() const { return *mGame.level->getUnitManager(); }
+
+    // The two fighters selected and sent to a world point ahead of the
+    // enemy's dive bombers.
+    void sendFighters()
+    {
+        mFightersSent = true;
+        Ogre::Vector3 centre = Ogre::Vector3::ZERO;
+        Ogre::Vector3 heading = Ogre::Vector3::ZERO;
+        int count = 0;
+        for (const char* name : DIVE_BOMBERS)
+            if (const TLUnitRef bomber = unitNamed(mGame, name))
+            {
+                centre += bomber->getPosition();
+                heading += bomber->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+                ++count;
+            }
+        ASSERT_GT(count, 0);
+        centre /= static_cast<float>(count);
+        heading.y = 0.0f;
+        const Ogre::Vector3 goal = centre + heading.normalisedCopy() * AHEAD;
+        mGroupMovesBefore = AIOGroupMove::getGroupCounter();
+        mRun.sentTo = flat(goal);
+        for (const char* name : FIGHTERS)
+            if (const TLUnitRef fighter = unitNamed(mGame, name))
+                mRun.fighterPlaces.push_back(flat(fighter->getPosition()));
+        runScript("tl_unselect_all (0)");
+        for (const char* name : FIGHTERS)
+            runScript(std::string("tl_select_unit (0, '") + name + "')");
+        runScript("tl_send_units_to_point ({x = " + std::to_string(goal.x) + ", y = " + std::to_string(goal.y) +
+                  ", z = " + std::to_string(goal.z) + "}, 1)");
+        mFightersPending = true;
+    }
+
+    void noteFighters()
+    {
+        if (mFightersPending)
+        {
+            mFightersPending = false;
+            mRun.groupMovesAdded = AIOGroupMove::getGroupCounter() - mGroupMovesBefore;
+            for (const char* name : FIGHTERS)
+                if (const TLUnitRef fighter = unitNamed(mGame, name))
+                {
+                    mRun.fighterQueues[name] = queueOf(*fighter);
+                    if (const AICMoveTo* move = moveOf(*fighter))
+                        mRun.fighterGoals.push_back(flat(move->getTargetPos()));
+                }
+        }
+        if (!mFightersSent)
+            return;
+        for (const char* name : FIGHTERS)
+        {
+            const TLUnitRef fighter = unitNamed(mGame, name);
+            if (fighter && !fighter->isDead() && fighter->Target != nullptr && fighter->Target->getPlayerId() == 1)
+                mRun.fightersWithEnemyTarget.insert(name);
+        }
+    }
+
+    // "Cruiser1" selected; the player looks down on "Destroyer2" and drags
+    // a rectangle over it, then gives it to the attack.
+    void attackByRectangle()
+    {
+        mRectangleDone = true;
+        const TLUnitRef target = unitNamed(mGame, "Destroyer2");
+        ASSERT_TRUE(target && !target->isDead()) << "Destroyer2 is gone before the rectangle";
+        Ogre::Camera& camera = *mGame.level->getCamera();
+        lookDownOn(camera, target->getPosition(), EYE_HEIGHT);
+        const Ogre::Vector2 at = onScreen(camera, target->getPosition());
+        runScript("tl_unselect_all (0)");
+        runScript("tl_select_unit (0, 'Cruiser1')");
+        mouseScript("tl_begin_selection", at.x - RECTANGLE_HALF, at.y - RECTANGLE_HALF);
+        mouseScript("tl_continue_selection", at.x, at.y);
+        mouseScript("tl_end_selection", at.x + RECTANGLE_HALF, at.y + RECTANGLE_HALF);
+        runScript("tl_select_by_rect (1, false, true)");
+        mRun.rectangleGiven = true;
+        mRectanglePending = true;
+    }
+
+    void noteCruiser()
+    {
+        if (!mRectanglePending)
+            return;
+        mRectanglePending = false;
+        if (const TLUnitRef cruiser = unitNamed(mGame, "Cruiser1"))
+        {
+            mRun.cruiserTargetNames = cruiser->EnemiesNames;
+            mRun.cruiserUserTarget = cruiser->IsUserTarget;
+        }
+    }
+
+    // "Destroyer1" selected, and the action panel's "Stop" clicked: the
+    // panel shows the selection's buttons after the interface's update.
+    void stopDestroyer()
+    {
+        if (!mStopSelected)
+        {
+            mStopSelected = true;
+            runScript("tl_unselect_all (0)");
+            runScript("tl_select_unit (0, 'Destroyer1')");
+            return;
+        }
+        mStopDone = true;
+        TLUIActionPanel* panel = mGame.level->getUserInterface()->getElementAs<TLUIActionPanel>("ActionPanel");
+        ASSERT_NE(nullptr, panel);
+        OgreExt::ButtonGuiElement* stop = nullptr;
+        for (int slot = 0; slot < TLUIActionPanel::SLOT_COUNT; ++slot)
+        {
+            OgreExt::ButtonGuiElement* button = panel->getGUIElement(slot);
+            if (button != nullptr && button->isVisible() && panel->getButtonAction(button->getName()) == "Stop")
+                stop = button;
+        }
+        mRun.stopButtonFound = stop != nullptr;
+        if (stop == nullptr)
+            return;
+        for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
+                       OgreExt::MouseEvent::MOUSE_CLICKED})
+        {
+            OgreExt::MouseEvent event(stop, id, 0, OgreExt::InputEvent::BUTTON0_MASK, 0.5f, 0.5f,
+                                      OgreExt::InputEvent::BUTTON0_MASK, 1);
+            stop->processEvent(&event);
+        }
+        mStopPending = true;
+    }
+
+    void noteDestroyer()
+    {
+        if (!mStopPending)
+            return;
+        mStopPending = false;
+        const TLUnitRef unit = unitNamed(mGame, "Destroyer1");
+        const auto* ship = dynamic_cast<const TLShip*>(unit.get());
+        if (ship == nullptr)
+            return;
+        ShipAfterStop& after = mRun.destroyer;
+        after.seen = true;
+        after.queue = queueOf(*ship);
+        after.routeCleared = ship->CurTargetPoints.empty() && ship->GlobalTargetPos.empty();
+        after.attackPointCleared = ship->PointAttack == Ogre::Vector3::ZERO;
+        after.protectedCleared = !ship->hasProtectedUnit();
+        after.gunsWithoutTarget = std::none_of(ship->SubUnits.begin(), ship->SubUnits.end(), [](const TLUnit* sub) {
+            return sub != nullptr && sub->isCannon() && sub->Target != nullptr;
+        });
+    }
+
+    // Each dive bomber's queue when its first bomb leaves it.
+    void noteDiveBombers()
+    {
+        for (const auto& [name, unit] : units().getUnits())
+        {
+            if (unit->TemplateName != "sample_bomb" || mBombs.count(name) != 0)
+                continue;
+            mBombs.insert(name);
+            const std::string& thrower = unit->UnitWhoThrowBomb;
+            if (std::find(std::begin(DIVE_BOMBERS), std::end(DIVE_BOMBERS), thrower) == std::end(DIVE_BOMBERS) ||
+                mRun.diveBomberQueueAtFirstBomb.count(thrower) != 0)
+                continue;
+            const TLUnitRef bomber = unitNamed(mGame, thrower);
+            mRun.diveBomberQueueAtFirstBomb[thrower] = bomber ? mLastDiveQueue[thrower] : std::string();
+        }
+        for (const char* name : DIVE_BOMBERS)
+            if (const TLUnitRef bomber = unitNamed(mGame, name))
+            {
+                const std::string queue = queueOf(*bomber);
+                if (startsWith(queue, "AIODiveBombing"))
+                    mLastDiveQueue[name] = queue;
+            }
+    }
+
+    void noteLosses()
+    {
+        for (const auto& [name, unit] : units().getUnits())
+        {
+            const auto start = mStartHealth.find(name);
+            if (start == mStartHealth.end() || unit->Parent != nullptr)
+                continue;
+            if (unit->getHealthFraction() < start->second)
+                (unit->getPlayerId() == 0 ? mRun.side0Hurt : mRun.side1Hurt) = true;
+            if (unit->isDead())
+                mRun.deadTemplates.insert(unit->TemplateName);
+        }
+        mRun.playerLosses = units().PlayerLosses;
+        mRun.enemyLosses = units().EnemyLosses;
+        mRun.frags[0] = units().getFrags(0);
+        mRun.frags[1] = units().getFrags(1);
+    }
+
+    StagedGame& mGame;
+    OrdersRun& mRun;
+    WatchedSide* mSides[2] = {nullptr, nullptr};
+    std::map<std::string, float> mStartHealth;
+    std::set<std::string> mBombs;
+    std::map<std::string, std::string> mLastDiveQueue;
+    std::uint32_t mGroupMovesBefore = 0;
+    bool mFightersSent = false;
+    bool mFightersPending = false;
+    bool mRectangleDone = false;
+    bool mRectanglePending = false;
+    bool mStopSelected = false;
+    bool mStopDone = false;
+    bool mStopPending = false;
+};
+
+// The battle from `seed` with the three orders, for up to `lastStep` steps
+// or until a side has no ship left; the digest after every 100th step.
+OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
+{
+    OrdersRun run;
+    StagedGame game;
+    if (!game.ready())
+    {
+        ADD_FAILURE() << game.installation.log();
+        return run;
+    }
+    const Census census;
+    startMission(game, "sample_battle.mis", seed);
+    // Single play: the orders run here, not through a network game.
+    EXPECT_FALSE(game.level->hasNetClient());
+    EXPECT_FALSE(game.level->isCooperative());
+    EXPECT_EQ(0, game.level->getMyPlayerNum());
+    OrdersPlay orders(game, run);
+    orders.start();
+    std::int32_t nextDigest = DIGEST_EVERY;
+    for (std::int32_t frame = 1; game.level->getOnFrameStartedCount() < lastStep; ++frame)
+    {
+        orders.beforeFrame(frame, game.level->getOnFrameStartedCount());
+        if (::testing::Test::HasFatalFailure() || !game.frame())
+        {
+            ADD_FAILURE() << "the run ended at step " << game.level->getOnFrameStartedCount();
+            break;
+        }
+        const std::int32_t now = game.level->getOnFrameStartedCount();
+        orders.afterFrame();
+        if (now >= nextDigest)
+        {
+            run.digests.emplace_back(now, game.level->battleDigest());
+            nextDigest += DIGEST_EVERY;
+        }
+        if ((run.sideLost = orders.oneSideWithoutShips()))
+            break;
+    }
+    run.lastStep = game.level->getOnFrameStartedCount();
+    orders.finish();
+    run.end = deactivate(game, census);
+    return run;
+}
+
+const OrdersRun& watchedRun()
+{
+    static const OrdersRun run = play(SEED, LAST_STEP);
+    return run;
+}
+
+std::int32_t countOf(const std::map<std::string, std::int32_t>& counts, const std::string& key)
+{
+    const auto found = counts.find(key);
+    return found != counts.end() ? found->second : 0;
+}
+}
+
+TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const OrdersRun& run = watchedRun();
+    EXPECT_TRUE(run.lastStep >= LAST_STEP || run.sideLost) << "ended at step " << run.lastStep;
+    {
+        SCOPED_TRACE("the computer's control acts first in its 67th step");
+        // The local player's side is never the computer's.
+        EXPECT_TRUE(run.controlSteps[0].empty()) << ::testing::PrintToString(run.controlSteps[0]);
+        ASSERT_FALSE(run.controlSteps[1].empty());
+        EXPECT_EQ(COMPUTER_FIRST_STEP, run.controlSteps[1].front());
+    }
+    {
+        SCOPED_TRACE("the fighters sent ahead of the dive bombers");
+        for (const char* name : FIGHTERS)
+        {
+            EXPECT_EQ("AIOExecuteCommands.AICMoveTo", run.fighterQueues.count(name) ? run.fighterQueues.at(name) : "")
+                << name;
+            EXPECT_EQ(1u, run.fightersWithEnemyTarget.count(name)) << name << " never had an enemy target";
+        }
+        EXPECT_EQ(1u, run.groupMovesAdded);
+        // Each goal is the point plus the fighter's offset from the pair's
+        // centre; the pair flew on for one step before the order ran.
+        ASSERT_EQ(2u, run.fighterGoals.size());
+        ASSERT_EQ(2u, run.fighterPlaces.size());
+        EXPECT_LT(((run.fighterGoals[0] + run.fighterGoals[1]) * 0.5f).distance(run.sentTo), 1.0f);
+        const Ogre::Vector2 apart = run.fighterGoals[1] - run.fighterGoals[0];
+        EXPECT_LT(apart.distance(run.fighterPlaces[1] - run.fighterPlaces[0]), FIGHTER_STEP_DRIFT);
+    }
+    {
+        SCOPED_TRACE("the rectangle dragged over Destroyer2");
+        EXPECT_TRUE(run.rectangleGiven);
+        EXPECT_NE(run.cruiserTargetNames.end(),
+                  std::find(run.cruiserTargetNames.begin(), run.cruiserTargetNames.end(), "Destroyer2"))
+            << ::testing::PrintToString(run.cruiserTargetNames);
+        EXPECT_FALSE(run.cruiserUserTarget);
+    }
+    {
+        SCOPED_TRACE("Stop clicked for Destroyer1");
+        ASSERT_TRUE(run.stopButtonFound);
+        const ShipAfterStop& after = run.destroyer;
+        ASSERT_TRUE(after.seen);
+        EXPECT_TRUE(after.queue.empty() || after.queue == "AIOExecuteCommands.AICShipStop") << after.queue;
+        EXPECT_TRUE(after.routeCleared);
+        EXPECT_TRUE(after.attackPointCleared);
+        EXPECT_TRUE(after.protectedCleared);
+        EXPECT_TRUE(after.gunsWithoutTarget);
+    }
+    {
+        SCOPED_TRACE("losses and frags");
+        EXPECT_TRUE(run.side0Hurt);
+        EXPECT_TRUE(run.side1Hurt);
+        ASSERT_FALSE(run.deadTemplates.empty());
+        const std::int32_t lost = countOf(run.playerLosses, "Ship") + countOf(run.playerLosses, "Air") +
+                                  countOf(run.enemyLosses, "Ship") + countOf(run.enemyLosses, "Air");
+        EXPECT_GT(lost, 0);
+        std::int32_t byTemplate = 0;
+        for (const std::string& kind : run.deadTemplates)
+            byTemplate += countOf(run.playerLosses, kind) + countOf(run.enemyLosses, kind);
+        EXPECT_EQ(lost, byTemplate);
+    }
+    expectCleanEnd(run.end);
+}
+
+// Three things the battle does not do yet: a dive bomber that the computer
+// sends against a ship drops its bombs from its plain flight, without its
+// dive order; single play counts no frags; and a damaged aircraft's flame
+// cannot be taken off its node when the aircraft goes (an error in the log).
+TEST(TacticLevelSampleOrders, DISABLED_diveBombersDiveAndKillsScoreWithoutErrors)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const OrdersRun& run = watchedRun();
+    EXPECT_FALSE(run.diveBomberQueueAtFirstBomb.empty()) << "no dive bomber dropped a bomb";
+    for (const auto& [name, queue] : run.diveBomberQueueAtFirstBomb)
+        EXPECT_TRUE(startsWith(queue, "AIODiveBombing")) << name << " bombed under '" << queue << "'";
+    EXPECT_GT(run.frags[0] + run.frags[1], 0);
+    EXPECT_TRUE(errorLines(run.end.log).empty()) << ::testing::PrintToString(errorLines(run.end.log));
+}
+
+TEST(TacticLevelSampleOrders, twoRunsWithTheSameOrdersAgreeAndAnotherSeedSplitsEarly)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const OrdersRun& first = watchedRun();
+    const auto ballast = scatterHeap();
+    const OrdersRun second = play(SEED, LAST_STEP);
+    expectCleanEnd(second.end);
+    ASSERT_FALSE(first.digests.empty());
+    expectEqualDigests(first.digests, second.digests);
+
+    const OrdersRun other = play(OTHER_SEED, OTHER_SEED_STEPS);
+    expectCleanEnd(other.end);
+    expectSplitByTheEnd(first.digests, other.digests);
+}
