@@ -97,16 +97,15 @@ inline void expectCleanEnd(const CleanEnd& end)
     EXPECT_EQ(std::string::npos, end.log.find("mConstructorCalled")) << "the counters logged a row";
 }
 
-// Every line of the log at the error level but the sounds that the sample
-// installation does not ship: the engines' and the sample weapons' alike.
+// Every line of the log at the error level; a sound the sample installation
+// lacks counts too.
 inline std::vector<std::string> errorLines(const std::string& log)
 {
     std::vector<std::string> errors;
     std::istringstream in(log);
     std::string line;
     while (std::getline(in, line))
-        if (line.find("ERROR:") != std::string::npos &&
-            line.find("CWaveManager::get: Sound file ../data/sndfx/") == std::string::npos)
+        if (line.find("ERROR:") != std::string::npos)
             errors.push_back(line);
     return errors;
 }
