@@ -66,8 +66,7 @@ TEST(RandomSourceGuard, recognisesEngineRandomCalls)
 
 TEST(RandomSourceGuard, noCodeOutsideTheLayerCallsTheEnginesRandomFunctions)
 {
-    // Tests run in this folder: the repository root is four levels up.
-    const fs::path root = fs::weakly_canonical(fs::current_path() / "../../../..");
+    const fs::path root = fs::weakly_canonical(QM_SOURCE_ROOT);
     ASSERT_TRUE(fs::exists(root / "Libs/Ogre/Ext")) << root;
     std::vector<std::string> offenders;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
