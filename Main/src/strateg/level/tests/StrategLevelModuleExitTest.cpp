@@ -16,6 +16,8 @@
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "TextConvert.h"
+#include "LineBatch.h"
+#include "LinesManager.h"
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/InputEvent.h"
@@ -48,6 +50,8 @@ constexpr std::uint8_t USA_PLAYER = 0;
 // The first division's goal and Japan's waiting point in the sample scripts.
 const Ogre::Vector2 FIRST_GOAL(2300, 1500);
 const Ogre::Vector2 JAPAN_POINT(700, 1900);
+// The lines layer the map draws its routes on.
+constexpr int MAP_ROUTE_LAYER = 1;
 // A pass cell a ship may cross.
 constexpr std::uint8_t OPEN_SEA_LIMIT = 30;
 
@@ -351,6 +355,11 @@ TEST(StrategLevelModuleExit, theSampleCampaignSailsItsOrdersTakesAClickedOrderAn
     for (std::size_t id = 0; id < markers.size(); ++id)
         EXPECT_LT(loadedMarkers[id].distance(markers[id]), 1e-3f) << id;
     EXPECT_TRUE(game.campaign->paused());
+    // Nothing is selected in the loaded game: no order is half given and no
+    // route of the last game is left drawn.
+    EXPECT_EQ("Starting", theSLStrategMap->getMapMode());
+    ASSERT_NE(nullptr, theLinesManager);
+    EXPECT_EQ(0u, theLinesManager->getBatch("Routes", MAP_ROUTE_LAYER)->getLines().size());
 
     // One more day: the division reaches the clicked point, and the loaded
     // markers keep to their formations.
