@@ -90,7 +90,10 @@ void AbstractFormation::createFish(float heading, std::int32_t savedFishId)
     fish->setFormation(mId);
     if (fish->getLookMode() != FL_FADE)
         fish->getNode()->yaw(-Ogre::Radian(heading), Ogre::Node::TS_LOCAL);
+    // A formation that stands still after a load is never moved again: its
+    // cone must know the place now, or placing the marker takes it away.
     fish->SLFish::setPosition(Ogre::Vector2(mPosX, mPosY));
+    fish->setRealPosition(Ogre::Vector2(mPosX, mPosY));
 }
 
 void AbstractFormation::removeFish()

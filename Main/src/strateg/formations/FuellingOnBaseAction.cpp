@@ -1,6 +1,8 @@
 #include "FuellingOnBaseAction.h"
 
+
 #include "SLFormation.h"
+#include "SLFuelManager.h"
 
 int FuellingOnBaseAction::execute(unsigned int)
 {
@@ -11,5 +13,8 @@ int FuellingOnBaseAction::execute(unsigned int)
         return FINISHED;
     float health = 0.0f;
     formation->getFAH(nullptr, nullptr, &health);
-    return formation->getProblems() == 0 && health > REPAIRED_HEALTH ? FINISHED : KEEP_GOING;
+    // The march behind waits for the tanks as well: leaving with what the
+    // first hour gave would send the formation back here at once.
+    const bool fit = formation->getProblems() == 0 && health > REPAIRED_HEALTH;
+    return fit && !formation->getFuelManager().isFillingOnBase() ? FINISHED : KEEP_GOING;
 }

@@ -3,8 +3,8 @@
 #include "SLFormationAction.h"
 
 // Holds the rest of a march while the formation lies on a base until it is
-// fit again: repaired beyond 99 % of its health and free of problems.  The
-// base's fuel manager fills the tanks meanwhile.
+// fit again: repaired beyond 99 % of its health, free of problems, and its
+// tanks filled by the fuel manager as far as the base's oil goes.
 class FuellingOnBaseAction : public SLFormationAction
 {
 public:

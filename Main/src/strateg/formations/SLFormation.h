@@ -234,6 +234,9 @@ public:
     // shared among its ships, else the range of the driest unit.  Carried
     // airplanes do not count.
     float getFuelRange() const override;
+    // Whether the straight way to the point is longer than the fuel range:
+    // a move there goes by a base to refuel first.
+    bool needsFuelStopFor(const Ogre::Vector2& point) const;
     // Sends the formation along a path over water to the point.  Beyond its
     // fuel range it goes by one of the owner's bases to refuel instead.
     // With `onlyTest` nothing changes.  False when the point cannot be

@@ -102,6 +102,13 @@ float SLFormation::getFuelRange() const
     return scale * range;
 }
 
+bool SLFormation::needsFuelStopFor(const Ogre::Vector2& point) const
+{
+    Ogre::Vector2 from;
+    getPosition(from.x, from.y);
+    return from.distance(point) > getFuelRange();
+}
+
 bool SLFormation::moveTo(float x, float y, bool onlyTest)
 {
     if (mBaseId != -1 && mProblems != 0)
@@ -110,7 +117,7 @@ bool SLFormation::moveTo(float x, float y, bool onlyTest)
     Ogre::Vector2 from;
     getPosition(from.x, from.y);
     const Ogre::Vector2 to(x, y);
-    if (from.distance(to) > range)
+    if (needsFuelStopFor(to))
     {
         SLStrategist* strategist = moveOwnerStrategist(mPlayerId);
         const std::int32_t base = strategist != nullptr ? strategist->findRefuelBase(*this, range, from, to) : -1;

@@ -1,5 +1,6 @@
 #include "SLFormationScriptClass.h"
 
+#include "GoToPointAction.h"
 #include "SLFishManager.h"
 #include "SLFormationManager.h"
 #include "SLUnitManager.h"
@@ -101,7 +102,14 @@ std::int32_t SLFormationScriptClass::getPlayerIdImpl(LuaObject self)
 
 void SLFormationScriptClass::sendToImpl(LuaObject self, float x, float y)
 {
-    getFormation(self).moveTo(x, y, false);
+    SLFormation& formation = getFormation(self);
+    const Ogre::Vector2 point(x, y);
+    // Beyond the fuel range the move takes the formation to a base to refuel
+    // first; only a queued move remembers the point and sails on from there.
+    if (formation.needsFuelStopFor(point))
+        formation.addAction(std::make_unique<GoToPointAction>(&formation, point, 1), true);
+    else
+        formation.moveTo(x, y, false);
 }
 
 void SLFormationScriptClass::addWayPointImpl(LuaObject self, float x, float y)

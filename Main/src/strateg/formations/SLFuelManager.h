@@ -46,6 +46,9 @@ public:
     void expendFuel(float minutes);
     // The units fill up in turn from the base's liquid store.
     void refuelFromBase(float minutes);
+    // Whether the base the owner stands on still has oil for a unit whose
+    // tank is not full: refuelling there goes on.
+    bool isFillingOnBase() const;
     // An idle formation starts fuelling; false for any other task.
     bool startFueling();
     // Back to the task before fuelling; a march with nowhere left to go ends.

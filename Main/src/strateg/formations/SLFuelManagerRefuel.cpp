@@ -50,17 +50,29 @@ float usedHoldWeight(const SLUnit& unit)
 {
     return unit.getCargoHold() != nullptr ? static_cast<float>(unit.getCargoHold()->getUsedWeight()) : 0.0f;
 }
+
+// A base's oil at or below this gives nobody anything; a tank missing no
+// more than the least take is full.
+const float BASE_OIL_LEAST = 0.001f;
+const float LEAST_TAKE = 0.0001f;
+
+
+// The liquid store of the base the formation stands on, when it holds oil
+// worth taking.
+CargoHold* baseOilStore(const SLFormation& formation)
+{
+    SLBase* base = theSLBaseManager != nullptr ? theSLBaseManager->getBase(formation.getBaseId()) : nullptr;
+    CargoHold* store = base != nullptr ? base->getCargoStore(CargoHold::LIQUID) : nullptr;
+    return store != nullptr && store->getAmount("Resources", "Oil") > BASE_OIL_LEAST ? store : nullptr;
+}
 }
 
 void SLFuelManager::refuelFromBase(float minutes)
 {
-    SLBase* base = theSLBaseManager != nullptr ? theSLBaseManager->getBase(mFormation->getBaseId()) : nullptr;
-    CargoHold* store = base != nullptr ? base->getCargoStore(CargoHold::LIQUID) : nullptr;
+    CargoHold* store = baseOilStore(*mFormation);
     if (store == nullptr)
         return;
     const float atStart = store->getAmount("Resources", "Oil");
-    if (atStart <= 0.001f)
-        return;
     const std::vector<std::int32_t>& ids = mFormation->getAllUnits();
     const std::int32_t count = std::min(mUnitCount, static_cast<std::int32_t>(ids.size()));
     if (mBaseIndex >= count)
@@ -70,6 +82,16 @@ void SLFuelManager::refuelFromBase(float minutes)
         if (const SharedRef<SLUnit> unit = findFuelUnit(ids[static_cast<std::size_t>(mBaseIndex)]))
             unit->refuel(minutes, &available);
     store->take("Resources", "Oil", atStart - available);
+}
+
+bool SLFuelManager::isFillingOnBase() const
+{
+    if (baseOilStore(*mFormation) == nullptr)
+        return false;
+    return std::any_of(mFormation->getAllUnits().begin(), mFormation->getAllUnits().end(), [](std::int32_t id) {
+        const SharedRef<SLUnit> unit = findFuelUnit(id);
+        return unit && unit->getMaxFuel() - unit->getFuel() > LEAST_TAKE;
+    });
 }
 
 void SLFuelManager::refuelInMarsh(float minutes)

@@ -1,6 +1,7 @@
 #include "StrategLevelModule.h"
 
 #include "SLOptionsGUI.h"
+#include "SLMapStateMachine.h"
 #include "SLStrategMap.h"
 
 #include "SLMainAI.h"
@@ -248,6 +249,10 @@ void StrategLevelModule::activateAgain()
 {
     if (!isSplashScreenVisible())
         showSplashScreen("Mission/Japanese", "");
+    // The map outlives the game it showed: an order half given to a
+    // formation of that game, with its route preview, goes with it.
+    if (mMap != nullptr)
+        mMap->setState(backToStarting());
     if (ObjectAttributeRef saved = campaignToLoad())
     {
         createEnvironment();

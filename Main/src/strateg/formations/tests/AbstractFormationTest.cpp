@@ -353,6 +353,26 @@ TEST(AbstractFormation, movingTakesTheConeAlongAndGoingTakesTheMarkerAway)
     EXPECT_FALSE(board.scene->hasSceneNode("Fish" + std::to_string(id)));
 }
 
+TEST(AbstractFormation, aMarkerMadeForALoadedPositionStaysThereWhenPlaced)
+{
+    MarkerBoard board;
+    MarkerFormation saved(0, 0);
+    ASSERT_TRUE(saved.setPosition(300, 350));
+    const ObjectAttributeRef parent = makeObjectAttribute("Formation");
+    ASSERT_TRUE(saved.save(parent));
+    // A formation read back from a save gets its marker as the load makes
+    // it, neither moved nor shown again before the markers are placed.
+    MarkerFormation loaded(0, 0);
+    board.lookup.formations[0] = &loaded;
+    ASSERT_TRUE(loaded.load(parent));
+    loaded.createFish(0.0f);
+    board.fishes->update();
+    const SLFormationFish& fish = board.fishOf(loaded);
+    EXPECT_EQ(Ogre::Vector2(300, 350), fish.getMapPosition());
+    EXPECT_EQ(Ogre::Vector3(300, 5, 350), fish.getPointNode()->getPosition());
+    EXPECT_TRUE(fish.isPlaced());
+}
+
 TEST(AbstractFormation, removingTheMarkerForgetsItsId)
 {
     MarkerBoard board;

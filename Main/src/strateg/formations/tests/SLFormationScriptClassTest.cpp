@@ -91,6 +91,40 @@ TEST(SLFormationScriptClass, sendToStartsAMarchTowardsThePoint)
     EXPECT_EQ(expected, formation.getRoute().getPoints());
 }
 
+TEST(SLFormationScriptClass, sendToBeyondTheFuelRangeKeepsThePointQueuedBehindTheRefuelling)
+{
+    struct Case
+    {
+        const char* what;
+        float rangesAway;
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {"within range: a plain march", 0.5f, {}},
+        {"beyond range: refuelled first, then on to the point", 1.5f, {"GoToBase", "FuellingOnBase", "GoToPoint"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScriptFormationWorld world;
+        const StandInRefuelOrders refuel;
+        world.zoneBase(0, "Near", 90.0f, 1000.0f);
+        SLFormation& formation = world.fleet(100.0f, 1000.0f, {"Ships.Cruiser"});
+        const float range = formation.getFuelRange();
+        ASSERT_GT(range, 100.0f);
+        const Ogre::Vector2 point(100.0f, 1000.0f + c.rangesAway * range);
+        ASSERT_EQ(0, world.run("f0:send_to(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")"));
+        EXPECT_EQ(c.queued, ScriptFormationWorld::actionNames(formation));
+        if (c.queued.empty())
+        {
+            EXPECT_EQ(point, OrderWorld::routeEnd(formation));
+            continue;
+        }
+        EXPECT_EQ(0u, formation.getRoute().getPointCount());
+        EXPECT_EQ(point, OrderWorld::goal(formation, c.queued.size() - 1));
+    }
+}
+
 TEST(SLFormationScriptClass, wayPointsOnlyLengthenARouteOfTwoPointsOrMore)
 {
     struct Case

@@ -1,4 +1,6 @@
 #include "StrategCampaignRun.h"
+#include "StrategHeardSounds.h"
+#include "StrategMapProbes.h"
 
 #include "QMCC.h"
 #include "SLBaseManager.h"
@@ -8,11 +10,14 @@
 #include "SLFormationAction.h"
 #include "SLFormationFish.h"
 #include "SLFormationManager.h"
+#include "SLMainAI.h"
 #include "SLRandom.h"
 #include "SLStrategMap.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "TextConvert.h"
+#include "LineBatch.h"
+#include "LinesManager.h"
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/InputEvent.h"
@@ -40,9 +45,13 @@ constexpr std::int32_t USA_FIRST = 0;
 constexpr std::int32_t USA_SECOND = 1;
 constexpr std::int32_t JAPAN_FIRST = 2;
 constexpr std::int32_t SAMPLE_FORMATIONS = 3;
+// The sample campaign's players.
+constexpr std::uint8_t USA_PLAYER = 0;
 // The first division's goal and Japan's waiting point in the sample scripts.
 const Ogre::Vector2 FIRST_GOAL(2300, 1500);
 const Ogre::Vector2 JAPAN_POINT(700, 1900);
+// The lines layer the map draws its routes on.
+constexpr int MAP_ROUTE_LAYER = 1;
 // A pass cell a ship may cross.
 constexpr std::uint8_t OPEN_SEA_LIMIT = 30;
 
@@ -190,6 +199,64 @@ std::vector<std::string> exitQueue(const SLFormation& formation)
         names.push_back(action->getName());
     return names;
 }
+
+// Open sea of a zone `owner` holds, somewhere in the picture, in the colour.
+void exitExpectSeaColour(const StrategLevelModule& campaign, const Ogre::Image& picture, std::uint8_t owner,
+                         const Ogre::ColourValue& expected)
+{
+    const std::optional<Ogre::Vector2> sea = MapProbes::findSeaOf(campaign, picture, owner);
+    ASSERT_TRUE(sea.has_value()) << "no open sea of a zone of owner " << int(owner) << " in the picture";
+    EXPECT_TRUE(MapProbes::pixelIs(picture, campaign.projectToScreen(MapProbes::ground(*sea)), expected))
+        << "owner " << int(owner) << " at " << sea->x << ", " << sea->y;
+}
+
+// The colours of the board where the order was just given: the bare sea of
+// the zone no one holds, the USA's zone laid over the sea, and the band of
+// the selected division's route.
+void expectTheBoardsColours(const StrategLevelModule& campaign, const Ogre::Image& picture,
+                            SLFormation& selected)
+{
+    const Ogre::ColourValue water = MapProbes::materialColour("SL/Water");
+    exitExpectSeaColour(campaign, picture, SLZone::NO_PLAYER, water);
+    exitExpectSeaColour(campaign, picture, USA_PLAYER,
+                        MapProbes::blend(MapProbes::materialColour("SL/USAZone"), water));
+    // Half way along the route, away from the marker at its start and the
+    // cursor at its end.
+    const SLRoute& route = selected.getShownRoute();
+    const std::vector<Ogre::Vector2>& points = route.getPoints();
+    float left = route.getLength() / 2;
+    for (std::size_t k = 1; k < points.size(); ++k)
+    {
+        const float leg = points[k - 1].distance(points[k]);
+        if (leg >= left)
+        {
+            const Ogre::Vector2 middle = points[k - 1] + (points[k] - points[k - 1]) * (left / leg);
+            EXPECT_TRUE(MapProbes::pixelIs(picture, campaign.projectToScreen(MapProbes::ground(middle)),
+                                           route.getColour(0)));
+            return;
+        }
+        left -= leg;
+    }
+    ADD_FAILURE() << "the route has no middle";
+}
+
+// A formation that stands alone looked at: its marker's body in its owner's
+// colour, and the zone around it in its owner's colour over the sea.
+void expectAMarkerInItsOwnersColour(ExitCampaign& run, const SLFormation& formation, const std::string& picture,
+                                    const char* body, const char* zone)
+{
+    const MapProbes::ClearSky sky;
+    run.lookAt(exitPositionOf(formation));
+    const Ogre::Image shot = run.game.savePicture(picture);
+    const SLFormationFish* marker = exitMarkerOf(formation);
+    ASSERT_NE(nullptr, marker);
+    const StrategLevelModule& campaign = *run.game.campaign;
+    EXPECT_TRUE(MapProbes::pixelIs(shot, MapProbes::markerBodyTop(campaign, *marker),
+                                   MapProbes::materialColour(body)))
+        << picture;
+    exitExpectSeaColour(campaign, shot, formation.getPlayerId(),
+                        MapProbes::blend(MapProbes::materialColour(zone), MapProbes::materialColour("SL/Water")));
+}
 }
 
 TEST(StrategLevelModuleExit, theSampleCampaignSailsItsOrdersTakesAClickedOrderAndLoadsBackEqual)
@@ -236,7 +303,11 @@ TEST(StrategLevelModuleExit, theSampleCampaignSailsItsOrdersTakesAClickedOrderAn
     // The second division chosen with the mouse and sent to open sea.
     run.lookAt(exitPositionOf(*second));
     ASSERT_EQ(second->getFishId(), theSLStrategMap->getFishIdAt(0.0f, 0.0f));
+    HeardSounds sounds;
+    ASSERT_TRUE(sounds.listen(game.application->getMediaCenter()));
+    sounds.heard();
     run.click(true);
+    EXPECT_EQ((Heard{{game.campaign->getSoundName("ShipSelect"), 1}}), sounds.heard());
     EXPECT_EQ("FishSelected", theSLStrategMap->getMapMode());
     ASSERT_EQ(std::vector<SLFormation*>{second}, theSLStrategMap->getSelectedFormations());
     const Ogre::Vector2 clicked = exitPositionOf(*second) + Ogre::Vector2(-150, 100);
@@ -260,8 +331,11 @@ TEST(StrategLevelModuleExit, theSampleCampaignSailsItsOrdersTakesAClickedOrderAn
     EXPECT_LT(second->getRoute().getPoints().back().distance(goal), 1.0f);
     game.frame();
     EXPECT_TRUE(second->getShownRoute().isShown());
-    // The map with the order just given, for a look by eye.
-    game.savePicture("campaign-exit.png");
+    // The map with the order just given, for a look by eye and its colours.
+    {
+        const MapProbes::ClearSky sky;
+        expectTheBoardsColours(*game.campaign, game.savePicture("campaign-exit.png"), *second);
+    }
 
     // Saved at that moment and loaded back into a new game on the next frame;
     // the loaded game stands paused, so the saved one is paused as well.
@@ -281,12 +355,32 @@ TEST(StrategLevelModuleExit, theSampleCampaignSailsItsOrdersTakesAClickedOrderAn
     for (std::size_t id = 0; id < markers.size(); ++id)
         EXPECT_LT(loadedMarkers[id].distance(markers[id]), 1e-3f) << id;
     EXPECT_TRUE(game.campaign->paused());
+    // Nothing is selected in the loaded game: no order is half given and no
+    // route of the last game is left drawn.
+    EXPECT_EQ("Starting", theSLStrategMap->getMapMode());
+    ASSERT_NE(nullptr, theLinesManager);
+    EXPECT_EQ(0u, theLinesManager->getBatch("Routes", MAP_ROUTE_LAYER)->getLines().size());
 
-    // One more day: the division reaches the clicked point.
+    // One more day: the division reaches the clicked point, and the loaded
+    // markers keep to their formations.
     second = exitFormation(USA_SECOND);
     ASSERT_NE(nullptr, second);
     ASSERT_TRUE(StrategCampaignRun::setSpeed(4));
-    ASSERT_TRUE(campaign.runMinutes(StrategCampaignRun::MINUTES_PER_DAY));
+    MarkerWatch loadedWatch;
+    ASSERT_TRUE(campaign.runMinutes(StrategCampaignRun::MINUTES_PER_DAY, std::ref(loadedWatch)));
+    EXPECT_EQ((std::array<int, SAMPLE_FORMATIONS>{}), loadedWatch.strays) << "of " << loadedWatch.frames << " frames";
     EXPECT_LT(exitPositionOf(*second).distance(goal), 1.0f);
+
+    // Each side's marker in its colour.  Japan's division is far beyond what
+    // the USA sees: the map shows it once a minute has passed all-seeing.
+    game.campaign->setAllSeeing(true);
+    ASSERT_TRUE(campaign.runMinutes(1));
+    ASSERT_TRUE(StrategCampaignRun::setSpeed(0));
+    for (const std::int32_t id : {USA_FIRST, JAPAN_FIRST})
+        ASSERT_NE(nullptr, exitFormation(id)) << id;
+    expectAMarkerInItsOwnersColour(run, *exitFormation(USA_FIRST), "campaign-exit-usa.png", "u_Surface",
+                                   "SL/USAZone");
+    expectAMarkerInItsOwnersColour(run, *exitFormation(JAPAN_FIRST), "campaign-exit-japan.png", "j_Surface",
+                                   "SL/JapanZone");
     EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
 }

@@ -1,7 +1,6 @@
+#include "StrategHeardSounds.h"
 #include "StrategStagedGame.h"
 
-#include "FakeSoundDevice.h"
-#include "MediaCenter.h"
 #include "SLFishSelectedState.h"
 #include "SLFormation.h"
 #include "SLMainAI.h"
@@ -26,28 +25,6 @@
 
 namespace
 {
-// A voice that is over as soon as it starts, so that every request of a
-// flat sound gets a slot of its own and a sound asked for twice is heard
-// twice.
-class ShortSoundBuffer : public FakeSoundBuffer
-{
-public:
-    using FakeSoundBuffer::FakeSoundBuffer;
-    bool isPlaying() const override { return false; }
-};
-
-class ShortSoundDevice : public FakeSoundDevice
-{
-public:
-    ShortSoundDevice() : FakeSoundDevice(std::make_shared<FakeDeviceState>()) {}
-    std::unique_ptr<SoundBuffer> createBuffer(const CWave&, bool is3D) override
-    {
-        auto voice = std::make_shared<FakeVoice>();
-        voice->positioned = is3D;
-        return std::make_unique<ShortSoundBuffer>(voice);
-    }
-};
-
 // The campaign's map sounds, each under a file named after its event, so
 // that what plays tells which event asked for it.
 void nameMapSounds(TestInstallation& installation)
@@ -94,24 +71,11 @@ struct ClickCampaign
             return false;
         game.activate();
         cursorTo(0.5f, 0.5f);
-        MediaCenter* media = game.application->getMediaCenter();
-        sounds = media != nullptr ? media->getSoundWrapper() : nullptr;
-        if (sounds == nullptr || !sounds->init(std::make_unique<ShortSoundDevice>()))
+        if (!sounds.listen(game.application->getMediaCenter()))
             return false;
-        sounds->enable();
         return game.campaign->getMap() != nullptr && game.campaign->getMainAI() != nullptr;
     }
-    // How often each sound was asked for since the last look; read before
-    // the media's next update, which frees the slots of finished sounds.
-    std::map<std::string, int> heard()
-    {
-        std::map<std::string, int> names;
-        for (int slot = 0; slot < sounds->getPoolSize(); ++slot)
-            if (const SoundEntry* entry = sounds->getEntry(slot))
-                ++names[entry->getName()];
-        sounds->stopAll(true);
-        return names;
-    }
+    Heard heard() { return sounds.heard(); }
     static void cursorTo(float x, float y)
     {
         OgreExt::CursorOverlay::getSingletonPtr()->getCursorGui()->setPosition(x, y);
@@ -185,10 +149,8 @@ struct ClickCampaign
     }
 
     StrategStagedGame game;
-    DSoundWrapper* sounds = nullptr;
+    HeardSounds sounds;
 };
-
-using Heard = std::map<std::string, int>;
 
 #define CLICK_CAMPAIGN(name)  \
     SKIP_WITHOUT_DISPLAY();   \
