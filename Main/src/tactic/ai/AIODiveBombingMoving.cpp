@@ -56,6 +56,7 @@ void AIODiveBombingMoving::buildPlan()
     AIDivePlan::queueLevel(*this);
     const TLUnit* target = getTarget();
     mTargetIsMoving = target != nullptr && target->isMoving();
+    mStateChangeUpdates = 0;
     if (mFramesDelay > 0)
     {
         addCommand(new AICJustFly());
@@ -104,10 +105,27 @@ int AIODiveBombingMoving::update()
     const TLUnit* target = getTarget();
     if (target == nullptr || target->isDead())
         return 0;
-    if (target->isMoving() != mTargetIsMoving && !mNoTurnBack)
+    if (!mNoTurnBack && targetChangedState(*target))
         buildPlan();
     getCommands().update();
     return getCommands().getSize() > 0 ? 1 : 0;
+}
+
+bool AIODiveBombingMoving::targetChangedState(const TLUnit& target)
+{
+    if (target.isMoving() == mTargetIsMoving)
+    {
+        mStateChangeUpdates = 0;
+        return false;
+    }
+    // A ship's moving state may flicker for a step or two while it sails
+    // (a short wait, a route planned anew); planning anew at each flicker
+    // starts the run over and over, and with the levelling that every plan
+    // begins with, the dive never comes.
+    if (++mStateChangeUpdates < STATE_CHANGE_UPDATES)
+        return false;
+    mStateChangeUpdates = 0;
+    return true;
 }
 
 const std::string& AIODiveBombingMoving::getName() const

@@ -56,11 +56,17 @@ public:
     const Ogre::Vector3& getMissVector() const { return mMissVector; }
     bool isNoTurnBack() const { return mNoTurnBack; }
     bool isTargetMoving() const { return mTargetIsMoving; }
+    // Updates a target must hold its new moving state for before the plan is
+    // built anew for it.
+    static constexpr std::int32_t STATE_CHANGE_UPDATES = 30;
     float getTargetPosDistance() const { return mTargetPosDistance; }
     std::int32_t getDistanceIncreasingFrames() const { return mDistanceIncreasingFrames; }
 
 private:
     void buildPlan();
+    // Whether the target has held a moving state other than the plan's long
+    // enough to plan again.
+    bool targetChangedState(const TLUnit& target);
     void queueAttack(const TLUnit& target);
     // Turns the aircraft about the vertical as the target turned since the
     // last look.
@@ -76,4 +82,7 @@ private:
     Ogre::Vector3 mMissVector = Ogre::Vector3::ZERO;
     bool mNoTurnBack = false;
     bool mTargetIsMoving = false;
+    // Updates in a row in which the target's moving state differed from
+    // the plan's; not saved, a loaded attack counts afresh.
+    std::int32_t mStateChangeUpdates = 0;
 };

@@ -299,17 +299,31 @@ TEST_F(AIODiveBombingMovingTest, aTargetStartingOrStoppingRebuildsThePlanUntilTh
     queue.setOrder(order, false);
     queue.update();
     EXPECT_FALSE(order->isTargetMoving());
+    // A flicker of the target's state, however often, plans nothing anew.
+    for (int flicker = 0; flicker < 3; ++flicker)
+    {
+        ship.moving = true;
+        for (int i = 1; i < AIODiveBombingMoving::STATE_CHANGE_UPDATES; ++i)
+            queue.update();
+        EXPECT_FALSE(order->isTargetMoving()) << flicker;
+        ship.moving = false;
+        queue.update();
+    }
     ship.moving = true;
+    for (int i = 1; i < AIODiveBombingMoving::STATE_CHANGE_UPDATES; ++i)
+        queue.update();
+    EXPECT_FALSE(order->isTargetMoving());
     std::uint16_t before = OgreExt::Math::GetRandomPos();
     queue.update();
-    EXPECT_TRUE(order->isTargetMoving());
+    EXPECT_TRUE(order->isTargetMoving()) << "a change that holds plans anew";
     EXPECT_EQ(3, drawsSince(before));
     EXPECT_TRUE(AIODiveBombingMoving::setNoTurnBack(order));
     ASSERT_TRUE(order->isNoTurnBack());
     ship.moving = false;
     const std::size_t commands = order->getCommands().getSize();
     before = OgreExt::Math::GetRandomPos();
-    queue.update();
+    for (int i = 0; i < AIODiveBombingMoving::STATE_CHANGE_UPDATES; ++i)
+        queue.update();
     EXPECT_TRUE(order->isTargetMoving());
     EXPECT_EQ(0, drawsSince(before));
     EXPECT_GE(commands, order->getCommands().getSize());
