@@ -228,7 +228,8 @@ function sl_first_formation_on_base (base)
 end
 
 -- The sample campaign's first orders once the bases hold their forces: the
--- bases get their airfields, and the USA's first division sails to a point
+-- bases get their airfields, the USA founds its forward base in the neutral
+-- zone, and the USA's first division sails to a point
 -- off its home base; the next day's look at the war calls it home to refuel
 -- from the base's tank, which gets the oil for it.  The squadron's patrol is drawn on the map: a script
 -- can only give a formation one march.
@@ -246,6 +247,7 @@ function sl_start_sample_logistics ()
             base:get_player ():add_building ("Airport", "building", 1, name)
         end
     end
+    sl_found_sample_forward_base (home)
     local division = sl_first_formation_on_base (home)
     if division then
         local at = home:get_position ()
@@ -254,6 +256,52 @@ function sl_start_sample_logistics ()
         sl_sample_division = {id = division:get_id (), base = home:get_id (), x = x, y = y}
     end
     log_message ("sample logistics started")
+end
+
+-- The home base's owner founds a base in the neutral zone between the two
+-- sides, for the supplies its transporters carry out from home.
+function sl_found_sample_forward_base (home)
+    local zone = sl_get_zone ("Zone3")
+    if not zone then
+        log_message ("sl_found_sample_forward_base: the neutral zone is missing")
+        return
+    end
+    if zone:get_player_id () ~= home:get_player_id () and not zone:create_base (home:get_player_id ()) then
+        log_message ("sl_found_sample_forward_base: no base could be founded")
+        return
+    end
+    -- Docks, a tank and a store to take the goods in, an airfield, and
+    -- engineers to build more.
+    local player = home:get_player ()
+    for k, kind in ipairs ({"Port", "Tank", "Store", "Airport"}) do
+        player:add_building (kind, "building", 1, "Midway")
+    end
+    -- Its first automatic building pass is skipped: what the player queues
+    -- there is built first.
+    local forward = get_base ("Midway")
+    forward:add_men ("Engineers", 2, 8)
+    forward:set_cannot_autobuild (true)
+    log_message ("sample forward base founded")
+end
+
+-- The cargo run out to the forward base: a transport division lies on the
+-- home base beside the tanker division, and the home base has ammunition to
+-- send.  The orders themselves are given as the base window gives them.
+function sl_start_sample_cargo_run ()
+    local home = get_base ("PearlHarbor")
+    if not home or not get_base ("Midway") then
+        log_message ("sl_start_sample_cargo_run: the home or the forward base is missing")
+        return
+    end
+    local at = home:get_position ()
+    local transport = sl_create_formation ("USA", "Transport_Ship_Division_usa", at.x, at.y)
+    if not transport then
+        log_message ("sl_start_sample_cargo_run: no transport division")
+        return
+    end
+    home:add_formation (transport:get_id ())
+    home:add_cargo ("Ammos", "Ammo", 3000, 0)
+    log_message ("sample cargo run ready")
 end
 
 -- Sends the division of the sample orders back to its base once it stands
