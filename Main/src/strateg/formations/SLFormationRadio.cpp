@@ -128,7 +128,8 @@ void SLFormation::checkRadioInterception()
         if (playerId == mPlayerId || !player)
             continue;
         for (SLFormation* listener : player->getArmedForces().getFormations().getTargetsAs<SLFormation>())
-            if (listener != this && isListening(*listener) && listener->canHearRadio(radio, position, powerHF, powerVHF))
+            if (listener != this && isListening(*listener)
+                && listener->canHearRadio(radio, position, powerHF, powerVHF))
             {
                 // Heard for a moment: an unseen enemy shows and fades.
                 changeDetection(true, false);

@@ -223,7 +223,8 @@ TEST(StrategLevelModuleFiveDays, theForwardBaseBuildsItsQueuedHouseAndStoreAndTh
     ASSERT_FALSE(homeWorked);
     EXPECT_EQ(houses + 1, builder.getBuildingCount("House"));
     EXPECT_EQ(stores + 1, builder.getBuildingCount("Store"));
-    EXPECT_FLOAT_EQ(dryCapacity + buildingValue("Store", "Tag"), forward->getCargoStore(CargoHold::DRY)->getCapacityLimit());
+    EXPECT_FLOAT_EQ(dryCapacity + buildingValue("Store", "Tag"),
+                    forward->getCargoStore(CargoHold::DRY)->getCapacityLimit());
     EXPECT_NEAR(buildingValue("House", "Money") + buildingValue("Store", "Money"), spentWhenBuilt - spentBefore, 1.0f);
     game.deactivate();
 }
