@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -171,3 +172,58 @@ TEST(StrategLevelModuleFiveDays, theDivisionSailsOutAndHomeToRefuelAndThePatrolR
     game.deactivate();
 }
 
+
+namespace
+{
+// How many places hold each unit: the formation trees (counted from their
+// roots) and the bases' unformed units.
+std::map<std::int32_t, int> unitPlaces()
+{
+    std::map<std::int32_t, int> places;
+    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
+        if (const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id)))
+            if (formation->getParentFormation() == -1 && !formation->isDestroyed())
+                for (std::int32_t unit : formation->getAllUnits())
+                    ++places[unit];
+    for (const auto& [id, base] : theSLBaseManager->getBases())
+        for (std::int32_t unit : base->getUnformedUnits())
+            ++places[unit];
+    return places;
+}
+
+std::vector<std::int32_t> livingUnits()
+{
+    std::vector<SLUnitManager::UnitRef> units;
+    theSLUnitManager->getAllUnits(units);
+    std::vector<std::int32_t> ids;
+    for (const SLUnitManager::UnitRef& unit : units)
+        ids.push_back(unit->getId());
+    return ids;
+}
+}
+
+// Every unit the run started with is at its end in one formation tree or
+// unformed on one base, or was destroyed and the log says so.
+TEST(StrategLevelModuleFiveDays, noUnitIsLostBetweenTheFormationsAndTheBases)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    const std::vector<std::int32_t> before = livingUnits();
+    ASSERT_FALSE(before.empty());
+    runFiveDayHours(0, FIVE_DAYS_HOURS);
+
+    const std::map<std::int32_t, int> places = unitPlaces();
+    const std::string log = game.log();
+    for (std::int32_t id : before)
+    {
+        if (theSLUnitManager->getUnit(id))
+            continue;
+        EXPECT_NE(std::string::npos, log.find("Destroy unit " + std::to_string(id))) << "unit " << id;
+    }
+    for (std::int32_t id : livingUnits())
+    {
+        const auto found = places.find(id);
+        EXPECT_EQ(1, found != places.end() ? found->second : 0) << "unit " << id;
+    }
+    game.deactivate();
+}
