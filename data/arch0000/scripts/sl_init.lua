@@ -209,14 +209,16 @@ function sl_give_sample_bases_forces ()
     log_message ("sample bases given their forces")
 end
 
--- The first formation of the base's owner that lies on a base, or nil.
-function sl_first_formation_on_base (base)
+-- The first formation, in id order, for which `wanted` (formation) is true,
+-- or nil.  Formations made without units are destroyed at once and leave
+-- gaps among the ids; a long run of empty ids ends the list.
+function sl_first_formation (wanted)
     local id, missing = 0, 0
     while missing < 32 do
         local formation = get_formation (id)
         if formation then
             missing = 0
-            if formation:on_base () and formation:get_player_id () == base:get_player_id () then
+            if wanted (formation) then
                 return formation
             end
         else
@@ -227,8 +229,22 @@ function sl_first_formation_on_base (base)
     return nil
 end
 
+-- The first formation of the base's owner that lies on a base, or nil.
+function sl_first_formation_on_base (base)
+    return sl_first_formation (function (formation)
+        return formation:on_base () and formation:get_player_id () == base:get_player_id ()
+    end)
+end
+
+-- Where the USA's first division sails off its home base.
+function sl_sample_division_point (home)
+    local at = home:get_position ()
+    return at.x + 120, at.y + 120
+end
+
 -- The sample campaign's first orders once the bases hold their forces: the
--- bases get their airfields, and the USA's first division sails to a point
+-- bases get their airfields, the USA founds its forward base in the neutral
+-- zone, and the USA's first division sails to a point
 -- off its home base; the next day's look at the war calls it home to refuel
 -- from the base's tank, which gets the oil for it.  The squadron's patrol is drawn on the map: a script
 -- can only give a formation one march.
@@ -246,32 +262,77 @@ function sl_start_sample_logistics ()
             base:get_player ():add_building ("Airport", "building", 1, name)
         end
     end
+    sl_found_sample_forward_base (home)
     local division = sl_first_formation_on_base (home)
     if division then
-        local at = home:get_position ()
-        local x, y = at.x + 120, at.y + 120
-        division:send_to (x, y)
-        sl_sample_division = {id = division:get_id (), base = home:get_id (), x = x, y = y}
+        division:send_to (sl_sample_division_point (home))
     end
     log_message ("sample logistics started")
 end
 
+-- The home base's owner founds a base in the neutral zone between the two
+-- sides, for the supplies its transporters carry out from home.
+function sl_found_sample_forward_base (home)
+    local zone = sl_get_zone ("Zone3")
+    if not zone then
+        log_message ("sl_found_sample_forward_base: the neutral zone is missing")
+        return
+    end
+    if zone:get_player_id () ~= home:get_player_id () and not zone:create_base (home:get_player_id ()) then
+        log_message ("sl_found_sample_forward_base: no base could be founded")
+        return
+    end
+    -- Docks, a tank and a store to take the goods in, an airfield, and
+    -- engineers to build more.
+    local player = home:get_player ()
+    for k, kind in ipairs ({"Port", "Tank", "Store", "Airport"}) do
+        player:add_building (kind, "building", 1, "Midway")
+    end
+    -- Its first automatic building pass is skipped: what the player queues
+    -- there is built first.
+    local forward = get_base ("Midway")
+    forward:add_men ("Engineers", 2, 8)
+    forward:set_cannot_autobuild (true)
+    log_message ("sample forward base founded")
+end
+
+-- The cargo run out to the forward base: a transport division lies on the
+-- home base beside the tanker division, and the home base has ammunition to
+-- send.  The orders themselves are given as the base window gives them.
+function sl_start_sample_cargo_run ()
+    local home = get_base ("PearlHarbor")
+    if not home or not get_base ("Midway") then
+        log_message ("sl_start_sample_cargo_run: the home or the forward base is missing")
+        return
+    end
+    local at = home:get_position ()
+    local transport = sl_create_formation ("USA", "Transport_Ship_Division_usa", at.x, at.y)
+    if not transport then
+        log_message ("sl_start_sample_cargo_run: no transport division")
+        return
+    end
+    home:add_formation (transport:get_id ())
+    home:add_cargo ("Ammos", "Ammo", 3000, 0)
+    log_message ("sample cargo run ready")
+end
+
 -- Sends the division of the sample orders back to its base once it stands
--- at its point; until then it is left to march.
+-- at its point; until then it is left to march.  It is found by where it
+-- stands, not by a note the script keeps: a campaign loaded in a new session
+-- has none of the script's notes.
 function sl_call_sample_division_home ()
-    local order = sl_sample_division
-    if not order then
+    local home = get_base ("PearlHarbor")
+    if not home then
         return
     end
-    local division = get_formation (order.id)
-    if not division then
-        sl_sample_division = nil
-        return
-    end
-    local at = division:get_position ()
-    if math.abs (at.x - order.x) <= 1 and math.abs (at.y - order.y) <= 1 then
-        division:go_to_base (order.base)
-        sl_sample_division = nil
+    local x, y = sl_sample_division_point (home)
+    local division = sl_first_formation (function (formation)
+        local at = formation:get_position ()
+        return not formation:on_base () and formation:get_player_id () == home:get_player_id ()
+               and math.abs (at.x - x) <= 1 and math.abs (at.y - y) <= 1
+    end)
+    if division then
+        division:go_to_base (home:get_id ())
         log_message ("sample division called home")
     end
 end

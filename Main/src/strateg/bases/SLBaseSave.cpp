@@ -66,6 +66,10 @@ bool SLBase::save(const ObjectAttributeRef& parent) const
     if (!mUnformedUnits.empty())
         section->addChild(
             makeIdListAttribute("UnformedUnits", std::set<int>(mUnformedUnits.begin(), mUnformedUnits.end()), "_"));
+    // A script's skipped building pass still pending: a game loaded before
+    // that pass must skip it too, or its bases build a pass early.
+    if (mSkipAutoBuild)
+        writeChildValue<BooleanAttribute>(section, "SkipAutoBuild", true);
     if (!saveOwnedParts(section))
         return false;
     saveMortalityProcesses(section);
@@ -115,6 +119,7 @@ bool SLBase::load(const ObjectAttributeRef& parent)
     if (!section)
         return false;
     exchangeSavedValues(section, true);
+    mSkipAutoBuild = readChildValue<BooleanAttribute>(section, "SkipAutoBuild", false, false, BASE_LOAD);
     // The finder is not saved; it would take the base's own formations for
     // enemies.
     mEnemyFinder->setPlayerId(mPlayerId);

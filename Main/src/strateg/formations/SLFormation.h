@@ -516,6 +516,15 @@ public:
     std::map<std::string, std::string>& getFuncOnAction() { return mFuncOnAction; }
 
 private:
+    // The configuration's radio range and the map's scale, as one
+    // interception check asks every enemy formation with them.
+    struct RadioScale
+    {
+        float range = 1.0f;
+        float scale = 1.0f;
+    };
+    static RadioScale readRadioScale();
+    bool canHearRadio(const RadioScale& radio, const Ogre::Vector2& position, float powerHF, float powerVHF) const;
     // The units of the whole tree in order; ids without a unit are left out.
     std::vector<SharedRef<SLUnit>> lookUpAllUnits() const;
     std::vector<SharedRef<SLUnit>> lookUpOwnUnits() const;

@@ -79,16 +79,28 @@ void SLFormation::getRadioPowers(float& powerHF, float& powerVHF) const
         }
 }
 
+SLFormation::RadioScale SLFormation::readRadioScale()
+{
+    RadioScale radio;
+    radio.range =
+        static_cast<float>(getFloatValue(SLLevelHost::get()->getConfigValue("StrategLevel.Misc.KRadioRange"), 1.0));
+    radio.scale = theSLStrategMap != nullptr ? theSLStrategMap->getScale() : 1.0f;
+    return radio;
+}
+
 bool SLFormation::canHearRadio(const Ogre::Vector2& position, float powerHF, float powerVHF) const
 {
-    const float range =
-        static_cast<float>(getFloatValue(SLLevelHost::get()->getConfigValue("StrategLevel.Misc.KRadioRange"), 1.0));
-    const float scale = theSLStrategMap != nullptr ? theSLStrategMap->getScale() : 1.0f;
-    if (range <= 0.0f || scale <= 0.0f)
+    return canHearRadio(readRadioScale(), position, powerHF, powerVHF);
+}
+
+bool SLFormation::canHearRadio(const RadioScale& radio, const Ogre::Vector2& position, float powerHF,
+                               float powerVHF) const
+{
+    if (radio.range <= 0.0f || radio.scale <= 0.0f)
         return false;
     const float dx = position.x - mPosX;
     const float dy = position.y - mPosY;
-    const float reach = (dx * dx + dy * dy) / (scale * scale) / (range * range);
+    const float reach = (dx * dx + dy * dy) / (radio.scale * radio.scale) / (radio.range * radio.range);
     for (std::int32_t id : mAllUnitsId)
     {
         const SharedRef<SLUnit> unit = findRadioUnit(id);
@@ -109,12 +121,15 @@ void SLFormation::checkRadioInterception()
     float powerVHF = 0.0f;
     getRadioPowers(powerHF, powerVHF);
     const Ogre::Vector2 position(mPosX, mPosY);
+    // Read once: every enemy formation of the campaign may be asked.
+    const RadioScale radio = readRadioScale();
     for (const auto& [playerId, player] : theSLMainAI->getPlayers())
     {
         if (playerId == mPlayerId || !player)
             continue;
         for (SLFormation* listener : player->getArmedForces().getFormations().getTargetsAs<SLFormation>())
-            if (listener != this && isListening(*listener) && listener->canHearRadio(position, powerHF, powerVHF))
+            if (listener != this && isListening(*listener)
+                && listener->canHearRadio(radio, position, powerHF, powerVHF))
             {
                 // Heard for a moment: an unseen enemy shows and fades.
                 changeDetection(true, false);

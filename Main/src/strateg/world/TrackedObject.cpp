@@ -3,6 +3,8 @@
 #include "Log.h"
 #include "TrackingTarget.h"
 
+#include <algorithm>
+
 TrackedObject::~TrackedObject()
 {
     unlinkAll();
@@ -13,7 +15,10 @@ bool TrackedObject::forget(TrackingTarget* target)
     const auto found = mKeys.find(target);
     if (found == mKeys.end())
         return false;
-    mOrdered.erase(OrderKey(found->second, target));
+    const OrderKey key(found->second, target);
+    const auto place = std::lower_bound(mOrdered.begin(), mOrdered.end(), key);
+    if (place != mOrdered.end() && *place == key)
+        mOrdered.erase(place);
     mKeys.erase(found);
     return true;
 }
@@ -29,7 +34,8 @@ void TrackedObject::link(TrackingTarget* target)
     {
         const int key = target->getTrackingKey();
         mKeys.emplace(target, key);
-        mOrdered.emplace(OrderKey(key, target), target);
+        const OrderKey entry(key, target);
+        mOrdered.insert(std::upper_bound(mOrdered.begin(), mOrdered.end(), entry), entry);
     }
     target->addListener(this);
 }
@@ -47,7 +53,7 @@ void TrackedObject::unlinkAll()
 
 bool TrackedObject::contains(const TrackingTarget* target) const
 {
-    return mKeys.count(const_cast<TrackingTarget*>(target)) != 0;
+    return mKeys.count(target) != 0;
 }
 
 std::vector<TrackingTarget*> TrackedObject::getTargets() const

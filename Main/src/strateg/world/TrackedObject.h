@@ -3,14 +3,17 @@
 #include "TrackingListener.h"
 
 #include <cstddef>
-#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 // A set of weak pointers to formations or persons, from which a target drops
 // out by itself when it goes.  Targets are kept in the order of their
 // tracking keys (ties by address, which only a set mixing kinds can meet), so
-// walks and saved id lists come out the same on every run.  Main thread only.
+// walks and saved id lists come out the same on every run.  The strategic
+// minute walks these sets and asks them for members far more often than it
+// changes them: the order is a sorted array and membership a hash lookup.
+// Main thread only.
 class TrackedObject : public TrackingListener
 {
 public:
@@ -34,7 +37,7 @@ public:
     {
         std::vector<T*> targets;
         targets.reserve(mOrdered.size());
-        for (const auto& entry : mOrdered)
+        for (const OrderKey& entry : mOrdered)
             targets.push_back(static_cast<T*>(entry.second));
         return targets;
     }
@@ -43,6 +46,7 @@ private:
     using OrderKey = std::pair<int, TrackingTarget*>;
     // The key as read at link time: a target's own key cannot be asked for
     // once its derived part is gone, which is when it leaves the set.
-    std::map<TrackingTarget*, int> mKeys;
-    std::map<OrderKey, TrackingTarget*> mOrdered;
+    // Nothing walks it, so its order (by address) never shows.
+    std::unordered_map<const TrackingTarget*, int> mKeys;
+    std::vector<OrderKey> mOrdered;
 };

@@ -222,3 +222,24 @@ TEST(SLBase, theCommanderAndTheScoutsComeBackWithTheBase)
     EXPECT_EQ(99, loaded.getScoutManager().getPeriod());
     EXPECT_FALSE(loaded.getScoutManager().isEnable());
 }
+
+// A building pass a script asked to skip and that has not come yet is
+// skipped after loading too; without one the record says nothing of it.
+TEST(SLBase, aPendingSkippedBuildingPassComesBackWithTheBase)
+{
+    BaseFormationWorld world;
+    for (const bool skip : {true, false})
+    {
+        SCOPED_TRACE(skip);
+        SLBase& base = world.base(skip ? "A" : "B");
+        base.setSkipAutoBuild(skip);
+        const ObjectAttributeRef parent = makeObjectAttribute("BaseManager");
+        ASSERT_TRUE(base.save(parent));
+        const ObjectAttributeRef record = getChildObject(parent, std::to_string(base.getId()), false);
+        EXPECT_EQ(skip, bool(record->getChild("SkipAutoBuild")));
+        SLBase loaded(base.getId(), world.node(skip ? "Bases.A" : "Bases.B"));
+        loaded.setSkipAutoBuild(!skip);
+        ASSERT_TRUE(loaded.load(parent));
+        EXPECT_EQ(skip, loaded.isSkipAutoBuild());
+    }
+}

@@ -199,7 +199,7 @@ TEST(SLModuleScripts, theBaseOfAZoneComesFromItsConfigurationOrIsNil)
     const Case cases[] = {
         {"Zone1", true, "PearlHarbor"},
         {"Zone2", true, "Yokosuka"},
-        {"Zone3", false, ""},
+        {"Zone3", true, "Midway"},
         {"Atlantis", false, ""},
     };
     SCRIPTED_CAMPAIGN(game);

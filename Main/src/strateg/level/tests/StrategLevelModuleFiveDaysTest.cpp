@@ -1,129 +1,22 @@
-#include "StrategStagedGame.h"
+#include "StrategFiveDayCampaign.h"
 
-#include "GoToPointAction.h"
 #include "Log.h"
-#include "PatrolAction.h"
 #include "QMCC.h"
-#include "SLBase.h"
-#include "SLBaseManager.h"
-#include "SLFormation.h"
-#include "SLFormationManager.h"
-#include "SLDateTime.h"
-#include "SLMainAI.h"
-#include "SLMinuteLoop.h"
-#include "SLRandom.h"
-#include "SLStateDigest.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
-#include "ScriptContext.h"
-#include "ScriptManager.h"
-
-#include "OgreExt/Math.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
-// The sample campaign left to itself for five strategic days, its forces on
-// their bases and given their first orders by the sample script.
-
-#define FIVE_DAY_CAMPAIGN(name)          \
-    SKIP_WITHOUT_DISPLAY();              \
-    StrategStagedGame name;              \
-    ASSERT_TRUE(name.ready())
+// The sample campaign's five days: saved and loaded, run twice, and what its
+// sample orders did.
 
 namespace
 {
-constexpr int FIVE_DAYS_HOURS = 5 * 24;
-
-struct FiveDaySeeds
-{
-    std::uint64_t game;
-    std::uint32_t table;
-};
-
-// A calendar that grants one game minute each step.
-struct FiveDayMinuteClock : SLGameClock
-{
-    std::int32_t getScale() const override { return 1; }
-    double getGameDuration() const override { return 1.0; }
-};
-
-// The first formation of the base's owner lying on a base, as the sample
-// script picks it.
-SLFormation* firstFormationOnBase(const SLBase& base)
-{
-    for (std::size_t id = 0; theSLFormationManager != nullptr && id < theSLFormationManager->getSlotCount(); ++id)
-    {
-        SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
-        if (formation != nullptr && formation->getBaseId() != -1 && formation->getPlayerId() == base.getPlayerId())
-            return formation;
-    }
-    return nullptr;
-}
-
-// The patrol points around a base, in the order the squadron flies them.
-std::vector<Ogre::Vector2> samplePatrolPoints(const SLBase& base)
-{
-    const Ogre::Vector2 at = base.getPosition();
-    return {at + Ogre::Vector2(100.0f, 0.0f), at + Ogre::Vector2(100.0f, 100.0f), at + Ogre::Vector2(0.0f, 100.0f)};
-}
-
-// The patrol the player draws on the map for Japan's first squadron: a
-// march to each point and the patrol behind them.
-SLFormation* giveSamplePatrol()
-{
-    const SLBase* base = theSLBaseManager->getBaseByName("Yokosuka");
-    SLFormation* squadron = base != nullptr ? firstFormationOnBase(*base) : nullptr;
-    if (squadron == nullptr)
-        return nullptr;
-    for (const Ogre::Vector2& point : samplePatrolPoints(*base))
-        squadron->addAction(std::make_unique<GoToPointAction>(squadron, point, 1), false);
-    squadron->addAction(std::make_unique<PatrolAction>(squadron), false);
-    return squadron;
-}
-
-// Starts the campaign from the seeds and has the sample script give the
-// bases their forces and the forces their first orders.
-::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, const FiveDaySeeds& seeds)
-{
-    SLRandom::setGameSeed(seeds.game);
-    OgreExt::Math::buildRandTable(seeds.table);
-    game.activate();
-    if (theSLMainAI == nullptr || theSLBaseManager == nullptr)
-        return ::testing::AssertionFailure() << "no campaign runs";
-    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
-    if (lua.doString("sl_give_sample_bases_forces ()") != 0)
-        return ::testing::AssertionFailure() << "the sample bases got no forces";
-    if (lua.doString("sl_start_sample_logistics ()") != 0)
-        return ::testing::AssertionFailure() << "the sample orders failed";
-    if (giveSamplePatrol() == nullptr)
-        return ::testing::AssertionFailure() << "no squadron to patrol";
-    return ::testing::AssertionSuccess();
-}
-
-// Runs the loop to the end of each hour from `from` up to `to`, taking the
-// state's digest at the end of each one.
-std::vector<std::uint64_t> runFiveDayHours(int from, int to, const std::function<void()>& eachMinute = {})
-{
-    std::vector<std::uint64_t> digests;
-    FiveDayMinuteClock clock;
-    for (int hour = from; hour < to && theSLMainAI != nullptr; ++hour)
-    {
-        const std::uint32_t end = std::uint32_t(hour + 1) * 60u;
-        while (theSLMainAI != nullptr && theSLMainAI->getUpdateCount() < end)
-        {
-            theSLMainAI->update(clock);
-            if (eachMinute)
-                eachMinute();
-        }
-        digests.push_back(SLStateDigest::compute(SLStateSources::current()));
-    }
-    return digests;
-}
+using namespace fiveday;
 
 // The first hour (counted from `firstHour`) whose digests differ; -1 when
 // the runs agree throughout.
@@ -246,7 +139,7 @@ TEST(StrategLevelModuleFiveDays, theDivisionSailsOutAndHomeToRefuelAndThePatrolR
     ASSERT_NE(nullptr, division);
     const std::int32_t divisionId = division->getId();
     const std::size_t divisionUnits = unitsOf(division);
-    ASSERT_EQ(0, lua.doString("sl_start_sample_logistics ()"));
+    ASSERT_TRUE(startSampleLogistics(lua));
     const SLFormation* squadron = giveSamplePatrol();
     ASSERT_NE(nullptr, squadron);
     const std::int32_t squadronId = squadron->getId();
@@ -276,5 +169,61 @@ TEST(StrategLevelModuleFiveDays, theDivisionSailsOutAndHomeToRefuelAndThePatrolR
     const std::string log = game.log();
     EXPECT_EQ(std::string::npos, log.find("SLFuelManager::expendFuel")) << log;
     EXPECT_NE(std::string::npos, log.find("sample division called home"));
+    game.deactivate();
+}
+
+
+namespace
+{
+// How many places hold each unit: the formation trees (counted from their
+// roots) and the bases' unformed units.
+std::map<std::int32_t, int> unitPlaces()
+{
+    std::map<std::int32_t, int> places;
+    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
+        if (const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id)))
+            if (formation->getParentFormation() == -1 && !formation->isDestroyed())
+                for (std::int32_t unit : formation->getAllUnits())
+                    ++places[unit];
+    for (const auto& [id, base] : theSLBaseManager->getBases())
+        for (std::int32_t unit : base->getUnformedUnits())
+            ++places[unit];
+    return places;
+}
+
+std::vector<std::int32_t> livingUnits()
+{
+    std::vector<SLUnitManager::UnitRef> units;
+    theSLUnitManager->getAllUnits(units);
+    std::vector<std::int32_t> ids;
+    for (const SLUnitManager::UnitRef& unit : units)
+        ids.push_back(unit->getId());
+    return ids;
+}
+}
+
+// Every unit the run started with is at its end in one formation tree or
+// unformed on one base, or was destroyed and the log says so.
+TEST(StrategLevelModuleFiveDays, noUnitIsLostBetweenTheFormationsAndTheBases)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    const std::vector<std::int32_t> before = livingUnits();
+    ASSERT_FALSE(before.empty());
+    runFiveDayHours(0, FIVE_DAYS_HOURS);
+
+    const std::map<std::int32_t, int> places = unitPlaces();
+    const std::string log = game.log();
+    for (std::int32_t id : before)
+    {
+        if (theSLUnitManager->getUnit(id))
+            continue;
+        EXPECT_NE(std::string::npos, log.find("Destroy unit " + std::to_string(id))) << "unit " << id;
+    }
+    for (std::int32_t id : livingUnits())
+    {
+        const auto found = places.find(id);
+        EXPECT_EQ(1, found != places.end() ? found->second : 0) << "unit " << id;
+    }
     game.deactivate();
 }

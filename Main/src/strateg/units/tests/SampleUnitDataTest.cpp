@@ -64,6 +64,7 @@ TEST(SampleUnitData, SampleModelsBuildUnits)
     EXPECT_EQ(cruiser->getTypeClass(), "Warship");
     EXPECT_FLOAT_EQ(cruiser->getAmmoTemplate().at("sample_shell_HE"), 300.0f);
     EXPECT_TRUE(make("Ships.SampleTanker")->isTanker());
+    EXPECT_TRUE(make("Ships.SampleTransport")->isTransport());
     EXPECT_EQ(make("Ships.SampleSubmarine")->getTypeClass(), "Submarine");
     const SLUnitManager::UnitRef fighter = make("Airplanes.SampleFighter");
     EXPECT_TRUE(fighter->isAirplane());
@@ -76,6 +77,7 @@ TEST(SampleUnitData, ModificationFileHoldsThePrototypes)
     const ObjectAttributeRef tree(QMCC::restoreObject(std::string(QM_DATA_DIR) + "/arch0000/units/OEModifications.xml"));
     ASSERT_TRUE(tree);
     for (const char* path : {"Ships.SampleCruiser.Prototype", "Ships.SampleTanker.Prototype",
+                             "Ships.SampleTransport.Prototype",
                              "Ships.SampleSubmarine.Prototype", "Airplanes.SampleFighter.Prototype",
                              "Airplanes.SampleFighter.ai_43"})
         EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(tree, AttributePath(path), false)) << path;

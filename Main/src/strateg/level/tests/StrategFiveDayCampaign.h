@@ -1,0 +1,139 @@
+#pragma once
+
+// The sample campaign left to itself for five strategic days, its forces on
+// their bases and given their first orders by the sample script: how the
+// five-day tests start it and run it hour by hour.
+
+#include "StrategStagedGame.h"
+
+#include "GoToPointAction.h"
+#include "PatrolAction.h"
+#include "SLBase.h"
+#include "SLBaseManager.h"
+#include "SLDateTime.h"
+#include "SLFormation.h"
+#include "SLFormationManager.h"
+#include "SLMainAI.h"
+#include "SLMessageManager.h"
+#include "SLMinuteLoop.h"
+#include "SLRandom.h"
+#include "SLStateDigest.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+
+#include "OgreExt/Math.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#define FIVE_DAY_CAMPAIGN(name)          \
+    SKIP_WITHOUT_DISPLAY();              \
+    StrategStagedGame name;              \
+    ASSERT_TRUE(name.ready())
+
+namespace fiveday
+{
+constexpr int FIVE_DAYS_HOURS = 5 * 24;
+
+struct FiveDaySeeds
+{
+    std::uint64_t game;
+    std::uint32_t table;
+};
+
+// A calendar that grants one game minute each step.
+struct FiveDayMinuteClock : SLGameClock
+{
+    std::int32_t getScale() const override { return 1; }
+    double getGameDuration() const override { return 1.0; }
+};
+
+// The first formation of the base's owner lying on a base, as the sample
+// script picks it.
+inline SLFormation* firstFormationOnBase(const SLBase& base)
+{
+    for (std::size_t id = 0; theSLFormationManager != nullptr && id < theSLFormationManager->getSlotCount(); ++id)
+    {
+        SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
+        if (formation != nullptr && formation->getBaseId() != -1 && formation->getPlayerId() == base.getPlayerId())
+            return formation;
+    }
+    return nullptr;
+}
+
+// The patrol points around a base, in the order the squadron flies them.
+inline std::vector<Ogre::Vector2> samplePatrolPoints(const SLBase& base)
+{
+    const Ogre::Vector2 at = base.getPosition();
+    return {at + Ogre::Vector2(100.0f, 0.0f), at + Ogre::Vector2(100.0f, 100.0f), at + Ogre::Vector2(0.0f, 100.0f)};
+}
+
+// The patrol the player draws on the map for Japan's first squadron: a
+// march to each point and the patrol behind them.
+inline SLFormation* giveSamplePatrol()
+{
+    const SLBase* base = theSLBaseManager->getBaseByName("Yokosuka");
+    SLFormation* squadron = base != nullptr ? firstFormationOnBase(*base) : nullptr;
+    if (squadron == nullptr)
+        return nullptr;
+    for (const Ogre::Vector2& point : samplePatrolPoints(*base))
+        squadron->addAction(std::make_unique<GoToPointAction>(squadron, point, 1), false);
+    squadron->addAction(std::make_unique<PatrolAction>(squadron), false);
+    return squadron;
+}
+
+// The sample orders; the founding of the forward base is news that pauses
+// the calendar, and the player reads it and lets the time run on.
+inline bool startSampleLogistics(ScriptContext& lua)
+{
+    const std::int32_t speed = theSLDateTime->getScale();
+    if (lua.doString("sl_start_sample_logistics ()") != 0)
+        return false;
+    theSLMessageManager->closeImportantMessages();
+    theSLDateTime->setTimeScale(speed);
+    return true;
+}
+
+// Starts the campaign from the seeds and has the sample script give the
+// bases their forces and the forces their first orders.
+inline ::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, const FiveDaySeeds& seeds)
+{
+    SLRandom::setGameSeed(seeds.game);
+    OgreExt::Math::buildRandTable(seeds.table);
+    game.activate();
+    if (theSLMainAI == nullptr || theSLBaseManager == nullptr)
+        return ::testing::AssertionFailure() << "no campaign runs";
+    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
+    if (lua.doString("sl_give_sample_bases_forces ()") != 0)
+        return ::testing::AssertionFailure() << "the sample bases got no forces";
+    if (!startSampleLogistics(lua))
+        return ::testing::AssertionFailure() << "the sample orders failed";
+    if (giveSamplePatrol() == nullptr)
+        return ::testing::AssertionFailure() << "no squadron to patrol";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs the loop to the end of each hour from `from` up to `to`, taking the
+// state's digest at the end of each one.
+inline std::vector<std::uint64_t> runFiveDayHours(int from, int to, const std::function<void()>& eachMinute = {})
+{
+    std::vector<std::uint64_t> digests;
+    FiveDayMinuteClock clock;
+    for (int hour = from; hour < to && theSLMainAI != nullptr; ++hour)
+    {
+        const std::uint32_t end = std::uint32_t(hour + 1) * 60u;
+        while (theSLMainAI != nullptr && theSLMainAI->getUpdateCount() < end)
+        {
+            theSLMainAI->update(clock);
+            if (eachMinute)
+                eachMinute();
+        }
+        digests.push_back(SLStateDigest::compute(SLStateSources::current()));
+    }
+    return digests;
+}
+}

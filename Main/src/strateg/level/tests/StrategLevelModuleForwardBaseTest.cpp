@@ -1,0 +1,230 @@
+#include "StrategFiveDayCampaign.h"
+
+#include "CargoHold.h"
+#include "CargoManager.h"
+#include "SLBaseBuilder.h"
+#include "SLEconomicResources.h"
+#include "SLEconomist.h"
+#include "SLHelpers.h"
+#include "SLLevelHost.h"
+#include "SLPlayer.h"
+#include "SLUnit.h"
+#include "SLUnitManager.h"
+#include "TreeValues.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The USA's forward base in the neutral zone during the five-day run: the
+// goods its transporters bring from the home base and what it builds.
+
+namespace
+{
+using namespace fiveday;
+
+// One good on its way from the home base to the forward base, followed
+// minute by minute through its transporter: what the stores held when the
+// docks started and finished with it, and what it carried.
+struct GoodOnItsWay
+{
+    std::int32_t store;
+    const char* kind;
+    const char* name;
+    std::int32_t transporter = -1;
+    std::uint32_t assignedAt = 0;
+    float aboardBeforeLoading = -1.0f;
+    float homeBeforeLoading = -1.0f;
+    float homeAfterLoading = -1.0f;
+    float aboardLeaving = -1.0f;
+    float forwardBeforeUnloading = -1.0f;
+    float aboardUnloading = -1.0f;
+    float forwardAfterUnloading = -1.0f;
+    float aboardAfterUnloading = -1.0f;
+};
+
+float aboard(const SLFormation& formation, const GoodOnItsWay& good)
+{
+    float carried = 0.0f;
+    for (std::int32_t id : formation.getAllUnits())
+        if (const SharedRef<SLUnit> unit = theSLUnitManager->getUnit(id))
+            if (const CargoHold* hold = unit->getCargoHold())
+                carried += hold->getAmount(good.kind, good.name);
+    return carried;
+}
+
+bool carries(const SLFormation& formation, const GoodOnItsWay& good)
+{
+    for (std::int32_t id : formation.getAllUnits())
+        if (const SharedRef<SLUnit> unit = theSLUnitManager->getUnit(id))
+            if ((good.store == CargoHold::LIQUID ? unit->isTanker() : unit->isTransport()))
+                return true;
+    return false;
+}
+
+struct CargoRunSeen
+{
+    const SLBase* home;
+    const SLBase* forward;
+    std::vector<GoodOnItsWay> goods;
+    std::map<std::int32_t, std::int32_t> lastTask;
+};
+
+void noteGood(GoodOnItsWay& good, const CargoRunSeen& run, const SLFormation& formation, std::int32_t before)
+{
+    // Everything held, promised to an order or not.
+    const float home = run.home->getCargoStore(good.store)->getAmount(good.kind, good.name);
+    const float forward = run.forward->getCargoStore(good.store)->getAmount(good.kind, good.name);
+    const std::int32_t task = formation.getTask();
+    if (formation.getBaseId() == run.home->getId() && task == FT_LOADING && before != FT_LOADING)
+    {
+        good.homeBeforeLoading = home;
+        good.aboardBeforeLoading = aboard(formation, good);
+    }
+    if (formation.getBaseId() == run.home->getId() && task == FT_END_LOADING && before == FT_LOADING)
+        good.homeAfterLoading = home;
+    if (formation.getBaseId() == -1 && before == FT_END_LOADING)
+        good.aboardLeaving = aboard(formation, good);
+    if (formation.getBaseId() == run.forward->getId() && task == FT_UNLOADING && before != FT_UNLOADING)
+    {
+        good.forwardBeforeUnloading = forward;
+        good.aboardUnloading = aboard(formation, good);
+    }
+    if (before == FT_UNLOADING && task != FT_UNLOADING)
+    {
+        good.forwardAfterUnloading = forward;
+        good.aboardAfterUnloading = aboard(formation, good);
+    }
+}
+
+// The previous minute's figures stand for the moment before this minute's
+// step; a store changes only through its docks while the test watches.
+void noteCargoRun(CargoRunSeen& run)
+{
+    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
+    {
+        const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
+        if (formation == nullptr || !formation->isTransporter())
+            continue;
+        const auto last = run.lastTask.find(formation->getId());
+        const std::int32_t before = last != run.lastTask.end() ? last->second : FT_NONE;
+        for (GoodOnItsWay& good : run.goods)
+        {
+            if (good.transporter == -1 && formation->getRole() == 1 && carries(*formation, good))
+            {
+                good.transporter = formation->getId();
+                good.assignedAt = theSLMainAI->getUpdateCount();
+            }
+            if (good.transporter == formation->getId())
+                noteGood(good, run, *formation, before);
+        }
+        run.lastTask[formation->getId()] = formation->getTask();
+    }
+}
+}
+
+// The sample orders carry oil and ammunition from the home base out to the
+// forward base the USA founds in the neutral zone: a tanker and a transport
+// division take them aboard at the home base's docks and put them ashore
+// there.
+TEST(StrategLevelModuleFiveDays, theTransportersCarryTheOrderedGoodsFromTheHomeDocksToTheForwardBase)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    SLBase* home = theSLBaseManager->getBaseByName("PearlHarbor");
+    const SLBase* forward = theSLBaseManager->getBaseByName("Midway");
+    ASSERT_TRUE(home != nullptr && forward != nullptr);
+    EXPECT_EQ(home->getPlayerId(), forward->getPlayerId());
+    ASSERT_EQ(0, ScriptManager::getSingleton().getCurrentContext()->doString("sl_start_sample_cargo_run ()"));
+    // As the base window files them.
+    const float ammo = 500.0f;
+    home->getCargoManager().addOrder(CargoOrder(forward->getId(), home->getId(), "Resources", "Oil", 2000.0f, 0),
+                                     false, -1.0f);
+    home->getCargoManager().addOrder(CargoOrder(forward->getId(), home->getId(), "Ammos", "Ammo", ammo, 0), false,
+                                     -1.0f);
+    CargoRunSeen run{home, forward, {{CargoHold::LIQUID, "Resources", "Oil"}, {CargoHold::DRY, "Ammos", "Ammo"}}, {}};
+    runFiveDayHours(0, FIVE_DAYS_HOURS, [&] { noteCargoRun(run); });
+
+    std::set<std::int32_t> transporters;
+    for (const GoodOnItsWay& good : run.goods)
+    {
+        SCOPED_TRACE(good.name);
+        ASSERT_NE(-1, good.transporter);
+        transporters.insert(good.transporter);
+        ASSERT_LE(0.0f, good.homeAfterLoading) << "never loaded at the home base's docks";
+        ASSERT_LE(0.0f, good.aboardUnloading) << "never unloaded at the forward base";
+        ASSERT_LE(0.0f, good.forwardAfterUnloading) << "the unloading never ended";
+        EXPECT_FLOAT_EQ(good.aboardLeaving, good.aboardUnloading) << "lost on the way";
+        EXPECT_FLOAT_EQ(0.0f, good.aboardAfterUnloading);
+        EXPECT_LT(good.forwardBeforeUnloading, good.forwardAfterUnloading);
+    }
+    // The transport division sails empty, so its hold shows the order
+    // alone: taken from the home base's store, put into the forward base's.
+    // Stores lose a little by the day; no more than 1 % goes astray.
+    const GoodOnItsWay& dry = run.goods[1];
+    const float loaded = dry.aboardLeaving - dry.aboardBeforeLoading;
+    EXPECT_NEAR(ammo, loaded, ammo * 0.01f);
+    EXPECT_NEAR(loaded, dry.homeBeforeLoading - dry.homeAfterLoading, ammo * 0.01f);
+    EXPECT_NEAR(dry.aboardUnloading, dry.forwardAfterUnloading - dry.forwardBeforeUnloading, ammo * 0.01f);
+    EXPECT_EQ(2u, transporters.size()) << "the oil goes by tanker, the ammunition by transport";
+    // The ammunition waited for the next round of assignments.
+    EXPECT_EQ(0u, run.goods[1].assignedAt % 800u) << run.goods[1].assignedAt;
+    EXPECT_LT(0u, run.goods[1].assignedAt);
+    game.deactivate();
+}
+
+namespace
+{
+// A value of the building kind's parameters ("Tag", "Money").
+float buildingValue(const char* kind, const char* key)
+{
+    const ObjectAttributeRef kinds = getChildObject(SLLevelHost::get()->getGameParams(), "Buildings", false);
+    return getFloatAttribute(getChildObject(kinds, kind, false), key, 0.0f);
+}
+
+float workSpending(const SLBase& base)
+{
+    SLEconomist& economist = theSLMainAI->getPlayer(base.getPlayerId())->getEconomist();
+    return economist.getMonthStatistics(1, 7)->getResource("Money");
+}
+}
+
+// The forward base's engineers put up the "House" and the "Store" queued
+// there, as the base window queues them; the owner pays for the work.
+TEST(StrategLevelModuleFiveDays, theForwardBaseBuildsItsQueuedHouseAndStoreAndTheOwnerPaysForThem)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    SLBase* forward = theSLBaseManager->getBaseByName("Midway");
+    ASSERT_NE(nullptr, forward);
+    SLBaseBuilder& builder = forward->getBuilder();
+    const std::int32_t houses = builder.getBuildingCount("House");
+    const std::int32_t stores = builder.getBuildingCount("Store");
+    const float dryCapacity = forward->getCargoStore(CargoHold::DRY)->getCapacityLimit();
+    ASSERT_TRUE(builder.addOrder("House", "building", 0.0f));
+    ASSERT_TRUE(builder.addOrder("Store", "building", 0.0f));
+    const float spentBefore = workSpending(*forward);
+    // The owner's other base may put up buildings of its own later; until
+    // the queue here is done, every coin of the row is spent here.
+    const SLBase* home = theSLBaseManager->getBaseByName("PearlHarbor");
+    ASSERT_NE(nullptr, home);
+    float spentWhenBuilt = -1.0f;
+    bool homeWorked = false;
+    runFiveDayHours(0, FIVE_DAYS_HOURS, [&] {
+        if (spentWhenBuilt >= 0.0f)
+            return;
+        homeWorked = homeWorked || home->getBuilder().getQueueLength() != 0;
+        if (builder.getQueueLength() == 0)
+            spentWhenBuilt = workSpending(*forward);
+    });
+
+    ASSERT_LE(0.0f, spentWhenBuilt) << "the queue never emptied";
+    ASSERT_FALSE(homeWorked);
+    EXPECT_EQ(houses + 1, builder.getBuildingCount("House"));
+    EXPECT_EQ(stores + 1, builder.getBuildingCount("Store"));
+    EXPECT_FLOAT_EQ(dryCapacity + buildingValue("Store", "Tag"),
+                    forward->getCargoStore(CargoHold::DRY)->getCapacityLimit());
+    EXPECT_NEAR(buildingValue("House", "Money") + buildingValue("Store", "Money"), spentWhenBuilt - spentBefore, 1.0f);
+    game.deactivate();
+}
