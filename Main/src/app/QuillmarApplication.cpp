@@ -37,6 +37,7 @@
 #include "VideoModeText.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/EngineLog.h"
 #include "OgreExt/Display.h"
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/Exception.h"
@@ -763,15 +764,13 @@ void QuillmarApplication::logMessage(const std::string& text)
 {
     if (theGameConsole != nullptr)
         theGameConsole->println(text.c_str());
-    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+    // Scripts and levels log here while the network threads log too.
+    try
     {
-        try
-        {
-            logs->logMessage(text, Ogre::LML_CRITICAL);
-        }
-        catch (...)
-        {
-        }
+        OgreExt::writeEngineLog(text, 3);   // the error level: always written
+    }
+    catch (...)
+    {
     }
 }
 
