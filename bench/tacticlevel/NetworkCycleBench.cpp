@@ -20,9 +20,13 @@
 
 namespace
 {
-// The battle both machines play.
-const char* const COOPERATIVE_MISSION = "sample_coop.mis";
+// The battle both machines play, from one seed, so that the runs with and
+// without the log time the same cycles of the same fight.
+const char* const COOPERATIVE_MISSION = "sample_battle_coop.mis";
+constexpr std::uint32_t SEED = 4711;
 constexpr std::uint32_t FRAME_MS = 34;
+// The cycles timed: the ships close in and the fight begins.
+constexpr benchmark::IterationCount CYCLES = 1500;
 // The cooperative battle starts paused until the host's resume has run.
 constexpr std::int32_t WARM_UP_CYCLES = 20;
 
@@ -45,6 +49,7 @@ public:
         mServer->getGameDescription(description);
         description.setMissionName(COOPERATIVE_MISSION);
         mServer->setGameDescription(description);
+        mServer->setStartSeed(SEED);
         mGuest = std::make_unique<NetClient>();
         if (!joinOnLoopback(*mGuest, mServer->getPort(), u"Guest"))
             return "the guest could not join";
@@ -114,6 +119,9 @@ public:
         return found;
     }
 
+    // The logic steps the battle has run; a paused battle runs none.
+    std::int32_t steps() const { return mBattle.module->getOnFrameStartedCount(); }
+
     std::unique_ptr<NetClient> host;
 
 private:
@@ -145,6 +153,7 @@ void networkCycle(benchmark::State& state)
         state.SkipWithError(problem.c_str());
         return;
     }
+    const std::int32_t stepsBefore = battle.steps();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -160,7 +169,16 @@ void networkCycle(benchmark::State& state)
         }
         state.ResumeTiming();
     }
+    state.counters["steps"] = static_cast<double>(battle.steps() - stepsBefore);
+    if (battle.steps() - stepsBefore < static_cast<std::int32_t>(state.iterations()))
+        state.SkipWithError("the battle ran fewer steps than cycles");
 }
 }
 
-BENCHMARK(networkCycle)->ArgName("logging")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(networkCycle)
+    ->ArgName("logging")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(CYCLES)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

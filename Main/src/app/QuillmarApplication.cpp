@@ -37,6 +37,8 @@
 #include "VideoModeText.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/EngineLog.h"
+#include "OgreExt/LockedLog.h"
 #include "OgreExt/Display.h"
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/Exception.h"
@@ -178,7 +180,7 @@ bool QuillmarApplication::createRoot()
     setLogSink(mLogSink.get());
     // The log goes to its file only; standard output stays the player's.
     mLogManager = std::make_unique<Ogre::LogManager>();
-    mLogManager->createLog("../Quillmar.log", true, false, false)->setLogDetail(Ogre::LL_BOREME);
+    OgreExt::createLockedLog(*mLogManager, "../Quillmar.log", true)->setLogDetail(Ogre::LL_BOREME);
     mPluginPins = std::make_unique<PluginPins>("plugins.cfg");
     mRoot = SharedRef<Ogre::Root>(new Ogre::Root("plugins.cfg", "", ""));
     mResourceProvider = std::make_unique<OgreResourceProvider>();
@@ -763,15 +765,13 @@ void QuillmarApplication::logMessage(const std::string& text)
 {
     if (theGameConsole != nullptr)
         theGameConsole->println(text.c_str());
-    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+    // Scripts and levels log here while the network threads log too.
+    try
     {
-        try
-        {
-            logs->logMessage(text, Ogre::LML_CRITICAL);
-        }
-        catch (...)
-        {
-        }
+        OgreExt::writeEngineLog(text, 3);   // the error level: always written
+    }
+    catch (...)
+    {
     }
 }
 
@@ -783,7 +783,7 @@ void QuillmarApplication::logMissionMessage(const std::string& text)
     try
     {
         if (mMissionLog == nullptr)
-            mMissionLog = logs->createLog("../MissionLog.log", false, false, false);
+            mMissionLog = OgreExt::createLockedLog(*logs, "../MissionLog.log", false);
         mMissionLog->logMessage(text, Ogre::LML_CRITICAL);
     }
     catch (...)

@@ -7,6 +7,7 @@
 #include "NetMessages.h"
 #include "NetStartupThread.h"
 #include "OgreExt/Exception.h"
+#include "OgreExt/LockedLog.h"
 #include "Thread.h"
 
 #include <OgreLogManager.h>
@@ -41,7 +42,7 @@ Ogre::Log& findOrCreateClientLog(Ogre::LogManager& logs)
     }
     catch (const Ogre::Exception&)
     {
-        return *logs.createLog(NetClient::LOG_NAME, false, false, false);
+        return *OgreExt::createLockedLog(logs, NetClient::LOG_NAME, false);
     }
 }
 }

@@ -1,10 +1,10 @@
 #include "NetDebugInfo.h"
 
 #include "NetClient.h"
+#include "OgreExt/EngineLog.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 
-#include <OgreLogManager.h>
 #include <OgreSceneNode.h>
 #include <OgreStringConverter.h>
 
@@ -13,6 +13,8 @@
 namespace
 {
 std::atomic<const NetDebugSwitch*> gSwitch{nullptr};
+// The game's error level: the engine's critical one.
+constexpr int DEBUG_DUMP_LEVEL = 3;
 }
 
 NetDebugInfo::NetDebugInfo(const std::string& name, const NetDebugUnitView* unit, const Ogre::SceneNode* node)
@@ -71,8 +73,9 @@ void NetDebugInfo::dump() const
     }
 }
 
+// The game's loop writes the dumps while the network threads log: the same
+// locked way into the engine's log as theirs.
 void NetDebugInfo::write(const std::string& line)
 {
-    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
-        logs->logMessage(line, Ogre::LML_CRITICAL);
+    OgreExt::writeEngineLog(line, DEBUG_DUMP_LEVEL);
 }

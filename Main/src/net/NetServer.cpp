@@ -466,6 +466,12 @@ std::size_t NetServer::countHumans() const
     }));
 }
 
+void NetServer::setStartSeed(std::uint32_t seed)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mStartSeed = seed;
+}
+
 void NetServer::startGameIfReady()
 {
     // Ready flags keep arriving after the start; the game starts once.
@@ -484,9 +490,14 @@ void NetServer::startGameIfReady()
     mLobbyOpen = false;
     mStarted = true;
     fixBattleNumbers();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     NetMsgStartGame start;
-    start.seed = static_cast<std::uint32_t>(std::rand());
+    if (mStartSeed)
+        start.seed = *mStartSeed;
+    else
+    {
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        start.seed = static_cast<std::uint32_t>(std::rand());
+    }
     broadcast(start);
     addCycleRecords(mCurrentCycle);
     // The first CYCLE_DELAY cycles can hold no commands: close them at once.

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ public:
     void getGameDescription(NetGameDescription& description) const;
     // Also publishes it to the clients and to host searches.
     void setGameDescription(const NetGameDescription& description);
+
+    // The seed the game's synchronised numbers start from on every machine:
+    // drawn from the clock when the game starts, unless fixed here so that a
+    // game can be played again as it went.
+    void setStartSeed(std::uint32_t seed);
 
     // Opens the session; a failure is stored as ERROR_LISTEN (getError).
     void listen();
@@ -203,6 +209,7 @@ private:
     bool mListening = false;
     bool mStarted = false;
     bool mPlayingAnnounced = false;                         // "start playing" went out for this game
+    std::optional<std::uint32_t> mStartSeed;                // fixed by setStartSeed
     std::atomic<bool> mLobbyOpen{false};                    // searches read it without the lock
     std::map<std::uint32_t, std::set<std::uint32_t>> mPendingVersions;   // player number → unacknowledged
     std::uint32_t mVersionCounter = 0;

@@ -249,6 +249,20 @@ TEST_F(NetClientLoopback, lobbyIsSharedByEveryMachine)
     EXPECT_FALSE(machines[0].client->isStarted());
 }
 
+// A game played again from the seed it had: every machine starts from it.
+TEST_F(NetClientLoopback, aFixedStartSeedReachesEveryMachine)
+{
+    constexpr std::uint32_t SEED = 4711;
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_TRUE(allSee([](NetClient& client) { return client.getPlayerCount() == 3; }));
+    server->setStartSeed(SEED);
+    for (Machine& machine : machines)
+        machine.client->sendReady(machine.number, true);
+    ASSERT_TRUE(allSee([](NetClient& client) { return client.isStarted(); }));
+    for (Machine& machine : machines)
+        EXPECT_EQ(SEED, machine.client->getSeed());
+}
+
 TEST_F(NetClientLoopback, threeMachinesRunTheSameCommandsInTheSameCycles)
 {
     ASSERT_NO_FATAL_FAILURE(startGame());

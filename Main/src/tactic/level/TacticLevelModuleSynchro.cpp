@@ -9,6 +9,7 @@
 #include "TLUnitManager.h"
 #include "TacticLevelModuleNetworkInfo.h"
 
+#include "OgreExt/LockedLog.h"
 #include "OgreExt/Math.h"
 
 #include <OgreLogManager.h>
@@ -73,7 +74,7 @@ void TacticLevelModule::writeNetworkLog(const std::string& line) const
     }
     try
     {
-        logs->createLog(name, false, false, false)->logMessage(line, Ogre::LML_CRITICAL);
+        OgreExt::createLockedLog(*logs, name, false)->logMessage(line, Ogre::LML_CRITICAL);
     }
     catch (const Ogre::Exception& error)
     {

@@ -7,8 +7,8 @@
 // synchronisation string to its output, so two machines' outputs must be
 // equal line for line.
 //
-//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders]
-//   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle | orders]
+//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle]
+//   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle | orders | battle]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -16,11 +16,19 @@
 // must split the two battles from the next cycle on.  With "orders" both
 // machines play the player's part too: each selects units and sends them to
 // points and attacks by rectangle in cycles of its own plan, some of them
-// the other machine's cycles.  Exit code 0 when the battle ran its cycles,
-// 1 otherwise (the reason on standard error).
+// the other machine's cycles.  With "battle" both play the cooperative sample
+// battle ("sample_battle_coop.mis") and give its orders as a player gives
+// them through the interface: the host sends the fighters ahead of the
+// enemy's dive bombers and attacks a destroyer with a dragged rectangle, the
+// joiner stops a destroyer from the action panel; the output ends with the
+// battle's digest, losses and frags.  Exit code 0 when the battle ran its
+// cycles (and in a battle, every order could be given), 1 otherwise (the
+// reason on standard error).
 
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
+#include "TLPlayerInterface.h"
+#include "TLSceneChecks.h"
 
 #include "ObjectAttribute.h"
 #include "HostInitializer.h"
@@ -30,27 +38,44 @@
 #include "TLSendToPointCommand.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
+#include "TLUnitSelection.h"
 #include "TextConvert.h"
 #include "TextSource.h"
 
 #include "OgreExt/Math.h"
 #include "OgreExt/ScreenProjection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <thread>
 
 namespace
 {
 const char* const COOPERATIVE_MISSION = "sample_coop.mis";
+const char* const COOPERATIVE_BATTLE = "sample_battle_coop.mis";
+// The battle's plan names units that must still be alive when their orders
+// come: it is played from one seed (QM_LOCKSTEP_BATTLE_SEED, when set), so
+// that it goes the same way each time.
+constexpr std::uint32_t BATTLE_SEED = 4711;
+
+std::uint32_t battleSeed()
+{
+    const char* chosen = std::getenv("QM_LOCKSTEP_BATTLE_SEED");
+    return chosen != nullptr ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : BATTLE_SEED;
+}
 // Wall-clock limits: the network is real, so waiting for the peer is too.
+// A long battle gets more time by its cycles.
 constexpr auto LOBBY_LIMIT = std::chrono::seconds(60);
 constexpr auto BATTLE_LIMIT = std::chrono::seconds(240);
+constexpr auto BATTLE_LIMIT_PER_CYCLE = std::chrono::milliseconds(400);
 constexpr auto LINGER_LIMIT = std::chrono::seconds(30);
 // How many numbers the joiner draws too many.  The battle's draws depend on
 // the values drawn (the visibility pass draws once more in the steps whose
@@ -68,6 +93,9 @@ struct PeerOptions
     std::string logDir;
     std::int32_t extraDrawAfter = -1;
     bool orders = false;
+    bool battle = false;
+
+    const char* mission() const { return battle ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
 
 class PeerTexts : public TextSource
@@ -97,7 +125,8 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 bool parseOptions(int argc, char** argv, PeerOptions& options)
 {
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
-        return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle | orders]");
+        return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
+                    "[draw after cycle | orders | battle]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -106,6 +135,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     options.logDir = argv[6];
     if (argc > 7 && std::string(argv[7]) == "orders")
         options.orders = true;
+    else if (argc > 7 && std::string(argv[7]) == "battle")
+        options.battle = true;
     else if (argc > 7)
         options.extraDrawAfter = std::atoi(argv[7]);
     if (options.frameMs == 0 || options.cycles <= 0)
@@ -127,8 +158,10 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
         return fail("the host's own client did not connect");
     NetGameDescription description;
     server->getGameDescription(description);
-    description.setMissionName(COOPERATIVE_MISSION);
+    description.setMissionName(options.mission());
     server->setGameDescription(description);
+    if (options.battle)
+        server->setStartSeed(battleSeed());
     {
         std::ofstream port(options.portFile + ".tmp");
         port << server->getPort() << std::endl;
@@ -157,7 +190,7 @@ bool joinLobby(const PeerOptions& options)
             [&] {
                 NetGameDescription description;
                 client.getGameDescription(description);
-                return client.getLocalPlayer() != nullptr && description.getMissionName() == COOPERATIVE_MISSION;
+                return client.getLocalPlayer() != nullptr && description.getMissionName() == options.mission();
             },
             LOBBY_LIMIT))
         return fail("the guest got no cooperative game");
@@ -212,12 +245,167 @@ void playOrderPlan(TacticLevelModule& level, bool host, std::int32_t cycle)
         sendToPoint(level, Ogre::Vector3(-300, 0, 1500), true);
 }
 
+// The cooperative sample battle's speed and pause plan, on the host.
+void playBattleHostPlan(TacticLevelModule& level, std::int32_t cycle)
+{
+    if (cycle == 20)
+        level.sendSetGameSpeed(3.0f);
+    else if (cycle == 600)
+        level.sendSetPause(true);
+    else if (cycle == 650)
+        level.sendSetPause(false);
+}
+
+// The cooperative sample battle's orders, given as a player gives them: the
+// host (player 0) sends the fighters ahead of the enemy's dive bombers and
+// drags a rectangle over a destroyer to attack it with the cruiser; the
+// joiner (player 2, who commands the same side) stops a destroyer from the
+// action panel once the panel shows his selection.
+class BattleOrders
+{
+public:
+    static constexpr std::int32_t FIGHTERS_CYCLE = 60;
+    static constexpr std::int32_t RECTANGLE_CYCLE = 230;
+    static constexpr std::int32_t STOP_CYCLE = 300;
+
+    BattleOrders(TacticLevelModule& level, bool host) : mLevel(level), mHost(host) {}
+
+    // The orders due after the cycle just run; false, with the reason on
+    // standard error, when one of them cannot be given.
+    bool play(std::int32_t cycle)
+    {
+        if (mHost && cycle == FIGHTERS_CYCLE)
+            return sendFightersAhead();
+        if (mHost && cycle == RECTANGLE_CYCLE)
+            return attackByRectangle("Cruiser1", "Destroyer2");
+        if (!mHost && cycle == STOP_CYCLE)
+        {
+            if (!alive("Destroyer1"))
+                return fail("Destroyer1 is gone before the joiner's Stop order");
+            select({"Destroyer1"});
+        }
+        if (!mHost && cycle > STOP_CYCLE && !mStopClicked)
+            clickStopWhenShown(cycle);
+        return true;
+    }
+
+    // Empty when every order of this machine's plan was given.
+    std::string missing(std::int32_t lastCycle) const
+    {
+        if (!mHost && lastCycle > STOP_CYCLE && !mStopClicked)
+            return "the action panel never showed \"Stop\" for the joiner's destroyer";
+        return std::string();
+    }
+
+private:
+    TLUnitRef unit(const std::string& name) const { return mLevel.getUnitManager()->getUnit(name, false); }
+    bool alive(const std::string& name) const
+    {
+        const TLUnitRef found = unit(name);
+        return found && !found->isDead();
+    }
+
+    void select(std::initializer_list<const char*> names)
+    {
+        const std::string me = std::to_string(mLevel.getMyPlayerNum());
+        player_hands::runScript("tl_unselect_all (" + me + ")");
+        for (const char* name : names)
+            player_hands::runScript("tl_select_unit (" + me + ", '" + name + "')");
+    }
+
+    bool sendFightersAhead()
+    {
+        Ogre::Vector3 centre = Ogre::Vector3::ZERO;
+        Ogre::Vector3 heading = Ogre::Vector3::ZERO;
+        int count = 0;
+        for (const char* name : {"Divebomber1", "Divebomber2"})
+            if (alive(name))
+            {
+                const TLUnitRef bomber = unit(name);
+                centre += bomber->getPosition();
+                heading += bomber->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+                ++count;
+            }
+        if (count == 0)
+            return fail("no dive bomber is left to send the fighters ahead of");
+        heading.y = 0.0f;
+        const Ogre::Vector3 goal = centre / static_cast<float>(count) + heading.normalisedCopy() * AHEAD;
+        select({"Fighter1", "Fighter2"});
+        player_hands::runScript("tl_send_units_to_point ({x = " + std::to_string(goal.x) + ", y = " +
+                                std::to_string(goal.y) + ", z = " + std::to_string(goal.z) + "}, 1)");
+        return true;
+    }
+
+    // The player looks down on the target and drags a rectangle around it.
+    bool attackByRectangle(const char* attacker, const char* targetName)
+    {
+        if (!alive(targetName))
+            return fail(std::string(targetName) + " is gone before the rectangle attack");
+        const Ogre::Vector3 place = unit(targetName)->getPosition();
+        Ogre::Camera& camera = *mLevel.getCamera();
+        lookDownOn(camera, place, EYE_HEIGHT);
+        const Ogre::Vector2 at = player_hands::screenPlace(camera, place);
+        const Ogre::Vector2 half(RECTANGLE_HALF, RECTANGLE_HALF);
+        select({attacker});
+        if (!player_hands::dragSelectionFrame(at - half, at + half))
+            return fail("the game has no mouse events for its scripts");
+        player_hands::runScript("tl_select_by_rect (1, false, true)");
+        return true;
+    }
+
+    void clickStopWhenShown(std::int32_t cycle)
+    {
+        if (OgreExt::ButtonGuiElement* stop = player_hands::actionButton(mLevel, "Stop"))
+        {
+            player_hands::click(*stop);
+            mStopClicked = true;
+            std::cerr << "tactic_level_peer: \"Stop\" clicked after cycle " << cycle << std::endl;
+        }
+    }
+
+    // How far ahead of the dive bombers the fighters go, and the height of
+    // the camera the player drags the rectangle under.
+    static constexpr float AHEAD = 800.0f;
+    static constexpr float EYE_HEIGHT = 1500.0f;
+    static constexpr float RECTANGLE_HALF = 0.06f;
+
+    TacticLevelModule& mLevel;
+    const bool mHost;
+    bool mStopClicked = false;
+};
+
+// What both machines must end with: the battle's digest, the losses of both
+// sides and every player's frags.
+void writeBattleEnd(std::ostream& output, const TacticLevelModule& level)
+{
+    const TLUnitManager& units = *level.getUnitManager();
+    output << "digest:\n" << level.battleDigest() << "\n";
+    for (const auto& [title, losses] : {std::make_pair("PlayerLosses", &units.PlayerLosses),
+                                        std::make_pair("EnemyLosses", &units.EnemyLosses)})
+    {
+        output << title << ":";
+        for (const auto& [kind, count] : *losses)
+            output << " " << kind << "=" << count;
+        output << "\n";
+    }
+    for (const bool frags : {true, false})
+    {
+        output << (frags ? "frags:" : "deaths:");
+        for (std::int32_t player = 0; player < TLUnitManager::PLAYER_SLOTS; ++player)
+            output << " " << (frags ? units.getFrags(player) : units.getDeaths(player));
+        output << "\n";
+    }
+}
+
 bool playBattle(StagedGame& game, const PeerOptions& options)
 {
     NetClient& client = *theNetClient;
     std::ofstream output(options.output);
     std::int32_t executed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + BATTLE_LIMIT;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::max<std::chrono::milliseconds>(BATTLE_LIMIT, BATTLE_LIMIT_PER_CYCLE * options.cycles);
+    BattleOrders battleOrders(*game.level, options.host);
+    std::int32_t lastCycle = -1;
     while (executed < options.cycles)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -227,16 +415,22 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
             return fail("the battle's frame loop ended");
         if (client.getCurrentCycle() == cycle)
         {
+            // A machine that gave up has gone: the cycles would never come.
+            if (!client.isConnected() || client.getPlayerCount() < 2)
+                return fail("the other machine left after cycle " + std::to_string(lastCycle));
             // Waiting for the other machine: give it the processor.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         ++executed;
+        lastCycle = cycle;
         output << cycle << " " << game.level->buildSynchroString("TacticLevelModule::frameStarted") << "\n";
         if (options.host)
-            playHostPlan(*game.level, cycle);
+            options.battle ? playBattleHostPlan(*game.level, cycle) : playHostPlan(*game.level, cycle);
         if (options.orders)
             playOrderPlan(*game.level, options.host, cycle);
+        if (options.battle && !battleOrders.play(cycle))
+            return false;
         if (cycle == options.extraDrawAfter)
             for (int draw = 0; draw < EXTRA_DRAWS; ++draw)
                 OgreExt::Math::UnitRandom();
@@ -246,7 +440,11 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
     for (const auto& entry : game.level->getUnitManager()->getUnits())
         output << " " << entry.first;
     output << "\n";
-    return true;
+    if (!options.battle)
+        return true;
+    writeBattleEnd(output, *game.level);
+    const std::string missing = battleOrders.missing(lastCycle);
+    return missing.empty() || fail(missing);
 }
 
 // The guest needs the host's server for its last cycles: the host stays

@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -12,6 +12,15 @@
 # orders: as same, with both machines selecting units, sending them to
 #        points and attacking by rectangle on the way; both logs show the
 #        same random positions where each order began and ended.
+# battle: the cooperative sample battle for QM_LOCKSTEP_BATTLE_CYCLES cycles
+#        (300 unless set; the whole plan needs 1500), from the seed 4711 or
+#        QM_LOCKSTEP_BATTLE_SEED: the host gives the
+#        fighters' order in cycle 60 and attacks by rectangle in 230, the
+#        guest (player 2) stops a destroyer from the action panel in 300,
+#        the host sets speed 3 in 20, pauses in 600 and resumes in 650.
+#        As same, and both machines ran the same commands in the same
+#        order, the count check never reported, and both ended with the
+#        same digest, losses and frags (the outputs' last lines).
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -31,6 +40,11 @@ if [ "$mode" = split ]; then
 elif [ "$mode" = orders ]; then
     extra=(orders)
     host_extra=(orders)
+elif [ "$mode" = battle ]; then
+    cycles=${QM_LOCKSTEP_BATTLE_CYCLES:-300}
+    limit=$((cycles * 2 / 5 + 300))
+    extra=(battle)
+    host_extra=(battle)
 fi
 rm -rf "$work"
 mkdir -p "$work"
@@ -64,8 +78,8 @@ fail() {
 [ -e "$work/timeout" ] && fail "the machines did not finish in time"
 [ "$host_status" = 0 ] || fail "the host ended with $host_status"
 [ "$guest_status" = 0 ] || fail "the guest ended with $guest_status"
-[ "$(grep -c '^[0-9]' "$work/host.txt")" = $cycles ] || fail "the host wrote no $cycles cycles"
-[ "$(grep -c '^[0-9]' "$work/join.txt")" = $cycles ] || fail "the guest wrote no $cycles cycles"
+[ "$(grep -c '^[0-9]* TacticLevelModule::frameStarted' "$work/host.txt")" = $cycles ] || fail "the host wrote no $cycles cycles"
+[ "$(grep -c '^[0-9]* TacticLevelModule::frameStarted' "$work/join.txt")" = $cycles ] || fail "the guest wrote no $cycles cycles"
 
 # The log's lines without their time stamps.
 checkpoints() {
@@ -90,6 +104,45 @@ if [ "$mode" = orders ]; then
     [ "$(order_positions "$work/host.log" | grep -c ' End\. random = ')" = 4 ] ||
         fail "the host's log shows no four orders ending: $(order_positions "$work/host.log" | head -n 10)"
     grep -q 'net: attack by rect' "$work/host.log" || fail "no rectangle attack ran"
+fi
+
+# The commands each machine ran, in order, and what they did to the game.
+commands_run() {
+    grep -o 'net: .*\|actionPerformedFromNet Action=.*' "$1"
+}
+
+if [ "$mode" = battle ]; then
+    cmp -s "$work/host.txt" "$work/join.txt" ||
+        fail "the machines parted: $(diff "$work/host.txt" "$work/join.txt" | head -n 3 | cut -c 1-300)"
+    for log in host join; do
+        grep -q 'synchro problems' "$work/$log.log" && fail "the $log's log reports synchro problems"
+        grep -q 'Received != aCount' "$work/$log.log" && fail "the $log's count check reported"
+    done
+    [ "$(commands_run "$work/host.log")" = "$(commands_run "$work/join.log")" ] ||
+        fail "the machines ran other commands: $(diff <(commands_run "$work/host.log") <(commands_run "$work/join.log") | head -n 5)"
+    expect_command() {
+        [ "$cycles" -gt "$1" ] || return 0
+        [ "$(commands_run "$work/host.log" | grep -c -x -- "$2")" = "$3" ] ||
+            fail "not $3 times '$2': $(commands_run "$work/host.log" | sort | uniq -c | head -n 20)"
+    }
+    expect_command 20 'net: set game speed to 300' 1
+    expect_command 62 'net: send units to point' 1
+    expect_command 232 'net: attack by rect' 1
+    expect_command 302 'net: select unit: Destroyer1' 1
+    expect_command 310 'actionPerformedFromNet Action=Stop' 1
+    expect_command 602 'net: set pause: true' 1
+    # The battle starts paused until the host's first resume.
+    expect_command 652 'net: set pause: false' 2
+    # The fighters' order ordered both fighters on both machines alike.
+    [ "$(order_positions "$work/host.log")" = "$(order_positions "$work/join.log")" ] ||
+        fail "the orders began or ended at other random positions"
+    [ "$(order_positions "$work/host.log" | grep -c ' End\. random = ')" = 1 ] ||
+        fail "the fighters' order did not end: $(order_positions "$work/host.log" | head -n 5)"
+    for part in digest: PlayerLosses: EnemyLosses: frags: deaths:; do
+        grep -q "^$part" "$work/host.txt" || fail "the host wrote no $part"
+    done
+    echo "the machines fought the cooperative battle in step for $cycles cycles"
+    exit 0
 fi
 
 if [ "$mode" = same ] || [ "$mode" = orders ]; then

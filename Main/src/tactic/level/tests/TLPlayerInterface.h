@@ -1,0 +1,90 @@
+#pragma once
+
+// What a player's hands do in a running battle, through the same calls the
+// interface makes: the tactical scripts' selection and order functions, a
+// selection frame dragged with mouse events, and a click on a button of the
+// action panel.  Used where a whole game runs, so that an order takes the
+// path a real one takes (a network command in a network game).
+
+#include "MouseEventScriptClass.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
+#include "TLUIActionPanel.h"
+#include "TLUserInterface.h"
+#include "TacticLevelModule.h"
+
+#include "OgreExt/ButtonGuiElement.h"
+#include "OgreExt/MouseEvent.h"
+
+#include <OgreCamera.h>
+#include <OgreVector.h>
+
+#include <memory>
+#include <string>
+
+namespace player_hands
+{
+inline void runScript(const std::string& code)
+{
+    ScriptManager::getSingleton().getCurrentContext()->doString(code);
+}
+
+// Where the point shows on the screen, 0..1 from the top left.
+inline Ogre::Vector2 screenPlace(const Ogre::Camera& camera, const Ogre::Vector3& point)
+{
+    const Ogre::Vector3 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * point);
+    return Ogre::Vector2((clip.x + 1.0f) * 0.5f, (1.0f - clip.y) * 0.5f);
+}
+
+// The selection frame's three handlers, called as the battle's mouse
+// handlers call them: pressed at `from`, dragged, let go at `to`.  False
+// when the game has no mouse events for its scripts.
+inline bool dragSelectionFrame(const Ogre::Vector2& from, const Ogre::Vector2& to)
+{
+    if (theMouseEventScriptClass == nullptr)
+        return false;
+    const Ogre::Vector2 middle = (from + to) * 0.5f;
+    const std::pair<const char*, Ogre::Vector2> steps[] = {
+        {"tl_begin_selection", from}, {"tl_continue_selection", middle}, {"tl_end_selection", to}};
+    for (const auto& [function, at] : steps)
+    {
+        OgreExt::MouseEvent event(nullptr, OgreExt::MouseEvent::MOUSE_PRESSED, 0, OgreExt::InputEvent::BUTTON0_MASK,
+                                  at.x, at.y);
+        const auto life = std::make_shared<int>(0);
+        ScriptManager::getSingleton().getCurrentContext()->setGlobal(
+            "event", theMouseEventScriptClass->makeEventObject(&event, life));
+        runScript(std::string(function) + " (event)");
+    }
+    return true;
+}
+
+// The visible button of the action panel that does `action`, or null while
+// the panel shows none (it follows the selection once the interface has
+// been updated).
+inline OgreExt::ButtonGuiElement* actionButton(const TacticLevelModule& level, const std::string& action)
+{
+    TLUserInterface* ui = level.getUserInterface();
+    TLUIActionPanel* panel = ui != nullptr ? ui->getElementAs<TLUIActionPanel>("ActionPanel") : nullptr;
+    if (panel == nullptr)
+        return nullptr;
+    for (int slot = 0; slot < TLUIActionPanel::SLOT_COUNT; ++slot)
+    {
+        OgreExt::ButtonGuiElement* button = panel->getGUIElement(slot);
+        if (button != nullptr && button->isVisible() && panel->getButtonAction(button->getName()) == action)
+            return button;
+    }
+    return nullptr;
+}
+
+// A left click on the button: pressed, released, clicked.
+inline void click(OgreExt::ButtonGuiElement& button)
+{
+    for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
+                   OgreExt::MouseEvent::MOUSE_CLICKED})
+    {
+        OgreExt::MouseEvent event(&button, id, 0, OgreExt::InputEvent::BUTTON0_MASK, 0.5f, 0.5f,
+                                  OgreExt::InputEvent::BUTTON0_MASK, 1);
+        button.processEvent(&event);
+    }
+}
+} // namespace player_hands
