@@ -9,6 +9,10 @@
 # suppression can single out, so that one check is off.  Set on the test
 # programs only, never on the display server or ctest.
 set(QM_SANITIZER_TEST_ENV)
+# The same for a test script that starts test programs itself: the preload
+# comes as QM_SANITIZER_PRELOAD, which the script puts on those programs only,
+# since the shell running them is not built with the sanitizers.
+set(QM_SANITIZER_SCRIPT_ENV)
 # The ThreadSanitizer build ("thread") has its own runtime and none of this.
 if(QM_SANITIZE AND NOT QM_SANITIZE STREQUAL "thread")
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
@@ -21,6 +25,9 @@ if(QM_SANITIZE AND NOT QM_SANITIZE STREQUAL "thread")
     endforeach()
     string(JOIN " " qm_preload ${qm_preload})
     set(QM_SANITIZER_TEST_ENV "LD_PRELOAD=${qm_preload}"
+        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../scripts/lsan-suppressions.txt"
+        "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
+    set(QM_SANITIZER_SCRIPT_ENV "QM_SANITIZER_PRELOAD=${qm_preload}"
         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../scripts/lsan-suppressions.txt"
         "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
 endif()

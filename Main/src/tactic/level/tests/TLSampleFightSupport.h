@@ -12,6 +12,7 @@
 #include "AINode.h"
 #include "QMCC.h"
 #include "TLAIPathManager.h"
+#include "TLDynamicModelManager.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
@@ -52,6 +53,9 @@ struct CleanEnd
 {
     std::string leftInScene;
     bool managersGone = false;
+    // The flight models that activation registered: the manager holds the
+    // only lasting references, so with it gone they are gone.
+    bool flightModelsGone = false;
     std::int64_t unitsLeft = 0;
     std::int64_t partsLeft = 0;
     std::int64_t nodesLeft = 0;
@@ -79,6 +83,7 @@ inline CleanEnd deactivate(StagedGame& game, const Census& before)
     end.leftInScene = empty ? std::string() : empty.message();
     end.managersGone = game.level->getUnitManager() == nullptr && game.level->getAIPathManager() == nullptr &&
                        theTLAIPathManager == nullptr && theTLUnitControllerManager == nullptr;
+    end.flightModelsGone = theTLDynamicModelManager == nullptr;
     const Census after;
     end.unitsLeft = after.units - before.units;
     end.partsLeft = after.parts - before.parts;
@@ -91,6 +96,7 @@ inline void expectCleanEnd(const CleanEnd& end)
 {
     EXPECT_EQ("", end.leftInScene);
     EXPECT_TRUE(end.managersGone);
+    EXPECT_TRUE(end.flightModelsGone);
     EXPECT_EQ(0, end.unitsLeft);
     EXPECT_EQ(0, end.partsLeft);
     EXPECT_EQ(0, end.nodesLeft);

@@ -200,6 +200,21 @@ TEST(TacticLevelFrameLoop, deactivatedModuleEndsTheLoop)
     EXPECT_EQ(4, module.getFrameCounter());
 }
 
+namespace
+{
+// The table moved on to a number that starts no visibility pass when the
+// unit manager draws it (that pass draws once more, in about one step in ten),
+// wherever earlier tests of the process left it; its position is returned.
+std::uint16_t frameLoopPosWithoutVisibilityPass()
+{
+    std::uint16_t position = OgreExt::Math::GetRandomPos();
+    while (OgreExt::Math::UnitRandom() < 0.1f)
+        position = OgreExt::Math::GetRandomPos();
+    OgreExt::Math::SetRandomPos(position);
+    return position;
+}
+}
+
 TEST_F(TacticLevelFrameLoopTest, consoleInSinglePlayHoldsTheUnitsButNotTheIndicators)
 {
     Ogre::Overlay* console = env.window.overlay("SS/GameConsole");
@@ -217,7 +232,7 @@ TEST_F(TacticLevelFrameLoopTest, consoleInSinglePlayHoldsTheUnitsButNotTheIndica
         SCOPED_TRACE(c.consoleShown ? "console shown" : "console hidden");
         c.consoleShown ? console->show() : console->hide();
         module->setFrameCounter(2);
-        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        const std::uint16_t before = frameLoopPosWithoutVisibilityPass();
         module->onFrameStarted(step);
         EXPECT_EQ(static_cast<std::uint16_t>(before + c.unitDraws), OgreExt::Math::GetRandomPos());
         // The refresh raised in this step was passed on by the indicators' update.

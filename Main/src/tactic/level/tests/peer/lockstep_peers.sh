@@ -49,9 +49,13 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 
-"$peer" host "$work/port" "$work/host.txt" 34 $cycles "$work" "${host_extra[@]}" >"$work/host.err" 2>&1 &
+# A sanitizer build's runtime preload goes on the peers alone.
+peer_command=("$peer")
+[ -n "${QM_SANITIZER_PRELOAD:-}" ] && peer_command=(env "LD_PRELOAD=$QM_SANITIZER_PRELOAD" "$peer")
+
+"${peer_command[@]}" host "$work/port" "$work/host.txt" 34 $cycles "$work" "${host_extra[@]}" >"$work/host.err" 2>&1 &
 host=$!
-"$peer" join "$work/port" "$work/join.txt" 50 $cycles "$work" "${extra[@]}" >"$work/join.err" 2>&1 &
+"${peer_command[@]}" join "$work/port" "$work/join.txt" 50 $cycles "$work" "${extra[@]}" >"$work/join.err" 2>&1 &
 guest=$!
 # Neither machine may hang the test: both go when the time is up.
 deadline=$((SECONDS + limit))
