@@ -678,7 +678,9 @@ public:
     float FuelPercent = 1.0f;
     std::int32_t MoveSound = -1;
     bool IsUserTarget = false;
+    bool FoolCannotMove = false;
     std::string ScriptOnReachPoint;
+    TLUnitAmmo* mUnitAmmo = nullptr;
     std::string Name;
     std::string TemplateName;
     std::string ModifyName = "Prototype";
@@ -712,7 +714,6 @@ public:
     float Experience = 0.0f;
     float Mood = 1.0f;
     float ProfessionalismPercent = 0.6f;
-    bool FoolCannotMove = false;
     // The switch a tactical-level key flips on every unit.
     bool DisplaySwitch = false;
     // The unit has arrived where its move order sent it.
@@ -788,5 +789,4 @@ public:
     // The first slot holds a system.
     static bool hasEffectParticleSystems(const std::vector<EffectPort>& slots);
     std::deque<TLUnitController*> ControllerStack;
-    TLUnitAmmo* mUnitAmmo = nullptr;
 };
