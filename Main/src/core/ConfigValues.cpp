@@ -27,7 +27,7 @@ const AttributeRef& findConfigValue(const AttributeRef& config, const std::strin
 {
     if (!config || config->typeCode() != ATTR_OBJECT)
         return nullAttributeRef();
-    return static_cast<const ObjectAttribute*>(config.get())->findByPath(AttributePath(path));
+    return static_cast<const ObjectAttribute*>(config.get())->findByDottedPath(path);
 }
 
 std::string getStringValue(const AttributeRef& attribute, const std::string& defaultValue)

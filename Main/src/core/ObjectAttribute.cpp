@@ -48,6 +48,25 @@ const AttributeRef& ObjectAttribute::findByPath(const AttributePath& path) const
     }
 }
 
+const AttributeRef& ObjectAttribute::findByDottedPath(const std::string& path) const
+{
+    const ObjectAttribute* object = this;
+    std::string head;
+    for (std::size_t start = 0;;)
+    {
+        const std::size_t dot = path.find('.', start);
+        const bool last = dot == std::string::npos;
+        head.assign(path, start, last ? std::string::npos : dot - start);
+        const AttributeRef& child = object->getChild(head);
+        if (!child || last)
+            return child;
+        if (child->typeCode() != ATTR_OBJECT)
+            return nullAttributeRef();
+        object = static_cast<const ObjectAttribute*>(child.get());
+        start = dot + 1;
+    }
+}
+
 bool ObjectAttribute::addChild(const AttributeRef& child)
 {
     return child && children().emplace(child->getName(), child).second;

@@ -25,6 +25,9 @@ public:
 
     const AttributeRef& getChild(const std::string& name) const;
     const AttributeRef& findByPath(const AttributePath& path) const;
+    // The same walk over a dotted text, cut where `AttributePath` cuts it,
+    // without building the path: for lookups made every step.
+    const AttributeRef& findByDottedPath(const std::string& path) const;
     // Adds under the attribute's own name; false (nothing changes) when taken.
     bool addChild(const AttributeRef& child);
     // The new attribute is returned even when the name was taken and it was not

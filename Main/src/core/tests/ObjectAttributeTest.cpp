@@ -32,11 +32,16 @@ TEST(ObjectAttribute, findByPath)
         {"G..B", blank},                            // two dots: a child with an empty name
         {"loader.Media.SoundFX", AttributeRef()},   // case-sensitive
         {"Loader.Media", loader->getChild("Media")},
+        {"G.", getChildObject(gap, "", false)},     // a trailing dot: the empty name
+        {".A", AttributeRef()},
+        {"", AttributeRef()},
+        {"Loader.Media.SoundFX.", AttributeRef()},  // below a value
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(c.expected.get(), root->findByPath(AttributePath(c.path)).get());
+        EXPECT_EQ(c.expected.get(), root->findByDottedPath(c.path).get());
     }
 }
 

@@ -309,34 +309,50 @@ private:
     std::string mPlayingSoundName;
 
 public:
-    bool FirstEntry = true;
+    // What the aircraft's own step reads in every step, on two lines of
+    // their own: a battle of hundreds of aircraft waits for memory once per
+    // line of each it touches.
+    alignas(64) bool FirstEntry = true;
+    // Crashed on land in the current step: the step ends with removal.
+    bool CrashedOnLandNow = false;
+    bool GunSubUnitsCollected = false;
+    // Handed to the flight model's move command; true while not landing.
+    bool IsCheckingHeight = false;
+    bool SunkSmokeRemoved = false;
+    bool EngineEffectsOn = true;
+    bool WaitHereFlag = true;
+    bool IsNowFire = false;
+    // Dives into its target.
+    bool IsKamikadzeEnabled = false;
+    std::int32_t LandingStatus = 0;
+    std::int32_t AirMode = 0;
+    std::int32_t MoveDirectThisTime = 0;
+    std::int32_t TimeFromLastVerticalManeur = 0;
+    std::int32_t FireToMeModeLastCount = 0;
+    std::int32_t TimeToReloadAARocket = -1;
+    std::int32_t NonIntersectionTime = 0;
+    std::int32_t TimeToSetIntersectionUnit = 0;
+    std::int32_t WaitCountNoSelectNewPoint = 0;
+    Ogre::Vector3 TargetPos = Ogre::Vector3::ZERO;
+    Ogre::Vector3 Position = Ogre::Vector3::ZERO;
+    Ogre::Vector3 WaitHere = Ogre::Vector3::ZERO;
+    // Where the computer pilot last sent the aircraft: a move order to it
+    // is the pilot's own, any other one a command's.
+    Ogre::Vector3 LastSteeringPoint = Ogre::Vector3::ZERO;
     std::vector<Ogre::Vector3> ConcretePathPoints;
     bool ConcretePathPointsCicled = true;
     std::int32_t ConcretePathPointsCurPoint = 0;
     std::string GroupLeaderName;
     Ogre::Vector3 GroupLeaderPos = Ogre::Vector3::ZERO;
-    std::int32_t LandingStatus = 0;
     std::int32_t NumPointInAirstrip = 0;
     std::string AirstripName;
     std::string MyAirstripUnitName;
     std::int32_t Basing = BK_LAND;
-    Ogre::Vector3 TargetPos = Ogre::Vector3::ZERO;
-    Ogre::Vector3 Position = Ogre::Vector3::ZERO;
     float FlyingHeightMin = 300.0f;
     float FlyingHeightMax = 800.0f;
-    Ogre::Vector3 WaitHere = Ogre::Vector3::ZERO;
-    bool WaitHereFlag = true;
-    std::int32_t WaitCountNoSelectNewPoint = 0;
-    std::int32_t MoveDirectThisTime = 0;
     float VerticalManeurDPos = 0.0f;
-    std::int32_t TimeFromLastVerticalManeur = 0;
     float SpeedBeforeVerticalManeurBegin = 0.0f;
-    std::int32_t FireToMeModeLastCount = 0;
     std::vector<TLUnit*> GunSubUnits;
-    bool GunSubUnitsCollected = false;
-    bool IsNowFire = false;
-    std::int32_t NonIntersectionTime = 0;
-    bool SunkSmokeRemoved = false;
     bool IsBombsVisible = true;
     bool DropBombFromBay = true;
     bool DropBombFromRack = true;
@@ -347,20 +363,12 @@ public:
     float AvWeight = 10.0f;
     float ThrowBombRadius = 0.0f;
     float ThrowBombHeight = 0.0f;
-    std::int32_t TimeToReloadAARocket = -1;
     std::vector<Ogre::TextureUnitState*> EngineTextures;
     std::vector<Ogre::ParticleSystem*> LandingTraces;
-    // Handed to the flight model's move command; true while not landing.
-    bool IsCheckingHeight = false;
     std::array<std::int32_t, PILOT_EVENTS> PilotSoundBlocks{};
-    std::int32_t AirMode = 0;
-    std::int32_t TimeToSetIntersectionUnit = 0;
     // Goes to land by itself when out of weapons or fuel.
     bool IsAutolandingEnabled = true;
-    // Dives into its target.
-    bool IsKamikadzeEnabled = false;
     std::string AimedUnitName;
-    bool EngineEffectsOn = true;
     float LastReleaseDistanceSq = 0.0f;
     // Locked by the player's plane camera for radar-guided missiles.
     TLUnit* AimedUnit = nullptr;
@@ -368,9 +376,4 @@ public:
     bool BaysPermanentState = false;
     // The number painted on the aircraft, drawn when it joins the battle.
     std::array<std::int32_t, 2> MarkingDigits{};
-    // Where the computer pilot last sent the aircraft: a move order to it
-    // is the pilot's own, any other one a command's.
-    Ogre::Vector3 LastSteeringPoint = Ogre::Vector3::ZERO;
-    // Crashed on land in the current step: the step ends with removal.
-    bool CrashedOnLandNow = false;
 };

@@ -236,10 +236,13 @@ void TLAirUnit::escortProtectedUnit()
     // The grid answers in the battle's order of units, so the first enemy
     // found is the one every machine takes.
     std::vector<TLUnit*> found;
-    theTLUnitManager->getUnitGrid().findNear(centre, ESCORT_NEAR, found, [this](const TLUnit& unit) {
-        return unit.PlayerID >= 0 && unit.PlayerID != PlayerID && !unit.isDead()
-               && (unit.isShip() || (unit.Flags & UF_IS_PLANE) != 0);
-    });
+    theTLUnitManager->getUnitGrid().findNear(
+        centre, ESCORT_NEAR, found,
+        [this](const TLUnit& unit) {
+            return unit.PlayerID >= 0 && unit.PlayerID != PlayerID && !unit.isDead()
+                   && (unit.isShip() || (unit.Flags & UF_IS_PLANE) != 0);
+        },
+        ~TLUnitGrid::playerBit(PlayerID));
     for (TLUnit* unit : found)
     {
         float unused = 0.0f;

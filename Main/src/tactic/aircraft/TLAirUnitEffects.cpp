@@ -42,10 +42,9 @@ float effectsNumber(const std::string& path, float fallback)
     return static_cast<float>(getFloatValue(effectsConfig(path), fallback));
 }
 
-float attenuationOf(const std::string& key, float fallback)
-{
-    return effectsNumber("Loader.Media.TacticLevelAttenuations.Misc." + key, fallback);
-}
+const char* const MISC_ATTENUATIONS = "Loader.Media.TacticLevelAttenuations.Misc.";
+
+float attenuationOf(const std::string& key, float fallback) { return effectsNumber(MISC_ATTENUATIONS + key, fallback); }
 
 float viewAttenuation()
 {
@@ -186,7 +185,9 @@ void TLAirUnit::keepEngineSound(float attenuation)
 float TLAirUnit::engineVolume(float attenuation) const
 {
     // The cockpit kinds' own engine volumes join with the cockpits.
-    return attenuation * attenuationOf("AirplaneEngine", 1.0f);
+    // Read in every step of every aircraft: the path is made once.
+    static const std::string path = std::string(MISC_ATTENUATIONS) + "AirplaneEngine";
+    return attenuation * effectsNumber(path, 1.0f);
 }
 
 void TLAirUnit::stopOwnSound()

@@ -343,7 +343,8 @@ void TLAirUnit::separationPass()
         [this, player](const TLUnit& unit) {
             return &unit != this && unit.getPlayerId() == player && (unit.Flags & UF_IS_PLANE) != 0
                    && (unit.Flags & UF_INACTIVE) == 0 && !unit.isDead();
-        });
+        },
+        TLUnitGrid::playerBit(player) != 0 ? TLUnitGrid::playerBit(player) : TLUnitGrid::ALL_PLAYERS);
     for (TLUnit* unit : near)
         if (const auto* other = dynamic_cast<const TLAirUnit*>(unit))
             if (theTLUnitManager->areUnitsIntersecting(this, *other, SEPARATION_MARGIN, Ogre::Vector3::ZERO, false))

@@ -624,8 +624,6 @@ private:
     void crossWaterSurface(const Ogre::Vector3& position);
 
 public:
-    bool GlobalVisible = true;
-    bool IsVisible = true;
     // What the synchronisation string and the searches over the battle read
     // of every unit, side by side and starting a cache line, so that their
     // walks touch two lines of a unit here instead of one per field: the
@@ -647,6 +645,42 @@ public:
     // Made by the first flight model attached; the unit owns it.
     TLPlaneUnitData* PlaneData = nullptr;
     std::array<bool, VISIBILITY_ENTRIES> SelectedByPlayer{};
+    // What each unit's own step and drawing read of it in every step, which
+    // fills the second line and the two after it: a battle of hundreds of
+    // units waits for memory once per line of each unit it touches.
+    bool GlobalVisible = true;
+    bool IsVisible = true;
+    bool UnitIsCrashed = false;
+    bool IsFlashesEnabled = true;
+    bool IsFireOnBoard = false;
+    bool UnitAlreadyShowGroundExplo = false;
+    float TimeSinceLastUpdate = 0.0f;
+    float UpdateInterval = 0.02f;
+    float VisibilityRangeSq = 1000.0f * 1000.0f;
+    float FoolKoef = 1.0f;
+    std::int32_t NotIntersectionTime = 0;
+    std::int32_t FireSound = -1;
+    std::int32_t TimeToReloadTorpedo = 0;
+    std::int32_t TimeToReloadBomb = 0;
+    std::int32_t CreateRack = -1;
+    float TimeReloadingCurrent = 0.0f;
+    TLUnit* Parent = nullptr;
+    Ogre::SceneNode* mLOD4Node = nullptr;
+    Ogre::ParticleSystem* FireEffect = nullptr;
+    TLUnitMovableComponentManager* MovableComponents = nullptr;
+    TLUnitController* Controller = nullptr;
+    // Not owned: the battle's flight models are shared.
+    TLDynamicModel* DynamicModel = nullptr;
+    // Owned; only falling bombs that no aircraft dropped have one.
+    TLBombUnitPath* BombPath = nullptr;
+    Ogre::SceneNode* ShadowNode = nullptr;
+    std::int32_t GraphUpdateCount = 0;
+    float FuelPercent = 1.0f;
+    std::int32_t MoveSound = -1;
+    bool IsUserTarget = false;
+    bool FoolCannotMove = false;
+    std::string ScriptOnReachPoint;
+    TLUnitAmmo* mUnitAmmo = nullptr;
     std::string Name;
     std::string TemplateName;
     std::string ModifyName = "Prototype";
@@ -655,13 +689,9 @@ public:
     ObjectAttributeRef TemplateNode;
     ObjectAttributeRef StrategicRecord;
     Ogre::Vector3 Rotation = Ogre::Vector3::ZERO;
-    float TimeSinceLastUpdate = 0.0f;
-    float UpdateInterval = 0.02f;
     Ogre::SceneNode* mRootNode = nullptr;
     Ogre::SceneNode* CurrentLodNode = nullptr;
     Ogre::SceneNode* mUnitNode = nullptr;
-    Ogre::SceneNode* mLOD4Node = nullptr;
-    Ogre::SceneNode* ShadowNode = nullptr;
     Ogre::SceneNode* mLOD3Node = nullptr;
     Ogre::Entity* Lod4Entity = nullptr;
     Ogre::Entity* Lod3Entity = nullptr;
@@ -669,14 +699,11 @@ public:
     Ogre::Entity* ShadowEntity = nullptr;
     float Lod4DistanceSq = 1500.0f * 1500.0f;
     float Lod3DistanceSq = 0.0f;
-    float VisibilityRangeSq = 1000.0f * 1000.0f;
     Ogre::AxisAlignedBox BoundingBox{Ogre::Vector3(-25, -25, -25), Ogre::Vector3(25, 25, 25)};
     std::int32_t RenderQueue = 50;
     std::string AttackIndicatorName;
     std::string IndicatorName;
-    Ogre::ParticleSystem* FireEffect = nullptr;
     std::vector<std::string> EnemiesNames;
-    std::string ScriptOnReachPoint;
     Ogre::Vector3 ScriptReachPoint = Ogre::Vector3::ZERO;
     float ScriptReachRadius = 1000.0f;
     bool LinesShown = false;
@@ -687,14 +714,11 @@ public:
     float Experience = 0.0f;
     float Mood = 1.0f;
     float ProfessionalismPercent = 0.6f;
-    float FoolKoef = 1.0f;
-    bool FoolCannotMove = false;
     // The switch a tactical-level key flips on every unit.
     bool DisplaySwitch = false;
     // The unit has arrived where its move order sent it.
     bool IsReachTarget = false;
     std::int32_t FramesToDestroy = 0;
-    std::int32_t NotIntersectionTime = 0;
     float LastBombDistanceToExplo = -100.0f;
     std::string BombRangeExplosionSFX = "Flack";
     float BombRangeExplosionRadius = 50.0f;
@@ -705,12 +729,10 @@ public:
     Ogre::Vector3 Pos = Ogre::Vector3::ZERO;
     // A mounted device's place on its carrier: the translation of its port.
     Ogre::Vector3 PortOffset = Ogre::Vector3::ZERO;
-    bool IsUserTarget = false;
     bool IsTarget = false;
     Ogre::Vector3 InitialVelocityByDead = Ogre::Vector3::ZERO;
     float UnitHeight = 10.0f;
     float SpeedCoeff = 1.0f;
-    TLUnit* Parent = nullptr;
     TLUnit* UnitWhoThrowBombUnit = nullptr;
     float UnitRotateLeftRight = -1.0f;
     bool Lamp = false;
@@ -719,22 +741,15 @@ public:
     float NewH = 10.0f;
     std::map<Ogre::ParticleSystem*, std::string> UnitEffects;
     std::int32_t DamageSmokeCount = 0;
-    bool IsFlashesEnabled = true;
     bool IsTryFiringLastFrame = false;
-    bool IsFireOnBoard = false;
     bool IsLod4Enabled = false;
     Ogre::Vector3 MissVector = Ogre::Vector3::ZERO;
     std::string TargetName;
-    std::int32_t FireSound = -1;
-    std::int32_t MoveSound = -1;
     std::map<std::string, std::int32_t> SoundsByName;
     std::int32_t ShootToOneTargetTimes = 0;
     TLUnit* ShootTarget = nullptr;
     std::int32_t Country = 1;
-    std::int32_t TimeToReloadTorpedo = 0;
-    std::int32_t TimeToReloadBomb = 0;
     float TimeFiringCurrent = 0.0f;
-    float TimeReloadingCurrent = 0.0f;
     float TimeFiring = 0.0f;
     float TimeReloading = 0.0f;
     std::int32_t CountCadrsToDisableActiveSubunits = 2;
@@ -742,27 +757,21 @@ public:
     bool UnitWhoThrowBombIsAir = false;
     std::int32_t mUnitWhoThrowBombPlayerId = -1;
     std::vector<TLUnit*> SubUnits;
-    std::int32_t CreateRack = -1;
     float EPR = 0.0f;
     bool TotalAnnih = false;
     bool AutoReloadGuns = false;
     std::int32_t ReloadCounter = 1000;
     std::int32_t TimeLastFire = -1;
-    std::int32_t GraphUpdateCount = 0;
     bool ConcrettePathPointsSetClearWhenAttack = false;
     std::int32_t LifetimeFramesCount = 0;
     bool NeedUpdateFromBase = true;
     Ogre::Vector3 ShootPointCached = Ogre::Vector3::ZERO;
     bool ShootPointValid = false;
-    bool UnitIsCrashed = false;
-    bool UnitAlreadyShowGroundExplo = false;
-    float FuelPercent = 1.0f;
     float MaxFuel = 0.0f;
     float DFuel = 0.001f;
     float CrSpeed = 0.0f;
     std::string UnitWhoThrowBomb;
     std::vector<TLUnitComponent*> Components;
-    TLUnitMovableComponentManager* MovableComponents = nullptr;
     // An effect port whose effect its owner switches on and off later.
     struct EffectPort
     {
@@ -779,11 +788,5 @@ public:
     static void destroyEffectParticleSystems(std::vector<EffectPort>& slots);
     // The first slot holds a system.
     static bool hasEffectParticleSystems(const std::vector<EffectPort>& slots);
-    TLUnitController* Controller = nullptr;
     std::deque<TLUnitController*> ControllerStack;
-    // Not owned: the battle's flight models are shared.
-    TLDynamicModel* DynamicModel = nullptr;
-    TLUnitAmmo* mUnitAmmo = nullptr;
-    // Owned; only falling bombs that no aircraft dropped have one.
-    TLBombUnitPath* BombPath = nullptr;
 };

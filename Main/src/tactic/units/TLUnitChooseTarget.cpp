@@ -140,8 +140,10 @@ void TLUnit::collectTargetsNear(const TLUnitGrid& grid, float reach, float& valu
     // step, so every unit within reach now is among those found.
     constexpr float MOVED_SINCE_FILED = 600.0f;
     std::vector<TLUnit*> near;
-    grid.findNear(getPosition(), reach + MOVED_SINCE_FILED, near,
-                  [this](const TLUnit& unit) { return isTargetCandidate(unit); });
+    // Friends are passed over by the player their place notes, unread.
+    grid.findNear(
+        getPosition(), reach + MOVED_SINCE_FILED, near, [this](const TLUnit& unit) { return isTargetCandidate(unit); },
+        theTLUnitManager->enemyPlayersOf(getPlayerId()));
     // Asked in the battle's order: a refused unit may leave `value` behind.
     for (TLUnit* unit : near)
         if (canAttackUnit(unit, value, true))

@@ -129,6 +129,12 @@ void TLUnitGrid::closeCell(std::int32_t cell)
     --mOpenCells;
 }
 
+std::uint64_t TLUnitGrid::playerCode(const TLUnit& unit)
+{
+    const std::int32_t player = unit.getPlayerId();
+    return player >= 0 && player < MASKED_PLAYERS ? static_cast<std::uint64_t>(player) : UNMASKED;
+}
+
 void TLUnitGrid::place(std::int32_t entry, const Ogre::Vector3& position)
 {
     const std::int64_t key = cellOf(position);
@@ -137,12 +143,20 @@ void TLUnitGrid::place(std::int32_t entry, const Ogre::Vector3& position)
         cell = openCell(key);
     Entry& filed = mEntries[entry];
     filed.cell = cell;
-    addSlot(cell, Slot{filed.unit, filed.order, position.x, position.z});
+    addSlot(cell, Slot{filed.unit, filed.order, playerCode(*filed.unit), position.x, position.z});
 }
 
 TLUnitGrid::Slot& TLUnitGrid::slotAt(std::int32_t cell, std::int32_t index)
 {
     return index < INLINE_SLOTS ? mCells[cell].first[index] : mOverflow[cell][index - INLINE_SLOTS];
+}
+
+TLUnitGrid::Slot* TLUnitGrid::slotIn(std::int32_t cell, const TLUnit* unit)
+{
+    for (std::int32_t i = 0; i < mCells[cell].count; ++i)
+        if (slotAt(cell, i).unit == unit)
+            return &slotAt(cell, i);
+    return nullptr;
 }
 
 void TLUnitGrid::addSlot(std::int32_t cell, const Slot& slot)
@@ -195,18 +209,24 @@ void TLUnitGrid::file(TLUnit* unit, const Ogre::Vector3& position)
         return;
     const std::int32_t cell = mEntries[entry].cell;
     if (cell >= 0 && mCells[cell].key == cellOf(position))
-        for (std::int32_t i = 0; i < mCells[cell].count; ++i)
+        if (Slot* slot = slotIn(cell, unit))
         {
-            Slot& slot = slotAt(cell, i);
-            if (slot.unit == unit)
-            {
-                slot.x = position.x;
-                slot.z = position.z;
-                return;
-            }
+            slot->x = position.x;
+            slot->z = position.z;
+            slot->player = playerCode(*unit);
+            return;
         }
     unlink(unit, cell);
     place(entry, position);
+}
+
+void TLUnitGrid::notePlayer(const TLUnit* unit)
+{
+    const std::int32_t entry = entryOf(unit);
+    if (entry < 0 || mEntries[entry].cell < 0)
+        return;
+    if (Slot* slot = slotIn(mEntries[entry].cell, unit))
+        slot->player = playerCode(*unit);
 }
 
 void TLUnitGrid::remove(TLUnit* unit)
@@ -235,14 +255,15 @@ void TLUnitGrid::clear()
     mOpenCells = 0;
 }
 
-void TLUnitGrid::collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const
+void TLUnitGrid::collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test,
+                         Players players) const
 {
     const Cell& held = mCells[cell];
     const std::int32_t inlined = std::min(held.count, INLINE_SLOTS);
     auto take = [&](const Slot& slot) {
         const float dx = slot.x - centre.x;
         const float dz = slot.z - centre.z;
-        if (dx * dx + dz * dz <= radiusSq && (!test || test(*slot.unit)))
+        if (dx * dx + dz * dz <= radiusSq && slot.isOf(players) && (!test || test(*slot.unit)))
             mFound.push_back(slot);
     };
     for (std::int32_t i = 0; i < inlined; ++i)
@@ -308,13 +329,13 @@ bool TLUnitGrid::anyNear(const Ogre::Vector3& centre, float radius, const Test& 
 }
 
 void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out,
-                          const Test& test) const
+                          const Test& test, Players players) const
 {
     out.clear();
     mFound.clear();
     const float radiusSq = radius * radius;
     visitCellsNear(centre, radius, [&](std::int32_t cell) {
-        collect(cell, centre, radiusSq, test);
+        collect(cell, centre, radiusSq, test, players);
         return false;
     });
     std::sort(mFound.begin(), mFound.end(), [](const Slot& a, const Slot& b) { return a.order < b.order; });

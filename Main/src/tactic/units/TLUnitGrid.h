@@ -18,11 +18,24 @@ class TLUnit;
 // step, so that units moved by other means are found too.  Not owning; an
 // enrolled unit keeps the number of its entry (`TLUnit::GridEntry`), so that
 // filing one never searches for it; a unit is thus enrolled in one grid at a
-// time, the manager's.  Main thread only.
+// time, the manager's.  Each place also notes the unit's player, read when
+// it is filed and whenever the unit changes owner (`notePlayer`), so that a
+// search for some players' units passes over the others without reading
+// them.  Main thread only.
 class TLUnitGrid
 {
 public:
     using Test = std::function<bool(const TLUnit&)>;
+    // The players whose units a search takes, one bit per player 0 to 63.
+    // Units of a player left out are passed over untested; units of no
+    // player or of a higher number are always handed to the test.
+    using Players = std::uint64_t;
+    static constexpr Players ALL_PLAYERS = ~Players(0);
+    static constexpr std::int32_t MASKED_PLAYERS = 64;
+    static constexpr Players playerBit(std::int32_t player)
+    {
+        return player >= 0 && player < MASKED_PLAYERS ? Players(1) << player : Players(0);
+    }
 
     // The side suits searches of a few hundred metres: a search of 300 m
     // around a point looks at four cells.
@@ -34,27 +47,37 @@ public:
     // Moves an enrolled unit to the cell of `position`; others are ignored.
     void file(TLUnit* unit, const Ogre::Vector3& position);
     void remove(TLUnit* unit);
+    // Notes the unit's current player in its place; others are ignored.
+    void notePlayer(const TLUnit* unit);
     void clear();
     bool contains(const TLUnit* unit) const { return entryOf(unit) >= 0; }
     std::size_t size() const { return mEntries.size(); }
 
-    // The enrolled units that pass `test` and stand within `radius` of
-    // `centre` horizontally (their filed position), in enrolment order.
-    void findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out, const Test& test) const;
+    // The enrolled units of `players` that pass `test` and stand within
+    // `radius` of `centre` horizontally (their filed position), in enrolment
+    // order.
+    void findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out, const Test& test,
+                  Players players = ALL_PLAYERS) const;
     // Whether an enrolled unit within `radius` of `centre` horizontally (its
     // filed position) passes `test`.  A yes or no needs no order: it stops
     // at the first and sorts nothing.
     bool anyNear(const Ogre::Vector3& centre, float radius, const Test& test) const;
 
 private:
-    // What a search reads, kept together in the cell for a quick scan.
+    // What a search reads, kept together in the cell for a quick scan; the
+    // player shares the order's word so that four places still fit a cell.
+    static constexpr std::uint64_t UNMASKED = 0xFF;
     struct Slot
     {
         TLUnit* unit = nullptr;
-        std::uint64_t order = 0;
+        std::uint64_t order : 56;
+        // The player, or UNMASKED for none or one beyond the mask.
+        std::uint64_t player : 8;
         float x = 0.0f;
         float z = 0.0f;
+        bool isOf(Players players) const { return player == UNMASKED || ((players >> player) & 1u) != 0; }
     };
+    static std::uint64_t playerCode(const TLUnit& unit);
     struct Entry
     {
         TLUnit* unit = nullptr;
@@ -68,7 +91,7 @@ private:
     {
         std::int64_t key = 0;
         std::int32_t count = 0;
-        Slot first[INLINE_SLOTS];
+        Slot first[INLINE_SLOTS] = {};
     };
     // One place of the open-addressed index from cell keys to cells.
     struct Bucket
@@ -89,6 +112,7 @@ private:
     void growIndex();
     void place(std::int32_t entry, const Ogre::Vector3& position);
     Slot& slotAt(std::int32_t cell, std::int32_t index);
+    Slot* slotIn(std::int32_t cell, const TLUnit* unit);
     void addSlot(std::int32_t cell, const Slot& slot);
     void unlink(const TLUnit* unit, std::int32_t cell);
     // Calls `visit (cell)` for each occupied cell that may hold a unit
@@ -96,7 +120,9 @@ private:
     template <typename Visit>
     bool visitCellsNear(const Ogre::Vector3& centre, float radius, Visit&& visit) const;
     bool cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const;
-    void collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const;
+    void collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test,
+                 Players players) const;
+
 
     float mCellSize;
     std::uint64_t mNextOrder = 0;

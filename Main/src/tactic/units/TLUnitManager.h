@@ -262,6 +262,10 @@ public:
     float getPlayerDamageMultiplier() const;
     // Reads only the network battle's parameters and the two players.
     bool areUnitsEnemies(const TLUnit& a, const TLUnit& b) const;
+    bool arePlayersEnemies(std::int32_t a, std::int32_t b) const;
+    // The players among those the grid tells apart whose units are enemies
+    // of `player`'s, for a grid search that passes over the others.
+    TLUnitGrid::Players enemyPlayersOf(std::int32_t player) const;
     Ogre::Entity* getDirectUnitArrow() const;
     Ogre::Entity* getDirectSubUnitTargetArrow() const;
 

@@ -241,8 +241,20 @@ float TLUnitManager::getPlayerDamageMultiplier() const
 
 bool TLUnitManager::areUnitsEnemies(const TLUnit& a, const TLUnit& b) const
 {
-    const std::int32_t playerA = a.getPlayerId();
-    const std::int32_t playerB = b.getPlayerId();
+    return arePlayersEnemies(a.getPlayerId(), b.getPlayerId());
+}
+
+TLUnitGrid::Players TLUnitManager::enemyPlayersOf(std::int32_t player) const
+{
+    TLUnitGrid::Players enemies = 0;
+    for (std::int32_t other = 0; other < TLUnitGrid::MASKED_PLAYERS; ++other)
+        if (arePlayersEnemies(player, other))
+            enemies |= TLUnitGrid::playerBit(other);
+    return enemies;
+}
+
+bool TLUnitManager::arePlayersEnemies(std::int32_t playerA, std::int32_t playerB) const
+{
     const TLUnitHost* host = TLUnitHost::get();
     if (host == nullptr || !host->hasNetClient() || host->isMainMenuActive())
         return playerA != playerB;

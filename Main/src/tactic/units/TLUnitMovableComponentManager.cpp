@@ -105,11 +105,25 @@ TLUnitMovableComponentManager::~TLUnitMovableComponentManager()
     mSets.clear();
 }
 
+std::vector<TLUnitMovableComponentManager::NamedSet>::iterator TLUnitMovableComponentManager::lowerBound(
+    const std::string& name)
+{
+    return std::lower_bound(mSets.begin(), mSets.end(), name,
+                            [](const NamedSet& entry, const std::string& key) { return entry.first < key; });
+}
+
+std::vector<TLUnitMovableComponentManager::NamedSet>::const_iterator TLUnitMovableComponentManager::lowerBound(
+    const std::string& name) const
+{
+    return std::lower_bound(mSets.begin(), mSets.end(), name,
+                            [](const NamedSet& entry, const std::string& key) { return entry.first < key; });
+}
+
 TLUnitMovableComponentManager::ComponentSet* TLUnitMovableComponentManager::getComponentSet(
     const std::string& name) const
 {
-    const auto found = mSets.find(name);
-    return found != mSets.end() ? found->second : nullptr;
+    const auto found = lowerBound(name);
+    return found != mSets.end() && found->first == name ? found->second : nullptr;
 }
 
 bool TLUnitMovableComponentManager::setTargetState(const std::string& name, float state)
@@ -147,17 +161,17 @@ float TLUnitMovableComponentManager::getCurrentState(const std::string& name) co
 
 void TLUnitMovableComponentManager::addComponent(const std::string& setName, TLUnitMovableComponent* part)
 {
-    ComponentSet*& set = mSets[setName];
-    if (set == nullptr)
-        set = new ComponentSet();
-    set->add(part);
+    auto place = lowerBound(setName);
+    if (place == mSets.end() || place->first != setName)
+        place = mSets.emplace(place, setName, new ComponentSet());
+    place->second->add(part);
     mRestless = true;
 }
 
 bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, TLUnitMovableComponent* part)
 {
-    const auto found = mSets.find(setName);
-    if (found == mSets.end() || !found->second->remove(part))
+    const auto found = lowerBound(setName);
+    if (found == mSets.end() || found->first != setName || !found->second->remove(part))
         return false;
     if (found->second->mParts.empty())
     {

@@ -2,8 +2,8 @@
 
 #include "ObjectAttribute.h"
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TLUnitMovableComponent;
@@ -42,7 +42,7 @@ public:
     virtual bool save(const ObjectAttributeRef& node);
     virtual bool load(const ObjectAttributeRef& node);
 
-    bool hasComponentSet(const std::string& name) const { return mSets.count(name) != 0; }
+    bool hasComponentSet(const std::string& name) const { return getComponentSet(name) != nullptr; }
     ComponentSet* getComponentSet(const std::string& name) const;
     bool setTargetState(const std::string& name, float state);
     bool setCurrentState(const std::string& name, float state);
@@ -52,7 +52,15 @@ public:
     void update();
 
 private:
-    std::map<std::string, ComponentSet*> mSets;
+    using NamedSet = std::pair<std::string, ComponentSet*>;
+    // The first set not named before `name`.
+    std::vector<NamedSet>::iterator lowerBound(const std::string& name);
+    std::vector<NamedSet>::const_iterator lowerBound(const std::string& name) const;
+
+    // Sorted by name, the order the sets are stepped and saved in.  Looked
+    // up by name in every flight step: an array keeps a unit's few sets on
+    // neighbouring cache lines where a map scatters them.
+    std::vector<NamedSet> mSets;
     // False while every set rests at its target: the step then leaves the
     // sets alone, which spares a large battle walking every unit's sets.
     bool mRestless = true;

@@ -159,6 +159,9 @@ void TLUnit::setPlayerId(std::int32_t player, bool registerUnit)
         if (sub != nullptr)
             sub->setPlayerId(player, true);
     PlayerID = player;
+    // Searches pass over units by the player their grid place notes.
+    if (manager != nullptr)
+        manager->getUnitGrid().notePlayer(this);
 }
 
 bool TLUnit::isMine() const

@@ -155,10 +155,10 @@ public:
     // carrier's modification, as bearing and range accuracy.
     void getFlakFireControl(float& bearingAccuracy, float& rangeAccuracy) const;
 
-    // What every laying step reads comes first, in 64 bytes, and what a laid
-    // gun or one at rest reads follows it: a battery laid each step then
-    // touches few cache lines of each gun.
-    float mYChangeSpeed = 0.01f;
+    // What every laying step reads comes first, in 64 bytes of a line of
+    // its own, and what a laid gun or one at rest reads follows it: a
+    // battery laid each step then touches few cache lines of each gun.
+    alignas(64) float mYChangeSpeed = 0.01f;
     float mMyYChangeSpeed = 0.01f;
     float mWeaponYAngle = 0.0f;
     float mPreviousWeaponYAngle = -11111.0f;
@@ -186,6 +186,7 @@ public:
     float mBombThrowSpeed = -1.0f;
 
     bool mNeedInitParams = true;
+    bool mWasFireOnThisCadr = false;
     bool mAlwaysCanFire = false;
     float mMaxFireDist = -0.5f;
     std::int32_t mUpdateEntryCount = 0;
@@ -217,7 +218,6 @@ public:
     float mElevationRate = 0.0f;
     std::string mAmmoFromBase;
     std::vector<TLUnit*> mAwaitingFireCannons;
-    bool mWasFireOnThisCadr = false;
     std::int32_t mCountCiclesWithoutFire = 0;
     std::vector<Ogre::Vector3> mEPortPositions;
     std::vector<Ogre::Vector3> mEPortRotations;

@@ -168,3 +168,52 @@ TEST_F(TLUnitGridTest, staysExactThroughCrowdedCellsAndRemovals)
     EXPECT_EQ(0u, grid.size());
     EXPECT_FALSE(grid.contains(units.front().get()));
 }
+
+TEST_F(TLUnitGridTest, aSearchForSomePlayersPassesOverTheOthersUnreadThroughEveryChangeOfOwner)
+{
+    // Crowded, so that owners change in overflow places too; the players
+    // include none (-1) and one beyond those a search tells apart (70).
+    OgreExt::Math::buildRandTableNoNet(79);
+    const std::int32_t owners[] = {0, 1, 2, 3, -1, 70};
+    std::vector<TLUnitRef> units;
+    for (int i = 0; i < 120; ++i)
+    {
+        units.push_back(unit("p" + std::to_string(i), owners[i % 6]));
+        units.back()->setPosition(Ogre::Vector3(OgreExt::Math::RangeRandomNoNet(-700, 700), 0,
+                                                OgreExt::Math::RangeRandomNoNet(-700, 700)));
+        manager->add(units.back());
+    }
+    const TLUnitGrid::Players wanted = TLUnitGrid::playerBit(1) | TLUnitGrid::playerBit(3);
+    auto isWanted = [](const TLUnit& u) { return u.getPlayerId() == 1 || u.getPlayerId() == 3; };
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (const float radius : {200.0f, 600.0f, 5000.0f})
+        {
+            const Ogre::Vector3 centre(OgreExt::Math::RangeRandomNoNet(-500, 500), 0,
+                                       OgreExt::Math::RangeRandomNoNet(-500, 500));
+            std::vector<TLUnit*> expected;
+            for (TLUnit* near : walk(centre, radius))
+                if (isWanted(*near))
+                    expected.push_back(near);
+            std::vector<const TLUnit*> read;
+            std::vector<TLUnit*> found;
+            manager->getUnitGrid().findNear(
+                centre, radius, found,
+                [&](const TLUnit& u) {
+                    read.push_back(&u);
+                    return isWanted(u);
+                },
+                wanted);
+            EXPECT_EQ(expected, found) << "radius " << radius;
+            // Only the wanted players' units and those the mask cannot tell
+            // apart were read.
+            for (const TLUnit* u : read)
+                EXPECT_TRUE(isWanted(*u) || u->getPlayerId() < 0 || u->getPlayerId() >= 64) << u->getNameRef();
+        }
+        // New owners, told to the grid by the unit alone: no filing between.
+        for (std::size_t i = 0; i < units.size(); ++i)
+            if (OgreExt::Math::UnitRandomNoNet() < 0.4f)
+                units[i]->setPlayerId(owners[(i + static_cast<std::size_t>(round) + 1) % 6], false);
+    }
+}

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -334,4 +337,44 @@ TEST_F(TLUnitMovableComponentTest, setsSaveAndLoadThroughATree)
     EXPECT_FLOAT_EQ(8.0f, part->mMaxTransformValue);
     EXPECT_EQ(Ogre::Vector3::ZERO, part->mPivotPoint);
     EXPECT_TRUE(unit->MovableComponents->load(ObjectAttributeRef()));
+}
+
+TEST_F(TLUnitMovableComponentTest, eachSetIsFoundByItsOwnNameWhateverTheOrderTheyJoinedAndLeft)
+{
+    auto unit = world.unit("named");
+    const char* const joined[] = {"rudders", "ailerons", "wheels", "bays", "elevators"};
+    std::map<std::string, TLUnitMovableComponent*> parts;
+    for (const char* name : joined)
+    {
+        Motion motion;
+        motion.set = name;
+        parts[name] = add(*unit, std::string("P_") + name, motion);
+    }
+    TLUnitMovableComponentManager& sets = *unit->MovableComponents;
+    auto holds = [&](const std::string& name, TLUnitMovableComponent* part) {
+        const TLUnitMovableComponentManager::ComponentSet* set = sets.getComponentSet(name);
+        return set != nullptr && set->mParts == std::vector<TLUnitMovableComponent*>{part};
+    };
+    for (const auto& [name, part] : parts)
+        EXPECT_TRUE(holds(name, part)) << name;
+    // Names before, between and after the sets'.
+    for (const char* missing : {"a", "b", "elevator", "rudderss", "zz", ""})
+    {
+        EXPECT_FALSE(sets.hasComponentSet(missing)) << missing;
+        EXPECT_FALSE(sets.setTargetState(missing, 1.0f)) << missing;
+    }
+    ASSERT_TRUE(sets.removeComponent("bays", parts["bays"]));
+    EXPECT_FALSE(sets.hasComponentSet("bays"));
+    EXPECT_FALSE(sets.removeComponent("bays", parts["bays"]));
+    parts.erase("bays");
+    for (const auto& [name, part] : parts)
+        EXPECT_TRUE(holds(name, part)) << name;
+    // A set joining again takes its place among the others.
+    Motion again;
+    again.set = "bays";
+    TLUnitMovableComponent* bay = add(*unit, "P_bays2", again);
+    EXPECT_TRUE(holds("bays", bay));
+    EXPECT_TRUE(sets.setTargetState("elevators", 0.5f));
+    EXPECT_FLOAT_EQ(0.5f, sets.getComponentSet("elevators")->mTargetState);
+    EXPECT_FLOAT_EQ(0.0f, sets.getComponentSet("ailerons")->mTargetState);
 }

@@ -19,7 +19,7 @@ class FakeUnitHost : public TLUnitHost
 public:
     AttributeRef getConfigValue(const std::string& path) const override
     {
-        return config->findByPath(AttributePath(path));
+        return config->findByDottedPath(path);
     }
     ObjectAttributeRef getGameParams() const override { return gameParams; }
     bool isMainMenuActive() const override { return mainMenu; }
