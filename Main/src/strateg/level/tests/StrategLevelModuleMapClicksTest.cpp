@@ -13,6 +13,7 @@
 #include "OgreExt/InputSystem.h"
 #include "OgreExt/MouseEvent.h"
 
+#include <OgreOverlayContainer.h>
 #include <SDL.h>
 
 #include <gtest/gtest.h>
