@@ -12,6 +12,7 @@
 #include "SLUnitManager.h"
 #include "TreeValues.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -171,6 +172,89 @@ TEST(StrategLevelModuleFiveDays, theTransportersCarryTheOrderedGoodsFromTheHomeD
     // The ammunition waited for the next round of assignments.
     EXPECT_EQ(0u, run.goods[1].assignedAt % 800u) << run.goods[1].assignedAt;
     EXPECT_LT(0u, run.goods[1].assignedAt);
+    game.deactivate();
+}
+
+namespace
+{
+// The oil a forward base holds in its tank, in the tankers lying there and
+// in the fuel tanks of the ships lying there, followed minute by minute:
+// unloading moves oil from a hold into the tank, refuelling from the tank
+// into the ships; neither may make any of it vanish.
+struct ForwardOilLedger
+{
+    const SLBase* base;
+    std::map<std::int32_t, float> lastFuel;
+    std::map<std::int32_t, float> lastHeld;
+    float lastTank = -1.0f;
+    float lost = 0.0f;
+    float unloaded = 0.0f;
+    float burnt = 0.0f;
+};
+
+void noteForwardOil(ForwardOilLedger& ledger)
+{
+    std::map<std::int32_t, float> fuel;
+    std::map<std::int32_t, float> held;
+    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
+    {
+        const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
+        if (formation == nullptr || formation->getBaseId() != ledger.base->getId())
+            continue;
+        for (std::int32_t unitId : formation->getAllUnits())
+            if (const SharedRef<SLUnit> unit = theSLUnitManager->getUnit(unitId))
+            {
+                fuel[unitId] = unit->getFuel();
+                const CargoHold* hold = unit->getCargoHold();
+                held[unitId] = hold != nullptr ? hold->getAmount("Resources", "Oil") : 0.0f;
+            }
+    }
+    const float tank = ledger.base->getCargoStore(CargoHold::LIQUID)->getAmount("Resources", "Oil");
+    if (ledger.lastTank >= 0.0f)
+    {
+        // Only units lying here both minutes count: one that sails in or
+        // out carries its oil with it.
+        float change = tank - ledger.lastTank;
+        for (const auto& [unitId, now] : fuel)
+            if (const auto before = ledger.lastFuel.find(unitId); before != ledger.lastFuel.end())
+            {
+                change += now - before->second;
+                ledger.burnt += std::max(0.0f, now - before->second);
+                const float gone = ledger.lastHeld[unitId] - held[unitId];
+                change -= gone;
+                ledger.unloaded += std::max(0.0f, gone);
+            }
+        ledger.lost -= change;
+    }
+    ledger.lastTank = tank;
+    ledger.lastFuel = std::move(fuel);
+    ledger.lastHeld = std::move(held);
+}
+}
+
+// The oil the tanker puts ashore at the forward base ends in the base's
+// tank or in the fuel tanks of the ships that refuel there from it; none
+// goes astray but for the tank's slow losses.
+TEST(StrategLevelModuleFiveDays, theOilPutAshoreAtTheForwardBaseIsInItsTankOrInTheShipsRefuelledThere)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    SLBase* home = theSLBaseManager->getBaseByName("PearlHarbor");
+    const SLBase* forward = theSLBaseManager->getBaseByName("Midway");
+    ASSERT_TRUE(home != nullptr && forward != nullptr);
+    home->getCargoManager().addOrder(CargoOrder(forward->getId(), home->getId(), "Resources", "Oil", 2000.0f, 0),
+                                     false, -1.0f);
+    ForwardOilLedger ledger{forward, {}, {}};
+    runFiveDayHours(0, FIVE_DAYS_HOURS, [&] { noteForwardOil(ledger); });
+
+    ASSERT_LT(1000.0f, ledger.unloaded) << "the tanker never unloaded there";
+    ASSERT_LT(1000.0f, ledger.burnt) << "no ship refuelled from the tank";
+    // The tank loses 4.6e-6 of its content a minute at most.
+    const float tankLosses = forward->getCargoStore(CargoHold::LIQUID)->getCapacityLimit() * 4.6296295e-6f
+                             * float(FIVE_DAYS_HOURS * 60);
+    EXPECT_LE(-0.01f * ledger.unloaded, ledger.lost);
+    EXPECT_GE(tankLosses + 0.001f * ledger.unloaded, ledger.lost)
+        << "unloaded " << ledger.unloaded << ", into ships' tanks " << ledger.burnt;
     game.deactivate();
 }
 
