@@ -10,6 +10,7 @@
 #include "SLPlayer.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
+#include "SLMen.h"
 #include "TreeValues.h"
 
 #include <algorithm>
@@ -310,5 +311,36 @@ TEST(StrategLevelModuleFiveDays, theForwardBaseBuildsItsQueuedHouseAndStoreAndTh
     EXPECT_FLOAT_EQ(dryCapacity + buildingValue("Store", "Tag"),
                     forward->getCargoStore(CargoHold::DRY)->getCapacityLimit());
     EXPECT_NEAR(buildingValue("House", "Money") + buildingValue("Store", "Money"), spentWhenBuilt - spentBefore, 1.0f);
+    game.deactivate();
+}
+
+// Home-country bases recruit once a week, so the sample campaign must run
+// past the end of its seventh day to show it; until then the home bases'
+// people stay as many as the start-up gave them.
+TEST(StrategLevelModuleFiveDays, theHomeCountryBasesRecruitAtTheEndOfTheirFirstWeek)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    constexpr std::uint32_t WEEK = 7u * 24u * 60u;
+    std::map<std::string, std::int32_t> before;
+    std::map<std::string, std::int32_t> after;
+    runFiveDayHours(0, int(WEEK / 60u), [&] {
+        if (theSLMainAI->getUpdateCount() + 1u != WEEK)
+            return;
+        for (const auto& [id, base] : theSLBaseManager->getBases())
+            if (base->isMetropoly())
+                before[base->getName()] = base->getMen().getTotal();
+    });
+    for (const auto& [id, base] : theSLBaseManager->getBases())
+        if (base->isMetropoly())
+            after[base->getName()] = base->getMen().getTotal();
+
+    ASSERT_EQ(WEEK, theSLMainAI->getUpdateCount());
+    ASSERT_EQ(2u, before.size());
+    for (const auto& [name, men] : before)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_LT(men, after[name]) << "nobody recruited";
+    }
     game.deactivate();
 }
