@@ -197,8 +197,9 @@ function sl_give_sample_bases_forces ()
         local formation = get_formation (id)
         if formation then
             missing = 0
+            -- Tankers and transports start with empty holds: the cargo
+            -- runs between the bases are what fills them.
             if formation:on_base () then
-                formation:equip_supply_units ()
                 formation:rest ()
             end
         else

@@ -86,6 +86,16 @@ inline SLFormation* giveSamplePatrol()
     return squadron;
 }
 
+// News that pauses the calendar (a building finished, a base founded) is
+// read by the player, who lets the time run on at the speed it had.
+inline void readPausingNews(std::int32_t speed)
+{
+    if (theSLDateTime == nullptr || theSLDateTime->getScale() != 0 || speed == 0)
+        return;
+    theSLMessageManager->closeImportantMessages();
+    theSLDateTime->setTimeScale(speed);
+}
+
 // The sample orders; the founding of the forward base is news that pauses
 // the calendar, and the player reads it and lets the time run on.
 inline bool startSampleLogistics(ScriptContext& lua)
@@ -123,12 +133,14 @@ inline std::vector<std::uint64_t> runFiveDayHours(int from, int to, const std::f
 {
     std::vector<std::uint64_t> digests;
     FiveDayMinuteClock clock;
+    const std::int32_t speed = theSLDateTime != nullptr ? theSLDateTime->getScale() : 0;
     for (int hour = from; hour < to && theSLMainAI != nullptr; ++hour)
     {
         const std::uint32_t end = std::uint32_t(hour + 1) * 60u;
         while (theSLMainAI != nullptr && theSLMainAI->getUpdateCount() < end)
         {
             theSLMainAI->update(clock);
+            readPausingNews(speed);
             if (eachMinute)
                 eachMinute();
         }

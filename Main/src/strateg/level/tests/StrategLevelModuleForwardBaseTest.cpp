@@ -10,8 +10,10 @@
 #include "SLPlayer.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
+#include "SLMen.h"
 #include "TreeValues.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +46,35 @@ struct GoodOnItsWay
     float aboardAfterUnloading = -1.0f;
 };
 
+// The oil the ships lying on each base took into their own fuel tanks from
+// its tank: a base's oil is what its tank holds and what it gave them.
+struct FuelTakenOnBases
+{
+    std::map<std::int32_t, std::pair<std::int32_t, float>> lastFuel;
+    std::map<std::int32_t, float> taken;
+};
+
+void noteFuelTaken(FuelTakenOnBases& fuel)
+{
+    std::map<std::int32_t, std::pair<std::int32_t, float>> now;
+    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
+    {
+        const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
+        if (formation == nullptr || formation->getBaseId() == -1)
+            continue;
+        for (std::int32_t unitId : formation->getAllUnits())
+            if (const SharedRef<SLUnit> unit = theSLUnitManager->getUnit(unitId))
+                now[unitId] = {formation->getBaseId(), unit->getFuel()};
+    }
+    // Only a unit lying on the same base both minutes counts: one that
+    // arrives or sails carries its fuel with it.
+    for (const auto& [unitId, at] : now)
+        if (const auto before = fuel.lastFuel.find(unitId);
+            before != fuel.lastFuel.end() && before->second.first == at.first)
+            fuel.taken[at.first] += at.second - before->second.second;
+    fuel.lastFuel = std::move(now);
+}
+
 float aboard(const SLFormation& formation, const GoodOnItsWay& good)
 {
     float carried = 0.0f;
@@ -69,13 +100,25 @@ struct CargoRunSeen
     const SLBase* forward;
     std::vector<GoodOnItsWay> goods;
     std::map<std::int32_t, std::int32_t> lastTask;
+    FuelTakenOnBases fuel;
 };
+
+// What the base holds of the good, oil given to the ships lying there
+// counted with its tank.
+float heldAt(const SLBase& base, const GoodOnItsWay& good, const FuelTakenOnBases& fuel)
+{
+    const float stored = base.getCargoStore(good.store)->getAmount(good.kind, good.name);
+    if (good.store != CargoHold::LIQUID)
+        return stored;
+    const auto taken = fuel.taken.find(base.getId());
+    return stored + (taken != fuel.taken.end() ? taken->second : 0.0f);
+}
 
 void noteGood(GoodOnItsWay& good, const CargoRunSeen& run, const SLFormation& formation, std::int32_t before)
 {
     // Everything held, promised to an order or not.
-    const float home = run.home->getCargoStore(good.store)->getAmount(good.kind, good.name);
-    const float forward = run.forward->getCargoStore(good.store)->getAmount(good.kind, good.name);
+    const float home = heldAt(*run.home, good, run.fuel);
+    const float forward = heldAt(*run.forward, good, run.fuel);
     const std::int32_t task = formation.getTask();
     if (formation.getBaseId() == run.home->getId() && task == FT_LOADING && before != FT_LOADING)
     {
@@ -102,6 +145,7 @@ void noteGood(GoodOnItsWay& good, const CargoRunSeen& run, const SLFormation& fo
 // step; a store changes only through its docks while the test watches.
 void noteCargoRun(CargoRunSeen& run)
 {
+    noteFuelTaken(run.fuel);
     for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
     {
         const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
@@ -138,12 +182,12 @@ TEST(StrategLevelModuleFiveDays, theTransportersCarryTheOrderedGoodsFromTheHomeD
     EXPECT_EQ(home->getPlayerId(), forward->getPlayerId());
     ASSERT_EQ(0, ScriptManager::getSingleton().getCurrentContext()->doString("sl_start_sample_cargo_run ()"));
     // As the base window files them.
-    const float ammo = 500.0f;
-    home->getCargoManager().addOrder(CargoOrder(forward->getId(), home->getId(), "Resources", "Oil", 2000.0f, 0),
-                                     false, -1.0f);
-    home->getCargoManager().addOrder(CargoOrder(forward->getId(), home->getId(), "Ammos", "Ammo", ammo, 0), false,
-                                     -1.0f);
-    CargoRunSeen run{home, forward, {{CargoHold::LIQUID, "Resources", "Oil"}, {CargoHold::DRY, "Ammos", "Ammo"}}, {}};
+    const float ordersOf[] = {2000.0f, 500.0f};
+    CargoRunSeen run{home, forward, {{CargoHold::LIQUID, "Resources", "Oil"}, {CargoHold::DRY, "Ammos", "Ammo"}}, {}, {}};
+    for (std::size_t index = 0; index < run.goods.size(); ++index)
+        home->getCargoManager().addOrder(CargoOrder(forward->getId(), home->getId(), run.goods[index].kind,
+                                                    run.goods[index].name, ordersOf[index], 0),
+                                         false, -1.0f);
     runFiveDayHours(0, FIVE_DAYS_HOURS, [&] { noteCargoRun(run); });
 
     std::set<std::int32_t> transporters;
@@ -156,19 +200,29 @@ TEST(StrategLevelModuleFiveDays, theTransportersCarryTheOrderedGoodsFromTheHomeD
         ASSERT_LE(0.0f, good.aboardUnloading) << "never unloaded at the forward base";
         ASSERT_LE(0.0f, good.forwardAfterUnloading) << "the unloading never ended";
         EXPECT_FLOAT_EQ(good.aboardLeaving, good.aboardUnloading) << "lost on the way";
-        EXPECT_FLOAT_EQ(0.0f, good.aboardAfterUnloading);
+        // The docks stop unloading a hold that carries half a unit or less.
+        EXPECT_NEAR(0.0f, good.aboardAfterUnloading, 0.5f);
         EXPECT_LT(good.forwardBeforeUnloading, good.forwardAfterUnloading);
     }
-    // The transport division sails empty, so its hold shows the order
-    // alone: taken from the home base's store, put into the forward base's.
+    // Both divisions sail with empty holds, so a hold shows its order alone:
+    // taken from the home base's store, put into the forward base's.  The
+    // oil counts with what the ships lying there take into their own tanks.
     // Stores lose a little by the day; no more than 1 % goes astray.
-    const GoodOnItsWay& dry = run.goods[1];
-    const float loaded = dry.aboardLeaving - dry.aboardBeforeLoading;
-    EXPECT_NEAR(ammo, loaded, ammo * 0.01f);
-    EXPECT_NEAR(loaded, dry.homeBeforeLoading - dry.homeAfterLoading, ammo * 0.01f);
-    EXPECT_NEAR(dry.aboardUnloading, dry.forwardAfterUnloading - dry.forwardBeforeUnloading, ammo * 0.01f);
+    for (std::size_t index = 0; index < run.goods.size(); ++index)
+    {
+        const GoodOnItsWay& good = run.goods[index];
+        SCOPED_TRACE(good.name);
+        const float ordered = ordersOf[index];
+        const float loaded = good.aboardLeaving - good.aboardBeforeLoading;
+        EXPECT_NEAR(ordered, loaded, ordered * 0.01f);
+        EXPECT_NEAR(loaded, good.homeBeforeLoading - good.homeAfterLoading, ordered * 0.01f);
+        EXPECT_NEAR(good.aboardUnloading, good.forwardAfterUnloading - good.forwardBeforeUnloading, ordered * 0.01f);
+    }
     EXPECT_EQ(2u, transporters.size()) << "the oil goes by tanker, the ammunition by transport";
-    // The ammunition waited for the next round of assignments.
+    // The oil, ordered first, had its tanker at once; the ammunition,
+    // ordered while the tanker held the destination, waited for the next
+    // round of assignments.
+    EXPECT_GE(1u, run.goods[0].assignedAt);
     EXPECT_EQ(0u, run.goods[1].assignedAt % 800u) << run.goods[1].assignedAt;
     EXPECT_LT(0u, run.goods[1].assignedAt);
     game.deactivate();
@@ -226,5 +280,36 @@ TEST(StrategLevelModuleFiveDays, theForwardBaseBuildsItsQueuedHouseAndStoreAndTh
     EXPECT_FLOAT_EQ(dryCapacity + buildingValue("Store", "Tag"),
                     forward->getCargoStore(CargoHold::DRY)->getCapacityLimit());
     EXPECT_NEAR(buildingValue("House", "Money") + buildingValue("Store", "Money"), spentWhenBuilt - spentBefore, 1.0f);
+    game.deactivate();
+}
+
+// Home-country bases recruit once a week, so the sample campaign must run
+// past the end of its seventh day to show it; until then the home bases'
+// people stay as many as the start-up gave them.
+TEST(StrategLevelModuleFiveDays, theHomeCountryBasesRecruitAtTheEndOfTheirFirstWeek)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    constexpr std::uint32_t WEEK = 7u * 24u * 60u;
+    std::map<std::string, std::int32_t> before;
+    std::map<std::string, std::int32_t> after;
+    runFiveDayHours(0, int(WEEK / 60u), [&] {
+        if (theSLMainAI->getUpdateCount() + 1u != WEEK)
+            return;
+        for (const auto& [id, base] : theSLBaseManager->getBases())
+            if (base->isMetropoly())
+                before[base->getName()] = base->getMen().getTotal();
+    });
+    for (const auto& [id, base] : theSLBaseManager->getBases())
+        if (base->isMetropoly())
+            after[base->getName()] = base->getMen().getTotal();
+
+    ASSERT_EQ(WEEK, theSLMainAI->getUpdateCount());
+    ASSERT_EQ(2u, before.size());
+    for (const auto& [name, men] : before)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_LT(men, after[name]) << "nobody recruited";
+    }
     game.deactivate();
 }
