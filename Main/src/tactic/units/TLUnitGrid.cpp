@@ -96,6 +96,8 @@ std::int32_t TLUnitGrid::openCell(std::int64_t key)
         mOverflow.emplace_back();
     }
     mCells[cell].key = key;
+    mCells[cell].players = 0;
+    mCells[cell].unmasked = false;
     const std::size_t mask = mIndex.size() - 1;
     std::size_t i = bucketOf(key);
     while (mIndex[i].cell >= 0)
@@ -127,6 +129,14 @@ void TLUnitGrid::closeCell(std::int32_t cell)
     mOverflow[cell].clear();
     mFreeCells.push_back(cell);
     --mOpenCells;
+}
+
+void TLUnitGrid::Cell::note(std::uint64_t code)
+{
+    if (code == UNMASKED)
+        unmasked = true;
+    else
+        players |= Players(1) << code;
 }
 
 std::uint64_t TLUnitGrid::playerCode(const TLUnit& unit)
@@ -162,6 +172,7 @@ TLUnitGrid::Slot* TLUnitGrid::slotIn(std::int32_t cell, const TLUnit* unit)
 void TLUnitGrid::addSlot(std::int32_t cell, const Slot& slot)
 {
     Cell& held = mCells[cell];
+    held.note(slot.player);
     if (held.count < INLINE_SLOTS)
         held.first[held.count] = slot;
     else
@@ -214,6 +225,7 @@ void TLUnitGrid::file(TLUnit* unit, const Ogre::Vector3& position)
             slot->x = position.x;
             slot->z = position.z;
             slot->player = playerCode(*unit);
+            mCells[cell].note(slot->player);
             return;
         }
     unlink(unit, cell);
@@ -226,7 +238,10 @@ void TLUnitGrid::notePlayer(const TLUnit* unit)
     if (entry < 0 || mEntries[entry].cell < 0)
         return;
     if (Slot* slot = slotIn(mEntries[entry].cell, unit))
+    {
         slot->player = playerCode(*unit);
+        mCells[mEntries[entry].cell].note(slot->player);
+    }
 }
 
 void TLUnitGrid::remove(TLUnit* unit)
@@ -259,6 +274,8 @@ void TLUnitGrid::collect(std::int32_t cell, const Ogre::Vector3& centre, float r
                          Players players) const
 {
     const Cell& held = mCells[cell];
+    if (!held.mayHold(players))
+        return;
     const std::int32_t inlined = std::min(held.count, INLINE_SLOTS);
     auto take = [&](const Slot& slot) {
         const float dx = slot.x - centre.x;

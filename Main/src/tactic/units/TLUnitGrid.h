@@ -87,11 +87,19 @@ private:
     // Two cache lines: the first units of a cell sit in it, and only a
     // crowded cell sends a search on to its overflow (`mOverflow`).
     static constexpr std::int32_t INLINE_SLOTS = 4;
+    // `players` gathers the bit of every player noted in the cell since it
+    // was opened, and `unmasked` whether a unit without one was: never
+    // less than the cell holds, so a search passes over a cell of none of
+    // its players without reading a place of it.
     struct alignas(64) Cell
     {
         std::int64_t key = 0;
         std::int32_t count = 0;
+        bool unmasked = false;
+        Players players = 0;
         Slot first[INLINE_SLOTS] = {};
+        void note(std::uint64_t code);
+        bool mayHold(Players wanted) const { return unmasked || (players & wanted) != 0; }
     };
     // One place of the open-addressed index from cell keys to cells.
     struct Bucket

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,8 @@ TEST_F(TLUnitGridTest, aSearchForSomePlayersPassesOverTheOthersUnreadThroughEver
     std::vector<TLUnitRef> units;
     for (int i = 0; i < 120; ++i)
     {
-        units.push_back(unit("p" + std::to_string(i), owners[i % 6]));
+        units.push_back(unit("p" + std::to_string(i)));
+        units.back()->setPlayerId(owners[i % 6], false);
         units.back()->setPosition(Ogre::Vector3(OgreExt::Math::RangeRandomNoNet(-700, 700), 0,
                                                 OgreExt::Math::RangeRandomNoNet(-700, 700)));
         manager->add(units.back());
@@ -215,5 +217,63 @@ TEST_F(TLUnitGridTest, aSearchForSomePlayersPassesOverTheOthersUnreadThroughEver
         for (std::size_t i = 0; i < units.size(); ++i)
             if (OgreExt::Math::UnitRandomNoNet() < 0.4f)
                 units[i]->setPlayerId(owners[(i + static_cast<std::size_t>(round) + 1) % 6], false);
+    }
+}
+
+TEST_F(TLUnitGridTest, aCellOfOtherPlayersIsPassedOverOnlyWhileNoneOfItsUnitsIsWanted)
+{
+    // One player to a cell, so that a search for player 1 may pass over
+    // whole cells; each change below gives a cell a unit of player 1 by
+    // another way, and that unit must be found at once.
+    const std::int32_t owners[] = {0, 1, 2, -1};
+    std::vector<TLUnitRef> units;
+    for (int i = 0; i < 12; ++i)
+    {
+        units.push_back(unit("c" + std::to_string(i)));
+        units.back()->setPlayerId(owners[i / 3], false);
+        units.back()->setPosition(Ogre::Vector3(300.0f + 600.0f * static_cast<float>(i / 3), 0, 100.0f * (i % 3)));
+        manager->add(units.back());
+    }
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"none", [] {}},
+        {"a unit of player 0 changes owner", [&] { units[1]->setPlayerId(1, false); }},
+        {"a unit of player 1 moves into the cell of player 2",
+         [&] {
+             units[4]->setPosition(Ogre::Vector3(1500, 0, 250));
+             manager->update(0.03f);
+         }},
+        {"the cell of player 2 empties and fills again with its own",
+         [&] {
+             for (int i : {4, 6, 7, 8})
+                 units[i]->setPosition(Ogre::Vector3(5000, 0, 5000));
+             manager->update(0.03f);
+             for (int i : {6, 7, 8})
+                 units[i]->setPosition(Ogre::Vector3(1500, 0, 100));
+             manager->update(0.03f);
+         }},
+        {"a unit of player 2 turns to player 1 and back", [&] {
+             units[6]->setPlayerId(1, false);
+             units[6]->setPlayerId(2, false);
+             units[7]->setPlayerId(1, false);
+         }}};
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        std::vector<TLUnit*> expected;
+        for (TLUnit* near : walk(Ogre::Vector3(1200, 0, 0), 8000.0f))
+            if (near->getPlayerId() == 1)
+                expected.push_back(near);
+        std::vector<TLUnit*> found;
+        manager->getUnitGrid().findNear(
+            Ogre::Vector3(1200, 0, 0), 8000.0f, found, [](const TLUnit& u) { return u.getPlayerId() == 1; },
+            TLUnitGrid::playerBit(1));
+        EXPECT_EQ(expected, found);
+        EXPECT_FALSE(found.empty());
     }
 }
