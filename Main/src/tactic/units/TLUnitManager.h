@@ -227,6 +227,10 @@ public:
     // Basic parameters: read once per template name for the whole run.
     static bool initBasicParamsForUnitFromFile(const std::string& templateName, const std::string& section);
     static TLUnitTemplateInfo* getTemplateInfo(const std::string& templateName);
+    // Every template's file, failure and basic parameters are found once per
+    // run; a process that changes its data between battles forgets them.
+    // Only while no unit lives: units point at their basic parameters.
+    static void forgetTemplates();
     static const TLUnitTemplateInfo& getDefaultTemplateInfo();
 
     // Lookups (TLUnitManagerQueries.cpp).  Each walks the registry in name

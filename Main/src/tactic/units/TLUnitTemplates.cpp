@@ -359,6 +359,13 @@ bool TLUnitManager::initBasicParamsForUnitFromFile(const std::string& templateNa
     return true;
 }
 
+void TLUnitManager::forgetTemplates()
+{
+    fileNameCache().clear();
+    failedTemplates().clear();
+    templateInfos().clear();
+}
+
 TLUnitTemplateInfo* TLUnitManager::getTemplateInfo(const std::string& templateName)
 {
     const auto it = templateInfos().find(templateName);

@@ -10,6 +10,7 @@
 #include "GameModuleManager.h"
 #include "QuillmarApplication.h"
 #include "TacticLevelModule.h"
+#include "TLUnitManager.h"
 #include "TestInstallation.h"
 
 #include "OgreExt/Clock.h"
@@ -27,6 +28,8 @@ public:
 
     StagedGame()
     {
+        // Templates that an earlier test's smaller data lacked are found here.
+        TLUnitManager::forgetTemplates();
         mPreviousFolder = fs::current_path();
         fs::current_path(installation.path("bin"));
         OgreExt::Clock::setSource([this] { return mTicks; });

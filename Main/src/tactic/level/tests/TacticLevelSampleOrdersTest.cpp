@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,12 +126,18 @@ private:
     const TacticLevelModule& mLevel;
 };
 
+bool sailing(const TLShip& ship) { return !ship.CurTargetPoints.empty() || !ship.GlobalTargetPos.empty(); }
+
 // The state of each unit the orders name, as the order's command left it.
+// A frame at speed 3 holds several steps, and a stopped ship that keeps its
+// target may turn broadside in the next of them: what the Stop must have
+// dropped is the destination the ship sailed for when it was clicked.
 struct ShipAfterStop
 {
     bool seen = false;
     std::string queue;
-    bool routeCleared = false;
+    bool sailingWhenClicked = false;
+    bool destinationDropped = false;
     bool attackPointCleared = false;
     bool protectedCleared = false;
     bool gunsWithoutTarget = false;
@@ -342,6 +349,9 @@ private:
         mRun.stopButtonFound = stop != nullptr;
         if (stop == nullptr)
             return;
+        if (const auto* ship = dynamic_cast<const TLShip*>(unitNamed(mGame, "Destroyer1").get());
+            ship != nullptr && sailing(*ship))
+            mDestinationWhenClicked = ship->getFinalTargetPoint();
         for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
                        OgreExt::MouseEvent::MOUSE_CLICKED})
         {
@@ -364,7 +374,9 @@ private:
         ShipAfterStop& after = mRun.destroyer;
         after.seen = true;
         after.queue = queueOf(*ship);
-        after.routeCleared = ship->CurTargetPoints.empty() && ship->GlobalTargetPos.empty();
+        after.sailingWhenClicked = mDestinationWhenClicked.has_value();
+        after.destinationDropped =
+            !sailing(*ship) || !mDestinationWhenClicked || ship->getFinalTargetPoint() != *mDestinationWhenClicked;
         after.attackPointCleared = ship->PointAttack == Ogre::Vector3::ZERO;
         after.protectedCleared = !ship->hasProtectedUnit();
         after.gunsWithoutTarget = std::none_of(ship->SubUnits.begin(), ship->SubUnits.end(), [](const TLUnit* sub) {
@@ -420,6 +432,7 @@ private:
     std::map<std::string, float> mStartHealth;
     std::set<std::string> mBombs;
     std::map<std::string, std::string> mLastDiveQueue;
+    std::optional<Ogre::Vector3> mDestinationWhenClicked;
     std::uint32_t mGroupMovesBefore = 0;
     bool mFightersSent = false;
     bool mFightersPending = false;
@@ -487,10 +500,7 @@ std::int32_t countOf(const std::map<std::string, std::int32_t>& counts, const st
 }
 }
 
-// Off while the sample battle's ships stand as close as the fight by
-// itself needs: one side loses its ships before the Stop order's step, so
-// the run ends with the fighters still short of an enemy and no Stop given.
-TEST(TacticLevelSampleOrders, DISABLED_ordersOfThePlayerAndTheComputerDoWhatTheySay)
+TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
 {
     SKIP_WITHOUT_DISPLAY();
     const OrdersRun& run = watchedRun();
@@ -533,7 +543,9 @@ TEST(TacticLevelSampleOrders, DISABLED_ordersOfThePlayerAndTheComputerDoWhatThey
         const ShipAfterStop& after = run.destroyer;
         ASSERT_TRUE(after.seen);
         EXPECT_TRUE(after.queue.empty() || after.queue == "AIOExecuteCommands.AICShipStop") << after.queue;
-        EXPECT_TRUE(after.routeCleared);
+        // Without a destination at the click the route's check proves nothing.
+        EXPECT_TRUE(after.sailingWhenClicked) << "Destroyer1 lay still when Stop was clicked";
+        EXPECT_TRUE(after.destinationDropped);
         EXPECT_TRUE(after.attackPointCleared);
         EXPECT_TRUE(after.protectedCleared);
         EXPECT_TRUE(after.gunsWithoutTarget);

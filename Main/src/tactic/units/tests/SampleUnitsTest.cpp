@@ -326,7 +326,7 @@ TEST_F(SampleUnitsTest, theSampleShipsLoadAsShipsWithTheirClassParameters)
         float vitality;
         bool submarine;
     };
-    for (const Case& c : {Case{"SampleDestroyer", 36.0f, 180.0f, false}, Case{"Sample_sub", 18.0f, 120.0f, true}})
+    for (const Case& c : {Case{"SampleDestroyer", 36.0f, 3600.0f, false}, Case{"Sample_sub", 18.0f, 120.0f, true}})
     {
         SCOPED_TRACE(c.templateName);
         const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
