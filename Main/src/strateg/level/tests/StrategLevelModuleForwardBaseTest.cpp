@@ -14,6 +14,7 @@
 #include "TreeValues.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -311,5 +312,76 @@ TEST(StrategLevelModuleFiveDays, theHomeCountryBasesRecruitAtTheEndOfTheirFirstW
         SCOPED_TRACE(name);
         EXPECT_LT(men, after[name]) << "nobody recruited";
     }
+    game.deactivate();
+}
+
+namespace
+{
+constexpr int ENGINEERS = 3;
+
+// The forward base's engineers watched minute by minute: each day's step
+// pays them for the day's work, the last work period of the day included,
+// and that period's crew is the one seen working the period before.
+struct EngineerTrainingSeen
+{
+    SLMen lastMen;
+    float lastLabour = 0.0f;
+    std::int32_t lastCrew = 0;
+    int daysPaid = 0;       // days with a whole engineer-day of work
+    int daysSomeoneRose = 0;
+    std::vector<std::string> wrongDays;
+};
+
+std::vector<std::int32_t> engineerLevels(const SLMen& men)
+{
+    std::vector<std::int32_t> levels;
+    for (int level = 0; level < SLMen::LEVELS; ++level)
+        levels.push_back(men.getMen(ENGINEERS, level));
+    return levels;
+}
+
+void noteEngineerTraining(EngineerTrainingSeen& seen, const SLBase& base)
+{
+    constexpr float WORK_PERIOD_DAYS = 1.0f / 48.0f;
+    const float labour = base.getBuilder().getDayLabour();
+    if (labour > seen.lastLabour)
+        seen.lastCrew = std::int32_t(std::lround((labour - seen.lastLabour) / WORK_PERIOD_DAYS));
+    else if (labour < seen.lastLabour)
+    {
+        SLMen expected = seen.lastMen;
+        const float dayWork = seen.lastLabour + float(seen.lastCrew) * WORK_PERIOD_DAYS;
+        expected.gainBuildingExperience(std::int32_t(dayWork), 1.0f);
+        // The work is paid in whole engineer-days.
+        if (std::int32_t(dayWork) > 0)
+            ++seen.daysPaid;
+        if (engineerLevels(expected) != engineerLevels(base.getMen()))
+            seen.wrongDays.push_back("minute " + std::to_string(theSLMainAI->getUpdateCount()));
+        if (std::int32_t(dayWork) > 0
+            && base.getMen().getCommonExpInKind(ENGINEERS) > seen.lastMen.getCommonExpInKind(ENGINEERS))
+            ++seen.daysSomeoneRose;
+    }
+    seen.lastLabour = labour;
+    seen.lastMen = base.getMen();
+}
+}
+
+// Building is the engineers' training: the forward base's engineers, busy
+// with the queued "House" and "Store", rise a level on the days they work.
+TEST(StrategLevelModuleFiveDays, theForwardBaseEngineersRiseByTheirDailyBuildingWork)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    SLBase* forward = theSLBaseManager->getBaseByName("Midway");
+    ASSERT_NE(nullptr, forward);
+    ASSERT_TRUE(forward->getBuilder().addOrder("House", "building", 0.0f));
+    ASSERT_TRUE(forward->getBuilder().addOrder("Store", "building", 0.0f));
+    const std::int32_t engineers = forward->getMen().getKindCount(ENGINEERS);
+    EngineerTrainingSeen seen{forward->getMen(), 0.0f, 0, 0, 0, {}};
+    runFiveDayHours(0, FIVE_DAYS_HOURS, [&] { noteEngineerTraining(seen, *forward); });
+
+    EXPECT_TRUE(seen.wrongDays.empty()) << seen.wrongDays.front();
+    EXPECT_LE(1, seen.daysPaid);
+    EXPECT_EQ(seen.daysPaid, seen.daysSomeoneRose) << "a day's whole engineer-days trained nobody";
+    EXPECT_EQ(engineers, forward->getMen().getKindCount(ENGINEERS));
     game.deactivate();
 }
