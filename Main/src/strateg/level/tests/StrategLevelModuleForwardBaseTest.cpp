@@ -11,6 +11,8 @@
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "SLMen.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
 #include "TreeValues.h"
 
 #include <algorithm>
@@ -48,12 +50,42 @@ struct GoodOnItsWay
 };
 
 // The oil the ships lying on each base took into their own fuel tanks from
-// its tank: a base's oil is what its tank holds and what it gave them.
+// its tank, and the oil its zone's wells poured in: a base's oil is what its
+// tank holds and what it gave them, less what it was given.
 struct FuelTakenOnBases
 {
     std::map<std::int32_t, std::pair<std::int32_t, float>> lastFuel;
     std::map<std::int32_t, float> taken;
+    std::map<std::uint8_t, float> lastOilIncome;
+    std::map<std::int32_t, float> dug;
 };
+
+// A player's oil income grows only when its zones pour their yields into
+// their bases' tanks, every zone of the player in the same minute.
+void noteOilDug(FuelTakenOnBases& fuel)
+{
+    for (const auto& [id, base] : theSLBaseManager->getBases())
+    {
+        const std::uint8_t playerId = std::uint8_t(base->getPlayerId());
+        if (fuel.lastOilIncome.count(playerId) != 0)
+            continue;
+        SLEconomist& economist = theSLMainAI->getPlayer(playerId)->getEconomist();
+        fuel.lastOilIncome[playerId] = economist.getMonthStatistics(1, 0)->getResource("Oil");
+    }
+    for (auto& [playerId, last] : fuel.lastOilIncome)
+    {
+        SLPlayer* player = theSLMainAI->getPlayer(playerId);
+        const float income = player->getEconomist().getMonthStatistics(1, 0)->getResource("Oil");
+        if (income != last)
+            for (std::int32_t zoneId : player->getZones())
+            {
+                const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(zoneId);
+                if (zone && zone->getBaseId() != -1)
+                    fuel.dug[zone->getBaseId()] += 10.0f * zone->getResource("Oil");
+            }
+        last = income;
+    }
+}
 
 void noteFuelTaken(FuelTakenOnBases& fuel)
 {
@@ -112,7 +144,8 @@ float heldAt(const SLBase& base, const GoodOnItsWay& good, const FuelTakenOnBase
     if (good.store != CargoHold::LIQUID)
         return stored;
     const auto taken = fuel.taken.find(base.getId());
-    return stored + (taken != fuel.taken.end() ? taken->second : 0.0f);
+    const auto dug = fuel.dug.find(base.getId());
+    return stored + (taken != fuel.taken.end() ? taken->second : 0.0f) - (dug != fuel.dug.end() ? dug->second : 0.0f);
 }
 
 void noteGood(GoodOnItsWay& good, const CargoRunSeen& run, const SLFormation& formation, std::int32_t before)
@@ -147,6 +180,7 @@ void noteGood(GoodOnItsWay& good, const CargoRunSeen& run, const SLFormation& fo
 void noteCargoRun(CargoRunSeen& run)
 {
     noteFuelTaken(run.fuel);
+    noteOilDug(run.fuel);
     for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
     {
         const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
@@ -207,7 +241,8 @@ TEST(StrategLevelModuleFiveDays, theTransportersCarryTheOrderedGoodsFromTheHomeD
     }
     // Both divisions sail with empty holds, so a hold shows its order alone:
     // taken from the home base's store, put into the forward base's.  The
-    // oil counts with what the ships lying there take into their own tanks.
+    // oil counts with what the ships lying there take into their own tanks,
+    // less what the zone's wells pour in.
     // Stores lose a little by the day; no more than 1 % goes astray.
     for (std::size_t index = 0; index < run.goods.size(); ++index)
     {
