@@ -256,11 +256,14 @@ function sl_start_sample_logistics ()
         return
     end
     home:add_cargo ("Resources", "Oil", 10000, 0)
-    -- Aircraft land only where an airfield takes them.
+    -- Aircraft land only where an airfield takes them, and a zone yields
+    -- only as much as the mines at its base dig.
     for k, name in ipairs ({"PearlHarbor", "Yokosuka"}) do
         local base = get_base (name)
-        if base and base:get_building_count ("Airport") == 0 then
-            base:get_player ():add_building ("Airport", "building", 1, name)
+        for j, kind in ipairs ({"Airport", "Mine"}) do
+            if base and base:get_building_count (kind) == 0 then
+                base:get_player ():add_building (kind, "building", 1, name)
+            end
         end
     end
     sl_found_sample_forward_base (home)

@@ -4,6 +4,14 @@
 #include "QMCC.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
+#include "SLBaseBuilder.h"
+#include "SLEconomicResources.h"
+#include "SLEconomist.h"
+#include "SLHelpers.h"
+#include "SLPlayer.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
+#include "TreeValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,6 +232,104 @@ TEST(StrategLevelModuleFiveDays, noUnitIsLostBetweenTheFormationsAndTheBases)
     {
         const auto found = places.find(id);
         EXPECT_EQ(1, found != places.end() ? found->second : 0) << "unit " << id;
+    }
+    game.deactivate();
+}
+
+namespace
+{
+const char* const ZONE_YIELDS[] = {"Money", "Iron", "Aluminium", "Oil"};
+
+// What a zone books for its owner in a month, dug by the mines at its base:
+// the money half by the mines and half by the people, the goods by the mines
+// alone.  Raw materials from outside the home country wait in the base's
+// store instead.
+double monthlyBooked(const SLZone& zone, const std::string& name)
+{
+    const double mines = theSLBaseManager->getBase(zone.getBaseId())->getBuilder().getBuildingCount("Mine");
+    const double monthly = getFloatAttribute(zone.getConfig(), name, 0.0f);
+    const double people = double(zone.getPopulation()) / double(zone.getInitialPopulation());
+    if (name == "Money")
+        return (mines + people) * monthly * 0.5;
+    return zone.isMetropoly() || name == "Oil" ? mines * monthly : 0.0;
+}
+
+double playerMonthlyBooked(std::uint8_t playerId, const std::string& name)
+{
+    double booked = 0.0;
+    for (std::int32_t zoneId : theSLMainAI->getPlayer(playerId)->getZones())
+        if (const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(zoneId); zone && zone->getBaseId() != -1)
+            booked += monthlyBooked(*zone, name);
+    return booked;
+}
+
+// The owner's income of the month so far, grown minute by minute; a new
+// month starts its rows from nothing.
+struct IncomeSeen
+{
+    std::map<std::string, float> last;
+    std::map<std::string, double> grown;
+    int deliveries = 0;
+};
+
+void noteIncome(IncomeSeen& seen, SLEconomist& economist)
+{
+    bool grew = false;
+    for (const char* name : ZONE_YIELDS)
+    {
+        const float now = economist.getMonthStatistics(1, 0)->getResource(name);
+        const float before = seen.last[name];
+        if (now != before)
+        {
+            seen.grown[name] += now > before ? now - before : now;
+            grew = true;
+        }
+        seen.last[name] = now;
+    }
+    seen.deliveries += grew ? 1 : 0;
+}
+}
+
+// The zones pour their yields to their owners every ten minutes: the money
+// and the home country's raw materials into the books, the oil into the
+// base's tank; the home bases' mines set how much.
+TEST(StrategLevelModuleFiveDays, theHomeZonesDeliverTheYieldsOfTheirMinesToTheirOwners)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    std::map<std::uint8_t, IncomeSeen> seen;
+    for (const char* name : {"PearlHarbor", "Yokosuka"})
+    {
+        const SLBase* base = theSLBaseManager->getBaseByName(name);
+        ASSERT_NE(nullptr, base);
+        const SLEconomicResources& books =
+            *theSLMainAI->getPlayer(base->getPlayerId())->getEconomist().getMonthStatistics(1, 0);
+        for (const char* yield : ZONE_YIELDS)
+            seen[std::uint8_t(base->getPlayerId())].last[yield] = books.getResource(yield);
+    }
+    runFiveDayHours(0, FIVE_DAYS_HOURS, [&] {
+        for (auto& [playerId, income] : seen)
+            noteIncome(income, theSLMainAI->getPlayer(playerId)->getEconomist());
+    });
+
+    for (const char* name : {"PearlHarbor", "Yokosuka"})
+    {
+        SCOPED_TRACE(name);
+        const SLBase* base = theSLBaseManager->getBaseByName(name);
+        const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(base->getZoneId());
+        ASSERT_TRUE(zone != nullptr && zone->getBaseId() == base->getId());
+        EXPECT_FLOAT_EQ(1.0f, zone->getExtractionRate());
+        const std::uint8_t owner = std::uint8_t(base->getPlayerId());
+        const IncomeSeen& income = seen[owner];
+        EXPECT_EQ(FIVE_DAYS_HOURS * 6, income.deliveries);
+        // Every zone of the owner with a base books in the same minute.
+        for (const char* yield : ZONE_YIELDS)
+        {
+            const double expected = playerMonthlyBooked(owner, yield) / SLZone::MINUTES_PER_MONTH * 10.0
+                                    * income.deliveries;
+            EXPECT_LT(0.0, expected) << yield;
+            EXPECT_NEAR(expected, income.grown.at(yield), expected * 1e-3) << yield;
+        }
     }
     game.deactivate();
 }

@@ -11,9 +11,12 @@
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "SLMen.h"
+#include "SLZone.h"
+#include "SLZoneManager.h"
 #include "TreeValues.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -47,12 +50,42 @@ struct GoodOnItsWay
 };
 
 // The oil the ships lying on each base took into their own fuel tanks from
-// its tank: a base's oil is what its tank holds and what it gave them.
+// its tank, and the oil its zone's wells poured in: a base's oil is what its
+// tank holds and what it gave them, less what it was given.
 struct FuelTakenOnBases
 {
     std::map<std::int32_t, std::pair<std::int32_t, float>> lastFuel;
     std::map<std::int32_t, float> taken;
+    std::map<std::uint8_t, float> lastOilIncome;
+    std::map<std::int32_t, float> dug;
 };
+
+// A player's oil income grows only when its zones pour their yields into
+// their bases' tanks, every zone of the player in the same minute.
+void noteOilDug(FuelTakenOnBases& fuel)
+{
+    for (const auto& [id, base] : theSLBaseManager->getBases())
+    {
+        const std::uint8_t playerId = std::uint8_t(base->getPlayerId());
+        if (fuel.lastOilIncome.count(playerId) != 0)
+            continue;
+        SLEconomist& economist = theSLMainAI->getPlayer(playerId)->getEconomist();
+        fuel.lastOilIncome[playerId] = economist.getMonthStatistics(1, 0)->getResource("Oil");
+    }
+    for (auto& [playerId, last] : fuel.lastOilIncome)
+    {
+        SLPlayer* player = theSLMainAI->getPlayer(playerId);
+        const float income = player->getEconomist().getMonthStatistics(1, 0)->getResource("Oil");
+        if (income != last)
+            for (std::int32_t zoneId : player->getZones())
+            {
+                const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(zoneId);
+                if (zone && zone->getBaseId() != -1)
+                    fuel.dug[zone->getBaseId()] += 10.0f * zone->getResource("Oil");
+            }
+        last = income;
+    }
+}
 
 void noteFuelTaken(FuelTakenOnBases& fuel)
 {
@@ -111,7 +144,8 @@ float heldAt(const SLBase& base, const GoodOnItsWay& good, const FuelTakenOnBase
     if (good.store != CargoHold::LIQUID)
         return stored;
     const auto taken = fuel.taken.find(base.getId());
-    return stored + (taken != fuel.taken.end() ? taken->second : 0.0f);
+    const auto dug = fuel.dug.find(base.getId());
+    return stored + (taken != fuel.taken.end() ? taken->second : 0.0f) - (dug != fuel.dug.end() ? dug->second : 0.0f);
 }
 
 void noteGood(GoodOnItsWay& good, const CargoRunSeen& run, const SLFormation& formation, std::int32_t before)
@@ -146,6 +180,7 @@ void noteGood(GoodOnItsWay& good, const CargoRunSeen& run, const SLFormation& fo
 void noteCargoRun(CargoRunSeen& run)
 {
     noteFuelTaken(run.fuel);
+    noteOilDug(run.fuel);
     for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
     {
         const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
@@ -206,7 +241,8 @@ TEST(StrategLevelModuleFiveDays, theTransportersCarryTheOrderedGoodsFromTheHomeD
     }
     // Both divisions sail with empty holds, so a hold shows its order alone:
     // taken from the home base's store, put into the forward base's.  The
-    // oil counts with what the ships lying there take into their own tanks.
+    // oil counts with what the ships lying there take into their own tanks,
+    // less what the zone's wells pour in.
     // Stores lose a little by the day; no more than 1 % goes astray.
     for (std::size_t index = 0; index < run.goods.size(); ++index)
     {
@@ -311,5 +347,76 @@ TEST(StrategLevelModuleFiveDays, theHomeCountryBasesRecruitAtTheEndOfTheirFirstW
         SCOPED_TRACE(name);
         EXPECT_LT(men, after[name]) << "nobody recruited";
     }
+    game.deactivate();
+}
+
+namespace
+{
+constexpr int ENGINEERS = 3;
+
+// The forward base's engineers watched minute by minute: each day's step
+// pays them for the day's work, the last work period of the day included,
+// and that period's crew is the one seen working the period before.
+struct EngineerTrainingSeen
+{
+    SLMen lastMen;
+    float lastLabour = 0.0f;
+    std::int32_t lastCrew = 0;
+    int daysPaid = 0;       // days with a whole engineer-day of work
+    int daysSomeoneRose = 0;
+    std::vector<std::string> wrongDays;
+};
+
+std::vector<std::int32_t> engineerLevels(const SLMen& men)
+{
+    std::vector<std::int32_t> levels;
+    for (int level = 0; level < SLMen::LEVELS; ++level)
+        levels.push_back(men.getMen(ENGINEERS, level));
+    return levels;
+}
+
+void noteEngineerTraining(EngineerTrainingSeen& seen, const SLBase& base)
+{
+    constexpr float WORK_PERIOD_DAYS = 1.0f / 48.0f;
+    const float labour = base.getBuilder().getDayLabour();
+    if (labour > seen.lastLabour)
+        seen.lastCrew = std::int32_t(std::lround((labour - seen.lastLabour) / WORK_PERIOD_DAYS));
+    else if (labour < seen.lastLabour)
+    {
+        SLMen expected = seen.lastMen;
+        const float dayWork = seen.lastLabour + float(seen.lastCrew) * WORK_PERIOD_DAYS;
+        expected.gainBuildingExperience(std::int32_t(dayWork), 1.0f);
+        // The work is paid in whole engineer-days.
+        if (std::int32_t(dayWork) > 0)
+            ++seen.daysPaid;
+        if (engineerLevels(expected) != engineerLevels(base.getMen()))
+            seen.wrongDays.push_back("minute " + std::to_string(theSLMainAI->getUpdateCount()));
+        if (std::int32_t(dayWork) > 0
+            && base.getMen().getCommonExpInKind(ENGINEERS) > seen.lastMen.getCommonExpInKind(ENGINEERS))
+            ++seen.daysSomeoneRose;
+    }
+    seen.lastLabour = labour;
+    seen.lastMen = base.getMen();
+}
+}
+
+// Building is the engineers' training: the forward base's engineers, busy
+// with the queued "House" and "Store", rise a level on the days they work.
+TEST(StrategLevelModuleFiveDays, theForwardBaseEngineersRiseByTheirDailyBuildingWork)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    SLBase* forward = theSLBaseManager->getBaseByName("Midway");
+    ASSERT_NE(nullptr, forward);
+    ASSERT_TRUE(forward->getBuilder().addOrder("House", "building", 0.0f));
+    ASSERT_TRUE(forward->getBuilder().addOrder("Store", "building", 0.0f));
+    const std::int32_t engineers = forward->getMen().getKindCount(ENGINEERS);
+    EngineerTrainingSeen seen{forward->getMen(), 0.0f, 0, 0, 0, {}};
+    runFiveDayHours(0, FIVE_DAYS_HOURS, [&] { noteEngineerTraining(seen, *forward); });
+
+    EXPECT_TRUE(seen.wrongDays.empty()) << seen.wrongDays.front();
+    EXPECT_LE(1, seen.daysPaid);
+    EXPECT_EQ(seen.daysPaid, seen.daysSomeoneRose) << "a day's whole engineer-days trained nobody";
+    EXPECT_EQ(engineers, forward->getMen().getKindCount(ENGINEERS));
     game.deactivate();
 }
