@@ -266,6 +266,7 @@ private:
     bool runAground();
     void moveByController();
     bool isExternalMoveOrder() const;
+    bool isFlownByAttackOrder() const;
     void rollOut();
     void crushWhatItFallsInto();
     // Whether a falling wreck still destroys `other` when their hulls meet:

@@ -42,6 +42,8 @@ constexpr float FUEL_SCALE = 3.6f * 8.417508e-6f;
 constexpr float MIN_CRUISE_SPEED = 0.0001f;
 const char* const MOVE_COMMAND = "AICMoveTo";
 const char* const COMMANDS_ORDER = "AIOExecuteCommands";
+const char* const DIVE_ORDER = "AIODiveBombing";
+const char* const MOVING_DIVE_ORDER = "AIODiveBombingMoving";
 
 float groundUnder(const Ogre::Vector3& point)
 {
@@ -221,13 +223,22 @@ bool TLAirUnit::isExternalMoveOrder() const
     return point.x != LastSteeringPoint.x || point.z != LastSteeringPoint.z;
 }
 
+bool TLAirUnit::isFlownByAttackOrder() const
+{
+    const AIOrder* front = OrdersQueue != nullptr ? OrdersQueue->getFront() : nullptr;
+    return front != nullptr && (front->getName() == DIVE_ORDER || front->getName() == MOVING_DIVE_ORDER);
+}
+
 void TLAirUnit::moveByController()
 {
     if (Controller != nullptr)
         Controller->update(this, UpdateInterval);
     if ((Controller == nullptr || (Flags & UF_AI_STEERED) != 0) && !isDead())
     {
-        if (isExternalMoveOrder())
+        // A dive flies by its own commands until it ends: the pilot's
+        // steering would put its plain move in the dive's place at once, and
+        // the dive's end would take the target with it.
+        if (isExternalMoveOrder() || isFlownByAttackOrder())
             OrdersQueue->update();
         else
             calculateAndSetNextPosition();

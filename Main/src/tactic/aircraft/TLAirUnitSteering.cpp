@@ -244,7 +244,9 @@ void TLAirUnit::steerTo(const Ogre::Vector3& point)
         return;
     if (Target != nullptr)
     {
-        if (isExternalMoveOrder())
+        // A dive chosen in this very step starts at once instead of giving
+        // way to a plain move towards the target.
+        if (isExternalMoveOrder() || isFlownByAttackOrder())
             OrdersQueue->update();
         else
             flyToPoint(point, MODE_ATTACK);

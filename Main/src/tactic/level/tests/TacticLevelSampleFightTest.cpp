@@ -6,6 +6,8 @@
 
 #include "TLSampleFightSupport.h"
 
+#include "AIOrder.h"
+#include "AIOrdersQueue.h"
 #include "ScriptManager.h"
 #include "TLShip.h"
 
@@ -67,10 +69,6 @@ public:
             mSides[name] = unit->getPlayerId();
             if (unit->Parent == nullptr && (unit->isShip() || isAircraft(*unit)))
                 mFighting.emplace(name, unit->getPosition());
-            // Left out of the early engagement: a level bomber's dive on a
-            // ship it chose gives way to its plain move in the same step.
-            if (unit->TemplateName == "SampleBomber")
-                mEngaged.insert(name);
             if (unit->TemplateName == "sample_aa")
                 mAAGuns.insert(name);
         }
@@ -117,7 +115,11 @@ private:
                 mShells.insert(name);
             }
             else if (unit->TemplateName == "sample_bomb")
+            {
                 firsts.note("bombs of " + kind, mStep);
+                if (releasedInADive(units, thrower))
+                    firsts.note("bombs of " + kind + " from a dive", mStep);
+            }
         }
         for (auto it = mShells.begin(); it != mShells.end();)
         {
@@ -132,6 +134,15 @@ private:
                             mStep);
             it = mShells.erase(it);
         }
+    }
+
+    // The level bombers' bombs must come from the dive their pilots order
+    // themselves, not from a pass that happened to cross the target.
+    static bool releasedInADive(TLUnitManager& units, const std::string& thrower)
+    {
+        const TLUnitRef unit = units.getUnit(thrower);
+        const AIOrder* front = unit && unit->getOrdersQueue() != nullptr ? unit->getOrdersQueue()->getFront() : nullptr;
+        return front != nullptr && front->getName().rfind("AIODiveBombing", 0) == 0;
     }
 
     static bool landedOnShip(TLUnitManager& units, const Ogre::Vector3& at)
@@ -365,7 +376,8 @@ TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
     {
         SCOPED_TRACE("by step 3000 guns and bombs have fired");
         for (const char* what : {"turret rounds of side 0", "turret rounds of side 1", "round in the water",
-                                 "round on a ship", "AA bursts", "bombs of SampleDivebomber"})
+                                 "round on a ship", "AA bursts", "bombs of SampleDivebomber",
+                                 "bombs of SampleBomber from a dive"})
             expectDue(run, Due{what, 3000});
     }
     {
