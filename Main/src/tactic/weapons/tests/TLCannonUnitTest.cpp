@@ -596,7 +596,7 @@ TEST_F(TLCannonUnitTest, theShippedTurretAndGunTakeTheirSampleParameters)
     aa.loadClassParams();
     EXPECT_FLOAT_EQ(25.0f, aa.mCaliber);
     EXPECT_FLOAT_EQ(0.0f, aa.mTimeToReloadBombMax);
-    EXPECT_FLOAT_EQ(1250.0f, aa.mFireRange);
+    EXPECT_FLOAT_EQ(2000.0f, aa.mFireRange);
 }
 
 TEST_F(TLCannonUnitTest, aMountWithoutBarrelsElevatesItselfWhileATurretsBarrelLeavesThatToItsTurret)
