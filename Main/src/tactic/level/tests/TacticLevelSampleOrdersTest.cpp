@@ -11,23 +11,17 @@
 #include "AIOGroupMove.h"
 #include "AIOrder.h"
 #include "AIOrdersQueue.h"
-#include "MouseEventScriptClass.h"
-#include "ScriptContext.h"
-#include "ScriptManager.h"
+#include "TLPlayerInterface.h"
 #include "TLPlayerUnits.h"
 #include "TLShip.h"
-#include "TLUIActionPanel.h"
-#include "TLUserInterface.h"
 
 #include "OgreExt/ButtonGuiElement.h"
-#include "OgreExt/MouseEvent.h"
 
 #include <OgreCamera.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -82,29 +76,7 @@ Ogre::Vector2 flat(const Ogre::Vector3& v) { return Ogre::Vector2(v.x, v.z); }
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
-void runScript(const std::string& code)
-{
-    ScriptManager::getSingleton().getCurrentContext()->doString(code);
-}
-
-// A selection function called as the battle's mouse handlers call it, with
-// the event of the mouse at (x, y) of the screen.
-void mouseScript(const std::string& function, float x, float y)
-{
-    ASSERT_NE(nullptr, theMouseEventScriptClass);
-    OgreExt::MouseEvent event(nullptr, OgreExt::MouseEvent::MOUSE_PRESSED, 0, OgreExt::InputEvent::BUTTON0_MASK, x, y);
-    const auto life = std::make_shared<int>(0);
-    ScriptManager::getSingleton().getCurrentContext()->setGlobal(
-        "event", theMouseEventScriptClass->makeEventObject(&event, life));
-    runScript(function + " (event)");
-}
-
-// Where the point shows on the screen, 0..1 from the top left.
-Ogre::Vector2 onScreen(const Ogre::Camera& camera, const Ogre::Vector3& point)
-{
-    const Ogre::Vector3 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * point);
-    return Ogre::Vector2((clip.x + 1.0f) * 0.5f, (1.0f - clip.y) * 0.5f);
-}
+using player_hands::runScript;
 
 // A side's list that notes the steps in which the computer's control ran
 // for it; the control itself is the list's own.
@@ -302,12 +274,11 @@ private:
         ASSERT_TRUE(target && !target->isDead()) << "Destroyer2 is gone before the rectangle";
         Ogre::Camera& camera = *mGame.level->getCamera();
         lookDownOn(camera, target->getPosition(), EYE_HEIGHT);
-        const Ogre::Vector2 at = onScreen(camera, target->getPosition());
+        const Ogre::Vector2 at = player_hands::screenPlace(camera, target->getPosition());
         runScript("tl_unselect_all (0)");
         runScript("tl_select_unit (0, 'Cruiser1')");
-        mouseScript("tl_begin_selection", at.x - RECTANGLE_HALF, at.y - RECTANGLE_HALF);
-        mouseScript("tl_continue_selection", at.x, at.y);
-        mouseScript("tl_end_selection", at.x + RECTANGLE_HALF, at.y + RECTANGLE_HALF);
+        const Ogre::Vector2 corner(RECTANGLE_HALF, RECTANGLE_HALF);
+        ASSERT_TRUE(player_hands::dragSelectionFrame(at - corner, at + corner)) << "no mouse events for the scripts";
         runScript("tl_select_by_rect (1, false, true)");
         mRun.rectangleGiven = true;
         mRectanglePending = true;
@@ -337,28 +308,14 @@ private:
             return;
         }
         mStopDone = true;
-        TLUIActionPanel* panel = mGame.level->getUserInterface()->getElementAs<TLUIActionPanel>("ActionPanel");
-        ASSERT_NE(nullptr, panel);
-        OgreExt::ButtonGuiElement* stop = nullptr;
-        for (int slot = 0; slot < TLUIActionPanel::SLOT_COUNT; ++slot)
-        {
-            OgreExt::ButtonGuiElement* button = panel->getGUIElement(slot);
-            if (button != nullptr && button->isVisible() && panel->getButtonAction(button->getName()) == "Stop")
-                stop = button;
-        }
+        OgreExt::ButtonGuiElement* stop = player_hands::actionButton(*mGame.level, "Stop");
         mRun.stopButtonFound = stop != nullptr;
         if (stop == nullptr)
             return;
         if (const auto* ship = dynamic_cast<const TLShip*>(unitNamed(mGame, "Destroyer1").get());
             ship != nullptr && sailing(*ship))
             mDestinationWhenClicked = ship->getFinalTargetPoint();
-        for (int id : {OgreExt::MouseEvent::MOUSE_PRESSED, OgreExt::MouseEvent::MOUSE_RELEASED,
-                       OgreExt::MouseEvent::MOUSE_CLICKED})
-        {
-            OgreExt::MouseEvent event(stop, id, 0, OgreExt::InputEvent::BUTTON0_MASK, 0.5f, 0.5f,
-                                      OgreExt::InputEvent::BUTTON0_MASK, 1);
-            stop->processEvent(&event);
-        }
+        player_hands::click(*stop);
         mStopPending = true;
     }
 
