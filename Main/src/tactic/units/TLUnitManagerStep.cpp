@@ -79,6 +79,8 @@ void TLUnitManager::update(float dt)
     {
         if (i + FILING_AHEAD < mUpdateList.size())
             __builtin_prefetch(&mUpdateList[i + FILING_AHEAD]->GridEntry);
+        if (i + FILING_AHEAD / 2 < mUpdateList.size())
+            prefetchNodeOf(mUpdateList[i + FILING_AHEAD / 2].get());
         mUnitGrid.file(mUpdateList[i].get(), mUpdateList[i]->getPosition());
     }
     // The size is read again on every pass: units made during the step are
