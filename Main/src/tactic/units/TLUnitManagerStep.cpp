@@ -41,12 +41,12 @@ void prefetchForVisit(const TLUnit* unit)
     __builtin_prefetch(&unit->ShadowNode);
 }
 
-// The scene node's place, asked for first by most steps; the node's
-// transform lies within its first five lines.
+// The scene node, asked for its place first by most steps: refreshing a
+// node that moved reads it whole, with the list of what hangs on it.
 void prefetchNodeOf(const TLUnit* unit)
 {
     if (const Ogre::SceneNode* node = unit->getSceneNode())
-        for (std::size_t offset = 0; offset < 320; offset += 64)
+        for (std::size_t offset = 0; offset < sizeof(Ogre::SceneNode); offset += 64)
             __builtin_prefetch(reinterpret_cast<const char*>(node) + offset);
 }
 
