@@ -233,11 +233,11 @@ void TLAirUnit::moveByController()
             calculateAndSetNextPosition();
     }
     if ((Flags & UF_AI_STEERED) != 0 && MovableComponents != nullptr && PlaneData != nullptr)
-        MovableComponents->setTargetState("bays", PlaneData->bays);
+        MovableComponents->setTargetState(TLUnitMovableComponentManager::FlightSet::BAYS, PlaneData->bays);
     if (LandingStatus == 0 && OgreExt::Math::UnitRandom() < WHEELS_UP_CHANCE)
     {
         if (MovableComponents != nullptr)
-            MovableComponents->setTargetState("wheels", 0.0f);
+            MovableComponents->setTargetState(TLUnitMovableComponentManager::FlightSet::WHEELS, 0.0f);
         if (PlaneData != nullptr)
             PlaneData->wheels = 0.0f;
     }
