@@ -74,7 +74,9 @@ void TLUnitManager::update(float dt)
     if (mUpdateList.empty())
         return;
     // Scripts and the placer move units without telling the grid.
-    constexpr std::size_t FILING_AHEAD = 4;
+    // A filing is short: the units it asks for ahead must be far enough
+    // ahead for memory to answer in time.
+    constexpr std::size_t FILING_AHEAD = 8;
     for (std::size_t i = 0; i < mUpdateList.size(); ++i)
     {
         if (i + FILING_AHEAD < mUpdateList.size())
