@@ -290,9 +290,10 @@ void AICMoveTo::moveSurfaces(TLUnit& unit, const Turn& turn, const Rates& rates)
     TLUnitMovableComponentManager* sets = unit.MovableComponents;
     if (sets == nullptr)
         return;
-    sets->setTargetState("ailerons", turn.roll / rates.roll);
-    sets->setTargetState("rudders", -turn.yaw / rates.yaw);
-    sets->setTargetState("elevators", -turn.pitch / rates.pitch);
+    using Set = TLUnitMovableComponentManager::FlightSet;
+    sets->setTargetState(Set::AILERONS, turn.roll / rates.roll);
+    sets->setTargetState(Set::RUDDERS, -turn.yaw / rates.yaw);
+    sets->setTargetState(Set::ELEVATORS, -turn.pitch / rates.pitch);
 }
 
 void AICMoveTo::moveOn(Ogre::SceneNode& node, TLPlaneUnitData& plane, float speed, float pitch) const

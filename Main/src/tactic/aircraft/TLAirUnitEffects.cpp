@@ -169,7 +169,12 @@ void TLAirUnit::startEngineSound(float attenuation)
     if (info == nullptr || info->EngineSound.empty() || host == nullptr)
         return;
     MoveSound = host->playSound3D(info->EngineSound, getPosition(), true, engineVolume(attenuation));
-    mPlayingSoundName = MoveSound >= 0 ? info->EngineSound : std::string();
+    // Tried again in every step while no sound plays: a name already empty
+    // is left alone, so that its line is not written back to memory.
+    if (MoveSound >= 0)
+        mPlayingSoundName = info->EngineSound;
+    else if (!mPlayingSoundName.empty())
+        mPlayingSoundName.clear();
     updateEngineSound();
 }
 

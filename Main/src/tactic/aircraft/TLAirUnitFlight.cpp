@@ -59,10 +59,35 @@ void explodeAt(const std::string& effect, const Ogre::Vector3& where, float scal
 }
 
 Ogre::Vector3 forwardOf(const TLUnit& unit) { return unit.getOrientation() * Ogre::Vector3::UNIT_X; }
+
+template <typename T>
+void prefetchAirData(const T& object)
+{
+    const char* const first = reinterpret_cast<const char*>(&object);
+    for (std::size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + sizeof(T) - 1);
+}
+
+// What the computer pilot reads later in the step, each behind a pointer:
+// asked for first, it comes from memory while the timers and the contacts
+// run.  Only a hint; nothing is read.
+void prefetchPilotData(const TLUnit& unit)
+{
+    if (const TLPlaneUnitData* data = unit.PlaneData)
+    {
+        prefetchAirData(data->staticValues);
+        prefetchAirData(data->steeringPoint);
+        prefetchAirData(data->currentSpeed);
+    }
+    __builtin_prefetch(unit.MovableComponents);
+    __builtin_prefetch(unit.getOrdersQueue());
+}
 } // namespace
 
 bool TLAirUnit::update()
 {
+    prefetchPilotData(*this);
     CrashedOnLandNow = false;
     if (!UnitAlreadyShowGroundExplo && Position.y > 0.0f)
     {
@@ -244,11 +269,11 @@ void TLAirUnit::moveByController()
             calculateAndSetNextPosition();
     }
     if ((Flags & UF_AI_STEERED) != 0 && MovableComponents != nullptr && PlaneData != nullptr)
-        MovableComponents->setTargetState("bays", PlaneData->bays);
+        MovableComponents->setTargetState(TLUnitMovableComponentManager::FlightSet::BAYS, PlaneData->bays);
     if (LandingStatus == 0 && OgreExt::Math::UnitRandom() < WHEELS_UP_CHANCE)
     {
         if (MovableComponents != nullptr)
-            MovableComponents->setTargetState("wheels", 0.0f);
+            MovableComponents->setTargetState(TLUnitMovableComponentManager::FlightSet::WHEELS, 0.0f);
         if (PlaneData != nullptr)
             PlaneData->wheels = 0.0f;
     }

@@ -7,6 +7,16 @@
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 
+namespace
+{
+std::uint64_t gLastPlaneModelSerial = 0;
+}
+
+TLPlaneDynamicModel::TLPlaneDynamicModel(const std::string& kind)
+    : TLDynamicModel("DMPlane" + kind), mSerial(++gLastPlaneModelSerial)
+{
+}
+
 bool TLPlaneDynamicModel::attachUnit(TLUnit* unit)
 {
     if (unit == nullptr || unit->PlaneData != nullptr)
@@ -53,5 +63,15 @@ bool TLPlaneDynamicModel::checksHeight(const TLUnit& unit)
 
 Ogre::Vector3& TLPlaneDynamicModel::lastFlyToPoint(const TLUnit& unit)
 {
-    return mLastFlyToPoints.try_emplace(unit.getNameRef(), Ogre::Vector3::ZERO).first->second;
+    // A unit's name never changes, so the entry found once stays its entry.
+    TLPlaneUnitData* data = unit.PlaneData;
+    if (data != nullptr && data->lastPointModel == mSerial)
+        return *data->lastPoint;
+    Ogre::Vector3& last = mLastFlyToPoints.try_emplace(unit.getNameRef(), Ogre::Vector3::ZERO).first->second;
+    if (data != nullptr)
+    {
+        data->lastPointModel = mSerial;
+        data->lastPoint = &last;
+    }
+    return last;
 }

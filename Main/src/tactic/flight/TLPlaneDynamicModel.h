@@ -2,6 +2,7 @@
 
 #include "TLDynamicModel.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -12,7 +13,7 @@
 class TLPlaneDynamicModel : public TLDynamicModel
 {
 public:
-    explicit TLPlaneDynamicModel(const std::string& kind) : TLDynamicModel("DMPlane" + kind) {}
+    explicit TLPlaneDynamicModel(const std::string& kind);
 
     bool attachUnit(TLUnit* unit) override;
     bool flyTo(TLUnit* unit, const Ogre::Vector3& point, std::int32_t mode) override;
@@ -25,6 +26,9 @@ protected:
 
 private:
     // By unit name, not address: a later unit at a freed address must not
-    // inherit another's point, which would differ between peers.
+    // inherit another's point, which would differ between peers.  Entries
+    // are never erased: the aircraft's flight data keep their places.
     std::map<std::string, Ogre::Vector3> mLastFlyToPoints;
+    // Tells this model from one made later at the same address.
+    const std::uint64_t mSerial;
 };

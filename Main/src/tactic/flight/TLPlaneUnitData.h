@@ -245,6 +245,13 @@ public:
     // Metres per second the AI's steering flies at after the climb or dive
     // changed its speed; what the unit bar shows.
     float currentSpeed = 0.0f;
+    // The flight model (its serial number, never reused) that last looked
+    // up this aircraft's last point asked for, and where that model keeps
+    // it: its table never drops an entry, so the place holds while the
+    // model lives, and the step need not search the table by name.  Only
+    // the flight models touch these.
+    std::uint64_t lastPointModel = 0;
+    Ogre::Vector3* lastPoint = nullptr;
 
 private:
     // The steps of createWeaponRack.

@@ -153,7 +153,7 @@ void TLUnitGrid::place(std::int32_t entry, const Ogre::Vector3& position)
         cell = openCell(key);
     Entry& filed = mEntries[entry];
     filed.cell = cell;
-    addSlot(cell, Slot{filed.unit, filed.order, playerCode(*filed.unit), position.x, position.z});
+    filed.slot = addSlot(cell, Slot{filed.unit, filed.order, playerCode(*filed.unit), position.x, position.z});
 }
 
 TLUnitGrid::Slot& TLUnitGrid::slotAt(std::int32_t cell, std::int32_t index)
@@ -161,15 +161,15 @@ TLUnitGrid::Slot& TLUnitGrid::slotAt(std::int32_t cell, std::int32_t index)
     return index < INLINE_SLOTS ? mCells[cell].first[index] : mOverflow[cell][index - INLINE_SLOTS];
 }
 
-TLUnitGrid::Slot* TLUnitGrid::slotIn(std::int32_t cell, const TLUnit* unit)
+TLUnitGrid::Slot* TLUnitGrid::slotOf(const Entry& entry)
 {
-    for (std::int32_t i = 0; i < mCells[cell].count; ++i)
-        if (slotAt(cell, i).unit == unit)
-            return &slotAt(cell, i);
-    return nullptr;
+    if (entry.cell < 0 || entry.slot < 0 || entry.slot >= mCells[entry.cell].count)
+        return nullptr;
+    Slot& slot = slotAt(entry.cell, entry.slot);
+    return slot.unit == entry.unit ? &slot : nullptr;
 }
 
-void TLUnitGrid::addSlot(std::int32_t cell, const Slot& slot)
+std::int32_t TLUnitGrid::addSlot(std::int32_t cell, const Slot& slot)
 {
     Cell& held = mCells[cell];
     held.note(slot.player);
@@ -177,7 +177,7 @@ void TLUnitGrid::addSlot(std::int32_t cell, const Slot& slot)
         held.first[held.count] = slot;
     else
         mOverflow[cell].push_back(slot);
-    ++held.count;
+    return held.count++;
 }
 
 void TLUnitGrid::enrol(TLUnit* unit, const Ogre::Vector3& position)
@@ -190,25 +190,37 @@ void TLUnitGrid::enrol(TLUnit* unit, const Ogre::Vector3& position)
         return;
     }
     const auto entry = static_cast<std::int32_t>(mEntries.size());
-    mEntries.push_back(Entry{unit, mNextOrder++, -1});
+    mEntries.push_back(Entry{unit, mNextOrder++, -1, -1});
     unit->GridEntry = entry;
     place(entry, position);
 }
 
-void TLUnitGrid::unlink(const TLUnit* unit, std::int32_t cell)
+void TLUnitGrid::unlink(std::int32_t entry)
 {
+    Entry& filed = mEntries[entry];
+    const std::int32_t cell = filed.cell;
     if (cell < 0)
         return;
     Cell& held = mCells[cell];
-    for (std::int32_t i = 0; i < held.count; ++i)
-        if (slotAt(cell, i).unit == unit)
+    if (slotOf(filed) != nullptr)
+    {
+        // The cell's last place fills the hole, as a search of the cell
+        // would have left it.
+        const std::int32_t last = held.count - 1;
+        if (filed.slot != last)
         {
-            slotAt(cell, i) = slotAt(cell, held.count - 1);
-            if (held.count > INLINE_SLOTS)
-                mOverflow[cell].pop_back();
-            --held.count;
-            break;
+            Slot& hole = slotAt(cell, filed.slot);
+            hole = slotAt(cell, last);
+            const std::int32_t moved = entryOf(hole.unit);
+            if (moved >= 0)
+                mEntries[moved].slot = filed.slot;
         }
+        if (held.count > INLINE_SLOTS)
+            mOverflow[cell].pop_back();
+        --held.count;
+    }
+    filed.cell = -1;
+    filed.slot = -1;
     if (held.count == 0)
         closeCell(cell);
 }
@@ -220,7 +232,7 @@ void TLUnitGrid::file(TLUnit* unit, const Ogre::Vector3& position)
         return;
     const std::int32_t cell = mEntries[entry].cell;
     if (cell >= 0 && mCells[cell].key == cellOf(position))
-        if (Slot* slot = slotIn(cell, unit))
+        if (Slot* slot = slotOf(mEntries[entry]))
         {
             slot->x = position.x;
             slot->z = position.z;
@@ -228,16 +240,16 @@ void TLUnitGrid::file(TLUnit* unit, const Ogre::Vector3& position)
             mCells[cell].note(slot->player);
             return;
         }
-    unlink(unit, cell);
+    unlink(entry);
     place(entry, position);
 }
 
 void TLUnitGrid::notePlayer(const TLUnit* unit)
 {
     const std::int32_t entry = entryOf(unit);
-    if (entry < 0 || mEntries[entry].cell < 0)
+    if (entry < 0)
         return;
-    if (Slot* slot = slotIn(mEntries[entry].cell, unit))
+    if (Slot* slot = slotOf(mEntries[entry]))
     {
         slot->player = playerCode(*unit);
         mCells[mEntries[entry].cell].note(slot->player);
@@ -249,7 +261,7 @@ void TLUnitGrid::remove(TLUnit* unit)
     const std::int32_t entry = entryOf(unit);
     if (entry < 0)
         return;
-    unlink(unit, mEntries[entry].cell);
+    unlink(entry);
     const Entry last = mEntries.back();
     mEntries.pop_back();
     if (static_cast<std::size_t>(entry) < mEntries.size())

@@ -78,11 +78,14 @@ private:
         bool isOf(Players players) const { return player == UNMASKED || ((players >> player) & 1u) != 0; }
     };
     static std::uint64_t playerCode(const TLUnit& unit);
+    // `slot` is the unit's place in its cell, so that filing a unit that
+    // stays in its cell, and taking one out of a crowded cell, scan none.
     struct Entry
     {
         TLUnit* unit = nullptr;
         std::uint64_t order = 0;
         std::int32_t cell = -1;
+        std::int32_t slot = -1;
     };
     // Two cache lines: the first units of a cell sit in it, and only a
     // crowded cell sends a search on to its overflow (`mOverflow`).
@@ -120,9 +123,11 @@ private:
     void growIndex();
     void place(std::int32_t entry, const Ogre::Vector3& position);
     Slot& slotAt(std::int32_t cell, std::int32_t index);
-    Slot* slotIn(std::int32_t cell, const TLUnit* unit);
-    void addSlot(std::int32_t cell, const Slot& slot);
-    void unlink(const TLUnit* unit, std::int32_t cell);
+    // The entry's place in its cell; null when it has none.
+    Slot* slotOf(const Entry& entry);
+    // The index of the new place.
+    std::int32_t addSlot(std::int32_t cell, const Slot& slot);
+    void unlink(std::int32_t entry);
     // Calls `visit (cell)` for each occupied cell that may hold a unit
     // within `radius` of `centre`, until it answers true; true if one did.
     template <typename Visit>

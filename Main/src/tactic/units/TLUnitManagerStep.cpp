@@ -29,6 +29,27 @@ bool isEditorMode()
     return host != nullptr && host->isEditorMode();
 }
 
+// The step walks hundreds of units whose objects lie far apart: asking for
+// the lines the next visit starts from while this one runs overlaps their
+// wait for memory with useful work.  Only a hint; it changes nothing read.
+void prefetchForVisit(const TLUnit* unit)
+{
+    __builtin_prefetch(unit);
+    __builtin_prefetch(&unit->Flags);
+    __builtin_prefetch(&unit->TimeSinceLastUpdate);
+    __builtin_prefetch(&unit->Parent);
+    __builtin_prefetch(&unit->ShadowNode);
+}
+
+// The scene node, asked for its place first by most steps: refreshing a
+// node that moved reads it whole, with the list of what hangs on it.
+void prefetchNodeOf(const TLUnit* unit)
+{
+    if (const Ogre::SceneNode* node = unit->getSceneNode())
+        for (std::size_t offset = 0; offset < sizeof(Ogre::SceneNode); offset += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(node) + offset);
+}
+
 // The local player's groups panel follows the step; interface only.
 void refreshLocalGroups(const TLUnitManager& manager)
 {
@@ -53,13 +74,28 @@ void TLUnitManager::update(float dt)
     if (mUpdateList.empty())
         return;
     // Scripts and the placer move units without telling the grid.
-    for (const TLUnitRef& listed : mUpdateList)
-        mUnitGrid.file(listed.get(), listed->getPosition());
+    // A filing is short: the units it asks for ahead must be far enough
+    // ahead for memory to answer in time.
+    constexpr std::size_t FILING_AHEAD = 8;
+    for (std::size_t i = 0; i < mUpdateList.size(); ++i)
+    {
+        if (i + FILING_AHEAD < mUpdateList.size())
+            __builtin_prefetch(&mUpdateList[i + FILING_AHEAD]->GridEntry);
+        if (i + FILING_AHEAD / 2 < mUpdateList.size())
+            prefetchNodeOf(mUpdateList[i + FILING_AHEAD / 2].get());
+        mUnitGrid.file(mUpdateList[i].get(), mUpdateList[i]->getPosition());
+    }
     // The size is read again on every pass: units made during the step are
     // visited in it.
     for (std::size_t i = 0; i < mUpdateList.size();)
+    {
+        if (i + 2 < mUpdateList.size())
+            prefetchForVisit(mUpdateList[i + 2].get());
+        if (i + 1 < mUpdateList.size())
+            prefetchNodeOf(mUpdateList[i + 1].get());
         if (visitUnit(i, dt, editor))
             ++i;
+    }
     testIntersections();
     removeFinishedUnits();
     {

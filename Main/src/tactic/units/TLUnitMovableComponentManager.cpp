@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -103,6 +104,7 @@ TLUnitMovableComponentManager::~TLUnitMovableComponentManager()
 {
     // Sets go with their last part; the parts belong to the unit's model.
     mSets.clear();
+    mFlightSets.fill(nullptr);
 }
 
 std::vector<TLUnitMovableComponentManager::NamedSet>::iterator TLUnitMovableComponentManager::lowerBound(
@@ -126,9 +128,8 @@ TLUnitMovableComponentManager::ComponentSet* TLUnitMovableComponentManager::getC
     return found != mSets.end() && found->first == name ? found->second : nullptr;
 }
 
-bool TLUnitMovableComponentManager::setTargetState(const std::string& name, float state)
+bool TLUnitMovableComponentManager::setTarget(ComponentSet* set, float state, bool& restless)
 {
-    ComponentSet* set = getComponentSet(name);
     if (set == nullptr)
         return false;
     // The flight step repeats the same target every step; parts already at
@@ -138,8 +139,33 @@ bool TLUnitMovableComponentManager::setTargetState(const std::string& name, floa
         return true;
     set->mTargetState = state;
     set->mChanged = true;
-    mRestless = true;
+    restless = true;
     return true;
+}
+
+bool TLUnitMovableComponentManager::setTargetState(const std::string& name, float state)
+{
+    return setTarget(getComponentSet(name), state, mRestless);
+}
+
+bool TLUnitMovableComponentManager::setTargetState(FlightSet set, float state)
+{
+    const auto index = static_cast<std::size_t>(set);
+    return index < mFlightSets.size() && setTarget(mFlightSets[index], state, mRestless);
+}
+
+const std::string& TLUnitMovableComponentManager::nameOf(FlightSet set)
+{
+    static const std::string NAMES[] = {"ailerons", "rudders", "elevators", "bays", "wheels"};
+    static const std::string NONE;
+    const auto index = static_cast<std::size_t>(set);
+    return index < std::size(NAMES) ? NAMES[index] : NONE;
+}
+
+void TLUnitMovableComponentManager::findFlightSets()
+{
+    for (std::size_t i = 0; i < mFlightSets.size(); ++i)
+        mFlightSets[i] = getComponentSet(nameOf(static_cast<FlightSet>(i)));
 }
 
 bool TLUnitMovableComponentManager::setCurrentState(const std::string& name, float state)
@@ -163,7 +189,10 @@ void TLUnitMovableComponentManager::addComponent(const std::string& setName, TLU
 {
     auto place = lowerBound(setName);
     if (place == mSets.end() || place->first != setName)
+    {
         place = mSets.emplace(place, setName, new ComponentSet());
+        findFlightSets();
+    }
     place->second->add(part);
     mRestless = true;
 }
@@ -177,6 +206,7 @@ bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, 
     {
         delete found->second;
         mSets.erase(found);
+        findFlightSets();
     }
     return true;
 }

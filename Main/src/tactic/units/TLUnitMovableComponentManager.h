@@ -2,6 +2,8 @@
 
 #include "ObjectAttribute.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,20 @@ public:
         std::vector<TLUnitMovableComponent*> mParts;
     };
 
+    // The sets an aircraft's step moves in every step, reached through
+    // `setTargetState (FlightSet, ...)` without a search by name.
+    enum class FlightSet
+    {
+        AILERONS,
+        RUDDERS,
+        ELEVATORS,
+        BAYS,
+        WHEELS,
+        COUNT
+    };
+    // The set's name: "ailerons", "rudders", "elevators", "bays", "wheels".
+    static const std::string& nameOf(FlightSet set);
+
     TLUnitMovableComponentManager() = default;
     virtual ~TLUnitMovableComponentManager();
     TLUnitMovableComponentManager(const TLUnitMovableComponentManager&) = delete;
@@ -45,6 +61,8 @@ public:
     bool hasComponentSet(const std::string& name) const { return getComponentSet(name) != nullptr; }
     ComponentSet* getComponentSet(const std::string& name) const;
     bool setTargetState(const std::string& name, float state);
+    // The same as for the set's name.
+    bool setTargetState(FlightSet set, float state);
     bool setCurrentState(const std::string& name, float state);
     float getCurrentState(const std::string& name) const;
     void addComponent(const std::string& setName, TLUnitMovableComponent* part);
@@ -56,6 +74,9 @@ private:
     // The first set not named before `name`.
     std::vector<NamedSet>::iterator lowerBound(const std::string& name);
     std::vector<NamedSet>::const_iterator lowerBound(const std::string& name) const;
+    // Finds the flight sets again after a set came or went.
+    void findFlightSets();
+    static bool setTarget(ComponentSet* set, float state, bool& restless);
 
     // Sorted by name, the order the sets are stepped and saved in.  Looked
     // up by name in every flight step: an array keeps a unit's few sets on
@@ -64,4 +85,6 @@ private:
     // False while every set rests at its target: the step then leaves the
     // sets alone, which spares a large battle walking every unit's sets.
     bool mRestless = true;
+    // The flight sets by `FlightSet`, null for those the unit lacks.
+    std::array<ComponentSet*, static_cast<std::size_t>(FlightSet::COUNT)> mFlightSets{};
 };

@@ -48,6 +48,14 @@ bool gunAIGroundCarrier(const TLUnit* unit)
 }
 
 float gunAICrewQuality(const TLUnit& unit) { return unit.ProfessionalismPercent * unit.Mood; }
+
+// An idle gun's step forgets its waiting barrels again and again: an empty
+// list is left untouched, so that its line is not written back to memory.
+void forgetWaitingBarrels(std::vector<TLUnit*>& waiting)
+{
+    if (!waiting.empty())
+        waiting.clear();
+}
 }
 
 bool TLCannonUnit::update()
@@ -167,7 +175,7 @@ void TLCannonUnit::dropTarget(bool keepLaid)
     if (!keepLaid)
         mNowOrientedOnTarget = false;
     ceaseFire(-1);
-    mAwaitingFireCannons.clear();
+    forgetWaitingBarrels(mAwaitingFireCannons);
 }
 
 void TLCannonUnit::updateGunAI()
@@ -179,7 +187,7 @@ void TLCannonUnit::updateGunAI()
     {
         attackUnit(nullptr, true);
         stopAttackPosition(true);
-        mAwaitingFireCannons.clear();
+        forgetWaitingBarrels(mAwaitingFireCannons);
         return;
     }
     if (attackPositionStep())
@@ -195,7 +203,7 @@ void TLCannonUnit::updateGunAI()
         return;
     if (Target == nullptr)
     {
-        mAwaitingFireCannons.clear();
+        forgetWaitingBarrels(mAwaitingFireCannons);
         mTimeToReloadAntiAir = 0;
         returnTurretToRest();
         mNowOrientedOnTarget = false;
@@ -209,7 +217,7 @@ void TLCannonUnit::updateGunAI()
     aimAt(Ogre::Vector3::ZERO);
     if (Target == nullptr)
     {
-        mAwaitingFireCannons.clear();
+        forgetWaitingBarrels(mAwaitingFireCannons);
         return;
     }
     layAndFire();
@@ -299,7 +307,7 @@ bool TLCannonUnit::outOfReach(const TLUnit* top)
     {
         setTargetUnit(nullptr);
         ceaseFire(-1);
-        mAwaitingFireCannons.clear();
+        forgetWaitingBarrels(mAwaitingFireCannons);
     }
     return drop;
 }
@@ -325,7 +333,7 @@ void TLCannonUnit::layAndFire()
             fireBarrels(false, false);
         return;
     }
-    mAwaitingFireCannons.clear();
+    forgetWaitingBarrels(mAwaitingFireCannons);
 }
 
 bool TLCannonUnit::attackPositionStep()

@@ -378,3 +378,54 @@ TEST_F(TLUnitMovableComponentTest, eachSetIsFoundByItsOwnNameWhateverTheOrderThe
     EXPECT_FLOAT_EQ(0.5f, sets.getComponentSet("elevators")->mTargetState);
     EXPECT_FLOAT_EQ(0.0f, sets.getComponentSet("ailerons")->mTargetState);
 }
+
+TEST_F(TLUnitMovableComponentTest, aFlightSetIsReachedAsByItsNameThroughSetsJoiningAndLeaving)
+{
+    using Set = TLUnitMovableComponentManager::FlightSet;
+    const Set flightSets[] = {Set::AILERONS, Set::RUDDERS, Set::ELEVATORS, Set::BAYS, Set::WHEELS};
+    auto unit = world.unit("flying");
+    // "wheels" is missing at first; "gear" is no flight set.
+    std::map<std::string, TLUnitMovableComponent*> parts;
+    for (const char* name : {"gear", "elevators", "bays", "ailerons", "rudders"})
+    {
+        Motion motion;
+        motion.set = name;
+        parts[name] = add(*unit, std::string("P_") + name, motion);
+    }
+    TLUnitMovableComponentManager& sets = *unit->MovableComponents;
+    auto targets = [&] {
+        std::map<std::string, float> all;
+        for (const auto& [name, part] : parts)
+            if (const auto* set = sets.getComponentSet(name))
+                all[name] = set->mTargetState;
+        return all;
+    };
+    auto expectOnly = [&](Set set, float value) {
+        const std::string& name = TLUnitMovableComponentManager::nameOf(set);
+        std::map<std::string, float> expected = targets();
+        const bool held = expected.count(name) != 0;
+        if (held)
+            expected[name] = value;
+        EXPECT_EQ(held, sets.setTargetState(set, value)) << name;
+        EXPECT_EQ(expected, targets()) << name;
+    };
+    float value = 0.1f;
+    for (const Set set : flightSets)
+        expectOnly(set, value += 0.1f);
+    // A set that leaves is no longer reached; one that joins is, and so is
+    // the set that joins again in its place.
+    ASSERT_TRUE(sets.removeComponent("bays", parts["bays"]));
+    parts.erase("bays");
+    Motion wheels;
+    wheels.set = "wheels";
+    parts["wheels"] = add(*unit, "P_wheels", wheels);
+    for (const Set set : flightSets)
+        expectOnly(set, value += 0.1f);
+    Motion bays;
+    bays.set = "bays";
+    parts["bays"] = add(*unit, "P_bays2", bays);
+    for (const Set set : flightSets)
+        expectOnly(set, value += 0.1f);
+    EXPECT_FALSE(sets.setTargetState(Set::COUNT, 1.0f));
+    EXPECT_EQ("", TLUnitMovableComponentManager::nameOf(Set::COUNT));
+}
