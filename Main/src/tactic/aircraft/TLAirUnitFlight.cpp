@@ -14,6 +14,7 @@
 #include "TLPlaneUnitData.h"
 #include "TLUnitController.h"
 #include "TLUnitHost.h"
+#include "TLMemoryHints.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
 
@@ -60,15 +61,6 @@ void explodeAt(const std::string& effect, const Ogre::Vector3& where, float scal
 
 Ogre::Vector3 forwardOf(const TLUnit& unit) { return unit.getOrientation() * Ogre::Vector3::UNIT_X; }
 
-template <typename T>
-void prefetchAirData(const T& object)
-{
-    const char* const first = reinterpret_cast<const char*>(&object);
-    for (std::size_t offset = 0; offset < sizeof(T); offset += 64)
-        __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + sizeof(T) - 1);
-}
-
 // What the computer pilot reads later in the step, each behind a pointer:
 // asked for first, it comes from memory while the timers and the contacts
 // run.  Only a hint; nothing is read.
@@ -76,9 +68,9 @@ void prefetchPilotData(const TLUnit& unit)
 {
     if (const TLPlaneUnitData* data = unit.PlaneData)
     {
-        prefetchAirData(data->staticValues);
-        prefetchAirData(data->steeringPoint);
-        prefetchAirData(data->currentSpeed);
+        prefetchWhole(data->staticValues);
+        prefetchWhole(data->steeringPoint);
+        prefetchWhole(data->currentSpeed);
     }
     __builtin_prefetch(unit.MovableComponents);
     __builtin_prefetch(unit.getOrdersQueue());

@@ -7,6 +7,7 @@
 #include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
 #include "TLGroupManager.h"
+#include "TLMemoryHints.h"
 #include "TLPlayerUnits.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -45,9 +46,7 @@ void prefetchForVisit(const TLUnit* unit)
 // node that moved reads it whole, with the list of what hangs on it.
 void prefetchNodeOf(const TLUnit* unit)
 {
-    if (const Ogre::SceneNode* node = unit->getSceneNode())
-        for (std::size_t offset = 0; offset < sizeof(Ogre::SceneNode); offset += 64)
-            __builtin_prefetch(reinterpret_cast<const char*>(node) + offset);
+    prefetchWhole(unit->getSceneNode(), sizeof(Ogre::SceneNode));
 }
 
 // The local player's groups panel follows the step; interface only.
