@@ -25,6 +25,9 @@ public:
     const Ogre::AxisAlignedBox& getBoundingBox() const override { return mBox; }
     Ogre::Real getBoundingRadius() const override { return mBox.isFinite() ? mBox.getHalfSize().length() : 0; }
     void _updateRenderQueue(Ogre::RenderQueue*) override {}
+    // Nothing listens to a box and no light shines on what it never draws:
+    // a node's every move would otherwise read two more lines of its box.
+    void _notifyMoved() override {}
     void visitRenderables(Ogre::Renderable::Visitor*, bool) override {}
 
     void _notifyAttached(Ogre::Node* parent, bool isTagPoint) override

@@ -306,8 +306,10 @@ void TLAirUnit::crushWhatItFallsInto()
 
 bool TLAirUnit::canCrush(const TLUnit& other) const
 {
-    // A wreck is not destroyed again, nor does it explode once more.
-    if (&other == this || other.isDead() || (other.Flags & (UF_IS_PLANE | UF_PLAYER_FLOWN)) == 0)
+    // A wreck is not destroyed again, nor does it explode once more.  The
+    // kind is asked first: a falling wreck asks every unit of the battle,
+    // and most of them are answered by their flags alone.
+    if ((other.Flags & (UF_IS_PLANE | UF_PLAYER_FLOWN)) == 0 || &other == this || other.isDead())
         return false;
     return !(getPosition().distance(other.getPosition()) >= BoundingRadius + other.BoundingRadius);
 }

@@ -230,11 +230,15 @@ bool TLShip::wantsCombatManoeuvre()
     constexpr float ENEMY_RADIUS = 1000.0f;
     constexpr float FILING_MARGIN = 200.0f;
     const std::int32_t me = getPlayerId();
+    // The ship's own guns and friends are passed over by the player their
+    // place notes, unread.
     return theTLUnitManager->getUnitGrid().anyNear(
-        getPosition(), ENEMY_RADIUS + FILING_MARGIN, [&own, me](const TLUnit& unit) {
+        getPosition(), ENEMY_RADIUS + FILING_MARGIN,
+        [&own, me](const TLUnit& unit) {
             return unit.getPlayerId() != me && !unit.isDead() &&
                    attackFlat(unit.getPosition()).squaredDistance(own) <= ENEMY_RADIUS * ENEMY_RADIUS;
-        });
+        },
+        ~TLUnitGrid::playerBit(me));
 }
 
 void TLShip::combatManoeuvre()

@@ -96,13 +96,16 @@ public:
     static inline std::uint64_t mDestructorCalled = 0;
 
     std::vector<TLUnitComponent*> mSubComponents;
+    // Beside the children: a ship mends every part in every step, walking
+    // the tree by them, and a large battle would wait for a second line of
+    // every part.
+    double mHealth = 100.0;
     std::int32_t mPortKind = PORT_R;
     std::string mName;
     std::string mFullName;
     TLUnit* mUnit = nullptr;
     TLUnitComponent* mParent = nullptr;
     std::string mTemplateName;
-    double mHealth = 100.0;
     std::vector<HitBubble> mHitBubbles;
     bool mDamageable = false;
     Ogre::Vector3 mPosition = Ogre::Vector3::ZERO;

@@ -14,11 +14,17 @@ std::int32_t TLUnitGrid::cellIndex(float coordinate) const
     return static_cast<std::int32_t>(std::clamp(index, -1.0e9, 1.0e9));
 }
 
-std::int64_t TLUnitGrid::cellKey(std::int32_t x, std::int32_t z) const
+std::int64_t TLUnitGrid::cellKey(std::int32_t x, std::int32_t z)
 {
     // Shifted unsigned: shifting a negative column is undefined behaviour.
     const std::uint64_t column = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32;
     return static_cast<std::int64_t>(column ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)));
+}
+
+std::int32_t TLUnitGrid::blockIndex(std::int32_t cellIndex)
+{
+    // Rounded down, so that the block of cell -1 is block -1, not 0.
+    return (cellIndex - (cellIndex < 0 ? BLOCK_CELLS - 1 : 0)) / BLOCK_CELLS;
 }
 
 std::int64_t TLUnitGrid::cellOf(const Ogre::Vector3& position) const
@@ -38,51 +44,50 @@ std::int32_t TLUnitGrid::entryOf(const TLUnit* unit) const
     return entry;
 }
 
-std::size_t TLUnitGrid::bucketOf(std::int64_t key) const
+std::size_t TLUnitGrid::bucketOf(const std::vector<Bucket>& index, std::int64_t key)
 {
     // Neighbouring cells differ in the low bits of either half of the key:
     // mix both halves before taking the table's bits.
     std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
-    return static_cast<std::size_t>(h) & (mIndex.size() - 1);
+    return static_cast<std::size_t>(h) & (index.size() - 1);
+}
+
+std::size_t TLUnitGrid::probe(const std::vector<Bucket>& index, std::int64_t key)
+{
+    const std::size_t mask = index.size() - 1;
+    std::size_t i = bucketOf(index, key);
+    while (index[i].cell >= 0 && index[i].key != key)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void TLUnitGrid::insertBucket(std::vector<Bucket>& index, std::size_t used, const Bucket& bucket)
+{
+    if ((used + 1) * 2 > index.size())
+    {
+        std::vector<Bucket> old;
+        old.swap(index);
+        index.assign(std::max<std::size_t>(64, old.size() * 2), Bucket{});
+        for (const Bucket& kept : old)
+            if (kept.cell >= 0)
+                index[probe(index, kept.key)] = kept;
+    }
+    index[probe(index, bucket.key)] = bucket;
 }
 
 std::int32_t TLUnitGrid::findCell(std::int64_t key) const
 {
-    if (mIndex.empty())
-        return -1;
-    const std::size_t mask = mIndex.size() - 1;
-    for (std::size_t i = bucketOf(key);; i = (i + 1) & mask)
-    {
-        const Bucket& bucket = mIndex[i];
-        if (bucket.cell < 0)
-            return -1;
-        if (bucket.key == key)
-            return bucket.cell;
-    }
+    return mIndex.empty() ? -1 : mIndex[probe(mIndex, key)].cell;
 }
 
-void TLUnitGrid::growIndex()
+std::int32_t TLUnitGrid::findBlock(std::int64_t key) const
 {
-    std::vector<Bucket> old;
-    old.swap(mIndex);
-    mIndex.assign(std::max<std::size_t>(64, old.size() * 2), Bucket{});
-    const std::size_t mask = mIndex.size() - 1;
-    for (const Bucket& bucket : old)
-    {
-        if (bucket.cell < 0)
-            continue;
-        std::size_t i = bucketOf(bucket.key);
-        while (mIndex[i].cell >= 0)
-            i = (i + 1) & mask;
-        mIndex[i] = bucket;
-    }
+    return mBlockIndex.empty() ? -1 : mBlockIndex[probe(mBlockIndex, key)].cell;
 }
 
 std::int32_t TLUnitGrid::openCell(std::int64_t key)
 {
-    if ((mOpenCells + 1) * 2 > mIndex.size())
-        growIndex();
     std::int32_t cell = 0;
     if (!mFreeCells.empty())
     {
@@ -98,11 +103,8 @@ std::int32_t TLUnitGrid::openCell(std::int64_t key)
     mCells[cell].key = key;
     mCells[cell].players = 0;
     mCells[cell].unmasked = false;
-    const std::size_t mask = mIndex.size() - 1;
-    std::size_t i = bucketOf(key);
-    while (mIndex[i].cell >= 0)
-        i = (i + 1) & mask;
-    mIndex[i] = Bucket{key, cell};
+    listInBlock(cell);
+    insertBucket(mIndex, mOpenCells, Bucket{key, cell});
     ++mOpenCells;
     return cell;
 }
@@ -110,14 +112,12 @@ std::int32_t TLUnitGrid::openCell(std::int64_t key)
 void TLUnitGrid::closeCell(std::int32_t cell)
 {
     const std::size_t mask = mIndex.size() - 1;
-    std::size_t hole = bucketOf(mCells[cell].key);
-    while (mIndex[hole].cell != cell)
-        hole = (hole + 1) & mask;
+    std::size_t hole = probe(mIndex, mCells[cell].key);
     // Backward shift: a later bucket moves into the hole unless its home
     // lies cyclically after the hole, so no probe sequence is cut short.
     for (std::size_t next = (hole + 1) & mask; mIndex[next].cell >= 0; next = (next + 1) & mask)
     {
-        const std::size_t home = bucketOf(mIndex[next].key);
+        const std::size_t home = bucketOf(mIndex, mIndex[next].key);
         const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
         if (homeBetween)
             continue;
@@ -125,10 +125,45 @@ void TLUnitGrid::closeCell(std::int32_t cell)
         hole = next;
     }
     mIndex[hole] = Bucket{};
+    unlistFromBlock(cell);
     mCells[cell].count = 0;
     mOverflow[cell].clear();
     mFreeCells.push_back(cell);
     --mOpenCells;
+}
+
+void TLUnitGrid::listInBlock(std::int32_t cell)
+{
+    // The key holds the column in its high half and the row in its low one.
+    const auto cellKeyBits = static_cast<std::uint64_t>(mCells[cell].key);
+    const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(cellKeyBits >> 32));
+    const auto z = static_cast<std::int32_t>(static_cast<std::uint32_t>(cellKeyBits));
+    const std::int64_t key = cellKey(blockIndex(x), blockIndex(z));
+    std::int32_t block = findBlock(key);
+    if (block < 0)
+    {
+        block = static_cast<std::int32_t>(mBlocks.size());
+        insertBucket(mBlockIndex, mBlocks.size(), Bucket{key, block});
+        mBlocks.emplace_back();
+    }
+    std::vector<BlockCell>& listed = mBlocks[block].cells;
+    mCells[cell].block = block;
+    mCells[cell].blockSlot = static_cast<std::int32_t>(listed.size());
+    listed.push_back(BlockCell{x, z, cell});
+}
+
+void TLUnitGrid::unlistFromBlock(std::int32_t cell)
+{
+    Cell& held = mCells[cell];
+    if (held.block < 0)
+        return;
+    std::vector<BlockCell>& listed = mBlocks[held.block].cells;
+    const BlockCell last = listed.back();
+    listed[held.blockSlot] = last;
+    mCells[last.cell].blockSlot = held.blockSlot;
+    listed.pop_back();
+    held.block = -1;
+    held.blockSlot = -1;
 }
 
 void TLUnitGrid::Cell::note(std::uint64_t code)
@@ -279,6 +314,8 @@ void TLUnitGrid::clear()
     mOverflow.clear();
     mFreeCells.clear();
     mIndex.clear();
+    mBlocks.clear();
+    mBlockIndex.clear();
     mOpenCells = 0;
 }
 
@@ -311,9 +348,19 @@ bool TLUnitGrid::visitCellsNear(const Ogre::Vector3& centre, float radius, Visit
     const std::int32_t x1 = cellIndex(centre.x + radius);
     const std::int32_t z0 = cellIndex(centre.z - radius);
     const std::int32_t z1 = cellIndex(centre.z + radius);
+    // Up to this many cells are asked for one by one; a wider search asks
+    // its blocks, which list only the cells that hold units.
+    constexpr double DIRECT_SPAN = 16.0;
+    const double span = (static_cast<double>(x1) - x0 + 1.0) * (static_cast<double>(z1) - z0 + 1.0);
+    if (span > DIRECT_SPAN)
+    {
+        const double blocks = (static_cast<double>(blockIndex(x1)) - blockIndex(x0) + 1.0) *
+                              (static_cast<double>(blockIndex(z1)) - blockIndex(z0) + 1.0);
+        if (blocks < static_cast<double>(mBlocks.size()))
+            return visitCellsByBlock(x0, x1, z0, z1, visit);
+    }
     // A huge radius would visit empty cells without end: walk the occupied
     // cells instead once there are more cells in range than occupied ones.
-    const double span = (static_cast<double>(x1) - x0 + 1.0) * (static_cast<double>(z1) - z0 + 1.0);
     if (span > static_cast<double>(mOpenCells))
     {
         for (std::size_t cell = 0; cell < mCells.size(); ++cell)
@@ -331,14 +378,34 @@ bool TLUnitGrid::visitCellsNear(const Ogre::Vector3& centre, float radius, Visit
     return false;
 }
 
-bool TLUnitGrid::cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const
+template <typename Visit>
+bool TLUnitGrid::visitCellsByBlock(std::int32_t x0, std::int32_t x1, std::int32_t z0, std::int32_t z1,
+                                   Visit&& visit) const
+{
+    for (std::int32_t bx = blockIndex(x0); bx <= blockIndex(x1); ++bx)
+        for (std::int32_t bz = blockIndex(z0); bz <= blockIndex(z1); ++bz)
+        {
+            const std::int32_t block = findBlock(cellKey(bx, bz));
+            if (block < 0)
+                continue;
+            for (const BlockCell& listed : mBlocks[block].cells)
+                if (listed.x >= x0 && listed.x <= x1 && listed.z >= z0 && listed.z <= z1 && visit(listed.cell))
+                    return true;
+        }
+    return false;
+}
+
+bool TLUnitGrid::cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test,
+                              Players players) const
 {
     const Cell& held = mCells[cell];
+    if (!held.mayHold(players))
+        return false;
     const std::int32_t inlined = std::min(held.count, INLINE_SLOTS);
     auto matches = [&](const Slot& slot) {
         const float dx = slot.x - centre.x;
         const float dz = slot.z - centre.z;
-        return dx * dx + dz * dz <= radiusSq && (!test || test(*slot.unit));
+        return dx * dx + dz * dz <= radiusSq && slot.isOf(players) && (!test || test(*slot.unit));
     };
     for (std::int32_t i = 0; i < inlined; ++i)
         if (matches(held.first[i]))
@@ -350,11 +417,11 @@ bool TLUnitGrid::cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, fl
     return false;
 }
 
-bool TLUnitGrid::anyNear(const Ogre::Vector3& centre, float radius, const Test& test) const
+bool TLUnitGrid::anyNear(const Ogre::Vector3& centre, float radius, const Test& test, Players players) const
 {
     const float radiusSq = radius * radius;
-    return visitCellsNear(centre, radius,
-                          [&](std::int32_t cell) { return cellHasMatch(cell, centre, radiusSq, test); });
+    return visitCellsNear(
+        centre, radius, [&](std::int32_t cell) { return cellHasMatch(cell, centre, radiusSq, test, players); });
 }
 
 void TLUnitGrid::findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out,

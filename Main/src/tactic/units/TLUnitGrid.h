@@ -58,10 +58,10 @@ public:
     // order.
     void findNear(const Ogre::Vector3& centre, float radius, std::vector<TLUnit*>& out, const Test& test,
                   Players players = ALL_PLAYERS) const;
-    // Whether an enrolled unit within `radius` of `centre` horizontally (its
-    // filed position) passes `test`.  A yes or no needs no order: it stops
-    // at the first and sorts nothing.
-    bool anyNear(const Ogre::Vector3& centre, float radius, const Test& test) const;
+    // Whether an enrolled unit of `players` within `radius` of `centre`
+    // horizontally (its filed position) passes `test`.  A yes or no needs no
+    // order: it stops at the first and sorts nothing.
+    bool anyNear(const Ogre::Vector3& centre, float radius, const Test& test, Players players = ALL_PLAYERS) const;
 
 private:
     // What a search reads, kept together in the cell for a quick scan; the
@@ -100,9 +100,27 @@ private:
         std::int32_t count = 0;
         bool unmasked = false;
         Players players = 0;
+        // Where the cell is listed in its block (`mBlocks`).
+        std::int32_t block = -1;
+        std::int32_t blockSlot = -1;
         Slot first[INLINE_SLOTS] = {};
         void note(std::uint64_t code);
         bool mayHold(Players wanted) const { return unmasked || (players & wanted) != 0; }
+    };
+    // The open cells of a square of BLOCK_CELLS × BLOCK_CELLS cells, so that
+    // a wide search asks for a few blocks instead of hundreds of mostly
+    // empty cells, and a sea of many fights still never walks every cell.
+    // A block, once made, stays for the battle: fights keep to their waters.
+    static constexpr std::int32_t BLOCK_CELLS = 8;
+    struct BlockCell
+    {
+        std::int32_t x = 0;
+        std::int32_t z = 0;
+        std::int32_t cell = -1;
+    };
+    struct Block
+    {
+        std::vector<BlockCell> cells;
     };
     // One place of the open-addressed index from cell keys to cells.
     struct Bucket
@@ -111,16 +129,25 @@ private:
         std::int32_t cell = -1;
     };
 
-    std::int64_t cellKey(std::int32_t x, std::int32_t z) const;
+    static std::int64_t cellKey(std::int32_t x, std::int32_t z);
+    static std::int32_t blockIndex(std::int32_t cellIndex);
+    void listInBlock(std::int32_t cell);
+    void unlistFromBlock(std::int32_t cell);
     std::int32_t cellIndex(float coordinate) const;
     std::int64_t cellOf(const Ogre::Vector3& position) const;
     std::int32_t entryOf(const TLUnit* unit) const;
-    std::size_t bucketOf(std::int64_t key) const;
+    // Linear probing over a power-of-two table, at most half full: the
+    // place of `key`'s bucket, or of the empty one that ends its run.
+    static std::size_t probe(const std::vector<Bucket>& index, std::int64_t key);
+    // Puts a key not yet in `index` into it; grows the table first when
+    // one more would fill it beyond half.
+    static void insertBucket(std::vector<Bucket>& index, std::size_t used, const Bucket& bucket);
+    static std::size_t bucketOf(const std::vector<Bucket>& index, std::int64_t key);
     // The cell of `key`, or -1 when no unit stands in it.
     std::int32_t findCell(std::int64_t key) const;
+    std::int32_t findBlock(std::int64_t key) const;
     std::int32_t openCell(std::int64_t key);
     void closeCell(std::int32_t cell);
-    void growIndex();
     void place(std::int32_t entry, const Ogre::Vector3& position);
     Slot& slotAt(std::int32_t cell, std::int32_t index);
     // The entry's place in its cell; null when it has none.
@@ -132,7 +159,11 @@ private:
     // within `radius` of `centre`, until it answers true; true if one did.
     template <typename Visit>
     bool visitCellsNear(const Ogre::Vector3& centre, float radius, Visit&& visit) const;
-    bool cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test) const;
+    // The same for the cells of x0..x1 × z0..z1, through their blocks.
+    template <typename Visit>
+    bool visitCellsByBlock(std::int32_t x0, std::int32_t x1, std::int32_t z0, std::int32_t z1, Visit&& visit) const;
+    bool cellHasMatch(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test,
+                      Players players) const;
     void collect(std::int32_t cell, const Ogre::Vector3& centre, float radiusSq, const Test& test,
                  Players players) const;
 
@@ -147,8 +178,10 @@ private:
     std::vector<std::vector<Slot>> mOverflow;
     std::vector<std::int32_t> mFreeCells;
     std::size_t mOpenCells = 0;
-    // Linear probing over a power-of-two table, at most half full.
     std::vector<Bucket> mIndex;
+    std::vector<Block> mBlocks;
+    // Block keys to blocks, probed as the cell index is; never emptied but by `clear`.
+    std::vector<Bucket> mBlockIndex;
     // Storage of one search, kept to spare an allocation per search.
     mutable std::vector<Slot> mFound;
 };

@@ -88,6 +88,7 @@ TLUnitManager::~TLUnitManager()
         selection.clear();
     mUnitsInNameOrder.clear();
     mNameOrderKeys.clear();
+    mUnitIndex.clear();
     mUnits.clear();
     mUnitGrid.clear();
     mUpdateList.clear();
@@ -151,9 +152,9 @@ void TLUnitManager::destroyMarkers()
 
 TLUnitRef TLUnitManager::getUnit(const std::string& name, bool alsoUpdateList) const
 {
-    const auto it = mUnits.find(name);
-    if (it != mUnits.end())
-        return it->second;
+    const auto it = mUnitIndex.find(name);
+    if (it != mUnitIndex.end())
+        return *it->second;
     if (alsoUpdateList)
         for (const TLUnitRef& unit : mUpdateList)
             if (unit->getNameRef() == name)
@@ -186,6 +187,8 @@ std::size_t TLUnitManager::nameOrderIndex(const std::string& name) const
 void TLUnitManager::registerUnit(const std::string& name, const TLUnitRef& unit)
 {
     const auto [entry, inserted] = mUnits.insert_or_assign(name, unit);
+    if (inserted)
+        mUnitIndex.emplace(entry->first, &entry->second);
     const std::size_t index = nameOrderIndex(name);
     if (!inserted)
     {
@@ -233,6 +236,7 @@ void TLUnitManager::remove(const std::string& name)
         mUnitsInNameOrder.erase(mUnitsInNameOrder.begin() + offset);
         mNameOrderKeys.erase(mNameOrderKeys.begin() + offset);
     }
+    mUnitIndex.erase(std::string_view(name));
     mUnits.erase(name);
 }
 

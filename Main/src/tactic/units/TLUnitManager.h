@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -455,6 +457,12 @@ private:
     ObjectAttributeRef mParams;
     ObjectAttributeRef mTemplates;
     std::map<std::string, TLUnitRef> mUnits;
+    // The same entries found by a hash of the name: the step asks for units
+    // by name often enough that a walk down a tree of hundreds of long,
+    // alike names becomes a row of waits for memory.  Keys view the map's
+    // own keys and values point to its entries, which stay in place for as
+    // long as they are registered.
+    std::unordered_map<std::string_view, const TLUnitRef*> mUnitIndex;
     // Entry for entry the map's units and keys, in the map's order.
     std::vector<TLUnit*> mUnitsInNameOrder;
     std::vector<const std::string*> mNameOrderKeys;

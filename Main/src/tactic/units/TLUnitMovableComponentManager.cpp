@@ -104,6 +104,7 @@ TLUnitMovableComponentManager::~TLUnitMovableComponentManager()
 {
     // Sets go with their last part; the parts belong to the unit's model.
     mSets.clear();
+    mRestlessSets.clear();
     mFlightSets.fill(nullptr);
 }
 
@@ -128,7 +129,20 @@ TLUnitMovableComponentManager::ComponentSet* TLUnitMovableComponentManager::getC
     return found != mSets.end() && found->first == name ? found->second : nullptr;
 }
 
-bool TLUnitMovableComponentManager::setTarget(ComponentSet* set, float state, bool& restless)
+void TLUnitMovableComponentManager::markRestless(ComponentSet* set)
+{
+    if (set == nullptr || set->mListedRestless)
+        return;
+    set->mListedRestless = true;
+    mRestlessSets.push_back(set);
+}
+
+bool TLUnitMovableComponentManager::isRestless(const ComponentSet& set) const
+{
+    return set.mChanged || set.mCurrentState != set.mTargetState;
+}
+
+bool TLUnitMovableComponentManager::setTarget(ComponentSet* set, float state)
 {
     if (set == nullptr)
         return false;
@@ -139,19 +153,19 @@ bool TLUnitMovableComponentManager::setTarget(ComponentSet* set, float state, bo
         return true;
     set->mTargetState = state;
     set->mChanged = true;
-    restless = true;
+    markRestless(set);
     return true;
 }
 
 bool TLUnitMovableComponentManager::setTargetState(const std::string& name, float state)
 {
-    return setTarget(getComponentSet(name), state, mRestless);
+    return setTarget(getComponentSet(name), state);
 }
 
 bool TLUnitMovableComponentManager::setTargetState(FlightSet set, float state)
 {
     const auto index = static_cast<std::size_t>(set);
-    return index < mFlightSets.size() && setTarget(mFlightSets[index], state, mRestless);
+    return index < mFlightSets.size() && setTarget(mFlightSets[index], state);
 }
 
 const std::string& TLUnitMovableComponentManager::nameOf(FlightSet set)
@@ -175,7 +189,7 @@ bool TLUnitMovableComponentManager::setCurrentState(const std::string& name, flo
         return false;
     set->mCurrentState = state;
     set->mChanged = true;
-    mRestless = true;
+    markRestless(set);
     return true;
 }
 
@@ -194,7 +208,7 @@ void TLUnitMovableComponentManager::addComponent(const std::string& setName, TLU
         findFlightSets();
     }
     place->second->add(part);
-    mRestless = true;
+    markRestless(place->second);
 }
 
 bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, TLUnitMovableComponent* part)
@@ -204,6 +218,8 @@ bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, 
         return false;
     if (found->second->mParts.empty())
     {
+        mRestlessSets.erase(std::remove(mRestlessSets.begin(), mRestlessSets.end(), found->second),
+                            mRestlessSets.end());
         delete found->second;
         mSets.erase(found);
         findFlightSets();
@@ -213,16 +229,16 @@ bool TLUnitMovableComponentManager::removeComponent(const std::string& setName, 
 
 void TLUnitMovableComponentManager::update()
 {
-    if (!mRestless)
-        return;
-    bool moving = false;
-    for (auto& entry : mSets)
+    std::size_t kept = 0;
+    for (ComponentSet* set : mRestlessSets)
     {
-        ComponentSet& set = *entry.second;
-        set.update();
-        moving = moving || set.mChanged || set.mCurrentState != set.mTargetState;
+        set->update();
+        if (isRestless(*set))
+            mRestlessSets[kept++] = set;
+        else
+            set->mListedRestless = false;
     }
-    mRestless = moving;
+    mRestlessSets.resize(kept);
 }
 
 bool TLUnitMovableComponentManager::save(const ObjectAttributeRef& node)
@@ -240,9 +256,11 @@ bool TLUnitMovableComponentManager::load(const ObjectAttributeRef& node)
     const ObjectAttributeRef sets = getChildObject(node, "MovableComponentsSets", false);
     if (!sets)
         return true;
-    mRestless = true;
     for (auto child = sets->childrenBegin(); child != sets->childrenEnd(); ++child)
         if (ComponentSet* set = getComponentSet(child->first))
+        {
             set->load(ObjectAttributeRef(child->second));
+            markRestless(set);
+        }
     return true;
 }

@@ -35,6 +35,11 @@ public:
         float mFullTime = 0.0f;
         bool mChanged = false;
         std::vector<TLUnitMovableComponent*> mParts;
+
+    private:
+        friend class TLUnitMovableComponentManager;
+        // Whether the manager lists the set among those still moving.
+        bool mListedRestless = false;
     };
 
     // The sets an aircraft's step moves in every step, reached through
@@ -76,15 +81,19 @@ private:
     std::vector<NamedSet>::const_iterator lowerBound(const std::string& name) const;
     // Finds the flight sets again after a set came or went.
     void findFlightSets();
-    static bool setTarget(ComponentSet* set, float state, bool& restless);
+    bool setTarget(ComponentSet* set, float state);
+    void markRestless(ComponentSet* set);
+    bool isRestless(const ComponentSet& set) const;
 
     // Sorted by name, the order the sets are stepped and saved in.  Looked
     // up by name in every flight step: an array keeps a unit's few sets on
     // neighbouring cache lines where a map scatters them.
     std::vector<NamedSet> mSets;
-    // False while every set rests at its target: the step then leaves the
-    // sets alone, which spares a large battle walking every unit's sets.
-    bool mRestless = true;
+    // The sets not yet at rest at their target, the only ones the step
+    // moves: a large battle would otherwise walk every set of every unit
+    // while most of them rest.  Sets move parts of their own, so the order
+    // they are stepped in changes nothing.
+    std::vector<ComponentSet*> mRestlessSets;
     // The flight sets by `FlightSet`, null for those the unit lacks.
     std::array<ComponentSet*, static_cast<std::size_t>(FlightSet::COUNT)> mFlightSets{};
 };

@@ -15,6 +15,7 @@ class RandomTable
 {
 public:
     static constexpr std::uint32_t SIZE = 65536;
+    static constexpr std::uint16_t PREFETCH_AHEAD = 64;
 
     explicit RandomTable(std::uint32_t seed = 1);
 
@@ -25,6 +26,10 @@ public:
     float next()
     {
         ++mPosition;
+        // A large battle draws between long walks over its units, which
+        // push the table out of the cache before the next draw reaches the
+        // next line: it is asked for a few lines early.  Only a hint.
+        __builtin_prefetch(&mValues[static_cast<std::uint16_t>(mPosition + PREFETCH_AHEAD)]);
         return mValues[mPosition];
     }
 

@@ -277,3 +277,65 @@ TEST_F(TLUnitGridTest, aCellOfOtherPlayersIsPassedOverOnlyWhileNoneOfItsUnitsIsW
         EXPECT_FALSE(found.empty());
     }
 }
+
+TEST_F(TLUnitGridTest, aWideSearchOverASeaOfSeparateFightsFindsExactlyWhatIsInRange)
+{
+    // Fights 40 km apart, as copies of a battle on a wide sea: a search wide
+    // enough to span hundreds of cells goes through the blocks, which must
+    // follow every move, removal and return, also across the negative rows.
+    OgreExt::Math::buildRandTableNoNet(79);
+    TLUnitGrid grid;
+    std::vector<TLUnitRef> units;
+    std::vector<Ogre::Vector3> places;
+    std::vector<bool> present;
+    auto fightPlace = [](std::size_t fight) {
+        const float cx = static_cast<float>(fight % 4) * 40000.0f - 60000.0f;
+        const float cz = static_cast<float>(fight / 4) * 40000.0f - 20000.0f;
+        return Ogre::Vector3(cx + OgreExt::Math::RangeRandomNoNet(-4000, 4000), 0,
+                             cz + OgreExt::Math::RangeRandomNoNet(-4000, 4000));
+    };
+    for (int i = 0; i < 400; ++i)
+    {
+        units.push_back(unit("w" + std::to_string(i), 0));
+        places.push_back(fightPlace(static_cast<std::size_t>(i) % 8));
+        present.push_back(true);
+        grid.enrol(units.back().get(), places.back());
+    }
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (std::size_t i = 0; i < units.size(); ++i)
+        {
+            const float draw = OgreExt::Math::UnitRandomNoNet();
+            if (present[i] && draw < 0.2f)
+            {
+                grid.remove(units[i].get());
+                present[i] = false;
+            }
+            else if (present[i])
+            {
+                places[i] = fightPlace(i % 8);
+                grid.file(units[i].get(), places[i]);
+            }
+        }
+        for (const float radius : {1500.0f, 2600.0f, 5100.0f, 9000.0f, 100000.0f})
+            for (std::size_t probe = 0; probe < 16; ++probe)
+            {
+                const Ogre::Vector3 centre = fightPlace(probe % 8);
+                std::vector<TLUnit*> expected;
+                for (std::size_t i = 0; i < units.size(); ++i)
+                {
+                    const Ogre::Vector3 d = places[i] - centre;
+                    if (present[i] && d.x * d.x + d.z * d.z <= radius * radius)
+                        expected.push_back(units[i].get());
+                }
+                std::vector<TLUnit*> found;
+                grid.findNear(centre, radius, found, nullptr);
+                EXPECT_EQ(expected, found) << "radius " << radius;
+                const TLUnit* wanted = units[probe * 37 % units.size()].get();
+                const bool inRange = std::find(expected.begin(), expected.end(), wanted) != expected.end();
+                EXPECT_EQ(inRange, grid.anyNear(centre, radius, [wanted](const TLUnit& u) { return &u == wanted; }))
+                    << "radius " << radius;
+            }
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -239,6 +240,13 @@ TEST_F(TLUnitManagerTest, unitsInNameOrderFollowTheRegistryThroughEveryChange)
         {
             EXPECT_EQ(step.expected[i], ordered[i]->getNameRef());
             EXPECT_EQ(made[step.expected[i]].get(), ordered[i]);
+        }
+        // A search by name agrees with the registry after every change.
+        for (const auto& [name, unitMade] : made)
+        {
+            const bool registered =
+                std::find(step.expected.begin(), step.expected.end(), name) != step.expected.end();
+            EXPECT_EQ(registered ? unitMade.get() : nullptr, manager->getUnit(name).get()) << name;
         }
     }
 }

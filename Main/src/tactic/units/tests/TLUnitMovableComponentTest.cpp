@@ -429,3 +429,45 @@ TEST_F(TLUnitMovableComponentTest, aFlightSetIsReachedAsByItsNameThroughSetsJoin
     EXPECT_FALSE(sets.setTargetState(Set::COUNT, 1.0f));
     EXPECT_EQ("", TLUnitMovableComponentManager::nameOf(Set::COUNT));
 }
+
+TEST_F(TLUnitMovableComponentTest, everyMovedSetReachesItsTargetAndASetLeavingOnTheWayIsForgotten)
+{
+    auto unit = world.unit("moving");
+    std::map<std::string, TLUnitMovableComponent*> parts;
+    for (const char* name : {"ailerons", "rudders", "bays"})
+    {
+        Motion motion;
+        motion.set = name;
+        parts[name] = add(*unit, std::string("P_") + name, motion);
+    }
+    TLUnitMovableComponentManager& sets = *unit->MovableComponents;
+    const auto current = [&](const char* name) { return sets.getComponentSet(name)->mCurrentState; };
+    const auto settle = [&] {
+        for (int step = 0; step < 2000; ++step)
+            sets.update();
+    };
+    ASSERT_TRUE(sets.setTargetState("ailerons", 1.0f));
+    ASSERT_TRUE(sets.setTargetState("bays", 1.0f));
+    sets.update();
+    // Deleted while still on its way: the step must not reach it again.
+    ASSERT_TRUE(sets.removeComponent("bays", parts["bays"]));
+    settle();
+    EXPECT_FLOAT_EQ(1.0f, current("ailerons"));
+    EXPECT_FLOAT_EQ(0.0f, current("rudders"));
+    // A set put elsewhere by hand goes back to its target, the rest stay.
+    ASSERT_TRUE(sets.setCurrentState("rudders", 0.5f));
+    settle();
+    EXPECT_FLOAT_EQ(0.0f, current("rudders"));
+    EXPECT_FLOAT_EQ(1.0f, current("ailerons"));
+    // A loaded set moves on from where it was saved.
+    ASSERT_TRUE(sets.setTargetState("ailerons", 0.0f));
+    const ObjectAttributeRef saved = makeObjectAttribute("Saved");
+    ASSERT_TRUE(sets.save(saved));
+    settle();
+    ASSERT_TRUE(sets.setTargetState("ailerons", 1.0f));
+    ASSERT_TRUE(sets.setCurrentState("ailerons", 1.0f));
+    settle();
+    ASSERT_TRUE(sets.load(saved));
+    settle();
+    EXPECT_FLOAT_EQ(0.0f, current("ailerons"));
+}
