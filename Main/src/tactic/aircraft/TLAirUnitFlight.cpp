@@ -288,11 +288,12 @@ void TLAirUnit::crushWhatItFallsInto()
     if (theTLUnitManager == nullptr)
         return;
     // Gathered first: every death takes a unit out of the active list.  A
-    // falling wreck checks every step, so the walk only reads and nothing
-    // is copied but the few within reach; a death can only take one of
-    // them out, and that is asked again below.
+    // falling wreck checks every step, so only the aircraft among the
+    // active units are walked and nothing is copied but the few within
+    // reach; a death can only take one of them out, and that is asked
+    // again below.
     std::vector<TLUnit*> touching;
-    for (TLUnit* other : theTLUnitManager->getActiveUnits())
+    for (TLUnit* other : theTLUnitManager->getActiveAircraft())
         if (canCrush(*other))
             touching.push_back(other);
     for (TLUnit* other : touching)
@@ -306,10 +307,8 @@ void TLAirUnit::crushWhatItFallsInto()
 
 bool TLAirUnit::canCrush(const TLUnit& other) const
 {
-    // A wreck is not destroyed again, nor does it explode once more.  The
-    // kind is asked first: a falling wreck asks every unit of the battle,
-    // and most of them are answered by their flags alone.
-    if ((other.Flags & (UF_IS_PLANE | UF_PLAYER_FLOWN)) == 0 || &other == this || other.isDead())
+    // A wreck is not destroyed again, nor does it explode once more.
+    if (&other == this || other.isDead() || (other.Flags & (UF_IS_PLANE | UF_PLAYER_FLOWN)) == 0)
         return false;
     return !(getPosition().distance(other.getPosition()) >= BoundingRadius + other.BoundingRadius);
 }

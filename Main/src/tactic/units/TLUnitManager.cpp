@@ -247,8 +247,22 @@ bool TLUnitManager::addActiveUnit(TLUnit* unit)
     mActiveUnits.push_back(unit);
     // A pass of hit tests under way walks the whole list from here on.
     mImpactScan.ready = false;
+    mActiveAircraftReady = false;
     unit->IsIntersectionUnit = true;
     return true;
+}
+
+const std::vector<TLUnit*>& TLUnitManager::getActiveAircraft()
+{
+    if (!mActiveAircraftReady)
+    {
+        mActiveAircraft.clear();
+        for (TLUnit* unit : mActiveUnits)
+            if ((unit->Flags & (TLUnit::UF_IS_PLANE | TLUnit::UF_PLAYER_FLOWN)) != 0)
+                mActiveAircraft.push_back(unit);
+        mActiveAircraftReady = true;
+    }
+    return mActiveAircraft;
 }
 
 bool TLUnitManager::removeActiveUnit(TLUnit* unit)
@@ -258,6 +272,7 @@ bool TLUnitManager::removeActiveUnit(TLUnit* unit)
         return false;
     mActiveUnits.erase(it);
     mImpactScan.ready = false;
+    mActiveAircraftReady = false;
     unit->IsIntersectionUnit = false;
     return true;
 }

@@ -99,6 +99,13 @@ public:
     bool addActiveUnit(TLUnit* unit);
     bool removeActiveUnit(TLUnit* unit);
     const std::vector<TLUnit*>& getActiveUnits() const { return mActiveUnits; }
+    // The active units a falling aircraft may hit in the air, aircraft and
+    // those a player flies, in the active list's order.  Gathered once per
+    // step and again after the active list changed: every falling wreck asks
+    // in every step, and a walk over the whole list per wreck made a large
+    // battle pay for each wreck again.  A unit's kind does not change within
+    // a step.
+    const std::vector<TLUnit*>& getActiveAircraft();
     const std::vector<TLUnitRef>& getUpdateList() const { return mUpdateList; }
     const std::map<std::string, TLUnitRef>& getUnits() const { return mUnits; }
     // The registry's units in its own order, side by side in memory: a walk
@@ -469,6 +476,8 @@ private:
     std::vector<TLObjectSource*> mObjectSources;
     ObjectAttributeRef mGroups;
     std::vector<TLUnit*> mActiveUnits;
+    std::vector<TLUnit*> mActiveAircraft;
+    bool mActiveAircraftReady = false;
     std::array<std::unique_ptr<TLPlayerUnits>, PLAYER_SLOTS> mPlayerUnits;
     std::array<std::unique_ptr<TLGroupManager>, PLAYER_SLOTS> mGroupManagers;
     std::array<TLUnitSelection, PLAYER_SLOTS> mSelection;

@@ -67,6 +67,8 @@ void TLUnitManager::update(float dt)
     // Drawn in every step, editor or not: the visibility pass runs in about
     // one step in ten, the same steps on every machine.
     const float visibilityDraw = OgreExt::Math::UnitRandom();
+    // Kinds may have changed between steps.
+    mActiveAircraftReady = false;
     const bool editor = isEditorMode();
     if (visibilityDraw < VISIBILITY_CHANCE && !editor)
         updateVisibility();
