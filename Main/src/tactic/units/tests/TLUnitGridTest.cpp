@@ -36,6 +36,81 @@ protected:
                              OgreExt::Math::RangeRandomNoNet(-5000, 5000));
     }
 };
+
+// Units filed in a grid of their own with the places they were filed at,
+// so that a walk over them tells what every search must answer.
+struct FiledWorld
+{
+    TLUnitGrid grid;
+    std::vector<TLUnitRef> units;
+    std::vector<Ogre::Vector3> places;
+    std::vector<bool> present;
+
+    void enrol(const TLUnitRef& made, const Ogre::Vector3& place)
+    {
+        units.push_back(made);
+        places.push_back(place);
+        present.push_back(true);
+        grid.enrol(made.get(), place);
+    }
+    void remove(std::size_t i)
+    {
+        grid.remove(units[i].get());
+        present[i] = false;
+    }
+    void move(std::size_t i, const Ogre::Vector3& place)
+    {
+        places[i] = place;
+        grid.file(units[i].get(), place);
+    }
+    // Enrolled again: it takes the next number, so it now comes last.
+    void enrolAgain(std::size_t i, const Ogre::Vector3& place)
+    {
+        grid.enrol(units[i].get(), place);
+        places[i] = place;
+        present[i] = true;
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        std::rotate(units.begin() + at, units.begin() + at + 1, units.end());
+        std::rotate(places.begin() + at, places.begin() + at + 1, places.end());
+        std::rotate(present.begin() + at, present.begin() + at + 1, present.end());
+    }
+    std::vector<TLUnit*> walk(const Ogre::Vector3& centre, float radius) const
+    {
+        std::vector<TLUnit*> found;
+        for (std::size_t i = 0; i < units.size(); ++i)
+        {
+            const Ogre::Vector3 d = places[i] - centre;
+            if (present[i] && d.x * d.x + d.z * d.z <= radius * radius)
+                found.push_back(units[i].get());
+        }
+        return found;
+    }
+    // Every search around `centre` answers as the walk does; a test only
+    // the unit `wanted` passes says yes only while that unit is in range.
+    void expectSearchesAgree(const Ogre::Vector3& centre, float radius, std::size_t wanted) const
+    {
+        const std::vector<TLUnit*> expected = walk(centre, radius);
+        std::vector<TLUnit*> found;
+        grid.findNear(centre, radius, found, nullptr);
+        EXPECT_EQ(expected, found) << "radius " << radius;
+        EXPECT_EQ(!expected.empty(), grid.anyNear(centre, radius, nullptr)) << "radius " << radius;
+        const TLUnit* only = units[wanted % units.size()].get();
+        const bool inRange = std::find(expected.begin(), expected.end(), only) != expected.end();
+        EXPECT_EQ(inRange, grid.anyNear(centre, radius, [only](const TLUnit& u) { return &u == only; }))
+            << "radius " << radius;
+    }
+    void expectHeldAsFiled() const
+    {
+        std::size_t held = 0;
+        for (std::size_t i = 0; i < units.size(); ++i)
+        {
+            EXPECT_EQ(present[i], grid.contains(units[i].get()));
+            held += present[i] ? 1 : 0;
+        }
+        EXPECT_EQ(held, grid.size());
+    }
+};
+
 }
 
 TEST_F(TLUnitGridTest, findsWhatAWalkOverTheUpdateListFinds)
@@ -90,84 +165,36 @@ TEST_F(TLUnitGridTest, forgetsRemovedUnitsAndFollowsMovesAtTheStep)
 
 TEST_F(TLUnitGridTest, staysExactThroughCrowdedCellsAndRemovals)
 {
-    // Its own grid, so that the walk below is over exactly what it holds:
-    // crowded cells hold more units than fit beside their key, and removals
+    // Crowded cells hold more units than fit beside their key, and removals
     // empty cells and free their places in the cell index.
     OgreExt::Math::buildRandTableNoNet(78);
-    TLUnitGrid grid;
-    std::vector<TLUnitRef> units;
-    std::vector<Ogre::Vector3> places;
-    std::vector<bool> present;
+    FiledWorld world;
     auto crowdedPlace = [] {
         return Ogre::Vector3(OgreExt::Math::RangeRandomNoNet(-400, 400), 0, OgreExt::Math::RangeRandomNoNet(-400, 400));
     };
     for (int i = 0; i < 300; ++i)
-    {
-        units.push_back(unit("g" + std::to_string(i), 0));
-        places.push_back(i % 2 == 0 ? crowdedPlace() : randomPlace());
-        present.push_back(true);
-        grid.enrol(units.back().get(), places.back());
-    }
+        world.enrol(unit("g" + std::to_string(i), 0), i % 2 == 0 ? crowdedPlace() : randomPlace());
     for (int round = 0; round < 6; ++round)
     {
         SCOPED_TRACE(round);
-        for (std::size_t i = 0; i < units.size(); ++i)
+        for (std::size_t i = 0; i < world.units.size(); ++i)
         {
             const float draw = OgreExt::Math::UnitRandomNoNet();
-            if (present[i] && draw < 0.3f)
-            {
-                grid.remove(units[i].get());
-                present[i] = false;
-            }
-            else if (!present[i] && draw < 0.5f)
-            {
-                // Enrolled again: it takes the next number, so it now comes last.
-                places[i] = crowdedPlace();
-                grid.enrol(units[i].get(), places[i]);
-                present[i] = true;
-                std::rotate(units.begin() + static_cast<std::ptrdiff_t>(i), units.begin() + static_cast<std::ptrdiff_t>(i) + 1, units.end());
-                std::rotate(places.begin() + static_cast<std::ptrdiff_t>(i), places.begin() + static_cast<std::ptrdiff_t>(i) + 1, places.end());
-                std::rotate(present.begin() + static_cast<std::ptrdiff_t>(i), present.begin() + static_cast<std::ptrdiff_t>(i) + 1, present.end());
-                --i;
-            }
-            else if (present[i])
-            {
-                places[i] = draw < 0.75f ? crowdedPlace() : randomPlace();
-                grid.file(units[i].get(), places[i]);
-            }
+            if (world.present[i] && draw < 0.3f)
+                world.remove(i);
+            else if (!world.present[i] && draw < 0.5f)
+                world.enrolAgain(i--, crowdedPlace());
+            else if (world.present[i])
+                world.move(i, draw < 0.75f ? crowdedPlace() : randomPlace());
         }
-        std::size_t held = 0;
-        for (std::size_t i = 0; i < units.size(); ++i)
-        {
-            EXPECT_EQ(present[i], grid.contains(units[i].get()));
-            held += present[i] ? 1 : 0;
-        }
-        EXPECT_EQ(held, grid.size());
+        world.expectHeldAsFiled();
         for (const float radius : {50.0f, 300.0f, 900.0f, 20000.0f})
-            for (int probe = 0; probe < 10; ++probe)
-            {
-                const Ogre::Vector3 centre = probe % 2 == 0 ? crowdedPlace() : randomPlace();
-                std::vector<TLUnit*> expected;
-                for (std::size_t i = 0; i < units.size(); ++i)
-                {
-                    const Ogre::Vector3 d = places[i] - centre;
-                    if (present[i] && d.x * d.x + d.z * d.z <= radius * radius)
-                        expected.push_back(units[i].get());
-                }
-                std::vector<TLUnit*> found;
-                grid.findNear(centre, radius, found, nullptr);
-                EXPECT_EQ(expected, found) << "radius " << radius;
-                EXPECT_EQ(!expected.empty(), grid.anyNear(centre, radius, nullptr)) << "radius " << radius;
-                // A test only one unit passes: a yes only while that unit is in range.
-                const TLUnit* wanted = units[static_cast<std::size_t>(probe) * 31 % units.size()].get();
-                const bool inRange = std::find(expected.begin(), expected.end(), wanted) != expected.end();
-                EXPECT_EQ(inRange, grid.anyNear(centre, radius, [wanted](const TLUnit& u) { return &u == wanted; }))
-                    << "radius " << radius;
-            }
+            for (std::size_t probe = 0; probe < 10; ++probe)
+                world.expectSearchesAgree(probe % 2 == 0 ? crowdedPlace() : randomPlace(), radius, probe * 31);
     }
-    grid.clear();
-    EXPECT_EQ(0u, grid.size());
-    EXPECT_FALSE(grid.contains(units.front().get()));
+    world.grid.clear();
+    EXPECT_EQ(0u, world.grid.size());
+    EXPECT_FALSE(world.grid.contains(world.units.front().get()));
 }
 
 TEST_F(TLUnitGridTest, aSearchForSomePlayersPassesOverTheOthersUnreadThroughEveryChangeOfOwner)
@@ -284,58 +311,34 @@ TEST_F(TLUnitGridTest, aWideSearchOverASeaOfSeparateFightsFindsExactlyWhatIsInRa
     // enough to span hundreds of cells goes through the blocks, which must
     // follow every move, removal and return, also across the negative rows.
     OgreExt::Math::buildRandTableNoNet(79);
-    TLUnitGrid grid;
-    std::vector<TLUnitRef> units;
-    std::vector<Ogre::Vector3> places;
-    std::vector<bool> present;
+    FiledWorld world;
     auto fightPlace = [](std::size_t fight) {
         const float cx = static_cast<float>(fight % 4) * 40000.0f - 60000.0f;
         const float cz = static_cast<float>(fight / 4) * 40000.0f - 20000.0f;
         return Ogre::Vector3(cx + OgreExt::Math::RangeRandomNoNet(-4000, 4000), 0,
                              cz + OgreExt::Math::RangeRandomNoNet(-4000, 4000));
     };
-    for (int i = 0; i < 400; ++i)
-    {
-        units.push_back(unit("w" + std::to_string(i), 0));
-        places.push_back(fightPlace(static_cast<std::size_t>(i) % 8));
-        present.push_back(true);
-        grid.enrol(units.back().get(), places.back());
-    }
+    for (std::size_t i = 0; i < 400; ++i)
+        world.enrol(unit("w" + std::to_string(i), 0), fightPlace(i % 8));
     for (int round = 0; round < 5; ++round)
     {
         SCOPED_TRACE(round);
-        for (std::size_t i = 0; i < units.size(); ++i)
+        for (std::size_t i = 0; i < world.units.size(); ++i)
         {
             const float draw = OgreExt::Math::UnitRandomNoNet();
-            if (present[i] && draw < 0.2f)
+            if (world.present[i] && draw < 0.2f)
+                world.remove(i);
+            else if (!world.present[i] && draw < 0.3f)
             {
-                grid.remove(units[i].get());
-                present[i] = false;
+                const Ogre::Vector3 place = fightPlace(i % 8);
+                world.enrolAgain(i--, place);
             }
-            else if (present[i])
-            {
-                places[i] = fightPlace(i % 8);
-                grid.file(units[i].get(), places[i]);
-            }
+            else if (world.present[i])
+                world.move(i, fightPlace(i % 8));
         }
+        world.expectHeldAsFiled();
         for (const float radius : {1500.0f, 2600.0f, 5100.0f, 9000.0f, 100000.0f})
             for (std::size_t probe = 0; probe < 16; ++probe)
-            {
-                const Ogre::Vector3 centre = fightPlace(probe % 8);
-                std::vector<TLUnit*> expected;
-                for (std::size_t i = 0; i < units.size(); ++i)
-                {
-                    const Ogre::Vector3 d = places[i] - centre;
-                    if (present[i] && d.x * d.x + d.z * d.z <= radius * radius)
-                        expected.push_back(units[i].get());
-                }
-                std::vector<TLUnit*> found;
-                grid.findNear(centre, radius, found, nullptr);
-                EXPECT_EQ(expected, found) << "radius " << radius;
-                const TLUnit* wanted = units[probe * 37 % units.size()].get();
-                const bool inRange = std::find(expected.begin(), expected.end(), wanted) != expected.end();
-                EXPECT_EQ(inRange, grid.anyNear(centre, radius, [wanted](const TLUnit& u) { return &u == wanted; }))
-                    << "radius " << radius;
-            }
+                world.expectSearchesAgree(fightPlace(probe % 8), radius, probe * 37);
     }
 }
