@@ -122,7 +122,8 @@ private:
     {
         std::vector<BlockCell> cells;
     };
-    // One place of the open-addressed index from cell keys to cells.
+    // One place of an open-addressed index: from cell keys to cells in
+    // `mIndex`, from block keys to blocks in `mBlockIndex`.
     struct Bucket
     {
         std::int64_t key = 0;
