@@ -5,6 +5,7 @@
 #include "TLRayQuery.h"
 #include "TLRectQuery.h"
 #include "TLShotQuery.h"
+#include "TLSightCover.h"
 #include "TLUnitGrid.h"
 #include "TLSelectionHandler.h"
 #include "TLUnitSelection.h"
@@ -501,17 +502,17 @@ private:
     };
     ImpactScan mImpactScan;
     TLBattlePlacerView* mBattlePlacer = nullptr;
-    // The sight spheres of one visibility pass, per player slot; kept for
+    // The sight circles of one visibility pass, per player slot; kept for
     // their storage.
     struct SightLists
     {
-        std::vector<Ogre::Sphere> surface;
-        std::vector<Ogre::Sphere> submarine;
+        TLSightCover surface;
+        TLSightCover submarine;
     };
     std::array<SightLists, PLAYER_SLOTS> mSight;
     void collectSight();
     void applySight();
-    bool isInSight(const Ogre::Vector3& position, const std::vector<Ogre::Sphere>& spheres) const;
+    bool isInSight(const Ogre::Vector3& position, const TLSightCover& sight) const;
 };
 
 extern TLUnitManager* theTLUnitManager;

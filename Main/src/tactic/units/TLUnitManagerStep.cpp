@@ -7,7 +7,6 @@
 #include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
 #include "TLGroupManager.h"
-#include "TLMemoryHints.h"
 #include "TLPlayerUnits.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -42,11 +41,27 @@ void prefetchForVisit(const TLUnit* unit)
     __builtin_prefetch(&unit->ShadowNode);
 }
 
-// The scene node, asked for its place first by most steps: refreshing a
-// node that moved reads it whole, with the list of what hangs on it.
+// The node's fields are protected; a member pointer named through a
+// subclass reaches them on any node, only to say where they lie.
+struct NodeFieldPlaces : Ogre::SceneNode
+{
+    static const void* updateFlags(const Ogre::Node& node)
+    {
+        // The update flags follow the name.
+        return reinterpret_cast<const char*>(&(node.*(&NodeFieldPlaces::mName))) + sizeof(Ogre::String);
+    }
+    static const void* derivedPosition(const Ogre::Node& node) { return &(node.*(&NodeFieldPlaces::mDerivedPosition)); }
+};
+
+// The scene node, asked for its place first by most steps: the update flags
+// and the derived place are what every unit's step reads of it.
 void prefetchNodeOf(const TLUnit* unit)
 {
-    prefetchWhole(unit->getSceneNode(), sizeof(Ogre::SceneNode));
+    const Ogre::SceneNode* node = unit->getSceneNode();
+    if (node == nullptr)
+        return;
+    __builtin_prefetch(NodeFieldPlaces::updateFlags(*node));
+    __builtin_prefetch(NodeFieldPlaces::derivedPosition(*node));
 }
 
 // The local player's groups panel follows the step; interface only.

@@ -100,20 +100,24 @@ void TLUnitManager::collectSight()
         SightLists& lists = mSight[visibilitySlot(unit->getPlayerId())];
         const Ogre::Vector3& position = unit->getPosition();
         const Ogre::Vector3 centre(position.x, 0.0f, position.z);
-        lists.surface.emplace_back(centre, surfaceSight(*unit, host));
+        lists.surface.add(centre, surfaceSight(*unit, host));
         const float sonar = submarineSight(*unit);
         if (sonar > 0.0f)
-            lists.submarine.emplace_back(centre, sonar);
+            lists.submarine.add(centre, sonar);
+    }
+    for (SightLists& lists : mSight)
+    {
+        lists.surface.seal();
+        lists.submarine.seal();
     }
 }
 
-bool TLUnitManager::isInSight(const Ogre::Vector3& position, const std::vector<Ogre::Sphere>& spheres) const
+bool TLUnitManager::isInSight(const Ogre::Vector3& position, const TLSightCover& sight) const
 {
     const TLUnitHost* host = TLUnitHost::get();
     if (host != nullptr && host->getDebugControlUnits())
         return true;
-    return std::any_of(spheres.begin(), spheres.end(),
-                       [&position](const Ogre::Sphere& sphere) { return sphere.intersects(position); });
+    return sight.covers(position);
 }
 
 void TLUnitManager::applySight()
