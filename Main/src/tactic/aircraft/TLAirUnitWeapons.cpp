@@ -14,9 +14,14 @@
 
 namespace
 {
+// The bomb-bay doors, looked at in every step; null when the aircraft has none.
+const TLUnitMovableComponentManager::ComponentSet* baysOf(const TLUnitMovableComponentManager* sets)
+{
+    return sets != nullptr ? sets->getFlightSet(TLUnitMovableComponentManager::FlightSet::BAYS) : nullptr;
+}
+
 // A block stays until its event's own code clears it.
 constexpr std::int32_t PILOT_EVENT_BLOCK = 500;
-const char* const BAYS_SET = "bays";
 
 // How level an axis lies: the squared length of its horizontal part.
 float levelness(const Ogre::Vector3& axis) { return axis.x * axis.x + axis.z * axis.z; }
@@ -78,9 +83,8 @@ void TLAirUnit::setPilotEventBlock(std::int32_t event, std::int32_t value)
 
 bool TLAirUnit::areBaysOpen() const
 {
-    if (MovableComponents == nullptr || !MovableComponents->hasComponentSet(BAYS_SET))
-        return true;
-    return MovableComponents->getCurrentState(BAYS_SET) > 0.99f;
+    const auto* set = baysOf(MovableComponents);
+    return set == nullptr || set->mCurrentState > 0.99f;
 }
 
 bool TLAirUnit::openBays(bool open)
@@ -108,26 +112,28 @@ bool TLAirUnit::hasBayAmmo() const
 
 void TLAirUnit::updateBays()
 {
-    if (BaysPermanentState || MovableComponents == nullptr || !MovableComponents->hasComponentSet(BAYS_SET))
+    const auto* set = baysOf(MovableComponents);
+    if (BaysPermanentState || set == nullptr)
         return;
     float wanted = Target != nullptr || PointAttack != Ogre::Vector3::ZERO ? 1.0f : 0.0f;
     if (PlaneData != nullptr && !hasBayAmmo())
         wanted = 0.0f;
-    if (MovableComponents->getCurrentState(BAYS_SET) == wanted)
+    if (set->mCurrentState == wanted)
         return;
-    MovableComponents->setTargetState(BAYS_SET, wanted);
+    MovableComponents->setTargetState(TLUnitMovableComponentManager::FlightSet::BAYS, wanted);
     if (PlaneData != nullptr)
         PlaneData->bays = wanted;
 }
 
 void TLAirUnit::updateBayParts()
 {
-    if (MovableComponents == nullptr || !MovableComponents->hasComponentSet(BAYS_SET))
+    const auto* set = baysOf(MovableComponents);
+    if (set == nullptr)
     {
         setPartsVisible(true);
         return;
     }
-    const float state = MovableComponents->getCurrentState(BAYS_SET);
+    const float state = set->mCurrentState;
     if (state > 0.01f)
         setPartsVisible(true);
     // Without cockpits nobody looks out of the bomb-bay view: closed doors

@@ -64,6 +64,12 @@ public:
     virtual bool load(const ObjectAttributeRef& node);
 
     bool hasComponentSet(const std::string& name) const { return getComponentSet(name) != nullptr; }
+    // The flight set, or null when the unit lacks it; no search by name.
+    ComponentSet* getFlightSet(FlightSet set) const
+    {
+        const auto index = static_cast<std::size_t>(set);
+        return index < mFlightSets.size() ? mFlightSets[index] : nullptr;
+    }
     ComponentSet* getComponentSet(const std::string& name) const;
     bool setTargetState(const std::string& name, float state);
     // The same as for the set's name.
