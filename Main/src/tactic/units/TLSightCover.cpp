@@ -6,7 +6,7 @@
 namespace
 {
 // Below this many circles a scan is as quick as the sort.
-constexpr std::size_t SORTED_FROM = 64;
+constexpr std::size_t SORTED_FROM = 24;
 // Squares are numbered from -LIMIT to LIMIT on each axis; farther centres
 // (or unbounded sights) leave the list to be scanned.
 constexpr std::int64_t LIMIT = std::int64_t(1) << 30;

@@ -247,6 +247,7 @@ bool TLUnitManager::addActiveUnit(TLUnit* unit)
     mActiveUnits.push_back(unit);
     // A pass of hit tests under way walks the whole list from here on.
     mImpactScan.ready = false;
+    mImpactScan.placesCurrent = false;
     mActiveAircraftReady = false;
     unit->IsIntersectionUnit = true;
     return true;
@@ -272,6 +273,7 @@ bool TLUnitManager::removeActiveUnit(TLUnit* unit)
         return false;
     mActiveUnits.erase(it);
     mImpactScan.ready = false;
+    mImpactScan.placesCurrent = false;
     mActiveAircraftReady = false;
     unit->IsIntersectionUnit = false;
     return true;

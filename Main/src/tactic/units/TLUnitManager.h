@@ -497,7 +497,10 @@ private:
     {
         bool ready = false;
         float widest = 0.0f;
+        // The active units by address with their places in the list; sorted
+        // again only after the list changed.
         std::vector<std::pair<const TLUnit*, std::size_t>> places;
+        bool placesCurrent = false;
         std::vector<std::pair<std::size_t, TLUnit*>> unfiled;
     };
     ImpactScan mImpactScan;

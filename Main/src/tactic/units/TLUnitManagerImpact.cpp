@@ -237,13 +237,19 @@ void TLUnitManager::checkUnitIntersection(TLUnit& p)
 void TLUnitManager::prepareImpactScan()
 {
     ImpactScan& scan = mImpactScan;
-    scan.places.clear();
     scan.unfiled.clear();
     scan.widest = 0.0f;
+    if (!scan.placesCurrent)
+    {
+        scan.places.clear();
+        for (std::size_t i = 0; i < mActiveUnits.size(); ++i)
+            scan.places.emplace_back(mActiveUnits[i], i);
+        std::sort(scan.places.begin(), scan.places.end());
+        scan.placesCurrent = true;
+    }
     for (std::size_t i = 0; i < mActiveUnits.size(); ++i)
     {
         TLUnit* unit = mActiveUnits[i];
-        scan.places.emplace_back(unit, i);
         scan.widest = std::max(scan.widest, unit->BoundingRadius);
         // The units moved since the step began: the grid must answer for
         // where they are now.
@@ -252,7 +258,6 @@ void TLUnitManager::prepareImpactScan()
         else
             scan.unfiled.emplace_back(i, unit);
     }
-    std::sort(scan.places.begin(), scan.places.end());
     scan.ready = true;
 }
 
