@@ -24,8 +24,6 @@ public:
     // Sorts what was added; `covers` answers only for what was added up to
     // the last `seal`.
     void seal();
-    bool empty() const { return mEntries.empty(); }
-    std::size_t size() const { return mEntries.size(); }
 
     // True when some circle holds the point (the distance in space from its
     // centre at most its radius).

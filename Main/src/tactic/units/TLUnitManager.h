@@ -10,7 +10,6 @@
 #include "TLSelectionHandler.h"
 #include "TLUnitSelection.h"
 
-#include <OgreSphere.h>
 
 #include <array>
 #include <cstdint>
