@@ -31,6 +31,8 @@ void TLSightCover::clear()
 void TLSightCover::add(const Ogre::Vector3& centre, float radius)
 {
     mEntries.push_back({0, Ogre::Sphere(centre, radius)});
+    // Unsorted again until the next `seal`: scanned meanwhile.
+    mSide = 0.0;
 }
 
 bool TLSightCover::squareOf(float x, float z, std::int64_t& sx, std::int64_t& sz) const

@@ -21,8 +21,7 @@ public:
     void clear();
     void reserve(std::size_t count) { mEntries.reserve(count); }
     void add(const Ogre::Vector3& centre, float radius);
-    // Sorts what was added; `covers` answers only for what was added up to
-    // the last `seal`.
+    // Sorts what was added; until then `covers` tests every circle.
     void seal();
 
     // True when some circle holds the point (the distance in space from its

@@ -144,4 +144,8 @@ TEST(TLSightCoverTest, clearingForgetsEveryCircle)
     cover.seal();
     EXPECT_FALSE(cover.covers(circles[5].centre));
     EXPECT_TRUE(cover.covers(circles[5].centre + Ogre::Vector3(500000.0f, 0.0f, 0.0f)));
+    // One more added after sorting is seen at once.
+    cover.add(Ogre::Vector3(-700000.0f, 0.0f, 0.0f), 50.0f);
+    EXPECT_TRUE(cover.covers(Ogre::Vector3(-700020.0f, 10.0f, 0.0f)));
+    EXPECT_TRUE(cover.covers(circles[5].centre + Ogre::Vector3(500000.0f, 0.0f, 0.0f)));
 }
