@@ -16,19 +16,22 @@ function sl_usa_daily ()
     sl_usa_turn_far_division_home ()
 end
 
--- By the division's id and where it stands, nothing else: a formation's
--- script object lasts only as long as the game it was made in, and a
--- campaign loaded in place of it must turn the division home as the
--- unsaved one would.
+-- Found by where it stands, not by a note the script keeps: a campaign
+-- loaded in a new session has none of the script's notes, and must turn the
+-- division home as the unsaved one would.
 function sl_usa_turn_far_division_home ()
-    local division = sl_usa_far_division_id and get_formation (sl_usa_far_division_id)
-    if not division or not sl_usa_far_division_home then
+    local home = get_base ("PearlHarbor")
+    if not home then
         return
     end
-    local at = division:get_position ()
-    local dx, dy = at.x - sl_usa_far_point.x, at.y - sl_usa_far_point.y
-    if dx * dx + dy * dy <= 4 then
-        division:go_to_base (sl_usa_far_division_home)
+    local division = sl_first_formation (function (formation)
+        local at = formation:get_position ()
+        local dx, dy = at.x - sl_usa_far_point.x, at.y - sl_usa_far_point.y
+        return not formation:on_base () and formation:get_player_id () == home:get_player_id ()
+               and dx * dx + dy * dy <= 4
+    end)
+    if division then
+        division:go_to_base (home:get_id ())
         log_message ("sample campaign: the USA's second division turns home")
     end
 end

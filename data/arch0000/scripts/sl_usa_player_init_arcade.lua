@@ -18,7 +18,5 @@ end
 local far = sl_create_formation ("USA", "Division_usa", at.x + 40, at.y + 40)
 if far then
     far:send_to (sl_usa_far_point.x, sl_usa_far_point.y)
-    sl_usa_far_division_id = far:get_id ()
-    sl_usa_far_division_home = home:get_id ()
 end
 log_message ("sample campaign: the USA's divisions put to sea")

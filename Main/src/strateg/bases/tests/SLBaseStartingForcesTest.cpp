@@ -1,10 +1,12 @@
 #include "CargoHold.h"
+#include "LuaObject.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLBaseSampleWorld.h"
 #include "SLBaseScriptClass.h"
 #include "SLHelpers.h"
 #include "SLMen.h"
+#include "ScriptContext.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +95,7 @@ std::string shippedScriptFunction(const std::string& name)
     std::stringstream text;
     text << in.rdbuf();
     const std::string script = text.str();
-    const std::size_t start = script.find("function " + name + " ()");
+    const std::size_t start = script.find("function " + name + " (");
     const std::size_t end = script.find("\nend\n", start);
     return start == std::string::npos || end == std::string::npos ? std::string()
                                                                   : script.substr(start, end + 5 - start);
@@ -126,4 +128,44 @@ TEST(SLBaseScriptClass, theSampleCampaignFillsBothSampleBasesAndSetsTheirFormati
     }
     EXPECT_EQ(userOptions, usa.getOptions()) << "the user's base keeps its options";
     EXPECT_EQ(SLBaseScriptClass::AI_CONTROL_OPTIONS, japan.getOptions() & SLBaseScriptClass::AI_CONTROL_OPTIONS);
+}
+
+// The sample campaign turns the USA's second division home once it stands at
+// its far point.  A campaign loaded in a new session has none of the
+// script's globals, so the division must be found by where it stands: here
+// the script sees only formations and bases, as after such a load.
+TEST(SLSampleCampaignScript, theFarDivisionIsFoundWhereItStandsAndSentHome)
+{
+    ScriptContext lua("Default");
+    const std::string first = shippedScriptFunction("sl_first_formation");
+    const std::string turnHome = shippedScriptFunction("sl_usa_turn_far_division_home");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(turnHome.empty());
+    ASSERT_EQ(0, lua.doString(first + turnHome));
+    // Id 2 is a gap; the ids go on past it.
+    ASSERT_EQ(0, lua.doString(R"(
+        function log_message (text) end
+        sl_usa_far_point = {x = 3500, y = 800}
+        sent = ""
+        local function formation (id, x, y, player, resting)
+            return {get_position = function (self) return {x = x, y = y} end,
+                    on_base = function (self) return resting end,
+                    get_player_id = function (self) return player end,
+                    go_to_base = function (self, base) sent = sent .. id .. ">" .. base .. " " end}
+        end
+        local fleet = {[0] = formation (0, 3500, 800, 0, true), [1] = formation (1, 3400, 800, 0, false),
+                       [3] = formation (3, 3501, 801, 1, false), [4] = formation (4, 3501, 800.5, 0, false)}
+        function get_formation (id) return fleet[id] end
+        function get_base (name)
+            if name == "PearlHarbor" then
+                return {get_id = function (self) return 7 end, get_player_id = function (self) return 0 end}
+            end
+        end
+        sl_usa_turn_far_division_home ()
+    )"));
+    EXPECT_EQ("4>7 ", lua.getGlobal("sent").getString())
+        << "only the home side's division at sea within 2 of the far point";
+
+    ASSERT_EQ(0, lua.doString("sent = '' function get_base (name) end sl_usa_turn_far_division_home ()"));
+    EXPECT_EQ("", lua.getGlobal("sent").getString()) << "without its home base nobody is sent";
 }
