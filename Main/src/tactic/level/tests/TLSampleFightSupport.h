@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -102,6 +103,43 @@ inline void expectCleanEnd(const CleanEnd& end)
     EXPECT_EQ(0, end.nodesLeft);
     EXPECT_EQ(std::string::npos, end.log.find("mConstructorCalled")) << "the counters logged a row";
 }
+
+// One run of the sample battle in a staged game: started from `seed` as the
+// main menu starts it, the battle's digest noted after every DIGEST_EVERY
+// steps, and deactivated at the end with what it left behind.
+class SampleBattleRun
+{
+public:
+    static constexpr std::int32_t DIGEST_EVERY = 100;
+
+    explicit SampleBattleRun(std::uint32_t seed)
+    {
+        if (!game.ready())
+        {
+            ADD_FAILURE() << game.installation.log();
+            return;
+        }
+        mCensus.emplace();
+        startMission(game, "sample_battle.mis", seed);
+    }
+    bool started() const { return mCensus.has_value(); }
+    // The digest, when the step reached since the last one calls for it.
+    void noteDigest(Digests& digests)
+    {
+        const std::int32_t now = game.level->getOnFrameStartedCount();
+        if (now < mNextDigest)
+            return;
+        digests.emplace_back(now, game.level->battleDigest());
+        mNextDigest += DIGEST_EVERY;
+    }
+    CleanEnd end() { return deactivate(game, *mCensus); }
+
+    StagedGame game;
+
+private:
+    std::optional<Census> mCensus;
+    std::int32_t mNextDigest = DIGEST_EVERY;
+};
 
 // Every line of the log at the error level; a sound the sample installation
 // lacks counts too.

@@ -23,7 +23,6 @@ namespace
 using namespace sample_fight;
 
 constexpr std::int32_t LAST_STEP = 6000;
-constexpr std::int32_t DIGEST_EVERY = 100;
 constexpr std::int32_t PICTURE_STEP = 2000;
 // The speeds the players switch between, one after the other, each for
 // this many steps.
@@ -286,18 +285,13 @@ void takePicture(StagedGame& game, BattleRun& run)
 BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
 {
     BattleRun run;
-    StagedGame game;
-    if (!game.ready())
-    {
-        ADD_FAILURE() << game.installation.log();
+    SampleBattleRun battle(seed);
+    if (!battle.started())
         return run;
-    }
-    const Census census;
-    startMission(game, "sample_battle.mis", seed);
+    StagedGame& game = battle.game;
     run.scriptRan = ScriptManager::getSingleton().getCurrentContext()->getGlobal("sample_battle_loaded").getBoolean();
     BattleWatch watch;
     watch.start(*game.level->getUnitManager());
-    std::int32_t nextDigest = DIGEST_EVERY;
     std::size_t speed = std::size(SPEEDS);
     bool pictureTaken = false;
     while (game.level->getOnFrameStartedCount() < lastStep)
@@ -321,11 +315,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
                 run.unengagedAt1500 = watch.unengaged();
             }
         }
-        if (now >= nextDigest)
-        {
-            run.digests.emplace_back(now, game.level->battleDigest());
-            nextDigest += DIGEST_EVERY;
-        }
+        battle.noteDigest(run.digests);
         if (watched && !pictureTaken && now >= PICTURE_STEP)
         {
             pictureTaken = true;
@@ -333,7 +323,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
         }
     }
     run.firsts = watch.firsts;
-    run.end = deactivate(game, census);
+    run.end = battle.end();
     return run;
 }
 
@@ -405,7 +395,7 @@ TEST(TacticLevelSampleFight, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherS
     const auto ballast = scatterHeap();
     const BattleRun second = play(SEED, LAST_STEP, true);
     expectCleanEnd(second.end);
-    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / DIGEST_EVERY), first.digests.size());
+    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / SampleBattleRun::DIGEST_EVERY), first.digests.size());
     expectEqualDigests(first.digests, second.digests);
 
     const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, false);

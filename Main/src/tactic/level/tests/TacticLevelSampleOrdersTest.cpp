@@ -32,7 +32,6 @@ namespace
 using namespace sample_fight;
 
 constexpr std::int32_t LAST_STEP = 6000;
-constexpr std::int32_t DIGEST_EVERY = 100;
 constexpr std::int32_t FAST_FROM_FRAME = 10;
 constexpr float FAST = 3.0f;
 constexpr std::int32_t FIGHTERS_ORDER_STEP = 170;
@@ -405,21 +404,16 @@ private:
 OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
 {
     OrdersRun run;
-    StagedGame game;
-    if (!game.ready())
-    {
-        ADD_FAILURE() << game.installation.log();
+    SampleBattleRun battle(seed);
+    if (!battle.started())
         return run;
-    }
-    const Census census;
-    startMission(game, "sample_battle.mis", seed);
+    StagedGame& game = battle.game;
     // Single play: the orders run here, not through a network game.
     EXPECT_FALSE(game.level->hasNetClient());
     EXPECT_FALSE(game.level->isCooperative());
     EXPECT_EQ(0, game.level->getMyPlayerNum());
     OrdersPlay orders(game, run);
     orders.start();
-    std::int32_t nextDigest = DIGEST_EVERY;
     for (std::int32_t frame = 1; game.level->getOnFrameStartedCount() < lastStep; ++frame)
     {
         orders.beforeFrame(frame, game.level->getOnFrameStartedCount());
@@ -428,19 +422,14 @@ OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
             ADD_FAILURE() << "the run ended at step " << game.level->getOnFrameStartedCount();
             break;
         }
-        const std::int32_t now = game.level->getOnFrameStartedCount();
         orders.afterFrame();
-        if (now >= nextDigest)
-        {
-            run.digests.emplace_back(now, game.level->battleDigest());
-            nextDigest += DIGEST_EVERY;
-        }
+        battle.noteDigest(run.digests);
         if ((run.sideLost = orders.oneSideWithoutShips()))
             break;
     }
     run.lastStep = game.level->getOnFrameStartedCount();
     orders.finish();
-    run.end = deactivate(game, census);
+    run.end = battle.end();
     return run;
 }
 
