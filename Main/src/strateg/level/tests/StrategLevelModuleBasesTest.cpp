@@ -8,6 +8,7 @@
 #include "SLBaseMarker.h"
 #include "SLMainAI.h"
 #include "SLStrategMap.h"
+#include "StrategMapProbes.h"
 #include "Text3DManager.h"
 #include "TreeValues.h"
 
@@ -92,6 +93,8 @@ TEST(StrategLevelModuleBases, theSampleBasesShowTheirOwnersMarkersNamesRingAndFl
     }
     usa->showVisibleRange(120.0f);
     game.campaign->getMap()->setOption("BaseFlagsOpt", 1);
+    // A cloud drifting between the two pictures would differ too.
+    const MapProbes::ClearSky sky;
     const std::filesystem::path shots = std::filesystem::path(QM_STAGE_DIR).parent_path() / "screenshots";
     std::filesystem::create_directories(shots);
     for (SLBase* base : {usa, japan})

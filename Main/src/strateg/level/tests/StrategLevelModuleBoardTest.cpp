@@ -4,6 +4,7 @@
 #include "SLZoneDrawing.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
+#include "StrategMapProbes.h"
 #include "Text3DManager.h"
 
 #include <OgreCamera.h>
@@ -80,6 +81,8 @@ TEST(StrategLevelModuleBoard, theSampleBoardShowsItsLandOceanAndOwnersZones)
     ASSERT_TRUE(game.ready());
     game.activate();
     game.campaign->resetCamera();
+    // Clouds drift over any point of the board.
+    const MapProbes::ClearSky sky;
     Ogre::Image image = renderBoard(game);
     const Ogre::PixelBox frame = image.getPixelBox();
     const Ogre::Camera& camera = *game.campaign->getCamera();

@@ -11,6 +11,7 @@
 #include "SLMainAI.h"
 #include "SLStrategMap.h"
 #include "ScriptManager.h"
+#include "StrategMapProbes.h"
 #include "TreeValues.h"
 
 #include "OgreExt/InputSystem.h"
@@ -109,6 +110,8 @@ TEST(StrategLevelModuleMarkers, twoFormationsOnOnePointStandApartJoinedByTheirLi
     ASSERT_NE(nullptr, links);
     EXPECT_TRUE(links->hasLine(secondFish->getLink()));
 
+    // Clouds drift over the markers too.
+    const MapProbes::ClearSky sky;
     Ogre::Image image = game.savePicture("formation-markers.png");
     Ogre::PixelBox frame = image.getPixelBox();
     // Both bodies in the owner's blue, above the board.
