@@ -10,7 +10,6 @@
 #include "TLSelectionHandler.h"
 #include "TLUnitSelection.h"
 
-
 #include <array>
 #include <cstdint>
 #include <functional>
