@@ -1,7 +1,10 @@
 // One logic step of the unit manager over copies of the sample battle's two
-// forces, far apart on open sea, each fighting on its own: the ships with
-// their turrets and guns, fighters, bombers and dive bombers choosing their
-// targets by themselves.  A copy makes about 50 units with their sub-units
+// forces, far apart on open sea: the ships with their turrets and guns,
+// fighters, bombers and dive bombers choosing their targets by themselves.
+// The copies are one battle, not several: the computer side's attack orders
+// weigh every enemy on the sea and may send units of one copy to another, so
+// the larger battles fight somewhat more in the measured steps than the first
+// copy does alone.  A copy makes about 50 units with their sub-units
 // (guns and barrels), so ten copies make about 500: that step may cost at
 // most 12 times one of the first copy alone.  Five copies give the
 // 250-unit point, 25 copies the whole sea.  The counters give the units by
@@ -19,7 +22,7 @@
 
 namespace
 {
-// Far enough apart that no aircraft of one copy looks for targets in another.
+// Far enough apart that no unit's own search for targets reaches another copy.
 constexpr float COPY_SPACING = 40000.0f;
 // The battle runs this long before it is measured: targets are chosen,
 // the first rounds are in the air.
