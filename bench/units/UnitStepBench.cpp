@@ -21,6 +21,8 @@ namespace
 {
 using S = ModelTestScene;
 
+constexpr float FIGHTER_HEIGHT = 600.0f;
+
 // Sails straight ahead, as the ship controllers do between orders.
 class AheadController : public TLUnitController
 {
@@ -35,6 +37,8 @@ public:
 // templates read from the main archive and their meshes from the generated
 // ones as the game reads them, spread over a square, half of them beyond the
 // far depth of a camera at the corner, each with the given update interval.
+// The fighters fly: placed on the water they would crash into it, and the
+// steps measured would be their deaths, not the fleet's steady step.
 struct Fleet
 {
     Fleet(int count, float interval)
@@ -57,11 +61,24 @@ struct Fleet
                 continue;
             unit->Flags |= TLUnit::UF_UPDATEABLE;
             unit->setUpdateInterval(interval);
-            unit->setPosition(Ogre::Vector3(static_cast<float>(i % 25) * 200.0f, 0, static_cast<float>(i / 25) * 200.0f));
+            const float height = (unit->Flags & TLUnit::UF_IS_PLANE) != 0 ? FIGHTER_HEIGHT : 0.0f;
+            unit->setPosition(
+                Ogre::Vector3(static_cast<float>(i % 25) * 200.0f, height, static_cast<float>(i / 25) * 200.0f));
             unit->setController(&controller);
             manager.add(unit);
             ++made;
         }
+    }
+    // Units made that are gone or dead by now.
+    int countLost() const
+    {
+        int lost = 0;
+        for (int i = 0; i < made; ++i)
+        {
+            const TLUnitRef unit = world.manager->getUnit("unit" + std::to_string(i));
+            lost += !unit || unit->isDead() ? 1 : 0;
+        }
+        return lost;
     }
     ~Fleet()
     {
@@ -83,6 +100,8 @@ void stepEveryUnitUpdated(benchmark::State& state)
         state.SkipWithError("the sample units could not be made");
     for (auto _ : state)
         fleet.world.manager->update(0.03f);
+    if (fleet.countLost() != 0)
+        state.SkipWithError("sample units were lost during the steps: the time is not the fleet's steady step");
     state.SetComplexityN(state.range(0));
 }
 
