@@ -32,7 +32,10 @@ void battleFrame(benchmark::State& state)
         benchmark::DoNotOptimize(battle.frame(FRAME_MS));
     state.counters["steps/frame"] = static_cast<double>(battle.module->getOnFrameStartedCount() - stepsBefore) /
                                     static_cast<double>(state.iterations());
-    state.counters["units"] = static_cast<double>(battle.module->getUnitManager()->getUpdateList().size());
+    const std::size_t listed = battle.module->getUnitManager()->getUpdateList().size();
+    state.counters["units"] = static_cast<double>(listed);
+    if (listed < static_cast<std::size_t>(UNITS))
+        state.SkipWithError("sample units were lost during the frames: the time is not a frame of 500 units");
 }
 }
 
