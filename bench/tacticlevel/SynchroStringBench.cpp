@@ -55,8 +55,10 @@ struct SynchroFleet
                 continue;
             unit->Flags |= TLUnit::UF_UPDATEABLE;
             unit->setUpdateInterval(0.0f);
+            // A fighter on the water would crash into it in the first step.
+            const float height = (unit->Flags & TLUnit::UF_IS_PLANE) != 0 ? 600.0f : 0.0f;
             unit->setPosition(
-                Ogre::Vector3(static_cast<float>(i % 25) * 200.0f, 0, static_cast<float>(i / 25) * 200.0f));
+                Ogre::Vector3(static_cast<float>(i % 25) * 200.0f, height, static_cast<float>(i / 25) * 200.0f));
             unit->setController(&controller);
             manager.add(unit);
             ++made;
@@ -89,6 +91,11 @@ SynchroFleet* fleetFor(benchmark::State& state)
     if (sharedFleet->made != FLEET_SIZE)
     {
         state.SkipWithError("the sample units could not be made");
+        return nullptr;
+    }
+    if (sharedFleet->world.manager->getUpdateList().size() < static_cast<std::size_t>(FLEET_SIZE))
+    {
+        state.SkipWithError("sample units were lost in the steps: the fleet is no longer the one measured");
         return nullptr;
     }
     return sharedFleet.get();
