@@ -38,7 +38,9 @@ public:
 // ones as the game reads them, spread over a square, half of them beyond the
 // far depth of a camera at the corner, each with the given update interval.
 // The fighters fly: placed on the water they would crash into it, and the
-// steps measured would be their deaths, not the fleet's steady step.
+// steps measured would be their deaths, not the fleet's steady step.  The
+// fleet is one side's, as every fleet of a battle is: units of no side are
+// read by every search for enemies, which a battle never has by the hundred.
 struct Fleet
 {
     Fleet(int count, float interval)
@@ -61,6 +63,7 @@ struct Fleet
                 continue;
             unit->Flags |= TLUnit::UF_UPDATEABLE;
             unit->setUpdateInterval(interval);
+            unit->setPlayerId(0, false);
             const float height = (unit->Flags & TLUnit::UF_IS_PLANE) != 0 ? FIGHTER_HEIGHT : 0.0f;
             unit->setPosition(
                 Ogre::Vector3(static_cast<float>(i % 25) * 200.0f, height, static_cast<float>(i / 25) * 200.0f));
