@@ -55,7 +55,7 @@ struct SynchroFleet
                 continue;
             unit->Flags |= TLUnit::UF_UPDATEABLE;
             unit->setUpdateInterval(0.0f);
-            // A fighter on the water would crash into it in the first step.
+            // A fighter on the water would soon crash into it.
             const float height = (unit->Flags & TLUnit::UF_IS_PLANE) != 0 ? 600.0f : 0.0f;
             unit->setPosition(
                 Ogre::Vector3(static_cast<float>(i % 25) * 200.0f, height, static_cast<float>(i / 25) * 200.0f));

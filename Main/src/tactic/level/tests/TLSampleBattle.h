@@ -61,7 +61,7 @@ public:
             const char* templateName = i % 2 == 0 ? "SampleCruiser" : "SampleFighter";
             const TLUnitRef unit =
                 units.instantiate(module->getUnitRoot(), templateName, "bench" + std::to_string(i), true);
-            // A fighter on the water would crash into it in the first step.
+            // A fighter on the water would soon crash into it.
             const float height = unit && (unit->Flags & TLUnit::UF_IS_PLANE) != 0 ? 600.0f : 0.0f;
             if (unit)
                 unit->setPosition(Ogre::Vector3(static_cast<float>(i % 25) * 300.0f, height,
