@@ -12,6 +12,8 @@ namespace
 thread_local NetSessionClient* tServicing = nullptr;
 
 constexpr std::size_t MAX_ANSWERS_PER_TURN = 64;
+// More stale answers than this end the attempt as a lost connection.
+constexpr std::uint32_t MAX_ATTEMPT_RESTARTS = 3;
 
 std::string describe(const ENetAddress& address)
 {
@@ -126,14 +128,13 @@ NetResult NetSessionClient::connect(const NetAddress& host)
         logError("NetSessionClient::connect", "player name too long");
         return NetResult::InvalidName;
     }
-    mPeer = enet_host_connect(mHost, &host.toEnet(), 1, NET_CONNECT_DATA);
-    if (!mPeer)
+    mConnectTarget = host.toEnet();
+    mAttemptRestarts = 0;
+    if (!startPeer())
     {
         logError("NetSessionClient::connect", "cannot start connecting to " + utf16ToUtf8(host.getURL()));
         return NetResult::SocketFailed;
     }
-    enet_peer_timeout(mPeer, 0, mPeerTimeoutMinimumMs, mPeerTimeoutMaximumMs);
-    enet_host_flush(mHost);
     mState = State::Connecting;
     logInfo("NetSessionClient::connect", "Connecting to " + utf16ToUtf8(host.getURL()));
     return NetResult::Ok;
@@ -358,7 +359,45 @@ void NetSessionClient::handleDisconnect(std::uint32_t data)
     // Before the accept: only a refusal carries a code of the game.
     const bool isRefusal = data != NET_DISCONNECT_PLAIN && data != NET_DISCONNECT_HOST_ENDED
         && data != NET_DISCONNECT_KICKED;
+    // The server refuses only a hello, which goes out once ENet's connection
+    // is made: a refusal before that is the server's late repeat of its
+    // refusal of the previous attempt, which reached our one peer slot and
+    // made ENet drop this attempt.  After such a restart, the server's late
+    // answer to the dropped request may drop the new one too.  Either is
+    // started anew, a few times at most, rather than told with the previous
+    // attempt's code.
+    if (mState == State::Connecting && (isRefusal || mAttemptRestarts > 0))
+    {
+        if (!restartAttempt())
+            failConnection(false, 0);
+        return;
+    }
     failConnection(isRefusal, data);
+}
+
+bool NetSessionClient::restartAttempt()
+{
+    if (mAttemptRestarts >= MAX_ATTEMPT_RESTARTS)
+    {
+        logError("NetSessionClient::restartAttempt", "the connection was cut before it was made, too often; giving up");
+        return false;
+    }
+    ++mAttemptRestarts;
+    logWarning("NetSessionClient::restartAttempt",
+               "an answer to an earlier attempt cut the connection being made to " + describe(mConnectTarget)
+                   + "; connecting again");
+    return startPeer();
+}
+
+// Under mMutex.
+bool NetSessionClient::startPeer()
+{
+    mPeer = enet_host_connect(mHost, &mConnectTarget, 1, NET_CONNECT_DATA);
+    if (!mPeer)
+        return false;
+    enet_peer_timeout(mPeer, 0, mPeerTimeoutMinimumMs, mPeerTimeoutMaximumMs);
+    enet_host_flush(mHost);
+    return true;
 }
 
 void NetSessionClient::failConnection(bool hasReply, std::uint32_t reply)

@@ -149,6 +149,11 @@ private:
     void finishSearch();
     bool isFromSearched(const ENetAddress& from);
     void failConnection(bool hasReply, std::uint32_t reply);
+    // Starts ENet's connection of the current attempt again; false when it
+    // has been started too often or cannot be.
+    bool restartAttempt();
+    // ENet's connection to mConnectTarget; false when ENet cannot start it.
+    bool startPeer();
     void pushConnectionEvent(Event event);
     bool isStale(const Event& event) const;
     void dispatch(std::deque<Event>& events);
@@ -176,6 +181,9 @@ private:
     std::uint32_t mPeerTimeoutMinimumMs = NET_PEER_TIMEOUT_MIN_MS;
     std::uint32_t mPeerTimeoutMaximumMs = NET_PEER_TIMEOUT_MAX_MS;
     std::uint32_t mBroadcastHost = ENET_HOST_BROADCAST;
+    // Where the current attempt connects, and how often it was started anew.
+    ENetAddress mConnectTarget{};
+    std::uint32_t mAttemptRestarts = 0;
 
     // Made and released under mMutex with mHost (senders wake it); the thread
     // itself only reads it.

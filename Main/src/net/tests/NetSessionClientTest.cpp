@@ -1,9 +1,15 @@
+#include "NetServer.h"
 #include "NetSessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -36,6 +42,89 @@ std::uint16_t unusedPort()
     enet_host_destroy(probe);
     return port;
 }
+
+// A host that speaks just enough ENet to answer a connection request with a
+// disconnect carrying a refusal code, as a server's late repeat of its
+// refusal of an earlier attempt reaches a client that is connecting again.
+class RefusalRepeater
+{
+public:
+    RefusalRepeater()
+    {
+        mSocket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        const timeval wait{0, 50 * 1000};
+        if (mSocket >= 0 && bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+            && getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0
+            && setsockopt(mSocket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) == 0)
+            mPort = ntohs(address.sin_port);
+    }
+    ~RefusalRepeater()
+    {
+        if (mSocket >= 0)
+            close(mSocket);
+    }
+    std::uint16_t port() const { return mPort; }
+
+    // Serves for `milliseconds`, or until `enough` says so, answering the
+    // first `answered` connection requests with `code`; ENet's repeats of a
+    // request are not new ones.  The number of requests seen.
+    std::size_t serve(std::uint32_t code, std::size_t answered, int milliseconds,
+                      const std::function<bool(std::size_t)>& enough)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end && !enough(mRequests.size()))
+        {
+            std::uint8_t datagram[1500];
+            sockaddr_in from{};
+            socklen_t length = sizeof(from);
+            const ssize_t size =
+                recvfrom(mSocket, datagram, sizeof(datagram), 0, reinterpret_cast<sockaddr*>(&from), &length);
+            ENetProtocolConnect request{};
+            if (size <= 0 || !readRequest(datagram, static_cast<std::size_t>(size), request))
+                continue;
+            if (std::find(mRequests.begin(), mRequests.end(), request.connectID) != mRequests.end())
+                continue;
+            mRequests.push_back(request.connectID);
+            if (mRequests.size() <= answered)
+                refuse(from, ntohs(request.outgoingPeerID), code);
+        }
+        return mRequests.size();
+    }
+
+private:
+    static bool readRequest(const std::uint8_t* data, std::size_t size, ENetProtocolConnect& request)
+    {
+        if (size < 2)
+            return false;
+        const std::uint16_t peerField = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+        const std::size_t header = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
+        if (size < header + sizeof(request) || (data[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+            return false;
+        std::memcpy(&request, data + header, sizeof(request));
+        return true;
+    }
+    void refuse(const sockaddr_in& to, std::uint16_t peer, std::uint32_t code)
+    {
+        std::uint8_t datagram[2 + sizeof(ENetProtocolDisconnect)];
+        const std::uint16_t peerField = htons(peer);
+        ENetProtocolDisconnect disconnect{};
+        disconnect.header.command = ENET_PROTOCOL_COMMAND_DISCONNECT;
+        disconnect.header.channelID = 0xFF;
+        disconnect.header.reliableSequenceNumber = htons(1);
+        disconnect.data = htonl(code);
+        std::memcpy(datagram, &peerField, 2);
+        std::memcpy(datagram + 2, &disconnect, sizeof(disconnect));
+        sendto(mSocket, datagram, sizeof(datagram), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+
+    int mSocket = -1;
+    std::uint16_t mPort = 0;
+    std::vector<std::uint32_t> mRequests;
+};
 
 // Whether this machine delivers a broadcast on the loopback network to a
 // socket bound to every interface; containers and some kernels do not.
@@ -299,6 +388,36 @@ TEST_F(NetSessionClientTest, serverBreakingTheHandshakeFailsTheConnection)
     EXPECT_FALSE(events.connectResults[0].hasReplyData);
     EXPECT_FALSE(client.isConnected());
     enet_host_destroy(rogue);
+}
+
+TEST_F(NetSessionClientTest, aRefusalBeforeTheConnectionIsMadeIsAnEarlierAttemptsAndConnectsAgain)
+{
+    RefusalRepeater repeater;
+    ASSERT_NE(0, repeater.port());
+    ASSERT_EQ(NetResult::Ok, client.connect(NetAddress(loopback(repeater.port()))));
+    const std::size_t requests =
+        repeater.serve(NetServer::REFUSE_FULL, 1, 5000, [](std::size_t seen) { return seen >= 2; });
+    EXPECT_EQ(2u, requests);
+    // Given time to tell the stale code, it tells nothing: the attempt goes on.
+    EXPECT_FALSE(events.waitFor([&] { return !events.connectResults.empty(); }, 300));
+    client.close();
+    EXPECT_TRUE(events.connectResults.empty());
+}
+
+TEST_F(NetSessionClientTest, aConnectionCutBeforeItIsMadeTimeAfterTimeIsLost)
+{
+    RefusalRepeater repeater;
+    ASSERT_NE(0, repeater.port());
+    ASSERT_EQ(NetResult::Ok, client.connect(NetAddress(loopback(repeater.port()))));
+    const std::size_t requests = repeater.serve(NetServer::REFUSE_FULL, 100, 3000, [&](std::size_t) {
+        return events.waitFor([&] { return !events.connectResults.empty(); }, 0);
+    });
+    ASSERT_TRUE(events.waitFor([&] { return !events.connectResults.empty(); }));
+    // The first request and three more; then the attempt ends without the code.
+    EXPECT_EQ(4u, requests);
+    ASSERT_EQ(1u, events.connectResults.size());
+    EXPECT_FALSE(events.connectResults[0].success);
+    EXPECT_FALSE(events.connectResults[0].hasReplyData);
 }
 
 TEST_F(NetSessionClientTest, sendBeforeConnectingIsRefused)
