@@ -240,6 +240,9 @@ TEST_F(NetClientConnection, endOfAnEstablishedSessionIsToldAndNothingIsHandledAf
         ASSERT_EQ(1, gameListener.read<int>([&] { return gameListener.connectResults[0]; }));
         EXPECT_TRUE(gameClient.isConnected());
 
+        // The client may hear the accept before the server's handler has
+        // heard of the player: the player is named only once it has.
+        ASSERT_TRUE(sessionRecorder.waitForCount(nettest::ServerEvent::Create, 1));
         if (c.hostEnds)
             session.close();
         else
