@@ -19,6 +19,8 @@
 #include <OgreRoot.h>
 
 #include <cstdint>
+#include <exception>
+#include <iostream>
 #include <memory>
 
 class StagedGame
@@ -34,8 +36,20 @@ public:
         fs::current_path(installation.path("bin"));
         OgreExt::Clock::setSource([this] { return mTicks; });
         application = std::make_unique<QuillmarApplication>();
-        if (!application->setup(true))
+        try
+        {
+            if (!application->setup(true))
+                return;
+        }
+        catch (const std::exception& error)
+        {
+            // Without a display the engine cannot make its window.  Thrown on,
+            // it would leave the process in the copy's folder, which is gone
+            // once the copy is: every later test would fail for that.  A test
+            // skips without a display, or fails on ready().
+            std::cerr << "StagedGame: the application's setup failed: " << error.what() << '\n';
             return;
+        }
         level = new TacticLevelModule(application->getRootRef());
         application->getModuleManager()->addModule(SharedRef<GameModule>(level));
         application->setMapToLoadSetter([this](const std::string& map) { level->setMapToLoad(map); });
