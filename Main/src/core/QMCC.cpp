@@ -384,7 +384,7 @@ AttributeRef QMCC::parseText(const char* text)
     return tree;
 }
 
-AttributeRef QMCC::parseTree(const TiXmlElement* element)
+AttributeRef QMCC::parseTree(const TiXmlElement* element, std::size_t* unrestored)
 {
     if (!element)
         return AttributeRef();
@@ -411,9 +411,11 @@ AttributeRef QMCC::parseTree(const TiXmlElement* element)
     auto* object = static_cast<ObjectAttribute*>(attribute.get());
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
     {
-        const AttributeRef parsed = parseTree(child);
+        const AttributeRef parsed = parseTree(child, unrestored);
         if (parsed)
             object->addChild(parsed);
+        else if (unrestored)
+            ++*unrestored;
         else
             logWarning("QMCC::parseTree", "Cannot restore attribute from XML element <" + child->ValueStr() + ">");
     }

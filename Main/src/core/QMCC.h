@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -37,8 +38,10 @@ public:
     static AttributeRef parseText(const char* text);
     static AttributeRef parseText(const std::string& text) { return parseText(text.c_str()); }
     // The attribute one element describes ("include" reads the named file or
-    // resource); null when it describes none.
-    static AttributeRef parseTree(const TiXmlElement* element);
+    // resource); null when it describes none.  Each child element that
+    // describes none is a warning, or, given `unrestored`, a count there: a
+    // tree from a stranger may hold thousands of them.
+    static AttributeRef parseTree(const TiXmlElement* element, std::size_t* unrestored = nullptr);
     // Merges the source's children into the destination, recursing into
     // object children; leaves are moved by reference, not copied.
     static void mergeTree(const ObjectAttributeRef& destination, const ObjectAttributeRef& source, bool replace);

@@ -5,6 +5,7 @@
 #include "NetField.h"
 #include "NetMessageFactory.h"
 #include "NetMessages.h"
+#include "NetPlayerPayload.h"
 #include "NetStartupThread.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/LockedLog.h"
@@ -528,8 +529,9 @@ void NetClient::onReceive(const std::uint8_t* data, std::size_t size)
     {
         std::uint16_t type = 0;   // stays 0 for a block too short to hold one
         readNetMessageType(data, size, type);
-        logWarning("NetClient::receive", "NetMessageFactory failed to restore message from buffer. Message type ID: " +
-                                             std::to_string(type));
+        mRepeatedLog.warning("NetClient::receive",
+                             "NetMessageFactory failed to restore message from buffer. Message type ID: " +
+                                 std::to_string(type));
         return;
     }
     // Nothing the host sends may end the layer's thread.
@@ -539,15 +541,15 @@ void NetClient::onReceive(const std::uint8_t* data, std::size_t size)
     }
     catch (const std::exception& error)
     {
-        logError("NetClient::receive", "Message of type " + std::to_string(message->getType()) +
-                                           " dropped: " + error.what());
+        mRepeatedLog.error("NetClient::receive", "Message of type " + std::to_string(message->getType()) +
+                                                     " dropped: " + error.what());
     }
 }
 
 // A description's forces cost inflating and parsing a tree: a message that
 // would be ignored is dropped before anything of it is read.  Its player's
 // number comes first, so a creation for a number outside the game is too.
-bool NetClient::isDroppedUnread(const std::uint8_t* data, std::size_t size) const
+bool NetClient::isDroppedUnread(const std::uint8_t* data, std::size_t size)
 {
     std::uint16_t type = 0;
     if (!readNetMessageType(data, size, type))
@@ -557,8 +559,8 @@ bool NetClient::isDroppedUnread(const std::uint8_t* data, std::size_t size) cons
         std::uint32_t number = 0;
         if (!NetVarIntField::decode(data + 2, data + size, number) || number < NET_MAX_PLAYERS)
             return false;
-        logError("NetClient::createPlayer",
-                 "Player number " + std::to_string(number) + " is outside the game; player not created");
+        mRepeatedLog.error("NetClient::createPlayer",
+                           "Player number " + std::to_string(number) + " is outside the game; player not created");
         return true;
     }
     if (type != NMT_PLAYER_DESCRIPTION)
@@ -566,7 +568,7 @@ bool NetClient::isDroppedUnread(const std::uint8_t* data, std::size_t size) cons
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mPlaying)
         return false;
-    logInfo("NetClient::updatePlayerDescription", "Player description after the start of play dropped unread");
+    mRepeatedLog.info("NetClient::updatePlayerDescription", "Player description after the start of play dropped unread");
     return true;
 }
 
@@ -585,10 +587,9 @@ void NetClient::receive(NetMessage& message)
         mOwnId = static_cast<const NetMsgPlayerId&>(message).playerId;
         break;
     case NMT_GAME_DESCRIPTION:
-        logInfo("NetClient::updateGameDescription", "Updating game description");
+        mRepeatedLog.info("NetClient::updateGameDescription", "Updating game description");
         mDescription = static_cast<const NetMsgGameDescription&>(message).description;
         tellListeners([](NetClientListener& listener) { listener.gameDescriptionChanged(); });
-        logInfo("NetClient::updateGameDescription", "Updating game description OK");
         break;
     case NMT_PLAYER_DESCRIPTION:
         updatePlayerDescription(static_cast<const NetMsgPlayerDescription&>(message));
@@ -597,12 +598,12 @@ void NetClient::receive(NetMessage& message)
         playerReadyToStart(static_cast<const NetMsgPlayerReady&>(message));
         break;
     case NMT_START_GAME:
-        logInfo("NetClient::startGame", "Now we can start the game...");
+        mRepeatedLog.info("NetClient::startGame", "Now we can start the game...");
         mSeed = static_cast<const NetMsgStartGame&>(message).seed;
         mStarted = true;
         break;
     case NMT_START_PLAYING:
-        logInfo("NetClient::startPlaying", "Now we can play...");
+        mRepeatedLog.info("NetClient::startPlaying", "Now we can play...");
         mPlaying = true;
         break;
     case NMT_CHAT:
@@ -618,16 +619,17 @@ void NetClient::receive(NetMessage& message)
         receiveDataPacket(static_cast<const NetDataPacket&>(message));
         break;
     default:
-        logError("NetClient::receive",
-                 "Ooops... Message has received, but client doesn't know how to handle it. Message ID = " +
-                     std::to_string(message.getType()));
+        mRepeatedLog.error("NetClient::receive",
+                           "Ooops... Message has received, but client doesn't know how to handle it. Message ID = " +
+                               std::to_string(message.getType()));
         break;
     }
 }
 
 void NetClient::createPlayer(const NetMsgPlayerCreated& message)
 {
-    logInfo("NetClient::createPlayer", "Creating player");
+    mRepeatedLog.info("NetClient::createPlayer", "Creating player");
+    logReadProblem("NetClient::createPlayer", message.description);
     auto player = std::make_shared<NetPlayerInfo>();
     player->number = message.number;
     player->playerId = message.playerId;
@@ -636,7 +638,14 @@ void NetClient::createPlayer(const NetMsgPlayerCreated& message)
     player->description = message.description;
     mPlayers[message.number] = player;
     tellListeners([](NetClientListener& listener) { listener.playersChanged(); });
-    logInfo("NetClient::createPlayer", "Creating player OK");
+}
+
+// The forces of a description that could not be read whole: once a second
+// at most, since a host can send such descriptions without end.
+void NetClient::logReadProblem(const char* function, const NetPlayerDescription& description)
+{
+    if (description.payload && !description.payload->getReadProblem().empty())
+        mRepeatedLog.warning(function, description.payload->getReadProblem());
 }
 
 void NetClient::removePlayer(std::uint32_t number)
@@ -652,31 +661,29 @@ void NetClient::updatePlayerDescription(const NetMsgPlayerDescription& message)
     // The battle has been set up from the descriptions; they are final.
     if (mPlaying)
         return;
-    logInfo("NetClient::updatePlayerDescription", "Updating player description");
+    mRepeatedLog.info("NetClient::updatePlayerDescription", "Updating player description");
+    logReadProblem("NetClient::updatePlayerDescription", message.description);
     const NetPlayerInfoRef player = findPlayer(message.number);
     if (!player)
     {
-        logError("NetClient::updatePlayerDescription",
-                 "No player with number " + std::to_string(message.number) + "; description dropped");
+        mRepeatedLog.error("NetClient::updatePlayerDescription",
+                           "No player with number " + std::to_string(message.number) + "; description dropped");
         return;
     }
-    logInfo("NetClient::updatePlayerDescription", "Player = " + text(player->name));
     player->description = message.description;
     tellListeners([&](NetClientListener& listener) { listener.playerDescriptionChanged(*player); });
     NetMsgPlayerDescriptionAck ack;
     ack.number = mOwnNumber;
     ack.version = message.version;
     send(ack);
-    logInfo("NetClient::updatePlayerDescription", "Updating player description OK");
 }
 
 void NetClient::playerReadyToStart(const NetMsgPlayerReady& message)
 {
-    logInfo("NetClient::playerReadyToStart", "Player readiness changed");
     const NetPlayerInfoRef player = findPlayer(message.number);
     if (!player)
     {
-        logError("NetClient::playerReadyToStart", "No player with number " + std::to_string(message.number));
+        mRepeatedLog.error("NetClient::playerReadyToStart", "No player with number " + std::to_string(message.number));
         return;
     }
     player->ready = message.ready;
@@ -688,7 +695,7 @@ void NetClient::receiveChatMessage(const NetMsgChat& message)
     const NetPlayerInfoRef sender = findPlayer(message.number);
     if (!sender)
     {
-        logError("NetClient::receiveChatMessage", "Can't find player!");
+        mRepeatedLog.error("NetClient::receiveChatMessage", "Can't find player!");
         return;
     }
     tellListeners([&](NetClientListener& listener) { listener.chat(*sender, message.text); });
@@ -709,12 +716,12 @@ void NetClient::receivePing(const NetMsgPing& message)
 
 // A faulty host must not make the store grow without bound: keep only
 // cycles that can still run and are not absurdly far ahead.
-bool NetClient::isCycleKept(std::int64_t cycle, const char* what) const
+bool NetClient::isCycleKept(std::int64_t cycle, const char* what)
 {
     if (cycle >= mCurrentCycle && cycle <= static_cast<std::int64_t>(mCurrentCycle) + MAX_CYCLES_AHEAD)
         return true;
-    logError("NetClient::receive", std::string(what) + " for cycle " + std::to_string(cycle) +
-                                       " dropped: the current cycle is " + std::to_string(mCurrentCycle));
+    mRepeatedLog.error("NetClient::receive", std::string(what) + " for cycle " + std::to_string(cycle) +
+                                                 " dropped: the current cycle is " + std::to_string(mCurrentCycle));
     return false;
 }
 
@@ -728,24 +735,57 @@ void NetClient::endServerCycle(const NetMsgEndServerCycle& message)
         std::to_string(message.packets));
 }
 
+// The window of cycles bounds the store only if each cycle is bounded too,
+// and the cycles together by what they hold.
+bool NetClient::isPacketHeld(const NetDataPacket& packet, const PacketsByPos& packets)
+{
+    if (packets.count(packet.pos) != 0)
+        return true;
+    const std::size_t most = std::max<std::size_t>(mPlayers.size(), 1) * MAX_PACKETS_PER_PLAYER;
+    if (packets.size() >= most)
+    {
+        mRepeatedLog.error("NetClient::receiveDataPacket", "Packet for cycle " + std::to_string(packet.cycle) +
+                                                               " dropped: the cycle holds " + std::to_string(most) +
+                                                               " packets already");
+        return false;
+    }
+    if (mHeldBytes + HELD_BYTES_PER_PACKET > MAX_HELD_BYTES)
+    {
+        mRepeatedLog.error("NetClient::receiveDataPacket",
+                           "Packet for cycle " + std::to_string(packet.cycle) + " dropped: the cycles not yet played hold " +
+                               std::to_string(mHeldBytes) + " bytes already");
+        return false;
+    }
+    mHeldBytes += HELD_BYTES_PER_PACKET;
+    return true;
+}
+
+void NetClient::forgetPackets(std::int32_t cycle)
+{
+    const auto entry = mPackets.find(cycle);
+    if (entry == mPackets.end())
+        return;
+    mHeldBytes -= entry->second.size() * HELD_BYTES_PER_PACKET;
+    mPackets.erase(entry);
+}
+
+std::size_t NetClient::getHeldBytes() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mHeldBytes;
+}
+
 void NetClient::receiveDataPacket(const NetDataPacket& packet)
 {
     if (!isCycleKept(packet.cycle, "Packet"))
         return;
     PacketsByPos& packets = mPackets[static_cast<std::int32_t>(packet.cycle)];
-    // The window of cycles bounds the store only if each cycle is bounded too.
-    const std::size_t most = std::max<std::size_t>(mPlayers.size(), 1) * MAX_PACKETS_PER_PLAYER;
-    if (packets.size() >= most && packets.count(packet.pos) == 0)
-    {
-        logError("NetClient::receiveDataPacket", "Packet for cycle " + std::to_string(packet.cycle) +
-                                                     " dropped: the cycle holds " + std::to_string(most) +
-                                                     " packets already");
+    if (!isPacketHeld(packet, packets))
         return;
-    }
     if (packets.count(packet.pos) != 0)
     {
         const std::string line = "Already have message with this pos: " + std::to_string(packet.pos);
-        logError("NetClient::receiveDataPacket", line);
+        mRepeatedLog.error("NetClient::receiveDataPacket", line);
         log(line);
     }
     packets[packet.pos] = std::make_shared<NetDataPacket>(packet);
@@ -832,6 +872,7 @@ void NetClient::processMessages()
     }
     // Moved out first: a listener may send, and nothing may change what runs.
     const PacketsByPos packets = std::move(entry->second);
+    mHeldBytes -= packets.size() * HELD_BYTES_PER_PACKET;
     entry->second.clear();
     for (const auto& stored : packets)
     {
@@ -846,7 +887,7 @@ void NetClient::endCycle()
     std::lock_guard<std::recursive_mutex> lock(mLock);
     log("endCycle. Cycle: " + std::to_string(mCurrentCycle) + " CountMessages: " + std::to_string(mSentCount));
     mExpectedCounts.erase(mCurrentCycle);
-    mPackets.erase(mCurrentCycle);
+    forgetPackets(mCurrentCycle);
     NetMsgEndClientCycle message;
     message.cycle = static_cast<std::uint32_t>(mCurrentCycle);
     message.packets = mSentCount & 0xFFFFu;

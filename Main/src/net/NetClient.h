@@ -4,6 +4,7 @@
 #include "NetGameDescription.h"
 #include "NetHostInfo.h"
 #include "NetPlayerInfo.h"
+#include "NetRepeatedLog.h"
 #include "NetSessionClient.h"
 #include "NetWaitClock.h"
 
@@ -24,6 +25,7 @@ class NetMsgPlayerCreated;
 class NetMsgPlayerDescription;
 class NetMsgPlayerReady;
 class NetMsgEndServerCycle;
+class NetPlayerDescription;
 
 struct NetClientOptions
 {
@@ -74,6 +76,14 @@ public:
     // Commands one player sends in one cycle, far above what any hand or
     // computer player gives; a cycle keeps at most this many per player.
     static constexpr std::size_t MAX_PACKETS_PER_PLAYER = 256;
+    // What one stored packet costs, its fixed-size chunk, map entry and
+    // share counter included.
+    static constexpr std::size_t HELD_BYTES_PER_PACKET = 2176;
+    // The packets of every cycle not yet played together: the window and the
+    // per-cycle count alone still let a host fill hundreds of megabytes.  An
+    // honest game holds a few dozen packets at a time; a packet past the
+    // budget is dropped, and its cycle never completes.
+    static constexpr std::size_t MAX_HELD_BYTES = 4u << 20;
     // The connection timer's steps; the attempt fails after all of them.
     static constexpr std::uint32_t CONNECT_STEP_MS = 100;
     static constexpr std::uint32_t CONNECT_STEPS = 100;
@@ -140,6 +150,10 @@ public:
 
     // Tests drive the connection timer through their own clock.
     void setWaitClock(NetWaitClockRef clock);
+    // Milliseconds for the log of lines the host can repeat; tests give a fixed clock.
+    void setTickSource(NetRepeatedLog::TickSource ticks) { mRepeatedLog.setTickSource(std::move(ticks)); }
+    // The bytes held for cycles not yet played (HELD_BYTES_PER_PACKET each).
+    std::size_t getHeldBytes() const;
     // Tests shorten the layer's wait for a host that does not answer.
     NetSessionClient& getSession() { return mSession; }
 
@@ -172,8 +186,11 @@ private:
     void receivePing(const NetMsgPing& message);
     void endServerCycle(const NetMsgEndServerCycle& message);
     void receiveDataPacket(const NetDataPacket& packet);
-    bool isCycleKept(std::int64_t cycle, const char* what) const;
-    bool isDroppedUnread(const std::uint8_t* data, std::size_t size) const;
+    bool isCycleKept(std::int64_t cycle, const char* what);
+    bool isDroppedUnread(const std::uint8_t* data, std::size_t size);
+    bool isPacketHeld(const NetDataPacket& packet, const PacketsByPos& packets);
+    void forgetPackets(std::int32_t cycle);
+    void logReadProblem(const char* function, const NetPlayerDescription& description);
 
     mutable std::recursive_mutex mLock;   // everything below
     std::atomic<bool> mClosing{false};    // the handlers read it before the lock
@@ -185,6 +202,8 @@ private:
     std::uint32_t mSentCount = 0;
     std::map<std::int32_t, PacketsByPos> mPackets;
     std::map<std::int32_t, std::uint16_t> mExpectedCounts;
+    std::size_t mHeldBytes = 0;           // of mPackets
+    mutable NetRepeatedLog mRepeatedLog;
     NetHostInfoRef mConnectedHost;
     bool mEnumerating = false;
     bool mConnected = false;

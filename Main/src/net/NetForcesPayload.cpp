@@ -65,6 +65,7 @@ const std::uint8_t* NetForcesPayload::read(const std::uint8_t* in, const std::ui
     mChanged = false;
     mTextLength = 0;
     mCompressed.clear();
+    mReadProblem.clear();
     std::uint32_t length = 0;
     in = NetVarIntField::decode(in, end, length);
     if (!in || length == 0)
@@ -79,7 +80,7 @@ const std::uint8_t* NetForcesPayload::read(const std::uint8_t* in, const std::ui
         return nullptr;
     mTextLength = length;
     mCompressed.assign(in, in + packedSize);
-    mTree = parseForcesText(text);
+    mTree = parseForcesText(text, &mReadProblem);
     return in + packedSize;
 }
 
@@ -92,13 +93,24 @@ std::size_t NetForcesPayload::getSize()
            + NetVarIntField::sizeOf(static_cast<std::uint32_t>(mCompressed.size())) + mCompressed.size();
 }
 
-AttributeRef NetForcesPayload::parseForcesText(const std::string& text)
+AttributeRef NetForcesPayload::parseForcesText(const std::string& text, std::string* problem)
+{
+    std::string why;
+    const AttributeRef tree = readForcesText(text, why);
+    if (problem)
+        *problem = why;
+    else if (!why.empty())
+        logWarning("NetForcesPayload::read", why);
+    return tree;
+}
+
+AttributeRef NetForcesPayload::readForcesText(const std::string& text, std::string& problem)
 {
     // The text is exactly the received length: a zero byte inside would end
     // the reader's view of it early.
     if (text.find('\0') != std::string::npos)
     {
-        logWarning("NetForcesPayload::read", "forces text holds a zero byte; the player has no forces");
+        problem = "forces text holds a zero byte; the player has no forces";
         return AttributeRef();
     }
     std::string repaired;
@@ -106,7 +118,7 @@ AttributeRef NetForcesPayload::parseForcesText(const std::string& text)
     const std::string refusal = refuseForcesText(checked);
     if (!refusal.empty())
     {
-        logWarning("NetForcesPayload::read", "forces text " + refusal + "; the player has no forces");
+        problem = "forces text " + refusal + "; the player has no forces";
         return AttributeRef();
     }
     TiXmlDocument document;
@@ -115,16 +127,20 @@ AttributeRef NetForcesPayload::parseForcesText(const std::string& text)
     const TiXmlElement* top = root ? root->FirstChildElement("object") : nullptr;
     if (!top)
     {
-        logWarning("NetForcesPayload::read", "forces text holds no data tree; the player has no forces");
+        problem = "forces text holds no data tree; the player has no forces";
         return AttributeRef();
     }
     // A peer's tree must never make this machine read its own files.
     if (hasInclude(top))
     {
-        logWarning("NetForcesPayload::read", "forces text names a file to include; the player has no forces");
+        problem = "forces text names a file to include; the player has no forces";
         return AttributeRef();
     }
-    return QMCC::parseTree(top);
+    std::size_t unrestored = 0;
+    AttributeRef tree = QMCC::parseTree(top, &unrestored);
+    if (unrestored != 0)
+        problem = "forces text holds " + std::to_string(unrestored) + " elements that describe no data; they are left out";
+    return tree;
 }
 
 void NetForcesPayload::compressIfChanged()

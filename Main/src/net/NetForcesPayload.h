@@ -39,17 +39,25 @@ public:
     std::size_t getSize() override;
     int getKind() const override { return NPK_FORCES; }
 
-    // Parses a forces text from another machine: null, with a warning, unless
-    // the XML readers' guard lets it through, it holds no more markup than the
-    // limits above and it names no file to include.  Faulty UTF-8 is read as
-    // U+FFFD, as by every reader of data trees.
-    static AttributeRef parseForcesText(const std::string& text);
+    // Why the last read text gave no tree or only part of it; empty when it
+    // gave the whole tree.  The receiver logs it: it knows the sender, and a
+    // peer can send such texts as often as it likes.
+    const std::string& getReadProblem() const override { return mReadProblem; }
+
+    // Parses a forces text from another machine: null unless the XML readers'
+    // guard lets it through, it holds no more markup than the limits above
+    // and it names no file to include.  Faulty UTF-8 is read as U+FFFD, as by
+    // every reader of data trees.  Why the tree is null or lacks elements goes
+    // to `problem`, or without it to the log as a warning.
+    static AttributeRef parseForcesText(const std::string& text, std::string* problem = nullptr);
 
 private:
+    static AttributeRef readForcesText(const std::string& text, std::string& problem);
     void compressIfChanged();
 
     AttributeRef mTree;
     bool mChanged = false;
     std::uint32_t mTextLength = 0;
     std::vector<std::uint8_t> mCompressed;
+    std::string mReadProblem;
 };

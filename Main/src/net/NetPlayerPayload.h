@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum NetPayloadKind : std::uint8_t
 {
@@ -24,6 +25,12 @@ public:
     virtual const std::uint8_t* read(const std::uint8_t* in, const std::uint8_t* end) = 0;
     virtual std::size_t getSize() = 0;
     virtual int getKind() const = 0;
+    // Why the last read left the payload empty or incomplete; empty when it did not.
+    virtual const std::string& getReadProblem() const
+    {
+        static const std::string none;
+        return none;
+    }
 };
 
 using NetPlayerPayloadRef = SharedRef<NetPlayerPayload>;

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "NetDataPacket.h"
 #include "NetMessageFactory.h"
+#include "NetPlayerPayload.h"
 #include "NetStartupThread.h"
 #include "OgreExt/Exception.h"
 #include "Thread.h"
@@ -205,12 +206,31 @@ void NetServer::setTickSource(std::function<std::uint32_t()> tickSource)
     mTickSource = std::move(tickSource);
 }
 
-std::uint32_t NetServer::getTick() const
+namespace
 {
-    if (mTickSource)
-        return mTickSource();
+std::uint32_t steadyMilliseconds()
+{
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+}
+
+std::uint32_t NetServer::getTick() const
+{
+    return mTickSource ? mTickSource() : steadyMilliseconds();
+}
+
+void NetServer::setLimitTickSource(std::function<std::uint32_t()> tickSource)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mLimitTickSource = tickSource;
+    mRepeatedLog.setTickSource(std::move(tickSource));
+}
+
+// Under mLock.
+std::uint32_t NetServer::getLimitTick() const
+{
+    return mLimitTickSource ? mLimitTickSource() : steadyMilliseconds();
 }
 
 // ---------------------------------------------------------------- players
@@ -571,15 +591,16 @@ void NetServer::sendTo(NetPlayerId player, const NetMessage& message)
 void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::size_t size)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    if (isDroppedUnread(data, size))
+    if (isDroppedUnread(data, size) || isOverLobbyLimit(sender, data, size))
         return;
     const NetMessageRef message = NetMessageFactory(data, size);
     if (!message)
     {
         std::uint16_t type = 0;   // stays 0 for a block too short to hold one
         readNetMessageType(data, size, type);
-        logWarning("NetServer::receive", "NetMessageFactory failed to restore message from buffer. Message type ID: " +
-                                             std::to_string(type));
+        mRepeatedLog.warning("NetServer::receive",
+                             "NetMessageFactory failed to restore message from buffer. Message type ID: " +
+                                 std::to_string(type));
         return;
     }
     try
@@ -589,29 +610,51 @@ void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::siz
     catch (const OgreExt::Exception& error)
     {
         // A peer's message must never take the layer's thread down: drop it.
-        logError("NetServer::receive", error.getDescription() + " (" + error.getSource() + "), message dropped");
+        mRepeatedLog.error("NetServer::receive",
+                           error.getDescription() + " (" + error.getSource() + "), message dropped");
     }
 }
 
 // The messages that carry a player's description: its forces cost inflating
 // and parsing a tree, so one the server would ignore is dropped before any of
 // it is read.  Only the server creates players.
-bool NetServer::isDroppedUnread(const std::uint8_t* data, std::size_t size) const
+bool NetServer::isDroppedUnread(const std::uint8_t* data, std::size_t size)
 {
     std::uint16_t type = 0;
     if (!readNetMessageType(data, size, type))
         return false;
     if (type == NMT_PLAYER_CREATED)
     {
-        logWarning("NetServer::receive", "Player creation sent by a client dropped unread");
+        mRepeatedLog.warning("NetServer::receive", "Player creation sent by a client dropped unread");
         return true;
     }
     if (type == NMT_PLAYER_DESCRIPTION && mStarted)
     {
-        logInfo("NetServer::receive", "Player description after the start dropped unread");
+        mRepeatedLog.info("NetServer::receive", "Player description after the start dropped unread");
         return true;
     }
     return false;
+}
+
+// A player's lobby messages cost the host's network thread (a description
+// is inflated and parsed) and are relayed to everyone: past a few a second
+// they come from a faulty or hostile machine, and each would delay every
+// other player's messages.  Dropped unread, with a counted line.
+bool NetServer::isOverLobbyLimit(NetPlayerId sender, const std::uint8_t* data, std::size_t size)
+{
+    std::uint16_t type = 0;
+    if (!readNetMessageType(data, size, type))
+        return false;
+    NetSourceRateLimit* limit = nullptr;
+    if (type == NMT_PLAYER_DESCRIPTION)
+        limit = &mDescriptionLimit;
+    else if (type == NMT_CHAT || type == NMT_PLAYER_READY)
+        limit = &mRelayedLobbyLimit;
+    if (!limit || limit->admit(sender, getLimitTick()))
+        return false;
+    mRepeatedLog.warning("NetServer::receive", "Lobby message of type " + std::to_string(type) + " from player id " +
+                                                   std::to_string(sender) + " dropped unread: above its rate");
+    return true;
 }
 
 void NetServer::receive(NetPlayerId sender, NetMessage& message)
@@ -643,7 +686,7 @@ void NetServer::receive(NetPlayerId sender, NetMessage& message)
         receiveDataPacket(sender, static_cast<NetDataPacket&>(message));
         break;
     default:
-        logError("NetServer::receive",
+        mRepeatedLog.error("NetServer::receive",
                  "Ooops... Message has received, but server doesn't know how to handle it. Message ID = " +
                      std::to_string(message.getType()));
         break;
@@ -659,7 +702,7 @@ bool NetServer::isSenderAllowed(NetPlayerId sender, std::uint32_t number, bool h
     const NetPlayerInfo* target = findPlayerByNumber(number);
     if (hostMayActForComputer && target && target->description.isAI && mLocalPlayer != 0 && sender == mLocalPlayer)
         return true;
-    logWarning("NetServer::receive", std::string(what) + " for player " + std::to_string(number) +
+    mRepeatedLog.warning("NetServer::receive", std::string(what) + " for player " + std::to_string(number) +
                                          " refused: sent by '" + (own ? text(own->name) : std::string("unknown")) +
                                          "' (id " + std::to_string(sender) + ")");
     return false;
@@ -669,11 +712,13 @@ void NetServer::receivePlayerDescription(NetPlayerId sender, NetMsgPlayerDescrip
 {
     if (mStarted)
     {
-        logInfo("NetServer::receive", "Player description after the start ignored");
+        mRepeatedLog.info("NetServer::receive", "Player description after the start ignored");
         return;
     }
     if (!isSenderAllowed(sender, message.number, true, "Player description"))
         return;
+    if (message.description.payload && !message.description.payload->getReadProblem().empty())
+        mRepeatedLog.warning("NetServer::receive", message.description.payload->getReadProblem());
     NetPlayerInfo* player = findPlayerByNumber(message.number);
     // Whether a player is a computer is the server's to say: a client calling
     // itself one would be left out of the loading count and the cycle waits.
@@ -802,13 +847,13 @@ void NetServer::receiveDataPacket(NetPlayerId sender, NetDataPacket& packet)
     const auto position = mPositionById.find(sender);
     if (position == mPositionById.end())
     {
-        logWarning("NetServer::receiveDataPacket", "Packet from an unknown sender (id " + std::to_string(sender) + ")");
+        mRepeatedLog.warning("NetServer::receiveDataPacket", "Packet from an unknown sender (id " + std::to_string(sender) + ")");
         return;
     }
     // A pos outside the sender's own range would pass for another player's packet.
     if (packet.pos < 0 || packet.pos >= POS_RANGE)
     {
-        logWarning("NetServer::receiveDataPacket", "Packet pos " + std::to_string(packet.pos) +
+        mRepeatedLog.warning("NetServer::receiveDataPacket", "Packet pos " + std::to_string(packet.pos) +
                                                        " out of range from player " +
                                                        std::to_string(position->second) + ", packet dropped");
         return;
@@ -816,7 +861,7 @@ void NetServer::receiveDataPacket(NetPlayerId sender, NetDataPacket& packet)
     const std::int64_t target = static_cast<std::int64_t>(packet.cycle) + CYCLE_DELAY;
     if (target < mCurrentCycle || target > INT32_MAX)
     {
-        logWarning("NetServer::receiveDataPacket", "Message from previous cycle. Current cycle: " +
+        mRepeatedLog.warning("NetServer::receiveDataPacket", "Message from previous cycle. Current cycle: " +
                                                        std::to_string(mCurrentCycle) + " from cycle: " +
                                                        std::to_string(target) + " player: " +
                                                        std::to_string(position->second));
@@ -837,17 +882,19 @@ void NetServer::receiveDataPacket(NetPlayerId sender, NetDataPacket& packet)
     const std::uint16_t sent = static_cast<std::uint16_t>(countCycleMessages(cycle));
     if (sent > POS_RANGE - 51)
     {
-        logError("NetServer::receiveDataPacket", "pos >= 6950: " + std::to_string(sent));
-        logClientInfoByCycle();
+        // The whole trail, but only as often as the line: a sender can repeat it.
+        if (mRepeatedLog.error("NetServer::receiveDataPacket", "pos >= 6950: " + std::to_string(sent)))
+            logClientInfoByCycle();
         packet.pos = sent;
     }
     else
         packet.pos = position->second * POS_RANGE + packet.pos;
     ++record->mMessagesCount;
-    logInfo("NetServer::receiveDataPacket", " Cycle: " + std::to_string(cycle) + " Pos: " + std::to_string(packet.pos) +
-                                                " DataType: " + std::to_string(packet.kind) + " Player: " +
-                                                std::to_string(sender) + " PlayerNum: " +
-                                                std::to_string(position->second));
+    mRepeatedLog.info("NetServer::receiveDataPacket", " Cycle: " + std::to_string(cycle) +
+                                                          " Pos: " + std::to_string(packet.pos) + " DataType: " +
+                                                          std::to_string(packet.kind) + " Player: " +
+                                                          std::to_string(sender) + " PlayerNum: " +
+                                                          std::to_string(position->second));
     broadcast(packet);
     if (isCycleComplete(mCurrentCycle))
         sendNetMsgEndServerCycle();
@@ -888,7 +935,7 @@ bool NetServer::isCommandAllowed(NetPlayerId sender, const NetDataPacket& packet
     const std::string what = "Command of kind " + std::to_string(packet.kind) + " from " + who + " dropped: ";
     if (mHostOnlyKinds.count(packet.kind) != 0 && (mLocalPlayer == 0 || sender != mLocalPlayer))
     {
-        logWarning("NetServer::receiveDataPacket", what + "only the host gives it");
+        mRepeatedLog.warning("NetServer::receiveDataPacket", what + "only the host gives it");
         return false;
     }
     if (mSenderPlayerKinds.count(packet.kind) == 0)
@@ -896,7 +943,7 @@ bool NetServer::isCommandAllowed(NetPlayerId sender, const NetDataPacket& packet
     const auto battleNumber = mBattleNumberById.find(sender);
     if (battleNumber != mBattleNumberById.end() && battleNumber->second == packet.chunk.player)
         return true;
-    logWarning("NetServer::receiveDataPacket",
+    mRepeatedLog.warning("NetServer::receiveDataPacket",
                what + "its player byte " + std::to_string(packet.chunk.player) + " is not the sender's battle number " +
                    (battleNumber != mBattleNumberById.end() ? std::to_string(battleNumber->second) : "(none)"));
     return false;
@@ -910,7 +957,7 @@ void NetServer::endClientCycle(NetPlayerId sender, const NetMsgEndClientCycle& m
         QM_THROW(CLIENT_NOT_FOUND, "Client is not found", "NetServer::receiveEndCycleMessageFromClient");
     record->mMaxMessagesCount = static_cast<std::int32_t>(message.packets);
     record->mReadyForNextCycle = true;
-    logInfo("NetServer::endClientCycle", " Cycle: " + std::to_string(target) + " Player: " + std::to_string(sender) +
+    mRepeatedLog.info("NetServer::endClientCycle", " Cycle: " + std::to_string(target) + " Player: " + std::to_string(sender) +
                                              " Message count: " + std::to_string(message.packets));
     if (isCycleComplete(mCurrentCycle))
         sendNetMsgEndServerCycle();
@@ -919,7 +966,7 @@ void NetServer::endClientCycle(NetPlayerId sender, const NetMsgEndClientCycle& m
 void NetServer::sendNetMsgEndServerCycle()
 {
     const std::int32_t count = countCycleMessages(mCurrentCycle);
-    logInfo("NetServer::sendNetMsgEndServerCycle",
+    mRepeatedLog.info("NetServer::sendNetMsgEndServerCycle",
             "Cycle " + std::to_string(mCurrentCycle) + " ended with " + std::to_string(count) + " message(s)");
     NetMsgEndServerCycle end;
     end.cycle = static_cast<std::uint32_t>(mCurrentCycle);

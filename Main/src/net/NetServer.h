@@ -4,7 +4,9 @@
 #include "NetLogCounter.h"
 #include "NetMessages.h"
 #include "NetPlayerInfo.h"
+#include "NetRepeatedLog.h"
 #include "NetSessionServer.h"
+#include "NetSourceRateLimit.h"
 #include "TextSource.h"
 
 #include <atomic>
@@ -85,6 +87,11 @@ public:
     // sender's list position × POS_RANGE + the sender's own pos.
     static constexpr std::int32_t POS_RANGE = 7000;
     static constexpr std::uint32_t PING_INTERVAL_MS = 5000;
+    // Lobby messages one player may send per second: descriptions, and the
+    // chats and ready flags relayed to everyone.  A player choosing forces
+    // or typing sends far fewer.
+    static constexpr std::uint32_t DESCRIPTIONS_PER_SECOND = 4;
+    static constexpr std::uint32_t RELAYED_LOBBY_MESSAGES_PER_SECOND = 8;
     static constexpr int COMPUTER_NAME_COUNT = 20;
 
     // Names computer players through texts (keys "IDS_AIPLAYER_1".."_20");
@@ -129,6 +136,9 @@ public:
     bool isPingThreadRunning() const;
     // Milliseconds of a monotonic clock; tests give a fixed one.
     void setTickSource(std::function<std::uint32_t()> tickSource);
+    // Milliseconds for the per-player lobby limits and the log of lines a
+    // player can repeat; the steady clock unless a test gives its own.
+    void setLimitTickSource(std::function<std::uint32_t()> tickSource);
 
     // What the tactical level checks of a command packet before it is
     // relayed: kinds only the host's own client may send, and kinds whose
@@ -170,7 +180,8 @@ private:
     bool isSenderAllowed(NetPlayerId sender, std::uint32_t number, bool hostMayActForComputer,
                          const char* what) const;
 
-    bool isDroppedUnread(const std::uint8_t* data, std::size_t size) const;
+    bool isDroppedUnread(const std::uint8_t* data, std::size_t size);
+    bool isOverLobbyLimit(NetPlayerId sender, const std::uint8_t* data, std::size_t size);
     void receive(NetPlayerId sender, NetMessage& message);
     void receivePlayerDescription(NetPlayerId sender, NetMsgPlayerDescription& message);
     void receiveDescriptionAck(NetPlayerId sender, const NetMsgPlayerDescriptionAck& message);
@@ -193,6 +204,7 @@ private:
     void sendTo(NetPlayerId player, const NetMessage& message);
     void broadcast(const NetMessage& message) { sendTo(NET_ALL_PLAYERS, message); }
     std::uint32_t getTick() const;
+    std::uint32_t getLimitTick() const;
 
     const TextSource& mTexts;
 
@@ -217,7 +229,11 @@ private:
     NetPlayerId mLocalPlayer = 0;         // the host's own client; 0 while it is not connected
     bool mAcceptedLocalClient = false;    // the connection just accepted carried our token
     std::function<std::uint32_t()> mTickSource;
+    std::function<std::uint32_t()> mLimitTickSource;
     NetLogCounter mSearchLog;                               // searches since the last line about them
+    mutable NetRepeatedLog mRepeatedLog;                            // lines a player can make us repeat
+    NetSourceRateLimit mDescriptionLimit{DESCRIPTIONS_PER_SECOND, MAX_PLAYERS * 4, 1000};
+    NetSourceRateLimit mRelayedLobbyLimit{RELAYED_LOBBY_MESSAGES_PER_SECOND, MAX_PLAYERS * 4, 1000};
     std::set<std::uint16_t> mHostOnlyKinds;
     std::set<std::uint16_t> mSenderPlayerKinds;
     std::map<NetPlayerId, std::uint32_t> mBattleNumberById;   // fixed when the game starts

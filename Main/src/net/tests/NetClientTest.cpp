@@ -3,6 +3,8 @@
 
 #include "OgreExt/Exception.h"
 
+#include <atomic>
+
 using namespace clienttest;
 
 namespace
@@ -11,7 +13,11 @@ namespace
 class NetClientFixture : public ::testing::Test
 {
 protected:
-    NetClientFixture() { client.addListener(&listener); }
+    NetClientFixture()
+    {
+        client.addListener(&listener);
+        client.setTickSource([this] { return ticks.load(); });
+    }
 
     void inject(const NetMessage& message)
     {
@@ -64,7 +70,11 @@ protected:
     {
         return listener.read<std::vector<RanCommand>>([&] { return listener.ran; });
     }
+    // Lines the host can repeat are logged once a second at most: each case
+    // of a table comes a second after the one before.
+    void aSecondLater() { ticks += 1000; }
 
+    std::atomic<std::uint32_t> ticks{0};
     LogLines log;
     EngineLogs logs;
     // Outlives the client, whose threads may be telling it something until
@@ -154,6 +164,7 @@ TEST_F(NetClientCycles, packetsOutsideTheKeptCyclesAreDroppedWithALogLine)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        aSecondLater();
         log.clear();
         logs.clear();
         relay(c.cycle, 0, 1);
@@ -238,6 +249,7 @@ TEST_F(NetClientTrail, malformedAndUnhandledBlocksAreLoggedByTypeAndTheClientGoe
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
+        aSecondLater();
         log.clear();
         client.onReceive(c.block.data(), c.block.size());
         EXPECT_EQ((std::vector<std::string>{c.line}), log.lines());
@@ -423,6 +435,7 @@ TEST_F(NetClientPlayers, onlyNumbersOfTheGameMakePlayers)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.number);
+        aSecondLater();
         log.clear();
         addPlayer(c.number, "P");
         count += c.made ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,9 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<NetServer>(texts);
+        // A second passes between any two of the server's looks at the clock:
+        // neither the lobby's limits nor the log's bite unless a test asks.
+        server->setLimitTickSource([this] { return limitTicks += 1000; });
         NetServerOptions options;
         options.port = 0;
         server->setServerOptions(options);
@@ -252,6 +256,7 @@ protected:
     // First: installed before any thread logs, removed after all are gone.
     LogLines log;
     FakeTexts texts;
+    std::atomic<std::uint32_t> limitTicks{0};
     std::unique_ptr<NetServer> server;
     std::vector<std::unique_ptr<TestClient>> clients;
 
