@@ -248,16 +248,22 @@ void NetSessionServer::handleEnetEvent(const ENetEvent& event, std::deque<Event>
     }
 }
 
+// A connection that says nothing holds a place that an honest player, who
+// sends his hello at once, needs: when the places are taken, the oldest
+// silent one makes room, first among the newcomer's own address.  Silent
+// sockets from any mix of addresses then delay a player by a round trip at
+// most, where refusing the newcomer locked him out for as long as they stayed.
 void NetSessionServer::handleConnect(ENetPeer* peer)
 {
-    const char* refusal = nullptr;
-    if (countHalfOpen() >= NET_MAX_HALF_OPEN)
-        refusal = "too many connections without hello; dropping ";
-    else if (countHalfOpenFrom(peer->address.host) >= NET_MAX_HALF_OPEN_PER_SOURCE)
-        refusal = "too many connections without hello from one address; dropping ";
-    if (refusal)
+    bool roomMade = true;
+    if (countHalfOpenFrom(peer->address.host) >= NET_MAX_HALF_OPEN_PER_SOURCE)
+        roomMade = dropOldestSilent(&peer->address.host, "too many connections without hello from one address");
+    else if (countHalfOpen() >= NET_MAX_HALF_OPEN)
+        roomMade = dropOldestSilent(nullptr, "too many connections without hello");
+    if (!roomMade)
     {
-        logWarning("NetSessionServer::handleConnect", refusal + describe(peer->address));
+        mRepeatedLog.warning("NetSessionServer::handleConnect",
+                             "too many connections waiting for an answer; dropping " + describe(peer->address));
         enet_peer_disconnect_now(peer, NET_DISCONNECT_PLAIN);
         return;
     }
@@ -362,6 +368,22 @@ void NetSessionServer::dropExpiredHellos()
         dropPeer(serial, "no hello within " + std::to_string(mHelloTimeoutMs) + " ms");
 }
 
+// The oldest connection still awaiting its hello, from that address or from
+// any; false when there is none (the others wait for the handler's answer).
+bool NetSessionServer::dropOldestSilent(const enet_uint32* host, const std::string& why)
+{
+    // Serials grow with each connection: the map's order is their age.
+    for (const auto& [serial, entry] : mPeers)
+    {
+        if (entry.state == PeerState::AwaitingHello && (!host || entry.peer->address.host == *host))
+        {
+            dropPeer(serial, why + ", the oldest of them");
+            return true;
+        }
+    }
+    return false;
+}
+
 // Cuts the connection without a handshake and forgets it; ENet reports no
 // disconnect for it afterwards.
 void NetSessionServer::dropPeer(std::uint64_t serial, const std::string& why)
@@ -370,7 +392,7 @@ void NetSessionServer::dropPeer(std::uint64_t serial, const std::string& why)
     if (found == mPeers.end())
         return;
     ENetPeer* peer = found->second.peer;
-    logWarning("NetSessionServer::dropPeer", "dropping " + describe(peer->address) + ": " + why);
+    mRepeatedLog.warning("NetSessionServer::dropPeer", "dropping " + describe(peer->address) + ": " + why);
     if (found->second.state == PeerState::Player)
         mSerialByPlayer.erase(found->second.player);
     peer->data = nullptr;
@@ -517,7 +539,8 @@ void NetSessionServer::takeSearchQuery(const ENetHost& host)
 void NetSessionServer::setTickSource(std::function<std::uint32_t()> tickSource)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    mTickSource = std::move(tickSource);
+    mTickSource = tickSource;
+    mRepeatedLog.setTickSource(std::move(tickSource));
 }
 
 // Under mMutex.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetLogCounter.h"
+#include "NetRepeatedLog.h"
 #include "NetServiceThread.h"
 #include "NetSessionProtocol.h"
 #include "NetSourceRateLimit.h"
@@ -53,7 +54,10 @@ public:
 // the hello time-out (malformed, truncated, foreign application) is dropped
 // with a log line and the handler never hears of it; at most NET_MAX_PEERS
 // peers and NET_MAX_HALF_OPEN connections without an answered hello exist at
-// once, NET_MAX_HALF_OPEN_PER_SOURCE of them from one address; a player sending a block above NET_MAX_BLOCK_SIZE is disconnected.
+// once, NET_MAX_HALF_OPEN_PER_SOURCE of them from one address, and a new
+// connection past either bound takes the place of the oldest silent one; a
+// player sending a block above NET_MAX_BLOCK_SIZE is disconnected.  Lines a
+// stranger can repeat are counted (NetRepeatedLog).
 //
 // Player ids are NET_PLAYER_ID_BASE and up, never reused while the object
 // lives.  Refusal codes and the layer's own disconnect data share ENet's 32
@@ -96,7 +100,7 @@ public:
     // The layer's time-outs; the defaults are the NET_ constants.  Takes
     // effect for connections made afterwards.
     void setTimeouts(std::uint32_t helloMs, std::uint32_t peerMinimumMs, std::uint32_t peerMaximumMs);
-    // Milliseconds for the search limits and their log; the steady clock
+    // Milliseconds for the search limits and the log; the steady clock
     // unless a test gives its own.
     void setTickSource(std::function<std::uint32_t()> tickSource);
 
@@ -138,6 +142,7 @@ private:
     void handleHello(std::uint64_t serial, Peer& entry, const ENetPacket& packet, std::deque<Event>& events);
     void handleDisconnect(ENetPeer* peer, std::deque<Event>& events);
     void dropExpiredHellos();
+    bool dropOldestSilent(const enet_uint32* host, const std::string& why);
     void dropPeer(std::uint64_t serial, const std::string& why);
     void dispatch(std::deque<Event>& events);
     void answerConnect(std::uint64_t serial, std::uint32_t code, std::deque<Event>& events);
@@ -169,6 +174,7 @@ private:
     NetSourceRateLimit mSearchLimit{NET_SEARCH_ANSWERS_PER_SOURCE, NET_SEARCH_SOURCES, 1000};
     NetLogCounter mRefusedSearches;
     NetLogCounter mForeignSearches;
+    NetRepeatedLog mRepeatedLog;                   // lines a stranger can make us repeat
 
     // Made and released under mMutex with mHost (senders wake it); the thread
     // itself only reads it.

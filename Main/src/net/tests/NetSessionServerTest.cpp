@@ -300,11 +300,19 @@ TEST_F(NetSessionServerTest, halfOpenConnectionsAreBoundedInTotalAndPerSourceAdd
             GTEST_SKIP() << from << " cannot be bound here";
         ASSERT_TRUE(silent.back()->connect(server.getPort()));
     }
+    // Past the total, the oldest silent one gives way, at once, well before
+    // any hello time-out; past an address's own bound, that address's oldest.
     RawPeer oneTooMany("127.0.0.100");
     ASSERT_TRUE(oneTooMany.connect(server.getPort()));
-    // Dropped at once, well before any hello time-out.
-    EXPECT_TRUE(oneTooMany.waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 2));
-    EXPECT_TRUE(log.contains("too many connections without hello; dropping qmnet://127.0.0.100:"));
+    EXPECT_TRUE(silent[0]->waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 2));
+    EXPECT_TRUE(log.contains("too many connections without hello, the oldest of them"));
+    RawPeer fifthFromTheSecondAddress("127.0.0.3");
+    ASSERT_TRUE(fifthFromTheSecondAddress.connect(server.getPort()));
+    EXPECT_TRUE(silent[NET_MAX_HALF_OPEN_PER_SOURCE]->waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 2));
+    EXPECT_TRUE(log.contains("too many connections without hello from one address, the oldest of them"));
+    // The newcomers hold their places.
+    EXPECT_FALSE(oneTooMany.waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 4));
+    EXPECT_FALSE(fifthFromTheSecondAddress.waitFor(ENET_EVENT_TYPE_DISCONNECT, helloTimeoutMs / 4));
 }
 
 TEST_F(NetSessionServerTest, silentConnectionsFromOneAddressLeaveRoomForHonestPlayers)
@@ -320,17 +328,76 @@ TEST_F(NetSessionServerTest, silentConnectionsFromOneAddressLeaveRoomForHonestPl
         if (!silent.back()->isMade())
             GTEST_SKIP() << "127.0.0.2 cannot be bound here";
         ASSERT_TRUE(silent.back()->connect(server.getPort()));
+        // Each one past the address's bound pushes out the oldest still there.
         if (i >= NET_MAX_HALF_OPEN_PER_SOURCE)
         {
-            EXPECT_TRUE(silent.back()->waitFor(ENET_EVENT_TYPE_DISCONNECT)) << "silent connection " << i;
+            const std::size_t oldest = i - NET_MAX_HALF_OPEN_PER_SOURCE;
+            EXPECT_TRUE(silent[oldest]->waitFor(ENET_EVENT_TYPE_DISCONNECT)) << "silent connection " << oldest;
         }
     }
-    EXPECT_EQ(NET_MAX_HALF_OPEN - NET_MAX_HALF_OPEN_PER_SOURCE,
-              log.count("too many connections without hello from one address; dropping qmnet://127.0.0.2:"));
+    EXPECT_TRUE(log.contains("too many connections without hello from one address, the oldest of them"));
     ClientRecorder events;
     NetSessionClient honest(events);
     EXPECT_TRUE(join(honest, events, u"Honest"));
     honest.close();
+}
+
+// Sixteen silent sockets fill the places of connections without a hello,
+// whatever addresses they come from, the honest players' own included; the
+// stranger opens a new one for every one dropped.  Each honest player still
+// joins within a few seconds.
+TEST_F(NetSessionServerTest, honestPlayersJoinWhileSixteenSilentSocketsAreOpenFromAnyMixOfAddresses)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> addresses;   // one per silent socket, cycled through
+    };
+    const Case cases[] = {
+        {"four addresses, four each", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}},
+        {"one other address", {"127.0.0.2"}},
+        {"the honest players' own address", {"127.0.0.1"}},
+        {"their own address and another", {"127.0.0.1", "127.0.0.2"}},
+        {"sixteen addresses",
+         {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.9",
+          "127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14", "127.0.0.15", "127.0.0.16",
+          "127.0.0.17"}},
+    };
+    constexpr int HONEST_PLAYERS = 5;
+    constexpr int FEW_SECONDS_MS = 3000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Neither the hello nor ENet's own time-out frees a place while the case runs.
+        server.close();
+        server.setTimeouts(WAIT_MS * 3, WAIT_MS * 3, WAIT_MS * 6);
+        ASSERT_EQ(NetResult::Ok, server.host(0, u"Test session", makeDescription(3)));
+        std::vector<std::unique_ptr<RawPeer>> silent(NET_MAX_HALF_OPEN);
+        std::vector<std::unique_ptr<ClientRecorder>> events;
+        std::vector<std::unique_ptr<NetSessionClient>> honest;
+        for (int player = 0; player < HONEST_PLAYERS; ++player)
+        {
+            // The stranger keeps all sixteen open: each one dropped is made again.
+            for (std::size_t i = 0; i < silent.size(); ++i)
+            {
+                if (silent[i] && !silent[i]->waitFor(ENET_EVENT_TYPE_DISCONNECT, 0))
+                    continue;
+                const char* from = c.addresses[i % c.addresses.size()];
+                silent[i] = std::make_unique<RawPeer>(from);
+                if (!silent[i]->isMade())
+                    GTEST_SKIP() << from << " cannot be bound here";
+                ASSERT_TRUE(silent[i]->connect(server.getPort()));
+            }
+            events.push_back(std::make_unique<ClientRecorder>());
+            honest.push_back(std::make_unique<NetSessionClient>(*events.back()));
+            ASSERT_EQ(NetResult::Ok, honest.back()->initialize());
+            honest.back()->setPlayerName(utf8ToUtf16("Honest " + std::to_string(player)));
+            ASSERT_EQ(NetResult::Ok, honest.back()->connect(NetAddress(loopback(server.getPort()))));
+            EXPECT_TRUE(events.back()->waitConnected(FEW_SECONDS_MS)) << "honest player " << player;
+        }
+        for (auto& each : honest)
+            each->close();
+    }
 }
 
 TEST_F(NetSessionServerTest, malformedSearchQueriesGetNoAnswer)

@@ -1,0 +1,143 @@
+#include "NetClientTestSupport.h"
+#include "NetServerTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+
+using namespace servertest;
+
+namespace
+{
+class NetServerHostilePlayer : public NetServerFixture
+{
+protected:
+    // Fixed ping clock: a ping reply with tick t sets the sender's ping to
+    // PING_NOW - t, which tells the test that everything he sent before it
+    // has been handled (the reply itself is never limited).
+    static constexpr std::uint32_t PING_NOW = 100000;
+
+    void SetUp() override
+    {
+        NetServerFixture::SetUp();
+        server->setTickSource([] { return PING_NOW; });
+        host = connect("Host", true);
+        flooder = connect("Flooder", false);
+        other = connect("Other", false);
+        ASSERT_TRUE(host && flooder && other);
+    }
+    bool handledEverythingFrom(TestClient& client, std::uint32_t ping)
+    {
+        NetMsgPingReply reply;
+        reply.number = client.number;
+        reply.tick = PING_NOW - ping;
+        client.send(reply);
+        return clienttest::eventually([&] { return player(client.number).ping == ping; });
+    }
+    NetMsgPlayerDescription description(const TestClient& client, std::int32_t team)
+    {
+        NetMsgPlayerDescription message;
+        message.number = client.number;
+        message.description.team = team;
+        return message;
+    }
+    std::size_t chatsSeenBy(TestClient& client, const std::string& prefix)
+    {
+        std::size_t count = 0;
+        for (const NetMessageRef& message : client.messagesOfType(NMT_CHAT))
+            count += utf16ToUtf8(static_cast<NetMsgChat&>(*message).text).rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+    TestClient* host = nullptr;
+    TestClient* flooder = nullptr;
+    TestClient* other = nullptr;
+};
+
+std::size_t countLines(const std::vector<std::string>& lines, const std::string& part)
+{
+    std::size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+}
+
+// Each description costs the host's network thread a decoding, and each
+// relayed message costs every player: one sender's share per second is
+// bounded, and the excess is dropped unread.  Others are not held to his share.
+TEST_F(NetServerHostilePlayer, lobbyMessagesOfOneSenderAreLimitedPerSecond)
+{
+    std::atomic<std::uint32_t> now{0};
+    server->setLimitTickSource([&now] { return now.load(); });
+    constexpr int FLOOD = 50;
+    for (std::uint32_t second = 1; second <= 2; ++second)
+    {
+        SCOPED_TRACE(second);
+        const std::size_t descriptionsBefore = other->messagesOfType(NMT_PLAYER_DESCRIPTION).size();
+        const std::size_t chatsBefore = chatsSeenBy(*other, "flood");
+        for (int i = 0; i < FLOOD; ++i)
+        {
+            flooder->send(description(*flooder, i % 8));
+            NetMsgChat chat;
+            chat.number = flooder->number;
+            chat.text = utf8ToUtf16("flood " + std::to_string(i));
+            flooder->send(chat);
+        }
+        other->send(description(*other, 3));
+        ASSERT_TRUE(handledEverythingFrom(*flooder, second));
+        ASSERT_TRUE(handledEverythingFrom(*other, second));
+        // The relayed ones have reached the others once the host's own chat has.
+        NetMsgChat mark;
+        mark.number = host->number;
+        mark.text = utf8ToUtf16("mark " + std::to_string(second));
+        host->send(mark);
+        ASSERT_TRUE(other->waitForChat(mark.text));
+        EXPECT_EQ(NetServer::DESCRIPTIONS_PER_SECOND + 1,
+                  other->messagesOfType(NMT_PLAYER_DESCRIPTION).size() - descriptionsBefore);
+        EXPECT_EQ(NetServer::RELAYED_LOBBY_MESSAGES_PER_SECOND, chatsSeenBy(*other, "flood") - chatsBefore);
+        EXPECT_EQ(3, player(other->number).description.team);
+        now += 1000;
+    }
+    EXPECT_TRUE(log.contains("dropped unread: above its rate"));
+}
+
+// A description whose forces hold thousands of elements that describe
+// nothing, sent again and again: the host and every client each log a few
+// lines a second about it, not one per element or per message.
+TEST_F(NetServerHostilePlayer, descriptionsWithUnreadableElementsLogAFewLinesASecondEverywhere)
+{
+    server->setLimitTickSource(nullptr);
+    clienttest::EngineLogs logs;
+    clienttest::RecordingListener listener;
+    NetClient watcher;
+    watcher.addListener(&listener);
+    watcher.connect(clienttest::hostAt(server->getPort()));
+    ASSERT_TRUE(clienttest::eventually([&] { return watcher.getPlayerCount() == 4; }));
+
+    std::string text = "<root><object name=\"F\">";
+    while (text.size() < 3600)
+        text += "<x/>";
+    text += "</object></root>";
+    Bytes block = descriptionBlockWithForcesText(NMT_PLAYER_DESCRIPTION, text);
+    block.at(2) = static_cast<std::uint8_t>(flooder->number);
+    constexpr int FLOOD = 200;
+    log.clear();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FLOOD; ++i)
+        flooder->send(block);
+    ASSERT_TRUE(handledEverythingFrom(*flooder, 7));
+    const std::vector<std::string> lines = log.lines();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t mostPerKind = 2 + static_cast<std::size_t>(seconds);
+    EXPECT_EQ(0u, countLines(lines, "Cannot restore attribute"));
+    EXPECT_GE(countLines(lines, "NetServer::receive: forces text holds"), 1u);
+    EXPECT_LE(countLines(lines, "NetServer::receive: forces text holds"), mostPerKind);
+    EXPECT_LE(countLines(lines, "NetServer::receive: Lobby message"), mostPerKind);
+    // What the host relayed reached the client, which says so as sparingly.
+    EXPECT_TRUE(clienttest::eventually([&] {
+        return countLines(log.lines(), "NetClient::updatePlayerDescription: forces text holds") >= 1;
+    }));
+    EXPECT_LE(countLines(log.lines(), "NetClient::updatePlayerDescription: forces text holds"), mostPerKind);
+    EXPECT_LE(log.lines().size(), 8 * mostPerKind);
+    watcher.close();
+}
