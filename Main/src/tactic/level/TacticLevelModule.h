@@ -672,6 +672,7 @@ private:
     std::map<std::uint32_t, std::int32_t> mReceivedSynchroCounts;
     bool mCooperative = false;
     bool mNetworkLogging = false;
+    bool mPartedWaysReported = false;   // this battle's machines were found to disagree
     std::int32_t mBaseOwner = -1;
     bool mRetreatingDisabled = false;
     std::int32_t mBioBombUseCount = 0;
@@ -742,6 +743,9 @@ public:
     void onReceiveSynchroString(int player, const std::string& text);
     // True when the text is one of this machine's for the cycle.
     bool onMiniSynchroStr(const std::string& text, std::int32_t cycle) const;
+    // Another machine's mini string that matches none of this machine's for
+    // the cycle: an error and a message to the players, once per battle.
+    void compareMiniSynchroStr(int player, const std::string& text, std::int32_t cycle);
     // Every machine sends as many full strings per cycle as this one.
     void checkSynchroStrings(std::int32_t cycle);
     // Kind 4: the units' state into the network log.

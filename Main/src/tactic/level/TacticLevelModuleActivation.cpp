@@ -166,6 +166,7 @@ void TacticLevelModule::activate()
     restartNetworkSequences();
     installServerCommandChecks();
     mSessionTerminated = 0;
+    mPartedWaysReported = false;
     mPlayersChanged = false;
     mComputerPlayers = 1;
     activateModule();

@@ -20,6 +20,9 @@ namespace
 const char* const SYNCHRO_RECEIVER = "TacticLevelModule::onReceiveSynchroString";
 const char* const SYNCHRO_PROBLEMS = "synchro problems!!!!!";
 const char* const FATAL_SYNCHRO_PROBLEMS = "Fatal synchro problems!!!!!";
+const char* const MINI_SYNCHRO_RECEIVER = "TacticLevelModule::onMiniSynchroStr";
+// What the players read when their machines no longer agree.
+const char* const PARTED_WAYS_TEXT = "IDS_SYNCHRO_LOST";
 // Strings that differ only after this many characters were sent for the
 // same event: the machines disagree about the state, not about the events.
 constexpr std::size_t SYNCHRO_HEAD = 15;
@@ -205,6 +208,28 @@ bool TacticLevelModule::onMiniSynchroStr(const std::string& text, std::int32_t c
     return false;
 }
 
+// Every network battle compares the mini strings, network log or not: a
+// machine that has parted ways plays a battle of its own from then on, and
+// nothing else would tell the players why their battles differ.  One error
+// and one message per battle; the battle goes on.  A cycle in which this
+// machine sent no mini string (its main menu was up) has nothing to compare.
+void TacticLevelModule::compareMiniSynchroStr(int player, const std::string& text, std::int32_t cycle)
+{
+    const auto key = static_cast<std::uint32_t>(cycle);
+    if (player == mMyPlayerNum || mPartedWaysReported || mMiniSynchroStrings.count(key) == 0 ||
+        onMiniSynchroStr(text, cycle))
+        return;
+    mPartedWaysReported = true;
+    std::string mine;
+    const auto range = mMiniSynchroStrings.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        mine += (mine.empty() ? "'" : ", '") + it->second + "'";
+    logError(MINI_SYNCHRO_RECEIVER, "the machines of the battle have parted ways in cycle " + std::to_string(cycle) +
+                                        ": player " + std::to_string(player) + " sent '" + text + "', this machine " +
+                                        mine + "; the battle goes on");
+    showText(PARTED_WAYS_TEXT, LINE_SYNCHRO_STRING);
+}
+
 void TacticLevelModule::checkSynchroStrings(std::int32_t cycle)
 {
     NetClient* client = theNetClient;
@@ -314,10 +339,11 @@ void TacticLevelModule::registerSynchroCommands()
         });
     });
     mCommands->registerRow(NMDT_MINI_SYNCHRO_STR, TLCR_NETWORK_ONLY, [this](TLCommandReader& in) {
+        const int player = static_cast<std::int8_t>(in.getPlayer());
         std::string text = in.readString();
-        return TLCommandAction([this, text] {
+        return TLCommandAction([this, player, text] {
             NetClient* client = theNetClient;
-            onMiniSynchroStr(text, client != nullptr ? client->getCurrentCycle() : 0);
+            compareMiniSynchroStr(player, text, client != nullptr ? client->getCurrentCycle() : 0);
             return std::string();
         });
     });

@@ -177,6 +177,56 @@ TEST_F(TacticLevelSynchroTest, miniStringsGoEveryTenthCycleAlsoWithoutTheLog)
     EXPECT_FALSE(module.onMiniSynchroStr(text, sentIn + 2)) << "21 cycles old";
 }
 
+// With the network log off, as in every ordinary network battle, another
+// machine's mini string that matches none of this machine's for its cycle
+// is an error, logged once, and a message on the players' screen; the
+// battle goes on.
+TEST_F(TacticLevelSynchroTest, miniStringsAreComparedInEveryNetworkBattleAndAPartingIsToldOnce)
+{
+    TacticLevelModule& module = startGame(1, false);
+    ASSERT_TRUE(runCyclesUntil(3));
+    const std::string parted = "TacticLevelModule::onMiniSynchroStr: the machines of the battle have parted ways";
+    struct Case
+    {
+        const char* name;
+        bool hostSends;    // this machine sends its own mini string in the same cycle
+        bool sameText;     // the guest's text is this machine's
+        bool reported;     // an error and the message follow
+    };
+    const Case cases[] = {
+        {"the same state", true, true, false},
+        {"a cycle in which this machine sent none", false, false, false},
+        {"another state", true, false, true},
+        {"another state again, after the first report", true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string mine = "MiniSynchroStr: rnd= " + std::to_string(OgreExt::Math::GetRandomPos());
+        const std::string sent = c.sameText ? mine : "MiniSynchroStr: rnd= 999999";
+        if (c.hostSends)
+            module.sendMiniSynchroStr();
+        ASSERT_TRUE(runCycle([&](std::size_t guest) { guestSends(*guests[guest], NMDT_MINI_SYNCHRO_STR, sent); }));
+        module.addMessage(StringW(), TacticLevelModule::LINE_SYNCHRO_STRING, Ogre::ColourValue::Red);
+        log.clear();
+        // Both strings run two cycles after they were sent.
+        ASSERT_TRUE(runCycle());
+        ASSERT_TRUE(runCycle());
+        EXPECT_EQ(c.reported, log.contains(parted, 3));
+        if (c.reported)
+        {
+            EXPECT_TRUE(log.contains("player 1 sent '" + sent + "', this machine '" + mine + "'", 3));
+            EXPECT_EQ(u"IDS_SYNCHRO_LOST", lineText(TacticLevelModule::LINE_SYNCHRO_STRING));
+        }
+        else
+        {
+            EXPECT_EQ(u"", lineText(TacticLevelModule::LINE_SYNCHRO_STRING));
+        }
+    }
+    // The battle goes on.
+    EXPECT_TRUE(runCycle());
+}
+
 TEST_F(TacticLevelSynchroTest, withTheLogOnEveryCommandLogsItsTextAndTheStateItLeft)
 {
     TacticLevelModule& module = startGame(1, true);
