@@ -27,7 +27,7 @@ NetRepeatedLog::~NetRepeatedLog()
     for (auto& [key, kind] : mKinds)
     {
         if (const std::uint32_t pending = kind.counter.takePending())
-            emit(kind.level, kind.function, kind.lastLine, pending);
+            emit(kind.level, kind.function, kind.lastLine, pending, true);
     }
 }
 
@@ -44,7 +44,7 @@ bool NetRepeatedLog::write(int level, const char* function, const std::string& l
     kind.lastLine = line;
     const std::uint32_t count = kind.counter.add(now());
     if (count != 0)
-        emit(level, function, line, count);
+        emit(level, function, line, count, false);
     return count != 0;
 }
 
@@ -70,10 +70,12 @@ std::uint32_t NetRepeatedLog::now() const
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
 
-void NetRepeatedLog::emit(int level, const std::string& function, const std::string& line, std::uint32_t count)
+void NetRepeatedLog::emit(int level, const std::string& function, const std::string& line, std::uint32_t count,
+                          bool withCount)
 {
-    const std::string text =
-        count > 1 ? line + " (" + std::to_string(count) + " like this since the last report)" : line;
+    const std::string text = withCount || count > 1
+                                 ? line + " (" + std::to_string(count) + " like this since the last report)"
+                                 : line;
     if (level >= 3)
         logError(function.c_str(), text);
     else if (level == 2)

@@ -47,7 +47,9 @@ private:
     bool write(int level, const char* function, const std::string& line);
     Kind& kindOf(int level, const char* function, const std::string& line);
     std::uint32_t now() const;
-    static void emit(int level, const std::string& function, const std::string& line, std::uint32_t count);
+    // withCount: the count is written even when it is 1.
+    static void emit(int level, const std::string& function, const std::string& line, std::uint32_t count,
+                     bool withCount);
 
     std::uint32_t mIntervalMs;
     std::mutex mLock;

@@ -518,8 +518,9 @@ int NetSessionClient::interceptDatagram(ENetHost* host, ENetEvent*)
     NetSearchAnswer answer;
     if (!decodeNetSearchAnswer(host->receivedData, host->receivedDataLength, answer))
     {
-        logWarning("NetSessionClient::interceptDatagram",
-                   "ignoring a malformed or foreign search answer from " + describe(host->receivedAddress));
+        self->mRepeatedLog.warning("NetSessionClient::interceptDatagram",
+                                   "ignoring a malformed or foreign search answer from " +
+                                       describe(host->receivedAddress));
         return 1;
     }
     if (!self->mSearch.active || !self->isFromSearched(host->receivedAddress) ||

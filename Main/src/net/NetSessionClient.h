@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetAddress.h"
+#include "NetRepeatedLog.h"
 #include "NetServiceThread.h"
 #include "NetSessionProtocol.h"
 
@@ -175,6 +176,7 @@ private:
     std::atomic<std::uint64_t> mConnection{0};
     std::deque<Event> mPending;          // made under the mutex, dispatched by the next turn
     std::size_t mAnswersThisTurn = 0;    // bounds what a flood of answers can queue
+    NetRepeatedLog mRepeatedLog;          // lines a stranger's datagrams can make us repeat
     std::uint32_t mSearchQueries = 4;
     std::uint32_t mSearchIntervalMs = 250;
     std::uint32_t mSearchFinalWaitMs = 750;

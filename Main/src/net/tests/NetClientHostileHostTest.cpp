@@ -58,13 +58,7 @@ public:
         packet.pos = pos;
         send(packet);
     }
-    void closeCycle(std::uint32_t cycle, std::uint32_t packets)
-    {
-        NetMsgEndServerCycle end;
-        end.cycle = cycle;
-        end.packets = packets;
-        send(end);
-    }
+    void closeCycle(std::uint32_t cycle, std::uint32_t packets) { send(cycleEnd(cycle, packets)); }
     // Runs cycles as the tactical level does while they are ready.
     std::size_t runReadyCycles()
     {

@@ -40,13 +40,7 @@ protected:
         own.number = number;
         inject(own);
     }
-    void closeCycle(std::uint32_t cycle, std::uint32_t packets)
-    {
-        NetMsgEndServerCycle end;
-        end.cycle = cycle;
-        end.packets = packets;
-        inject(end);
-    }
+    void closeCycle(std::uint32_t cycle, std::uint32_t packets) { inject(cycleEnd(cycle, packets)); }
     void relay(std::uint32_t cycle, std::int32_t pos, std::uint8_t tag, std::uint16_t kind = 3)
     {
         NetDataPacket packet = command(cycle, kind, tag);

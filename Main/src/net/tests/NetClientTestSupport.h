@@ -272,4 +272,13 @@ inline NetDataPacket command(std::uint32_t cycle, std::uint16_t kind, std::uint8
     chunk.putData(chunk.data, &tag, 1);
     return NetDataPacket(cycle, kind, chunk);
 }
+
+// What the server sends when it closes a cycle that holds that many packets.
+inline NetMsgEndServerCycle cycleEnd(std::uint32_t cycle, std::uint32_t packets)
+{
+    NetMsgEndServerCycle end;
+    end.cycle = cycle;
+    end.packets = packets;
+    return end;
+}
 }
