@@ -31,7 +31,18 @@ protected:
         reply.number = client.number;
         reply.tick = PING_NOW - ping;
         client.send(reply);
-        return clienttest::eventually([&] { return player(client.number).ping == ping; });
+        return clienttest::eventually([&] { return pingOf(client.number) == ping; });
+    }
+    // Read under the server's lock: a copy of the player would share his
+    // forces with the server's thread, which may be replacing them.
+    std::uint32_t pingOf(std::uint32_t number)
+    {
+        std::uint32_t ping = 0;
+        server->forEachPlayer([&](const NetPlayerInfo& info) {
+            if (info.number == number)
+                ping = info.ping;
+        });
+        return ping;
     }
     NetMsgPlayerDescription description(const TestClient& client, std::int32_t team)
     {
