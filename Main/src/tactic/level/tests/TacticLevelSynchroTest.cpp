@@ -215,7 +215,7 @@ TEST_F(TacticLevelSynchroTest, miniStringsAreComparedInEveryNetworkBattleAndAPar
         EXPECT_EQ(c.reported, log.contains(parted, 3));
         if (c.reported)
         {
-            EXPECT_TRUE(log.contains("player 1 sent '" + sent + "', this machine '" + mine + "'", 3));
+            EXPECT_TRUE(log.contains("sent '" + sent + "', this machine '" + mine + "'", 3));
             EXPECT_EQ(u"IDS_SYNCHRO_LOST", lineText(TacticLevelModule::LINE_SYNCHRO_STRING));
         }
         else
