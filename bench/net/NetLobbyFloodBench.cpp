@@ -175,4 +175,10 @@ void BM_LobbyRoundTrip(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_LobbyRoundTrip)->Arg(0)->Arg(1)->ArgName("flooded")->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobbyRoundTrip)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("flooded")
+    ->Iterations(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

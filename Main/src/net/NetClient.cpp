@@ -568,7 +568,8 @@ bool NetClient::isDroppedUnread(const std::uint8_t* data, std::size_t size)
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mPlaying)
         return false;
-    mRepeatedLog.info("NetClient::updatePlayerDescription", "Player description after the start of play dropped unread");
+    mRepeatedLog.info("NetClient::updatePlayerDescription",
+                      "Player description after the start of play dropped unread");
     return true;
 }
 
@@ -751,9 +752,9 @@ bool NetClient::isPacketHeld(const NetDataPacket& packet, const PacketsByPos& pa
     }
     if (mHeldBytes + HELD_BYTES_PER_PACKET > MAX_HELD_BYTES)
     {
-        mRepeatedLog.error("NetClient::receiveDataPacket",
-                           "Packet for cycle " + std::to_string(packet.cycle) + " dropped: the cycles not yet played hold " +
-                               std::to_string(mHeldBytes) + " bytes already");
+        mRepeatedLog.error("NetClient::receiveDataPacket", "Packet for cycle " + std::to_string(packet.cycle) +
+                                                               " dropped: the cycles not yet played hold " +
+                                                               std::to_string(mHeldBytes) + " bytes already");
         return false;
     }
     mHeldBytes += HELD_BYTES_PER_PACKET;

@@ -139,7 +139,8 @@ AttributeRef NetForcesPayload::readForcesText(const std::string& text, std::stri
     std::size_t unrestored = 0;
     AttributeRef tree = QMCC::parseTree(top, &unrestored);
     if (unrestored != 0)
-        problem = "forces text holds " + std::to_string(unrestored) + " elements that describe no data; they are left out";
+        problem = "forces text holds " + std::to_string(unrestored) +
+                  " elements that describe no data; they are left out";
     return tree;
 }
 

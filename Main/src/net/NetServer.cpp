@@ -847,24 +847,25 @@ void NetServer::receiveDataPacket(NetPlayerId sender, NetDataPacket& packet)
     const auto position = mPositionById.find(sender);
     if (position == mPositionById.end())
     {
-        mRepeatedLog.warning("NetServer::receiveDataPacket", "Packet from an unknown sender (id " + std::to_string(sender) + ")");
+        mRepeatedLog.warning("NetServer::receiveDataPacket",
+                             "Packet from an unknown sender (id " + std::to_string(sender) + ")");
         return;
     }
     // A pos outside the sender's own range would pass for another player's packet.
     if (packet.pos < 0 || packet.pos >= POS_RANGE)
     {
         mRepeatedLog.warning("NetServer::receiveDataPacket", "Packet pos " + std::to_string(packet.pos) +
-                                                       " out of range from player " +
-                                                       std::to_string(position->second) + ", packet dropped");
+                                                                 " out of range from player " +
+                                                                 std::to_string(position->second) + ", packet dropped");
         return;
     }
     const std::int64_t target = static_cast<std::int64_t>(packet.cycle) + CYCLE_DELAY;
     if (target < mCurrentCycle || target > INT32_MAX)
     {
         mRepeatedLog.warning("NetServer::receiveDataPacket", "Message from previous cycle. Current cycle: " +
-                                                       std::to_string(mCurrentCycle) + " from cycle: " +
-                                                       std::to_string(target) + " player: " +
-                                                       std::to_string(position->second));
+                                                                 std::to_string(mCurrentCycle) + " from cycle: " +
+                                                                 std::to_string(target) + " player: " +
+                                                                 std::to_string(position->second));
         return;
     }
     const std::int32_t cycle = static_cast<std::int32_t>(target);
@@ -944,8 +945,10 @@ bool NetServer::isCommandAllowed(NetPlayerId sender, const NetDataPacket& packet
     if (battleNumber != mBattleNumberById.end() && battleNumber->second == packet.chunk.player)
         return true;
     mRepeatedLog.warning("NetServer::receiveDataPacket",
-               what + "its player byte " + std::to_string(packet.chunk.player) + " is not the sender's battle number " +
-                   (battleNumber != mBattleNumberById.end() ? std::to_string(battleNumber->second) : "(none)"));
+                         what + "its player byte " + std::to_string(packet.chunk.player) +
+                             " is not the sender's battle number " +
+                             (battleNumber != mBattleNumberById.end() ? std::to_string(battleNumber->second)
+                                                                      : std::string("(none)")));
     return false;
 }
 
@@ -957,8 +960,9 @@ void NetServer::endClientCycle(NetPlayerId sender, const NetMsgEndClientCycle& m
         QM_THROW(CLIENT_NOT_FOUND, "Client is not found", "NetServer::receiveEndCycleMessageFromClient");
     record->mMaxMessagesCount = static_cast<std::int32_t>(message.packets);
     record->mReadyForNextCycle = true;
-    mRepeatedLog.info("NetServer::endClientCycle", " Cycle: " + std::to_string(target) + " Player: " + std::to_string(sender) +
-                                             " Message count: " + std::to_string(message.packets));
+    mRepeatedLog.info("NetServer::endClientCycle", " Cycle: " + std::to_string(target) + " Player: " +
+                                                       std::to_string(sender) + " Message count: " +
+                                                       std::to_string(message.packets));
     if (isCycleComplete(mCurrentCycle))
         sendNetMsgEndServerCycle();
 }
@@ -966,8 +970,8 @@ void NetServer::endClientCycle(NetPlayerId sender, const NetMsgEndClientCycle& m
 void NetServer::sendNetMsgEndServerCycle()
 {
     const std::int32_t count = countCycleMessages(mCurrentCycle);
-    mRepeatedLog.info("NetServer::sendNetMsgEndServerCycle",
-            "Cycle " + std::to_string(mCurrentCycle) + " ended with " + std::to_string(count) + " message(s)");
+    mRepeatedLog.info("NetServer::sendNetMsgEndServerCycle", "Cycle " + std::to_string(mCurrentCycle) + " ended with " +
+                                                                 std::to_string(count) + " message(s)");
     NetMsgEndServerCycle end;
     end.cycle = static_cast<std::uint32_t>(mCurrentCycle);
     end.packets = static_cast<std::uint32_t>(count);
