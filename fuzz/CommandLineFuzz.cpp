@@ -28,6 +28,7 @@ struct GameOptions
         environment = line.addParamOption("", "environment",
                                           "Select the environment to be loaded when tactic level starts.", false);
         environmentName = environment->addParameter("environment_name", true);
+        line.addSwitch("h", "help", "Print this text and end.", false);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "GameEntry.h"
 
+#include "CloseRequest.h"
 #include "CommandLine.h"
 #include "GameModule.h"
 #include "GameModuleManager.h"
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -28,6 +30,8 @@ const char* const MACHINE_VALUES_FILE = "../config/machine-values.txt";
 const char* const PID_KEY = "SOFTWARE\\Orvenholt\\Corvane\\PID";
 const char* const MAIN_ARCHIVE = "../data/arch0000.qma";
 const char* const EXCEPTION_CAPTION = "An exception has occured!";
+// The usage text's first words: the program as the player starts it.
+const char* const USAGE_PREFIX = "Usage: qm";
 
 bool mainArchiveIsIntact()
 {
@@ -42,7 +46,7 @@ bool mainArchiveIsIntact()
 struct GameOptions
 {
     CommandLine line;
-    CommandLine::OptionRef fullScreen, windowed, console, editor, makeCache;
+    CommandLine::OptionRef fullScreen, windowed, console, editor, makeCache, help;
     CommandLine::ParamOptionRef activate, environment;
     CommandLine::ParameterRef moduleName, environmentName;
 
@@ -61,6 +65,7 @@ struct GameOptions
         environment = line.addParamOption("", "environment",
                                           "Select the environment to be loaded when tactic level starts.", false);
         environmentName = environment->addParameter("environment_name", true);
+        help = line.addSwitch("h", "help", "Print this text and end.", false);
     }
 
     // An option given without its value counts as not given.
@@ -141,6 +146,18 @@ std::string joinArguments(int argc, const char* const* argv)
 
 int runGame(const std::string& commandLine, const std::function<void(QuillmarApplication&)>& registerModules)
 {
+    // Asking for the usage needs neither the main archive nor the one-copy check.
+    GameOptions options;
+    const CommandLine::ResultRef result = options.line.parse(commandLine);
+    if (result->kind == CommandLine::ParseOk && options.line.isSet(options.help))
+    {
+        std::printf("%s%s", USAGE_PREFIX, options.line.usage().c_str());
+        return 0;
+    }
+    // Before the window layer starts, which then keeps these handlers.
+    installCloseSignalHandlers();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
     InstanceLock lock;
     if (lock.acquire(LOCK_FILE) == InstanceLockResult::HeldElsewhere)
     {
@@ -157,11 +174,9 @@ int runGame(const std::string& commandLine, const std::function<void(QuillmarApp
         return -1;
     }
 
-    GameOptions options;
-    const CommandLine::ResultRef result = options.line.parse(commandLine);
     if (result->kind != CommandLine::ParseOk && result->kind != CommandLine::ParseNotGiven)
     {
-        const std::string text = CommandLine::describe(*result) + "\n\nUsage: qm.exe" + options.line.usage();
+        const std::string text = CommandLine::describe(*result) + "\n\n" + USAGE_PREFIX + options.line.usage();
         SystemMessageBox::show("Usage info", text, MessageBoxIcon::Information);
         return result->kind;
     }
@@ -209,7 +224,9 @@ int runGame(const std::string& commandLine, const std::function<void(QuillmarApp
     {
         leaveFullScreen();
         const int number = OgreExt::exceptionNumber(failure);
-        const std::string description = failure.getFullDescription();
+        // The log has the engine's full text, with the source file and line.
+        logError("runGame", failure.getFullDescription());
+        const std::string description = OgreExt::playerDescription(failure);
         deleteApplication(application);
         SystemMessageBox::show(EXCEPTION_CAPTION, description, MessageBoxIcon::Error);
         return number;

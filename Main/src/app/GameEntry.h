@@ -11,7 +11,7 @@ class QuillmarApplication;
 // must already be the program's folder ("../config", "../data").
 //
 // Exit codes: 0 normal end; -1 a second copy, a missing or wrong-sized main
-// archive, a failed set-up; 2..7 a wrong command line (the parser's kind); an
+// archive, a failed set-up; 2..8 a wrong command line (the parser's kind); an
 // engine exception's number; -77 a standard exception; -80 anything else.
 //
 // `registerModules` creates the game modules that exist and adds them to the

@@ -1,6 +1,7 @@
 #include "QuillmarApplication.h"
 
 #include "ApplicationScriptGlobals.h"
+#include "CloseRequest.h"
 #include "ConfigFiles.h"
 #include "ConfigValues.h"
 #include "GameConsole.h"
@@ -582,6 +583,11 @@ bool QuillmarApplication::createCache()
     std::size_t failed = 0;
     for (const std::string& map : maps)
     {
+        if (mClosedBySignal || isCloseRequested())
+        {
+            logWarning(FUNCTION, "cache creation stopped: the game was asked to close");
+            return false;
+        }
         logInfo(FUNCTION, "------------start load map " + map + "------------");
         cacheMapFailed = false;
         if (mMapToLoadSetter)
@@ -856,8 +862,16 @@ void QuillmarApplication::captureInput()
 {
     if (mInputReader != nullptr)
         mInputReader->capture();
-    // Closing the window ends the game as the main menu's exit would.
-    if (mInputSystem && mInputSystem->isQuitRequested() && mModuleManager)
+    // Closing the window ends the game as the main menu's exit would, and so
+    // do SIGTERM and SIGINT.  Taking the request lets the scripts of that
+    // ordinary end run again.
+    if (takeCloseRequest())
+    {
+        logInfo("QuillmarApplication::captureInput", "a close signal ends the game");
+        mClosedBySignal = true;
+    }
+    const bool windowClosed = mInputSystem && mInputSystem->isQuitRequested();
+    if ((windowClosed || mClosedBySignal) && mModuleManager)
         mModuleManager->shutdown();
 }
 

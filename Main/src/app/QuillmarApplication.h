@@ -226,6 +226,7 @@ private:
     std::unique_ptr<GUIScriptManager> mGuiScriptManager;
     std::unique_ptr<KeyBinder> mKeyBinder;
     std::unique_ptr<QMTimerManager> mTimerManager;
+    bool mClosedBySignal = false;   // SIGTERM or SIGINT: the game ends at the next frame
     SharedRef<GuiTextLocalizer> mTextLocalizer;
     std::unique_ptr<SoundVolumeControl> mSoundVolume;
     std::unique_ptr<ProfileManager> mProfileManager;

@@ -95,6 +95,11 @@ std::string CommandLine::Option::usageFragment() const
     return isMandatory() ? " --" + mLongName : " [--" + mLongName + "]";
 }
 
+std::string CommandLine::Option::writtenForm() const
+{
+    return mLongName.empty() ? "-" + mShortName : "--" + mLongName;
+}
+
 CommandLine::ParameterRef CommandLine::ParamOption::addParameter(const std::string& name,
                                                                  bool mandatory)
 {
@@ -113,6 +118,14 @@ std::string CommandLine::ParamOption::usageFragment() const
         text += parameter->usageFragment();
     if (!isMandatory())
         text += "]";
+    return text;
+}
+
+std::string CommandLine::ParamOption::writtenForm() const
+{
+    std::string text = Option::writtenForm();
+    for (const ParameterRef& parameter : mParameters)
+        text += parameter->usageFragment();
     return text;
 }
 
@@ -219,6 +232,20 @@ bool CommandLine::parseOptionKey(Cursor& cursor, std::string& key, ResultRef& er
     return true;
 }
 
+CommandLine::ResultRef CommandLine::checkKeyEnd(const Cursor& cursor, std::size_t keyStart, const Option& option)
+{
+    const bool longKey = cursor.text[keyStart + 1] == '-';
+    // A short key's letters may go on into its value ("-aMainMenu"); a long
+    // key ends at a blank.
+    const bool glued = longKey ? !cursor.atEnd() && !cursor.atSpace() : cursor.peek() == '=';
+    if (!glued)
+        return ResultRef();
+    std::size_t end = cursor.pos;
+    while (end < cursor.text.size() && std::isspace(static_cast<unsigned char>(cursor.text[end])) == 0)
+        ++end;
+    return makeShared<Result>(ParseJoinedValue, cursor.text.substr(keyStart, end - keyStart), option.writtenForm());
+}
+
 CommandLine::ResultRef CommandLine::parse(const std::string& text)
 {
     reset();
@@ -231,6 +258,7 @@ CommandLine::ResultRef CommandLine::parse(const std::string& text)
             break;
         if (cursor.peek() == '-')
         {
+            const std::size_t keyStart = cursor.pos;
             std::string key;
             ResultRef error;
             if (!parseOptionKey(cursor, key, error))
@@ -239,6 +267,8 @@ CommandLine::ResultRef CommandLine::parse(const std::string& text)
             auto found = table.find(key);
             if (found == table.end())
                 return fail(makeShared<Result>(ParseUnknownOption, key));
+            if (ResultRef joined = checkKeyEnd(cursor, keyStart, *found->second))
+                return fail(joined);
             ResultRef result = found->second->parse(cursor);
             if (result->kind != ParseOk && result->kind != ParseNotGiven)
                 return fail(result);
@@ -326,6 +356,7 @@ std::string CommandLine::describe(const Result& result)
     case ParseIncompleteOption: return "Incomplete option";
     case ParseUnknownOption: return "Unknown option: " + result.text;
     case ParseTooManyParameters: return "Too many parameters";
+    case ParseJoinedValue: return "Option not understood: " + result.text + " (write it as " + result.expected + ")";
     default: return std::string();
     }
 }

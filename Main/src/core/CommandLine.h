@@ -25,14 +25,21 @@ public:
         ParseParameterOmitted = 4,    // text: the parameter's name, or empty at the end of the text
         ParseIncompleteOption = 5,
         ParseUnknownOption = 6,       // text: the key as typed, dashes included
-        ParseTooManyParameters = 7
+        ParseTooManyParameters = 7,
+        // "--activate=TacticLevel": text: the word as typed; expected: the
+        // option as it must be written ("--activate module_name")
+        ParseJoinedValue = 8
     };
 
     struct Result
     {
-        Result(std::int32_t kind, std::string text) : kind(kind), text(std::move(text)) {}
+        Result(std::int32_t kind, std::string text, std::string expected = std::string())
+            : kind(kind), text(std::move(text)), expected(std::move(expected))
+        {
+        }
         std::int32_t kind;
         std::string text;
+        std::string expected;
     };
     using ResultRef = SharedRef<Result>;
 
@@ -97,6 +104,9 @@ public:
         bool isOption() const override { return true; }
         std::string usageFragment() const override;
 
+        // How the option is written, with its parameters: "--activate module_name".
+        virtual std::string writtenForm() const;
+
         const std::string& getShortName() const { return mShortName; }
         const std::string& getLongName() const { return mLongName; }
 
@@ -113,6 +123,7 @@ public:
         using Option::Option;
         ParameterRef addParameter(const std::string& name, bool mandatory);
         std::string usageFragment() const override;
+        std::string writtenForm() const override;
         ResultRef parse(Cursor& cursor) override;
 
     private:
@@ -146,6 +157,9 @@ private:
     static ResultRef successResult();
     ResultRef fail(const ResultRef& result);
     bool parseOptionKey(Cursor& cursor, std::string& key, ResultRef& error);
+    // A known key with more glued to it ("--activate=x", "-a=x") is refused
+    // rather than taken as a value beginning with "=".
+    static ResultRef checkKeyEnd(const Cursor& cursor, std::size_t keyStart, const Option& option);
 
     std::map<std::string, SharedRef<Option>> mShortTable;   // "-" + short name
     std::map<std::string, SharedRef<Option>> mLongTable;    // "--" + long name

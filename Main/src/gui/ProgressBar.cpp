@@ -1,5 +1,6 @@
 #include "ProgressBar.h"
 
+#include "CloseRequest.h"
 #include "GuiElementUtil.h"
 #include "Log.h"
 #include "OverlayAccess.h"
@@ -120,6 +121,10 @@ void CProgressBar::updateProgress(float value, bool add, bool fullWidth)
     mBar->setWidth(usable * fraction);
     mProgress = fraction;
 
+    // Once the game is asked to close, loading only hurries to its end, where
+    // the frame loop closes the game: drawing its steps would delay that.
+    if (isCloseRequested())
+        return;
     Ogre::RenderWindow* window = findRenderWindow();
     if (!window)
         QM_THROW(7, "Cannot find render window!!!", "CProgressBar::updateProgress");

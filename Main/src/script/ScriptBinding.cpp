@@ -1,5 +1,7 @@
 #include "ScriptBinding.h"
 
+#include "OgreExt/Exception.h"
+
 namespace ScriptBinding
 {
 namespace
@@ -44,6 +46,13 @@ int BindingBase::guardedCall(lua_State* L) noexcept
     catch (const ScriptError& error)
     {
         mCalls->errorText = error.what();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        // The text reaches the console; the engine logged its full form.
+        mCalls->errorText = OgreExt::playerDescription(error);
+        if (!mCalls->pending)
+            mCalls->pending = std::current_exception();
     }
     catch (const std::exception& error)
     {

@@ -2,7 +2,9 @@
 
 #include "Log.h"
 #include "ResourceProvider.h"
+#include "ScriptError.h"
 #include "ScriptTreeAccess.h"
+#include "ScriptWatch.h"
 
 #include <lua.hpp>
 
@@ -54,6 +56,7 @@ ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::
     mLink->state = L;
     mLink->registry = lua_topointer(L, LUA_REGISTRYINDEX);
     mCalls.link = mLink;
+    mWatch = std::make_unique<ScriptWatch>(L);
 
     lua_pushcfunction(L, defaultAlert);
     setGlobalFromTop("_ALERT");
@@ -66,6 +69,7 @@ ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::
 ScriptContext::~ScriptContext()
 {
     mTree.reset();
+    mWatch.reset();
     lua_State* L = mLink->state;
     // Handles that outlive the context see no state from here on.
     mLink->state = nullptr;
@@ -176,13 +180,18 @@ int ScriptContext::doString(const std::string& code)
 
 int ScriptContext::execScript(const std::string& path, bool* found)
 {
+    return runScript(path, found, true);
+}
+
+int ScriptContext::runScript(const std::string& path, bool* found, bool report)
+{
     std::string resource;
     if (!stripResourcePrefix(path, resource))
     {
         const int status = luaL_loadfile(getState(), path.c_str());
         if (found)
             *found = status != LUA_ERRFILE;
-        return runLoaded(status);
+        return runLoaded(status, report);
     }
     if (found)
         *found = false;
@@ -203,17 +212,24 @@ int ScriptContext::execScript(const std::string& path, bool* found)
     }
     if (found)
         *found = true;
-    // The script text names the chunk, as it did with the archives' first loader.
-    return runLoaded(luaL_loadbuffer(getState(), bytes.data(), bytes.size(), bytes.c_str()));
+    // Its path names the chunk ("@" asks Lua to show it as it is), so an
+    // error says "res://sample_isle.lua:5:" rather than quoting the first line.
+    const std::string chunkName = "@" + path;
+    return runLoaded(luaL_loadbuffer(getState(), bytes.data(), bytes.size(), chunkName.c_str()), report);
 }
 
-int ScriptContext::runLoaded(int loadStatus)
+int ScriptContext::runLoaded(int loadStatus, bool report)
 {
     int status = loadStatus;
     if (status == 0)
         status = lua_pcall(getState(), 0, 0, 0);
     if (status != 0)
-        alert();
+    {
+        if (report)
+            alert();
+        else
+            takeError();
+    }
     rethrowPending();
     return status;
 }
@@ -231,6 +247,13 @@ int ScriptContext::finishCall(int argumentCount, LuaObject* result)
         *result = LuaObject::popFrom(mLink);
     rethrowPending();
     return status;
+}
+
+void ScriptContext::takeError()
+{
+    lua_State* L = getState();
+    mLastError = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
+    lua_pop(L, 1);
 }
 
 void ScriptContext::alert()
@@ -272,5 +295,10 @@ int ScriptContext::requireImpl(const char* name)
     if (!name)
         throw ScriptError("the script name must be a string");
     logInfo("ScriptContext::require", std::string("Require script ") + name);
-    return execScript(name);
+    // The requiring script fails with the required one, so the error reaches
+    // whoever ran the outer script (the map loader counts the map as failed)
+    // and is reported once, by the outermost run.
+    if (runScript(name, nullptr, false) != 0)
+        throw ScriptError(mLastError);
+    return 0;
 }

@@ -9,6 +9,7 @@
 
 struct lua_State;
 class ScriptTreeAccess;
+class ScriptWatch;
 
 // One Lua state with the globals every script relies on: TYPEID, OBJECT (the
 // scripts' own data tree), require and the data-tree functions.  Shared
@@ -51,9 +52,10 @@ public:
 
     // Runs the text as a chunk; Lua's status, 0 on success.
     int doString(const std::string& code);
-    // Runs a script file, or with "res://" a resource of the archives.  0 on
-    // success and also when the resource does not exist, as scripts expect;
-    // `found` (optional) tells whether a script was there to run.
+    // Runs a script file, or with "res://" a resource of the archives, its
+    // path naming the chunk in error messages.  0 on success and also when
+    // the resource does not exist, as scripts expect; `found` (optional)
+    // tells whether a script was there to run.
     int execScript(const std::string& path, bool* found = nullptr);
     // Calls a Lua function with the arguments converted as bound results are.
     template <class... A>
@@ -65,6 +67,8 @@ public:
     // The message of the last chunk or call that failed (what _ALERT was
     // given), for callers that report the failure in their own words.
     const std::string& getLastError() const { return mLastError; }
+    // What stops this state's scripts (a time limit, a close request).
+    ScriptWatch* getWatch() const { return mWatch.get(); }
 
     // Makes the global `name` a function calling `member` on `callee` (or a
     // free function), replacing any global of that name.  When the callee is a
@@ -76,11 +80,15 @@ public:
 
 private:
     void setGlobalFromTop(const std::string& name);
+    // execScript; `report` false keeps a failure's message in getLastError only.
+    int runScript(const std::string& path, bool* found, bool report);
     // Runs what luaL_load… left on the stack (or reports its failure).
-    int runLoaded(int loadStatus);
+    int runLoaded(int loadStatus, bool report = true);
     int finishCall(int argumentCount, LuaObject* result = nullptr);
     // Hands the error object on top of the stack to _ALERT and pops it.
     void alert();
+    // Keeps the error object on top of the stack as the last error and pops it.
+    void takeError();
     void rethrowPending();
     int requireImpl(const char* name);
     void createTypeTable();
@@ -89,6 +97,7 @@ private:
     LuaStateLinkRef mLink;
     ScriptCallState mCalls;
     std::unique_ptr<ScriptTreeAccess> mTree;
+    std::unique_ptr<ScriptWatch> mWatch;
     std::string mLastError;
 };
 

@@ -44,6 +44,12 @@ int exceptionNumber(const Ogre::Exception& exception)
     return own ? own->getNumber() : ENGINE_EXCEPTION_NUMBER;
 }
 
+Ogre::String playerDescription(const Ogre::Exception& exception)
+{
+    const Ogre::String& source = exception.getSource();
+    return source.empty() ? exception.getDescription() : exception.getDescription() + " (in " + source + ")";
+}
+
 void throwEngineException(int number, const Ogre::String& description, const Ogre::String& source,
                           const char* file, long line)
 {

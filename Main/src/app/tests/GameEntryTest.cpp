@@ -64,8 +64,14 @@ TEST(GameEntry, wrongCommandLineShowsUsageAndExitsWithTheParseResult)
 {
     SKIP_WITHOUT_DISPLAY();
     struct Case { std::vector<std::string> arguments; int exitCode; const char* firstLine; };
-    const Case cases[] = {{{"-x"}, 6, "Usage info: Unknown option: -x\n\nUsage: qm.exe "},
-                          {{"-f", "--activate"}, 4, "Usage info: Mandatory parameter omitted\n\nUsage: qm.exe "}};
+    const Case cases[] = {
+        {{"-x"}, 6, "Usage info: Unknown option: -x\n\nUsage: qm [--activate module_name]"},
+        {{"-f", "--activate"}, 4, "Usage info: Mandatory parameter omitted\n\nUsage: qm "},
+        {{"--activate=TacticLevel"}, 8,
+         "Usage info: Option not understood: --activate=TacticLevel (write it as --activate module_name)\n\n"
+         "Usage: qm "},
+        {{"-w", "-a=StrategLevel"}, 8,
+         "Usage info: Option not understood: -a=StrategLevel (write it as --activate module_name)\n\nUsage: qm "}};
     TestInstallation installation;
     for (const Case& c : cases)
     {
@@ -75,6 +81,43 @@ TEST(GameEntry, wrongCommandLineShowsUsageAndExitsWithTheParseResult)
         EXPECT_EQ(0u, outcome.errors.find(c.firstLine)) << outcome.errors;
         EXPECT_NE(std::string::npos, outcome.errors.find("Select the game module to be activated first."));
     }
+}
+
+TEST(GameEntry, helpPrintsTheUsageAndEndsWithoutStartingTheGame)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    for (const char* asked : {"--help", "-h"})
+    {
+        SCOPED_TRACE(asked);
+        const auto outcome = installation.run({asked}, "qm");
+        EXPECT_EQ(0, outcome.exitCode);
+        EXPECT_EQ(0u, outcome.output.find("Usage: qm [--activate module_name]")) << outcome.output;
+        for (const char* line : {"-a, --activate", "-h, --help", "Print this text and end.", "-m, --makeCache"})
+            EXPECT_NE(std::string::npos, outcome.output.find(line)) << line;
+        EXPECT_EQ(std::string::npos, outcome.output.find("qm.exe"));
+        // No box, and no game: nothing was logged.
+        EXPECT_EQ("", outcome.errors);
+        EXPECT_FALSE(fs::exists(installation.path("Quillmar.log")));
+    }
+}
+
+TEST(GameEntry, anEngineErrorBoxShowsNoSourcePathOfTheBuildWhichTheLogKeeps)
+{
+    SKIP_WITHOUT_DISPLAY();
+    // This file's folder holds the source the program was built from.
+    const std::string sourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+    TestInstallation installation;
+    const auto outcome = installation.run({"-a", "NoSuchModule"});
+    EXPECT_EQ(-1, outcome.exitCode);
+    EXPECT_NE(std::string::npos,
+              outcome.errors.find("An exception has occured!: Game module 'NoSuchModule' is not found! "
+                                  "(in GameModuleManager::activate)"))
+        << outcome.errors;
+    EXPECT_EQ(std::string::npos, outcome.errors.find(sourceRoot)) << outcome.errors;
+    EXPECT_EQ(std::string::npos, outcome.errors.find(".cpp")) << outcome.errors;
+    EXPECT_EQ(std::string::npos, outcome.errors.find("line ")) << outcome.errors;
+    EXPECT_NE(std::string::npos, installation.log().find("GameModuleManager.cpp"));
 }
 
 TEST(GameEntry, argumentsAreJoinedSoThatTheParserSeesEachWhole)

@@ -36,6 +36,7 @@ public:
     {
         int exitCode = 0;       // as the program returned it (-1, not 255)
         std::string errors;     // standard error
+        std::string output;     // standard output
     };
 
     TestInstallation()
@@ -91,7 +92,14 @@ public:
     Outcome run(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule",
                 const std::vector<std::string>& environment = {}) const
     {
-        const fs::path errorsFile = root / "stderr.txt";
+        return finish(start(arguments, program, environment));
+    }
+
+    // The program started and left running (to be signalled); finish waits
+    // for it.  -1 (and a test failure) when it cannot start.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule",
+                const std::vector<std::string>& environment = {}) const
+    {
         std::vector<std::string> args{(root / "bin" / program).string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -128,27 +136,37 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errorsFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t child = 0;
-        Outcome outcome;
         const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0)
         {
             ADD_FAILURE() << "cannot start " << argv[0];
-            return outcome;
+            return -1;
         }
+        return child;
+    }
+
+    Outcome finish(pid_t child) const
+    {
+        Outcome outcome;
+        if (child <= 0)
+            return outcome;
         int status = 0;
         ::waitpid(child, &status, 0);
         if (!WIFEXITED(status))
-            ADD_FAILURE() << args[0] << " did not exit normally (signal " << WTERMSIG(status) << ")";
+            ADD_FAILURE() << "the program did not exit normally (signal " << WTERMSIG(status) << ")";
         outcome.exitCode = static_cast<signed char>(WEXITSTATUS(status));
-        outcome.errors = read(errorsFile);
+        outcome.errors = read(errorsFile());
+        outcome.output = read(outputFile());
         return outcome;
     }
 
     std::string log() const { return read(root / "Quillmar.log"); }
+    fs::path errorsFile() const { return root / "stderr.txt"; }
+    fs::path outputFile() const { return root / "stdout.txt"; }
 
     static std::string read(const fs::path& file)
     {

@@ -57,6 +57,25 @@ TEST(CommandLine, resultKindsAndTexts)
         {"-a TacticLevel -a MainMenu", 7, "", "Too many parameters"},
         // A value due but another option in its place: the value is missing.
         {"-a -c", 4, "", "Mandatory parameter omitted"},
+        // A value glued to its option is no value beginning with "=".
+        {"--activate=TacticLevel", 8, "--activate=TacticLevel",
+         "Option not understood: --activate=TacticLevel (write it as --activate module_name)"},
+        {"-w --activate=TacticLevel -c", 8, "--activate=TacticLevel",
+         "Option not understood: --activate=TacticLevel (write it as --activate module_name)"},
+        {"-a=TacticLevel", 8, "-a=TacticLevel",
+         "Option not understood: -a=TacticLevel (write it as --activate module_name)"},
+        {"--activate:TacticLevel", 8, "--activate:TacticLevel",
+         "Option not understood: --activate:TacticLevel (write it as --activate module_name)"},
+        {"--environment=\"Arctic night\"", 8, "--environment=\"Arctic",
+         "Option not understood: --environment=\"Arctic (write it as --environment environment_name)"},
+        {"--fullscreen=yes", 8, "--fullscreen=yes", "Option not understood: --fullscreen=yes (write it as --fullscreen)"},
+        {"-f=1", 8, "-f=1", "Option not understood: -f=1 (write it as --fullscreen)"},
+        {"--activate= TacticLevel", 8, "--activate=", "Option not understood: --activate= (write it as --activate module_name)"},
+        // An unknown key stays unknown, whatever follows it.
+        {"--nothing=x", 6, "--nothing", "Unknown option: --nothing"},
+        // A short key's letters may still run on into its value.
+        {"-aTacticLevel", 0, "", ""},
+        {"-a TacticLevel=1", 0, "", ""},
     };
     for (const Case& c : cases)
     {

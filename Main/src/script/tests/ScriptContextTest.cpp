@@ -7,6 +7,7 @@
 #include "QMArchiveWriter.h"
 
 #include <OgreArchiveManager.h>
+#include <OgreExt/Exception.h>
 #include <OgreExt/ResourceLookup.h>
 #include <OgreLogManager.h>
 #include <OgreRoot.h>
@@ -31,6 +32,11 @@ void throwWithText(const std::string& text)
 void throwScriptError(const std::string&)
 {
     throw ScriptError("wrong argument");
+}
+
+void throwUnitEngineError(const std::string&)
+{
+    QM_THROW(4, "no such unit", "TLUnitManager::create");
 }
 }
 
@@ -169,14 +175,43 @@ TEST(ScriptContext, requireRunsTheScriptEveryTimeAndLogsIt)
     EXPECT_EQ(2, env.log.count("ScriptContext::require: Require script res://count.lua"));
 }
 
-TEST(ScriptContext, requireReturnsTheStatusOfAFailingScript)
+TEST(ScriptContext, aFailingRequiredScriptFailsTheScriptThatRequiredItWithOneReport)
 {
     ScriptTestEnvironment env;
     env.provider.resources["bad.lua"] = "error('inside')";
+    env.provider.resources["outer.lua"] = "\nrequire('res://bad.lua')\nafter = true";
     ScriptContext context("Default");
     captureAlerts(context);
-    EXPECT_EQ(0, context.doString("status = require('res://bad.lua')"));
-    EXPECT_EQ(LUA_ERRRUN, context.getGlobal("status").getNumber());
+    EXPECT_EQ(LUA_ERRRUN, context.execScript("res://outer.lua"));
+    EXPECT_TRUE(context.getGlobal("after").isNil());
+    EXPECT_EQ("res://outer.lua:2: require: res://bad.lua:1: inside\n", globalText(context, "alerts"));
+    EXPECT_EQ("res://outer.lua:2: require: res://bad.lua:1: inside", context.getLastError());
+    // A script may still catch it.
+    EXPECT_EQ(0, context.doString("ok = pcall(require, 'res://bad.lua')"));
+    EXPECT_FALSE(context.getGlobal("ok").getBoolean());
+}
+
+TEST(ScriptContext, errorsOfAResourceScriptNameItsPathAndLine)
+{
+    struct Case { const char* name; const char* text; const char* expected; };
+    const Case cases[] = {
+        {"runtime.lua", "local a = 1\n\nerror('lost')", "res://runtime.lua:3: lost"},
+        {"syntax.lua", "x = 1\nif then", "res://syntax.lua:2: unexpected symbol near 'then'"},
+        {"nil_call.lua", "-- a first line that once named the chunk\nmissing()",
+         "res://nil_call.lua:2: attempt to call global 'missing' (a nil value)"},
+        {"deep.lua", "local function f() error('deep') end\nf()", "res://deep.lua:1: deep"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptTestEnvironment env;
+        env.provider.resources[c.name] = c.text;
+        ScriptContext context("Default");
+        captureAlerts(context);
+        EXPECT_NE(0, context.execScript(std::string("res://") + c.name));
+        EXPECT_EQ(c.expected, context.getLastError());
+        EXPECT_EQ(std::string(c.expected) + "\n", globalText(context, "alerts"));
+    }
 }
 
 TEST(ScriptContext, exceptionOfABoundFunctionIsRethrownOnceLuaHasReturned)
@@ -200,6 +235,30 @@ TEST(ScriptContext, exceptionOfABoundFunctionIsRethrownOnceLuaHasReturned)
     // Nothing stays pending: the next chunk runs normally.
     EXPECT_EQ(0, context.doString("next = 1"));
     EXPECT_EQ(1, context.getGlobal("next").getNumber());
+}
+
+TEST(ScriptContext, anEngineErrorShowsTheScriptNoSourcePathOfTheBuild)
+{
+    ScriptTestEnvironment env;
+    ScriptContext context("Default");
+    captureAlerts(context);
+    context.registerFunction("make", &throwUnitEngineError);
+    OgreExt::ScopedSilentMode quiet;
+    try
+    {
+        context.doString("make('x')");
+        FAIL() << "the engine exception did not reach the caller";
+    }
+    catch (const OgreExt::Exception& error)
+    {
+        // The caller keeps everything, the file and line included.
+        EXPECT_EQ(4, error.getNumber());
+        EXPECT_NE(std::string::npos, error.getFullDescription().find("ScriptContextTest.cpp"));
+    }
+    const std::string alerts = globalText(context, "alerts");
+    EXPECT_NE(std::string::npos, alerts.find("make: no such unit (in TLUnitManager::create)")) << alerts;
+    EXPECT_EQ(std::string::npos, alerts.find("ScriptContextTest.cpp")) << alerts;
+    EXPECT_EQ(std::string::npos, alerts.find("line ")) << alerts;
 }
 
 TEST(ScriptContext, exceptionIsRethrownEvenWhenTheScriptCaughtTheError)

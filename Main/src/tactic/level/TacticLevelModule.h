@@ -543,6 +543,10 @@ private:
     void showLoadingScreen();
     void updateMusic();
     void runConfiguredScript(const char* key, const char* failure, const char* function);
+    // Seconds the scripts that build or end a battle (the level's start and
+    // end scripts, the map's and the mission's) may run before they are
+    // stopped: "ScriptTimeLimit" of the level's settings, 30 without it.
+    double loadingScriptSeconds() const;
     void finishLoading();
     void releaseBattleManagers();
     void resetBattleState();

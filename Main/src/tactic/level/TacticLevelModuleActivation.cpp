@@ -18,6 +18,7 @@
 #include "QMIndicatorManager.h"
 #include "QuillmarApplication.h"
 #include "ScriptManager.h"
+#include "ScriptWatch.h"
 #include "TLAISupervisor.h"
 #include "TLMissileUnit.h"
 #include "TLModuleServices.h"
@@ -76,6 +77,9 @@ namespace
 const char* const ACTIVATE = "TacticLevelModule::activate";
 const char* const DEACTIVATE = "TacticLevelModule::deactivate";
 const int DEFAULT_MIPMAPS = 5;
+// Long enough for a large map built on a slow machine; a script that has not
+// ended by then never will.
+const double DEFAULT_LOADING_SCRIPT_SECONDS = 30.0;
 const float INDICATOR_WIDTH = 10.0f;
 const float INDICATOR_HEIGHT = 20.0f;
 const char* const CURSOR_MATERIAL = "QM/Cursors/Default";
@@ -487,8 +491,15 @@ void TacticLevelModule::runConfiguredScript(const char* key, const char* failure
     if (!name || scripts == nullptr)
         return;
     const std::string path = name->toString();
-    if (scripts->execScript(path) != 0)
-        logError(function, failure + path);
+    const ScriptContextRef context = scripts->getCurrentContext();
+    const ScriptTimeLimit limit(context->getWatch(), loadingScriptSeconds());
+    if (context->execScript(path) != 0)
+        logError(function, failure + path + ": " + context->getLastError());
+}
+
+double TacticLevelModule::loadingScriptSeconds() const
+{
+    return getFloatValue(levelValue("ScriptTimeLimit"), DEFAULT_LOADING_SCRIPT_SECONDS);
 }
 
 void TacticLevelModule::finishLoading()

@@ -14,6 +14,7 @@
 #include "QuillmarApplication.h"
 #include "ResourceProvider.h"
 #include "ScriptContext.h"
+#include "ScriptWatch.h"
 #include "StringUtils.h"
 #include "AINode.h"
 #include "TLAISupervisor.h"
@@ -151,9 +152,13 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
         const std::string script = "res://" + mMissionInfo.missionName + ".lua";
         // A broken or missing mission script leaves the mission without its
         // scripted part; the battle itself still loads.
-        if (context != nullptr && dataScriptExists(LOAD_MISSION, "mission", mMissionInfo.missionName)
-            && context->execScript(script) != 0)
-            logError(LOAD_MISSION, "An error has occured while executing mission script " + script);
+        if (context != nullptr && dataScriptExists(LOAD_MISSION, "mission", mMissionInfo.missionName))
+        {
+            const ScriptTimeLimit limit(context->getWatch(), loadingScriptSeconds());
+            if (context->execScript(script) != 0)
+                logError(LOAD_MISSION, "An error has occured while executing mission script " + script + ": " +
+                                           context->getLastError());
+        }
         mMode = 0;
     }
     // A cooperative mission's nation 0 is played as 2, as the network
@@ -277,10 +282,14 @@ void TacticLevelModule::loadMap(const std::string& name)
         logError(LOAD_MAP, "the level script has no function tl_load_map for the map '" + name + "'");
         noteMapFailed();
     }
-    else if (context->callFunction(function, name) != 0)
+    else
     {
-        logError(LOAD_MAP, "tl_load_map failed for the map '" + name + "'");
-        noteMapFailed();
+        const ScriptTimeLimit limit(context->getWatch(), loadingScriptSeconds());
+        if (context->callFunction(function, name) != 0)
+        {
+            logError(LOAD_MAP, "tl_load_map failed for the map '" + name + "': " + context->getLastError());
+            noteMapFailed();
+        }
     }
     setSplashProgress(0.1f, false, false);
 }

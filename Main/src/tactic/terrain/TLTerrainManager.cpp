@@ -1,5 +1,6 @@
 #include "TLTerrainManager.h"
 
+#include "HeightMapHeader.h"
 #include "Log.h"
 #include "MemoryStats.h"
 #include "ROAMMesh.h"
@@ -12,9 +13,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
+#include <string>
 
 
 TLTerrainManager* theTLTerrainManager = nullptr;
@@ -31,65 +30,13 @@ bool isHeightMapSize(Ogre::uint32 size)
     return size == 256 || size == 512 || size == 1024 || size == 2048;
 }
 
-// What a height map's file says of itself before it is decoded: the codec
-// turns a 16-bit file into an 8-bit image, and decodes a huge one whole
-// before its size can be refused.
-struct HeightMapFileHeader
+HeightMapHeader readHeightMapFileHeader(const std::string& heightMapName)
 {
-    bool known = false;
-    Ogre::uint32 width = 0;
-    Ogre::uint32 height = 0;
-    int bitsPerSample = 0;
-};
-
-Ogre::uint32 bigEndianWord(const unsigned char* bytes)
-{
-    return (Ogre::uint32(bytes[0]) << 24) | (Ogre::uint32(bytes[1]) << 16) | (Ogre::uint32(bytes[2]) << 8) |
-           Ogre::uint32(bytes[3]);
-}
-
-// PNG: the signature, then the header chunk with width, height and depth.
-bool readPngHeader(const unsigned char* bytes, std::size_t size, HeightMapFileHeader& header)
-{
-    static const unsigned char SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < 25 || std::memcmp(bytes, SIGNATURE, sizeof SIGNATURE) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
-        return false;
-    header = {true, bigEndianWord(bytes + 16), bigEndianWord(bytes + 20), bytes[24]};
-    return true;
-}
-
-// Netpbm grey maps ("P2", "P5"): width, height and the largest sample as
-// decimal numbers between blanks and comments.
-bool readGreyMapHeader(const unsigned char* bytes, std::size_t size, HeightMapFileHeader& header)
-{
-    if (size < 2 || bytes[0] != 'P' || (bytes[1] != '2' && bytes[1] != '5'))
-        return false;
-    unsigned long long numbers[3] = {};
-    std::size_t at = 2;
-    for (unsigned long long& number : numbers)
-    {
-        for (bool comment = false; at < size && (comment || std::isspace(bytes[at]) != 0 || bytes[at] == '#'); ++at)
-            comment = bytes[at] == '#' || (comment && bytes[at] != '\n');
-        if (at >= size || std::isdigit(bytes[at]) == 0)
-            return false;
-        for (; at < size && std::isdigit(bytes[at]) != 0; ++at)
-            number = std::min(number * 10 + (bytes[at] - '0'), 0xFFFFFFFFull);
-    }
-    header = {true, Ogre::uint32(numbers[0]), Ogre::uint32(numbers[1]), numbers[2] > 255 ? 16 : 8};
-    return true;
-}
-
-// Formats it cannot read are left to the decoded image's checks.
-HeightMapFileHeader readHeightMapFileHeader(const std::string& heightMapName)
-{
-    HeightMapFileHeader header;
     const Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(
         heightMapName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
-    unsigned char bytes[256] = {};
+    unsigned char bytes[HeightMapHeader::BYTES_NEEDED] = {};
     const std::size_t size = stream ? stream->read(bytes, sizeof bytes) : 0;
-    if (!readPngHeader(bytes, size, header))
-        readGreyMapHeader(bytes, size, header);
-    return header;
+    return HeightMapHeader::read(bytes, size, heightMapName);
 }
 
 // A missing key, or one that is not a boolean, leaves the landscape on.
@@ -165,13 +112,8 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
         return;
     }
     MemoryStats loadTimer;
-    const HeightMapFileHeader header = readHeightMapFileHeader(heightMapName);
-    if (header.known && !acceptHeightMapSize(heightMapName, header.width, header.height))
+    if (!acceptHeightMapHeader(heightMapName, readHeightMapFileHeader(heightMapName)))
         return;
-    // The samples a terrain is built from are the file's own bytes.
-    if (header.known && header.bitsPerSample != 8)
-        OgreExt::throwEngineException(4, "Error: Heightmap image is not a grayscale image.", FUNCTION, __FILE__,
-                                      __LINE__);
     MemoryStats imageTimer;
     Ogre::Image image;
     image.load(heightMapName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
@@ -207,6 +149,31 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     if (mHost != nullptr)
         mHost->onTerrainPieceAdded(piece, pathMapSize);
     loadTimer.report("Loading roamMesh: ");
+}
+
+bool TLTerrainManager::acceptHeightMapHeader(const std::string& heightMapName, const HeightMapHeader& header)
+{
+    static const char* const FUNCTION = "TLTerrainManager::createTerrainFromHeightMap";
+    if (!header.isKnown())
+    {
+        logError(FUNCTION, "Cannot load heightmap '" + heightMapName + "': " +
+                               (header.format == HeightMapHeader::Format::Broken
+                                    ? "its header is cut short or damaged."
+                                    : "it is no PNG, TGA, BMP or Netpbm image, the formats a terrain is read from."));
+        return false;
+    }
+    if (!acceptHeightMapSize(heightMapName, header.width, header.height))
+        return false;
+    if (header.channels != 1)
+        OgreExt::throwEngineException(4, "Error: Heightmap image is not a grayscale image.", FUNCTION, __FILE__,
+                                      __LINE__);
+    // The samples a terrain is built from are the file's own bytes: the codec
+    // would quietly keep the high byte of a 16-bit sample.
+    if (header.bitsPerSample != 8)
+        OgreExt::throwEngineException(4, "Error: Heightmap image has " + std::to_string(header.bitsPerSample) +
+                                             " bits per sample; a terrain is read from 8-bit grayscale images only.",
+                                      FUNCTION, __FILE__, __LINE__);
+    return true;
 }
 
 bool TLTerrainManager::acceptHeightMapSize(const std::string& heightMapName, Ogre::uint32 width,

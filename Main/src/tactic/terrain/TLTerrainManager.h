@@ -10,6 +10,7 @@
 #include <vector>
 
 class TLTerrainHost;
+struct HeightMapHeader;
 
 namespace Ogre
 {
@@ -74,6 +75,10 @@ public:
 private:
     // Logs the refusal of any other than the four square sizes.
     static bool acceptHeightMapSize(const std::string& heightMapName, Ogre::uint32 width, Ogre::uint32 height);
+    // Before the codec decodes the file: false (with an error) for a format
+    // the terrain does not read or a size it refuses; throws the engine
+    // exception 4 for a colour file or a depth other than 8 bits.
+    static bool acceptHeightMapHeader(const std::string& heightMapName, const HeightMapHeader& header);
 
     std::vector<SharedRef<TLTerrainEntry>> mEntries;
     std::vector<std::string> mNodeNames;

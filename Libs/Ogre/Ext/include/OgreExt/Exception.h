@@ -38,6 +38,12 @@ public:
 // The number of any engine exception: its own for ours, 9 for the engine's.
 int exceptionNumber(const Ogre::Exception& exception);
 
+// What a player may be shown of an engine exception (an error box, the
+// console): its text and the function that raised it.  The full description
+// (and what()) adds the source file and line, a folder of the machine the
+// game was built on; that belongs in the log.
+Ogre::String playerDescription(const Ogre::Exception& exception);
+
 // Writes the full description to the engine log at critical level (unless
 // silent mode is on), then throws OgreExt::Exception.
 [[noreturn]] void throwEngineException(int number, const Ogre::String& description, const Ogre::String& source,

@@ -240,6 +240,28 @@ TEST_F(TacticLevelModuleMissionTest, aFailingMissionScriptIsLoggedAndTheLoadGoes
     EXPECT_EQ(1, module.getMyNation());
 }
 
+TEST_F(TacticLevelModuleMissionTest, aMissionScriptsErrorIsLoggedAsAnErrorNamingItsFileAndLine)
+{
+    struct Case { const char* what; const char* script; const char* where; };
+    const Case cases[] = {
+        {"syntax", "this is not lua", "res://broken.lua:1: '=' expected near 'is'"},
+        {"run time", "-- sinks at once\nerror ('sunk')", "res://broken.lua:2: sunk"},
+        {"in a script it requires", "require ('res://part.lua')", "res://broken.lua:1: require: res://part.lua:3: "},
+    };
+    env.level.env.provider.resources["part.lua"] = "\n\nlocal x = nil + 1";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        env.level.env.provider.resources["broken.lua"] = c.script;
+        TacticLevelModule& module = env.make();
+        const std::string file = writeMission("broken.mis", "<MissionName value=\"broken\"/>", "");
+        log().lines.clear();
+        EXPECT_TRUE(module.loadMission(file));
+        EXPECT_TRUE(log().contains(std::string("ERROR: In function TacticLevelModule::loadMission: An error has occured "
+                                               "while executing mission script res://broken.lua: ") + c.where));
+    }
+}
+
 TEST_F(TacticLevelModuleMissionTest, aFileWithoutMissionNameAnswersFalseAfterClearingRecordAndModifications)
 {
     env.level.env.provider.resources["OEModifications.xml"] =

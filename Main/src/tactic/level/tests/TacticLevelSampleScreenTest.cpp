@@ -51,3 +51,17 @@ TEST(TacticLevelSampleScreen, textTableHoldsTheBattlesNoticesAndHints)
                             "IDS_PRESS_ANY_KEY_TO_SKIP"})
         EXPECT_FALSE(texts.get(key).empty()) << key;
 }
+
+TEST(TacticLevelSampleScreen, loadingScreenHasTextsToShowInsteadOfNoMessage)
+{
+    // The loading screen counts "IDS_LOADTEXT_1", "_2", ... up to the first
+    // missing key and picks one of them; with none it shows "No message".
+    const StringTable texts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
+    int count = 0;
+    while (!texts.get("IDS_LOADTEXT_" + std::to_string(count + 1)).empty())
+        ++count;
+    EXPECT_GE(count, 2);
+    // A text after a gap would never be shown.
+    for (int n = count + 2; n < count + 20; ++n)
+        EXPECT_TRUE(texts.get("IDS_LOADTEXT_" + std::to_string(n)).empty()) << n;
+}

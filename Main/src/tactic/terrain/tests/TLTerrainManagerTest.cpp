@@ -359,47 +359,150 @@ TEST_F(TLTerrainManagerTest, failuresOfTheImageAndMaterialPassThrough)
     EXPECT_EQ(0u, engine.buffers().vertexBuffers());
 }
 
-TEST_F(TLTerrainManagerTest, theFilesOwnHeaderDecidesDepthAndSizeBeforeDecoding)
+namespace
+{
+void putLittle(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// A TGA of the given image type (3 grey, 2 true colour, 11 run-length grey)
+// and depth; `data` follows the 18-byte header.
+std::string targa(int type, std::uint32_t width, std::uint32_t height, int depth, const std::string& data)
+{
+    std::string bytes = {'\0', '\0', char(type), '\0', '\0', '\0', '\0', '\0'};
+    putLittle(bytes, 0, 2);
+    putLittle(bytes, 0, 2);
+    putLittle(bytes, width, 2);
+    putLittle(bytes, height, 2);
+    bytes += {char(depth), '\0'};
+    return bytes + data;
+}
+
+// A BMP's file and info headers (40 bytes) for an 8-bit palette image.
+std::string bitmapHeader(std::int32_t width, std::int32_t height)
+{
+    std::string bytes = "BM";
+    putLittle(bytes, 0, 4);
+    putLittle(bytes, 0, 4);
+    putLittle(bytes, 14 + 40 + 1024, 4);
+    putLittle(bytes, 40, 4);
+    putLittle(bytes, std::uint32_t(width), 4);
+    putLittle(bytes, std::uint32_t(height), 4);
+    putLittle(bytes, 1, 2);
+    putLittle(bytes, 8, 2);
+    bytes.append(24, '\0');
+    return bytes;
+}
+
+std::string greyMap(const std::string& header, std::size_t sampleBytes)
+{
+    return header + std::string(sampleBytes, '\x2A');
+}
+
+// PNG with another colour type: byte 25 of the file is the header's colour type.
+std::string withPngColourType(std::string png, char type)
+{
+    png[25] = type;
+    return png;
+}
+}
+
+TEST_F(TLTerrainManagerTest, theFilesOwnHeaderDecidesFormatDepthAndSizeBeforeDecoding)
 {
     OgreExt::ScopedSilentMode quiet;
-    std::string wideGreyMap = "P5\n# drawn by hand\n256 256\n65535\n";
-    wideGreyMap.append(std::size_t(256) * 256 * 2, '\x2A');
-    struct Case { const char* file; std::string bytes; };
-    // The codec would give the 16-bit files' high bytes as an 8-bit image.
-    const Case deep[] = {
-        {"deep16.png", TerrainTestEngine::greyPng(256, 256, 16, 256, 0x2A17)},
-        {"deep16.pgm", wideGreyMap},
+    const std::string notGrey = "Error: Heightmap image is not a grayscale image.";
+    const std::string sixteenBits =
+        "Error: Heightmap image has 16 bits per sample; a terrain is read from 8-bit grayscale images only.";
+    const std::string damaged = "its header is cut short or damaged.";
+    const std::string foreign = "it is no PNG, TGA, BMP or Netpbm image";
+    // 2 MB of run-length TGA: 0xFF repeats one sample 128 times, so this
+    // claims and would decode to 16384 x 16384.
+    std::string runs;
+    for (int i = 0; i < 1 << 20; ++i)
+        runs += {char(0xFF), '\x2A'};
+    struct Case
+    {
+        const char* file;
+        std::string bytes;
+        const std::string* thrown;   // the engine exception's text; null: none
+        std::string logged;          // the refusal's log line; empty: none
     };
-    for (const Case& c : deep)
+    const Case cases[] = {
+        // The codec would give the 16-bit files' high bytes as an 8-bit image.
+        {"deep16.png", TerrainTestEngine::greyPng(256, 256, 16, 256, 0x2A17), &sixteenBits, ""},
+        {"deep16.pgm", greyMap("P5\n# drawn by hand\n256 256\n65535\n", 256 * 256 * 2), &sixteenBits, ""},
+        {"deep16.tga", targa(3, 256, 256, 16, std::string(256 * 256 * 2, '\x2A')), &sixteenBits, ""},
+        // Colour, whatever the depth: the terrain's samples are grey.
+        {"rgb.png", withPngColourType(TerrainTestEngine::greyPng(256, 256, 8, 256, 40), 2), &notGrey, ""},
+        {"alpha.png", withPngColourType(TerrainTestEngine::greyPng(256, 256, 8, 256, 40), 4), &notGrey, ""},
+        {"rgb.tga", targa(2, 256, 256, 24, std::string(256 * 256 * 3, '\x2A')), &notGrey, ""},
+        {"rgb.ppm", greyMap("P6\n256 256\n255\n", 256 * 256 * 3), &notGrey, ""},
+        {"palette.bmp", bitmapHeader(256, 256) + std::string(1024 + 256 * 256, '\x2A'), &notGrey, ""},
+        // Sizes over the limit, refused by what the header claims: decoding
+        // would cost hundreds of megabytes, or fail on the missing rows.
+        {"vast.png", TerrainTestEngine::greyPng(16384, 16384, 8, 1, 0), nullptr,
+         "Cannot load heightmap 'vast.png' (16384x16384)."},
+        {"vast.tga", targa(11, 16384, 16384, 8, runs), nullptr, "Cannot load heightmap 'vast.tga' (16384x16384)."},
+        {"vast.pgm", greyMap("P5 16384 16384 255\n", 4096), nullptr,
+         "Cannot load heightmap 'vast.pgm' (16384x16384)."},
+        {"vast.bmp", bitmapHeader(16384, -16384), nullptr, "Cannot load heightmap 'vast.bmp' (16384x16384)."},
+        {"oblong.tga", targa(3, 512, 256, 8, std::string(512 * 256, '\x2A')), nullptr,
+         "Cannot load heightmap 'oblong.tga' (512x256)."},
+        // Headers cut short.
+        {"short.png", TerrainTestEngine::greyPng(256, 256, 8, 256, 40).substr(0, 20), nullptr, damaged},
+        {"short.tga", targa(3, 256, 256, 8, "").substr(0, 10), nullptr, damaged},
+        {"short.bmp", bitmapHeader(256, 256).substr(0, 20), nullptr, damaged},
+        {"short.pgm", "P5\n256", nullptr, damaged},
+        // No format the terrain reads.
+        {"photo.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(64, '\0'), nullptr, foreign},
+        {"typeless.tga", targa(0, 256, 256, 8, std::string(256 * 256, '\x2A')), nullptr, foreign},
+        {"empty.png", "", nullptr, foreign},
+    };
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
         const std::string file = engine.writeScratchBytes(c.file, c.bytes);
+        log.lines.clear();
         try
         {
-            create("deep", file, Ogre::Vector3::ZERO);
-            ADD_FAILURE() << "accepted a 16-bit height map";
+            create("refused", file, Ogre::Vector3::ZERO);
+            EXPECT_EQ(nullptr, c.thrown) << "no exception";
         }
         catch (const OgreExt::Exception& e)
         {
+            ASSERT_NE(nullptr, c.thrown) << e.getDescription();
             EXPECT_EQ(4, e.getNumber());
-            EXPECT_EQ("Error: Heightmap image is not a grayscale image.", e.getDescription());
+            EXPECT_EQ(*c.thrown, e.getDescription());
         }
+        if (!c.logged.empty())
+        {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+        // The codec never ran: its load is what the log would time.
+        EXPECT_FALSE(log.contains(std::string("heightMap.load(") + c.file + ")"));
         EXPECT_TRUE(manager->getEntries().empty());
         EXPECT_EQ(0u, root->numChildren());
     }
-    // A header that claims 16384 x 16384 over one row of data is refused by
-    // the size it claims: decoding it would fail on the missing rows.
-    const std::string vast =
-        engine.writeScratchBytes("vast.png", TerrainTestEngine::greyPng(16384, 16384, 8, 1, 0));
-    log.lines.clear();
-    EXPECT_NO_THROW(create("vast", vast, Ogre::Vector3::ZERO));
-    EXPECT_TRUE(log.contains("Cannot load heightmap 'vast.png' (16384x16384)."));
-    EXPECT_TRUE(manager->getEntries().empty());
-    // An 8-bit PNG of a height-map size is read as before.
-    const std::string plain = engine.writeScratchBytes("plain8.png", TerrainTestEngine::greyPng(256, 256, 8, 256, 40));
-    create("plain", plain, Ogre::Vector3::ZERO);
-    ASSERT_NE(nullptr, manager->findPiece("plain"));
-    EXPECT_FLOAT_EQ(40.0f, manager->findPiece("plain")->heightMap->at(100, 100));
+}
+
+TEST_F(TLTerrainManagerTest, eightBitGreyMapsOfEveryFormatAreReadAsBefore)
+{
+    struct Case { const char* file; std::string bytes; float height; };
+    const Case cases[] = {
+        {"plain8.png", TerrainTestEngine::greyPng(256, 256, 8, 256, 40), 40.0f},
+        {"plain8.tga", targa(3, 256, 256, 8, std::string(256 * 256, '\x28')), 40.0f},
+        {"plain8.pgm", greyMap("P5\n# a comment\n256 256\n255\n", 256 * 256), 42.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string name = std::string("plain_") + c.file;
+        create(name, engine.writeScratchBytes(c.file, c.bytes), Ogre::Vector3::ZERO);
+        ASSERT_NE(nullptr, manager->findPiece(name));
+        EXPECT_FLOAT_EQ(c.height, manager->findPiece(name)->heightMap->at(100, 100));
+    }
 }
 
 TEST_F(TLTerrainManagerTest, tellsTheHostOfEveryNewPieceWithItsPathGridSizeAndOfItsEnd)

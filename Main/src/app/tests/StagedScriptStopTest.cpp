@@ -1,0 +1,164 @@
+// Map scripts that fail or never end, and the game asked to close by a
+// signal, on the staged game program in test installations (see
+// TestInstallation.h).  The sample map's script is replaced through the
+// sample mod's folder, whose files come before the archives'.
+
+#include "TestInstallation.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace
+{
+const char* const LIMIT_SETTING = "<float name=\"ScriptTimeLimit\" value=\"30\" />";
+const char* const SHORT_LIMIT_SETTING = "<float name=\"ScriptTimeLimit\" value=\"2\" />";
+const std::string MAP_FAILED = "ERROR: In function TacticLevelModule::loadMap: tl_load_map failed for the map "
+                               "'sample_isle': res://tl_init.lua:14: require: ";
+const std::string OVER_LIMIT = "stopped: the script ran longer than its limit of 2 seconds";
+const std::string ACTIVATED = "GameModuleManager::start: Game module 'TacticLevel' activated";
+// How long the game may take to reach a point of its start on a loaded machine.
+const auto START_WAIT = std::chrono::seconds(90);
+
+void replaceMapScript(const TestInstallation& installation, const std::string& lua)
+{
+    const fs::path mods = installation.path("data/mods");
+    fs::remove(mods);   // the link to the stage's folder
+    fs::create_directories(mods / "SampleMod");
+    TestInstallation::write(mods / "SampleMod" / "sample_isle.lua", lua);
+}
+
+bool hasEnded(pid_t child)
+{
+    siginfo_t ended = {};
+    return ::waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child;
+}
+
+// True once the log holds `text`; false when the program ended or the wait
+// ran out first.
+bool waitForLog(const TestInstallation& installation, pid_t child, const std::string& text)
+{
+    const auto end = std::chrono::steady_clock::now() + START_WAIT;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (installation.log().find(text) != std::string::npos)
+            return true;
+        if (hasEnded(child))
+            return installation.log().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Waits for the program's end; one that is still there after the wait (it
+// hangs, as the game once did in a map script that never ended) is killed so
+// that the test can report it.
+TestInstallation::Outcome finishOrKill(const TestInstallation& installation, pid_t child)
+{
+    const auto end = std::chrono::steady_clock::now() + START_WAIT;
+    while (!hasEnded(child) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!hasEnded(child))
+    {
+        ADD_FAILURE() << "the game did not end; killed";
+        ::kill(child, SIGKILL);
+    }
+    return installation.finish(child);
+}
+
+TestInstallation::Outcome signalAndFinish(const TestInstallation& installation, pid_t child, int signal)
+{
+    ::kill(child, signal);
+    return finishOrKill(installation, child);
+}
+
+int count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+}
+
+TEST(StagedScriptStop, cacheCreationCountsAMapWhoseScriptFailsAsFailedAndNamesItsFile)
+{
+    SKIP_WITHOUT_DISPLAY();
+    struct Case { const char* what; const char* script; std::string error; };
+    const Case cases[] = {
+        {"run-time error", "-- the sample map, broken\nerror ('no island today')",
+         "res://sample_isle.lua:2: no island today"},
+        {"syntax error", "x = = 1", "res://sample_isle.lua:1: unexpected symbol near '='"},
+        {"call of nothing", "\n\nbuild_island ()", "res://sample_isle.lua:3: attempt to call global 'build_island'"},
+        {"never ends", "local n = 0\nwhile true do n = n + 1 end", "res://sample_isle.lua:2: " + OVER_LIMIT},
+        {"never ends, catching", "while true do\npcall (function () while true do end end)\nend",
+         "res://sample_isle.lua:"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestInstallation installation;
+        replaceMapScript(installation, c.script);
+        installation.editConfig("gamecfg.xml", LIMIT_SETTING, SHORT_LIMIT_SETTING);
+        const TestInstallation::Outcome outcome = finishOrKill(installation, installation.start({"-m"}, "qm"));
+        EXPECT_EQ(1, outcome.exitCode) << outcome.errors;
+        const std::string log = installation.log();
+        EXPECT_NE(std::string::npos, log.find(MAP_FAILED + c.error)) << log;
+        EXPECT_NE(std::string::npos, log.find("the map sample_isle could not be built; its cache is not made"));
+        EXPECT_NE(std::string::npos, log.find("cache creation failed for 1 of 1 maps"));
+        EXPECT_EQ(std::string::npos, log.find("finish create cache for all maps"));
+    }
+}
+
+TEST(StagedScriptStop, aMapScriptThatNeverEndsIsStoppedAndTheBattleGoesOnUntilSigterm)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    replaceMapScript(installation, "-- a map that never ends\nwhile true do end\n");
+    installation.editConfig("gamecfg.xml", LIMIT_SETTING, SHORT_LIMIT_SETTING);
+    const pid_t game = installation.start({"-w", "-a", "TacticLevel"}, "qm");
+    ASSERT_GT(game, 0);
+    const bool running = waitForLog(installation, game, ACTIVATED);
+    // Some frames of the battle, then the signal.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const TestInstallation::Outcome outcome = signalAndFinish(installation, game, SIGTERM);
+    const std::string log = installation.log();
+    ASSERT_TRUE(running) << log;
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+    EXPECT_NE(std::string::npos, log.find(MAP_FAILED + "res://sample_isle.lua:2: " + OVER_LIMIT)) << log;
+    EXPECT_LT(log.find(MAP_FAILED), log.find(ACTIVATED));
+    // Closed as closing the window closes it: the battle ends and the
+    // shutdown script runs.
+    EXPECT_EQ(1, count(log, "QuillmarApplication::captureInput: a close signal ends the game")) << log;
+    EXPECT_NE(std::string::npos, log.find("Game module 'TacticLevel' deactivated"));
+    EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
+}
+
+TEST(StagedScriptStop, aSignalWhileAMapScriptHangsTheLoadingScreenEndsTheGameCleanly)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signal);
+        TestInstallation installation;
+        // The default limit is far longer than the test waits.
+        replaceMapScript(installation, "while true do end\n");
+        const pid_t game = installation.start({"-w", "-a", "TacticLevel"}, "qm");
+        ASSERT_GT(game, 0);
+        const bool loading = waitForLog(installation, game, "tl_load_map: sample_isle");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const TestInstallation::Outcome outcome = signalAndFinish(installation, game, signal);
+        const std::string log = installation.log();
+        ASSERT_TRUE(loading) << log;
+        EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+        EXPECT_NE(std::string::npos, log.find(MAP_FAILED + "res://sample_isle.lua:1: stopped: the game is closing"))
+            << log;
+        EXPECT_EQ(std::string::npos, log.find("ran longer than its limit"));
+        EXPECT_EQ(1, count(log, "a close signal ends the game"));
+        EXPECT_NE(std::string::npos, log.find("Game module 'TacticLevel' deactivated"));
+        EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
+    }
+}

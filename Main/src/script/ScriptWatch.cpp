@@ -1,0 +1,108 @@
+#include "ScriptWatch.h"
+
+#include "CloseRequest.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+
+namespace
+{
+// The registry key of the state's watch (its address is the key).
+const char gWatchKey = 0;
+
+ScriptWatch* watchOf(lua_State* state)
+{
+    lua_pushlightuserdata(state, const_cast<char*>(&gWatchKey));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    auto* watch = static_cast<ScriptWatch*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    return watch;
+}
+
+// A year: longer limits are none, and the clock's arithmetic stays in range.
+const double LONGEST_LIMIT_SECONDS = 365.0 * 24 * 3600;
+}
+
+ScriptWatch::ScriptWatch(lua_State* state) : mState(state)
+{
+    lua_pushlightuserdata(state, const_cast<char*>(&gWatchKey));
+    lua_pushlightuserdata(state, this);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    // Coroutines made later inherit the hook from the state that makes them.
+    lua_sethook(state, &ScriptWatch::hook, LUA_MASKCOUNT, INSTRUCTIONS_PER_LOOK);
+}
+
+ScriptWatch::~ScriptWatch()
+{
+    lua_sethook(mState, nullptr, 0, 0);
+    lua_pushlightuserdata(mState, const_cast<char*>(&gWatchKey));
+    lua_pushnil(mState);
+    lua_rawset(mState, LUA_REGISTRYINDEX);
+}
+
+void ScriptWatch::hook(lua_State* state, lua_Debug*)
+{
+    const bool closing = isCloseRequested();
+    const ScriptWatch* watch = closing ? nullptr : watchOf(state);
+    const bool expired = watch != nullptr && watch->mLimited && Clock::now() > watch->mDeadline;
+    if (!closing && !expired)
+    {
+        if (lua_gethookcount(state) != INSTRUCTIONS_PER_LOOK)
+            lua_sethook(state, &ScriptWatch::hook, LUA_MASKCOUNT, INSTRUCTIONS_PER_LOOK);
+        return;
+    }
+    // From here on every instruction is looked at: a script that catches the
+    // error runs on only to its next instruction outside the catching call,
+    // wherever the count would otherwise fall.
+    if (lua_gethookcount(state) != 1)
+        lua_sethook(state, &ScriptWatch::hook, LUA_MASKCOUNT, 1);
+    if (closing)
+        stop(state, "stopped: the game is closing");
+    // No C++ object may be alive here: lua_error leaves by longjmp.
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "stopped: the script ran longer than its limit of %g seconds",
+                  watch->mSeconds);
+    stop(state, reason);
+}
+
+void ScriptWatch::stop(lua_State* state, const char* reason)
+{
+    // The running function is level 0 inside a hook: its file and line are
+    // where the script spent its time.
+    lua_Debug where;
+    if (lua_getstack(state, 0, &where) != 0 && lua_getinfo(state, "Sl", &where) != 0 && where.currentline > 0)
+        lua_pushfstring(state, "%s:%d: %s", where.short_src, where.currentline, reason);
+    else
+        lua_pushstring(state, reason);
+    lua_error(state);
+    // lua_error does not return; the attribute needs the compiler to know.
+    __builtin_unreachable();
+}
+
+ScriptTimeLimit::ScriptTimeLimit(ScriptWatch* watch, double seconds)
+    : mWatch(seconds > 0.0 && seconds < LONGEST_LIMIT_SECONDS ? watch : nullptr)
+{
+    if (mWatch == nullptr)
+        return;
+    mWasLimited = mWatch->mLimited;
+    mPreviousDeadline = mWatch->mDeadline;
+    mPreviousSeconds = mWatch->mSeconds;
+    const auto deadline =
+        ScriptWatch::Clock::now() +
+        std::chrono::duration_cast<ScriptWatch::Clock::duration>(std::chrono::duration<double>(seconds));
+    if (mWasLimited && mPreviousDeadline <= deadline)
+        return;
+    mWatch->mLimited = true;
+    mWatch->mDeadline = deadline;
+    mWatch->mSeconds = seconds;
+}
+
+ScriptTimeLimit::~ScriptTimeLimit()
+{
+    if (mWatch == nullptr)
+        return;
+    mWatch->mLimited = mWasLimited;
+    mWatch->mDeadline = mPreviousDeadline;
+    mWatch->mSeconds = mPreviousSeconds;
+}
