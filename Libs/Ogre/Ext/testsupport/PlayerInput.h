@@ -62,6 +62,16 @@ public:
         push(event);
     }
 
+    // Positive notches turn the wheel away from the player.
+    void wheel(int notches) const
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = notches;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        push(event);
+    }
+
 private:
     static void push(SDL_Event& event) { SDL_PushEvent(&event); }
 
