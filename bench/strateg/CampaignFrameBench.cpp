@@ -34,40 +34,37 @@ void renderFrames(benchmark::State& state, const std::function<bool()>& frame, c
     countDrawCalls(state, window);
 }
 
-void campaignFrame(benchmark::State& state)
+// One of the staged games, activated as the game's entry activates it.
+template <class Game, class Frame, class Window>
+void stagedFrames(benchmark::State& state, Frame frame, Window window)
 {
     if (!TestInstallation::hasDisplay())
     {
         state.SkipWithError("needs a display (run under xvfb-run)");
         return;
     }
-    StrategStagedGame game;
+    Game game;
     if (!game.ready())
     {
         state.SkipWithError("the staged game did not set up");
         return;
     }
     game.activate();
-    renderFrames(state, [] { return Ogre::Root::getSingleton().renderOneFrame(); }, game.campaign->getRenderWindow());
+    renderFrames(state, [&game, &frame] { return frame(game); }, window(game));
     game.deactivate();
+}
+
+void campaignFrame(benchmark::State& state)
+{
+    stagedFrames<StrategStagedGame>(
+        state, [](StrategStagedGame&) { return Ogre::Root::getSingleton().renderOneFrame(); },
+        [](StrategStagedGame& game) { return game.campaign->getRenderWindow(); });
 }
 
 void battleFrame(benchmark::State& state)
 {
-    if (!TestInstallation::hasDisplay())
-    {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
-    }
-    StagedGame game;
-    if (!game.ready())
-    {
-        state.SkipWithError("the staged game did not set up");
-        return;
-    }
-    game.activate();
-    renderFrames(state, [&game] { return game.frame(); }, &game.window());
-    game.deactivate();
+    stagedFrames<StagedGame>(
+        state, [](StagedGame& game) { return game.frame(); }, [](StagedGame& game) { return &game.window(); });
 }
 }
 
