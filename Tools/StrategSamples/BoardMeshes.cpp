@@ -30,10 +30,26 @@ void addBoardQuad(MeshPart& part, float x0, float z0, float x1, float z1, float 
         part.indices.push_back(Ogre::uint16(first + k));
 }
 
-// A box from `low` to `high`: its top and four sides.
-void addBoardBox(MeshPart& part, const Ogre::Vector3& low, const Ogre::Vector3& high)
+// The ring between an outer and an inner rectangle: what lies under the
+// board or the table is never seen, and a software renderer pays for every
+// pixel drawn over again.
+void addBoardFrame(MeshPart& part, const Ogre::Vector2& outer, const Ogre::Vector2& inner, float y)
 {
-    addBoardQuad(part, low.x, low.z, high.x, high.z, high.y);
+    addBoardQuad(part, -outer.x, -outer.y, outer.x, -inner.y, y);
+    addBoardQuad(part, -outer.x, inner.y, outer.x, outer.y, y);
+    addBoardQuad(part, -outer.x, -inner.y, -inner.x, inner.y, y);
+    addBoardQuad(part, inner.x, -inner.y, outer.x, inner.y, y);
+}
+
+// A box from `low` to `high`: its top and four sides; a hole of the given
+// half size in the middle of the top where something covers it.
+void addBoardBox(MeshPart& part, const Ogre::Vector3& low, const Ogre::Vector3& high,
+                 const Ogre::Vector2& hole = Ogre::Vector2::ZERO)
+{
+    if (hole == Ogre::Vector2::ZERO)
+        addBoardQuad(part, low.x, low.z, high.x, high.z, high.y);
+    else
+        addBoardFrame(part, Ogre::Vector2(high.x, high.z), hole, high.y);
     const Ogre::Vector3 corners[4] = {{low.x, 0, low.z}, {low.x, 0, high.z}, {high.x, 0, high.z}, {high.x, 0, low.z}};
     for (int side = 0; side < 4; ++side)
     {
@@ -243,16 +259,20 @@ bool writeBoardMeshes(const std::string& folder, const BoardDescription& board)
     try
     {
         // Relative to the map root at the board's middle, 1 above the ground.
+        // The floor and the table's shadow on it lie around the table, the
+        // table's top around the board (whose frame hides the seam).
+        const Ogre::Vector2 chart(width * 0.5f, height * 0.5f);
+        const Ogre::Vector2 tableTop = chart + Ogre::Vector2(500, 500);
         MeshPart floor{"SL/Floor", {}, {}};
-        addBoardQuad(floor, -width * 4, -height * 4, width * 4, height * 4, -400.0f);
+        addBoardFrame(floor, chart * 8.0f, tableTop, -400.0f);
         writeBoardMesh(folder + "/Floor.mesh", {floor});
         MeshPart shadow{"SL/ShadowOnFloor", {}, {}};
-        addBoardQuad(shadow, -width * 0.8f, -height * 0.8f, width * 0.8f, height * 0.8f, -399.0f);
+        addBoardFrame(shadow, chart * 1.6f, tableTop, -399.0f);
         writeBoardMesh(folder + "/ShadowOnFloor.mesh", {shadow});
         // The table's node stands 7 above the root; its top lies just under the board.
         MeshPart table{"SL/Table", {}, {}};
-        addBoardBox(table, Ogre::Vector3(-width * 0.5f - 500, -350, -height * 0.5f - 500),
-                    Ogre::Vector3(width * 0.5f + 500, -9.0f, height * 0.5f + 500));
+        addBoardBox(table, Ogre::Vector3(-tableTop.x, -350, -tableTop.y), Ogre::Vector3(tableTop.x, -9.0f, tableTop.y),
+                    chart);
         writeBoardMesh(folder + "/Table.mesh", {table});
         // The frame's origin is the board's corner (0, height).
         MeshPart frame{"SL/MapBorder", {}, {}};

@@ -10,6 +10,10 @@
 #include "TacticLevelAccess.h"
 
 #include <OgreExt/CursorOverlay.h>
+#include <OgreExt/EventProcessor.h>
+#include <OgreExt/KeyCode.h>
+#include <OgreExt/KeyEvent.h>
+#include <OgreExt/KeyListener.h>
 #include <OgreOverlayContainer.h>
 
 #include <algorithm>
@@ -34,6 +38,28 @@ struct MessageBoxState
     std::vector<SharedRef<MsgBoxListener>> boxes;
 };
 MessageBoxState gState;
+
+// The keyboard answers the top box as its buttons say: Return or the keypad's
+// Enter takes Yes (or OK), Escape takes No (or OK).  A box without buttons
+// takes neither.  Heard only while a box is up, as a global listener, since a
+// modal overlay gets no key focus of its own.
+class MsgBoxKeys : public OgreExt::KeyListener
+{
+public:
+    void keyPressed(OgreExt::KeyEvent* event) override;
+};
+MsgBoxKeys gKeys;
+
+void listenToKeys(bool listen)
+{
+    OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr();
+    if (processor == nullptr)
+        return;
+    if (listen)
+        processor->addKeyListener(&gKeys);
+    else
+        processor->removeKeyListener(&gKeys);
+}
 
 // Takes the box out of the list; it is destroyed with the last reference.
 SharedRef<MsgBoxListener> takeOut(const MsgBoxListener* listener)
@@ -72,6 +98,7 @@ void restoreAfterBox()
     gState.pausedByBox = false;
     if (SoundVolumeControl* sound = getSoundVolumeControl())
         sound->setSoundVolume(gState.savedSoundVolume);
+    listenToKeys(false);
 }
 
 std::vector<std::string> splitActions(const std::string& actions)
@@ -186,6 +213,37 @@ void showMessageBox(const StringW& text, int type, const std::string& actions, c
     }
     gState.boxes.push_back(box);
     box->show();
+    listenToKeys(true);
+}
+
+namespace
+{
+// The button a key stands for on a box of that type; empty when none.
+std::string buttonOfKey(int key, int type)
+{
+    const bool enter = key == OgreExt::KC_RETURN || key == OgreExt::KC_NUMPADENTER;
+    if (!enter && key != OgreExt::KC_ESCAPE)
+        return std::string();
+    if (type == MsgBox::TYPE_OK)
+        return "/OK";
+    if (type == MsgBox::TYPE_YES_NO)
+        return enter ? "/Yes" : "/No";
+    return std::string();
+}
+
+void MsgBoxKeys::keyPressed(OgreExt::KeyEvent* event)
+{
+    if (event == nullptr || event->isConsumed() || gState.boxes.empty())
+        return;
+    MsgBox& box = gState.boxes.back()->getBox();
+    const std::string button = buttonOfKey(event->getKey(), box.getType());
+    if (button.empty())
+        return;
+    event->consume();
+    const std::string command = box.getBoxName() + button;
+    if (box.hasCloseButton(command))
+        box.close(command);
+}
 }
 
 void hideMessageBox()

@@ -53,7 +53,7 @@ const std::string& currentMsgBoxName()
 
 MsgBox::MsgBox(const StringW& text, int type, const std::string& yesKey, const std::string& noKey, bool centred,
                const std::string& pictureName, const Ogre::ColourValue& colour)
-    : ModalOverlay(true), mBoxName(text.size() >= BIG_TEXT_LENGTH ? "MsgBoxBig" : "MsgBox")
+    : ModalOverlay(true), mBoxName(text.size() >= BIG_TEXT_LENGTH ? "MsgBoxBig" : "MsgBox"), mType(type)
 {
     gCurrentBoxName = mBoxName;
 

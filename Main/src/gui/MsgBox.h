@@ -29,6 +29,7 @@ public:
 
     Ogre::Overlay* getOverlay() override;
     const std::string& getBoxName() const { return mBoxName; }
+    int getType() const { return mType; }
 
     // Appends line breaks and the text to the text of both box overlays.
     static void addTextToTextArea(const StringW& text, int lineBreaks);
@@ -37,6 +38,7 @@ public:
 
 private:
     std::string mBoxName;
+    int mType;
 };
 
 // The name of the box overlay last made ("MsgBox" or "MsgBoxBig").

@@ -10,6 +10,10 @@
 #include "TacticLevelAccess.h"
 
 #include <OgreExt/CursorOverlay.h>
+#include <OgreExt/EventProcessor.h>
+#include <OgreExt/InputSystem.h>
+#include <OgreExt/KeyCode.h>
+#include <OgreExt/KeyEvent.h>
 #include <OgreExt/GuiElement.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/GuiSystem.h>
@@ -146,6 +150,48 @@ TEST_F(MessageBoxTest, chosenButtonRunsItsCodeAndClosesTheBox)
         EXPECT_FALSE(msgBoxShown());
         EXPECT_FALSE(visible(box));
     }
+}
+
+TEST_F(MessageBoxTest, returnAndEscapeAnswerTheBoxAsItsButtonsSay)
+{
+    OgreExt::InputSystem input;
+    OgreExt::EventProcessor processor(&input);
+    const std::string ok = "MsgBox/OK|chosen = 'ok'";
+    struct Case
+    {
+        int type;
+        std::size_t length;
+        int key;
+        const char* chosen;
+        bool answered;
+    };
+    const Case cases[] = {
+        {MsgBox::TYPE_YES_NO, 10, OgreExt::KC_RETURN, "yes", true},
+        {MsgBox::TYPE_YES_NO, 10, OgreExt::KC_NUMPADENTER, "yes", true},
+        {MsgBox::TYPE_YES_NO, 10, OgreExt::KC_ESCAPE, "no", true},
+        {MsgBox::TYPE_YES_NO, 800, OgreExt::KC_RETURN, "yes", true},
+        {MsgBox::TYPE_YES_NO, 800, OgreExt::KC_ESCAPE, "no", true},
+        {MsgBox::TYPE_OK, 10, OgreExt::KC_RETURN, "ok", true},
+        {MsgBox::TYPE_OK, 10, OgreExt::KC_ESCAPE, "ok", true},
+        {MsgBox::TYPE_YES_NO, 10, OgreExt::KC_SPACE, "", false},
+        {7, 10, OgreExt::KC_RETURN, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.length) + " " + std::to_string(c.key));
+        scripts.getCurrentContext()->doString("chosen = ''");
+        showMessageBox(StringW(c.length, u'x'), c.type, c.type == MsgBox::TYPE_OK ? ok : YES_NO);
+        OgreExt::KeyEvent event(nullptr, OgreExt::KeyEvent::KEY_PRESSED, 0, 0, c.key);
+        processor.processKeyEvent(&event);
+        EXPECT_EQ(c.chosen, chosen());
+        EXPECT_EQ(c.answered, !msgBoxShown());
+        EXPECT_EQ(c.answered, event.isConsumed());
+        hideMessageBox();
+    }
+    // With no box up the keys are left to the game.
+    OgreExt::KeyEvent event(nullptr, OgreExt::KeyEvent::KEY_PRESSED, 0, 0, OgreExt::KC_RETURN);
+    processor.processKeyEvent(&event);
+    EXPECT_FALSE(event.isConsumed());
 }
 
 TEST_F(MessageBoxTest, actionsWithoutAPairForTheButtonRunNothing)

@@ -93,6 +93,10 @@ void SLGameHint::setText(const StringW& text)
     mText->getApproxTextBox(text, width, height);
     if (width > WIDTH_LIMIT)
         width = WIDTH_LIMIT;
+    // A line wider than the limit breaks at its words; the box grows by the
+    // lines that makes, measured at the width the text area wraps at.
+    mText->setWordWrapMode(true);
+    height = mText->getHeightBoxWithFixWidth(text, width + 3);
     mText->setDimensions(width + 3, height + 4);
     mPanel->setDimensions(width + 6, height + 5);
     mSetTime = OgreExt::Clock::getTickCount();

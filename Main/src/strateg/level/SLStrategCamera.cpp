@@ -268,12 +268,16 @@ bool SLStrategCamera::isCursorOverInterface() const
 {
     if (SLLevelHost::get()->getScreen() != 0)
         return true;
+    // A modal dialog holds the whole screen: nothing below it, the map's own
+    // panels included, answers the mouse.
+    const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    if (gui != nullptr && gui->getCurrentKeeper() != nullptr)
+        return true;
     // A marker's info panel and the hint lie over the map but are part of it.
     const std::pair<float, float> cursor = getCursorPosition();
     if (theSLStrategMap != nullptr && theSLStrategMap->isOverMapPanel(cursor.first, cursor.second))
         return false;
-    const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
-    return findElementUnderCursor() != nullptr || (gui != nullptr && gui->getCurrentKeeper() != nullptr);
+    return findElementUnderCursor() != nullptr;
 }
 
 void SLStrategCamera::showDebugInfo(bool debugOverlayShown) const

@@ -77,13 +77,20 @@ const ShellClick* shellClickOf(int button, bool pressed)
 
 void StrategLevelModule::updateOverlays()
 {
-    if (mHint)
+    // A hint of what lies under a modal dialog would speak of what the
+    // player cannot reach.
+    if (mHint && isModalOverlayCurrent())
+        mHint->hide();
+    else if (mHint)
     {
         const std::pair<float, float> cursor = getCursorPosition();
         mHint->update(cursor.first, cursor.second);
     }
     showDebugInfo();
-    if (theSLDateTime != nullptr)
+    // While a message box asks, the campaign's time waits for the answer.
+    if (theSLDateTime != nullptr && theSLMessageManager != nullptr && theSLMessageManager->isMessageBoxShown())
+        theSLDateTime->tickHeld();
+    else if (theSLDateTime != nullptr)
         theSLDateTime->tick();
     writeClockTexts();
     updateMapState();

@@ -146,6 +146,12 @@ void SLDateTime::tick()
         showHistoricMessage();
 }
 
+void SLDateTime::tickHeld()
+{
+    mClock.currentSec += TICK_SECONDS;
+    mClock.gameDuration = 0.0;
+}
+
 void SLDateTime::showHistoricMessage() const
 {
     SLLevelHost* host = SLLevelHost::get();

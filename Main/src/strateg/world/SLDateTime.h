@@ -32,6 +32,10 @@ public:
     // One frame: 0.02 real seconds whatever the frame took.  On the first tick
     // of a day it may show that day's historic message.
     void tick();
+    // One frame while the game waits for the player (a question is up): the
+    // tick's real seconds count as in a pause, but no game minute passes
+    // whatever the speed, and the speed stays as the player set it.
+    void tickHeld();
     // Runs one tick at the old speed, then sets the speed; 0 pauses a running
     // calendar and resumes a paused one at its former speed.  A speed outside
     // 0 to 4 stops the clock while `getScale` keeps it: callers in code pass 0

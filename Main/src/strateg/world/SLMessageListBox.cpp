@@ -6,7 +6,7 @@
 #include <OgreExt/ActionEvent.h>
 #include <QMGuiCtrls/CListBoxGuiElementNew.h>
 
-SLMessageListBox::SLMessageListBox(const std::string& elementName)
+SLMessageListBox::SLMessageListBox(const std::string& elementName, Emptiness emptiness) : mEmptiness(emptiness)
 {
     Ogre::OverlayElement* element = findOverlayElement(elementName);
     mList = dynamic_cast<QM::CListBoxGuiElementNew*>(element);
@@ -16,6 +16,18 @@ SLMessageListBox::SLMessageListBox(const std::string& elementName)
         return;
     }
     mList->addActionListener(this);
+    showWhetherEmpty();
+}
+
+void SLMessageListBox::showWhetherEmpty()
+{
+    QM::CListBoxGuiElementNew* list = getListBox();
+    if (list == nullptr || mEmptiness != HIDDEN_WHEN_EMPTY)
+        return;
+    if (list->getItemCount() > 0)
+        list->show();
+    else
+        list->hide();
 }
 
 SLMessageListBox::~SLMessageListBox()
@@ -32,13 +44,16 @@ QM::CListBoxGuiElementNew* SLMessageListBox::getListBox() const
 int SLMessageListBox::addItem(const StringW& text)
 {
     QM::CListBoxGuiElementNew* list = getListBox();
-    return list != nullptr ? list->addItem(text) : -1;
+    const int index = list != nullptr ? list->addItem(text) : -1;
+    showWhetherEmpty();
+    return index;
 }
 
 void SLMessageListBox::insertFirst(const StringW& text)
 {
     if (QM::CListBoxGuiElementNew* list = getListBox())
         list->addItem(text, 0);
+    showWhetherEmpty();
 }
 
 void SLMessageListBox::setItemColour(int index, const Ogre::ColourValue& colour)
@@ -51,12 +66,14 @@ void SLMessageListBox::removeItem(int index)
 {
     if (QM::CListBoxGuiElementNew* list = getListBox())
         list->removeItem(index);
+    showWhetherEmpty();
 }
 
 void SLMessageListBox::removeAll()
 {
     if (QM::CListBoxGuiElementNew* list = getListBox())
         list->removeAll();
+    showWhetherEmpty();
 }
 
 int SLMessageListBox::getItemCount() const

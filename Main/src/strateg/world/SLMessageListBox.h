@@ -16,10 +16,18 @@ class CListBoxGuiElementNew;
 // leaves an empty list that ignores every change.  The click handler hears
 // the list's action events; it is unregistered by the destructor.  Main
 // thread only.
+//
+// A list made to hide while empty shows only while it holds a line: an empty
+// window would cover the board for nothing.
 class SLMessageListBox : public SLMessageList, private OgreExt::ActionListener
 {
 public:
-    explicit SLMessageListBox(const std::string& elementName);
+    enum Emptiness
+    {
+        SHOWN_WHEN_EMPTY,
+        HIDDEN_WHEN_EMPTY
+    };
+    explicit SLMessageListBox(const std::string& elementName, Emptiness emptiness = SHOWN_WHEN_EMPTY);
     ~SLMessageListBox() override;
     SLMessageListBox(const SLMessageListBox&) = delete;
     SLMessageListBox& operator=(const SLMessageListBox&) = delete;
@@ -41,9 +49,11 @@ public:
 
 private:
     void actionPerformed(OgreExt::ActionEvent* event) override;
+    void showWhetherEmpty();
 
     // The list box is the GUI system's and may go before this view does;
     // its end unregisters this listener, which is how the view notices.
     QM::CListBoxGuiElementNew* mList = nullptr;
     ClickHandler mClickHandler;
+    Emptiness mEmptiness;
 };

@@ -103,7 +103,7 @@ std::int32_t boundedCount(const ObjectAttributeRef& section, const char* name)
 SLMessageManager::SLMessageManager()
 {
     theSLMessageManager = this;
-    mLog = std::make_unique<SLMessageListBox>(LOG_LIST);
+    mLog = std::make_unique<SLMessageListBox>(LOG_LIST, SLMessageListBox::HIDDEN_WHEN_EMPTY);
     mImportant = std::make_unique<SLMessageListBox>(IMPORTANT_LIST);
     construct();
 }

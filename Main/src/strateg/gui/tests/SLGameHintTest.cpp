@@ -117,6 +117,34 @@ TEST_F(SLGameHintTest, aLongTextIsLimitedToThreeHundredPixels)
     EXPECT_FLOAT_EQ(303, text->getWidth());
 }
 
+TEST_F(SLGameHintTest, aTextWiderThanTheLimitBreaksIntoLinesThatTheBoxHolds)
+{
+    struct Case
+    {
+        const char16_t* text;
+        std::size_t fewestLines;
+    };
+    const Case cases[] = {
+        {u"Task force 16", 1},
+        {u"A hint so long that its one line would run far beyond the three hundred pixels allowed", 2},
+        {u"Task force 16\n\nLeft click selects the division, a right click on the sea sends it there at once", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(utf16ToUtf8(c.text));
+        hint->hide();
+        waitWith(c.text, 0.3f, 0.5f, 500);
+        const auto* text = dynamic_cast<OgreExt::TextAreaGuiElement*>(
+            Ogre::OverlayManager::getSingleton().getOverlayElement("SL/GameHint/Hint"));
+        ASSERT_NE(nullptr, text);
+        const std::size_t lines = text->getLineCount();
+        EXPECT_GE(lines, c.fewestLines);
+        EXPECT_GE(text->getHeight(), Ogre::Real(lines) * text->pixelCharHeight());
+        EXPECT_LE(text->getTop() + text->getHeight(), panel()->getHeight() + 2);
+        EXPECT_LE(text->getLeft() + text->getWidth(), panel()->getWidth());
+    }
+}
+
 TEST_F(SLGameHintTest, theSameTextAgainKeepsTheWaitGoing)
 {
     waitWith(u"Task force 16", 0.5f, 0.5f, 300);

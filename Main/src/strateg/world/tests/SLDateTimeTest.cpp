@@ -127,6 +127,38 @@ TEST_F(SLDateTimeTest, newCalendarAndItsTicks)
     EXPECT_DOUBLE_EQ(28.8, calendar.getGameMinutes() - before);
 }
 
+TEST_F(SLDateTimeTest, aHeldTickCountsItsSecondsButNoGameMinuteAtAnySpeed)
+{
+    for (std::int32_t speed = 0; speed <= 4; ++speed)
+    {
+        SCOPED_TRACE(speed);
+        SLDateTime calendar(1, 12, 1940, 0, 0, 0);
+        calendar.setTimeScale(speed);
+        tick(calendar, 3);
+        const double minutes = calendar.getGameMinutes();
+        const std::string shown = dateAndTime(calendar);
+        const ObjectAttributeRef before = makeObjectAttribute("Save");
+        ASSERT_TRUE(calendar.save(before));
+        for (int i = 0; i < 100; ++i)
+            calendar.tickHeld();
+        EXPECT_EQ(minutes, calendar.getGameMinutes());
+        EXPECT_EQ(0.0, calendar.getGameDuration());
+        EXPECT_EQ(shown, dateAndTime(calendar));
+        EXPECT_EQ(speed, calendar.getScale());
+        const ObjectAttributeRef after = makeObjectAttribute("Save");
+        ASSERT_TRUE(calendar.save(after));
+        const auto seconds = [](const ObjectAttributeRef& save) {
+            const SharedRef<FloatAttribute> value =
+                getChildAttribute<FloatAttribute>(getChildObject(save, "DataTime", false), "CurrentSec", false);
+            return value ? double(value->readValue()) : -1.0;
+        };
+        EXPECT_NEAR(seconds(before) + 2.0, seconds(after), 1e-9);
+        // The next ordinary tick goes on at the speed the player set.
+        calendar.tick();
+        EXPECT_EQ(minutes + calendar.getGameDuration(), calendar.getGameMinutes());
+    }
+}
+
 TEST_F(SLDateTimeTest, calendarPointerGoesWithTheCalendar)
 {
     {

@@ -1,0 +1,324 @@
+#include "StrategMapProbes.h"
+#include "StrategStagedGame.h"
+
+#include "MessageBox.h"
+#include "PlayerInput.h"
+#include "QMCC.h"
+#include "SLDateTime.h"
+#include "SLFishManager.h"
+#include "SLFormationFish.h"
+#include "SLFormationManager.h"
+#include "SLGameHint.h"
+#include "SLMessageManager.h"
+
+#include "OgreExt/CursorOverlay.h"
+
+#include <OgreOverlayContainer.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+
+// The sample campaign played through the keyboard and the mouse: every key
+// and motion goes through SDL's event queue into the game's own input, and
+// the engine renders each frame as the game's loop does.
+
+namespace
+{
+// The quick save the game writes without a profile.
+const char* const QUICK_SAVE = "data/modules/sl/save.xml";
+// The message log's window and its panel colour (the dialog panels' own).
+constexpr int LOG_LEFT = 664;
+constexpr int LOG_TOP = 32;
+constexpr int LOG_WIDTH = 360;
+constexpr int LOG_HEIGHT = 160;
+const Ogre::ColourValue PANEL_COLOUR(0.1f, 0.15f, 0.3f);
+// The hint's text colour.
+const Ogre::ColourValue HINT_TEXT(1.0f, 1.0f, 1.0f);
+// More frames than the quick keys' lock lasts.
+constexpr int KEY_LOCK_FRAMES = 12;
+// The hint waits half a second of the machine's time before it shows.
+constexpr std::chrono::milliseconds HINT_WAIT(1500);
+
+class CampaignPlayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready());
+        game.activate();
+        Ogre::RenderWindow& window = *game.application->getWindow();
+        player = std::make_unique<PlayerInput>(int(window.getWidth()), int(window.getHeight()));
+        frames(3);
+    }
+    void TearDown() override
+    {
+        while (msgBoxShown())
+            hideMessageBox();
+        if (game.ready())
+            game.deactivate();
+    }
+
+    // Frames as the game's loop renders them; false when one asked the loop to end.
+    bool frames(int count)
+    {
+        bool goesOn = true;
+        for (int i = 0; i < count; ++i)
+            goesOn = Ogre::Root::getSingleton().renderOneFrame() && goesOn;
+        return goesOn;
+    }
+    // A key held for a frame, as a polled key needs.
+    bool press(SDL_Scancode key)
+    {
+        player->key(true, key);
+        const bool goesOn = frames(1);
+        player->key(false, key);
+        return frames(1) && goesOn;
+    }
+    // The quick keys wait out their lock after each use.
+    void pressQuickKey(SDL_Scancode key)
+    {
+        frames(KEY_LOCK_FRAMES);
+        press(key);
+    }
+    static double minutes() { return theSLDateTime != nullptr ? theSLDateTime->getGameMinutes() : -1.0; }
+
+    // Frames until the hint shows, the cursor at rest, or till it would have.
+    bool waitForHint()
+    {
+        const auto end = std::chrono::steady_clock::now() + HINT_WAIT;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            frames(1);
+            if (theSLGameHint != nullptr && theSLGameHint->getState() == SLGameHint::SHOWN)
+                return true;
+        }
+        return false;
+    }
+    // The hint's place on the screen in pixels: left, top, right, bottom.
+    static std::array<int, 4> hintBox()
+    {
+        const Ogre::OverlayContainer& panel = *theSLGameHint->getPanel();
+        const int left = int(panel.getLeft());
+        const int top = int(panel.getTop());
+        return {left, top, left + int(panel.getWidth()), top + int(panel.getHeight())};
+    }
+
+    // The screen pixel of a formation's marker.
+    Ogre::Vector3 markerOnScreen(std::int32_t formation) const
+    {
+        const SLFormation* found = theSLFormationManager->getFormation(formation);
+        const auto* marker = dynamic_cast<SLFormationFish*>(theSLFishManager->getFish(found->getFishId()));
+        return game.campaign->projectToScreen(marker->getNode()->_getDerivedPosition());
+    }
+    void cursorTo(const Ogre::Vector3& screen) const { player->moveTo(int(screen.x), int(screen.y)); }
+
+    ObjectAttributeRef quickSave() const
+    {
+        const AttributeRef tree = loadTree(game.installation.path(QUICK_SAVE).string());
+        return tree && tree->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(tree) : ObjectAttributeRef();
+    }
+
+    static int pixelsNear(const Ogre::Image& picture, const Ogre::ColourValue& colour, int left, int top, int right,
+                          int bottom)
+    {
+        int count = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, int(picture.getHeight())); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, int(picture.getWidth())); ++x)
+            {
+                const Ogre::ColourValue seen = picture.getColourAt(std::size_t(x), std::size_t(y), 0);
+                if (std::abs(seen.r - colour.r) < 0.04f && std::abs(seen.g - colour.g) < 0.04f
+                    && std::abs(seen.b - colour.b) < 0.04f)
+                    ++count;
+            }
+        return count;
+    }
+
+    static int pixelsChanged(const Ogre::Image& before, const Ogre::Image& after, int left, int top, int right,
+                             int bottom)
+    {
+        int count = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, int(before.getHeight())); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, int(before.getWidth())); ++x)
+                if (before.getColourAt(std::size_t(x), std::size_t(y), 0)
+                    != after.getColourAt(std::size_t(x), std::size_t(y), 0))
+                    ++count;
+        return count;
+    }
+
+    StrategStagedGame game;
+    std::unique_ptr<PlayerInput> player;
+};
+
+// The calendar's real seconds go on in a pause, tick by tick, as they should:
+// the one value of a save that time passing in a pause may change.
+void dropPauseSeconds(const ObjectAttributeRef& tree)
+{
+    if (!tree)
+        return;
+    if (tree->getName() == "DataTime")
+        tree->removeChild("CurrentSec");
+    for (auto child = tree->childrenBegin(); child != tree->childrenEnd(); ++child)
+        if (child->second && child->second->typeCode() == ATTR_OBJECT)
+            dropPauseSeconds(ObjectAttributeRef(child->second));
+}
+
+std::string withoutPauseSeconds(const ObjectAttributeRef& tree)
+{
+    dropPauseSeconds(tree);
+    return QMCC::saveTreeToText(AttributeRef(tree));
+}
+}
+
+TEST_F(CampaignPlayer, aQuestionHoldsTheCampaignsTimeTillReturnOrEscapeAnswersIt)
+{
+    for (int i = 0; i < 3; ++i)
+        press(SDL_SCANCODE_RIGHTBRACKET);
+    ASSERT_EQ(4, theSLDateTime->getScale());
+    fs::remove(game.installation.path(QUICK_SAVE));
+    const double beforeSave = minutes();
+    pressQuickKey(SDL_SCANCODE_F5);
+    const double afterSave = minutes();
+    ASSERT_TRUE(quickSave());
+    frames(KEY_LOCK_FRAMES);
+
+    // Escape answers No: the question goes and the time goes on from where it waited.
+    pressQuickKey(SDL_SCANCODE_F9);
+    ASSERT_TRUE(msgBoxShown());
+    const double asked = minutes();
+    const StringW clock = theSLDateTime->getTimeText();
+    frames(30);
+    EXPECT_EQ(asked, minutes());
+    EXPECT_EQ(clock, theSLDateTime->getTimeText());
+    EXPECT_EQ(4, theSLDateTime->getScale());
+    // The dialog is drawn over the board: its panel in the middle of the screen.
+    const Ogre::Image question = game.savePicture("campaign-question.png");
+    EXPECT_EQ(asked, minutes());
+    EXPECT_GT(pixelsNear(question, PANEL_COLOUR, 462, 334, 562, 434), 9000);
+    press(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(msgBoxShown());
+    frames(5);
+    EXPECT_GT(minutes(), asked);
+
+    // Return answers Yes: the quick save is loaded.
+    pressQuickKey(SDL_SCANCODE_F9);
+    ASSERT_TRUE(msgBoxShown());
+    const double askedAgain = minutes();
+    frames(10);
+    EXPECT_EQ(askedAgain, minutes());
+    player->tap(SDL_SCANCODE_RETURN);
+    frames(3);
+    EXPECT_FALSE(msgBoxShown());
+    EXPECT_GE(minutes(), beforeSave);
+    EXPECT_LE(minutes(), afterSave);
+}
+
+TEST_F(CampaignPlayer, aQuestionHidesTheHintOfTheFormationUnderTheCursorAndTheHintHoldsItsText)
+{
+    // Nothing moves between the pictures but what the keys change.
+    const MapProbes::ClearSky clearSky;
+    press(SDL_SCANCODE_SPACE);
+    ASSERT_EQ(0, theSLDateTime->getScale());
+    cursorTo(markerOnScreen(0));
+    ASSERT_TRUE(waitForHint());
+    const Ogre::OverlayContainer& panel = *theSLGameHint->getPanel();
+    const auto [left, top, right, bottom] = hintBox();
+    const Ogre::Image hinted = game.savePicture("campaign-hint.png");
+    EXPECT_GT(pixelsNear(hinted, PANEL_COLOUR, left, top, right, bottom), (right - left) * (bottom - top) / 4);
+
+    pressQuickKey(SDL_SCANCODE_F9);
+    ASSERT_TRUE(msgBoxShown());
+    // The cursor rests on the marker, beside the dialog, long enough for a hint.
+    cursorTo(markerOnScreen(0));
+    waitForHint();
+    EXPECT_NE(SLGameHint::SHOWN, theSLGameHint->getState());
+    EXPECT_FALSE(panel.isVisible());
+    const Ogre::Image asked = game.savePicture("campaign-question-hint.png");
+    EXPECT_LT(pixelsNear(asked, HINT_TEXT, left, top, right, bottom), 3);
+    // The hint's text stays inside its box: beside and below the box the
+    // two pictures agree.
+    EXPECT_EQ(0, pixelsChanged(hinted, asked, right, top, right + 120, bottom));
+    EXPECT_EQ(0, pixelsChanged(hinted, asked, left, bottom, right, bottom + 30));
+    press(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(msgBoxShown());
+}
+
+TEST_F(CampaignPlayer, theMessageLogShowsOnlyWhileItHoldsAMessage)
+{
+    const int logArea = LOG_WIDTH * LOG_HEIGHT;
+    const Ogre::Image start = game.savePicture("campaign-start.png");
+    EXPECT_LT(pixelsNear(start, PANEL_COLOUR, LOG_LEFT, LOG_TOP, LOG_LEFT + LOG_WIDTH, LOG_TOP + LOG_HEIGHT),
+              logArea / 10);
+    // The board lies there: the cursor at rest on it gets the board's hint.
+    player->moveTo(LOG_LEFT + LOG_WIDTH / 2, LOG_TOP + LOG_HEIGHT / 2);
+    EXPECT_TRUE(waitForHint());
+    EXPECT_FALSE(game.campaign->isCursorOverInterface());
+
+    theSLMessageManager->postMessage("IDS_MSG_OnZoneCapture", u"Midway", u"Japan");
+    frames(1);
+    const Ogre::Image told = game.savePicture("campaign-message.png");
+    EXPECT_GT(pixelsNear(told, PANEL_COLOUR, LOG_LEFT, LOG_TOP, LOG_LEFT + LOG_WIDTH, LOG_TOP + LOG_HEIGHT),
+              logArea / 2);
+    EXPECT_TRUE(game.campaign->isCursorOverInterface());
+}
+
+TEST_F(CampaignPlayer, aSaveRightAfterALoadEqualsTheLoadedOneWhateverTimePassedInThePause)
+{
+    frames(20);
+    press(SDL_SCANCODE_SPACE);
+    ASSERT_EQ(0, theSLDateTime->getScale());
+    fs::remove(game.installation.path(QUICK_SAVE));
+    pressQuickKey(SDL_SCANCODE_F5);
+    const ObjectAttributeRef saved = quickSave();
+    ASSERT_TRUE(saved);
+    frames(40);
+
+    pressQuickKey(SDL_SCANCODE_F9);
+    ASSERT_TRUE(msgBoxShown());
+    frames(20);
+    player->tap(SDL_SCANCODE_RETURN);
+    frames(60);
+    ASSERT_FALSE(msgBoxShown());
+    fs::remove(game.installation.path(QUICK_SAVE));
+    pressQuickKey(SDL_SCANCODE_F5);
+    const ObjectAttributeRef again = quickSave();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(withoutPauseSeconds(saved), withoutPauseSeconds(again));
+}
+
+TEST_F(CampaignPlayer, onlyPointsOnTheBoardNameZones)
+{
+    // Zoomed out, the table shows around the board.
+    for (int i = 0; i < 20; ++i)
+    {
+        player->wheel(-1);
+        frames(1);
+    }
+    struct Case
+    {
+        int x;
+        int y;
+        bool named;
+    };
+    const Ogre::RenderTarget& window = *game.campaign->getRenderWindow();
+    const int width = int(window.getWidth());
+    const int height = int(window.getHeight());
+    // The middle of the screen lies on the board, its bottom edge on the table.
+    const Case cases[] = {{width / 2, height / 2, true}, {width / 2, height - 20, false}, {40, height - 10, false}};
+    const Ogre::Image zoomed = game.savePicture("campaign-table.png");
+    const Ogre::ColourValue table = zoomed.getColourAt(std::size_t(width / 2), std::size_t(height - 20), 0);
+    EXPECT_GT(table.r, table.b);   // the brown table, not the blue sea
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        player->moveTo(c.x, c.y);
+        const Ogre::Vector3 ground = game.campaign->screenToGround(float(c.x), float(c.y));
+        EXPECT_EQ(c.named, theSLStrategMap->getZoneIdAt(ground) != -1);
+        EXPECT_EQ(c.named, waitForHint());
+    }
+}
