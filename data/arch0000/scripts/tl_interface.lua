@@ -90,4 +90,12 @@ bind_key (KC_EQUALS, "tl_interface_set_speed (tl_get_game_speed () * 2)", KEY_RE
 bind_key (KC_MINUS, "tl_interface_set_speed (tl_get_game_speed () / 2)", KEY_REPEAT)
 end_group ()
 
+-- The battle screen, with the panel that takes the clicks on the sea, is
+-- hidden until the interface shows it; the message log opens on request.
+tl_disable_interface (false)
+local message_log = ge_get ("TL/Main/MessageLog")
+if message_log then
+    message_log:hide ()
+end
+
 log_message ("tl_interface.lua: interface bound")

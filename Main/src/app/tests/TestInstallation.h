@@ -91,6 +91,24 @@ public:
     Outcome run(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule",
                 const std::vector<std::string>& environment = {}) const
     {
+        const pid_t child = start(arguments, program, environment);
+        Outcome outcome;
+        if (child <= 0)
+            return outcome;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status))
+            ADD_FAILURE() << program << " did not exit normally (signal " << WTERMSIG(status) << ")";
+        outcome.exitCode = static_cast<signed char>(WEXITSTATUS(status));
+        outcome.errors = read(root / "stderr.txt");
+        return outcome;
+    }
+
+    // As `run`, but returns at once with the child's process id (0 when it
+    // could not start): the caller waits for it or ends it.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& program = "qm_testmodule",
+                const std::vector<std::string>& environment = {}) const
+    {
         const fs::path errorsFile = root / "stderr.txt";
         std::vector<std::string> args{(root / "bin" / program).string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
@@ -131,21 +149,14 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         pid_t child = 0;
-        Outcome outcome;
         const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0)
         {
             ADD_FAILURE() << "cannot start " << argv[0];
-            return outcome;
+            return 0;
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status))
-            ADD_FAILURE() << args[0] << " did not exit normally (signal " << WTERMSIG(status) << ")";
-        outcome.exitCode = static_cast<signed char>(WEXITSTATUS(status));
-        outcome.errors = read(errorsFile);
-        return outcome;
+        return child;
     }
 
     std::string log() const { return read(root / "Quillmar.log"); }

@@ -74,7 +74,7 @@ std::set<std::string> templateParts(const TLUnitManager& units, const TLUnit& un
 }
 }
 
-TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfoBuildsTheIslandAlone)
+TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfoBuildsTheSampleBattleOnTheIsland)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
@@ -93,8 +93,14 @@ TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfo
     ASSERT_NE(nullptr, terrain);
     ASSERT_NE(nullptr, terrain->findPiece("isle"));
     EXPECT_NEAR(PLATEAU.y, terrain->getHeight(PLATEAU.x, PLATEAU.z), 1e-3);
-    ASSERT_NE(nullptr, game.level->getUnitManager());
-    EXPECT_TRUE(game.level->getUnitManager()->getUnits().empty());
+    // The forces of the mission the file names, with its script run.
+    EXPECT_EQ("sample_battle", game.level->getMissionRecord().missionName);
+    EXPECT_NE(std::string::npos, log.find("tl_interface.lua: interface bound"));
+    TLUnitManager* units = game.level->getUnitManager();
+    ASSERT_NE(nullptr, units);
+    for (const char* name : {"Cruiser1", "Destroyer1", "Destroyer2", "Destroyer3", "Fighter1", "Bomber1",
+                             "Divebomber1"})
+        EXPECT_NE(nullptr, units->getUnit(name).get()) << name;
 
     Ogre::Camera& camera = *game.level->getCamera();
     lookDownOn(camera, PLATEAU, 300.0f);
