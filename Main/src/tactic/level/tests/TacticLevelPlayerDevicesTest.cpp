@@ -186,6 +186,11 @@ bool markGreen(int red, int green, int blue)
 {
     return green > 110 && green > red + 50 && green > blue + 35;
 }
+// Mark pixels around a ship's place on the screen: the mark floats over it.
+int markPixels(const ScreenPicture& picture, const Ogre::Vector2& ship)
+{
+    return picture.countPixels(ship.x - 0.05f, ship.y - 0.06f, ship.x + 0.05f, ship.y + 0.04f, markGreen);
+}
 // The dragged rectangle's outline is plain green.
 bool outlineGreen(int red, int green, int blue)
 {
@@ -223,6 +228,12 @@ protected:
         hands.pressButton(button);
         std::this_thread::sleep_for(100ms);
         hands.releaseButton(button);
+    }
+    // Waits until the screen shows a selection mark at the ship; `seen` is
+    // the picture that showed it.
+    bool waitForMark(const Ogre::Vector2& ship, ScreenPicture& seen)
+    {
+        return waitUntil([&] { seen = hands.grab(); return markPixels(seen, ship) > 20; }, STATE_TIME);
     }
     // A key held until the game shows it took it, then let go.
     bool press(unsigned long keysym, const std::string& logged)
@@ -268,13 +279,9 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     ASSERT_TRUE(waitForLog("tl_interface: selected Cruiser1\n", from)) << installation.log().substr(from);
     hands.moveCursorTo(0.9f, 0.3f);
     ScreenPicture one;
-    ASSERT_TRUE(waitUntil([&] { one = hands.grab(); return one.countPixels(cruiser.x - 0.05f, cruiser.y - 0.06f,
-        cruiser.x + 0.05f, cruiser.y + 0.04f, markGreen) > 20; }, STATE_TIME)) << "no mark under the cruiser";
+    ASSERT_TRUE(waitForMark(cruiser, one)) << "no mark at the cruiser";
     keep(one, "one_selected");
-    EXPECT_LT(one.countPixels(destroyer.x - 0.04f, destroyer.y - 0.05f, destroyer.x + 0.04f, destroyer.y + 0.03f,
-                              markGreen),
-              first.countPixels(destroyer.x - 0.04f, destroyer.y - 0.05f, destroyer.x + 0.04f, destroyer.y + 0.03f,
-                                markGreen) + 20)
+    EXPECT_LT(markPixels(one, destroyer), markPixels(first, destroyer) + 20)
         << "the destroyer is marked though only the cruiser was clicked";
 
     // Both ships by a rectangle dragged over them; the outline shows while
@@ -294,8 +301,8 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     ASSERT_TRUE(waitForLog("tl_interface: selected Cruiser1,Destroyer1\n", from)) << installation.log().substr(from);
     hands.moveCursorTo(0.9f, 0.3f);
     ScreenPicture two;
-    ASSERT_TRUE(waitUntil([&] { two = hands.grab(); return two.countPixels(destroyer.x - 0.05f, destroyer.y - 0.06f,
-        destroyer.x + 0.05f, destroyer.y + 0.04f, markGreen) > 20; }, STATE_TIME)) << "no mark under the destroyer";
+    ASSERT_TRUE(waitForMark(destroyer, two)) << "no mark at the destroyer";
+    EXPECT_GT(markPixels(two, cruiser), 20) << "the cruiser lost its mark";
     keep(two, "two_selected");
     EXPECT_EQ(0, two.countPixels(low.x, high.y, high.x, low.y, outlineGreen)) << "the rectangle stayed";
 
