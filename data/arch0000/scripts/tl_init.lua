@@ -1,6 +1,9 @@
 -- Runs each time a battle has been built, before its mission loads.
 log_message ("tl_init.lua: battle set up")
 
+-- What the player's mouse and keys do in the battle.
+require ("res://tl_interface.lua")
+
 -- Builds the battle's map: `name` is a mission's map, a battle's map or the
 -- file the map list gives for a base; each names the map script
 -- res://<name>.lua, which creates the terrain.  The name arrives as a plain

@@ -825,6 +825,9 @@ private:
     // Activation: the battle's content, then what the handed-over tree says
     // of the base.
     void loadBattleContent();
+    // The default file's battle, with the mission its "CommonInfo" names
+    // under "Mission" (a resource name), when it names one.
+    void loadDefaultBattle();
     void applyHandedOverBattleInfo();
     void loadMissionUnits(const std::string& fileName);
     void placeMissionUnit(TiXmlElement* element);

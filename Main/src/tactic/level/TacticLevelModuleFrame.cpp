@@ -90,6 +90,7 @@ public:
             theTLUnitManager->attackByRect(rect, flagMask);
     }
     bool isInterfaceDisabledByScript() const override { return mModule.isInterfaceDisabledByScript(); }
+    void setInterfaceDisabled(bool disabled) override { mModule.setInterfaceDisabled(disabled); }
     int getNetworkBasePlayer() const override
     {
         const TacticLevelModuleNetworkInfo* info = mModule.getNetworkInfo();

@@ -447,7 +447,7 @@ void TacticLevelModule::loadBattleContent()
         if (handedOver)
             loadMapSave(handedOver);
         else if (mMapToLoad.empty())
-            loadMapSave(loadTree(DEFAULT_BATTLE_INFO));
+            loadDefaultBattle();
         else
         {
             loadMap(mMapToLoad);
@@ -456,6 +456,17 @@ void TacticLevelModule::loadBattleContent()
         }
     }
     updateMusic();
+}
+
+// A start without a menu still meets a battle with forces: the default file
+// may name the mission to play on its map.
+void TacticLevelModule::loadDefaultBattle()
+{
+    const AttributeRef tree = loadTree(DEFAULT_BATTLE_INFO);
+    loadMapSave(tree);
+    const std::string mission = childText(getChildObject(asObject(tree), "CommonInfo", false), "Mission");
+    if (!mission.empty())
+        loadMission("res://" + mission);
 }
 
 void TacticLevelModule::applyHandedOverBattleInfo()

@@ -54,6 +54,7 @@ public:
     }
     // The script's switch that hides the battle interface.
     virtual bool isInterfaceDisabledByScript() const = 0;
+    virtual void setInterfaceDisabled(bool disabled) = 0;
 
     // The rest answer as a battle without a network game, a profile or a
     // mission would.

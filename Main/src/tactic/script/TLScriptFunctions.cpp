@@ -180,6 +180,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::SendToPoint:
         bindOrderFunction(entry);
         break;
+    case TLScriptFamily::Interface:
+        bindInterfaceFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

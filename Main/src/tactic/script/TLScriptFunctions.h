@@ -93,6 +93,8 @@ public:
     // In single play also the pause overlay, the cursor and the game keys;
     // nothing while anyone deploys units.
     void setPaused(bool pause, bool withoutDlg);
+    // Hides the battle screen (a mission's cut scene) or shows it.
+    void disableInterface(bool disable);
     // Network play: brings the particles, the cursor, the pause overlay and
     // the game keys in line with the pause a command has just set.
     void updatePauseOverlay();
@@ -280,6 +282,8 @@ private:
     // answers whether it did.
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
+    // Of the interface family only the switch of the whole battle screen so far.
+    bool bindInterfaceFunction(const TLScriptRegistration& entry);
     bool bindTerrainFunction(const TLScriptRegistration& entry);
     bool bindUnitFunction(const TLScriptRegistration& entry);
     bool bindUnitCountFunction(const TLScriptRegistration& entry);

@@ -210,6 +210,20 @@ void TLScriptFunctions::setPaused(bool pause, bool withoutDlg)
         runOnUnPaused();
 }
 
+bool TLScriptFunctions::bindInterfaceFunction(const TLScriptRegistration& entry)
+{
+    if (std::string(entry.name) != "tl_disable_interface")
+        return false;
+    registerGlobalWithHelp(entry.name, entry.help, &TLScriptFunctions::disableInterface);
+    return true;
+}
+
+void TLScriptFunctions::disableInterface(bool disable)
+{
+    if (mBattle != nullptr)
+        mBattle->setInterfaceDisabled(disable);
+}
+
 void TLScriptFunctions::updatePauseOverlay()
 {
     if (mBattle == nullptr)

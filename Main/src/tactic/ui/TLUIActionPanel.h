@@ -184,7 +184,9 @@ private:
     void dressPriorityButton(int index, int lowest, int highest);
     void forgetAirstripGroup();
 
-    bool mRefreshNeeded = false;
+    // The overlay shows the panel as it was drawn; the first update dresses
+    // or hides it for what the player commands.
+    bool mRefreshNeeded = true;
     TLGroup* mAirstripGroup = nullptr;
     bool mHangarMode = false;
     bool mPriorityMode = false;

@@ -444,3 +444,19 @@ TEST_F(TacticLevelPauseScriptTest, battleFunctionsReachTheModulesStateAndNames)
     EXPECT_EQ("reef_attack", env.level.context->getGlobal("name").getString());
     module->deactivate();
 }
+
+TEST_F(TacticLevelPauseScriptTest, theScriptsInterfaceSwitchHidesAndShowsTheBattleScreen)
+{
+    Ogre::Overlay* screen = Ogre::OverlayManager::getSingleton().getByName("TL/Main");
+    ASSERT_NE(nullptr, screen);
+    screen->hide();
+    run("tl_disable_interface (false)");
+    EXPECT_FALSE(module->isInterfaceDisabledByScript());
+    EXPECT_TRUE(screen->isVisible()) << "a battle starts with its screen hidden until the interface shows it";
+    run("tl_disable_interface (true)");
+    EXPECT_TRUE(module->isInterfaceDisabledByScript());
+    EXPECT_FALSE(screen->isVisible());
+    run("tl_disable_interface (false)");
+    EXPECT_FALSE(module->isInterfaceDisabledByScript());
+    EXPECT_TRUE(screen->isVisible());
+}

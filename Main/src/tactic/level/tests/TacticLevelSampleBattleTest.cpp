@@ -74,7 +74,7 @@ std::set<std::string> templateParts(const TLUnitManager& units, const TLUnit& un
 }
 }
 
-TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfoBuildsTheIslandAlone)
+TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfoBuildsTheSampleBattleOnTheIsland)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
@@ -93,8 +93,14 @@ TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfo
     ASSERT_NE(nullptr, terrain);
     ASSERT_NE(nullptr, terrain->findPiece("isle"));
     EXPECT_NEAR(PLATEAU.y, terrain->getHeight(PLATEAU.x, PLATEAU.z), 1e-3);
-    ASSERT_NE(nullptr, game.level->getUnitManager());
-    EXPECT_TRUE(game.level->getUnitManager()->getUnits().empty());
+    // The forces of the mission the file names, with its script run.
+    EXPECT_EQ("sample_battle", game.level->getMissionRecord().missionName);
+    EXPECT_NE(std::string::npos, log.find("tl_interface.lua: interface bound"));
+    TLUnitManager* units = game.level->getUnitManager();
+    ASSERT_NE(nullptr, units);
+    for (const char* name : {"Cruiser1", "Destroyer1", "Destroyer2", "Destroyer3", "Fighter1", "Bomber1",
+                             "Divebomber1"})
+        EXPECT_NE(nullptr, units->getUnit(name).get()) << name;
 
     Ogre::Camera& camera = *game.level->getCamera();
     lookDownOn(camera, PLATEAU, 300.0f);
@@ -118,12 +124,12 @@ TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCurso
     game.window().writeContentsToFile(wanted != nullptr ? wanted
                                                         : game.installation.path("first_view.png").string());
 
-    // The plateau, the open sea 3 km ahead, short of the island, and the sky
-    // far above the horizon straight ahead.
+    // The open sea 700 m ahead, short of the player's ships, and the sky far
+    // above the horizon straight ahead.
     const Ogre::Vector3 eye = camera.getDerivedPosition();
     const Ogre::Vector3 ahead = camera.getDerivedDirection();
     const Ogre::Vector3 level = Ogre::Vector3(ahead.x, 0.0f, ahead.z).normalisedCopy();
-    const Ogre::Vector3 sea(eye.x + level.x * 3000.0f, 0.0f, eye.z + level.z * 3000.0f);
+    const Ogre::Vector3 sea(eye.x + level.x * 700.0f, 0.0f, eye.z + level.z * 700.0f);
     const Ogre::Vector3 sky = eye + level * 20000.0f + Ogre::Vector3(0.0f, 3000.0f, 0.0f);
     struct Probe
     {
@@ -132,7 +138,6 @@ TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCurso
         Ogre::ColourValue colour;
     };
     const Probe probes[] = {
-        {"land", PLATEAU, PLATEAU_GREEN},
         {"sea", sea, SEA_COLOUR},
         {"sky", sky, SKY_COLOUR},
     };
@@ -141,6 +146,15 @@ TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCurso
         SCOPED_TRACE(p.what);
         EXPECT_TRUE(shows(first.at(camera, p.point), p.colour));
     }
+    // The island's lowland 3 km ahead, across the ships: the green of grass,
+    // lit as its slope is, neither sea nor sky.
+    TLTerrainManager* terrain = game.level->getTerrainManager();
+    ASSERT_NE(nullptr, terrain);
+    Ogre::Vector3 lowland(eye.x + level.x * 3000.0f, 0.0f, eye.z + level.z * 3000.0f);
+    lowland.y = terrain->getHeight(lowland.x, lowland.z);
+    ASSERT_GT(lowland.y, 0.0f) << "3 km ahead is no land";
+    const Ogre::ColourValue land = first.at(camera, lowland);
+    EXPECT_TRUE(land.g > land.r && land.g > land.b) << land;
     EXPECT_LE(first.largestColourShare(), 0.6);
 
     // The cursor stands at the window's centre, its top-left corner there.

@@ -40,6 +40,7 @@ public:
     }
     void unselectAll(int player) override { unselectedPlayers.push_back(player); }
     bool isInterfaceDisabledByScript() const override { return interfaceDisabled; }
+    void setInterfaceDisabled(bool disabled) override { interfaceDisabled = disabled; }
 
     std::string cameraController = "none";
     bool interfaceDisabled = false;

@@ -245,6 +245,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_debug_mode",
                                                "instant_shutdown",
                                                "tl_set_armor_piercing_multiplier",
+                                               "tl_disable_interface",
                                                "tl_create_unit_default",
                                                "tl_get_my_player",
                                                "tl_get_players_count",

@@ -300,9 +300,13 @@ TEST_F(TLUIActionPanelTest, aDisabledButtonStaysDisabledWithoutListenerOrHint)
 TEST_F(TLUIActionPanelTest, thePanelRebuildsOnlyAfterASelectionChange)
 {
     ship("Destroyer1", 0);
-    // The overlay shows the grid until the first rebuild.
+    // A new panel is dressed at its first update: commanding nothing, it
+    // hides the grid the overlay showed.
     panel->update();
-    EXPECT_TRUE(panel->getGUIElement(0)->isVisible());
+    EXPECT_FALSE(panel->getGUIElement(0)->isVisible());
+    panel->getGUIElement(0)->show();
+    panel->update();
+    EXPECT_TRUE(panel->getGUIElement(0)->isVisible()) << "rebuilt again without a selection change";
     select({"Destroyer1"});
     panel->getGUIElement(0)->hide();
     panel->update();

@@ -1,0 +1,344 @@
+// A new player's first minute with the battle: the staged game started as a
+// player starts it, in its own process, and commanded only through the mouse
+// and keyboard of the X server.  What the player sees is read back from the
+// screen; the game's log says when a state has been reached, so the test
+// waits for states, not for time.
+
+#include "TestInstallation.h"
+#include "XInputDriver.h"
+
+#include "QMCC.h"
+#include "ValueReaders.h"
+
+#include <X11/keysym.h>
+
+#include <OgreVector.h>
+
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// The window the staged configuration asks for.
+const int WIDTH = 1024;
+const int HEIGHT = 768;
+// A loaded machine builds the battle slowly; a state the player asked for
+// comes within a few frames.
+const auto LOADING_TIME = 240s;
+const auto STATE_TIME = 60s;
+
+// The start view of the default battle, from its battle-info file: the
+// level's camera, 45 degrees high at 4:3, upright.
+struct StartView
+{
+    Ogre::Vector3 eye;
+    Ogre::Vector3 ahead;
+
+    // Where a world point shows, in window fractions from the top left.
+    Ogre::Vector2 place(const Ogre::Vector3& point) const
+    {
+        const Ogre::Vector3 forward = ahead.normalisedCopy();
+        const Ogre::Vector3 right = forward.crossProduct(Ogre::Vector3::UNIT_Y).normalisedCopy();
+        const Ogre::Vector3 up = right.crossProduct(forward);
+        const Ogre::Vector3 v = point - eye;
+        const float depth = v.dotProduct(forward);
+        const float halfHeight = std::tan(Ogre::Math::PI / 8.0f) * depth;
+        const float halfWidth = halfHeight * float(WIDTH) / float(HEIGHT);
+        return Ogre::Vector2(0.5f + 0.5f * v.dotProduct(right) / halfWidth, 0.5f - 0.5f * v.dotProduct(up) / halfHeight);
+    }
+};
+
+StartView readStartView(const std::string& battleInfo)
+{
+    // The tree is the file's first object, "BattleInfo".
+    const ObjectAttributeRef tree = loadTree(battleInfo);
+    const ObjectAttributeRef common = getChildObject(tree, "CommonInfo", false);
+    return {readVector3(getChildObject(common, "CameraPosition", false), Ogre::Vector3::ZERO),
+            readVector3(getChildObject(common, "CameraDirection", false), Ogre::Vector3::ZERO)};
+}
+
+// Where the mission places the unit; NaN when it has none of that name.
+Ogre::Vector3 missionPosition(const std::string& mission, const std::string& unit)
+{
+    TiXmlDocument document(mission.c_str());
+    if (!document.LoadFile())
+        return Ogre::Vector3(NAN, NAN, NAN);
+    TiXmlElement* units = document.RootElement() != nullptr ? document.RootElement()->FirstChildElement("Units") : nullptr;
+    for (TiXmlElement* element = units != nullptr ? units->FirstChildElement("Unit") : nullptr; element != nullptr;
+         element = element->NextSiblingElement("Unit"))
+    {
+        const TiXmlElement* name = element->FirstChildElement("Name");
+        const TiXmlElement* position = element->FirstChildElement("Position");
+        const char* value = name != nullptr ? name->Attribute("value") : nullptr;
+        if (value == nullptr || unit != value || position == nullptr)
+            continue;
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        position->QueryDoubleAttribute("x", &x);
+        position->QueryDoubleAttribute("y", &y);
+        position->QueryDoubleAttribute("z", &z);
+        return Ogre::Vector3(float(x), float(y), float(z));
+    }
+    return Ogre::Vector3(NAN, NAN, NAN);
+}
+
+// The game program in its own process, ended with the test.
+class GameProcess
+{
+public:
+    GameProcess(const TestInstallation& installation, const std::vector<std::string>& arguments)
+        : mChild(installation.start(arguments, "qm"))
+    {
+    }
+    ~GameProcess()
+    {
+        if (mChild <= 0 || !running())
+            return;
+        ::kill(mChild, SIGTERM);
+        if (!waitUntil([this] { return !running(); }, 10s))
+        {
+            ::kill(mChild, SIGKILL);
+            ::waitpid(mChild, nullptr, 0);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    bool running()
+    {
+        if (mEnded)
+            return false;
+        int status = 0;
+        mEnded = ::waitpid(mChild, &status, WNOHANG) == mChild;
+        return !mEnded;
+    }
+
+private:
+    pid_t mChild = 0;
+    bool mEnded = false;
+};
+
+// The open sky at the top and the sea at the bottom: the battle is drawn,
+// not the loading screen.
+bool battleShown(const ScreenPicture& picture)
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    picture.colourAt(0.9f, 0.05f, red, green, blue);
+    const bool sky = blue > 180 && blue > red + 40;
+    picture.colourAt(0.5f, 0.95f, red, green, blue);
+    return sky && blue > red + 50 && blue > green + 20;
+}
+
+// Where the ship near `guess` shows now: the middle of whatever differs from
+// the open sea in a box around the guess (hull, superstructure and wake).
+// The ships sail by themselves, so the mission's places are only a start.
+Ogre::Vector2 shipOnScreen(const ScreenPicture& picture, const Ogre::Vector2& guess)
+{
+    const float reachX = 0.06f;
+    const float reachY = 0.03f;
+    int seaRed = 0;
+    int seaGreen = 0;
+    int seaBlue = 0;
+    picture.colourAt(guess.x, std::min(guess.y + 0.15f, 0.98f), seaRed, seaGreen, seaBlue);
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    int count = 0;
+    const int steps = 120;
+    for (int i = 0; i <= steps; ++i)
+        for (int j = 0; j <= steps / 2; ++j)
+        {
+            const float x = guess.x - reachX + 2.0f * reachX * float(i) / float(steps);
+            const float y = guess.y - reachY + 2.0f * reachY * float(j) / float(steps / 2);
+            int red = 0;
+            int green = 0;
+            int blue = 0;
+            picture.colourAt(x, y, red, green, blue);
+            if (std::abs(red - seaRed) + std::abs(green - seaGreen) + std::abs(blue - seaBlue) > 60)
+            {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    return count > 0 ? Ogre::Vector2(sumX / float(count), sumY / float(count)) : guess;
+}
+
+// The selection marks: the local side's are a half-transparent green over
+// the scene.
+bool markGreen(int red, int green, int blue)
+{
+    return green > 110 && green > red + 50 && green > blue + 35;
+}
+// Mark pixels around a ship's place on the screen: the mark floats over it.
+int markPixels(const ScreenPicture& picture, const Ogre::Vector2& ship)
+{
+    return picture.countPixels(ship.x - 0.05f, ship.y - 0.06f, ship.x + 0.05f, ship.y + 0.04f, markGreen);
+}
+// The dragged rectangle's outline is plain green.
+bool outlineGreen(int red, int green, int blue)
+{
+    return green > 200 && red < 60 && blue < 60;
+}
+
+class TacticLevelPlayerDevices : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(hands.ready()) << hands.problem();
+    }
+
+    bool logHas(const std::string& text) const { return installation.log().find(text) != std::string::npos; }
+    // The log line the game writes once the state is reached, new since `from`.
+    bool waitForLog(const std::string& text, std::size_t from = 0, std::chrono::milliseconds timeout = STATE_TIME)
+    {
+        return waitUntil([&] { return installation.log().find(text, from) != std::string::npos; }, timeout);
+    }
+    std::size_t logSize() const { return installation.log().size(); }
+
+    void keep(const ScreenPicture& picture, const std::string& name) const
+    {
+        const char* folder = std::getenv("QM_PLAYER_DEVICES_PICTURES");
+        picture.writePpm((folder != nullptr ? std::string(folder) : installation.path("").string()) + "/" + name +
+                         ".ppm");
+    }
+
+    // A left click at the point, as a hand that rests a moment on the button.
+    void click(unsigned button, const Ogre::Vector2& at)
+    {
+        hands.moveCursorTo(at.x, at.y);
+        hands.pressButton(button);
+        std::this_thread::sleep_for(100ms);
+        hands.releaseButton(button);
+    }
+    // Waits until the screen shows a selection mark at the ship; `seen` is
+    // the picture that showed it.
+    bool waitForMark(const Ogre::Vector2& ship, ScreenPicture& seen)
+    {
+        return waitUntil([&] { seen = hands.grab(); return markPixels(seen, ship) > 20; }, STATE_TIME);
+    }
+    // A key held until the game shows it took it, then let go.
+    bool press(unsigned long keysym, const std::string& logged)
+    {
+        const std::size_t from = logSize();
+        hands.pressKey(keysym);
+        const bool taken = waitForLog(logged, from);
+        hands.releaseKey(keysym);
+        return taken;
+    }
+
+    TestInstallation installation;
+    XInputDriver hands;
+};
+}
+
+TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheSpeedWithMouseAndKeys)
+{
+    const StartView view = readStartView(installation.path("data/modules/tl/battleInfo.xml").string());
+    const std::string mission = QM_DATA_DIR "/arch0000/missions/sample_battle.mis";
+    Ogre::Vector2 cruiser = view.place(missionPosition(mission, "Cruiser1"));
+    Ogre::Vector2 destroyer = view.place(missionPosition(mission, "Destroyer1"));
+    ASSERT_TRUE(std::isfinite(cruiser.x) && std::isfinite(destroyer.x)) << "the sample battle lacks its ships";
+
+    GameProcess game(installation, {"-w", "-a", "TacticLevel"});
+    ASSERT_TRUE(hands.findWindow(WIDTH, HEIGHT, LOADING_TIME)) << installation.log();
+    ScreenPicture first;
+    ASSERT_TRUE(waitUntil([&] { first = hands.grab(); return battleShown(first); }, LOADING_TIME))
+        << installation.log();
+    ASSERT_TRUE(game.running());
+    hands.homeCursor();
+    // Out of the way of the ships, over the sky.
+    hands.moveCursorTo(0.9f, 0.3f);
+    first = hands.grab();
+    keep(first, "first");
+    cruiser = shipOnScreen(first, cruiser);
+    destroyer = shipOnScreen(first, destroyer);
+
+    // One ship by a click just left of and below its waterline, where the
+    // click's small box still holds it.
+    std::size_t from = logSize();
+    click(1, cruiser + Ogre::Vector2(-0.004f, 0.004f));
+    ASSERT_TRUE(waitForLog("tl_interface: selected Cruiser1\n", from)) << installation.log().substr(from);
+    hands.moveCursorTo(0.9f, 0.3f);
+    ScreenPicture one;
+    ASSERT_TRUE(waitForMark(cruiser, one)) << "no mark at the cruiser";
+    keep(one, "one_selected");
+    EXPECT_LT(markPixels(one, destroyer), markPixels(first, destroyer) + 20)
+        << "the destroyer is marked though only the cruiser was clicked";
+
+    // Both ships by a rectangle dragged over them; the outline shows while
+    // the button is held.
+    const Ogre::Vector2 low(std::min(cruiser.x, destroyer.x) - 0.06f, std::max(cruiser.y, destroyer.y) + 0.05f);
+    const Ogre::Vector2 high(std::max(cruiser.x, destroyer.x) + 0.06f, std::min(cruiser.y, destroyer.y) - 0.06f);
+    from = logSize();
+    hands.moveCursorTo(low.x, low.y);
+    hands.pressButton(1);
+    hands.moveCursorTo(high.x, high.y, 12);
+    ScreenPicture dragging;
+    const bool outlined = waitUntil([&] { dragging = hands.grab(); return dragging.countPixels(low.x - 0.01f,
+        high.y - 0.01f, high.x + 0.01f, high.y + 0.01f, outlineGreen) > 50; }, STATE_TIME);
+    keep(dragging, "rectangle");
+    hands.releaseButton(1);
+    EXPECT_TRUE(outlined) << "no rectangle along the drag's top edge";
+    ASSERT_TRUE(waitForLog("tl_interface: selected Cruiser1,Destroyer1\n", from)) << installation.log().substr(from);
+    hands.moveCursorTo(0.9f, 0.3f);
+    ScreenPicture two;
+    ASSERT_TRUE(waitForMark(destroyer, two)) << "no mark at the destroyer";
+    EXPECT_GT(markPixels(two, cruiser), 20) << "the cruiser lost its mark";
+    keep(two, "two_selected");
+    EXPECT_EQ(0, two.countPixels(low.x, high.y, high.x, low.y, outlineGreen)) << "the rectangle stayed";
+
+    // Off to the open sea nearer by, left of the action panel that now
+    // shows, and then Stop on that panel, whose message shows on the
+    // message lines.
+    from = logSize();
+    click(3, Ogre::Vector2(std::min(cruiser.x, destroyer.x) - 0.1f, std::max(cruiser.y, destroyer.y) + 0.06f));
+    ASSERT_TRUE(waitForLog("tl_interface: sent to", from)) << installation.log().substr(from);
+    hands.moveCursorTo(0.9f, 0.3f);
+    const ScreenPicture sent = hands.grab();
+    keep(sent, "sent");
+    // The panel's first action button.
+    click(1, Ogre::Vector2(0.418f, 0.792f));
+    hands.moveCursorTo(0.9f, 0.3f);
+    ScreenPicture stopped;
+    EXPECT_TRUE(waitUntil([&] { stopped = hands.grab(); return stopped.differingPixels(sent, 0.0f, 0.0f, 0.6f,
+        0.2f) > 100; }, STATE_TIME)) << "the stop message did not show";
+    keep(stopped, "stopped");
+
+    // Pause: the pause panel shows in the middle; the same key resumes.
+    ASSERT_TRUE(press(XK_Pause, "tl_interface: paused true")) << installation.log();
+    ScreenPicture paused;
+    EXPECT_TRUE(waitUntil([&] { paused = hands.grab(); return paused.differingPixels(stopped, 0.41f, 0.455f, 0.59f,
+        0.495f) > 500; }, STATE_TIME)) << "no pause panel";
+    keep(paused, "paused");
+    ASSERT_TRUE(press(XK_Pause, "tl_interface: paused false")) << installation.log();
+    ScreenPicture resumed;
+    EXPECT_TRUE(waitUntil([&] { resumed = hands.grab(); return resumed.differingPixels(paused, 0.41f, 0.455f,
+        0.59f, 0.495f) > 500; }, STATE_TIME)) << "the pause panel stayed";
+    keep(resumed, "resumed");
+
+    // Faster, slower and back to 1.
+    EXPECT_TRUE(press(XK_equal, "tl_interface: game speed 2\n"));
+    EXPECT_TRUE(press(XK_equal, "tl_interface: game speed 4\n"));
+    EXPECT_TRUE(press(XK_minus, "tl_interface: game speed 2\n"));
+    EXPECT_TRUE(press(XK_apostrophe, "tl_interface: game speed 1\n"));
+    EXPECT_TRUE(game.running()) << installation.log();
+}

@@ -1,0 +1,101 @@
+-- The battle's interface: what the player's mouse and keys do on the battle
+-- screen.  Every handler only asks the level for an order (selection, send,
+-- pause, speed); the level turns it into a command, so a network game gives
+-- the same order on every machine.
+--
+-- Mouse, over the sea and sky (the element TL/Main/MainPanel):
+--   left click         select the unit under the cursor (Shift adds to the selection)
+--   left drag          select every own unit inside the rectangle
+--   right click        send the selection to the point (Ctrl attacks, Shift protects)
+-- The action panel's buttons act by themselves once units are selected.
+--
+-- Keys (the group TL/INTERFACE of the key binder):
+--   Pause, F12         pause or resume the battle (the pause panel shows)
+--   '                  game speed 1
+--   =                  game speed doubled, up to 16
+--   -                  game speed halved, down to 1/4
+
+local MAIN_PANEL = "TL/Main/MainPanel"
+-- The unit flag of whatever a player may pick.
+local SELECTABLE = 1
+local SPEED_MIN = 0.25
+local SPEED_MAX = 16
+-- A held key repeats no faster than this (milliseconds).
+local KEY_REPEAT = 400
+
+local function tl_interface_player ()
+    return tl_get_my_player ()
+end
+
+-- The names of the selection, for the log: what the player now commands.
+local function tl_interface_log_selection ()
+    local names = {}
+    for _, unit in ipairs (tl_get_selected_units (tl_interface_player ()) or {}) do
+        names[#names + 1] = unit:get_name ()
+    end
+    table.sort (names)
+    log_message ("tl_interface: selected " .. table.concat (names, ","))
+end
+
+function tl_interface_on_press (event)
+    if event:is_button_down (ME_BTN_MBUTTON0) then
+        tl_begin_selection (event)
+    end
+end
+
+function tl_interface_on_drag (event)
+    if event:is_button_down (ME_BTN_MBUTTON0) then
+        tl_continue_selection (event)
+    end
+end
+
+function tl_interface_on_release (event)
+    if event:is_button_down (ME_BTN_MBUTTON0) then
+        tl_end_selection (event)
+        -- A click leaves a small rectangle at the cursor: it picks the unit
+        -- there, as a drag picks every unit it covers.
+        if not event:is_shift_down () then
+            tl_unselect_all (tl_interface_player ())
+        end
+        tl_select_by_rect (SELECTABLE, false, false)
+        tl_interface_log_selection ()
+    elseif event:is_button_down (ME_BTN_MBUTTON1) then
+        tl_send_units_to_point ({x = event:get_x (), y = event:get_y ()}, 0)
+        log_message ("tl_interface: sent to " .. string.format ("%.3f %.3f", event:get_x (), event:get_y ()))
+    end
+end
+
+function tl_interface_toggle_pause ()
+    tl_set_paused (not tl_is_paused (), false)
+    log_message ("tl_interface: paused " .. tostring (tl_is_paused ()))
+end
+
+function tl_interface_set_speed (speed)
+    speed = math.max (SPEED_MIN, math.min (SPEED_MAX, speed))
+    tl_set_game_speed (speed)
+    log_message ("tl_interface: game speed " .. tostring (tl_get_game_speed ()))
+end
+
+set_on_mouse_pressed (MAIN_PANEL, "tl_interface_on_press")
+set_on_mouse_dragged (MAIN_PANEL, "tl_interface_on_drag")
+set_on_mouse_released (MAIN_PANEL, "tl_interface_on_release")
+
+begin_group ("TL/INTERFACE")
+-- Priority 0: the pause panel switches the other keys off, and this key must
+-- still end the pause.
+bind_key ({KC_PAUSE, priority = 0}, "tl_interface_toggle_pause ()", KEY_REPEAT)
+bind_key ({KC_F12, priority = 0}, "tl_interface_toggle_pause ()", KEY_REPEAT)
+bind_key (KC_APOSTROPHE, "tl_interface_set_speed (1)", KEY_REPEAT)
+bind_key (KC_EQUALS, "tl_interface_set_speed (tl_get_game_speed () * 2)", KEY_REPEAT)
+bind_key (KC_MINUS, "tl_interface_set_speed (tl_get_game_speed () / 2)", KEY_REPEAT)
+end_group ()
+
+-- The battle screen, with the panel that takes the clicks on the sea, is
+-- hidden until the interface shows it; the message log opens on request.
+tl_disable_interface (false)
+local message_log = ge_get ("TL/Main/MessageLog")
+if message_log then
+    message_log:hide ()
+end
+
+log_message ("tl_interface.lua: interface bound")
