@@ -12,61 +12,22 @@
 // units gone) and the step's share of the 0.03 s a logic step may take on
 // one core.  Run under a display (xvfb-run).
 #include "OgreExt/Math.h"
-#include "ShippedSampleScene.h"
+#include "SampleForces.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <iterator>
 #include <string>
 
 namespace
 {
-// Far enough apart that no unit's own search for targets reaches another copy.
-constexpr float COPY_SPACING = 40000.0f;
+using SampleForces::FORCES;
+using SampleForces::unitName;
+
 // The battle runs this long before it is measured: targets are chosen,
 // the first rounds are in the air.
 constexpr int WARM_UP_STEPS = 1500;
 constexpr int MEASURED_STEPS = 300;
-
-struct Placed
-{
-    const char* type;
-    int side;
-    Ogre::Vector3 offset;
-};
-// The sample battle's forces: player 0's cruiser and destroyer with two
-// fighters at 600 and two bombers at 1200, against player 1's two destroyers
-// with two fighters and two dive bombers at 700, the fleets 6 km apart.
-const Placed FORCES[] = {
-    {"SampleCruiser", 0, {0, 0, -3000}},        {"SampleDestroyer", 0, {800, 0, -3000}},
-    {"SampleFighter", 0, {-300, 600, -2000}},   {"SampleFighter", 0, {300, 600, -2000}},
-    {"SampleBomber", 0, {-300, 1200, -2500}},   {"SampleBomber", 0, {300, 1200, -2500}},
-    {"SampleDestroyer", 1, {-400, 0, 3000}},    {"SampleDestroyer", 1, {400, 0, 3000}},
-    {"SampleFighter", 1, {-300, 700, 2000}},    {"SampleFighter", 1, {300, 700, 2000}},
-    {"SampleDivebomber", 1, {-600, 700, 2500}}, {"SampleDivebomber", 1, {600, 700, 2500}},
-};
-
-std::string unitName(int copy, std::size_t index) { return "c" + std::to_string(copy) + "_" + std::to_string(index); }
-
-// `copies` of the forces on a square of copies; the type of a unit that
-// could not be made, else empty.
-std::string placeForces(ShippedSampleScene& scene, int copies)
-{
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(copies))));
-    for (int copy = 0; copy < copies; ++copy)
-    {
-        const Ogre::Vector3 centre(static_cast<float>(copy % side) * COPY_SPACING, 0.0f,
-                                   static_cast<float>(copy / side) * COPY_SPACING);
-        std::size_t i = 0;
-        for (const Placed& p : FORCES)
-        {
-            if (scene.shippedUnit(unitName(copy, i++), p.type, p.side, centre + p.offset) == nullptr)
-                return p.type;
-        }
-    }
-    return std::string();
-}
 
 // The units of the update list by kind.
 void countKinds(const TLUnitManager& manager, benchmark::State& state)
@@ -128,7 +89,7 @@ void battleStep(benchmark::State& state)
     OgreExt::Math::buildRandTable(21);
     ShippedSampleScene scene;
     const int copies = static_cast<int>(state.range(0));
-    const std::string missing = placeForces(scene, copies);
+    const std::string missing = SampleForces::place(scene, copies);
     if (!missing.empty())
     {
         state.SkipWithError(("no unit of the shipped type " + missing).c_str());

@@ -26,10 +26,16 @@
 #include <string>
 
 // The fake host, which also makes the units the supervisor asks for under
-// `parent`, as the level does.
+// `parent` and lets a unit that dies or goes leave the AI trees of `roots`,
+// as the level does.
 class UnitMakingHost : public FakeUnitHost
 {
 public:
+    void releasePlayerUnit(TLUnit* unit) override
+    {
+        if (roots != nullptr)
+            releaseAIUnit(*roots, unit);
+    }
     void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
                     const std::string& extra) override
     {
@@ -40,6 +46,7 @@ public:
             unit->setPosition(position);
     }
     Ogre::SceneNode* parent = nullptr;
+    AINodeList* roots = nullptr;
 };
 
 class ShippedSampleScene
@@ -48,6 +55,7 @@ public:
     ShippedSampleScene()
     {
         host.parent = world.scene->getRootSceneNode();
+        host.roots = &roots;
         TLUnitHost::install(&host);
         setResourceProvider(&archives);
         OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
@@ -66,6 +74,7 @@ public:
     }
     ~ShippedSampleScene()
     {
+        host.roots = nullptr;
         roots.clear();
         world.manager.reset();
         TLAISupervisor::clearPlaneChoices();

@@ -2,6 +2,8 @@
 
 #include "AIUnit.h"
 
+#include <algorithm>
+
 std::uint32_t AINode::mConstructorCalled = 0;
 std::uint32_t AINode::mDestructorCalled = 0;
 
@@ -63,9 +65,7 @@ bool AINode::removeUnit(AIUnit* unit)
     bool changed = false;
     if (mUnit && mUnit == unit)
     {
-        mUnit->fire(0, 0);
-        mUnit->setAINode(nullptr);
-        mUnit = nullptr;
+        letUnitGo();
         changed = true;
     }
     else if (mUnit)
@@ -107,16 +107,81 @@ AINode* appendNewAINode(AINodeList& nodes)
     return node;
 }
 
+namespace
+{
+// Every unit held in the subtree but `gone` hears that `gone` leaves; the
+// nodes that hold `gone` are gathered, each before the nodes below it.
+void tellOfRemoval(AINode& node, AIUnit* gone, std::vector<AINode*>& holders)
+{
+    if (AIUnit* held = node.getUnit())
+    {
+        if (held == gone)
+            holders.push_back(&node);
+        else
+            held->onUnitRemoved(gone);
+    }
+    for (const AINodeRef& child : node.getChildren())
+        tellOfRemoval(*child, gone, holders);
+}
+
+void eraseNode(AINodeList& nodes, const AINode* node)
+{
+    const auto it =
+        std::find_if(nodes.begin(), nodes.end(), [node](const AINodeRef& entry) { return entry.get() == node; });
+    if (it != nodes.end())
+        nodes.erase(it);
+}
+} // namespace
+
+void AINode::letUnitGo()
+{
+    mUnit->fire(0, 0);
+    mUnit->setAINode(nullptr);
+    mUnit = nullptr;
+}
+
+bool AINode::holdsNoUnit() const
+{
+    return mUnit == nullptr &&
+           std::all_of(mChildren.begin(), mChildren.end(), [](const AINodeRef& child) { return child->holdsNoUnit(); });
+}
+
+void AINode::pruneUpwards(AINodeList& roots)
+{
+    // Below a unit's own node hang the containers made for its turrets: one
+    // whose turret could not be made would keep the node, and with it the
+    // root, for the rest of the battle.
+    if (!holdsNoUnit())
+        return;
+    for (AINode* node = this;;)
+    {
+        AINode* parent = node->mParent;
+        // The node goes with its entry: nothing of it is read after.
+        eraseNode(parent != nullptr ? parent->mChildren : roots, node);
+        if (parent == nullptr || !parent->mChildren.empty() || parent->mUnit != nullptr)
+            return;
+        node = parent;
+    }
+}
+
 void releaseAIUnit(AINodeList& roots, AIUnit* unit)
 {
+    // One walk tells every unit; only the branches of the nodes that held
+    // the unit change.  A removal frame lets hundreds of units go, and a
+    // walk per unit that also rebuilt every list of children made each one
+    // cost as much as the whole record.
+    if (unit == nullptr)
+        return;
+    std::vector<AINode*> holders;
     // A unit told of the removal may touch the record: no iterator is kept.
-    for (std::size_t i = 0; i < roots.size();)
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        tellOfRemoval(*roots[i], unit, holders);
+    // Lower holders first: a higher one still holds the unit, so no pruning
+    // below reaches it, and none reaches a holder not yet released.
+    for (auto it = holders.rbegin(); it != holders.rend(); ++it)
     {
-        const AINodeRef root = roots[i];
-        if (root->removeUnit(unit) && i < roots.size() && roots[i] == root)
-            roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
+        (*it)->letUnitGo();
+        (*it)->pruneUpwards(roots);
     }
 }
 

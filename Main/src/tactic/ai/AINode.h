@@ -64,6 +64,15 @@ public:
     void assignPosition(double x, double y, double z);
 
 private:
+    friend void releaseAIUnit(AINodeList& roots, AIUnit* unit);
+    // The held unit stops firing and forgets the node.
+    void letUnitGo();
+    // No unit here or anywhere below.
+    bool holdsNoUnit() const;
+    // Erases this node when no unit is left in its subtree, and then each
+    // ancestor left with neither unit nor child; a root leaves `roots`.
+    void pruneUpwards(AINodeList& roots);
+
     AIUnit* mUnit = nullptr;
     AINodeList mChildren;
     AINode* mParent = nullptr;

@@ -172,13 +172,26 @@ bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
 
 void TLUnitManager::eraseRemovedUnit(std::size_t index)
 {
-    const TLUnitRef unit = mUpdateList[index];
-    // A unit of the same name may have taken the registry entry since; it
-    // must not leave with the old one.
-    if (getUnit(unit->getNameRef()).get() == unit.get())
-        remove(unit->getNameRef());
-    mUnitGrid.remove(unit.get());
-    mUpdateList.erase(mUpdateList.begin() + static_cast<std::ptrdiff_t>(index));
+    // A frame that removes a wave meets its units side by side in the list:
+    // they leave together, so that the list closes its gap once and not
+    // once per unit.  An inactive one is left to its own visit, which draws
+    // it first.
+    std::size_t end = index + 1;
+    while (end < mUpdateList.size() &&
+           (mUpdateList[end]->Flags & (TLUnit::UF_REMOVE | TLUnit::UF_INACTIVE)) == TLUnit::UF_REMOVE)
+        ++end;
+    const auto at = [this](std::size_t i) { return mUpdateList.begin() + static_cast<std::ptrdiff_t>(i); };
+    // Alive until the list is whole again: a unit's destructor reaches the manager.
+    const std::vector<TLUnitRef> leaving(at(index), at(end));
+    for (const TLUnitRef& unit : leaving)
+    {
+        // A unit of the same name may have taken the registry entry since;
+        // it must not leave with the old one.
+        if (getUnit(unit->getNameRef()).get() == unit.get())
+            remove(unit->getNameRef());
+        mUnitGrid.remove(unit.get());
+    }
+    mUpdateList.erase(at(index), at(end));
 }
 
 void TLUnitManager::testIntersections()

@@ -232,3 +232,117 @@ TEST(AINode, aUnitDestroyedInATreeLeavesItsNodeEmpty)
     EXPECT_FALSE(node->hasUnit());
     EXPECT_EQ(nullptr, findAINodeOfUnit(roots, nullptr));
 }
+
+TEST(AINode, releasingAUnitLetsEveryHoldGoAndTellsEveryOtherUnitOnce)
+{
+    // waiting (empty, its maker may fill it)
+    // first:  group > near;  holder: gone [> inner: gone]
+    // second: gone                      (when there)
+    // last:   far
+    struct Case
+    {
+        const char* what;
+        bool second;
+        bool nested;
+    };
+    const Case cases[] = {{"one hold", false, false},
+                          {"holds in two trees", true, false},
+                          {"a hold below another", false, true},
+                          {"all of them", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeUnit gone("gone"), near("near"), far("far");
+        AINodeList roots;
+        AINode* waiting = appendNewAINode(roots);
+        AINode* first = appendNewAINode(roots);
+        AINode* group = first->addChild(nullptr);
+        group->setName("group");
+        group->addChild(&near);
+        AINode* holder = first->addChild(&gone);
+        if (c.nested)
+            holder->addChild(&gone);
+        if (c.second)
+            appendNewAINode(roots)->addChild(&gone);
+        AINode* last = appendNewAINode(roots);
+        last->addChild(&far);
+
+        releaseAIUnit(roots, &gone);
+
+        // Emptied nodes and roots go; the waiting root and those still
+        // holding something stay, in their order.
+        ASSERT_EQ(3u, roots.size());
+        EXPECT_EQ(waiting, roots[0].get());
+        EXPECT_EQ(first, roots[1].get());
+        EXPECT_EQ(last, roots[2].get());
+        EXPECT_EQ(std::vector<std::string>{"group"}, childNames(first));
+        EXPECT_EQ(nullptr, findAINodeOfUnit(roots, &gone));
+        EXPECT_EQ(nullptr, gone.getAINode());
+        // Each hold stops the unit's fire; every other unit hears once.
+        EXPECT_EQ(std::vector<int>(1 + (c.second ? 1 : 0) + (c.nested ? 1 : 0), 0), gone.fired);
+        EXPECT_EQ(std::vector<AIUnit*>{&gone}, near.removed);
+        EXPECT_EQ(std::vector<AIUnit*>{&gone}, far.removed);
+        EXPECT_TRUE(gone.removed.empty());
+    }
+}
+
+TEST(AINode, releasingAUnitThatIsNowhereChangesNoTree)
+{
+    Tree tree;
+    AINode* empty = appendNewAINode(tree.roots);
+    releaseAIUnit(tree.roots, &tree.other);
+    ASSERT_EQ(2u, tree.roots.size());
+    EXPECT_EQ(empty, tree.roots[1].get());
+    EXPECT_EQ((std::vector<std::string>{"a", "u2"}), childNames(tree.root));
+    EXPECT_EQ(std::vector<AIUnit*>{&tree.other}, tree.u1.removed);
+    EXPECT_TRUE(tree.other.fired.empty());
+}
+
+TEST(AINode, releasedUnitsLeaveNoNodesBehindWaveAfterWave)
+{
+    // A ship's node holds a container for its turrets; a turret that could
+    // not be made leaves the container empty.  Wave after wave of such ships
+    // must not leave their roots in the record, or every later release
+    // walks them all.
+    struct Case
+    {
+        const char* what;
+        int turrets;   // made in the container
+        bool turretsFirst;   // the turrets go before their ship
+    };
+    const Case cases[] = {{"no turret made", 0, false},
+                          {"turrets go with the ship", 2, false},
+                          {"turrets go first", 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AINodeList roots;
+        AINode* waiting = appendNewAINode(roots);
+        const std::uint32_t alive = AINode::mConstructorCalled - AINode::mDestructorCalled;
+        for (int wave = 0; wave < 3; ++wave)
+        {
+            SCOPED_TRACE(wave);
+            std::vector<std::unique_ptr<FakeUnit>> ships, turrets;
+            for (int i = 0; i < 4; ++i)
+            {
+                ships.push_back(std::make_unique<FakeUnit>("ship" + std::to_string(i)));
+                AINode* container = appendNewAINode(roots)->addChild(ships.back().get())->addChild(nullptr);
+                for (int t = 0; t < c.turrets; ++t)
+                {
+                    turrets.push_back(std::make_unique<FakeUnit>("turret" + std::to_string(t)));
+                    container->addChild(turrets.back().get());
+                }
+            }
+            if (c.turretsFirst)
+                for (const auto& turret : turrets)
+                    releaseAIUnit(roots, turret.get());
+            for (const auto& ship : ships)
+                releaseAIUnit(roots, ship.get());
+            for (const auto& turret : turrets)
+                releaseAIUnit(roots, turret.get());
+            ASSERT_EQ(1u, roots.size());
+            EXPECT_EQ(waiting, roots.front().get());
+            EXPECT_EQ(alive, AINode::mConstructorCalled - AINode::mDestructorCalled);
+        }
+    }
+}
