@@ -55,8 +55,16 @@ MovableFormation::MovableFormation(const ObjectAttributeRef& typeNode) : Abstrac
 
 MovableFormation::~MovableFormation()
 {
-    clearActions();
-    clearParallelActions();
+    // Half destroyed, the formation must not be looked at by its marker.
+    dropActions();
+    std::list<std::unique_ptr<SLFormationAction>> doomed;
+    doomed.swap(mParallelActions);
+}
+
+void MovableFormation::refreshOrderIcons()
+{
+    if (SLFormationFish* fish = getFish())
+        fish->rebuildIcons();
 }
 
 bool MovableFormation::setPathProfile(std::int32_t index)
@@ -84,6 +92,7 @@ void MovableFormation::addAction(std::unique_ptr<SLFormationAction> action, bool
         if (mActions.size() == 1)
             added->activate();
     }
+    refreshOrderIcons();
 }
 
 void MovableFormation::addParallelAction(std::unique_ptr<SLFormationAction> action)
@@ -93,9 +102,10 @@ void MovableFormation::addParallelAction(std::unique_ptr<SLFormationAction> acti
     SLFormationAction* added = action.get();
     mParallelActions.push_back(std::move(action));
     added->activate();
+    refreshOrderIcons();
 }
 
-void MovableFormation::clearActions()
+void MovableFormation::dropActions()
 {
     // An action's destructor may look at the queue; it must not find itself.
     std::deque<std::unique_ptr<SLFormationAction>> doomed;
@@ -104,11 +114,18 @@ void MovableFormation::clearActions()
     mRole = 0;
 }
 
+void MovableFormation::clearActions()
+{
+    dropActions();
+    refreshOrderIcons();
+}
+
 void MovableFormation::clearParallelActions()
 {
     std::list<std::unique_ptr<SLFormationAction>> doomed;
     doomed.swap(mParallelActions);
     doomed.clear();
+    refreshOrderIcons();
 }
 
 bool MovableFormation::removeAction(const SLFormationAction* action)
@@ -122,6 +139,7 @@ bool MovableFormation::removeAction(const SLFormationAction* action)
     doomed.reset();
     if (!mActions.empty())
         mActions.front()->activate();
+    refreshOrderIcons();
     return true;
 }
 
@@ -133,6 +151,8 @@ bool MovableFormation::removeParallelAction(const SLFormationAction* action)
         return false;
     std::unique_ptr<SLFormationAction> doomed = std::move(*found);
     mParallelActions.erase(found);
+    doomed.reset();
+    refreshOrderIcons();
     return true;
 }
 

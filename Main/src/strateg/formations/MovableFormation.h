@@ -163,6 +163,10 @@ protected:
     virtual bool findOwnBaseNear(const Ogre::Vector2& point, Ogre::Vector2& base) const;
 
 private:
+    // The marker's order icons follow every change of the orders at once,
+    // not only at the next refresh of all panels.
+    void refreshOrderIcons();
+    void dropActions();
     // Sets `Course` and turns the marker by the change.
     void turnTo(float heading);
     void loadActions(const ObjectAttributeRef& section, const char* name, bool parallel);

@@ -1,6 +1,5 @@
 #include "MovableFormation.h"
 
-#include "SLFishInfoManager.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLStrategist.h"
@@ -22,6 +21,5 @@ void MovableFormation::stop()
         owner->getArmedForces().onFormationStopped(*this);
     mTask = FT_NONE;
     // The order icons go with the orders.
-    if (theSLFishInfoManager != nullptr)
-        theSLFishInfoManager->updateIcons(true);
+    refreshOrderIcons();
 }

@@ -218,6 +218,15 @@ void SLFormationFish::hide()
     hidePanels();
 }
 
+void SLFormationFish::rebuildIcons()
+{
+    if (theSLFishInfoManager == nullptr)
+        return;
+    SLFishIcons* icons = theSLFishInfoManager->getIcons(mId);
+    if (icons->isShown())
+        icons->refresh();
+}
+
 void SLFormationFish::placeWithPanels(const Ogre::Vector2& point)
 {
     placeAt(point);

@@ -70,6 +70,9 @@ public:
     void setVisibleRange(float range);
     // The formation popup, filled by the script's "make_formation_popup".
     bool showPopup();
+    // The icons over the marker show the formation's orders and problems as
+    // they are now; nothing while the icons are not shown.
+    void rebuildIcons();
     // Identity, then turned a quarter about the vertical as the mesh needs.
     void resetHeading();
 

@@ -89,8 +89,7 @@ public:
     // The same for any unit flying nose first along its x axis.
     static bool isPointBehind(const TLUnit& unit, const Ogre::Vector3& point);
 
-    // Chance that `hits` small-calibre hits set the fuel on fire.
-    float getFireChance(std::int32_t hits) const;
+    float getFireChance(std::int32_t hits) const override;
     // The class name of the template information, "Fighter" without one.
     const std::string& getClassName() const;
 

@@ -25,8 +25,8 @@ bool TLPlayerUnits::removeUnit(TLUnit* unit)
     return true;
 }
 
-std::int32_t TLPlayerUnits::countUnits(bool aircraft, bool ships, bool ground, bool submarines,
-                                       bool withPlacer) const
+std::int32_t TLPlayerUnits::countUnits(bool aircraft, bool ships, bool ground, bool withPlacer,
+                                       bool submarines) const
 {
     std::int32_t aircraftCount = withPlacer ? waitingUnits(mPlayer, true, false) : 0;
     std::int32_t shipCount = withPlacer ? waitingUnits(mPlayer, false, true) : 0;

@@ -36,10 +36,10 @@ public:
     bool removeUnit(TLUnit* unit);
     // The listed units still fighting (neither dead, gone from the battle nor
     // inactive) of the asked kinds: aircraft, ships on the water and ground
-    // units.  With `submarines` only the submarines are counted.  With
-    // `withPlacer` the aircraft and ships the battle placer still holds for
-    // the player count too.
-    std::int32_t countUnits(bool aircraft, bool ships, bool ground, bool submarines, bool withPlacer = false) const;
+    // units.  With `withPlacer` the aircraft and ships the battle placer
+    // still holds for the player count too.  With `submarines` only the
+    // submarines are counted.
+    std::int32_t countUnits(bool aircraft, bool ships, bool ground, bool withPlacer, bool submarines) const;
     const std::vector<TLUnit*>& getUnits() const { return mUnits; }
     std::int32_t getPlayer() const { return mPlayer; }
     TLUnitManager* getManager() const { return mManager; }

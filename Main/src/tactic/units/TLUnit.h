@@ -190,6 +190,13 @@ public:
     virtual bool hasStrikeWeapon() const { return false; }
     // Rounds of any kind left; only aircraft keep count of theirs.
     virtual bool hasAnyAmmo() const { return false; }
+    // Chance that `hits` small-calibre hits set the fuel on fire; only
+    // aircraft carry tanks that bullets reach.
+    virtual float getFireChance(std::int32_t hits) const
+    {
+        (void)hits;
+        return 0.0f;
+    }
     // A ship whose template class is a submarine's.
     virtual bool isSubmarine() const { return isShip() && getUnitClass() == 6; }
     // One of its living guns throws depth charges.

@@ -282,10 +282,8 @@ bool TLUnit::killsDamagedAircraft(TLUnit& target, float chance, float penetratio
     OgreExt::Math::UnitRandom();
     OgreExt::Math::UnitRandom();
     const float draw = OgreExt::Math::UnitRandom();
-    // The fuel-hit factor joins with the aircraft kind; until then a hit in
-    // the tanks never decides.
-    const float fuelHit = 0.0f;
-    if (fuelHit * chance > draw)
+    // A hit in the tanks brings the aircraft down whatever its armour.
+    if (target.getFireChance(1) * chance > draw)
         return true;
     return 2.0f * target.getArmour() < penetration && OgreExt::Math::UnitRandom() < chance * 0.01f;
 }

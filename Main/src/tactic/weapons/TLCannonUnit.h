@@ -93,6 +93,7 @@ public:
     // `gun` throws at this gun's target (and its ordered position).
     void fireAwaitingCannon(TLUnit* gun);
     float getFireRange();
+    // A loaded round's own minimum, else the gun's.
     float getFireRangeMin() const;
     // Weighted by the nearness and by how little the gun must turn.
     bool canAttackUnit(TLUnit* target, float& weight, bool computeValue) override;
@@ -109,6 +110,9 @@ public:
     // inactive unit of the battle, keeps it on the launch point and shows it
     // when its hidden countdown has run out.  Run by the gun's update.
     void createDropUnit();
+    // The loaded round rides on the launch point and is seen by whoever sees
+    // the ship or aircraft that carries the gun.  Run by the gun's update.
+    void carryDropUnit();
     // The round the launcher shows loaded; null when it has none.
     TLUnit* getDropUnit() const;
     // In the gun's frame, cached: the first ejection port of the first
@@ -282,6 +286,7 @@ private:
     std::int32_t chooseStoredAmmo() const;
     void prepareDropUnit(TLUnit& drop);
     void revealDropUnit(TLUnit& drop);
+    void placeDropUnit(TLUnit& drop);
     // Ends the throw (false) for an aircraft out of reach or a burst too
     // close; else `aim` is where the aircraft will be.
     bool aimFlak(TLUnit& round, Ogre::Vector3& aim);

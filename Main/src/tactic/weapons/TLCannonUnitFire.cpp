@@ -253,7 +253,12 @@ float TLCannonUnit::getFireRange()
     return mMaxFireDist;
 }
 
-float TLCannonUnit::getFireRangeMin() const { return mFireRangeMin; }
+float TLCannonUnit::getFireRangeMin() const
+{
+    const TLUnit* drop = getDropUnit();
+    const TLUnitTemplateInfo* info = drop != nullptr ? drop->getTemplateParams() : nullptr;
+    return info != nullptr ? info->FireRangeMin : mFireRangeMin;
+}
 
 float TLCannonUnit::targetSearchReach() const
 {

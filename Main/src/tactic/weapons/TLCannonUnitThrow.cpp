@@ -94,11 +94,31 @@ void TLCannonUnit::createDropUnit()
     TLUnit* drop = getDropUnit();
     if (drop == nullptr || drop->getSceneNode() == nullptr)
         return;
-    Ogre::SceneNode* node = getSceneNode();
-    drop->getSceneNode()->setPosition(node->_getDerivedPosition()
-                                      + node->_getDerivedOrientation() * getLaunchPoint());
-    drop->getSceneNode()->setOrientation(getLaunchOrientation());
+    placeDropUnit(*drop);
     revealDropUnit(*drop);
+}
+
+void TLCannonUnit::placeDropUnit(TLUnit& drop)
+{
+    Ogre::SceneNode* node = getSceneNode();
+    drop.getSceneNode()->setPosition(node->_getDerivedPosition() + node->_getDerivedOrientation() * getLaunchPoint());
+    drop.getSceneNode()->setOrientation(getLaunchOrientation());
+}
+
+void TLCannonUnit::carryDropUnit()
+{
+    TLUnit* drop = getDropUnit();
+    if (drop == nullptr || drop->getSceneNode() == nullptr)
+        return;
+    // The carrier may have moved in this step, after the gun's node last
+    // took its place from it.
+    getSceneNode()->_update(true, true);
+    placeDropUnit(*drop);
+    const TLUnit* top = getTopParent();
+    if (top == nullptr)
+        return;
+    for (std::int32_t player = 0; player < static_cast<std::int32_t>(VISIBILITY_ENTRIES); ++player)
+        drop->setVisibleForPlayer(player, top->isVisibleForPlayer(player));
 }
 
 void TLCannonUnit::requestDropUnit()

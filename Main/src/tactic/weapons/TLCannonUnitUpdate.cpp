@@ -80,6 +80,7 @@ bool TLCannonUnit::update()
         readDeveloperKeys();
     if (IsStvol || getGunBarrels().empty())
         createDropUnit();
+    carryDropUnit();
     if (IsStvol && Parent != nullptr && Parent != top && getDropUnit() == nullptr)
     {
         countReloadsDown();

@@ -296,3 +296,36 @@ TEST(FoundBaseAction, theZoneIsSavedAndTheSiteFollowsFromIt)
     EXPECT_EQ(savedGoal, loadedGoal);
     EXPECT_EQ(&formation, loaded.getActor());
 }
+
+TEST(FoundBaseAction, aLoadedOrderForAZoneWithoutASiteEndsWithoutAskingForMoney)
+{
+    // Saved with its zone alone, the order has no march in front: only its
+    // own turn finds that the zone has no site, before any talk of money.
+    struct Case
+    {
+        const char* what;
+        std::uint8_t owner;
+    };
+    for (const Case& c : {Case{"the local player", FOUNDER_USA}, Case{"the computer", FOUNDER_JAPAN}})
+    {
+        SCOPED_TRACE(c.what);
+        FoundingWorld world;
+        world.money(c.owner) = 100.0f;
+        SLFormation& formation = world.founders(c.owner, {{ELITE, 10}});
+        const ObjectAttributeRef node = makeObjectAttribute("0");
+        ASSERT_TRUE(FoundBaseAction(&formation, 1).save(node));
+        auto loaded = std::make_unique<FoundBaseAction>();
+        ASSERT_TRUE(loaded->load(node));
+        ASSERT_EQ(1, loaded->getZoneId());
+        const std::size_t bases = world.bases->getBases().size();
+
+        EXPECT_EQ(SLFormationAction::FINISHED, loaded->execute(10));
+
+        EXPECT_EQ(bases, world.bases->getBases().size());
+        EXPECT_FLOAT_EQ(100.0f, world.money(c.owner));
+        EXPECT_EQ(0u, formation.getProblems() & FoundBaseAction::PROBLEM_NO_MONEY);
+        EXPECT_TRUE(world.log->lines.empty());
+        EXPECT_FALSE(hasPointHandler(world.messages));
+        EXPECT_EQ(10, world.engineersAboard(formation, ELITE));
+    }
+}

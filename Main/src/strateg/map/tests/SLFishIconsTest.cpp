@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,23 @@ std::vector<std::string> iconMaterials(const SLFishIcons& icons)
     return materials;
 }
 
+void setFuelShare(PanelBoard& board, SLFormation& formation, float fuelShare)
+{
+    for (std::int32_t id : formation.getAllUnits())
+    {
+        const SharedRef<SLUnit> unit = board.world.get(id);
+        unit->setFuel(fuelShare * unit->getMaxFuel());
+    }
+}
+
 // Full health and mood and the given share of fuel; the sample's
 // submarines carry no ammunition, so that problem always shows.
 void makeFit(PanelBoard& board, SLFormation& formation, float fuelShare)
 {
     formation.assignCrews();
+    setFuelShare(board, formation, fuelShare);
     for (std::int32_t id : formation.getAllUnits())
-    {
-        const SharedRef<SLUnit> unit = board.world.get(id);
-        unit->setFuel(fuelShare * unit->getMaxFuel());
-        unit->getMen().setMood(1.0f);
-    }
+        board.world.get(id)->getMen().setMood(1.0f);
     SLFormationFAH state;
     formation.getFAH(state);
     FormationCrewSummary crew;
@@ -112,4 +119,54 @@ TEST(SLFishIcons, aWayToBaseWithAnArrivalReportShowsTheReportIconAfterItsOwn)
     EXPECT_EQ((std::vector<std::string>{"SL/FishIcons_GoToBase", "SL/FishIconsBase_HaveUnformed",
                                         "SL/FishIcons_GoToPoint", "SL/FishIcons_NoAmmo"}),
               iconMaterials(board.icons(division)));
+}
+
+TEST(SLFishIcons, everyChangeOfTheOrdersShowsOnTheMarkerAtOnce)
+{
+    PanelBoard board;
+    if (!board.available())
+        GTEST_SKIP() << "no window";
+    SLFormation& division = board.add(0, "Division_usa", 200, 300);
+    makeFit(board, division, 1.0f);
+    board.panels().setShown(true, SLFishInfoManager::PK_ICONS);
+    const SLFishIcons& icons = board.icons(division);
+    ASSERT_EQ((std::vector<std::string>{"SL/FishIcons_NoAmmo"}), iconMaterials(icons));
+
+    // Each change is followed by the icons it must leave, before any
+    // refresh of all panels.
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<std::string> icons;
+    };
+    SLFormationAction* attack = nullptr;
+    const Step steps[] = {
+        {"an order at the back",
+         [&] { division.addAction(std::make_unique<QueuedOrder>("GoToPoint"), false); },
+         {"SL/FishIcons_GoToPoint", "SL/FishIcons_NoAmmo"}},
+        {"an order in front",
+         [&] {
+             auto order = std::make_unique<QueuedOrder>("AttackBase");
+             attack = order.get();
+             division.addAction(std::move(order), true);
+         },
+         {"SL/FishIcons_BaseAttack", "SL/FishIcons_GoToPoint", "SL/FishIcons_NoAmmo"}},
+        {"an order done", [&] { EXPECT_TRUE(division.removeAction(attack)); },
+         {"SL/FishIcons_GoToPoint", "SL/FishIcons_NoAmmo"}},
+        // The tanks ran low meanwhile: the next change shows that too.
+        {"an order beside the queue",
+         [&] {
+             setFuelShare(board, division, 0.05f);
+             division.addParallelAction(std::make_unique<QueuedOrder>("Escort"));
+         },
+         {"SL/FishIcons_GoToPoint", "SL/FishIcons_NoFuel", "SL/FishIcons_NoAmmo"}},
+        {"the queue cleared", [&] { division.clearActions(); }, {"SL/FishIcons_NoFuel", "SL/FishIcons_NoAmmo"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        EXPECT_EQ(step.icons, iconMaterials(icons));
+    }
 }

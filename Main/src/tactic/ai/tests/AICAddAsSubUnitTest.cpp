@@ -39,12 +39,17 @@ TEST_F(AICAddAsSubUnitTest, hangsUnderItsParentKeepingItsPlaceAndAttitudeInTheWo
     EXPECT_TRUE(node(plane)._getDerivedOrientation().equals(orientation, Ogre::Radian(1e-4f)));
 }
 
-TEST_F(AICAddAsSubUnitTest, aParentNoLongerInTheBattleLeavesTheUnitWhereItIs)
+TEST_F(AICAddAsSubUnitTest, aParentNoLongerInTheBattleOrTheUnitItselfLeavesTheUnitWhereItIs)
 {
-    TLUnit& plane = aircraft("plane", Ogre::Vector3(130.0f, 20.0f, 10.0f));
-    Ogre::SceneNode* parent = node(plane).getParentSceneNode();
-    AICommandsQueue& queue = run(plane, loadedAttach("nobody"));
-    EXPECT_EQ(0u, queue.getSize());
-    EXPECT_EQ(parent, node(plane).getParentSceneNode());
-    EXPECT_EQ(Ogre::Vector3(130.0f, 20.0f, 10.0f), node(plane).getPosition());
+    for (const bool itself : {false, true})
+    {
+        SCOPED_TRACE(itself ? "itself" : "gone");
+        const std::string name = itself ? "self" : "plane";
+        TLUnit& plane = aircraft(name, Ogre::Vector3(130.0f, 20.0f, 10.0f));
+        Ogre::SceneNode* parent = node(plane).getParentSceneNode();
+        AICommandsQueue& queue = run(plane, loadedAttach(itself ? name : "nobody"));
+        EXPECT_EQ(0u, queue.getSize());
+        EXPECT_EQ(parent, node(plane).getParentSceneNode());
+        EXPECT_EQ(Ogre::Vector3(130.0f, 20.0f, 10.0f), node(plane).getPosition());
+    }
 }

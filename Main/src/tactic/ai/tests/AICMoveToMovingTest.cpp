@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -99,4 +101,42 @@ TEST_F(AICMoveToMovingTest, endsAtTheNextUpdateAfterItsUnitLeftTheBattle)
     leader.leaveBattle(false);
     queue.update();
     EXPECT_EQ(0u, queue.getSize());
+}
+
+TEST_F(AICMoveToMovingTest, aStandingPairOrNoTopSpeedLeavesEveryValueANumberAndTheSpeedInItsBand)
+{
+    struct Case
+    {
+        const char* name;
+        float speed;
+        float topSpeed;
+    };
+    const Case cases[] = {
+        // Neither the aircraft nor its point moves: no closing speed to
+        // lead the point by.
+        {"both standing", 0.0f, 200.0f},
+        // Flight data without a top speed: the band is the least speed.
+        {"no top speed", 100.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnit& leader = steerable(std::string("leader ") + c.name, Ogre::Vector3(0.0f, 300.0f, 0.0f));
+        TLUnit& follower = steerable(std::string("follower ") + c.name, Ogre::Vector3(-400.0f, 300.0f, 200.0f),
+                                     Ogre::Quaternion::IDENTITY, c.speed);
+        follower.PlaneData->staticValues.maxSpeed = c.topSpeed;
+        AICommandsQueue& queue = run(follower, new AICMoveToMoving(&leader, FOLLOW_OFFSET), 0);
+        for (int step = 0; step < 10; ++step)
+        {
+            SCOPED_TRACE(step);
+            queue.update();
+            const Ogre::Quaternion q = node(follower).getOrientation();
+            ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
+            const Ogre::Vector3 at = node(follower).getPosition();
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+            const float speed = follower.PlaneData->getLinSpeed();
+            EXPECT_GE(speed, MIN_SPEED);
+            EXPECT_LE(speed, std::max(MIN_SPEED, c.topSpeed));
+        }
+    }
 }

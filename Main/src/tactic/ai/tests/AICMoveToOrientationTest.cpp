@@ -5,6 +5,8 @@
 #include "TreeValues.h"
 #include "ValueReaders.h"
 
+#include <OgreMath.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,4 +154,31 @@ TEST(AITurnPlanner, crossingTangentsNeedTheCirclesTwoRadiiApart)
                                                       Ogre::Quaternion::IDENTITY);
     EXPECT_NE(2, chosen);
     EXPECT_NE(3, chosen);
+}
+
+TEST(AITurnPlanner, aTurnBackAheadIsTheStraightAndHalfACircle)
+{
+    // The target lies 1000 ahead and two radii to one side, heading back:
+    // both circles of that side share their centre line, the straight
+    // starts where the aircraft is (no arc at all, not a full circle) and
+    // the second circle turns it through half a turn.
+    struct Case
+    {
+        const char* side;
+        int variant;
+        float sideways;
+    };
+    const Case cases[] = {{"left", 1, -1.0f}, {"right", 4, 1.0f}};
+    const float ahead = 1000.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.side);
+        const Ogre::Vector3 target(ahead, PLAN_START.y, c.sideways * 2.0f * PLAN_RADIUS);
+        const Plan path = AITurnPlanner::plan(c.variant, PLAN_START, Ogre::Quaternion::IDENTITY, false, PLAN_RADIUS,
+                                              target, PLAN_HEADING_BACK);
+        ASSERT_TRUE(path.hasLength);
+        EXPECT_TRUE(path.leave.positionEquals(PLAN_START, 1e-2f)) << path.leave;
+        EXPECT_TRUE(path.meet.positionEquals(Ogre::Vector3(ahead, PLAN_START.y, 0.0f), 1e-2f)) << path.meet;
+        EXPECT_NEAR(ahead + Ogre::Math::PI * PLAN_RADIUS, path.length, 0.05f);
+    }
 }

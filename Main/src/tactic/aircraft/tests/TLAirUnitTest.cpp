@@ -187,11 +187,13 @@ TEST_F(TLAirUnitTest, fireChanceFallsWithFuelProtectionAndStopsGrowingAtTenHits)
     const Case cases[] = {{1, 0.0f, 0.025f}, {4, 0.0f, 0.1f}, {10, 0.0f, 0.25f}, {30, 0.0f, 0.25f}, {1, 10.0f, 0.0125f}};
     defineAircraft("fp_plane");
     TLAirUnit& plane = addAircraft("p", "fp_plane");
+    // Guns firing at it know it only as a unit.
+    const TLUnit& target = plane;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.hits);
         plane.setFuelProtect(c.protection);
-        EXPECT_FLOAT_EQ(c.chance, plane.getFireChance(c.hits));
+        EXPECT_FLOAT_EQ(c.chance, target.getFireChance(c.hits));
     }
 }
 

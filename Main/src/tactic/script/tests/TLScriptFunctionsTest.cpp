@@ -6,6 +6,7 @@
 #include "TLAreaAppearanceScriptClass.h"
 #include "TLAreaScriptClass.h"
 #include "TLForestBrushScriptClass.h"
+#include "TLMissileUnit.h"
 #include "TLProgressBarScriptClass.h"
 #include "TLRiverScriptClass.h"
 #include "TLScriptRegistrations.h"
@@ -391,4 +392,26 @@ TEST_F(TLScriptFunctionsTest, instantShutdownWritesTheConsoleHistoryAndEndsThePr
         testing::ExitedWithCode(0), "");
     // The child wrote it: its console was never destroyed.
     EXPECT_TRUE(std::filesystem::exists(history));
+}
+
+TEST_F(TLScriptFunctionsTest, anArmourPiercingMultiplierThatIsNoNumberSwitchesItOff)
+{
+    struct Case
+    {
+        const char* call;
+        float multiplier;
+    };
+    const Case cases[] = {
+        {"tl_set_armor_piercing_multiplier (2)", 2.0f},
+        {"tl_set_armor_piercing_multiplier (0/0)", 0.0f},
+        {"tl_set_armor_piercing_multiplier ('strong')", 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        TLMissileUnit::setArmourPiercingMultiplier(1.5f);
+        run(c.call);
+        EXPECT_EQ(c.multiplier, TLMissileUnit::getArmourPiercingMultiplier());
+    }
+    TLMissileUnit::resetArmourPiercingMultiplier();
 }

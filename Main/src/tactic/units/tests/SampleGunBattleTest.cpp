@@ -18,9 +18,12 @@
 #include "TLUnitSceneComponent.h"
 #include "TLUnitTemplateInfo.h"
 #include "WeaponsTestSupport.h"
+#include "XmlValues.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
+
+#include <tinyxml.h>
 
 #include <gtest/gtest.h>
 
@@ -36,11 +39,34 @@ namespace
 constexpr int BATTLE_STEPS = 3000;
 constexpr float STEP_SECONDS = 0.03f;
 // The ships lie beam to beam west of the island, whose slopes would stop
-// their flat shots, the cruiser to the south.
+// their flat shots, the cruiser to the south, the destroyer as far north of
+// it as the sample battle's enemy destroyer lies from its cruiser.
 const Ogre::Vector3 CRUISER_PLACE(-400.0f, 0.0f, -1872.0f);
-const Ogre::Vector3 DESTROYER_PLACE(-400.0f, 0.0f, 2128.0f);
 // A round that ends this close to the destroyer has landed round it.
 constexpr float NEAR_TARGET = 150.0f;
+
+// Where the sample battle's mission puts the unit of that name, on the sea.
+Ogre::Vector3 missionPlace(const std::string& name)
+{
+    TiXmlDocument document;
+    TiXmlElement* units =
+        findXmlChildElement(loadXmlDocument(QM_DATA_DIR "/arch0000/missions/sample_battle.mis", document), "Units");
+    for (TiXmlElement* unit = units != nullptr ? units->FirstChildElement("Unit") : nullptr; unit != nullptr;
+         unit = unit->NextSiblingElement("Unit"))
+    {
+        const TiXmlElement* named = unit->FirstChildElement("Name");
+        const TiXmlElement* at = unit->FirstChildElement("Position");
+        if (named == nullptr || at == nullptr || named->Attribute("value") == nullptr || name != named->Attribute("value"))
+            continue;
+        double x = 0.0;
+        double z = 0.0;
+        at->QueryDoubleAttribute("x", &x);
+        at->QueryDoubleAttribute("z", &z);
+        return Ogre::Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z));
+    }
+    ADD_FAILURE() << name << " is not in the sample battle";
+    return Ogre::Vector3::ZERO;
+}
 
 // What the battle left to look at.
 struct BattleRecord
@@ -67,9 +93,6 @@ class BattleHost : public WeaponsTestHost
 {
 public:
     void releasePlayerUnit(TLUnit* unit) override { releaseAIUnit(roots, unit); }
-    // The ships' and guns' own choices are under test: the computer side's
-    // orders would steer the destroyer and send the aircraft home.
-    std::int32_t getComputerPlayersSwitch() const override { return 0; }
     AINodeList roots;
 };
 
@@ -117,8 +140,9 @@ protected:
         world.makeManager();
         host.roots.clear();
         OgreExt::Math::buildRandTable(seed);
+        const float apart = missionPlace("Cruiser1").distance(missionPlace("Destroyer2"));
         cruiser = warship("SampleCruiser", "Cruiser", 0, CRUISER_PLACE);
-        destroyer = warship("SampleDestroyer", "Destroyer", 1, DESTROYER_PLACE);
+        destroyer = warship("SampleDestroyer", "Destroyer", 1, CRUISER_PLACE + Ogre::Vector3(0.0f, 0.0f, apart));
     }
 
     TLUnitRef warship(const std::string& templateName, const std::string& name, std::int32_t player,
@@ -138,9 +162,6 @@ protected:
             return TLUnitRef();
         ship->setPosition(at);
         ship->BasePos = at;
-        // The duel is fought 4 km apart: within the ships' sight, so that the
-        // visibility pass keeps each in the other's view.
-        ship->EnemyVisibilityRange = 5000.0f;
         return unit;
     }
 

@@ -416,9 +416,23 @@ TEST_F(TLPlayerUnitsControlTest, countingWithThePlacerAddsItsWaitingUnits)
 {
     put("ship", 3, SHIP);
     put("plane", 3, PLANE);
+    put("submarine", 3, SUBMARINE);
     placer.waiting[3] = {4, 2};
-    EXPECT_EQ(2, list(3).countUnits(true, true, false, false));
-    EXPECT_EQ(8, list(3).countUnits(true, true, false, false, true));
-    EXPECT_EQ(5, list(3).countUnits(true, false, false, false, true));
-    EXPECT_EQ(3, list(3).countUnits(false, true, false, false, true));
+    // The placer's flag comes before the submarines' one, which counts the
+    // submarines alone, placer or not.
+    struct Case
+    {
+        bool aircraft, ships, withPlacer, submarines;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {true, true, false, false, 3},  {true, true, true, false, 9},  {true, false, true, false, 5},
+        {false, true, true, false, 4},  {true, true, true, true, 1},   {false, false, false, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.aircraft) + std::to_string(c.ships) + std::to_string(c.withPlacer)
+                     + std::to_string(c.submarines));
+        EXPECT_EQ(c.count, list(3).countUnits(c.aircraft, c.ships, false, c.withPlacer, c.submarines));
+    }
 }

@@ -63,6 +63,6 @@ TEST_F(TLPlayerUnitsTest, countsTheFightingUnitsOfTheAskedKinds)
     {
         SCOPED_TRACE(std::to_string(c.aircraft) + std::to_string(c.ships) + std::to_string(c.ground)
                      + std::to_string(c.submarines));
-        EXPECT_EQ(c.count, list.countUnits(c.aircraft, c.ships, c.ground, c.submarines));
+        EXPECT_EQ(c.count, list.countUnits(c.aircraft, c.ships, c.ground, false, c.submarines));
     }
 }

@@ -55,6 +55,11 @@ public:
         attacked.push_back(target);
     }
     void onFiredAt(TLUnit* shooter) override { firedAtBy.push_back(shooter); }
+    float getFireChance(std::int32_t hits) const override
+    {
+        askedHits.push_back(hits);
+        return fireChance;
+    }
     void makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause) override
     {
         (void)shatter;
@@ -66,6 +71,8 @@ public:
     std::vector<AIUnit*> attacked;
     std::vector<TLUnit*> firedAtBy;
     std::vector<std::string> deaths;
+    float fireChance = 0.0f;
+    mutable std::vector<std::int32_t> askedHits;
 };
 
 class TLUnitFireTest : public WeaponsFixture
@@ -103,6 +110,34 @@ protected:
         plane.BoundingRadius = 20.0f;
         manager->getUnitGrid().enrol(&plane, position);
         return plane;
+    }
+
+    // A gun of little spread whose bursts come at once.
+    TLCannonUnit& makeSureMachineGun(const std::string& templateName)
+    {
+        TLCannonUnit& gun = makeMachineGun(templateName);
+        gun.mDispersion = 0.01f;
+        gun.mStartSpeed = 900.0f;
+        gun.mCaliber = 20.0f;
+        return gun;
+    }
+    // The deaths of one burst along +x at the aircraft, fired once from each
+    // table of the seeds 1 to `seeds`, the aircraft's health as it was
+    // before each.
+    static int burstsKilling(TLCannonUnit& gun, FireRecordingUnit& plane, std::uint32_t seeds)
+    {
+        const float health = plane.getHealth();
+        int deaths = 0;
+        for (std::uint32_t seed = 1; seed <= seeds; ++seed)
+        {
+            OgreExt::Math::buildRandTable(seed);
+            gun.TimeLastFire = 0;
+            plane.deaths.clear();
+            plane.setHealth(health);
+            gun.fire2AirSmallCaliber(&plane, Ogre::Ray(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_X));
+            deaths += static_cast<int>(plane.deaths.size());
+        }
+        return deaths;
     }
 
     FireTestHost fireHost;
@@ -178,23 +213,46 @@ TEST_F(TLUnitFireTest, onlyAnAircraftBelowThirtyPercentIsKilledOutright)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        TLCannonUnit& gun = makeMachineGun("uf_kill_mg");
-        gun.mDispersion = 0.01f;
-        gun.mStartSpeed = 900.0f;
-        gun.mCaliber = 20.0f;
+        TLCannonUnit& gun = makeSureMachineGun("uf_kill_mg");
         FireRecordingUnit& plane = makeAircraft(Ogre::Vector3(100, 0, 0), 2, c.health);
         plane.EPR = 1.0e6f;
         plane.Armour = 0.0f;
-        int deaths = 0;
-        for (std::uint32_t seed = 1; seed <= 1500; ++seed)
-        {
-            OgreExt::Math::buildRandTable(seed);
-            gun.TimeLastFire = 0;
-            plane.deaths.clear();
-            gun.fire2AirSmallCaliber(&plane, Ogre::Ray(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_X));
-            deaths += static_cast<int>(plane.deaths.size());
-        }
+        const int deaths = burstsKilling(gun, plane, 1500);
         EXPECT_EQ(c.canDie, deaths > 0) << deaths;
+    }
+}
+
+TEST_F(TLUnitFireTest, aBurstInTheTanksBringsDownADamagedAircraftWhateverItsArmour)
+{
+    // Armour no round of the gun pierces: only the tanks can decide.
+    struct Case
+    {
+        const char* label;
+        float health;
+        float fireChance;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"tanks that never burn", 20.0f, 0.0f, false},
+        {"tanks that always burn", 20.0f, 1.0f, true},
+        {"burning tanks above 30 %", 40.0f, 1.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLCannonUnit& gun = makeSureMachineGun("uf_fuel_mg");
+        FireRecordingUnit& plane = makeAircraft(Ogre::Vector3(100, 0, 0), 2, c.health);
+        plane.EPR = 1.0e6f;
+        plane.Armour = 1.0e6f;
+        plane.fireChance = c.fireChance;
+        const int deaths = burstsKilling(gun, plane, 200);
+        EXPECT_EQ(c.dies, deaths > 0) << deaths;
+        if (c.dies)
+        {
+            EXPECT_GT(deaths, 150) << "a sure hit in tanks that always burn nearly always kills";
+        }
+        for (std::int32_t hits : plane.askedHits)
+            EXPECT_EQ(1, hits);
     }
 }
 

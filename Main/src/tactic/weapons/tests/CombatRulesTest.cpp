@@ -187,6 +187,29 @@ TEST(CombatRules, tacticalFireDamageDrawsOnceWithoutFireAndTwiceWithIt)
     }
 }
 
+TEST(CombatRules, aCrewWithoutSkillOnRecordFightsFireLikeAPlainOne)
+{
+    // The fire breaks out: its size is drawn second, as for a crew of 1.
+    struct Case
+    {
+        const char* label;
+        float skill;
+    };
+    const Case cases[] = {{"skill 0", 0.0f}, {"negative skill", -2.0f}, {"the plain crew", 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        crPositionBefore(77, [](float u) { return u < 0.5f; });
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        OgreExt::Math::UnitRandom();
+        const float size = OgreExt::Math::UnitRandom();
+        crPositionBefore(77, [](float u) { return u < 0.5f; });
+        const float fire = tacticalFireDamage(1.0f, "Tanker", 40.0f, c.skill);
+        EXPECT_EQ(2, crDrawsSince(before));
+        EXPECT_FLOAT_EQ(static_cast<float>((0.8 * size + 0.2) * 40.0), fire);
+    }
+}
+
 TEST(CombatRules, hitDamageWithFireAddsTheFireRollToOneHit)
 {
     crPositionBefore(99, [](float u) { return u < 0.5f; });

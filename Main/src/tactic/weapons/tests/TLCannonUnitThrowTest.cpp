@@ -128,6 +128,66 @@ TEST_F(TLCannonUnitThrowTest, aLauncherMakesItsDropUnitOnceOnItsLaunchPointAndSh
     EXPECT_EQ(1u, weapons.createdNames.size());
 }
 
+TEST_F(TLCannonUnitThrowTest, theLoadedRoundRidesWithItsCarrierAndIsSeenByWhoeverSeesIt)
+{
+    defineTemplate("dv_launcher", "cannon").WithVisibleDropUnit = true;
+    defineTemplate("dv_ship", "");
+    defineProjectile("dv_round");
+    // Who sees the carrier, player by player; the round starts seen by all.
+    const bool seen[AIUnit::VISIBILITY_ENTRIES] = {true, false, true, false, false, true, false, false, true};
+    for (const bool carried : {true, false})
+    {
+        SCOPED_TRACE(carried ? "on a ship" : "standing alone");
+        TLUnit& ship = makeOwner("ship", "dv_ship", TLUnit::UF_SHIP, Ogre::Vector3::ZERO);
+        TLCannonUnit& gun = makeGun("dv_launcher", false, carried ? ship.getSceneNode() : nullptr,
+                                    Ogre::Vector3(10, 5, 0));
+        if (carried)
+            ship.addSubUnit(&gun);
+        gun.mNeedInitParams = false;
+        gun.mAmmos = {"dv_round"};
+        gun.mEPortPositions = {Ogre::Vector3(4, 1, 0)};
+        gun.mEPortRotations = {Ogre::Vector3::ZERO};
+        gun.update();
+        TLUnit* drop = gun.getDropUnit();
+        ASSERT_NE(nullptr, drop);
+        for (std::int32_t player = 0; player < AIUnit::VISIBILITY_ENTRIES; ++player)
+            ship.setVisibleForPlayer(player, seen[player]);
+        // The ship moves in the step before its gun's.
+        ship.setPosition(Ogre::Vector3(500, 0, -300));
+        gun.update();
+        for (std::int32_t player = 0; player < AIUnit::VISIBILITY_ENTRIES; ++player)
+            EXPECT_EQ(carried ? seen[player] : true, drop->isVisibleForPlayer(player)) << player;
+        const Ogre::Vector3 expected = carried ? Ogre::Vector3(514, 6, -300) : Ogre::Vector3(14, 6, 0);
+        EXPECT_TRUE(drop->getSceneNode()->getPosition().positionEquals(expected, 1e-3f))
+            << drop->getSceneNode()->getPosition();
+    }
+}
+
+TEST_F(TLCannonUnitThrowTest, aLoadedRoundsOwnMinimumRangeIsTheGuns)
+{
+    defineTemplate("dm_launcher", "cannon").WithVisibleDropUnit = true;
+    TLUnitTemplateInfo& round = defineProjectile("dm_round");
+    round.FireRangeMin = 150.0f;
+    struct Case
+    {
+        const char* label;
+        bool loaded;
+        float minimum;
+    };
+    const Case cases[] = {{"nothing loaded", false, 20.0f}, {"a round loaded", true, 150.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLCannonUnit& gun = makeGun("dm_launcher", false);
+        gun.mFireRangeMin = 20.0f;
+        gun.mAmmos = {"dm_round"};
+        if (c.loaded)
+            gun.createDropUnit();
+        ASSERT_EQ(c.loaded, gun.getDropUnit() != nullptr);
+        EXPECT_FLOAT_EQ(c.minimum, gun.getFireRangeMin());
+    }
+}
+
 TEST_F(TLCannonUnitThrowTest, theRootsAmmunitionTemplateIsSearchedRoundFromTheCurrentType)
 {
     struct Case
