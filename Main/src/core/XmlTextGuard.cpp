@@ -22,11 +22,13 @@ const std::size_t MAX_ELEMENT_DEPTH = 256;
 // comment, CDATA, a declaration or an unknown tag, and which end tag closes
 // an element.  The walk stops where the parser would give up.
 //
-// A mistake in that reading could hide elements from it, so the walk does not
-// rely on it alone: every '<' that could start an element inside a stretch the
-// walk steps over (a value, a reference, a comment, the text after the point
-// where the parse stops) counts as one more level on top of the depth there.
-// An error in the walk can then only refuse a text, never let deep nesting by.
+// A mistake in that reading could hide elements from it.  The likeliest, a
+// stretch read as running further than the parser reads it (as a character
+// reference once hid a quote), refuses the text instead: every '<' that could
+// start an element inside a stretch the walk steps over (a value, a reference,
+// a comment, the text after the point where the parse stops) counts as one
+// more level on top of the depth there.  The fuzz program xml_guard holds the
+// walk's counts against what the parser really builds.
 class MarkupCheck
 {
 public:
@@ -131,7 +133,7 @@ private:
     void skipOver(const char* from, const char* to)
     {
         std::size_t hidden = 0;
-        for (const char* p = from; p + 1 < to; ++p)
+        for (const char* p = from; p < to; ++p)
             if (*p == '<' && startsNameChar(p[1]))
                 ++hidden;
         noteDepth(mOpen.size() + hidden);
