@@ -61,10 +61,13 @@ replay() {
     return $failed
 }
 
-# The readers of data-tree text get its words as a dictionary.
+# The readers of data-tree text get its words and the parser's forms as a
+# dictionary.  The network messages carry that text deflated, where words do
+# not help; net_payload reads the same text plain.
 dictionary() {
     case $1 in
-        tree_text|tree_file|profile|config|keys|net_payload) echo "-dict=$root/fuzz/datatree.dict" ;;
+        tree_text|tree_file|tree_gzip|profile|config|keys|net_payload|formation_records|xml_guard)
+            echo "-dict=$root/fuzz/datatree.dict" ;;
     esac
 }
 

@@ -17,6 +17,8 @@ struct MarkupCount
     std::size_t elements = 0;
     std::size_t attributes = 0;
     std::size_t mostAttributesOnOneElement = 0;
+    // Levels of elements nested in one another.
+    std::size_t deepest = 0;
 };
 
 // Why the text must not be parsed (elements nested too deeply, a character cut

@@ -197,6 +197,33 @@ TEST_F(QMCCFileTest, fallsBackToGzipNameAndExtensions)
     EXPECT_TRUE(sink.lines.empty());
 }
 
+// A character reference runs to the first ';' behind it, over the quote that
+// seems to open in front of forty thousand levels: text, file and compressed
+// file are each refused with a line that says why.
+TEST_F(QMCCFileTest, nestingBehindACharacterReferenceIsRefusedWithALineInEveryForm)
+{
+    for (const char* reference : {"&#x<q v=\"x41;", "&#<q v=\"#65;"})
+    {
+        SCOPED_TRACE(reference);
+        std::string text = "<?xml version=\"1.0\" ?><root><object name=\"A\">" + std::string(reference);
+        for (int i = 0; i < 40000; ++i)
+            text += "<object name=\"a\">";
+        writeFile("hidden.xml", text);
+        writeGz("hiddengz.xml", text);
+        sink.lines.clear();
+        EXPECT_FALSE(QMCC::parseText(text));
+        EXPECT_FALSE(QMCC::restoreObject(path("hidden.xml")));
+        EXPECT_FALSE(QMCC::restoreObject(path("hiddengz.xml")));
+        const std::string why = "refused unparsed: elements nested deeper than 256 levels";
+        EXPECT_TRUE(logged("WARNING: In function QMCC::parseText: Text " + why));
+        EXPECT_TRUE(logged("WARNING: In function QMCC::restoreObject: XML file '" + path("hidden.xml") +
+                           "' is not a data tree: " + why));
+        EXPECT_TRUE(logged("WARNING: In function QMCC::restoreObject: XML file '" + path("hiddengz.xml") +
+                           "' is not a data tree: " + why));
+        EXPECT_EQ(3u, sink.lines.size());
+    }
+}
+
 TEST_F(QMCCFileTest, missingFileNamesTheLastNameTried)
 {
     struct Case { std::string extensions; std::string lastTried; };

@@ -283,3 +283,32 @@ TEST_F(NetClientConnection, noListenerIsToldAfterTheDestructorReturns)
     EXPECT_EQ(changes, leavingListener.read<int>([&] { return leavingListener.playerChanges; }));
     EXPECT_EQ(0, leavingListener.read<int>([&] { return leavingListener.terminations; }));
 }
+
+// A hostile host's player creations whose forces nest forty thousand levels
+// behind a form that hides them from a plain reading: each is refused with a
+// line, the players are made without forces, and the session goes on.
+TEST_F(NetClientConnection, forcesNestedBehindACharacterReferenceFromTheHostAreRefusedAndTheClientGoesOn)
+{
+    client.connect(hostAt(hostServer()));
+    ASSERT_TRUE(waitForResults(1));
+    ASSERT_EQ((std::vector<int>{1}), results());
+    const NetPlayerId player = recorder.playerNamed(u"Default player");
+    std::uint32_t number = 0;
+    for (const char* form : {"&#x<q v=\"x41;", "&#<q v=\"#65;", "<q v=\"&#x\"x41;\">"})
+    {
+        const Bytes block = descriptionBlockWithForcesText(NMT_PLAYER_CREATED, forcesNestedBehind(form), number++);
+        ASSERT_EQ(NetResult::Ok, server.sendTo(player, block.data(), block.size()));
+    }
+    NetMsgPlayerCreated after;
+    after.number = number;
+    const Bytes block = encodeMessage(after);
+    ASSERT_EQ(NetResult::Ok, server.sendTo(player, block.data(), block.size()));
+    ASSERT_TRUE(eventually([&] { return client.getPlayerCount() == number + 1; }));
+    std::size_t refused = 0;
+    for (const std::string& line : log.lines())
+        if (line == "WARNING: In function NetForcesPayload::read: forces text has elements nested deeper than 256 "
+                    "levels; the player has no forces")
+            ++refused;
+    EXPECT_EQ(number, refused);
+    EXPECT_TRUE(client.isConnected());
+}

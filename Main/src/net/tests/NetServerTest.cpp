@@ -615,3 +615,24 @@ TEST_F(NetServerLobby, descriptionsTheServerIgnoresAreDroppedBeforeTheirForcesAr
         }
     }
 }
+
+// A joined player's description whose forces nest forty thousand levels behind
+// a form that hides them from a plain reading: refused with a line, and the
+// host goes on serving that player and the others.
+TEST_F(NetServerLobby, forcesNestedBehindACharacterReferenceAreRefusedAndTheHostGoesOn)
+{
+    TestClient* host = connect("Host", true);
+    TestClient* second = connect("Second", false);
+    ASSERT_TRUE(host && second);
+    for (const char* form : {"&#x<q v=\"x41;", "&#<q v=\"#65;", "<q v=\"&#x\"x41;\">"})
+    {
+        SCOPED_TRACE(form);
+        log.clear();
+        second->send(descriptionBlockWithForcesText(NMT_PLAYER_DESCRIPTION, forcesNestedBehind(form), second->number));
+        barrier(*second);
+        barrier(*host);
+        EXPECT_TRUE(log.contains("WARNING: In function NetForcesPayload::read: forces text has elements nested deeper "
+                                 "than 256 levels; the player has no forces"));
+    }
+    EXPECT_EQ(2u, players().size());
+}

@@ -125,7 +125,7 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
-Bytes descriptionBlockWithForcesText(std::uint16_t type, const std::string& text)
+Bytes descriptionBlockWithForcesText(std::uint16_t type, const std::string& text, std::uint32_t number)
 {
     uLongf packedSize = compressBound(text.size());
     Bytes packed(packedSize);
@@ -140,12 +140,28 @@ Bytes descriptionBlockWithForcesText(std::uint16_t type, const std::string& text
     // player-description message has its version (0) behind it.
     Bytes block;
     if (type == NMT_PLAYER_CREATED)
-        block = encodeMessage(NetMsgPlayerCreated());
+    {
+        NetMsgPlayerCreated created;
+        created.number = number;
+        block = encodeMessage(created);
+    }
     else
-        block = encodeMessage(NetMsgPlayerDescription());
+    {
+        NetMsgPlayerDescription description;
+        description.number = number;
+        block = encodeMessage(description);
+    }
     const std::size_t behind = type == NMT_PLAYER_CREATED ? 0 : 1;
     EXPECT_EQ(NPK_NONE, block[block.size() - 1 - behind]);
     const Bytes tail(block.end() - static_cast<std::ptrdiff_t>(behind), block.end());
     block.resize(block.size() - 1 - behind);
     return concat(concat(block, forces), tail);
+}
+
+std::string forcesNestedBehind(const std::string& form)
+{
+    std::string text = "<root><object name=\"S\">" + form;
+    for (int i = 0; i < 40000; ++i)
+        text += "<object name=\"a\">";
+    return text;
 }

@@ -19,10 +19,15 @@ Bytes concat(const Bytes& a, const Bytes& b);
 // test when write does not stop exactly at getSize.
 Bytes encodeMessage(const NetMessage& message);
 
-// A player-created (1) or player-description (5) block, for player 0, whose
-// description carries the text as its compressed forces, as a peer could send
-// it: any text, not only one the game would write.
-Bytes descriptionBlockWithForcesText(std::uint16_t type, const std::string& text);
+// A player-created (1) or player-description (5) block, for the player of
+// that number, whose description carries the text as its compressed forces,
+// as a peer could send it: any text, not only one the game would write.
+Bytes descriptionBlockWithForcesText(std::uint16_t type, const std::string& text, std::uint32_t number = 0);
+
+// Forces text with forty thousand levels behind a form that hides them from
+// a plain reading, such as a character reference: it runs to the first ';'
+// behind it, over the quote that seems to open in front of the levels.
+std::string forcesNestedBehind(const std::string& form = "&#x<q v=\"x41;");
 
 // A small forces tree: a fleet with two named ships.
 ObjectAttributeRef makeForcesTree();

@@ -1,6 +1,7 @@
 #include "XmlValues.h"
 
 #include "HeadlessEngine.h"
+#include "Log.h"
 #include "QMArchive.h"
 #include "QMArchiveWriter.h"
 #include "TempFolder.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -130,6 +133,27 @@ TEST(XmlValues, loadXmlDocumentNeedsTheRootAll)
     EXPECT_EQ(nullptr, loadXmlDocument(folder.path("missing.xml"), missing));
 }
 
+namespace
+{
+// Keeps the lines logged while it lives.
+class LogLines : public LogSink
+{
+public:
+    LogLines() : mPrevious(getLogSink()) { setLogSink(this); }
+    ~LogLines() override { setLogSink(mPrevious); }
+    void write(const std::string& line, int) override { lines.push_back(line); }
+    bool contains(const std::string& line) const
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    LogSink* mPrevious;
+};
+}
+
 // The parser recurses per element and trusts a UTF-8 lead byte's length: such
 // files are refused or mended before it sees them.
 TEST(XmlValues, loadXmlDocumentSurvivesDeepNestingAndFaultyCharacters)
@@ -142,8 +166,19 @@ TEST(XmlValues, loadXmlDocumentSurvivesDeepNestingAndFaultyCharacters)
     // A lead byte announcing three more bytes right before the end.
     folder.write("cut.xml", "<All><A value=\"x\"/></All>\xF0");
     folder.write("faulty.xml", "<All><Name value=\"a\xFF" "b\"/></All>");
-    TiXmlDocument deepDocument, cutDocument, faultyDocument;
+    // A character reference that runs over a quote and the nesting behind it.
+    std::string hidden = "<All><A>&#x<q v=\"x41;";
+    for (int i = 0; i < 40000; ++i)
+        hidden += "<object name=\"a\">";
+    folder.write("hidden.xml", hidden);
+    TiXmlDocument deepDocument, cutDocument, faultyDocument, hiddenDocument;
     EXPECT_EQ(nullptr, loadXmlDocument(folder.path("deep.xml"), deepDocument));
+    {
+        LogLines log;
+        EXPECT_EQ(nullptr, loadXmlDocument(folder.path("hidden.xml"), hiddenDocument));
+        EXPECT_TRUE(log.contains("WARNING: In function loadXmlDocument: '" + folder.path("hidden.xml") +
+                                 "' refused unparsed: elements nested deeper than 256 levels"));
+    }
     TiXmlElement* cut = loadXmlDocument(folder.path("cut.xml"), cutDocument);
     ASSERT_NE(nullptr, cut);
     EXPECT_STREQ("x", cut->FirstChildElement("A")->Attribute("value"));
