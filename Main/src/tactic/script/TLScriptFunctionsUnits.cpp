@@ -106,7 +106,9 @@ LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* na
     }
     if (!unit)
         return LuaObject();
-    logInfo("TLScriptFunctions::createUnit", std::string("create unit: ") + templateName);
+    // Every shell a gun fires is made here.
+    TLRepeatedLog::write(TLRepeatedLog::Level::INFO, "TLScriptFunctions::createUnit", templateName,
+                         std::string("create unit: ") + templateName);
     std::int32_t group = -1;
     if (const TLPlaneFormation* formation = manager->getPlaneFormation())
         group = formation->getCurrentGroupId();

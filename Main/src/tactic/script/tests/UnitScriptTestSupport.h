@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HeadlessEngine.h"
-#include "TLRepeatedLog.h"
 #include "TLScriptFunctions.h"
 #include "TLScriptTestSupport.h"
 #include "TLUnit.h"
@@ -23,9 +22,6 @@ protected:
     UnitScriptFixture()
     {
         TLUnitHost::install(&unitHost);
-        // Each line comes a second after the last, so every call a test makes
-        // writes its line as the first of its kind would.
-        TLRepeatedLog::setClock([tick = std::uint32_t(0)]() mutable { return tick += 1000; });
         scene = new CountingSceneManager();
         for (const char* mesh : {"GUI/Empty", "GUI/EmptyZEnabled"})
             if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
@@ -41,7 +37,6 @@ protected:
         manager.reset();
         delete scene;
         TLUnitHost::install(nullptr);
-        TLRepeatedLog::setClock({});
     }
 
     // Runs a chunk that must not fail.
@@ -69,6 +64,7 @@ protected:
         return unit;
     }
 
+    EveryRepeatWritten repeats;
     HeadlessEngine engine{HeadlessEngine::withOverlays()};
     ScriptLevelEnvironment level;
     FakeUnitHost unitHost;
