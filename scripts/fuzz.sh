@@ -64,7 +64,7 @@ replay() {
 # The readers of data-tree text get its words as a dictionary.
 dictionary() {
     case $1 in
-        tree_text|tree_file|profile|config|keys|net_payload) echo "-dict=$root/fuzz/datatree.dict" ;;
+        tree_text|tree_file|profile|config|keys|net_payload|unit_template) echo "-dict=$root/fuzz/datatree.dict" ;;
     esac
 }
 
