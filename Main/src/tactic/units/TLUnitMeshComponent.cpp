@@ -102,9 +102,10 @@ void TLUnitMeshComponent::readBubbles(const ObjectAttributeRef& port, const std:
         return;
     for (auto child = bubbles->childrenBegin(); child != bubbles->childrenEnd(); ++child)
     {
-        const ObjectAttributeRef bubble(child->second);
-        if (!bubble || bubble->typeCode() != ATTR_OBJECT)
+        // A bubble that is no object is skipped before it is taken as one.
+        if (!child->second || child->second->typeCode() != ATTR_OBJECT)
             continue;
+        const ObjectAttributeRef bubble(child->second);
         // Two plain lookups: parsing the path "Radius.R" cost more than the
         // lookups, for every bubble of every unit.
         const SharedRef<FloatAttribute> radius =
