@@ -66,7 +66,7 @@ replay() {
 # not help; net_payload reads the same text plain.
 dictionary() {
     case $1 in
-        tree_text|tree_file|tree_gzip|profile|config|keys|net_payload|formation_records|xml_guard)
+        tree_text|tree_file|tree_gzip|profile|config|keys|net_payload|formation_records|xml_guard|unit_template)
             echo "-dict=$root/fuzz/datatree.dict" ;;
     esac
 }

@@ -12,6 +12,8 @@
 #include "TLAIPathManager.h"
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLRepeatedLog.h"
+#include "TLTemplateNumbers.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -142,8 +144,8 @@ Ogre::Vector3 readPortVector(const TLUnit& carrier, const Port& port, const std:
     const Ogre::Vector3 value = readVector3(objectAt(port.node, std::string("Transform.") + part), fallback);
     if (TLUnit::fitsTransform(kind, value))
         return value;
-    logError(BUILD_FUNCTION, "port " + slotName + " of template " + carrier.TemplateName + ": " + part +
-                                 " is no finite number or lies beyond the battle's limits; the default is used");
+    TLTemplateNumbers::logRefused(BUILD_FUNCTION, carrier.TemplateName, slotName, std::string("Transform.") + part,
+                                  "the default is used");
     return fallback;
 }
 
@@ -203,7 +205,8 @@ public:
         const Port port = findPort(mUnit, slotName);
         if (!port.node)
         {
-            logError(BUILD_FUNCTION, "!!! don't find tport: " + slotName + ", for device: " + device + " !!!");
+            TLRepeatedLog::error(BUILD_FUNCTION, mUnit.TemplateName + '\n' + slotName + '\n' + device,
+                                 "!!! don't find tport: " + slotName + ", for device: " + device + " !!!");
             return;
         }
         const std::string table = mDevice.empty() ? textAt(slot, "Table") : std::string("Turrets");

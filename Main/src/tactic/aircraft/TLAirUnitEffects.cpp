@@ -77,8 +77,8 @@ bool TLAirUnit::graphUpdate()
     if (getPosition().y < 0.0f && !SunkSmokeRemoved)
         if (TLUnitSceneComponent* first = firstScenePart(*this))
         {
-            first->detachParticleSystem(nullptr, Name + "_p_smoke");
-            first->detachParticleSystem(nullptr, Name + "_p_fire");
+            first->detachParticleSystem(nullptr, getEngineName() + "_p_smoke");
+            first->detachParticleSystem(nullptr, getEngineName() + "_p_fire");
             SunkSmokeRemoved = true;
         }
     return alive;
@@ -90,8 +90,8 @@ void TLAirUnit::showDamageEffect()
         return;
     if (TLUnitSceneComponent* first = firstScenePart(*this))
     {
-        first->attachParticleSystem(Name + "_p_smoke", "planesmoke");
-        first->attachParticleSystem(Name + "_p_fire", "planefire");
+        first->attachParticleSystem(getEngineName() + "_p_smoke", "planesmoke");
+        first->attachParticleSystem(getEngineName() + "_p_fire", "planefire");
     }
 }
 
@@ -290,8 +290,8 @@ void TLAirUnit::createLandingTraces(const ObjectAttributeRef& componentNode)
     if (type == "port" && concrete == "EPort" && portType.find("LandingTrace") != std::string::npos)
         if (auto* part = dynamic_cast<TLUnitSceneComponent*>(getComponent(componentNode->getName())))
         {
-            // Named as the part's entity is: the unit's name, "/", the part's.
-            const std::string entityName = Name + "/" + part->mName;
+            // Named as the part's entity is: the unit's own node, "/", the part.
+            const std::string entityName = getEngineName() + "/" + part->mName;
             if (Ogre::ParticleSystem* trace = part->attachParticleSystem(entityName + "_p_landtrace", portType))
                 LandingTraces.push_back(trace);
         }

@@ -5,6 +5,7 @@
 #include "ConfigValues.h"
 #include "Log.h"
 #include "QMCC.h"
+#include "TLTemplateNumbers.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitComponent.h"
@@ -101,10 +102,35 @@ std::int32_t rackEmitter(const ObjectAttributeRef& port)
     return static_cast<std::int32_t>(emitter);
 }
 
-Ogre::Quaternion rackRotation(const ObjectAttributeRef& port)
+// The template the rack's ports come from.
+std::string rackTemplateName(const TLUnit& owner)
 {
-    const Ogre::Vector3 angles =
-        readVector3(getChildObject(getChildObject(port, "Transform", false), "Rotate", false), Ogre::Vector3::ZERO);
+    return getStringValue(findConfigValue(owner.TemplateNode, "Racks.StructureFile"), owner.TemplateName + "_rack");
+}
+
+Ogre::Vector3 rackTransform(const ObjectAttributeRef& port, const char* part)
+{
+    return readVector3(getChildObject(getChildObject(port, "Transform", false), part, false), Ogre::Vector3::ZERO);
+}
+
+// The field of the rack's port that would place a piece past the battle's
+// limits or turn it by no number; null when every piece fits.
+const char* rackPlacementFault(const Ogre::Vector3& first, const Ogre::Vector3& step, const float (&counts)[3],
+                               const Ogre::Vector3& angles)
+{
+    using Part = TLUnit::TransformPart;
+    Ogre::Vector3 last = first;
+    for (int axis = 0; axis < 3; ++axis)
+        last[axis] += (counts[axis] > 1.0f ? counts[axis] - 1.0f : 0.0f) * step[axis];
+    if (!TLUnit::fitsTransform(Part::PLACE, first))
+        return "Transform.Translate";
+    if (!TLUnit::fitsTransform(Part::PLACE, last))
+        return "StepX, StepY or StepZ";
+    return TLUnit::fitsTransform(Part::TURN, angles) ? nullptr : "Transform.Rotate";
+}
+
+Ogre::Quaternion rackRotation(const Ogre::Vector3& angles)
+{
     Ogre::Matrix3 rotation;
     rotation.FromEulerAnglesXYZ(Ogre::Degree(angles.x), Ogre::Degree(angles.y), Ogre::Degree(angles.z));
     return Ogre::Quaternion(rotation);
@@ -201,8 +227,7 @@ bool TLPlaneUnitData::createWeaponRack(std::int32_t variant, const ObjectAttribu
     if (!rackComponents.empty() || !pieces.empty())
         forgetRack();
 
-    const std::string fileName = getStringValue(
-        findConfigValue(owner->TemplateNode, "Racks.StructureFile"), owner->TemplateName + "_rack");
+    const std::string fileName = rackTemplateName(*owner);
     if (theTLUnitManager == nullptr || !theTLUnitManager->loadTemplate(fileName, std::string()))
         return false;
     const ObjectAttributeRef ports = getChildObject(theTLUnitManager->getTemplate(fileName), "Ports", false);
@@ -327,15 +352,21 @@ bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std:
     logInfo(RACK_BUILD, "Trying rack component (BPort) create: " + shape->getName() + " from " + model);
 
     const bool fuel = type.find("Fuel") != std::string::npos;
-    const Ogre::Vector3 first =
-        readVector3(getChildObject(getChildObject(port, "Transform", false), "Translate", false), Ogre::Vector3::ZERO);
+    const Ogre::Vector3 first = rackTransform(port, "Translate");
     const Ogre::Vector3 step(static_cast<float>(rackNumber(port, "StepX", 0.0)),
                              static_cast<float>(rackNumber(port, "StepY", 0.0)),
                              static_cast<float>(rackNumber(port, "StepZ", 0.0)));
     const float counts[3] = {rackPieceCount(port, "NumbX"), rackPieceCount(port, "NumbY"),
                              rackPieceCount(port, "NumbZ")};
+    const Ogre::Vector3 angles = rackTransform(port, "Rotate");
+    if (const char* fault = rackPlacementFault(first, step, counts, angles))
+    {
+        TLTemplateNumbers::logRefused(RACK_BUILD, rackTemplateName(*owner), port->getName(), fault,
+                                      "the rack is left out");
+        return false;
+    }
     const std::int32_t emitter = rackEmitter(port);
-    const Ogre::Quaternion turn = rackRotation(port);
+    const Ogre::Quaternion turn = rackRotation(angles);
     const Ogre::Vector3 offset =
         owner->getSceneNode()->_getDerivedPosition() - carrier->getSceneNode()->_getDerivedPosition();
     for (float i = 0.0f; i < counts[0]; i += 1.0f)

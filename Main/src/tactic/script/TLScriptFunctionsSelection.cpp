@@ -11,6 +11,7 @@
 #include "ScriptContext.h"
 #include "SelectionRectangle.h"
 #include "TLBattleFlowHost.h"
+#include "TLRepeatedLog.h"
 #include "TLScriptFunctions.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -221,7 +222,8 @@ void TLScriptFunctions::sendEmptyPlaneToPoint(const LuaObject& params)
     const Ogre::Vector3 target = readVector3FromTable(pos, Ogre::Vector3::ZERO);
     if (!pos.isTable() || !OgreExt::isWithinWorld(target))
     {
-        logError(FUNCTION, "the point is no table of finite numbers within the battle's limits; nobody is sent");
+        TLRepeatedLog::error(FUNCTION, std::string(),
+                             "the point is no table of finite numbers within the battle's limits; nobody is sent");
         return;
     }
     // Nil means every player; a number that names no player sends nobody.

@@ -4,6 +4,7 @@
 #include "LuaTableReaders.h"
 #include "Log.h"
 #include "TLPlaneFormation.h"
+#include "TLRepeatedLog.h"
 #include "TLScriptHost.h"
 #include "TLUnit.h"
 #include "TLUnitController.h"
@@ -98,13 +99,16 @@ LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* na
     {
         // One broken template must not end the mission script that asked
         // for it; the unit being built was destroyed on the way out.
-        logError("TLScriptFunctions::createUnit",
-                 "unit '" + std::string(name) + "' of template '" + templateName + "': " + error.getDescription());
+        TLRepeatedLog::error("TLScriptFunctions::createUnit", templateName,
+                             "unit '" + std::string(name) + "' of template '" + templateName + "': " +
+                                 error.getDescription());
         return LuaObject();
     }
     if (!unit)
         return LuaObject();
-    logInfo("TLScriptFunctions::createUnit", std::string("create unit: ") + templateName);
+    // Every shell a gun fires is made here.
+    TLRepeatedLog::write(TLRepeatedLog::Level::INFO, "TLScriptFunctions::createUnit", templateName,
+                         std::string("create unit: ") + templateName);
     std::int32_t group = -1;
     if (const TLPlaneFormation* formation = manager->getPlaneFormation())
         group = formation->getCurrentGroupId();
@@ -117,9 +121,9 @@ LuaObject TLScriptFunctions::createUnit(const char* templateName, const char* na
     if (OgreExt::isWithinWorld(Ogre::Vector3(x, y, z)))
         static_cast<TLTacticalObject&>(*unit).setPosition(Ogre::Vector3(x, y, z));
     else
-        logError("TLScriptFunctions::createUnit",
-                 "unit '" + std::string(name) + "': a position that is no finite number or lies beyond the "
-                                                "battle's limits leaves it where it is");
+        TLRepeatedLog::error("TLScriptFunctions::createUnit", "position",
+                             "unit '" + std::string(name) + "': a position that is no finite number or lies beyond "
+                                                            "the battle's limits leaves it where it is");
     return mUnitClass->makeScriptObject(unit);
 }
 
@@ -147,8 +151,9 @@ void TLScriptFunctions::sendUnitToPoint(const char* name, const LuaObject& point
     const Ogre::Vector3 target = readVector3FromTable(point, Ogre::Vector3::ZERO);
     if (!point.isTable() || !OgreExt::isWithinWorld(target))
     {
-        logError(FUNCTION, "unit '" + std::string(name) + "': the point is no table of finite numbers within the "
-                                                          "battle's limits; the unit keeps its course");
+        TLRepeatedLog::error(FUNCTION, std::string(),
+                             "unit '" + std::string(name) + "': the point is no table of finite numbers within the "
+                                                            "battle's limits; the unit keeps its course");
         return;
     }
     // Not keeping its target (0), as an order of the player (1).
@@ -165,7 +170,7 @@ void TLScriptFunctions::assignController(const char* unitName, const char* contr
                                                        : SharedRef<TLUnitController>();
     if (!unit || !controller)
     {
-        logWarning("TLScriptFunctions::assignController",
+        TLRepeatedLog::warning("TLScriptFunctions::assignController", std::string(),
                    std::string("no unit '") + (unitName != nullptr ? unitName : "") + "' or no controller '" +
                        (controllerName != nullptr ? controllerName : "") + "'");
         return;

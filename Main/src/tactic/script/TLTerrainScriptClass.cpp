@@ -4,6 +4,7 @@
 #include "LuaTableReaders.h"
 #include "ScriptError.h"
 #include "OgreExt/EngineUtil.h"
+#include "TLRepeatedLog.h"
 
 
 TLTerrainScriptClass::TLTerrainScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
@@ -42,7 +43,7 @@ void TLTerrainScriptClass::setPositionImpl(const LuaObject& self, const LuaObjec
     if (OgreExt::isWithinWorld(place))
         piece->setPosition(place);
     else
-        logError("TLTerrainScriptClass::set_position",
-                 "terrain '" + piece->getName() + "': a position that is no finite number or lies beyond the "
-                                                  "battle's limits leaves it where it is");
+        TLRepeatedLog::error("TLTerrainScriptClass::set_position", std::string(),
+                             "terrain '" + piece->getName() + "': a position that is no finite number or lies "
+                                                              "beyond the battle's limits leaves it where it is");
 }

@@ -3,6 +3,7 @@
 #include "LuaTableReaders.h"
 #include "Log.h"
 #include "OgreExt/EngineUtil.h"
+#include "TLRepeatedLog.h"
 #include "TLScriptHost.h"
 
 #include <OgreSceneNode.h>
@@ -32,8 +33,9 @@ bool acceptFinite(const char* method, std::initializer_list<float> values)
     for (const float value : values)
         if (!std::isfinite(value))
         {
-            logError((std::string("TLUnitScriptClass::") + method).c_str(),
-                     "a value that is no finite number leaves the unit as it is");
+            const std::string function = std::string("TLUnitScriptClass::") + method;
+            TLRepeatedLog::error(function.c_str(), std::string(),
+                                 "a value that is no finite number leaves the unit as it is");
             return false;
         }
     return true;
@@ -125,7 +127,8 @@ void TLUnitScriptClass::setPosition(const LuaObject& self, const LuaObject& posi
     if (OgreExt::isWithinWorld(place))
         static_cast<TLTacticalObject&>(*unit).setPosition(place);
     else
-        logError("TLUnitScriptClass::set_position", "a position beyond the battle's limits leaves the unit as it is");
+        TLRepeatedLog::error("TLUnitScriptClass::set_position", std::string(),
+                             "a position beyond the battle's limits leaves the unit as it is");
 }
 
 LuaObject TLUnitScriptClass::getRotation(const LuaObject& self)
@@ -168,7 +171,8 @@ void TLUnitScriptClass::turnFrom(const char* method, const LuaObject& self, cons
     const float largest = std::max({std::abs(direction.x), std::abs(direction.y), std::abs(direction.z)});
     if (largest == 0.0f)
     {
-        logError((std::string("TLUnitScriptClass::") + method).c_str(), "a zero direction leaves the unit as it is");
+        const std::string function = std::string("TLUnitScriptClass::") + method;
+        TLRepeatedLog::error(function.c_str(), std::string(), "a zero direction leaves the unit as it is");
         return;
     }
     // Each part divided on its own: the engine's division multiplies by the

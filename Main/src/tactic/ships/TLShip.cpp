@@ -197,7 +197,7 @@ void TLShip::buildFromPrototype()
     if (mRootNode != nullptr && mRangeNode == nullptr)
     {
         Ogre::SceneManager* scene = mRootNode->getCreator();
-        mRangeNode = scene->createSceneNode("markers_" + getName());
+        mRangeNode = scene->createSceneNode(getEngineName() + "/markers");
     }
     SubmarineStatus = SS_PERISCOPE;
     CurrentNeededYForSubmarine = -20.0f;

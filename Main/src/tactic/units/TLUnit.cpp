@@ -9,6 +9,7 @@
 #include "QMCC.h"
 #include "TLPlaneUnitData.h"
 #include "TLSelectionMarkManager.h"
+#include "TLTemplateNumbers.h"
 #include "TLUnitAmmo.h"
 #include "StringUtils.h"
 #include "TLUnitHost.h"
@@ -109,6 +110,21 @@ std::string rootNodeName(Ogre::SceneManager* scene, const std::string& name)
 }
 
 float squared(double value) { return static_cast<float>(value * value); }
+
+// The distance at which a level of detail takes over is squared for every
+// comparison: past the battle's limit it would overflow.  0 without one.
+double levelDepth(const ObjectAttributeRef& level, const std::string& templateName, const char* key,
+                  double fallback)
+{
+    const std::optional<double> depth = childNumber(level, "Depth");
+    if (!depth)
+        return 0.0;
+    if (TLTemplateNumbers::fitsLength(*depth))
+        return *depth;
+    TLTemplateNumbers::logRefused("TLUnit::TLUnit", templateName, std::string(), std::string(key) + ".Depth",
+                                  "the level's default distance is used");
+    return fallback;
+}
 }
 
 TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode)
@@ -239,8 +255,8 @@ void TLUnit::placeFromTemplate()
     if (fitsTransform(TransformPart::PLACE, position))
         mRootUnitNode->setPosition(position);
     else
-        logError("TLUnit::TLUnit", "template '" + TemplateName + "': Position is no finite number or lies beyond "
-                                                                 "the battle's limits; the unit stays at the origin");
+        TLTemplateNumbers::logRefused("TLUnit::TLUnit", TemplateName, std::string(), "Position",
+                                      "the unit stays at the origin");
     const Ogre::Quaternion previous = mRootUnitNode->getOrientation();
     const Ogre::Quaternion orientation =
         readQuaternion(getChildObject(TemplateNode, "Orientation", true), Ogre::Quaternion::IDENTITY);
@@ -302,12 +318,12 @@ void TLUnit::readBounds()
     const std::optional<double> radius = childNumber(TemplateNode, "BoundingRadius");
     if (!radius)
         return;
-    // The unit's boxes and the picking spheres are built from it: it is a
-    // length of the battle like any place.
-    if (!(std::abs(*radius) <= OgreExt::MAX_WORLD_COORDINATE))
+    // The unit's boxes and the picking spheres are built from it: a negative
+    // one would make a box whose corners the engine refuses.
+    if (!TLTemplateNumbers::fitsLength(*radius))
     {
-        logError("TLUnit::TLUnit", "template '" + TemplateName + "': BoundingRadius is no finite number or lies "
-                                                                 "beyond the battle's limits; the default is kept");
+        TLTemplateNumbers::logRefused("TLUnit::TLUnit", TemplateName, std::string(), "BoundingRadius",
+                                      "the default is kept");
         return;
     }
     BoundingRadius = static_cast<float>(*radius);
@@ -321,7 +337,7 @@ void TLUnit::createFarModel(double scale)
     {
         Lod4Entity = createEntity(mRootUnitNode, getEngineName() + "_LOD4_entity", childText(lod, "Mesh"));
         mLOD4Node = createModelNode("/lod4/", Lod4Entity, false);
-        Lod4DistanceSq = squared(childNumber(lod, "Depth").value_or(0.0) * scale);
+        Lod4DistanceSq = squared(levelDepth(lod, TemplateName, "LOD4", defaultLod4Depth()) * scale);
         return;
     }
     if (TemplateName.empty())
@@ -340,7 +356,7 @@ void TLUnit::createMiddleModel(double scale)
         return;
     Lod3Entity = createEntity(mRootUnitNode, getEngineName() + "_LOD3_entity", childText(lod, "Mesh"));
     mLOD3Node = createModelNode("/lod3/", Lod3Entity, false);
-    Lod3DistanceSq = squared(childNumber(lod, "Depth").value_or(0.0) * scale);
+    Lod3DistanceSq = squared(levelDepth(lod, TemplateName, "LOD3", 0.0) * scale);
 }
 
 void TLUnit::createShadowModel()
@@ -368,6 +384,12 @@ void TLUnit::readVisibilityRange()
         if (!TemplateNode->getChild("VisibilityRange"))
             static_cast<FloatAttribute*>(TemplateNode->createChild(ATTR_FLOAT, "VisibilityRange").get())
                 ->setValue(std::sqrt(static_cast<double>(VisibilityRangeSq)));
+        return;
+    }
+    if (!TLTemplateNumbers::fitsLength(*range))
+    {
+        TLTemplateNumbers::logRefused("TLUnit::TLUnit", TemplateName, std::string(), "VisibilityRange",
+                                      "the default is kept");
         return;
     }
     // The main menu's battle is seen from far away: short ranges are stretched.

@@ -9,6 +9,7 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
 #include "ScriptContext.h"
+#include "TLRepeatedLog.h"
 #include "TLSelectionMarkManager.h"
 #include "TLUnit.h"
 #include "TLUnitControllerManager.h"
@@ -61,7 +62,8 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
 {
     if (isDead())
         return;
-    logWarning("TLUnit::makeMeDead", reason + TemplateName);
+    // Every shell that lands dies: the line is one of a kind per template.
+    TLRepeatedLog::warning(DEATH_SCOPE, reason + TemplateName, reason + TemplateName);
     // The battle statistics window reads the cause; it has none to read yet.
     (void)cause;
     const bool notify = isShip() || (Flags & UF_IS_PLANE) != 0;

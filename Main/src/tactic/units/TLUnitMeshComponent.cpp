@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "OgreExt/Exception.h"
 #include "QMCC.h"
+#include "TLTemplateNumbers.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "ValueReaders.h"
@@ -39,7 +40,8 @@ Ogre::MeshLodGenerator& lodGenerator()
 }
 }
 
-TLUnitMeshComponent::TLUnitMeshComponent(const ObjectAttributeRef& port) : TLUnitSceneComponent(port)
+TLUnitMeshComponent::TLUnitMeshComponent(const ObjectAttributeRef& port, const std::string& templateName)
+    : TLUnitSceneComponent(port)
 {
     const SharedRef<StringAttribute> mesh = getChildAttribute<StringAttribute>(port, "Mesh", false);
     if (!mesh)
@@ -48,10 +50,10 @@ TLUnitMeshComponent::TLUnitMeshComponent(const ObjectAttributeRef& port) : TLUni
     if (!mMeshName.empty())
     {
         const double factor = lodFactor();
-        readLevel(port, "LOD3", factor, mLod3Mesh, mLod3Depth);
-        readLevel(port, "LOD4", factor, mLod4Mesh, mLod4Depth);
+        readLevel(port, "LOD3", factor, mLod3Mesh, mLod3Depth, templateName);
+        readLevel(port, "LOD4", factor, mLod4Mesh, mLod4Depth, templateName);
     }
-    readBubbles(port);
+    readBubbles(port, templateName);
 }
 
 TLUnitMeshComponent::~TLUnitMeshComponent()
@@ -73,26 +75,37 @@ TLUnitMeshComponent::~TLUnitMeshComponent()
 }
 
 void TLUnitMeshComponent::readLevel(const ObjectAttributeRef& port, const std::string& key, double factor,
-                                    std::string& mesh, double& depth)
+                                    std::string& mesh, double& depth, const std::string& templateName)
 {
     // Written back into the shared template, so later units of it find them.
     const ObjectAttributeRef level = getChildObject(port, key, true);
     const SharedRef<StringAttribute> name = getChildAttribute<StringAttribute>(level, "Mesh", true);
     const SharedRef<FloatAttribute> distance = getChildAttribute<FloatAttribute>(level, "Depth", true);
+    const double value = distance ? distance->readValue() : 0.0;
+    // The engine orders a mesh's levels by their distances: a level at NaN
+    // or past the battle's limit has no place among them.
+    if (!TLTemplateNumbers::fitsLength(value))
+    {
+        TLTemplateNumbers::logRefused("TLUnit::createComponent", templateName, mName, key + ".Depth",
+                                      "the level is left out");
+        mesh.clear();
+        return;
+    }
     mesh = name ? name->readValue() : std::string();
-    depth = (distance ? distance->readValue() : 0.0) * factor;
+    depth = value * factor;
 }
 
-void TLUnitMeshComponent::readBubbles(const ObjectAttributeRef& port)
+void TLUnitMeshComponent::readBubbles(const ObjectAttributeRef& port, const std::string& templateName)
 {
     const ObjectAttributeRef bubbles = getChildObject(port, "HitBubbles", false);
     if (!bubbles)
         return;
     for (auto child = bubbles->childrenBegin(); child != bubbles->childrenEnd(); ++child)
     {
-        const ObjectAttributeRef bubble(child->second);
-        if (!bubble || bubble->typeCode() != ATTR_OBJECT)
+        // A bubble that is no object is skipped before it is taken as one.
+        if (!child->second || child->second->typeCode() != ATTR_OBJECT)
             continue;
+        const ObjectAttributeRef bubble(child->second);
         // Two plain lookups: parsing the path "Radius.R" cost more than the
         // lookups, for every bubble of every unit.
         const SharedRef<FloatAttribute> radius =
@@ -107,6 +120,17 @@ void TLUnitMeshComponent::readBubbles(const ObjectAttributeRef& port)
         HitBubble hit;
         hit.radius = static_cast<float>(radius->readValue());
         hit.centre = readVector3(getChildObject(bubble, "Translate", false), Ogre::Vector3::ZERO);
+        // The unit's bounds and its engine node's box are built from the
+        // bubbles: one far out or of no finite size would overflow them.
+        const char* bad = !TLUnit::fitsTransform(TLUnit::TransformPart::PLACE, hit.centre) ? "Translate"
+                          : !TLTemplateNumbers::fitsLength(radius->readValue())              ? "Radius.R"
+                                                                                             : nullptr;
+        if (bad != nullptr)
+        {
+            TLTemplateNumbers::logRefused("TLUnit::createComponent", templateName, mName,
+                                          "HitBubbles." + bubble->getName() + "." + bad, "the bubble is left out");
+            continue;
+        }
         mHitBubbles.push_back(hit);
     }
 }

@@ -18,7 +18,9 @@ class TLUnitMeshComponent : public TLUnitSceneComponent
 {
 public:
     // Throws an engine exception (code 7) when the port names no "Mesh".
-    explicit TLUnitMeshComponent(const ObjectAttributeRef& port);
+    // `templateName` names the unit's template in the log lines about the
+    // port's numbers.
+    explicit TLUnitMeshComponent(const ObjectAttributeRef& port, const std::string& templateName = std::string());
     ~TLUnitMeshComponent() override;
 
     void setUnit(TLUnit* unit) override;
@@ -47,8 +49,8 @@ public:
 private:
     // `factor` is the tactical level's LOD factor, read once per part.
     void readLevel(const ObjectAttributeRef& port, const std::string& key, double factor, std::string& mesh,
-                   double& depth);
-    void readBubbles(const ObjectAttributeRef& port);
+                   double& depth, const std::string& templateName);
+    void readBubbles(const ObjectAttributeRef& port, const std::string& templateName);
     // A level mesh that cannot be loaded is remembered and left out; the
     // part still gets its entity.
     void addLevels(const std::string& meshName);

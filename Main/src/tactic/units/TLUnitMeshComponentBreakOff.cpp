@@ -71,7 +71,7 @@ void TLUnitMeshComponent::breakOffAircraftPart()
     }
     Ogre::SceneNode* holder = mSceneNode->getParentSceneNode();
     if (!remains.empty() && holder != nullptr)
-        if (Ogre::Entity* kept = TLUnit::createEntity(holder, aircraft.Name + "//" + mName, remains))
+        if (Ogre::Entity* kept = TLUnit::createEntity(holder, aircraft.getEngineName() + "//" + mName, remains))
             holder->attachObject(kept);
     setVisible(false);
     mParent->removeSubComponent(mName, false);
@@ -114,7 +114,7 @@ void TLUnitMeshComponent::showDamagedMesh(const TLUnit& debris, const std::strin
 {
     if (damagedMesh.empty())
         return;
-    if (Ogre::Entity* shown = TLUnit::createEntity(mSceneNode, debris.Name + "//" + mName, damagedMesh))
+    if (Ogre::Entity* shown = TLUnit::createEntity(mSceneNode, debris.getEngineName() + "//" + mName, damagedMesh))
     {
         mSceneNode->attachObject(shown);
         if (mEntity != nullptr)

@@ -10,6 +10,8 @@
 #include "OgreExt/ParticleSystems.h"
 #include "QMCC.h"
 #include "StringUtils.h"
+#include "TLRepeatedLog.h"
+#include "TLTemplateNumbers.h"
 #include "TLUnitHost.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
@@ -83,10 +85,8 @@ Ogre::Vector3 modelTransformPart(const TLUnit& unit, const ObjectAttributeRef& n
     const Ogre::Vector3 value = readVector3(getChildObject(transform, part, false), fallback);
     if (TLUnit::fitsTransform(kind, value))
         return value;
-    logError("TLUnit::createComponent", "template '" + unit.TemplateName + "', port '" + node->getName() +
-                                            "': Transform." + part +
-                                            " is no finite number or lies beyond the battle's limits; the default "
-                                            "is used");
+    TLTemplateNumbers::logRefused("TLUnit::createComponent", unit.TemplateName, node->getName(),
+                                  std::string("Transform.") + part, "the default is used");
     return fallback;
 }
 
@@ -322,7 +322,8 @@ TLUnitComponent* TLUnit::createMeshPart(const ObjectAttributeRef& node, TLUnitCo
         }
         catch (const Ogre::Exception&)
         {
-            logInfo("TLUnit::createComponent", "Mesh is not found: " + mesh);
+            TLRepeatedLog::write(TLRepeatedLog::Level::INFO, "TLUnit::createComponent", mesh,
+                                 "Mesh is not found: " + mesh);
             return nullptr;
         }
         addAutoLods(node, partFarDepth());
@@ -331,17 +332,19 @@ TLUnitComponent* TLUnit::createMeshPart(const ObjectAttributeRef& node, TLUnitCo
     try
     {
         if (node->getChild("SPort"))
-            component = new TLUnitMovableComponent(node);
+            component = new TLUnitMovableComponent(node, TemplateName);
         else
         {
-            component = new TLUnitMeshComponent(node);
+            component = new TLUnitMeshComponent(node, TemplateName);
             component->mPortKind = TLUnitComponent::PORT_MESH;
         }
     }
     catch (const Ogre::Exception& error)
     {
-        // A movable part without its description is left out of the model.
-        logError("TLUnit::createComponent", error.getDescription());
+        // A movable part without its description, or with one the battle
+        // cannot take, is left out of the model.
+        logError("TLUnit::createComponent",
+                 "template '" + TemplateName + "', port '" + node->getName() + "': " + error.getDescription());
         return nullptr;
     }
     component->mDamageable = true;
@@ -388,11 +391,12 @@ TLUnitComponent* TLUnit::createMeshPortPart(const ObjectAttributeRef& node, TLUn
     }
     if (!loaded)
     {
-        logError("TLUnit::createComponent", "Can't load mesh from port: " + node->getName());
+        TLRepeatedLog::error("TLUnit::createComponent", TemplateName + '\n' + node->getName(),
+                             "Can't load mesh from port: " + node->getName());
         return nullptr;
     }
     addAutoLods(node, portFarDepth());
-    auto* component = new TLUnitMeshComponent(node);
+    auto* component = new TLUnitMeshComponent(node, TemplateName);
     component->mPortKind = kind;
     adoptComponent(component, parent, name);
     placePort(*this, component, node);
@@ -447,7 +451,7 @@ TLUnitComponent* TLUnit::createEffectPortPart(const ObjectAttributeRef& node, TL
         applyTemplateTransform(node);
         return nullptr;
     }
-    auto* component = new TLUnitMeshComponent(node);
+    auto* component = new TLUnitMeshComponent(node, TemplateName);
     component->mPortKind = TLUnitComponent::PORT_EFFECT;
     adoptComponent(component, parent, name);
     placePort(*this, component, node);
@@ -472,7 +476,8 @@ Ogre::ParticleSystem* TLUnit::attachParticleSystem(const std::string& name, cons
             return effect.first;
     if (!OgreExt::ParticleSystems::hasTemplate(templateName))
     {
-        logInfo("TLUnit::attachParticleSystem", "Cannot load special effect: " + templateName);
+        TLRepeatedLog::write(TLRepeatedLog::Level::INFO, "TLUnit::attachParticleSystem", templateName,
+                             "Cannot load special effect: " + templateName);
         return nullptr;
     }
     Ogre::ParticleSystem* system = OgreExt::ParticleSystems::createSystem(name, templateName);

@@ -1,5 +1,6 @@
 #include "TLUnitMovableComponent.h"
 
+#include "TLTemplateNumbers.h"
 #include "TLUnitMovableComponentManager.h"
 
 #include "Log.h"
@@ -74,7 +75,8 @@ void bindVector(const ObjectAttributeRef& node, const std::string& name, Ogre::V
 }
 }
 
-TLUnitMovableComponent::TLUnitMovableComponent(const ObjectAttributeRef& port) : TLUnitMeshComponent(port)
+TLUnitMovableComponent::TLUnitMovableComponent(const ObjectAttributeRef& port, const std::string& templateName)
+    : TLUnitMeshComponent(port, templateName)
 {
     const ObjectAttributeRef sport = getChildObject(port, "SPort", false);
     if (!sport)
@@ -104,6 +106,43 @@ TLUnitMovableComponent::TLUnitMovableComponent(const ObjectAttributeRef& port) :
     const std::string timeline = trimmed(childString(sport, "OptionalTimeline"));
     if (!timeline.empty())
         mTimeline = parseTimeline(timeline);
+    checkReach(readVector3(getChildObject(sport, "Point2", false), Ogre::Vector3::ZERO));
+}
+
+// The part's node is placed, turned or slid by these numbers every step: a
+// part that would leave the battle, or turn by no number, is refused whole.
+void TLUnitMovableComponent::checkReach(const Ogre::Vector3& secondPoint) const
+{
+    using Part = TLUnit::TransformPart;
+    // A slide moves the node by the values themselves, a turn by angles.
+    const auto fits = [this](float value) {
+        return mMotionType == MOTION_SLIDE ? TLTemplateNumbers::fitsLength(std::fabs(value)) : std::isfinite(value);
+    };
+    // A keyframe's state scales the motion.
+    const float largest = largestState();
+    const float state = std::isnan(largest) || largest > 1.0f ? largest : 1.0f;
+    const bool stateFits = fits(mMinTransformValue * state) && fits(mMaxTransformValue * state);
+    const char* bad = !TLUnit::fitsTransform(Part::PLACE, mPivotPoint)   ? "SPort.Point1"
+                      : !TLUnit::fitsTransform(Part::PLACE, secondPoint) ? "SPort.Point2"
+                      : !fits(mMinTransformValue)                        ? "SPort.PortMinValue"
+                      : !fits(mMaxTransformValue)                        ? "SPort.PortMaxValue"
+                      : !stateFits                                       ? "SPort.OptionalTimeline"
+                                                                         : nullptr;
+    if (bad != nullptr)
+        QM_THROW(4, std::string(bad) + " is no finite number or lies beyond the battle's limits; the part is left out",
+                 LABEL);
+}
+
+float TLUnitMovableComponent::largestState() const
+{
+    float largest = 0.0f;
+    for (const auto& entry : mTimeline)
+    {
+        if (!std::isfinite(entry.second.mState))
+            return entry.second.mState;
+        largest = std::max(largest, std::fabs(entry.second.mState));
+    }
+    return largest;
 }
 
 TLUnitMovableComponent::~TLUnitMovableComponent()
@@ -150,7 +189,15 @@ TLUnitMovableComponent::Timeline TLUnitMovableComponent::parseTimeline(const std
                 logError(LABEL, "Error parsing optional timeline: wrong state value: \"" + parts[0] + "\"");
                 continue;
             }
-            time += number(function.substr(1));
+            const float step = number(function.substr(1));
+            // The keyframes are ordered by their times: NaN has no place among them.
+            if (!std::isfinite(time + step))
+            {
+                logError(LABEL, "Error parsing optional timeline: a time that is no finite number: \"" + parts[1] +
+                                    "\"; the keyframe is left out");
+                continue;
+            }
+            time += step;
             frame.mFunc = letter == 'l' ? 1 : letter == 'p' ? 2 : 0;
         }
         timeline.emplace(time, frame);

@@ -25,9 +25,10 @@ public:
     };
     using Timeline = std::multimap<float, Keyframe>;
 
-    // Throws an engine exception (code 4) without "SPort" or with a motion
-    // type it does not know.
-    explicit TLUnitMovableComponent(const ObjectAttributeRef& port);
+    // Throws an engine exception (code 4) for a port without a usable "SPort":
+    // none, an unknown motion, or numbers that would move the part past the
+    // battle's limits.
+    explicit TLUnitMovableComponent(const ObjectAttributeRef& port, const std::string& templateName = std::string());
     ~TLUnitMovableComponent() override;
 
     void setUnit(TLUnit* unit) override;
@@ -57,4 +58,9 @@ public:
     float mFullTime = 1.0f;
     float mDelayAfter = 0.0f;
     Timeline mTimeline;
+
+private:
+    void checkReach(const Ogre::Vector3& secondPoint) const;
+    // The largest keyframe state in magnitude; 0 without a timeline.
+    float largestState() const;
 };

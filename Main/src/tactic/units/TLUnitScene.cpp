@@ -187,9 +187,9 @@ void TLUnit::hide(std::int32_t)
         if (auto* first = dynamic_cast<TLUnitSceneComponent*>(*componentsBegin()))
         {
             logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_smoke);");
-            first->detachParticleSystem(nullptr, Name + "_p_smoke");
+            first->detachParticleSystem(nullptr, getEngineName() + "_p_smoke");
             logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_fire);");
-            first->detachParticleSystem(nullptr, Name + "_p_fire");
+            first->detachParticleSystem(nullptr, getEngineName() + "_p_fire");
             logInfo("TLUnit::hide", "c->detachParticleSystem (0, getName () + _p_fire); end");
         }
     setSceneVisible(false, Parent == nullptr && (Flags & UF_DROPPED_ROUND) == 0);

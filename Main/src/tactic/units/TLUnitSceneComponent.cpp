@@ -6,6 +6,7 @@
 #include "OgreExt/ParticlePosition.h"
 #include "OgreExt/ParticleSystems.h"
 #include "QMCC.h"
+#include "TLRepeatedLog.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -202,7 +203,8 @@ Ogre::ParticleSystem* TLUnitSceneComponent::attachParticleSystem(const std::stri
         return found->second.system;
     if (!OgreExt::ParticleSystems::hasTemplate(templateName))
     {
-        logError("TLUnitSceneComponent::attachParticleSystem", "Can't load EPort's effect: " + templateName);
+        TLRepeatedLog::error("TLUnitSceneComponent::attachParticleSystem", templateName,
+                             "Can't load EPort's effect: " + templateName);
         return nullptr;
     }
     Ogre::ParticleSystem* system = OgreExt::ParticleSystems::createSystem(name, templateName);

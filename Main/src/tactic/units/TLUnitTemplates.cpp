@@ -12,6 +12,7 @@
 #include "TLAirUnit.h"
 #include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
+#include "TLRepeatedLog.h"
 #include "TLShip.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -258,7 +259,9 @@ TLUnitRef TLUnitManager::instantiate(Ogre::SceneNode* parent, const std::string&
     {
         if (!loadTemplate(templateName, section))
         {
-            logWarning("TLUnitManager::instantiate", "Cannot load unit template: " + templateName);
+            // Asked again for every shell of a gun whose shell is missing.
+            TLRepeatedLog::warning("TLUnitManager::instantiate", templateName,
+                                   "Cannot load unit template: " + templateName);
             return TLUnitRef();
         }
         templateNode = getTemplate(templateName);

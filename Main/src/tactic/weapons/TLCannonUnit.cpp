@@ -1,6 +1,7 @@
 #include "TLCannonUnit.h"
 
 #include "Log.h"
+#include "TLTemplateNumbers.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -26,6 +28,19 @@ double cannonNumber(const ObjectAttributeRef& node, const std::string& name, dou
     if (child->typeCode() == IntegerAttribute::TYPE_CODE)
         return static_cast<const IntegerAttribute*>(child.get())->readValue();
     return readChildValue<FloatAttribute>(node, name, fallback, false, CANNON_LOG);
+}
+
+// An angle in degrees of a port of `templateName`: the gun's turn limits and
+// rest are built from it, and NaN or an infinity would turn the gun's node by
+// no number.  Such an angle is logged and read as 0.
+double portAngle(const ObjectAttributeRef& node, const std::string& name, const std::string& templateName,
+                 const std::string& port, const std::string& field)
+{
+    const double value = cannonNumber(node, name, 0.0);
+    if (std::isfinite(value))
+        return value;
+    TLTemplateNumbers::logRefused("TLCannonUnit::loadPortLimits", templateName, port, field, "0 is used");
+    return 0.0;
 }
 
 ObjectAttributeRef cannonParamsEntry(const std::string& group, const std::string& name)
@@ -81,6 +96,15 @@ void TLCannonUnit::applyTemplateTransform(const ObjectAttributeRef& port)
                 rotation[axis] = static_cast<float>(cannonNumber(rotate, key, 0.0));
         }
     }
+    // Shells start at these places in these directions.
+    for (auto [part, value, kind] : {std::make_tuple("Translate", &position, TransformPart::PLACE),
+                                     std::make_tuple("Rotate", &rotation, TransformPart::TURN)})
+        if (!fitsTransform(kind, *value))
+        {
+            TLTemplateNumbers::logRefused("TLCannonUnit::applyTemplateTransform", TemplateName, port->getName(),
+                                          std::string("Transform.") + part, "the default is used");
+            *value = Ogre::Vector3::ZERO;
+        }
     mEPortPositions.push_back(position);
     mEPortRotations.push_back(rotation);
 }
@@ -288,19 +312,25 @@ void TLCannonUnit::loadPortLimits(const ObjectAttributeRef& port)
     if (!port)
         return;
     const float toRadians = Ogre::Math::PI / 180.0f;
-    const float yawMinOffset = static_cast<float>(cannonNumber(port, "PortMinValueY", 0.0)) * toRadians;
-    const float yawMaxOffset = static_cast<float>(cannonNumber(port, "PortMaxValueY", 0.0)) * toRadians;
-    mElevationMinOffset = static_cast<float>(cannonNumber(port, "PortMinValueZ", 0.0)) * toRadians;
-    mElevationMaxOffset = static_cast<float>(cannonNumber(port, "PortMaxValueZ", 0.0)) * toRadians;
+    // The port is the carrier's.
+    const std::string& owner = Parent != nullptr ? Parent->TemplateName : TemplateName;
+    const auto angle = [&](const ObjectAttributeRef& node, const std::string& name, const std::string& field) {
+        return static_cast<float>(portAngle(node, name, owner, port->getName(), field)) * toRadians;
+    };
+    const float yawMinOffset = angle(port, "PortMinValueY", "PortMinValueY");
+    const float yawMaxOffset = angle(port, "PortMaxValueY", "PortMaxValueY");
+    mElevationMinOffset = angle(port, "PortMinValueZ", "PortMinValueZ");
+    mElevationMaxOffset = angle(port, "PortMaxValueZ", "PortMaxValueZ");
     mCanRotate = readChildValue<BooleanAttribute>(port, "CanRotate", true, false, CANNON_LOG);
     mNoOrientation = readChildValue<BooleanAttribute>(port, "NoOrientation", false, false, CANNON_LOG);
     const ObjectAttributeRef transform = getChildObject(port, "Transform", false);
     const ObjectAttributeRef rotate = transform ? getChildObject(transform, "Rotate", false) : ObjectAttributeRef();
     if (rotate)
         for (int axis = 0; axis < 3; ++axis)
-            mSlotRotation[axis] =
-                static_cast<float>(cannonNumber(rotate, std::string(1, static_cast<char>('X' + axis)), 0.0))
-                * toRadians;
+        {
+            const std::string key(1, static_cast<char>('X' + axis));
+            mSlotRotation[axis] = angle(rotate, key, "Transform.Rotate." + key);
+        }
 
     const bool onCannon = Parent != nullptr && Parent->isCannon();
     float minOffset = mElevationMinOffset;

@@ -9,6 +9,7 @@
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLCannonUnit.h"
+#include "TLRepeatedLog.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -130,7 +131,8 @@ void TLCannonUnit::requestDropUnit()
     mCurrentAmmo = chooseStoredAmmo();
     if (mCurrentAmmo < 0 || static_cast<std::size_t>(mCurrentAmmo) >= mAmmos.size())
     {
-        logWarning("TLCannonUnit::createDropUnit", "Cannot create missile because mAmmos.size () <= mCurrentAmmo");
+        TLRepeatedLog::warning("TLCannonUnit::createDropUnit", TemplateName,
+                               "Cannot create missile because mAmmos.size () <= mCurrentAmmo");
         return;
     }
     TLUnitHost* host = TLUnitHost::get();
@@ -214,7 +216,8 @@ Ogre::Vector3 TLCannonUnit::addDropUnitSpecialEffect(TLUnit* round)
     // The launch effect itself (by the round's kind and the template's
     // "EffectSize") joins with the explosion manager.
     if (launchPoint == Ogre::Vector3::ZERO)
-        logWarning("TLCannonUnit::addDropUnitSpecialEffect", "Cannot find eport for cannon '" + TemplateName + "'!");
+        TLRepeatedLog::warning("TLCannonUnit::addDropUnitSpecialEffect", TemplateName,
+                               "Cannot find eport for cannon '" + TemplateName + "'!");
     const TLUnitTemplateInfo* info = getTemplateParams();
     TLUnitHost* host = TLUnitHost::get();
     if (info != nullptr && !info->GunSound.empty() && host != nullptr)

@@ -7,6 +7,7 @@
 #include "OgreExt/Math.h"
 #include "StringUtils.h"
 #include "TLAISupervisor.h"
+#include "TLRepeatedLog.h"
 #include "TLShip.h"
 #include "TLUnitHost.h"
 #include "TLUnitTemplateInfo.h"
@@ -171,8 +172,9 @@ float TLMissileUnit::getTorpedoHitDamage(TLUnit* target, TLUnit* torpedo)
     }
     const ObjectAttributeRef ammo = projectileAmmoNode(torpedo->TemplateName);
     if (!ammo)
-        logWarning("TLMissileUnit::getTorpedoHitDamage",
-                   "no 'Ammos' entry for torpedo '" + torpedo->TemplateName + "': it hits with its fire only");
+        TLRepeatedLog::warning("TLMissileUnit::getTorpedoHitDamage", torpedo->TemplateName,
+                               "no 'Ammos' entry for torpedo '" + torpedo->TemplateName +
+                                   "': it hits with its fire only");
     const auto explosive = static_cast<float>(ammoNumberValue(ammo, "WeightExplosive") * 1000.0);
     const auto mass = static_cast<float>(ammoNumberValue(ammo, "Weight") * 1000.0);
     const auto speed = static_cast<std::int32_t>(ammoNumberValue(ammo, "MaxSpeed"));

@@ -10,6 +10,7 @@
 #include "TLCannonUnit.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLRepeatedLog.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitControllerManager.h"
@@ -353,7 +354,8 @@ void TLUnitAmmo::createPilotedBomb(const std::string& name, const std::string& u
         root = root->getParent();
     if (root == nullptr)
     {
-        logWarning("TLUnitAmmo::dropUnit", "'" + mOwner->Name + "' belongs to no AI tree; it cannot release " + name);
+        TLRepeatedLog::warning("TLUnitAmmo::dropUnit", mOwner->TemplateName + '\n' + name,
+                               "'" + mOwner->Name + "' belongs to no AI tree; it cannot release " + name);
         return;
     }
     TLAISupervisor::createDefaultUnitModification(unitName, name == "Ohka_11" ? "O11" : "O22", mOwner->PlayerID, root,

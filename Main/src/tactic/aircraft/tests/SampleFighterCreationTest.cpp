@@ -138,10 +138,10 @@ TEST_F(SampleFighterCreationTest, aWingShotOffLeavesItsRootsAndFallsTorn)
         part->mHealth = -1.0;
         part->destroy(false);
         EXPECT_EQ(nullptr, plane->getComponent(wing));
-        EXPECT_EQ("sample_fighter_wing_remains.mesh", meshOf(plane->Name + "//" + wing));
+        EXPECT_EQ("sample_fighter_wing_remains.mesh", meshOf(plane->getEngineName() + "//" + wing));
         ASSERT_NE(nullptr, part->mUnit);
         EXPECT_EQ("debris_unit", part->mUnit->TemplateName);
-        EXPECT_EQ("sample_fighter_wing_damaged.mesh", meshOf(part->mUnit->Name + "//" + wing));
+        EXPECT_EQ("sample_fighter_wing_damaged.mesh", meshOf(part->mUnit->getEngineName() + "//" + wing));
     }
 }
 

@@ -196,8 +196,8 @@ TEST_F(TLAirUnitEffectsTest, aPlaneShotDownSmokesFromTenAboveTheGroundUntilItIsI
         unit.HeightOverLand = c.height;
         unit.UnitIsCrashed = c.crashed;
         unit.showDamageEffect();
-        EXPECT_EQ(c.smokes, hasEffect(unit, unit.Name + "_p_smoke"));
-        EXPECT_EQ(c.smokes, hasEffect(unit, unit.Name + "_p_fire"));
+        EXPECT_EQ(c.smokes, hasEffect(unit, unit.getEngineName() + "_p_smoke"));
+        EXPECT_EQ(c.smokes, hasEffect(unit, unit.getEngineName() + "_p_fire"));
     }
 
     TLAirUnit& sinking = fighter("Sinker");
@@ -205,11 +205,11 @@ TEST_F(TLAirUnitEffectsTest, aPlaneShotDownSmokesFromTenAboveTheGroundUntilItIsI
     sinking.setPosition(Ogre::Vector3(0, 50, 0));
     sinking.showDamageEffect();
     sinking.graphUpdate();
-    EXPECT_TRUE(hasEffect(sinking, sinking.Name + "_p_smoke")) << "above the sea it keeps smoking";
+    EXPECT_TRUE(hasEffect(sinking, sinking.getEngineName() + "_p_smoke")) << "above the sea it keeps smoking";
     sinking.setPosition(Ogre::Vector3(0, -1, 0));
     sinking.graphUpdate();
-    EXPECT_FALSE(hasEffect(sinking, sinking.Name + "_p_smoke"));
-    EXPECT_FALSE(hasEffect(sinking, sinking.Name + "_p_fire"));
+    EXPECT_FALSE(hasEffect(sinking, sinking.getEngineName() + "_p_smoke"));
+    EXPECT_FALSE(hasEffect(sinking, sinking.getEngineName() + "_p_fire"));
     EXPECT_TRUE(sinking.SunkSmokeRemoved);
 }
 
@@ -617,4 +617,32 @@ TEST_F(TLAirUnitEffectsTest, theShippedSeaplaneDrawsAWakeFromEachFloat)
         unit.createLandingTraces(ObjectAttributeRef(child->second));
     EXPECT_EQ(2u, unit.LandingTraces.size());
     unit.destroyLandingTraces();
+}
+
+TEST_F(TLAirUnitEffectsTest, aPlaneMadeAgainUnderTheNameOfOneNotYetReleasedHasEffectsOfItsOwn)
+{
+    // The first stands for a plane removed this frame whose engine objects
+    // live until the next step; the second takes its name.
+    const ObjectAttributeRef seaplane = fighterTemplate("fx_twin_t");
+    const ObjectAttributeRef floats = part(seaplane, "Components", "Floats", "MESH");
+    ModelTestScene::setText(floats, "Mesh", "fx_body.mesh");
+    effectPort(floats, "SubComponents", "Wake", "Seaplane/LandingTrace");
+    TLAirUnit& removed = plane("Twin", seaplane);
+    TLAirUnit& again = plane("Twin", seaplane);
+    ASSERT_NE(removed.getEngineName(), again.getEngineName());
+    const ObjectAttributeRef components = getChildObject(seaplane, "Components", false);
+    for (TLAirUnit* unit : {&removed, &again})
+    {
+        unit->HeightOverLand = 100.0f;
+        unit->showDamageEffect();
+        for (auto child = components->childrenBegin(); child != components->childrenEnd(); ++child)
+            unit->createLandingTraces(ObjectAttributeRef(child->second));
+    }
+    for (TLAirUnit* unit : {&removed, &again})
+    {
+        SCOPED_TRACE(unit->getEngineName());
+        EXPECT_TRUE(hasEffect(*unit, unit->getEngineName() + "_p_smoke"));
+        EXPECT_TRUE(hasEffect(*unit, unit->getEngineName() + "_p_fire"));
+        EXPECT_EQ(1u, unit->LandingTraces.size());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "OgreExt/Math.h"
 #include "PlaneTestSupport.h"
+#include "TLRepeatedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,8 @@ TEST_F(TLPlaneArcadeDynamicModelTest, tooHighOrTooFastDiesUnlessDebugControlsAre
     {
         SCOPED_TRACE(c.name);
         RecordingLogSink log;
+        // Each case is a battle of its own: its death is the first of its kind.
+        TLRepeatedLog::setClock({});
         planeHost.debugControls = c.debug;
         TLUnit& unit = flier("Limits" + std::to_string(index++), c.speed);
         unit.getSceneNode()->setPosition(0, c.height, 0);

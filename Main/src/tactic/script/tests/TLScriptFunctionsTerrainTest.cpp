@@ -85,6 +85,7 @@ protected:
     // World x or z of the middle of sample column or row i.
     static float world(float origin, int i) { return origin + (float(i) + 0.5f) * ISLE_SIZE / 256.0f; }
 
+    EveryRepeatWritten repeats;
     TerrainTestEngine engine;
     ScriptLevelEnvironment level;
     std::unique_ptr<TLTerrainManager> terrain;

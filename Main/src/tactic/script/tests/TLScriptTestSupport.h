@@ -1,13 +1,28 @@
 #pragma once
 
 #include "ScriptCompletionList.h"
+#include "TLRepeatedLog.h"
 #include "TLScriptHost.h"
 
 #include <OgreRenderTarget.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
+
+// Each line a test makes comes a second after the last, so every call writes
+// its line as the first of its kind would; the steady clock comes back after.
+struct EveryRepeatWritten
+{
+    EveryRepeatWritten()
+    {
+        TLRepeatedLog::setClock([tick = std::uint32_t(0)]() mutable { return tick += 1000; });
+    }
+    ~EveryRepeatWritten() { TLRepeatedLog::setClock({}); }
+    EveryRepeatWritten(const EveryRepeatWritten&) = delete;
+    EveryRepeatWritten& operator=(const EveryRepeatWritten&) = delete;
+};
 
 // The console's completion list as it keeps names: the first help text wins.
 struct RecordingCompletionList : ScriptCompletionList

@@ -5,6 +5,7 @@
 
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -383,4 +384,25 @@ TEST_F(TLUnitScriptClassMethodsTest, directionsOfAnyFiniteLengthTurnTheUnitTheir
         run(c.call);
         EXPECT_TRUE(turned(c.axis).positionEquals(c.direction, 1e-4f)) << turned(c.axis);
     }
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, aScriptRepeatingARefusedCallWritesALineASecondWithTheCount)
+{
+    // A mission script that sets a bad place every frame of a minute.
+    std::uint32_t now = 0;
+    TLRepeatedLog::setClock([&now] { return now; });
+    level.env.log.lines.clear();
+    for (int frame = 0; frame < 3600; ++frame)
+    {
+        run("u:set_position({x = 0/0})");
+        now += 16;
+    }
+    const auto linesWith = [this](const std::string& text) {
+        return std::count_if(level.env.log.lines.begin(), level.env.log.lines.end(),
+                             [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    // One line at once, then one with its count for each 63 frames, the
+    // first that come a second after the last line: 57.6 s of frames.
+    EXPECT_EQ(58, linesWith("TLUnitScriptClass::set_position: a value that is no finite number"));
+    EXPECT_EQ(57, linesWith("leaves the unit as it is (63 times since the last report)"));
 }

@@ -64,6 +64,7 @@ protected:
         return unit;
     }
 
+    EveryRepeatWritten repeats;
     HeadlessEngine engine{HeadlessEngine::withOverlays()};
     ScriptLevelEnvironment level;
     FakeUnitHost unitHost;

@@ -312,3 +312,20 @@ TEST_F(TLShipTest, technologiesLowerFireRiskRaiseArmourAndGiveTheSnorkel)
         EXPECT_EQ(c.snorkel, ship.IsSnorkel);
     }
 }
+
+TEST_F(TLShipTest, aShipRemovedAndMadeAgainUnderItsNameInOneFrameIsMade)
+{
+    // The removed ship waits in the step's list, engine objects and all,
+    // until the next step; the new one's objects must not collide with them.
+    const std::size_t nodesBefore = world.scene->nodeCount();
+    TLShip& removed = addShip("Twin", Ogre::Vector3::ZERO);
+    const std::size_t nodesOfOne = world.scene->nodeCount() - nodesBefore;
+    manager->remove("Twin");
+    ASSERT_EQ(1u, manager->getUpdateList().size());
+    TLShip* again = nullptr;
+    ASSERT_NO_THROW(again = &addShip("Twin", Ogre::Vector3(100, 0, 0)));
+    EXPECT_NE(&removed, again);
+    EXPECT_EQ(again, manager->getUnit("Twin").get());
+    EXPECT_NE(removed.getEngineName(), again->getEngineName());
+    EXPECT_EQ(2 * nodesOfOne, world.scene->nodeCount() - nodesBefore) << "the new ship has every node the first has";
+}

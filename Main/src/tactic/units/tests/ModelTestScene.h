@@ -2,6 +2,7 @@
 
 #include "HeadlessEngine.h"
 #include "OgreExt/ParticleSystems.h"
+#include "TLRepeatedLog.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitMeshComponent.h"
@@ -28,6 +29,8 @@ public:
         scene = new CountingSceneManager();
         OgreExt::ParticleSystems::setSceneManager(scene);
         TLUnitHost::install(&host);
+        // Every test starts as a new battle: no line of a kind written yet.
+        TLRepeatedLog::setClock({});
         for (const char* name : {"component_smoke1_plane", "component_smoke2_plane", "component_smoke3_plane",
                                  "component_smoke4_plane", "Ship/Smoke/Funnel", "Turbo", "Vihlop", "Sparks"})
             Ogre::ParticleSystemManager::getSingleton().createTemplate(

@@ -194,6 +194,33 @@ TEST_F(SampleUnitsTest, theSampleCruisersModificationMountsTwoTwinTurretsAnAAGun
     TLAISupervisor::resetDefaultModifications();
 }
 
+TEST_F(SampleUnitsTest, theTurretAScriptsUnitWithDefaultsMountsInEverySlotIsInTheSampleData)
+{
+    make();
+    TLAISupervisor::setCurrentMission("");
+    const TLUnitRef cruiser = manager->instantiate(world.root(), "SampleCruiser", "Defaults", true);
+    ASSERT_TRUE(cruiser);
+    AINodeList roots;
+    AINode* node = appendNewAINode(roots)->addChild(cruiser.get());
+    // The device a script's "slot" names when it gives none.
+    TLAISupervisor::applyModification("Ships.SampleCruiser.Prototype", node, true, "Turret_20x1");
+    const char* const slots[] = {"AA", "Lamps", "Turret_Aft", "Turret_Fore", "AA2", "AA3", "AA4", "DP_Port", "DP_Stbd"};
+    for (const char* slot : slots)
+    {
+        SCOPED_TRACE(slot);
+        const TLUnitRef turret = manager->getUnit(std::string("Defaults") + slot + "_turret");
+        ASSERT_TRUE(turret);
+        EXPECT_EQ("Turret_20x1", turret->TemplateName);
+        auto* gun = dynamic_cast<TLCannonUnit*>(turret.get());
+        ASSERT_NE(nullptr, gun);
+        ASSERT_EQ(1u, gun->getGunBarrels().size());
+        EXPECT_EQ("sample_aa", gun->getGunBarrels().front()->TemplateName);
+    }
+    EXPECT_EQ(0, world.log.countContaining("Can't load unit"));
+    EXPECT_EQ(0, world.log.countContaining("Cannot load unit template"));
+    TLAISupervisor::resetDefaultModifications();
+}
+
 TEST_F(StagedMarkersTest, theStagedArchivesGiveBothMarkersTheirMeshAndMaterial)
 {
     ASSERT_TRUE(OgreExt::addCommonArchiveEx(QM_STAGE_DIR "/data", "QMA"));

@@ -1,5 +1,6 @@
 #include "DeathTestSupport.h"
 #include "ModelTestScene.h"
+#include "TLRepeatedLog.h"
 #include "TLSelectionMarkManager.h"
 
 #include <OgreParticleSystemManager.h>
@@ -555,4 +556,52 @@ TEST_F(TLUnitDeathBattleTest, twoRunsOfABattleOfDeathsAgree)
         dead += d ? 1 : 0;
     EXPECT_GT(dead, 10);
     EXPECT_GT(first.tablePosition, 100);
+}
+
+TEST_F(TLUnitDeathTest, shellsDyingByTheHundredWriteAtMostALineASecondWithTheirCount)
+{
+    struct Case
+    {
+        const char* label;
+        int deaths;
+        std::uint32_t spacingMs;
+        int lines;
+    };
+    // A battle's rate of dead shells, a burst, and deaths far apart.
+    const Case cases[] = {{"450 in three minutes", 450, 400, 150},
+                          {"450 at once", 450, 0, 1},
+                          {"one a second", 5, 1000, 5}};
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::uint32_t now = 0;
+        TLRepeatedLog::setClock([&now] { return now; });
+        world.log.lines.clear();
+        const std::string templateName = "shell_t" + std::to_string(index++);
+        for (int i = 0; i < c.deaths; ++i)
+        {
+            TLUnit& shell = living("shell" + std::to_string(index) + "_" + std::to_string(i), 1);
+            shell.TemplateName = templateName;
+            shell.makeMeDead(false, DEATH_REASON, -1, 0);
+            ASSERT_TRUE(shell.isDead());
+            now += c.spacingMs;
+        }
+        EXPECT_EQ(c.lines, world.log.countContaining(std::string(DEATH_REASON) + templateName));
+        // A death a second after the last line reports every one since.
+        now += 1000;
+        TLUnit& last = living("shell" + std::to_string(index) + "_last", 1);
+        last.TemplateName = templateName;
+        last.makeMeDead(false, DEATH_REASON, -1, 0);
+        int reported = 0;
+        for (const std::string& line : world.log.lines)
+        {
+            const std::size_t count = line.find(" (");
+            reported += line.find(templateName) == std::string::npos ? 0
+                        : count == std::string::npos                  ? 1
+                                                                      : std::stoi(line.substr(count + 2));
+        }
+        EXPECT_EQ(c.deaths + 1, reported);
+    }
+    TLRepeatedLog::setClock({});
 }

@@ -260,6 +260,8 @@ TEST_F(TLUnitModelTest, destroyingParts)
 
 TEST_F(TLUnitModelTest, portsPlacementEffectsAndSubComponents)
 {
+    std::uint32_t now = 0;
+    TLRepeatedLog::setClock([&now] { return now; });
     UnitTestScene::makeMesh("mt_body.mesh");
     UnitTestScene::makeMesh("mt_radar.mesh");
     S::setNumber(config, "ParticleSystemsEmission", 0.5);
@@ -304,10 +306,16 @@ TEST_F(TLUnitModelTest, portsPlacementEffectsAndSubComponents)
     EXPECT_EQ(radarPart->getSceneNode(), radarEntity->getParentSceneNode());
     EXPECT_EQ(60, radarEntity->getRenderQueueGroup());
 
-    // A second unit does not try the missing port mesh again, yet says so.
+    // A second unit does not try the missing port mesh again, yet says so:
+    // within a second as a count, written with the next line of its kind.
     auto second = build("ports2", unitTemplate);
-    EXPECT_EQ(2, world.log.countContaining("Can't load mesh from port: Lamp"));
+    EXPECT_EQ(1, world.log.countContaining("Can't load mesh from port: Lamp"));
+    auto third = build("ports3", unitTemplate);
+    now = 1000;
+    auto fourth = build("ports4", unitTemplate);
+    EXPECT_EQ(1, world.log.countContaining("Can't load mesh from port: Lamp (3 times since the last report)"));
     EXPECT_TRUE(TLUnit::isMeshKnownMissing("mt_lamp.mesh"));
+    TLRepeatedLog::setClock({});
 
     S::setBool(config, "GlobalDebugOptim", true);
     auto optimised = build("ports3", unitTemplate);

@@ -152,11 +152,11 @@ TEST_F(TLUnitTeardownTest, hiddenAircraftDropsItsTrailButAShipKeepsItsEffects)
         unit->UnitIsCrashed = c.crashed;
         auto* first = dynamic_cast<TLUnitSceneComponent*>(*unit->componentsBegin());
         ASSERT_NE(nullptr, first);
-        ASSERT_NE(nullptr, first->attachParticleSystem(unit->Name + "_p_smoke", "Sparks"));
-        ASSERT_NE(nullptr, first->attachParticleSystem(unit->Name + "_p_fire", "Sparks"));
+        ASSERT_NE(nullptr, first->attachParticleSystem(unit->getEngineName() + "_p_smoke", "Sparks"));
+        ASSERT_NE(nullptr, first->attachParticleSystem(unit->getEngineName() + "_p_fire", "Sparks"));
         unit->hide();
         // Only an effect still attached can be detached again.
-        EXPECT_EQ(c.trailKept, first->detachParticleSystem(nullptr, unit->Name + "_p_smoke"));
-        EXPECT_EQ(c.trailKept, first->detachParticleSystem(nullptr, unit->Name + "_p_fire"));
+        EXPECT_EQ(c.trailKept, first->detachParticleSystem(nullptr, unit->getEngineName() + "_p_smoke"));
+        EXPECT_EQ(c.trailKept, first->detachParticleSystem(nullptr, unit->getEngineName() + "_p_fire"));
     }
 }

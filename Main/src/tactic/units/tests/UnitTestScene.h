@@ -3,6 +3,7 @@
 #include "HeadlessEngine.h"
 #include "Log.h"
 #include "ObjectAttribute.h"
+#include "TLRepeatedLog.h"
 #include "TLSelectionMarkManager.h"
 #include "TLUnitHost.h"
 
@@ -101,6 +102,8 @@ public:
     {
         scene = new CountingSceneManager();
         TLUnitHost::install(&host);
+        // Every test starts as a new battle: no line of a kind written yet.
+        TLRepeatedLog::setClock({});
     }
     ~UnitTestScene()
     {
