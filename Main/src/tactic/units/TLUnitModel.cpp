@@ -312,7 +312,9 @@ TLUnitComponent* TLUnit::createComponent(const ObjectAttributeRef& node, TLUnitC
 TLUnitComponent* TLUnit::createMeshPart(const ObjectAttributeRef& node, TLUnitComponent* parent,
                                         const std::string& name)
 {
-    const std::string mesh = getChildAttribute<StringAttribute>(node, "Mesh", true)->readValue();
+    // A "Mesh" that is no text gives no attribute: the part then has no mesh name.
+    const SharedRef<StringAttribute> meshName = getChildAttribute<StringAttribute>(node, "Mesh", true);
+    const std::string mesh = meshName ? meshName->readValue() : std::string();
     if (mesh.find("Dummy") == std::string::npos && !mesh.empty())
     {
         try
