@@ -285,8 +285,9 @@ TEST_F(NetClientConnection, noListenerIsToldAfterTheDestructorReturns)
 }
 
 // A hostile host's player creations whose forces nest forty thousand levels
-// behind a form that hides them from a plain reading: each is refused with a
-// line, the players are made without forces, and the session goes on.
+// behind a form that hides them from a plain reading: each is refused, the
+// refusal is logged, the players are made without forces, and the session
+// goes on.
 TEST_F(NetClientConnection, forcesNestedBehindACharacterReferenceFromTheHostAreRefusedAndTheClientGoesOn)
 {
     client.connect(hostAt(hostServer()));
@@ -304,11 +305,14 @@ TEST_F(NetClientConnection, forcesNestedBehindACharacterReferenceFromTheHostAreR
     const Bytes block = encodeMessage(after);
     ASSERT_EQ(NetResult::Ok, server.sendTo(player, block.data(), block.size()));
     ASSERT_TRUE(eventually([&] { return client.getPlayerCount() == number + 1; }));
+    // A host can repeat a refusal at will, so the first is written at once
+    // and the rest are counted (at most a line a second).
     std::size_t refused = 0;
     for (const std::string& line : log.lines())
-        if (line == "WARNING: In function NetForcesPayload::read: forces text has elements nested deeper than 256 "
+        if (line == "WARNING: In function NetClient::createPlayer: forces text has elements nested deeper than 256 "
                     "levels; the player has no forces")
             ++refused;
-    EXPECT_EQ(number, refused);
+    EXPECT_GE(refused, 1u);
+    EXPECT_LE(refused, number);
     EXPECT_TRUE(client.isConnected());
 }

@@ -631,7 +631,7 @@ TEST_F(NetServerLobby, forcesNestedBehindACharacterReferenceAreRefusedAndTheHost
         second->send(descriptionBlockWithForcesText(NMT_PLAYER_DESCRIPTION, forcesNestedBehind(form), second->number));
         barrier(*second);
         barrier(*host);
-        EXPECT_TRUE(log.contains("WARNING: In function NetForcesPayload::read: forces text has elements nested deeper "
+        EXPECT_TRUE(log.contains("WARNING: In function NetServer::receive: forces text has elements nested deeper "
                                  "than 256 levels; the player has no forces"));
     }
     EXPECT_EQ(2u, players().size());
