@@ -74,14 +74,12 @@ TLUnitManager::TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManage
 
 TLUnitManager::~TLUnitManager()
 {
-    for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
-    {
-        mPlayerUnits[i].reset();
-        mGroupManagers[i].reset();
-    }
     if (TLUnitHost* host = TLUnitHost::get())
         host->removeSelectionHandler(this);
     destroyMarkers();
+    // Units still in the battle go before the player lists and groups: a
+    // dying carrier takes its mounted units out of the battle, and that
+    // reaches both.
     for (auto& lists : mUnitLists)
         lists.clear();
     for (TLUnitSelection& selection : mSelection)
@@ -89,9 +87,18 @@ TLUnitManager::~TLUnitManager()
     mUnitsInNameOrder.clear();
     mNameOrderKeys.clear();
     mUnitIndex.clear();
-    mUnits.clear();
+    // The registry is emptied before its units die, so that such a removal
+    // by name finds nothing rather than a map half way through its clear.
+    std::map<std::string, TLUnitRef> registered;
+    registered.swap(mUnits);
+    registered.clear();
     mUnitGrid.clear();
     mUpdateList.clear();
+    for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
+    {
+        mPlayerUnits[i].reset();
+        mGroupManagers[i].reset();
+    }
     mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
     mScene->destroySceneNode(mEffectsNode);
     mPlaneFormation.reset();

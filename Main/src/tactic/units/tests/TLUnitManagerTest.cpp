@@ -86,6 +86,54 @@ TEST_F(TLUnitManagerTest, constructionBuildsItsNodesAndDestructionLeavesTheScene
     EXPECT_EQ(entities, world.scene->objectCount("Entity"));
 }
 
+TEST_F(TLUnitManagerTest, destructionReleasesAShipStillHoldingItsGun)
+{
+    // A battle may end with units still in it: the manager lets them go
+    // itself, and a dying carrier takes its mounted gun out of the battle.
+    // Which unit dies first follows from the registry's name order and from
+    // whether the update list holds the ship as well.
+    struct Case
+    {
+        const char* what;
+        bool shipUpdated;
+        const char* gunName;
+    };
+    const Case cases[] = {
+        {"ship held by the registry alone, gun named before it", false, "AGun"},
+        {"ship held by the registry alone, gun named after it", false, "ZGun"},
+        {"ship also in the update list, gun named before it", true, "AGun"},
+        {"ship also in the update list, gun named after it", true, "ZGun"},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::size_t nodes = world.scene->nodeCount();
+        const std::size_t entities = world.scene->objectCount("Entity");
+        make();
+        // Template records last for the whole run: each case names its own.
+        const std::string suffix = std::to_string(index++);
+        const ObjectAttributeRef shipTemplate = storeTemplate("dt_ship" + suffix, "ship");
+        static_cast<BooleanAttribute*>(
+            getChildObject(shipTemplate, "Flags", false)->getChildOrCreate("Updatable", ATTR_BOOLEAN).get())
+            ->setValue(c.shipUpdated);
+        storeTemplate("dt_gun" + suffix, "cannon");
+        {
+            const TLUnitRef ship = manager->instantiate(unitRoot, "dt_ship" + suffix, "Ship", true);
+            ASSERT_TRUE(ship);
+            ship->setPlayerId(1, true);
+            ASSERT_TRUE(manager->instantiateSubUnit(ship, "dt_gun" + suffix, c.gunName, true));
+            ASSERT_EQ(2u, manager->getUnits().size());
+            ASSERT_EQ(c.shipUpdated ? 1u : 0u, manager->getUpdateList().size());
+            ASSERT_EQ(std::vector<TLUnit*>{ship.get()}, manager->getPlayerUnits(1)->getUnits());
+        }
+        manager.reset();
+        EXPECT_EQ(nullptr, theTLUnitManager);
+        EXPECT_EQ(nodes, world.scene->nodeCount());
+        EXPECT_EQ(entities, world.scene->objectCount("Entity"));
+    }
+}
+
 TEST_F(TLUnitManagerTest, bomberAccuracyComesFromTheConfigurationOr150)
 {
     EXPECT_EQ(150.0f, make().BomberAccuracy);
