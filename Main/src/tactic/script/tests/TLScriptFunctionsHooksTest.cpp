@@ -196,3 +196,45 @@ TEST_F(TLScriptFunctionsHooksTest, withoutAnActionPanelNothingIsWrittenOrReadUnd
     EXPECT_TRUE(facade->loadAll(section));
     EXPECT_TRUE(host.actionScripts.empty());
 }
+
+TEST_F(TLScriptFunctionsHooksTest, hostileValuesAreKeptAsTextOrRefusedWithoutHarm)
+{
+    const struct
+    {
+        const char* call;
+        bool refused;
+    } cases[] = {
+        {"tl_setfunc_on_unpaused (string.rep ('x', 1000000))", false},
+        {"tl_setfunc_on_unpaused ('a\\0b')", false},
+        {"tl_set_final_message (setmetatable ({}, {__tostring = function () error ('boom') end}))", false},
+        {"local t = {} for i = 1, 10000 do t = {t} end tl_set_final_message (t)", false},
+        {"tl_set_script_on_action (setmetatable ({}, {__tostring = function () return 'Stop' end}), 'x')", true},
+        {"tl_set_script_on_group_select ('g', 1e300)", false},
+        {"tl_set_script_on_group_select ('g', 0/0)", false},
+        {"tl_set_script_on_group_select ('g', '0x')", true},
+        {"tl_set_on_toggle_game_menu (coroutine.create (function () end))", true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = refusal(c.call);
+        EXPECT_EQ(c.refused, !error.empty()) << c.call << ": " << error;
+    }
+    // The last text set, whole: the NUL does not cut it.
+    EXPECT_EQ(std::string("a\0b", 3), facade->getFuncOnUnPaused());
+    EXPECT_EQ(u"", facade->getFinalMessage());
+    EXPECT_TRUE(host.actionScripts.empty());
+}
+
+TEST_F(TLScriptFunctionsHooksTest, aSavedChildOfAnotherTypeLeavesItsMemberAsItWas)
+{
+    facade->setFuncOnUnPaused("u()");
+    facade->setFinalMessage(level.context->makeString("kept"));
+    const ObjectAttributeRef section = makeObjectAttribute("ScriptFunctions");
+    section->addChild(AttributeRef(new IntegerAttribute("FuncOnUnPaused", 7)));
+    section->addChild(AttributeRef(new StringAttribute("FinalMessage", "narrow")));
+    section->addChild(AttributeRef(new StringAttribute("ScriptOnAction", "no object")));
+    EXPECT_TRUE(facade->loadAll(section));
+    EXPECT_EQ("u()", facade->getFuncOnUnPaused());
+    EXPECT_EQ(u"kept", facade->getFinalMessage());
+    EXPECT_TRUE(host.actionScripts.empty());
+}
