@@ -302,7 +302,14 @@ TEST_F(TacticLevelScriptHooksTest, theDeathHookGetsTheNamesAsTextsAndRunsOnlyWhi
                 "check (x == nil, 'the name ran as code') "
                 "tl_set_script_on_unit_death ()");
     kill("Destroyer3");
-    script->run("check (#deaths == 2, 'a death ran without a hook')");
+    script->run("check (#deaths == 2, 'a death ran without a hook') "
+                "alerts = {} function _ALERT (m) alerts[#alerts + 1] = m end "
+                "tl_set_script_on_unit_death ('no_such_function')");
+    // A hook that names nothing is reported like a failed chunk; the death goes on.
+    kill("Cruiser1");
+    EXPECT_TRUE(units().getUnit("Cruiser1")->isDead());
+    script->run("check (#alerts == 1 and alerts[1]:find ('no_such_function: the hook is no function', 1, true), "
+                "'alerts: ' .. table.concat (alerts, '; '))");
     EXPECT_TRUE(script->passed()) << script->failures();
     EXPECT_TRUE(frames(10));
 }
