@@ -20,10 +20,8 @@ int raiseError(lua_State* L, BindingBase* binding)
 {
     const ScriptCallState& calls = binding->calls();
     luaL_where(L, 1);
-    lua_pushlstring(L, binding->name().data(), binding->name().size());
-    lua_pushliteral(L, ": ");
     lua_pushlstring(L, calls.errorText.data(), calls.errorText.size());
-    lua_concat(L, 4);
+    lua_concat(L, 2);
     return lua_error(L);
 }
 
@@ -42,6 +40,12 @@ int BindingBase::guardedCall(lua_State* L) noexcept
         if (mChecked && mLife.expired())
             throw ScriptError("the object behind this function no longer exists");
         return call(L);
+    }
+    catch (const ScriptArgumentError& error)
+    {
+        // A method's error names the method, not the global behind it.
+        mCalls->errorText = error.what();
+        return -1;
     }
     catch (const ScriptError& error)
     {
@@ -66,6 +70,7 @@ int BindingBase::guardedCall(lua_State* L) noexcept
         if (!mCalls->pending)
             mCalls->pending = std::current_exception();
     }
+    mCalls->errorText = mName + ": " + mCalls->errorText;
     return -1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LuaObject.h"
+#include "ScriptArgs.h"
 #include "ScriptError.h"
 #include "ScriptTarget.h"
 
@@ -286,12 +287,15 @@ BindingBase* pushFunction(lua_State* L, ScriptCallState* calls, const std::strin
     return binding;
 }
 
+// `args` (when not empty) refuses a call before any argument is converted.
 template <class Callee, class C, class R, class... A>
-void pushMember(lua_State* L, ScriptCallState* calls, const std::string& name, Callee* callee, R (C::*member)(A...))
+void pushMember(lua_State* L, ScriptCallState* calls, const std::string& name, Callee* callee, R (C::*member)(A...),
+                const ScriptArgs& args = ScriptArgs())
 {
     static_assert(std::is_base_of<C, Callee>::value, "the member function must belong to the callee's class");
     C* object = callee;
-    BindingBase* binding = pushFunction(L, calls, name, [object, member](lua_State* L, const ScriptCallState& calls) {
+    BindingBase* binding = pushFunction(L, calls, name, [object, member, args](lua_State* L, const ScriptCallState& calls) {
+        args.check(L);
         return invoke<R, A...>(L, calls, [object, member](auto&&... args) -> R {
             return (object->*member)(std::forward<decltype(args)>(args)...);
         });
@@ -302,11 +306,12 @@ void pushMember(lua_State* L, ScriptCallState* calls, const std::string& name, C
 
 template <class Callee, class C, class R, class... A>
 void pushMember(lua_State* L, ScriptCallState* calls, const std::string& name, Callee* callee,
-                R (C::*member)(A...) const)
+                R (C::*member)(A...) const, const ScriptArgs& args = ScriptArgs())
 {
     static_assert(std::is_base_of<C, Callee>::value, "the member function must belong to the callee's class");
     const C* object = callee;
-    BindingBase* binding = pushFunction(L, calls, name, [object, member](lua_State* L, const ScriptCallState& calls) {
+    BindingBase* binding = pushFunction(L, calls, name, [object, member, args](lua_State* L, const ScriptCallState& calls) {
+        args.check(L);
         return invoke<R, A...>(L, calls, [object, member](auto&&... args) -> R {
             return (object->*member)(std::forward<decltype(args)>(args)...);
         });

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // The instance number of the next script class; never reused during a run.
@@ -122,16 +124,29 @@ public:
 
     const ScriptContextRef& getContext() const { return mContext; }
     const std::vector<std::string>& getMethodNames() const { return mMethodNames; }
+    // The methods registered with a shape, name and shape, in order.
+    const std::vector<std::pair<std::string, std::string>>& getMethodShapes() const { return mMethodShapes; }
 
 protected:
     // Registers `member` of the concrete class D as the method `name`.
     template <class Member>
     void registerMethod(const std::string& name, Member member)
     {
+        registerMethod(name, std::string(), member);
+    }
+    // The same with the arguments after the object checked against `shape`
+    // (ScriptArgs); the object itself is the method's to judge.
+    template <class Member>
+    void registerMethod(const std::string& name, const std::string& shape, Member member)
+    {
         using D = typename MemberClass<Member>::type;
         static_assert(std::is_base_of<ScriptClass, D>::value, "methods belong to the concrete script class");
+        if (!isValidScriptShape(shape))
+            throw std::invalid_argument(name + ": the argument shape '" + shape + "' is malformed");
         mMethodNames.push_back(name);
-        mContext->registerFunction(uniqueName(name), static_cast<D*>(this), member);
+        if (!shape.empty())
+            mMethodShapes.emplace_back(name, shape);
+        mContext->registerFunction(uniqueName(name), static_cast<D*>(this), member, ScriptArgs{name, shape, 2});
     }
 
     // Without an override: ScriptObjectLife<T> (every call fails for a type
@@ -154,4 +169,5 @@ private:
 
     ScriptContextRef mContext;
     std::vector<std::string> mMethodNames;
+    std::vector<std::pair<std::string, std::string>> mMethodShapes;
 };

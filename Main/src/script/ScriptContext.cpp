@@ -249,6 +249,28 @@ int ScriptContext::finishCall(int argumentCount, LuaObject* result)
     return status;
 }
 
+int ScriptContext::loadHook(const std::string& text, LuaObject& function)
+{
+    lua_State* L = getState();
+    const std::string code = "return " + text;
+    int status = luaL_loadbuffer(L, code.data(), code.size(), text.c_str());
+    if (status == 0)
+        status = lua_pcall(L, 0, 1, 0);
+    if (status == 0 && !lua_isfunction(L, -1))
+    {
+        const std::string message = text + ": the hook is no function (got " + luaL_typename(L, -1) + ")";
+        lua_pop(L, 1);
+        lua_pushlstring(L, message.data(), message.size());
+        status = LUA_ERRRUN;
+    }
+    if (status != 0)
+        alert();
+    else
+        function = LuaObject::popFrom(mLink);
+    rethrowPending();
+    return status;
+}
+
 void ScriptContext::takeError()
 {
     lua_State* L = getState();

@@ -64,6 +64,12 @@ public:
     // it returned none or failed).
     template <class... A>
     int callFunctionForResult(LuaObject& result, const LuaObject& function, const A&... args);
+    // Runs a hook that takes arguments: the text is read as an expression
+    // ("return " + text) and the function it yields is called with the
+    // arguments, so no argument is ever read as code.  A text that fails or
+    // yields no function is reported as a failed chunk is.  Lua's status.
+    template <class... A>
+    int callHook(const std::string& text, const A&... args);
     // The message of the last chunk or call that failed (what _ALERT was
     // given), for callers that report the failure in their own words.
     const std::string& getLastError() const { return mLastError; }
@@ -72,9 +78,11 @@ public:
 
     // Makes the global `name` a function calling `member` on `callee` (or a
     // free function), replacing any global of that name.  When the callee is a
-    // ScriptTarget a call after its end is a Lua error.
+    // ScriptTarget a call after its end is a Lua error; a call that does not
+    // fit a non-empty `args` is one too.
     template <class Callee, class Member>
-    void registerFunction(const std::string& name, Callee* callee, Member member);
+    void registerFunction(const std::string& name, Callee* callee, Member member,
+                          const ScriptArgs& args = ScriptArgs());
     template <class R, class... A>
     void registerFunction(const std::string& name, R (*function)(A...));
 
@@ -85,6 +93,8 @@ private:
     // Runs what luaL_load… left on the stack (or reports its failure).
     int runLoaded(int loadStatus, bool report = true);
     int finishCall(int argumentCount, LuaObject* result = nullptr);
+    // The function a hook's text yields, or the reported failure's status.
+    int loadHook(const std::string& text, LuaObject& function);
     // Hands the error object on top of the stack to _ALERT and pops it.
     void alert();
     // Keeps the error object on top of the stack as the last error and pops it.
@@ -119,10 +129,18 @@ int ScriptContext::callFunctionForResult(LuaObject& result, const LuaObject& fun
     return finishCall(static_cast<int>(sizeof...(A)), &result);
 }
 
-template <class Callee, class Member>
-void ScriptContext::registerFunction(const std::string& name, Callee* callee, Member member)
+template <class... A>
+int ScriptContext::callHook(const std::string& text, const A&... args)
 {
-    ScriptBinding::pushMember(getState(), &mCalls, name, callee, member);
+    LuaObject function;
+    const int status = loadHook(text, function);
+    return status != 0 ? status : callFunction(function, args...);
+}
+
+template <class Callee, class Member>
+void ScriptContext::registerFunction(const std::string& name, Callee* callee, Member member, const ScriptArgs& args)
+{
+    ScriptBinding::pushMember(getState(), &mCalls, name, callee, member, args);
     setGlobalFromTop(name);
 }
 

@@ -5,6 +5,13 @@
 #include "ScriptManager.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+void ScriptGlobalOwner::requireValidShape(const std::string& name, const std::string& shape)
+{
+    if (!isValidScriptShape(shape))
+        throw std::invalid_argument(name + ": the argument shape '" + shape + "' is malformed");
+}
 
 ScriptGlobalOwner::~ScriptGlobalOwner()
 {

@@ -35,18 +35,36 @@ protected:
     {
         registerWith(name, help, static_cast<Owner*>(this), member);
     }
+    // The same with the arguments checked against `shape` (ScriptArgs); an
+    // empty shape checks nothing.  A malformed shape is a programming fault:
+    // std::invalid_argument.
+    template <class Owner, class R, class... A>
+    void registerGlobalWithHelp(const std::string& name, const std::string& help, const std::string& shape,
+                                R (Owner::*member)(A...))
+    {
+        registerWith(name, help, static_cast<Owner*>(this), member, shape);
+    }
+    template <class Owner, class R, class... A>
+    void registerGlobalWithHelp(const std::string& name, const std::string& help, const std::string& shape,
+                                R (Owner::*member)(A...) const)
+    {
+        registerWith(name, help, static_cast<Owner*>(this), member, shape);
+    }
     void unregisterGlobalWithHelp(const std::string& name);
 
 private:
     template <class Owner, class Member>
-    void registerWith(const std::string& name, const std::string& help, Owner* owner, Member member)
+    void registerWith(const std::string& name, const std::string& help, Owner* owner, Member member,
+                      const std::string& shape = std::string())
     {
         static_assert(std::is_base_of<ScriptGlobalOwner, Owner>::value, "the owner registers its own members");
+        requireValidShape(name, shape);
         if (!useCurrentContext(name))
             return;
-        mContext->registerFunction(name, owner, member);
+        mContext->registerFunction(name, owner, member, ScriptArgs{name, shape, 1});
         announce(name, help);
     }
+    static void requireValidShape(const std::string& name, const std::string& shape);
     bool useCurrentContext(const std::string& name);
     void announce(const std::string& name, const std::string& help);
 

@@ -337,6 +337,50 @@ TEST(ScriptContext, callFunctionPassesConvertedArguments)
     EXPECT_NE(std::string::npos, globalText(context, "alerts").find("handler failed"));
 }
 
+TEST(ScriptContext, callHookHandsTheArgumentsOverAsValuesNeverAsCode)
+{
+    ScriptTestEnvironment env;
+    ScriptContext context("Default");
+    captureAlerts(context);
+    context.doString("got = {} function on_death(a, b) got[#got + 1] = a .. '|' .. b end "
+                     "hooks = {death = on_death}");
+    const std::string hostile = "a\") x=1 --";
+    EXPECT_EQ(0, context.callHook("on_death", hostile, std::string("Tmpl]]'")));
+    EXPECT_EQ(0, context.callHook("hooks.death", std::string("b"), std::string("")));
+    EXPECT_EQ(0, context.callHook("function(a) got[#got + 1] = 'inline ' .. a end", std::string("c")));
+    context.doString("first, second, third = got[1], got[2], got[3]");
+    EXPECT_EQ(hostile + "|Tmpl]]'", globalText(context, "first"));
+    EXPECT_EQ("b|", globalText(context, "second"));
+    EXPECT_EQ("inline c", globalText(context, "third"));
+    EXPECT_TRUE(context.getGlobal("x").isNil());
+    EXPECT_EQ("", globalText(context, "alerts"));
+}
+
+TEST(ScriptContext, callHookReportsATextThatYieldsNoFunctionAndAFailingHook)
+{
+    const struct
+    {
+        const char* hook;
+        const char* alert;
+    } cases[] = {
+        {"no_such_function", "no_such_function: the hook is no function (got nil)"},
+        {"n = 1", "'<eof>' expected"},
+        {"42", "42: the hook is no function (got number)"},
+        {"function() error('hook failed') end", "hook failed"},
+        {"", "the hook is no function (got nil)"},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptTestEnvironment env;
+        ScriptContext context("Default");
+        captureAlerts(context);
+        EXPECT_NE(0, context.callHook(c.hook, std::string("a"))) << c.hook;
+        EXPECT_NE(std::string::npos, globalText(context, "alerts").find(c.alert))
+            << c.hook << ": " << globalText(context, "alerts");
+        EXPECT_EQ(0, lua_gettop(context.getState())) << c.hook;
+    }
+}
+
 TEST(ScriptContext, callFunctionForResultKeepsTheFirstResultOrNil)
 {
     ScriptTestEnvironment env;

@@ -158,6 +158,12 @@ public:
     // Units' texts: the tactical level's table.
     bool hasLevelText(const std::string& key) const override;
     StringW getLevelText(const std::string& key) const override;
+    StringW getMissionText(const std::string& key) const override;
+    // The interface's scripts, through its action panel and movement menu.
+    void setActionScript(const std::string& action, const std::string& script, const std::string& keys) override;
+    void setActionHeightScript(const std::string& script) override;
+    bool saveActionScripts(const ObjectAttributeRef& object) const override;
+    void loadActionScripts(const ObjectAttributeRef& object) override;
 
     // TLTerrainHost and TLUnitHost
     Ogre::Camera* getMainCamera() const override { return mCamera; }

@@ -641,6 +641,8 @@ void TacticLevelModule::deactivate()
     if (mScriptFunctions)
     {
         mScriptFunctions->listenTo(nullptr);
+        // A mission's closing words belong to its own battle.
+        mScriptFunctions->clearFinalMessage();
         // A network battle's pause outlives the host's commands: the module
         // no longer counts as running, so this resumes at once.
         if (mPaused)

@@ -1,5 +1,16 @@
 #include "TLModuleServices.h"
+#include "TLMovementMenu.h"
+#include "TLUIActionPanel.h"
+#include "TLUserInterface.h"
 #include "TacticLevelModule.h"
+
+namespace
+{
+TLUIActionPanel* actionPanel(const TLUserInterface* interface)
+{
+    return interface != nullptr ? interface->getElementAs<TLUIActionPanel>(TLUIActionPanel::ELEMENT_NAME) : nullptr;
+}
+}
 
 bool TacticLevelModule::hasLevelText(const std::string& key) const
 {
@@ -9,4 +20,36 @@ bool TacticLevelModule::hasLevelText(const std::string& key) const
 StringW TacticLevelModule::getLevelText(const std::string& key) const
 {
     return getTacticLevelText(key);
+}
+
+StringW TacticLevelModule::getMissionText(const std::string& key) const
+{
+    return mMissionsText.getText(key);
+}
+
+void TacticLevelModule::setActionScript(const std::string& action, const std::string& script,
+                                        const std::string& keys)
+{
+    if (TLUIActionPanel* panel = actionPanel(mUserInterface))
+        panel->setActionScript(action, script, keys);
+}
+
+void TacticLevelModule::setActionHeightScript(const std::string& script)
+{
+    if (TLMovementMenu* menu = TLMovementMenu::get())
+        menu->setHeightScript(script);
+}
+
+bool TacticLevelModule::saveActionScripts(const ObjectAttributeRef& object) const
+{
+    TLUIActionPanel* panel = actionPanel(mUserInterface);
+    if (panel != nullptr)
+        panel->saveActionScripts(object);
+    return panel != nullptr;
+}
+
+void TacticLevelModule::loadActionScripts(const ObjectAttributeRef& object)
+{
+    if (TLUIActionPanel* panel = actionPanel(mUserInterface))
+        panel->loadActionScripts(object);
 }

@@ -183,6 +183,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::Interface:
         bindInterfaceFunction(entry);
         break;
+    case TLScriptFamily::Hooks:
+        bindHookFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;
@@ -194,13 +197,13 @@ bool TLScriptFunctions::bindFacadeFunction(const TLScriptRegistration& entry)
     using F = TLScriptFunctions;
     const std::string name = entry.name;
     if (name == "tl_set_" || name == "tl_set_attackers_WD")
-        registerGlobalWithHelp(name, entry.help, &F::setAttackersWithdrawingDirection);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setAttackersWithdrawingDirection);
     else if (name == "tl_set_defenders_WD")
-        registerGlobalWithHelp(name, entry.help, &F::setDefendersWithdrawingDirection);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setDefendersWithdrawingDirection);
     else if (name == "UnitRandom")
-        registerGlobalWithHelp(name, entry.help, &F::unitRandom);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::unitRandom);
     else if (name == "RangeRandom")
-        registerGlobalWithHelp(name, entry.help, &F::rangeRandom);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::rangeRandom);
     else if (name == "hide_all")
     {
         // Not kept for removal: it stays defined after the level has gone.

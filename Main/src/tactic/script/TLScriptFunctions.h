@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectAttribute.h"
 #include "ScriptGlobalOwner.h"
 #include "SharedRef.h"
 #include "TLScriptRegistrations.h"
@@ -133,6 +134,40 @@ public:
     // Lua run when the pause overlay closes.
     void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
     const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }
+
+    // Hooks and the final message (TLScriptFunctionsHooks.cpp).  A hook is
+    // Lua that runs where its event happens; setting one runs nothing and
+    // sends nothing, since every machine runs the same mission scripts.
+    void setFuncOnMinimapClick(const std::string& code) { mFuncOnMinimapClick = code; }
+    const std::string& getFuncOnMinimapClick() const { return mFuncOnMinimapClick; }
+    // After a click on the minimap has moved the camera.
+    void runMinimapClickHook();
+    void setScriptOnToggleMinimap(const std::string& code) { mScriptOnToggleMinimap = code; }
+    const std::string& getScriptOnToggleMinimap() const { return mScriptOnToggleMinimap; }
+    void setScriptOnToggleGameMenu(const std::string& code) { mScriptOnToggleGameMenu = code; }
+    const std::string& getScriptOnToggleGameMenu() const { return mScriptOnToggleGameMenu; }
+    // A Lua string is a key: the mission texts' block text, else the level's
+    // text (the key itself when missing, so literal text shows as it is).
+    // Any other value, nil included, clears the message.
+    void setFinalMessage(const LuaObject& message);
+    const StringW& getFinalMessage() const { return mFinalMessage; }
+    void clearFinalMessage() { mFinalMessage.clear(); }
+    // The action panel's script and key text of an action (none for an empty
+    // action name); the movement menu's height script.
+    void setScriptOnAction(const std::string& action, const std::string& script, const std::string& keys);
+    void setScriptOnActionHeight(const std::string& script);
+    void setScriptOnSelectByHotKey(const std::string& script);
+    // Player 0 or 1: that player's groups that exist now; any other number
+    // the groups of both.
+    void setScriptOnGroupSelect(const std::string& script, int player);
+    // Called with the dying ship's or plane's name and template name.
+    void setScriptOnUnitDeath(const std::string& script);
+    // The battle's "ScriptFunctions" section: the hook texts, the final
+    // message and, while there is an action panel, its scripts under
+    // "ScriptOnAction".  A missing child loads as an empty text.  Both
+    // answer true.
+    bool saveAll(const ObjectAttributeRef& section);
+    bool loadAll(const ObjectAttributeRef& section);
 
     // Terrain (TLScriptFunctionsTerrain.cpp).  Without a terrain manager
     // nothing is made and the queries answer as over open sea.
@@ -294,6 +329,12 @@ private:
     // remembers so that the resume hides it again.
     void updateCursorForPause(bool pause, bool showForPause, bool& shownByPause);
     void runOnUnPaused();
+    // Runs a hook without arguments in the current context; nothing for an
+    // empty text.
+    static void runHook(const std::string& code);
+    bool bindHookFunction(const TLScriptRegistration& entry);
+    // Saving writes the members into the section's children, loading the reverse.
+    void exchangeHookTexts(const ObjectAttributeRef& section, bool loading);
     // False when the overlay is missing and no dialog was wanted.
     bool updatePauseDialog(bool withoutDlg, bool& wasVisible);
     void createScriptClasses();
@@ -315,5 +356,9 @@ private:
     bool mWasPaused = false;
     bool mModalDialogVisible = false;
     std::string mFuncOnUnPaused;
+    std::string mFuncOnMinimapClick;
+    std::string mScriptOnToggleMinimap;
+    std::string mScriptOnToggleGameMenu;
+    StringW mFinalMessage;
     FormationPlaneMaker mFormationPlaneMaker;
 };

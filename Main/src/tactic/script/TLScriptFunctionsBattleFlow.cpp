@@ -60,49 +60,49 @@ bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry
     using F = TLScriptFunctions;
     const std::string name = entry.name;
     if (name == "tl_set_paused")
-        registerGlobalWithHelp(name, entry.help, &F::setPaused);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setPaused);
     else if (name == "tl_is_paused")
-        registerGlobalWithHelp(name, entry.help, &F::isPaused);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::isPaused);
     else if (name == "tl_is_was_paused")
-        registerGlobalWithHelp(name, entry.help, &F::isWasPaused);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::isWasPaused);
     else if (name == "tl_set_was_paused")
-        registerGlobalWithHelp(name, entry.help, &F::setWasPaused);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setWasPaused);
     else if (name == "tl_is_modal_dialog_visible")
-        registerGlobalWithHelp(name, entry.help, &F::isModalDialogVisible);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::isModalDialogVisible);
     else if (name == "tl_set_modal_dialog_visible")
-        registerGlobalWithHelp(name, entry.help, &F::setModalDialogVisible);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setModalDialogVisible);
     else if (name == "tl_set_game_speed")
-        registerGlobalWithHelp(name, entry.help, &F::setGameSpeed);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setGameSpeed);
     else if (name == "tl_get_game_speed")
-        registerGlobalWithHelp(name, entry.help, &F::getGameSpeed);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getGameSpeed);
     else if (name == "tl_get_my_player")
-        registerGlobalWithHelp(name, entry.help, &F::getMyPlayer);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getMyPlayer);
     else if (name == "tl_get_players_count")
-        registerGlobalWithHelp(name, entry.help, &F::getPlayersCount);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getPlayersCount);
     else if (name == "tl_set_debug_mode")
-        registerGlobalWithHelp(name, entry.help, &F::setDebugMode);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setDebugMode);
     else if (name == "tl_get_debug_mode")
-        registerGlobalWithHelp(name, entry.help, &F::getDebugMode);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getDebugMode);
     else if (name == "tl_restart_game")
-        registerGlobalWithHelp(name, entry.help, &F::restartGame);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::restartGame);
     else if (name == "tl_network_get_base_player")
-        registerGlobalWithHelp(name, entry.help, &F::getNetworkBasePlayer);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getNetworkBasePlayer);
     else if (name == "tl_get_dificult")
-        registerGlobalWithHelp(name, entry.help, &F::getDifficultyLevel);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getDifficultyLevel);
     else if (name == "tl_set_difficulty")
-        registerGlobalWithHelp(name, entry.help, &F::setDifficulty);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setDifficulty);
     else if (name == "tl_set_retreating_disabled")
-        registerGlobalWithHelp(name, entry.help, &F::setRetreatingDisabled);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setRetreatingDisabled);
     else if (name == "tl_set_base_player")
-        registerGlobalWithHelp(name, entry.help, &F::setBasePlayer);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setBasePlayer);
     else if (name == "tl_set_tech_developed")
-        registerGlobalWithHelp(name, entry.help, &F::setTechDeveloped);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setTechDeveloped);
     else if (name == "tl_get_mission_name")
-        registerGlobalWithHelp(name, entry.help, &F::getMissionName);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getMissionName);
     else if (name == "set_tl_map_name")
-        registerGlobalWithHelp(name, entry.help, &F::setMapName);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setMapName);
     else if (name == "instant_shutdown")
-        registerGlobalWithHelp(name, entry.help, &F::instantShutdown);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::instantShutdown);
     else
         return false;
     return true;
@@ -214,7 +214,7 @@ bool TLScriptFunctions::bindInterfaceFunction(const TLScriptRegistration& entry)
 {
     if (std::string(entry.name) != "tl_disable_interface")
         return false;
-    registerGlobalWithHelp(entry.name, entry.help, &TLScriptFunctions::disableInterface);
+    registerGlobalWithHelp(entry.name, entry.help, entry.args, &TLScriptFunctions::disableInterface);
     return true;
 }
 
@@ -255,10 +255,7 @@ void TLScriptFunctions::updatePauseOverlay()
 
 void TLScriptFunctions::runOnUnPaused()
 {
-    if (mFuncOnUnPaused.empty())
-        return;
-    if (ScriptManager* manager = ScriptManager::getSingletonPtr())
-        manager->getCurrentContext()->doString(mFuncOnUnPaused);
+    runHook(mFuncOnUnPaused);
 }
 
 void TLScriptFunctions::updateCursorForPause(bool pause, bool showForPause, bool& shownByPause)

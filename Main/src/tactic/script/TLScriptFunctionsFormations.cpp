@@ -152,21 +152,21 @@ bool TLScriptFunctions::bindPlaneFormationFunction(const TLScriptRegistration& e
     using F = TLScriptFunctions;
     const std::string name = entry.name;
     if (name == "tl_add_triangle_planes")
-        registerGlobalWithHelp(name, entry.help, &F::addTrianglePlanes);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addTrianglePlanes);
     else if (name == "tl_add_romb_plane")
-        registerGlobalWithHelp(name, entry.help, &F::addRombPlane);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addRombPlane);
     else if (name == "tl_add_nine_planes")
-        registerGlobalWithHelp(name, entry.help, &F::addNinePlanes);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addNinePlanes);
     else if (name == "tl_add_three_romb_plane_and_two")
-        registerGlobalWithHelp(name, entry.help, &F::addThreeRombPlaneAndTwo);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addThreeRombPlaneAndTwo);
     else if (name == "tl_add_three_nine_planes")
-        registerGlobalWithHelp(name, entry.help, &F::addThreeNinePlanes);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addThreeNinePlanes);
     else if (name == "tl_add_two_triangle_and_pair")
-        registerGlobalWithHelp(name, entry.help, &F::addTwoTriangleAndPair);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addTwoTriangleAndPair);
     else if (name == "tl_add_six_nine_planes")
-        registerGlobalWithHelp(name, entry.help, &F::addSixNinePlanes);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addSixNinePlanes);
     else if (name == "tl_add_eight_nine_planes")
-        registerGlobalWithHelp(name, entry.help, &F::addEightNinePlanes);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::addEightNinePlanes);
     else
         return false;
     return true;

@@ -56,7 +56,7 @@ bool TLScriptFunctions::bindOrderFunction(const TLScriptRegistration& entry)
 {
     if (std::string(entry.name) != "tl_send_units_to_point")
         return false;
-    registerGlobalWithHelp(entry.name, entry.help, &TLScriptFunctions::sendUnitsToPoint);
+    registerGlobalWithHelp(entry.name, entry.help, entry.args, &TLScriptFunctions::sendUnitsToPoint);
     return true;
 }
 

@@ -42,33 +42,33 @@ bool TLScriptFunctions::bindSelectionFunction(const TLScriptRegistration& entry)
     using F = TLScriptFunctions;
     const std::string name = entry.name;
     if (name == "tl_select_unit")
-        registerGlobalWithHelp(name, entry.help, &F::selectUnit);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::selectUnit);
     else if (name == "tl_unselect_unit")
-        registerGlobalWithHelp(name, entry.help, &F::unselectUnit);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::unselectUnit);
     else if (name == "tl_unselect_all")
-        registerGlobalWithHelp(name, entry.help, &F::unselectAll);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::unselectAll);
     else if (name == "tl_begin_selection")
-        registerGlobalWithHelp(name, entry.help, &F::beginSelection);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::beginSelection);
     else if (name == "tl_continue_selection")
-        registerGlobalWithHelp(name, entry.help, &F::continueSelection);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::continueSelection);
     else if (name == "tl_end_selection")
-        registerGlobalWithHelp(name, entry.help, &F::endSelection);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::endSelection);
     else if (name == "tl_select_by_rect")
-        registerGlobalWithHelp(name, entry.help, &F::selectByRect);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::selectByRect);
     else if (name == "tl_group_selection")
-        registerGlobalWithHelp(name, entry.help, &F::groupSelection);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::groupSelection);
     else if (name == "tl_can_select_groups")
-        registerGlobalWithHelp(name, entry.help, &F::canSelectGroups);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::canSelectGroups);
     else if (name == "tl_select_group")
-        registerGlobalWithHelp(name, entry.help, &F::selectGroup);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::selectGroup);
     else if (name == "tl_get_selected_units")
-        registerGlobalWithHelp(name, entry.help, &F::getSelectedUnits);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getSelectedUnits);
     else if (name == "tl_rename_all_selected")
-        registerGlobalWithHelp(name, entry.help, &F::renameAllSelected);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::renameAllSelected);
     else if (name == "tl_send_empty_plane_to_point")
-        registerGlobalWithHelp(name, entry.help, &F::sendEmptyPlaneToPoint);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::sendEmptyPlaneToPoint);
     else if (name == "tl_get_point_under_cursor")
-        registerGlobalWithHelp(name, entry.help, &F::getPointUnderCursor);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getPointUnderCursor);
     else
         return false;
     return true;

@@ -31,15 +31,15 @@ bool TLScriptFunctions::bindTerrainFunction(const TLScriptRegistration& entry)
     using F = TLScriptFunctions;
     const std::string name = entry.name;
     if (name == "tl_create_terrain_from_heightmap")
-        registerGlobalWithHelp(name, entry.help, &F::createTerrainFromHeightmap);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::createTerrainFromHeightmap);
     else if (name == "tl_get_terrains")
-        registerGlobalWithHelp(name, entry.help, &F::getTerrains);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getTerrains);
     else if (name == "tl_get_terrain")
-        registerGlobalWithHelp(name, entry.help, &F::getTerrain);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getTerrain);
     else if (name == "tl_get_height_at")
-        registerGlobalWithHelp(name, entry.help, &F::getHeightAt);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getHeightAt);
     else if (name == "tl_terrain_ray_query")
-        registerGlobalWithHelp(name, entry.help, &F::terrainRayQuery);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::terrainRayQuery);
     else
         return false;
     return true;

@@ -10,7 +10,7 @@ bool TLScriptFunctions::bindUnitBehaviourFunction(const TLScriptRegistration& en
     const std::string name = entry.name;
     if (name != "tl_set_armor_piercing_multiplier")
         return false;
-    registerGlobalWithHelp(name, entry.help, &TLScriptFunctions::setArmorPiercingMultiplier);
+    registerGlobalWithHelp(name, entry.help, entry.args, &TLScriptFunctions::setArmorPiercingMultiplier);
     return true;
 }
 

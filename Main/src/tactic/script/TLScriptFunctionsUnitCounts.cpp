@@ -53,29 +53,29 @@ bool TLScriptFunctions::bindUnitCountFunction(const TLScriptRegistration& entry)
     using F = TLScriptFunctions;
     const std::string name = entry.name;
     if (name == "tl_get_my_units_by_type")
-        registerGlobalWithHelp(name, entry.help, &F::getMyUnitsByType);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getMyUnitsByType);
     else if (name == "tl_get_enemy_units_by_type")
-        registerGlobalWithHelp(name, entry.help, &F::getEnemyUnitsByType);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getEnemyUnitsByType);
     else if (name == "tl_get_my_death_units_by_type")
-        registerGlobalWithHelp(name, entry.help, &F::getMyDeathUnitsByType);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getMyDeathUnitsByType);
     else if (name == "tl_get_enemy_death_units_by_type")
-        registerGlobalWithHelp(name, entry.help, &F::getEnemyDeathUnitsByType);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getEnemyDeathUnitsByType);
     else if (name == "tl_get_my_ill_units_by_type")
-        registerGlobalWithHelp(name, entry.help, &F::getMyIllUnitsByType);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getMyIllUnitsByType);
     else if (name == "tl_get_enemy_ill_units_by_type")
-        registerGlobalWithHelp(name, entry.help, &F::getEnemyIllUnitsByType);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getEnemyIllUnitsByType);
     else if (name == "tl_get_all_units_by_type")
-        registerGlobalWithHelp(name, entry.help, &F::getAllUnitsByType);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getAllUnitsByType);
     else if (name == "tl_get_all_movable_units")
-        registerGlobalWithHelp(name, entry.help, &F::getAllMovableUnits);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getAllMovableUnits);
     else if (name == "tl_is_unit_reach_target")
-        registerGlobalWithHelp(name, entry.help, &F::isUnitReachTarget);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::isUnitReachTarget);
     else if (name == "tl_get_count_planes_wth_bombs")
-        registerGlobalWithHelp(name, entry.help, &F::countPlanesWithoutAmmo);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::countPlanesWithoutAmmo);
     else if (name == "tl_get_number_of_planes_with_ammo")
-        registerGlobalWithHelp(name, entry.help, &F::countPlanesWithAmmo);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::countPlanesWithAmmo);
     else if (name == "tl_have_visible_enemy_units")
-        registerGlobalWithHelp(name, entry.help, &F::haveVisibleEnemyUnits);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::haveVisibleEnemyUnits);
     else
         return false;
     return true;

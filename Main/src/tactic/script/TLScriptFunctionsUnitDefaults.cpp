@@ -45,7 +45,7 @@ bool TLScriptFunctions::bindUnitDefaultsFunction(const TLScriptRegistration& ent
     const std::string name = entry.name;
     if (name != "tl_create_unit_default")
         return false;
-    registerGlobalWithHelp(name, entry.help, &TLScriptFunctions::createUnitDefault);
+    registerGlobalWithHelp(name, entry.help, entry.args, &TLScriptFunctions::createUnitDefault);
     return true;
 }
 

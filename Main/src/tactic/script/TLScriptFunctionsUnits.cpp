@@ -65,19 +65,19 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
     using F = TLScriptFunctions;
     const std::string name = entry.name;
     if (name == "tl_create_unit")
-        registerGlobalWithHelp(name, entry.help, &F::createUnit);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::createUnit);
     else if (name == "tl_get_unit")
-        registerGlobalWithHelp(name, entry.help, &F::getUnit);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getUnit);
     else if (name == "tl_remove_unit")
-        registerGlobalWithHelp(name, entry.help, &F::removeUnit);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::removeUnit);
     else if (name == "tl_get_all_units")
-        registerGlobalWithHelp(name, entry.help, &F::getAllUnits);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getAllUnits);
     else if (name == "tl_get_group_units")
-        registerGlobalWithHelp(name, entry.help, &F::getGroupUnits);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getGroupUnits);
     else if (name == "tl_send_unit_to_point")
-        registerGlobalWithHelp(name, entry.help, &F::sendUnitToPoint);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::sendUnitToPoint);
     else if (name == "tl_assign_controller")
-        registerGlobalWithHelp(name, entry.help, &F::assignController);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::assignController);
     else
         return bindUnitCountFunction(entry);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectAttribute.h"
 #include "TextConvert.h"
 
 #include <OgreVector.h>
@@ -48,4 +49,31 @@ public:
         (void)player;
         return nullptr;
     }
+
+    // The mission text table's text of the key; empty when it has none.
+    virtual StringW getMissionText(const std::string& key) const
+    {
+        (void)key;
+        return StringW();
+    }
+
+    // The interface's scripts, which the script library cannot reach itself:
+    // the action panel's script and key text of an action, the movement
+    // menu's height script.  Without the element each does nothing.
+    virtual void setActionScript(const std::string& action, const std::string& script, const std::string& keys)
+    {
+        (void)action;
+        (void)script;
+        (void)keys;
+    }
+    virtual void setActionHeightScript(const std::string& script) { (void)script; }
+    // The action panel's scripts as a saved battle keeps them; false, with
+    // nothing written, while there is no action panel.
+    virtual bool saveActionScripts(const ObjectAttributeRef& object) const
+    {
+        (void)object;
+        return false;
+    }
+    // Nothing without an action panel or a saved object.
+    virtual void loadActionScripts(const ObjectAttributeRef& object) { (void)object; }
 };

@@ -27,12 +27,14 @@ enum class TLScriptFamily
 };
 
 // One global of the tactical level: its name, the help text the console shows
-// beside it (empty: the name alone) and the family that implements it.
+// beside it (empty: the name alone), the family that implements it and the
+// shape its arguments are checked against (ScriptArgs; empty: unchecked).
 struct TLScriptRegistration
 {
     const char* name;
     const char* help;
     TLScriptFamily family;
+    const char* args = "";
 };
 
 // Every global of the tactical level in registration order; "hide_all" among

@@ -65,6 +65,7 @@ public:
     // A global script function told of every new height band, on the
     // scrolling machine only; empty for none.
     void setHeightScript(const std::string& function) { mHeightScript = function; }
+    const std::string& getHeightScript() const { return mHeightScript; }
 
     void actionPerformed(OgreExt::ActionEvent* event) override;
     void scrollPerformed(OgreExt::ScrollEvent* event) override;

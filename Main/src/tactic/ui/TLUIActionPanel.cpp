@@ -1,5 +1,6 @@
 #include "TLUIActionPanel.h"
 
+#include "ConfigValues.h"
 #include "Log.h"
 #include "TLGroup.h"
 #include "TLUIActionUnits.h"
@@ -240,4 +241,61 @@ void TLUIActionPanel::detachListener(OgreExt::GuiElement* element)
 {
     if (element != nullptr)
         element->removeActionListener(&mListener);
+}
+
+namespace
+{
+std::string valueOr(const std::map<std::string, std::string>& values, const std::string& key)
+{
+    const auto found = values.find(key);
+    return found != values.end() ? found->second : std::string();
+}
+
+void writeText(const ObjectAttributeRef& object, const std::string& name, const std::string& value)
+{
+    if (const SharedRef<StringAttribute> text = getChildAttribute<StringAttribute>(object, name, true))
+        text->setValue(value);
+}
+}
+
+std::string TLUIActionPanel::getActionScript(const std::string& action) const
+{
+    return valueOr(mActionScripts, action);
+}
+
+std::string TLUIActionPanel::getActionKeys(const std::string& action) const
+{
+    return valueOr(mActionKeys, action);
+}
+
+void TLUIActionPanel::saveActionScripts(const ObjectAttributeRef& object) const
+{
+    if (!object)
+        return;
+    for (const auto& [action, script] : mActionScripts)
+    {
+        if (script.empty())
+            continue;
+        const ObjectAttributeRef child = getChildObject(object, action, true);
+        writeText(child, "action", action);
+        writeText(child, "func", script);
+        writeText(child, "keys", getActionKeys(action));
+    }
+}
+
+void TLUIActionPanel::loadActionScripts(const ObjectAttributeRef& object)
+{
+    if (!object)
+        return;
+    for (auto it = object->childrenBegin(); it != object->childrenEnd(); ++it)
+    {
+        const ObjectAttributeRef child =
+            it->second && it->second->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(it->second) : ObjectAttributeRef();
+        if (!child)
+            continue;
+        const std::string action = getStringValue(child->getChild("action"), "");
+        if (!action.empty())
+            setActionScript(action, getStringValue(child->getChild("func"), ""),
+                            getStringValue(child->getChild("keys"), ""));
+    }
 }

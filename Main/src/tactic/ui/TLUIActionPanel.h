@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectAttribute.h"
 #include "TLSelectionListener.h"
 #include "TLUIElement.h"
 #include "TLUIPanelRecords.h"
@@ -92,6 +93,16 @@ public:
     // `keys` ("shift", "ctrl" or both joined by "|") must be held at the
     // click.  An empty action name is not stored.
     void setActionScript(const std::string& action, const std::string& script, const std::string& keys);
+    // Empty for an action without a script or key text.
+    std::string getActionScript(const std::string& action) const;
+    std::string getActionKeys(const std::string& action) const;
+    // The scripts as a saved battle keeps them: one child per action with a
+    // script, named by the action, holding the strings "action", "func" and
+    // "keys".
+    void saveActionScripts(const ObjectAttributeRef& object) const;
+    // Sets the script of each child's action; a child with an empty "action"
+    // is skipped, and actions without a child keep their scripts.
+    void loadActionScripts(const ObjectAttributeRef& object);
 
     // Executors (TLUIActionPanelCommands.cpp), on every machine, for the
     // player recorded in the command and the units he owns.  Messages, modes

@@ -127,7 +127,7 @@ void TLUnit::announceDeath(std::int32_t killer)
     TLUnitHost* host = TLUnitHost::get();
     if (theTLUnitManager != nullptr && !theTLUnitManager->ScriptOnUnitDeath.empty())
         if (ScriptContext* context = host != nullptr ? host->getScriptContext() : nullptr)
-            context->doString(theTLUnitManager->ScriptOnUnitDeath + "(\"" + Name + "\",\"" + TemplateName + "\")");
+            context->callHook(theTLUnitManager->ScriptOnUnitDeath, Name, TemplateName);
     if (host == nullptr)
         return;
     const bool network = host->hasNetClient();

@@ -9,6 +9,7 @@
 #include "TLMissileUnit.h"
 #include "TLProgressBarScriptClass.h"
 #include "TLRiverScriptClass.h"
+#include "ScriptArgs.h"
 #include "TLScriptRegistrations.h"
 #include "TLScriptTestSupport.h"
 #include "TLStaticObjectScriptClass.h"
@@ -223,6 +224,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_terrain_ray_query",
                                                "tl_get_terrains",
                                                "tl_get_terrain",
+                                               "tl_set_func_minimap_click",
                                                "tl_get_point_under_cursor",
                                                "tl_add_triangle_planes",
                                                "tl_add_nine_planes",
@@ -235,6 +237,13 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_rename_all_selected",
                                                "tl_set_base_player",
                                                "tl_network_get_base_player",
+                                               "tl_setfunc_on_unpaused",
+                                               "tl_set_script_on_group_select",
+                                               "tl_set_script_on_select_by_hotkey",
+                                               "tl_set_script_on_action",
+                                               "tl_set_script_on_action_height",
+                                               "tl_set_on_toggle_minimap",
+                                               "tl_set_on_toggle_game_menu",
                                                "tl_set_game_speed",
                                                "tl_get_game_speed",
                                                "tl_restart_game",
@@ -248,6 +257,8 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_armor_piercing_multiplier",
                                                "tl_disable_interface",
                                                "tl_create_unit_default",
+                                               "tl_set_script_on_unit_death",
+                                               "tl_set_final_message",
                                                "tl_get_my_player",
                                                "tl_get_players_count",
                                                "UnitRandom",
@@ -277,6 +288,10 @@ TEST_F(TLScriptFunctionsTest, registrationTableHoldsEachNameOnceAndTheFacadeFunc
     EXPECT_EQ(1u, byName.count("tl_test"));
     EXPECT_EQ(std::string("[object] tl_get_unit ([string] name)"), byName.at("tl_get_unit")->help);
     EXPECT_EQ(std::string(""), byName.at("tl_load_mission_from_file")->help);
+    // A malformed shape would stop the level's registration.
+    for (const auto* table : {&getTacticLevelRegistrations(), &getEditorRegistrations()})
+        for (const TLScriptRegistration& entry : *table)
+            EXPECT_TRUE(entry.args != nullptr && isValidScriptShape(entry.args)) << entry.name;
 }
 
 TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsConstantsAndHideAll)

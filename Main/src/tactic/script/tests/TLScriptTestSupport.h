@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 
 // Each line a test makes comes a second after the last, so every call writes
@@ -74,6 +75,42 @@ struct FakeScriptHost : TLScriptHost
     {
         const auto it = texts.find(key);
         return it != texts.end() ? it->second : utf8ToUtf16(key);
+    }
+    // The mission text table's texts.
+    std::map<std::string, StringW> missionTexts;
+    StringW getMissionText(const std::string& key) const override
+    {
+        const auto it = missionTexts.find(key);
+        return it != missionTexts.end() ? it->second : StringW();
+    }
+    // The interface's scripts: an action panel's by action (script, keys)
+    // while `hasActionPanel`, the movement menu's height script.
+    bool hasActionPanel = true;
+    std::map<std::string, std::pair<std::string, std::string>> actionScripts;
+    std::string heightScript;
+    void setActionScript(const std::string& action, const std::string& script, const std::string& keys) override
+    {
+        if (hasActionPanel)
+            actionScripts[action] = {script, keys};
+    }
+    void setActionHeightScript(const std::string& script) override { heightScript = script; }
+    bool saveActionScripts(const ObjectAttributeRef& object) const override
+    {
+        if (!hasActionPanel)
+            return false;
+        for (const auto& [action, script] : actionScripts)
+            getChildAttribute<StringAttribute>(getChildObject(object, action, true), "func", true)
+                ->setValue(script.first);
+        return true;
+    }
+    void loadActionScripts(const ObjectAttributeRef& object) override
+    {
+        if (!hasActionPanel || !object)
+            return;
+        for (auto it = object->childrenBegin(); it != object->childrenEnd(); ++it)
+            actionScripts[it->first] = {getChildAttribute<StringAttribute>(ObjectAttributeRef(it->second), "func", true)
+                                            ->readValue(),
+                                        ""};
     }
 };
 

@@ -438,3 +438,66 @@ TEST(TLUIActionPanel, withoutItsOverlaysThePanelLeavesItsSlotsEmpty)
     panel.onSelectionChanged();
     panel.update();
 }
+
+namespace
+{
+// Each child of a saved "ScriptOnAction" object: its name and its three texts.
+std::vector<std::vector<std::string>> savedActions(const ObjectAttributeRef& object)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (auto it = object->childrenBegin(); it != object->childrenEnd(); ++it)
+    {
+        const ObjectAttributeRef child(it->second);
+        std::vector<std::string> row{it->first};
+        for (const char* field : {"action", "func", "keys"})
+        {
+            const SharedRef<StringAttribute> text = getChildAttribute<StringAttribute>(child, field, false);
+            row.push_back(text ? text->readValue() : "<missing>");
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+ObjectAttributeRef savedAction(const ObjectAttributeRef& object, const std::string& name, const std::string& action,
+                               const std::string& func, const std::string& keys)
+{
+    const ObjectAttributeRef child = getChildObject(object, name, true);
+    getChildAttribute<StringAttribute>(child, "action", true)->setValue(action);
+    getChildAttribute<StringAttribute>(child, "func", true)->setValue(func);
+    getChildAttribute<StringAttribute>(child, "keys", true)->setValue(keys);
+    return child;
+}
+}
+
+TEST_F(TLUIActionPanelTest, actionScriptsAreSavedOnePerScriptedActionInNameOrder)
+{
+    panel->setActionScript("Stop", "stopped = true", "");
+    panel->setActionScript("Back", "back()", "shift|ctrl");
+    panel->setActionScript("Dontfire", "", "ctrl");
+    const ObjectAttributeRef saved = makeObjectAttribute("ScriptOnAction");
+    panel->saveActionScripts(saved);
+    const std::vector<std::vector<std::string>> expected = {{"Back", "Back", "back()", "shift|ctrl"},
+                                                            {"Stop", "Stop", "stopped = true", ""}};
+    EXPECT_EQ(expected, savedActions(saved));
+}
+
+TEST_F(TLUIActionPanelTest, loadingSetsTheSavedActionsAndLeavesTheOthers)
+{
+    panel->setActionScript("Stop", "old stop", "shift");
+    panel->setActionScript("Back", "old back", "");
+    const ObjectAttributeRef saved = makeObjectAttribute("ScriptOnAction");
+    savedAction(saved, "Stop", "Stop", "new stop", "ctrl");
+    // A child without an action, and texts of the wrong kind, change nothing.
+    savedAction(saved, "Back", "", "lost", "shift");
+    getChildObject(saved, "Odd", true)->addChild(AttributeRef(new IntegerAttribute("action", 5)));
+    saved->addChild(AttributeRef(new StringAttribute("NotAnObject", "x")));
+    panel->loadActionScripts(saved);
+    panel->loadActionScripts(ObjectAttributeRef());
+    EXPECT_EQ("new stop", panel->getActionScript("Stop"));
+    EXPECT_EQ("ctrl", panel->getActionKeys("Stop"));
+    EXPECT_EQ("old back", panel->getActionScript("Back"));
+    EXPECT_EQ("", panel->getActionKeys("Back"));
+    EXPECT_EQ("", panel->getActionScript("5"));
+    EXPECT_EQ("", panel->getActionScript("lost"));
+}

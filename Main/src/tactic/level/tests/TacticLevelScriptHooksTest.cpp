@@ -1,0 +1,415 @@
+// Mission scripts' hooks and argument checks in the staged battle: the game
+// in the test process, its sample battle running, Lua run between frames as
+// a mission script runs.
+
+#include "StagedGame.h"
+#include "StagedScript.h"
+
+#include "ScriptArgs.h"
+#include "TLAreaAppearanceScriptClass.h"
+#include "TLAreaScriptClass.h"
+#include "TLForestBrushScriptClass.h"
+#include "TLGroup.h"
+#include "TLGroupManager.h"
+#include "TLMovementMenu.h"
+#include "TLProgressBarScriptClass.h"
+#include "TLRiverScriptClass.h"
+#include "TLScriptFunctions.h"
+#include "TLScriptRegistrations.h"
+#include "TLStaticObjectScriptClass.h"
+#include "TLTerrainScriptClass.h"
+#include "TLUIActionPanel.h"
+#include "TLUnit.h"
+#include "TLUnitScriptClass.h"
+#include "TLUserInterface.h"
+
+#include "OgreExt/ButtonGuiElement.h"
+#include "OgreExt/InputSystem.h"
+
+#include <OgreOverlayElement.h>
+#include <OgreRenderWindow.h>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One shaped function or method as the generic walk calls it: the Lua
+// expression of the function, the object a method is called on (empty for a
+// global) and the name its errors begin with.
+struct ShapedCall
+{
+    std::string function;
+    std::string self;
+    std::string name;
+    std::string shape;
+};
+
+// Shaped letters in order, each with whether it is optional.
+std::vector<std::pair<char, bool>> letters(const std::string& shape)
+{
+    std::vector<std::pair<char, bool>> result;
+    bool optional = false;
+    for (const char letter : shape)
+    {
+        if (letter == '?')
+            optional = true;
+        else if (letter != ' ')
+        {
+            result.emplace_back(letter, optional);
+            optional = false;
+        }
+    }
+    return result;
+}
+
+// A value each letter takes, and one of another kind where a letter refuses some.
+std::string fitting(char letter)
+{
+    return letter == 'n' ? "1" : letter == 's' ? "'x'" : letter == 't' ? "{}" : "true";
+}
+std::string wrongKind(char letter)
+{
+    return letter == 't' ? "1" : "{}";
+}
+
+std::string joined(const std::vector<std::string>& values)
+{
+    std::string text;
+    for (const std::string& value : values)
+        text += ", " + value;
+    return text;
+}
+
+// Calls that the shape must refuse: one required argument short, one more
+// than the shape takes, each required argument of another kind.
+std::vector<std::string> refusedArgumentLists(const std::string& shape)
+{
+    const auto shaped = letters(shape);
+    std::vector<std::string> required;
+    std::vector<std::string> all;
+    for (const auto& [letter, optional] : shaped)
+    {
+        if (!optional)
+            required.push_back(fitting(letter));
+        all.push_back(fitting(letter));
+    }
+    std::vector<std::string> lists;
+    if (!required.empty())
+        lists.push_back(joined(std::vector<std::string>(required.begin(), required.end() - 1)));
+    all.push_back("1");
+    lists.push_back(joined(all));
+    std::size_t index = 0;
+    for (const auto& [letter, optional] : shaped)
+    {
+        if (optional)
+            continue;
+        if (letter == 'n' || letter == 's' || letter == 't')
+        {
+            std::vector<std::string> wrong = required;
+            wrong[index] = wrongKind(letter);
+            lists.push_back(joined(wrong));
+        }
+        ++index;
+    }
+    return lists;
+}
+
+class TacticLevelScriptHooksTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        script = std::make_unique<StagedScript>();
+    }
+
+    // Frames of the running battle; false when one ended the loop.
+    bool frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!game.frame())
+                return false;
+        return true;
+    }
+    TLScriptFunctions& facade() const { return *game.level->getScriptFunctions(); }
+    TLUnitManager& units() const { return *game.level->getUnitManager(); }
+    TLUIActionPanel* actionPanel() const
+    {
+        TLUserInterface* interface = game.level->getUserInterface();
+        return interface != nullptr ? interface->getElementAs<TLUIActionPanel>(TLUIActionPanel::ELEMENT_NAME)
+                                    : nullptr;
+    }
+    // The grid button showing the action, null while none does.
+    OgreExt::ButtonGuiElement* gridButton(const std::string& action) const
+    {
+        TLUIActionPanel* panel = actionPanel();
+        for (int slot = 0; panel != nullptr && slot < TLUIActionPanel::SLOT_COUNT; ++slot)
+        {
+            OgreExt::ButtonGuiElement* grid = panel->getGUIElement(slot);
+            if (grid != nullptr && grid->isVisible() && panel->getButtonAction(grid->getName()) == action)
+                return grid;
+        }
+        return nullptr;
+    }
+    // The player's left click on the middle of the element, through SDL's
+    // event queue as the game reads the mouse: a movement from where its
+    // cursor stands, a press and a release, a frame for each.
+    bool click(Ogre::OverlayElement& element)
+    {
+        const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
+        if (input == nullptr)
+            return false;
+        const float x = element._getDerivedLeft() + element._getWidth() / 2.0f;
+        const float y = element._getDerivedTop() + element._getHeight() / 2.0f;
+        const float coef = OgreExt::InputSystem::getMouseMoveCoef();
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = static_cast<int>(std::lround((x - input->getCursorX()) * game.window().getWidth() / coef));
+        motion.motion.yrel = static_cast<int>(std::lround((y - input->getCursorY()) * game.window().getHeight() / coef));
+        if (SDL_PushEvent(&motion) != 1 || !game.frame())
+            return false;
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event button{};
+            button.type = type;
+            button.button.button = SDL_BUTTON_LEFT;
+            button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            if (SDL_PushEvent(&button) != 1 || !game.frame())
+                return false;
+        }
+        return true;
+    }
+    // A ship or plane's death as the battle kills it.
+    void kill(const std::string& name)
+    {
+        const TLUnitRef unit = units().getUnit(name);
+        ASSERT_NE(nullptr, unit.get()) << name;
+        unit->setHealthWithComponents(0.0f);
+        unit->makeMeDead(false, "killed by the test", -1, 0);
+    }
+
+    // Every global of the level with a shape and every method with one, a
+    // method called on a live unit where the class is the unit's, else on a
+    // table without an object.
+    std::vector<ShapedCall> shapedCalls() const
+    {
+        std::vector<ShapedCall> calls;
+        for (const auto* table : {&getTacticLevelRegistrations(), &getEditorRegistrations()})
+            for (const TLScriptRegistration& entry : *table)
+                if (*entry.args != '\0' && script->global(entry.name).isFunction())
+                    calls.push_back({entry.name, "", entry.name, entry.args});
+        auto add = [&calls](const auto* scriptClass, const std::string& self) {
+            if (scriptClass == nullptr)
+                return;
+            for (const auto& [method, shape] : scriptClass->getMethodShapes())
+                calls.push_back({scriptClass->uniqueName(method), self, method, shape});
+        };
+        add(facade().getUnitScriptClass(), "tl_get_unit ('Destroyer1')");
+        add(facade().getTerrainScriptClass(), "{}");
+        add(facade().getRiverScriptClass(), "{}");
+        add(facade().getForestBrushScriptClass(), "{}");
+        add(facade().getStaticObjectScriptClass(), "{}");
+        add(facade().getProgressBarScriptClass(), "{}");
+        add(facade().getAreaScriptClass(), "{}");
+        add(facade().getAreaAppearanceScriptClass(), "{}");
+        return calls;
+    }
+
+    StagedGame game;
+    std::unique_ptr<StagedScript> script;
+};
+}
+
+TEST_F(TacticLevelScriptHooksTest, wrongArgumentsEndTheCallWithTheFunctionsNameAndLeaveTheHook)
+{
+    script->run("tl_setfunc_on_unpaused ('kept = true') "
+                "check (expect_error (tl_set_script_on_group_select, 'f') == "
+                "  'tl_set_script_on_group_select: argument 2 missing (number expected)', 'group select') "
+                "check (expect_error (tl_setfunc_on_unpaused, {}) == "
+                "  'tl_setfunc_on_unpaused: argument 1: text expected, got table', 'unpaused') "
+                "check (expect_error (tl_set_on_toggle_minimap, 'a', 'b') == "
+                "  'tl_set_on_toggle_minimap: 2 arguments, at most 1 taken', 'toggle minimap') "
+                "check (expect_error (tl_set_script_on_group_select, 'f', '1') == nil, 'numeric text') "
+                "check (expect_error (tl_set_script_on_unit_death) == nil, 'no death script')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_EQ("kept = true", facade().getFuncOnUnPaused());
+    EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelScriptHooksTest, everyShapedFunctionAndMethodRefusesWrongArgumentsAndTheBattleGoesOn)
+{
+    const std::vector<ShapedCall> calls = shapedCalls();
+    ASSERT_FALSE(calls.empty());
+    for (const ShapedCall& call : calls)
+    {
+        const bool method = !call.self.empty();
+        const std::string prefix = call.name + ": ";
+        for (const std::string& arguments : refusedArgumentLists(call.shape))
+        {
+            const std::string what = call.name + " (" + (arguments.empty() ? "" : arguments.substr(2)) + ")";
+            script->run("staged_self = " + (method ? call.self : std::string("nil")) +
+                        " local e = expect_error (" + call.function + (method ? ", staged_self" : "") + arguments +
+                        ") check (type (e) == 'string' and e:sub (1, " + std::to_string(prefix.size()) + ") == '" +
+                        prefix + "', [==[" + what + " gave ]==] .. tostring (e))");
+        }
+    }
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelScriptHooksTest, theUnpauseHookRunsOnceWhenThePauseEnds)
+{
+    script->run("tl_setfunc_on_unpaused ('n = (n or 0) + 1') tl_set_paused (true)");
+    EXPECT_TRUE(frames(2));
+    script->run("check (n == nil, 'ran while paused') tl_set_paused (false) check (n == 1, 'n is ' .. tostring (n))");
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelScriptHooksTest, aFailingHookIsReportedAndTheBattleResumes)
+{
+    script->run("alerts = {} function _ALERT (m) alerts[#alerts + 1] = m end "
+                "tl_setfunc_on_unpaused (\"error ('x')\") tl_set_paused (true) tl_set_paused (false) "
+                "check (not tl_is_paused (), 'still paused') "
+                "check (#alerts == 1 and alerts[1]:sub (-3) == ': x', 'alerts: ' .. table.concat (alerts, '; '))");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_FALSE(game.level->paused());
+    EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelScriptHooksTest, theDeathHookGetsTheNamesAsTextsAndRunsOnlyWhileSet)
+{
+    const TLUnitRef destroyer = units().getUnit("Destroyer2");
+    ASSERT_NE(nullptr, destroyer.get());
+    const std::string templateName = destroyer->TemplateName;
+    const std::string hostile = "a\") x=1 --";
+    script->run("deaths = {} function on_death (name, template) deaths[#deaths + 1] = {name, template} end "
+                "tl_set_script_on_unit_death ('on_death') "
+                "check (tl_create_unit ('" + templateName + "', 'a\") x=1 --', 0, 0, 900) ~= nil, 'no unit made')");
+    kill("Destroyer2");
+    kill(hostile);
+    script->run("check (#deaths == 2, #deaths .. ' deaths') "
+                "check (deaths[1][1] == 'Destroyer2' and deaths[1][2] == '" + templateName + "', 'first') "
+                "check (deaths[2][1] == 'a\") x=1 --', 'hostile name ' .. tostring (deaths[2][1])) "
+                "check (x == nil, 'the name ran as code') "
+                "tl_set_script_on_unit_death ()");
+    kill("Destroyer3");
+    script->run("check (#deaths == 2, 'a death ran without a hook') "
+                "alerts = {} function _ALERT (m) alerts[#alerts + 1] = m end "
+                "tl_set_script_on_unit_death ('no_such_function')");
+    // A hook that names nothing is reported like a failed chunk; the death goes on.
+    kill("Cruiser1");
+    EXPECT_TRUE(units().getUnit("Cruiser1")->isDead());
+    script->run("check (#alerts == 1 and alerts[1]:find ('no_such_function: the hook is no function', 1, true), "
+                "'alerts: ' .. table.concat (alerts, '; '))");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelScriptHooksTest, theHotKeyHookRunsAfterASelectionByHotKey)
+{
+    script->run("tl_set_script_on_select_by_hotkey ('hk = true')");
+    // No key is bound to the unit manager's choice yet: the test makes it.
+    units().selectAll(0, false, false, true);
+    script->run("check (hk == true, 'hk is ' .. tostring (hk))");
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelScriptHooksTest, theGroupHookReachesTheGroupsOfPlayersZeroAndOneThatExistNow)
+{
+    TLGroup* first = units().getPlayerGroupManager(0)->getGroup(40, true);
+    TLGroup* second = units().getPlayerGroupManager(1)->getGroup(41, true);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    script->run("tl_set_script_on_group_select ('g = 1', 5)");
+    TLGroup* later = units().getPlayerGroupManager(0)->getGroup(42, true);
+    ASSERT_NE(nullptr, later);
+    EXPECT_EQ("g = 1", first->getScriptOnSelect());
+    EXPECT_EQ("g = 1", second->getScriptOnSelect());
+    EXPECT_EQ("", later->getScriptOnSelect());
+    script->run("tl_set_script_on_group_select ('h = 1', 1)");
+    EXPECT_EQ("g = 1", first->getScriptOnSelect());
+    EXPECT_EQ("h = 1", second->getScriptOnSelect());
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelScriptHooksTest, theActionPanelsAndTheMovementMenusScriptsAreSet)
+{
+    TLUIActionPanel* panel = actionPanel();
+    ASSERT_NE(nullptr, panel);
+    script->run("tl_set_script_on_action ('Stop', 'stopped = true') tl_set_script_on_action_height ('h') "
+                "tl_select_unit (0, 'Destroyer1')");
+    EXPECT_EQ("stopped = true", panel->getActionScript("Stop"));
+    EXPECT_EQ("", panel->getActionKeys("Stop"));
+    ASSERT_TRUE(frames(2));
+    OgreExt::ButtonGuiElement* stop = gridButton("Stop");
+    ASSERT_NE(nullptr, stop) << "the panel shows no Stop for the selected destroyer";
+    ASSERT_TRUE(click(*stop->getOverlayElement()));
+    script->run("check (stopped == true, 'stopped is ' .. tostring (stopped))");
+    ASSERT_NE(nullptr, TLMovementMenu::get());
+    EXPECT_EQ("h", TLMovementMenu::get()->getHeightScript());
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelScriptHooksTest, theFinalMessageIsTheKeysTextUntilTheBattleEnds)
+{
+    const struct
+    {
+        const char* argument;
+        StringW expected;
+    } cases[] = {
+        {"'IDS_GAME_SPEED'", game.level->getLevelText("IDS_GAME_SPEED")},
+        {"nil", StringW()},
+        {"'no such key'", u"no such key"},
+    };
+    ASSERT_NE(u"IDS_GAME_SPEED", cases[0].expected) << "the staged tables lack the key";
+    for (const auto& c : cases)
+    {
+        script->run(std::string("tl_set_final_message (") + c.argument + ")");
+        EXPECT_EQ(c.expected, facade().getFinalMessage()) << c.argument;
+    }
+    EXPECT_TRUE(script->passed()) << script->failures();
+    script->run("tl_set_final_message ('IDS_GAME_SPEED')");
+    game.deactivate();
+    EXPECT_EQ(StringW(), facade().getFinalMessage());
+}
+
+TEST_F(TacticLevelScriptHooksTest, theSavedSectionBringsBackTheHooksAndTheActionScripts)
+{
+    TLUIActionPanel* panel = actionPanel();
+    ASSERT_NE(nullptr, panel);
+    script->run("tl_set_func_minimap_click ('m()') tl_setfunc_on_unpaused ('u()') "
+                "tl_set_on_toggle_minimap ('t()') tl_set_on_toggle_game_menu ('g()') "
+                "tl_set_final_message ('no such key') "
+                "tl_set_script_on_action ('Stop', 'stopped = true') tl_set_script_on_action ('Back', 'b()', 'shift')");
+    const ObjectAttributeRef section = makeObjectAttribute("ScriptFunctions");
+    ASSERT_TRUE(facade().saveAll(section));
+    const ObjectAttributeRef actions = getChildObject(section, "ScriptOnAction", false);
+    ASSERT_TRUE(actions);
+    std::vector<std::string> names;
+    for (auto it = actions->childrenBegin(); it != actions->childrenEnd(); ++it)
+        names.push_back(it->first);
+    EXPECT_EQ((std::vector<std::string>{"Back", "Stop"}), names);
+
+    script->run("tl_set_func_minimap_click ('') tl_setfunc_on_unpaused ('') tl_set_on_toggle_minimap ('') "
+                "tl_set_on_toggle_game_menu ('') tl_set_final_message (nil) "
+                "tl_set_script_on_action ('Stop', '', '') tl_set_script_on_action ('Back', 'other()', '')");
+    ASSERT_TRUE(facade().loadAll(section));
+    EXPECT_EQ("m()", facade().getFuncOnMinimapClick());
+    EXPECT_EQ("u()", facade().getFuncOnUnPaused());
+    EXPECT_EQ("t()", facade().getScriptOnToggleMinimap());
+    EXPECT_EQ("g()", facade().getScriptOnToggleGameMenu());
+    EXPECT_EQ(u"no such key", facade().getFinalMessage());
+    EXPECT_EQ("stopped = true", panel->getActionScript("Stop"));
+    EXPECT_EQ("b()", panel->getActionScript("Back"));
+    EXPECT_EQ("shift", panel->getActionKeys("Back"));
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
