@@ -99,6 +99,20 @@ std::string listText(const ObjectAttributeRef& list, std::size_t index)
     return readChildValue<StringAttribute>(list, indexName(index), std::string(), false, UNIT_LOAD);
 }
 
+// The entries "0", "1", ... of a saved list of objects, each by its "Name".
+using NamedEntry = std::pair<std::string, ObjectAttributeRef>;
+std::vector<NamedEntry> namedEntries(const ObjectAttributeRef& list)
+{
+    std::vector<NamedEntry> entries;
+    for (std::size_t i = 0; i < list->childCount(); ++i)
+    {
+        const ObjectAttributeRef entry = getChildObject(list, indexName(i), false);
+        if (entry)
+            entries.emplace_back(readChildValue<StringAttribute>(entry, "Name", std::string(), false, UNIT_LOAD), entry);
+    }
+    return entries;
+}
+
 TLUnitController* findController(const std::string& name)
 {
     if (name.empty() || theTLUnitControllerManager == nullptr)
@@ -492,12 +506,19 @@ void TLUnit::restoreHealthAfterLoad(const ObjectAttributeRef& node)
         setHealth(health);
         return;
     }
-    std::size_t index = 0;
-    for (auto part = componentsBegin(); part != componentsEnd(); ++part, ++index)
+    // A part the saved unit had lost is missing from the saved list: each
+    // part takes the next saved entry of its name, so the rest still match.
+    const std::vector<NamedEntry> entries = namedEntries(saved);
+    std::size_t next = 0;
+    for (auto part = componentsBegin(); part != componentsEnd(); ++part)
     {
-        const ObjectAttributeRef entry = getChildObject(saved, indexName(index), false);
-        if (!entry || readChildValue<StringAttribute>(entry, "Name", std::string(), false, UNIT_LOAD) != (*part)->mName)
+        std::size_t found = next;
+        while (found < entries.size() && entries[found].first != (*part)->mName)
+            ++found;
+        if (found == entries.size())
             continue;
+        next = found + 1;
+        const ObjectAttributeRef& entry = entries[found].second;
         const double value = readChildValue<FloatAttribute>(entry, "Health", (*part)->mHealth, false, UNIT_LOAD);
         if (std::isfinite(value))
             (*part)->restoreHealth(value);

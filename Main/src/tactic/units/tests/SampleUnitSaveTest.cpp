@@ -2,6 +2,7 @@
 // templates, as the battle's save will do with every unit.
 
 #include "AINode.h"
+#include "ConfigValues.h"
 #include "OgreExt/Math.h"
 #include "OgreResourceProvider.h"
 #include "QMCC.h"
@@ -196,6 +197,22 @@ TEST_F(SampleUnitSaveTest, aWingShotToPiecesComesBackAsItWasQuietly)
     EXPECT_EQ(units, manager->getUnits().size());
     EXPECT_EQ(effects, world.scene->getMovableObjects("ParticleSystem").size());
     EXPECT_EQ(table, OgreExt::Math::GetRandomPos());
+
+    // A part the saved fighter had lost leaves the others matched by name.
+    const ObjectAttributeRef list = getChildObject(node, "ComponentsHealth", false);
+    ASSERT_TRUE(list);
+    ASSERT_NE(wingName, getStringValue(getChildObject(list, "0", false)->getChild("Name"), ""));
+    const ObjectAttributeRef shorter = makeObjectAttribute("ComponentsHealth");
+    for (std::size_t i = 1; i < list->childCount(); ++i)
+    {
+        const std::string index = std::to_string(i - 1);
+        shorter->addChild(list->getChild(std::to_string(i))->share(&index));
+    }
+    node->removeChild("ComponentsHealth");
+    node->addChild(shorter);
+    const TLUnitRef other = build("SampleFighter", "Other", false);
+    ASSERT_TRUE(other->load(node));
+    EXPECT_EQ(12.0, other->getComponent(wingName)->mHealth);
 
     // Without the parts' health every part takes the unit's.
     node->removeChild("ComponentsHealth");
