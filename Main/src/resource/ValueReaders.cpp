@@ -1,11 +1,21 @@
 #include "ValueReaders.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 float readComponent(const ObjectAttributeRef& object, const char* name, float defaultValue)
 {
     const SharedRef<FloatAttribute> child = getChildAttribute<FloatAttribute>(object, name, false);
-    return child ? static_cast<float>(child->readValue()) : defaultValue;
+    if (!child)
+        return defaultValue;
+    // Beyond a float the conversion is undefined; NaN and infinities pass on
+    // for the caller to judge.
+    const double value = child->readValue();
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 void writeComponent(const ObjectAttributeRef& object, const char* name, float value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ObjectAttribute.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -70,6 +72,14 @@ public:
     // Forgets a protected unit that is this one, inactive, gone from the
     // battle, dead or no longer registered.
     virtual void validateProtectedUnit();
+    // The "AIUnit" element of the unit's save (AIUnitSave.cpp).  Binds every
+    // property to its attribute under `node`, so that the values written out
+    // are those the unit holds when the tree is written; false for no node.
+    virtual bool save(const ObjectAttributeRef& node);
+    // Reads every property (a missing one takes its type's empty value) and
+    // moves the unit out of its group into the loaded one of its player's
+    // groups, which is made when missing; false for no node.
+    virtual bool load(const ObjectAttributeRef& node);
     virtual bool resolveUnitLinks() { return true; }
 
     // Leaves the current group (told when `groups` is given); always true.
@@ -92,6 +102,9 @@ public:
 protected:
     // The unit whose priorities decide for this one (a sub-unit's top parent).
     virtual const AIUnit* getPriorityOwner() const { return this; }
+
+private:
+    void serializeProperties(const ObjectAttributeRef& node, bool load);
 
 public:
     // The node of its player's AI tree that holds the unit; the node sets

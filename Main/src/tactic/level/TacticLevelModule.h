@@ -174,6 +174,7 @@ public:
     // Also the network trail's question.
     bool isMainMenuActive() const override { return mShell->isMainMenuActive(); }
     bool isEditorMode() const override { return mShell->isEditorMode(); }
+    AttributeRef getInterModuleData() const override { return mShell->getInterModuleData(); }
     double getDistanceScale() const override { return mDistanceScale; }
     bool getDifficulty(std::int32_t& value) const override;
     bool isCooperativeGame() const override { return mCooperative; }

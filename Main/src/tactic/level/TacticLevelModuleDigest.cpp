@@ -1,118 +1,21 @@
 // The battle digest: what two machines of one battle must agree on, written
 // so that the first line where two digests part names the unit that split.
 
-#include "AIOrdersQueue.h"
-#include "ObjectAttribute.h"
 #include "QMCC.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
-#include "TLUnitAmmo.h"
-#include "TLUnitComponent.h"
-#include "TLUnitController.h"
+#include "TLUnitDigest.h"
 #include "TLUnitManager.h"
-#include "TLUnitMovableComponentManager.h"
 #include "TLUnitSelection.h"
 #include "TacticLevelModule.h"
 
 #include "OgreExt/Math.h"
 
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 
 namespace
 {
-void digestFloat(std::ostringstream& out, float value)
-{
-    // The exact bits: a rounding difference is a split game.
-    std::uint32_t bits = 0;
-    static_assert(sizeof bits == sizeof value, "32-bit floats");
-    std::memcpy(&bits, &value, sizeof bits);
-    out << bits << ' ';
-}
-
-void digestVector(std::ostringstream& out, const Ogre::Vector3& v)
-{
-    digestFloat(out, v.x);
-    digestFloat(out, v.y);
-    digestFloat(out, v.z);
-}
-
-// Each movable set's name and states, as the set saves them.
-void digestMovableSets(std::ostringstream& out, TLUnitMovableComponentManager& sets)
-{
-    const ObjectAttributeRef saved = makeObjectAttribute("Sets");
-    sets.save(saved);
-    const ObjectAttributeRef all = getChildObject(saved, "MovableComponentsSets", false);
-    if (!all)
-        return;
-    for (const auto& [name, set] : all->children())
-    {
-        if (set->typeCode() != ATTR_OBJECT)
-            continue;
-        const ObjectAttributeRef fields(set);
-        out << name;
-        for (const char* state : {"mCurrentState", "mTargetState"})
-        {
-            if (const AttributeRef value = fields->getChild(state))
-                out << ' ' << value->toString();
-        }
-        out << ' ';
-    }
-}
-
-// Where the unit is and how it moves.
-void digestPlace(std::ostringstream& out, const TLUnit& unit)
-{
-    digestVector(out, unit.getPosition());
-    const Ogre::Quaternion& q = unit.getOrientation();
-    for (float part : {q.w, q.x, q.y, q.z})
-        digestFloat(out, part);
-    digestVector(out, unit.Speed);
-}
-
-// What the unit has left to fight with: its parts' health, its ammunition
-// by type (a unit that never asked for any has none to write) and its fuel.
-void digestStores(std::ostringstream& out, const TLUnit& unit)
-{
-    out << "parts ";
-    for (auto part = unit.componentsBegin(); part != unit.componentsEnd(); ++part)
-        digestFloat(out, static_cast<float>((*part)->mHealth));
-    if (const TLUnitAmmo* ammo = unit.findAmmo())
-    {
-        out << "ammo ";
-        for (const auto& [type, count] : ammo->availableBombs)
-            out << type << ' ' << count << ' ';
-    }
-    out << "fuel ";
-    digestFloat(out, unit.FuelPercent);
-}
-
-// Whom the unit fights and what steers it.
-void digestMind(std::ostringstream& out, const TLUnit& unit)
-{
-    out << "target " << (unit.Target != nullptr ? unit.Target->getName() : std::string("-")) << ' ';
-    const TLUnitController* controller = unit.getController();
-    out << "controller " << (controller != nullptr ? controller->getName() : std::string("-")) << ' ';
-    // An order given on one machine only shows here first.
-    const AIOrdersQueue* queue = unit.getOrdersQueue();
-    out << "orders " << (queue != nullptr ? queue->getSize() : 0) << ' '
-        << (queue != nullptr ? queue->getDescription() : std::string()) << ' ';
-}
-
-void digestUnit(std::ostringstream& out, const std::string& name, TLUnit& unit)
-{
-    out << name << ' ' << unit.TemplateName << ' ' << unit.Flags << ' ' << unit.getPlayerId() << ' ';
-    digestPlace(out, unit);
-    digestFloat(out, unit.getHealthFraction());
-    digestFloat(out, unit.TimeSinceLastUpdate);
-    if (unit.MovableComponents)
-        digestMovableSets(out, *unit.MovableComponents);
-    digestStores(out, unit);
-    digestMind(out, unit);
-    out << '\n';
-}
-
 // Every player's selection, one line each: the orders of the interface go
 // to whatever is selected, so a selection that differs splits the next order.
 void digestSelections(std::ostringstream& out, TLUnitManager& units)
@@ -133,7 +36,7 @@ std::string TacticLevelModule::battleDigest() const
     if (mUnitManager != nullptr)
     {
         for (const auto& [name, unit] : mUnitManager->getUnits())
-            digestUnit(out, name, *unit);
+            writeUnitDigest(out, name, *unit);
         digestSelections(out, *mUnitManager);
     }
     int uniqueNames = 0;

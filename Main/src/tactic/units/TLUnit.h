@@ -44,6 +44,15 @@ class TLUnitGrid;
 class TLUnitMovableComponentManager;
 class TiXmlElement;
 
+// What a loaded unit links to by name, kept from its `load` until its
+// `resolveUnitLinks`, when every unit of the battle exists again.
+struct TLTargetLink
+{
+    std::string TargetName;
+    // The target is also the one the unit shoots at.
+    bool ShootTarget = false;
+};
+
 class TLUnit : public AIUnit, public TLTacticalObject, public ScriptTarget
 {
 public:
@@ -547,6 +556,24 @@ public:
     // on the unit; 0 without any.
     float getMaxCaliber() const;
 
+    // Save and restore (TLUnitSave.cpp).  The kinds call these first and add
+    // their own keys to the same node.  The node's plain attributes stay
+    // bound to the unit's fields while the node lives: the tree must not
+    // outlive the unit.  False when the root, the orders or a sub-unit fails;
+    // what was written or read until then stays.
+    bool save(const ObjectAttributeRef& node) override;
+    bool load(const ObjectAttributeRef& node) override;
+    // The target a loaded unit saved by name becomes a unit again; called
+    // once every unit of the battle is loaded.
+    bool resolveUnitLinks() override;
+    enum SerializeMode : int
+    {
+        SERIALIZE_SAVE = 0,
+        SERIALIZE_LOAD = 1
+    };
+    // Binds the unit's plain keys of the node to its fields.
+    void serialize(const ObjectAttributeRef& node, int mode);
+
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
     static inline std::uint64_t mConstructorCalled = 0;
@@ -616,6 +643,22 @@ private:
     void stopWreckSounds();
     void unselectEverywhere();
     void startFalling();
+    // Save steps (TLUnitSave.cpp).
+    void serializeMotionKeys(const ObjectAttributeRef& node, bool load);
+    void serializeStateKeys(const ObjectAttributeRef& node, bool load);
+    void serializeCombatKeys(const ObjectAttributeRef& node, bool load);
+    void checkLoadedKeys();
+    void saveLists(const ObjectAttributeRef& node);
+    bool saveSubUnits(const ObjectAttributeRef& node);
+    void saveComponentsHealth(const ObjectAttributeRef& node) const;
+    void reapplyVisibility();
+    void loadPlacement(const ObjectAttributeRef& node);
+    void loadControllerStack(const ObjectAttributeRef& node);
+    void loadEnemiesNames(const ObjectAttributeRef& node);
+    bool loadOrders(const ObjectAttributeRef& node);
+    void loadController(const ObjectAttributeRef& node);
+    bool loadSubUnits(const ObjectAttributeRef& node);
+    void restoreHealthAfterLoad(const ObjectAttributeRef& node);
     // Fire steps (TLUnitFire.cpp).
     void handBarrelStateToGun();
     void updateFireEffect(bool firing);
@@ -796,4 +839,6 @@ public:
     // The first slot holds a system.
     static bool hasEffectParticleSystems(const std::vector<EffectPort>& slots);
     std::deque<TLUnitController*> ControllerStack;
+    // Only between `load` and `resolveUnitLinks`.
+    SharedRef<TLTargetLink> TargetLink;
 };

@@ -58,6 +58,11 @@ public:
     // Also lowers the unit's health when it is higher.
     virtual void setHealth(double value);
     virtual void setDamagedSmokePercent(float percent) = 0;
+    // A loaded save's health of the part.  Quiet, unlike setHealth: the
+    // unit's health, break-off, debris and smoke are left alone and nothing
+    // is drawn, since the save already holds the unit's own health and a
+    // draw here would part the loaded battle from the saved one.
+    void restoreHealth(double value) { mHealth = value; }
     virtual Ogre::Vector3 getWorldPosition() const;
     virtual void setPosition(const Ogre::Vector3& position) { mPosition = position; }
     virtual void moveEffectsTo(bool useGiven, Ogre::SceneNode* node);

@@ -38,6 +38,9 @@ public:
     // The running battle is the main menu's background.
     virtual bool isMainMenuActive() const = 0;
     virtual bool isEditorMode() const = 0;
+    // The battle-info tree the campaign handed over with the battle; null in
+    // a battle started without one (a mission).
+    virtual AttributeRef getInterModuleData() const { return AttributeRef(); }
     // Multiplies the ranges that templates give; 1 unless the level sets it.
     virtual double getDistanceScale() const = 0;
     // The current profile's "Difficult"; false when no profile is current.

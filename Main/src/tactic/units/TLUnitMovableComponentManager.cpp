@@ -1,5 +1,6 @@
 #include "TLUnitMovableComponentManager.h"
 
+#include "BoundValues.h"
 #include "TLUnitMovableComponent.h"
 
 #include <algorithm>
@@ -8,6 +9,25 @@
 
 namespace
 {
+// Copied, not bound: a set can go while its unit's saved tree lives on.  A
+// loaded value no state can have is logged and read as 0.
+void exchangeState(const ObjectAttributeRef& node, const char* key, float& member, bool loading)
+{
+    const SharedRef<FloatAttribute> value = getChildAttribute<FloatAttribute>(node, key, true);
+    if (!value)
+        return;
+    if (!loading)
+        value->setValue(member);
+    else if (BoundValuesDetail::fitsMember<float>(value->readValue()))
+        member = static_cast<float>(value->readValue());
+    else
+    {
+        logWarning("TLUnitMovableComponentManager::load", "'" + std::string(key) + "' holds " + value->toString()
+                                                              + "; read as 0");
+        member = 0.0f;
+    }
+}
+
 // A set moves this share of its full time per logic step; tuned by eye on
 // the landing gear, so a full swing takes a little longer than the full time.
 constexpr float SET_STEP = 0.02f;
@@ -71,10 +91,10 @@ void TLUnitMovableComponentManager::ComponentSet::update()
 
 bool TLUnitMovableComponentManager::ComponentSet::bind(const ObjectAttributeRef& node, bool loading)
 {
-    exchangeChildValue<FloatAttribute>(node, "mTargetState", mTargetState, loading);
-    exchangeChildValue<FloatAttribute>(node, "mCurrentState", mCurrentState, loading);
-    exchangeChildValue<FloatAttribute>(node, "mSpeed", mSpeed, loading);
-    exchangeChildValue<FloatAttribute>(node, "mFullTime", mFullTime, loading);
+    exchangeState(node, "mTargetState", mTargetState, loading);
+    exchangeState(node, "mCurrentState", mCurrentState, loading);
+    exchangeState(node, "mSpeed", mSpeed, loading);
+    exchangeState(node, "mFullTime", mFullTime, loading);
     mChanged = true;
     return true;
 }
@@ -95,8 +115,13 @@ bool TLUnitMovableComponentManager::ComponentSet::load(const ObjectAttributeRef&
     if (!parts)
         return true;
     for (auto child = parts->childrenBegin(); child != parts->childrenEnd(); ++child)
-        if (TLUnitMovableComponent* part = findComponent(child->first))
+    {
+        // A saved battle is outside input: a part saved as no object is skipped.
+        TLUnitMovableComponent* part = child->second->typeCode() == ATTR_OBJECT ? findComponent(child->first)
+                                                                                : nullptr;
+        if (part != nullptr)
             part->load(ObjectAttributeRef(child->second));
+    }
     return true;
 }
 
@@ -257,7 +282,7 @@ bool TLUnitMovableComponentManager::load(const ObjectAttributeRef& node)
     if (!sets)
         return true;
     for (auto child = sets->childrenBegin(); child != sets->childrenEnd(); ++child)
-        if (ComponentSet* set = getComponentSet(child->first))
+        if (ComponentSet* set = child->second->typeCode() == ATTR_OBJECT ? getComponentSet(child->first) : nullptr)
         {
             set->load(ObjectAttributeRef(child->second));
             markRestless(set);

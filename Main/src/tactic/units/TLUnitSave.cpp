@@ -1,0 +1,553 @@
+// A unit's node of a saved battle: its root's element, its plain fields
+// bound to the node's keys, its place, controllers, orders, target, parts'
+// health, movable sets and sub-units; and the links resolved by name once
+// every unit exists again.  A saved battle is outside input: whatever the
+// node holds, the load goes on with the defaults and says what it skipped.
+
+#include "TLUnit.h"
+
+#include "AIOrdersQueue.h"
+#include "BoundValues.h"
+#include "OgreExt/EngineUtil.h"
+#include "StringUtils.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitController.h"
+#include "TLUnitControllerManager.h"
+#include "TLUnitManager.h"
+#include "TLUnitMovableComponentManager.h"
+#include "TLUnitRecords.h"
+#include "TreeValues.h"
+#include "ValueReaders.h"
+
+#include <OgreException.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const char* const UNIT_SAVE = "TLUnit::save";
+const char* const UNIT_LOAD = "TLUnit::load";
+const char* const UNIT_LINKS = "TLUnit::resolveUnitLinks";
+
+// Every flag bit a unit can carry; a saved word with others is no unit's.
+constexpr std::uint32_t KNOWN_FLAGS = (TLUnit::UF_BIOLOGICAL_WARHEAD << 1) - 1;
+
+// Where a sub-unit whose node the save lacks is put once it is set free.
+const Ogre::Vector3 FREED_SUB_UNIT_PLACE(0.0f, 0.0f, -1000.0f);
+
+// The plain keys of one node, bound one way or the other.
+class KeyBinder
+{
+public:
+    KeyBinder(const ObjectAttributeRef& node, bool load) : mNode(node), mLoad(load) {}
+
+    void text(const char* key, std::string& field) const { bind<StringAttribute>(key, field); }
+    void flag(const char* key, bool& field) const { bind<BooleanAttribute>(key, field); }
+    template <class M>
+    void whole(const char* key, M& field) const
+    {
+        bind<IntegerAttribute>(key, field);
+    }
+    void real(const char* key, float& field) const { bind<FloatAttribute>(key, field); }
+
+    // A vector is written as a value, not bound: the node keeps its own copy.
+    void vector(const char* key, Ogre::Vector3& field) const
+    {
+        if (!mLoad)
+        {
+            mNode->removeChild(key);
+            mNode->addChild(writeVector3(key, field));
+            return;
+        }
+        const ObjectAttributeRef saved = getChildObject(mNode, key, false);
+        const Ogre::Vector3 value = readVector3(saved, Ogre::Vector3::ZERO);
+        if (OgreExt::isWithinWorld(value))
+        {
+            field = value;
+            return;
+        }
+        logWarning(UNIT_LOAD, "'" + std::string(key) + "' is no usable vector; read as zero");
+        field = Ogre::Vector3::ZERO;
+    }
+
+private:
+    template <class A, class M>
+    void bind(const char* key, M& field) const
+    {
+        bindChildValue<A>(mNode, key, field, mLoad, mLoad ? UNIT_LOAD : UNIT_SAVE);
+    }
+
+    ObjectAttributeRef mNode;
+    bool mLoad;
+};
+
+// A list as the children "0", "1", ... of a new object `name`.
+ObjectAttributeRef replaceList(const ObjectAttributeRef& node, const std::string& name)
+{
+    node->removeChild(name);
+    return ObjectAttributeRef(node->createChild(ATTR_OBJECT, name));
+}
+
+std::string indexName(std::size_t index) { return intToString(static_cast<std::int32_t>(index)); }
+
+// The text child `index` of a saved list, empty when missing or mistyped.
+std::string listText(const ObjectAttributeRef& list, std::size_t index)
+{
+    return readChildValue<StringAttribute>(list, indexName(index), std::string(), false, UNIT_LOAD);
+}
+
+// The entries "0", "1", ... of a saved list of objects, each by its "Name".
+using NamedEntry = std::pair<std::string, ObjectAttributeRef>;
+std::vector<NamedEntry> namedEntries(const ObjectAttributeRef& list)
+{
+    std::vector<NamedEntry> entries;
+    for (std::size_t i = 0; i < list->childCount(); ++i)
+    {
+        const ObjectAttributeRef entry = getChildObject(list, indexName(i), false);
+        if (entry)
+            entries.emplace_back(readChildValue<StringAttribute>(entry, "Name", std::string(), false, UNIT_LOAD), entry);
+    }
+    return entries;
+}
+
+TLUnitController* findController(const std::string& name)
+{
+    if (name.empty() || theTLUnitControllerManager == nullptr)
+        return nullptr;
+    return theTLUnitControllerManager->getController(name).get();
+}
+
+// The saved list object `name`; null (logged when mistyped) without one.
+ObjectAttributeRef savedObject(const ObjectAttributeRef& node, const char* name)
+{
+    return objectChild(node, name, false, UNIT_LOAD);
+}
+}
+
+void TLUnit::serialize(const ObjectAttributeRef& node, int mode)
+{
+    if (!node)
+        return;
+    const bool load = mode == SERIALIZE_LOAD;
+    serializeMotionKeys(node, load);
+    serializeStateKeys(node, load);
+    serializeCombatKeys(node, load);
+    if (load)
+        checkLoadedKeys();
+}
+
+// The keys keep the order a saved node lists them in: these three parts
+// are one table cut where it changes theme.
+void TLUnit::serializeMotionKeys(const ObjectAttributeRef& node, bool load)
+{
+    const KeyBinder keys(node, load);
+    keys.text("TemplateName", TemplateName);
+    keys.vector("Speed", Speed);
+    keys.vector("Rotation", Rotation);
+    keys.text("ScriptOnReachPoint", ScriptOnReachPoint);
+    keys.vector("ScriptReachPoint", ScriptReachPoint);
+    keys.real("ScriptReachRadius", ScriptReachRadius);
+    keys.real("HeightOverLand", HeightOverLand);
+    keys.flag("OnLand", OnLand);
+    keys.real("RandomNumber", RandomNumber);
+    keys.flag("TotalAnnih", TotalAnnih);
+    keys.text("Name", Name);
+    keys.text("IndicatorName", IndicatorName);
+    keys.real("Experience", Experience);
+    keys.real("Mood", Mood);
+    keys.flag("AutoReloadGuns", AutoReloadGuns);
+    keys.whole("ReloadCounter", ReloadCounter);
+    keys.whole("CreateRack", CreateRack);
+    keys.whole("TimeLastFire", TimeLastFire);
+    keys.whole("GraphUpdateCount", GraphUpdateCount);
+    keys.whole("Flags", Flags);
+    keys.whole("FramesToDestroy", FramesToDestroy);
+    keys.whole("NotIntersectionTime", NotIntersectionTime);
+    keys.real("LastBombDistanceToExplo", LastBombDistanceToExplo);
+    keys.text("BombRangeExplosionSFX", BombRangeExplosionSFX);
+    keys.real("BombRangeExplosionRadius", BombRangeExplosionRadius);
+    keys.real("BombRangeExplosionDamage", BombRangeExplosionDamage);
+    keys.vector("PointAttack", PointAttack);
+    keys.vector("Pos", MovePoint);
+}
+
+void TLUnit::serializeStateKeys(const ObjectAttributeRef& node, bool load)
+{
+    const KeyBinder keys(node, load);
+    keys.whole("LifetimeFramesCount", LifetimeFramesCount);
+    keys.flag("IsIntersectionUnit", IsIntersectionUnit);
+    keys.flag("NeedUpdateFromBase", NeedUpdateFromBase);
+    keys.vector("ShootPointCached", ShootPointCached);
+    keys.real("UnitHeight", UnitHeight);
+    keys.flag("IsUserTarget", IsUserTarget);
+    keys.flag("UnitIsCrashed", UnitIsCrashed);
+    keys.flag("UnitAlreadyShowGroundExplo", UnitAlreadyShowGroundExplo);
+    keys.real("ProfessionalismPercent", ProfessionalismPercent);
+    keys.real("TimeSinceLastUpdate", TimeSinceLastUpdate);
+    keys.real("UpdateInterval", UpdateInterval);
+    keys.flag("IsTarget", IsTarget);
+    keys.text("ModifyName", ModifyName);
+    keys.whole("ShootToOneTargetTimes", ShootToOneTargetTimes);
+    keys.flag("IsFlashesEnabled", IsFlashesEnabled);
+    keys.flag("IsTryFiringLastFrame", IsTryFiringLastFrame);
+    keys.flag("IsFireOnBoard", IsFireOnBoard);
+    keys.real("FuelPercent", FuelPercent);
+    keys.real("MaxFuel", MaxFuel);
+    keys.real("DFuel", DFuel);
+    keys.real("CrSpeed", CrSpeed);
+    keys.flag("ConcrettePathPointsSetClearWhenAttack", ConcrettePathPointsSetClearWhenAttack);
+    keys.vector("InitialVelocityByDead", InitialVelocityByDead);
+    keys.flag("GlobalVisible", GlobalVisible);
+    keys.flag("IsVisible", IsVisible);
+    keys.whole("PlayerID", PlayerID);
+    keys.real("SpeedCoeff", SpeedCoeff);
+}
+
+void TLUnit::serializeCombatKeys(const ObjectAttributeRef& node, bool load)
+{
+    const KeyBinder keys(node, load);
+    keys.real("EPR", EPR);
+    keys.real("UnitRotateLeftRight", UnitRotateLeftRight);
+    keys.flag("IsStvol", IsStvol);
+    keys.flag("Lamp", Lamp);
+    keys.flag("TorpedoAttackEnabled", TorpedoAttackEnabled);
+    keys.whole("LastPlayerWhoMakeDamage", LastPlayerWhoMakeDamage);
+    keys.whole("TimeToReloadTorpedo", TimeToReloadTorpedo);
+    keys.whole("TimeToReloadBomb", TimeToReloadBomb);
+    keys.real("TimeFiringCurrent", TimeFiringCurrent);
+    keys.real("TimeReloadingCurrent", TimeReloadingCurrent);
+    keys.real("TimeFiring", TimeFiring);
+    keys.real("TimeReloading", TimeReloading);
+    keys.whole("CountCadrsToDisableActiveSubunits", CountCadrsToDisableActiveSubunits);
+    keys.real("FoolKoef", FoolKoef);
+    keys.flag("FoolCannotMove", FoolCannotMove);
+    keys.text("UntiStatusString", UntiStatusString);
+    keys.flag("UnitWhoThrowBombIsAir", UnitWhoThrowBombIsAir);
+    keys.whole("mUnitWhoThrowBombPlayerId", mUnitWhoThrowBombPlayerId);
+    keys.text("UnitWhoThrowBomb", UnitWhoThrowBomb);
+    keys.real("NewH", NewH);
+    keys.vector("MissVector", MissVector);
+}
+
+// What no saved unit can hold: the values every other part of the battle
+// relies on are set back to what a missing key gives, or kept.
+void TLUnit::checkLoadedKeys()
+{
+    if ((Flags & ~KNOWN_FLAGS) != 0)
+    {
+        logWarning(UNIT_LOAD, "unit '" + Name + "': 'Flags' " + uintToString(Flags)
+                                  + " holds bits no unit has; read as 0");
+        Flags = 0;
+    }
+    if (PlayerID < -1 || PlayerID >= TLUnitManager::PLAYER_SLOTS)
+    {
+        logWarning(UNIT_LOAD, "unit '" + Name + "': 'PlayerID' " + intToString(PlayerID)
+                                  + " names no player; read as -1");
+        PlayerID = -1;
+    }
+}
+
+bool TLUnit::save(const ObjectAttributeRef& node)
+{
+    if (!node)
+        return false;
+    if (!AIUnit::save(boundObjectChild(node, "AIUnit", UNIT_SAVE)))
+        return false;
+    serialize(node, SERIALIZE_SAVE);
+    writeChildValue<BooleanAttribute>(node, "havemUnitAmmo", mUnitAmmo != nullptr);
+    if (mUnitAmmo != nullptr)
+        mUnitAmmo->saveAvailableBombs(node);
+    node->removeChild("Position");
+    node->addChild(writeVector3("Position", mRootUnitNode->getPosition()));
+    node->removeChild("Orientation");
+    node->addChild(writeQuaternion("Orientation", mRootUnitNode->getOrientation()));
+    saveLists(node);
+    if (OrdersQueue != nullptr && !OrdersQueue->saveAll(replaceList(node, "OrdersQueue")))
+        return false;
+    writeChildValue<StringAttribute>(node, "Target", Target != nullptr ? Target->getName() : std::string());
+    writeChildValue<StringAttribute>(node, "Controller", Controller != nullptr ? Controller->getName() : std::string());
+    writeChildValue<BooleanAttribute>(node, "ShootToOneTargetValid", ShootTarget == Target);
+    saveComponentsHealth(node);
+    if (MovableComponents != nullptr)
+        MovableComponents->save(node);
+    return saveSubUnits(node);
+}
+
+// The controller stack, bottom first, without its empty entries (which the
+// stack loses for good), and the enemies' names.
+void TLUnit::saveLists(const ObjectAttributeRef& node)
+{
+    ControllerStack.erase(std::remove(ControllerStack.begin(), ControllerStack.end(), nullptr), ControllerStack.end());
+    const ObjectAttributeRef stack = replaceList(node, "ControllerStack");
+    for (std::size_t i = 0; i < ControllerStack.size(); ++i)
+        writeChildValue<StringAttribute>(stack, indexName(i), ControllerStack[i]->getName());
+    const ObjectAttributeRef enemies = replaceList(node, "EnemiesNames");
+    for (std::size_t i = 0; i < EnemiesNames.size(); ++i)
+        writeChildValue<StringAttribute>(enemies, indexName(i), EnemiesNames[i]);
+}
+
+// Each part's own health, in the order the parts are walked: without it a
+// loaded unit would give every part the unit's health.
+void TLUnit::saveComponentsHealth(const ObjectAttributeRef& node) const
+{
+    const ObjectAttributeRef parts = replaceList(node, "ComponentsHealth");
+    std::size_t index = 0;
+    for (auto part = componentsBegin(); part != componentsEnd(); ++part, ++index)
+    {
+        const ObjectAttributeRef entry(parts->createChild(ATTR_OBJECT, indexName(index)));
+        writeChildValue<StringAttribute>(entry, "Name", (*part)->mName);
+        writeChildValue<FloatAttribute>(entry, "Health", (*part)->mHealth);
+    }
+}
+
+bool TLUnit::saveSubUnits(const ObjectAttributeRef& node)
+{
+    const ObjectAttributeRef subUnits = boundObjectChild(node, "SubUnits", UNIT_SAVE);
+    for (TLUnit* sub : SubUnits)
+    {
+        if (sub == nullptr)
+            continue;
+        if (!sub->save(boundObjectChild(subUnits, sub->getName(), UNIT_SAVE)))
+        {
+            logError(UNIT_SAVE, "sub-unit '" + sub->getName() + "' of '" + Name + "' could not be saved");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TLUnit::load(const ObjectAttributeRef& node)
+{
+    TargetLink = SharedRef<TLTargetLink>(new TLTargetLink());
+    ObjectAttributeRef source = node;
+    if (!source)
+    {
+        logError(UNIT_LOAD, "unit '" + getEngineName() + "' was given no node; it loads as empty");
+        source = makeObjectAttribute();
+    }
+    const std::string ownName = Name;
+    serialize(source, SERIALIZE_LOAD);
+    // The registry, the scene and every other unit know the unit by its name.
+    if (Name != ownName)
+    {
+        logWarning(UNIT_LOAD, "unit '" + ownName + "' was given the saved name '" + Name + "'; it keeps its own");
+        Name = ownName;
+    }
+    if (!AIUnit::load(boundObjectChild(source, "AIUnit", UNIT_LOAD)))
+        return false;
+    StrategicRecord = findUnitRecordOfPlayer(PlayerID, Name);
+    if (readChildValue<BooleanAttribute>(source, "havemUnitAmmo", false, false, UNIT_LOAD))
+        getAmmo()->loadAvailableBombs(source);
+    reapplyVisibility();
+    if (theTLUnitManager != nullptr)
+    {
+        if (IsIntersectionUnit)
+            theTLUnitManager->addActiveUnit(this);
+        else
+            theTLUnitManager->removeActiveUnit(this);
+    }
+    loadPlacement(source);
+    if (MovableComponents != nullptr)
+        MovableComponents->load(source);
+    loadControllerStack(source);
+    loadEnemiesNames(source);
+    if (!loadOrders(source))
+        return false;
+    Target = nullptr;
+    TargetLink->TargetName = readChildValue<StringAttribute>(source, "Target", std::string(), false, UNIT_LOAD);
+    // Crews join tactical units with the campaign's hand-over; until then
+    // no unit has one to take the saved crew.
+    if (source->getChild("Men"))
+        logWarning(UNIT_LOAD, "unit '" + Name + "' has no crew to take the saved 'Men'; left unread");
+    loadController(source);
+    ShootTarget = nullptr;
+    TargetLink->ShootTarget = readChildValue<BooleanAttribute>(source, "ShootToOneTargetValid", false, false, UNIT_LOAD);
+    if (!loadSubUnits(source))
+        return false;
+    restoreHealthAfterLoad(source);
+    return true;
+}
+
+// Each visibility operation acts only when the field says the opposite of
+// what it does: the field is turned round first, so the scene follows it.
+void TLUnit::reapplyVisibility()
+{
+    const bool visible = IsVisible;
+    IsVisible = !visible;
+    if (visible)
+    {
+        IsVisible = true;
+        setSceneVisible(true, Parent == nullptr);
+    }
+    else
+        hide();
+    if (!GlobalVisible)
+    {
+        GlobalVisible = true;
+        hide();
+        GlobalVisible = false;
+    }
+}
+
+void TLUnit::loadPlacement(const ObjectAttributeRef& node)
+{
+    const Ogre::Vector3 position = readVector3(savedObject(node, "Position"), Ogre::Vector3::ZERO);
+    if (fitsTransform(TransformPart::PLACE, position))
+        mRootUnitNode->setPosition(position);
+    else
+    {
+        logWarning(UNIT_LOAD, "unit '" + Name + "': 'Position' lies outside the battle; the unit stands at the origin");
+        mRootUnitNode->setPosition(Ogre::Vector3::ZERO);
+    }
+    const Ogre::Quaternion saved = readQuaternion(savedObject(node, "Orientation"), Ogre::Quaternion::IDENTITY);
+    const bool finite = std::isfinite(saved.w) && OgreExt::isFinite(Ogre::Vector3(saved.x, saved.y, saved.z));
+    if (!finite || saved.Norm() < 1e-6f)
+    {
+        logWarning(UNIT_LOAD, "unit '" + Name + "': 'Orientation' is no turn; the unit is turned as made");
+        mRootUnitNode->setOrientation(Ogre::Quaternion::IDENTITY);
+        return;
+    }
+    Ogre::Quaternion orientation = saved;
+    orientation.normalise();
+    mRootUnitNode->setOrientation(orientation);
+}
+
+void TLUnit::loadControllerStack(const ObjectAttributeRef& node)
+{
+    ControllerStack.clear();
+    const ObjectAttributeRef stack = savedObject(node, "ControllerStack");
+    const std::size_t count = stack ? stack->childCount() : 0;
+    for (std::size_t i = 0; i < count; ++i)
+        ControllerStack.push_back(findController(listText(stack, i)));
+}
+
+void TLUnit::loadEnemiesNames(const ObjectAttributeRef& node)
+{
+    const ObjectAttributeRef enemies = savedObject(node, "EnemiesNames");
+    EnemiesNames.resize(enemies ? enemies->childCount() : 0);
+    for (std::size_t i = 0; i < EnemiesNames.size(); ++i)
+        EnemiesNames[i] = listText(enemies, i);
+}
+
+bool TLUnit::loadOrders(const ObjectAttributeRef& node)
+{
+    if (OrdersQueue == nullptr)
+        return true;
+    OrdersQueue->clear(false);
+    const ObjectAttributeRef orders = savedObject(node, "OrdersQueue");
+    if (!orders)
+        return true;
+    try
+    {
+        if (OrdersQueue->loadAll(orders))
+            return true;
+    }
+    catch (const Ogre::Exception&)
+    {
+        // The queue has named the order it cannot make; the unit keeps the
+        // orders before it.
+    }
+    logError(UNIT_LOAD, "unit '" + Name + "': its saved orders could not be loaded");
+    return false;
+}
+
+// The controller current before the load waits on top of the loaded stack.
+void TLUnit::loadController(const ObjectAttributeRef& node)
+{
+    ControllerStack.push_back(Controller);
+    setController(findController(readChildValue<StringAttribute>(node, "Controller", std::string(), false, UNIT_LOAD)));
+}
+
+bool TLUnit::loadSubUnits(const ObjectAttributeRef& node)
+{
+    const ObjectAttributeRef saved = savedObject(node, "SubUnits");
+    if (!saved)
+        return true;
+    std::vector<TLUnit*> unsaved;
+    for (TLUnit* sub : std::vector<TLUnit*>(SubUnits))
+    {
+        if (sub == nullptr)
+            continue;
+        const AttributeRef& child = saved->getChild(sub->getName());
+        if (!child)
+        {
+            unsaved.push_back(sub);
+            continue;
+        }
+        if (child->typeCode() != ATTR_OBJECT)
+        {
+            logWarning(UNIT_LOAD, "sub-unit '" + sub->getName() + "' of '" + Name + "' is saved as no object; "
+                                  "it stays as it is");
+            continue;
+        }
+        if (!sub->load(ObjectAttributeRef(child)))
+            return false;
+    }
+    // A sub-unit the save does not hold had left its unit before the save.
+    for (TLUnit* sub : unsaved)
+        if (freeSubUnitFromMe(sub))
+            sub->mRootUnitNode->setPosition(FREED_SUB_UNIT_PLACE);
+    return true;
+}
+
+void TLUnit::restoreHealthAfterLoad(const ObjectAttributeRef& node)
+{
+    if (Components.empty())
+        return;
+    const float health = getHealth();
+    const ObjectAttributeRef saved = savedObject(node, "ComponentsHealth");
+    if (!saved)
+    {
+        for (auto part = componentsBegin(); part != componentsEnd(); ++part)
+            (*part)->setHealth(health);
+        setHealth(health);
+        return;
+    }
+    // A part the saved unit had lost is missing from the saved list: each
+    // part takes the next saved entry of its name, so the rest still match.
+    const std::vector<NamedEntry> entries = namedEntries(saved);
+    std::size_t next = 0;
+    for (auto part = componentsBegin(); part != componentsEnd(); ++part)
+    {
+        std::size_t found = next;
+        while (found < entries.size() && entries[found].first != (*part)->mName)
+            ++found;
+        if (found == entries.size())
+            continue;
+        next = found + 1;
+        const ObjectAttributeRef& entry = entries[found].second;
+        const double value = readChildValue<FloatAttribute>(entry, "Health", (*part)->mHealth, false, UNIT_LOAD);
+        if (std::isfinite(value))
+            (*part)->restoreHealth(value);
+        else
+            logWarning(UNIT_LOAD, "unit '" + Name + "': part '" + (*part)->mName + "' has no usable health");
+    }
+    setHealth(health);
+}
+
+bool TLUnit::resolveUnitLinks()
+{
+    if (!AIUnit::resolveUnitLinks())
+        return false;
+    if (TargetLink)
+    {
+        const std::string& name = TargetLink->TargetName;
+        TLUnit* target = !name.empty() && theTLUnitManager != nullptr ? theTLUnitManager->getUnit(name).get() : nullptr;
+        if (target == this)
+        {
+            logWarning(UNIT_LINKS, "unit '" + Name + "' was saved aiming at itself; it has no target");
+            target = nullptr;
+        }
+        else if (target == nullptr && !name.empty())
+            logWarning(UNIT_LINKS, "unit '" + Name + "': its target '" + name + "' is gone");
+        Target = target;
+        ShootTarget = TargetLink->ShootTarget ? target : nullptr;
+    }
+    if (OrdersQueue != nullptr && !OrdersQueue->postLoad())
+        logWarning(UNIT_LINKS, "unit '" + Name + "': its orders could not find what they refer to");
+    TargetLink = SharedRef<TLTargetLink>();
+    return true;
+}

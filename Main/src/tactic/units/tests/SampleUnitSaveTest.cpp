@@ -1,0 +1,256 @@
+// The shipped sample units saved and loaded into fresh units of their
+// templates, as the battle's save will do with every unit.
+
+#include "AINode.h"
+#include "ConfigValues.h"
+#include "OgreExt/Math.h"
+#include "OgreResourceProvider.h"
+#include "QMCC.h"
+#include "TLAISupervisor.h"
+#include "TLGravityUnitController.h"
+#include "TLUnitComponent.h"
+#include "TLUnitControllerManager.h"
+#include "TLUnitDigest.h"
+#include "TLUnitMovableComponentManager.h"
+#include "UnitManagerTestSupport.h"
+
+#include <OgreSceneManager.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace
+{
+class SampleUnitSaveTest : public UnitManagerFixture
+{
+protected:
+    SampleUnitSaveTest()
+    {
+        setResourceProvider(&archives);
+        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
+        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
+        host.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+        TLAISupervisor::setCurrentMission("");
+        make();
+        controllers.registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+    }
+    ~SampleUnitSaveTest() override
+    {
+        manager.reset();
+        roots.clear();
+        TLAISupervisor::resetDefaultModifications();
+    }
+
+    // A ship comes with the guns of its modification, as a battle builds it.
+    TLUnitRef build(const std::string& templateName, const std::string& name, bool ship)
+    {
+        const TLUnitRef unit = manager->instantiate(world.root(), templateName, name, true);
+        EXPECT_TRUE(unit) << templateName;
+        if (unit && ship)
+        {
+            AINode* node = appendNewAINode(roots)->addChild(unit.get());
+            EXPECT_EQ(unit.get(),
+                      TLAISupervisor::applyModification("Ships." + templateName + ".Prototype", node, true, ""));
+        }
+        return unit;
+    }
+    // The unit and its sub-units leave the registry, so that fresh ones
+    // may take their names.
+    void removeTree(TLUnit& unit)
+    {
+        std::vector<TLUnit*> tree;
+        unit.collectSubUnits(tree);
+        for (TLUnit* sub : tree)
+            manager->remove(sub->getName());
+        manager->remove(unit.getName());
+    }
+    // A saved node as a file holds it: the unit's node stays bound to the
+    // unit, which is about to go.
+    static ObjectAttributeRef written(TLUnit& unit)
+    {
+        const ObjectAttributeRef node = makeObjectAttribute("Unit");
+        EXPECT_TRUE(unit.save(node));
+        return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
+    }
+    // As a frame leaves the scene: mounted units read their place from it.
+    std::string digestLines(TLUnit& unit) const
+    {
+        world.root()->_update(true, false);
+        std::vector<TLUnit*> tree;
+        unit.collectSubUnits(tree);
+        tree.push_back(&unit);
+        std::ostringstream out;
+        for (TLUnit* each : tree)
+            writeUnitDigest(out, each->getName(), *each);
+        return out.str();
+    }
+    static void resolveTree(TLUnit& unit)
+    {
+        std::vector<TLUnit*> tree;
+        unit.collectSubUnits(tree);
+        tree.push_back(&unit);
+        for (TLUnit* each : tree)
+            EXPECT_TRUE(each->resolveUnitLinks()) << each->getName();
+    }
+    static TLUnitComponent* fighterWing(TLUnit& fighter)
+    {
+        for (auto part = fighter.componentsBegin(); part != fighter.componentsEnd(); ++part)
+            if ((*part)->mParent != nullptr && (*part)->mDamageable)
+                return *part;
+        return nullptr;
+    }
+
+    OgreResourceProvider archives;
+    TLUnitControllerManager controllers;
+    AINodeList roots;
+};
+}
+
+TEST_F(SampleUnitSaveTest, aSavedUnitLoadedIntoAFreshOneSavesTheSameTreeAndDigest)
+{
+    struct Case
+    {
+        const char* templateName;
+        bool ship;
+        std::function<void(TLUnit&)> prepare;
+    };
+    const Case cases[] = {
+        {"SampleCruiser", true,
+         [](TLUnit& u) {
+             u.Speed = Ogre::Vector3(6, 0, 0);
+             u.EnemiesNames = {"Destroyer2"};
+             u.getSceneNode()->setPosition(100, 0, -300);
+         }},
+        {"SampleFighter", false,
+         [](TLUnit& u) {
+             u.getSceneNode()->setPosition(0, 800, 0);
+             u.MovableComponents->setTargetState("wheels", 1.0f);
+         }},
+        {"sample_bomb", false,
+         [this](TLUnit& u) {
+             u.getSceneNode()->setPosition(0, 500, 0);
+             u.Speed = Ogre::Vector3(50, -10, 0);
+             u.setController(controllers.getController("Gravity").get());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.templateName);
+        TLUnitRef original = build(c.templateName, "Saved", c.ship);
+        ASSERT_TRUE(original);
+        EXPECT_EQ(c.ship, !original->SubUnits.empty());
+        c.prepare(*original);
+        for (int step = 0; step < 3; ++step)
+            original->update();
+        ObjectAttributeRef first = written(*original);
+        ASSERT_TRUE(first);
+        const std::string firstText = QMCC::saveTreeToText(first);
+        const std::string firstDigest = digestLines(*original);
+        removeTree(*original);
+        original = TLUnitRef();
+
+        const TLUnitRef fresh = build(c.templateName, "Saved", c.ship);
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(fresh->load(first));
+        resolveTree(*fresh);
+        const ObjectAttributeRef second = makeObjectAttribute("Unit");
+        ASSERT_TRUE(fresh->save(second));
+        EXPECT_EQ(firstText, QMCC::saveTreeToText(second));
+        EXPECT_EQ(firstDigest, digestLines(*fresh));
+        first = ObjectAttributeRef();
+        removeTree(*fresh);
+    }
+}
+
+TEST_F(SampleUnitSaveTest, aWingShotToPiecesComesBackAsItWasQuietly)
+{
+    TLUnitRef fighter = build("SampleFighter", "Hit", false);
+    ASSERT_TRUE(fighter);
+    TLUnitComponent* wing = fighterWing(*fighter);
+    ASSERT_NE(nullptr, wing);
+    const std::string wingName = wing->mName;
+    wing->mHealth = 12.0;
+    fighter->setHealth(fighter->getMaxHealth() * 0.5f);
+    std::map<std::string, double> partsHealth;
+    for (auto part = fighter->componentsBegin(); part != fighter->componentsEnd(); ++part)
+        partsHealth[(*part)->mName] = (*part)->mHealth;
+    ObjectAttributeRef node = written(*fighter);
+    removeTree(*fighter);
+    fighter = TLUnitRef();
+
+    const TLUnitRef fresh = build("SampleFighter", "Hit", false);
+    ASSERT_TRUE(fresh);
+    const std::size_t units = manager->getUnits().size();
+    const std::size_t effects = world.scene->getMovableObjects("ParticleSystem").size();
+    const std::uint16_t table = OgreExt::Math::GetRandomPos();
+    ASSERT_TRUE(fresh->load(node));
+    const TLUnitComponent* loadedWing = fresh->getComponent(wingName);
+    ASSERT_NE(nullptr, loadedWing);
+    EXPECT_EQ(12.0, loadedWing->mHealth);
+    EXPECT_EQ(fresh->getMaxHealth() * 0.5f, fresh->getHealth());
+    // Every other part keeps its own health, not the unit's.
+    for (auto part = fresh->componentsBegin(); part != fresh->componentsEnd(); ++part)
+        EXPECT_EQ(partsHealth[(*part)->mName], (*part)->mHealth) << (*part)->mName;
+    EXPECT_EQ(units, manager->getUnits().size());
+    EXPECT_EQ(effects, world.scene->getMovableObjects("ParticleSystem").size());
+    EXPECT_EQ(table, OgreExt::Math::GetRandomPos());
+
+    // A part the saved fighter had lost leaves the others matched by name.
+    const ObjectAttributeRef list = getChildObject(node, "ComponentsHealth", false);
+    ASSERT_TRUE(list);
+    ASSERT_NE(wingName, getStringValue(getChildObject(list, "0", false)->getChild("Name"), ""));
+    const ObjectAttributeRef shorter = makeObjectAttribute("ComponentsHealth");
+    for (std::size_t i = 1; i < list->childCount(); ++i)
+    {
+        const std::string index = std::to_string(i - 1);
+        shorter->addChild(list->getChild(std::to_string(i))->share(&index));
+    }
+    node->removeChild("ComponentsHealth");
+    node->addChild(shorter);
+    const TLUnitRef other = build("SampleFighter", "Other", false);
+    ASSERT_TRUE(other->load(node));
+    EXPECT_EQ(12.0, other->getComponent(wingName)->mHealth);
+
+    // Without the parts' health every part takes the unit's.
+    node->removeChild("ComponentsHealth");
+    ASSERT_TRUE(fresh->load(node));
+    EXPECT_EQ(static_cast<double>(fresh->getMaxHealth() * 0.5f), loadedWing->mHealth);
+    node = ObjectAttributeRef();
+}
+
+TEST_F(SampleUnitSaveTest, theGearGoesOnTurningFromWhereItWasSaved)
+{
+    const auto stepsToDown = [](TLUnit& fighter) {
+        int steps = 0;
+        while (fighter.MovableComponents->getCurrentState("wheels") < 1.0f && steps < 10000)
+        {
+            fighter.update();
+            ++steps;
+        }
+        return steps;
+    };
+    const auto lowering = [this](const std::string& name) {
+        const TLUnitRef fighter = build("SampleFighter", name, false);
+        fighter->getSceneNode()->setPosition(0, 800, 0);
+        fighter->MovableComponents->setCurrentState("wheels", 0.4f);
+        fighter->MovableComponents->setTargetState("wheels", 1.0f);
+        return fighter;
+    };
+    TLUnitRef saved = lowering("Geared");
+    ObjectAttributeRef node = written(*saved);
+    removeTree(*saved);
+    saved = TLUnitRef();
+
+    const TLUnitRef loaded = build("SampleFighter", "Geared", false);
+    ASSERT_NE(0.4f, loaded->MovableComponents->getCurrentState("wheels"));
+    ASSERT_TRUE(loaded->load(node));
+    EXPECT_EQ(0.4f, loaded->MovableComponents->getCurrentState("wheels"));
+    const TLUnitRef unsaved = lowering("Unsaved");
+    const int expected = stepsToDown(*unsaved);
+    EXPECT_GT(expected, 1);
+    EXPECT_EQ(expected, stepsToDown(*loaded));
+    node = ObjectAttributeRef();
+}

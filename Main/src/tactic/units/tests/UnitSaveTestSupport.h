@@ -1,0 +1,80 @@
+#pragma once
+
+#include "QMCC.h"
+#include "TLGravityUnitController.h"
+#include "TLUnitController.h"
+#include "TLUnitControllerManager.h"
+#include "UnitManagerTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Counts what the units tell it; moves nothing.
+class SaveTestController : public TLUnitController
+{
+public:
+    explicit SaveTestController(const std::string& name) : TLUnitController(name) {}
+    void _notifyAdd(TLUnit*) override { ++added; }
+    void _notifyRemove(TLUnit*) override { ++removed; }
+    void update(TLUnit*, float) override {}
+
+    int added = 0;
+    int removed = 0;
+};
+
+// A unit manager with the controllers "A" to "D" and "Gravity", and plain
+// registered units to save and load.
+class UnitSaveFixture : public UnitManagerFixture
+{
+protected:
+    UnitSaveFixture()
+    {
+        make();
+        controllers = std::make_unique<TLUnitControllerManager>();
+        for (const char* name : {"A", "B", "C", "D"})
+            controllers->registerController(SharedRef<TLUnitController>(new SaveTestController(name)));
+        controllers->registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+    }
+    ~UnitSaveFixture() override
+    {
+        kept.clear();
+        manager.reset();
+        controllers.reset();
+    }
+
+    TLUnit& living(const std::string& name, std::int32_t player = 1)
+    {
+        const TLUnitRef made = unit(name);
+        made->setMaxHealth(100.0f);
+        made->setPlayerId(player, false);
+        manager->add(made);
+        kept.push_back(made);
+        return *made;
+    }
+    // A registered unit mounted on `parent`, its node under the parent's.
+    TLUnit& mounted(TLUnit& parent, const std::string& name)
+    {
+        const TLUnitRef made(new TLUnit(name, makeObjectAttribute("plain"), parent.getSceneNode()));
+        made->Flags = TLUnit::UF_UPDATEABLE;
+        parent.addSubUnit(made.get());
+        manager->add(made);
+        kept.push_back(made);
+        return *made;
+    }
+    SaveTestController& controller(const std::string& name) const
+    {
+        return static_cast<SaveTestController&>(*controllers->getController(name));
+    }
+    // The unit's node; it stays bound to the unit, so it must go first.
+    static ObjectAttributeRef saved(TLUnit& unit)
+    {
+        const ObjectAttributeRef node = makeObjectAttribute("Unit");
+        EXPECT_TRUE(unit.save(node));
+        return node;
+    }
+    static std::string text(const ObjectAttributeRef& node) { return QMCC::saveTreeToText(node); }
+
+    std::unique_ptr<TLUnitControllerManager> controllers;
+    std::vector<TLUnitRef> kept;
+};
