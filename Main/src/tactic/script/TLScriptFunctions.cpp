@@ -183,6 +183,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::Interface:
         bindInterfaceFunction(entry);
         break;
+    case TLScriptFamily::Environment:
+        bindExplosionFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;
