@@ -32,7 +32,7 @@ class CountingFactory : public ExplosionEffectFactory
 {
 public:
     CountingFactory() : ExplosionEffectFactory("Counting") {}
-    TLExplosionEffectRef create(const ObjectAttributeRef& description, TLExplosion& explosion) override
+    TLExplosionEffectRef createEffect(const ObjectAttributeRef& description, TLExplosion& explosion) override
     {
         return TLExplosionEffectRef(new CountingEffect(description, explosion));
     }

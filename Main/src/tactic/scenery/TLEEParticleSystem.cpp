@@ -70,7 +70,8 @@ bool TLEEParticleSystem::isFinished() const
     return mSystem == nullptr || mSystem->getNumParticles() == 0;
 }
 
-TLExplosionEffectRef TLEEParticleSystemFactory::create(const ObjectAttributeRef& description, TLExplosion& explosion)
+TLExplosionEffectRef TLEEParticleSystemFactory::createEffect(const ObjectAttributeRef& description,
+                                                             TLExplosion& explosion)
 {
     return TLExplosionEffectRef(new TLEEParticleSystem(description, explosion));
 }

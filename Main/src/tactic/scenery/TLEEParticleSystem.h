@@ -42,5 +42,5 @@ public:
     static constexpr const char* TYPE_NAME = "ParticleSystem";
 
     TLEEParticleSystemFactory() : ExplosionEffectFactory(TYPE_NAME) {}
-    TLExplosionEffectRef create(const ObjectAttributeRef& description, TLExplosion& explosion) override;
+    TLExplosionEffectRef createEffect(const ObjectAttributeRef& description, TLExplosion& explosion) override;
 };

@@ -61,7 +61,7 @@ public:
 
     const std::string& getTypeName() const { return mTypeName; }
     // May throw the engine's exception for a description it cannot build.
-    virtual TLExplosionEffectRef create(const ObjectAttributeRef& description, TLExplosion& explosion) = 0;
+    virtual TLExplosionEffectRef createEffect(const ObjectAttributeRef& description, TLExplosion& explosion) = 0;
 
 private:
     std::string mTypeName;

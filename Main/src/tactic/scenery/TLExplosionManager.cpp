@@ -109,7 +109,7 @@ TLExplosionEffectRef TLExplosionManager::createEffect(const std::string& type, c
         logMessageLine("ERROR: Failed to create explosion effect '" + type + "' - factory not found.");
         return TLExplosionEffectRef();
     }
-    return found->second->create(description, explosion);
+    return found->second->createEffect(description, explosion);
 }
 
 bool TLExplosionManager::explosionsEnabled()

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -35,6 +36,16 @@ const Ogre::Vector3 OPEN_SEA(3000.0f, 0.0f, 5000.0f);
 std::size_t particleSystems(Ogre::SceneManager& scene)
 {
     return scene.getMovableObjects("ParticleSystem").size();
+}
+
+// The switch is read once per run of the program: each test starts unread,
+// with explosions on in the level's settings.
+void enableExplosions(SampleBattle& battle)
+{
+    TLExplosionManager::resetRunSettings();
+    getChildAttribute<BooleanAttribute>(getChildObject(battle.env.shell->config, "TLevel", true), "ExplosionsEnabled",
+                                        true)
+        ->setValue(true);
 }
 
 bool hasExplosion(const TLExplosionManager& manager, const std::string& name)
@@ -74,6 +85,7 @@ TEST(TacticLevelExplosions, theManagerLivesWithTheBattleAndGoesBeforeTheUnitsWho
     SampleBattle battle;
     if (!battle.available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    enableExplosions(battle);
     for (int pass = 0; pass < 2; ++pass)
     {
         SCOPED_TRACE(pass);
@@ -83,15 +95,19 @@ TEST(TacticLevelExplosions, theManagerLivesWithTheBattleAndGoesBeforeTheUnitsWho
         EXPECT_EQ(manager, theTLExplosionManager);
         EXPECT_TRUE(manager->hasEffectFactory("ParticleSystem"));
         battle.addSampleUnits(1);
-        const TLUnitRef cruiser = battle.module->getUnitManager()->getUnit("bench0");
-        ASSERT_TRUE(cruiser);
-        look(*battle.module->getCamera(), cruiser->getPosition() + Ogre::Vector3(0, 100, 300),
-             cruiser->getPosition());
-        // As a gun's launch effect is made: on the unit's node, moving with it.
-        battle.module->createExplosion("WaterSplash", Ogre::Vector3(0, 10, 0), 1.0f, "bench0", 0, 0.0f,
-                                       cruiser->getNode());
-        ASSERT_EQ(1u, manager->getExplosions().size());
-        EXPECT_EQ(cruiser->getNode(), manager->getExplosions().front()->getNode()->getParentSceneNode());
+        {
+            // Let go before the battle lets go of its units.
+            const TLUnitRef cruiser = battle.module->getUnitManager()->getUnit("bench0");
+            ASSERT_TRUE(cruiser);
+            look(*battle.module->getCamera(), cruiser->getPosition() + Ogre::Vector3(0, 100, 300),
+                 cruiser->getPosition());
+            // As a gun's launch effect is made: on the unit's node, moving with it.
+            battle.module->createExplosion("WaterSplash", Ogre::Vector3(0, 10, 0), 1.0f, "bench0", 0, 0.0f,
+                                           cruiser->getSceneNode());
+            ASSERT_EQ(1u, manager->getExplosions().size());
+            EXPECT_EQ(cruiser->getSceneNode(),
+                      manager->getExplosions().front()->getNode()->getParentSceneNode());
+        }
         Ogre::SceneManager& scene = *battle.module->getSceneManager();
         battle.module->deactivate();
         EXPECT_EQ(nullptr, battle.module->getExplosionManager());
@@ -105,6 +121,7 @@ TEST(TacticLevelExplosions, unitsExplosionsAreMadeAtOnceOrDelayedAndAdvanceWithT
     SampleBattle battle;
     if (!battle.available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    enableExplosions(battle);
     battle.module->activate();
     TLExplosionManager& manager = *battle.module->getExplosionManager();
     look(*battle.module->getCamera(), OPEN_SEA + Ogre::Vector3(0, 100, 300), OPEN_SEA);
@@ -135,6 +152,7 @@ TEST(TacticLevelExplosions, aBombDroppedIntoTheSeaLeavesAWaterExplosion)
     SampleBattle battle;
     if (!battle.available())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    enableExplosions(battle);
     const std::string script = (scratch.path() / "start.lua").string();
     std::ofstream(script) << "tl_create_unit ('SampleCruiser', 'bomber', 0, 0, 5000)\n";
     getChildAttribute<StringAttribute>(getChildObject(battle.env.shell->config, "TLevel", true), "InitScript", true)
@@ -166,6 +184,7 @@ TEST(TacticLevelExplosions, aBombDroppedIntoTheSeaLeavesAWaterExplosion)
 TEST(TacticLevelExplosions, aSplashShowsItsColourAndIsGoneWithItsParticles)
 {
     SKIP_WITHOUT_DISPLAY();
+    TLExplosionManager::resetRunSettings();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
     game.activate();
@@ -185,6 +204,8 @@ TEST(TacticLevelExplosions, aSplashShowsItsColourAndIsGoneWithItsParticles)
         ASSERT_TRUE(game.frame());
     EXPECT_TRUE(shows(Frame(game.window()).at(camera, splash), SPLASH_COLOUR));
     EXPECT_GT(particleSystems(scene), systemsBefore);
+    const char* wanted = std::getenv("QM_SPLASH_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("splash.png").string());
 
     // Ten steps of emission, then a particle's life of 1.2 s.
     while (manager.getTickCount() < made + 80)

@@ -118,7 +118,7 @@ public:
         : ExplosionEffectFactory("Fake"), mCalls(calls), mNow(now), mFinished(finished)
     {
     }
-    TLExplosionEffectRef create(const ObjectAttributeRef& description, TLExplosion& explosion) override
+    TLExplosionEffectRef createEffect(const ObjectAttributeRef& description, TLExplosion& explosion) override
     {
         return TLExplosionEffectRef(new RecordingEffect(description, explosion, mCalls, mNow, mFinished));
     }

@@ -164,3 +164,39 @@ TEST_F(TLExplosionTest, theNodeIsNamedUniquelyBelowTheParentAtThePosition)
     EXPECT_EQ(7u, first.getStartTick());
 }
 }
+
+namespace
+{
+TEST_F(TLExplosionTest, malformedDescriptionsAreReadAsFarAsTheyGo)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::size_t running;
+        int typeErrors;
+    };
+    const Case cases[] = {
+        {"effects as text", "<string name=\"Effects\" value=\"x\" />", 0, 0},
+        {"an effect as text", "<object name=\"Effects\"><string name=\"A\" value=\"x\" /></object>", 0, 1},
+        {"steps as text",
+         "<object name=\"Effects\"><object name=\"A\"><string name=\"Type\" value=\"Fake\" />"
+         "<string name=\"Start\" value=\"soon\" /></object></object>",
+         1, 0},
+        {"a type that is a table",
+         "<object name=\"Effects\"><object name=\"A\"><object name=\"Type\" /></object></object>", 0, 0},
+    };
+    makeCamera();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world.log.lines.clear();
+        makeExplosions("<object name=\"Bad\">" + c.body + "</object>");
+        explosions->createExplosion("Bad", Ogre::Vector3(0, 0, -100), nullptr, "", 1.0f, false, -1);
+        ASSERT_EQ(1u, explosions->getExplosions().size());
+        explosions->getExplosions().front()->update(0);
+        EXPECT_EQ(c.running, explosions->getExplosions().front()->getRunningCount());
+        EXPECT_EQ(c.typeErrors, world.log.countContaining("is not defined!"));
+    }
+}
+}
