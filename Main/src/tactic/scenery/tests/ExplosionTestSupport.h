@@ -65,13 +65,6 @@ public:
         if (mPrevious != nullptr)
             mPrevious->write(line, level);
     }
-    int countContaining(const std::string& text) const
-    {
-        int count = 0;
-        for (const std::string& line : lines)
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
     std::vector<std::string> lines;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -58,7 +59,8 @@ TEST_F(TLExplosionManagerTest, registeringAFactoryIsLoggedAndReplacesOneOfTheSam
 {
     AllLinesLog all;
     makeSamples();
-    EXPECT_EQ(1, all.countContaining("ExplosionEffectFactory for type Fake registered."));
+    EXPECT_EQ(1, std::count(all.lines.begin(), all.lines.end(),
+                            "TLExplosionManager::registerEffectFactory: ExplosionEffectFactory for type Fake registered."));
     // A second factory of the type takes the first one's place.
     std::vector<EffectCall> otherCalls;
     explosions->registerEffectFactory(ExplosionEffectFactoryRef(new RecordingFactory(otherCalls, now, finished)));
