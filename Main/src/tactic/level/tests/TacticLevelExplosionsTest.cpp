@@ -80,7 +80,7 @@ TEST(TacticLevelExplosions, aBattleWithoutExplosionDescriptionsDoesNotStart)
     EXPECT_EQ(nullptr, theTLExplosionManager);
 }
 
-TEST(TacticLevelExplosions, theManagerLivesWithTheBattleAndGoesBeforeTheUnitsWhoseNodesItsExplosionsHangOn)
+TEST(TacticLevelExplosions, theManagerLivesWithTheBattleAndTakesItsExplosionsOnUnitsAlongWhenItGoes)
 {
     SampleBattle battle;
     if (!battle.available())
