@@ -28,6 +28,7 @@
 #include "TacticLevelAccess.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TLExplosionManager.h"
 #include "TLTerrainManager.h"
 #include "TLWorldPick.h"
 
@@ -234,6 +235,18 @@ std::int32_t TacticLevelModule::playSound3D(const std::string& name, const Ogre:
 {
     MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
     return media != nullptr ? media->playSound3D(name, position, looping, 0, volume) : -1;
+}
+
+void TacticLevelModule::createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
+                                        const std::string& unitName, std::int32_t player, float delay,
+                                        Ogre::SceneNode* parent)
+{
+    if (mExplosionManager == nullptr)
+        return;
+    if (delay > 0.0f)
+        mExplosionManager->addDelayedExplosion(templateName, where, delay);
+    else
+        mExplosionManager->createExplosion(templateName, where, parent, unitName, scale, true, player);
 }
 
 bool TacticLevelModule::setSoundFrequencyScale(std::int32_t buffer, float scale)

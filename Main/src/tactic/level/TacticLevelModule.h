@@ -61,6 +61,7 @@ class TLDynamicModelManager;
 class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
+class TLExplosionManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
@@ -454,6 +455,12 @@ public:
     void setDebugText(const std::string& element, const std::string& text) override;
     void playSound2D(const std::string& name, float volume) override;
     void onEditorSelectionChanged(bool selectionEmpty) override;
+    // Units' explosions go to the explosion manager, at once or delayed;
+    // nothing while the battle has none.
+    void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
+                         const std::string& unitName, std::int32_t player, float delay,
+                         Ogre::SceneNode* parent = nullptr) override;
+    TLExplosionManager* getExplosionManager() const { return mExplosionManager; }
     // Every selection handler, in registration order, selects (or with
     // `remove` unselects) for the local player what lies in the rectangle.
     void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove);
@@ -543,6 +550,7 @@ private:
     void deleteUserInterface();
     void createDynamicModels();
     void createUnitControllers();
+    void createExplosionManager();
     void showBattleCursor();
     void installBattleTooltip();
     void restorePreviousTooltip();
@@ -615,6 +623,7 @@ private:
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;
     TLUnitControllerManager* mUnitControllerManager = nullptr;
+    TLExplosionManager* mExplosionManager = nullptr;
     TLDynamicModelManager* mDynamicModelManager = nullptr;
     std::string mMapName;
     bool mPaused = false;

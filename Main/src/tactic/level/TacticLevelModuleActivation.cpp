@@ -28,6 +28,8 @@
 #include "TLAIPathManager.h"
 #include "TLAirstripUnitController.h"
 #include "TLDeepBombUnitController.h"
+#include "TLEEParticleSystem.h"
+#include "TLExplosionManager.h"
 #include "TLGravityUnitController.h"
 #include "TLNullUnitController.h"
 #include "TLTerrainManager.h"
@@ -453,6 +455,7 @@ void TacticLevelModule::createBattleManagers()
     createDynamicModels();
     logRandomPosition("activate mUnitControllerManager");
     createUnitControllers();
+    createExplosionManager();
     logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
     mMovementMenu = std::make_unique<TLMovementMenu>();
@@ -482,6 +485,18 @@ void TacticLevelModule::createUnitControllers()
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLNullUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLDeepBombUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLAirstripUnitController()));
+}
+
+// Explosions are part of every battle: without their descriptions the battle
+// cannot be played.
+void TacticLevelModule::createExplosionManager()
+{
+    const AttributeRef templates = QMCC::restoreObject("res://explosions.xml");
+    if (!templates || templates->typeCode() != ATTR_OBJECT)
+        QM_THROW(8, "Explosion descriptions are not found!", "TacticLevelModule::activate");
+    delete mExplosionManager;
+    mExplosionManager = new TLExplosionManager(ObjectAttributeRef(templates), mSceneManager->getRootSceneNode());
+    mExplosionManager->registerEffectFactory(ExplosionEffectFactoryRef(new TLEEParticleSystemFactory()));
 }
 
 void TacticLevelModule::runConfiguredScript(const char* key, const char* failure, const char* function)
@@ -703,6 +718,9 @@ void TacticLevelModule::releaseBattleManagers()
     mSceneManager->removeRenderQueueListener(this);
     destroySeaAndSky();
     mPlayerUnitArr.fill(nullptr);
+    // Explosions hang on units' nodes; they go first.
+    delete mExplosionManager;
+    mExplosionManager = nullptr;
     removeSelectionHandler(mUnitManager);
     delete mUnitManager;
     mUnitManager = nullptr;

@@ -6,6 +6,7 @@
 #include "QMCC.h"
 #include "NetClient.h"
 #include "NetDebugInfo.h"
+#include "TLExplosionManager.h"
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
 #include "ScriptManager.h"
@@ -361,7 +362,11 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     if (!mPaused)
     {
         if (mUpdateAI)
+        {
             mUnitManager->update(event.timeSinceLastFrame);
+            if (mExplosionManager != nullptr)
+                mExplosionManager->update();
+        }
     }
     else
         mUnitManager->onlyGraphUpdate();

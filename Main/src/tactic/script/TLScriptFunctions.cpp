@@ -186,6 +186,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::Hooks:
         bindHookFunction(entry);
         break;
+    case TLScriptFamily::Environment:
+        bindExplosionFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

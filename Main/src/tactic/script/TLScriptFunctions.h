@@ -291,6 +291,15 @@ public:
     // when it meets neither.
     LuaObject getPointUnderCursor();
 
+    // Explosions (TLScriptFunctionsExplosions.cpp).  `position` is a vector
+    // table (missing fields 0); nothing happens without a battle.
+    void createExplosion(const std::string& name, const LuaObject& position);
+    // {pos = the last nuclear blast's position, was = whether one happened}.
+    LuaObject getLastNuclearPosition();
+    // {was = false} before any nuclear blast; else also "hit": whether the
+    // blast lies less than "radius" from "pos", heights left out.
+    LuaObject isNuclearInRadius(const LuaObject& params);
+
     // Orders (TLScriptFunctionsOrders.cpp).  Sends the local player's
     // selection to the point of `point` ({x, y, z}): screen coordinates, or
     // a world position with `worldPoint` non-zero.  Nothing happens in the
@@ -325,6 +334,8 @@ private:
     bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
     bool bindPlaneFormationFunction(const TLScriptRegistration& entry);
     bool bindUnitBehaviourFunction(const TLScriptRegistration& entry);
+    // Of the environment family the explosions' names so far.
+    bool bindExplosionFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
     // remembers so that the resume hides it again.
     void updateCursorForPause(bool pause, bool showForPause, bool& shownByPause);

@@ -18,6 +18,7 @@ class TLUnit;
 namespace Ogre
 {
 class Camera;
+class SceneNode;
 }
 
 // What the tactical level lends its units: the configuration, the game
@@ -364,9 +365,11 @@ public:
     }
     // An explosion effect of the template at `where`, `delay` seconds from
     // now; picture and sound only, never logic.  `unitName` and `player`
-    // name what exploded and who released it.
+    // name what exploded and who released it.  `where` is relative to
+    // `parent`, whose moves the explosion follows; null: the world.
     virtual void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
-                                 const std::string& unitName, std::int32_t player, float delay)
+                                 const std::string& unitName, std::int32_t player, float delay,
+                                 Ogre::SceneNode* parent = nullptr)
     {
         (void)templateName;
         (void)where;
@@ -374,6 +377,18 @@ public:
         (void)unitName;
         (void)player;
         (void)delay;
+        (void)parent;
+    }
+    // Explosions on the ground leave craters while the battle keeps them.
+    virtual bool hasCraters() const { return false; }
+    // A crater of size group 0 (small) to 2 (large) at a world position,
+    // kept `timeToLive` logic steps; `spread` varies its size.
+    virtual void addCrater(const Ogre::Vector3& position, int sizeGroup, int timeToLive, float spread)
+    {
+        (void)position;
+        (void)sizeGroup;
+        (void)timeToLive;
+        (void)spread;
     }
     // A biological warhead has hit land; the count after this one, 0
     // without a level.

@@ -22,11 +22,13 @@ public:
         std::string unitName;
     };
     void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
-                         const std::string& unitName, std::int32_t player, float delay) override
+                         const std::string& unitName, std::int32_t player, float delay,
+                         Ogre::SceneNode* parent = nullptr) override
     {
         (void)scale;
         (void)player;
         (void)delay;
+        (void)parent;
         explosions.push_back({templateName, where, unitName});
     }
     bool isRetreatingDisabled() const override { return retreatingDisabled; }

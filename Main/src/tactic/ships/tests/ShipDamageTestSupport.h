@@ -18,11 +18,13 @@ class ShipDamageHost : public ShipTestHost
 public:
     bool isNetworkLogging() const override { return networkLogging; }
     void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
-                         const std::string& unitName, std::int32_t player, float delay) override
+                         const std::string& unitName, std::int32_t player, float delay,
+                         Ogre::SceneNode* parent = nullptr) override
     {
         (void)scale;
         (void)player;
         (void)delay;
+        (void)parent;
         explosions.push_back({templateName, where, unitName});
     }
     struct Blast

@@ -30,11 +30,13 @@ public:
         std::string unitName;
         std::int32_t player;
         float delay;
+        Ogre::SceneNode* parent;
     };
     void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
-                         const std::string& unitName, std::int32_t player, float delay) override
+                         const std::string& unitName, std::int32_t player, float delay,
+                         Ogre::SceneNode* parent = nullptr) override
     {
-        explosions.push_back({templateName, where, scale, unitName, player, delay});
+        explosions.push_back({templateName, where, scale, unitName, player, delay, parent});
     }
     std::int32_t addBiologicalHit() override { return ++biologicalHits; }
     struct Message
