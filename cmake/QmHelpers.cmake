@@ -56,21 +56,27 @@ function(qm_add_headercheck_pch)
         return()
     endif()
     get_target_property(dirs OgreMain INTERFACE_INCLUDE_DIRECTORIES)
-    set_property(GLOBAL PROPERTY QM_ENGINE_INCLUDE_DIRS ${dirs})
     file(GLOB_RECURSE project_headers ${PROJECT_SOURCE_DIR}/Libs/*.h ${PROJECT_SOURCE_DIR}/Main/*.h
                                       ${PROJECT_SOURCE_DIR}/Tools/*.h ${PROJECT_SOURCE_DIR}/bench/*.h
                                       ${PROJECT_SOURCE_DIR}/fuzz/*.h)
-    foreach(header ${project_headers})
-        get_filename_component(name ${header} NAME)
-        string(MAKE_C_IDENTIFIER ${name} key)
-        set_property(GLOBAL APPEND PROPERTY QM_PROJECT_HEADERS_${key} ${header})
-    endforeach()
+    qm_index_headers("${dirs}" ${project_headers})
     set(source ${CMAKE_BINARY_DIR}/headercheck/engine_prerequisites.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header is all this target is for.\n")
     add_library(qm_headercheck_pch OBJECT ${source})
     target_link_libraries(qm_headercheck_pch PRIVATE OgreMain)
     qm_header_check_options(qm_headercheck_pch)
     target_precompile_headers(qm_headercheck_pch PRIVATE <${QM_ENGINE_PREREQUISITES}>)
+endfunction()
+
+# qm_index_headers(<engine include folders> <project headers…>): where
+# qm_resolve_include looks.
+function(qm_index_headers engine_dirs)
+    set_property(GLOBAL PROPERTY QM_ENGINE_INCLUDE_DIRS ${engine_dirs})
+    foreach(header ${ARGN})
+        get_filename_component(name ${header} NAME)
+        string(MAKE_C_IDENTIFIER ${name} key)
+        set_property(GLOBAL APPEND PROPERTY QM_PROJECT_HEADERS_${key} ${header})
+    endforeach()
 endfunction()
 
 function(qm_header_check_options target)
