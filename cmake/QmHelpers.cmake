@@ -40,6 +40,147 @@ set(QM_DISPLAY_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-on-display.sh
     ${CMAKE_BINARY_DIR}/window-tests.lock)
 set(QM_SUITE_LISTER ${CMAKE_CURRENT_LIST_DIR}/QmListSuites.cmake)
 
+# The engine's prerequisites header (the standard library's containers,
+# strings and streams behind it) is most of a header check's time.  A header
+# whose include lines reach it before the header's own first line of code
+# reads it first anyway, so for such a header its check reads the precompiled
+# copy (qm_headercheck_pch) and misses nothing: what it includes before that
+# point is checked by its own check.  Every other header is still compiled
+# with nothing in front.
+set(QM_ENGINE_PREREQUISITES OgrePrerequisites.h)
+
+# Called once, after the project-wide compile options: the checks reuse this
+# target's precompiled header, so it is built with the checks' own options.
+function(qm_add_headercheck_pch)
+    if(NOT QM_HEADER_CHECK OR NOT TARGET OgreMain)
+        return()
+    endif()
+    get_target_property(dirs OgreMain INTERFACE_INCLUDE_DIRECTORIES)
+    file(GLOB_RECURSE project_headers ${PROJECT_SOURCE_DIR}/Libs/*.h ${PROJECT_SOURCE_DIR}/Main/*.h
+                                      ${PROJECT_SOURCE_DIR}/Tools/*.h ${PROJECT_SOURCE_DIR}/bench/*.h
+                                      ${PROJECT_SOURCE_DIR}/fuzz/*.h)
+    qm_index_headers("${dirs}" ${project_headers})
+    set(source ${CMAKE_BINARY_DIR}/headercheck/engine_prerequisites.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header is all this target is for.\n")
+    add_library(qm_headercheck_pch OBJECT ${source})
+    target_link_libraries(qm_headercheck_pch PRIVATE OgreMain)
+    qm_header_check_options(qm_headercheck_pch)
+    target_precompile_headers(qm_headercheck_pch PRIVATE <${QM_ENGINE_PREREQUISITES}>)
+endfunction()
+
+# qm_index_headers(<engine include folders> <project headers…>): where
+# qm_resolve_include looks.
+function(qm_index_headers engine_dirs)
+    set_property(GLOBAL PROPERTY QM_ENGINE_INCLUDE_DIRS ${engine_dirs})
+    foreach(header ${ARGN})
+        get_filename_component(name ${header} NAME)
+        string(MAKE_C_IDENTIFIER ${name} key)
+        set_property(GLOBAL APPEND PROPERTY QM_PROJECT_HEADERS_${key} ${header})
+    endforeach()
+endfunction()
+
+function(qm_header_check_options target)
+    target_compile_options(${target} PRIVATE -O0 -g0 $<$<CXX_COMPILER_ID:GNU>:-Wsubobject-linkage>)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+endfunction()
+
+# qm_resolve_include(<including file> <name> <out>): the file an #include of
+# <name> in <including file> opens: beside the includer, in the engine's
+# folders, or the one project header whose path ends so.  Empty when unknown
+# (a standard header, or a name two project headers share).
+function(qm_resolve_include from name out)
+    get_filename_component(dir ${from} DIRECTORY)
+    get_property(engine_dirs GLOBAL PROPERTY QM_ENGINE_INCLUDE_DIRS)
+    foreach(candidate_dir ${dir} ${engine_dirs})
+        if(EXISTS ${candidate_dir}/${name} AND NOT IS_DIRECTORY ${candidate_dir}/${name})
+            set(${out} ${candidate_dir}/${name} PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    get_filename_component(base ${name} NAME)
+    string(MAKE_C_IDENTIFIER ${base} key)
+    get_property(candidates GLOBAL PROPERTY QM_PROJECT_HEADERS_${key})
+    set(found "")
+    foreach(candidate ${candidates})
+        string(LENGTH "${candidate}" length)
+        string(LENGTH "/${name}" tail)
+        math(EXPR start "${length} - ${tail}")
+        if(start GREATER_EQUAL 0)
+            string(SUBSTRING "${candidate}" ${start} -1 end)
+            if(end STREQUAL "/${name}")
+                list(APPEND found ${candidate})
+            endif()
+        endif()
+    endforeach()
+    list(LENGTH found count)
+    if(count EQUAL 1)
+        set(${out} ${found} PARENT_SCOPE)
+    else()
+        set(${out} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# qm_reads_engine_first(<header> <out>): TRUE when the header's include lines
+# reach the engine's prerequisites header before any line of its own (code or
+# a conditional; comments, the include guard and #pragma once are not code).
+function(qm_reads_engine_first header out)
+    string(MAKE_C_IDENTIFIER "${header}" key)
+    get_property(known GLOBAL PROPERTY QM_ENGINE_FIRST_${key} SET)
+    if(known)
+        get_property(result GLOBAL PROPERTY QM_ENGINE_FIRST_${key})
+        set(${out} ${result} PARENT_SCOPE)
+        return()
+    endif()
+    # An include cycle meets the header again while it is being read: no.
+    set_property(GLOBAL PROPERTY QM_ENGINE_FIRST_${key} FALSE)
+    set(result FALSE)
+    get_filename_component(name ${header} NAME)
+    if(name STREQUAL QM_ENGINE_PREREQUISITES)
+        set(result TRUE)
+    else()
+        # The include block sits at the top; a licence comment comes first.
+        file(READ ${header} text LIMIT 24000)
+        string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
+        string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+        string(REPLACE ";" "," text "${text}")
+        string(REPLACE "[" "(" text "${text}")
+        string(REPLACE "]" ")" text "${text}")
+        string(REPLACE "\n" ";" lines "${text}")
+        set(guard "")
+        foreach(line IN LISTS lines)
+            string(STRIP "${line}" line)
+            if(line STREQUAL "" OR line MATCHES "^#[ \t]*pragma[ \t]+once$")
+                continue()
+            elseif(guard STREQUAL "" AND line MATCHES "^#[ \t]*ifndef[ \t]+([A-Za-z0-9_]+)$")
+                set(guard ${CMAKE_MATCH_1})
+                continue()
+            elseif(NOT guard STREQUAL "" AND line MATCHES "^#[ \t]*define[ \t]+${guard}$")
+                continue()
+            elseif(line MATCHES "^#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]$")
+                qm_resolve_include(${header} ${CMAKE_MATCH_1} included)
+                if(included)
+                    qm_reads_engine_first(${included} included_first)
+                    if(included_first)
+                        set(result TRUE)
+                        break()
+                    endif()
+                endif()
+                continue()
+            endif()
+            break()
+        endforeach()
+    endif()
+    set_property(GLOBAL PROPERTY QM_ENGINE_FIRST_${key} ${result})
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The checks of headers that do not read the engine first get nothing in front.
+function(qm_compile_plain check)
+    if(ARGN)
+        set_source_files_properties(${ARGN} TARGET_DIRECTORY ${check} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
+
 # qm_check_headers(<owner> <globs…>): every header the globs match is compiled
 # alone, in a source of its own that includes only it, with the include folders
 # and definitions of <owner> (a library or a test program).  A header that
@@ -55,26 +196,38 @@ function(qm_check_headers owner)
         return()
     endif()
     set(sources)
+    set(plain)
     foreach(header ${headers})
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
         string(MAKE_C_IDENTIFIER ${relative} id)
         set(source ${CMAKE_BINARY_DIR}/headercheck/${id}.cpp)
         file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
         list(APPEND sources ${source})
+        set(engine_first FALSE)
+        if(TARGET qm_headercheck_pch)
+            qm_reads_engine_first(${header} engine_first)
+        endif()
+        if(NOT engine_first)
+            list(APPEND plain ${source})
+        endif()
     endforeach()
     set(check ${owner}_headercheck)
     if(TARGET ${check})
         target_sources(${check} PRIVATE ${sources})
+        qm_compile_plain(${check} ${plain})
         return()
     endif()
     add_library(${check} OBJECT ${sources})
+    qm_compile_plain(${check} ${plain})
     # The owner's libraries bring the third-party folders as system folders;
     # g++ ignores the same folder when it comes again with -I below.
     target_link_libraries(${check} PRIVATE $<TARGET_PROPERTY:${owner},LINK_LIBRARIES>)
     target_include_directories(${check} PRIVATE $<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>)
-    target_compile_options(${check} PRIVATE -O0 -g0 $<$<CXX_COMPILER_ID:GNU>:-Wsubobject-linkage>)
-    set_target_properties(${check} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+    qm_header_check_options(${check})
+    if(TARGET qm_headercheck_pch)
+        target_precompile_headers(${check} REUSE_FROM qm_headercheck_pch)
+    endif()
     add_dependencies(qm_headercheck ${check})
 endfunction()
 
@@ -103,6 +256,10 @@ function(qm_add_tests name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     if(QM_TEST_LINE_INFO)
         target_compile_options(${name} PRIVATE -g1)
+    endif()
+    if(NOT QM_TEST_OPTIMIZE)
+        # After the build type's -O2 on the command line, so it wins.
+        target_compile_options(${name} PRIVATE -O0)
     endif()
     # The variables reach the tests through env(1) as the launcher.
     set(launcher env ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1 ${QM_SANITIZER_TEST_ENV}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Test launcher for the programs that open windows.  scripts/test.sh starts one
-# virtual display per processor and hands them to ctest as the resource
+# virtual display per test it runs at once and hands them to ctest as the resource
 # "display"; ctest names the one a test holds in CTEST_RESOURCE_GROUP_0_DISPLAY
 # ("id:x<number>,slots:1").  Tests never share a display at the same time: a
 # window of another test taking the focus would release the keys a test holds.

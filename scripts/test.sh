@@ -11,13 +11,21 @@ if [ "${QM_SANITIZE:-0}" = "1" ]; then
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 cd "$build"
-jobs=$(nproc)
+# ctest orders a run by the times of the last one; a new build folder has none
+# and would start the longest test whenever its turn came.
+if [ ! -f Testing/Temporary/CTestCostData.txt ]; then
+    mkdir -p Testing/Temporary
+    grep -v '^#' "$root/scripts/test-costs.txt" >Testing/Temporary/CTestCostData.txt
+fi
+# Twice as many tests as processors: the window tests wait on their display
+# and the clock for about a quarter of their time, which a second test uses.
+jobs=$(( $(nproc) * 2 ))
 if [ -n "${DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
     # One display (or none): the window tests take turns on it.
     exec ctest --output-on-failure -j "$jobs" "$@"
 fi
 
-# One virtual display per processor, so that window tests run side by side
+# One virtual display per test run at once, so that window tests run side by side
 # without sharing a display (scripts/run-on-display.sh); ctest hands them out.
 displays=$(mktemp -d)
 servers=()
