@@ -413,6 +413,9 @@ void TacticLevelModule::createUserInterface()
     mUserInterface = new TLUserInterface();
     mUserInterface->addElement(TLUIElementRef(new TLUIActionPanel()));
     mUserInterface->init();
+    // The map script has not run yet: loadMap looks the zone up again.
+    if (!mShell->isEditorMode())
+        lookUpBattleZone();
     advanceLoadingProgress(USER_INTERFACE_PROGRESS);
 }
 
@@ -436,6 +439,7 @@ void TacticLevelModule::createBattleManagers()
     delete mAIPathManager;
     mAIPathManager = new TLAIPathManager();
     logRandomPosition("activate createAreaManager");
+    createAreaManager();
     logRandomPosition("activate _S(BattlePlacer).init ()");
     logRandomPosition("activate mUnitManager");
     // A manager left from an earlier battle would hold units of a scene
@@ -536,6 +540,7 @@ void TacticLevelModule::finishLoading()
 bool TacticLevelModule::activateModule()
 {
     mRetreatingDisabled = false;
+    mBattleZone = nullptr;
     Ogre::MeshManager::getSingleton().setPrepareAllMeshesForShadowVolumes(false);
     mGameFramesCount = 0;
     clearObjectCache();
@@ -651,6 +656,8 @@ void TacticLevelModule::deactivate()
     releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
     deleteUserInterface();
+    // Before the scene's nodes go: the areas' nodes hang under its root.
+    deleteAreaManager();
     delete mTerrainManager;
     mTerrainManager = nullptr;
     delete mAIPathManager;
