@@ -48,24 +48,36 @@ TLAreaManager::~TLAreaManager()
     theTLAreaManager = nullptr;
 }
 
-void TLAreaManager::registerAreaFactory(TLAreaFactory* factory)
+namespace
+{
+// A saved value that is no object counts as missing.
+ObjectAttributeRef savedObjectOf(const AttributeRef& attribute)
+{
+    return attribute && attribute->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(attribute) : ObjectAttributeRef();
+}
+
+// Takes the factory over under its type; a taken type throws 6 and leaves
+// the refused factory to the caller.
+template <class Factory>
+void enterFactory(std::map<std::string, Factory*>& factories, Factory* factory, const std::string& what,
+           const char* function)
 {
     const std::string& type = factory->getType();
-    if (mAreaFactories.count(type) != 0)
-        QM_THROW(6, "Area factory for type '" + type + "' already registered in area manager.",
-                 "TLAreaManager::registerAreaFactory");
-    mAreaFactories[type] = factory;
-    logInfo("TLAreaManager::registerAreaFactory", "Area factory for type '" + type + "' registered.");
+    if (factories.count(type) != 0)
+        QM_THROW(6, what + type + "' already registered in area manager.", function);
+    factories[type] = factory;
+    logInfo(function, what + type + "' registered.");
+}
+}
+
+void TLAreaManager::registerAreaFactory(TLAreaFactory* factory)
+{
+    enterFactory(mAreaFactories, factory, "Area factory for type '", "TLAreaManager::registerAreaFactory");
 }
 
 void TLAreaManager::registerAppearanceFactory(TLAreaAppearanceFactory* factory)
 {
-    const std::string& type = factory->getType();
-    if (mAppearanceFactories.count(type) != 0)
-        QM_THROW(6, "Area appearance factory '" + type + "' already registered in area manager.",
-                 "TLAreaManager::registerAppearanceFactory");
-    mAppearanceFactories[type] = factory;
-    logInfo("TLAreaManager::registerAppearanceFactory", "Area appearance factory '" + type + "' registered.");
+    enterFactory(mAppearanceFactories, factory, "Area appearance factory '", "TLAreaManager::registerAppearanceFactory");
 }
 
 void TLAreaManager::registerStandardFactories()
@@ -157,19 +169,7 @@ void TLAreaManager::restoreFromObject(const ObjectAttributeRef& section)
     if (!section)
         return;
     for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it)
-    {
-        const AttributeRef& child = it->second;
-        restoreArea(it->first, child && child->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(child)
-                                                                         : ObjectAttributeRef());
-    }
-}
-
-namespace
-{
-ObjectAttributeRef objectOf(const AttributeRef& attribute)
-{
-    return attribute && attribute->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(attribute) : ObjectAttributeRef();
-}
+        restoreArea(it->first, savedObjectOf(it->second));
 }
 
 void TLAreaManager::restoreArea(const std::string& name, const ObjectAttributeRef& saved)
@@ -182,7 +182,7 @@ void TLAreaManager::restoreArea(const std::string& name, const ObjectAttributeRe
     const AttributeRef& look = saved->getChild("Appearance");
     if (!look)
         return missed("Missed 'Appearance' attribute for area '" + name + "'.");
-    const ObjectAttributeRef dimensions = objectOf(saved->getChild("Dimensions"));
+    const ObjectAttributeRef dimensions = savedObjectOf(saved->getChild("Dimensions"));
     if (!dimensions)
         return missed("Missed 'Dimensions' attribute for area '" + name + "'.");
     const AttributeRef& d1 = dimensions->getChild("D1");
@@ -191,10 +191,10 @@ void TLAreaManager::restoreArea(const std::string& name, const ObjectAttributeRe
     const AttributeRef& d2 = dimensions->getChild("D2");
     if (!d2)
         return missed("Missed 'D2' attribute for '" + name + "' area dimensions.");
-    const ObjectAttributeRef position = objectOf(saved->getChild("Position"));
+    const ObjectAttributeRef position = savedObjectOf(saved->getChild("Position"));
     if (!position)
         return missed("Missed 'Position' attribute for area '" + name + "'.");
-    const ObjectAttributeRef colour = objectOf(saved->getChild("Colour"));
+    const ObjectAttributeRef colour = savedObjectOf(saved->getChild("Colour"));
     if (!colour)
         return missed("Missed 'Colour' attribute for area '" + name + "'.");
     TLArea* area = createArea(name, type->toString(), look->toString());

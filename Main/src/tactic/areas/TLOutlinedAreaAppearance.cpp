@@ -1,17 +1,5 @@
 #include "TLOutlinedAreaAppearance.h"
 
-TLOutlinedAreaAppearance::TLOutlinedAreaAppearance(TLAreaAppearanceFactory* factory)
-    : TLAreaAppearance(factory),
-      TLAreaRenderable(MATERIAL, RENDER_GROUP, Ogre::RenderOperation::OT_TRIANGLE_LIST, false)
-{
-}
-
-void TLOutlinedAreaAppearance::setColour(const Ogre::ColourValue& colour)
-{
-    TLAreaAppearance::setColour(colour);
-    recolour(getPackedColour());
-}
-
 void TLOutlinedAreaAppearance::addPoint(float x, float z)
 {
     if (getVertices().size() >= MAX_POINTS * 6)

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "TLAreaAppearance.h"
-#include "TLAreaRenderable.h"
+#include "TLDrawnAreaAppearance.h"
 
 // Draws the area's border as a dotted line of small textured squares, one
-// per point the shape emits.  Hidden until a mission shows it.
-class TLOutlinedAreaAppearance : public TLAreaAppearance, public TLAreaRenderable<TLAreaTexturedVertex>
+// per point the shape emits.
+class TLOutlinedAreaAppearance : public TLDrawnAreaAppearance<TLAreaTexturedVertex>
 {
 public:
     static constexpr const char* MATERIAL = "TL/Area/Outlined";
@@ -16,15 +15,12 @@ public:
     // few megabytes, and the squares then lie too far apart to be seen.
     static constexpr std::size_t MAX_POINTS = 65536;
 
-    explicit TLOutlinedAreaAppearance(TLAreaAppearanceFactory* factory);
+    explicit TLOutlinedAreaAppearance(TLAreaAppearanceFactory* factory)
+        : TLDrawnAreaAppearance(factory, MATERIAL, RENDER_GROUP)
+    {
+    }
 
-    void markDirty() override { markVerticesDirty(); }
-    void setVisible(bool visible) override { Ogre::MovableObject::setVisible(visible); }
-    bool isVisible() const override { return getVisible(); }
-    void attachToNode(Ogre::SceneNode* node) override { attachTo(node); }
-    void setColour(const Ogre::ColourValue& colour) override;
     int getPrimitiveType() const override { return PT_POINTS; }
-    void clear() override { clearVertices(Ogre::AxisAlignedBox::BOX_NULL); }
     void addPoint(float x, float z) override;
 };
 

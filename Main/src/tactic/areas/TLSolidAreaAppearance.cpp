@@ -1,17 +1,5 @@
 #include "TLSolidAreaAppearance.h"
 
-TLSolidAreaAppearance::TLSolidAreaAppearance(TLAreaAppearanceFactory* factory)
-    : TLAreaAppearance(factory),
-      TLAreaRenderable(MATERIAL, RENDER_GROUP, Ogre::RenderOperation::OT_TRIANGLE_LIST, false)
-{
-}
-
-void TLSolidAreaAppearance::setColour(const Ogre::ColourValue& colour)
-{
-    TLAreaAppearance::setColour(colour);
-    recolour(getPackedColour());
-}
-
 void TLSolidAreaAppearance::addTriangle(float x1, float z1, float x2, float z2, float x3, float z3)
 {
     const std::uint32_t colour = getPackedColour();

@@ -9,6 +9,7 @@
 #include "ScriptManager.h"
 #include "TLAirUnit.h"
 #include "TLArea.h"
+#include "TLAreaAppearance.h"
 #include "TLAreaManager.h"
 #include "TLShip.h"
 #include "TLUnitManager.h"
@@ -122,10 +123,13 @@ TEST_F(TacticLevelAreasTest, aScriptsSolidCircleIsBlendedOverTheSea)
     game.level->sendSetPause(true);
     OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
     Ogre::Camera& camera = *game.level->getCamera();
-    // Open sea east of the island, seen from above.
+    // Open sea east of the island, looked at from a ship's bridge: the
+    // horizon halves the window, the circle lies below it, and 800 units
+    // beyond its far side the sea is plain.
     const Ogre::Vector3 centre(7000.0f, 0.0f, 2000.0f);
-    look(camera, centre + Ogre::Vector3(0.0f, 2500.0f, 2500.0f), centre);
-    const Ogre::Vector3 outside = centre + Ogre::Vector3(1400.0f, 0.0f, 0.0f);
+    const Ogre::Vector3 height(0.0f, 300.0f, 0.0f);
+    look(camera, centre + height + Ogre::Vector3(0.0f, 0.0f, 2500.0f), centre + height);
+    const Ogre::Vector3 outside = centre + Ogre::Vector3(0.0f, 0.0f, -1400.0f);
     const Ogre::ColourValue seaAtCentre = seen(centre);
     const Ogre::ColourValue seaOutside = seen(outside);
     ASSERT_TRUE(shows(seaAtCentre, SEA_COLOUR));
