@@ -1,7 +1,9 @@
 // terrainsamples <folder>: writes the sample island heightmaps and their colour
 // map as PNG files, so that the sample battle has ground without committing
 // binary images.  The island is defined over the unit square: the 256 and 512
-// maps are the same island at two resolutions.
+// maps are the same island at two resolutions.  It also writes the round dot
+// that dotted area borders are drawn with, the other generated image of the
+// sample battle.
 
 #include <zlib.h>
 
@@ -30,7 +32,7 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const std::vect
     putBigEndian(out, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
 }
 
-// An 8-bit PNG, gray (1 channel) or RGB (3 channels), rows unfiltered.
+// An 8-bit PNG of 1 to 4 channels (gray, gray and alpha, RGB, RGBA), rows unfiltered.
 bool writePng(const std::string& path, int size, int channels, const std::vector<unsigned char>& pixels)
 {
     std::vector<unsigned char> raw;
@@ -51,7 +53,8 @@ bool writePng(const std::string& path, int size, int channels, const std::vector
     putBigEndian(header, std::uint32_t(size));
     putBigEndian(header, std::uint32_t(size));
     header.push_back(8);                                 // bits per channel
-    header.push_back(channels == 1 ? 0 : 2);             // gray or RGB
+    static const unsigned char COLOUR_TYPES[] = {0, 0, 4, 2, 6};  // gray, gray+alpha, RGB, RGBA
+    header.push_back(COLOUR_TYPES[channels]);
     header.push_back(0);                                 // deflate
     header.push_back(0);                                 // adaptive filtering
     header.push_back(0);                                 // no interlace
@@ -126,6 +129,23 @@ void heightMap(int size, std::vector<unsigned char>& gray, std::vector<unsigned 
 }
 }
 
+// White, opaque inside a circle and fading over its last texel, so that the
+// squares of a dotted border show as round dots.
+std::vector<unsigned char> roundDot(int size)
+{
+    std::vector<unsigned char> pixels;
+    const float centre = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float distance = std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre);
+            const float alpha = std::clamp(centre - distance, 0.0f, 1.0f);
+            pixels.push_back(255);
+            pixels.push_back(static_cast<unsigned char>(std::lround(alpha * 255.0f)));
+        }
+    return pixels;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -140,6 +160,7 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/sample_isle_colour.png", 256, 3, colour);
     heightMap(512, gray, colour);
     ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
+    ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
     if (!ok)
     {
         std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());

@@ -3,3 +3,11 @@
 -- units under the sea.
 tl_create_terrain_from_heightmap ("isle", "sample_isle.png", "Sample/Terrain", 64,
     {x = -4000, y = -20, z = -4000}, {x = 8000, y = 400, z = 8000, is_size = true})
+
+-- The battle zone: units leave the battle across its border, and retreating
+-- ships and aircraft head for it.  It is never drawn.
+local zone = tl_create_area ("BattleZone", "Rectangular", "Invisible")
+if zone then
+    zone:set_dimensions (24000, 24000)
+    zone:set_position (0, 0)
+end

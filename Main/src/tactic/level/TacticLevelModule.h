@@ -54,6 +54,8 @@ class CProgressBar;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
+class TLArea;
+class TLAreaManager;
 struct TLRectQuery;
 struct TLSendToPointCommand;
 class TLUnitControllerManager;
@@ -233,6 +235,11 @@ public:
     // Only the flag; the placer and the pause follow in the full switch.
     void setDeployModeFlag(int player, bool on) { mIsDeployMode[clampTo7(player)] = on ? 1 : 0; }
     bool isRetreatingDisabled() const override { return mRetreatingDisabled; }
+    // The battle zone's border (TacticLevelModuleAreas.cpp): a ship leaves by
+    // its outside point in its direction, an aircraft by the nearest one.
+    bool getBattleZoneExitPoint(const Ogre::Vector3& direction, Ogre::Vector3& out) const override;
+    bool getBattleAreaBorderPoint(const Ogre::Vector3& position, Ogre::Vector3& out) const override;
+    bool isOutsideBattleArea(const Ogre::Vector3& position) const override;
     void setRetreatingDisabled(bool disabled) { mRetreatingDisabled = disabled; }
     // Null when no profile was chosen.
     Profile* getCurrentProfile() const { return mShell->getCurrentProfile(); }
@@ -341,6 +348,12 @@ public:
 
     // "PlayerCam" and "ReflectionCam", made when missing.
     void createCameras();
+    // Areas (TacticLevelModuleAreas.cpp).  A manager left over (the battle
+    // planner makes one too) only loses its areas; otherwise one is made with
+    // the battle's five factories.
+    void createAreaManager();
+    // The area "BattleZone" that bounds the battle; null without one.
+    TLArea* getBattleZone() const { return mBattleZone; }
     Ogre::Camera* getCamera() const { return mCamera; }
     Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
     // The world point under a screen point (x and y from 0 to 1, y down) seen
@@ -622,6 +635,8 @@ private:
     TLAIPathManager* mAIPathManager = nullptr;
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;
+    TLAreaManager* mAreaManager = nullptr;
+    TLArea* mBattleZone = nullptr;
     TLUnitControllerManager* mUnitControllerManager = nullptr;
     TLExplosionManager* mExplosionManager = nullptr;
     TLDynamicModelManager* mDynamicModelManager = nullptr;
@@ -798,6 +813,10 @@ private:
     void updateMovementMenu(const ModifierKeys& keys);
     void runDownKeyGuards(float seconds);
     void handleNetworkDebugKeys(const ModifierKeys& keys);
+    // Ctrl+Shift+Z with debug controls: the battle zone filled, or not.
+    void handleBattleZoneDebugKey(const ModifierKeys& keys);
+    void lookUpBattleZone();
+    void deleteAreaManager();
     void dropPendingOrder();
     const TLCameraUnitView* mCameraUnitView = nullptr;
     float mGeneralKeyGuard = 0.0f;

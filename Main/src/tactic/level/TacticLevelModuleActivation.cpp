@@ -415,6 +415,9 @@ void TacticLevelModule::createUserInterface()
     mUserInterface = new TLUserInterface();
     mUserInterface->addElement(TLUIElementRef(new TLUIActionPanel()));
     mUserInterface->init();
+    // The map script has not run yet: loadMap looks the zone up again.
+    if (!mShell->isEditorMode())
+        lookUpBattleZone();
     advanceLoadingProgress(USER_INTERFACE_PROGRESS);
 }
 
@@ -438,6 +441,7 @@ void TacticLevelModule::createBattleManagers()
     delete mAIPathManager;
     mAIPathManager = new TLAIPathManager();
     logRandomPosition("activate createAreaManager");
+    createAreaManager();
     logRandomPosition("activate _S(BattlePlacer).init ()");
     logRandomPosition("activate mUnitManager");
     // A manager left from an earlier battle would hold units of a scene
@@ -551,6 +555,7 @@ void TacticLevelModule::finishLoading()
 bool TacticLevelModule::activateModule()
 {
     mRetreatingDisabled = false;
+    mBattleZone = nullptr;
     Ogre::MeshManager::getSingleton().setPrepareAllMeshesForShadowVolumes(false);
     mGameFramesCount = 0;
     clearObjectCache();
@@ -668,6 +673,8 @@ void TacticLevelModule::deactivate()
     releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
     deleteUserInterface();
+    // Before the scene's nodes go: the areas' nodes hang under its root.
+    deleteAreaManager();
     delete mTerrainManager;
     mTerrainManager = nullptr;
     delete mAIPathManager;

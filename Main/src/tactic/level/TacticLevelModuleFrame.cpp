@@ -338,6 +338,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     const ModifierKeys keys = readModifierKeys();
     runDownKeyGuards(event.timeSinceLastFrame);
     handleNetworkDebugKeys(keys);
+    handleBattleZoneDebugKey(keys);
     dropPendingOrder();
 
     if (!mShell->isMainMenuActive() && mFrameCounter == INDICATOR_REFRESH_AT && !mPaused)

@@ -292,6 +292,9 @@ void TacticLevelModule::loadMap(const std::string& name)
         }
     }
     setSplashProgress(0.1f, false, false);
+    // The map script makes the zone.
+    if (!mShell->isMainMenuActive())
+        lookUpBattleZone();
 }
 
 bool TacticLevelModule::loadMapSave(const AttributeRef& battleInfo)

@@ -25,6 +25,8 @@ const Ogre::ColourValue PLAIN_SKY_COLOUR(0.55f, 0.72f, 0.9f);
 // Ships' mirrored copies: the reflection pass draws them by hand, upside
 // down under the water plane; seen from above they would cover the hulls.
 const Ogre::uint8 MIRRORED_OBJECTS_QUEUE = 61;
+// With the ground, before the areas that lie on the sea (group 22).
+const Ogre::uint8 PLAIN_SEA_QUEUE = 10;
 }
 
 void TacticLevelModule::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& /*invocation*/, bool& skip)
@@ -52,6 +54,7 @@ void TacticLevelModule::createSeaAndSky()
     for (int i = 0; i < PLAIN_SEA_SIDES; ++i)
         sea->triangle(0, static_cast<Ogre::uint32>((i + 1) % PLAIN_SEA_SIDES + 1), static_cast<Ogre::uint32>(i + 1));
     sea->end();
+    sea->setRenderQueueGroup(PLAIN_SEA_QUEUE);
     mSceneManager->getRootSceneNode()->createChildSceneNode(PLAIN_SEA_NODE)->attachObject(sea);
     if (Ogre::Viewport* view = mCamera != nullptr ? mCamera->getViewport() : nullptr)
     {

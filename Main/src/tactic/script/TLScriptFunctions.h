@@ -185,6 +185,9 @@ public:
     float getHeightAt(float x, float z);
     // {intersects = bool, point = vector only on a hit}.
     LuaObject terrainRayQuery(const LuaObject& origin, const LuaObject& direction, bool firstHit);
+    // The new area's script object; nil, with the reason logged, when the
+    // name is taken, a type unknown or no battle holds areas.
+    LuaObject createArea(const std::string& name, const std::string& type, const std::string& appearance);
 
     // Units.  A missing (nil) name finds no unit.  Nil answers while no
     // battle holds units.

@@ -7,9 +7,12 @@
 #include "Log.h"
 #include "LuaTableReaders.h"
 #include "ScriptManager.h"
+#include "TLAreaManager.h"
+#include "TLAreaScriptClass.h"
 #include "TLTerrainManager.h"
 #include "TLTerrainScriptClass.h"
 
+#include <OgreException.h>
 #include <OgreRay.h>
 
 #include <exception>
@@ -40,6 +43,8 @@ bool TLScriptFunctions::bindTerrainFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getHeightAt);
     else if (name == "tl_terrain_ray_query")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::terrainRayQuery);
+    else if (name == "tl_create_area")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::createArea);
     else
         return false;
     return true;
@@ -124,4 +129,27 @@ LuaObject TLScriptFunctions::terrainRayQuery(const LuaObject& origin, const LuaO
     if (hit.first)
         result.setField("point", pushVector3(ray.getPoint(hit.second), context));
     return result;
+}
+
+LuaObject TLScriptFunctions::createArea(const std::string& name, const std::string& type,
+                                        const std::string& appearance)
+{
+    static const char* const FUNCTION = "TLScriptFunctions::createArea";
+    TLAreaManager* areas = theTLAreaManager;
+    if (areas == nullptr || !mAreaClass)
+    {
+        logError(FUNCTION, "no battle to make area '" + name + "' in");
+        return LuaObject();
+    }
+    // A taken name or an unknown type is the script's mistake: it gets nil,
+    // the log says why, and the battle goes on.
+    try
+    {
+        return mAreaClass->getLuaObject(areas->createArea(name, type, appearance));
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logError(FUNCTION, error.getDescription());
+    }
+    return LuaObject();
 }

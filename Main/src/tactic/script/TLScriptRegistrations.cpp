@@ -170,7 +170,7 @@ const std::vector<TLScriptRegistration>& getTacticLevelRegistrations()
         {"tl_restart_game", "", F::BattleFlow},
         {"tl_show_miss_vict_def_msg", "", F::BattleFlow},
         {"tl_get_dificult", "return dificult of game. 0-easy, 1-normal, 2-hard", F::BattleFlow},
-        {"tl_create_area", "", F::Terrain},
+        {"tl_create_area", "", F::Terrain, "sss"},
         {"tl_desant_close", "", F::Interface},
         {"tl_desant_toggle", "", F::Interface},
         {"tl_calc_weather", "", F::Environment},

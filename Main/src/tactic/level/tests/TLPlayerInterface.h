@@ -4,7 +4,9 @@
 // interface makes: the tactical scripts' selection and order functions, a
 // selection frame dragged with mouse events, and a click on a button of the
 // action panel.  Used where a whole game runs, so that an order takes the
-// path a real one takes (a network command in a network game).
+// path a real one takes (a network command in a network game).  WindowHands
+// goes further: clicks, drags and keys enter through the window system's
+// event queue and reach the game with its next frame, as a player's do.
 
 #include "MouseEventScriptClass.h"
 #include "ScriptContext.h"
@@ -13,12 +15,16 @@
 #include "TLUserInterface.h"
 #include "TacticLevelModule.h"
 
+#include "PlayerInput.h"
+
 #include "OgreExt/ButtonGuiElement.h"
 #include "OgreExt/MouseEvent.h"
 
 #include <OgreCamera.h>
+#include <OgreRenderWindow.h>
 #include <OgreVector.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -87,4 +93,45 @@ inline void click(OgreExt::ButtonGuiElement& button)
         button.processEvent(&event);
     }
 }
+// The staged game's mouse and keyboard at pixels of its window.  Between
+// the steps of a drag, and before what a key does is looked at, the caller
+// runs a frame.
+class WindowHands
+{
+public:
+    explicit WindowHands(const Ogre::RenderWindow& window) : mInput(int(window.getWidth()), int(window.getHeight()))
+    {
+    }
+
+    void click(int x, int y, Uint8 button = SDL_BUTTON_LEFT) const
+    {
+        mInput.moveTo(x, y);
+        mInput.button(true, button);
+        mInput.button(false, button);
+    }
+    void press(int x, int y, Uint8 button = SDL_BUTTON_LEFT) const
+    {
+        mInput.moveTo(x, y);
+        mInput.button(true, button);
+    }
+    void dragTo(int x, int y) const { mInput.moveTo(x, y); }
+    void release(Uint8 button = SDL_BUTTON_LEFT) const { mInput.button(false, button); }
+
+    // Keys pressed in order and held, as for Ctrl+Shift+Z.
+    void hold(std::initializer_list<SDL_Scancode> keys) const
+    {
+        for (const SDL_Scancode key : keys)
+            mInput.key(true, key);
+    }
+    // Let go in the reverse order.
+    void letGo(std::initializer_list<SDL_Scancode> keys) const
+    {
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            mInput.key(false, *it);
+    }
+    void tap(SDL_Scancode key) const { mInput.tap(key); }
+
+private:
+    PlayerInput mInput;
+};
 } // namespace player_hands

@@ -121,6 +121,10 @@ public:
         }
         mCensus.emplace();
         startMission(game, "sample_battle.mis", seed);
+        // The fight is watched to its end: aircraft that have spent their
+        // bombs would otherwise leave across the map's battle zone before
+        // the fighters meet them.  Retreats have a test of their own.
+        game.level->setRetreatingDisabled(true);
     }
     bool started() const { return mCensus.has_value(); }
     // The digest, when the step reached since the last one calls for it.

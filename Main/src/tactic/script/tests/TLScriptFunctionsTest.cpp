@@ -250,6 +250,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_game_speed",
                                                "tl_restart_game",
                                                "tl_get_dificult",
+                                               "tl_create_area",
                                                "tl_have_visible_enemy_units",
                                                "tl_get_all_units_by_type",
                                                "tl_create_explosion",
