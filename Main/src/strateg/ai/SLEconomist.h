@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "SLEconomicResources.h"
+#include "TextConvert.h"
 
 #include <array>
 #include <cstdint>
@@ -93,9 +94,29 @@ public:
     // The player's production queue.
     SLProduction& getProduction() const { return *mProduction; }
     // Queues `quantity` of the modification ("Kind.Prototype.Modification")
-    // from the kind's order template.  False for a modification the table
-    // lacks (logged) or the player may not build yet.
+    // from the kind's order template, priced.  False for a modification the
+    // table lacks (logged) or the player may not build yet, and for an order
+    // the queue refuses.
     bool addToProduction(const std::string& path, std::int32_t quantity, float progress);
+    // Hands an order the production page made to the queue.
+    bool addOrder(const ObjectAttributeRef& order);
+
+    // The list price of a device or item: its "Money" (100 when it has none),
+    // "Iron" and "Aluminium".  Oil is never a cost.
+    SLEconomicResources getCostOfNode(const ObjectAttributeRef& node) const;
+    // One unit of the product: a ship's or aircraft's own modification
+    // prices, else the prototype's list price in the game parameters.
+    SLEconomicResources getUnitCost(const std::string& product, const ObjectAttributeRef& modification) const;
+    // Prices the order for its "Quantity" and "KCost": "Resources",
+    // "CostOne", "TotalCost" and "MinTime".  False, the order unchanged, for
+    // a product the player's table lacks (logged as an error).
+    bool calculateExpenses(const ObjectAttributeRef& order) const;
+    // The share of the list price a unit costs when `quantity` are ordered
+    // after what the player has made of the product so far.
+    float getPriceFactor(const std::string& product, std::int32_t quantity) const;
+    // Units of an order were finished: delivers them and gives the line the
+    // player is told (empty when there is none).
+    StringW onProductionDone(const ObjectAttributeRef& order, std::int32_t count, bool complete, bool important);
 
     // The object "Economist" under the player's section.
     bool saveAll(const ObjectAttributeRef& section) const;
@@ -105,6 +126,7 @@ public:
 
 private:
     float difficultyFactor() const;
+    void runProduction(std::uint32_t minute);
     void readStartAmounts(float factor);
     bool isComputerPlayer() const;
     void addNewestVariant(const std::string& prototype, std::int32_t year, bool checkAiYear,
