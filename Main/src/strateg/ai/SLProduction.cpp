@@ -81,7 +81,9 @@ bool SLProduction::addOrder(const ObjectAttributeRef& node)
     const float priority = std::clamp(asked, 0.0f, MAX_PRIORITY);
     if (priority != asked)
         writeChildValue<FloatAttribute>(node, "Priority", priority);
-    const float place = static_cast<float>(mOrders.size()) * priority * PRIORITY_SHARE + 0.5f;
+    // Worked in double: in float, 5 orders × 50 × the hundredth rounds up to
+    // 2.5 and the middle of five would become place 3.
+    const double place = static_cast<double>(mOrders.size()) * priority * PRIORITY_SHARE + 0.5;
     const std::size_t index = std::min(mOrders.size(), static_cast<std::size_t>(place));
     mOrders.insert(mOrders.begin() + static_cast<std::ptrdiff_t>(index), std::move(order));
     return true;
