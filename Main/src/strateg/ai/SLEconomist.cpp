@@ -163,6 +163,17 @@ void SLEconomist::addStatistics(const std::string& name, float amount)
     mCurrentMonth[0].getResource(name) += amount;
 }
 
+bool SLEconomist::hasResources(const SLEconomicResources& cost) const
+{
+    for (const auto& [name, amount] : cost.getAmounts())
+    {
+        const float held = mResources.hasResource(name) ? mResources.getResource(name) : 0.0f;
+        if (held < amount)
+            return false;
+    }
+    return true;
+}
+
 SLEconomicResources* SLEconomist::getMonthStatistics(std::int32_t month, std::size_t row)
 {
     if (row >= STATISTICS_ROWS || (month != 0 && month != 1))

@@ -70,6 +70,10 @@ public:
 
     // The player's modifications table, kept and saved by the unit manager.
     ObjectAttributeRef getModifications() const;
+    // The table's object of a kind ("Ships"); null without one.
+    ObjectAttributeRef getModificationKind(const std::string& kind) const;
+    // Counts the devices of the modification's slots by "Table.Device".
+    static void collectDevices(const ObjectAttributeRef& modification, std::map<std::string, std::int32_t>& counts);
     // Fills the table of a new campaign's player from the modification tree
     // (kinds "Ships", "Airplanes") and the game parameters' "Turrets",
     // "Probes" and "Ammos", then refreshes every availability.
@@ -86,6 +90,9 @@ public:
                                    bool checkAiYear) const;
 
     SLPlayer& getPlayer() const { return mPlayer; }
+    // The liquid cargo the player holds: in the tanks of its bases and in the
+    // liquid holds of the units of all its formations.
+    float getTotalOil() const;
     // The home-country base of the player that an oil import draws on: the
     // last, in id order, whose oil free of its own reserve beat the whole
     // stock of the one taken before; null when none has oil to spare.
@@ -114,6 +121,12 @@ public:
     // The share of the list price a unit costs when `quantity` are ordered
     // after what the player has made of the product so far.
     float getPriceFactor(const std::string& product, std::int32_t quantity) const;
+    // Adds to `cost` the price of refitting a unit from one modification to
+    // another: each added device at 1.2 times its price, each removed one
+    // refunded at half its price.
+    void getRefitCost(const ObjectAttributeRef& from, const ObjectAttributeRef& to, SLEconomicResources& cost) const;
+    // Whether the stock holds at least each amount of `cost`.
+    bool hasResources(const SLEconomicResources& cost) const;
     // Units of an order were finished: delivers them and gives the line the
     // player is told (empty when there is none).
     StringW onProductionDone(const ObjectAttributeRef& order, std::int32_t count, bool complete, bool important);

@@ -96,3 +96,44 @@ bool SLEconomist::calculateExpenses(const ObjectAttributeRef& order) const
     writeShownFloat(order, "MinTime", ((1.0f / kCost - 1.0f) * mTimeCostFactor + 1.0f) * days);
     return true;
 }
+
+namespace
+{
+// Adds the device's list price times `factor`; a device the game
+// parameters lack costs nothing.
+void addDevicePrice(const SLEconomist& economist, const std::string& device, float factor, SLEconomicResources& cost)
+{
+    const ObjectAttributeRef node =
+        getAttributeByPath<ObjectAttribute>(SLLevelHost::get()->getGameParams(), AttributePath(device), false);
+    if (!node || factor == 0.0f)
+        return;
+    SLEconomicResources price = economist.getCostOfNode(node);
+    price.scale(factor);
+    cost.add(price);
+}
+
+// A new piece costs more than its list price; a removed one returns half.
+float refitFactor(std::int32_t change)
+{
+    return change > 0 ? 1.2f * static_cast<float>(change) : 0.5f * static_cast<float>(change);
+}
+}
+
+void SLEconomist::getRefitCost(const ObjectAttributeRef& from, const ObjectAttributeRef& to,
+                               SLEconomicResources& cost) const
+{
+    std::map<std::string, std::int32_t> before;
+    std::map<std::string, std::int32_t> after;
+    collectDevices(from, before);
+    collectDevices(to, after);
+    for (const auto& [device, count] : after)
+    {
+        const auto old = before.find(device);
+        const std::int32_t change = count - (old != before.end() ? old->second : 0);
+        if (old != before.end())
+            before.erase(old);
+        addDevicePrice(*this, device, refitFactor(change), cost);
+    }
+    for (const auto& [device, count] : before)
+        addDevicePrice(*this, device, refitFactor(-count), cost);
+}

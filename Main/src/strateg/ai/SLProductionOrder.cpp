@@ -161,12 +161,21 @@ std::int32_t SLProductionOrder::takeProducedUnits()
     const std::int32_t quantity = getQuantity();
     if (quantity <= 0 || !(totalCost > 0.0f))
         return 0;
+    // Paid in full, every unit is: a unit cost rounded up must not keep the
+    // last one back.
+    if (totalExpenses >= totalCost)
+    {
+        const std::int32_t rest = std::max(0, quantity - produced);
+        produced += rest;
+        return rest;
+    }
     const float unitCost = totalCost / static_cast<float>(quantity);
-    const float covered = std::trunc(totalExpenses / unitCost - static_cast<float>(produced));
+    // In double: a float cannot hold every count up to the largest order.
+    const double covered = std::trunc(static_cast<double>(totalExpenses) / unitCost - produced);
     // A step longer than the rest of the order overpays it; it still makes
     // only the units ordered.
     const std::int32_t units =
-        static_cast<std::int32_t>(std::clamp(covered, 0.0f, static_cast<float>(quantity - produced)));
+        static_cast<std::int32_t>(std::clamp(covered, 0.0, static_cast<double>(quantity - produced)));
     produced += units;
     return units;
 }

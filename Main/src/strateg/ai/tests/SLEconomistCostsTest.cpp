@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace
@@ -175,4 +176,93 @@ TEST(SLEconomist, addToProductionQueuesOnlyModificationsThePlayerMayBuild)
 
     EXPECT_FALSE(economist.addToProduction("Turrets.GunA.GunA", 0, 0.0f));
     EXPECT_EQ(1u, economist.getProduction().getOrderCount());
+}
+
+namespace
+{
+// A modification with a device in each named slot ("Table.Device").
+ObjectAttributeRef fittedWith(std::initializer_list<const char*> devices)
+{
+    const ObjectAttributeRef modification = makeObjectAttribute("M");
+    const ObjectAttributeRef slots = getChildObject(modification, "Slots", true);
+    int slot = 0;
+    for (const std::string device : devices)
+    {
+        const ObjectAttributeRef entry = getChildObject(slots, "Slot" + std::to_string(slot++), true);
+        writeChildValue<StringAttribute>(entry, "Table", device.substr(0, device.find('.')));
+        writeChildValue<StringAttribute>(entry, "Device", device.substr(device.find('.') + 1));
+    }
+    return modification;
+}
+}
+
+TEST(SLEconomist, aRefitPaysMoreThanTheListPriceForEachAddedDeviceAndRefundsHalfOfEachRemovedOne)
+{
+    ProductionTestWorld world;
+    setPrices(world.param("Guns.gun_a"), 100, 10, 0);
+    setPrices(world.param("Guns.gun_b"), 200, 0, 0);
+    setPrices(world.param("Lamps.lamp"), 40, 0, 0);
+    const ObjectAttributeRef before = fittedWith({"Guns.gun_a", "Guns.gun_a", "Lamps.lamp"});
+    struct Case
+    {
+        const char* what;
+        ObjectAttributeRef after;
+        float money, iron;
+    };
+    const Case cases[] = {
+        {"two guns for one other", fittedWith({"Guns.gun_b", "Lamps.lamp"}), 1.2f * 200 - 1.0f * 100, -10},
+        {"unchanged", fittedWith({"Lamps.lamp", "Guns.gun_a", "Guns.gun_a"}), 0, 0},
+        {"the lamp taken off", fittedWith({"Guns.gun_a", "Guns.gun_a"}), -20, 0},
+        {"a third gun", fittedWith({"Guns.gun_a", "Guns.gun_a", "Guns.gun_a", "Lamps.lamp"}), 120, 12},
+        {"a device the parameters lack", fittedWith({"Guns.gun_a", "Guns.gun_a", "Lamps.lamp", "Guns.ghost"}), 0, 0},
+        {"no slots at all", makeObjectAttribute("M"), -0.5f * 2 * 100 - 0.5f * 40, -10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The price is added to what the caller holds.
+        SLEconomicResources cost;
+        cost.getResource("Money") = 1000.0f;
+        world.economist().getRefitCost(before, c.after, cost);
+        expectAmounts(cost, 1000.0f + c.money, c.iron, 0);
+    }
+    std::map<std::string, std::int32_t> counts{{"Lamps.lamp", 2}};
+    SLEconomist::collectDevices(before, counts);
+    EXPECT_EQ((std::map<std::string, std::int32_t>{{"Guns.gun_a", 2}, {"Lamps.lamp", 3}}), counts);
+}
+
+TEST(SLEconomist, thePlayerHasResourcesWhileTheStockHoldsEachAmount)
+{
+    struct Case
+    {
+        const char* what;
+        float money, iron;
+        bool enough;
+    };
+    const Case cases[] = {
+        {"enough", 500, 20, true},
+        {"exactly the stock", 1000, 50, true},
+        {"one name short", 500, 50.5f, false},
+        {"an empty record", 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProductionTestWorld world;
+        world.stock("Money") = 1000.0f;
+        world.stock("Iron") = 50.0f;
+        SLEconomicResources cost;
+        cost.getResource("Money") = c.money;
+        cost.getResource("Iron") = c.iron;
+        EXPECT_EQ(c.enough, world.economist().hasResources(cost));
+    }
+}
+
+TEST(SLEconomist, aKindOfModificationsIsTheTablesChild)
+{
+    ProductionTestWorld world;
+    world.modification("Ships.Cruiser.Prototype");
+    EXPECT_EQ(world.economist().getModifications()->getChild("Ships"),
+              AttributeRef(world.economist().getModificationKind("Ships")));
+    EXPECT_FALSE(world.economist().getModificationKind("X"));
 }

@@ -275,17 +275,26 @@ TEST(SLProduction, spendingIsBookedInTheMonthRowOfTheProductsKind)
     }
 }
 
-// The order is finished when its whole cost is spent, whatever the units
-// were reported on the way; the units ordered are the most it reports.
+// One step's share is the whole cost, so a doubled step pays an order
+// twice over; it still makes only the units ordered, however many.
 TEST(SLProduction, aStepThatOverpaysAnOrderReportsOnlyTheUnitsOrdered)
 {
-    ProductionTestWorld world;
-    world.stock("Money") = 1000.0f;
-    // One step's share is the whole cost; a doubled step pays it twice.
-    world.production().addOrder(productionOrderNode("Ammos.A.A", 100.0f, 2, 100.0f, 0.125f));
-    world.production().update(360.0);
-    EXPECT_EQ(2, world.production().getProducedQuantity("Ammos.A.A"));
-    EXPECT_EQ(0u, world.production().getOrderCount());
+    const std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    struct Case
+    {
+        std::int32_t quantity;
+        double elapsed;
+    };
+    for (const Case& c : {Case{2, 360.0}, Case{1, 180.0}, Case{most, 360.0}, Case{most - 1, 180.0}})
+    {
+        SCOPED_TRACE(c.quantity);
+        ProductionTestWorld world;
+        world.stock("Money") = 1000.0f;
+        ASSERT_TRUE(world.production().addOrder(productionOrderNode("Ammos.A.A", 100.0f, c.quantity, 100.0f, 0.125f)));
+        world.production().update(c.elapsed);
+        EXPECT_EQ(c.quantity, world.production().getProducedQuantity("Ammos.A.A"));
+        EXPECT_EQ(0u, world.production().getOrderCount());
+    }
 }
 
 TEST(SLEconomist, runsTheProductionStepOnEvery180thMinute)
