@@ -99,6 +99,11 @@ void SLEconomist::init()
         buildModifications(editorTree && editorTree->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(editorTree)
                                                                                : ObjectAttributeRef());
     }
+    // A loaded campaign brings its incomes, its day start and its balance:
+    // estimating again would add the estimate to the saved income, and the
+    // first balance would measure the loaded stock against the start amounts.
+    if (SLLevelHost::get()->isLoadedFromSave())
+        return;
     const std::vector<std::string> names = splitList(
         getStringValue(SLLevelHost::get()->getConfigValue("StrategLevel.Economics.ResourcesIds"), ""));
     for (std::int32_t zoneId : mHomeZones)
@@ -213,6 +218,8 @@ bool SLEconomist::saveAll(const ObjectAttributeRef& section) const
         economistLogLine("SLEconomist::saveAll () - can't save SLEconomicResources");
         return false;
     }
+    mDayStart.save(node, "DayStart");
+    mDailyBalance.save(node, "DailyBalance");
     saveEconomistRows(node, "PrevBalance", mPreviousMonth);
     saveEconomistRows(node, "CurrentBalance", mCurrentMonth);
     if (!mProduction->save(node))
@@ -237,6 +244,11 @@ bool SLEconomist::loadAll(const ObjectAttributeRef& section)
         economistLogLine("SLEconomist::loadAll () - can't load SLEconomicResources");
         return false;
     }
+    // A save made before the day's start was kept starts the day from the
+    // loaded stock.
+    if (!mDayStart.load(node, "DayStart"))
+        mDayStart = mResources;
+    mDailyBalance.load(node, "DailyBalance");
     loadEconomistRows(node, "PrevBalance", mPreviousMonth);
     loadEconomistRows(node, "CurrentBalance", mCurrentMonth);
     if (!mProduction->load(node))

@@ -37,8 +37,9 @@ public:
     SLEconomist(const SLEconomist&) = delete;
     SLEconomist& operator=(const SLEconomist&) = delete;
 
-    // Once zones and bases exist, for a new or a loaded campaign: the income
-    // estimate of the home-country zones and the first daily balance.
+    // Once zones and bases exist: for a new campaign the income estimate of
+    // the home-country zones and the first daily balance; a loaded campaign
+    // keeps what it saved.
     void init();
     // One strategic minute (`minute` is the minute counter).
     void update(std::uint32_t minute);

@@ -266,3 +266,47 @@ TEST(SLEconomist, theTotalOilIsTheLiquidHeldInThePlayersTanksAndTankers)
     EXPECT_FLOAT_EQ(750.0f, world.ai->getPlayer(0)->getEconomist().getTotalOil());
     EXPECT_FLOAT_EQ(500.0f, world.ai->getPlayer(1)->getEconomist().getTotalOil());
 }
+
+// Saved with an income estimate, a day start and a day's balance of 40; the
+// day went on with the zones' 10 of that midnight and 5 more before the save.
+TEST(SLEconomist, aLoadedEconomyKeepsItsSavedIncomeDayStartAndBalance)
+{
+    struct Case
+    {
+        const char* what;
+        bool olderSave;   // without the day start and the balance
+        float balanceNow, balanceAtMidnight;
+    };
+    const Case cases[] = {{"as saved", false, 40.0f, 15.0f}, {"an older save", true, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const ObjectAttributeRef section = makeObjectAttribute("0");
+        std::int32_t estimate = 0;
+        {
+            ZoneTestWorld world;
+            world.makeAll();
+            world.ai->init();
+            SLEconomist& economist = world.ai->getPlayer(0)->getEconomist();
+            estimate = economist.getLastIncome();
+            economist.addStatistics("Money", 40.0f);
+            economist.update(1440);
+            economist.addStatistics("Money", 5.0f);
+            ASSERT_TRUE(economist.saveAll(section));
+        }
+        if (c.olderSave)
+            for (const char* key : {"DayStart", "DailyBalance"})
+                getChildObject(section, "Economist", false)->removeChild(key);
+        ZoneTestWorld world;
+        world.host.loaded = true;
+        world.makeAll();
+        SLEconomist& economist = world.ai->getPlayer(0)->getEconomist();
+        ASSERT_TRUE(economist.loadAll(section) || c.olderSave);
+        world.ai->init();
+        EXPECT_LT(0, estimate);
+        EXPECT_EQ(estimate, economist.getLastIncome());
+        EXPECT_EQ(c.balanceNow, economist.getDailyBalance().getResource("Money"));
+        economist.update(2880);
+        EXPECT_EQ(c.balanceAtMidnight, economist.getDailyBalance().getResource("Money"));
+    }
+}

@@ -8,6 +8,7 @@
 #include "SLProduction.h"
 #include "SLProductionOrder.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,16 @@ std::vector<std::uint64_t> runTickedHours(int from, int to)
     return queueSampleOrders();
 }
 
+// The first hour (counted from `firstHour`) whose digests differ; -1 when
+// the runs agree throughout.
+int firstDifferingHour(const std::vector<std::uint64_t>& one, const std::vector<std::uint64_t>& other, int firstHour)
+{
+    for (std::size_t i = 0; i < one.size() && i < other.size(); ++i)
+        if (one[i] != other[i])
+            return firstHour + int(i);
+    return one.size() == other.size() ? -1 : firstHour + int(std::min(one.size(), other.size()));
+}
+
 float moneySpent(const char* player, std::size_t row)
 {
     return economistOf(player).getMonthStatistics(1, row)->getResource("Money");
@@ -120,6 +131,7 @@ TEST(StrategLevelModuleProduction, tenDaysOfProductionRunAlikeTwiceAndAfterASave
         game.deactivate();
     }
     ASSERT_EQ(std::size_t(TEN_DAYS_HOURS), first.size());
-    EXPECT_EQ(std::vector<std::uint64_t>(first.begin() + fourthDay, first.end()), unsaved);
-    EXPECT_EQ(unsaved, loaded);
+    const std::vector<std::uint64_t> firstTail(first.begin() + fourthDay, first.end());
+    EXPECT_EQ(-1, firstDifferingHour(firstTail, unsaved, fourthDay));
+    EXPECT_EQ(-1, firstDifferingHour(unsaved, loaded, fourthDay));
 }
