@@ -69,16 +69,6 @@ std::vector<std::uint64_t> runTickedHours(int from, int to)
     return queueSampleOrders();
 }
 
-// The first hour (counted from `firstHour`) whose digests differ; -1 when
-// the runs agree throughout.
-int firstDifferingHour(const std::vector<std::uint64_t>& one, const std::vector<std::uint64_t>& other, int firstHour)
-{
-    for (std::size_t i = 0; i < one.size() && i < other.size(); ++i)
-        if (one[i] != other[i])
-            return firstHour + int(i);
-    return one.size() == other.size() ? -1 : firstHour + int(std::min(one.size(), other.size()));
-}
-
 float moneySpent(const char* player, std::size_t row)
 {
     return economistOf(player).getMonthStatistics(1, row)->getResource("Money");
