@@ -12,8 +12,10 @@
 #include "SLProductionOrder.h"
 #include "TreeValues.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ProductionTestWorld
 {
