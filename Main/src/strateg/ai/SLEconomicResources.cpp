@@ -5,6 +5,8 @@
 
 #include <OgreException.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -67,7 +69,7 @@ std::string SLEconomicResources::toText() const
 {
     std::string text;
     for (const auto& [name, amount] : mAmounts)
-        text += name + "_" + formatFloat(amount) + "_";
+        text += name + "_" + formatFloatExact(amount) + "_";
     return text;
 }
 
@@ -82,7 +84,16 @@ bool SLEconomicResources::fromText(const std::string& text)
                                            + " resources, not " + std::to_string(int(mCount)));
             return false;
         }
-        mAmounts[pieces[2 * k]] = static_cast<float>(parseFloat(pieces[2 * k + 1]));
+        const double amount = parseFloat(pieces[2 * k + 1]);
+        if (!std::isfinite(amount) || std::fabs(amount) > std::numeric_limits<float>::max())
+        {
+            // One unreadable amount must not poison every sum it enters.
+            logWarning(RESOURCES_LOAD, "'" + pieces[2 * k] + "' has the amount '" + pieces[2 * k + 1]
+                                           + "', no number a record holds: it is not read");
+            mAmounts.emplace(pieces[2 * k], 0.0f);
+            continue;
+        }
+        mAmounts[pieces[2 * k]] = static_cast<float>(amount);
     }
     return true;
 }

@@ -33,11 +33,13 @@ public:
     // This record lowered position by position (not by name) by `other`.
     SLEconomicResources difference(const SLEconomicResources& other) const;
 
-    // "Aluminium_0_Iron_0_Money_0_Oil_0_": each name and amount (six
-    // significant digits) followed by "_".
+    // "Aluminium_0_Iron_0_Money_0_Oil_0_": each name and amount followed by
+    // "_"; the amounts in the shortest text that reads back exactly, so a
+    // loaded stock spends as the saved one would.
     std::string toText() const;
     // Reads up to `count` name/amount pairs; a name not yet held is entered.
-    // False (logged, the pairs read so far kept) when the text is short.
+    // False (logged, the pairs read so far kept) when the text is short.  An
+    // amount that is no finite number is skipped (logged).
     bool fromText(const std::string& text);
 
     // A string child `name` of `parent` in text form.  True.

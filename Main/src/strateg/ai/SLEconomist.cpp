@@ -5,6 +5,7 @@
 
 #include "ConfigValues.h"
 #include "Log.h"
+#include "SLDateTime.h"
 #include "SLLevelHost.h"
 #include "SLMinuteLoop.h"
 #include "QMCC.h"
@@ -15,6 +16,7 @@
 #include "TreeValues.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -22,6 +24,7 @@ namespace
 const char* const ECONOMIST = "SLEconomist";
 const char* const SECTION = "Economist";
 const std::uint32_t STRATEGY_PERIOD = 43200;
+const std::uint32_t PRODUCTION_PERIOD = 180;
 // A zone yields per minute; the first estimate counts 60 periods of a month.
 const double ESTIMATE_MINUTES = 2592000.0;
 
@@ -39,7 +42,7 @@ float economistConfigFloat(const char* path, float fallback)
 }
 
 SLEconomist::SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics)
-    : mPlayer(player), mConfig(economics), mProduction(std::make_unique<SLProduction>())
+    : mPlayer(player), mConfig(economics), mProduction(std::make_unique<SLProduction>(*this))
 {
     readStartAmounts(difficultyFactor());
     mDayStart = mResources;
@@ -96,6 +99,11 @@ void SLEconomist::init()
         buildModifications(editorTree && editorTree->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(editorTree)
                                                                                : ObjectAttributeRef());
     }
+    // A loaded campaign brings its incomes, its day start and its balance:
+    // estimating again would add the estimate to the saved income, and the
+    // first balance would measure the loaded stock against the start amounts.
+    if (SLLevelHost::get()->isLoadedFromSave())
+        return;
     const std::vector<std::string> names = splitList(
         getStringValue(SLLevelHost::get()->getConfigValue("StrategLevel.Economics.ResourcesIds"), ""));
     for (std::int32_t zoneId : mHomeZones)
@@ -117,11 +125,21 @@ void SLEconomist::update(std::uint32_t minute)
         updateBalance();
     if (minute % STRATEGY_PERIOD == 0)
         updateStrategy(5.0f);
-    if (theSLZoneManager == nullptr)
-        return;
     for (std::int32_t zoneId : mPlayer.getZones())
-        if (const std::shared_ptr<SLZone> zone = theSLZoneManager->getZone(zoneId))
+        if (const std::shared_ptr<SLZone> zone =
+                theSLZoneManager != nullptr ? theSLZoneManager->getZone(zoneId) : std::shared_ptr<SLZone>())
             zone->update(*this, minute);
+    if (minute % PRODUCTION_PERIOD == 0)
+        runProduction(minute);
+}
+
+// Orders draw for the calendar's time since the last step, so a step the
+// loop skipped is made up; without a calendar the minute counter stands in.
+void SLEconomist::runProduction(std::uint32_t minute)
+{
+    mProduction->update(theSLDateTime != nullptr ? theSLDateTime->getGameMinutes() : double(minute));
+    if (!isComputerPlayer())
+        SLLevelHost::get()->refreshProductionPage();
 }
 
 void SLEconomist::updateBalance()
@@ -148,6 +166,17 @@ void SLEconomist::addStatistics(const std::string& name, float amount)
     mResources.getResource(name) += amount;
     mCurrentIncome = static_cast<std::int32_t>(std::trunc(static_cast<double>(mCurrentIncome) + amount));
     mCurrentMonth[0].getResource(name) += amount;
+}
+
+bool SLEconomist::hasResources(const SLEconomicResources& cost) const
+{
+    for (const auto& [name, amount] : cost.getAmounts())
+    {
+        const float held = mResources.hasResource(name) ? mResources.getResource(name) : 0.0f;
+        if (held < amount)
+            return false;
+    }
+    return true;
 }
 
 SLEconomicResources* SLEconomist::getMonthStatistics(std::int32_t month, std::size_t row)
@@ -189,8 +218,15 @@ bool SLEconomist::saveAll(const ObjectAttributeRef& section) const
         economistLogLine("SLEconomist::saveAll () - can't save SLEconomicResources");
         return false;
     }
+    mDayStart.save(node, "DayStart");
+    mDailyBalance.save(node, "DailyBalance");
     saveEconomistRows(node, "PrevBalance", mPreviousMonth);
     saveEconomistRows(node, "CurrentBalance", mCurrentMonth);
+    if (!mProduction->save(node))
+    {
+        economistLogLine("SLEconomist::saveAll () - can't save SLProduction");
+        return false;
+    }
     return true;
 }
 
@@ -208,7 +244,20 @@ bool SLEconomist::loadAll(const ObjectAttributeRef& section)
         economistLogLine("SLEconomist::loadAll () - can't load SLEconomicResources");
         return false;
     }
+    // A save made before the day's start was kept starts the day from the
+    // loaded stock.
+    if (!mDayStart.load(node, "DayStart"))
+        mDayStart = mResources;
+    mDailyBalance.load(node, "DailyBalance");
     loadEconomistRows(node, "PrevBalance", mPreviousMonth);
     loadEconomistRows(node, "CurrentBalance", mCurrentMonth);
+    if (!mProduction->load(node))
+    {
+        economistLogLine("SLEconomist::loadAll () - can't load SLProduction");
+        // The time of the last step is not known either: the first step
+        // then counts one normal step, not the whole campaign so far.
+        mProduction->setLastUpdate(std::numeric_limits<double>::quiet_NaN());
+        return false;
+    }
     return true;
 }

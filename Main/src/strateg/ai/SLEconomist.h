@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "SLEconomicResources.h"
+#include "TextConvert.h"
 
 #include <array>
 #include <cstdint>
@@ -36,8 +37,9 @@ public:
     SLEconomist(const SLEconomist&) = delete;
     SLEconomist& operator=(const SLEconomist&) = delete;
 
-    // Once zones and bases exist, for a new or a loaded campaign: the income
-    // estimate of the home-country zones and the first daily balance.
+    // Once zones and bases exist: for a new campaign the income estimate of
+    // the home-country zones and the first daily balance; a loaded campaign
+    // keeps what it saved.
     void init();
     // One strategic minute (`minute` is the minute counter).
     void update(std::uint32_t minute);
@@ -69,6 +71,10 @@ public:
 
     // The player's modifications table, kept and saved by the unit manager.
     ObjectAttributeRef getModifications() const;
+    // The table's object of a kind ("Ships"); null without one.
+    ObjectAttributeRef getModificationKind(const std::string& kind) const;
+    // Counts the devices of the modification's slots by "Table.Device".
+    static void collectDevices(const ObjectAttributeRef& modification, std::map<std::string, std::int32_t>& counts);
     // Fills the table of a new campaign's player from the modification tree
     // (kinds "Ships", "Airplanes") and the game parameters' "Turrets",
     // "Probes" and "Ammos", then refreshes every availability.
@@ -85,6 +91,9 @@ public:
                                    bool checkAiYear) const;
 
     SLPlayer& getPlayer() const { return mPlayer; }
+    // The liquid cargo the player holds: in the tanks of its bases and in the
+    // liquid holds of the units of all its formations.
+    float getTotalOil() const;
     // The home-country base of the player that an oil import draws on: the
     // last, in id order, whose oil free of its own reserve beat the whole
     // stock of the one taken before; null when none has oil to spare.
@@ -93,9 +102,35 @@ public:
     // The player's production queue.
     SLProduction& getProduction() const { return *mProduction; }
     // Queues `quantity` of the modification ("Kind.Prototype.Modification")
-    // from the kind's order template.  False for a modification the table
-    // lacks (logged) or the player may not build yet.
+    // from the kind's order template, priced.  False for a modification the
+    // table lacks (logged) or the player may not build yet, and for an order
+    // the queue refuses.
     bool addToProduction(const std::string& path, std::int32_t quantity, float progress);
+    // Hands an order the production page made to the queue.
+    bool addOrder(const ObjectAttributeRef& order);
+
+    // The list price of a device or item: its "Money" (100 when it has none),
+    // "Iron" and "Aluminium".  Oil is never a cost.
+    SLEconomicResources getCostOfNode(const ObjectAttributeRef& node) const;
+    // One unit of the product: a ship's or aircraft's own modification
+    // prices, else the prototype's list price in the game parameters.
+    SLEconomicResources getUnitCost(const std::string& product, const ObjectAttributeRef& modification) const;
+    // Prices the order for its "Quantity" and "KCost": "Resources",
+    // "CostOne", "TotalCost" and "MinTime".  False, the order unchanged, for
+    // a product the player's table lacks (logged as an error).
+    bool calculateExpenses(const ObjectAttributeRef& order) const;
+    // The share of the list price a unit costs when `quantity` are ordered
+    // after what the player has made of the product so far.
+    float getPriceFactor(const std::string& product, std::int32_t quantity) const;
+    // Adds to `cost` the price of refitting a unit from one modification to
+    // another: each added device at 1.2 times its price, each removed one
+    // refunded at half its price.
+    void getRefitCost(const ObjectAttributeRef& from, const ObjectAttributeRef& to, SLEconomicResources& cost) const;
+    // Whether the stock holds at least each amount of `cost`.
+    bool hasResources(const SLEconomicResources& cost) const;
+    // Units of an order were finished: delivers them and gives the line the
+    // player is told (empty when there is none).
+    StringW onProductionDone(const ObjectAttributeRef& order, std::int32_t count, bool complete, bool important);
 
     // The object "Economist" under the player's section.
     bool saveAll(const ObjectAttributeRef& section) const;
@@ -105,6 +140,7 @@ public:
 
 private:
     float difficultyFactor() const;
+    void runProduction(std::uint32_t minute);
     void readStartAmounts(float factor);
     bool isComputerPlayer() const;
     void addNewestVariant(const std::string& prototype, std::int32_t year, bool checkAiYear,

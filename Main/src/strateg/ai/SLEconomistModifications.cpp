@@ -49,6 +49,25 @@ ObjectAttributeRef SLEconomist::getModifications() const
     return none;
 }
 
+ObjectAttributeRef SLEconomist::getModificationKind(const std::string& kind) const
+{
+    return objectChild(getModifications(), kind, false, "SLEconomist::getModificationKind");
+}
+
+void SLEconomist::collectDevices(const ObjectAttributeRef& modification, std::map<std::string, std::int32_t>& counts)
+{
+    const ObjectAttributeRef slots =
+        modification ? objectChild(modification, "Slots", false, "SLEconomist::collectDevices") : ObjectAttributeRef();
+    for (auto slot = slots ? slots->childrenBegin() : AttributeMap::const_iterator();
+         slots && slot != slots->childrenEnd(); ++slot)
+    {
+        if (slot->second->typeCode() != ATTR_OBJECT)
+            continue;
+        const ObjectAttributeRef entry(slot->second);
+        ++counts[getStringAttribute(entry, "Table", "") + "." + getStringAttribute(entry, "Device", "")];
+    }
+}
+
 bool SLEconomist::isComputerPlayer() const
 {
     return theSLMainAI == nullptr || theSLMainAI->getMyPlayerId() != mPlayer.getId();

@@ -1,9 +1,24 @@
 #include "SLEconomist.h"
 
+#include "CargoHold.h"
 #include "CargoOrder.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
+#include "SLFormation.h"
 #include "SLPlayer.h"
+#include "SLStrategist.h"
+#include "SLUnit.h"
+#include "SLUnitManager.h"
+
+namespace
+{
+float heldLiquid(const CargoHold* hold)
+{
+    return hold != nullptr && hold->getType() == CargoHold::LIQUID
+               ? hold->getCapacityLimit() - static_cast<float>(hold->getCapacity())
+               : 0.0f;
+}
+}
 
 SLBase* SLEconomist::findOilSupplyBase() const
 {
@@ -26,4 +41,21 @@ SLBase* SLEconomist::findOilSupplyBase() const
         }
     }
     return chosen;
+}
+
+float SLEconomist::getTotalOil() const
+{
+    float oil = 0.0f;
+    if (theSLBaseManager != nullptr)
+        for (const auto& [id, base] : theSLBaseManager->getBases())
+            if (base->getPlayerId() == mPlayer.getId())
+                oil += heldLiquid(base->getCargoStore(CargoHold::LIQUID));
+    if (theSLUnitManager == nullptr)
+        return oil;
+    // The register holds child formations too: each counts its own units.
+    for (const SLFormation* formation : mPlayer.getArmedForces().getFormations().getTargetsAs<SLFormation>())
+        for (std::int32_t unitId : formation->getUnitsId())
+            if (const SharedRef<SLUnit> unit = theSLUnitManager->getUnit(unitId))
+                oil += heldLiquid(unit->getCargoHold());
+    return oil;
 }

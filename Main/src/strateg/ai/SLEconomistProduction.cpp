@@ -1,6 +1,6 @@
 #include "SLEconomist.h"
 
-#include "Log.h"
+#include "SLLevelHost.h"
 #include "SLProduction.h"
 #include "TreeValues.h"
 
@@ -10,7 +10,7 @@ bool SLEconomist::addToProduction(const std::string& path, std::int32_t quantity
 {
     if (!getAttributeByPath<ObjectAttribute>(getModifications(), AttributePath(path), false))
     {
-        logWarning("SLEconomist::addToProduction", "Invalid modName " + path);
+        SLLevelHost::get()->logMessage("Invalid modName " + path + " in SLEconomist::addToProduction ()");
         return false;
     }
     if (!isModificationAvailable(path))
@@ -19,8 +19,22 @@ bool SLEconomist::addToProduction(const std::string& path, std::int32_t quantity
     const ObjectAttributeRef order = SLProduction::makeOrderTemplate(kind + "Default", path);
     writeChildValue<IntegerAttribute>(order, "Quantity", quantity);
     writeChildValue<FloatAttribute>(order, "Progress", progress);
-    // Its cost and time are reckoned when the economy's production step
-    // takes up the queue.
-    mProduction->addOrder(order);
-    return true;
+    return calculateExpenses(order) && mProduction->addOrder(order);
+}
+
+bool SLEconomist::addOrder(const ObjectAttributeRef& order)
+{
+    return mProduction->addOrder(order);
+}
+
+// Finished units are not delivered yet: the ships and aircraft, the stores
+// of the main base and the player's messages come with the delivery.
+StringW SLEconomist::onProductionDone(const ObjectAttributeRef& order, std::int32_t count, bool complete,
+                                      bool important)
+{
+    (void)order;
+    (void)count;
+    (void)complete;
+    (void)important;
+    return StringW();
 }

@@ -253,7 +253,9 @@ bool SLMen::save(const ObjectAttributeRef& section) const
     for (int kind = 0; kind < KINDS; ++kind)
     {
         totals += intToString(mTotalInKind[kind]) + "_";
-        experience += floatToString(mCommonExpInKind[kind]) + "_";
+        // Exact: the engineers' skill paces the building work, and a rounded
+        // one would build at another pace after a load.
+        experience += formatFloatExact(mCommonExpInKind[kind]) + "_";
     }
     writeChildValue<StringAttribute>(men, "TotalInKind", totals);
     writeChildValue<StringAttribute>(men, "CommonExpInKind", experience);

@@ -141,6 +141,17 @@ public:
     // log alone (as an error line) without a module.
     virtual void logMessage(const std::string& text);
 
+    // The production page of the home-country window refreshes itself when
+    // it is shown; nothing without it.
+    virtual void refreshProductionPage() {}
+    // The name the production page gives a product ("Ships.X.Prototype");
+    // empty without the page.
+    virtual StringW getProductDisplayName(const std::string& product) const
+    {
+        (void)product;
+        return StringW();
+    }
+
     // The level's on-screen markers; null without a module.
     virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
     // Plays a sound file once at full share; nothing without a module.

@@ -65,15 +65,38 @@ TEST(SLEconomicResources, addingANameThisRecordLacksEntersIt)
     EXPECT_FLOAT_EQ(7.0f, stock.getResource("Gold"));
 }
 
-TEST(SLEconomicResources, theTextFormRoundTripsWithSixSignificantDigits)
+// A saved stock must spend as the live one would: no amount may come back
+// rounded, while short amounts keep their short text.
+TEST(SLEconomicResources, theTextFormRoundTripsExactly)
 {
-    const SLEconomicResources record = resourcesOf(1234567.0f, 0.5f, -2.0f, 10.7f);
+    const SLEconomicResources record = resourcesOf(1234567.5f, 0.1f, -2.0f, 10.7f);
+    EXPECT_EQ("Aluminium_-2_Iron_0.1_Money_1234567.5_Oil_10.7_", record.toText());
     const ObjectAttributeRef node = makeObjectAttribute("Node");
     ASSERT_TRUE(record.save(node, "Resources"));
     SLEconomicResources loaded;
     ASSERT_TRUE(loaded.load(node, "Resources"));
-    EXPECT_EQ(resourcesOf(1234570.0f, 0.5f, -2.0f, 10.7f).getAmounts(), loaded.getAmounts());
+    EXPECT_EQ(record.getAmounts(), loaded.getAmounts());
     EXPECT_FALSE(loaded.load(node, "Missing"));
+    // Texts of six digits, as older saves hold them, still load.
+    node->addChild(AttributeRef(new StringAttribute("Old", "Aluminium_0_Iron_0_Money_1.23457e+006_Oil_0_")));
+    ASSERT_TRUE(loaded.load(node, "Old"));
+    EXPECT_EQ(1234570.0f, loaded.getResource("Money"));
+}
+
+TEST(SLEconomicResources, anAmountThatIsNoNumberARecordHoldsIsSkipped)
+{
+    for (const char* amount : {"nan", "inf", "-inf", "1e39"})
+    {
+        SCOPED_TRACE(amount);
+        ScriptTestEnvironment env;
+        const ObjectAttributeRef node = makeObjectAttribute("Node");
+        node->addChild(AttributeRef(
+            new StringAttribute("R", std::string("Aluminium_1_Iron_") + amount + "_Money_3_Oil_4_")));
+        SLEconomicResources record = resourcesOf(0, 7, 0, 0);
+        EXPECT_TRUE(record.load(node, "R"));
+        EXPECT_EQ(resourcesOf(3, 7, 1, 4).getAmounts(), record.getAmounts());
+        EXPECT_TRUE(env.log.contains(std::string("'Iron' has the amount '") + amount + "'"));
+    }
 }
 
 TEST(SLEconomicResources, aShortTextLoadsThePairsItHoldsAndFails)

@@ -3,6 +3,7 @@
 #include "SLCargoTestSupport.h"
 #include "SLEconomist.h"
 #include "SLPlayer.h"
+#include "SLStrategist.h"
 #include "SLZone.h"
 
 #include <gtest/gtest.h>
@@ -242,5 +243,70 @@ TEST(SLEconomist, theOilSupplyBaseIsTheLastHomeBaseToBeatTheStockOfTheOneBefore)
         }
         const SLBase* found = world.ai->getPlayer(0)->getEconomist().findOilSupplyBase();
         EXPECT_EQ(c.chosen < 0 ? nullptr : made[std::size_t(c.chosen)], found);
+    }
+}
+
+// A tank of 1000 holding 600 on the player's base, a tanker's hold of 200
+// holding 150 in one of its formations; the other side's oil and a dry
+// store's goods never count.
+TEST(SLEconomist, theTotalOilIsTheLiquidHeldInThePlayersTanksAndTankers)
+{
+    CargoWorld world;
+    SLBase& home = world.baseAt("Home", 40.0f, 100.0f, 0, 1000.0f);
+    home.getCargoStore(CargoHold::LIQUID)->add("Resources", "Oil", 600.0);
+    home.getCargoStore(CargoHold::DRY)->add("Resources", "Iron", 300.0);
+    world.baseAt("Foreign", 80.0f, 100.0f, 1, 1000.0f).getCargoStore(CargoHold::LIQUID)->add("Resources", "Oil", 500.0);
+    SLFormation& tankers = world.transporter(40.0f, 100.0f, {"Ships.Tanker", "Ships.Cruiser"});
+    SLUnit& tanker = *world.get(tankers.getAllUnits().front());
+    ASSERT_NE(nullptr, tanker.getCargoHold());
+    ASSERT_EQ(CargoHold::LIQUID, tanker.getCargoHold()->getType());
+    tanker.getCargoHold()->setCapacity(200.0f);
+    tanker.getCargoHold()->add("Resources", "Oil", 150.0);
+    world.ai->getPlayer(0)->getArmedForces().getFormations().link(&tankers);
+    EXPECT_FLOAT_EQ(750.0f, world.ai->getPlayer(0)->getEconomist().getTotalOil());
+    EXPECT_FLOAT_EQ(500.0f, world.ai->getPlayer(1)->getEconomist().getTotalOil());
+}
+
+// Saved with an income estimate, a day start and a day's balance of 40; the
+// day went on with the zones' 10 of that midnight and 5 more before the save.
+TEST(SLEconomist, aLoadedEconomyKeepsItsSavedIncomeDayStartAndBalance)
+{
+    struct Case
+    {
+        const char* what;
+        bool olderSave;   // without the day start and the balance
+        float balanceNow, balanceAtMidnight;
+    };
+    const Case cases[] = {{"as saved", false, 40.0f, 15.0f}, {"an older save", true, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const ObjectAttributeRef section = makeObjectAttribute("0");
+        std::int32_t estimate = 0;
+        {
+            ZoneTestWorld world;
+            world.makeAll();
+            world.ai->init();
+            SLEconomist& economist = world.ai->getPlayer(0)->getEconomist();
+            estimate = economist.getLastIncome();
+            economist.addStatistics("Money", 40.0f);
+            economist.update(1440);
+            economist.addStatistics("Money", 5.0f);
+            ASSERT_TRUE(economist.saveAll(section));
+        }
+        if (c.olderSave)
+            for (const char* key : {"DayStart", "DailyBalance"})
+                getChildObject(section, "Economist", false)->removeChild(key);
+        ZoneTestWorld world;
+        world.host.loaded = true;
+        world.makeAll();
+        SLEconomist& economist = world.ai->getPlayer(0)->getEconomist();
+        ASSERT_TRUE(economist.loadAll(section) || c.olderSave);
+        world.ai->init();
+        EXPECT_LT(0, estimate);
+        EXPECT_EQ(estimate, economist.getLastIncome());
+        EXPECT_EQ(c.balanceNow, economist.getDailyBalance().getResource("Money"));
+        economist.update(2880);
+        EXPECT_EQ(c.balanceAtMidnight, economist.getDailyBalance().getResource("Money"));
     }
 }

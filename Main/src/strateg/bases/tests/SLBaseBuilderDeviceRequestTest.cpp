@@ -5,6 +5,7 @@
 #include "SLEconomist.h"
 #include "SLPlayer.h"
 #include "SLProduction.h"
+#include "SLProductionOrder.h"
 #include "SLUnitManager.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
@@ -88,7 +89,7 @@ TEST(SLBaseBuilder, requestDeviceHasTheMainBaseSendOrMakeADevice)
         EXPECT_EQ(c.produced == 0 ? 0 : 1, production.countOrders("Turrets.GunA.GunA")) << c.what;
         if (c.produced > 0)
         {
-            EXPECT_EQ(c.produced, getIntAttribute(production.getOrder(0), "Quantity", -1)) << c.what;
+            EXPECT_EQ(c.produced, production.getOrder(0)->getQuantity()) << c.what;
         }
     }
 }

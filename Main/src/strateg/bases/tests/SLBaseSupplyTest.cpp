@@ -3,6 +3,7 @@
 #include "SLBaseStepTestSupport.h"
 #include "SLHelpers.h"
 #include "SLProduction.h"
+#include "SLProductionOrder.h"
 
 #include <OgreExt/Math.h>
 
@@ -177,7 +178,7 @@ TEST(SLBaseSupply, ammunitionIsPutIntoProductionOnlyWhenNoneIsBeingMade)
         world.main.getCargoManager().removeOrdersTo(world.island.getId());
     }
     EXPECT_EQ(1, production.countOrders("Ammos.Ammo.Ammo"));
-    EXPECT_EQ(800, getIntAttribute(production.getOrder(0), "Quantity", -1));
+    EXPECT_EQ(800, production.getOrder(0)->getQuantity());
 }
 
 namespace

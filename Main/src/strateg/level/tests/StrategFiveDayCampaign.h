@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,16 @@ inline ::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, 
     if (giveSamplePatrol() == nullptr)
         return ::testing::AssertionFailure() << "no squadron to patrol";
     return ::testing::AssertionSuccess();
+}
+
+// The first hour (counted from `firstHour`) whose digests differ; -1 when
+// the runs agree throughout.
+inline int firstDifferingHour(const std::vector<std::uint64_t>& one, const std::vector<std::uint64_t>& other, int firstHour)
+{
+    for (std::size_t i = 0; i < one.size() && i < other.size(); ++i)
+        if (one[i] != other[i])
+            return firstHour + int(i);
+    return one.size() == other.size() ? -1 : firstHour + int(std::min(one.size(), other.size()));
 }
 
 // Runs the loop to the end of each hour from `from` up to `to`, taking the

@@ -26,16 +26,6 @@ namespace
 {
 using namespace fiveday;
 
-// The first hour (counted from `firstHour`) whose digests differ; -1 when
-// the runs agree throughout.
-int firstDifferingHour(const std::vector<std::uint64_t>& one, const std::vector<std::uint64_t>& other, int firstHour)
-{
-    for (std::size_t i = 0; i < one.size() && i < other.size(); ++i)
-        if (one[i] != other[i])
-            return firstHour + int(i);
-    return one.size() == other.size() ? -1 : firstHour + int(std::min(one.size(), other.size()));
-}
-
 std::string fiveDayCampaignText(const ObjectAttributeRef& tree)
 {
     return QMCC::saveTreeToText(AttributeRef(tree));

@@ -109,6 +109,25 @@ TEST(SLMen, SaveLoadSaveIsEqual)
     EXPECT_EQ(QMCC::saveTreeToText(first), QMCC::saveTreeToText(second));
 }
 
+// The engineers' experience paces the building work: a loaded base must
+// build at the pace the saved one would.
+TEST(SLMen, theExperienceOfEachKindLoadsExactly)
+{
+    for (const float mood : {1.0f / 3.0f, 0.7f, 0.123f})
+    {
+        SCOPED_TRACE(mood);
+        SLMen men = menWithMood(mood);
+        men.addMen(3, 2, 7, mood);
+        men.addMen(3, 4, 6, mood);
+        men.updateExperience();
+        const ObjectAttributeRef saved = makeObjectAttribute("Base");
+        ASSERT_TRUE(men.save(saved));
+        SLMen copy;
+        ASSERT_TRUE(copy.load(saved));
+        EXPECT_EQ(men.getCommonExpInKind(3), copy.getCommonExpInKind(3));
+    }
+}
+
 TEST(SLMen, LoadOfMalformedCountsStaysInTheTables)
 {
     ScriptTestEnvironment env;
