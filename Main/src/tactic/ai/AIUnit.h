@@ -108,8 +108,8 @@ public:
     void addAINode(AINode* node) { mHolders.push_back(node); }
     void removeAINode(const AINode* node);
 
-    // The units whose links hold this one, each once, in the order their
-    // first link took it.
+    // The units whose links hold this one, each once, in the order in which
+    // the oldest of their links still holding it took it.
     std::vector<AIUnit*> getReferrers() const;
     // Each of them hears, in that order, that this unit leaves the battle.
     // The cost follows the units that refer to this one, not the battle's

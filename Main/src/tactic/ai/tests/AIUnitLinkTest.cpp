@@ -83,7 +83,7 @@ TEST(AIUnitLink, aReleasedUnitIsDroppedByExactlyTheUnitsAimingAtItInTheOrderThey
         {"a unit holding it twice hears once", {"a aim x", "b aim x", "a shoot x"}, {"a", "b"}},
         {"a unit that retargets hears nothing", {"a aim x", "b aim x", "a aim y", "c shoot x", "c shoot -"}, {"b"}},
         {"taking it again puts a unit last", {"a aim x", "b aim x", "a aim y", "a aim x"}, {"b", "a"}},
-        {"one link moving to the other", {"a aim x", "b shoot x", "a shoot x", "a aim -"}, {"a", "b"}},
+        {"a unit's place is its oldest link still holding it", {"a aim x", "b shoot x", "a shoot x", "a aim -"}, {"b", "a"}},
         {"a unit that died", {"a aim x", "d aim x", "b aim x", "destroy d"}, {"a", "b"}},
         {"a unit removed and gone", {"e aim x", "a aim x", "release e", "destroy e"}, {"a"}},
         {"a unit that heard of another removal", {"a aim y", "b aim x", "release y", "a aim x"}, {"b", "a"}},
