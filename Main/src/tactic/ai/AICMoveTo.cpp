@@ -41,7 +41,7 @@ constexpr float MOVE_TO_CEILING = 2300.0f;
 const TLUnit* moveToKamikazeTarget(const TLUnit& unit)
 {
     const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
-    return air != nullptr && air->IsKamikadzeEnabled ? unit.Target : nullptr;
+    return air != nullptr && air->IsKamikadzeEnabled ? unit.Target.get() : nullptr;
 }
 
 // The ground's height under a point; the sea counts as 0.

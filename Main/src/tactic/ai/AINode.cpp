@@ -12,15 +12,15 @@ AINode::AINode() { ++mConstructorCalled; }
 AINode::AINode(AINode* parent, AIUnit* unit) : mUnit(unit), mParent(parent)
 {
     if (unit)
-        unit->setAINode(this);
+        unit->addAINode(this);
     ++mConstructorCalled;
 }
 
 AINode::~AINode()
 {
     // A unit that outlives its node must not point at freed memory.
-    if (mUnit && mUnit->getAINode() == this)
-        mUnit->setAINode(nullptr);
+    if (mUnit)
+        mUnit->removeAINode(this);
     ++mDestructorCalled;
 }
 
@@ -62,17 +62,23 @@ AINode* AINode::findChild(const AINodeList& nodes, const std::string& name)
 
 bool AINode::removeUnit(AIUnit* unit)
 {
+    if (unit == nullptr)
+        return false;
+    unit->tellReferrersOfRemoval();
+    return dropUnit(unit);
+}
+
+bool AINode::dropUnit(AIUnit* unit)
+{
     bool changed = false;
     if (mUnit && mUnit == unit)
     {
         letUnitGo();
         changed = true;
     }
-    else if (mUnit)
-        mUnit->onUnitRemoved(unit);
     for (auto it = mChildren.begin(); it != mChildren.end();)
     {
-        if ((*it)->removeUnit(unit))
+        if ((*it)->dropUnit(unit))
         {
             it = mChildren.erase(it);
             changed = true;
@@ -103,27 +109,13 @@ void AINode::assignPosition(double x, double y, double z)
 AINode* appendNewAINode(AINodeList& nodes)
 {
     AINode* node = new AINode();
+    node->mRecord = &nodes;
     nodes.emplace_back(node);
     return node;
 }
 
 namespace
 {
-// Every unit held in the subtree but `gone` hears that `gone` leaves; the
-// nodes that hold `gone` are gathered, each before the nodes below it.
-void tellOfRemoval(AINode& node, AIUnit* gone, std::vector<AINode*>& holders)
-{
-    if (AIUnit* held = node.getUnit())
-    {
-        if (held == gone)
-            holders.push_back(&node);
-        else
-            held->onUnitRemoved(gone);
-    }
-    for (const AINodeRef& child : node.getChildren())
-        tellOfRemoval(*child, gone, holders);
-}
-
 void eraseNode(AINodeList& nodes, const AINode* node)
 {
     const auto it =
@@ -136,8 +128,20 @@ void eraseNode(AINodeList& nodes, const AINode* node)
 void AINode::letUnitGo()
 {
     mUnit->fire(0, 0);
-    mUnit->setAINode(nullptr);
+    mUnit->removeAINode(this);
     mUnit = nullptr;
+}
+
+bool AINode::isInRecord(const AINodeList& roots) const
+{
+    const AINode* root = this;
+    while (root->mParent != nullptr)
+        root = root->mParent;
+    // A root made for a record says which; only one made otherwise is
+    // looked for among the record's roots.
+    if (root->mRecord != nullptr)
+        return root->mRecord == &roots;
+    return std::any_of(roots.begin(), roots.end(), [root](const AINodeRef& entry) { return entry.get() == root; });
 }
 
 bool AINode::holdsNoUnit() const
@@ -166,18 +170,22 @@ void AINode::pruneUpwards(AINodeList& roots)
 
 void releaseAIUnit(AINodeList& roots, AIUnit* unit)
 {
-    // One walk tells every unit; only the branches of the nodes that held
-    // the unit change.  A removal frame lets hundreds of units go, and a
-    // walk per unit that also rebuilt every list of children made each one
-    // cost as much as the whole record.
+    // Only the units that refer to the one that goes and the branches of
+    // the nodes that held it are visited.  A removal frame lets hundreds of
+    // units go, and a walk of the whole record for each made a wave cost
+    // the square of its size.
     if (unit == nullptr)
         return;
+    unit->tellReferrersOfRemoval();
+    // A copy: each release changes the unit's list.  The nodes of other
+    // records keep the unit.
     std::vector<AINode*> holders;
-    // A unit told of the removal may touch the record: no iterator is kept.
-    for (std::size_t i = 0; i < roots.size(); ++i)
-        tellOfRemoval(*roots[i], unit, holders);
-    // Lower holders first: a higher one still holds the unit, so no pruning
-    // below reaches it, and none reaches a holder not yet released.
+    for (AINode* node : unit->getAINodes())
+        if (node->isInRecord(roots))
+            holders.push_back(node);
+    // Lower holders first (a node below another took the unit after it): a
+    // higher one still holds the unit, so no pruning below reaches it, and
+    // none reaches a holder not yet released.
     for (auto it = holders.rbegin(); it != holders.rend(); ++it)
     {
         (*it)->letUnitGo();

@@ -50,9 +50,10 @@ public:
     // The first node of `nodes` whose name is exactly `name`; null when none.
     static AINode* findChild(const AINodeList& nodes, const std::string& name);
 
-    // Lets `unit` go from this subtree and erases the nodes it left empty;
-    // true when this node itself became empty through the removal, so the
-    // parent can erase it in turn.
+    // The units that refer to `unit` hear that it goes; then `unit` leaves
+    // this subtree and the nodes it left empty are erased.  True when this
+    // node itself became empty through the removal, so the parent can erase
+    // it in turn.
     bool removeUnit(AIUnit* unit);
 
     // Only the node's own hold on `unit` ends; nothing is pruned.  For a unit
@@ -65,8 +66,13 @@ public:
 
 private:
     friend void releaseAIUnit(AINodeList& roots, AIUnit* unit);
+    friend AINode* appendNewAINode(AINodeList& nodes);
+    // removeUnit without telling anyone.
+    bool dropUnit(AIUnit* unit);
     // The held unit stops firing and forgets the node.
     void letUnitGo();
+    // Whether the node's tree is one of `roots`.
+    bool isInRecord(const AINodeList& roots) const;
     // No unit here or anywhere below.
     bool holdsNoUnit() const;
     // Erases this node when no unit is left in its subtree, and then each
@@ -76,6 +82,9 @@ private:
     AIUnit* mUnit = nullptr;
     AINodeList mChildren;
     AINode* mParent = nullptr;
+    // The list a root was made for (appendNewAINode); a record's list keeps
+    // its place while it holds roots.
+    const AINodeList* mRecord = nullptr;
     std::string mName;
 };
 

@@ -1,6 +1,7 @@
 #include "AIUnit.h"
 
 #include "AINode.h"
+#include "AIUnitLink.h"
 #include "TLGroup.h"
 #include "TLGroupManager.h"
 
@@ -70,8 +71,42 @@ bool AIUnit::isPriorityTargetsUniform() const
                        [&](std::uint8_t priority) { return priority == priorities[0]; });
 }
 
+void AIUnit::removeAINode(const AINode* node)
+{
+    const auto it = std::find(mHolders.begin(), mHolders.end(), node);
+    if (it != mHolders.end())
+        mHolders.erase(it);
+}
+
+std::vector<AIUnit*> AIUnit::getReferrers() const
+{
+    std::vector<AIUnit*> referrers;
+    for (const AIUnitLink* link : mLinksHere)
+        if (std::find(referrers.begin(), referrers.end(), link->getOwner()) == referrers.end())
+            referrers.push_back(link->getOwner());
+    return referrers;
+}
+
+void AIUnit::tellReferrersOfRemoval()
+{
+    // A copy: each unit told clears its links, which changes the list.
+    for (AIUnit* unit : getReferrers())
+        unit->onUnitRemoved(this);
+}
+
+void AIUnit::forgetLink(const AIUnitLink* link)
+{
+    const auto it = std::find(mLinksHere.begin(), mLinksHere.end(), link);
+    if (it != mLinksHere.end())
+        mLinksHere.erase(it);
+}
+
 AIUnit::~AIUnit()
 {
-    if (mAINode)
-        mAINode->releaseUnit(this);
+    for (AIUnitLink* link : mLinksHere)
+        link->mHeld = nullptr;
+    // A copy: each node's release changes the list.
+    const std::vector<AINode*> holders = mHolders;
+    for (AINode* node : holders)
+        node->releaseUnit(this);
 }

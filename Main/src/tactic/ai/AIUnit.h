@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AINode;
+class AIUnitLink;
 class TLGroupManager;
 struct TLUnitTemplateInfo;
 
@@ -54,9 +56,12 @@ public:
     // Placed by its AI node: the unit's place in the scene and the point it
     // saves both follow.
     virtual void assignPosition(double x, double y, double z) { setPosition(x, y, z); }
-    // Another unit leaves the battle: references to it are to be dropped.
+    // A unit this one refers to through a link leaves the battle: the
+    // references are to be dropped.  Only the units whose links hold the
+    // one that goes are told (tellReferrersOfRemoval).
     virtual void onUnitRemoved(AIUnit*) {}
-    // A node still holding the unit lets it go, so no tree keeps its address.
+    // Every node still holding the unit lets it go and every link still
+    // holding it is cleared, so nothing keeps its address.
     virtual ~AIUnit();
     virtual void showDamageEffect() {}
     virtual void disableFire() { CanFire = false; }
@@ -107,10 +112,22 @@ private:
     void serializeProperties(const ObjectAttributeRef& node, bool load);
 
 public:
-    // The node of its player's AI tree that holds the unit; the node sets
-    // and clears it.
-    AINode* getAINode() const { return mAINode; }
-    void setAINode(AINode* node) { mAINode = node; }
+    // The node of its player's AI tree that took the unit last of those
+    // still holding it; null when none does.
+    AINode* getAINode() const { return mHolders.empty() ? nullptr : mHolders.back(); }
+    // Every node holding the unit, in the order they took it: a node below
+    // another comes after it.  The nodes add and remove themselves.
+    const std::vector<AINode*>& getAINodes() const { return mHolders; }
+    void addAINode(AINode* node) { mHolders.push_back(node); }
+    void removeAINode(const AINode* node);
+
+    // The units whose links hold this one, each once, in the order in which
+    // the oldest of their links still holding it took it.
+    std::vector<AIUnit*> getReferrers() const;
+    // Each of them hears, in that order, that this unit leaves the battle.
+    // The cost follows the units that refer to this one, not the battle's
+    // size: a removal frame lets hundreds of units go.
+    void tellReferrersOfRemoval();
 
     // Next to the virtual table pointer, in its cache line for a unit (which
     // starts one): the synchronisation string reads these of every unit.
@@ -119,7 +136,6 @@ public:
     bool IsGround = false;
     std::array<bool, VISIBILITY_ENTRIES> IsVisibleForPlayer{true, true, true, true, true, true, true, true, true};
     float Health = 0.0f;
-    AINode* mAINode = nullptr;
     bool RemoveByReachTarget = false;
     const TLUnitTemplateInfo* mTemplateParams = nullptr;
     bool CanFire = true;
@@ -136,4 +152,13 @@ public:
     float EnemyVisibilityRange = 2000.0f;
     float EnemySubmarinesVisibilityRange = 0.0f;
     std::string ProtectedUnit;
+
+private:
+    friend class AIUnitLink;
+    void forgetLink(const AIUnitLink* link);
+
+    std::vector<AINode*> mHolders;
+    // The links of other units (or this one) that hold this unit, in the
+    // order they took it.
+    std::vector<AIUnitLink*> mLinksHere;
 };

@@ -115,7 +115,7 @@ void TLAirUnit::updateCombat()
 bool TLAirUnit::dropTargetWhenLost()
 {
     bool lost = isLostTarget(*this, *Target);
-    const auto* ship = dynamic_cast<const TLShip*>(Target);
+    const auto* ship = dynamic_cast<const TLShip*>(Target.get());
     float value = 0.0f;
     if (!lost && ship != nullptr && ship->IsSubmarine && !canAttackUnit(Target, value, true))
         lost = OgreExt::Math::UnitRandom() < 0.2f;

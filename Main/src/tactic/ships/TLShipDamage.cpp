@@ -483,7 +483,7 @@ void TLShip::collideWreck()
     for (const TLUnitRef& listed : theTLUnitManager->getUpdateList())
     {
         TLUnit* other = listed.get();
-        if (other == this || (other->Flags & SHIP_WRECK_COLLIDERS) == 0 || other->isDead())
+        if (other == nullptr || other == this || (other->Flags & SHIP_WRECK_COLLIDERS) == 0 || other->isDead())
             continue;
         const float reach = BoundingRadius + other->BoundingRadius;
         if (other->getPosition().squaredDistance(at) < reach * reach &&

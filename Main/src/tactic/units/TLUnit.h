@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AIUnit.h"
+#include "AIUnitLink.h"
 #include "ObjectAttribute.h"
 #include "ScriptTarget.h"
 #include "TLTacticalObject.h"
@@ -688,7 +689,8 @@ public:
     bool IsIntersectionUnit = false;
     // The unit's entry in the manager's unit grid; only the grid writes it.
     std::int32_t GridEntry = -1;
-    TLUnit* Target = nullptr;
+    // The unit attacked; a link, so that its removal reaches this unit.
+    UnitLink<TLUnit> Target{this};
     Ogre::SceneNode* mRootUnitNode = nullptr;
     // The unit's AI orders; made with the unit and destroyed with it.
     AIOrdersQueue* OrdersQueue = nullptr;
@@ -797,7 +799,7 @@ public:
     std::string TargetName;
     std::map<std::string, std::int32_t> SoundsByName;
     std::int32_t ShootToOneTargetTimes = 0;
-    TLUnit* ShootTarget = nullptr;
+    UnitLink<TLUnit> ShootTarget{this};
     std::int32_t Country = 1;
     float TimeFiringCurrent = 0.0f;
     float TimeFiring = 0.0f;

@@ -164,7 +164,7 @@ TLUnitRef TLUnitManager::getUnit(const std::string& name, bool alsoUpdateList) c
         return *it->second;
     if (alsoUpdateList)
         for (const TLUnitRef& unit : mUpdateList)
-            if (unit->getNameRef() == name)
+            if (unit && unit->getNameRef() == name)
                 return unit;
     return TLUnitRef();
 }

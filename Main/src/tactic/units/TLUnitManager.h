@@ -105,6 +105,8 @@ public:
     // battle pay for each wreck again.  A unit's kind does not change within
     // a step.
     const std::vector<TLUnit*>& getActiveAircraft();
+    // Empty entries only while the units of a removal leave (their
+    // destructors may read the list).
     const std::vector<TLUnitRef>& getUpdateList() const { return mUpdateList; }
     const std::map<std::string, TLUnitRef>& getUnits() const { return mUnits; }
     // The registry's units in its own order, side by side in memory: a walk
@@ -425,6 +427,9 @@ private:
     // into its place is visited next.
     bool visitUnit(std::size_t index, float dt, bool editor);
     void eraseRemovedUnit(std::size_t index);
+    // The units of list entries start..end leave: the registry, the grid,
+    // then the units themselves; their entries stay, empty.
+    void releaseRun(std::size_t start, std::size_t end);
     void testIntersections();
     // The step's hit tests ask the grid for what a candidate may touch
     // instead of walking every active unit for each (TLUnitManagerImpact.cpp).

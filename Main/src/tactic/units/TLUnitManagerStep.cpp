@@ -130,7 +130,7 @@ void TLUnitManager::update(float dt)
 bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
 {
     // A copy: a unit removed during its own update lives until its visit ends.
-    const TLUnitRef unit = mUpdateList[index];
+    TLUnitRef unit = mUpdateList[index];
     if ((unit->Flags & TLUnit::UF_INACTIVE) != 0)
     {
         unit->ShootPointValid = false;
@@ -141,6 +141,8 @@ bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
     if ((unit->Flags & TLUnit::UF_REMOVE) != 0)
     {
         NetDebugInfo trace("Removing unit");
+        // The removal decides when the unit goes.
+        unit.setNull();
         eraseRemovedUnit(index);
         return false;
     }
@@ -170,28 +172,59 @@ bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
     return true;
 }
 
+namespace
+{
+// What the visit of a unit flagged for removal does first: an inactive one
+// is drawn, and may stay.
+bool leavesAtVisit(const TLUnit& unit)
+{
+    return (unit.Flags & (TLUnit::UF_REMOVE | TLUnit::UF_INACTIVE)) == TLUnit::UF_REMOVE;
+}
+}
+
 void TLUnitManager::eraseRemovedUnit(std::size_t index)
 {
-    // A frame that removes a wave meets its units side by side in the list:
-    // they leave together, so that the list closes its gap once and not
-    // once per unit.  An inactive one is left to its own visit, which draws
-    // it first.
+    // A frame that removes a wave meets its units side by side in the list,
+    // each carrier's mounted units right behind it, flagged only when the
+    // carrier goes.  Each run leaves in turn, as the visits that follow
+    // would let it leave, but the list closes its gap once: closing it after
+    // each run, at the front of a long list, cost the square of its length.
+    std::size_t start = index;
     std::size_t end = index + 1;
-    while (end < mUpdateList.size() &&
-           (mUpdateList[end]->Flags & (TLUnit::UF_REMOVE | TLUnit::UF_INACTIVE)) == TLUnit::UF_REMOVE)
-        ++end;
-    const auto at = [this](std::size_t i) { return mUpdateList.begin() + static_cast<std::ptrdiff_t>(i); };
-    // Alive until the list is whole again: a unit's destructor reaches the manager.
-    const std::vector<TLUnitRef> leaving(at(index), at(end));
-    for (const TLUnitRef& unit : leaving)
+    for (;;)
     {
+        while (end < mUpdateList.size() && leavesAtVisit(*mUpdateList[end]))
+            ++end;
+        releaseRun(start, end);
+        if (end == mUpdateList.size() || !leavesAtVisit(*mUpdateList[end]))
+            break;
+        start = end++;
+    }
+    const auto at = [this](std::size_t i) { return mUpdateList.begin() + static_cast<std::ptrdiff_t>(i); };
+    mUpdateList.erase(at(index), at(end));
+}
+
+void TLUnitManager::releaseRun(std::size_t start, std::size_t end)
+{
+    for (std::size_t i = start; i < end; ++i)
+    {
+        const TLUnitRef& unit = mUpdateList[i];
         // A unit of the same name may have taken the registry entry since;
         // it must not leave with the old one.
         if (getUnit(unit->getNameRef()).get() == unit.get())
             remove(unit->getNameRef());
         mUnitGrid.remove(unit.get());
     }
-    mUpdateList.erase(at(index), at(end));
+    // The entries stay, empty, until the gap closes.  The units go here and
+    // may flag the units mounted on them: the run's first last, as when its
+    // visit ended after the others had gone.
+    std::vector<TLUnitRef> leaving;
+    leaving.reserve(end - start);
+    for (std::size_t i = start + 1; i < end; ++i)
+        leaving.push_back(std::move(mUpdateList[i]));
+    leaving.push_back(std::move(mUpdateList[start]));
+    for (TLUnitRef& unit : leaving)
+        unit.setNull();
 }
 
 void TLUnitManager::testIntersections()
@@ -240,12 +273,12 @@ void TLUnitManager::onlyGraphUpdate()
         return;
     for (std::size_t i = 0; i < mUpdateList.size();)
     {
-        const TLUnitRef unit = mUpdateList[i];
-        if ((unit->Flags & TLUnit::UF_REMOVE) != 0)
+        if ((mUpdateList[i]->Flags & TLUnit::UF_REMOVE) != 0)
         {
             eraseRemovedUnit(i);
             continue;
         }
+        const TLUnitRef unit = mUpdateList[i];
         unit->graphUpdate();
         ++i;
     }

@@ -92,11 +92,11 @@ bool TLUnit::canAttackUnit(TLUnit* target, float& value, bool computeValue)
 
 void TLUnit::onUnitRemoved(AIUnit* unit)
 {
-    if (unit != nullptr && unit == static_cast<AIUnit*>(Target))
+    if (unit != nullptr && unit == Target.getHeld())
         Target = nullptr;
     // Another unit made later at the same address must not count as the
     // same target: the repeated-fire count would differ between machines.
-    if (unit != nullptr && unit == static_cast<AIUnit*>(ShootTarget))
+    if (unit != nullptr && unit == ShootTarget.getHeld())
         ShootTarget = nullptr;
 }
 

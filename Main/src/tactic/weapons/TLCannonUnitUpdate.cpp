@@ -237,7 +237,7 @@ bool TLCannonUnit::takeTargetForAI(TLUnit* top)
         attackUnit(nullptr, true);
         return false;
     }
-    setTargetUnit(top != nullptr ? top->Target : nullptr);
+    setTargetUnit(top != nullptr ? top->Target.get() : nullptr);
     if (Target != nullptr && Target->isShip())
     {
         // The ship's own fire control lays its primary weapons on ships.

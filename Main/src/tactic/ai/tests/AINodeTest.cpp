@@ -1,5 +1,6 @@
 #include "AINode.h"
 #include "AIUnit.h"
+#include "AIUnitLink.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,22 @@
 
 namespace
 {
-// Records what the tree asks of a unit.
+// Records what the tree asks of a unit; aims at another unit as units do.
 class FakeUnit : public AIUnit
 {
 public:
     explicit FakeUnit(std::string name) : mName(std::move(name)) {}
     std::string getName() const override { return mName; }
     void fire(std::int32_t a, std::int32_t b) override { fired.push_back(a * 10 + b); }
-    void onUnitRemoved(AIUnit* unit) override { removed.push_back(unit); }
+    void onUnitRemoved(AIUnit* unit) override
+    {
+        removed.push_back(unit);
+        if (aim.getHeld() == unit)
+            aim = nullptr;
+    }
     void assignPosition(double x, double y, double z) override { placed.push_back({x, y, z}); }
 
+    UnitLink<AIUnit> aim{this};
     std::vector<int> fired;
     std::vector<AIUnit*> removed;
     std::vector<std::vector<double>> placed;
@@ -99,14 +106,18 @@ TEST(AINode, removingAUnitPrunesOnlyWhatItLeftEmpty)
         Tree tree;
         AIUnit* units[] = {nullptr, &tree.u1, &tree.u2, &tree.other};
         AIUnit* gone = units[c.unit];
+        tree.u3.aim = gone;
         EXPECT_FALSE(tree.root->removeUnit(gone));   // the root still holds other nodes
         EXPECT_EQ(c.rootChildren, childNames(tree.root));
         EXPECT_EQ(c.carrierChildren, childNames(tree.carrier));
         EXPECT_EQ(nullptr, tree.root->findNodeOfUnit(gone));
         EXPECT_EQ(nullptr, gone->getAINode());
         EXPECT_EQ(c.unit == 3 ? std::vector<int>{} : std::vector<int>{0}, static_cast<FakeUnit*>(gone)->fired);
-        // Units still in the tree hear of the one that goes.
+        // The unit aiming at the one that goes hears of it; no other does.
         EXPECT_EQ(std::vector<AIUnit*>{gone}, tree.u3.removed);
+        EXPECT_EQ(nullptr, tree.u3.aim.getHeld());
+        for (const FakeUnit* unit : {&tree.u1, &tree.u2, &tree.other})
+            EXPECT_TRUE(unit->removed.empty()) << unit->getName();
     }
 }
 
@@ -233,7 +244,7 @@ TEST(AINode, aUnitDestroyedInATreeLeavesItsNodeEmpty)
     EXPECT_EQ(nullptr, findAINodeOfUnit(roots, nullptr));
 }
 
-TEST(AINode, releasingAUnitLetsEveryHoldGoAndTellsEveryOtherUnitOnce)
+TEST(AINode, releasingAUnitLetsEveryHoldGoAndTellsTheUnitAimingAtItOnce)
 {
     // waiting (empty, its maker may fill it)
     // first:  group > near;  holder: gone [> inner: gone]
@@ -266,6 +277,7 @@ TEST(AINode, releasingAUnitLetsEveryHoldGoAndTellsEveryOtherUnitOnce)
             appendNewAINode(roots)->addChild(&gone);
         AINode* last = appendNewAINode(roots);
         last->addChild(&far);
+        near.aim = &gone;
 
         releaseAIUnit(roots, &gone);
 
@@ -278,10 +290,11 @@ TEST(AINode, releasingAUnitLetsEveryHoldGoAndTellsEveryOtherUnitOnce)
         EXPECT_EQ(std::vector<std::string>{"group"}, childNames(first));
         EXPECT_EQ(nullptr, findAINodeOfUnit(roots, &gone));
         EXPECT_EQ(nullptr, gone.getAINode());
-        // Each hold stops the unit's fire; every other unit hears once.
+        // Each hold stops the unit's fire; the unit aiming at it hears once,
+        // the others never.
         EXPECT_EQ(std::vector<int>(1 + (c.second ? 1 : 0) + (c.nested ? 1 : 0), 0), gone.fired);
         EXPECT_EQ(std::vector<AIUnit*>{&gone}, near.removed);
-        EXPECT_EQ(std::vector<AIUnit*>{&gone}, far.removed);
+        EXPECT_TRUE(far.removed.empty());
         EXPECT_TRUE(gone.removed.empty());
     }
 }
@@ -290,6 +303,7 @@ TEST(AINode, releasingAUnitThatIsNowhereChangesNoTree)
 {
     Tree tree;
     AINode* empty = appendNewAINode(tree.roots);
+    tree.u1.aim = &tree.other;
     releaseAIUnit(tree.roots, &tree.other);
     ASSERT_EQ(2u, tree.roots.size());
     EXPECT_EQ(empty, tree.roots[1].get());

@@ -194,6 +194,49 @@ TEST_F(SampleUnitsTest, theSampleCruisersModificationMountsTwoTwinTurretsAnAAGun
     TLAISupervisor::resetDefaultModifications();
 }
 
+TEST_F(SampleUnitsTest, everyUnitAimingAtAReleasedShipDropsItWhetherATreeHoldsItOrNot)
+{
+    // Of a cruiser built from its template, only the hull and its turrets
+    // have AI nodes; the barrels, the AA guns and the lamp have none, yet
+    // they aim too.  The enemy's release must reach every one of them, and
+    // only them.
+    make();
+    TLAISupervisor::setCurrentMission("");
+    const TLUnitRef cruiser = manager->instantiate(world.root(), "SampleCruiser", "Aiming", true);
+    const TLUnitRef enemy = manager->instantiate(world.root(), "SampleDestroyer", "Enemy", true);
+    const TLUnitRef bystander = manager->instantiate(world.root(), "SampleDestroyer", "Bystander", true);
+    ASSERT_TRUE(cruiser && enemy && bystander);
+    AINodeList roots;
+    AINode* node = appendNewAINode(roots)->addChild(cruiser.get());
+    appendNewAINode(roots)->addChild(enemy.get());
+    appendNewAINode(roots)->addChild(bystander.get());
+    TLAISupervisor::applyModification("Ships.SampleCruiser.Prototype", node, true, "");
+    std::vector<TLUnit*> aiming;
+    cruiser->getAllSubUnits(aiming, [](const TLUnit&) { return true; });
+    ASSERT_LT(8u, aiming.size());
+    std::size_t outsideTrees = 0;
+    for (TLUnit* unit : aiming)
+    {
+        unit->Target = enemy.get();
+        unit->ShootTarget = enemy.get();
+        outsideTrees += unit->getAINode() == nullptr ? 1 : 0;
+    }
+    EXPECT_LT(0u, outsideTrees);
+    bystander->Target = cruiser.get();
+    bystander->ShootTarget = cruiser.get();
+
+    releaseAIUnit(roots, enemy.get());
+
+    for (const TLUnit* unit : aiming)
+    {
+        EXPECT_EQ(nullptr, static_cast<TLUnit*>(unit->Target)) << unit->Name;
+        EXPECT_EQ(nullptr, static_cast<TLUnit*>(unit->ShootTarget)) << unit->Name;
+    }
+    EXPECT_EQ(cruiser.get(), static_cast<TLUnit*>(bystander->Target));
+    EXPECT_EQ(cruiser.get(), static_cast<TLUnit*>(bystander->ShootTarget));
+    TLAISupervisor::resetDefaultModifications();
+}
+
 TEST_F(SampleUnitsTest, theTurretAScriptsUnitWithDefaultsMountsInEverySlotIsInTheSampleData)
 {
     make();
