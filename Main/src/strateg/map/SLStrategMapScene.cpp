@@ -1,6 +1,7 @@
 #include "SLStrategMap.h"
 
 #include "BatchLine.h"
+#include "ClearPicture.h"
 #include "LinesManager.h"
 #include "Log.h"
 #include "ObjParser.h"
@@ -159,6 +160,10 @@ void SLStrategMap::createMap(bool secondSet, std::int32_t columns, std::int32_t 
         makeSegmentMaterial(segment);
         entity->setMaterialName(segment.material);
         setBoardPriority(*entity, 3);
+        // Open sea is transparent in the chart: such a segment would only
+        // blend nothing over the water under it, at the cost of a layer of
+        // the screen.
+        entity->setVisible(!ClearPicture::isClear(segment.texture, mapGroup()));
         const Ogre::Vector2 centre = (segment.minimum + segment.maximum) * 0.5f;
         mMapRootNode->createChildSceneNode(Ogre::Vector3(centre.x - halfWidth, 0.0f, centre.y - halfHeight))
             ->attachObject(entity);
