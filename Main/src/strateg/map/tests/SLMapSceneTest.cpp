@@ -153,8 +153,9 @@ TEST(SLMapScene, theBoardIsBuiltWithItsSegmentsZonesAndBorders)
 }
 
 // Open sea is transparent in the chart's pictures: a segment of sea alone
-// would blend nothing over the water, so it is not drawn; one with land is,
-// and so is one whose picture cannot be read.
+// would blend nothing over the water, so it is not drawn; one with land is
+// drawn where its land can show, and one whose picture
+// cannot be read is drawn whole.
 TEST(SLMapScene, onlySegmentsWhosePictureCoversSomethingAreDrawn)
 {
     MapScene fixture;
@@ -173,6 +174,19 @@ TEST(SLMapScene, onlySegmentsWhosePictureCoversSomethingAreDrawn)
     EXPECT_FALSE(fixture.scene->getEntity("eMapSeg013")->getVisible());
     EXPECT_TRUE(fixture.scene->getEntity("eMapSeg000")->getVisible());
     EXPECT_TRUE(fixture.scene->getEntity("eMapSeg039")->getVisible());
+    EXPECT_EQ("mMap", fixture.scene->getEntity("eMapSeg039")->getMesh()->getName()) << "no picture: drawn whole";
+    // The coast's land lies in its picture's first row, last column: the
+    // segment is drawn over that corner only, the plane's east and north
+    // (its -z) edges, with the segment's own material.
+    Ogre::Entity* coastSegment = fixture.scene->getEntity("eMapSeg000");
+    EXPECT_EQ("mMap000", coastSegment->getSubEntity(0)->getMaterialName());
+    const Ogre::AxisAlignedBox drawn = coastSegment->getMesh()->getBounds();
+    // Its quarter of the plane, within the engine's padding of mesh bounds.
+    const float padding = 3.0f;
+    EXPECT_NEAR(0.0f, drawn.getMinimum().x, padding);
+    EXPECT_NEAR(256.0f, drawn.getMaximum().x, padding);
+    EXPECT_NEAR(-256.0f, drawn.getMinimum().z, padding);
+    EXPECT_NEAR(0.0f, drawn.getMaximum().z, padding);
 }
 
 TEST(SLMapScene, buildingTheMapAgainReusesTheSegmentMaterials)
