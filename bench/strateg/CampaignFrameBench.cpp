@@ -3,7 +3,9 @@
 // each as the game's loop renders it: input, the active module's frame, the
 // overlays and the scene.  The campaign's frame may cost at most the
 // battle's.  Run under a display (xvfb-run); compare the two with
-// scripts/bench-ratio.sh.
+// scripts/bench-ratio.sh.  With QM_FRAME_PICTURES=<folder> each keeps its
+// last frame there (campaignFrame.png, battleFrame.png), so that a change
+// made for speed can be seen to leave the picture as it was.
 #include "StagedGame.h"
 #include "StrategStagedGame.h"
 
@@ -11,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace
@@ -25,18 +29,29 @@ void countDrawCalls(benchmark::State& state, const Ogre::RenderTarget* window)
     state.counters["triangles"] = static_cast<double>(figures.triangleCount);
 }
 
-void renderFrames(benchmark::State& state, const std::function<bool()>& frame, const Ogre::RenderTarget* window)
+void keepPicture(const char* name, Ogre::RenderTarget* window)
+{
+    const char* folder = std::getenv("QM_FRAME_PICTURES");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    std::filesystem::create_directories(folder);
+    window->writeContentsToFile((std::filesystem::path(folder) / (std::string(name) + ".png")).string());
+}
+
+void renderFrames(benchmark::State& state, const char* name, const std::function<bool()>& frame,
+                  Ogre::RenderTarget* window)
 {
     for (int i = 0; i < WARM_UP_FRAMES; ++i)
         frame();
     for (auto _ : state)
         benchmark::DoNotOptimize(frame());
     countDrawCalls(state, window);
+    keepPicture(name, window);
 }
 
 // One of the staged games, activated as the game's entry activates it.
 template <class Game, class Frame, class Window>
-void stagedFrames(benchmark::State& state, Frame frame, Window window)
+void stagedFrames(benchmark::State& state, const char* name, Frame frame, Window window)
 {
     if (!TestInstallation::hasDisplay())
     {
@@ -50,21 +65,21 @@ void stagedFrames(benchmark::State& state, Frame frame, Window window)
         return;
     }
     game.activate();
-    renderFrames(state, [&game, &frame] { return frame(game); }, window(game));
+    renderFrames(state, name, [&game, &frame] { return frame(game); }, window(game));
     game.deactivate();
 }
 
 void campaignFrame(benchmark::State& state)
 {
     stagedFrames<StrategStagedGame>(
-        state, [](StrategStagedGame&) { return Ogre::Root::getSingleton().renderOneFrame(); },
+        state, "campaignFrame", [](StrategStagedGame&) { return Ogre::Root::getSingleton().renderOneFrame(); },
         [](StrategStagedGame& game) { return game.campaign->getRenderWindow(); });
 }
 
 void battleFrame(benchmark::State& state)
 {
     stagedFrames<StagedGame>(
-        state, [](StagedGame& game) { return game.frame(); }, [](StagedGame& game) { return &game.window(); });
+        state, "battleFrame", [](StagedGame& game) { return game.frame(); }, [](StagedGame& game) { return &game.window(); });
 }
 }
 

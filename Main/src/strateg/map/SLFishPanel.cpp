@@ -8,6 +8,7 @@
 #include "SLFormationManager.h"
 #include "SLLevelHost.h"
 
+#include <OgreExt/GuiElement.h>
 #include <OgreExt/GuiManager.h>
 
 #include <OgreMaterialManager.h>

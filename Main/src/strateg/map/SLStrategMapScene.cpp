@@ -1,6 +1,7 @@
 #include "SLStrategMap.h"
 
 #include "BatchLine.h"
+#include "ClearPicture.h"
 #include "LinesManager.h"
 #include "Log.h"
 #include "ObjParser.h"
@@ -18,6 +19,8 @@
 #include "OgreExt/Exception.h"
 
 #include <OgreEntity.h>
+#include <OgreImage.h>
+#include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreSceneManager.h>
@@ -25,6 +28,7 @@
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -80,6 +84,58 @@ void makeSegmentMaterial(const SLStrategMap::Segment& segment)
     material->setDepthCheckEnabled(false);
     material->setSceneBlending(OgreExt::EngineCodes::sceneBlend(0));
     material->setReceiveShadows(true);
+}
+
+// Open sea is transparent in the chart: blended over the water under it, it
+// changes no pixel, yet a software renderer pays for every pixel a segment
+// covers.  A segment is drawn only over the cells of its picture that can
+// show, with the plane's own corners and texture coordinates there.
+const int SEGMENT_CELLS = 8;
+
+struct SegmentCover
+{
+    std::string mesh;
+    bool shown;
+};
+
+void addCoverCell(Ogre::ManualObject& cover, int column, int row)
+{
+    const float cell = float(SLStrategMap::SEGMENT_SIZE) / float(SEGMENT_CELLS);
+    const float half = float(SLStrategMap::SEGMENT_SIZE) * 0.5f;
+    const auto first = Ogre::uint32(cover.getCurrentVertexCount());
+    for (const auto& corner : {std::make_pair(0, 0), std::make_pair(0, 1), std::make_pair(1, 1), std::make_pair(1, 0)})
+    {
+        const int x = column + corner.first;
+        const int z = row + corner.second;
+        cover.position(float(x) * cell - half, 0.0f, float(z) * cell - half);
+        cover.normal(Ogre::Vector3::UNIT_Y);
+        cover.textureCoord(float(x) / float(SEGMENT_CELLS), float(z) / float(SEGMENT_CELLS));
+    }
+    cover.quad(first, first + 1, first + 2, first + 3);
+}
+
+SegmentCover segmentCover(Ogre::SceneManager& scene, const SLStrategMap::Segment& segment)
+{
+    Ogre::Image picture;
+    if (!ClearPicture::load(segment.texture, mapGroup(), picture))
+        return {"mMap", true};
+    const std::vector<bool> cells = ClearPicture::coveredCells(picture, SEGMENT_CELLS);
+    const auto shown = std::count(cells.begin(), cells.end(), true);
+    if (shown == 0 || shown == std::ptrdiff_t(cells.size()))
+        return {"mMap", shown != 0};
+    const std::string mesh = "mMapCover_" + segment.texture;
+    if (Ogre::MeshManager::getSingleton().resourceExists(mesh, mapGroup()))
+        return {mesh, true};
+    Ogre::ManualObject* cover = scene.createManualObject();
+    cover->begin(segment.material, Ogre::RenderOperation::OT_TRIANGLE_LIST, mapGroup());
+    for (int row = 0; row < SEGMENT_CELLS; ++row)
+        for (int column = 0; column < SEGMENT_CELLS; ++column)
+            if (cells[std::size_t(row * SEGMENT_CELLS + column)])
+                addCoverCell(*cover, column, row);
+    cover->end();
+    cover->convertToMesh(mesh, mapGroup());
+    scene.destroyManualObject(cover);
+    return {mesh, true};
 }
 
 Ogre::Entity* makeBoardEntity(Ogre::SceneManager& scene, const std::string& name, const std::string& mesh,
@@ -155,8 +211,10 @@ void SLStrategMap::createMap(bool secondSet, std::int32_t columns, std::int32_t 
     for (std::int32_t number = 0; number < rows * columns; ++number)
     {
         const Segment segment = getSegment(number, columns, secondSet);
-        Ogre::Entity* entity = makeBoardEntity(*mSceneManager, segment.entity, "mMap", MAP_BOARD_QUEUE);
         makeSegmentMaterial(segment);
+        const SegmentCover cover = segmentCover(*mSceneManager, segment);
+        Ogre::Entity* entity = makeBoardEntity(*mSceneManager, segment.entity, cover.mesh, MAP_BOARD_QUEUE);
+        entity->setVisible(cover.shown);
         entity->setMaterialName(segment.material);
         setBoardPriority(*entity, 3);
         const Ogre::Vector2 centre = (segment.minimum + segment.maximum) * 0.5f;

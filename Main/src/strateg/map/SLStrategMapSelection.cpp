@@ -9,6 +9,7 @@
 #include "SLFormation.h"
 #include "SLFormationScriptClass.h"
 #include "SLLevelHost.h"
+#include "SLMapStateMachine.h"
 
 namespace
 {

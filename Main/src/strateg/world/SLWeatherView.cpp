@@ -20,6 +20,10 @@
 namespace
 {
 const char* const CYCLONE_NAME = "SL/Cyclone";
+// Below half a step of an 8-bit colour the plane blends nothing into any
+// pixel; drawn, it would still cost a software renderer every pixel it
+// covers, and a cyclone starts fully faded.
+const float LEAST_SEEN_OPACITY = 0.5f / 255.0f;
 
 // A missing template or material is a data fault of the installation: one
 // line names it, not one per cloud.
@@ -106,6 +110,7 @@ void SLWeatherView::makeCyclone(std::int32_t id)
     if (!mMaterialName.empty())
         mEntity->setMaterialName(mMaterialName, Ogre::RGN_DEFAULT);
     mNode->attachObject(mEntity);
+    setOpacity(0.0f);
 }
 
 void SLWeatherView::cloneCycloneMaterial(std::int32_t id)
@@ -190,4 +195,5 @@ void SLWeatherView::setOpacity(float opacity)
     Ogre::Technique* technique = material && material->getNumTechniques() > 0 ? material->getTechnique(0) : nullptr;
     if (technique != nullptr && technique->getNumPasses() > 0)
         technique->getPass(0)->setDiffuse(1.0f, 1.0f, 1.0f, opacity);
+    mEntity->setVisible(opacity >= LEAST_SEEN_OPACITY);
 }

@@ -48,7 +48,8 @@ public:
     // Five seconds of particles at once, so that weather appears grown.
     void fastForward();
     bool hasParticles() const;
-    // The cyclone's plane at that alpha; nothing for clouds.
+    // The cyclone's plane at that alpha, not drawn while too faint to change
+    // a pixel; nothing for clouds.
     void setOpacity(float opacity);
 
     // The 512 × 512 plane every cyclone draws, made once.

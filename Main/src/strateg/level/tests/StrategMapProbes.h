@@ -46,13 +46,21 @@ constexpr int WATER_CELLS = 2;
 inline Ogre::ColourValue materialColour(const std::string& name)
 {
     const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name);
-    if (!material || material->getNumTechniques() == 0 || material->getTechnique(0)->getNumPasses() == 0
-        || material->getTechnique(0)->getPass(0)->getNumTextureUnitStates() == 0)
+    if (!material || material->getNumTechniques() == 0 || material->getTechnique(0)->getNumPasses() == 0)
     {
-        ADD_FAILURE() << "no colour layer in material " << name;
+        ADD_FAILURE() << "no pass in material " << name;
         return Ogre::ColourValue::ZERO;
     }
-    const Ogre::TextureUnitState* layer = material->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+    const Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    // A flat colour is either the pass's glow, its alpha the diffuse one, or
+    // a texture layer of a manual colour.
+    if (pass->getNumTextureUnitStates() == 0)
+    {
+        Ogre::ColourValue colour = pass->getSelfIllumination();
+        colour.a = pass->getDiffuse().a;
+        return colour;
+    }
+    const Ogre::TextureUnitState* layer = pass->getTextureUnitState(0);
     Ogre::ColourValue colour = layer->getColourBlendMode().colourArg1;
     const Ogre::LayerBlendModeEx& alpha = layer->getAlphaBlendMode();
     colour.a = alpha.source1 == Ogre::LBS_MANUAL ? alpha.alphaArg1 : 1.0f;

@@ -10,6 +10,7 @@
 #include "WideBatchLine.h"
 
 #include <OgreEntity.h>
+#include <OgreImage.h>
 #include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
@@ -18,6 +19,8 @@
 #include <OgreTextureManager.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -147,6 +150,43 @@ TEST(SLMapScene, theBoardIsBuiltWithItsSegmentsZonesAndBorders)
     ASSERT_TRUE(map.getZoneDrawing(1));
     EXPECT_EQ(1, map.getZoneDrawing(1)->getSubEntityIndex());
     EXPECT_EQ(Ogre::Vector3(1500, 0, 500), map.getZoneDrawing(1)->getCentre());
+}
+
+// Open sea is transparent in the chart's pictures: a segment of sea alone
+// would blend nothing over the water, so it is not drawn; one with land is
+// drawn where its land can show, and one whose picture
+// cannot be read is drawn whole.
+TEST(SLMapScene, onlySegmentsWhosePictureCoversSomethingAreDrawn)
+{
+    MapScene fixture;
+    const std::filesystem::path pictures = fixture.folder.root / "pictures";
+    std::filesystem::create_directories(pictures);
+    Ogre::Image sea(Ogre::PF_A8R8G8B8, 4, 4);
+    sea.setTo(Ogre::ColourValue(0.8f, 0.7f, 0.5f, 0.0f));
+    sea.save((pictures / "Map1_013.dds").string());
+    Ogre::Image coast = sea;
+    coast.setColourAt(Ogre::ColourValue(0.8f, 0.7f, 0.5f, 1.0f), 3, 0, 0);
+    coast.save((pictures / "Map1_000.dds").string());
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(pictures.string(), "FileSystem", Ogre::RGN_DEFAULT);
+    fixture.build();
+    Ogre::ResourceGroupManager::getSingleton().removeResourceLocation(pictures.string(), Ogre::RGN_DEFAULT);
+
+    EXPECT_FALSE(fixture.scene->getEntity("eMapSeg013")->getVisible());
+    EXPECT_TRUE(fixture.scene->getEntity("eMapSeg000")->getVisible());
+    EXPECT_TRUE(fixture.scene->getEntity("eMapSeg039")->getVisible());
+    EXPECT_EQ("mMap", fixture.scene->getEntity("eMapSeg039")->getMesh()->getName()) << "no picture: drawn whole";
+    // The coast's land lies in its picture's first row, last column: the
+    // segment is drawn over that corner only, the plane's east and north
+    // (its -z) edges, with the segment's own material.
+    Ogre::Entity* coastSegment = fixture.scene->getEntity("eMapSeg000");
+    EXPECT_EQ("mMap000", coastSegment->getSubEntity(0)->getMaterialName());
+    const Ogre::AxisAlignedBox drawn = coastSegment->getMesh()->getBounds();
+    // Its quarter of the plane, within the engine's padding of mesh bounds.
+    const float padding = 3.0f;
+    EXPECT_NEAR(0.0f, drawn.getMinimum().x, padding);
+    EXPECT_NEAR(256.0f, drawn.getMaximum().x, padding);
+    EXPECT_NEAR(-256.0f, drawn.getMinimum().z, padding);
+    EXPECT_NEAR(0.0f, drawn.getMaximum().z, padding);
 }
 
 TEST(SLMapScene, buildingTheMapAgainReusesTheSegmentMaterials)

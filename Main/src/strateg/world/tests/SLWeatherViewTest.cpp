@@ -151,3 +151,25 @@ TEST(SLWeatherView, theCyclonePlaneTakesItsOpacityAndFadesWhileParticlesRemain)
     EXPECT_LT(cyclone.getRemainingLife(), 0);
     EXPECT_NEAR(0.09f - 0.101f, cyclone.getOpacity(), 1e-5f);
 }
+
+// A new cyclone is fully faded; its plane is drawn from the opacity that can
+// change an 8-bit colour on, and left out again as it fades away.
+TEST(SLWeatherView, theCyclonePlaneIsDrawnOnlyWhileItCanShow)
+{
+    WeatherScene scene;
+    SLWeatherView view(*scene.engine.scene(), nullptr, 0, true, Ogre::Vector3(100, 5, 100), Ogre::Vector3::UNIT_X);
+    ASSERT_NE(nullptr, view.getEntity());
+    EXPECT_FALSE(view.getEntity()->getVisible()) << "a new cyclone";
+    const struct
+    {
+        float opacity;
+        bool drawn;
+    } cases[] = {{0.001f, false}, {0.0019f, false}, {0.002f, true}, {0.5f, true}, {1.0f, true}, {0.0f, false},
+                 {-0.01f, false}};
+    for (const auto& c : cases)
+    {
+        view.setOpacity(c.opacity);
+        EXPECT_EQ(c.drawn, view.getEntity()->getVisible()) << c.opacity;
+        EXPECT_FLOAT_EQ(c.opacity, cycloneAlpha(view)) << c.opacity;
+    }
+}
