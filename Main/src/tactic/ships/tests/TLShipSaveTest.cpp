@@ -245,16 +245,9 @@ TEST_F(TLShipSaveTest, theUnitAttackedAloneIsFoundAgainOnlyWhileItLives)
         if (c.removed)
             manager->remove(enemy.getName());
         ASSERT_TRUE(loaded.resolveUnitLinks());
-        if (c.kept)
-        {
-            EXPECT_EQ(&enemy, loaded.getEnemyTargetForOnlyAttack());
-            EXPECT_EQ(enemy.getName(), loaded.EnemyTargetForOnlyAttack);
-        }
-        else
-        {
-            EXPECT_EQ(nullptr, loaded.getEnemyTargetForOnlyAttack());
-            EXPECT_TRUE(loaded.EnemyTargetForOnlyAttack.empty());
-        }
+        // The name first: the getter would forget a dead unit by itself.
+        EXPECT_EQ(c.kept ? enemy.getName() : std::string(), loaded.EnemyTargetForOnlyAttack);
+        EXPECT_EQ(c.kept ? &enemy : nullptr, loaded.getEnemyTargetForOnlyAttack());
     }
 }
 
