@@ -4,6 +4,7 @@
 #include "TLCannonUnit.h"
 #include "TLShip.h"
 #include "TreeValues.h"
+#include "UnitSaveTestSupport.h"
 #include "UnitTestScene.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,7 @@ namespace
 class TLShipSaveTest : public ShipDamageFixture
 {
 protected:
-    // As a file holds it: the saved node stays bound to the ship it came from.
-    static ObjectAttributeRef written(TLShip& ship)
-    {
-        const ObjectAttributeRef node = makeObjectAttribute("Unit");
-        EXPECT_TRUE(ship.save(node));
-        return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
-    }
+    static ObjectAttributeRef written(TLShip& unit) { return writtenUnitNode(unit); }
     // The ship and its sub-units leave the registry, so that fresh ones may
     // take their names.
     void removeTree(TLShip& ship)

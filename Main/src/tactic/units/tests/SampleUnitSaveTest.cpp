@@ -13,6 +13,7 @@
 #include "TLUnitDigest.h"
 #include "TLUnitMovableComponentManager.h"
 #include "UnitManagerTestSupport.h"
+#include "UnitSaveTestSupport.h"
 
 #include <OgreSceneManager.h>
 
@@ -69,12 +70,7 @@ protected:
     }
     // A saved node as a file holds it: the unit's node stays bound to the
     // unit, which is about to go.
-    static ObjectAttributeRef written(TLUnit& unit)
-    {
-        const ObjectAttributeRef node = makeObjectAttribute("Unit");
-        EXPECT_TRUE(unit.save(node));
-        return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
-    }
+    static ObjectAttributeRef written(TLUnit& unit) { return writtenUnitNode(unit); }
     // As a frame leaves the scene: mounted units read their place from it.
     std::string digestLines(TLUnit& unit) const
     {

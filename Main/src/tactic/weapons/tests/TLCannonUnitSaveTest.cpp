@@ -2,6 +2,7 @@
 #include "QMCC.h"
 #include "TLCannonUnit.h"
 #include "TreeValues.h"
+#include "UnitSaveTestSupport.h"
 #include "UnitTestScene.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,7 @@ namespace
 class TLCannonUnitSaveTest : public CannonFixture
 {
 protected:
-    // As a file holds it: the saved node stays bound to the gun it came from.
-    static ObjectAttributeRef written(TLCannonUnit& gun)
-    {
-        const ObjectAttributeRef node = makeObjectAttribute("Unit");
-        EXPECT_TRUE(gun.save(node));
-        return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
-    }
+    static ObjectAttributeRef written(TLCannonUnit& unit) { return writtenUnitNode(unit); }
     static ObjectAttributeRef copied(const ObjectAttributeRef& node)
     {
         return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
