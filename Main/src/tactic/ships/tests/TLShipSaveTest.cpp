@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -391,4 +392,114 @@ TEST_F(TLShipSaveTest, nonsenseInTheNodeLoadsTheDefaultsWithAWarning)
         // outside its lists.
         loaded.update();
     }
+}
+
+namespace
+{
+// A cruiser on its route, hit every fifty steps, with two guns, and a
+// destroyer escorting it; what each step leaves of them, one line a step.
+class ShipContinuationTest : public TLShipSaveTest
+{
+protected:
+    struct Pair
+    {
+        TLShip* cruiser;
+        TLShip* destroyer;
+    };
+    Pair build()
+    {
+        TLShip& cruiser = fresh("cruiser");
+        mountGun(cruiser, "cruiserGun1", 20.0f, Ogre::Vector3(3, 5, 0));
+        mountGun(cruiser, "cruiserGun2", 150.0f, Ogre::Vector3(-3, 5, 0));
+        TLShip& destroyer = firePortShip("destroyer", {6.0f, 6.0f}, Ogre::Vector3(200, 0, 0));
+        for (TLShip* ship : {&cruiser, &destroyer})
+        {
+            ship->setPlayerId(1, false);
+            ship->MaxSpeed = 0.3f;
+        }
+        return {&cruiser, &destroyer};
+    }
+    static void line(std::ostringstream& out, TLShip& ship)
+    {
+        out << ship.getBasePosition() << ' ' << ship.OrientationAngle << ' ' << ship.getFireCount() << ' '
+            << ship.AACount << ' ' << ship.getHealth();
+        for (TLUnit* sub : ship.SubUnits)
+            if (auto* gun = dynamic_cast<TLCannonUnit*>(sub))
+                out << " | " << gun->mMyYAngle << ' ' << gun->mWeaponYAngle << ' ' << gun->ReloadCounter << ' '
+                    << gun->TimeToReloadBomb << ' ' << gun->mTimeToReloadAntiAir;
+    }
+    static void step(TLShip& ship)
+    {
+        ship.update();
+        for (TLUnit* sub : std::vector<TLUnit*>(ship.SubUnits))
+            if (sub != nullptr)
+                sub->update();
+    }
+    std::vector<std::string> run(bool saveOnTheWay)
+    {
+        OgreExt::Math::SetRandomPos(1234);
+        Pair ships = build();
+        ships.cruiser->MaxFireCount = 8;
+        ships.cruiser->ConcretePathPoints = {Ogre::Vector3(0, 0, 600), Ogre::Vector3(-500, 0, 900)};
+        ships.cruiser->ConcretePathPointsCicled = false;
+        ships.destroyer->ProtectedUnit = "cruiser";
+        ships.cruiser->setSpeed(0.3f);
+        ships.cruiser->takeNextTarget();
+        TLShip& enemy = firePortShip("enemy", {6.0f}, Ogre::Vector3(300, 0, 400));
+        enemy.setPlayerId(2, false);
+        ships.cruiser->attackUnit(&enemy, true);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (i == 400 && saveOnTheWay)
+                ships = saveAndRebuild(ships);
+            if (i % 50 == 0)
+                ships.cruiser->setHealth(ships.cruiser->getHealth() - 4.0f);
+            step(*ships.cruiser);
+            step(*ships.destroyer);
+            std::ostringstream out;
+            line(out, *ships.cruiser);
+            out << " || ";
+            line(out, *ships.destroyer);
+            if (i >= 400)
+                lines.push_back(out.str());
+        }
+        removeTree(*ships.cruiser);
+        removeTree(*ships.destroyer);
+        manager->remove("enemy");
+        return lines;
+    }
+    // As a saved battle comes back: the table's place saved, the units
+    // rebuilt (which draws), loaded, their links resolved, the place set back.
+    Pair saveAndRebuild(const Pair& ships)
+    {
+        const ObjectAttributeRef cruiserNode = written(*ships.cruiser);
+        const ObjectAttributeRef destroyerNode = written(*ships.destroyer);
+        const std::uint16_t table = OgreExt::Math::GetRandomPos();
+        removeTree(*ships.cruiser);
+        removeTree(*ships.destroyer);
+        const Pair rebuilt = build();
+        EXPECT_TRUE(rebuilt.cruiser->load(cruiserNode));
+        EXPECT_TRUE(rebuilt.destroyer->load(destroyerNode));
+        std::vector<TLUnit*> all;
+        rebuilt.cruiser->collectSubUnits(all);
+        all.push_back(rebuilt.cruiser);
+        all.push_back(rebuilt.destroyer);
+        for (TLUnit* unit : all)
+            EXPECT_TRUE(unit->resolveUnitLinks()) << unit->getName();
+        OgreExt::Math::SetRandomPos(table);
+        return rebuilt;
+    }
+};
+}
+
+TEST_F(ShipContinuationTest, aCruiserAndItsEscortGoOnAsIfTheBattleHadNeverBeenSaved)
+{
+    const std::vector<std::string> unsaved = run(false);
+    const std::vector<std::string> loaded = run(true);
+    ASSERT_EQ(unsaved.size(), loaded.size());
+    for (std::size_t i = 0; i < unsaved.size(); ++i)
+        ASSERT_EQ(unsaved[i], loaded[i]) << "step " << 400 + i;
+    // The run shows something: the cruiser moved and burns.
+    EXPECT_NE(unsaved.front().substr(0, 30), unsaved.back().substr(0, 30));
 }
