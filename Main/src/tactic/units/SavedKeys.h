@@ -41,9 +41,10 @@ public:
             mNode->addChild(writeVector3(key, field));
             return;
         }
+        // A missing key reads as zero, like any other missing key.
         const ObjectAttributeRef saved = getChildObject(mNode, key, false);
         field = Ogre::Vector3::ZERO;
-        if (!usableVector(saved, field))
+        if (saved && !usableVector(saved, field))
             logWarning(mFunction, "'" + std::string(key) + "' is no usable vector; read as zero");
     }
 
@@ -114,12 +115,12 @@ private:
         bindChildValue<A>(mNode, key, field, mLoad, mFunction);
     }
 
-    // A vector object with three finite components within the world.
+    // A vector object within the world; a missing component reads as 0.
     static bool usableVector(const ObjectAttributeRef& saved, Ogre::Vector3& out)
     {
         if (!saved)
             return false;
-        const Ogre::Vector3 value = readVector3(saved, Ogre::Vector3(NAN));
+        const Ogre::Vector3 value = readVector3(saved, Ogre::Vector3::ZERO);
         if (!OgreExt::isWithinWorld(value))
             return false;
         out = value;
