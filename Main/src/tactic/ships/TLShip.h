@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class SavedKeys;
+
 namespace Ogre
 {
 class Entity;
@@ -78,6 +80,17 @@ public:
     void applyUpgrades() override;
     // A change of the shown model makes the next wake update apply again.
     void setLODLevel(std::int32_t level) override;
+
+    // Save and restore (TLShipSave.cpp).  The tactical unit's record goes
+    // into the child "TLUnit", the ship's own keys beside it; loading draws
+    // nothing, and burning fires come back on their ports as they were.
+    bool save(const ObjectAttributeRef& node) override;
+    bool load(const ObjectAttributeRef& node) override;
+    // The tactical unit's links, then the unit attacked alone and the
+    // escorted one by their names.
+    bool resolveUnitLinks() override;
+    // Every plain key of the ship, in one direction or the other.
+    void serialize(const ObjectAttributeRef& node, int mode);
 
     // Class parameters from "Ships." + the template name (or that name
     // capitalised); a missing entry or key is warned about once.
@@ -212,6 +225,7 @@ public:
     // The fire's effect (null while effects are off) and its port's index.
     Ogre::ParticleSystem* getFireSystem(std::size_t index) const { return mFires[index].System; }
     std::size_t getFirePortIndex(std::size_t index) const { return mFires[index].PortIndex; }
+    const std::string& getFireSmoke(std::size_t index) const { return mFires[index].Smoke; }
     // Sound settings are read once per program; tests that change them read again.
     static void forgetSoundSettings();
 
@@ -261,6 +275,8 @@ private:
     void countAntiAirGuns();
     void gatherFirePorts();
     void lightFire(std::size_t portIndex);
+    // A fire of a known smoke effect on a port, without any draw.
+    void kindleFire(std::size_t portIndex, const std::string& smoke);
     void putOutFire(std::size_t index);
     // Fires whose port went under water go out; their effects clear later.
     void removeDrownedFires();
@@ -350,7 +366,18 @@ private:
     {
         Ogre::ParticleSystem* System = nullptr;
         std::size_t PortIndex = 0;
+        // The effect drawn when it was lit: a loaded fire takes it again.
+        std::string Smoke;
     };
+    // Save and restore (TLShipSave.cpp).
+    void serializeMotionKeys(const SavedKeys& keys);
+    void serializeWaveKeys(const SavedKeys& keys);
+    void serializeStateKeys(const SavedKeys& keys);
+    void checkLoadedKeys();
+    void saveFires(const ObjectAttributeRef& node) const;
+    void loadFires(const ObjectAttributeRef& node);
+    void loadFireList(const ObjectAttributeRef& node, const char* key, bool drowning);
+    void putOutAllFires();
     void detachFireEffect(const Fire& fire);
     std::vector<Fire> mFires;
     std::vector<Fire> mDrowningFires;

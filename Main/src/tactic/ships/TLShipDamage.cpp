@@ -244,12 +244,17 @@ bool TLShip::disableSubmergedEmitters(Ogre::ParticleSystem* system)
 void TLShip::lightFire(std::size_t portIndex)
 {
     const float u = OgreExt::Math::UnitRandom();
-    const char* effect = u < 0.4f ? "component_smoke1" : u < 0.8f ? "component_smoke2" : "component_smoke3";
+    kindleFire(portIndex, u < 0.4f ? "component_smoke1" : u < 0.8f ? "component_smoke2" : "component_smoke3");
+}
+
+void TLShip::kindleFire(std::size_t portIndex, const std::string& smoke)
+{
     Fire fire;
     fire.PortIndex = portIndex;
+    fire.Smoke = smoke;
     if (portIndex < mFirePorts.size())
         if (auto* port = dynamic_cast<TLUnitSceneComponent*>(mFirePorts[portIndex]))
-            fire.System = port->attachParticleSystem(port->mName + QMCC::makeUniqueNumberedName(), effect);
+            fire.System = port->attachParticleSystem(port->mName + QMCC::makeUniqueNumberedName(), smoke);
     mFires.push_back(fire);
 }
 

@@ -7,8 +7,8 @@
 #include "TLUnit.h"
 
 #include "AIOrdersQueue.h"
-#include "BoundValues.h"
 #include "OgreExt/EngineUtil.h"
+#include "SavedKeys.h"
 #include "StringUtils.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitController.h"
@@ -39,59 +39,15 @@ constexpr std::uint32_t KNOWN_FLAGS = (TLUnit::UF_BIOLOGICAL_WARHEAD << 1) - 1;
 const Ogre::Vector3 FREED_SUB_UNIT_PLACE(0.0f, 0.0f, -1000.0f);
 
 // The plain keys of one node, bound one way or the other.
-class KeyBinder
-{
-public:
-    KeyBinder(const ObjectAttributeRef& node, bool load) : mNode(node), mLoad(load) {}
-
-    void text(const char* key, std::string& field) const { bind<StringAttribute>(key, field); }
-    void flag(const char* key, bool& field) const { bind<BooleanAttribute>(key, field); }
-    template <class M>
-    void whole(const char* key, M& field) const
-    {
-        bind<IntegerAttribute>(key, field);
-    }
-    void real(const char* key, float& field) const { bind<FloatAttribute>(key, field); }
-
-    // A vector is written as a value, not bound: the node keeps its own copy.
-    void vector(const char* key, Ogre::Vector3& field) const
-    {
-        if (!mLoad)
-        {
-            mNode->removeChild(key);
-            mNode->addChild(writeVector3(key, field));
-            return;
-        }
-        const ObjectAttributeRef saved = getChildObject(mNode, key, false);
-        const Ogre::Vector3 value = readVector3(saved, Ogre::Vector3::ZERO);
-        if (OgreExt::isWithinWorld(value))
-        {
-            field = value;
-            return;
-        }
-        logWarning(UNIT_LOAD, "'" + std::string(key) + "' is no usable vector; read as zero");
-        field = Ogre::Vector3::ZERO;
-    }
-
-private:
-    template <class A, class M>
-    void bind(const char* key, M& field) const
-    {
-        bindChildValue<A>(mNode, key, field, mLoad, mLoad ? UNIT_LOAD : UNIT_SAVE);
-    }
-
-    ObjectAttributeRef mNode;
-    bool mLoad;
-};
+SavedKeys unitKeys(const ObjectAttributeRef& node, bool load) { return SavedKeys(node, load, UNIT_SAVE, UNIT_LOAD); }
 
 // A list as the children "0", "1", ... of a new object `name`.
 ObjectAttributeRef replaceList(const ObjectAttributeRef& node, const std::string& name)
 {
-    node->removeChild(name);
-    return ObjectAttributeRef(node->createChild(ATTR_OBJECT, name));
+    return SavedKeys(node, false, UNIT_SAVE, UNIT_LOAD).replaceList(name);
 }
 
-std::string indexName(std::size_t index) { return intToString(static_cast<std::int32_t>(index)); }
+std::string indexName(std::size_t index) { return SavedKeys::indexName(index); }
 
 // The text child `index` of a saved list, empty when missing or mistyped.
 std::string listText(const ObjectAttributeRef& list, std::size_t index)
@@ -143,7 +99,7 @@ void TLUnit::serialize(const ObjectAttributeRef& node, int mode)
 // are one table cut where it changes theme.
 void TLUnit::serializeMotionKeys(const ObjectAttributeRef& node, bool load)
 {
-    const KeyBinder keys(node, load);
+    const SavedKeys keys = unitKeys(node, load);
     keys.text("TemplateName", TemplateName);
     keys.vector("Speed", Speed);
     keys.vector("Rotation", Rotation);
@@ -176,7 +132,7 @@ void TLUnit::serializeMotionKeys(const ObjectAttributeRef& node, bool load)
 
 void TLUnit::serializeStateKeys(const ObjectAttributeRef& node, bool load)
 {
-    const KeyBinder keys(node, load);
+    const SavedKeys keys = unitKeys(node, load);
     keys.whole("LifetimeFramesCount", LifetimeFramesCount);
     keys.flag("IsIntersectionUnit", IsIntersectionUnit);
     keys.flag("NeedUpdateFromBase", NeedUpdateFromBase);
@@ -208,7 +164,7 @@ void TLUnit::serializeStateKeys(const ObjectAttributeRef& node, bool load)
 
 void TLUnit::serializeCombatKeys(const ObjectAttributeRef& node, bool load)
 {
-    const KeyBinder keys(node, load);
+    const SavedKeys keys = unitKeys(node, load);
     keys.real("EPR", EPR);
     keys.real("UnitRotateLeftRight", UnitRotateLeftRight);
     keys.flag("IsStvol", IsStvol);

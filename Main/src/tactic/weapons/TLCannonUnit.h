@@ -6,8 +6,11 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class SavedKeys;
 
 // A gun of any sort mounted on a ship, a base or another gun: a turret that
 // carries barrels as sub-units, a barrel, a bomb or depth-charge thrower, a
@@ -39,6 +42,16 @@ public:
     const std::vector<TLCannonUnit*>& getGunBarrels();
     // The rifle's "FireSound" becomes the template's gun sound.
     void loadFireSound(const std::string& templateName);
+
+    // Save and restore (TLCannonUnitSave.cpp).  The tactical unit's record
+    // goes into the child "TLUnit", the gun's keys beside it; the guns
+    // waiting for its command are saved by name and found again by
+    // `resolveUnitLinks`, which drops a name that no unit answers to.
+    bool save(const ObjectAttributeRef& node) override;
+    bool load(const ObjectAttributeRef& node) override;
+    bool resolveUnitLinks() override;
+    // Every plain key of the gun, in one direction or the other.
+    void bindProperties(const ObjectAttributeRef& node, bool load);
 
     // Aiming (TLCannonUnitAim.cpp).  One correction of 2π only, so that
     // every machine keeps the same value at the seam.
@@ -222,11 +235,16 @@ public:
     float mElevationRate = 0.0f;
     std::string mAmmoFromBase;
     std::vector<TLUnit*> mAwaitingFireCannons;
+    // Only between `load` and `resolveUnitLinks`.
+    std::unique_ptr<std::vector<std::string>> mAwaitingFireCannonNames;
     std::int32_t mCountCiclesWithoutFire = 0;
     std::vector<Ogre::Vector3> mEPortPositions;
     std::vector<Ogre::Vector3> mEPortRotations;
 
 private:
+    void bindLayingKeys(const SavedKeys& keys);
+    void bindWeaponKeys(const SavedKeys& keys);
+    void bindBallisticKeys(const SavedKeys& keys);
     void loadCommonParams(TLUnitTemplateInfo& info);
     void loadRifleParams(const ObjectAttributeRef& rifle, TLUnitTemplateInfo& info);
     void loadRifleAmmo(const ObjectAttributeRef& rifle, TLUnitTemplateInfo& info);

@@ -13,6 +13,7 @@
 #include "TLUnitDigest.h"
 #include "TLUnitMovableComponentManager.h"
 #include "UnitManagerTestSupport.h"
+#include "UnitSaveTestSupport.h"
 
 #include <OgreSceneManager.h>
 
@@ -69,12 +70,7 @@ protected:
     }
     // A saved node as a file holds it: the unit's node stays bound to the
     // unit, which is about to go.
-    static ObjectAttributeRef written(TLUnit& unit)
-    {
-        const ObjectAttributeRef node = makeObjectAttribute("Unit");
-        EXPECT_TRUE(unit.save(node));
-        return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
-    }
+    static ObjectAttributeRef written(TLUnit& unit) { return writtenUnitNode(unit); }
     // As a frame leaves the scene: mounted units read their place from it.
     std::string digestLines(TLUnit& unit) const
     {
@@ -116,6 +112,7 @@ TEST_F(SampleUnitSaveTest, aSavedUnitLoadedIntoAFreshOneSavesTheSameTreeAndDiges
         const char* templateName;
         bool ship;
         std::function<void(TLUnit&)> prepare;
+        bool armed;
     };
     const Case cases[] = {
         {"SampleCruiser", true,
@@ -123,25 +120,41 @@ TEST_F(SampleUnitSaveTest, aSavedUnitLoadedIntoAFreshOneSavesTheSameTreeAndDiges
              u.Speed = Ogre::Vector3(6, 0, 0);
              u.EnemiesNames = {"Destroyer2"};
              u.getSceneNode()->setPosition(100, 0, -300);
-         }},
+         },
+         true},
         {"SampleFighter", false,
          [](TLUnit& u) {
              u.getSceneNode()->setPosition(0, 800, 0);
              u.MovableComponents->setTargetState("wheels", 1.0f);
-         }},
+         },
+         false},
+        {"SampleDestroyer", false,
+         [](TLUnit& u) {
+             u.Speed = Ogre::Vector3(0, 0, 9);
+             u.getSceneNode()->setPosition(-400, 0, 250);
+         },
+         false},
+        {"Sample_sub", false,
+         [](TLUnit& u) {
+             u.getSceneNode()->setPosition(300, -20, 300);
+             u.setHealth(u.getMaxHealth() * 0.4f);
+         },
+         false},
+        {"SampleBunker", false, [](TLUnit& u) { u.getSceneNode()->setPosition(50, 12, 900); }, false},
         {"sample_bomb", false,
          [this](TLUnit& u) {
              u.getSceneNode()->setPosition(0, 500, 0);
              u.Speed = Ogre::Vector3(50, -10, 0);
              u.setController(controllers.getController("Gravity").get());
-         }},
+         },
+         false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.templateName);
         TLUnitRef original = build(c.templateName, "Saved", c.ship);
         ASSERT_TRUE(original);
-        EXPECT_EQ(c.ship, !original->SubUnits.empty());
+        EXPECT_EQ(c.armed, !original->SubUnits.empty());
         c.prepare(*original);
         for (int step = 0; step < 3; ++step)
             original->update();

@@ -2,6 +2,7 @@
 #include "TLUnitAmmo.h"
 #include "TreeValues.h"
 #include "UnitSaveTestSupport.h"
+#include "UnitTestScene.h"
 #include "ValueReaders.h"
 
 #include <OgreSceneNode.h>
@@ -69,8 +70,11 @@ TEST_F(TLUnitSaveTest, aMissingKeyLoadsItsTypesEmptyValueNotTheOneTheUnitHad)
         ObjectAttributeRef node = saved(source);
         node->removeChild(c.key);
         node->removeChild("Name");
+        RecordingLogSink log;
         ASSERT_TRUE(target.load(node));
         EXPECT_TRUE(c.loadedEmpty(target));
+        // A key a save may lack is no fault to report.
+        EXPECT_EQ(0, log.countContaining(std::string("'") + c.key + "'")) << testing::PrintToString(log.lines);
     }
 }
 

@@ -6,9 +6,20 @@
 #include "TLUnitControllerManager.h"
 #include "UnitManagerTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+// A unit's saved node as a file holds it: the node the save wrote stays
+// bound to the unit, which may go or move on before the node is loaded.
+inline ObjectAttributeRef writtenUnitNode(TLUnit& unit)
+{
+    const ObjectAttributeRef node = makeObjectAttribute("Unit");
+    EXPECT_TRUE(unit.save(node));
+    return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
+}
 
 // Counts what the units tell it; moves nothing.
 class SaveTestController : public TLUnitController
