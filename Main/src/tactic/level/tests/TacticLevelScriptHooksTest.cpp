@@ -251,7 +251,7 @@ protected:
 // What a refused argument leaves in the log, whatever the function.
 bool logsAnArgumentError(const std::string& log)
 {
-    for (const char* mark : {" missing (", " expected, got ", " taken"})
+    for (const char* mark : {": argument ", " arguments, at most "})
         if (log.find(mark) != std::string::npos)
             return true;
     return false;
