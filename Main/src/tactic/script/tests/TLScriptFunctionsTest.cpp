@@ -148,6 +148,8 @@ TEST_F(TLScriptFunctionsTest, hideAllHidesEveryOverlayThroughTheModalStackAndOut
         plain->show();
         gui.showModal(modal);
         ASSERT_EQ(modal, gui.getCurrentKeeper());
+        EXPECT_EQ(LUA_ERRRUN, run("hide_all (1)"));
+        EXPECT_TRUE(plain->isVisible()) << "a refused call hid the overlays";
         ASSERT_EQ(0, run("hide_all ()"));
         EXPECT_FALSE(plain->isVisible());
         EXPECT_FALSE(modal->isVisible());
@@ -293,6 +295,14 @@ TEST_F(TLScriptFunctionsTest, registrationTableHoldsEachNameOnceAndTheFacadeFunc
     for (const auto* table : {&getTacticLevelRegistrations(), &getEditorRegistrations()})
         for (const TLScriptRegistration& entry : *table)
             EXPECT_TRUE(entry.args != nullptr && isValidScriptShape(entry.args)) << entry.name;
+}
+
+TEST_F(TLScriptFunctionsTest, everyBoundNameHasAShapeAndOneWithoutIsFound)
+{
+    EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(*level.context));
+    // A function under a name of the table that carries no shape yet.
+    ASSERT_EQ(0, run("tl_set_fog = function () end"));
+    EXPECT_EQ(std::vector<std::string>{"tl_set_fog"}, TLScriptFunctions::findUnshapedNames(*level.context));
 }
 
 TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsConstantsAndHideAll)
