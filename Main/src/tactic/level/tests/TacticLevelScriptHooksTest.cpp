@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -506,17 +507,25 @@ TEST_F(TacticLevelScriptHooksTest, wrongArgumentsOfTheOlderFunctionsAreRefusedBy
     EXPECT_TRUE(frames(10));
 }
 
-TEST_F(TacticLevelScriptHooksTest, theSampleMissionsLoadAndRunWithoutAnArgumentError)
+// Each sample mission in a battle of its own, as the game loads one: built,
+// then the mission's units and script, then its first 300 steps.
+TEST(TacticLevelSampleMissionScripts, eachLoadsAndRunsItsFirstStepsWithoutAnArgumentError)
 {
-    for (const char* mission : {"sample_battle", "sample_battle_coop", "sample_coop", "sample_mission"})
+    SKIP_WITHOUT_DISPLAY();
+    for (const char* mission : {"sample_mission", "sample_coop", "sample_battle_coop", "sample_battle"})
     {
-        EXPECT_TRUE(game.level->loadMission(std::string(QM_DATA_DIR "/arch0000/missions/") + mission + ".mis"))
-            << mission;
-        EXPECT_TRUE(frames(300)) << mission;
+        SCOPED_TRACE(mission);
+        std::cerr << "mission " << mission << '\n';
+        StagedGame game;
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        ASSERT_TRUE(game.level->loadMission(std::string(QM_DATA_DIR "/arch0000/missions/") + mission + ".mis"));
+        for (int step = 0; step < 300; ++step)
+            ASSERT_TRUE(game.frame()) << "step " << step;
+        EXPECT_FALSE(logsAnArgumentError(game.installation.log())) << game.installation.log();
+        // A refused call shows in the same log: the search above can find one.
+        StagedScript().context().doString("tl_get_unit ()");
+        ASSERT_TRUE(game.frame());
+        EXPECT_TRUE(logsAnArgumentError(game.installation.log())) << game.installation.log();
     }
-    EXPECT_FALSE(logsAnArgumentError(game.installation.log())) << game.installation.log();
-    // The log shows a refused call: the search above can find one.
-    script->context().doString("tl_get_unit ()");
-    ASSERT_TRUE(frames(1));
-    EXPECT_TRUE(logsAnArgumentError(game.installation.log())) << game.installation.log();
 }

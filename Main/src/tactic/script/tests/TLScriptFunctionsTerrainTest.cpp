@@ -330,9 +330,6 @@ TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundA
         "{y = 1000}, {x = 1/0, y = -1}",
         "{y = 1/0}, {y = -1}",
         "{y = 1000}, {}",
-        "{y = 1000}, nil",
-        "nil, nil",
-        "'up', 'down'",
     };
     for (const char* ray : rays)
     {
@@ -340,6 +337,9 @@ TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundA
         ASSERT_EQ(0, run(std::string("hit = tl_terrain_ray_query (") + ray + ", true)")) << level.alerts();
         EXPECT_TRUE(isTrue("hit.intersects == false and hit.point == nil"));
     }
+    // A ray of no tables is refused by name.
+    for (const char* ray : {"{y = 1000}, nil", "nil, nil", "'up', 'down'"})
+        EXPECT_EQ(LUA_ERRRUN, run(std::string("hit = tl_terrain_ray_query (") + ray + ", true)")) << ray;
     // The island stays where it is for a place of no finite number or beyond the battle.
     for (const char* place : {"{x = 0/0}", "{y = 1/0}", "{z = -1e39}", "{x = 3e38}", "{y = -2e6}"})
     {

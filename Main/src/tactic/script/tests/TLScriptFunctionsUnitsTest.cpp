@@ -176,7 +176,7 @@ TEST_F(TLScriptFunctionsUnitsTest, getUnitFindsOnlyRegisteredNames)
         const char* argument;
         const char* name;
     };
-    const Case cases[] = {{"'alpha'", "alpha"}, {"'beta'", nullptr}, {"nil", nullptr}, {"", nullptr}};
+    const Case cases[] = {{"'alpha'", "alpha"}, {"'beta'", nullptr}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.argument);
@@ -190,6 +190,9 @@ TEST_F(TLScriptFunctionsUnitsTest, getUnitFindsOnlyRegisteredNames)
             EXPECT_TRUE(global("u").isNil());
         }
     }
+    // No name at all is refused, not looked up as an empty one.
+    for (const char* call : {"u = tl_get_unit(nil)", "u = tl_get_unit()"})
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(call)) << call;
 }
 
 TEST_F(TLScriptFunctionsUnitsTest, removeUnitTakesTheUnitOutOfTheRegistry)
@@ -281,13 +284,17 @@ TEST_F(TLScriptFunctionsUnitsTest, sendUnitToPointRefusesAPointThatIsNoFiniteTab
 {
     auto* unit = new ScriptMoveUnit("Scout", unitRoot);
     manager->add(TLUnitRef(unit));
-    for (const char* point : {"nil", "42", "{x = 0/0, y = 0, z = 0}", "{x = 3e38, y = 0, z = 0}"})
+    for (const char* point : {"{x = 0/0, y = 0, z = 0}", "{x = 3e38, y = 0, z = 0}"})
     {
         SCOPED_TRACE(point);
         level.env.log.lines.clear();
         run(std::string("tl_send_unit_to_point('Scout', ") + point + ")");
         EXPECT_TRUE(level.env.log.contains("the unit keeps its course"));
     }
+    // What is no table is refused before the unit is looked at.
+    for (const char* point : {"nil", "42"})
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(std::string("tl_send_unit_to_point('Scout', ") + point + ")"))
+            << point;
     EXPECT_TRUE(unit->moves.empty());
 }
 
