@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -19,9 +20,13 @@ bool isKind(char letter)
     return letter != '\0' && std::strchr("nstbv", letter) != nullptr;
 }
 
-// False for a shape with an unknown letter or a `?` before no letter.
+// False for a shape with an unknown letter, a `?` before no letter or a `-`
+// beside anything.
 bool parseShape(const std::string& shape, std::vector<ShapedArgument>& arguments)
 {
+    if (shape.find('-') != std::string::npos)
+        return shape.find_first_not_of(' ') == shape.find_last_not_of(' ')
+               && shape.find_first_not_of(' ') == shape.find('-');
     bool optional = false;
     for (const char letter : shape)
     {
@@ -105,6 +110,22 @@ void checkScriptArguments(lua_State* L, const std::string& name, const std::stri
         if (!fits(L, index, argument.kind))
             throw ScriptArgumentError(name + ": argument " + std::to_string(k) + ": " + expectedKind(argument.kind)
                                       + " expected, got " + luaL_typename(L, index));
+    }
+}
+
+bool pushScriptArgumentError(lua_State* L, const std::string& name, const std::string& shape, int first)
+{
+    try
+    {
+        checkScriptArguments(L, name, shape, first);
+        return false;
+    }
+    catch (const std::exception& error)   // a malformed shape too: the call cannot be judged
+    {
+        luaL_where(L, 1);
+        lua_pushstring(L, error.what());
+        lua_concat(L, 2);
+        return true;
     }
 }
 

@@ -11,7 +11,8 @@ struct lua_State;
 // number), `t` a table, `b` a truth value and `v` any value (both take
 // anything, nil included).  `?` before a letter makes the argument optional:
 // absent or nil, the function applies its default.  Spaces are for reading
-// only.  An empty shape checks nothing.
+// only.  `-` alone is the shape of a function that takes no argument; an
+// empty shape checks nothing.
 struct ScriptArgs
 {
     std::string name;    // what the errors call the function
@@ -34,6 +35,11 @@ public:
 // argument of the wrong kind or more arguments than the shape takes; the
 // arguments from `first` on are compared with the shape.
 void checkScriptArguments(lua_State* L, const std::string& name, const std::string& shape, int first = 1);
+
+// For a plain C function, which no binding guards: true with the refusal's
+// text pushed, the caller's place in front, when the call does not fit the
+// shape; the function then raises it with lua_error.
+bool pushScriptArgumentError(lua_State* L, const std::string& name, const std::string& shape, int first = 1);
 
 // Whether every letter is one of the five and each `?` precedes one.
 bool isValidScriptShape(const std::string& shape);

@@ -25,6 +25,17 @@ struct ShapedReceiver
     void takeNumber(double value) { number = value, ++calls; }
 };
 
+// A plain C function that checks its own arguments: it counts the calls that
+// got through.
+int plainCalls = 0;
+int plainFunction(lua_State* L)
+{
+    if (pushScriptArgumentError(L, "plain", lua_tostring(L, lua_upvalueindex(1))))
+        return lua_error(L);
+    ++plainCalls;
+    return 0;
+}
+
 class ScriptArgsTest : public testing::Test
 {
 protected:
@@ -121,6 +132,10 @@ TEST_F(ScriptArgsTest, callsAreTakenOrRefusedByTheirShape)
         {"?n t", "nil, {}", ""},
         {"?n t", "nil", "f: argument 2 missing (table expected)"},
         {"", "{}, print, nil", ""},
+        {"-", "", ""},
+        {" - ", "", ""},
+        {"-", "nil", "f: 1 arguments, at most 0 taken"},
+        {"-", "1, 2", "f: 2 arguments, at most 0 taken"},
     };
     for (const auto& c : cases)
     {
@@ -150,6 +165,37 @@ TEST_F(ScriptArgsTest, aRefusalFromAChunkNamesItsLineAndTheFunctionOnce)
     EXPECT_EQ(std::string::npos, alerts.find("f: f:")) << alerts;
 }
 
+TEST_F(ScriptArgsTest, aPlainFunctionRaisesTheRefusalWithTheCallersPlace)
+{
+    const struct
+    {
+        const char* shape;
+        const char* call;
+        const char* error;   // empty: the call runs
+    } cases[] = {
+        {"-", "plain()", ""},
+        {"-", "plain(nil)", ":1: plain: 1 arguments, at most 0 taken"},
+        {"s", "x = 1\nplain({})", ":2: plain: argument 1: text expected, got table"},
+        {"s", "plain('a')", ""},
+        {"s?", "plain('a')", "plain: the argument shape 's?' is malformed"},
+    };
+    captureAlerts(context);
+    lua_State* L = context.getState();
+    for (const auto& c : cases)
+    {
+        lua_pushstring(L, c.shape);
+        lua_pushcclosure(L, plainFunction, 1);
+        lua_setglobal(L, "plain");
+        context.doString("alerts = ''");
+        const int before = plainCalls;
+        const bool refused = *c.error != '\0';
+        EXPECT_EQ(refused ? LUA_ERRRUN : 0, context.doString(c.call)) << c.call;
+        EXPECT_EQ(before + (refused ? 0 : 1), plainCalls) << c.call;
+        const std::string alerts = refused ? globalText(context, "alerts") : std::string();
+        EXPECT_NE(std::string::npos, alerts.find(c.error)) << c.call << ": " << alerts;
+    }
+}
+
 TEST(ScriptArgs, shapesAreReadLetterByLetter)
 {
     const struct
@@ -162,6 +208,8 @@ TEST(ScriptArgs, shapesAreReadLetterByLetter)
         {"", true, 0, 0},         {"n", true, 1, 1},     {"s s ?s", true, 2, 3}, {"?n?t", true, 0, 2},
         {"nstbv", true, 5, 5},    {"?", false, 0, 0},    {"n?", false, 0, 0},    {"??n", false, 0, 0},
         {"x", false, 0, 0},       {"N", false, 0, 0},    {"n,s", false, 0, 0},
+        {"-", true, 0, 0},        {" - ", true, 0, 0},   {"--", false, 0, 0},    {"n -", false, 0, 0},
+        {"-n", false, 0, 0},      {"?-", false, 0, 0},
     };
     for (const auto& c : cases)
     {

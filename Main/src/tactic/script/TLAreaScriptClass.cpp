@@ -10,7 +10,7 @@ TLAreaScriptClass::TLAreaScriptClass(const ScriptContextRef& context) : TLScript
     using C = TLAreaScriptClass;
     registerMethod("set_position", "nn", &C::setPosition);
     registerMethod("set_dimensions", "nn", &C::setDimensions);
-    registerMethod("get_appearance", &C::getAppearance);
+    registerMethod("get_appearance", "-", &C::getAppearance);
 }
 
 TLArea* TLAreaScriptClass::liveArea(const LuaObject& self, const char* method)

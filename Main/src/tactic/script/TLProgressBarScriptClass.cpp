@@ -5,12 +5,12 @@
 TLProgressBarScriptClass::TLProgressBarScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
 {
     using C = TLProgressBarScriptClass;
-    registerMethod("set_dimensions", &C::setDimensions);
-    registerMethod("set_position", &C::setPosition);
-    registerMethod("update_progress", &C::updateProgress);
-    registerMethod("set_visible", &C::setVisible);
-    registerMethod("set_current_max", &C::setCurrentMax);
-    registerMethod("get_current_max", &C::getCurrentMax);
+    registerMethod("set_dimensions", "n n", &C::setDimensions);
+    registerMethod("set_position", "n n", &C::setPosition);
+    registerMethod("update_progress", "n b", &C::updateProgress);
+    registerMethod("set_visible", "b", &C::setVisible);
+    registerMethod("set_current_max", "n", &C::setCurrentMax);
+    registerMethod("get_current_max", "-", &C::getCurrentMax);
 }
 
 void TLProgressBarScriptClass::setDimensions(const LuaObject& self, int width, int height)

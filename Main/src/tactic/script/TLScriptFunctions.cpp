@@ -3,6 +3,7 @@
 #include "LuaTableReaders.h"
 #include "Log.h"
 #include "QuillmarApplication.h"
+#include "ScriptArgs.h"
 #include "ScriptManager.h"
 #include "SelectionRectangle.h"
 #include "TLAreaAppearanceScriptClass.h"
@@ -83,9 +84,11 @@ void hideEveryOverlay()
 }
 
 // A plain Lua function that outlives the facade: no binding, so it must keep
-// every exception away from Lua's longjmp.
-int hideAll(lua_State*)
+// every exception away from Lua's longjmp.  Its shape is its upvalue.
+int hideAll(lua_State* L)
 {
+    if (pushScriptArgumentError(L, "hide_all", lua_tostring(L, lua_upvalueindex(1))))
+        return lua_error(L);
     try
     {
         hideEveryOverlay();
@@ -107,6 +110,12 @@ TLScriptFunctions::TLScriptFunctions(TLScriptHost* host) : mHost(host)
     registerAll();
     if (theQMApp && theQMApp->isEditorMode())
         registerEditorFunctions();
+#ifndef NDEBUG
+    // A name bound without a shape would take any argument silently.
+    if (ScriptManager* manager = ScriptManager::getSingletonPtr())
+        for (const std::string& name : findUnshapedNames(*manager->getCurrentContext()))
+            logError("TLScriptFunctions", name + " is bound without an argument shape");
+#endif
     mSelectionRect = std::make_unique<SelectionRectangle>();
     mSelectionRect->setCorners(-0.5f, -0.5f, 0.5f, 0.5f);
     createScriptClasses();
@@ -143,6 +152,16 @@ void TLScriptFunctions::registerAll()
         context->setGlobal(constant.name, context->newNumber(constant.value));
     for (const TLScriptRegistration& entry : getTacticLevelRegistrations())
         registerEntry(entry);
+}
+
+std::vector<std::string> TLScriptFunctions::findUnshapedNames(const ScriptContext& context)
+{
+    std::vector<std::string> names;
+    for (const auto* table : {&getTacticLevelRegistrations(), &getEditorRegistrations()})
+        for (const TLScriptRegistration& entry : *table)
+            if (*entry.args == '\0' && context.getGlobal(entry.name).isFunction())
+                names.push_back(entry.name);
+    return names;
 }
 
 void TLScriptFunctions::registerEditorFunctions()
@@ -211,7 +230,8 @@ bool TLScriptFunctions::bindFacadeFunction(const TLScriptRegistration& entry)
     {
         // Not kept for removal: it stays defined after the level has gone.
         lua_State* L = ScriptManager::getSingleton().getCurrentContext()->getState();
-        lua_pushcfunction(L, hideAll);
+        lua_pushstring(L, entry.args);
+        lua_pushcclosure(L, hideAll, 1);
         lua_setglobal(L, "hide_all");
     }
     else

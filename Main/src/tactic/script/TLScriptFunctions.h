@@ -51,6 +51,9 @@ public:
 
     // Every name registered, in order, a name registered twice twice.
     const std::vector<std::string>& getRegisteredNames() const { return getGlobalNames(); }
+    // The names of the level's tables that are functions in the context but
+    // carry no argument shape: each must get one when it is bound.
+    static std::vector<std::string> findUnshapedNames(const ScriptContext& context);
 
     // The selection functions show and move it; it lives as long as the facade.
     SelectionRectangle& getSelectionRect() const { return *mSelectionRect; }

@@ -39,7 +39,7 @@ bool TLScriptFunctions::bindExplosionFunction(const TLScriptRegistration& entry)
     if (name == "tl_create_explosion")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::createExplosion);
     else if (name == "tl_get_last_pos_nuclear")
-        registerGlobalWithHelp(name, entry.help, &F::getLastNuclearPosition);
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getLastNuclearPosition);
     else if (name == "tl_is_nuclear_in_radius")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::isNuclearInRadius);
     else

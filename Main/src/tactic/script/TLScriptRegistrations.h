@@ -28,7 +28,8 @@ enum class TLScriptFamily
 
 // One global of the tactical level: its name, the help text the console shows
 // beside it (empty: the name alone), the family that implements it and the
-// shape its arguments are checked against (ScriptArgs; empty: unchecked).
+// shape its arguments are checked against (ScriptArgs; "-" for none).  A name
+// is bound with its shape: an empty one, left unchecked, is reported.
 struct TLScriptRegistration
 {
     const char* name;

@@ -9,9 +9,9 @@
 
 TLTerrainScriptClass::TLTerrainScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
 {
-    registerMethod("get_name", &TLTerrainScriptClass::getNameImpl);
-    registerMethod("get_position", &TLTerrainScriptClass::getPositionImpl);
-    registerMethod("set_position", &TLTerrainScriptClass::setPositionImpl);
+    registerMethod("get_name", "-", &TLTerrainScriptClass::getNameImpl);
+    registerMethod("get_position", "-", &TLTerrainScriptClass::getPositionImpl);
+    registerMethod("set_position", "t", &TLTerrainScriptClass::setPositionImpl);
 }
 
 TLTerrainPiece& TLTerrainScriptClass::requirePiece(const LuaObject& self)

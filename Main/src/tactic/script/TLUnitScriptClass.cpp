@@ -49,23 +49,23 @@ TLUnitScriptClass::TLUnitScriptClass(const ScriptContextRef& context) : TLScript
     // Scripts see the methods in the game's own order; the groups of other
     // methods take their places between these when they are built.
     using C = TLUnitScriptClass;
-    registerMethod("get_name", &C::getName);
-    registerMethod("get_prototype", &C::getPrototype);
-    registerMethod("get_template_name", &C::getTemplateName);
-    registerMethod("assign_position", &C::assignPosition);
-    registerMethod("get_position", &C::getPosition);
-    registerMethod("set_position", &C::setPosition);
-    registerMethod("get_rotation", &C::getRotation);
-    registerMethod("set_rotation", &C::setRotation);
-    registerMethod("set_orientation", &C::setOrientation);
-    registerMethod("set_orient_by_x", &C::setOrientByX);
-    registerMethod("yaw", &C::yaw);
-    registerMethod("roll", &C::roll);
-    registerMethod("pitch", &C::pitch);
-    registerMethod("convert_to_ship", &C::convertToShip);
-    registerMethod("get_player_id", &C::getPlayerId);
-    registerMethod("reset_orientation", &C::resetOrientation);
-    registerMethod("set_visible_name", &C::setVisibleName);
+    registerMethod("get_name", "-", &C::getName);
+    registerMethod("get_prototype", "-", &C::getPrototype);
+    registerMethod("get_template_name", "-", &C::getTemplateName);
+    registerMethod("assign_position", "t", &C::assignPosition);
+    registerMethod("get_position", "-", &C::getPosition);
+    registerMethod("set_position", "?t", &C::setPosition);
+    registerMethod("get_rotation", "-", &C::getRotation);
+    registerMethod("set_rotation", "?t", &C::setRotation);
+    registerMethod("set_orientation", "n n n", &C::setOrientation);
+    registerMethod("set_orient_by_x", "n n n", &C::setOrientByX);
+    registerMethod("yaw", "n", &C::yaw);
+    registerMethod("roll", "n", &C::roll);
+    registerMethod("pitch", "n", &C::pitch);
+    registerMethod("convert_to_ship", "-", &C::convertToShip);
+    registerMethod("get_player_id", "-", &C::getPlayerId);
+    registerMethod("reset_orientation", "?b ?b ?b", &C::resetOrientation);
+    registerMethod("set_visible_name", "?s", &C::setVisibleName);
 }
 
 Ogre::SceneNode* TLUnitScriptClass::findNode(const LuaObject& self)

@@ -16,6 +16,7 @@
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <limits>
 #include <memory>
@@ -256,9 +257,7 @@ TEST_F(TacticLevelModuleUnitsTest, scriptUnitDefaultsOfTheWrongTypeOrRangeFallBa
         Ogre::Vector3 position;
     };
     const Case cases[] = {
-        {"nil", "pushka_01", 0, Ogre::Vector3::ZERO},
-        {"42", "pushka_01", 0, Ogre::Vector3::ZERO},
-        {"'sample_turret'", "pushka_01", 0, Ogre::Vector3::ZERO},
+        {"{}", "pushka_01", 0, Ogre::Vector3::ZERO},
         {"{template = {'sample_turret'}, name = {}, pid = 'two', pos = 'north', check = {}}", "pushka_01", 0,
          Ogre::Vector3::ZERO},
         {"{template = 'sample_turret', pos = {x = '4', y = {}, z = true}}", "sample_turret", 0, {4, 0, 0}},
@@ -278,6 +277,14 @@ TEST_F(TacticLevelModuleUnitsTest, scriptUnitDefaultsOfTheWrongTypeOrRangeFallBa
         EXPECT_EQ(c.templateName, made->TemplateName);
         EXPECT_EQ(c.player, made->PlayerID);
         EXPECT_EQ(c.position, made->getPosition());
+    }
+    // What is no table at all is refused by name before any unit is made.
+    for (const char* params : {"nil", "42", "'sample_turret'"})
+    {
+        SCOPED_TRACE(params);
+        const std::size_t before = module.getUnitManager()->getUnits().size();
+        EXPECT_EQ(LUA_ERRRUN, lua->doString(std::string("made = tl_create_unit_default(") + params + ")"));
+        EXPECT_EQ(before, module.getUnitManager()->getUnits().size());
     }
     module.deactivate();
 }

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ struct ShapedCall
     std::string shape;
 };
 
-// Shaped letters in order, each with whether it is optional.
+// Shaped letters in order, each with whether it is optional ("-" has none).
 std::vector<std::pair<char, bool>> letters(const std::string& shape)
 {
     std::vector<std::pair<char, bool>> result;
@@ -59,7 +60,7 @@ std::vector<std::pair<char, bool>> letters(const std::string& shape)
     {
         if (letter == '?')
             optional = true;
-        else if (letter != ' ')
+        else if (letter != ' ' && letter != '-')
         {
             result.emplace_back(letter, optional);
             optional = false;
@@ -224,9 +225,38 @@ protected:
         return calls;
     }
 
+    // Per script class, how many methods it registers and how many of them
+    // carry a shape.
+    std::vector<std::pair<std::size_t, std::size_t>> methodCounts() const
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> counts;
+        auto add = [&counts](const auto* scriptClass) {
+            if (scriptClass != nullptr)
+                counts.emplace_back(scriptClass->getMethodNames().size(), scriptClass->getMethodShapes().size());
+        };
+        add(facade().getUnitScriptClass());
+        add(facade().getTerrainScriptClass());
+        add(facade().getRiverScriptClass());
+        add(facade().getForestBrushScriptClass());
+        add(facade().getStaticObjectScriptClass());
+        add(facade().getProgressBarScriptClass());
+        add(facade().getAreaScriptClass());
+        add(facade().getAreaAppearanceScriptClass());
+        return counts;
+    }
+
     StagedGame game;
     std::unique_ptr<StagedScript> script;
 };
+
+// What a refused argument leaves in the log, whatever the function.
+bool logsAnArgumentError(const std::string& log)
+{
+    for (const char* mark : {": argument ", " arguments, at most "})
+        if (log.find(mark) != std::string::npos)
+            return true;
+    return false;
+}
 }
 
 TEST_F(TacticLevelScriptHooksTest, wrongArgumentsEndTheCallWithTheFunctionsNameAndLeaveTheHook)
@@ -247,6 +277,10 @@ TEST_F(TacticLevelScriptHooksTest, wrongArgumentsEndTheCallWithTheFunctionsNameA
 
 TEST_F(TacticLevelScriptHooksTest, everyShapedFunctionAndMethodRefusesWrongArgumentsAndTheBattleGoesOn)
 {
+    // A bound name without a shape would be left out of the walk below.
+    EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(script->context()));
+    for (const auto& [methods, shaped] : methodCounts())
+        EXPECT_EQ(methods, shaped) << "a script class registers a method without a shape";
     const std::vector<ShapedCall> calls = shapedCalls();
     ASSERT_FALSE(calls.empty());
     for (const ShapedCall& call : calls)
@@ -412,4 +446,86 @@ TEST_F(TacticLevelScriptHooksTest, theSavedSectionBringsBackTheHooksAndTheAction
     EXPECT_EQ("b()", panel->getActionScript("Back"));
     EXPECT_EQ("shift", panel->getActionKeys("Back"));
     EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelScriptHooksTest, theCallsOfTheSampleScriptsAndTestsKeepWorking)
+{
+    const char* calls[] = {
+        "tl_set_paused (true)",
+        "tl_set_paused (false, true)",
+        "tl_get_unit ('Cruiser1')",
+        "tl_create_unit ('sample_destroyer', 'D9', 100, 0, 200)",
+        "tl_get_all_units_by_type (-1, '', '')",
+        "tl_send_units_to_point ({x = 0.5, y = 0.5}, 0)",
+        "tl_get_unit ('Destroyer1'):set_position ({x = 1, y = 0, z = 2})",
+        "RangeRandom (0, 1)",
+        "tl_select_by_rect (UF_SELECTABLE)",
+        "tl_add_nine_planes (nil, {})",
+        "hide_all ()",
+    };
+    for (const char* call : calls)
+        script->run(std::string("check (expect_error (function () return ") + call + " end) == nil, [==[" + call +
+                    " gave ]==] .. tostring (expect_error (function () return " + call + " end)))");
+    script->run("check (tl_get_unit ('Cruiser1') ~= nil, 'no Cruiser1') "
+                "check (tl_get_unit ('D9') ~= nil, 'no D9') "
+                "check (#tl_get_all_units_by_type (-1, '', '') > 0, 'no units of any type') "
+                "local r = RangeRandom (0, 1) check (r >= 0 and r <= 1, 'RangeRandom gave ' .. r) "
+                "local p = tl_get_unit ('Destroyer1'):get_position () "
+                "check (p.x == 1 and p.z == 2, 'Destroyer1 is at ' .. p.x .. ', ' .. p.z) "
+                "check (not tl_is_paused (), 'still paused')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelScriptHooksTest, wrongArgumentsOfTheOlderFunctionsAreRefusedByName)
+{
+    const struct
+    {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"tl_get_unit ()", "tl_get_unit: argument 1 missing (text expected)"},
+        {"tl_set_game_speed ('fast')", "tl_set_game_speed: argument 1: number expected, got string"},
+        {"tl_add_triangle_planes (5)", "tl_add_triangle_planes: argument 2 missing (table expected)"},
+        {"tl_add_triangle_planes ('SampleFighter', 5)", "tl_add_triangle_planes: argument 2: table expected, got number"},
+        {"tl_get_unit ('Destroyer1'):set_position (5)", "set_position: argument 1: table expected, got number"},
+        {"tl_get_height_at ()", "tl_get_height_at: argument 1 missing (number expected)"},
+        {"tl_get_all_units (1)", "tl_get_all_units: 1 arguments, at most 0 taken"},
+        {"hide_all (true)", "hide_all: 1 arguments, at most 0 taken"},
+        {"tl_send_unit_to_point ('Destroyer1')", "tl_send_unit_to_point: argument 2 missing (table expected)"},
+        {"tl_create_unit ('sample_destroyer', 'D10', 100, 0)", "tl_create_unit: argument 5 missing (number expected)"},
+    };
+    const Ogre::Vector3 before = units().getUnit("Destroyer1")->getPosition();
+    for (const auto& c : cases)
+        script->run(std::string("local e = expect_error (function () ") + c.call + " end) "
+                    "check (type (e) == 'string' and e:find ('" + c.error + "', 1, true), [==[" + c.call +
+                    " gave ]==] .. tostring (e))");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    // Refused before the bodies ran: nothing moved and nothing was made.
+    EXPECT_EQ(before, units().getUnit("Destroyer1")->getPosition());
+    EXPECT_EQ(nullptr, units().getUnit("D10").get());
+    EXPECT_TRUE(frames(10));
+}
+
+// Each sample mission in a battle of its own, as the game loads one: built,
+// then the mission's units and script, then its first 300 steps.
+TEST(TacticLevelSampleMissionScripts, eachLoadsAndRunsItsFirstStepsWithoutAnArgumentError)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const char* mission : {"sample_mission", "sample_coop", "sample_battle_coop", "sample_battle"})
+    {
+        SCOPED_TRACE(mission);
+        std::cerr << "mission " << mission << '\n';
+        StagedGame game;
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        ASSERT_TRUE(game.level->loadMission(std::string(QM_DATA_DIR "/arch0000/missions/") + mission + ".mis"));
+        for (int step = 0; step < 300; ++step)
+            ASSERT_TRUE(game.frame()) << "step " << step;
+        EXPECT_FALSE(logsAnArgumentError(game.installation.log())) << game.installation.log();
+        // A refused call shows in the same log: the search above can find one.
+        StagedScript().context().doString("tl_get_unit ()");
+        ASSERT_TRUE(game.frame());
+        EXPECT_TRUE(logsAnArgumentError(game.installation.log())) << game.installation.log();
+    }
 }

@@ -2,6 +2,7 @@
 #include "UnitScriptTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace
 {
@@ -76,7 +77,6 @@ TEST_F(TLScriptFunctionsFormationsTest, aMissingTemplateIsLoggedAndMakesNothing)
 {
     const char* const calls[] = {
         "tl_add_nine_planes(nil, {})",
-        "tl_add_triangle_planes(nil, {})",
         "tl_add_two_triangle_and_pair('OnlyOne', {})",
         "tl_add_eight_nine_planes('A|B', {})",
         "tl_add_six_nine_planes('T1|T2', {pos = 'here'})",
@@ -87,5 +87,7 @@ TEST_F(TLScriptFunctionsFormationsTest, aMissingTemplateIsLoggedAndMakesNothing)
         run(std::string("result = ") + call);
         EXPECT_TRUE(global("result").isNil());
     }
+    // Only the nine planes read a missing template; the others refuse it.
+    EXPECT_EQ(LUA_ERRRUN, level.context->doString("result = tl_add_triangle_planes(nil, {})"));
     EXPECT_TRUE(made.empty());
 }

@@ -8,6 +8,7 @@
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
 
@@ -164,7 +165,11 @@ TEST_F(TLScriptFunctionsSelectionTest, selectedUnitsAreListedInNameOrder)
         " count = #t");
     EXPECT_EQ("abc", global("names").getString());
     EXPECT_EQ(3.0, global("count").getNumber());
-    run("tl_unselect_unit (2, 'b') tl_select_unit (2, nil) tl_unselect_unit (2, nil) count = #tl_get_selected_units (2)");
+    run("tl_unselect_unit (2, 'b')");
+    // A missing name is refused by name and changes nothing.
+    for (const char* call : {"tl_select_unit (2, nil)", "tl_unselect_unit (2, nil)", "tl_unselect_unit (2)"})
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(call)) << call;
+    run("count = #tl_get_selected_units (2)");
     EXPECT_EQ(2.0, global("count").getNumber());
 }
 
@@ -193,11 +198,10 @@ TEST_F(TLScriptFunctionsSelectionTest, namedGroupsOfUnits)
     selectable("b");
     run("tl_select_unit (1, 'a') tl_select_unit (1, 'b') tl_group_selection (1, 'Pair') tl_unselect_unit (1, 'a')"
         " tl_unselect_unit (1, 'b') tl_select_group (1, 'Pair')"
-        " members = #tl_get_group_units (1, 'Pair') unknown = #tl_get_group_units (1, 'None')"
-        " nameless = #tl_get_group_units (1, nil)");
+        " members = #tl_get_group_units (1, 'Pair') unknown = #tl_get_group_units (1, 'None')");
     EXPECT_EQ(2.0, global("members").getNumber());
     EXPECT_EQ(0.0, global("unknown").getNumber());
-    EXPECT_EQ(0.0, global("nameless").getNumber());
+    EXPECT_EQ(LUA_ERRRUN, level.context->doString("tl_get_group_units (1, nil)"));
     EXPECT_EQ(2u, manager->getSelection(1).size());
 }
 

@@ -16,6 +16,7 @@
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -210,8 +211,12 @@ TEST_F(TLScriptFunctionsTerrainTest, terrainObjectReadsAndMovesItsPiece)
     TLTerrainPiece* piece = terrain->findPiece("isle");
     ASSERT_EQ(0, run("isle:set_position ({x = 10, z = 30})")) << level.alerts();
     EXPECT_EQ(Ogre::Vector3(10.0f, 0.0f, 30.0f), piece->getSceneNode()->getPosition());
-    ASSERT_EQ(0, run("isle:set_position ({x = 10, y = 20, z = 30}) isle:set_position ()")) << level.alerts();
-    EXPECT_EQ(Ogre::Vector3::ZERO, piece->getSceneNode()->getPosition());
+    ASSERT_EQ(0, run("isle:set_position ({x = 10, y = 20, z = 30})")) << level.alerts();
+    // Without its table the call is refused: the piece stays, not at the origin.
+    EXPECT_EQ(LUA_ERRRUN, run("isle:set_position ()"));
+    EXPECT_NE(std::string::npos, level.alerts().find("set_position: argument 1 missing (table expected)"))
+        << level.alerts();
+    EXPECT_EQ(Ogre::Vector3(10.0f, 20.0f, 30.0f), piece->getSceneNode()->getPosition());
 }
 
 TEST_F(TLScriptFunctionsTerrainTest, tablesWithoutALivePieceGiveAScriptErrorFromTheReaders)
@@ -309,7 +314,8 @@ TEST_F(TLScriptFunctionsTerrainTest, oddNamesAndSizesNeitherEscapeTheResourcesNo
         EXPECT_EQ(c.made, terrain->findPiece(c.name) != nullptr);
         EXPECT_EQ(c.made, isTrue("tl_get_terrain (name) ~= nil"));
     }
-    EXPECT_TRUE(isTrue("tl_get_terrain (nil) == nil and tl_get_terrain ({}) == nil"));
+    for (const char* call : {"tl_get_terrain (nil)", "tl_get_terrain ({})"})
+        EXPECT_EQ(LUA_ERRRUN, run(call)) << call;
 }
 
 TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundAndPlacesOfItMoveNothing)
@@ -324,9 +330,6 @@ TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundA
         "{y = 1000}, {x = 1/0, y = -1}",
         "{y = 1/0}, {y = -1}",
         "{y = 1000}, {}",
-        "{y = 1000}, nil",
-        "nil, nil",
-        "'up', 'down'",
     };
     for (const char* ray : rays)
     {
@@ -334,6 +337,9 @@ TEST_F(TLScriptFunctionsTerrainTest, heightsAndRaysOfNoFiniteNumberFindNoGroundA
         ASSERT_EQ(0, run(std::string("hit = tl_terrain_ray_query (") + ray + ", true)")) << level.alerts();
         EXPECT_TRUE(isTrue("hit.intersects == false and hit.point == nil"));
     }
+    // A ray of no tables is refused by name.
+    for (const char* ray : {"{y = 1000}, nil", "nil, nil", "'up', 'down'"})
+        EXPECT_EQ(LUA_ERRRUN, run(std::string("hit = tl_terrain_ray_query (") + ray + ", true)")) << ray;
     // The island stays where it is for a place of no finite number or beyond the battle.
     for (const char* place : {"{x = 0/0}", "{y = 1/0}", "{z = -1e39}", "{x = 3e38}", "{y = -2e6}"})
     {

@@ -22,6 +22,7 @@
 #include <OgreOverlayManager.h>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,22 +96,22 @@ TEST_F(TLScriptFunctionsTest, levelConstantsHaveTheirValues)
 
 TEST_F(TLScriptFunctionsTest, directionTablesChangeOnlyTheComponentsTheyHold)
 {
-    struct Case { const char* call; Ogre::Vector3 attackers; Ogre::Vector3 defenders; };
+    struct Case { const char* call; Ogre::Vector3 attackers; Ogre::Vector3 defenders; bool refused = false; };
     const Case cases[] = {
         {"tl_set_ ({x = 5})", {5, 0, 0}, {-1, 0, 0}},
         {"tl_set_attackers_WD ({x = 5})", {5, 0, 0}, {-1, 0, 0}},
         {"tl_set_attackers_WD ({y = 2, z = -3})", {1, 2, -3}, {-1, 0, 0}},
         {"tl_set_defenders_WD ({z = 4})", {1, 0, 0}, {-1, 0, 4}},
         {"tl_set_defenders_WD ({x = 0, y = 0, z = 1, w = 9})", {1, 0, 0}, {0, 0, 1}},
-        {"tl_set_ ()", {1, 0, 0}, {-1, 0, 0}},
-        {"tl_set_ (7)", {1, 0, 0}, {-1, 0, 0}},
+        {"tl_set_ ()", {1, 0, 0}, {-1, 0, 0}, true},
+        {"tl_set_ (7)", {1, 0, 0}, {-1, 0, 0}, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.call);
         host.attackers = Ogre::Vector3::UNIT_X;
         host.defenders = Ogre::Vector3::NEGATIVE_UNIT_X;
-        ASSERT_EQ(0, run(c.call));
+        ASSERT_EQ(c.refused ? LUA_ERRRUN : 0, run(c.call));
         EXPECT_EQ(c.attackers, host.attackers);
         EXPECT_EQ(c.defenders, host.defenders);
     }
@@ -147,6 +148,8 @@ TEST_F(TLScriptFunctionsTest, hideAllHidesEveryOverlayThroughTheModalStackAndOut
         plain->show();
         gui.showModal(modal);
         ASSERT_EQ(modal, gui.getCurrentKeeper());
+        EXPECT_EQ(LUA_ERRRUN, run("hide_all (1)"));
+        EXPECT_TRUE(plain->isVisible()) << "a refused call hid the overlays";
         ASSERT_EQ(0, run("hide_all ()"));
         EXPECT_FALSE(plain->isVisible());
         EXPECT_FALSE(modal->isVisible());
@@ -298,6 +301,14 @@ TEST_F(TLScriptFunctionsTest, registrationTableHoldsEachNameOnceAndTheFacadeFunc
             EXPECT_TRUE(entry.args != nullptr && isValidScriptShape(entry.args)) << entry.name;
 }
 
+TEST_F(TLScriptFunctionsTest, everyBoundNameHasAShapeAndOneWithoutIsFound)
+{
+    EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(*level.context));
+    // A function under a name of the table that carries no shape yet.
+    ASSERT_EQ(0, run("tl_set_fog = function () end"));
+    EXPECT_EQ(std::vector<std::string>{"tl_set_fog"}, TLScriptFunctions::findUnshapedNames(*level.context));
+}
+
 TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsConstantsAndHideAll)
 {
     const std::vector<std::string> names = facade->getRegisteredNames();
@@ -423,7 +434,7 @@ TEST_F(TLScriptFunctionsTest, anArmourPiercingMultiplierThatIsNoNumberSwitchesIt
     const Case cases[] = {
         {"tl_set_armor_piercing_multiplier (2)", 2.0f},
         {"tl_set_armor_piercing_multiplier (0/0)", 0.0f},
-        {"tl_set_armor_piercing_multiplier ('strong')", 0.0f},
+        {"tl_set_armor_piercing_multiplier ('strong')", 1.5f},   // refused: the multiplier stays
     };
     for (const Case& c : cases)
     {

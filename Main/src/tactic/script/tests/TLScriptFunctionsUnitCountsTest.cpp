@@ -2,6 +2,7 @@
 #include "UnitScriptTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace
 {
@@ -73,13 +74,14 @@ TEST_F(TLScriptFunctionsUnitCountsTest, countsByTypeAndLossesFollowTheUnitManage
         {"tl_get_enemy_ill_units_by_type('All')", 1},
         {"tl_get_my_units_by_type('nothing')", 0},
         {"tl_get_enemy_death_units_by_type('nothing')", 0},
-        {"tl_get_my_units_by_type(nil)", 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.call);
         EXPECT_EQ(c.expected, number(c.call));
     }
+    // No type at all is refused, not counted as a type of its own.
+    EXPECT_EQ(LUA_ERRRUN, level.context->doString("n = tl_get_my_units_by_type(nil)"));
 }
 
 TEST_F(TLScriptFunctionsUnitCountsTest, unitsByTypeFilterOnKindSleepAndTemplate)

@@ -8,6 +8,7 @@
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace
 {
@@ -38,8 +39,7 @@ TEST_F(TLScriptFunctionsUnitsTest, aPositionThatIsNoFiniteNumberOrBeyondTheBattl
         Ogre::Vector3 position;
         bool refused;
     };
-    // 'crate' is new in the first case and moves from (4, 5, 6) in the others;
-    // what is no number at all reads as 0, as for every bound function.
+    // 'crate' is new in the first case and moves from (4, 5, 6) in the others.
     const Case cases[] = {
         {"0/0, 0, 0", Ogre::Vector3::ZERO, true},
         {"4, 1/0, 6", {4, 5, 6}, true},
@@ -47,7 +47,6 @@ TEST_F(TLScriptFunctionsUnitsTest, aPositionThatIsNoFiniteNumberOrBeyondTheBattl
         {"3e38, 5, 6", {4, 5, 6}, true},
         {"4, -2e6, 6", {4, 5, 6}, true},
         {"-1e6, 1e6, 0", {-1e6f, 1e6f, 0}, false},
-        {"'four', {}, nil", Ogre::Vector3::ZERO, false},
     };
     for (const Case& c : cases)
     {
@@ -62,6 +61,12 @@ TEST_F(TLScriptFunctionsUnitsTest, aPositionThatIsNoFiniteNumberOrBeyondTheBattl
         EXPECT_EQ(c.position, crate->getPosition());
         EXPECT_EQ(c.refused, level.env.log.contains("leaves it where it is"));
     }
+    // What is no number at all is refused by name before anything is made or moved.
+    const Ogre::Vector3 before = manager->getUnit("crate")->getPosition();
+    EXPECT_EQ(LUA_ERRRUN, level.context->doString("tl_create_unit('box', 'crate', 'four', {}, nil)"));
+    EXPECT_NE(std::string::npos, level.alerts().find("tl_create_unit: argument 3: number expected, got string"))
+        << level.alerts();
+    EXPECT_EQ(before, manager->getUnit("crate")->getPosition());
 }
 
 TEST_F(TLScriptFunctionsUnitsTest, newUnitsJoinTheFormationsGroupOrOneChosenByTheirKind)
@@ -137,8 +142,6 @@ TEST_F(TLScriptFunctionsUnitsTest, aUnitThatCannotBeBuiltAnswersNilAndLeavesNoth
          "Cannot load unit template: no_such_template"},
         {"model that throws", "tl_create_unit('broken', 'x', 1, 2, 3)",
          "ERROR: In function TLScriptFunctions::createUnit: unit 'x' of template 'broken': Unknown component type."},
-        {"nil template", "tl_create_unit(nil, 'x', 1, 2, 3)", nullptr},
-        {"nil name", "tl_create_unit('broken', nil, 1, 2, 3)", nullptr},
     };
     for (const Case& c : cases)
     {
@@ -157,6 +160,12 @@ TEST_F(TLScriptFunctionsUnitsTest, aUnitThatCannotBeBuiltAnswersNilAndLeavesNoth
             EXPECT_TRUE(level.env.log.contains(c.logged));
         }
     }
+    // A missing template or name is refused before anything is made.
+    for (const char* call : {"tl_create_unit(nil, 'x', 1, 2, 3)", "tl_create_unit('broken', nil, 1, 2, 3)"})
+    {
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(call)) << call;
+        EXPECT_TRUE(manager->getUnits().empty()) << call;
+    }
 }
 
 TEST_F(TLScriptFunctionsUnitsTest, getUnitFindsOnlyRegisteredNames)
@@ -167,7 +176,7 @@ TEST_F(TLScriptFunctionsUnitsTest, getUnitFindsOnlyRegisteredNames)
         const char* argument;
         const char* name;
     };
-    const Case cases[] = {{"'alpha'", "alpha"}, {"'beta'", nullptr}, {"nil", nullptr}, {"", nullptr}};
+    const Case cases[] = {{"'alpha'", "alpha"}, {"'beta'", nullptr}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.argument);
@@ -181,13 +190,19 @@ TEST_F(TLScriptFunctionsUnitsTest, getUnitFindsOnlyRegisteredNames)
             EXPECT_TRUE(global("u").isNil());
         }
     }
+    // No name at all is refused, not looked up as an empty one.
+    for (const char* call : {"u = tl_get_unit(nil)", "u = tl_get_unit()"})
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(call)) << call;
 }
 
 TEST_F(TLScriptFunctionsUnitsTest, removeUnitTakesTheUnitOutOfTheRegistry)
 {
     addUnit("alpha");
     addUnit("beta");
-    run("tl_remove_unit('nobody') tl_remove_unit(nil) tl_remove_unit()");
+    run("tl_remove_unit('nobody')");
+    // A missing name is refused, not read as an empty one.
+    for (const char* call : {"tl_remove_unit(nil)", "tl_remove_unit()"})
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(call)) << call;
     EXPECT_EQ(2u, manager->getUnits().size());
     run("tl_remove_unit('alpha') gone = tl_get_unit('alpha') == nil kept = tl_get_unit('beta') ~= nil");
     EXPECT_TRUE(global("gone").getBoolean());
@@ -258,8 +273,8 @@ TEST_F(TLScriptFunctionsUnitsTest, sendUnitToPointMovesTheNamedUnitAsThePlayersO
     auto* unit = new ScriptMoveUnit("Scout", unitRoot);
     manager->add(TLUnitRef(unit));
     run("tl_send_unit_to_point('Scout', {x = 10, y = 20, z = -30})"
-        " tl_send_unit_to_point('Nobody', {x = 1, y = 2, z = 3})"
-        " tl_send_unit_to_point(nil, {x = 1, y = 2, z = 3})");
+        " tl_send_unit_to_point('Nobody', {x = 1, y = 2, z = 3})");
+    EXPECT_EQ(LUA_ERRRUN, level.context->doString("tl_send_unit_to_point(nil, {x = 1, y = 2, z = 3})"));
     ASSERT_EQ(1u, unit->moves.size());
     EXPECT_EQ((std::vector<double>{10, 20, -30, 0, 1}), unit->moves[0]);
     EXPECT_FALSE(level.env.log.contains("sendUnitToPoint"));
@@ -269,13 +284,17 @@ TEST_F(TLScriptFunctionsUnitsTest, sendUnitToPointRefusesAPointThatIsNoFiniteTab
 {
     auto* unit = new ScriptMoveUnit("Scout", unitRoot);
     manager->add(TLUnitRef(unit));
-    for (const char* point : {"nil", "42", "{x = 0/0, y = 0, z = 0}", "{x = 3e38, y = 0, z = 0}"})
+    for (const char* point : {"{x = 0/0, y = 0, z = 0}", "{x = 3e38, y = 0, z = 0}"})
     {
         SCOPED_TRACE(point);
         level.env.log.lines.clear();
         run(std::string("tl_send_unit_to_point('Scout', ") + point + ")");
         EXPECT_TRUE(level.env.log.contains("the unit keeps its course"));
     }
+    // What is no table is refused before the unit is looked at.
+    for (const char* point : {"nil", "42"})
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(std::string("tl_send_unit_to_point('Scout', ") + point + ")"))
+            << point;
     EXPECT_TRUE(unit->moves.empty());
 }
 
@@ -317,8 +336,6 @@ TEST_F(TLScriptFunctionsUnitsTest, assigningAControllerNeedsBothNamesAndLeavesTh
     const Case cases[] = {
         {"tl_assign_controller('ghost', 'Null')", "Gravity", {}},
         {"tl_assign_controller('plane', 'Rocket')", "Gravity", {}},
-        {"tl_assign_controller('plane', nil)", "Gravity", {}},
-        {"tl_assign_controller(nil, 'Null')", "Gravity", {}},
         {"tl_assign_controller('plane', 'Null')", "Null", {"Gravity.remove plane", "Null.add plane"}},
     };
     for (const Case& c : cases)
@@ -332,5 +349,13 @@ TEST_F(TLScriptFunctionsUnitsTest, assigningAControllerNeedsBothNamesAndLeavesTh
         ASSERT_EQ(1u, plane->ControllerStack.size());
         EXPECT_EQ(controllers.getController("Gravity").get(), plane->ControllerStack.back());
     }
+    // A missing name of either is refused and leaves the plane's controller.
+    journal.clear();
+    for (const char* call : {"tl_assign_controller('plane', nil)", "tl_assign_controller(nil, 'Gravity')"})
+    {
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(call)) << call;
+        EXPECT_EQ("Null", plane->getController()->getName()) << call;
+    }
+    EXPECT_TRUE(journal.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 TEST(TLUnitScriptClass, constantsReadBackAsNumbers)
 {
@@ -231,8 +232,9 @@ TEST_F(TLUnitScriptClassMethodsTest, assignPositionCopiesPlaceTurnAndSpeedOnly)
     EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->Speed);
     EXPECT_EQ(Ogre::Vector3(9, 9, 9), unit->MovePoint);
     EXPECT_EQ(Ogre::Vector3(4, 5, 6), unit->Rotation);
-    // Without a unit to copy from nothing changes.
-    run("u:assign_position(nil) u:assign_position({})");
+    // Without a unit to copy from nothing changes; without any table the call is refused.
+    run("u:assign_position({})");
+    EXPECT_EQ(LUA_ERRRUN, level.context->doString("u:assign_position(nil)"));
     EXPECT_EQ(Ogre::Vector3(10, 0, 5), node().getPosition());
     EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->Speed);
 }
@@ -335,7 +337,6 @@ TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsI
         "u:set_position({y = -2e6})",
         "u:set_orientation(0/0, 0, 1)",
         "u:set_orientation(0, 0, 0)",
-        "u:set_orientation()",
         "u:set_orient_by_x(1/0, 0, 0)",
         "u:set_orient_by_x(0, 0, 0)",
         "u:yaw(0/0)",
@@ -359,6 +360,9 @@ TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsI
         const std::string method(call + 2, std::strchr(call, '('));
         EXPECT_TRUE(level.env.log.contains("ERROR: In function TLUnitScriptClass::" + method + ": ")) << method;
     }
+    // No direction at all is refused before the method runs.
+    EXPECT_EQ(LUA_ERRRUN, level.context->doString("u:set_orientation()"));
+    EXPECT_TRUE(node().getOrientation().equals(start, Ogre::Degree(0.01f)));
 }
 
 TEST_F(TLUnitScriptClassMethodsTest, directionsOfAnyFiniteLengthTurnTheUnitTheirWay)
