@@ -85,8 +85,6 @@ TEST_F(TLAreaScriptClassTest, aNameTakenOrATypeUnknownGivesNilAndALogLine)
         {"tl_create_area ('Zone', 'Circular', 'Solid')", "Area with name Zone already exists."},
         {"tl_create_area ('Other', 'Blob', 'Solid')", "There is no such area type - 'Blob'"},
         {"tl_create_area ('Other', 'Circular', 'Blob')", "There is no such area appearance type - 'Blob'"},
-        {"tl_create_area ({}, {x = {y = {}}}, 5)", "There is no such area"},
-        {"tl_create_area ()", "There is no such area appearance type - ''"},
     };
     for (const Case& c : cases)
     {
@@ -96,6 +94,10 @@ TEST_F(TLAreaScriptClassTest, aNameTakenOrATypeUnknownGivesNilAndALogLine)
         EXPECT_TRUE(level.isNil("made"));
         EXPECT_TRUE(level.env.log.contains(c.logged));
     }
+    // Arguments of the wrong kind or missing never reach the manager.
+    EXPECT_NE(std::string::npos, failure("made = tl_create_area ({}, {x = {y = {}}}, 5)")
+                                     .find("tl_create_area: argument 1: text expected, got table"));
+    EXPECT_NE(std::string::npos, failure("made = tl_create_area ()").find("tl_create_area: argument 1 missing"));
     EXPECT_EQ("Rectangular", areas->getArea("Zone")->getType());
     EXPECT_EQ(nullptr, areas->getArea("Other"));
 }
@@ -156,10 +158,15 @@ TEST_F(TLAreaScriptClassTest, hostileArgumentsAreRefusedOrHarmless)
     EXPECT_EQ(300.0f, d1);
 
     // Sizes that are numbers, however odd, are taken and drawn within bounds.
-    ASSERT_EQ(0, run("zone:set_dimensions (1e30, 1e9) zone:set_dimensions (-500, -3)"
-                     " zone:set_position ('12', {}) zone:set_dimensions ({{{}}}, 'x')"))
-        << level.alerts();
+    ASSERT_EQ(0, run("zone:set_dimensions (1e30, 1e9) zone:set_dimensions (-500, -3)")) << level.alerts();
     area->getDimensions(d1, d2);
-    EXPECT_EQ(0.0f, d1);
-    EXPECT_EQ(0.0f, d2);
+    EXPECT_EQ(-500.0f, d1);
+    EXPECT_EQ(-3.0f, d2);
+    // Values that are no numbers are refused by name and change nothing.
+    EXPECT_NE(std::string::npos, failure("zone:set_position ('12', {})").find("set_position: argument 2"));
+    EXPECT_NE(std::string::npos, failure("zone:set_dimensions ({{{}}}, 'x')").find("set_dimensions: argument 1"));
+    area->getDimensions(d1, d2);
+    EXPECT_EQ(-500.0f, d1);
+    EXPECT_EQ(-3.0f, d2);
+    EXPECT_EQ(Ogre::Vector3(7.0f, 0.0f, 8.0f), area->getSceneNode()->getPosition());
 }
