@@ -34,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -515,7 +514,6 @@ TEST(TacticLevelSampleMissionScripts, eachLoadsAndRunsItsFirstStepsWithoutAnArgu
     for (const char* mission : {"sample_mission", "sample_coop", "sample_battle_coop", "sample_battle"})
     {
         SCOPED_TRACE(mission);
-        std::cerr << "mission " << mission << '\n';
         StagedGame game;
         ASSERT_TRUE(game.ready()) << game.installation.log();
         game.activate();
