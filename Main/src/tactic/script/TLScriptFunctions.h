@@ -20,12 +20,14 @@ class LuaObject;
 class SelectionRectangle;
 class TLBattleFlowHost;
 class TLAreaAppearanceScriptClass;
+class TLAirUnit;
 class TLAreaScriptClass;
 class TLForestBrushScriptClass;
 class TLProgressBarScriptClass;
 class TLRiverScriptClass;
 class TLScriptHost;
 class TLStaticObjectScriptClass;
+class TLTerrainPiece;
 class TLTerrainScriptClass;
 class TLUnit;
 class TLUnitScriptClass;
@@ -191,6 +193,19 @@ public:
     // The new area's script object; nil, with the reason logged, when the
     // name is taken, a type unknown or no battle holds areas.
     LuaObject createArea(const std::string& name, const std::string& type, const std::string& appearance);
+    // Terrain objects (TLScriptFunctionsTerrainObjects.cpp): the unit made
+    // from the template (an existing unit of the name as it stands), moved
+    // to the piece's point (x, y, z) in the piece's scale and fitted to the
+    // piece.  Nil, logged, for a piece name no piece has.
+    LuaObject createTerrainObject(const std::string& templateName, const std::string& unitName,
+                                  const std::string& terrainName, int type, float x, float y, float z);
+    // Fits the unit to a height-map piece of 256, 512, 1024 or 2048 samples;
+    // on any other piece the unit stays as it is.  Type 0 drapes every
+    // vertex of the unit's models that lies over the grid onto it (each part
+    // gets its own copy of its model); any other type stands the unit's
+    // origin on the ground.  Then the unit moves by half the grid, as its
+    // point counts from the grid's centre.  `y` is the point's height.
+    static void createTerrainObjectBySize(TLUnit& unit, const TLTerrainPiece& piece, int type, float y);
 
     // Units.  A missing (nil) name finds no unit.  Nil answers while no
     // battle holds units.
@@ -266,10 +281,49 @@ public:
         std::function<TLUnit*(const std::string& templateName, std::int32_t player, const Ogre::Vector3& point)>;
     void setFormationPlaneMaker(FormationPlaneMaker maker) { mFormationPlaneMaker = std::move(maker); }
 
-    // Unit behaviour (TLScriptFunctionsUnitBehaviour.cpp).
+    // Unit behaviour (TLScriptFunctionsUnitBehaviour.cpp).  A negative
+    // player means every player.  Without a battle they change nothing; a
+    // name of no unit is logged and changes nothing.
     // Above 0 it multiplies the armour penetration of every later bomb and
     // shell hit; 0 or below switches it off.
     void setArmorPiercingMultiplier(float coef);
+    // Living units and their sub-units; a koef that is no finite number is
+    // refused.
+    void setFoolKoefForUnits(int player, float koef);
+    // Top units only: hidden ones sleep and leave the selection and the
+    // active list.
+    void setVisibleUnits(int player, bool visible);
+    void setUnitsCanFire(int player, bool canFire);
+    void setGroundUnitsFire(int player, bool canFire);
+    // An empty type takes every living unit of the player; with a type a
+    // negative player reaches the local side only.
+    void setFoolNoMoveForUnits(int player, bool cannotMove, const std::string& type);
+    void setFoolNoMoveForUnit(const std::string& name, bool cannotMove);
+    // `names` joined by "|"; mode "max", "min" or "set" in any case, the
+    // speed read for "set" only.
+    void changeSpeedForUnits(const std::string& names, const std::string& mode, float speed);
+    // Player -1: both sides' units of the type; the local side: its own;
+    // any other: every player's but the local side's.
+    void setAutoReloadGunsForUnits(int player, const std::string& type, bool autoReload);
+    void setSelfDamaging(bool enable);
+    void setPlayerDamageMultiplier(float value);
+    // Links (TLScriptFunctionsUnitLinks.cpp): directed, each target once.
+    void addLinkUnits(const std::string& from, const std::string& to);
+    void removeLink(const std::string& from, const std::string& to);
+    void removeAllLinksFrom(const std::string& from);
+    bool isExistLink(const std::string& from, const std::string& to);
+    // The linked names in linking order, keyed from 0.
+    LuaObject getLinkUnits(const std::string& from);
+    void removeAllLinks();
+    // Planes (TLScriptFunctionsPlaneBehaviour.cpp): a unit that is no plane
+    // answers false or 0 and changes nothing.
+    void setAirKamikaze(const std::string& name, bool kamikaze);
+    bool getAirKamikaze(const std::string& name);
+    // Whether the racks hold the kind the plane's ammunition names now.
+    bool isBombOnRack(const std::string& name);
+    // The number of bomb kinds the plane carries.
+    int getDiffBombsCount(const std::string& name);
+    void setDropBombFrom(const std::string& name, bool rack, bool bay);
 
     // Selection (TLScriptFunctionsSelection.cpp).  A nil name matches no
     // unit or list.  Without a unit manager they do nothing (the table
@@ -335,11 +389,20 @@ private:
     // Of the interface family only the switch of the whole battle screen so far.
     bool bindInterfaceFunction(const TLScriptRegistration& entry);
     bool bindTerrainFunction(const TLScriptRegistration& entry);
+    TLUnit* placeTerrainObject(const char* function, const std::string& templateName, const std::string& unitName,
+                               const std::string& terrainName, int type, const Ogre::Vector3& point);
     bool bindUnitFunction(const TLScriptRegistration& entry);
     bool bindUnitCountFunction(const TLScriptRegistration& entry);
     bool bindUnitDefaultsFunction(const TLScriptRegistration& entry);
     bool bindPlaneFormationFunction(const TLScriptRegistration& entry);
     bool bindUnitBehaviourFunction(const TLScriptRegistration& entry);
+    bool bindUnitLinkFunction(const TLScriptRegistration& entry);
+    bool bindPlaneBehaviourFunction(const TLScriptRegistration& entry);
+    // The registered unit of the name, dead or alive; null, logged under
+    // `function`, when there is none.
+    TLUnit* findScriptUnit(const char* function, const std::string& name);
+    // The same for a plane; a unit of another kind is null without a log.
+    TLAirUnit* findScriptPlane(const char* function, const std::string& name);
     // Of the environment family the explosions' names so far.
     bool bindExplosionFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`

@@ -43,6 +43,8 @@ bool TLScriptFunctions::bindTerrainFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getHeightAt);
     else if (name == "tl_terrain_ray_query")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::terrainRayQuery);
+    else if (name == "tl_create_terrain_object")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::createTerrainObject);
     else if (name == "tl_create_area")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::createArea);
     else

@@ -1,0 +1,265 @@
+// Mission scripts change how the staged battle's units behave (links,
+// movement, speeds, aim, fire, visibility, reloads, kamikaze dives, bombs)
+// and place terrain objects on the sample island; Lua runs between frames
+// as a mission script runs.
+
+#include "StagedGame.h"
+#include "StagedScript.h"
+
+#include "TLAirUnit.h"
+#include "TLScriptFunctions.h"
+#include "TLTerrainManager.h"
+#include "TLTerrainPiece.h"
+#include "TLUnitAmmo.h"
+#include "TLPlaneUnitData.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "TLUnitMeshComponent.h"
+
+#include <OgreEntity.h>
+#include <OgreHardwareBuffer.h>
+#include <OgreMesh.h>
+#include <OgreSubMesh.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::vector<std::string> UNITS = {"Bomber1",  "Bomber2",  "Cruiser1",    "Destroyer1",  "Destroyer2", "Destroyer3",
+                                        "Divebomber1", "Divebomber2", "Fighter1", "Fighter2", "Fighter3", "Fighter4"};
+
+class TacticLevelUnitBehaviourScriptTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        script = std::make_unique<StagedScript>();
+    }
+
+    bool frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!game.frame())
+                return false;
+        return true;
+    }
+    TLUnitManager& units() const { return *game.level->getUnitManager(); }
+    TLUnit& unit(const std::string& name) const { return *units().getUnit(name); }
+    TLScriptFunctions& facade() const { return *game.level->getScriptFunctions(); }
+    // The sample units that pass the test, in name order.
+    template <class Test>
+    std::string unitsWhere(Test test) const
+    {
+        std::string names;
+        for (const std::string& name : UNITS)
+            if (test(unit(name)))
+                names += (names.empty() ? "" : " ") + name;
+        return names;
+    }
+    // The entity's model vertices where its node puts them in the world.
+    static std::vector<Ogre::Vector3> worldVertices(const Ogre::Entity& entity)
+    {
+        std::vector<Ogre::Vector3> points;
+        const Ogre::Matrix4 world = entity.getParentSceneNode()->_getFullTransform();
+        const Ogre::Mesh& mesh = *entity.getMesh();
+        std::vector<const Ogre::VertexData*> all = {mesh.sharedVertexData};
+        for (const Ogre::SubMesh* sub : mesh.getSubMeshes())
+            if (!sub->useSharedVertices)
+                all.push_back(sub->vertexData);
+        for (const Ogre::VertexData* data : all)
+        {
+            if (data == nullptr)
+                continue;
+            const Ogre::VertexElement* position = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+            const Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(position->getSource());
+            Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+            auto* base = static_cast<unsigned char*>(lock.pData) + data->vertexStart * buffer->getVertexSize();
+            for (size_t i = 0; i < data->vertexCount; ++i, base += buffer->getVertexSize())
+            {
+                float* xyz = nullptr;
+                position->baseVertexPointerToElement(base, &xyz);
+                points.push_back(world * Ogre::Vector3(xyz[0], xyz[1], xyz[2]));
+            }
+        }
+        return points;
+    }
+    static Ogre::Entity* entityOf(const TLUnit& unit, const std::string& part)
+    {
+        auto* mesh = dynamic_cast<TLUnitMeshComponent*>(unit.getComponent(part));
+        return mesh != nullptr ? mesh->mEntity : nullptr;
+    }
+
+    StagedGame game;
+    std::unique_ptr<StagedScript> script;
+};
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, linksAreListedFromKeyZeroAndEachRemovalEmptiesWhatItNames)
+{
+    script->run("tl_add_link_units ('A', 'B') tl_add_link_units ('A', 'B') tl_add_link_units ('A', 'C') "
+                "local l = tl_get_link_units ('A') "
+                "check (l[0] == 'B' and l[1] == 'C' and l[2] == nil, 'links ' .. tostring (l[0]) .. tostring (l[1])) "
+                "check (tl_is_exist_link ('A', 'B') and not tl_is_exist_link ('B', 'A'), 'direction') "
+                "tl_remove_link ('A', 'B') "
+                "check (not tl_is_exist_link ('A', 'B') and tl_is_exist_link ('A', 'C'), 'remove one') "
+                "tl_add_link_units ('D', 'E') tl_remove_all_links_from ('A') "
+                "check (next (tl_get_link_units ('A')) == nil and tl_is_exist_link ('D', 'E'), 'remove from A') "
+                "tl_remove_all_links () "
+                "check (next (tl_get_link_units ('D')) == nil, 'remove all')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(units().LinkBetweenUnits.empty());
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, noMoveReachesTheNamedSideTypeOrUnit)
+{
+    const std::string fighter = unit("Fighter1").TemplateName;
+    struct Case
+    {
+        std::string call;
+        const char* stopped;
+    };
+    const Case cases[] = {
+        {"tl_set_fool_no_move_for_units (-1, true, '" + fighter + "')", "Fighter1 Fighter2"},
+        {"tl_set_fool_no_move_for_units (1, true, '" + fighter + "')", "Fighter3 Fighter4"},
+        {"tl_set_fool_no_move_for_units (-1, true)",
+         "Bomber1 Bomber2 Cruiser1 Destroyer1 Destroyer2 Destroyer3 Divebomber1 Divebomber2 Fighter1 Fighter2 "
+         "Fighter3 Fighter4"},
+        {"tl_set_fool_no_move_for_unit ('Destroyer1', true)", "Destroyer1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        script->run("tl_set_fool_no_move_for_units (-1, false) " + c.call);
+        EXPECT_EQ(c.stopped, unitsWhere([](const TLUnit& u) { return u.FoolCannotMove; }));
+    }
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(frames(5));
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, speedsFollowTheModeAndAnUnknownModeOnlyLogs)
+{
+    TLUnit& first = unit("Destroyer1");
+    TLUnit& second = unit("Destroyer2");
+    script->run("tl_change_units_speed ('Destroyer1|Destroyer2', 'MAX')");
+    EXPECT_FLOAT_EQ(first.getMaxSpeed(), first.getSpeed());
+    EXPECT_FLOAT_EQ(second.getMaxSpeed(), second.getSpeed());
+    script->run("tl_change_units_speed ('Destroyer1|Destroyer2', 'min')");
+    EXPECT_FLOAT_EQ(first.getMinSpeed(), first.getSpeed());
+    EXPECT_FLOAT_EQ(second.getMinSpeed(), second.getSpeed());
+    script->run("tl_change_units_speed ('Destroyer1', 'set', 0.1)");
+    EXPECT_FLOAT_EQ(0.1f, first.getSpeed());
+    script->run("tl_change_units_speed ('Destroyer1', 'speed', 5)");
+    EXPECT_FLOAT_EQ(0.1f, first.getSpeed());
+    EXPECT_NE(std::string::npos, game.installation.log().find("aMode == modeof_unknown"));
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, aimFireVisibilityAndReloadReachThePlayerTheyName)
+{
+    const std::string fighter = unit("Fighter1").TemplateName;
+    script->run("tl_set_fool_koef_for_units (1, 0.5)");
+    EXPECT_EQ("Destroyer2 Destroyer3 Divebomber1 Divebomber2 Fighter3 Fighter4",
+              unitsWhere([](const TLUnit& u) { return u.FoolKoef == 0.5f; }));
+    script->run("tl_set_units_can_fire (0, false)");
+    EXPECT_EQ("Bomber1 Bomber2 Cruiser1 Destroyer1 Fighter1 Fighter2",
+              unitsWhere([](const TLUnit& u) { return !u.canFire(); }));
+    script->run("tl_set_units_can_fire (-1, true) tl_set_ground_units_fire (-1, false)");
+    EXPECT_EQ("", unitsWhere([](const TLUnit& u) { return !u.canFire(); }));
+    script->run("tl_set_autoreload_guns_for_units (1, '" + fighter + "', true)");
+    EXPECT_EQ("Fighter3 Fighter4", unitsWhere([](const TLUnit& u) { return u.AutoReloadGuns; }));
+
+    script->run("tl_set_visible_units (1, false)");
+    const auto hidden = [](const TLUnit& u) {
+        return (u.Flags & TLUnit::UF_INACTIVE) != 0 && (u.Flags & TLUnit::UF_SELECTABLE) == 0;
+    };
+    EXPECT_EQ("Destroyer2 Destroyer3 Divebomber1 Divebomber2 Fighter3 Fighter4", unitsWhere(hidden));
+    EXPECT_TRUE(frames(3));
+    script->run("tl_set_visible_units (1, true)");
+    EXPECT_EQ("", unitsWhere(hidden));
+    EXPECT_TRUE(frames(3));
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, planesAnswerForTheirDivesAndBombs)
+{
+    auto* bomber = dynamic_cast<TLAirUnit*>(&unit("Bomber1"));
+    ASSERT_NE(nullptr, bomber);
+    script->run("tl_set_air_kamikadze ('Fighter1', true) "
+                "check (tl_get_air_kamikadze ('Fighter1') == true, 'fighter') "
+                "check (tl_get_air_kamikadze ('Destroyer1') == false, 'not a plane') "
+                "tl_set_self_damaging (true) tl_set_player_damage_multiplier (0.5) "
+                "set_drop_bomb_from ('Bomber1', false, true) "
+                "kinds = get_diff_bombs_count ('Bomber1') on_rack = is_bomb_on_rack ('Bomber1')");
+    EXPECT_TRUE(units().SelfDamaging);
+    EXPECT_EQ(0.5f, units().PlayerDamageMultiplier);
+    EXPECT_FALSE(bomber->DropBombFromRack);
+    EXPECT_TRUE(bomber->DropBombFromBay);
+    const TLUnitAmmo* ammo = bomber->findAmmo();
+    const int kinds = ammo != nullptr ? static_cast<int>(ammo->availableBombs.size()) : 0;
+    EXPECT_EQ(kinds, script->global("kinds").getNumber());
+    const bool onRack = ammo != nullptr && bomber->getPlaneData() != nullptr &&
+                        bomber->getPlaneData()->portGroups.count(ammo->CurrentAvailableBomb) != 0;
+    EXPECT_EQ(onRack, script->global("on_rack").getBoolean());
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(frames(5));
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, terrainObjectsStandOnTheIslandOrFollowItsRelief)
+{
+    script->run("placed = tl_create_terrain_object ('sample_bunker', 'Bunker1', 'isle', 1, 10, 0, 20) "
+                "check (placed ~= nil, 'no bunker') "
+                "local p = placed:get_position () "
+                "check (math.abs (p.y - tl_get_height_at (p.x, p.z)) < 0.01, "
+                "  'bunker at ' .. p.y .. ', ground ' .. tl_get_height_at (p.x, p.z)) "
+                "check (tl_create_terrain_object ('sample_bunker', 'Nowhere', 'no_isle', 1, 0, 0, 0) == nil, "
+                "  'unknown piece') "
+                "check (tl_get_unit ('Nowhere') == nil, 'a unit without a piece') "
+                "again = tl_create_terrain_object ('sample_bunker', 'Bunker1', 'isle', 1, -50, 0, 70) "
+                "local q = again:get_position () "
+                "check (q.x == p.x and q.y == p.y and q.z == p.z, 'the existing unit moved')");
+    EXPECT_FALSE(facade().isUnitBoundsFixed());
+    script->run("tl_create_terrain_object ('sample_bunker', 'Draped1', 'isle', 0, 10, 0, 20) "
+                "tl_create_terrain_object ('sample_bunker', 'Draped2', 'isle', 0, -40, 0, 60)");
+    EXPECT_FALSE(facade().isUnitBoundsFixed());
+    ASSERT_TRUE(script->passed()) << script->failures();
+    const Ogre::Entity* first = entityOf(unit("Draped1"), "Hull");
+    const Ogre::Entity* second = entityOf(unit("Draped2"), "Hull");
+    const Ogre::Entity* placed = entityOf(unit("Bunker1"), "Hull");
+    ASSERT_TRUE(first != nullptr && second != nullptr && placed != nullptr);
+    EXPECT_NE(first->getMesh(), second->getMesh());
+    EXPECT_EQ("sample_destroyer.mesh", placed->getMesh()->getName());
+    const TLTerrainPiece* isle = theTLTerrainManager->findPiece("isle");
+    ASSERT_NE(nullptr, isle);
+    for (const Ogre::Entity* draped : {first, second})
+    {
+        EXPECT_FALSE(draped->getCastShadows());
+        EXPECT_EQ(44, draped->getRenderQueueGroup());
+        int probed = 0;
+        for (const Ogre::Vector3& vertex : worldVertices(*draped))
+        {
+            // A vertex right on a sample's edge may read either sample.
+            Ogre::Matrix4 toWorld;
+            isle->getWorldTransform(&toWorld);
+            const Ogre::Vector3 local = toWorld.inverse() * vertex;
+            if (std::abs(local.x - std::round(local.x)) < 0.01f || std::abs(local.z - std::round(local.z)) < 0.01f)
+                continue;
+            bool found = false;
+            const float ground = isle->getHeightAt(vertex, found);
+            ASSERT_TRUE(found) << vertex;
+            EXPECT_NEAR(ground + 0.5f * isle->getSceneNode()->_getDerivedScale().y, vertex.y, 0.01f) << vertex;
+            ++probed;
+        }
+        EXPECT_GT(probed, 10);
+    }
+    EXPECT_TRUE(frames(5));
+}
