@@ -2,8 +2,7 @@
 // in the test process, its sample battle running, Lua run between frames as
 // a mission script runs.
 
-#include "StagedGame.h"
-#include "StagedScript.h"
+#include "StagedScriptFixture.h"
 
 #include "ScriptArgs.h"
 #include "TLAreaAppearanceScriptClass.h"
@@ -120,28 +119,9 @@ std::vector<std::string> refusedArgumentLists(const std::string& shape)
     return lists;
 }
 
-class TacticLevelScriptHooksTest : public testing::Test
+class TacticLevelScriptHooksTest : public StagedScriptFixture
 {
 protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT_DISPLAY();
-        ASSERT_TRUE(game.ready()) << game.installation.log();
-        game.activate();
-        ASSERT_TRUE(game.frame());
-        script = std::make_unique<StagedScript>();
-    }
-
-    // Frames of the running battle; false when one ended the loop.
-    bool frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            if (!game.frame())
-                return false;
-        return true;
-    }
-    TLScriptFunctions& facade() const { return *game.level->getScriptFunctions(); }
-    TLUnitManager& units() const { return *game.level->getUnitManager(); }
     TLUIActionPanel* actionPanel() const
     {
         TLUserInterface* interface = game.level->getUserInterface();
@@ -243,9 +223,6 @@ protected:
         add(facade().getAreaAppearanceScriptClass());
         return counts;
     }
-
-    StagedGame game;
-    std::unique_ptr<StagedScript> script;
 };
 
 // What a refused argument leaves in the log, whatever the function.

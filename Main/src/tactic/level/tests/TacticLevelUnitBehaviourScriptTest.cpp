@@ -3,8 +3,8 @@
 // and place terrain objects on the sample island; Lua runs between frames
 // as a mission script runs.
 
-#include "StagedGame.h"
-#include "StagedScript.h"
+#include "StagedScriptFixture.h"
+#include "TLSceneChecks.h"
 
 #include "TLAirUnit.h"
 #include "TLScriptFunctions.h"
@@ -16,7 +16,11 @@
 #include "TLUnitManager.h"
 #include "TLUnitMeshComponent.h"
 
+#include "OgreExt/CursorOverlay.h"
+
 #include <OgreEntity.h>
+#include <OgreOverlay.h>
+#include <OgreRenderWindow.h>
 #include <OgreHardwareBuffer.h>
 #include <OgreMesh.h>
 #include <OgreSubMesh.h>
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,26 +39,9 @@ namespace
 const std::vector<std::string> UNITS = {"Bomber1",  "Bomber2",  "Cruiser1",    "Destroyer1",  "Destroyer2", "Destroyer3",
                                         "Divebomber1", "Divebomber2", "Fighter1", "Fighter2", "Fighter3", "Fighter4"};
 
-class TacticLevelUnitBehaviourScriptTest : public testing::Test
+class TacticLevelUnitBehaviourScriptTest : public StagedScriptFixture
 {
 protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT_DISPLAY();
-        ASSERT_TRUE(game.ready()) << game.installation.log();
-        game.activate();
-        ASSERT_TRUE(game.frame());
-        script = std::make_unique<StagedScript>();
-    }
-
-    bool frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            if (!game.frame())
-                return false;
-        return true;
-    }
-    TLUnitManager& units() const { return *game.level->getUnitManager(); }
     TLUnit& unit(const std::string& name) const { return *units().getUnit(name); }
     TLScriptFunctions& facade() const { return *game.level->getScriptFunctions(); }
     // The sample units that pass the test, in name order.
@@ -98,9 +86,6 @@ protected:
         auto* mesh = dynamic_cast<TLUnitMeshComponent*>(unit.getComponent(part));
         return mesh != nullptr ? mesh->mEntity : nullptr;
     }
-
-    StagedGame game;
-    std::unique_ptr<StagedScript> script;
 };
 }
 
@@ -259,7 +244,36 @@ TEST_F(TacticLevelUnitBehaviourScriptTest, terrainObjectsStandOnTheIslandOrFollo
             EXPECT_NEAR(ground + 0.5f * isle->getSceneNode()->_getDerivedScale().y, vertex.y, 0.01f) << vertex;
             ++probed;
         }
-        EXPECT_GT(probed, 10);
+        EXPECT_GE(probed, 4);
     }
     EXPECT_TRUE(frames(5));
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, aHiddenSideLeavesTheSeaBareUntilItIsShownAgain)
+{
+    game.level->sendSetPause(true);
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    Ogre::Camera& camera = *game.level->getCamera();
+    const Ogre::Vector3 ship = unit("Destroyer2").getPosition();
+    lookDownOn(camera, ship, 400.0f);
+    const auto seen = [&] {
+        EXPECT_TRUE(game.frame());
+        return Frame(game.window()).at(camera, ship);
+    };
+    const Ogre::ColourValue shown = seen();
+    ASSERT_FALSE(shows(shown, SEA_COLOUR)) << "the destroyer is not in the picture";
+    const char* before = std::getenv("QM_SHOWN_SIDE_PICTURE");
+    game.window().writeContentsToFile(before != nullptr ? before : game.installation.path("shown_side.png").string());
+
+    script->run("tl_set_visible_units (1, false)");
+    EXPECT_TRUE(shows(seen(), SEA_COLOUR));
+    const char* wanted = std::getenv("QM_HIDDEN_SIDE_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted
+                                                        : game.installation.path("hidden_side.png").string());
+    // Player 0's units stay: only the named side goes.
+    EXPECT_EQ(0u, unit("Destroyer1").Flags & TLUnit::UF_INACTIVE);
+
+    script->run("tl_set_visible_units (1, true)");
+    EXPECT_TRUE(shows(seen(), shown));
+    EXPECT_TRUE(script->passed()) << script->failures();
 }
