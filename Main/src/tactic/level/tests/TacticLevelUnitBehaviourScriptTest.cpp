@@ -277,3 +277,30 @@ TEST_F(TacticLevelUnitBehaviourScriptTest, aHiddenSideLeavesTheSeaBareUntilItIsS
     EXPECT_TRUE(shows(seen(), shown));
     EXPECT_TRUE(script->passed()) << script->failures();
 }
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, hostileArgumentsAreLoggedAndTheBattleGoesOn)
+{
+    TLUnit& dead = unit("Destroyer3");
+    dead.setHealthWithComponents(0.0f);
+    dead.makeMeDead(false, "killed by the test", -1, 0);
+    const float speed = unit("Destroyer1").getSpeed();
+    script->run("tl_change_units_speed (string.rep ('|', 100000) .. 'Destroyer3', 'max') "
+                "tl_change_units_speed ('Destroyer1', 'set', 1e39) "
+                "tl_set_fool_koef_for_units (-1, 0/0) tl_set_player_damage_multiplier (-1/0) "
+                "tl_set_fool_no_move_for_units (1e300, true, 'All') tl_set_autoreload_guns_for_units (-1e300, '', true) "
+                "tl_set_air_kamikadze ('Destroyer3', true) tl_set_fool_no_move_for_unit (string.rep ('x', 100000), true) "
+                "check (tl_create_terrain_object ('sample_bunker', 'Far', 'isle', 1, 0/0, 0, 0) == nil, 'NaN') "
+                "check (tl_create_terrain_object ('no_template', 'None', 'isle', 0, 0, 0, 0) == nil, 'template') "
+                "check (tl_create_terrain_object ('sample_bunker', 'Huge', 'isle', 1e300, 1, 0, 1) ~= nil, 'type')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_FLOAT_EQ(speed, unit("Destroyer1").getSpeed());
+    EXPECT_EQ(1.0f, unit("Destroyer1").FoolKoef);
+    EXPECT_FALSE(facade().isUnitBoundsFixed());
+    const std::string log = game.installation.log();
+    for (const char* line : {"changeSpeedForUnits: the speed is no finite number",
+                             "setFoolKoefForUnits: the koef is no finite number",
+                             "setPlayerDamageMultiplier: the multiplier is no finite number",
+                             "createTerrainObject for sample_bunker: unit 'Far': a position that is no finite"})
+        EXPECT_NE(std::string::npos, log.find(line)) << line;
+    EXPECT_TRUE(frames(10));
+}
