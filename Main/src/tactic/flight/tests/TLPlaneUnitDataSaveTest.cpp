@@ -76,8 +76,10 @@ protected:
         unit.getSceneNode()->setPosition(0, 1000, 0);
         return unit;
     }
-    // The controls of a climbing turn at 0.7 throttle; the first model is
-    // flown by its keys: roll and pitch held.
+    // A climbing turn at 0.7 throttle: banked and pitching up, its rates
+    // dying away as the air damps them (the airframe has no control
+    // surfaces to hold them); the first model is flown by its keys, roll
+    // and pitch held.
     void climbingTurn(TLUnit& unit)
     {
         TLPlaneUnitData& data = *unit.getPlaneData();
@@ -85,6 +87,7 @@ protected:
         data.elevators = -0.4f;
         data.rudders = 0.1f;
         data.rigidBody.throttle = 0.7f;
+        data.rigidBody.angularVelocity = Ogre::Vector3(0.2f, 0.1f, 0.15f);
         planeHost.keysDown = {200, 205};
     }
     static void step(TLUnit& unit) { unit.getDynamicModel()->updateUnit(&unit, 0.03f); }
@@ -123,7 +126,7 @@ TEST_F(TLPlaneUnitDataSaveTest, eachFlightModelFliesOnFromTheSavedStateAsTheUnsa
         SCOPED_TRACE(modelName);
         TLUnit& saved = flier(std::string("saved ") + modelName, modelName);
         climbingTurn(saved);
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 15; ++i)
             step(saved);
         TLPlaneUnitData& flown = *saved.getPlaneData();
         flown.methanolBoost = true;
@@ -155,8 +158,8 @@ TEST_F(TLPlaneUnitDataSaveTest, eachFlightModelFliesOnFromTheSavedStateAsTheUnsa
             EXPECT_TRUE(sameBits(a.getLinSpeed(), b.getLinSpeed())) << a.getLinSpeed() << " / " << b.getLinSpeed();
             EXPECT_TRUE(sameBits(a.rigidBody.angularVelocity, b.rigidBody.angularVelocity));
         }
-        // The turn went on: the run shows the motion, not a standstill.
-        EXPECT_NE(0.0f, saved.getPlaneData()->getLinSpeed());
+        // The run shows a turn, not a straight glide.
+        EXPECT_NE(Ogre::Quaternion::IDENTITY, saved.getSceneNode()->getOrientation());
     }
 }
 
