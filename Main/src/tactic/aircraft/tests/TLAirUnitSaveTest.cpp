@@ -1,10 +1,13 @@
 #include "AircraftFlightTestSupport.h"
 #include "QMCC.h"
+#include "TLPlayerUnits.h"
+#include "TLUnitManager.h"
 #include "TreeValues.h"
 #include "UnitSaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,5 +239,46 @@ TEST_F(TLAirUnitSaveTest, nonsenseInTheNodeLoadsTheDefaultsWithAWarning)
         EXPECT_EQ(1, log.countContaining(c.warned)) << testing::PrintToString(log.lines);
         if (c.loads)
             loaded.update();
+    }
+}
+
+TEST_F(TLAirUnitSaveTest, aLoadedOwnerTakesTheAircraftIntoItsListAndTheBuiltOwnersListLetsItGo)
+{
+    const ObjectAttributeRef node = writtenUnitNode(fresh("saved"));
+    struct Case
+    {
+        std::int32_t player;
+        bool listed;
+    };
+    // A wreck belongs to no player and is in no list.
+    for (const Case& c : {Case{1, true}, Case{-1, false}})
+    {
+        SCOPED_TRACE(c.player);
+        const ObjectAttributeRef changed = copy(node);
+        writeChildValue<IntegerAttribute>(getChildObject(changed, "TLUnit", false), "PlayerID", c.player);
+        TLAirUnit& loaded = fresh("loaded");
+        const auto holds = [&](std::int32_t player) {
+            const std::vector<TLUnit*>& units = manager->getPlayerUnits(player)->getUnits();
+            return std::find(units.begin(), units.end(), &loaded) != units.end();
+        };
+        // As the battle's own build lists it under its owner.
+        manager->getPlayerUnits(0)->addUnit(&loaded);
+        ASSERT_TRUE(holds(0));
+        ASSERT_TRUE(loaded.load(changed));
+        EXPECT_EQ(c.player, loaded.PlayerID);
+        EXPECT_FALSE(holds(0));
+        if (c.player >= 0)
+        {
+            EXPECT_EQ(c.listed, holds(c.player));
+        }
+        // Gone from the battle, it is in no list: a step of the player's
+        // control would otherwise meet it.
+        const std::string name = loaded.getName();
+        manager->remove(name);
+        for (std::int32_t player = 0; player < TLUnitManager::PLAYER_SLOTS; ++player)
+            for (const TLUnit* unit : manager->getPlayerUnits(player)->getUnits())
+            {
+                EXPECT_NE(name, unit->getName()) << player;
+            }
     }
 }
