@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class SavedKeys;
+
 namespace Ogre
 {
 class ParticleSystem;
@@ -59,6 +61,17 @@ public:
     void fire(std::int32_t mode, std::int32_t on) override;
 
     // TLUnit
+    // The tactical unit's node as the child "TLUnit", the aircraft's keys
+    // beside it, its route, the aimed unit's name, and what its flight
+    // needs to go on as before: the flight data, the painted number and
+    // the parts it lost (TLAirUnitSave.cpp).
+    bool save(const ObjectAttributeRef& node) override;
+    // False, with a warning, for a node without the tactical unit's record.
+    bool load(const ObjectAttributeRef& node) override;
+    // The tactical unit's links, then the aimed unit by name (null when gone).
+    bool resolveUnitLinks() override;
+    // Binds the aircraft's plain keys; mode as TLUnit::serialize.
+    void serialize(const ObjectAttributeRef& node, int mode);
     void loadClassParams() override;
     void updateMaxFuel() override;
     void addEngineTexture(Ogre::TextureUnitState* layer) override { EngineTextures.push_back(layer); }
@@ -232,6 +245,14 @@ public:
     static constexpr std::uint32_t UF_AI_STEERED = 0x20000;
 
 private:
+    // Save and restore (TLAirUnitSave.cpp).
+    void serializeFlightKeys(const SavedKeys& keys);
+    void serializeStateKeys(const SavedKeys& keys);
+    void serializeWeaponKeys(const SavedKeys& keys);
+    void checkLoadedKeys();
+    void saveOwnState(const ObjectAttributeRef& node);
+    void loadOwnState(const ObjectAttributeRef& node);
+
     void applyClassBehaviour();
     // Steps 3 to 5 of the class parameters; the vitality read.
     float readTypeEntry();

@@ -54,6 +54,12 @@ bool TLPlaneDynamicModel::flyTo(TLUnit* unit, const Ogre::Vector3& point, std::i
     return queue->getSize() == 0;
 }
 
+Ogre::Vector3 TLPlaneDynamicModel::getLastFlyToPoint(const std::string& unitName) const
+{
+    const auto found = mLastFlyToPoints.find(unitName);
+    return found != mLastFlyToPoints.end() ? found->second : Ogre::Vector3::ZERO;
+}
+
 bool TLPlaneDynamicModel::checksHeight(const TLUnit& unit)
 {
     // Units of other kinds have no such flag and keep the default.

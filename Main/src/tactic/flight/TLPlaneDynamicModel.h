@@ -17,6 +17,10 @@ public:
 
     bool attachUnit(TLUnit* unit) override;
     bool flyTo(TLUnit* unit, const Ogre::Vector3& point, std::int32_t mode) override;
+    // The aircraft's last point asked for, zero when none was; for a save.
+    Ogre::Vector3 getLastFlyToPoint(const std::string& unitName) const;
+    // A loaded aircraft asks on from the point the saved one asked for last.
+    void setLastFlyToPoint(const TLUnit& unit, const Ogre::Vector3& point) { lastFlyToPoint(unit) = point; }
 
 protected:
     // The aircraft's last point asked for; zero the first time it is asked.

@@ -18,6 +18,7 @@ namespace Ogre
 class ParticleSystem;
 }
 
+class TLPlaneFlightKeys;
 class TLUnitComponent;
 
 // The flight data of one aircraft: what its type, modification, engines and
@@ -191,6 +192,25 @@ public:
     bool setEffectsEnabled(bool on);
     bool areEffectsCreated() const;
 
+    // Save and restore (TLPlaneUnitDataSave.cpp): what the flight models and
+    // the computer pilot carry from one step to the next, the flight model
+    // by name and the pieces still hung.  Mass and inertia are not saved:
+    // they follow from the airframe and the load.
+    void save(const ObjectAttributeRef& node);
+    // A missing or unusable key keeps the value the build gave, with a
+    // warning for the unusable; draws nothing.
+    void restore(const ObjectAttributeRef& node);
+    // How many pieces each emitter group of a type still holds.  The pieces'
+    // own names are made afresh by every build, so a saved rack counts them.
+    using RackCounts = std::map<std::string, std::vector<std::int32_t>>;
+    RackCounts countHungPieces() const;
+    // Takes the rack to variant `variant` with only `hung` pieces left in
+    // each group, taken off from the front as releases take them: the
+    // others are hidden and leave their groups, nothing drops, and the
+    // ammunition and the rack rotation stay as they are.  A type or group no
+    // rack has, or more pieces than it holds, is skipped with a warning.
+    void restoreRack(std::int32_t variant, const RackCounts& hung);
+
     // Control deflections, in this order.
     float elevators = 0.0f;
     float ailerons = 0.0f;
@@ -259,6 +279,14 @@ private:
     bool hangRackPort(const ObjectAttributeRef& port, std::map<std::string, std::int32_t>& load, bool& found);
     void forgetRack();
     void finishRackLoad(const std::map<std::string, std::int32_t>& load);
+    // Restore's parts.
+    // One table of keys for both ways.
+    void bindMotion(const TLPlaneFlightKeys& keys);
+    void saveFlightModel(const ObjectAttributeRef& node) const;
+    void restoreFlightModel(const ObjectAttributeRef& node);
+    void saveRack(const ObjectAttributeRef& node) const;
+    void restoreRackNode(const ObjectAttributeRef& node);
+    void takeOffRack(std::vector<std::string>& group, std::size_t count);
 
     float mLinSpeed = 0.0f;
     bool mEffectsEnabled = false;

@@ -16,6 +16,7 @@
 #include <OgreMatrix3.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -457,4 +458,73 @@ float TLPlaneUnitData::updateWeaponMass(bool includeInertia)
             moments.z += (d.x * d.x + d.y * d.y + RACK_PIECE_OWN_INERTIA) * piece.mass;
         }
     return mass;
+}
+
+TLPlaneUnitData::RackCounts TLPlaneUnitData::countHungPieces() const
+{
+    RackCounts counts;
+    for (const auto& [type, groups] : portGroups)
+        for (const std::vector<std::string>& group : groups)
+            counts[type].push_back(static_cast<std::int32_t>(group.size()));
+    return counts;
+}
+
+void TLPlaneUnitData::restoreRack(std::int32_t variant, const RackCounts& hung)
+{
+    const char* const where = "TLPlaneUnitData::restoreRack";
+    if (owner == nullptr)
+        return;
+    if (variant != rackVariant && variant != 0)
+    {
+        // The load already counts what is left: a rebuild must neither fill
+        // it up again nor move the rotation the other aircraft continue.
+        const std::int32_t rotation = gRackRotation;
+        TLUnitAmmo* ammo = owner->getAmmo();
+        const std::map<std::string, std::int32_t> counts = ammo->availableBombs;
+        const std::string current = ammo->CurrentAvailableBomb;
+        const std::int32_t kind = ammo->CurrentAmmoType;
+        if (!createWeaponRack(variant, ObjectAttributeRef()))
+            logWarning(where, "aircraft '" + owner->getNameRef() + "': rack variant " + std::to_string(variant)
+                                  + " could not be hung in full");
+        gRackRotation = rotation;
+        ammo->availableBombs = counts;
+        ammo->CurrentAvailableBomb = current;
+        ammo->CurrentAmmoType = kind;
+        ammo->recountTotal();
+    }
+    for (auto& [type, groups] : portGroups)
+    {
+        const auto saved = hung.find(type);
+        for (std::size_t i = 0; i < groups.size(); ++i)
+        {
+            const bool listed = saved != hung.end() && i < saved->second.size();
+            const std::int32_t keep = listed ? saved->second[i] : 0;
+            if (keep < 0 || static_cast<std::size_t>(keep) > groups[i].size())
+            {
+                logWarning(where, "aircraft '" + owner->getNameRef() + "': group " + std::to_string(i) + " of '"
+                                      + type + "' holds no " + std::to_string(keep) + " pieces; it stays as built");
+                continue;
+            }
+            takeOffRack(groups[i], groups[i].size() - static_cast<std::size_t>(keep));
+        }
+    }
+    for (const auto& [type, counts] : hung)
+    {
+        const auto built = portGroups.find(type);
+        if (built == portGroups.end() || counts.size() > built->second.size())
+            logWarning(where, "aircraft '" + owner->getNameRef() + "': no rack of it holds the saved '" + type
+                                  + "' groups; ignored");
+    }
+}
+
+// The first `count` pieces of the group go as releases take them, without
+// the projectile.
+void TLPlaneUnitData::takeOffRack(std::vector<std::string>& group, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        pieces.erase(group[i]);
+        owner->hideComponentModel(group[i], true);
+    }
+    group.erase(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(count));
 }

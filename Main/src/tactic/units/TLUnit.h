@@ -649,6 +649,7 @@ private:
     void serializeStateKeys(const ObjectAttributeRef& node, bool load);
     void serializeCombatKeys(const ObjectAttributeRef& node, bool load);
     void checkLoadedKeys();
+    void moveToLoadedPlayer(std::int32_t builtPlayer);
     void saveLists(const ObjectAttributeRef& node);
     bool saveSubUnits(const ObjectAttributeRef& node);
     void saveComponentsHealth(const ObjectAttributeRef& node) const;

@@ -13,6 +13,7 @@
 #include "TLUnitAmmo.h"
 #include "TLUnitController.h"
 #include "TLUnitControllerManager.h"
+#include "TLPlayerUnits.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
 #include "TLUnitRecords.h"
@@ -285,7 +286,9 @@ bool TLUnit::load(const ObjectAttributeRef& node)
         source = makeObjectAttribute();
     }
     const std::string ownName = Name;
+    const std::int32_t ownPlayer = PlayerID;
     serialize(source, SERIALIZE_LOAD);
+    moveToLoadedPlayer(ownPlayer);
     // The registry, the scene and every other unit know the unit by its name.
     if (Name != ownName)
     {
@@ -325,6 +328,22 @@ bool TLUnit::load(const ObjectAttributeRef& node)
         return false;
     restoreHealthAfterLoad(source);
     return true;
+}
+
+// The player lists hold a unit under its owner: a unit that loads another
+// owner moves from the built owner's list to the saved one's, or the list
+// it leaves would keep it after the unit is gone.
+void TLUnit::moveToLoadedPlayer(std::int32_t builtPlayer)
+{
+    if (PlayerID == builtPlayer || theTLUnitManager == nullptr)
+        return;
+    const std::int32_t loaded = PlayerID;
+    PlayerID = builtPlayer;
+    const bool listed = theTLUnitManager->getPlayerUnits(builtPlayer)->removeUnit(this);
+    PlayerID = loaded;
+    // A unit of no player (a wreck) is in no list.
+    if (listed && loaded >= 0)
+        theTLUnitManager->getPlayerUnits(loaded)->addUnit(this);
 }
 
 // Each visibility operation acts only when the field says the opposite of

@@ -71,6 +71,27 @@ inline void setTreeVector(const ObjectAttributeRef& root, const std::string& pat
     setTreeNumber(root, path + ".Z", value.z);
 }
 
+// Class values of round numbers for the arcade model: at 100 m/s, 1000 of
+// power and 1000 kg its control terms are 1, so the handling on x is 1.
+inline void setRoundArcadeValues(TLPlaneUnitData::__static_values& v)
+{
+    v.maxSpeed = 200.0f;
+    v.minSpeed = 40.0f;
+    v.speed = 100.0f;
+    v.enginePower = 1000.0f;
+    v.totalMass = 1000.0f;
+    v.engineCount = 1;
+    v.cx = 0.02f;
+    v.skr = 16.0f;
+    v.cxZk = 0.1f;
+    v.seBe = 0.3f;
+    v.kompEl = 0.0f;
+    v.turbocharger = true;
+    v.cmBase = Ogre::Vector3(2, 2, 2);
+    v.cmRatioBase = Ogre::Vector3(-1, -1, -1);
+    v.inertiaMoments = Ogre::Vector3(2, 2, 2);
+}
+
 // Aircraft of templates made in code, with the modification tree of side 0
 // and the game parameters the flight data read; the unit manager holds them.
 class PlaneFixture : public UnitManagerFixture

@@ -7,11 +7,14 @@
 #include "TLUnitAmmo.h"
 #include "TLUnitControllerManager.h"
 #include "TLUnitSceneComponent.h"
+#include "TreeValues.h"
+#include "UnitSaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,4 +190,101 @@ TEST_F(SampleDivebomberRackTest, aVolleyOfATypeOnNoRackStillReleasesOnePiece)
     ASSERT_NE(nullptr, bomb);
     EXPECT_EQ(1, unit.getAmmo()->getAmmoCount("sample_bomb"));
     EXPECT_TRUE(bomb->getPosition().positionEquals(unit.getPosition(), 1e-3f));
+}
+
+TEST_F(SampleDivebomberRackTest, aBomberLoadedAfterTwoReleasesHangsWhatWasLeftAndReleasesOnAsTheSavedOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t savedVariant;
+        std::int32_t builtVariant;
+        int released;
+    };
+    const Case cases[] = {
+        {"two of four released", 1, 1, 2},
+        {"built with another variant", 1, 2, 2},
+        {"the tank's variant, its bomb released", 2, 1, 1},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(index++);
+        TLUnit& saved = bomber("Saved" + suffix, c.savedVariant);
+        for (int i = 0; i < c.released; ++i)
+            ASSERT_NE(nullptr, saved.getAmmo()->dropAmmo("sample_bomb"));
+        const ObjectAttributeRef node = writtenUnitNode(saved);
+        TLUnit& loaded = bomber("Loaded" + suffix, c.builtVariant);
+        std::set<std::string> built;
+        for (const auto& entry : loaded.getPlaneData()->pieces)
+            built.insert(entry.first);
+        const std::int32_t rotation = TLPlaneUnitData::getRackRotation();
+        ASSERT_TRUE(loaded.load(node));
+        EXPECT_EQ(rotation, TLPlaneUnitData::getRackRotation());
+        const TLPlaneUnitData& was = *saved.getPlaneData();
+        const TLPlaneUnitData& is = *loaded.getPlaneData();
+        EXPECT_EQ(was.rackVariant, is.rackVariant);
+        EXPECT_EQ(was.countHungPieces(), is.countHungPieces());
+        EXPECT_EQ(was.pieces.size(), is.pieces.size());
+        // What is left hangs in sight; what went is hidden, as a release hides it.
+        for (const std::string& piece : built)
+            EXPECT_EQ(is.pieces.count(piece) != 0, isShown(loaded, piece)) << piece;
+        for (const auto& entry : is.pieces)
+            EXPECT_TRUE(isShown(loaded, entry.first)) << entry.first;
+        EXPECT_EQ(saved.getAmmo()->availableBombs, loaded.getAmmo()->availableBombs);
+        EXPECT_EQ(saved.getAmmo()->CurrentAvailableBomb, loaded.getAmmo()->CurrentAvailableBomb);
+        EXPECT_EQ(was.staticValues.ammoMass, is.staticValues.ammoMass);
+        EXPECT_EQ(was.staticValues.totalMass, is.staticValues.totalMass);
+        EXPECT_EQ(was.staticValues.inertiaMoments, is.staticValues.inertiaMoments);
+        // The next bomb leaves from the same station of both.
+        TLUnit* fromSaved = saved.getAmmo()->dropAmmo("sample_bomb");
+        TLUnit* fromLoaded = loaded.getAmmo()->dropAmmo("sample_bomb");
+        ASSERT_EQ(fromSaved == nullptr, fromLoaded == nullptr);
+        if (fromSaved != nullptr)
+        {
+            EXPECT_TRUE(fromSaved->getPosition().positionEquals(fromLoaded->getPosition(), 1e-4f))
+                << fromSaved->getPosition() << " / " << fromLoaded->getPosition();
+        }
+        EXPECT_EQ(was.countHungPieces(), is.countHungPieces());
+    }
+}
+
+TEST_F(SampleDivebomberRackTest, aSavedRackNoRackMatchesIsSkippedWithOneWarning)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        std::vector<std::int32_t> counts;
+        std::size_t hung;
+    };
+    // Variant 1 hangs two groups of two bombs.
+    const Case cases[] = {
+        {"more bombs than the group holds", "sample_bomb", {3, 1}, 3},
+        {"fewer than none", "sample_bomb", {-1, 0}, 2},
+        {"a group the rack has not", "sample_bomb", {1, 1, 1}, 2},
+        {"a type the rack has not", "sample_mine", {1}, 4},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(index++);
+        TLUnit& saved = bomber("Saved" + suffix, 1);
+        const ObjectAttributeRef node = writtenUnitNode(saved);
+        const ObjectAttributeRef pieces =
+            getChildObject(getChildObject(getChildObject(node, "FlightData", false), "Rack", false), "Pieces", false);
+        ASSERT_TRUE(pieces);
+        if (std::string(c.type) != "sample_bomb")
+            pieces->createChild(ATTR_OBJECT, c.type);
+        const ObjectAttributeRef groups = getChildObject(pieces, c.type, false);
+        for (std::size_t i = 0; i < c.counts.size(); ++i)
+            writeChildValue<IntegerAttribute>(groups, std::to_string(i), c.counts[i]);
+        TLUnit& loaded = bomber("Loaded" + suffix, 1);
+        RecordingLogSink log;
+        ASSERT_TRUE(loaded.load(node));
+        EXPECT_EQ(1, log.countContaining("TLPlaneUnitData::restoreRack")) << testing::PrintToString(log.lines);
+        EXPECT_EQ(c.hung, loaded.getPlaneData()->pieces.size());
+    }
 }

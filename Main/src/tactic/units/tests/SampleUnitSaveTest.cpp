@@ -212,7 +212,10 @@ TEST_F(SampleUnitSaveTest, aWingShotToPiecesComesBackAsItWasQuietly)
     EXPECT_EQ(table, OgreExt::Math::GetRandomPos());
 
     // A part the saved fighter had lost leaves the others matched by name.
-    const ObjectAttributeRef list = getChildObject(node, "ComponentsHealth", false);
+    // An aircraft keeps the tactical unit's record under "TLUnit".
+    const ObjectAttributeRef record = getChildObject(node, "TLUnit", false);
+    ASSERT_TRUE(record);
+    const ObjectAttributeRef list = getChildObject(record, "ComponentsHealth", false);
     ASSERT_TRUE(list);
     ASSERT_NE(wingName, getStringValue(getChildObject(list, "0", false)->getChild("Name"), ""));
     const ObjectAttributeRef shorter = makeObjectAttribute("ComponentsHealth");
@@ -221,14 +224,14 @@ TEST_F(SampleUnitSaveTest, aWingShotToPiecesComesBackAsItWasQuietly)
         const std::string index = std::to_string(i - 1);
         shorter->addChild(list->getChild(std::to_string(i))->share(&index));
     }
-    node->removeChild("ComponentsHealth");
-    node->addChild(shorter);
+    record->removeChild("ComponentsHealth");
+    record->addChild(shorter);
     const TLUnitRef other = build("SampleFighter", "Other", false);
     ASSERT_TRUE(other->load(node));
     EXPECT_EQ(12.0, other->getComponent(wingName)->mHealth);
 
     // Without the parts' health every part takes the unit's.
-    node->removeChild("ComponentsHealth");
+    record->removeChild("ComponentsHealth");
     ASSERT_TRUE(fresh->load(node));
     EXPECT_EQ(static_cast<double>(fresh->getMaxHealth() * 0.5f), loadedWing->mHealth);
     node = ObjectAttributeRef();
