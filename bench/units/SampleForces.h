@@ -37,20 +37,32 @@ inline std::string unitName(int copy, std::size_t index)
     return "c" + std::to_string(copy) + "_" + std::to_string(index);
 }
 
+// Copy `copy` of the forces, on its place of a square `side` copies wide;
+// the type of a unit that could not be made, else empty.
+inline std::string placeCopy(ShippedSampleScene& scene, int copy, int side)
+{
+    const Ogre::Vector3 centre(static_cast<float>(copy % side) * COPY_SPACING, 0.0f,
+                               static_cast<float>(copy / side) * COPY_SPACING);
+    std::size_t i = 0;
+    for (const Placed& p : FORCES)
+    {
+        if (scene.shippedUnit(unitName(copy, i++), p.type, p.side, centre + p.offset) == nullptr)
+            return p.type;
+    }
+    return std::string();
+}
+
+// How many copies wide the square of `copies` is.
+inline int squareSide(int copies) { return static_cast<int>(std::ceil(std::sqrt(static_cast<float>(copies)))); }
+
 // `copies` of the forces; the type of a unit that could not be made, else empty.
 inline std::string place(ShippedSampleScene& scene, int copies)
 {
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(copies))));
     for (int copy = 0; copy < copies; ++copy)
     {
-        const Ogre::Vector3 centre(static_cast<float>(copy % side) * COPY_SPACING, 0.0f,
-                                   static_cast<float>(copy / side) * COPY_SPACING);
-        std::size_t i = 0;
-        for (const Placed& p : FORCES)
-        {
-            if (scene.shippedUnit(unitName(copy, i++), p.type, p.side, centre + p.offset) == nullptr)
-                return p.type;
-        }
+        const std::string missing = placeCopy(scene, copy, squareSide(copies));
+        if (!missing.empty())
+            return missing;
     }
     return std::string();
 }

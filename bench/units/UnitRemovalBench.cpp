@@ -11,6 +11,13 @@
 // nodes still alive after the last removal.  Counted work: under callgrind
 // each cycle's removal is a dump of its own and nothing else is counted
 // (CountedWork.h).
+//
+// Two more cases tell the code's growth from the machine's caches.  One
+// removes a single copy while the others merely stand by, waiting out the
+// frames: whatever the removal does per unit present shows as growth there.  The other removes
+// the waves after a sweep of memory larger than the caches, so that the
+// small battle, too, meets its units where the large one does: in memory,
+// not in a cache that still holds them from their placing.
 #include "CountedWork.h"
 #include "SampleForces.h"
 
@@ -19,6 +26,7 @@
 #include <chrono>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -26,18 +34,31 @@ constexpr int CYCLES = 10;
 
 std::size_t liveNodes() { return AINode::mConstructorCalled - AINode::mDestructorCalled; }
 
-// The names go, then the frame in which their units leave.
-void removeForces(ShippedSampleScene& scene, int copies)
+// More than the caches of the machines the benchmarks run on hold.
+constexpr std::size_t SWEEP_BYTES = 256u << 20;
+
+// The names of copies [first, end) go, then the frame in which their units leave.
+void removeForces(ShippedSampleScene& scene, int first, int end)
 {
     TLUnitManager& manager = scene.manager();
-    for (int copy = 0; copy < copies; ++copy)
+    for (int copy = first; copy < end; ++copy)
         for (std::size_t i = 0; i < std::size(SampleForces::FORCES); ++i)
             manager.remove(SampleForces::unitName(copy, i));
     manager.update(0.03f);
 }
 
-void removeWaves(benchmark::State& state)
+// Every cache line of `sweep` written, so that what the caches held before is gone.
+void sweepCaches(std::vector<char>& sweep)
 {
+    for (std::size_t i = 0; i < sweep.size(); i += 64)
+        ++sweep[i];
+    benchmark::DoNotOptimize(sweep.data());
+    benchmark::ClobberMemory();
+}
+
+void removeWaves(benchmark::State& state, bool coldCaches)
+{
+    std::vector<char> sweep(coldCaches ? SWEEP_BYTES : 0);
     ShippedSampleScene scene;
     const int copies = static_cast<int>(state.range(0));
     const std::size_t nodesBefore = liveNodes();
@@ -53,10 +74,11 @@ void removeWaves(benchmark::State& state)
             state.SkipWithError(("no unit of the shipped type " + missing).c_str());
             break;
         }
+        sweepCaches(sweep);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         CountedWork::toggle();
-        removeForces(scene, copies);
+        removeForces(scene, 0, copies);
         CountedWork::toggle();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
@@ -71,9 +93,53 @@ void removeWaves(benchmark::State& state)
     state.counters["AI nodes left"] = static_cast<double>(liveNodes() - nodesBefore);
     state.SetComplexityN(state.range(0));
 }
+void removeOneWaveAmong(benchmark::State& state)
+{
+    ShippedSampleScene scene;
+    const int copies = static_cast<int>(state.range(0));
+    const int side = SampleForces::squareSide(copies);
+    for (int copy = 1; copy < copies; ++copy)
+        if (!SampleForces::placeCopy(scene, copy, side).empty())
+            state.SkipWithError("the standing copies could not be made");
+    // The standing copies wait out the frames: the frame's own step of every
+    // unit is the step's benchmark, not the removal's.
+    for (const auto& entry : scene.manager().getUnits())
+        entry.second->setUpdateInterval(1e9f);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::string missing = SampleForces::placeCopy(scene, 0, side);
+        if (!missing.empty())
+        {
+            state.SkipWithError(("no unit of the shipped type " + missing).c_str());
+            break;
+        }
+        state.ResumeTiming();
+        removeForces(scene, 0, 1);
+    }
+    for (std::size_t i = 0; i < std::size(SampleForces::FORCES); ++i)
+        if (scene.manager().getUnit(SampleForces::unitName(0, i)))
+            state.SkipWithError("a unit of the removed copy is still registered");
+    if (copies > 1 && !scene.manager().getUnit(SampleForces::unitName(copies - 1, 0)))
+        state.SkipWithError("the removal took a unit of a standing copy with it");
+}
 } // namespace
 
-BENCHMARK(removeWaves)
+BENCHMARK_CAPTURE(removeWaves, warm, false)
+    ->Name("removeWaves")
+    ->ArgName("copies")
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(CYCLES)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(removeWaves, coldCaches, true)
+    ->Name("removeWavesFromColdCaches")
+    ->ArgName("copies")
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(CYCLES)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(removeOneWaveAmong)
     ->ArgName("copies")
     ->Arg(1)
     ->Arg(10)

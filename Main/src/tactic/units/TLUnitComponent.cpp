@@ -19,15 +19,16 @@ constexpr float NO_DISTANCE = 1000000.0f;
 std::string portName(const ObjectAttributeRef& port) { return port ? port->getName() : std::string(); }
 }
 
-std::multimap<std::string, int>& TLUnitComponent::liveNames()
+TLUnitComponent::LiveNames& TLUnitComponent::liveNames()
 {
-    static std::multimap<std::string, int> names;
+    static LiveNames names;
     return names;
 }
 
 TLUnitComponent::TLUnitComponent(const ObjectAttributeRef& port) : mName(portName(port)), mFullName(mName)
 {
-    mLiveEntry = liveNames().emplace(mName, 0);
+    mLiveEntry = liveNames().try_emplace(mName, 0).first;
+    ++mLiveEntry->second;
     ++mConstructorCalled;
 }
 
@@ -36,17 +37,22 @@ TLUnitComponent::~TLUnitComponent()
     for (TLUnitComponent* child : mSubComponents)
         delete child;
     mSubComponents.clear();
-    liveNames().erase(mLiveEntry);
+    if (--mLiveEntry->second == 0)
+        liveNames().erase(mLiveEntry);
     ++mDestructorCalled;
 }
 
-std::uint64_t TLUnitComponent::liveCount(const std::string& name) { return liveNames().count(name); }
+std::uint64_t TLUnitComponent::liveCount(const std::string& name)
+{
+    const auto found = liveNames().find(name);
+    return found != liveNames().end() ? found->second : 0;
+}
 
 std::vector<std::string> TLUnitComponent::getLiveNames()
 {
     std::vector<std::string> names;
     for (const auto& entry : liveNames())
-        names.push_back(entry.first);
+        names.insert(names.end(), entry.second, entry.first);
     return names;
 }
 
@@ -58,8 +64,8 @@ void TLUnitComponent::logConstructionCounts()
             "TLUnitComponent::mConstructorCalled = " + std::to_string(mConstructorCalled));
     logInfo("TLUnitComponent::logConstructionCounts",
             "TLUnitComponent::mDestructorCalled = " + std::to_string(mDestructorCalled));
-    for (const auto& entry : liveNames())
-        logInfo("TLUnitComponent::logConstructionCounts", "still alive: " + entry.first);
+    for (const std::string& name : getLiveNames())
+        logInfo("TLUnitComponent::logConstructionCounts", "still alive: " + name);
 }
 
 void TLUnitComponent::setUnit(TLUnit* unit)

@@ -122,8 +122,12 @@ private:
     // sphere of radius 2 at the unit's position; stops at the first true.
     template <class Test>
     bool anyWorldSphere(bool noFallback, Test test) const;
-    static std::multimap<std::string, int>& liveNames();
-    std::multimap<std::string, int>::iterator mLiveEntry;
+    // Parts alive by name.  A battle's parts share a few dozen names, so
+    // the map stays small and warm however many units come and go; an entry
+    // per part made every removal walk a tree as large as the battle.
+    using LiveNames = std::map<std::string, std::uint64_t>;
+    static LiveNames& liveNames();
+    LiveNames::iterator mLiveEntry;
 };
 
 // Walks a unit's whole component tree, a part before its children and

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -121,6 +123,45 @@ TEST_F(TLUnitComponentTest, lookupsAndRemovalByName)
         EXPECT_EQ(c.left, visitOrder(*unit)) << c.name;
     }
     EXPECT_EQ(destroyedBefore + 4, TLUnitComponent::mDestructorCalled);
+}
+
+// The debug dump names the parts a battle never released: each part that
+// lives counts once under its name, and a name stays while any part of it
+// lives, whichever of its parts goes first.
+TEST_F(TLUnitComponentTest, liveNamesCountEveryPartUntilItGoes)
+{
+    struct Step
+    {
+        const char* label;
+        bool make;      // else the oldest part of that name goes
+        const char* name;
+        std::uint64_t turrets;
+        std::uint64_t masts;
+    };
+    const Step steps[] = {
+        {"first turret", true, "LiveTurret", 1, 0},   {"second turret", true, "LiveTurret", 2, 0},
+        {"a mast", true, "LiveMast", 2, 1},           {"first turret goes", false, "LiveTurret", 1, 1},
+        {"third turret", true, "LiveTurret", 2, 1},   {"mast goes", false, "LiveMast", 2, 0},
+        {"second turret goes", false, "LiveTurret", 1, 0}, {"last turret goes", false, "LiveTurret", 0, 0},
+    };
+    std::map<std::string, std::vector<std::unique_ptr<TLUnitSceneComponent>>> alive;
+    for (const Step& step : steps)
+    {
+        auto& parts = alive[step.name];
+        if (step.make)
+            parts.push_back(std::make_unique<TLUnitSceneComponent>(makeObjectAttribute(step.name)));
+        else
+            parts.erase(parts.begin());
+        EXPECT_EQ(step.turrets, TLUnitComponent::liveCount("LiveTurret")) << step.label;
+        EXPECT_EQ(step.masts, TLUnitComponent::liveCount("LiveMast")) << step.label;
+        std::vector<std::string> listed;
+        for (const std::string& name : TLUnitComponent::getLiveNames())
+            if (name == "LiveTurret" || name == "LiveMast")
+                listed.push_back(name);
+        std::vector<std::string> expected(step.masts, "LiveMast");
+        expected.insert(expected.end(), step.turrets, "LiveTurret");
+        EXPECT_EQ(expected, listed) << step.label;
+    }
 }
 
 TEST_F(TLUnitComponentTest, hitTestsOverFixedBubbles)
