@@ -65,6 +65,13 @@ struct DeliveryWorld : ZoneTestWorld
         baseManager.reset();
     }
     SLPlayer& player(std::uint8_t id = 0) { return *ai->getPlayer(id); }
+    // The user's main zone becomes one without a base.
+    void moveMainZoneOffTheBases()
+    {
+        for (const std::shared_ptr<SLZone>& zone : zones->getZones())
+            if (zone->getBaseId() == -1)
+                player().setMainZone(zone->getId());
+    }
     SLEconomist& economist(std::uint8_t id = 0) { return player(id).getEconomist(); }
     SLBase& mainBase(std::uint8_t id = 0) { return *baseManager->getBase(player(id).getMainBaseId()); }
     // A formation of the player on its main base.
@@ -221,9 +228,7 @@ TEST(SLEconomistDelivery, withoutAMainBaseNothingIsMadeAndTheErrorNamesTheProduc
     {
         SCOPED_TRACE(product);
         DeliveryWorld world;
-        for (const std::shared_ptr<SLZone>& zone : world.zones->getZones())
-            if (zone->getBaseId() == -1)
-                world.player().setMainZone(zone->getId());
+        world.moveMainZoneOffTheBases();
         ASSERT_EQ(-1, world.player().getMainBaseId());
         world.economist().getResources().getResource("Money") = 1.0e6f;
         SLProduction& production = world.economist().getProduction();
@@ -262,8 +267,8 @@ TEST(SLEconomistDelivery, theLocalPlayerIsToldWhatWasFinishedAndWhereToFindIt)
         const char* what;
         const char* product;
         bool complete, important, mainBase;
-        std::vector<std::u16string> lines;   // the message list's text lines
-        std::u16string returned;
+        std::vector<StringW> lines;   // the message list's text lines
+        StringW returned;
         std::int32_t handler;                // of the first line
     };
     const Case cases[] = {
@@ -297,16 +302,11 @@ TEST(SLEconomistDelivery, theLocalPlayerIsToldWhatWasFinishedAndWhereToFindIt)
         giveTexts(world);
         const std::int32_t mainBase = world.player().getMainBaseId();
         if (!c.mainBase)
-            for (const std::shared_ptr<SLZone>& zone : world.zones->getZones())
-                if (zone->getBaseId() == -1)
-                    world.player().setMainZone(zone->getId());
+            world.moveMainZoneOffTheBases();
         const StringW line =
             world.economist().onProductionDone(world.order(c.product, 5), 5, c.complete, c.important);
-        EXPECT_EQ(StringW(c.returned.begin(), c.returned.end()), line);
-        std::vector<StringW> expected;
-        for (const std::u16string& text : c.lines)
-            expected.emplace_back(text.begin(), text.end());
-        EXPECT_EQ(expected, world.messageTexts());
+        EXPECT_EQ(c.returned, line);
+        EXPECT_EQ(c.lines, world.messageTexts());
         if (c.lines.empty())
             continue;
         const SLMessageHandler* handler = world.messages->getHandlerOfLine(1);
