@@ -131,6 +131,7 @@ void SLEconomist::update(std::uint32_t minute)
             zone->update(*this, minute);
     if (minute % PRODUCTION_PERIOD == 0)
         runProduction(minute);
+    updateStatistics(minute);
 }
 
 // Orders draw for the calendar's time since the last step, so a step the
@@ -220,6 +221,8 @@ bool SLEconomist::saveAll(const ObjectAttributeRef& section) const
     }
     mDayStart.save(node, "DayStart");
     mDailyBalance.save(node, "DailyBalance");
+    writeChildValue<BooleanAttribute>(node, "MonthRolloverArmed", mMonthRolloverArmed);
+    writeChildValue<IntegerAttribute>(node, "LastOilUpdate", static_cast<std::int32_t>(mLastOilUpdate));
     saveEconomistRows(node, "PrevBalance", mPreviousMonth);
     saveEconomistRows(node, "CurrentBalance", mCurrentMonth);
     if (!mProduction->save(node))
@@ -249,6 +252,11 @@ bool SLEconomist::loadAll(const ObjectAttributeRef& section)
     if (!mDayStart.load(node, "DayStart"))
         mDayStart = mResources;
     mDailyBalance.load(node, "DailyBalance");
+    // An older save: the flag clear and the oil not yet recounted.
+    mMonthRolloverArmed =
+        readChildValue<BooleanAttribute>(node, "MonthRolloverArmed", false, false, "SLEconomist::loadAll");
+    mLastOilUpdate = static_cast<std::uint32_t>(
+        readChildValue<IntegerAttribute>(node, "LastOilUpdate", 0, false, "SLEconomist::loadAll"));
     loadEconomistRows(node, "PrevBalance", mPreviousMonth);
     loadEconomistRows(node, "CurrentBalance", mCurrentMonth);
     if (!mProduction->load(node))

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SLBase;
@@ -131,6 +132,23 @@ public:
     // Units of an order were finished: delivers them and gives the line the
     // player is told (empty when there is none).
     StringW onProductionDone(const ObjectAttributeRef& order, std::int32_t count, bool complete, bool important);
+    // Makes `count` ships or aircraft of the order's modification, crewed and
+    // the player's, in the order's formation, else in a formation on the
+    // main base (with its reinforcement option), else unformed on the base.
+    void onUnitProductionDone(const ObjectAttributeRef& order, std::int32_t count);
+    // Puts `count` items of the order into the main base's dry store.
+    void storeProduct(const ObjectAttributeRef& order, std::int32_t count);
+
+    // The fuel the player's units burnt since the last count, ships' and
+    // aircraft's apart; the units' counters start again from 0.
+    std::pair<float, float> collectFuelUsed();
+    // "Daily profit:" and the last day's balance, one line in the log.
+    void showDailyProfit() const;
+    // The stock's oil becomes what the player really holds, at most once in
+    // 60 minutes; the local player's only.
+    void recountOil(std::uint32_t minute);
+    bool isMonthRolloverArmed() const { return mMonthRolloverArmed; }
+    std::uint32_t getLastOilUpdate() const { return mLastOilUpdate; }
 
     // The object "Economist" under the player's section.
     bool saveAll(const ObjectAttributeRef& section) const;
@@ -141,6 +159,12 @@ public:
 private:
     float difficultyFactor() const;
     void runProduction(std::uint32_t minute);
+    void updateStatistics(std::uint32_t minute);
+    void updateMonth(std::uint32_t minute);
+    void bookFuelUsed();
+    StringW postProductionMessage(const ObjectAttributeRef& order) const;
+    StringW postAmmunitionMessage(const ObjectAttributeRef& order, bool important) const;
+    SLBase* findMainBase() const;
     void readStartAmounts(float factor);
     bool isComputerPlayer() const;
     void addNewestVariant(const std::string& prototype, std::int32_t year, bool checkAiYear,
@@ -159,4 +183,9 @@ private:
     MonthRows mPreviousMonth;
     MonthRows mCurrentMonth;
     std::unique_ptr<SLProduction> mProduction;
+    // Set by a midnight on a day other than the 1st: the month rolls over
+    // only on a 1st that follows such a day.
+    bool mMonthRolloverArmed = false;
+    // The minute counter of the last oil recount; 0 before the first.
+    std::uint32_t mLastOilUpdate = 0;
 };

@@ -26,15 +26,3 @@ bool SLEconomist::addOrder(const ObjectAttributeRef& order)
 {
     return mProduction->addOrder(order);
 }
-
-// Finished units are not delivered yet: the ships and aircraft, the stores
-// of the main base and the player's messages come with the delivery.
-StringW SLEconomist::onProductionDone(const ObjectAttributeRef& order, std::int32_t count, bool complete,
-                                      bool important)
-{
-    (void)order;
-    (void)count;
-    (void)complete;
-    (void)important;
-    return StringW();
-}

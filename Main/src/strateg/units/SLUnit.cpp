@@ -218,6 +218,9 @@ void SLUnit::bindAttributes(const ObjectAttributeRef& node, bool load)
     exchangeUnitValue<FloatAttribute>(node, "Fuel", mFuel, load);
     exchangeUnitValue<FloatAttribute>(node, "MaxFuel", mMaxFuel, load);
     exchangeUnitValue<FloatAttribute>(node, "CriticalFuel", mCriticalFuel, load);
+    // Burnt since the owner's statistics last counted it: a loaded game
+    // counts it where the saved one would have.
+    exchangeUnitValue<FloatAttribute>(node, "FuelUsed", mFuelUsed, load);
     exchangeUnitValue<BooleanAttribute>(node, "BattleGoingOutFlag", mBattleGoingOutFlag, load);
 }
 

@@ -195,6 +195,14 @@ public:
     bool isLoadingCargo() const;
     float getCriticalFuel() const { return mCriticalFuel; }
     float getFuelUsed() const { return mFuelUsed; }
+    // The fuel burnt since the economist last counted it; the count starts
+    // again from 0.
+    float takeFuelUsed()
+    {
+        const float used = mFuelUsed;
+        mFuelUsed = 0.0f;
+        return used;
+    }
     float getAirGunsAmmo() const { return mAirGunsAmmo; }
     void setAirGunsAmmo(float weight) { mAirGunsAmmo = weight; }
     // The modification's "AmmoWeight": the gun ammunition it carries in full.

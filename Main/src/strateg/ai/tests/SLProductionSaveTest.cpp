@@ -17,7 +17,7 @@ const char* const GUN = "Turrets.GunA.GunA";
 // A calendar minute between two whole ones, as a frame leaves it.
 const double LAST_STEP = 1234.5678901234567;
 
-std::string treeText(const ObjectAttributeRef& tree)
+std::string productionTreeText(const ObjectAttributeRef& tree)
 {
     return QMCC::saveTreeToText(AttributeRef(tree));
 }
@@ -82,7 +82,7 @@ TEST(SLProduction, aSavedQueueLoadsIntoTheSameQueueAndSavesAsBefore)
     ASSERT_TRUE(loaded.loadAll(player));
     const ObjectAttributeRef again = makeObjectAttribute("0");
     ASSERT_TRUE(loaded.saveAll(again));
-    EXPECT_EQ(treeText(player), treeText(again));
+    EXPECT_EQ(productionTreeText(player), productionTreeText(again));
 
     const SLProduction& queue = loaded.getProduction();
     EXPECT_EQ(std::vector<std::string>({CRUISER, GUN}), productionQueueNames(queue));

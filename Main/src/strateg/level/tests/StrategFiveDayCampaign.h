@@ -159,4 +159,24 @@ inline std::vector<std::uint64_t> runFiveDayHours(int from, int to, const std::f
     }
     return digests;
 }
+
+// Frames without drawing: each ticks the calendar, and the loop runs the
+// minutes the tick granted.  A digest at the end of each hour.
+inline std::vector<std::uint64_t> runTickedHours(int from, int to)
+{
+    std::vector<std::uint64_t> digests;
+    const std::int32_t speed = theSLDateTime->getScale();
+    for (int hour = from; hour < to && theSLMainAI != nullptr; ++hour)
+    {
+        const std::uint32_t end = std::uint32_t(hour + 1) * 60u;
+        while (theSLMainAI != nullptr && theSLMainAI->getUpdateCount() < end)
+        {
+            theSLDateTime->tick();
+            theSLMainAI->update();
+            readPausingNews(speed);
+        }
+        digests.push_back(SLStateDigest::compute(SLStateSources::current()));
+    }
+    return digests;
+}
 }

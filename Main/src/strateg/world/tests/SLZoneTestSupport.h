@@ -86,11 +86,22 @@ public:
     ObjectAttributeRef getGameParams() const override { return params; }
     StringW getSpecText(const char* key) const override
     {
+        if (const auto found = specTexts.find(key); found != specTexts.end())
+            return found->second;
         if (std::string(key) == "IDS_MSG_OnZoneCapture")
             return u"%player% took %name%";
         if (std::string(key) == "IDS_MSG_OnBaseCapture")
             return u"%player% took base %name%";
         return StringW();
+    }
+    StringW getTextString(const std::string& key) const override { return textOf(textStrings, key); }
+    StringW getLongText(const std::string& key) const override { return textOf(longTexts, key); }
+    StringW getProductDisplayName(const std::string& product) const override { return textOf(productNames, product); }
+    // Recorded, then written as without a module.
+    void logMessage(const std::string& text) override
+    {
+        logged.push_back(text);
+        SLLevelHost::logMessage(text);
     }
     bool isMissionMode() const override { return mission; }
     bool isDebugMode() const override { return debug; }
@@ -116,8 +127,20 @@ public:
     std::int32_t nation = 0;
     bool popupOpens = true;
     std::vector<std::string> popups;
+    // Texts of the tables by key; a missing key answers as without a module.
+    std::map<std::string, StringW> specTexts;
+    std::map<std::string, StringW> textStrings;
+    std::map<std::string, StringW> longTexts;
+    std::map<std::string, StringW> productNames;
+    std::vector<std::string> logged;
 
 private:
+    static StringW textOf(const std::map<std::string, StringW>& texts, const std::string& key)
+    {
+        const auto found = texts.find(key);
+        return found != texts.end() ? found->second : StringW();
+    }
+
     void setConfig(const std::string& entry, int type)
     {
         const std::size_t blank = entry.find(' ');

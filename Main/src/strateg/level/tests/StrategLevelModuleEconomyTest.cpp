@@ -1,0 +1,135 @@
+#include "StrategCampaignRun.h"
+#include "StrategFiveDayCampaign.h"
+
+#include "QMCC.h"
+#include "SLEconomicResources.h"
+#include "SLEconomist.h"
+#include "SLPlayer.h"
+#include "SLProduction.h"
+#include "SLUnit.h"
+#include "SLUnitManager.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The sample campaign begun three days before the end of a month and saved
+// on its third day, shortly before the month's end: the loaded game must
+// close its days, roll its month over, count its fuel and produce exactly
+// as the game that was never saved.
+
+namespace
+{
+using namespace fiveday;
+
+// Day 3, minute 700.
+constexpr std::uint32_t SAVE_MINUTE = 2 * 1440 + 700;
+constexpr int SAVE_HOUR = int(SAVE_MINUTE / 60);
+// The first midnight after the save, and the end of day 6.
+constexpr int MIDNIGHT_HOUR = 3 * 24;
+constexpr int LAST_HOUR = 6 * 24;
+
+SLEconomist& economistOf(const char* player)
+{
+    return theSLMainAI->getPlayerByName(player)->getEconomist();
+}
+
+std::string treeText(const ObjectAttributeRef& tree)
+{
+    return QMCC::saveTreeToText(AttributeRef(tree));
+}
+
+std::vector<float> fuelCounters()
+{
+    std::vector<SLUnitManager::UnitRef> units;
+    theSLUnitManager->getAllUnits(units);
+    std::vector<float> used;
+    for (const SLUnitManager::UnitRef& unit : units)
+        if (unit)
+            used.push_back(unit->getFuelUsed());
+    return used;
+}
+
+// The calendar's midnights fall on the 30th and 31st before the save and on
+// the 1st after it; production counts from the moved date on.
+::testing::AssertionResult startAtTheMonthsEnd(StrategStagedGame& game)
+{
+    const ::testing::AssertionResult started = startFiveDayCampaign(game, {7, 11});
+    if (!started)
+        return started;
+    if (!StrategCampaignRun::setSpeed(4) || !theSLDateTime->setDate(1940, 12, 29))
+        return ::testing::AssertionFailure() << "no speed 4 on the 29th";
+    for (const char* player : {"usa", "japan"})
+        economistOf(player).getProduction().setLastUpdate(theSLDateTime->getGameMinutes());
+    if (!economistOf("usa").addToProduction("Ships.SampleCruiser.Prototype", 2, 0.0f)
+        || !economistOf("japan").addToProduction("Airplanes.SampleFighter.Prototype", 3, 0.0f))
+        return ::testing::AssertionFailure() << "the sample orders were not queued";
+    return ::testing::AssertionSuccess();
+}
+
+void runTickedTo(std::uint32_t minute)
+{
+    const std::int32_t speed = theSLDateTime->getScale();
+    while (theSLMainAI != nullptr && theSLMainAI->getUpdateCount() < minute)
+    {
+        theSLDateTime->tick();
+        theSLMainAI->update();
+        readPausingNews(speed);
+    }
+}
+
+struct EconomyRun
+{
+    std::vector<std::uint64_t> digests;
+    std::string usaBalanceAfterMidnight;
+    std::string japanBalanceAfterMidnight;
+    std::string usaPreviousMonth;
+};
+
+EconomyRun runOnFromTheSave()
+{
+    EconomyRun run;
+    run.digests = runTickedHours(SAVE_HOUR, MIDNIGHT_HOUR);
+    run.usaBalanceAfterMidnight = economistOf("usa").getDailyBalance().toText();
+    run.japanBalanceAfterMidnight = economistOf("japan").getDailyBalance().toText();
+    const std::vector<std::uint64_t> rest = runTickedHours(MIDNIGHT_HOUR, LAST_HOUR);
+    run.digests.insert(run.digests.end(), rest.begin(), rest.end());
+    for (std::size_t row = 0; row < SLEconomist::STATISTICS_ROWS; ++row)
+        run.usaPreviousMonth += economistOf("usa").getMonthStatistics(0, row)->toText() + "|";
+    return run;
+}
+}
+
+TEST(StrategLevelModuleEconomy, aCampaignSavedBeforeTheMonthsEndGoesOnAsTheUnsavedOne)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startAtTheMonthsEnd(game));
+    runTickedTo(SAVE_MINUTE);
+    const std::int32_t speed = theSLDateTime->getScale();
+    theSLDateTime->setTimeScale(0);
+    const std::vector<float> counters = fuelCounters();
+    const ObjectAttributeRef saved = game.campaign->saveAll();
+    // A save changes nothing: the next one is the same, the fuel counts on.
+    EXPECT_EQ(treeText(saved), treeText(game.campaign->saveAll()));
+    EXPECT_EQ(counters, fuelCounters());
+    theSLDateTime->setTimeScale(speed);
+    const EconomyRun unsaved = runOnFromTheSave();
+
+    game.campaign->loadAll(saved);
+    EXPECT_EQ(treeText(saved), treeText(game.campaign->saveAll()));
+    theSLDateTime->setTimeScale(speed);
+    const EconomyRun loaded = runOnFromTheSave();
+
+    // The month rolled over after the save, with the fuel the user's
+    // units burnt in its last days.
+    const SLEconomicResources& previousFuel = *economistOf("usa").getMonthStatistics(0, 2);
+    EXPECT_LT(0.0f, previousFuel.getResource("Oil"));
+    EXPECT_LT(0.0f, economistOf("usa").getMonthStatistics(0, 0)->getResource("Money"));
+    EXPECT_EQ(unsaved.usaPreviousMonth, loaded.usaPreviousMonth);
+    EXPECT_EQ(unsaved.usaBalanceAfterMidnight, loaded.usaBalanceAfterMidnight);
+    EXPECT_EQ(unsaved.japanBalanceAfterMidnight, loaded.japanBalanceAfterMidnight);
+    ASSERT_EQ(std::size_t(LAST_HOUR - SAVE_HOUR), loaded.digests.size());
+    EXPECT_EQ(-1, firstDifferingHour(unsaved.digests, loaded.digests, SAVE_HOUR));
+    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    game.deactivate();
+}
