@@ -11,7 +11,7 @@
 #include "TreeValues.h"
 #include "ValueText.h"
 
-#include <OgreStringUtil.h>
+#include <OgreString.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,6 @@
 #include "SLTechnologyTestSupport.h"
 
+#include "SLHelpers.h"
 #include "TreeValues.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +55,28 @@ float recordFloat(const ObjectAttributeRef& record, const char* name)
     return getFloatAttribute(record, name, -1.0f);
 }
 
+// A second generator from a state of the game's stream; the game's stream
+// stays the one the game draws from.
+class StreamReplay
+{
+public:
+    explicit StreamReplay(std::uint64_t state) : mGameStream(theSLRandom), mReplay(state) { theSLRandom = mGameStream; }
+    ~StreamReplay() { theSLRandom = mGameStream; }
+    StreamReplay(const StreamReplay&) = delete;
+    StreamReplay& operator=(const StreamReplay&) = delete;
+    SLRandom& get() { return mReplay; }
+
+private:
+    SLRandom* mGameStream;
+    SLRandom mReplay;
+};
+
 // The draws of the strategic stream between two of its states.
 int drawsBetween(std::uint64_t before, std::uint64_t after)
 {
-    SLRandom replay(before);
-    for (int draws = 0; draws < 64; ++draws, replay.next())
-        if (replay.getState() == after)
+    StreamReplay replay(before);
+    for (int draws = 0; draws < 64; ++draws, replay.get().next())
+        if (replay.get().getState() == after)
             return draws;
     return -1;
 }
@@ -391,8 +408,10 @@ TEST(SLTechnologyResearch, theLocalPlayerIsToldOfEachFinishedTechnology)
             << c.player << " " << c.important;
         EXPECT_EQ(c.shown, messages.getImportantMessages().count(u"done: Radar sets") == 1) << c.player;
         if (c.shown)
+        {
             EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_METROPOLY_UPGRADE, -1000.0f, -1000.0f, -1, -1),
                       messages.getImportantMessages().at(u"done: Radar sets"));
+        }
         EXPECT_EQ(1, world.host.pageRefreshes);
     }
 }
@@ -484,9 +503,9 @@ TEST(SLTechnologyResearch, aMinuteOfEveryCadenceRunsDatesChoiceAndPaymentInThatO
     for (;; ++seed)
     {
         ASSERT_LT(seed, 1000000u);
-        SLRandom draws(seed);
+        StreamReplay draws(seed);
         int shop = 0;
-        while (shop < 4 && draws.next() % 5 == 4)
+        while (shop < 4 && draws.get().next() % 5 == 4)
             ++shop;
         if (shop == 4)
             break;
