@@ -318,7 +318,10 @@ void SLTechnology::updateStatuses()
             && isResearched(getStringAttribute(record, "Ancestor", "")))
             setTechnologyStatus(record, STATUS_AVAILABLE);
     });
-    mOwner.refreshAllAvailability();
+    // While the economist makes its tree it is not whole yet; it refreshes
+    // its table when it builds it.
+    if (!mConstructing)
+        mOwner.refreshAllAvailability();
 }
 
 void SLTechnology::checkPurchaseDates()
