@@ -126,6 +126,10 @@ void SLTechnology::addRecord(const std::string& name, const ObjectAttributeRef& 
     if (entry->getChild("DateBuy") && !parseTechnologyDate(getStringAttribute(entry, "DateBuy", ""), date))
         logError(TECHNOLOGY_LOG, "technology '" + name + "' has a \"DateBuy\" that is no day.month.year: never sold");
     const ObjectAttributeRef record(shareAttribute(entry, &name, false));
+    // The record's own state must never write through to the configuration
+    // the next campaign starts from.
+    for (const char* own : {"Status", "Paused", "Importand", "LastDisableTime", "_cost", "_dCost"})
+        record->removeChild(own);
     setTechnologyStatus(record, getStringAttribute(entry, "Ancestor", "") == "None" ? STATUS_AVAILABLE : STATUS_LOCKED);
     if (std::size_t(type - 1) == PURCHASE_CATEGORY)
         writeChildValue<IntegerAttribute>(record, "LastDisableTime", 0);

@@ -713,7 +713,10 @@ TEST(SLTechnology, badEntriesAndStrangePlayersAreToldAndAnsweredAsNoTechnology)
                                 + "<object name=\"U_Orphan\"><integer name=\"Country\" value=\"1\"/>"
                                   "<integer name=\"Type\" value=\"1\"/></object>"
                                 + technologyEntry("U_Zero", 1, 1, "None", 10, 0)
-                                + technologyEntry("U_Huge", 1, 1, "None", 2000000000, 1);
+                                + technologyEntry("U_Huge", 1, 1, "None", 2000000000, 1)
+                                + technologyEntry("U_Stated", 1, 1, "None", 10, 1,
+                                                  "<integer name=\"Status\" value=\"7\"/>"
+                                                  "<float name=\"_cost\" value=\"-5\"/>");
     TechnologyWorld world(entries, std::string(), true);
     const RecordingSink& log = world.world.env.log;
     EXPECT_TRUE(log.contains("U_Seven"));
@@ -730,6 +733,18 @@ TEST(SLTechnology, badEntriesAndStrangePlayersAreToldAndAnsweredAsNoTechnology)
     world.tree("usa").payResearch();
     EXPECT_EQ(3, statusOf(world, "usa", "U_Huge"));
     EXPECT_FLOAT_EQ(1000.0f, world.money("usa"));
+
+    // State written into the configuration is no state of the record, and
+    // the record's research never writes back into it.
+    EXPECT_EQ(0, statusOf(world, "usa", "U_Stated"));
+    queue(world, "usa", "U_Stated");
+    EXPECT_FLOAT_EQ(10.0f, recordFloat(world.record("usa", "U_Stated"), "_cost"));
+    world.tree("usa").payResearch();
+    EXPECT_EQ(2, statusOf(world, "usa", "U_Stated"));
+    const ObjectAttributeRef configured =
+        getAttributeByPath<ObjectAttribute>(world.world.host.params, AttributePath("Technology.U_Stated"), false);
+    EXPECT_EQ(7, getIntAttribute(configured, "Status", -1));
+    EXPECT_FLOAT_EQ(-5.0f, recordFloat(configured, "_cost"));
 
     int pirateLines = 0;
     for (const std::string& line : log.lines)
@@ -749,4 +764,26 @@ TEST(SLTechnology, badEntriesAndStrangePlayersAreToldAndAnsweredAsNoTechnology)
     world.host.profile = false;
     pirates.update(36000);
     EXPECT_TRUE(pirates.getQueue().empty());
+}
+
+TEST(SLTechnologySave, theEconomistsSectionCarriesTheTreeAndLoadsTheRestWithoutIt)
+{
+    TechnologyWorld world(sampleTree());
+    world.money("usa") = 1234.0f;
+    queue(world, "usa", "U_E");
+    const ObjectAttributeRef player = makeObjectAttribute("0");
+    ASSERT_TRUE(world.economist("usa").saveAll(player));
+    const ObjectAttributeRef section = getChildObject(player, "Economist", false);
+    ASSERT_TRUE(getChildObject(section, "Technology", false));
+
+    TechnologyWorld whole(sampleTree());
+    EXPECT_TRUE(whole.economist("usa").loadAll(player));
+    EXPECT_EQ((std::vector<std::string>{"U_E"}), queueNames(whole.tree("usa")));
+
+    section->removeChild("Technology");
+    TechnologyWorld partial(sampleTree());
+    EXPECT_FALSE(partial.economist("usa").loadAll(player));
+    EXPECT_FLOAT_EQ(1234.0f, partial.money("usa"));
+    EXPECT_TRUE(partial.world.env.log.contains("can't load SLTechnology"));
+    EXPECT_FALSE(partial.world.env.log.contains("can't load SLProduction"));
 }
