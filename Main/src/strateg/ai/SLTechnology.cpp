@@ -1,13 +1,13 @@
 #include "SLTechnology.h"
 
 #include "Log.h"
-#include "QMCC.h"
 #include "SLDateTime.h"
 #include "SLEconomist.h"
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLPlayer.h"
+#include "SLProductionOrder.h"
 #include "TreeValues.h"
 #include "ValueText.h"
 
@@ -61,9 +61,7 @@ bool parseTechnologyDate(const std::string& text, TechnologyDate& date)
 
 ObjectAttributeRef copyTechnologyTree(const ObjectAttributeRef& source)
 {
-    const AttributeRef copy = shareAttribute(source, nullptr, true);
-    detachTree(copy);
-    return ObjectAttributeRef(copy);
+    return ObjectAttributeRef(SLProductionOrder::copyTree(AttributeRef(source)));
 }
 }
 

@@ -34,7 +34,8 @@ SLTechnology& treeOf(const SLPlayer& player)
     if (local == nullptr)
         return ::testing::AssertionFailure() << "no local player";
     SLTechnology& tree = treeOf(*local);
-    for (const char* name : {"Radar", "ArmUP_1", "Turbokomp"})
+    // Against the categories' order, so only the saved order brings it back.
+    for (const char* name : {"Turbokomp", "ArmUP_1", "Radar"})
         tree.addToResearch(tree.findTechnology(name));
     if (tree.getQueue().size() != 3)
         return ::testing::AssertionFailure() << "the local player queued " << tree.getQueue().size() << " of 3";
@@ -71,7 +72,14 @@ TEST(StrategLevelModuleResearch, twentyDaysOfResearchRunAlikeTwiceAndAfterASaveO
     {
         FIVE_DAY_CAMPAIGN(game);
         ASSERT_TRUE(startResearchCampaign(game));
-        first = runFiveDayHours(0, TWENTY_DAYS_HOURS);
+        first = runFiveDayHours(0, NINTH_DAY);
+        // Paused and resumed where the other run saves: the save must change
+        // nothing else.
+        const std::int32_t speed = theSLDateTime->getScale();
+        theSLDateTime->setTimeScale(0);
+        theSLDateTime->setTimeScale(speed);
+        const std::vector<std::uint64_t> rest = runFiveDayHours(NINTH_DAY, TWENTY_DAYS_HOURS);
+        first.insert(first.end(), rest.begin(), rest.end());
         ASSERT_EQ(std::size_t(TWENTY_DAYS_HOURS), first.size());
         // Both sides finished research of their own.
         for (const auto& [id, player] : theSLMainAI->getPlayers())
