@@ -1,6 +1,7 @@
 #include "SLEconomist.h"
 
 #include "SLProduction.h"
+#include "SLTechnology.h"
 #include "ValueText.h"
 
 #include "ConfigValues.h"
@@ -50,6 +51,9 @@ SLEconomist::SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics)
     const float minTime = economistConfigFloat("StrategLevel.Economics.K_MinTime", 1.0f);
     if (maxCost != 1.0f)
         mTimeCostFactor = (minTime - 1.0f) * maxCost / (1.0f - maxCost);
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    mTechnology = std::make_unique<SLTechnology>(
+        *this, params ? objectChild(params, "Technology", false, "SLEconomist") : ObjectAttributeRef());
 }
 
 // The profile's own nation gets the factor, the other side its inverse.
@@ -131,6 +135,7 @@ void SLEconomist::update(std::uint32_t minute)
             zone->update(*this, minute);
     if (minute % PRODUCTION_PERIOD == 0)
         runProduction(minute);
+    mTechnology->update(minute);
     updateStatistics(minute);
 }
 
@@ -225,6 +230,11 @@ bool SLEconomist::saveAll(const ObjectAttributeRef& section) const
     writeChildValue<IntegerAttribute>(node, "LastOilUpdate", static_cast<std::int32_t>(mLastOilUpdate));
     saveEconomistRows(node, "PrevBalance", mPreviousMonth);
     saveEconomistRows(node, "CurrentBalance", mCurrentMonth);
+    if (!mTechnology->save(node))
+    {
+        economistLogLine("SLEconomist::saveAll () - can't save SLTechnology");
+        return false;
+    }
     if (!mProduction->save(node))
     {
         economistLogLine("SLEconomist::saveAll () - can't save SLProduction");
@@ -259,6 +269,10 @@ bool SLEconomist::loadAll(const ObjectAttributeRef& section)
         readChildValue<IntegerAttribute>(node, "LastOilUpdate", 0, false, "SLEconomist::loadAll"));
     loadEconomistRows(node, "PrevBalance", mPreviousMonth);
     loadEconomistRows(node, "CurrentBalance", mCurrentMonth);
+    // A save without technologies still brings its production queue back.
+    const bool technologyLoaded = mTechnology->load(node);
+    if (!technologyLoaded)
+        economistLogLine("SLEconomist::loadAll () - can't load SLTechnology");
     if (!mProduction->load(node))
     {
         economistLogLine("SLEconomist::loadAll () - can't load SLProduction");
@@ -267,5 +281,5 @@ bool SLEconomist::loadAll(const ObjectAttributeRef& section)
         mProduction->setLastUpdate(std::numeric_limits<double>::quiet_NaN());
         return false;
     }
-    return true;
+    return technologyLoaded;
 }

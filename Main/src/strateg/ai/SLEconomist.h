@@ -16,6 +16,7 @@
 class SLBase;
 class SLPlayer;
 class SLProduction;
+class SLTechnology;
 
 // A player's economy: the stock of money and raw materials, the stock at the
 // last day boundary and the day's balance, the income of the current and the
@@ -80,8 +81,9 @@ public:
     // (kinds "Ships", "Airplanes") and the game parameters' "Turrets",
     // "Probes" and "Ammos", then refreshes every availability.
     void buildModifications(const ObjectAttributeRef& editorTree);
-    // Whether the path "Kind.Prototype.Modification" is in the table (always
-    // in debug mode).
+    // Whether the path "Kind.Prototype.Modification" is in the table and the
+    // technologies of its prototype and of its slots' devices are researched
+    // (always in debug mode).
     bool isModificationAvailable(const std::string& path) const;
     void refreshAvailability(const std::string& kind);
     void refreshAllAvailability();
@@ -102,6 +104,13 @@ public:
 
     // The player's production queue.
     SLProduction& getProduction() const { return *mProduction; }
+    // The player's technologies and research queue.
+    SLTechnology& getTechnology() const { return *mTechnology; }
+    // The technologies still to research before the modification
+    // ("Kind.Prototype.Modification") may be built: those of its prototype
+    // and of its slots' devices with their missing ancestors (see
+    // SLTechnology::collectNeededTechnologies).
+    void collectRequiredTechnologies(const std::string& path, std::set<std::string>& out, bool coded) const;
     // Queues `quantity` of the modification ("Kind.Prototype.Modification")
     // from the kind's order template, priced.  False for a modification the
     // table lacks (logged) or the player may not build yet, and for an order
@@ -188,4 +197,5 @@ private:
     bool mMonthRolloverArmed = false;
     // The minute counter of the last oil recount; 0 before the first.
     std::uint32_t mLastOilUpdate = 0;
+    std::unique_ptr<SLTechnology> mTechnology;
 };

@@ -8,6 +8,7 @@
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLRandom.h"
+#include "SLTechnology.h"
 #include "SLUnitManager.h"
 #include "TreeValues.h"
 #include "ValueText.h"
@@ -32,6 +33,30 @@ bool isAiVariant(const std::string& name)
 {
     const std::vector<std::string> parts = Ogre::StringUtil::split(name, "_");
     return !parts.empty() && parts[0] == "ai";
+}
+
+// The devices of the modification's slots, in slot name order: the game
+// parameters' table the slot names and the device in it.  A slot whose table
+// or device is missing is passed over.
+template <class F>
+void forEachSlotDevice(const ObjectAttributeRef& params, const ObjectAttributeRef& modification, F&& visit)
+{
+    const AttributeRef slots = modification->getChild("Slots");
+    if (!slots || slots->typeCode() != ATTR_OBJECT || !params)
+        return;
+    const ObjectAttributeRef slotsObject(slots);
+    for (auto slot = slotsObject->childrenBegin(); slot != slotsObject->childrenEnd(); ++slot)
+    {
+        if (slot->second->typeCode() != ATTR_OBJECT)
+            continue;
+        const ObjectAttributeRef entry(slot->second);
+        const AttributeRef table = params->getChild(getStringAttribute(entry, "Table", ""));
+        if (!table || table->typeCode() != ATTR_OBJECT)
+            continue;
+        const AttributeRef device = ObjectAttributeRef(table)->getChild(getStringAttribute(entry, "Device", ""));
+        if (device && device->typeCode() == ATTR_OBJECT)
+            visit(ObjectAttributeRef(device));
+    }
 }
 
 // The two-digit year of the campaign's calendar (41 for 1941).
@@ -104,10 +129,39 @@ bool SLEconomist::isModificationAvailable(const std::string& path) const
     if (SLLevelHost::get()->isDebugMode())
         return true;
     const std::vector<std::string> parts = Ogre::StringUtil::split(path, ".");
-    if (parts.size() < 2 || !modificationParam(SLLevelHost::get()->getGameParams(), parts[0] + "." + parts[1]))
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    const ObjectAttributeRef prototype =
+        parts.size() < 2 ? ObjectAttributeRef() : modificationParam(params, parts[0] + "." + parts[1]);
+    if (!prototype || !mTechnology->isResearched(getStringAttribute(prototype, "Technology", "")))
         return false;
-    // Without the technology tree every listed modification is buildable.
-    return static_cast<bool>(modificationParam(getModifications(), path));
+    const ObjectAttributeRef modification = modificationParam(getModifications(), path);
+    if (!modification)
+        return false;
+    bool researched = true;
+    forEachSlotDevice(params, modification, [this, &researched](const ObjectAttributeRef& device) {
+        researched = researched && mTechnology->isResearched(getStringAttribute(device, "Technology", ""));
+    });
+    return researched;
+}
+
+void SLEconomist::collectRequiredTechnologies(const std::string& path, std::set<std::string>& out, bool coded) const
+{
+    const std::vector<std::string> parts = Ogre::StringUtil::split(path, ".");
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    const ObjectAttributeRef prototype =
+        parts.size() < 2 ? ObjectAttributeRef() : modificationParam(params, parts[0] + "." + parts[1]);
+    if (!prototype)
+        return;
+    std::set<std::string> names;
+    const auto addNames = [&names](const ObjectAttributeRef& node) {
+        for (const std::string& name : SLTechnology::splitNames(getStringAttribute(node, "Technology", "")))
+            names.insert(name);
+    };
+    addNames(prototype);
+    if (const ObjectAttributeRef modification = modificationParam(getModifications(), path))
+        forEachSlotDevice(params, modification, addNames);
+    for (const std::string& name : names)
+        mTechnology->collectNeededTechnologies(name, out, true, coded);
 }
 
 void SLEconomist::refreshAvailability(const std::string& kind)

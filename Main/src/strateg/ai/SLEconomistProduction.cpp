@@ -1,5 +1,7 @@
 #include "SLEconomist.h"
 
+#include "SLTechnology.h"
+
 #include "SLLevelHost.h"
 #include "SLProduction.h"
 #include "TreeValues.h"

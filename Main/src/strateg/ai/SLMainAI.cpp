@@ -14,10 +14,12 @@
 #include "SLStateDigest.h"
 #include "SLStrategist.h"
 #include "SLStrategMap.h"
+#include "SLTechnology.h"
 #include "SLWeatherManager.h"
 #include "ScriptManager.h"
 #include "StringUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -186,6 +188,14 @@ std::string SLMainAI::getCountryName(std::int32_t id) const
         if (countryId == id)
             return name;
     return std::string();
+}
+
+std::int32_t SLMainAI::getMaxResearchDays(const std::string& technology) const
+{
+    std::int32_t days = 0;
+    for (const auto& [id, player] : mPlayers)
+        days = std::max(days, player->getEconomist().getTechnology().getMinTime(technology));
+    return days;
 }
 
 std::string SLMainAI::getBestModification(std::uint8_t country, const std::vector<std::string>& prototypes,

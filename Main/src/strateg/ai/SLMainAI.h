@@ -68,6 +68,10 @@ public:
     std::uint8_t getCountryId(const std::string& name) const;
     // The lower-case name; empty for an id no country has.
     std::string getCountryName(std::int32_t id) const;
+    // The longest research, in days at full funding, that any player's tree
+    // gives the technology (a name without prefix in each player's own
+    // variant); 0 without players or when none has it.
+    std::int32_t getMaxResearchDays(const std::string& technology) const;
     // What the economist of the player named like the country chooses among
     // the prototypes; empty when no player has the country's name.
     std::string getBestModification(std::uint8_t country, const std::vector<std::string>& prototypes,

@@ -9,6 +9,7 @@
 #include "SLMen.h"
 #include "SLMinuteLoop.h"
 #include "SLStrategist.h"
+#include "SLTechnology.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "SLZone.h"
@@ -16,6 +17,8 @@
 #include "SLZoneManager.h"
 #include "ScriptManager.h"
 #include "ValueText.h"
+
+#include <cctype>
 
 namespace
 {
@@ -57,6 +60,15 @@ SLPlayer::~SLPlayer()
 std::string SLPlayer::getStrategy() const
 {
     return mEconomist->getStrategy();
+}
+
+bool SLPlayer::hasTechnology(const std::string& name) const
+{
+    const std::string player = getName();
+    if (player.empty())
+        return false;
+    const std::string prefix(1, char(std::toupper(static_cast<unsigned char>(player[0]))));
+    return mEconomist->getTechnology().isResearched(prefix + "_" + name);
 }
 
 std::string SLPlayer::getName() const

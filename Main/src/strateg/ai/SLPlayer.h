@@ -35,6 +35,9 @@ public:
     const SLEconomist& getEconomist() const { return *mEconomist; }
     // A copy of the economy's strategy ("Offensive" or "Defence").
     std::string getStrategy() const;
+    // Whether the player's own variant of the technology is researched:
+    // "Radar" asks "J_Radar" of the player "japan".
+    bool hasTechnology(const std::string& name) const;
 
     // One strategic minute; `minute` is the minute counter.  Nothing while
     // the AI is disabled; the economy runs only while there is a main zone.

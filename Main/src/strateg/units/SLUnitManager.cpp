@@ -5,6 +5,7 @@
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
+#include "SLProductionOrder.h"
 #include "SLUnit.h"
 #include "StringUtils.h"
 #include "TreeValues.h"
@@ -496,8 +497,9 @@ bool SLUnitManager::save(const ObjectAttributeRef& root) const
     for (const auto& [player, table] : mAvailableModifications)
     {
         const ObjectAttributeRef holder = getChildObject(mods, intToString(player), true);
+        // A copy: research goes on changing the live table after the save.
         if (table)
-            holder->addChild(table);
+            holder->addChild(SLProductionOrder::copyTree(AttributeRef(table)));
     }
     for (const UnitRef& unit : mUnits)
         if (unit && !unit->save(section))
@@ -596,7 +598,10 @@ void SLUnitManager::loadGameMods(const ObjectAttributeRef& section)
             continue;
         const ObjectAttributeRef holder = it->second->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(it->second)
                                                                                : ObjectAttributeRef();
-        mAvailableModifications[player] = objectChild(holder, "AvailableModifications", false, "SLUnitManager::load");
+        const ObjectAttributeRef saved = objectChild(holder, "AvailableModifications", false, "SLUnitManager::load");
+        // The save stays as it was, however the game goes on.
+        mAvailableModifications[player] =
+            saved ? ObjectAttributeRef(SLProductionOrder::copyTree(AttributeRef(saved))) : ObjectAttributeRef();
     }
 }
 

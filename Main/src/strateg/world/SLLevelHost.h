@@ -144,6 +144,12 @@ public:
     // The production page of the home-country window refreshes itself when
     // it is shown; nothing without it.
     virtual void refreshProductionPage() {}
+    // The technology page of the home-country window: redrawn after a
+    // finished technology, its research queue box refilled after each day's
+    // research, hidden when a game is loaded; nothing without the page.
+    virtual void refreshTechnologyPage() {}
+    virtual void refillResearchQueue() {}
+    virtual void hideTechnologyPage() {}
     // The name the production page gives a product ("Ships.X.Prototype");
     // empty without the page.
     virtual StringW getProductDisplayName(const std::string& product) const

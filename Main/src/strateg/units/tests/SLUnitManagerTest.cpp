@@ -280,6 +280,33 @@ TEST(SLUnitManager, AModelLeftOutOfTheTableByTypeIsSavedWithItsOwnTable)
     EXPECT_EQ(units[2]->getId(), 2);
 }
 
+TEST(SLUnitManager, TheModificationsTablesOfASaveAreThoseOfItsMoment)
+{
+    SLUnitTestWorld world;
+    giveModifications(world, 0);
+    const auto flag = [&world]() {
+        return getBoolAttribute(getAttributeByPath<ObjectAttribute>(world.manager->getAvailableModifications(0),
+                                                                    AttributePath("Ships.Cruiser.Prototype"), false),
+                                "IsAvailable", false);
+    };
+    const auto setFlag = [&world](bool available) {
+        writeChildValue<BooleanAttribute>(getAttributeByPath<ObjectAttribute>(
+                                              world.manager->getAvailableModifications(0),
+                                              AttributePath("Ships.Cruiser.Prototype"), false),
+                                          "IsAvailable", available);
+    };
+    setFlag(false);
+    const ObjectAttributeRef root = savedUnitManager(world);
+    // Research after the save makes the cruiser buildable.
+    setFlag(true);
+    ASSERT_TRUE(world.manager->load(root));
+    EXPECT_FALSE(flag());
+    // The loaded game goes on; the save keeps its moment for the next load.
+    setFlag(true);
+    ASSERT_TRUE(world.manager->load(root));
+    EXPECT_FALSE(flag());
+}
+
 TEST(SLUnitManager, LoadingNamedCruisersLeavesTheOtherNamesInThePool)
 {
     SLUnitTestWorld world;
