@@ -85,7 +85,10 @@ void TLUnit::removeSubUnit(TLUnit* unit)
         }
         sub->mRootNode = nullptr;
         sub->setParent(nullptr);
-        if (unit == nullptr && theTLUnitManager != nullptr)
+        // Only the unit mounted here leaves: one taken out of the battle
+        // before may have passed its name to a unit built since.
+        if (unit == nullptr && theTLUnitManager != nullptr &&
+            theTLUnitManager->getUnit(sub->getNameRef()).get() == sub)
             theTLUnitManager->remove(sub->getNameRef());
     }
     if (unit == nullptr)

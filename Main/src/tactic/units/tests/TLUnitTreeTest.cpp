@@ -143,6 +143,17 @@ TEST_F(TLUnitTreeTest, removingAllSubUnitsUnhooksThemAndTakesThemOutOfTheBattle)
     EXPECT_TRUE(manager->getUnit("A"));
 }
 
+TEST_F(TLUnitTreeTest, aCarrierLettingGoOfItsUnitsLeavesTheirNamesToUnitsBuiltSince)
+{
+    // D left the battle while still mounted; a new D took its name.
+    manager->remove("D");
+    const TLUnitRef successor = unit("D");
+    manager->add(successor);
+    a()->removeSubUnit(nullptr);
+    EXPECT_EQ(successor.get(), manager->getUnit("D").get());
+    EXPECT_FALSE(manager->getUnit("B"));
+}
+
 TEST_F(TLUnitTreeTest, removingOneSubUnitKeepsItInTheBattle)
 {
     a()->removeSubUnit(d());
