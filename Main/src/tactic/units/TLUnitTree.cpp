@@ -24,7 +24,17 @@ void TLUnit::addSubUnit(TLUnit* unit)
     // An airfield carried by another unit is picked through its carrier.
     if ((unit->Flags & UF_AIRSTRIP) != 0)
         unit->Flags &= ~UF_SELECTABLE;
-    SubUnits.push_back(unit);
+    // A unit is listed once, by the one carrier it names: a unit going
+    // leaves only that carrier's list, so a second entry, here or on a
+    // carrier it left, would outlive it.  A modification applied again to
+    // a unit that already carries its guns mounts the same guns again.
+    if (unit->Parent != nullptr && unit->Parent != this)
+    {
+        std::vector<TLUnit*>& former = unit->Parent->SubUnits;
+        former.erase(std::remove(former.begin(), former.end(), unit), former.end());
+    }
+    if (std::find(SubUnits.begin(), SubUnits.end(), unit) == SubUnits.end())
+        SubUnits.push_back(unit);
     unit->setParent(this);
     unit->setPlayerId(getPlayerId(), true);
 }
@@ -75,7 +85,10 @@ void TLUnit::removeSubUnit(TLUnit* unit)
         }
         sub->mRootNode = nullptr;
         sub->setParent(nullptr);
-        if (unit == nullptr && theTLUnitManager != nullptr)
+        // Only the unit mounted here leaves: one taken out of the battle
+        // before may have passed its name to a unit built since.
+        if (unit == nullptr && theTLUnitManager != nullptr &&
+            theTLUnitManager->getUnit(sub->getNameRef()).get() == sub)
             theTLUnitManager->remove(sub->getNameRef());
     }
     if (unit == nullptr)

@@ -15,10 +15,12 @@
 #include "TLRiverScriptClass.h"
 #include "TLScriptFunctions.h"
 #include "TLScriptRegistrations.h"
+#include "TLShip.h"
 #include "TLStaticObjectScriptClass.h"
 #include "TLTerrainScriptClass.h"
 #include "TLUIActionPanel.h"
 #include "TLUnit.h"
+#include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
 #include "TLUserInterface.h"
 
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -503,4 +506,63 @@ TEST(TacticLevelSampleMissionScripts, eachLoadsAndRunsItsFirstStepsWithoutAnArgu
         ASSERT_TRUE(game.frame());
         EXPECT_TRUE(logsAnArgumentError(game.installation.log())) << game.installation.log();
     }
+}
+
+namespace
+{
+// The registered units by address: a carrier may hold no other.
+std::set<const TLUnit*> registeredUnits(const TLUnitManager& units)
+{
+    std::set<const TLUnit*> all;
+    for (const auto& [name, unit] : units.getUnits())
+        all.insert(unit.get());
+    return all;
+}
+
+// Every unit mounted once on the carrier it names as its own.
+void expectEachMountedOnce(const TLUnitManager& units)
+{
+    for (const auto& [name, unit] : units.getUnits())
+    {
+        std::set<const TLUnit*> seen;
+        for (const TLUnit* sub : unit->SubUnits)
+            EXPECT_TRUE(seen.insert(sub).second) << name << " carries one unit twice";
+        for (const TLUnit* sub : seen)
+            EXPECT_EQ(unit.get(), sub->Parent) << name << " carries " << sub->getName();
+    }
+}
+}
+
+// A second mission loaded into the battle of the first names some of its
+// units as the first did: they are the first's, built on again.  Their guns
+// stay mounted once; the light guns the cruiser loses later fall as wrecks
+// and leave the battle, and the cruiser keeps no trace of them.
+TEST(TacticLevelSampleMissionScripts, aSecondMissionBuildsOnTheUnitsOfTheFirstItNamesAgain)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.activate();
+    for (const char* mission : {"sample_battle", "sample_battle_coop"})
+    {
+        ASSERT_TRUE(game.level->loadMission(std::string(QM_DATA_DIR "/arch0000/missions/") + mission + ".mis"));
+        for (int step = 0; step < 50; ++step)
+            ASSERT_TRUE(game.frame()) << mission << " step " << step;
+    }
+    TLUnitManager& units = *game.level->getUnitManager();
+    expectEachMountedOnce(units);
+    const TLUnitRef cruiser = units.getUnit("Cruiser1");
+    auto* ship = dynamic_cast<TLShip*>(cruiser.get());
+    ASSERT_NE(nullptr, ship);
+    const std::size_t mounted = ship->SubUnits.size();
+    ASSERT_GT(ship->AACount, 0);
+    ship->damageAntiAir(2.0f * ship->AAVitality);
+    EXPECT_EQ(0, ship->AACount);
+    EXPECT_LT(ship->SubUnits.size(), mounted);
+    for (int step = 0; step < 600; ++step)
+        ASSERT_TRUE(game.frame()) << "step " << step;
+    const std::set<const TLUnit*> registered = registeredUnits(units);
+    for (const TLUnit* sub : ship->SubUnits)
+        EXPECT_EQ(1u, registered.count(sub)) << "the cruiser carries a unit that is gone";
+    expectEachMountedOnce(units);
 }

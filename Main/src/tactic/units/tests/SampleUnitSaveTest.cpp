@@ -22,6 +22,8 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -85,11 +87,40 @@ protected:
     }
     static void resolveTree(TLUnit& unit)
     {
+        for (TLUnit* each : treeOf(unit))
+            EXPECT_TRUE(each->resolveUnitLinks()) << each->getName();
+    }
+    // Every saved node of the unit's tree by unit name, as the battle's save
+    // writes each of them: the mounted guns are units of their own.
+    static std::map<std::string, ObjectAttributeRef> writtenTree(TLUnit& unit)
+    {
+        std::map<std::string, ObjectAttributeRef> nodes;
+        for (TLUnit* each : treeOf(unit))
+            nodes[each->getName()] = written(*each);
+        return nodes;
+    }
+    static std::map<std::string, std::string> texts(const std::map<std::string, ObjectAttributeRef>& nodes)
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& [name, node] : nodes)
+            out[name] = QMCC::saveTreeToText(node);
+        return out;
+    }
+    static std::vector<TLUnit*> treeOf(TLUnit& unit)
+    {
         std::vector<TLUnit*> tree;
         unit.collectSubUnits(tree);
         tree.push_back(&unit);
-        for (TLUnit* each : tree)
-            EXPECT_TRUE(each->resolveUnitLinks()) << each->getName();
+        return tree;
+    }
+    // The guns mounted on the unit itself, by template.
+    static std::map<std::string, int> gunsOf(const TLUnit& unit)
+    {
+        std::map<std::string, int> guns;
+        for (const TLUnit* sub : unit.SubUnits)
+            if (sub != nullptr && sub->isCannon())
+                ++guns[sub->TemplateName];
+        return guns;
     }
     static TLUnitComponent* fighterWing(TLUnit& fighter)
     {
@@ -112,7 +143,7 @@ TEST_F(SampleUnitSaveTest, aSavedUnitLoadedIntoAFreshOneSavesTheSameTreeAndDiges
         const char* templateName;
         bool ship;
         std::function<void(TLUnit&)> prepare;
-        bool armed;
+        std::map<std::string, int> guns;
     };
     const Case cases[] = {
         {"SampleCruiser", true,
@@ -121,59 +152,65 @@ TEST_F(SampleUnitSaveTest, aSavedUnitLoadedIntoAFreshOneSavesTheSameTreeAndDiges
              u.EnemiesNames = {"Destroyer2"};
              u.getSceneNode()->setPosition(100, 0, -300);
          },
-         true},
+         {{"sample_turret", 2}, {"sample_dp_turret", 2}, {"sample_aa", 4}}},
         {"SampleFighter", false,
          [](TLUnit& u) {
              u.getSceneNode()->setPosition(0, 800, 0);
              u.MovableComponents->setTargetState("wheels", 1.0f);
          },
-         false},
+         {}},
         {"SampleDestroyer", false,
          [](TLUnit& u) {
              u.Speed = Ogre::Vector3(0, 0, 9);
              u.getSceneNode()->setPosition(-400, 0, 250);
          },
-         false},
+         {}},
         {"Sample_sub", false,
          [](TLUnit& u) {
              u.getSceneNode()->setPosition(300, -20, 300);
              u.setHealth(u.getMaxHealth() * 0.4f);
          },
-         false},
-        {"SampleBunker", false, [](TLUnit& u) { u.getSceneNode()->setPosition(50, 12, 900); }, false},
+         {}},
+        {"SampleBunker", false, [](TLUnit& u) { u.getSceneNode()->setPosition(50, 12, 900); }, {}},
         {"sample_bomb", false,
          [this](TLUnit& u) {
              u.getSceneNode()->setPosition(0, 500, 0);
              u.Speed = Ogre::Vector3(50, -10, 0);
              u.setController(controllers.getController("Gravity").get());
          },
-         false},
+         {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.templateName);
         TLUnitRef original = build(c.templateName, "Saved", c.ship);
         ASSERT_TRUE(original);
-        EXPECT_EQ(c.armed, !original->SubUnits.empty());
+        EXPECT_EQ(c.guns, gunsOf(*original));
         c.prepare(*original);
         for (int step = 0; step < 3; ++step)
             original->update();
-        ObjectAttributeRef first = written(*original);
-        ASSERT_TRUE(first);
-        const std::string firstText = QMCC::saveTreeToText(first);
+        std::map<std::string, ObjectAttributeRef> first = writtenTree(*original);
+        const std::map<std::string, std::string> firstTexts = texts(first);
         const std::string firstDigest = digestLines(*original);
         removeTree(*original);
         original = TLUnitRef();
 
         const TLUnitRef fresh = build(c.templateName, "Saved", c.ship);
         ASSERT_TRUE(fresh);
-        ASSERT_TRUE(fresh->load(first));
+        const std::vector<TLUnit*> tree = treeOf(*fresh);
+        ASSERT_EQ(first.size(), tree.size());
+        for (TLUnit* each : tree)
+        {
+            const auto node = first.find(each->getName());
+            ASSERT_NE(first.end(), node) << each->getName();
+            ASSERT_TRUE(each->load(node->second)) << each->getName();
+        }
         resolveTree(*fresh);
-        const ObjectAttributeRef second = makeObjectAttribute("Unit");
-        ASSERT_TRUE(fresh->save(second));
-        EXPECT_EQ(firstText, QMCC::saveTreeToText(second));
+        // Every gun is still mounted after the load, none twice.
+        EXPECT_EQ(c.guns, gunsOf(*fresh));
+        EXPECT_EQ(firstTexts, texts(writtenTree(*fresh)));
         EXPECT_EQ(firstDigest, digestLines(*fresh));
-        first = ObjectAttributeRef();
+        first.clear();
         removeTree(*fresh);
     }
 }

@@ -335,6 +335,17 @@ TEST_F(TLUnitKillSubunitTest, aShotOffPieceKeepsItsPlaceDiesOnceAndTumblesUpward
     EXPECT_FALSE(carrier->isDead());
 }
 
+// A modification applied again mounts the same piece again; broken off, it
+// leaves nothing of itself on the carrier, which would hold it after it is gone.
+TEST_F(TLUnitKillSubunitTest, aPieceMountedAgainBreaksOffWhole)
+{
+    carrier->addSubUnit(turret);
+    ASSERT_TRUE(carrier->freeSubUnitFromMe(turret));
+    EXPECT_TRUE(carrier->SubUnits.empty());
+    EXPECT_FALSE(carrier->freeSubUnitFromMe(turret));
+    EXPECT_EQ(nullptr, turret->Parent);
+}
+
 TEST_F(TLUnitKillSubunitTest, aPieceBreakingOffLeavesOnItsOwnSideOfTheKeel)
 {
     TLUnit& other = mount("other", Ogre::Vector3(30, 6, -8));

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // A → (B → (C)), D, every unit registered with the manager.
@@ -140,12 +143,58 @@ TEST_F(TLUnitTreeTest, removingAllSubUnitsUnhooksThemAndTakesThemOutOfTheBattle)
     EXPECT_TRUE(manager->getUnit("A"));
 }
 
+TEST_F(TLUnitTreeTest, aCarrierLettingGoOfItsUnitsLeavesTheirNamesToUnitsBuiltSince)
+{
+    // D left the battle while still mounted; a new D took its name.
+    manager->remove("D");
+    const TLUnitRef successor = unit("D");
+    manager->add(successor);
+    a()->removeSubUnit(nullptr);
+    EXPECT_EQ(successor.get(), manager->getUnit("D").get());
+    EXPECT_FALSE(manager->getUnit("B"));
+}
+
 TEST_F(TLUnitTreeTest, removingOneSubUnitKeepsItInTheBattle)
 {
     a()->removeSubUnit(d());
     EXPECT_EQ(std::vector<TLUnit*>{b()}, a()->SubUnits);
     EXPECT_EQ(nullptr, d()->Parent);
     EXPECT_TRUE(manager->getUnit("D"));
+}
+
+// A unit that goes takes itself off the carrier it names and no other: a
+// second entry, on that carrier or on one it left, would outlive it.
+TEST_F(TLUnitTreeTest, aUnitMountedAgainIsListedOnceByTheCarrierItNames)
+{
+    struct Case
+    {
+        const char* name;
+        const char* carrier;
+    };
+    const Case cases[] = {{"again on its carrier", "A"}, {"on another carrier", "B"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnitRef piece = unit(c.name, 0);
+        manager->add(piece);
+        a()->addSubUnit(piece.get());
+        at(c.carrier)->addSubUnit(piece.get());
+        EXPECT_EQ(at(c.carrier), piece->Parent);
+        for (TLUnit* carrier : {a(), b()})
+            EXPECT_EQ(carrier == piece->Parent ? 1 : 0,
+                      std::count(carrier->SubUnits.begin(), carrier->SubUnits.end(), piece.get()))
+                << carrier->getNameRef();
+        const TLUnit* gone = piece.get();
+        const auto destroyed = TLUnit::mDestructorCalled;
+        manager->remove(c.name);
+        piece = TLUnitRef();
+        ASSERT_EQ(destroyed + 1, TLUnit::mDestructorCalled);
+        for (TLUnit* carrier : {a(), b()})
+            EXPECT_EQ(0, std::count(carrier->SubUnits.begin(), carrier->SubUnits.end(), gone))
+                << carrier->getNameRef();
+    }
+    EXPECT_EQ((std::vector<TLUnit*>{b(), d()}), a()->SubUnits);
+    EXPECT_EQ(std::vector<TLUnit*>{at("C")}, b()->SubUnits);
 }
 
 TEST_F(TLUnitTreeTest, theSamePlayerChangesNothing)
