@@ -143,6 +143,10 @@ void TLPlaneUnitData::restore(const ObjectAttributeRef& node)
     bindMotion(TLPlaneFlightKeys(node, true));
     restoreFlightModel(node);
     restoreRackNode(node);
+    // The computer pilot steers by the turn rates the flight step derives
+    // from speed, health and load before it moves; the built rates, taken
+    // at rest with a full load, would turn a loaded aircraft otherwise.
+    updateHandling();
 }
 
 void TLPlaneUnitData::bindMotion(const TLPlaneFlightKeys& keys)

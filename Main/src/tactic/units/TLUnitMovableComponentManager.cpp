@@ -162,9 +162,13 @@ void TLUnitMovableComponentManager::markRestless(ComponentSet* set)
     mRestlessSets.push_back(set);
 }
 
+// A step takes the current state to its target bit for bit, the sign of a
+// zero too, and the flight models read that sign: a set whose current zero
+// has the other sign than its target's still has a step to make.
 bool TLUnitMovableComponentManager::isRestless(const ComponentSet& set) const
 {
-    return set.mChanged || set.mCurrentState != set.mTargetState;
+    return set.mChanged || set.mCurrentState != set.mTargetState
+           || std::signbit(set.mCurrentState) != std::signbit(set.mTargetState);
 }
 
 bool TLUnitMovableComponentManager::setTarget(ComponentSet* set, float state)

@@ -181,10 +181,9 @@ protected:
 };
 }
 
-// Off until the movable sets come back exactly: the control surfaces a
-// loaded fighter starts with differ from the saved ones (a zero loses its
-// sign, a target state its value), and the arcade model steers by them, so
-// two fighters and the bomber drift apart from the first step on.
+// Off until the two fighters that only fly to a point steer alike after
+// the load: from the first step on their autopilot sets other control
+// targets than the unsaved ones do, with the same sets, speed and rates.
 TEST_F(AircraftContinuationTest, DISABLED_aircraftSavedAndRebuiltInBattleFlyOnAsTheUnsavedOnes)
 {
     const std::vector<std::string> unsaved = run("_0", false);

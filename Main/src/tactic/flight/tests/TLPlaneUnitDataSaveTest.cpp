@@ -260,3 +260,28 @@ TEST_F(TLPlaneUnitDataSaveTest, unusableKeysKeepTheBuiltValueAndSaySo)
         step(loaded);
     }
 }
+
+// The computer pilot reads the turn rates the flight step derived before it
+// moved; a loaded aircraft must not hand it the rates of the built one at
+// rest.  They follow from the restored speed, which the saved step has
+// changed since, so they come back close, not to the bit.
+TEST_F(TLPlaneUnitDataSaveTest, theTurnRatesThePilotReadsComeBackWithTheFlight)
+{
+    TLUnit& saved = flier("rates saved", "DMPlaneArcade");
+    climbingTurn(saved);
+    for (int i = 0; i < 15; ++i)
+        step(saved);
+    const ObjectAttributeRef node = written(*saved.getPlaneData());
+    const TLPlaneUnitData::__static_values& flown = saved.getPlaneData()->staticValues;
+
+    TLUnit& loaded = flier("rates loaded", "DMPlaneArcade");
+    const TLPlaneUnitData::__static_values& restored = loaded.getPlaneData()->staticValues;
+    const auto within = [](const Ogre::Vector3& a, const Ogre::Vector3& b) {
+        return (a - b).length() <= 0.02f * a.length();
+    };
+    ASSERT_FALSE(within(flown.handling, restored.handling)) << "the built rates already match: nothing to show";
+    loaded.getPlaneData()->restore(node);
+    EXPECT_TRUE(within(flown.handling, restored.handling)) << flown.handling << " / " << restored.handling;
+    EXPECT_TRUE(within(flown.handlingBase, restored.handlingBase)) << flown.handlingBase << " / " << restored.handlingBase;
+    EXPECT_TRUE(within(flown.cm, restored.cm)) << flown.cm << " / " << restored.cm;
+}

@@ -471,3 +471,34 @@ TEST_F(TLUnitMovableComponentTest, everyMovedSetReachesItsTargetAndASetLeavingOn
     settle();
     EXPECT_FLOAT_EQ(0.0f, current("ailerons"));
 }
+
+// The flight models read the sign of a control set's zero.  A set whose
+// last step lands on +0 while its target is -0 (or the other way round)
+// must still take its target's zero, as a set loaded in that state does
+// in its first step; otherwise an unsaved and a loaded battle part.
+TEST_F(TLUnitMovableComponentTest, aSetComingToRestTakesTheSignOfItsTargetsZero)
+{
+    auto unit = world.unit("signed");
+    Motion motion;
+    motion.set = "elevators";
+    add(*unit, "P_elevators", motion);
+    TLUnitMovableComponentManager& sets = *unit->MovableComponents;
+    TLUnitMovableComponentManager::ComponentSet* set = sets.getComponentSet("elevators");
+    ASSERT_NE(nullptr, set);
+    const float step = 0.02f / set->mFullTime;
+    struct Case
+    {
+        float from;
+        float target;
+    };
+    for (const Case& c : {Case{step, -0.0f}, Case{-step, -0.0f}, Case{step, 0.0f}, Case{-step, 0.0f}})
+    {
+        ASSERT_TRUE(sets.setTargetState("elevators", 0.5f));
+        ASSERT_TRUE(sets.setTargetState("elevators", c.target));
+        ASSERT_TRUE(sets.setCurrentState("elevators", c.from));
+        for (int i = 0; i < 5; ++i)
+            sets.update();
+        EXPECT_EQ(0.0f, set->mCurrentState) << c.from << " to " << c.target;
+        EXPECT_EQ(std::signbit(c.target), std::signbit(set->mCurrentState)) << c.from << " to " << c.target;
+    }
+}
