@@ -4,6 +4,7 @@
 #include "GameModule.h"
 #include "NetClientListener.h"
 #include "NetDebugInfo.h"
+#include "ObjectAttribute.h"
 #include "TLMessageLines.h"
 #include "TLMissionInfo.h"
 #include "TLModuleShell.h"
@@ -35,6 +36,7 @@
 namespace Ogre
 {
 class Camera;
+class Light;
 class OverlayElement;
 class RenderTarget;
 class SceneManager;
@@ -298,6 +300,23 @@ public:
     void setForceEnvironment(const std::string& name);
     bool isEnvironmentForced() const { return mForceEnvironment; }
     const std::string& getEnvName() const { return mEnvName; }
+
+    // The battle's world besides ground and units, from an environment file.
+    // With `chooseEnvironment` the file the time of day and the clouds call
+    // for is built; a negative distance means no clouds near, a negative time
+    // of day the battle's own.
+    void setWeather(float cycloneDist, float cloudsDist, bool showMessage, bool chooseEnvironment,
+                    std::int32_t timeOfDay);
+    // A forced environment is built whatever `name` says.
+    void createEnvironment(const std::string& name);
+    // Each builder logs a missing (null) section and builds nothing of it.
+    void createLight(const ObjectAttributeRef& section);
+    void createFog(const ObjectAttributeRef& section);
+    const Ogre::ColourValue& getAmbientLight() const { return mAmbientLight; }
+    const Ogre::ColourValue& getDiffuseLight() const { return mDiffuseLight; }
+    const Ogre::Vector3& getLightDirection() const { return mLightDirection; }
+    const Ogre::Vector3& getReflectedLightDirection() const { return mReflectedLightDirection; }
+    Ogre::SceneNode* getSkyNode() const { return mSkyNode; }
     void setPaused(bool paused) { mPaused = paused; }
     bool isInterfaceDisabledByScript() const { return mIsInterfaceDisabledByScript; }
     const TextTable& getMissionsText() const { return mMissionsText; }
@@ -558,6 +577,11 @@ private:
     // with the battle.
     void createSeaAndSky();
     void destroySeaAndSky();
+    std::string chooseEnvironment(float cloudsDist, std::int32_t timeOfDay) const;
+    void createSkyNode();
+    void destroySky();
+    Ogre::Light* sunLight();
+    void destroyLight();
     void createBattleManagers();
     void createUserInterface();
     void deleteUserInterface();

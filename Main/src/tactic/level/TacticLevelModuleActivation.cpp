@@ -724,6 +724,8 @@ void TacticLevelModule::releaseBattleManagers()
         mSceneManager->removeRenderQueueListener(overlays);
     mSceneManager->removeRenderQueueListener(this);
     destroySeaAndSky();
+    destroySky();
+    destroyLight();
     mPlayerUnitArr.fill(nullptr);
     // Explosions hang on units' nodes; they go first.
     delete mExplosionManager;

@@ -1,0 +1,262 @@
+#include "TacticLevelModule.h"
+
+#include "TLLevelTestSupport.h"
+
+#include "OgreExt/Math.h"
+
+#include <OgreLight.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::string environmentXml(const std::string& sections)
+{
+    return "<?xml version=\"1.0\" ?><root><object name=\"Environment\">" + sections + "</object></root>";
+}
+
+std::string colourXml(const char* name, float r, float g, float b, float a)
+{
+    return std::string("<object name=\"") + name + "\"><float name=\"R\" value=\"" + std::to_string(r) +
+           "\" /><float name=\"G\" value=\"" + std::to_string(g) + "\" /><float name=\"B\" value=\"" +
+           std::to_string(b) + "\" /><float name=\"A\" value=\"" + std::to_string(a) + "\" /></object>";
+}
+
+const char* const ALL_SECTIONS = "<object name=\"Light\" /><object name=\"Fog\" />";
+
+class TacticLevelEnvironmentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    }
+    RecordingSink& log() { return env.level.env.log; }
+    void give(const std::string& name, const std::string& text) { env.level.env.provider.resources[name] = text; }
+    Ogre::SceneManager& scene() { return *module().getSceneManager(); }
+    TacticLevelModule& module()
+    {
+        if (mModule == nullptr)
+            mModule = &env.make();
+        return *mModule;
+    }
+    // Builds a file holding only the given sections.
+    void build(const std::string& sections)
+    {
+        give("test.env", environmentXml(sections));
+        module().createEnvironment("res://test.env");
+    }
+
+    LevelEnvironment env;
+
+private:
+    TacticLevelModule* mModule = nullptr;
+};
+}
+
+TEST_F(TacticLevelEnvironmentTest, aLightSectionWithoutKeysGivesTheDefaultSun)
+{
+    build("<object name=\"Light\" />");
+    EXPECT_EQ(Ogre::ColourValue(0.5f, 0.5f, 0.4f, 1.0f), module().getAmbientLight());
+    EXPECT_EQ(Ogre::ColourValue(0.5f, 0.5f, 0.4f, 1.0f), scene().getAmbientLight());
+    const Ogre::Vector3 expected = Ogre::Vector3(0.0f, -5.0f, -5.0f).normalisedCopy();
+    EXPECT_TRUE(module().getLightDirection().positionEquals(expected, 1e-5f));
+    EXPECT_TRUE(module().getReflectedLightDirection().positionEquals(expected, 1e-5f));
+    EXPECT_EQ(Ogre::ColourValue(0.45f, 0.45f, 0.65f, 1.0f), module().getDiffuseLight());
+    ASSERT_TRUE(scene().hasLight("TheSun"));
+    const Ogre::Light* sun = scene().getLight("TheSun");
+    EXPECT_EQ(Ogre::Light::LT_DIRECTIONAL, sun->getType());
+    EXPECT_TRUE(sun->getDerivedDirection().positionEquals(expected, 1e-5f));
+    EXPECT_EQ(Ogre::ColourValue(0.45f, 0.45f, 0.65f, 1.0f), sun->getDiffuseColour());
+    EXPECT_FALSE(sun->getCastShadows());
+    EXPECT_EQ(Ogre::SHADOWTYPE_NONE, scene().getShadowTechnique());
+}
+
+TEST_F(TacticLevelEnvironmentTest, lightKeysAreReadAndHostileValuesKeepTheDefaults)
+{
+    const struct
+    {
+        std::string keys;
+        Ogre::ColourValue ambient;
+        Ogre::Vector3 direction;
+        Ogre::Vector3 reflected;
+        bool warned;
+    } cases[] = {
+        {colourXml("Ambient", 0.1f, 0.2f, 0.3f, 1.0f) +
+             "<object name=\"Direction\"><float name=\"X\" value=\"3\" /><float name=\"Y\" value=\"-4\" />"
+             "<float name=\"Z\" value=\"0\" /></object>",
+         Ogre::ColourValue(0.1f, 0.2f, 0.3f, 1.0f), Ogre::Vector3(0.6f, -0.8f, 0.0f), Ogre::Vector3(0.6f, -0.8f, 0.0f),
+         false},
+        {"<object name=\"ReflectedDirection\"><float name=\"X\" value=\"0\" /><float name=\"Y\" value=\"-2\" />"
+         "<float name=\"Z\" value=\"0\" /></object>",
+         Ogre::ColourValue(0.5f, 0.5f, 0.4f, 1.0f), Ogre::Vector3(0.0f, -5.0f, -5.0f).normalisedCopy(),
+         Ogre::Vector3(0.0f, -1.0f, 0.0f), false},
+        // Beyond a float, zero length, and a section of the wrong kind.
+        {"<object name=\"Ambient\"><float name=\"R\" value=\"1e300\" /></object>"
+         "<object name=\"Direction\"><float name=\"X\" value=\"0\" /><float name=\"Y\" value=\"0\" />"
+             "<float name=\"Z\" value=\"0\" /></object>",
+         Ogre::ColourValue(0.5f, 0.5f, 0.4f, 1.0f), Ogre::Vector3(0.0f, -5.0f, -5.0f).normalisedCopy(),
+         Ogre::Vector3(0.0f, -5.0f, -5.0f).normalisedCopy(), true},
+        {"<string name=\"Ambient\" value=\"red\" /><float name=\"Direction\" value=\"1\" />",
+         Ogre::ColourValue(0.5f, 0.5f, 0.4f, 1.0f), Ogre::Vector3(0.0f, -5.0f, -5.0f).normalisedCopy(),
+         Ogre::Vector3(0.0f, -5.0f, -5.0f).normalisedCopy(), true},
+    };
+    for (const auto& c : cases)
+    {
+        log().lines.clear();
+        build("<object name=\"Light\">" + c.keys + "</object>");
+        EXPECT_EQ(c.ambient, module().getAmbientLight()) << c.keys;
+        EXPECT_TRUE(module().getLightDirection().positionEquals(c.direction, 1e-5f)) << c.keys;
+        EXPECT_TRUE(module().getReflectedLightDirection().positionEquals(c.reflected, 1e-5f)) << c.keys;
+        scene().getRootSceneNode()->_update(true, false);
+        EXPECT_TRUE(scene().getLight("TheSun")->getDerivedDirection().positionEquals(c.direction, 1e-5f)) << c.keys;
+        EXPECT_EQ(c.warned, log().contains("'Ambient' is")) << c.keys;
+    }
+}
+
+TEST_F(TacticLevelEnvironmentTest, fogModesAndTheirDefaults)
+{
+    const struct
+    {
+        std::string fog;
+        Ogre::FogMode mode;
+        float density;
+        float start;
+        float end;
+        Ogre::ColourValue colour;
+    } cases[] = {
+        {"", Ogre::FOG_EXP2, 0.0001f, 0.0001f, 15000.0f, Ogre::ColourValue::White},
+        {"<string name=\"Mode\" value=\"FOG_LINEAR\" />", Ogre::FOG_LINEAR, 10000.0f, 10000.0f, 15000.0f,
+         Ogre::ColourValue::White},
+        {"<string name=\"Mode\" value=\"FOG_EXP\" />", Ogre::FOG_EXP, 0.0001f, 0.0001f, 15000.0f,
+         Ogre::ColourValue::White},
+        {"<string name=\"Mode\" value=\"FOG_LINEAR\" /><float name=\"Param1\" value=\"500\" />"
+         "<float name=\"Param2\" value=\"9000\" />" + colourXml("Colour", 0.2f, 0.3f, 0.4f, 1.0f),
+         Ogre::FOG_LINEAR, 500.0f, 500.0f, 9000.0f, Ogre::ColourValue(0.2f, 0.3f, 0.4f, 1.0f)},
+        // Hostile: wrong types, beyond a float, negative.
+        {"<string name=\"Mode\" value=\"FOG_LINEAR\" /><string name=\"Param1\" value=\"far\" />"
+         "<float name=\"Param2\" value=\"1e300\" />", Ogre::FOG_LINEAR, 10000.0f, 10000.0f, 15000.0f,
+         Ogre::ColourValue::White},
+        {"<float name=\"Param1\" value=\"-1\" /><object name=\"Colour\"><float name=\"G\" value=\"-1e308\" />"
+         "</object>", Ogre::FOG_EXP2, 0.0001f, 0.0001f, 15000.0f, Ogre::ColourValue::White},
+    };
+    for (const auto& c : cases)
+    {
+        build("<object name=\"Fog\">" + c.fog + "</object>");
+        EXPECT_EQ(c.mode, scene().getFogMode()) << c.fog;
+        EXPECT_FLOAT_EQ(c.density, scene().getFogDensity()) << c.fog;
+        EXPECT_FLOAT_EQ(c.start, scene().getFogStart()) << c.fog;
+        EXPECT_FLOAT_EQ(c.end, scene().getFogEnd()) << c.fog;
+        EXPECT_EQ(c.colour, scene().getFogColour()) << c.fog;
+    }
+}
+
+TEST_F(TacticLevelEnvironmentTest, anUnknownFogModeLeavesTheFogAndNoneSwitchesItOff)
+{
+    build("<object name=\"Fog\"><string name=\"Mode\" value=\"FOG_LINEAR\" /></object>");
+    build("<object name=\"Fog\"><string name=\"Mode\" value=\"fog_linear\" /></object>");
+    EXPECT_TRUE(log().has("ERROR: In function TacticLevelModule::createFog: Unknown fog mode 'fog_linear'!"));
+    EXPECT_EQ(Ogre::FOG_LINEAR, scene().getFogMode());
+    EXPECT_FLOAT_EQ(10000.0f, scene().getFogStart());
+    build("<object name=\"Fog\"><string name=\"Mode\" value=\"FOG_NONE\" /></object>");
+    EXPECT_EQ(Ogre::FOG_NONE, scene().getFogMode());
+}
+
+TEST_F(TacticLevelEnvironmentTest, eachMissingSectionLogsItsLineAndTheOthersAreStillBuilt)
+{
+    const struct
+    {
+        const char* sections;
+        const char* missing;
+    } cases[] = {
+        {"<object name=\"Fog\" />", "ERROR: In function TacticLevelModule::createLight: Failed to create lights!"},
+        {"<object name=\"Light\" />", "ERROR: In function TacticLevelModule::createFog: Failed to create fog!"},
+        {"<string name=\"Light\" value=\"\" /><object name=\"Fog\" />",
+         "ERROR: In function TacticLevelModule::createLight: Failed to create lights!"},
+    };
+    for (const auto& c : cases)
+    {
+        log().lines.clear();
+        build(c.sections);
+        EXPECT_TRUE(log().has(c.missing)) << c.sections;
+        EXPECT_EQ(1, log().count(c.missing)) << c.sections;
+    }
+}
+
+TEST_F(TacticLevelEnvironmentTest, anUnreadableFileBuildsTheDefaultEnvironment)
+{
+    give("default.env", environmentXml("<object name=\"Light\">" + colourXml("Ambient", 0.3f, 0.0f, 0.0f, 1.0f) +
+                                       "</object>"));
+    const std::string hostile[] = {"", "<?xml version=\"1.0\" ?><root><object name=\"Environment\">",
+                                   "<?xml version=\"1.0\" ?><root><string name=\"Environment\" value=\"x\" /></root>",
+                                   std::string(4096, '<')};
+    for (const std::string& text : hostile)
+    {
+        log().lines.clear();
+        give("broken.env", text);
+        module().createEnvironment("res://broken.env");
+        EXPECT_TRUE(log().has("ERROR: In function TacticLevelModule::createEnvironment: "
+                              "Can't create environment from file res://broken.env!"));
+        EXPECT_TRUE(log().has("TacticLevelModule::createEnvironment: Creating default environment."));
+        EXPECT_EQ(Ogre::ColourValue(0.3f, 0.0f, 0.0f, 1.0f), module().getAmbientLight());
+        EXPECT_EQ("res://broken.env", module().getEnvName());
+    }
+}
+
+TEST_F(TacticLevelEnvironmentTest, withoutTheDefaultFileNothingIsBuilt)
+{
+    module().createEnvironment("res://missing.env");
+    EXPECT_TRUE(log().has("TacticLevelModule::createEnvironment: Creating default environment."));
+    EXPECT_EQ(nullptr, module().getSkyNode());
+    EXPECT_FALSE(scene().hasLight("TheSun"));
+}
+
+TEST_F(TacticLevelEnvironmentTest, aForcedEnvironmentIsBuiltWhateverNameIsPassed)
+{
+    give("night.env", environmentXml("<object name=\"Light\">" + colourXml("Ambient", 0.0f, 0.0f, 0.2f, 1.0f) +
+                                     "</object>"));
+    give("test.env", environmentXml(ALL_SECTIONS));
+    module().setForceEnvironment("night");
+    module().createEnvironment("res://test.env");
+    EXPECT_EQ(Ogre::ColourValue(0.0f, 0.0f, 0.2f, 1.0f), module().getAmbientLight());
+    EXPECT_EQ("night", module().getEnvName());
+    EXPECT_FALSE(log().contains("Can't create environment"));
+}
+
+TEST_F(TacticLevelEnvironmentTest, aSecondBuildLeavesOneSkyNodeAndOneSun)
+{
+    build(ALL_SECTIONS);
+    const std::size_t nodes = scene().getRootSceneNode()->numChildren();
+    build(ALL_SECTIONS);
+    EXPECT_EQ(nodes, scene().getRootSceneNode()->numChildren());
+    ASSERT_NE(nullptr, module().getSkyNode());
+    EXPECT_EQ("QMSkyDomeNode", module().getSkyNode()->getName());
+    EXPECT_EQ(1u, scene().getMovableObjects("Light").size());
+}
+
+TEST_F(TacticLevelEnvironmentTest, theChoiceFallsBackToTheFirstSunnyFileWhenTheChosenOneIsMissing)
+{
+    for (const char* file : {"sunny1.env", "default.env", "sunset.env"})
+        give(file, environmentXml(ALL_SECTIONS));
+    const struct
+    {
+        float cloudsDist;
+        int timeOfDay;
+        const char* expected;
+    } cases[] = {
+        {25.0f, 3, "res://sunset.env"},
+        {15.0f, 3, "res://sunny1.env"},   // cloudy night not installed
+        {-1.0f, 7, "res://sunny1.env"},   // no such time of day
+    };
+    for (const auto& c : cases)
+    {
+        module().setWeather(-1.0f, c.cloudsDist, false, true, c.timeOfDay);
+        EXPECT_EQ(c.expected, module().getEnvName()) << c.cloudsDist << ", " << c.timeOfDay;
+        EXPECT_FALSE(log().contains("Can't create environment")) << c.cloudsDist << ", " << c.timeOfDay;
+    }
+}
