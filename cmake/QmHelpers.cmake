@@ -40,6 +40,10 @@ set(QM_DISPLAY_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-on-display.sh
     ${CMAKE_BINARY_DIR}/window-tests.lock)
 set(QM_SUITE_LISTER ${CMAKE_CURRENT_LIST_DIR}/QmListSuites.cmake)
 
+# The header checks' compiler launcher: it writes the empty object that a
+# compile with -fsyntax-only leaves out.
+set(QM_SYNTAX_ONLY_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/SyntaxOnly.sh)
+
 # The engine's prerequisites header (the standard library's containers,
 # strings and streams behind it) is most of a header check's time.  A header
 # whose include lines reach it before the header's own first line of code
@@ -185,8 +189,11 @@ endfunction()
 # alone, in a source of its own that includes only it, with the include folders
 # and definitions of <owner> (a library or a test program).  A header that
 # leans on an include of whoever included it before fails here, whatever the
-# unity batches happen to put in front of it.  Without code generation a
-# header costs little more than its parse.
+# unity batches happen to put in front of it.  The checks only parse
+# (-fsyntax-only, through QM_SYNTAX_ONLY_LAUNCHER): code generation finds
+# nothing the parse misses but the middle end's "defined but not used" of a
+# static in a header, which a source that includes the header and leaves the
+# static unused still gives.
 function(qm_check_headers owner)
     if(NOT QM_HEADER_CHECK OR NOT TARGET ${owner})
         return()
@@ -225,6 +232,9 @@ function(qm_check_headers owner)
     target_include_directories(${check} PRIVATE $<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>)
     qm_header_check_options(${check})
+    target_compile_options(${check} PRIVATE -fsyntax-only)
+    set_target_properties(${check} PROPERTIES
+        CXX_COMPILER_LAUNCHER "sh;${QM_SYNTAX_ONLY_LAUNCHER};${CMAKE_CXX_COMPILER_LAUNCHER}")
     if(TARGET qm_headercheck_pch)
         target_precompile_headers(${check} REUSE_FROM qm_headercheck_pch)
     endif()
