@@ -7,6 +7,7 @@
 #include "TLSceneChecks.h"
 
 #include "ScratchFolder.h"
+#include "TLExplosion.h"
 #include "TLExplosionManager.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -213,4 +215,58 @@ TEST(TacticLevelExplosions, aSplashShowsItsColourAndIsGoneWithItsParticles)
     EXPECT_FALSE(hasExplosion(manager, "WaterSmallExplo_1"));
     EXPECT_EQ(systemsBefore, particleSystems(scene));
     game.deactivate();
+}
+
+// The player's own fighter firing at the sea: its bursts splash where the
+// line of fire comes down.  The flag of the player's aircraft is set here as
+// his aircraft's controller will set it.
+TEST(TacticLevelExplosions, theBurstsOfThePlayersFighterSplashTheSeaWhereTheyStrike)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TLExplosionManager::resetRunSettings();
+    TLUnit::resetGunImpactSetting();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    const ObjectAttributeRef config = game.application->getConfig();
+    getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "BulletsFromAirToLand", true)
+        ->setValue(true);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    game.level->createUnit("SampleFighter", "gunner", OPEN_SEA + Ogre::Vector3(0, 60, 0), "");
+    {
+        const TLUnitRef fighter = game.level->getUnitManager()->getUnit("gunner");
+        ASSERT_TRUE(fighter);
+        fighter->Flags |= TLUnit::UF_PLAYER_FLOWN;
+        // Nose 20 degrees down: the line of fire meets the sea 165 ahead.
+        const Ogre::Quaternion diving(Ogre::Degree(-20), Ogre::Vector3::UNIT_Z);
+        const Ogre::Vector3 strike = OPEN_SEA + Ogre::Vector3(60.0f / std::tan(Ogre::Degree(20).valueRadians()), 0, 0);
+        Ogre::Camera& camera = *game.level->getCamera();
+        look(camera, strike + Ogre::Vector3(0, 60, 170), strike);
+        TLExplosionManager& manager = *game.level->getExplosionManager();
+        const TLExplosion* splash = nullptr;
+        for (int step = 0; step < 60 && splash == nullptr; ++step)
+        {
+            // Held on its dive while it fires: only the guns' aim matters here.
+            fighter->getSceneNode()->setPosition(OPEN_SEA + Ogre::Vector3(0, 60, 0));
+            fighter->getSceneNode()->setOrientation(diving);
+            fighter->fire(0, 1);
+            for (const TLExplosionRef& explosion : manager.getExplosions())
+                if (explosion->getName() == "GunWater")
+                    splash = explosion.get();
+            ASSERT_TRUE(game.frame());
+        }
+        ASSERT_NE(nullptr, splash) << "no impact in 60 bursts";
+        const Ogre::Vector3 where = splash->getPosition();
+        EXPECT_EQ(0.0f, where.y);
+        EXPECT_NEAR(strike.x, where.x, 6.0f) << "within the wing guns' spread of the projected impact";
+        EXPECT_NEAR(strike.z, where.z, 6.0f);
+        for (int frame = 0; frame < 4; ++frame)
+            ASSERT_TRUE(game.frame());
+        EXPECT_TRUE(shows(Frame(game.window()).at(camera, where + Ogre::Vector3(0, 4, 0)), SPLASH_COLOUR));
+        const char* wanted = std::getenv("QM_GUN_SPLASH_PICTURE");
+        game.window().writeContentsToFile(wanted != nullptr ? wanted
+                                                            : game.installation.path("gun_splash.png").string());
+    }
+    game.deactivate();
+    TLUnit::resetGunImpactSetting();
 }
