@@ -9,6 +9,7 @@
 #include "TLUnit.h"
 
 #include <array>
+#include <string>
 
 namespace
 {

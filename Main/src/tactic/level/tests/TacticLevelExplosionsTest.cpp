@@ -7,6 +7,8 @@
 #include "TLSceneChecks.h"
 
 #include "ScratchFolder.h"
+#include "TLAISupervisor.h"
+#include "TLAirUnit.h"
 #include "TLExplosion.h"
 #include "TLExplosionManager.h"
 #include "TLUnit.h"
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -232,24 +235,47 @@ TEST(TacticLevelExplosions, theBurstsOfThePlayersFighterSplashTheSeaWhereTheyStr
         ->setValue(true);
     game.activate();
     ASSERT_TRUE(game.frame());
-    game.level->createUnit("SampleFighter", "gunner", OPEN_SEA + Ogre::Vector3(0, 60, 0), "");
+    // Armed as the battle arms its fighters: with its type's guns.
+    TLAISupervisor::createDefaultUnitModification("gunner", "SampleFighter", 0,
+                                                  appendNewAINode(game.level->getPlayerData(0).aiRoots),
+                                                  OPEN_SEA + Ogre::Vector3(0, 60, 0), false, "", "");
     {
         const TLUnitRef fighter = game.level->getUnitManager()->getUnit("gunner");
         ASSERT_TRUE(fighter);
         fighter->Flags |= TLUnit::UF_PLAYER_FLOWN;
-        // Nose 20 degrees down: the line of fire meets the sea 165 ahead.
+        auto* plane = dynamic_cast<TLAirUnit*>(fighter.get());
+        ASSERT_NE(nullptr, plane);
+        plane->collectGunSubUnits();
+        ASSERT_FALSE(plane->GunSubUnits.empty());
+        // The guns aim 20 degrees down: the line of fire meets the sea
+        // about 165 ahead of the fighter.
         const Ogre::Quaternion diving(Ogre::Degree(-20), Ogre::Vector3::UNIT_Z);
-        const Ogre::Vector3 strike = OPEN_SEA + Ogre::Vector3(60.0f / std::tan(Ogre::Degree(20).valueRadians()), 0, 0);
+        const Ogre::Vector3 ahead = OPEN_SEA + Ogre::Vector3(60.0f / std::tan(Ogre::Degree(20).valueRadians()), 0, 0);
         Ogre::Camera& camera = *game.level->getCamera();
-        look(camera, strike + Ogre::Vector3(0, 60, 170), strike);
+        look(camera, ahead + Ogre::Vector3(0, 60, 170), ahead);
         TLExplosionManager& manager = *game.level->getExplosionManager();
         const TLExplosion* splash = nullptr;
+        // Where each burst's line of fire came down on the sea.
+        std::vector<Ogre::Vector3> strikes;
         for (int step = 0; step < 60 && splash == nullptr; ++step)
         {
-            // Held on its dive while it fires: only the guns' aim matters here.
+            // Held over the sea while it fires, and marked as the player's.
             fighter->getSceneNode()->setPosition(OPEN_SEA + Ogre::Vector3(0, 60, 0));
-            fighter->getSceneNode()->setOrientation(diving);
-            fighter->fire(0, 1);
+            fighter->getSceneNode()->_update(true, false);
+            fighter->Flags |= TLUnit::UF_PLAYER_FLOWN;
+            // Its wing guns fire as the player's trigger will make them,
+            // loaded and laid on the sea.
+            for (TLUnit* gun : plane->GunSubUnits)
+            {
+                Ogre::SceneNode* node = gun->getSceneNode();
+                node->_setDerivedOrientation(diving);
+                node->_update(true, false);
+                const Ogre::Ray line(gun->getPosition(), diving * Ogre::Vector3::UNIT_X);
+                strikes.push_back(line.getPoint(line.getOrigin().y / std::sin(Ogre::Degree(20).valueRadians())));
+                gun->TimeReloadingCurrent = 0.0f;
+                gun->TimeFiringCurrent = 0.0f;
+                gun->fire(0, 1);
+            }
             for (const TLExplosionRef& explosion : manager.getExplosions())
                 if (explosion->getName() == "GunWater")
                     splash = explosion.get();
@@ -258,8 +284,11 @@ TEST(TacticLevelExplosions, theBurstsOfThePlayersFighterSplashTheSeaWhereTheyStr
         ASSERT_NE(nullptr, splash) << "no impact in 60 bursts";
         const Ogre::Vector3 where = splash->getPosition();
         EXPECT_EQ(0.0f, where.y);
-        EXPECT_NEAR(strike.x, where.x, 6.0f) << "within the wing guns' spread of the projected impact";
-        EXPECT_NEAR(strike.z, where.z, 6.0f);
+        // Scattered up to 1 along x and z round one burst's point.
+        bool near = false;
+        for (const Ogre::Vector3& strike : strikes)
+            near = near || (std::abs(strike.x - where.x) <= 1.001f && std::abs(strike.z - where.z) <= 1.001f);
+        EXPECT_TRUE(near) << "at " << where;
         for (int frame = 0; frame < 4; ++frame)
             ASSERT_TRUE(game.frame());
         EXPECT_TRUE(shows(Frame(game.window()).at(camera, where + Ogre::Vector3(0, 4, 0)), SPLASH_COLOUR));

@@ -121,7 +121,9 @@ TEST_F(TacticLevelSoundAttenuationTest, theFactorFollowsWhereTheLocalPlayerSits)
 TEST_F(TacticLevelSoundAttenuationTest, anExplosionIsHeardQuieterFromTheCockpit)
 {
     testmedia::TempFolder folder;
-    testmedia::writeFile(folder.file("boom.wav"), testmedia::makeWave(1000));
+    // One wave per sound: the mixer refuses a second copy of a sound just started.
+    for (const char* name : {"boom.wav", "half.wav", "full.wav"})
+        testmedia::writeFile(folder.file(name), testmedia::makeWave(1000));
     auto sound = std::make_shared<FakeDeviceState>();
     MediaServices services;
     services.config = makeObjectAttribute();
@@ -130,6 +132,7 @@ TEST_F(TacticLevelSoundAttenuationTest, anExplosionIsHeardQuieterFromTheCockpit)
     services.soundDevice = std::make_unique<FakeSoundDevice>(sound);
     services.ticks = [] { return 0u; };
     MediaCenter media(std::move(services));
+    media.setSoundEnabled(true);
     env.level.env.provider.resources["explosions.xml"] =
         "<?xml version=\"1.0\" ?><root><object name=\"Explosions\"><object name=\"Boom\">"
         "<string name=\"Path\" value=\"boom\" /><object name=\"Effects\" /></object></object></root>";
@@ -145,14 +148,14 @@ TEST_F(TacticLevelSoundAttenuationTest, anExplosionIsHeardQuieterFromTheCockpit)
         auto pilot = unit(module, "pilot");
         module.setPlayerUnit(module.getMyPlayerNum(), pilot.get());
         module.kinds = {{pilot.get(), 0}};
-        const Ogre::Vector3 where(100.0f, 0.0f, 100.0f);
-        media.playSound3D("boom", where, false, 0, 0.5f);
-        const int expected = sound->voices.back()->volume;
+        const Ogre::Vector3 where(10.0f, 0.0f, 10.0f);
+        ASSERT_GE(media.playSound3D("half", where, false, 0, 0.5f), 0);
+        const int half = sound->voices.back()->volume;
+        ASSERT_GE(media.playSound3D("full", where, false, 0, 1.0f), 0);
+        ASSERT_NE(half, sound->voices.back()->volume) << "the device hears the volumes apart";
         module.createExplosion("Boom", where, 1.0f, "", -1, 0.0f);
-        ASSERT_EQ(2u, sound->voices.size());
-        EXPECT_EQ(expected, sound->voices.back()->volume);
-        media.playSound3D("boom", where, false, 0, 1.0f);
-        EXPECT_NE(expected, sound->voices.back()->volume) << "full volume sounds otherwise";
+        ASSERT_EQ(3u, sound->voices.size());
+        EXPECT_EQ(half, sound->voices.back()->volume);
         module.setPlayerUnit(module.getMyPlayerNum(), nullptr);
     }
     module.deactivate();
