@@ -43,6 +43,26 @@ std::size_t particleSystems(Ogre::SceneManager& scene)
     return scene.getMovableObjects("ParticleSystem").size();
 }
 
+// The names of the particle systems made from one template.  The battle goes
+// on around a test's explosion and makes explosions of its own, so a test
+// follows its explosion's systems by name rather than counting them all.
+std::set<std::string> systemsOf(Ogre::SceneManager& scene, const std::string& particleTemplate)
+{
+    std::set<std::string> names;
+    for (const auto& entry : scene.getMovableObjects("ParticleSystem"))
+        if (entry.first.find(particleTemplate) != std::string::npos)
+            names.insert(entry.first);
+    return names;
+}
+
+std::size_t stillShown(Ogre::SceneManager& scene, const std::set<std::string>& names)
+{
+    std::size_t count = 0;
+    for (const std::string& name : names)
+        count += scene.hasMovableObject(name, "ParticleSystem") ? 1 : 0;
+    return count;
+}
+
 // The switch is read once per run of the program: each test starts unread,
 // with explosions on in the level's settings.
 void enableExplosions(SampleBattle& battle)
@@ -209,6 +229,8 @@ TEST(TacticLevelExplosions, aSplashShowsItsColourAndIsGoneWithItsParticles)
         ASSERT_TRUE(game.frame());
     EXPECT_TRUE(shows(Frame(game.window()).at(camera, splash), SPLASH_COLOUR));
     EXPECT_GT(particleSystems(scene), systemsBefore);
+    const std::set<std::string> splashSystems = systemsOf(scene, "Explosion/Splash");
+    EXPECT_FALSE(splashSystems.empty());
     const char* wanted = std::getenv("QM_SPLASH_PICTURE");
     game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("splash.png").string());
 
@@ -216,7 +238,7 @@ TEST(TacticLevelExplosions, aSplashShowsItsColourAndIsGoneWithItsParticles)
     while (manager.getTickCount() < made + 80)
         ASSERT_TRUE(game.frame());
     EXPECT_FALSE(hasExplosion(manager, "WaterSmallExplo_1"));
-    EXPECT_EQ(systemsBefore, particleSystems(scene));
+    EXPECT_EQ(0u, stillShown(scene, splashSystems));
     game.deactivate();
 }
 
