@@ -1,6 +1,7 @@
 #include "TLDeepBombUnitController.h"
 
 #include "TLUnit.h"
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/Math.h"
@@ -10,6 +11,7 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -86,4 +88,7 @@ void TLDeepBombUnitController::fall(TLUnit& unit, float dt)
     // It bursts within a second's sinking of its target; without one, a
     // second below where it entered.
     unit.setTargetPosition(unit.getPosition() + unit.Speed);
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->createExplosion("TorpedoFall", Ogre::Vector3(unit.getPosition().x, 0.0f, unit.getPosition().z), 1.0f,
+                              std::string(), -1, 0.0f);
 }

@@ -220,20 +220,20 @@ float TacticLevelModule::getTerrainHeight(float x, float z) const
 
 bool TacticLevelModule::setSoundPosition(std::int32_t buffer, float x, float y, float z)
 {
-    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    MediaCenter* media = mShell->getMediaCenter();
     return media == nullptr || media->setBufferPos(buffer, Ogre::Vector3(x, y, z));
 }
 
 void TacticLevelModule::stopSound(std::int32_t buffer)
 {
-    if (MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr)
+    if (MediaCenter* media = mShell->getMediaCenter())
         media->stopSound(buffer);
 }
 
 std::int32_t TacticLevelModule::playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
                                             float volume)
 {
-    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    MediaCenter* media = mShell->getMediaCenter();
     return media != nullptr ? media->playSound3D(name, position, looping, 0, volume) : -1;
 }
 
@@ -251,7 +251,7 @@ void TacticLevelModule::createExplosion(const std::string& templateName, const O
 
 bool TacticLevelModule::setSoundFrequencyScale(std::int32_t buffer, float scale)
 {
-    MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    MediaCenter* media = mShell->getMediaCenter();
     SoundEntry* entry = media != nullptr && buffer >= 0 ? media->getSoundBuffer(buffer) : nullptr;
     if (entry == nullptr || !entry->getWave())
         return false;
@@ -261,13 +261,13 @@ bool TacticLevelModule::setSoundFrequencyScale(std::int32_t buffer, float scale)
 
 bool TacticLevelModule::isSoundEnabled() const
 {
-    const MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
+    const MediaCenter* media = mShell->getMediaCenter();
     return media != nullptr && media->isSoundEnabled();
 }
 
 void TacticLevelModule::setSoundVolume(std::int32_t buffer, float volume)
 {
-    if (MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr)
+    if (MediaCenter* media = mShell->getMediaCenter())
         media->setRelativeVolumeForBuf(buffer, volume);
 }
 

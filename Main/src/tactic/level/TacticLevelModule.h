@@ -493,6 +493,16 @@ public:
                          const std::string& unitName, std::int32_t player, float delay,
                          Ogre::SceneNode* parent = nullptr) override;
     TLExplosionManager* getExplosionManager() const { return mExplosionManager; }
+    // The factor every battle sound's volume takes from where the local
+    // player sits: quieter inside a cockpit, a turret or a bomb bay; 1
+    // outside, without a unit or without the configured factors
+    // (TacticLevelModuleSound.cpp).
+    float getSoundAttenuation() const;
+    float getViewSoundAttenuation() const override { return getSoundAttenuation(); }
+    // The kind of the unit's active cockpit (0 cockpit, 1 turret, 2 bomb
+    // bay); -1 while it has none.  Units have no cockpits yet, so none is
+    // ever active.
+    virtual int activeCockpitKind(const TLUnit& unit) const;
     // Every selection handler, in registration order, selects (or with
     // `remove` unselects) for the local player what lies in the rectangle.
     void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove);

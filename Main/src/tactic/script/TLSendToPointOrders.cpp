@@ -37,6 +37,7 @@ constexpr std::int32_t PAD_DEFAULT_FORMATION = 5;
 constexpr std::int32_t EVERY_PLAYER = 100;
 constexpr std::int32_t DIVE_DELAY_STEP = 100;
 constexpr float ORDER_SOUND_VOLUME = 0.7f;
+constexpr float SEND_MARKER_SCALE = 0.6f;
 
 void drawDiscarded(int count)
 {
@@ -196,6 +197,7 @@ void TLSendToPointOrders::orderUnit(Context& context, TLUnit& unit, std::size_t 
         unit.IsReachTarget = false;
         unit.setProtectedUnitName(std::string());
         moveUnitToPoint(goal, unit, command.shiftHeld);
+        showSendMarker(context, Ogre::Vector3(goal.x, 0.0f, goal.z));
     }
     else if (!attackUnitCase(context, unit))
     {
@@ -259,6 +261,8 @@ void TLSendToPointOrders::attackPointCase(Context& context, TLUnit& unit, std::s
         return;
     }
     unit.attackPosition(point, true);
+    if (index == 0)
+        showSendMarker(context, point);
 }
 
 void TLSendToPointOrders::moveCase(Context& context, TLUnit& unit, const Ogre::Vector3& goal)
@@ -281,7 +285,16 @@ void TLSendToPointOrders::moveCase(Context& context, TLUnit& unit, const Ogre::V
         moveTo = unit.getPosition() + way.normalisedCopy();
     }
     moveUnitToPoint(moveTo, unit, command.shiftHeld);
+    showSendMarker(context, Ogre::Vector3(goal.x, 0.0f, goal.z));
     drawDiscarded(1);
+}
+
+void TLSendToPointOrders::showSendMarker(const Context& context, const Ogre::Vector3& where)
+{
+    // Only the commander sees where he sent his units; peers compare
+    // nothing of it.
+    if (context.host != nullptr && context.command.player == context.localPlayer)
+        context.host->createExplosion("OnSend", where, SEND_MARKER_SCALE, std::string(), -1, 0.0f);
 }
 
 void TLSendToPointOrders::padTestMove(Context& context, TLUnit& unit, const Ogre::Vector3& goal)

@@ -41,6 +41,7 @@ private:
     static bool attackUnitCase(Context& context, TLUnit& unit);
     static void attackPointCase(Context& context, TLUnit& unit, std::size_t index, const Ogre::Vector3& goal);
     static void moveCase(Context& context, TLUnit& unit, const Ogre::Vector3& goal);
+    static void showSendMarker(const Context& context, const Ogre::Vector3& where);
     // Single play's test formations, chosen on the numeric keypad.
     static void padTestMove(Context& context, TLUnit& unit, const Ogre::Vector3& goal);
     static bool formsOneGroup(const std::vector<TLUnit*>& units);

@@ -463,6 +463,14 @@ public:
     // damageable parts, until the first part it destroys; true when it
     // destroyed one.  One draw per damaged part.
     bool bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool withDebris, std::int32_t shooter);
+    // The dust or splash of a burst where this gun's line of fire meets the
+    // land or the sea, about once in five calls; only for the guns of the
+    // aircraft the local player flies, and only with the level's
+    // "BulletsFromAirToLand" on (TLUnitGunImpact.cpp).  Picture only.
+    void showGunImpact();
+    // That switch is read once per run of the program; tests start each case
+    // from an unread value.
+    static void resetGunImpactSetting();
 
     // Gun fire (TLUnitFire.cpp).  The common fire step of a unit with guns:
     // `value` goes on to the sub-units unchanged, `wantsToFire` is the wish

@@ -2,12 +2,16 @@
 // health caps the unit's (the part's setHealth does that), so a unit is
 // never healthier than its worst part.  The draws below come from the
 // synchronised stream, one per damaged part in the parts' depth-first
-// order, so that every machine damages the same parts alike.
+// order, so that every machine damages the same parts alike; what a hit
+// shows (debris, the burst of a part shot off) never draws from it.
 
 #include "OgreExt/Math.h"
+#include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
+#include "TLUnitHost.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -18,6 +22,44 @@ constexpr int BREAK_APART_PASSES = 10;
 constexpr float BREAK_APART_CHANCE = 0.1f;
 // Each hit part loses between half of and the whole damage of a burst.
 constexpr float BULLET_SHARE = 0.5f;
+
+// One bullet hit in twenty-five throws debris off the part it struck.
+constexpr float DEBRIS_CHANCE = 0.04f;
+// Aircraft lighter than this burst small when a part of theirs is shot off.
+constexpr float BIG_AIRCRAFT_SKR = 12000.0f;
+constexpr float SMALL_AIRCRAFT_BURST = 0.7f;
+
+void showExplosion(const std::string& name, const Ogre::Vector3& where, float scale)
+{
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->createExplosion(name, where, scale, std::string(), -1, 0.0f);
+}
+
+void showHitDebris(const TLUnitComponent& part, const Ogre::Ray& ray)
+{
+    // A ray that misses the part's shape gives no point to throw from.
+    const Ogre::Vector3 where = part.hitPointOnRay(ray);
+    if (where != Ogre::Vector3::ZERO)
+        showExplosion("DamageDebris", where, 1.0f);
+}
+
+// A burst that shoots a part off shows it by what the part belonged to; an
+// aircraft without flight data has nothing to size its burst by.
+void showPartDestroyed(const TLUnit& owner)
+{
+    if ((owner.Flags & TLUnit::UF_IS_PLANE) == 0)
+    {
+        showExplosion("ComponentsDead", owner.getPosition(), 1.0f);
+        return;
+    }
+    const TLPlaneUnitData* data = owner.getPlaneData();
+    if (data == nullptr)
+        return;
+    if (data->staticValues.skr < BIG_AIRCRAFT_SKR)
+        showExplosion("AirplaneSmallExpl", owner.getPosition(), SMALL_AIRCRAFT_BURST);
+    else
+        showExplosion("AirplaneBigExpl", owner.getPosition(), 1.0f);
+}
 
 bool isDamageablePlainPart(const TLUnitComponent& part)
 {
@@ -127,11 +169,8 @@ bool TLUnit::bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool 
     if (target == nullptr)
         return false;
     target->LastPlayerWhoMakeDamage = shooter;
-    // The hit sound and shake of the local player's own aircraft, the debris
-    // along the ray and the explosions of destroyed parts join with the
-    // player's aircraft controller and the explosion manager.
-    (void)ray;
-    (void)withDebris;
+    // The hit sound and shake of the local player's own aircraft join with
+    // the player's aircraft controller.
     const float share = damage * BULLET_SHARE;
     bool destroyedOne = false;
     for (auto it = target->componentsBegin(); it != target->componentsEnd(); ++it)
@@ -146,6 +185,9 @@ bool TLUnit::bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool 
         }
         const double health = part->mHealth - (OgreExt::Math::UnitRandom() + 1.0f) * share;
         part->setHealth(health);
+        // Debris draws from the local stream: peers need not agree on it.
+        if (withDebris && OgreExt::Math::UnitRandomNoNet() < DEBRIS_CHANCE)
+            showHitDebris(*part, ray);
         const float fraction = static_cast<float>(health / target->getMaxHealth());
         if (target->getHealthFraction() > fraction)
             target->setHealthFraction(fraction);
@@ -154,7 +196,10 @@ bool TLUnit::bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool 
         part->destroy(false);
         destroyedOne = true;
         if (part->mUnit != nullptr)
+        {
+            showPartDestroyed(*part->mUnit);
             break;
+        }
         part->setHealth(0.0);
     }
     return destroyedOne;

@@ -113,7 +113,7 @@ void TLUnit::fire(std::int32_t value, std::int32_t wantsToFire)
     if (!firing)
         return;
     playFireSound();
-    // The bullet impacts on land and water join with their picture.
+    showGunImpact();
     OgreExt::Math::UnitRandom();
     // A gun hangs under its turret or ship: its own orientation says nothing
     // of where it points in the battle.

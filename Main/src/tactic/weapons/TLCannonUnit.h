@@ -242,6 +242,9 @@ public:
     std::vector<Ogre::Vector3> mEPortRotations;
 
 private:
+    // The flash a thrown round leaves its launcher with: by its kind, else
+    // by the gun template's "EffectSize".
+    static std::string launchEffectName(const TLUnit& round, const TLUnitTemplateInfo* info);
     void bindLayingKeys(const SavedKeys& keys);
     void bindWeaponKeys(const SavedKeys& keys);
     void bindBallisticKeys(const SavedKeys& keys);

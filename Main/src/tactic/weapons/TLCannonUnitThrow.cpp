@@ -208,18 +208,32 @@ Ogre::Quaternion TLCannonUnit::getLaunchOrientation()
     return getWeaponNode()->_getDerivedOrientation() * mLaunchOrientation;
 }
 
+// Missiles leave their launcher without this flash; their own launch
+// effect comes with the missile's kind.
+std::string TLCannonUnit::launchEffectName(const TLUnit& round, const TLUnitTemplateInfo* info)
+{
+    if ((round.Flags & (UF_TORPEDO | UF_DEPTH_CHARGE)) != 0)
+        return "TorpedoThrow";
+    const std::int32_t size = info != nullptr ? info->EffectSize : 0;
+    if (size <= 0)
+        return "BombThrow";
+    return size == 1 ? "BombThrowMed" : "BombThrowBig";
+}
+
 Ogre::Vector3 TLCannonUnit::addDropUnitSpecialEffect(TLUnit* round)
 {
     if (round == nullptr)
         return Ogre::Vector3::ZERO;
     const Ogre::Vector3 launchPoint = getLaunchPoint();
-    // The launch effect itself (by the round's kind and the template's
-    // "EffectSize") joins with the explosion manager.
+    const TLUnitTemplateInfo* info = getTemplateParams();
+    TLUnitHost* host = TLUnitHost::get();
     if (launchPoint == Ogre::Vector3::ZERO)
         TLRepeatedLog::warning("TLCannonUnit::addDropUnitSpecialEffect", TemplateName,
                                "Cannot find eport for cannon '" + TemplateName + "'!");
-    const TLUnitTemplateInfo* info = getTemplateParams();
-    TLUnitHost* host = TLUnitHost::get();
+    else if (host != nullptr)
+        // Made on the gun's node, so that the flash follows the turret's turn.
+        host->createExplosion(launchEffectName(*round, info), launchPoint, 1.0f, std::string(), -1, 0.0f,
+                              getSceneNode());
     if (info != nullptr && !info->GunSound.empty() && host != nullptr)
         host->playSound3D(info->GunSound + "SINGLE", getPosition(), false, getGunSoundVolume(TemplateName));
     Ogre::SceneNode* node = getSceneNode();

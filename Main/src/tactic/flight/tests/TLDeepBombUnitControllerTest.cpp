@@ -118,15 +118,21 @@ TEST_F(TLDeepBombUnitControllerTest, enteringTheWaterDrawsItsSinkingSpeedOnce)
         // Building the unit draws too; the step starts from a fresh table.
         OgreExt::Math::buildRandTable(11);
         const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        world.host.explosions.clear();
         unit.update();
         EXPECT_EQ(c.enters ? 1 : 0, static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before));
         Ogre::Vector3 attack;
         EXPECT_EQ(c.enters, unit.getAttackPoint(attack));
+        // The splash where it enters, on the surface above it.
+        ASSERT_EQ(c.enters ? 1u : 0u, world.host.explosions.size());
         if (!c.enters)
             continue;
         ASSERT_LT(unit.getPosition().y, -0.3f);
         EXPECT_EQ(Ogre::Vector3(0.0f, -2.5f * draw, 0.0f), unit.Speed);
         EXPECT_EQ(unit.getPosition() + unit.Speed, attack);
+        EXPECT_EQ("TorpedoFall", world.host.explosions[0].templateName);
+        EXPECT_EQ(Ogre::Vector3(unit.getPosition().x, 0.0f, unit.getPosition().z), world.host.explosions[0].where);
+        EXPECT_FLOAT_EQ(1.0f, world.host.explosions[0].scale);
     }
 }
 

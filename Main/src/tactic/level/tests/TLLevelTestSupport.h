@@ -82,7 +82,10 @@ public:
 
     bool available() const { return window.available(); }
 
-    TacticLevelModule& make()
+    // A test may make a module of its own kind that answers what the
+    // module leaves to later parts of the game.
+    template <class Module = TacticLevelModule>
+    Module& make()
     {
         auto made = std::make_unique<FakeShell>();
         shell = made.get();
@@ -90,10 +93,12 @@ public:
         shell->input = input;
         if (networkLogging >= 0)
             writeNetworkLogging(networkLogging != 0);
-        module = std::make_unique<TacticLevelModule>(SharedRef<Ogre::Root>(), std::move(made));
+        auto kind = std::make_unique<Module>(SharedRef<Ogre::Root>(), std::move(made));
+        Module& result = *kind;
+        module = std::move(kind);
         // The module a battle follows leaves the window without viewports.
         window.engine.window->removeAllViewports();
-        return *module;
+        return result;
     }
 
     bool groupActive(const std::string& name) const

@@ -7,6 +7,9 @@
 #include "TLSceneChecks.h"
 
 #include "ScratchFolder.h"
+#include "TLAISupervisor.h"
+#include "TLAirUnit.h"
+#include "TLExplosion.h"
 #include "TLExplosionManager.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -21,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -36,6 +41,26 @@ const Ogre::Vector3 OPEN_SEA(3000.0f, 0.0f, 5000.0f);
 std::size_t particleSystems(Ogre::SceneManager& scene)
 {
     return scene.getMovableObjects("ParticleSystem").size();
+}
+
+// The names of the particle systems made from one template.  The battle goes
+// on around a test's explosion and makes explosions of its own, so a test
+// follows its explosion's systems by name rather than counting them all.
+std::set<std::string> systemsOf(Ogre::SceneManager& scene, const std::string& particleTemplate)
+{
+    std::set<std::string> names;
+    for (const auto& entry : scene.getMovableObjects("ParticleSystem"))
+        if (entry.first.find(particleTemplate) != std::string::npos)
+            names.insert(entry.first);
+    return names;
+}
+
+std::size_t stillShown(Ogre::SceneManager& scene, const std::set<std::string>& names)
+{
+    std::size_t count = 0;
+    for (const std::string& name : names)
+        count += scene.hasMovableObject(name, "ParticleSystem") ? 1 : 0;
+    return count;
 }
 
 // The switch is read once per run of the program: each test starts unread,
@@ -204,6 +229,8 @@ TEST(TacticLevelExplosions, aSplashShowsItsColourAndIsGoneWithItsParticles)
         ASSERT_TRUE(game.frame());
     EXPECT_TRUE(shows(Frame(game.window()).at(camera, splash), SPLASH_COLOUR));
     EXPECT_GT(particleSystems(scene), systemsBefore);
+    const std::set<std::string> splashSystems = systemsOf(scene, "Explosion/Splash");
+    EXPECT_FALSE(splashSystems.empty());
     const char* wanted = std::getenv("QM_SPLASH_PICTURE");
     game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("splash.png").string());
 
@@ -211,6 +238,86 @@ TEST(TacticLevelExplosions, aSplashShowsItsColourAndIsGoneWithItsParticles)
     while (manager.getTickCount() < made + 80)
         ASSERT_TRUE(game.frame());
     EXPECT_FALSE(hasExplosion(manager, "WaterSmallExplo_1"));
-    EXPECT_EQ(systemsBefore, particleSystems(scene));
+    EXPECT_EQ(0u, stillShown(scene, splashSystems));
     game.deactivate();
+}
+
+// The player's own fighter firing at the sea: its bursts splash where the
+// line of fire comes down.  The flag of the player's aircraft is set here as
+// his aircraft's controller will set it.
+TEST(TacticLevelExplosions, theBurstsOfThePlayersFighterSplashTheSeaWhereTheyStrike)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TLExplosionManager::resetRunSettings();
+    TLUnit::resetGunImpactSetting();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    const ObjectAttributeRef config = game.application->getConfig();
+    getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "BulletsFromAirToLand", true)
+        ->setValue(true);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    // Armed as the battle arms its fighters: with its type's guns.
+    TLAISupervisor::createDefaultUnitModification("gunner", "SampleFighter", 0,
+                                                  appendNewAINode(game.level->getPlayerData(0).aiRoots),
+                                                  OPEN_SEA + Ogre::Vector3(0, 60, 0), false, "", "");
+    {
+        const TLUnitRef fighter = game.level->getUnitManager()->getUnit("gunner");
+        ASSERT_TRUE(fighter);
+        fighter->Flags |= TLUnit::UF_PLAYER_FLOWN;
+        auto* plane = dynamic_cast<TLAirUnit*>(fighter.get());
+        ASSERT_NE(nullptr, plane);
+        plane->collectGunSubUnits();
+        ASSERT_FALSE(plane->GunSubUnits.empty());
+        // The guns aim 20 degrees down: the line of fire meets the sea
+        // about 165 ahead of the fighter.
+        const Ogre::Quaternion diving(Ogre::Degree(-20), Ogre::Vector3::UNIT_Z);
+        const Ogre::Vector3 ahead = OPEN_SEA + Ogre::Vector3(60.0f / std::tan(Ogre::Degree(20).valueRadians()), 0, 0);
+        Ogre::Camera& camera = *game.level->getCamera();
+        look(camera, ahead + Ogre::Vector3(0, 60, 170), ahead);
+        TLExplosionManager& manager = *game.level->getExplosionManager();
+        const TLExplosion* splash = nullptr;
+        // Where each burst's line of fire came down on the sea.
+        std::vector<Ogre::Vector3> strikes;
+        for (int step = 0; step < 60 && splash == nullptr; ++step)
+        {
+            // Held over the sea while it fires, and marked as the player's.
+            fighter->getSceneNode()->setPosition(OPEN_SEA + Ogre::Vector3(0, 60, 0));
+            fighter->getSceneNode()->_update(true, false);
+            fighter->Flags |= TLUnit::UF_PLAYER_FLOWN;
+            // Its wing guns fire as the player's trigger will make them,
+            // loaded and laid on the sea.
+            for (TLUnit* gun : plane->GunSubUnits)
+            {
+                Ogre::SceneNode* node = gun->getSceneNode();
+                node->_setDerivedOrientation(diving);
+                node->_update(true, false);
+                const Ogre::Ray line(gun->getPosition(), diving * Ogre::Vector3::UNIT_X);
+                strikes.push_back(line.getPoint(line.getOrigin().y / std::sin(Ogre::Degree(20).valueRadians())));
+                gun->TimeReloadingCurrent = 0.0f;
+                gun->TimeFiringCurrent = 0.0f;
+                gun->fire(0, 1);
+            }
+            for (const TLExplosionRef& explosion : manager.getExplosions())
+                if (explosion->getName() == "GunWater")
+                    splash = explosion.get();
+            ASSERT_TRUE(game.frame());
+        }
+        ASSERT_NE(nullptr, splash) << "no impact in 60 bursts";
+        const Ogre::Vector3 where = splash->getPosition();
+        EXPECT_EQ(0.0f, where.y);
+        // Scattered up to 1 along x and z round one burst's point.
+        bool near = false;
+        for (const Ogre::Vector3& strike : strikes)
+            near = near || (std::abs(strike.x - where.x) <= 1.001f && std::abs(strike.z - where.z) <= 1.001f);
+        EXPECT_TRUE(near) << "at " << where;
+        for (int frame = 0; frame < 4; ++frame)
+            ASSERT_TRUE(game.frame());
+        EXPECT_TRUE(shows(Frame(game.window()).at(camera, where + Ogre::Vector3(0, 4, 0)), SPLASH_COLOUR));
+        const char* wanted = std::getenv("QM_GUN_SPLASH_PICTURE");
+        game.window().writeContentsToFile(wanted != nullptr ? wanted
+                                                            : game.installation.path("gun_splash.png").string());
+    }
+    game.deactivate();
+    TLUnit::resetGunImpactSetting();
 }

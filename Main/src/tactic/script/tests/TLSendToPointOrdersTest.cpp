@@ -291,3 +291,56 @@ TEST_F(SendToPointOrdersTest, KeypadTestFormationsInSinglePlay)
     EXPECT_EQ(4, run(toPoint(V(1000, 0, 0))));
     EXPECT_EQ(0u, lead.getOrdersQueue()->getSize());
 }
+
+// The marker shows the commander where his order goes; other machines run
+// the same order without it, and with the same draws.
+TEST_F(SendToPointOrdersTest, OnlyTheCommandersMachineMarksTheGoal)
+{
+    struct Case
+    {
+        const char* label;
+        bool attack;
+        int ships;
+        bool landingPlane;
+        int localPlayer;
+        std::vector<V> markers;
+    };
+    const Case cases[] = {
+        {"move", false, 1, false, 0, {V(700, 0, 900)}},
+        {"move seen by another player", false, 1, false, 1, {}},
+        // Each ship has its own goal in the arrangement.
+        {"move of two ships", false, 2, false, 0, {V(650, 0, 900), V(750, 0, 900)}},
+        {"attack on a point, first unit only", true, 2, false, 0, {V(650, 35, 900)}},
+        {"attack seen by another player", true, 2, false, 1, {}},
+        {"landing plane sent on", false, 0, true, 0, {V(700, 0, 900)}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        manager->unselectAllFromNet(0);
+        const std::string prefix = "Marker" + std::to_string(n++) + "_";
+        for (int i = 0; i < c.ships; ++i)
+            ship(prefix + std::to_string(i), V(100.0f * static_cast<float>(i), 0, 0));
+        if (c.landingPlane)
+            plane(prefix + "lander", V(0, 300, 0)).LandingStatus = 4;
+        orders.ground = [](float, float) { return 35.0f; };
+        orders.myPlayer = c.localPlayer;
+        orders.explosions.clear();
+        TLSendToPointCommand command = toPoint(V(700, 40, 900));
+        command.attack = c.attack;
+        const int draws = run(command);
+
+        ASSERT_EQ(c.markers.size(), orders.explosions.size());
+        for (std::size_t i = 0; i < c.markers.size(); ++i)
+        {
+            EXPECT_EQ("OnSend", orders.explosions[i].templateName);
+            EXPECT_EQ(c.markers[i], orders.explosions[i].where);
+            EXPECT_FLOAT_EQ(0.6f, orders.explosions[i].scale);
+            EXPECT_EQ(nullptr, orders.explosions[i].parent);
+        }
+        const int expectedDraws = c.attack ? 4 * c.ships : c.landingPlane ? 1 : c.ships;
+        EXPECT_EQ(expectedDraws, draws);
+    }
+    orders.myPlayer = 0;
+}

@@ -22,22 +22,6 @@ public:
         synchro.push_back(text + scope);
     }
     StringW getPlayerName(int player, bool) const override { return utf8ToUtf16("P" + std::to_string(player)); }
-    struct Explosion
-    {
-        std::string templateName;
-        Ogre::Vector3 where;
-        float scale;
-        std::string unitName;
-        std::int32_t player;
-        float delay;
-        Ogre::SceneNode* parent;
-    };
-    void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float scale,
-                         const std::string& unitName, std::int32_t player, float delay,
-                         Ogre::SceneNode* parent = nullptr) override
-    {
-        explosions.push_back({templateName, where, scale, unitName, player, delay, parent});
-    }
     std::int32_t addBiologicalHit() override { return ++biologicalHits; }
     struct Message
     {
@@ -54,7 +38,6 @@ public:
 
     bool networkLogging = false;
     std::vector<std::string> synchro;
-    std::vector<Explosion> explosions;
     std::int32_t biologicalHits = 0;
     std::vector<Message> messages;
     std::vector<TLUnit*> released;

@@ -1,4 +1,5 @@
 #include "DeathTestSupport.h"
+#include "TLPlaneUnitData.h"
 #include "TLUnitSceneComponent.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,18 @@ protected:
             top->setUnit(&unit);
     }
     double health(const std::string& name) { return parts[name]->mHealth; }
+    // Positions the non-networked table so that its next draw is below
+    // `bound` or, with `high`, at least `bound`.
+    static void seekLocalDraw(bool high, float bound)
+    {
+        OgreExt::Math::buildRandTableNoNet(7);
+        int skipped = 0;
+        while (high ? OgreExt::Math::UnitRandomNoNet() < bound : OgreExt::Math::UnitRandomNoNet() >= bound)
+            ++skipped;
+        OgreExt::Math::buildRandTableNoNet(7);
+        for (int i = 0; i < skipped; ++i)
+            OgreExt::Math::UnitRandomNoNet();
+    }
 
     std::map<std::string, CountingPart*> parts;
 };
@@ -280,4 +293,104 @@ TEST_F(TLUnitDamageTest, aBurstOnAUnitWithoutDamageablePartsChangesNothing)
     EXPECT_EQ(100.0f, target.getHealth());
     EXPECT_EQ(100.0, health("Armour"));
     EXPECT_EQ(100.0, health("Port"));
+}
+
+TEST_F(TLUnitDamageTest, aBurstThrowsDebrisOffThePartItStrikesOnlyOnARareLocalDraw)
+{
+    struct Case
+    {
+        const char* label;
+        bool withDebris;
+        bool lowDraw;
+        bool aimedAtThePart;
+        std::size_t debris;
+    };
+    const Case cases[] = {
+        {"rare draw", true, true, true, 1},
+        {"common draw", true, false, true, 0},
+        {"no debris asked for", false, true, true, 0},
+        // The ray misses the part's bubble: there is no point to throw from.
+        {"ray misses", true, true, false, 0},
+    };
+    const Ogre::Vector3 bowCentre(100.0f, 0.0f, 50.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        parts.clear();
+        deathHost.explosions.clear();
+        TLUnit& target = living(c.label, 1);
+        target.setPosition(Ogre::Vector3(100.0f, 0.0f, 40.0f));
+        build(target, {{"Bow", nullptr, DAMAGE_MESH, true, 100.0}, {"Stern", nullptr, DAMAGE_MESH, true, 100.0}});
+        parts["Bow"]->mHitBubbles = {{3.0f, Ogre::Vector3(0.0f, 0.0f, 10.0f)}};
+        parts["Stern"]->mHitBubbles = {{3.0f, Ogre::Vector3(0.0f, 0.0f, -10.0f)}};
+        const Ogre::Vector3 from = c.aimedAtThePart ? bowCentre + Ogre::Vector3(0.0f, 40.0f, 0.0f)
+                                                    : Ogre::Vector3(0.0f, 40.0f, 0.0f);
+        // Only the bow's draw is rare: the stern's comes after it.
+        TLUnit& shooter = living(std::string(c.label) + "_gun", 2);
+        seekLocalDraw(!c.lowDraw, 0.04f);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        shooter.bulletHit(&target, 10.0f, Ogre::Ray(from, Ogre::Vector3::NEGATIVE_UNIT_Y), c.withDebris, 2);
+
+        // The debris never touches the synchronised stream: one draw per
+        // damaged part, as without it.
+        EXPECT_EQ(std::uint16_t(before + 2), OgreExt::Math::GetRandomPos());
+        std::size_t debris = 0;
+        for (const DeathTestHost::Explosion& made : deathHost.explosions)
+        {
+            ASSERT_EQ("DamageDebris", made.templateName);
+            EXPECT_TRUE(made.where.positionEquals(bowCentre, 1e-3f));
+            EXPECT_FLOAT_EQ(1.0f, made.scale);
+            ++debris;
+        }
+        EXPECT_EQ(c.debris, debris);
+    }
+}
+
+TEST_F(TLUnitDamageTest, theFirstPartABurstDestroysBurstsByWhatItBelongedTo)
+{
+    struct Case
+    {
+        const char* label;
+        bool aircraft;
+        bool planeData;
+        float skr;
+        const char* burst;   // null: none
+        float scale;
+    };
+    const Case cases[] = {
+        {"light fighter", true, true, 8000.0f, "AirplaneSmallExpl", 0.7f},
+        {"heavy aircraft", true, true, 20000.0f, "AirplaneBigExpl", 1.0f},
+        {"cruiser", false, false, 0.0f, "ComponentsDead", 1.0f},
+        {"aircraft without flight data", true, false, 0.0f, nullptr, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        parts.clear();
+        deathHost.explosions.clear();
+        const std::uint32_t flags = TLUnit::UF_UPDATEABLE | (c.aircraft ? TLUnit::UF_IS_PLANE : 0u);
+        TLUnit& target = living(c.label, 1, flags);
+        target.setPosition(Ogre::Vector3(-30.0f, 200.0f, 75.0f));
+        if (c.planeData)
+        {
+            target.PlaneData = new TLPlaneUnitData();
+            target.PlaneData->staticValues.skr = c.skr;
+        }
+        // Both parts would fall to this burst; the first one ends it.
+        build(target, {{"Wing", nullptr, DAMAGE_MESH, true, 4.0}, {"Tail", nullptr, DAMAGE_MESH, true, 4.0}});
+        TLUnit& shooter = living(std::string(c.label) + "_gun", 2);
+        EXPECT_TRUE(shooter.bulletHit(&target, 10.0f, Ogre::Ray(), false, 2));
+
+        EXPECT_EQ(4.0, health("Tail"));
+        if (c.burst == nullptr)
+        {
+            EXPECT_TRUE(deathHost.explosions.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, deathHost.explosions.size());
+        const DeathTestHost::Explosion& made = deathHost.explosions.front();
+        EXPECT_EQ(c.burst, made.templateName);
+        EXPECT_FLOAT_EQ(c.scale, made.scale);
+        EXPECT_TRUE(made.where.positionEquals(Ogre::Vector3(-30.0f, 200.0f, 75.0f), 1e-3f));
+    }
 }

@@ -426,3 +426,44 @@ TEST_F(TLUnitFireTest, aGunOnATurnedCarrierFiresAlongItsLineInTheWorld)
     EXPECT_EQ(1u, ahead.firedAtBy.size());
     EXPECT_TRUE(aside.firedAtBy.empty());
 }
+
+// The impacts of the player's own bursts are a picture: shown or not, the
+// gun draws the same shared numbers.
+TEST_F(TLUnitFireTest, theGunsOfThePlayersAircraftShowWhereTheirBurstsStrikeWithoutSharedDraws)
+{
+    TLUnit& plane = makeOwner("impact_plane", "uf_impact_plane", TLUnit::UF_IS_PLANE | TLUnit::UF_PLAYER_FLOWN);
+    TLCannonUnit& gun = makeMachineGun("uf_impact_mg");
+    plane.addSubUnit(&gun);
+    gun.setPosition(Ogre::Vector3(-500.0f, 40.0f, 0.0f));
+    gun.getSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-20), Ogre::Vector3::UNIT_Z));
+    const ObjectAttributeRef level = getChildObject(fireHost.config, "TLevel", true);
+    std::uint16_t draws[2] = {};
+    for (const bool shown : {false, true})
+    {
+        SCOPED_TRACE(shown);
+        getChildAttribute<BooleanAttribute>(level, "BulletsFromAirToLand", true)->setValue(shown);
+        TLUnit::resetGunImpactSetting();
+        fireHost.explosions.clear();
+        OgreExt::Math::buildRandTable(UF_SEED);
+        OgreExt::Math::buildRandTableNoNet(5);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        for (int i = 0; i < 100; ++i)
+            gun.fire(0, 1);
+        draws[shown ? 1 : 0] = static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before);
+        if (!shown)
+        {
+            EXPECT_TRUE(fireHost.explosions.empty());
+            continue;
+        }
+        // About one in five of the hundred bursts.
+        EXPECT_GE(fireHost.explosions.size(), 8u);
+        EXPECT_LE(fireHost.explosions.size(), 35u);
+        for (const FakeUnitHost::Explosion& made : fireHost.explosions)
+        {
+            EXPECT_EQ("GunWater", made.templateName);
+            EXPECT_EQ(0.0f, made.where.y);
+        }
+    }
+    EXPECT_EQ(draws[0], draws[1]);
+    TLUnit::resetGunImpactSetting();
+}

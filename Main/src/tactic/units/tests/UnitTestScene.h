@@ -37,6 +37,23 @@ public:
     }
 
     void stopSound(std::int32_t buffer) override { stoppedSounds.push_back(buffer); }
+    // Explosions asked for, picture and sound alike.
+    struct Explosion
+    {
+        std::string templateName;
+        Ogre::Vector3 where;
+        float scale;
+        std::string unitName;
+        std::int32_t player;
+        float delay;
+        Ogre::SceneNode* parent;
+    };
+    void createExplosion(const std::string& templateName, const Ogre::Vector3& where, float effectScale,
+                         const std::string& unitName, std::int32_t player, float delay,
+                         Ogre::SceneNode* parentNode = nullptr) override
+    {
+        explosions.push_back({templateName, where, effectScale, unitName, player, delay, parentNode});
+    }
 
     struct SoundMove
     {
@@ -50,6 +67,7 @@ public:
     std::int32_t refusedBuffer = -2;
     std::vector<SoundMove> soundMoves;
     std::vector<std::int32_t> stoppedSounds;
+    std::vector<Explosion> explosions;
     ObjectAttributeRef config = makeObjectAttribute("Config");
     ObjectAttributeRef gameParams = makeObjectAttribute("GameParams");
     bool mainMenu = false;

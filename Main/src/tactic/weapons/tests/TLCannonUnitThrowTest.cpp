@@ -341,6 +341,64 @@ TEST_F(TLCannonUnitThrowTest, theLaunchReturnsTheMuzzlePlaysTheFireSoundAndWarns
     }
 }
 
+TEST_F(TLCannonUnitThrowTest, aThrownRoundLeavesItsLauncherWithTheFlashOfItsKindOnTheGunsNode)
+{
+    struct Case
+    {
+        const char* label;
+        std::uint32_t roundFlags;
+        std::int32_t effectSize;
+        Ogre::Vector3 port;
+        const char* effect;   // null: none
+    };
+    const Case cases[] = {
+        {"torpedo", TLUnit::UF_TORPEDO, 2, Ogre::Vector3(4, 1, 0), "TorpedoThrow"},
+        {"depth charge", TLUnit::UF_DEPTH_CHARGE, 0, Ogre::Vector3(4, 1, 0), "TorpedoThrow"},
+        {"shell, no size", SHELL, 0, Ogre::Vector3(4, 1, 0), "BombThrow"},
+        {"shell, size below 0", SHELL, -3, Ogre::Vector3(4, 1, 0), "BombThrow"},
+        {"shell, medium", SHELL, 1, Ogre::Vector3(4, 1, 0), "BombThrowMed"},
+        {"shell, big", SHELL, 2, Ogre::Vector3(4, 1, 0), "BombThrowBig"},
+        {"shell, bigger still", SHELL, 5, Ogre::Vector3(4, 1, 0), "BombThrowBig"},
+        {"port at the gun's origin", SHELL, 1, Ogre::Vector3::ZERO, nullptr},
+    };
+    defineTemplate("lfx_round", "").EffectSize = 1;
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        weapons.explosions.clear();
+        const std::string name = "lfx" + std::to_string(index++);
+        defineTemplate(name, "cannon").EffectSize = c.effectSize;
+        TLCannonUnit& gun = makeGun(name, true, nullptr, Ogre::Vector3(10, 20, 30));
+        gun.mEPortPositions = {c.port};
+        gun.mEPortRotations = {Ogre::Vector3::ZERO};
+        // The gun's template sizes the flash, never the round's.
+        TLUnit& round = makeOwner(name + "_round", "lfx_round", c.roundFlags);
+        gun.addDropUnitSpecialEffect(&round);
+        EXPECT_EQ(c.effect == nullptr ? 1 : 0, world.log.countContaining("Cannot find eport for cannon '" + name));
+        if (c.effect == nullptr)
+        {
+            EXPECT_TRUE(weapons.explosions.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, weapons.explosions.size());
+        const FakeUnitHost::Explosion& made = weapons.explosions.front();
+        EXPECT_EQ(c.effect, made.templateName);
+        EXPECT_FLOAT_EQ(1.0f, made.scale);
+        // In the gun's frame, on its node: the flash turns with the turret.
+        EXPECT_EQ(c.port, made.where);
+        ASSERT_EQ(gun.getSceneNode(), made.parent);
+        Ogre::SceneNode* flash = made.parent->createChildSceneNode(made.where);
+        const Ogre::Vector3 before = flash->_getDerivedPosition();
+        gun.getSceneNode()->yaw(Ogre::Degree(90));
+        // As a frame updates the scene before it is drawn.
+        gun.getSceneNode()->_update(true, false);
+        EXPECT_TRUE(before.positionEquals(Ogre::Vector3(14, 21, 30), 1e-4f));
+        EXPECT_TRUE(flash->_getDerivedPosition().positionEquals(Ogre::Vector3(10, 21, 26), 1e-4f));
+        made.parent->removeAndDestroyChild(flash);
+    }
+}
+
 TEST_F(TLCannonUnitThrowTest, repeatedFireAtOneTargetCountsByCrewAndCalibre)
 {
     struct Case
