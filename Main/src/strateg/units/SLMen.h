@@ -91,10 +91,10 @@ public:
 
     // The kind's men weighted by the landing skill of their level.
     std::int32_t getLandingStrength(int kind) const;
-    // This pool's men of `kind` land against the defenders' soldiers; both
-    // sides lose men level by level, Recruits first.  A positive cap bounds
-    // the strength each side loses.  Neither pool's experience is
-    // recomputed.
+    // This pool's men of `kind` land against the defenders' soldiers.  Each
+    // level of either side meets the smaller of the two strengths (or a
+    // positive cap below it), Recruits first, and loses the men that took.
+    // Neither pool's experience is recomputed.
     void landingFight(int kind, SLMen& defenders, std::int32_t cap);
     // Losses at random cells of the synchronised stream.
     void removeRandomMen(std::int32_t count);
