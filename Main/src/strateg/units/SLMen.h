@@ -79,9 +79,31 @@ public:
     // 0 money, 1 oil, 2 ammunition.  0 for anything unknown.
     static float getTrainingExpense(int training, int kind, int column);
 
+    // Raises `percent` of a level (truncated) one level, keeping the mood;
+    // Elite rise no further.
+    void promoteShare(int kind, int from, float percent);
+    // Hours until the training has nothing more to raise, stepping a copy
+    // of the pool; 0 for an unknown training.
+    float estimateTrainingTime(int training) const;
+    // A battle raises each level by its "<Level>.Battle" rate, Veterans
+    // first so that nobody rises two levels.
+    void gainBattleExperience();
+
+    // The kind's men weighted by the landing skill of their level.
+    std::int32_t getLandingStrength(int kind) const;
+    // This pool's men of `kind` land against the defenders' soldiers.  Each
+    // level of either side meets the smaller of the two strengths (or a
+    // positive cap below it), Recruits first, and loses the men that took.
+    // Neither pool's experience is recomputed.
+    void landingFight(int kind, SLMen& defenders, std::int32_t cap);
+    // Losses at random cells of the synchronised stream.
+    void removeRandomMen(std::int32_t count);
+
     void updateExperience();
     // The level-weighted experience of the kind plus the bonus, at most 1.
     float getExperience(int kind) const;
+    // The mean over the kinds that have any experience.
+    float getAverageExperience() const;
 
     // Writes the object "Men" under `section`.
     bool save(const ObjectAttributeRef& section) const;
@@ -90,7 +112,7 @@ public:
 
 private:
     void promote(int kind, int from, const std::string& training, double hours);
-    void promoteShare(int kind, int from, float percent);
+    void loseLanded(int kind, int level, float skill, std::int32_t& strength, std::int32_t fought);
     void readCounts(const ObjectAttributeRef& men);
     bool readPeople(const ObjectAttributeRef& men);
 

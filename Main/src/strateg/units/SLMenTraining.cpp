@@ -1,5 +1,6 @@
 #include "SLMen.h"
 
+#include "Log.h"
 #include "SLHelpers.h"
 #include "SLLevelHost.h"
 #include "TreeValues.h"
@@ -72,6 +73,41 @@ void SLMen::promoteShare(int kind, int from, float percent)
     const std::int32_t count = static_cast<std::int32_t>(cell * percent * 0.01f);
     const std::int32_t removed = removeMen(kind, from, count, true);
     addMen(kind, from + 1, removed, mMood);
+}
+
+float SLMen::estimateTrainingTime(int training) const
+{
+    static const std::array<double, 3> steps = {50.0 / 60.0, 100.0 / 60.0, 200.0 / 60.0};
+    // A zero rate would keep the men waiting for ever; a bound on the steps
+    // keeps the estimate finite and says which training has it.
+    constexpr int MAX_STEPS = 10000;
+    const std::string name = getTrainingName(training);
+    if (name.empty())
+        return 0.0f;
+    const double step = steps[std::size_t(training)];
+    // A copy rather than a new pool: a new pool draws its mood from the
+    // strategic stream, and a window asking for an estimate must not move
+    // the game's draws.  The counts train alike either way.
+    SLMen copy = *this;
+    // Summed in double: ten thousand float steps would drift by a step.
+    double hours = step;
+    for (int done = 1; copy.trainStep(name, step); ++done)
+    {
+        if (done >= MAX_STEPS)
+        {
+            logWarning("SLMen::estimateTrainingTime", "training '" + name + "' raises nobody; the estimate stops");
+            break;
+        }
+        hours += step;
+    }
+    return static_cast<float>(hours);
+}
+
+void SLMen::gainBattleExperience()
+{
+    for (int kind = 0; kind < KINDS; ++kind)
+        for (int level = LEVELS - 2; level >= 0; --level)
+            promoteShare(kind, level, static_cast<float>(trainingRate(getLevelName(level), "Battle")));
 }
 
 void SLMen::gainBuildingExperience(std::int32_t work, float factor)
