@@ -777,6 +777,8 @@ public:
     // fault while it is built is logged and makes no unit.
     void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
                     const std::string& extra) override;
+    // TLUnitHost: a saved battle's unit, made as the AI makes its units.
+    TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player) override;
     void advanceLoadingProgress(float amount) override;
     bool getLoadingProgress(float& value) const override;
     void setLoadingProgress(float value) override;

@@ -1,3 +1,4 @@
+#include "AINode.h"
 #include "Log.h"
 #include "NetServer.h"
 #include "ProgressBar.h"
@@ -51,6 +52,14 @@ void TacticLevelModule::createUnit(const std::string& templateName, const std::s
     {
         logError("TacticLevelModule::createUnit", error.what());
     }
+}
+
+TLUnit* TacticLevelModule::createSavedUnit(const std::string& name, const std::string& templateName,
+                                           std::int32_t player)
+{
+    AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
+    return TLAISupervisor::createDefaultUnitModification(name, templateName, player, node, Ogre::Vector3::ZERO,
+                                                         false, "", "");
 }
 
 void TacticLevelModule::advanceLoadingProgress(float amount)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ObjectAttribute.h"
+
 #include <OgreVector.h>
 
 #include <cstdint>
@@ -43,6 +45,13 @@ public:
     const std::vector<TLUnit*>& getUnits() const { return mUnits; }
     std::int32_t getPlayer() const { return mPlayer; }
     TLUnitManager* getManager() const { return mManager; }
+
+    // The list's order (it picks the first of equal targets) and the
+    // control's timers, so that a loaded battle's next turn comes in the
+    // same step (TLPlayerUnitsSave.cpp).  On load, listed units the load
+    // made go first in the saved order, the rest behind them as they joined.
+    void save(const ObjectAttributeRef& node) const;
+    void load(const ObjectAttributeRef& node);
 
     // One logic step of `dt` seconds: the local player's reinforcement
     // notice, and for a computer side its control every two seconds.

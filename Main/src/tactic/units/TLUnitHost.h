@@ -108,6 +108,17 @@ public:
         (void)position;
         (void)extra;
     }
+    // A unit of a saved battle made again the level's way: its template's
+    // default modification, owned by `player` under a new node of that
+    // player's AI tree, at the origin without a search for a free place.
+    // Null when it cannot be made; without a level none is.
+    virtual TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player)
+    {
+        (void)name;
+        (void)templateName;
+        (void)player;
+        return nullptr;
+    }
     // The battle's loading bar: false while it is not shown.
     virtual bool getLoadingProgress(float& value) const
     {

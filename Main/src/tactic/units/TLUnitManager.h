@@ -387,6 +387,13 @@ public:
     void sendFrag(std::int32_t player, std::int32_t value);
     void sendDeath(std::int32_t player, std::int32_t value);
 
+    // The battle save's section (TLUnitManagerSave.cpp).  The six settings
+    // stay bound to the section, so a later change shows when it is
+    // written.  Both answer false on the first part that fails.
+    void bindSettings(const ObjectAttributeRef& section, bool loadValues);
+    bool save(const ObjectAttributeRef& section);
+    bool load(const ObjectAttributeRef& section);
+
     float BomberAccuracy = 150.0f;
     bool HaveVisibleEnemyUnits = false;
     bool EnemyHaveVisibleMyUnits = false;
@@ -410,6 +417,19 @@ public:
     bool ShowDirectionsMomentary = false;
 
 private:
+    void saveCounters(const ObjectAttributeRef& section) const;
+    void loadCounters(const ObjectAttributeRef& section);
+    void saveLinks(const ObjectAttributeRef& section) const;
+    void loadLinks(const ObjectAttributeRef& section);
+    bool saveGroups(const ObjectAttributeRef& section) const;
+    // Each top-level unit, in name order, into a detached "Units".
+    bool saveUnits(ObjectAttributeRef& units) const;
+    bool loadUnits(const ObjectAttributeRef& section);
+    bool loadUnit(const std::string& name, const ObjectAttributeRef& node);
+    void saveOrders(const ObjectAttributeRef& section) const;
+    void loadOrders(const ObjectAttributeRef& section);
+    void loadPlayerOrders(const ObjectAttributeRef& section);
+    bool loadGroups(const ObjectAttributeRef& section);
     // The rest of the clicked aircraft's flight (its leader and every
     // aircraft naming that leader) joins the player's selection, each by a
     // selection command of its own, in name order.

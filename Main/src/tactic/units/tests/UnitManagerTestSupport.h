@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <unistd.h>
 #include <fstream>
@@ -106,6 +107,12 @@ public:
         sentCounters.push_back({command, slot, value});
         return true;
     }
+    // How a loaded battle makes its units again; none without a maker.
+    TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player) override
+    {
+        return savedUnitMaker ? savedUnitMaker(name, templateName, player) : nullptr;
+    }
+    std::function<TLUnit*(const std::string&, const std::string&, std::int32_t)> savedUnitMaker;
     bool netClient = false;
     bool netHost = false;
     bool missionScriptRan = false;
