@@ -3,6 +3,7 @@
 #include "HeadlessParticleScene.h"
 
 #include <OgreParticleAffectorFactory.h>
+#include <OgreParticleEmitter.h>
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,9 @@
 #include "WidePolyline.h"
 
 #include <OgreExt/NodeBounds.h>
+#include <OgreMaterial.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
 
 #include <functional>
 #include <memory>

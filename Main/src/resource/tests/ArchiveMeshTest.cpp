@@ -8,6 +8,8 @@
 #include <OgreArchiveManager.h>
 #include <OgreEntity.h>
 #include <OgreExt/ResourceLookup.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>

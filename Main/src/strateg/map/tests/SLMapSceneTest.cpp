@@ -13,6 +13,7 @@
 #include <OgreImage.h>
 #include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
+#include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreSubEntity.h>
 #include <OgreSubMesh.h>

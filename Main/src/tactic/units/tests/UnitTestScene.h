@@ -7,6 +7,7 @@
 #include "TLSelectionMarkManager.h"
 #include "TLUnitHost.h"
 
+#include <OgreMesh.h>
 #include <OgreMeshManager.h>
 
 #include <functional>
