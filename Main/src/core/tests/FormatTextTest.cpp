@@ -1,17 +1,11 @@
 #include "FormatText.h"
 
-#include "Log.h"
+#include "LogLinesSink.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct RecordingSink : LogSink
-{
-    std::vector<std::string> lines;
-    void write(const std::string& line, int) override { lines.push_back(line); }
-};
-
 struct Case
 {
     const char* name;
@@ -51,7 +45,7 @@ TEST(FormatText, fillsPlaceholdersByNumber)
         {"null text", "{0}", {static_cast<const char*>(nullptr)}, "{0}", true},
         {"huge number", "{99999999999999:d}", {1}, "{99999999999999:d}", true},
     };
-    RecordingSink sink;
+    LogLinesSink sink;
     setLogSink(&sink);
     for (const Case& c : cases)
     {

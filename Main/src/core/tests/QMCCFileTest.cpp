@@ -1,6 +1,7 @@
 // The data-tree file forms of QMCC: XML, gzip, stream, includes, merging and "res://".
 #include "QMCC.h"
 
+#include "LogLinesSink.h"
 #include "ResourceProvider.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct RecordingSink : LogSink
-{
-    std::vector<std::string> lines;
-    void write(const std::string& line, int) override { lines.push_back(line); }
-};
-
 struct FakeProvider : ResourceProvider
 {
     std::map<std::string, std::vector<std::string>> copies;   // archive order
@@ -83,7 +78,7 @@ protected:
     }
 
     fs::path dir;
-    RecordingSink sink;
+    LogLinesSink sink;
     FakeProvider provider;
 };
 

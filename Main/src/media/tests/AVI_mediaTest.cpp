@@ -8,9 +8,9 @@
 
 namespace
 {
-struct Player
+struct VideoFolderPlayer
 {
-    Player()
+    VideoFolderPlayer()
     {
         for (const char* name : {"a.avi", "b.avi", "c.avi", "bad.avi"})
             testmedia::writeFile(folder.file(name), {0});
@@ -31,7 +31,7 @@ struct Player
 
 TEST(AVI_media, playsTheListInTurnAndAnswersTrueOnTheStartingFrame)
 {
-    Player p;
+    VideoFolderPlayer p;
     p.player.setPlaylist({p.file("a.avi"), p.file("b.avi")});
     EXPECT_FALSE(p.player.isIdle());
     struct Step { bool ended; bool result; const char* playing; bool idle; };
@@ -56,7 +56,7 @@ TEST(AVI_media, playsTheListInTurnAndAnswersTrueOnTheStartingFrame)
 
 TEST(AVI_media, missingAndUnplayableFilesArePassedOver)
 {
-    Player p;
+    VideoFolderPlayer p;
     p.state->unplayable = {p.file("bad.avi")};
     p.player.setPlaylist({p.file("gone.avi"), p.file("bad.avi"), p.file("c.avi")});
     CaptureLog log;
@@ -69,7 +69,7 @@ TEST(AVI_media, missingAndUnplayableFilesArePassedOver)
 
 TEST(AVI_media, nothingPlayableLeavesItIdle)
 {
-    Player p;
+    VideoFolderPlayer p;
     p.player.setPlaylist({p.file("gone.avi")});
     EXPECT_FALSE(p.player.update());
     EXPECT_TRUE(p.player.isIdle());
@@ -80,7 +80,7 @@ TEST(AVI_media, nothingPlayableLeavesItIdle)
 
 TEST(AVI_media, skipAndStop)
 {
-    Player p;
+    VideoFolderPlayer p;
     p.player.setPlaylist({p.file("a.avi"), p.file("b.avi")});
     p.player.update();
     EXPECT_TRUE(p.player.skip());          // to b at the next update
@@ -98,7 +98,7 @@ TEST(AVI_media, skipAndStop)
 
 TEST(AVI_media, unreadableTimesKeepTheVideoRunning)
 {
-    Player p;
+    VideoFolderPlayer p;
     p.player.setPlaylist({p.file("a.avi")});
     p.player.update();
     p.state->timesReadable = false;

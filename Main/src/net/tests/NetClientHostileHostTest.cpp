@@ -90,13 +90,6 @@ std::size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-std::size_t countLines(const std::vector<std::string>& lines, const std::string& part)
-{
-    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(part) != std::string::npos;
-    }));
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -190,8 +183,8 @@ TEST(NetClientHostileHost, floodOfDroppedAndUnreadableBlocksLogsAFewLinesASecond
     for (const char* kind : kinds)
     {
         SCOPED_TRACE(kind);
-        EXPECT_GE(countLines(lines, kind), 1u);
-        EXPECT_LE(countLines(lines, kind), mostPerKind);
+        EXPECT_GE(countLinesWith(lines, kind), 1u);
+        EXPECT_LE(countLinesWith(lines, kind), mostPerKind);
     }
     EXPECT_LE(lines.size(), mostPerKind * (std::size(kinds) + 2));
     // The client goes on: the cycle the host closes still runs.

@@ -27,6 +27,7 @@
 // engine's logs captured in memory.
 namespace clienttest
 {
+using servertest::countLinesWith;
 using servertest::LogLines;
 
 // Waits consume time the test has granted; without a grant they block until

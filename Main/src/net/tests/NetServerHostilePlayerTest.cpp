@@ -63,14 +63,6 @@ protected:
     TestClient* flooder = nullptr;
     TestClient* other = nullptr;
 };
-
-std::size_t countLines(const std::vector<std::string>& lines, const std::string& part)
-{
-    std::size_t count = 0;
-    for (const std::string& line : lines)
-        count += line.find(part) != std::string::npos ? 1 : 0;
-    return count;
-}
 }
 
 // Each description costs the host's network thread a decoding, and each
@@ -140,15 +132,15 @@ TEST_F(NetServerHostilePlayer, descriptionsWithUnreadableElementsLogAFewLinesASe
     const std::vector<std::string> lines = log.lines();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t mostPerKind = 2 + static_cast<std::size_t>(seconds);
-    EXPECT_EQ(0u, countLines(lines, "Cannot restore attribute"));
-    EXPECT_GE(countLines(lines, "NetServer::receive: forces text holds"), 1u);
-    EXPECT_LE(countLines(lines, "NetServer::receive: forces text holds"), mostPerKind);
-    EXPECT_LE(countLines(lines, "NetServer::receive: Lobby message"), mostPerKind);
+    EXPECT_EQ(0u, countLinesWith(lines, "Cannot restore attribute"));
+    EXPECT_GE(countLinesWith(lines, "NetServer::receive: forces text holds"), 1u);
+    EXPECT_LE(countLinesWith(lines, "NetServer::receive: forces text holds"), mostPerKind);
+    EXPECT_LE(countLinesWith(lines, "NetServer::receive: Lobby message"), mostPerKind);
     // What the host relayed reached the client, which says so as sparingly.
     EXPECT_TRUE(clienttest::eventually([&] {
-        return countLines(log.lines(), "NetClient::updatePlayerDescription: forces text holds") >= 1;
+        return countLinesWith(log.lines(), "NetClient::updatePlayerDescription: forces text holds") >= 1;
     }));
-    EXPECT_LE(countLines(log.lines(), "NetClient::updatePlayerDescription: forces text holds"), mostPerKind);
+    EXPECT_LE(countLinesWith(log.lines(), "NetClient::updatePlayerDescription: forces text holds"), mostPerKind);
     EXPECT_LE(log.lines().size(), 8 * mostPerKind);
     watcher.close();
 }

@@ -64,6 +64,14 @@ private:
     std::vector<std::string> mLines;
 };
 
+// How many of the lines hold the text part.
+inline std::size_t countLinesWith(const std::vector<std::string>& lines, const std::string& part)
+{
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    }));
+}
+
 // One player's machine as the server sees it: a session client and every
 // message it received, restored.
 class TestClient

@@ -10,13 +10,6 @@ using namespace clienttest;
 
 namespace
 {
-std::size_t countLines(LogLines& log, const std::string& part)
-{
-    const std::vector<std::string> lines = log.lines();
-    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(part) != std::string::npos;
-    }));
-}
 
 class NetStartupHostInitializer : public ::testing::Test
 {
@@ -94,14 +87,14 @@ TEST_F(NetStartupHostInitializer, portInUseKeepsPollingUntilTheServerOrTheClient
         starter.setWaitClock(clock);
         starter.setup(u"Second session", owner.getPort(), NGT_SIMULATOR, u"Profile name");
         ASSERT_TRUE(starter.restart());
-        ASSERT_TRUE(eventually([&] { return countLines(log, "Waiting for connection") == 1; }));
+        ASSERT_TRUE(eventually([&] { return countLinesWith(log.lines(), "Waiting for connection") == 1; }));
         NetServerError error;
         server->getError(error);
         EXPECT_EQ(NetServer::ERROR_LISTEN, error.code);
 
         clock->advance(5 * HostInitializer::POLL_MS);
         ASSERT_TRUE(clock->waitUntilSpent());
-        ASSERT_TRUE(eventually([&] { return countLines(log, "Waiting for connection") == 6; }));
+        ASSERT_TRUE(eventually([&] { return countLinesWith(log.lines(), "Waiting for connection") == 6; }));
         EXPECT_FALSE(starter.isFinished());
 
         // The destructor joins the thread before anything of the object goes.
@@ -110,7 +103,7 @@ TEST_F(NetStartupHostInitializer, portInUseKeepsPollingUntilTheServerOrTheClient
         else
             server.reset();
         EXPECT_TRUE(starter.isFinished());
-        EXPECT_EQ(0u, countLines(log, "Connecting to local server"));
+        EXPECT_EQ(0u, countLinesWith(log.lines(), "Connecting to local server"));
     }
 }
 
@@ -127,10 +120,10 @@ TEST_F(NetStartupHostInitializer, startingAgainEndsThePreviousRunFirst)
     starter.setWaitClock(clock);
     starter.setup(u"Session", owner.getPort(), NGT_SIMULATOR, u"Profile name");
     ASSERT_TRUE(starter.restart());
-    ASSERT_TRUE(eventually([&] { return countLines(log, "Waiting for connection") == 1; }));
+    ASSERT_TRUE(eventually([&] { return countLinesWith(log.lines(), "Waiting for connection") == 1; }));
     // Still polling: a plain second start would be refused, a restart is not.
     EXPECT_TRUE(starter.restart());
-    ASSERT_TRUE(eventually([&] { return countLines(log, "Setting server options") == 2; }));
+    ASSERT_TRUE(eventually([&] { return countLinesWith(log.lines(), "Setting server options") == 2; }));
     EXPECT_FALSE(starter.isFinished());
 }
 

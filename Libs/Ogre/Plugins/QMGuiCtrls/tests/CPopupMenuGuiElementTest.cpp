@@ -16,7 +16,7 @@
 namespace
 {
 // The commands the top menu reported, and whether it was still shown then.
-struct ChoiceLog : OgreExt::ActionListener
+struct MenuChoiceLog : OgreExt::ActionListener
 {
     void actionPerformed(OgreExt::ActionEvent* event) override
     {
@@ -122,7 +122,7 @@ protected:
     QM::CPopupMenuGuiElement* sub = nullptr;
     QM::CPopupMenuGuiElement* deep = nullptr;
     std::vector<Ogre::OverlayElement*> items;
-    ChoiceLog log;
+    MenuChoiceLog log;
 };
 }
 
@@ -255,7 +255,7 @@ TEST_F(CPopupMenuGuiElement, aChoiceInASuppliedSubMenuReachesTheTopMenuAndCloses
         supplied->setMaterialName("Test/Blue");
         menu->addChildSubMenu(supplied);
         menu->addMenuSupplier(&supplier);
-        ChoiceLog choices;
+        MenuChoiceLog choices;
         choices.menu = menu;
         menu->addActionListener(&choices);
         window().overlay("PM/Overlay")->add2D(menu);
