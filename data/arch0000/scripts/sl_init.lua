@@ -53,6 +53,28 @@ function sl_create_game (nation)
     sl_set_my_player (nation)
     sl_usa_player:set_game_script ("sl_usa_daily")
     sl_japan_player:set_game_script ("sl_japan_daily")
+    sl_usa_player:set_defeat_condition ("sl_usa_defeat")
+    sl_japan_player:set_defeat_condition ("sl_japan_defeat")
+end
+
+-- A side that holds no zone has lost the war.
+function sl_usa_defeat ()
+    if sl_usa_player:get_zones_count () == 0 then
+        return "IDS_MainUSADefeatCondition"
+    end
+    return "NoDefeat"
+end
+
+function sl_japan_defeat ()
+    if sl_japan_player:get_zones_count () == 0 then
+        return "IDS_MainJapanDefeatCondition"
+    end
+    return "NoDefeat"
+end
+
+-- The end of the war's box: the campaign is over, back to the main menu.
+function sl_close_end_message_btn ()
+    log_message ("sample campaign: the war is over")
 end
 
 -- The popup of one of the player's bases.  Each character of the flags

@@ -264,6 +264,8 @@ void SLMainAI::init()
         entry.second->init();
     if (mWeather)
         mWeather->warmUp();
+    // The money display counts in the local player's own currency.
+    mMoneyRate = getPlayerName(mMyPlayerId) == "usa" ? 1.0f : 4.0f;
     mIsInit = true;
 }
 

@@ -100,6 +100,12 @@ public:
     void init();
     // Tells every player, in ascending id, that a zone changed hands.
     void onZoneOwnerChanged(std::int32_t zoneId, std::uint8_t ownerId);
+    // Asks every player's defeat condition, in ascending id, whether the war
+    // is over; a decided war shows its end text, sets the end music, pauses
+    // the calendar and stops the minute loop for good.  Nothing in a mission
+    // or before `init`.  An empty condition or a failing function is logged
+    // and counts as no defeat.
+    void checkOnEnd();
 
     // One frame of the minute loop on the campaign's calendar (nothing
     // without one, or once the war is decided).
@@ -126,9 +132,13 @@ public:
 
 private:
     void readCountries();
+    void loadRelationships(const ObjectAttributeRef& section);
     void registerFunctions();
     void runPlayers() override;
     void runWorld() override;
+    void runDay() override;
+    std::string askDefeatCondition(const SLPlayer& player) const;
+    void endWar(const SLPlayer& player, std::string key);
 
     LuaObject createPlayerImpl(std::string name);
     LuaObject createFormationImpl(std::string player, std::string prototype, double x, double y);

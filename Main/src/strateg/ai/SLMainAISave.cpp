@@ -28,6 +28,30 @@ bool mainAIStartsWith(const std::string& text, std::size_t at, const std::string
 {
     return text.compare(at, part.size(), part) == 0;
 }
+
+// The codes row by row, each followed by "_": "1_2_2_1_".
+std::string mainAIRelationshipsText(const std::vector<std::uint8_t>& table)
+{
+    std::string text;
+    for (std::uint8_t code : table)
+        text += std::to_string(int(code)) + "_";
+    return text;
+}
+
+// False for anything but `count` codes of neutral, ally or enemy.
+bool mainAIReadRelationships(const std::string& text, std::size_t count, std::vector<std::uint8_t>& table)
+{
+    table.clear();
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        if (at + 1 >= text.size() || text[at] < '0' || text[at] > '2' || text[at + 1] != '_')
+            return false;
+        table.push_back(static_cast<std::uint8_t>(text[at] - '0'));
+        at += 2;
+    }
+    return table.size() == count;
+}
 }
 
 std::string SLMainAI::makePlayersScript() const
@@ -81,6 +105,7 @@ bool SLMainAI::save(const ObjectAttributeRef& root) const
         AttributeRef(new IntegerAttribute("UpdateCount", static_cast<std::int32_t>(mLoop.getCount()))));
     section->addChild(AttributeRef(new BooleanAttribute("IsWar", mIsWar)));
     section->addChild(AttributeRef(new BooleanAttribute("IsInit", mIsInit)));
+    section->addChild(AttributeRef(new StringAttribute("Relationships", mainAIRelationshipsText(mRelationships))));
     root->addChild(AttributeRef(section));
     root->addChild(AttributeRef(new StringAttribute("PlayersScript", makePlayersScript())));
     root->addChild(AttributeRef(new BooleanAttribute("m_sl_rt_task_about_sonars_show", mSonarTaskShown)));
@@ -126,6 +151,7 @@ bool SLMainAI::load(const ObjectAttributeRef& root)
             context->setGlobal("sl_" + name + "_player", object);
     }
     setRelationship("USA", "Japan", "enemy");
+    loadRelationships(section);
     const ObjectAttributeRef players = getChildObject(root, "Players", false);
     for (const auto& [id, player] : mPlayers)
         if (!player->load(getChildObject(players, std::to_string(int(id)), false)))
@@ -134,4 +160,19 @@ bool SLMainAI::load(const ObjectAttributeRef& root)
             getChildAttribute<BooleanAttribute>(root, "m_sl_rt_task_about_sonars_show", false))
         mSonarTaskShown = sonar->readValue();
     return true;
+}
+
+// Relations a script set must survive the load; an older save without them
+// keeps the fixed enmity set above.
+void SLMainAI::loadRelationships(const ObjectAttributeRef& section)
+{
+    const SharedRef<StringAttribute> saved = getChildAttribute<StringAttribute>(section, "Relationships", false);
+    if (!saved)
+        return;
+    std::vector<std::uint8_t> table;
+    if (mainAIReadRelationships(saved->readValue(), mRelationships.size(), table))
+        mRelationships.swap(table);
+    else
+        logError("SLMainAI::load", "\"Relationships\" is not a table of " + std::to_string(int(mPlayerCount))
+                                      + " players: the fixed relations stay");
 }

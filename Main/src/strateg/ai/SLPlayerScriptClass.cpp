@@ -43,6 +43,7 @@ SLPlayerScriptClass::SLPlayerScriptClass(const ScriptContextRef& context) : Scri
     registerMethod("set_defeat_condition", &SLPlayerScriptClass::setDefeatConditionImpl);
     registerMethod("set_game_script", &SLPlayerScriptClass::setGameScriptImpl);
     registerMethod("get_id", &SLPlayerScriptClass::getIdImpl);
+    registerMethod("get_zones_count", &SLPlayerScriptClass::getZonesCountImpl);
     registerMethod("add_building", &SLPlayerScriptClass::addBuildingImpl);
     registerMethod("set_building_upgrade", &SLPlayerScriptClass::setBuildingUpgradeImpl);
     registerMethod("is_war", &SLPlayerScriptClass::isWarImpl);
@@ -98,6 +99,11 @@ bool SLPlayerScriptClass::setBuildingUpgradeImpl(LuaObject self, std::string kin
     scriptPlayerOf(self);
     SLBase* base = scriptBaseNamed(baseName);
     return base != nullptr && base->getBuilder().setUpgradeLevel(kind, level);
+}
+
+std::int32_t SLPlayerScriptClass::getZonesCountImpl(LuaObject self)
+{
+    return static_cast<std::int32_t>(scriptPlayerOf(self).getZones().size());
 }
 
 bool SLPlayerScriptClass::isWarImpl(LuaObject self)

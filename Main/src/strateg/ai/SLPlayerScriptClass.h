@@ -17,6 +17,7 @@ private:
     void setDefeatConditionImpl(LuaObject self, std::string function);
     void setGameScriptImpl(LuaObject self, std::string function);
     std::int32_t getIdImpl(LuaObject self);
+    std::int32_t getZonesCountImpl(LuaObject self);
     bool addBuildingImpl(LuaObject self, std::string kind, std::string device, std::int32_t count,
                          std::string baseName);
     bool setBuildingUpgradeImpl(LuaObject self, std::string kind, std::int32_t level, std::string baseName);

@@ -109,10 +109,15 @@ void SLPlayer::onZoneOwnerChanged(std::int32_t zoneId, std::uint8_t ownerId)
     {
         mEnemyZones.erase(zoneId);
         addZone(zoneId);
-        return;
     }
-    removeZone(zoneId);
-    mEnemyZones.insert(zoneId);
+    else
+    {
+        removeZone(zoneId);
+        mEnemyZones.insert(zoneId);
+    }
+    // A war can end on the spot, not only at midnight.
+    if (theSLMainAI != nullptr)
+        theSLMainAI->checkOnEnd();
 }
 
 std::int32_t SLPlayer::getMainBaseId() const

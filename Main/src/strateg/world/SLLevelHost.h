@@ -59,6 +59,13 @@ public:
         (void)text;
     }
 
+    // Hands the media layer's play list the track names of the configuration
+    // value at the path; nothing without a module.
+    virtual void setMusicPlaylist(const std::string& configPath) { (void)configPath; }
+    // The page the main menu opens when it is next shown ("Credits"); nothing
+    // without a module.
+    virtual void requestMainMenuPage(const std::string& page) { (void)page; }
+
     // The tutorial flags of the running mission; outside a mission every
     // operation does nothing and every read gives nil.
     virtual void setTutorialFlag(const std::string& name, bool value);

@@ -33,7 +33,7 @@ public:
     SLMessageManager(std::unique_ptr<SLMessageList> log, std::unique_ptr<SLMessageList> important);
     // Closes the important window and empties the log; clears
     // theSLMessageManager when it is this one.
-    ~SLMessageManager();
+    virtual ~SLMessageManager();
 
     // Fills the key's template with the two parameters, adds it and plays the
     // event's sound.
@@ -62,7 +62,8 @@ public:
     // A box with one OK button; `picture` empty for the default one.  Both
     // pause a running calendar first.
     void showModalMessage(const StringW& text, const std::string& picture);
-    void showEndMessage(const StringW& text);
+    // Its OK button runs "sl_close_end_message_btn()"; tests record the text.
+    virtual void showEndMessage(const StringW& text);
     bool isMessageBoxShown() const;
 
     // A click on the log with the event's modifier bits: a right-click runs

@@ -184,6 +184,8 @@ TEST(SLMainAI, saveLoadSaveGivesEqualTreesAndTheFixedPlayersScript)
         ai.createPlayer("USA");
         ai.createPlayer("Japan");
         ai.setMyPlayer("Japan");
+        // The relations are saved now: the campaign's script sets the enmity.
+        ai.setRelationship("USA", "Japan", "enemy");
         ai.beginWar();
         ai.getPlayer(0)->setGameScript("usa_daily");
         ai.getPlayer(1)->setDefeatCondition("japan_lost");
@@ -203,6 +205,43 @@ TEST(SLMainAI, saveLoadSaveGivesEqualTreesAndTheFixedPlayersScript)
     const ObjectAttributeRef second = makeObjectAttribute("Save");
     ASSERT_TRUE(loaded.save(second));
     EXPECT_EQ(treeText(first), treeText(second));
+}
+
+TEST(SLMainAI, relationsAScriptSetComeBackAfterALoad)
+{
+    SLAITestWorld world;
+    const ObjectAttributeRef first = makeObjectAttribute("Save");
+    {
+        SLMainAI ai;
+        ai.createPlayer("USA");
+        ai.createPlayer("Japan");
+        ai.setRelationship("usa", "japan", "ally");
+        ASSERT_TRUE(ai.save(first));
+    }
+    SLMainAI loaded;
+    ASSERT_TRUE(loaded.load(first));
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), relationshipTable(loaded));
+    const ObjectAttributeRef second = makeObjectAttribute("Save");
+    ASSERT_TRUE(loaded.save(second));
+    EXPECT_EQ(treeText(first), treeText(second));
+}
+
+TEST(SLMainAI, savedRelationsNotFittingThePlayersKeepTheFixedEnmity)
+{
+    const char* const texts[] = {"1_1_1_", "1_1_1_1_1_", "1_3_3_1_", "1_1_1_1", "1_-1_1_1_", "11_1_1_", "x"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        SLAITestWorld world;
+        SLMainAI ai;
+        const ObjectAttributeRef save =
+            savedCampaign("sl_usa_player = sl_create_player(\"usa\") sl_japan_player = sl_create_player(\"japan\") "
+                          "sl_set_relationship(\"USA\", \"Japan\", \"enemy\")");
+        getChildObject(save, "SLMainAI", false)->addChild(AttributeRef(new StringAttribute("Relationships", text)));
+        ASSERT_TRUE(ai.load(save));
+        EXPECT_EQ((std::vector<int>{1, 2, 2, 1}), relationshipTable(ai));
+        EXPECT_TRUE(world.env.log.contains("Relationships"));
+    }
 }
 
 TEST(SLMainAI, aPlayersScriptOfAnyOtherFormFailsTheLoadAndRunsNothing)
