@@ -14,7 +14,8 @@
 
 namespace
 {
-// Seven unit types: the formations' five, a destroyer (5) and a bomber (6).
+// Eight unit types: the formations' five, a destroyer (5), a bomber (6) and
+// a seaplane numbered past the count of types (9).
 // Japan may build a cruiser, a fighter, a tanker, a submarine and a
 // destroyer (which takes iron); its bomber is of 1944, and nobody builds a
 // transport.  Every unit lists 120 money: five of them cost 100 each, 500
@@ -29,16 +30,21 @@ const char* const PURCHASE_PARAMS =
     "<object name=\"Submarine\"><string name=\"Kind\" value=\"Ships\"/></object>"
     "<object name=\"Destroyer\"><integer name=\"Num\" value=\"5\"/><string name=\"Kind\" value=\"Ships\"/></object>"
     "<object name=\"Bomber\"><integer name=\"Num\" value=\"6\"/><string name=\"Kind\" value=\"Airplanes\"/></object>"
+    "<object name=\"Seaplane\"><integer name=\"Num\" value=\"9\"/><string name=\"Kind\" value=\"Airplanes\"/></object>"
     "</object>"
+    "<object name=\"UnitsByType\"><object name=\"9\"><object name=\"Seaplane\">"
+    "<string name=\"ChildTable\" value=\"Airplanes\"/></object></object></object>"
     "<object name=\"Ships\"><object name=\"Destroyer\"><integer name=\"Type\" value=\"5\"/>"
     "<object name=\"Prototype\"/></object></object>"
     "<object name=\"Airplanes\"><object name=\"Bomber\"><integer name=\"Type\" value=\"6\"/>"
-    "<integer name=\"Year\" value=\"44\"/><object name=\"Prototype\"/></object></object>"
+    "<integer name=\"Year\" value=\"44\"/><object name=\"Prototype\"/></object>"
+    "<object name=\"Seaplane\"><integer name=\"Type\" value=\"9\"/><object name=\"Prototype\"/></object></object>"
     "</object></root>";
 
 const char* const JAPAN_PRODUCTS[] = {"Ships.Cruiser.Prototype",   "Ships.Tanker.Prototype",
                                       "Ships.Sub.Prototype",       "Ships.Destroyer.Prototype",
-                                      "Airplanes.Fighter.Prototype", "Airplanes.Bomber.Prototype"};
+                                      "Airplanes.Fighter.Prototype", "Airplanes.Bomber.Prototype",
+                                      "Airplanes.Seaplane.Prototype"};
 
 struct PurchaseWorld : ProductionTestWorld
 {
@@ -124,7 +130,8 @@ TEST(SLEconomistPurchases, thePlanOrdersTheGreatestNeedItCanBuildInBatchesItsInc
     struct Case
     {
         const char* what;
-        // Cruiser, fighter, tanker, transport, submarine, destroyer, bomber.
+        // Cruiser, fighter, tanker, transport, submarine, destroyer, bomber,
+        // none, none, seaplane.
         std::vector<std::int32_t> profile;
         std::vector<std::string> childUnits;
         std::vector<std::string> rootUnits;
@@ -167,6 +174,8 @@ TEST(SLEconomistPurchases, thePlanOrdersTheGreatestNeedItCanBuildInBatchesItsInc
          {"Ships.Destroyer.Prototype 1"}},
         {"a short profile wants none of the other types", {0, 0, 0, 0, 1}, {"Airplanes.Fighter"}, {}, {}, rich, rich,
          {"Ships.Sub.Prototype 1"}},
+        {"a type numbered past the count of types", {0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, {"Airplanes.Seaplane"}, {},
+         {}, rich, rich, {"Airplanes.Seaplane.Prototype 2"}},
         {"units of child formations count", {3}, {"Ships.Cruiser", "Ships.Cruiser"}, {}, {}, rich, rich,
          {"Ships.Cruiser.Prototype 1"}},
         {"a root's own units do not", {3}, {}, {"Ships.Cruiser", "Ships.Cruiser"}, {}, rich, rich,
@@ -187,7 +196,8 @@ TEST(SLEconomistPurchases, thePlanOrdersTheGreatestNeedItCanBuildInBatchesItsInc
         world.setBalance(c.money, c.iron);
         japan.makePurchasePlan();
         EXPECT_EQ(c.expected, world.queue());
-        EXPECT_FALSE(world.world.env.log.contains("ERROR"));
+        for (const std::string& line : world.world.env.log.lines)
+            EXPECT_EQ(std::string::npos, line.find("ERROR")) << line;
     }
 }
 
