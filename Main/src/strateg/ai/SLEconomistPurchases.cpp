@@ -37,8 +37,8 @@ bool isUnitKind(const std::string& kind)
     return kind == "Ships" || kind == "Airplanes";
 }
 
-// A type number from the data counts only when the profile table has room
-// for it; anything else is a slip of the data, named once per plan.
+// A type number from the data counts only when the table has room for it;
+// anything else is a slip of the data, named in the log.
 void countType(std::vector<std::int32_t>& have, std::int32_t type, std::int32_t count, const std::string& what)
 {
     if (type >= 0 && std::size_t(type) < have.size())
