@@ -256,9 +256,14 @@ TEST(SLEconomistPurchases, profilesAreReadByTypeNumberAndAStrayEntryIsIgnored)
     EXPECT_TRUE(world.world.env.log.contains("SLEconomist::addWarProfile"));
     EXPECT_TRUE(world.world.env.log.contains("!!!"));
 
-    // A name that is no number stands for the first type.
-    japan.addWarProfile(SLEconomist::DEFENCE, profileNode("japan_D", {{"1", 4}, {"x", 6}}));
-    EXPECT_EQ((std::vector<std::int32_t>{6, 4}), japan.getWarProfile(SLEconomist::DEFENCE));
+    // A name that is no number stands for the first type; a negative one
+    // is outside; an entry that is no object wants nothing.
+    const ObjectAttributeRef odd = profileNode("japan_D", {{"1", 4}, {"x", 6}, {"-1", 9}});
+    odd->addChild(AttributeRef(new IntegerAttribute("2", 7)));
+    world.world.env.log.lines.clear();
+    japan.addWarProfile(SLEconomist::DEFENCE, odd);
+    EXPECT_EQ((std::vector<std::int32_t>{6, 4, 0, 0}), japan.getWarProfile(SLEconomist::DEFENCE));
+    EXPECT_TRUE(world.world.env.log.contains("!!! entry \"-1\""));
     EXPECT_TRUE(world.economist(0).getWarProfile(SLEconomist::DEFENCE).empty());
 }
 
