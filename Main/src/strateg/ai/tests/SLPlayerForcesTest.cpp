@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 TEST(SLPlayerForces, aFormationMadeOnABaseLiesThereCrewedAndFilledUp)
@@ -88,18 +89,18 @@ TEST(SLPlayerForces, foreignFormationsComeNearestFirstAndTheFlagsLeaveSomeOut)
     far.attachChild(&japanese(1.0f, 0.0f));
     world.placed(1.0f, 1.0f, 0).setPlayerId(0);
 
+    using Listed = std::vector<std::pair<float, SLFormation*>>;
     struct Case
     {
         bool offBaseOnly;
         bool notInBattleOnly;
-        std::vector<SLFormation*> order;
-        std::vector<float> distances;
+        Listed listed;
     };
     const Case cases[] = {
-        {false, false, {&onBase, &tied, &fighting, &far}, {50.0f, 50.0f, 100.0f, 200.0f}},
-        {true, false, {&tied, &fighting, &far}, {50.0f, 100.0f, 200.0f}},
-        {false, true, {&onBase, &tied, &far}, {50.0f, 50.0f, 200.0f}},
-        {true, true, {&tied, &far}, {50.0f, 200.0f}},
+        {false, false, Listed{{50.0f, &onBase}, {50.0f, &tied}, {100.0f, &fighting}, {200.0f, &far}}},
+        {true, false, Listed{{50.0f, &tied}, {100.0f, &fighting}, {200.0f, &far}}},
+        {false, true, Listed{{50.0f, &onBase}, {50.0f, &tied}, {200.0f, &far}}},
+        {true, true, Listed{{50.0f, &tied}, {200.0f, &far}}},
     };
     for (const Case& c : cases)
     {
@@ -108,14 +109,6 @@ TEST(SLPlayerForces, foreignFormationsComeNearestFirstAndTheFlagsLeaveSomeOut)
         std::multimap<float, SLFormation*> found;
         ai->getPlayer(0)->collectForeignFormations(Ogre::Vector2(0.0f, 0.0f), c.offBaseOnly, c.notInBattleOnly,
                                                    found);
-        std::vector<SLFormation*> order;
-        std::vector<float> distances;
-        for (const auto& [distance, formation] : found)
-        {
-            order.push_back(formation);
-            distances.push_back(distance);
-        }
-        EXPECT_EQ(c.order, order);
-        EXPECT_EQ(c.distances, distances);
+        EXPECT_EQ(c.listed, Listed(found.begin(), found.end()));
     }
 }

@@ -137,8 +137,8 @@ TEST(SLPlayerZones, aNewMainZoneTakesTheFormationsWithoutUnitsAlongAndLeavesTheO
     struct Case
     {
         const char* what;
-        const SLFormation& formation;
-        const SLBase& base;
+        SLFormation& formation;
+        SLBase& base;
     };
     const Case cases[] = {
         {"a formation with units stays", manned, oldMain},
@@ -149,7 +149,7 @@ TEST(SLPlayerZones, aNewMainZoneTakesTheFormationsWithoutUnitsAlongAndLeavesTheO
     {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.base.getId(), c.formation.getBaseId());
-        EXPECT_TRUE(const_cast<SLBase&>(c.base).getFormations().contains(const_cast<SLFormation*>(&c.formation)));
+        EXPECT_TRUE(c.base.getFormations().contains(&c.formation));
     }
     EXPECT_EQ(1u, oldMain.getFormations().size());
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -38,16 +39,13 @@ TEST(SLStrategistQueries, foreignBasesComeBySquaredDistance)
         SCOPED_TRACE(int(c.player));
         std::multimap<float, SLBase*> found;
         formationTestForces(*world.ai, c.player).collectForeignBases(Ogre::Vector2(0.0f, 100.0f), found);
-        std::vector<SLBase*> order;
-        std::vector<float> keys;
-        for (const auto& [key, base] : found)
+        const std::vector<std::pair<float, SLBase*>> listed(found.begin(), found.end());
+        ASSERT_EQ(c.order.size(), listed.size());
+        for (std::size_t k = 0; k < listed.size(); ++k)
         {
-            order.push_back(base);
-            keys.push_back(key);
+            EXPECT_EQ(c.order[k], listed[k].second);
+            EXPECT_FLOAT_EQ(Ogre::Vector2(0.0f, 100.0f).squaredDistance(c.order[k]->getPosition()), listed[k].first);
         }
-        EXPECT_EQ(c.order, order);
-        for (std::size_t k = 0; k < order.size(); ++k)
-            EXPECT_FLOAT_EQ(Ogre::Vector2(0.0f, 100.0f).squaredDistance(order[k]->getPosition()), keys[k]);
     }
 }
 

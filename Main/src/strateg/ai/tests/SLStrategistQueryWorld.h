@@ -29,12 +29,7 @@ struct QueryWorld : CargoWorld
     void siteAt(std::int32_t zoneId, float x, float y)
     {
         const std::string name = "Site" + std::to_string(zoneId);
-        float longitude = 0.0f;
-        float latitude = 0.0f;
-        map->mapToGeo(Ogre::Vector2(x, y), longitude, latitude);
-        const ObjectAttributeRef config = getChildObject(node("Bases"), name, true);
-        writeChildValue<FloatAttribute>(config, "Longitude", longitude);
-        writeChildValue<FloatAttribute>(config, "Latitude", latitude);
+        baseConfigAt(name, x, y);
         writeChildValue<StringAttribute>(zones->getZone(zoneId)->getConfig(), "Base", name);
     }
     // Zone drawings centred at the given x (all at y 100), by zone id.
