@@ -15,6 +15,7 @@
 #include "SLZoneManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -60,6 +61,11 @@ void SLPlayer::moveEmptyFormations(std::int32_t fromBaseId, std::int32_t toBaseI
 
 void SLPlayer::changeZonesResource(const std::string& resource, float percent)
 {
+    if (!std::isfinite(percent))
+    {
+        logError("SLPlayer::changeZonesResource", "the change of '" + resource + "' is no number");
+        return;
+    }
     const float factor = 1.0f + std::max(percent, -100.0f) / 100.0f;
     for (std::int32_t zoneId : mZones)
     {

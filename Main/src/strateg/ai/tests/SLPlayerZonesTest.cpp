@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -163,7 +165,8 @@ TEST(SLPlayerZones, changeZonesResourceScalesTheOwnedZonesWithoutGoingBelowZero)
         float factor;
     };
     const Case cases[] = {{"Money", -150.0f, 0.0f}, {"Money", -100.0f, 0.0f}, {"Money", 10.0f, 1.1f},
-                          {"Iron", -25.0f, 0.75f}, {"Nothing", 10.0f, 1.0f}};
+                          {"Iron", -25.0f, 0.75f}, {"Nothing", 10.0f, 1.0f},
+                          {"Money", std::numeric_limits<float>::quiet_NaN(), 1.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.resource) + " " + std::to_string(c.percent));
@@ -179,11 +182,12 @@ TEST(SLPlayerZones, changeZonesResourceScalesTheOwnedZonesWithoutGoingBelowZero)
         for (const std::shared_ptr<SLZone>& zone : world.zones->getZones())
         {
             const bool owned = usa.getZones().count(zone->getId()) != 0;
-            const bool changed = owned && std::string(c.resource) != "Nothing";
+            const bool changed = owned && std::string(c.resource) != "Nothing" && !std::isnan(c.percent);
             EXPECT_FLOAT_EQ(changed ? 40.0f * c.factor : 40.0f,
                             zone->getResource(changed ? c.resource : "Money")) << zone->getId();
         }
         EXPECT_EQ(std::string(c.resource) == "Nothing", world.env.log.contains("no resource 'Nothing'"));
+        EXPECT_EQ(std::isnan(c.percent), world.env.log.contains("is no number"));
     }
 }
 
