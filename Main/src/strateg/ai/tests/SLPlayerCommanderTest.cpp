@@ -178,3 +178,33 @@ TEST(SLPlayerCommander, aCleverCommanderReportsUnseenEnemiesEvery40000Minutes)
         EXPECT_FLOAT_EQ(100.0f, handler->y);
     }
 }
+
+TEST(SLPlayerCommander, aGarbledCommanderEntryLoadsNoneAndSaysWhy)
+{
+    struct Case
+    {
+        const char* what;
+        AttributeRef entry;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a number", AttributeRef(new IntegerAttribute("GeneralCommander", 7)), "attribute 'GeneralCommander' is"},
+        {"an empty name", AttributeRef(new StringAttribute("GeneralCommander", "")), "general commander ''"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CommanderWorld world;
+        SLPlayer& usa = world.usaPlayer();
+        usa.appointGeneralCommander(&world.person("Spruance"));
+        const ObjectAttributeRef players = makeObjectAttribute("Players");
+        usa.save(players);
+        const ObjectAttributeRef section = getChildObject(players, "0", false);
+        section->removeChild("GeneralCommander");
+        section->addChild(c.entry);
+        SLPlayer& loaded = *world.ai->getPlayer(1);
+        EXPECT_TRUE(loaded.load(section));
+        EXPECT_EQ(nullptr, loaded.getGeneralCommander());
+        EXPECT_TRUE(world.env.log.contains(c.logged));
+    }
+}
