@@ -209,13 +209,22 @@ bool CWaterCoastManager::loadCoastLineFromCache(const std::string& fileName, std
     strip.clear();
     const std::string path = cachePath(fileName);
     MappedFile file;
-    if (!file.open(path, MappedFile::MF_READ))
-        return false;
-    const std::uint32_t size = file.size();
-    const std::uint8_t* bytes = size > 0 ? file.mapView(0) : nullptr;
     CoastCacheContent content;
-    const CoastCacheRead read = bytes != nullptr ? decodeCoastCache(bytes, size, key, content) : CoastCacheRead::BROKEN;
-    file.close();
+    CoastCacheRead read = CoastCacheRead::BROKEN;
+    if (file.open(path, MappedFile::MF_READ))
+    {
+        const std::uint8_t* bytes = file.mapView(0);
+        if (bytes != nullptr)
+            read = decodeCoastCache(bytes, file.size(), key, content);
+        file.close();
+    }
+    else
+    {
+        // An empty file cannot be mapped; it is a cache cut short, not a missing one.
+        std::error_code error;
+        if (std::filesystem::file_size(path, error) != 0 || error)
+            return false;
+    }
     if (read == CoastCacheRead::OTHER_KEY)
         return false;
     if (read == CoastCacheRead::BROKEN)
@@ -310,13 +319,15 @@ bool CWaterCoastManager::generateFromFile(const std::string& name, const CoastFi
 bool CWaterCoastManager::createCoastLineFromFile(const std::string& name)
 {
     static const char* const FUNCTION = "CWaterCoastManager::createCoastLineFromFile";
-    Ogre::Camera* camera = cameraOr(nullptr);
-    mPiece->update(camera, true);
     const std::string resource =
         name.compare(0, RESOURCE_PREFIX.size(), RESOURCE_PREFIX) == 0 ? name.substr(RESOURCE_PREFIX.size()) : name;
     const Ogre::DataStreamPtr stream = OgreExt::findCommonResourceData(resource);
     if (!stream || !mPiece->heightMap)
         return false;
+    // The rays below need the whole piece built; a map without a coast file
+    // keeps the first updates that attach every patch.
+    Ogre::Camera* camera = cameraOr(nullptr);
+    mPiece->update(camera, true);
     std::string text;
     try
     {

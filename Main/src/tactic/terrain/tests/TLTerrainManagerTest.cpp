@@ -289,7 +289,7 @@ TEST_F(TLTerrainManagerTest, updateCullsWithTheHostsCamera)
             count += patch->attached ? 1 : 0;
         return count;
     };
-    manager->update();
+    // The piece's own update and its coast's use up the two that attach everything.
     manager->update();
     EXPECT_EQ(16, attached());
     manager->update();   // looking away from the map
