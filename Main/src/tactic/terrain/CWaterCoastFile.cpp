@@ -77,21 +77,6 @@ std::vector<Ogre::Vector3> simplified(const std::vector<Ogre::Vector3>& points)
     return result;
 }
 
-CoastVertex stripVertex(const Ogre::Vector3& position, float u, float v)
-{
-    CoastVertex vertex;
-    vertex.x = position.x;
-    vertex.y = position.y;
-    vertex.z = position.z;
-    vertex.u = u;
-    vertex.v = v;
-    return vertex;
-}
-
-Ogre::Vector3 positionOf(const CoastVertex& vertex)
-{
-    return Ogre::Vector3(vertex.x, vertex.y, vertex.z);
-}
 }
 
 std::optional<float> CWaterCoastManager::groundUnder(const Ogre::Vector3& point) const
@@ -156,13 +141,13 @@ void CWaterCoastManager::addCoastPolyline(const std::vector<Ogre::Vector3>& poin
         const float v0 = along / TEXTURE_LENGTH;
         const float v1 = (along + length) / TEXTURE_LENGTH;
         CoastVertex quad[6] = {
-            stripVertex(l + STRIP_HALF_WIDTH * t, 0.0f, v0), stripVertex(m + STRIP_HALF_WIDTH * u, 0.0f, v1),
-            stripVertex(l - STRIP_HALF_WIDTH * t, 1.0f, v0), stripVertex(l - STRIP_HALF_WIDTH * t, 1.0f, v0),
-            stripVertex(m + STRIP_HALF_WIDTH * u, 0.0f, v1), stripVertex(m - STRIP_HALF_WIDTH * u, 1.0f, v1)};
+            makeCoastVertex(l + STRIP_HALF_WIDTH * t, 0.0f, v0), makeCoastVertex(m + STRIP_HALF_WIDTH * u, 0.0f, v1),
+            makeCoastVertex(l - STRIP_HALF_WIDTH * t, 1.0f, v0), makeCoastVertex(l - STRIP_HALF_WIDTH * t, 1.0f, v0),
+            makeCoastVertex(m + STRIP_HALF_WIDTH * u, 0.0f, v1), makeCoastVertex(m - STRIP_HALF_WIDTH * u, 1.0f, v1)};
         bool onLand = true;
         for (CoastVertex& vertex : quad)
         {
-            Ogre::Vector3 position = positionOf(vertex);
+            Ogre::Vector3 position = coastVertexPosition(vertex);
             snapToTerrain(position);
             vertex.y = position.y;
             onLand = onLand && vertex.y > LAND_HEIGHT;
@@ -174,8 +159,8 @@ void CWaterCoastManager::addCoastPolyline(const std::vector<Ogre::Vector3>& poin
         strip.insert(strip.end(), quad, quad + 6);
         previousCross = u;
         mDirections.push_back(horizontal(l - m).normalisedCopy());
-        Ogre::Vector3 e = positionOf(quad[0]);
-        Ogre::Vector3 f = positionOf(quad[2]);
+        Ogre::Vector3 e = coastVertexPosition(quad[0]);
+        Ogre::Vector3 f = coastVertexPosition(quad[2]);
         const bool seaOnTheLeft = e.y < f.y;
         e.y = SNAP_HEIGHT;
         f.y = SNAP_HEIGHT;

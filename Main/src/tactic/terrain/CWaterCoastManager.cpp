@@ -214,7 +214,7 @@ void CWaterCoastManager::buildCoastLine(Ogre::Camera* camera)
     Ogre::AxisAlignedBox box;
     for (CoastVertex& vertex : raised)
     {
-        box.merge(Ogre::Vector3(vertex.x, vertex.y, vertex.z));
+        box.merge(coastVertexPosition(vertex));
         vertex.y += 0.1f;
     }
     const Ogre::HardwareVertexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
@@ -237,11 +237,7 @@ void CWaterCoastManager::buildCoastLine(Ogre::Camera* camera)
 
 void CWaterCoastManager::destroyCoastLine()
 {
-    if (!mCoastLine)
-        return;
-    if (mCoastLine->isAttached())
-        mCoastLine->detachFromParent();
-    mCoastLine.reset();
+    detachAndDelete(mCoastLine);
 }
 
 void CWaterCoastManager::update(Ogre::Camera* camera)

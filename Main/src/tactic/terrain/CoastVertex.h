@@ -1,5 +1,7 @@
 #pragma once
 
+#include <OgreVector.h>
+
 #include <cstdint>
 
 namespace Ogre
@@ -20,6 +22,23 @@ struct CoastVertex
     float v = 0.0f;
 };
 static_assert(sizeof(CoastVertex) == 24, "the coast cache and the vertex buffers hold 24-byte records");
+
+// Opaque white, as strips and waves are made before they are tinted.
+inline CoastVertex makeCoastVertex(const Ogre::Vector3& position, float u, float v)
+{
+    CoastVertex vertex;
+    vertex.x = position.x;
+    vertex.y = position.y;
+    vertex.z = position.z;
+    vertex.u = u;
+    vertex.v = v;
+    return vertex;
+}
+
+inline Ogre::Vector3 coastVertexPosition(const CoastVertex& vertex)
+{
+    return Ogre::Vector3(vertex.x, vertex.y, vertex.z);
+}
 
 // Position, packed colour and texture set 0 in buffer source 0, at the
 // offsets of CoastVertex.

@@ -3,28 +3,17 @@
 #include "Log.h"
 #include "QMCC.h"
 #include "TLSimpleRenderable.h"
+#include "OgreExt/MaterialUnits.h"
 
 #include <OgreHardwareBufferManager.h>
 #include <OgreMaterialManager.h>
-#include <OgrePass.h>
 #include <OgreSceneNode.h>
-#include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 
 namespace
 {
 const Ogre::uint8 WAVE_QUEUE = 30;
 
-CoastVertex vertexAt(const Ogre::Vector3& position, float u, float v)
-{
-    CoastVertex vertex;
-    vertex.x = position.x;
-    vertex.y = position.y;
-    vertex.z = position.z;
-    vertex.u = u;
-    vertex.v = v;
-    return vertex;
-}
 }
 
 CoastWave::CoastWave(Ogre::SceneNode* node) : mVertexData(new Ogre::VertexData()), mNode(node)
@@ -47,12 +36,12 @@ void CoastWave::init(const std::string& materialName, const Ogre::Vector3& shore
     mSpeed = speed;
     mTimer = 0.0f;
     const Ogre::Vector3 n = direction.normalisedCopy() * (width / 2.0f);
-    mVertices[0] = vertexAt(seaward + n, 0.0f, 0.0f);
-    mVertices[1] = vertexAt(seaward - n, 1.0f, 0.0f);
-    mVertices[2] = vertexAt(shore + n, 0.0f, 1.0f);
-    mVertices[3] = vertexAt(shore + n, 0.0f, 1.0f);
-    mVertices[4] = vertexAt(seaward - n, 1.0f, 0.0f);
-    mVertices[5] = vertexAt(shore - n, 1.0f, 1.0f);
+    mVertices[0] = makeCoastVertex(seaward + n, 0.0f, 0.0f);
+    mVertices[1] = makeCoastVertex(seaward - n, 1.0f, 0.0f);
+    mVertices[2] = makeCoastVertex(shore + n, 0.0f, 1.0f);
+    mVertices[3] = makeCoastVertex(shore + n, 0.0f, 1.0f);
+    mVertices[4] = makeCoastVertex(seaward - n, 1.0f, 0.0f);
+    mVertices[5] = makeCoastVertex(shore - n, 1.0f, 1.0f);
 }
 
 void CoastWave::update()
@@ -72,7 +61,7 @@ void CoastWave::update()
     if (!mRenderable)
         return;
     mTimer += mSpeed;
-    Ogre::TextureUnitState* unit = frameUnit();
+    Ogre::TextureUnitState* unit = OgreExt::firstTextureUnit(mRenderable->getMaterial());
     const unsigned frames = unit != nullptr ? unit->getNumFrames() : 0;
     const unsigned frame = unsigned(mTimer);
     // The engine refuses a frame past the last one.
@@ -80,18 +69,6 @@ void CoastWave::update()
         unit->setCurrentFrame(frame);
     if (frames == 0 || mTimer >= float(frames) - 1.0f)
         mFinished = true;
-}
-
-Ogre::TextureUnitState* CoastWave::frameUnit() const
-{
-    const Ogre::MaterialPtr& material = mRenderable->getMaterial();
-    if (!material || material->getNumTechniques() == 0)
-        return nullptr;
-    Ogre::Technique* technique = material->getTechnique(0);
-    if (technique->getNumPasses() == 0)
-        return nullptr;
-    Ogre::Pass* pass = technique->getPass(0);
-    return pass->getNumTextureUnitStates() == 0 ? nullptr : pass->getTextureUnitState(0);
 }
 
 bool CoastWave::createRenderable()
@@ -109,13 +86,13 @@ bool CoastWave::createRenderable()
     buffer->writeData(0, sizeof mVertices, mVertices, true);
     Ogre::AxisAlignedBox box;
     for (const CoastVertex& vertex : mVertices)
-        box.merge(Ogre::Vector3(vertex.x, vertex.y, vertex.z));
+        box.merge(coastVertexPosition(vertex));
     mVertexData->vertexBufferBinding->setBinding(0, buffer);
 
     mRenderable.reset(new TLSimpleRenderable());
     // Every wave plays its own frames, so it draws with a copy that goes with it.
     mRenderable->setMaterial(material->clone(QMCC::makeUniqueNumberedName()));
-    Ogre::TextureUnitState* unit = frameUnit();
+    Ogre::TextureUnitState* unit = OgreExt::firstTextureUnit(mRenderable->getMaterial());
     if (unit != nullptr && unit->getNumFrames() > 1)
         unit->setCurrentFrame(1);
     mRenderable->setRenderQueueGroup(WAVE_QUEUE);
@@ -131,9 +108,5 @@ bool CoastWave::createRenderable()
 
 void CoastWave::destroyRenderable()
 {
-    if (!mRenderable)
-        return;
-    if (mRenderable->isAttached())
-        mRenderable->detachFromParent();
-    mRenderable.reset();
+    detachAndDelete(mRenderable);
 }

@@ -12,7 +12,6 @@ class TLSimpleRenderable;
 namespace Ogre
 {
 class SceneNode;
-class TextureUnitState;
 class VertexData;
 }
 
@@ -46,8 +45,6 @@ public:
     const CoastVertex& getVertex(int index) const { return mVertices[index]; }
 
 private:
-    // The animated unit of the drawn material, or null when it has none.
-    Ogre::TextureUnitState* frameUnit() const;
     void destroyRenderable();
 
     bool mFinished = true;
