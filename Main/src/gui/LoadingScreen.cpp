@@ -4,6 +4,7 @@
 #include "OverlayAccess.h"
 #include "ProgressBar.h"
 #include "TacticLevelAccess.h"
+#include "OgreExt/MaterialUnits.h"
 
 #include <OgreExt/EngineCodes.h>
 #include <OgreExt/GuiElement.h>

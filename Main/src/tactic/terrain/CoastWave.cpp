@@ -77,7 +77,11 @@ bool CoastWave::createRenderable()
     const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(mMaterialName);
     if (!material)
     {
-        logError("CoastWave::createRenderable", "Material '" + mMaterialName + "' does not exist; no wave is drawn.");
+        // Waves start every few frames: one line says it.
+        static bool logged = false;
+        if (!logged)
+            logError("CoastWave::createRenderable", "Material '" + mMaterialName + "' does not exist; no wave is drawn.");
+        logged = true;
         mFinished = true;
         return false;
     }

@@ -376,3 +376,16 @@ TEST_F(CWaterCoastUpdateTest, distanceToTheCoastReadsTheVisiblePointsOrEveryThir
     // 5 from the third point, which is skipped; 95 from the fourth.
     EXPECT_FLOAT_EQ(95.0f, manager.getDistanceToCoast({0, 0, 205}));
 }
+
+TEST_F(CWaterCoastUpdateTest, wavesWithoutTheirMaterialEndUndrawnAndSayItOnce)
+{
+    Ogre::MaterialManager::getSingleton().remove("WaterWaveMaterial", "General");
+    CWaterCoastManager& manager = coastAhead(0.00001f);
+    for (int k = 0; k < 3; ++k)
+        manager.spawnWave({0, 0.2f, -40}, {0, 0.2f, -60}, {1, 0, 0});
+    for (int frame = 0; frame < 11; ++frame)
+        manager.update(nullptr);
+    EXPECT_TRUE(manager.getWaves().empty());
+    EXPECT_EQ(0u, manager.getWaveNode()->numAttachedObjects());
+    EXPECT_LE(log.count("Material 'WaterWaveMaterial' does not exist"), 1);
+}
