@@ -7,6 +7,7 @@
 #include "TLTerrainHost.h"
 #include "TLTerrainManager.h"
 
+#include <OgreImage.h>
 #include <OgreMaterialManager.h>
 
 #include <gtest/gtest.h>
@@ -42,13 +43,16 @@ bool inside(const GuiTestWindow& window, const std::pair<int, int>& pixel)
     return pixel.first > 2 && pixel.first < window.width() - 2 && pixel.second > 2 && pixel.second < window.height() - 2;
 }
 
-// The colour at the middle of each generated wave frame.
+// The colour at the middle of each wave frame, as its picture holds it.
 std::vector<Ogre::ColourValue> waveFrameColours()
 {
     std::vector<Ogre::ColourValue> colours;
     for (int k = 0; k < 8; ++k)
-        colours.emplace_back(float(std::min(255, 170 + 10 * k)) / 255.0f, float(std::min(255, 205 + 6 * k)) / 255.0f,
-                             float(std::min(255, 230 + 3 * k)) / 255.0f);
+    {
+        Ogre::Image frame;
+        frame.load("wave_" + std::to_string(k) + ".png", "General");
+        colours.push_back(frame.getColourAt(frame.getWidth() / 2, frame.getHeight() / 2, 0));
+    }
     return colours;
 }
 
