@@ -2,8 +2,12 @@
 // map as PNG files, so that the sample battle has ground without committing
 // binary images.  The island is defined over the unit square: the 256 and 512
 // maps are the same island at two resolutions.  It also writes the round dot
-// that dotted area borders are drawn with, the other generated image of the
-// sample battle.
+// that dotted area borders are drawn with and the eight frames of the waves
+// that roll onto the beach, the other generated images of the sample battle.
+//
+// terrainsamples --coast <file>: writes the island's hand-drawn coast (a text
+// file, kept in data/), traced from the same definition so that the coast
+// and the heightmaps agree.
 
 #include <zlib.h>
 
@@ -146,11 +150,74 @@ std::vector<unsigned char> roundDot(int size)
     return pixels;
 }
 
+// Frame k of the wave that rolls from the sea (v = 0) to the shore (v = 1):
+// foam that brightens as the wave breaks, opaque over the middle of the quad
+// and fading towards its edges.
+std::vector<unsigned char> waveFrame(int size, int k)
+{
+    std::vector<unsigned char> pixels;
+    const auto ramp = [](float t) { return std::clamp(std::min(t, 1.0f - t) / 0.2f, 0.0f, 1.0f); };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float u = (float(x) + 0.5f) / float(size);
+            const float v = (float(y) + 0.5f) / float(size);
+            pixels.push_back(static_cast<unsigned char>(std::min(255, 170 + 10 * k)));
+            pixels.push_back(static_cast<unsigned char>(std::min(255, 205 + 6 * k)));
+            pixels.push_back(static_cast<unsigned char>(std::min(255, 230 + 3 * k)));
+            pixels.push_back(static_cast<unsigned char>(std::lround(ramp(u) * ramp(v) * 255.0f)));
+        }
+    return pixels;
+}
+
+// The sample battle sinks the map by 20 units and makes sample 255 400 units
+// high: the sea meets the island where a sample is 20 × 255 / 400 high, on
+// the slope below 0.32 of the map's width from its centre.
+float shoreRadius()
+{
+    const float seaLevel = 20.0f * 255.0f / 400.0f;
+    return 0.32f - (seaLevel - 12.0f) / 88.0f * 0.06f;
+}
+
+// Two polylines, the northern and the southern half of the shore, meeting at
+// their ends; points about 40 units apart on the sample battle's 8000-unit map.
+bool writeCoast(const std::string& path)
+{
+    const int size = 256;
+    const float scale = 1000.0f;
+    const float radius = shoreRadius();
+    const int points = int(std::lround(3.14159265f * radius * 8000.0f / 40.0f));
+    std::ofstream out(path);
+    out << "1\n2 " << scale << "\n";
+    const char* const names[] = {"north", "south"};
+    for (int half = 0; half < 2; ++half)
+    {
+        out << names[half] << ' ' << points + 1 << "\n";
+        for (int i = 0; i <= points; ++i)
+        {
+            const float angle = 3.14159265f * (float(half) + float(i) / float(points));
+            // Sample i is the island at u = (i + 0.5) / size, and lies at map position i.
+            const float u = 0.5f + radius * std::cos(angle);
+            const float v = 0.5f - radius * std::sin(angle);
+            out << (u * float(size) - 0.5f) * scale / float(size) << ' ' << (v * float(size) - 0.5f) * scale / float(size)
+                << " 0\n";
+        }
+    }
+    return bool(out);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--coast")
+    {
+        if (writeCoast(argv[2]))
+            return 0;
+        std::fprintf(stderr, "terrainsamples: cannot write '%s'\n", argv[2]);
+        return 1;
+    }
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: terrainsamples <output folder>\n");
+        std::fprintf(stderr, "usage: terrainsamples <output folder>\n       terrainsamples --coast <file>\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -161,6 +228,8 @@ int main(int argc, char** argv)
     heightMap(512, gray, colour);
     ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
+    for (int k = 0; k < 8; ++k)
+        ok = ok && writePng(folder + "/wave_" + std::to_string(k) + ".png", 64, 4, waveFrame(64, k));
     if (!ok)
     {
         std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());

@@ -4,6 +4,7 @@
 #include "OverlayAccess.h"
 #include "ProgressBar.h"
 #include "TacticLevelAccess.h"
+#include "OgreExt/MaterialUnits.h"
 
 #include <OgreExt/EngineCodes.h>
 #include <OgreExt/GuiElement.h>
@@ -33,17 +34,6 @@ std::vector<std::string> gBackgrounds;
 int gLoadingTextCount = -1;
 bool gCacheMode = false;
 
-Ogre::TextureUnitState* firstTextureUnit(const Ogre::MaterialPtr& material)
-{
-    if (!material || material->getNumTechniques() == 0)
-        return nullptr;
-    Ogre::Technique* technique = material->getTechnique(0);
-    if (technique->getNumPasses() == 0)
-        return nullptr;
-    Ogre::Pass* pass = technique->getPass(0);
-    return pass->getNumTextureUnitStates() == 0 ? nullptr : pass->getTextureUnitState(0);
-}
-
 void showBackground(Ogre::OverlayElement* back, const std::string& materialName, const std::string& pictureName)
 {
     if (gBackgrounds.empty())
@@ -55,7 +45,7 @@ void showBackground(Ogre::OverlayElement* back, const std::string& materialName,
         picture = gBackgrounds[std::size_t(std::rand()) % gBackgrounds.size()];
     else if (std::find(gBackgrounds.begin(), gBackgrounds.end(), picture) == gBackgrounds.end())
         gBackgrounds.push_back(picture);
-    Ogre::TextureUnitState* unit = firstTextureUnit(back->getMaterial());
+    Ogre::TextureUnitState* unit = OgreExt::firstTextureUnit(back->getMaterial());
     if (!unit)
     {
         logWarning("showSplashScreen", "material '" + materialName + "' has no texture unit for '" + picture + "'");
@@ -136,7 +126,7 @@ void hideSplashScreen()
     hideOverlayByName(SPLASH_OVERLAY);
     // The picture is large: it leaves memory with the screen.
     if (Ogre::OverlayElement* back = findOverlayElement(SPLASH_BACK))
-        if (Ogre::TextureUnitState* unit = firstTextureUnit(back->getMaterial()))
+        if (Ogre::TextureUnitState* unit = OgreExt::firstTextureUnit(back->getMaterial()))
             if (!unit->getTextureName().empty())
                 Ogre::TextureManager::getSingleton().unload(unit->getTextureName(),
                                                            Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);

@@ -312,7 +312,7 @@ public:
     // Each builder logs a missing (null) section and builds nothing of it.
     void createLight(const ObjectAttributeRef& section);
     void createFog(const ObjectAttributeRef& section);
-    const Ogre::ColourValue& getAmbientLight() const { return mAmbientLight; }
+    const Ogre::ColourValue& getAmbientLight() const override { return mAmbientLight; }
     const Ogre::ColourValue& getDiffuseLight() const { return mDiffuseLight; }
     const Ogre::Vector3& getLightDirection() const { return mLightDirection; }
     const Ogre::Vector3& getReflectedLightDirection() const { return mReflectedLightDirection; }

@@ -45,3 +45,10 @@ Ogre::Real TLSimpleRenderable::getSquaredViewDepth(const Ogre::Camera* camera) c
         return camera->getDerivedPosition().squaredLength();
     return camera->getDerivedPosition().squaredDistance(mParentNode->_getDerivedPosition());
 }
+
+void detachAndDelete(std::unique_ptr<TLSimpleRenderable>& renderable)
+{
+    if (renderable && renderable->isAttached())
+        renderable->detachFromParent();
+    renderable.reset();
+}

@@ -2,6 +2,8 @@
 
 #include <OgreSimpleRenderable.h>
 
+#include <memory>
+
 // A movable object that draws one render operation with its own queue
 // priority: the patches of the height-map terrain draw through it, the coast
 // strips and waves will too.  An empty operation is never queued, so a patch
@@ -32,3 +34,6 @@ private:
     bool mOwnMaterial = true;
     int mRenderPriority = 100;
 };
+
+// Takes the renderable off the node it hangs on, then deletes it.
+void detachAndDelete(std::unique_ptr<TLSimpleRenderable>& renderable);

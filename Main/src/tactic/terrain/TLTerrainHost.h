@@ -2,16 +2,20 @@
 
 #include "Attribute.h"
 
+#include <OgreColourValue.h>
+
 #include <string>
 
 namespace Ogre
 {
 class Camera;
+class SceneNode;
 }
 class TLTerrainPiece;
 
 // What the tactical level lends its terrain: the main camera, which culls
-// the patches when an update names no camera, and the configuration; and
+// the patches when an update names no camera, the configuration, the ambient
+// light and the node the coast's waves hang on; and
 // what it hears of the terrain, so that the AI path grid, which lives above
 // the terrain, follows the pieces.
 class TLTerrainHost
@@ -27,4 +31,8 @@ public:
     virtual void onTerrainPieceAdded(const TLTerrainPiece* /*piece*/, int /*pathMapSize*/) const {}
     // The terrain manager is going, with every piece.
     virtual void onTerrainDestroyed() const {}
+    // The light the coast line is tinted with.
+    virtual const Ogre::ColourValue& getAmbientLight() const { return Ogre::ColourValue::White; }
+    // Where the coast's waves hang; null hangs them under the terrain's own node.
+    virtual Ogre::SceneNode* getUnitRoot() const { return nullptr; }
 };

@@ -12,6 +12,8 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreString.h>
+#include <OgreStringVector.h>
 
 #include <string>
 
@@ -37,6 +39,19 @@ HeightMapHeader readHeightMapFileHeader(const std::string& heightMapName)
     unsigned char bytes[HeightMapHeader::BYTES_NEEDED] = {};
     const std::size_t size = stream ? stream->read(bytes, sizeof bytes) : 0;
     return HeightMapHeader::read(bytes, size, heightMapName);
+}
+
+// The map's hand-drawn coast is named like its heightmap with the last
+// extension "coast" (maps/isle.png: maps/isle.coast); a name without a dot has none.
+std::string coastFileName(const std::string& heightMapName)
+{
+    const Ogre::StringVector parts = Ogre::StringUtil::split(heightMapName, ".");
+    if (parts.size() < 2)
+        return std::string();
+    std::string name;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        name += parts[i] + ".";
+    return name + "coast";
 }
 
 // A missing key, or one that is not a boolean, leaves the landscape on.
@@ -145,7 +160,12 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     node->attachObject(mesh.get());
     mesh->setCastShadows(false);
     TLTerrainPiece* piece = mesh.release();
-    mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(piece)));
+    CWaterCoastManager* coast = new CWaterCoastManager(piece, mHost, mParentNode, mShowCoast);
+    mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(piece, coast)));
+    coast->createCoastLineFromHeightMap();
+    const std::string coastFile = coastFileName(heightMapName);
+    if (!coastFile.empty())
+        coast->createCoastLineFromFile("res:\\" + coastFile);
     if (mHost != nullptr)
         mHost->onTerrainPieceAdded(piece, pathMapSize);
     loadTimer.report("Loading roamMesh: ");
@@ -235,11 +255,17 @@ TLTerrainPiece* TLTerrainManager::findPiece(const std::string& name) const
 void TLTerrainManager::update()
 {
     for (const SharedRef<TLTerrainEntry>& entry : mEntries)
+    {
         entry->piece->update(nullptr, false);
+        if (entry->coast != nullptr)
+            entry->coast->update(nullptr);
+    }
 }
 
 void TLTerrainManager::showCoast(bool show)
 {
-    // No entry has a coast yet; the switch is kept for the coasts to come.
+    for (const SharedRef<TLTerrainEntry>& entry : mEntries)
+        if (entry->coast != nullptr)
+            entry->coast->setEnabled(show);
     mShowCoast = show;
 }

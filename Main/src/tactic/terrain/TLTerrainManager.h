@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CWaterCoastManager.h"
 #include "SharedRef.h"
 #include "TLTerrainPiece.h"
 
@@ -17,17 +18,25 @@ namespace Ogre
 class SceneNode;
 }
 
-// One piece of the battle's ground with what belongs to it.  Held only through
-// SharedRef; the last reference deletes the piece.
+// One piece of the battle's ground with what belongs to it: its coast, when
+// made with one.  Held only through SharedRef; the last reference deletes the
+// coast, which still uses the piece, and then the piece.
 class TLTerrainEntry
 {
 public:
-    explicit TLTerrainEntry(TLTerrainPiece* piece) : piece(piece) {}
-    ~TLTerrainEntry() { delete piece; }
+    explicit TLTerrainEntry(TLTerrainPiece* piece, CWaterCoastManager* coast = nullptr) : piece(piece), coast(coast)
+    {
+    }
+    ~TLTerrainEntry()
+    {
+        delete coast;
+        delete piece;
+    }
     TLTerrainEntry(const TLTerrainEntry&) = delete;
     TLTerrainEntry& operator=(const TLTerrainEntry&) = delete;
 
     TLTerrainPiece* piece;
+    CWaterCoastManager* coast;
 };
 
 // The ground of the current battle: the terrain pieces that the mission
@@ -65,8 +74,9 @@ public:
     bool intersects(const Ogre::Sphere& sphere) const;
     // The first piece of that exact name, or null.
     TLTerrainPiece* findPiece(const std::string& name) const;
-    // Once per rendered frame.
+    // Once per rendered frame: every piece, then its coast.
     void update();
+    // Switches every piece's coast, and those of pieces made later.
     void showCoast(bool show);
     bool isCoastShown() const { return mShowCoast; }
 

@@ -30,6 +30,8 @@ public:
     Ogre::Camera* getMainCamera() const override { return camera; }
     AttributeRef getConfigValue(const std::string& path) const override
     {
+        if (path == "TLevel.PathToLandscapeCache" && !coastCache.empty())
+            return AttributeRef(new StringAttribute("PathToLandscapeCache", coastCache));
         if (path != "TLevel.HaveLandscape" || !hasLandscapeKey)
             return AttributeRef();
         return AttributeRef(new BooleanAttribute("HaveLandscape", haveLandscape));
@@ -44,6 +46,7 @@ public:
         piecesAtDestruction.push_back(theTLTerrainManager != nullptr ? theTLTerrainManager->getEntries().size() : 0);
     }
     Ogre::Camera* camera = nullptr;
+    std::string coastCache;
     bool hasLandscapeKey = true;
     bool haveLandscape = true;
     mutable std::vector<std::pair<const TLTerrainPiece*, int>> added;
@@ -289,7 +292,7 @@ TEST_F(TLTerrainManagerTest, updateCullsWithTheHostsCamera)
             count += patch->attached ? 1 : 0;
         return count;
     };
-    manager->update();
+    // The piece's own update and its coast's use up the two that attach everything.
     manager->update();
     EXPECT_EQ(16, attached());
     manager->update();   // looking away from the map
@@ -519,4 +522,49 @@ TEST_F(TLTerrainManagerTest, tellsTheHostOfEveryNewPieceWithItsPathGridSizeAndOf
     EXPECT_TRUE(host.piecesAtDestruction.empty());
     manager.reset();
     EXPECT_EQ(std::vector<std::size_t>{2}, host.piecesAtDestruction);
+}
+
+TEST_F(TLTerrainManagerTest, everyPieceHasACoastThatTheManagerSwitchesAndUpdates)
+{
+    manager->showCoast(false);
+    create("dry", "sample_isle.png", {0, -20, 0});
+    manager->showCoast(true);
+    create("wet", "sample_isle.png", {0, -20, 300});
+    const auto& entries = manager->getEntries();
+    ASSERT_EQ(2u, entries.size());
+    ASSERT_NE(nullptr, entries[0]->coast);
+    ASSERT_NE(nullptr, entries[1]->coast);
+    // A coast made while switched off does not scan.
+    EXPECT_TRUE(entries[0]->coast->getSeawardPoints().empty());
+    EXPECT_FALSE(entries[1]->coast->getSeawardPoints().empty());
+    manager->showCoast(false);
+    EXPECT_FALSE(entries[0]->coast->isEnabled());
+    EXPECT_FALSE(entries[1]->coast->isEnabled());
+    manager->showCoast(true);
+    EXPECT_TRUE(entries[0]->coast->isEnabled() && entries[1]->coast->isEnabled());
+
+    // The frame's update reaches the coast: it keeps the points near the camera.
+    Ogre::Camera* camera = engine.scene->createCamera("CoastCam");
+    Ogre::SceneNode* eye = engine.scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(128, 100, 428));
+    eye->attachObject(camera);
+    host.camera = camera;
+    EXPECT_TRUE(entries[1]->coast->getVisibleSeawardPoints().empty());
+    manager->update();
+    EXPECT_FALSE(entries[1]->coast->getVisibleSeawardPoints().empty());
+}
+
+TEST_F(TLTerrainManagerTest, aHeightmapNameWithADotBringsItsCoastFile)
+{
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("qm-terrain-coast-" + std::to_string(::getpid()));
+    host.coastCache = cache.string() + "/";
+    engine.writeScratch("dotted.isle.pgm", TerrainTestEngine::sample("sample_isle.png"));
+    engine.writeScratchBytes("dotted.isle.coast", "5 1 256  shore 3  40 40 0  60 40 0  80 45 0");
+    create("isle", "dotted.isle.pgm", {0, -20, 0});
+    const CWaterCoastManager* coast = manager->getEntries().at(0)->coast;
+    ASSERT_EQ(1u, coast->getPolylines().size());
+    EXPECT_EQ(1u, coast->getPolylines().count("shore"));
+    EXPECT_TRUE(std::filesystem::exists(cache / "dotted.isle.coast"));
+    std::error_code ignored;
+    std::filesystem::remove_all(cache, ignored);
 }

@@ -1,4 +1,4 @@
-#include "GuiTestWindow.h"
+#include "TerrainWindowProbe.h"
 
 #include "TLTerrainHost.h"
 #include "TLTerrainManager.h"
@@ -18,13 +18,6 @@ private:
     Ogre::Camera* mCamera;
 };
 
-// The pixel at which a world point shows.
-std::pair<int, int> project(const GuiTestWindow& window, const Ogre::Vector3& point)
-{
-    const Ogre::Camera* camera = window.camera();
-    const Ogre::Vector3 ndc = camera->getProjectionMatrix() * camera->getViewMatrix() * point;
-    return {int((ndc.x * 0.5f + 0.5f) * float(window.width())), int((0.5f - ndc.y * 0.5f) * float(window.height()))};
-}
 }
 
 TEST(TLTerrainRender, sampleIslandDrawsWithItsMaterialAndNothingBeyondTheMap)
@@ -70,7 +63,7 @@ TEST(TLTerrainRender, sampleIslandDrawsWithItsMaterialAndNothingBeyondTheMap)
         for (const Probe& p : probes)
         {
             SCOPED_TRACE(p.what);
-            const auto [x, y] = project(window, p.point);
+            const auto [x, y] = projectToWindow(window, p.point);
             ASSERT_TRUE(x > 2 && x < window.width() - 2 && y > 2 && y < window.height() - 2) << x << ", " << y;
             if (p.ground)
                 EXPECT_TRUE(window.pixelIs(x, y, ground)) << window.pixel(x, y);

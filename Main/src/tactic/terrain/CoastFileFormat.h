@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CoastVertex.h"
+
+#include <OgreVector.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The two files of a map's hand-drawn coast, apart from what the coast manager
+// makes of them, so that their readers can be tried on any bytes.
+//
+// The coast file is text, tokens split by white space: a key (a leading
+// number, 0 when the token does not start with one), the polyline count, the
+// scale s (its absolute value is used), then per polyline its name, its point
+// count and the points as x, z, y, in coordinates that run from 0 to s across
+// the height map (y is not used).
+//
+// The cache is binary, little-endian, unpadded: the key, n, n CoastVertex
+// records, m, then m seaward points, m shore points and m directions (three
+// floats each).
+
+struct CoastFilePolyline
+{
+    std::string name;
+    // File coordinates: x and z.
+    std::vector<Ogre::Vector2> points;
+};
+
+struct CoastFileText
+{
+    std::uint32_t key = 0;
+    float scale = 1.0f;
+    std::vector<CoastFilePolyline> polylines;
+};
+
+// False with the reason in `error` when the text is cut short, a count is
+// negative or larger than the tokens left, a number is no finite number or
+// the scale is 0.  The key is set whenever the text has a first token.
+bool parseCoastFile(const std::string& text, CoastFileText& out, std::string& error);
+
+struct CoastCacheContent
+{
+    std::vector<CoastVertex> strip;
+    std::vector<Ogre::Vector3> seaward;
+    std::vector<Ogre::Vector3> shore;
+    std::vector<Ogre::Vector3> directions;
+};
+
+enum class CoastCacheRead
+{
+    LOADED,
+    OTHER_KEY,
+    // Shorter or longer than its counts announce.
+    BROKEN
+};
+
+// Reads nothing outside bytes[0, size); `out` is only changed when LOADED.
+CoastCacheRead decodeCoastCache(const std::uint8_t* bytes, std::size_t size, std::uint32_t key,
+                                CoastCacheContent& out);
+std::string encodeCoastCache(std::uint32_t key, const CoastCacheContent& content);
