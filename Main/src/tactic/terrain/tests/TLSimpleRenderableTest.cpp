@@ -1,24 +1,7 @@
 #include "TerrainTestEngine.h"
 
+#include "RenderQueueWatch.h"
 #include "TLSimpleRenderable.h"
-
-#include <OgreRenderQueue.h>
-
-namespace
-{
-class QueueWatch : public Ogre::RenderQueue::RenderableListener
-{
-public:
-    bool renderableQueued(Ogre::Renderable*, Ogre::uint8 group, Ogre::ushort priority, Ogre::Technique**,
-                          Ogre::RenderQueue*) override
-    {
-        queued.emplace_back(group, priority);
-        // Without a render system the passes cannot be sorted: record only.
-        return false;
-    }
-    std::vector<std::pair<int, int>> queued;
-};
-}
 
 TEST(TLSimpleRenderable, queuesOnlyAnOperationWithSomethingToDraw)
 {
@@ -53,7 +36,7 @@ TEST(TLSimpleRenderable, queuesOnlyAnOperationWithSomethingToDraw)
         op.indexData = c.indexed ? &indices : nullptr;
 
         Ogre::RenderQueue queue;
-        QueueWatch watch;
+        RenderQueueWatch watch;
         queue.setRenderableListener(&watch);
         renderable._updateRenderQueue(&queue);
         if (!c.queued)
