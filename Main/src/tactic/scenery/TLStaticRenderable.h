@@ -50,7 +50,10 @@ public:
     // Drops every vertex: one-vertex buffer, count 0 (nothing is drawn).
     void resetVertices();
 
+    // Holds the impl's lock until endIndices; the same thread must not begin
+    // again before it ends.
     void beginIndices();
+    // Outside a fill nothing is appended.
     void appendIndices(const std::int32_t* indices, std::size_t count);
     // Closes the fill; nothing when none is open.
     void endIndices();

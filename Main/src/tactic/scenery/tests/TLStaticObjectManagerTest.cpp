@@ -82,6 +82,12 @@ TEST_F(TLStaticObjectManagerTest, aPositionOutsideTheAreaIsFiledAtTheBorderWithO
         EXPECT_EQ(before + 1, world.log.countContaining("findCluster"));
         EXPECT_EQ(1, world.log.countContaining(std::string("'") + c.object + "'"));
     }
+    // On the border of two leaves as well: the one asked first takes it.
+    TLStaticCluster* border = statics->findCluster(Ogre::Vector3(70000, 0, 0), "Lighthouse");
+    EXPECT_EQ(63000.0f, border->getCentre().x);
+    EXPECT_EQ(1000.0f, std::abs(border->getCentre().z));
+    EXPECT_EQ(border, statics->findCluster(Ogre::Vector3(64000, 0, 0)));
+    EXPECT_EQ(1, world.log.countContaining("(70000, 0, 0) of 'Lighthouse'"));
 }
 
 TEST_F(TLStaticObjectManagerTest, aWalkVisitsTheClustersOfEnteredSquaresOnly)
