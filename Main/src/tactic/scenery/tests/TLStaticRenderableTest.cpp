@@ -3,6 +3,8 @@
 #include "OgreExt/Exception.h"
 #include "RenderQueueWatch.h"
 
+#include <functional>
+
 namespace
 {
 // A world transform whose effect is worked out by hand below: scale 2,
@@ -297,4 +299,65 @@ TEST_F(TLStaticRenderableTest, resetVerticesLeavesNothingToDraw)
     queue.setRenderableListener(&watch);
     renderable._updateRenderQueue(&queue);
     EXPECT_TRUE(watch.queued.empty());
+}
+
+TEST_F(TLStaticRenderableTest, vertexDataThatCannotBeReadSafelyIsRefused)
+{
+    using Change = std::function<void(Ogre::VertexData&)>;
+    auto retype = [](Ogre::VertexElementSemantic semantic, Ogre::VertexElementType type) {
+        return [semantic, type](Ogre::VertexData& data) {
+            Ogre::VertexDeclaration& declaration = *data.vertexDeclaration;
+            const Ogre::VertexElement* element = declaration.findElementBySemantic(semantic);
+            for (unsigned short i = 0; i < declaration.getElementCount(); ++i)
+                if (declaration.getElement(i) == element)
+                    declaration.modifyElement(i, element->getSource(), element->getOffset(), type, semantic);
+        };
+    };
+    struct Case { const char* what; Change change; const char* start; };
+    const Case cases[] = {
+        {"positions of two floats", retype(Ogre::VES_POSITION, Ogre::VET_FLOAT2),
+         "Cannot find position data for mesh "},
+        {"packed normals", retype(Ogre::VES_NORMAL, Ogre::VET_UBYTE4_NORM), "Cannot find normals for mesh "},
+        {"one texture coordinate", retype(Ogre::VES_TEXTURE_COORDINATES, Ogre::VET_FLOAT1),
+         "Cannot find texture coordinates for mesh "},
+        {"more vertices than the buffer", [](Ogre::VertexData& data) { data.vertexCount += 1; },
+         "Cannot find position data for mesh "},
+        {"an unbound buffer", [](Ogre::VertexData& data) { data.vertexBufferBinding->unsetBinding(1); },
+         "Cannot find normals for mesh "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("unreadable ") + c.what;
+        const Ogre::MeshPtr mesh = TestMeshes::makeBox(name, TestLayout::SEPARATE);
+        Ogre::SubEntity* sub = entityOf(mesh)->getSubEntity(0);
+        c.change(*mesh->getSubMesh(0)->vertexData);
+        TLStaticRenderableImpl impl;
+        Ogre::AxisAlignedBox box;
+        try
+        {
+            OgreExt::ScopedSilentMode quiet;
+            impl.addVertices(sub, Ogre::Matrix4::IDENTITY, box);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const OgreExt::Exception& e)
+        {
+            EXPECT_EQ(9, e.getNumber());
+            EXPECT_EQ(c.start + name + ". Re-export PLEASE!!!", e.getDescription());
+        }
+        EXPECT_EQ(0u, impl.getVertexCount());
+    }
+}
+
+TEST_F(TLStaticRenderableTest, aSubMeshWithoutVerticesAddsNothing)
+{
+    const Ogre::MeshPtr mesh = TestMeshes::makeBox("no vertices", TestLayout::INTERLEAVED);
+    Ogre::SubEntity* sub = entityOf(mesh)->getSubEntity(1);
+    TLStaticRenderableImpl impl;
+    addRedBox(impl, "before no vertices");
+    mesh->getSubMesh(1)->vertexData->vertexCount = 0;
+    Ogre::AxisAlignedBox box;
+    EXPECT_EQ(12, impl.addVertices(sub, Ogre::Matrix4::IDENTITY, box));
+    EXPECT_EQ(12u, impl.getVertexCount());
+    EXPECT_TRUE(box.isNull());
 }
