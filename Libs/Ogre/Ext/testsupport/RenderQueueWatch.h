@@ -1,5 +1,6 @@
 #pragma once
 
+#include <OgreMovableObject.h>
 #include <OgreRenderQueue.h>
 
 #include <utility>
@@ -16,6 +17,15 @@ public:
     {
         queued.emplace_back(group, priority);
         return false;
+    }
+    // What the object puts into a fresh queue, as (group, priority).
+    static std::vector<std::pair<int, int>> queuedBy(Ogre::MovableObject& object)
+    {
+        Ogre::RenderQueue queue;
+        RenderQueueWatch watch;
+        queue.setRenderableListener(&watch);
+        object._updateRenderQueue(&queue);
+        return watch.queued;
     }
     std::vector<std::pair<int, int>> queued;
 };

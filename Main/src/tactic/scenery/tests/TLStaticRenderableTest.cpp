@@ -56,6 +56,24 @@ protected:
         impl.addVertices(entityOf(TestMeshes::makeBox(meshName, TestLayout::INTERLEAVED))->getSubEntity(0), world,
                          box);
     }
+    // addVertices throws code 9 with `description` and leaves the box alone.
+    static void expectRefused(TLStaticRenderableImpl& impl, Ogre::SubEntity* sub, const std::string& description)
+    {
+        Ogre::AxisAlignedBox box;
+        try
+        {
+            OgreExt::ScopedSilentMode quiet;
+            impl.addVertices(sub, Ogre::Matrix4::IDENTITY, box);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const OgreExt::Exception& e)
+        {
+            EXPECT_EQ(9, e.getNumber());
+            EXPECT_EQ(description, e.getDescription());
+            EXPECT_EQ("TLStaticRenderableImpl::addVertices", e.getSource());
+        }
+        EXPECT_TRUE(box.isNull());
+    }
 };
 
 TEST_F(TLStaticRenderableTest, indexBufferGrowsByDoublingAndKeepsWhatTheFillWrote)
@@ -141,18 +159,12 @@ TEST_F(TLStaticRenderableTest, isQueuedWithPriority98OnlyWithVerticesAndIndices)
             addRedBox(renderable.getImpl(), std::string("queue ") + c.what);
         if (c.indices)
             fill(renderable.getImpl(), {{0, 1, 2}});
-        Ogre::RenderQueue queue;
-        RenderQueueWatch watch;
-        queue.setRenderableListener(&watch);
-        renderable._updateRenderQueue(&queue);
         if (!c.queued)
         {
-            EXPECT_TRUE(watch.queued.empty());
+            EXPECT_TRUE(RenderQueueWatch::queuedBy(renderable).empty());
             continue;
         }
-        ASSERT_EQ(1u, watch.queued.size());
-        EXPECT_EQ(60, watch.queued[0].first);
-        EXPECT_EQ(98, watch.queued[0].second);
+        EXPECT_EQ((std::vector<std::pair<int, int>>{{60, 98}}), RenderQueueWatch::queuedBy(renderable));
     }
 }
 
@@ -234,22 +246,9 @@ TEST_F(TLStaticRenderableTest, aSubMeshWithoutAnElementIsRefusedWithItsName)
             SCOPED_TRACE(name);
             TLStaticRenderableImpl impl;
             addRedBox(impl, "before " + name);
-            Ogre::AxisAlignedBox box;
             Ogre::SubEntity* sub = entityOf(TestMeshes::makeBox(name, layout, c.omit))->getSubEntity(1);
-            try
-            {
-                OgreExt::ScopedSilentMode quiet;
-                impl.addVertices(sub, Ogre::Matrix4::IDENTITY, box);
-                ADD_FAILURE() << "no exception";
-            }
-            catch (const OgreExt::Exception& e)
-            {
-                EXPECT_EQ(9, e.getNumber());
-                EXPECT_EQ(c.start + name + ". Re-export PLEASE!!!", e.getDescription());
-                EXPECT_EQ("TLStaticRenderableImpl::addVertices", e.getSource());
-            }
+            expectRefused(impl, sub, c.start + name + ". Re-export PLEASE!!!");
             EXPECT_EQ(12u, impl.getVertexCount());
-            EXPECT_TRUE(box.isNull());
         }
     }
 }
@@ -294,11 +293,7 @@ TEST_F(TLStaticRenderableTest, resetVerticesLeavesNothingToDraw)
     EXPECT_EQ(0u, renderable.getImpl().getVertexCount());
     EXPECT_EQ(1u, renderable.getImpl().getVertexCapacity());
     EXPECT_EQ(1u, renderable.getImpl().getVertexBuffer()->getNumVertices());
-    Ogre::RenderQueue queue;
-    RenderQueueWatch watch;
-    queue.setRenderableListener(&watch);
-    renderable._updateRenderQueue(&queue);
-    EXPECT_TRUE(watch.queued.empty());
+    EXPECT_TRUE(RenderQueueWatch::queuedBy(renderable).empty());
 }
 
 TEST_F(TLStaticRenderableTest, vertexDataThatCannotBeReadSafelyIsRefused)
@@ -333,18 +328,7 @@ TEST_F(TLStaticRenderableTest, vertexDataThatCannotBeReadSafelyIsRefused)
         Ogre::SubEntity* sub = entityOf(mesh)->getSubEntity(0);
         c.change(*mesh->getSubMesh(0)->vertexData);
         TLStaticRenderableImpl impl;
-        Ogre::AxisAlignedBox box;
-        try
-        {
-            OgreExt::ScopedSilentMode quiet;
-            impl.addVertices(sub, Ogre::Matrix4::IDENTITY, box);
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const OgreExt::Exception& e)
-        {
-            EXPECT_EQ(9, e.getNumber());
-            EXPECT_EQ(c.start + name + ". Re-export PLEASE!!!", e.getDescription());
-        }
+        expectRefused(impl, sub, c.start + name + ". Re-export PLEASE!!!");
         EXPECT_EQ(0u, impl.getVertexCount());
     }
 }

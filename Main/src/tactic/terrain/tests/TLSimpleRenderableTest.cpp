@@ -35,18 +35,15 @@ TEST(TLSimpleRenderable, queuesOnlyAnOperationWithSomethingToDraw)
         op.useIndexes = c.indexed;
         op.indexData = c.indexed ? &indices : nullptr;
 
-        Ogre::RenderQueue queue;
-        RenderQueueWatch watch;
-        queue.setRenderableListener(&watch);
-        renderable._updateRenderQueue(&queue);
+        const std::vector<std::pair<int, int>> queued = RenderQueueWatch::queuedBy(renderable);
         if (!c.queued)
         {
-            EXPECT_TRUE(watch.queued.empty());
+            EXPECT_TRUE(queued.empty());
             continue;
         }
-        ASSERT_EQ(1u, watch.queued.size());
-        EXPECT_EQ(30, watch.queued[0].first);
-        EXPECT_EQ(c.priority, watch.queued[0].second);
+        ASSERT_EQ(1u, queued.size());
+        EXPECT_EQ(30, queued[0].first);
+        EXPECT_EQ(c.priority, queued[0].second);
     }
 }
 
