@@ -58,6 +58,9 @@ public:
     virtual ScriptContext* getScriptContext() const { return nullptr; }
     // The camera the player looks through; graphics only, never logic.
     virtual Ogre::Camera* getMainCamera() const { return nullptr; }
+    // The scene node "UnitRoot" that units and scenery hang below; its
+    // creator is the battle's scene manager.  Null without a battle.
+    virtual Ogre::SceneNode* getUnitRoot() const { return nullptr; }
     // The world point under a screen point (x and y from 0 to 1, y down)
     // seen through the main camera: land above the sea, else the sea.
     // False, with `out` untouched, while there is nothing to look through.

@@ -130,6 +130,7 @@ public:
     // Sources are asked in the order they registered.
     void addObjectSource(TLObjectSource* source);
     void removeObjectSource(TLObjectSource* source);
+    const std::vector<TLObjectSource*>& getObjectSources() const { return mObjectSources; }
     // True when no source took the description or template.
     bool offerMapObject(const ObjectAttributeRef& description);
     bool offerTemplate(const ObjectAttributeRef& templateNode);

@@ -1,24 +1,7 @@
 #include "TerrainTestEngine.h"
 
+#include "RenderQueueWatch.h"
 #include "TLSimpleRenderable.h"
-
-#include <OgreRenderQueue.h>
-
-namespace
-{
-class QueueWatch : public Ogre::RenderQueue::RenderableListener
-{
-public:
-    bool renderableQueued(Ogre::Renderable*, Ogre::uint8 group, Ogre::ushort priority, Ogre::Technique**,
-                          Ogre::RenderQueue*) override
-    {
-        queued.emplace_back(group, priority);
-        // Without a render system the passes cannot be sorted: record only.
-        return false;
-    }
-    std::vector<std::pair<int, int>> queued;
-};
-}
 
 TEST(TLSimpleRenderable, queuesOnlyAnOperationWithSomethingToDraw)
 {
@@ -52,18 +35,15 @@ TEST(TLSimpleRenderable, queuesOnlyAnOperationWithSomethingToDraw)
         op.useIndexes = c.indexed;
         op.indexData = c.indexed ? &indices : nullptr;
 
-        Ogre::RenderQueue queue;
-        QueueWatch watch;
-        queue.setRenderableListener(&watch);
-        renderable._updateRenderQueue(&queue);
+        const std::vector<std::pair<int, int>> queued = RenderQueueWatch::queuedBy(renderable);
         if (!c.queued)
         {
-            EXPECT_TRUE(watch.queued.empty());
+            EXPECT_TRUE(queued.empty());
             continue;
         }
-        ASSERT_EQ(1u, watch.queued.size());
-        EXPECT_EQ(30, watch.queued[0].first);
-        EXPECT_EQ(c.priority, watch.queued[0].second);
+        ASSERT_EQ(1u, queued.size());
+        EXPECT_EQ(30, queued[0].first);
+        EXPECT_EQ(c.priority, queued[0].second);
     }
 }
 

@@ -28,6 +28,7 @@ public:
     bool isEditorMode() const override { return editor; }
     double getDistanceScale() const override { return scale; }
     Ogre::Camera* getMainCamera() const override { return camera; }
+    Ogre::SceneNode* getUnitRoot() const override { return unitRoot; }
     bool isBattlePaused() const override { return paused; }
     int getMyPlayerNum() const override { return myPlayer; }
     float getTerrainHeight(float x, float z) const override { return ground ? ground(x, z) : -1000.0f; }
@@ -62,6 +63,7 @@ public:
         float x, y, z;
     };
     Ogre::Camera* camera = nullptr;
+    Ogre::SceneNode* unitRoot = nullptr;
     bool paused = false;
     int myPlayer = 0;
     std::function<float(float, float)> ground;

@@ -1,0 +1,220 @@
+#include "TLStaticObjectManager.h"
+
+#include "ConfigValues.h"
+#include "Log.h"
+#include "QMCC.h"
+#include "TLStaticRenderable.h"
+#include "TLUnitHost.h"
+#include "TLUnitManager.h"
+
+#include <OgreEntity.h>
+#include <OgreException.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <sstream>
+
+TLStaticObjectManager* theTLStaticObjectManager = nullptr;
+
+namespace
+{
+AttributeRef configValue(const std::string& path)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
+}
+
+bool isEditorMode()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr && host->isEditorMode();
+}
+
+// Into [-limit, limit]; a value that is not a number goes to -limit.
+float clampToArea(float value, float limit)
+{
+    if (!(value >= -limit))
+        return -limit;
+    return value > limit ? limit : value;
+}
+}
+
+TLStaticObjectManager::TLStaticObjectManager()
+{
+    theTLStaticObjectManager = this;
+    mRoot = std::make_unique<TLStaticQuadNode>(0, -AREA_HALF_SIZE, -AREA_HALF_SIZE, AREA_HALF_SIZE, AREA_HALF_SIZE);
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->addObjectSource(this);
+    readPrototypes();
+    readSettings();
+}
+
+TLStaticObjectManager::~TLStaticObjectManager()
+{
+    clearSharedEntities();
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->removeObjectSource(this);
+    mRoot.reset();
+    mAttachQueue.clear();
+    mDetachQueue.clear();
+    mPrototypes = ObjectAttributeRef();
+    theTLStaticObjectManager = nullptr;
+}
+
+void TLStaticObjectManager::readPrototypes()
+{
+    const AttributeRef library = QMCC::restoreObject(PROTOTYPE_LIBRARY);
+    if (library && library->typeCode() == ATTR_OBJECT)
+    {
+        mPrototypes = ObjectAttributeRef(library);
+        return;
+    }
+    // The battle goes on without buildings rather than not at all.
+    logError("TLStaticObjectManager::TLStaticObjectManager",
+             std::string("cannot read the static-object prototypes \"") + PROTOTYPE_LIBRARY +
+                 "\"; no static object can be built");
+    mPrototypes = makeObjectAttribute("StaticObjects");
+}
+
+void TLStaticObjectManager::readSettings()
+{
+    mLodSwitchingDisabled = !getSwitchValue(configValue("TLevel.SOLODSwitchingEnabled"), true);
+    // The editor shows every object as it is placed, never a prepared level.
+    mFastUpdate = !isEditorMode() && getSwitchValue(configValue("TLevel.SOFastUpdateEnabled"), false);
+    const float bias = static_cast<float>(getFloatValue(configValue("TLevel.SOLODBias"), 0.0));
+    mLodBiasSquared = bias * bias;
+}
+
+bool TLStaticObjectManager::takeMapObject(const ObjectAttributeRef&)
+{
+    return true;
+}
+
+bool TLStaticObjectManager::takeTemplate(const ObjectAttributeRef&)
+{
+    return true;
+}
+
+std::string TLStaticObjectManager::leafName(int id)
+{
+    static const char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    if (id <= 0)
+        return "0";
+    std::string name;
+    for (; id > 0; id /= 36)
+        name.insert(name.begin(), DIGITS[id % 36]);
+    return name;
+}
+
+TLStaticCluster* TLStaticObjectManager::findCluster(const Ogre::Vector3& position, const std::string& objectName)
+{
+    const Ogre::Vector3 ground(clampToArea(position.x, AREA_HALF_SIZE), 0.0f,
+                               clampToArea(position.z, AREA_HALF_SIZE));
+    if (ground.x != position.x || ground.z != position.z)
+    {
+        std::ostringstream text;
+        text << "the position (" << position.x << ", " << position.y << ", " << position.z << ") of '"
+             << objectName << "' lies outside the static-object area; it is filed at the border";
+        logWarning("TLStaticObjectManager::findCluster", text.str());
+    }
+    TLStaticQuadNode* leaf = mRoot->findLeaf(ground);
+    if (leaf->getCluster() == nullptr)
+    {
+        const Ogre::Vector3 centre = leaf->getBox().getCenter() * Ogre::Vector3(1.0f, 0.0f, 1.0f);
+        const std::string fileName = mCacheStem + "_" + leafName(leaf->getId()) + ".svb";
+        leaf->setCluster(std::make_unique<TLStaticCluster>(*this, centre, fileName));
+    }
+    return leaf->getCluster();
+}
+
+Ogre::SceneNode* TLStaticObjectManager::getUnitRoot() const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr ? host->getUnitRoot() : nullptr;
+}
+
+Ogre::SceneManager* TLStaticObjectManager::getSceneManager() const
+{
+    Ogre::SceneNode* root = getUnitRoot();
+    return root != nullptr ? root->getCreator() : nullptr;
+}
+
+Ogre::Entity* TLStaticObjectManager::getSharedEntity(const std::string& meshName)
+{
+    const auto cached = mSharedEntities.find(meshName);
+    if (cached != mSharedEntities.end())
+        return cached->second;
+    Ogre::SceneManager* scene = getSceneManager();
+    if (scene == nullptr)
+        return nullptr;
+    try
+    {
+        Ogre::Entity* entity = scene->createEntity(meshName + QMCC::makeUniqueNumberedName(), meshName);
+        mSharedEntities[meshName] = entity;
+        return entity;
+    }
+    catch (const Ogre::Exception& exception)
+    {
+        logError("TLStaticObjectManager::getSharedEntity",
+                 "cannot make an entity of the mesh '" + meshName + "': " + exception.getDescription());
+        return nullptr;
+    }
+}
+
+void TLStaticObjectManager::clearSharedEntities()
+{
+    for (const auto& entry : mSharedEntities)
+        entry.second->_getManager()->destroyEntity(entry.second);
+    mSharedEntities.clear();
+}
+
+void TLStaticObjectManager::queueAttach(TLStaticRenderable* renderable)
+{
+    std::lock_guard<std::mutex> hold(mAttachLock);
+    mAttachQueue.push_back(renderable);
+}
+
+void TLStaticObjectManager::queueDetach(TLStaticRenderable* renderable)
+{
+    std::lock_guard<std::mutex> hold(mDetachLock);
+    mDetachQueue.push_back(renderable);
+}
+
+std::size_t TLStaticObjectManager::getAttachQueueSize()
+{
+    std::lock_guard<std::mutex> hold(mAttachLock);
+    return mAttachQueue.size();
+}
+
+std::size_t TLStaticObjectManager::getDetachQueueSize()
+{
+    std::lock_guard<std::mutex> hold(mDetachLock);
+    return mDetachQueue.size();
+}
+
+void TLStaticObjectManager::update()
+{
+    mFrameCounter.fetch_add(1, std::memory_order_relaxed);
+    attachQueued();
+    detachQueued();
+}
+
+void TLStaticObjectManager::attachQueued()
+{
+    Ogre::SceneNode* root = getUnitRoot();
+    std::lock_guard<std::mutex> hold(mAttachLock);
+    for (TLStaticRenderable* renderable : mAttachQueue)
+        if (root != nullptr && !renderable->isAttached())
+            root->attachObject(renderable);
+    mAttachQueue.clear();
+}
+
+void TLStaticObjectManager::detachQueued()
+{
+    Ogre::SceneNode* root = getUnitRoot();
+    std::lock_guard<std::mutex> hold(mDetachLock);
+    for (TLStaticRenderable* renderable : mDetachQueue)
+        if (root != nullptr && renderable->getParentSceneNode() == root)
+            root->detachObject(renderable);
+    mDetachQueue.clear();
+}

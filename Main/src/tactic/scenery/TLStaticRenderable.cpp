@@ -1,0 +1,322 @@
+#include "TLStaticRenderable.h"
+
+#include "OgreExt/Exception.h"
+
+#include <OgreHardwareBufferManager.h>
+#include <OgreMesh.h>
+#include <OgreSubEntity.h>
+#include <OgreSubMesh.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace
+{
+const char* const ADD_VERTICES = "TLStaticRenderableImpl::addVertices";
+constexpr std::size_t FLOATS_PER_VERTEX = TLStaticRenderableImpl::VERTEX_SIZE / sizeof(float);
+
+Ogre::HardwareVertexBufferSharedPtr makeVertexBuffer(std::size_t capacity)
+{
+    return Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+        TLStaticRenderableImpl::VERTEX_SIZE, capacity, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true);
+}
+
+Ogre::HardwareIndexBufferSharedPtr makeIndexBuffer(std::size_t capacity)
+{
+    return Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_32BIT, capacity, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true);
+}
+
+std::size_t doubledUntil(std::size_t capacity, std::size_t needed)
+{
+    while (capacity < needed)
+        capacity *= 2;
+    return capacity;
+}
+
+// One element of a mesh's vertices as it is read: where its buffer lies and
+// how far apart its values are.  Any layout the declaration describes is
+// read, interleaved or not.
+struct ElementSource
+{
+    const Ogre::VertexElement* element = nullptr;
+    Ogre::HardwareVertexBufferSharedPtr buffer;
+};
+
+// The element must be bound, hold at least `floats` floats and lie inside
+// its buffer's vertex; anything else cannot be read safely and counts as
+// missing.
+ElementSource findElement(const Ogre::VertexData& data, Ogre::VertexElementSemantic semantic, unsigned short floats,
+                          const char* missing, const std::string& meshName)
+{
+    ElementSource source;
+    source.element = data.vertexDeclaration->findElementBySemantic(semantic);
+    if (source.element != nullptr && data.vertexBufferBinding->isBufferBound(source.element->getSource()))
+        source.buffer = data.vertexBufferBinding->getBuffer(source.element->getSource());
+    const Ogre::VertexElement* element = source.element;
+    const bool readable = source.buffer &&
+                          Ogre::VertexElement::getBaseType(element->getType()) == Ogre::VET_FLOAT1 &&
+                          Ogre::VertexElement::getTypeCount(element->getType()) >= floats &&
+                          element->getOffset() + element->getSize() <= source.buffer->getVertexSize() &&
+                          data.vertexStart + data.vertexCount <= source.buffer->getNumVertices();
+    if (!readable)
+        QM_THROW(9, std::string(missing) + meshName + ". Re-export PLEASE!!!", ADD_VERTICES);
+    return source;
+}
+
+// The mesh's buffers, each locked once for reading over the sub-mesh's range
+// however many elements it holds.
+class SourceLocks
+{
+public:
+    explicit SourceLocks(const Ogre::VertexData& data) : mData(data) {}
+    ~SourceLocks()
+    {
+        for (auto& entry : mLocked)
+            entry.first->unlock();
+    }
+    SourceLocks(const SourceLocks&) = delete;
+    SourceLocks& operator=(const SourceLocks&) = delete;
+
+    // The element's floats in vertex 0 of the range; the next vertex lies
+    // the buffer's vertex size further.
+    const unsigned char* first(const ElementSource& source)
+    {
+        Ogre::HardwareVertexBuffer* buffer = source.buffer.get();
+        auto it = mLocked.find(buffer);
+        if (it == mLocked.end())
+        {
+            const std::size_t size = buffer->getVertexSize();
+            void* base = buffer->lock(mData.vertexStart * size, mData.vertexCount * size,
+                                      Ogre::HardwareBuffer::HBL_READ_ONLY);
+            it = mLocked.emplace(buffer, static_cast<const unsigned char*>(base)).first;
+        }
+        return it->second + source.element->getOffset();
+    }
+
+private:
+    const Ogre::VertexData& mData;
+    std::map<Ogre::HardwareVertexBuffer*, const unsigned char*> mLocked;
+};
+
+Ogre::Vector3 readVector3(const unsigned char* at)
+{
+    float value[3];
+    std::memcpy(value, at, sizeof(value));
+    return Ogre::Vector3(value[0], value[1], value[2]);
+}
+
+// The distinct vertices a list names, each once and within the buffer;
+// index lists come from cache files, so a stray index is passed over.
+std::set<std::int32_t> distinctVertices(const std::int32_t* indices, std::size_t count, std::size_t vertexCount)
+{
+    std::set<std::int32_t> vertices;
+    for (std::size_t i = 0; i < count; ++i)
+        if (indices[i] >= 0 && static_cast<std::size_t>(indices[i]) < vertexCount)
+            vertices.insert(indices[i]);
+    return vertices;
+}
+}
+
+TLStaticRenderableImpl::TLStaticRenderableImpl()
+{
+    mVertexData.vertexDeclaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    mVertexData.vertexDeclaration->addElement(0, 12, Ogre::VET_FLOAT3, Ogre::VES_NORMAL);
+    mVertexData.vertexDeclaration->addElement(0, 24, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
+    mVertexData.vertexStart = 0;
+    mVertexData.vertexCount = 0;
+    bindVertexBuffer(makeVertexBuffer(mVertexCapacity));
+    mIndexBuffer = makeIndexBuffer(mIndexCapacity);
+    mIndexData.indexBuffer = mIndexBuffer;
+    mIndexData.indexStart = 0;
+    mIndexData.indexCount = 0;
+}
+
+TLStaticRenderableImpl::~TLStaticRenderableImpl()
+{
+    endIndices();
+}
+
+void TLStaticRenderableImpl::bindVertexBuffer(const Ogre::HardwareVertexBufferSharedPtr& buffer)
+{
+    mVertexBuffer = buffer;
+    mVertexData.vertexBufferBinding->setBinding(0, buffer);
+}
+
+void TLStaticRenderableImpl::growVertices(std::size_t needed)
+{
+    if (mVertexCapacity >= needed)
+        return;
+    mVertexCapacity = doubledUntil(mVertexCapacity, needed);
+    Ogre::HardwareVertexBufferSharedPtr grown = makeVertexBuffer(mVertexCapacity);
+    if (mVertexData.vertexCount > 0)
+        grown->copyData(*mVertexBuffer, 0, 0, mVertexData.vertexCount * VERTEX_SIZE, true);
+    bindVertexBuffer(grown);
+}
+
+void TLStaticRenderableImpl::growIndices(std::size_t needed)
+{
+    if (mIndexCapacity >= needed)
+        return;
+    mIndexCapacity = doubledUntil(mIndexCapacity, needed);
+    Ogre::HardwareIndexBufferSharedPtr grown = makeIndexBuffer(mIndexCapacity);
+    const std::size_t written = mIndexData.indexCount * sizeof(std::int32_t);
+    if (isFilling())
+    {
+        // The fill goes on in the new buffer: it stays open, the old one closes.
+        auto* memory = static_cast<std::int32_t*>(grown->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+        std::memcpy(memory, mWriteStart, written);
+        mIndexBuffer->unlock();
+        mWriteStart = memory;
+        mWritePointer = memory + mIndexData.indexCount;
+    }
+    else if (written > 0)
+    {
+        grown->copyData(*mIndexBuffer, 0, 0, written, true);
+    }
+    mIndexBuffer = grown;
+    mIndexData.indexBuffer = grown;
+}
+
+void TLStaticRenderableImpl::resetVertices()
+{
+    mVertexCapacity = 1;
+    mVertexData.vertexCount = 0;
+    bindVertexBuffer(makeVertexBuffer(mVertexCapacity));
+}
+
+void TLStaticRenderableImpl::beginIndices()
+{
+    mFillLock.lock();
+    // The whole list is written anew; the index count bounds the draw.
+    mWriteStart = static_cast<std::int32_t*>(mIndexBuffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+    mWritePointer = mWriteStart;
+    mIndexData.indexCount = 0;
+}
+
+void TLStaticRenderableImpl::appendIndices(const std::int32_t* indices, std::size_t count)
+{
+    if (!isFilling() || count == 0)
+        return;
+    growIndices(mIndexData.indexCount + count);
+    std::memcpy(mWritePointer, indices, count * sizeof(std::int32_t));
+    mWritePointer += count;
+    mIndexData.indexCount += count;
+}
+
+void TLStaticRenderableImpl::endIndices()
+{
+    if (!isFilling())
+        return;
+    mIndexBuffer->unlock();
+    mWritePointer = nullptr;
+    mWriteStart = nullptr;
+    mFillLock.unlock();
+}
+
+int TLStaticRenderableImpl::addVertices(Ogre::SubEntity* subEntity, const Ogre::Matrix4& world,
+                                        Ogre::AxisAlignedBox& box)
+{
+    const Ogre::SubMesh* subMesh = subEntity->getSubMesh();
+    const std::string& meshName = subMesh->parent->getName();
+    const Ogre::VertexData* data = subMesh->useSharedVertices ? subMesh->parent->sharedVertexData : subMesh->vertexData;
+    if (data == nullptr)
+        QM_THROW(9, "Cannot find position data for mesh " + meshName + ". Re-export PLEASE!!!", ADD_VERTICES);
+    const ElementSource position = findElement(*data, Ogre::VES_POSITION, 3, "Cannot find position data for mesh ",
+                                               meshName);
+    const ElementSource normal = findElement(*data, Ogre::VES_NORMAL, 3, "Cannot find normals for mesh ", meshName);
+    const ElementSource uv = findElement(*data, Ogre::VES_TEXTURE_COORDINATES, 2,
+                                         "Cannot find texture coordinates for mesh ", meshName);
+
+    const std::size_t first = mVertexData.vertexCount;
+    const std::size_t count = data->vertexCount;
+    if (count == 0)
+        return static_cast<int>(first);
+    growVertices(first + count);
+    mVertexData.vertexCount = first + count;
+
+    SourceLocks sources(*data);
+    const unsigned char* positions = sources.first(position);
+    const unsigned char* normals = sources.first(normal);
+    const unsigned char* uvs = sources.first(uv);
+    const std::size_t positionStride = position.buffer->getVertexSize();
+    const std::size_t normalStride = normal.buffer->getVertexSize();
+    const std::size_t uvStride = uv.buffer->getVertexSize();
+    const Ogre::Vector3 origin = world * Ogre::Vector3::ZERO;
+
+    Ogre::HardwareBufferLockGuard target(mVertexBuffer, first * VERTEX_SIZE, count * VERTEX_SIZE,
+                                         Ogre::HardwareBuffer::HBL_NORMAL);
+    auto* out = static_cast<float*>(target.pData);
+    for (std::size_t i = 0; i < count; ++i, out += FLOATS_PER_VERTEX)
+    {
+        const Ogre::Vector3 worldPosition = world * readVector3(positions + i * positionStride);
+        box.merge(worldPosition);
+        Ogre::Vector3 worldNormal = world * readVector3(normals + i * normalStride) - origin;
+        worldNormal.normalise();
+        std::memcpy(out, worldPosition.ptr(), 3 * sizeof(float));
+        std::memcpy(out + 3, worldNormal.ptr(), 3 * sizeof(float));
+        std::memcpy(out + 6, uvs + i * uvStride, 2 * sizeof(float));
+    }
+    return static_cast<int>(first);
+}
+
+void TLStaticRenderableImpl::transformVertices(const std::int32_t* indices, std::size_t count,
+                                               const Ogre::Matrix4& matrix)
+{
+    const std::set<std::int32_t> vertices = distinctVertices(indices, count, mVertexData.vertexCount);
+    if (vertices.empty())
+        return;
+    Ogre::HardwareBufferLockGuard lock(mVertexBuffer, 0, mVertexData.vertexCount * VERTEX_SIZE,
+                                       Ogre::HardwareBuffer::HBL_NORMAL);
+    auto* base = static_cast<unsigned char*>(lock.pData);
+    for (std::int32_t vertex : vertices)
+    {
+        unsigned char* at = base + vertex * VERTEX_SIZE;
+        const Ogre::Vector3 moved = matrix * readVector3(at);
+        std::memcpy(at, moved.ptr(), 3 * sizeof(float));
+    }
+}
+
+void TLStaticRenderableImpl::accumulateBounds(const std::int32_t* indices, std::size_t count,
+                                              Ogre::AxisAlignedBox& box, Ogre::Vector3& sum, int& vertexCount)
+{
+    const std::set<std::int32_t> vertices = distinctVertices(indices, count, mVertexData.vertexCount);
+    if (vertices.empty())
+        return;
+    Ogre::HardwareBufferLockGuard lock(mVertexBuffer, 0, mVertexData.vertexCount * VERTEX_SIZE,
+                                       Ogre::HardwareBuffer::HBL_READ_ONLY);
+    const auto* base = static_cast<const unsigned char*>(lock.pData);
+    for (std::int32_t vertex : vertices)
+    {
+        const Ogre::Vector3 position = readVector3(base + vertex * VERTEX_SIZE);
+        box.merge(position);
+        sum += position;
+        ++vertexCount;
+    }
+}
+
+TLStaticRenderable::TLStaticRenderable(const Ogre::MaterialPtr& material)
+    : mImpl(std::make_shared<TLStaticRenderableImpl>())
+{
+    setMaterial(material);
+    bindImpl();
+}
+
+TLStaticRenderable::TLStaticRenderable(const TLStaticRenderable& other) : TLSimpleRenderable(), mImpl(other.mImpl)
+{
+    setMaterial(other.mMaterial);
+    mBox = other.mBox;
+    bindImpl();
+}
+
+void TLStaticRenderable::bindImpl()
+{
+    // The material belongs to the material manager and the meshes that use it.
+    setOwnMaterial(false);
+    setRenderPriority(RENDER_PRIORITY);
+    mRenderOp.operationType = Ogre::RenderOperation::OT_TRIANGLE_LIST;
+    mRenderOp.useIndexes = true;
+    mRenderOp.vertexData = mImpl->getVertexData();
+    mRenderOp.indexData = mImpl->getIndexData();
+}
