@@ -228,6 +228,7 @@ bool TLUnit::save(const ObjectAttributeRef& node)
     writeChildValue<StringAttribute>(node, "Controller", Controller != nullptr ? Controller->getName() : std::string());
     writeChildValue<BooleanAttribute>(node, "ShootToOneTargetValid", ShootTarget == Target);
     saveComponentsHealth(node);
+    saveCarriedPart(node);
     if (MovableComponents != nullptr)
         MovableComponents->save(node);
     return saveSubUnits(node);
@@ -326,6 +327,8 @@ bool TLUnit::load(const ObjectAttributeRef& node)
     TargetLink->ShootTarget = readChildValue<BooleanAttribute>(source, "ShootToOneTargetValid", false, false, UNIT_LOAD);
     if (!loadSubUnits(source))
         return false;
+    // Before the parts' health: the carried part is among them.
+    loadCarriedPart(source);
     restoreHealthAfterLoad(source);
     return true;
 }
