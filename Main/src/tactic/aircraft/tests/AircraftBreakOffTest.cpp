@@ -253,6 +253,7 @@ TEST_F(AircraftBrokenPartsSaveTest, brokenPartsTheLoadCannotUseAreSkippedWithOne
     {
         SCOPED_TRACE(c.name);
         const ObjectAttributeRef node = writtenUnitNode(c.wreck ? wreck : plane);
+        ASSERT_TRUE(c.wreck ? carried(node) : lost(node)) << "the save names no broken part";
         c.spoil(node);
         const std::string name = "bp_spoilt" + std::to_string(made++);
         // Loaded under its own name, as a battle loads it.
