@@ -73,7 +73,15 @@ void TLUnit::loadLostParts(const ObjectAttributeRef& node)
         return;
     for (std::size_t i = 0; i < list->childCount(); ++i)
     {
-        const ObjectAttributeRef entry = objectChild(list, SavedKeys::indexName(i), false, PARTS_LOAD);
+        const AttributeRef child = list->getChild(SavedKeys::indexName(i));
+        const ObjectAttributeRef entry =
+            child && child->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(child) : ObjectAttributeRef();
+        if (!entry)
+        {
+            logWarning(PARTS_LOAD, "unit '" + Name + "': '" + LOST_PARTS + "' entry " + SavedKeys::indexName(i)
+                                       + " is no part record; skipped");
+            continue;
+        }
         const std::string name = readChildValue<StringAttribute>(entry, "Name", std::string(), false, PARTS_LOAD);
         auto* part = dynamic_cast<TLUnitMeshComponent*>(getComponent(name));
         // Only a part below the top with a node of its own ever breaks off.

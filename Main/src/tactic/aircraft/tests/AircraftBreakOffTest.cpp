@@ -242,6 +242,13 @@ TEST_F(AircraftBrokenPartsSaveTest, brokenPartsTheLoadCannotUseAreSkippedWithOne
         {"a lost part the fighter never had", false,
          [&](const ObjectAttributeRef& n) { writeChildValue<StringAttribute>(lost(n), "Name", "Tail"); },
          "no part it can lose"},
+        {"a lost part that is no record", false,
+         [](const ObjectAttributeRef& n) {
+             const ObjectAttributeRef list = getChildObject(n, "LostParts", false);
+             list->removeChild("0");
+             writeChildValue<StringAttribute>(list, "0", "LeftWing");
+         },
+         "entry 0 is no part record"},
         {"the fighter's top part as lost", false,
          [&](const ObjectAttributeRef& n) { writeChildValue<StringAttribute>(lost(n), "Name", "Body"); },
          "no part it can lose"},
