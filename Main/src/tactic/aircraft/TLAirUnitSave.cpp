@@ -174,6 +174,7 @@ void TLAirUnit::saveOwnState(const ObjectAttributeRef& node)
     node->removeChild("FlightData");
     if (PlaneData != nullptr)
         PlaneData->save(ObjectAttributeRef(node->createChild(ATTR_OBJECT, "FlightData")));
+    saveLostParts(node);
 }
 
 void TLAirUnit::loadOwnState(const ObjectAttributeRef& node)
@@ -195,6 +196,7 @@ void TLAirUnit::loadOwnState(const ObjectAttributeRef& node)
         else
             logWarning(AIR_LOAD, "aircraft '" + Name + "': 'MarkingDigits' is no number of two digits; it keeps its own");
     }
+    loadLostParts(node);
     const ObjectAttributeRef flight = objectChild(node, "FlightData", false, AIR_LOAD);
     if (!flight)
         return;

@@ -282,6 +282,7 @@ private:
     // Restore's parts.
     // One table of keys for both ways.
     void bindMotion(const TLPlaneFlightKeys& keys);
+    void bindHandling(const TLPlaneFlightKeys& keys);
     void saveFlightModel(const ObjectAttributeRef& node) const;
     void restoreFlightModel(const ObjectAttributeRef& node);
     void saveRack(const ObjectAttributeRef& node) const;

@@ -143,10 +143,6 @@ void TLPlaneUnitData::restore(const ObjectAttributeRef& node)
     bindMotion(TLPlaneFlightKeys(node, true));
     restoreFlightModel(node);
     restoreRackNode(node);
-    // The computer pilot steers by the turn rates the flight step derives
-    // from speed, health and load before it moves; the built rates, taken
-    // at rest with a full load, would turn a loaded aircraft otherwise.
-    updateHandling();
 }
 
 void TLPlaneUnitData::bindMotion(const TLPlaneFlightKeys& keys)
@@ -184,6 +180,19 @@ void TLPlaneUnitData::bindMotion(const TLPlaneFlightKeys& keys)
     keys.real("CurrentSpeed", currentSpeed);
     keys.flag("GodMode", godMode);
     keys.whole("RememberedCockpit", rememberedCockpit);
+    bindHandling(keys);
+}
+
+// The turn rates the computer pilot steers by are those of the last step
+// that derived them, from the speed, health and load of that moment, or
+// those a manoeuvre set; derived again at the load they would differ.
+void TLPlaneUnitData::bindHandling(const TLPlaneFlightKeys& keys)
+{
+    __static_values& values = staticValues;
+    keys.vector("HandlingBase", values.handlingBase);
+    keys.vector("Handling", values.handling);
+    keys.vector("ControlMoments", values.cm);
+    keys.vector("ControlMomentRatios", values.cmRatio);
 }
 
 // The model by name, and this aircraft's last point asked of it: a model

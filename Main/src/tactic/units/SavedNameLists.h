@@ -32,13 +32,18 @@ inline std::vector<std::string> readNameList(const ObjectAttributeRef& node, con
 
 // The listed entries first, in the list's order, then the rest in the order
 // they had.  A name of no entry, or one listed twice, is logged and skipped.
+// An entry `nameOf` names empty is matched by no name.
 template <class T, class NameOf>
 void putInSavedOrder(std::vector<T>& entries, const std::vector<std::string>& names, const std::string& list,
                      NameOf nameOf, const char* function)
 {
     std::map<std::string, std::size_t> places;
     for (std::size_t i = entries.size(); i-- > 0;)
-        places[nameOf(entries[i])] = i;
+    {
+        std::string name = nameOf(entries[i]);
+        if (!name.empty())
+            places[std::move(name)] = i;
+    }
     std::vector<bool> taken(entries.size(), false);
     std::vector<T> ordered;
     ordered.reserve(entries.size());

@@ -572,6 +572,14 @@ public:
     // what was written or read until then stays.
     bool save(const ObjectAttributeRef& node) override;
     bool load(const ObjectAttributeRef& node) override;
+    // The broken parts' share of a saved node (TLUnitBrokenParts.cpp): the
+    // parts the unit lost, and the part of another unit it carries as
+    // wreckage.  A load takes the lost parts off again quietly, without a
+    // wreck or a draw, and builds the carried part anew from its template.
+    void saveLostParts(const ObjectAttributeRef& node) const;
+    void loadLostParts(const ObjectAttributeRef& node);
+    void saveCarriedPart(const ObjectAttributeRef& node) const;
+    void loadCarriedPart(const ObjectAttributeRef& node);
     // The target a loaded unit saved by name becomes a unit again; called
     // once every unit of the battle is loaded.
     bool resolveUnitLinks() override;
@@ -847,6 +855,14 @@ public:
     float CrSpeed = 0.0f;
     std::string UnitWhoThrowBomb;
     std::vector<TLUnitComponent*> Components;
+    // A part broken off the unit, and the mesh of what it left in its place
+    // ("" for nothing).
+    struct LostPart
+    {
+        std::string name;
+        std::string remains;
+    };
+    std::vector<LostPart> LostParts;
     // An effect port whose effect its owner switches on and off later.
     struct EffectPort
     {

@@ -282,8 +282,14 @@ void TLUnitManager::loadOrders(const ObjectAttributeRef& section)
     const ObjectAttributeRef update = objectChild(section, "UpdateOrder", false, LOAD_FUNCTION);
     if (update)
     {
+        // A unit removed since the last step keeps its entry until the step
+        // ends; the saved name is the live unit's that took its name since.
         putInSavedOrder(mUpdateList, readNameList(update, LOAD_FUNCTION), "UpdateOrder",
-                        [](const TLUnitRef& unit) { return unit ? unit->getNameRef() : std::string(); }, LOAD_FUNCTION);
+                        [this](const TLUnitRef& unit) {
+                            return unit && getUnit(unit->getNameRef()).get() == unit.get() ? unit->getNameRef()
+                                                                                             : std::string();
+                        },
+                        LOAD_FUNCTION);
         // The grid answers in enrolment order, which must follow the list.
         for (const TLUnitRef& unit : mUpdateList)
             if (unit)

@@ -37,6 +37,14 @@ public:
     // Appends manual levels of detail, in order, at their camera distances.
     static void addManualLevels(const Ogre::MeshPtr& mesh, const std::vector<std::pair<double, std::string>>& levels);
 
+    // What a part broken off leaves on its unit: the remains mesh `remains`
+    // in its place; nothing for "".
+    void leaveRemains(const std::string& remains) const;
+    // Hangs the part's node on the wreck `debris`, which moves it from then
+    // on, and shows the port's "Damaged" mesh in place of its own.
+    void hangOnDebris(TLUnit& debris);
+    void showDamagedMesh(const TLUnit& debris);
+
     bool mEntityTried = false;
     Ogre::Entity* mEntity = nullptr;
     std::string mEntityName;
@@ -63,6 +71,5 @@ private:
     TLUnit* createDebrisUnit() const;
     void moveOntoDebris(TLUnit& debris, const Ogre::Vector3& centre, const Ogre::Vector3& position,
                         const Ogre::Quaternion& orientation);
-    void showDamagedMesh(const TLUnit& debris, const std::string& damagedMesh);
     static void launchDebris(TLUnit& debris, const TLUnit& aircraft);
 };

@@ -50,9 +50,7 @@ void TLUnitMeshComponent::breakOffAircraftPart()
     TLUnit& aircraft = *mUnit;
     aircraft.setLODLevel(0);
     aircraft.getSceneNode()->_update(true, false);
-    const ObjectAttributeRef port = getTemplateNode();
-    const std::string remains = breakOffText(port, "Remains");
-    const std::string damaged = breakOffText(port, "Damaged");
+    const std::string remains = breakOffText(getTemplateNode(), "Remains");
     if (getAttachNode() != mSceneNode && getAttachNode() != nullptr)
     {
         mSceneNode->setPosition(Ogre::Vector3::ZERO);
@@ -69,18 +67,34 @@ void TLUnitMeshComponent::breakOffAircraftPart()
         setHealth(0.0);
         return;
     }
-    Ogre::SceneNode* holder = mSceneNode->getParentSceneNode();
-    if (!remains.empty() && holder != nullptr)
-        if (Ogre::Entity* kept = TLUnit::createEntity(holder, aircraft.getEngineName() + "//" + mName, remains))
-            holder->attachObject(kept);
+    leaveRemains(remains);
+    aircraft.LostParts.push_back({mName, remains});
     setVisible(false);
     mParent->removeSubComponent(mName, false);
     aircraft.Flags |= TLUnit::UF_FULL_DETAIL;
     moveOntoDebris(*debris, centre, position, orientation);
     setVisible(true);
     setHealth(0.0);
-    showDamagedMesh(*debris, damaged);
+    showDamagedMesh(*debris);
     launchDebris(*debris, aircraft);
+}
+
+void TLUnitMeshComponent::leaveRemains(const std::string& remains) const
+{
+    Ogre::SceneNode* holder = mSceneNode != nullptr ? mSceneNode->getParentSceneNode() : nullptr;
+    if (remains.empty() || holder == nullptr)
+        return;
+    if (Ogre::Entity* kept = TLUnit::createEntity(holder, mUnit->getEngineName() + "//" + mName, remains))
+        holder->attachObject(kept);
+}
+
+void TLUnitMeshComponent::hangOnDebris(TLUnit& debris)
+{
+    if (Ogre::SceneNode* holder = mSceneNode->getParentSceneNode())
+        holder->removeChild(mSceneNode);
+    debris.getSceneNode()->addChild(mSceneNode);
+    mAttachParent = mLastAttachParent = debris.getSceneNode();
+    debris.Flags |= TLUnit::UF_FULL_DETAIL;
 }
 
 void TLUnitMeshComponent::moveOntoDebris(TLUnit& debris, const Ogre::Vector3& centre, const Ogre::Vector3& position,
@@ -88,12 +102,8 @@ void TLUnitMeshComponent::moveOntoDebris(TLUnit& debris, const Ogre::Vector3& ce
 {
     const Ogre::Vector3 aircraftPosition = mUnit->getSceneNode()->getPosition();
     const bool atOrigin = mSceneNode->getPosition() == Ogre::Vector3::ZERO;
-    if (Ogre::SceneNode* holder = mSceneNode->getParentSceneNode())
-        holder->removeChild(mSceneNode);
-    debris.getSceneNode()->addChild(mSceneNode);
+    hangOnDebris(debris);
     debris.addComponent(this);
-    mAttachParent = mLastAttachParent = debris.getSceneNode();
-    debris.Flags |= TLUnit::UF_FULL_DETAIL;
     Ogre::SceneNode* debrisNode = debris.getSceneNode();
     const Ogre::Vector3 debrisPosition = debrisNode->getPosition();
     if (atOrigin)
@@ -110,8 +120,9 @@ void TLUnitMeshComponent::moveOntoDebris(TLUnit& debris, const Ogre::Vector3& ce
     mSceneNode->setOrientation(orientation);
 }
 
-void TLUnitMeshComponent::showDamagedMesh(const TLUnit& debris, const std::string& damagedMesh)
+void TLUnitMeshComponent::showDamagedMesh(const TLUnit& debris)
 {
+    const std::string damagedMesh = breakOffText(getTemplateNode(), "Damaged");
     if (damagedMesh.empty())
         return;
     if (Ogre::Entity* shown = TLUnit::createEntity(mSceneNode, debris.getEngineName() + "//" + mName, damagedMesh))

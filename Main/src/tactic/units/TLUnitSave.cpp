@@ -228,6 +228,7 @@ bool TLUnit::save(const ObjectAttributeRef& node)
     writeChildValue<StringAttribute>(node, "Controller", Controller != nullptr ? Controller->getName() : std::string());
     writeChildValue<BooleanAttribute>(node, "ShootToOneTargetValid", ShootTarget == Target);
     saveComponentsHealth(node);
+    saveCarriedPart(node);
     if (MovableComponents != nullptr)
         MovableComponents->save(node);
     return saveSubUnits(node);
@@ -326,6 +327,8 @@ bool TLUnit::load(const ObjectAttributeRef& node)
     TargetLink->ShootTarget = readChildValue<BooleanAttribute>(source, "ShootToOneTargetValid", false, false, UNIT_LOAD);
     if (!loadSubUnits(source))
         return false;
+    // Before the parts' health: the carried part is among them.
+    loadCarriedPart(source);
     restoreHealthAfterLoad(source);
     return true;
 }
@@ -338,12 +341,15 @@ void TLUnit::moveToLoadedPlayer(std::int32_t builtPlayer)
     if (PlayerID == builtPlayer || theTLUnitManager == nullptr)
         return;
     const std::int32_t loaded = PlayerID;
-    PlayerID = builtPlayer;
-    const bool listed = theTLUnitManager->getPlayerUnits(builtPlayer)->removeUnit(this);
+    if (!theTLUnitManager->getPlayerUnits(builtPlayer)->removeUnit(this))
+        return;
+    // A wreck of no player is kept in the last list, as its death put it
+    // there.  The list takes the unit as of its own number, which would
+    // otherwise hand it over to that number and drop its target.
+    TLPlayerUnits* list = theTLUnitManager->getPlayerUnits(loaded);
+    PlayerID = list->getPlayer();
+    list->addUnit(this);
     PlayerID = loaded;
-    // A unit of no player (a wreck) is in no list.
-    if (listed && loaded >= 0)
-        theTLUnitManager->getPlayerUnits(loaded)->addUnit(this);
 }
 
 // Each visibility operation acts only when the field says the opposite of

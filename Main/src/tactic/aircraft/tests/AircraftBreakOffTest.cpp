@@ -1,14 +1,21 @@
 #include "AircraftTestSupport.h"
 #include "OgreExt/Math.h"
+#include "QMCC.h"
 #include "TLUnitController.h"
+#include "TLUnitSceneComponent.h"
+#include "TreeValues.h"
+#include "UnitSaveTestSupport.h"
 
 #include <OgreSceneManager.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -111,4 +118,163 @@ TEST_F(AircraftBreakOffTest, twoRunsBreakOffAlike)
         manager->remove(wreck->Name);
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+namespace
+{
+// A fighter that lost its wing and the wreck that carries the wing, saved
+// and loaded onto units built whole from their templates, as a loaded
+// battle builds them.
+class AircraftBrokenPartsSaveTest : public AircraftBreakOffTest
+{
+protected:
+    TLUnit& wingless(const std::string& name)
+    {
+        TLUnit& plane = fighter(name);
+        TLUnitComponent* wing = plane.getComponent("LeftWing");
+        EXPECT_NE(nullptr, wing);
+        wing->mHealth = -5.0;
+        wing->destroy(false);
+        return plane;
+    }
+    TLUnit& builtWreck(const std::string& name)
+    {
+        const TLUnitRef unit = manager->instantiate(unitRoot, "debris_unit", name, true);
+        EXPECT_TRUE(unit);
+        return *unit;
+    }
+    static const TLUnitSceneComponent* scenePart(const TLUnit& unit, const char* name)
+    {
+        return dynamic_cast<const TLUnitSceneComponent*>(unit.getComponent(name));
+    }
+};
+} // namespace
+
+TEST_F(AircraftBrokenPartsSaveTest, aFighterThatLostItsWingLoadsWithoutItShowingTheRemains)
+{
+    TLUnit& saved = wingless("bp_saved");
+    const ObjectAttributeRef node = writtenUnitNode(saved);
+    TLUnit& loaded = fighter("bp_loaded");
+    ASSERT_NE(nullptr, loaded.getComponent("LeftWing"));
+    const std::size_t units = manager->getUnits().size();
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    ASSERT_TRUE(loaded.load(node));
+    EXPECT_EQ(0, drawsSince(before));
+    EXPECT_EQ(units, manager->getUnits().size()) << "the load made a wreck";
+    EXPECT_EQ(nullptr, loaded.getComponent("LeftWing"));
+    EXPECT_NE(nullptr, loaded.getComponent("Body"));
+    EXPECT_TRUE(world.scene->hasEntity(loaded.Name + "//LeftWing")) << "the remains";
+    // Saved again, the loaded fighter still knows what it lost.
+    const ObjectAttributeRef again = writtenUnitNode(loaded);
+    EXPECT_EQ(QMCC::saveTreeToText(getChildObject(node, "LostParts", false)),
+              QMCC::saveTreeToText(getChildObject(again, "LostParts", false)));
+}
+
+TEST_F(AircraftBrokenPartsSaveTest, theWreckCarryingTheWingLoadsItWhereItWasAndFallsOnAsTheUnsavedOne)
+{
+    wingless("bp_carrier");
+    ASSERT_EQ(1u, debrisUnits().size());
+    TLUnit& wreck = *debrisUnits()[0];
+    for (int i = 0; i < 10; ++i)
+        wreck.update();
+    const ObjectAttributeRef node = writtenUnitNode(wreck);
+    TLUnit& loaded = builtWreck("bp_wreck");
+    ASSERT_EQ(nullptr, loaded.getComponent("LeftWing"));
+    const std::size_t units = manager->getUnits().size();
+    ASSERT_TRUE(loaded.load(node));
+    EXPECT_EQ(units, manager->getUnits().size());
+    const TLUnitSceneComponent* wing = scenePart(wreck, "LeftWing");
+    const TLUnitSceneComponent* carried = scenePart(loaded, "LeftWing");
+    ASSERT_NE(nullptr, wing);
+    ASSERT_NE(nullptr, carried);
+    EXPECT_EQ(wing->getTemplateNode().get(), carried->getTemplateNode().get());
+    EXPECT_EQ(wing->mHealth, carried->mHealth);
+    EXPECT_EQ(wing->mSceneNode->_getDerivedPosition(), carried->mSceneNode->_getDerivedPosition());
+    EXPECT_EQ(wing->mSceneNode->_getDerivedOrientation(), carried->mSceneNode->_getDerivedOrientation());
+    EXPECT_TRUE(world.scene->hasEntity(loaded.Name + "//LeftWing")) << "the damaged mesh";
+
+    // Each flies its own 200 steps from the same place in the table.
+    const std::uint16_t start = OgreExt::Math::GetRandomPos();
+    std::vector<std::pair<Ogre::Vector3, Ogre::Quaternion>> unsaved;
+    for (int i = 0; i < 200; ++i)
+    {
+        wreck.update();
+        unsaved.emplace_back(wreck.getPosition(), wreck.getOrientation());
+    }
+    OgreExt::Math::SetRandomPos(start);
+    for (int i = 0; i < 200; ++i)
+    {
+        loaded.update();
+        ASSERT_EQ(unsaved[i].first, loaded.getPosition()) << "step " << i;
+        ASSERT_EQ(unsaved[i].second, loaded.getOrientation()) << "step " << i;
+    }
+    EXPECT_LT(loaded.getPosition().y, unsaved.front().first.y) << "the wreck falls";
+}
+
+// A saved battle is outside input: what names no part, or a part the data
+// no longer hold, is skipped with one warning and the load goes on.
+TEST_F(AircraftBrokenPartsSaveTest, brokenPartsTheLoadCannotUseAreSkippedWithOneWarning)
+{
+    struct Case
+    {
+        const char* name;
+        bool wreck;
+        std::function<void(const ObjectAttributeRef&)> spoil;
+        const char* warned;
+    };
+    const auto carried = [](const ObjectAttributeRef& node) { return getChildObject(node, "CarriedPart", false); };
+    const auto lost = [](const ObjectAttributeRef& node) {
+        return getChildObject(getChildObject(node, "LostParts", false), "0", false);
+    };
+    const Case cases[] = {
+        {"the wing's template is gone", true,
+         [&](const ObjectAttributeRef& n) { writeChildValue<StringAttribute>(carried(n), "Template", "gone"); },
+         "cannot be built"},
+        {"the template has no such part", true,
+         [&](const ObjectAttributeRef& n) { writeChildValue<StringAttribute>(carried(n), "Part", "Body.Tail"); },
+         "cannot be built"},
+        {"the carried part is no object", true,
+         [](const ObjectAttributeRef& n) {
+             n->removeChild("CarriedPart");
+             writeChildValue<StringAttribute>(n, "CarriedPart", "LeftWing");
+         },
+         "'CarriedPart' is"},
+        {"a lost part the fighter never had", false,
+         [&](const ObjectAttributeRef& n) { writeChildValue<StringAttribute>(lost(n), "Name", "Tail"); },
+         "no part it can lose"},
+        {"a lost part that is no record", false,
+         [](const ObjectAttributeRef& n) {
+             const ObjectAttributeRef list = getChildObject(n, "LostParts", false);
+             list->removeChild("0");
+             writeChildValue<StringAttribute>(list, "0", "LeftWing");
+         },
+         "entry 0 is no part record"},
+        {"the fighter's top part as lost", false,
+         [&](const ObjectAttributeRef& n) { writeChildValue<StringAttribute>(lost(n), "Name", "Body"); },
+         "no part it can lose"},
+    };
+    TLUnit& plane = wingless("bp_source");
+    TLUnit& wreck = *debrisUnits()[0];
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ObjectAttributeRef node = writtenUnitNode(c.wreck ? wreck : plane);
+        ASSERT_TRUE(c.wreck ? carried(node) : lost(node)) << "the save names no broken part";
+        c.spoil(node);
+        const std::string name = "bp_spoilt" + std::to_string(made++);
+        // Loaded under its own name, as a battle loads it.
+        writeChildValue<StringAttribute>(c.wreck ? node : getChildObject(node, "TLUnit", false), "Name", name);
+        TLUnit& loaded = c.wreck ? builtWreck(name) : fighter(name);
+        const std::size_t units = manager->getUnits().size();
+        RecordingLogSink log;
+        ASSERT_TRUE(loaded.load(node));
+        EXPECT_EQ(units, manager->getUnits().size());
+        ASSERT_EQ(1u, log.lines.size()) << testing::PrintToString(log.lines);
+        EXPECT_EQ(1, log.countContaining(c.warned)) << log.lines[0];
+        if (c.wreck)
+            EXPECT_TRUE(loaded.Components.empty()) << "the wreck stays empty";
+        else
+            EXPECT_NE(nullptr, loaded.getComponent("Body"));
+    }
 }

@@ -1,10 +1,13 @@
 #include "AICommandsFactory.h"
+#include "AIODiveBombing.h"
 #include "AIOrder.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "SampleAircraftTestSupport.h"
 #include "TLShip.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitController.h"
 #include "TLUnitDigest.h"
 #include "TLUnitManager.h"
 #include "UnitSaveTestSupport.h"
@@ -13,15 +16,18 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 // Shipped aircraft of both sides flown by the battle's own logic step: two
-// pairs of fighters in a dogfight, a dive bomber sent at a destroyer, a
-// bomber that has released a bomb and a fighter shot down, falling.  One
-// run is saved on the way, its aircraft removed and rebuilt from their
-// nodes as a loaded battle rebuilds them; it must go on as the unsaved run.
+// pairs of fighters in a dogfight, a dive bomber pitching into its dive on
+// the place a destroyer lies at (the destroyer itself would steer out of
+// the way), a bomber that has released a bomb and a fighter shot down,
+// falling.  One run is saved on the way, its units removed and rebuilt
+// from their nodes as a loaded battle rebuilds them; it must go on as the
+// unsaved run.
 class AircraftContinuationTest : public SampleAircraftFixture
 {
 protected:
@@ -39,31 +45,32 @@ protected:
         int side;
         Ogre::Vector3 position;
     };
+    // The battle's units, its aircraft first, as they are made.
     static const std::vector<Placed>& placed()
     {
-        static const std::vector<Placed> planes = {
+        static const std::vector<Placed> units = {
             {"FighterA", "SampleFighter", 0, {0, 600, 0}},     {"FighterB", "SampleFighter", 0, {0, 650, 300}},
             {"FighterC", "SampleFighter", 1, {1500, 600, 0}},  {"FighterD", "SampleFighter", 1, {1500, 650, 300}},
-            {"Diver", "SampleDivebomber", 0, {-400, 700, -600}}, {"Bomber", "SampleBomber", 0, {-500, 800, 400}},
-            {"Downed", "SampleFighter", 1, {800, 900, -900}},
+            {"Diver", "SampleDivebomber", 0, {240, 700, -960}}, {"Bomber", "SampleBomber", 0, {-500, 800, 400}},
+            {"Downed", "SampleFighter", 1, {800, 900, -900}},  {"Target", "SampleDestroyer", 1, {1200, 0, -1500}},
         };
-        return planes;
+        return units;
     }
-    TLAirUnit* make(const Placed& p, const std::string& suffix)
+    TLUnit* make(const Placed& p, const std::string& suffix)
     {
-        return shippedUnit<TLAirUnit>(p.name + suffix, p.type, p.side, p.position, Ogre::Quaternion::IDENTITY);
+        return shippedUnit<TLUnit>(p.name + suffix, p.type, p.side, p.position, Ogre::Quaternion::IDENTITY);
     }
+    TLUnit* unit(const char* name, const std::string& suffix) const { return manager->getUnit(name + suffix).get(); }
     TLAirUnit* plane(const char* name, const std::string& suffix) const
     {
-        return dynamic_cast<TLAirUnit*>(manager->getUnit(name + suffix).get());
+        return dynamic_cast<TLAirUnit*>(unit(name, suffix));
     }
     void start(const std::string& suffix)
     {
         for (const Placed& p : placed())
             ASSERT_NE(nullptr, make(p, suffix)) << p.name;
-        TLShip* ship = shippedUnit<TLShip>("Target" + suffix, "SampleDestroyer", 1, Ogre::Vector3(1200, 0, -1500),
-                                           Ogre::Quaternion::IDENTITY);
-        ASSERT_NE(nullptr, ship);
+        TLUnit* ship = unit("Target", suffix);
+        ASSERT_NE(nullptr, dynamic_cast<TLShip*>(ship));
         plane("FighterA", suffix)->attackUnit(plane("FighterC", suffix), false);
         plane("FighterC", suffix)->attackUnit(plane("FighterA", suffix), false);
         plane("FighterB", suffix)->attackUnit(plane("FighterD", suffix), false);
@@ -71,12 +78,14 @@ protected:
         TLAirUnit* diver = plane("Diver", suffix);
         diver->ProfessionalismPercent = 1.0f;
         diver->Mood = 1.0f;
-        diver->attackUnit(ship, false);
-        plane("Bomber", suffix)->dropBomb();
+        diver->getOrdersQueue()->setOrder(new AIODiveBombing(ship->getPosition(), 0), false);
+        TLAirUnit* bomber = plane("Bomber", suffix);
+        bombsHung = bomber->getAmmo()->getAmmoCount("sample_bomb");
+        bomber->dropBomb();
         plane("Downed", suffix)->makeMeDead(false, "test", 0, 0);
     }
-    // Each aircraft's digest line, its own and its target's names without
-    // the run's suffix.
+    // Each unit's digest line, its own and its target's names without the
+    // run's suffix.
     std::string digest(const std::string& suffix) const
     {
         std::ostringstream out;
@@ -90,52 +99,84 @@ protected:
     {
         for (const Placed& p : placed())
         {
-            TLUnit* unit = manager->getUnit(p.name + suffix).get();
-            if (unit == nullptr)
+            TLUnit* found = unit(p.name, suffix);
+            if (found == nullptr)
                 out << p.name << " gone\n";
             else
-                writeUnitDigest(out, p.name, *unit);
+                writeUnitDigest(out, p.name, *found);
         }
     }
+    // Every unit of the battle comes back, as a loaded battle brings them
+    // back: a unit left standing would keep pointing at the units gone.
     void saveAndRebuild(const std::string& suffix)
     {
         std::vector<ObjectAttributeRef> nodes;
         std::vector<const Placed*> rebuilt;
         for (const Placed& p : placed())
-            if (TLAirUnit* unit = plane(p.name, suffix))
+            if (TLUnit* saved = unit(p.name, suffix))
             {
-                nodes.push_back(writtenUnitNode(*unit));
+                nodes.push_back(writtenUnitNode(*saved));
                 rebuilt.push_back(&p);
             }
-        // What the battle's own load sets back once every unit exists.
+        // What the battle's own load sets back once every unit exists: the
+        // manager's orders of visit and enrolment, the table, the counters.
+        const ObjectAttributeRef section = makeObjectAttribute("Units");
+        ASSERT_TRUE(manager->save(section));
+        section->removeChild("Units");
         const std::uint16_t table = OgreExt::Math::GetRandomPos();
         int names = 0;
         QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &names);
         for (const Placed* p : rebuilt)
         {
             std::vector<TLUnit*> tree;
-            plane(p->name, suffix)->collectSubUnits(tree);
+            unit(p->name, suffix)->collectSubUnits(tree);
             for (TLUnit* sub : tree)
                 manager->remove(sub->getName());
             manager->remove(p->name + suffix);
         }
-        std::vector<TLAirUnit*> loaded;
+        std::vector<TLUnit*> loaded;
         for (const Placed* p : rebuilt)
             loaded.push_back(make(*p, suffix));
         RecordingLogSink log;
         for (std::size_t i = 0; i < loaded.size(); ++i)
             ASSERT_TRUE(loaded[i]->load(nodes[i])) << rebuilt[i]->name << testing::PrintToString(log.lines);
 
-        for (TLAirUnit* unit : loaded)
+        for (TLUnit* built : loaded)
         {
             std::vector<TLUnit*> tree;
-            unit->collectSubUnits(tree);
+            built->collectSubUnits(tree);
             for (TLUnit* sub : tree)
                 EXPECT_TRUE(sub->resolveUnitLinks());
-            EXPECT_TRUE(unit->resolveUnitLinks());
+            EXPECT_TRUE(built->resolveUnitLinks());
         }
+        ASSERT_TRUE(manager->load(section));
         OgreExt::Math::SetRandomPos(table);
         QMCC::makeUniqueName(names);
+    }
+    // What the battle is doing when it is saved: each must hold, or the run
+    // shows less than it claims.
+    std::vector<std::pair<std::string, bool>> situationOf(const std::string& suffix) const
+    {
+        std::vector<std::pair<std::string, bool>> facts;
+        for (const char* name : {"FighterA", "FighterB", "FighterC", "FighterD"})
+        {
+            const TLAirUnit* fighter = plane(name, suffix);
+            facts.emplace_back(std::string(name) + " fights",
+                               fighter != nullptr && !fighter->isDead() && fighter->Target != nullptr);
+        }
+        const TLAirUnit* diver = plane("Diver", suffix);
+        const AIOrdersQueue* queue = diver != nullptr ? diver->getOrdersQueue() : nullptr;
+        const AIOrder* order = queue != nullptr ? queue->getFront() : nullptr;
+        facts.emplace_back("the dive bomber dives", order != nullptr && order->getName() == "AIODiveBombing"
+                                                        && (diver->getOrientation() * Ogre::Vector3::UNIT_X).y < 0.0f);
+        TLAirUnit* bomber = plane("Bomber", suffix);
+        facts.emplace_back("the bomber has released",
+                           bomber != nullptr && bomber->getAmmo()->getAmmoCount("sample_bomb") < bombsHung);
+        const TLAirUnit* downed = plane("Downed", suffix);
+        const TLUnitController* fall = downed != nullptr ? downed->getController() : nullptr;
+        facts.emplace_back("the shot-down fighter falls",
+                           downed != nullptr && downed->isDead() && fall != nullptr && fall->getName() == "Gravity");
+        return facts;
     }
     std::vector<std::string> run(const std::string& suffix, bool saveOnTheWay)
     {
@@ -149,10 +190,7 @@ protected:
         {
             if (step == 500)
             {
-                const TLAirUnit* diver = plane("Diver", suffix);
-                const AIOrdersQueue* queue = diver != nullptr ? diver->getOrdersQueue() : nullptr;
-                diving = queue != nullptr && queue->getFront() != nullptr
-                         && queue->getFront()->getName() == "AIODiveBombing";
+                situation = situationOf(suffix);
                 if (saveOnTheWay)
                     saveAndRebuild(suffix);
             }
@@ -177,20 +215,19 @@ protected:
     }
 
     AICommandsFactory commandKinds;
-    bool diving = false;
+    std::int32_t bombsHung = 0;
+    std::vector<std::pair<std::string, bool>> situation;
 };
 }
 
-// Off until the two fighters that only fly to a point steer alike after
-// the load: from the first step on their autopilot sets other control
-// targets than the unsaved ones do, with the same sets, speed and rates.
-TEST_F(AircraftContinuationTest, DISABLED_aircraftSavedAndRebuiltInBattleFlyOnAsTheUnsavedOnes)
+TEST_F(AircraftContinuationTest, aircraftSavedAndRebuiltInBattleFlyOnAsTheUnsavedOnes)
 {
     const std::vector<std::string> unsaved = run("_0", false);
+    for (const auto& [fact, holds] : situation)
+        EXPECT_TRUE(holds) << fact << " when the battle is saved";
     const std::vector<std::string> loaded = run("_1", true);
     ASSERT_EQ(unsaved.size(), loaded.size());
     for (std::size_t i = 0; i < unsaved.size(); ++i)
         ASSERT_EQ(unsaved[i], loaded[i]) << "step " << 500 + i;
     EXPECT_NE(unsaved.front(), unsaved.back());
-    EXPECT_TRUE(diving) << "the dive bomber was saved before or after its dive";
 }

@@ -245,40 +245,33 @@ TEST_F(TLAirUnitSaveTest, nonsenseInTheNodeLoadsTheDefaultsWithAWarning)
 TEST_F(TLAirUnitSaveTest, aLoadedOwnerTakesTheAircraftIntoItsListAndTheBuiltOwnersListLetsItGo)
 {
     const ObjectAttributeRef node = writtenUnitNode(fresh("saved"));
-    struct Case
+    // A wreck belongs to no player and is kept in the last list, where the
+    // unsaved wreck's death put it.
+    for (const std::int32_t player : {1, -1})
     {
-        std::int32_t player;
-        bool listed;
-    };
-    // A wreck belongs to no player and is in no list.
-    for (const Case& c : {Case{1, true}, Case{-1, false}})
-    {
-        SCOPED_TRACE(c.player);
+        SCOPED_TRACE(player);
         const ObjectAttributeRef changed = copy(node);
-        writeChildValue<IntegerAttribute>(getChildObject(changed, "TLUnit", false), "PlayerID", c.player);
+        writeChildValue<IntegerAttribute>(getChildObject(changed, "TLUnit", false), "PlayerID", player);
         TLAirUnit& loaded = fresh("loaded");
-        const auto holds = [&](std::int32_t player) {
-            const std::vector<TLUnit*>& units = manager->getPlayerUnits(player)->getUnits();
+        const auto holds = [&](std::int32_t owner) {
+            const std::vector<TLUnit*>& units = manager->getPlayerUnits(owner)->getUnits();
             return std::find(units.begin(), units.end(), &loaded) != units.end();
         };
         // As the battle's own build lists it under its owner.
         manager->getPlayerUnits(0)->addUnit(&loaded);
         ASSERT_TRUE(holds(0));
         ASSERT_TRUE(loaded.load(changed));
-        EXPECT_EQ(c.player, loaded.PlayerID);
+        EXPECT_EQ(player, loaded.PlayerID);
         EXPECT_FALSE(holds(0));
-        if (c.player >= 0)
-        {
-            EXPECT_EQ(c.listed, holds(c.player));
-        }
+        EXPECT_TRUE(holds(player));
         // Gone from the battle, it is in no list: a step of the player's
         // control would otherwise meet it.
         const std::string name = loaded.getName();
         manager->remove(name);
-        for (std::int32_t player = 0; player < TLUnitManager::PLAYER_SLOTS; ++player)
-            for (const TLUnit* unit : manager->getPlayerUnits(player)->getUnits())
+        for (std::int32_t slot = 0; slot < TLUnitManager::PLAYER_SLOTS; ++slot)
+            for (const TLUnit* unit : manager->getPlayerUnits(slot)->getUnits())
             {
-                EXPECT_NE(name, unit->getName()) << player;
+                EXPECT_NE(name, unit->getName()) << slot;
             }
     }
 }

@@ -261,27 +261,41 @@ TEST_F(TLPlaneUnitDataSaveTest, unusableKeysKeepTheBuiltValueAndSaySo)
     }
 }
 
-// The computer pilot reads the turn rates the flight step derived before it
-// moved; a loaded aircraft must not hand it the rates of the built one at
-// rest.  They follow from the restored speed, which the saved step has
-// changed since, so they come back close, not to the bit.
-TEST_F(TLPlaneUnitDataSaveTest, theTurnRatesThePilotReadsComeBackWithTheFlight)
+// The computer pilot steers by the turn rates in effect: those the last
+// flight step derived from the speed, health and load of its moment, or
+// those a manoeuvre set.  Derived again at the load from the restored
+// speed they would differ; a loaded aircraft must turn as the saved one.
+TEST_F(TLPlaneUnitDataSaveTest, theTurnRatesInEffectComeBackToTheBit)
 {
-    TLUnit& saved = flier("rates saved", "DMPlaneArcade");
-    climbingTurn(saved);
-    for (int i = 0; i < 15; ++i)
-        step(saved);
-    const ObjectAttributeRef node = written(*saved.getPlaneData());
-    const TLPlaneUnitData::__static_values& flown = saved.getPlaneData()->staticValues;
-
-    TLUnit& loaded = flier("rates loaded", "DMPlaneArcade");
-    const TLPlaneUnitData::__static_values& restored = loaded.getPlaneData()->staticValues;
-    const auto within = [](const Ogre::Vector3& a, const Ogre::Vector3& b) {
-        return (a - b).length() <= 0.02f * a.length();
+    struct Case
+    {
+        const char* name;
+        std::function<void(TLPlaneUnitData&)> fly;
     };
-    ASSERT_FALSE(within(flown.handling, restored.handling)) << "the built rates already match: nothing to show";
-    loaded.getPlaneData()->restore(node);
-    EXPECT_TRUE(within(flown.handling, restored.handling)) << flown.handling << " / " << restored.handling;
-    EXPECT_TRUE(within(flown.handlingBase, restored.handlingBase)) << flown.handlingBase << " / " << restored.handlingBase;
-    EXPECT_TRUE(within(flown.cm, restored.cm)) << flown.cm << " / " << restored.cm;
+    const Case cases[] = {
+        {"derived by the flight step", [](TLPlaneUnitData&) {}},
+        {"set by a manoeuvre",
+         [](TLPlaneUnitData& data) { data.setRotationRates(Ogre::Vector3(0.9f, 0.4f, 0.7f), false, 0.0f); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnit& saved = flier(std::string("rates saved ") + c.name, "DMPlaneArcade");
+        climbingTurn(saved);
+        for (int i = 0; i < 15; ++i)
+            step(saved);
+        c.fly(*saved.getPlaneData());
+        const ObjectAttributeRef node = written(*saved.getPlaneData());
+        const TLPlaneUnitData::__static_values& flown = saved.getPlaneData()->staticValues;
+
+        TLUnit& loaded = flier(std::string("rates loaded ") + c.name, "DMPlaneArcade");
+        const TLPlaneUnitData::__static_values& restored = loaded.getPlaneData()->staticValues;
+        ASSERT_FALSE(sameBits(flown.handling, restored.handling)) << "the built rates already match: nothing to show";
+        loaded.getPlaneData()->restore(node);
+        EXPECT_TRUE(sameBits(flown.handling, restored.handling)) << flown.handling << " / " << restored.handling;
+        EXPECT_TRUE(sameBits(flown.handlingBase, restored.handlingBase))
+            << flown.handlingBase << " / " << restored.handlingBase;
+        EXPECT_TRUE(sameBits(flown.cm, restored.cm)) << flown.cm << " / " << restored.cm;
+        EXPECT_TRUE(sameBits(flown.cmRatio, restored.cmRatio)) << flown.cmRatio << " / " << restored.cmRatio;
+    }
 }

@@ -351,6 +351,30 @@ TEST_F(TLUnitManagerUnitsSaveTest, updateAndActiveListsComeBackInTheSavedOrder)
     EXPECT_EQ(1, log.countContaining("'ghost'"));
 }
 
+// A unit removed keeps its entry in the step list until the step ends; a
+// unit made under its name before then is the one the saved order names.
+TEST_F(TLUnitManagerUnitsSaveTest, unitsMadeAgainUnderRemovedNamesTakeTheirSavedPlaces)
+{
+    for (const char* name : {"c", "a", "b"})
+        living(name);
+    const ObjectAttributeRef section = makeObjectAttribute("UnitManager");
+    ASSERT_TRUE(manager->save(section));
+    section->removeChild("Units");
+    for (const char* name : {"c", "a"})
+        manager->remove(name);
+    for (const char* name : {"a", "c"})
+        living(name);
+
+    RecordingLogSink log;
+    ASSERT_TRUE(manager->load(section));
+    std::vector<std::string> live;
+    for (const TLUnitRef& unit : manager->getUpdateList())
+        if (manager->getUnit(unit->getNameRef()).get() == unit.get())
+            live.push_back(unit->getNameRef());
+    EXPECT_EQ((std::vector<std::string>{"c", "a", "b"}), live);
+    EXPECT_TRUE(log.lines.empty()) << testing::PrintToString(log.lines);
+}
+
 // The computer side weighs its list in order and acts on its timers; the
 // selection is where the interface's next order goes.
 TEST_F(TLUnitManagerUnitsSaveTest, playerListsTimersAndSelectionsComeBackWithoutCommands)
