@@ -532,6 +532,7 @@ private:
     void registerPauseAndSpeedCommands();
     void installServerCommandChecks();
     void deleteNetworkInfo();
+    void buildNetworkWeather();
     void setMyPlayerFromClient();
     bool loadCooperativeMission(const std::string& missionFile);
     void logNetworkPlayers();

@@ -57,7 +57,11 @@ void TacticLevelModule::createEnvironment(const std::string& name)
     logInfo(CREATE_ENVIRONMENT, "Creating environment from '" + name + "'.");
     std::string path = name;
     if (mForceEnvironment)
+    {
         path = "res://" + mEnvName + ".env";
+        // The log shows why the battle's own choice was not built.
+        logInfo(CREATE_ENVIRONMENT, "The environment is forced to '" + path + "'.");
+    }
     else
         mEnvName = name;
     ObjectAttributeRef environment = asEnvironment(loadTree(path));

@@ -1,7 +1,11 @@
 #include "TacticLevelModule.h"
 
+#include "QMCC.h"
 #include "TLLevelTestSupport.h"
+#include "TacticLevelModuleNetworkInfo.h"
+#include "TreeValues.h"
 
+#include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 
 #include <OgreLight.h>
@@ -258,5 +262,114 @@ TEST_F(TacticLevelEnvironmentTest, theChoiceFallsBackToTheFirstSunnyFileWhenTheC
         module().setWeather(-1.0f, c.cloudsDist, false, true, c.timeOfDay);
         EXPECT_EQ(c.expected, module().getEnvName()) << c.cloudsDist << ", " << c.timeOfDay;
         EXPECT_FALSE(log().contains("Can't create environment")) << c.cloudsDist << ", " << c.timeOfDay;
+    }
+}
+
+namespace
+{
+// A battle handed over with the given common information.
+ObjectAttributeRef handedOverBattle(const char* time, float cloudsDist)
+{
+    ObjectAttributeRef tree = makeObjectAttribute("BattleInfo");
+    ObjectAttributeRef common = makeObjectAttribute("CommonInfo");
+    tree->addChild(common);
+    writeChildValue<StringAttribute>(common, "Time", time);
+    writeChildValue<FloatAttribute>(common, "CloudsDist", cloudsDist);
+    return tree;
+}
+
+void giveEveryEnvironment(LevelEnvironment& env)
+{
+    for (const char* file : {"default.env", "sunny1.env", "sunny2.env", "sunny3.env", "sunny4.env", "sunny5.env",
+                             "cloudy.env", "cloudy_foggy.env", "night.env", "cloudy_night.env", "rainy_night.env",
+                             "sunrise.env", "sunset.env"})
+        env.level.env.provider.resources[file] = environmentXml(ALL_SECTIONS);
+}
+
+bool isClearDay(const std::string& name)
+{
+    return name.size() == std::string("res://sunnyN.env").size() && name.rfind("res://sunny", 0) == 0 &&
+           name[11] >= '1' && name[11] <= '5';
+}
+}
+
+TEST_F(TacticLevelEnvironmentTest, activationBuildsTheEnvironmentItsHandedOverBattleCallsFor)
+{
+    giveEveryEnvironment(env);
+    const struct
+    {
+        const char* time;
+        float cloudsDist;
+        const char* expected;
+    } cases[] = {
+        {"19:30", 25.0f, "res://sunset.env"},
+        {"19:30", 15.0f, "res://cloudy_night.env"},
+        {"7:30", -1.0f, "res://sunrise.env"},
+        {"2:00", 10.0f, "res://rainy_night.env"},
+        {"12:00", 20.0f, "res://cloudy.env"},
+    };
+    for (const auto& c : cases)
+    {
+        TacticLevelModule& level = module();
+        env.shell->interModuleData = handedOverBattle(c.time, c.cloudsDist);
+        level.activate();
+        EXPECT_EQ(c.expected, level.getEnvName()) << c.time << ", " << c.cloudsDist;
+        EXPECT_NE(nullptr, level.getSkyNode()) << c.time << ", " << c.cloudsDist;
+        level.deactivate();
+    }
+}
+
+// Single play draws the clear day's sky from the synchronised table at
+// activation: one draw more than a battle whose sky needs none.
+TEST_F(TacticLevelEnvironmentTest, aClearDayBattleDrawsItsSkyOnceAtActivation)
+{
+    giveEveryEnvironment(env);
+    TacticLevelModule& level = module();
+    const auto drawsOfActivation = [&](const char* time) {
+        env.shell->interModuleData = handedOverBattle(time, -1.0f);
+        OgreExt::Math::buildRandTable(5);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        level.activate();
+        const std::uint16_t after = OgreExt::Math::GetRandomPos();
+        EXPECT_EQ(std::string(time) == "12:00", isClearDay(level.getEnvName())) << level.getEnvName();
+        level.deactivate();
+        return static_cast<int>(after) - static_cast<int>(before);
+    };
+    const int withDay = drawsOfActivation("12:00");
+    const int withSunset = drawsOfActivation("19:30");
+    EXPECT_EQ(withSunset + 1, withDay);
+}
+
+// Every machine of a network battle builds the host's weather before the
+// mission loads: time of day and cloudiness come from the game's settings.
+TEST_F(TacticLevelEnvironmentTest, aNetworkBattleBuildsTheHostsWeather)
+{
+    giveEveryEnvironment(env);
+    const struct
+    {
+        int type;
+        int timeOfDay;
+        int cloudiness;
+        const char* expected;   // empty: nothing built
+    } cases[] = {
+        {NGT_COOPERATIVE, 3, 0, ""},                     // its mission brings its own
+        {NGT_PLANNER, 3, 0, "res://sunset.env"},         // clouds at 21: clear
+        {NGT_SIMULATOR, 1, 1, "res://cloudy_night.env"}, // clouds at 14.5
+        {NGT_PLANNER, 0, 2, "res://cloudy_foggy.env"},   // clouds at 8
+        {NGT_SIMULATOR, 2, 3, "res://rainy_night.env"},  // clouds at 1.5, sunrise counts as night
+    };
+    TacticLevelModule& level = module();
+    for (const auto& c : cases)
+    {
+        NetGameDescription description;
+        description.setGameType(c.type);
+        description.setTimeOfDayIndex(c.timeOfDay);
+        description.setWeatherIndex(c.cloudiness);
+        TacticLevelModuleNetworkInfo info;
+        info.setGameDescription(description);
+        level.setNetworkInfo(info);
+        OgreExt::ScopedSilentMode quiet;
+        level.initFromNetworkInfo();
+        EXPECT_EQ(c.expected, level.getEnvName()) << c.type << ", " << c.timeOfDay << ", " << c.cloudiness;
     }
 }
