@@ -139,7 +139,7 @@ TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCurso
     };
     const Probe probes[] = {
         {"sea", sea, SEA_COLOUR},
-        {"sky", sky, SKY_COLOUR},
+        {"sky", sky, SUNRISE_SKY_COLOUR},
     };
     for (const Probe& p : probes)
     {
