@@ -627,6 +627,8 @@ private:
     void applyOcclusionOption();
     void applyCoastOption();
     void deleteOcclusionQueries();
+    void setSunShown(bool shown);
+    void setFlaresShown(bool shown);
     static void deleteOcclusionQuery(Ogre::HardwareOcclusionQuery*& query);
     bool readFlareDescription(const ObjectAttributeRef& flare);
     bool readFlares(const ObjectAttributeRef& section, float& k1, float& k2);

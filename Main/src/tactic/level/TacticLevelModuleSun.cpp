@@ -150,7 +150,8 @@ bool TacticLevelModule::readFlares(const ObjectAttributeRef& section, float& k1,
     const ObjectAttributeRef flares = getChildObject(section, "Flares", false);
     if (!flares)
         return true;
-    // The children come in name order: the file's order of the flares.
+    // In name order, whatever order the file lists them in: a flare's place
+    // in the list is its place along the axis from the sun.
     for (const auto& child : flares->children())
         if (!readFlareDescription(child.second && child.second->typeCode() == ATTR_OBJECT
                                       ? ObjectAttributeRef(child.second)
@@ -274,32 +275,26 @@ void TacticLevelModule::destroySunAndFlares()
     destroyBillboard(*mSceneManager, PROBE_2);
 }
 
-void TacticLevelModule::hideSun()
+void TacticLevelModule::hideSun() { setSunShown(false); }
+
+void TacticLevelModule::showSun() { setSunShown(true); }
+
+void TacticLevelModule::setSunShown(bool shown)
 {
-    mSunHidden = true;
+    mSunHidden = !shown;
     if (mSunRootNode != nullptr)
-        mSunRootNode->setVisible(false);
+        mSunRootNode->setVisible(shown);
 }
 
-void TacticLevelModule::showSun()
-{
-    mSunHidden = false;
-    if (mSunRootNode != nullptr)
-        mSunRootNode->setVisible(true);
-}
+void TacticLevelModule::hideFlares() { setFlaresShown(false); }
 
-void TacticLevelModule::hideFlares()
+void TacticLevelModule::showFlares() { setFlaresShown(true); }
+
+void TacticLevelModule::setFlaresShown(bool shown)
 {
-    mFlaresDisabled = true;
+    mFlaresDisabled = !shown;
     if (mFlaresRootNode != nullptr)
-        mFlaresRootNode->setVisible(false);
-}
-
-void TacticLevelModule::showFlares()
-{
-    mFlaresDisabled = false;
-    if (mFlaresRootNode != nullptr)
-        mFlaresRootNode->setVisible(true);
+        mFlaresRootNode->setVisible(shown);
 }
 
 void TacticLevelModule::placeSunAndFlares()

@@ -286,3 +286,32 @@ TEST_F(TacticLevelSunAndSkyTest, theSkyFollowsTheCameraOnlyOnceItIsMoreThanTenAw
         EXPECT_TRUE(sky->getPosition().positionEquals(c.follows ? eye : before, 0.001f)) << c.move;
     }
 }
+
+TEST_F(TacticLevelSunAndSkyTest, aHiddenSunStaysHiddenThroughANewEnvironmentAndHiddenFlaresStayInPlace)
+{
+    const std::string sections = std::string(LOW_SUN) + lensFlaresXml("100", "0.5", THREE_FLARES);
+    build(sections);
+    module().hideSun();
+    EXPECT_FALSE(billboards("THE_SUN")->isVisible());
+    build(sections);
+    EXPECT_FALSE(billboards("THE_SUN")->isVisible()) << "the rain still falls";
+    module().showSun();
+    EXPECT_TRUE(billboards("THE_SUN")->isVisible());
+
+    setOption("OcclusionTest", true);
+    module().updateOcclusionQueries();
+    const Ogre::Vector3 eye(0.0f, 50.0f, 0.0f);
+    camera(eye, sunSeenFrom(eye));
+    module().placeSunAndFlares();
+    const Ogre::Vector3 placed = module().getFlares()[0].first->getPosition();
+    module().hideFlares();
+    EXPECT_TRUE(module().areFlaresDisabled());
+    EXPECT_FALSE(module().getFlares()[0].second->isVisible());
+    // Hidden flares are left where they were while the camera moves on.
+    camera(eye + Ogre::Vector3(500.0f, 0.0f, 0.0f), sunSeenFrom(eye));
+    module().placeSunAndFlares();
+    EXPECT_TRUE(module().getFlares()[0].first->getPosition().positionEquals(placed, 0.01f));
+    module().showFlares();
+    EXPECT_FALSE(module().areFlaresDisabled());
+    EXPECT_TRUE(module().getFlares()[0].second->isVisible());
+}
