@@ -38,6 +38,8 @@ int main(int argc, char** argv)
     return runGame(joinArguments(argc, argv), [](QuillmarApplication& application) {
         TacticLevelModule* level = new TacticLevelModule(application.getRootRef());
         application.getModuleManager()->addModule(SharedRef<GameModule>(level));
+        if (!application.environmentOption.empty())
+            level->setForceEnvironment(application.environmentOption);
         // The module manager keeps the level until the application goes.
         application.setMapToLoadSetter([level](const std::string& map) { level->setMapToLoad(map); });
         application.getModuleManager()->addModule(

@@ -2,8 +2,9 @@
 // map as PNG files, so that the sample battle has ground without committing
 // binary images.  The island is defined over the unit square: the 256 and 512
 // maps are the same island at two resolutions.  It also writes the round dot
-// that dotted area borders are drawn with and the eight frames of the waves
-// that roll onto the beach, the other generated images of the sample battle.
+// that dotted area borders are drawn with, the eight frames of the waves
+// that roll onto the beach, and the sun's disc and the lens flares' ring of
+// the battle's sky.
 //
 // terrainsamples --coast <file>: writes the island's hand-drawn coast (a text
 // file, kept in data/), traced from the same definition so that the coast
@@ -12,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -170,6 +172,23 @@ std::vector<unsigned char> waveFrame(int size, int k)
     return pixels;
 }
 
+// An RGBA square whose texels `pixel` colours by their distance from its
+// middle, 1 at the middle of an edge.
+template <class Pixel>
+std::vector<unsigned char> radialImage(int size, Pixel pixel)
+{
+    std::vector<unsigned char> pixels;
+    const float centre = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const std::array<unsigned char, 4> rgba =
+                pixel(std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre) / centre);
+            pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+        }
+    return pixels;
+}
+
 // The sample battle sinks the map by 20 units and makes sample 255 400 units
 // high: the sea meets the island where a sample is 20 × 255 / 400 high, on
 // the slope below 0.32 of the map's width from its centre.
@@ -206,6 +225,33 @@ bool writeCoast(const std::string& path)
     return bool(out);
 }
 
+unsigned char channel(float share)
+{
+    return static_cast<unsigned char>(std::lround(std::clamp(share, 0.0f, 1.0f) * 255.0f));
+}
+
+// The sun as the battle shows it: an opaque warm-white disc over the middle
+// half, fading out to the edge of the square.
+std::vector<unsigned char> sunDisc(int size)
+{
+    return radialImage(size, [](float r) -> std::array<unsigned char, 4> {
+        return {255, 244, 214, channel((1.0f - r) * 2.0f)};
+    });
+}
+
+// A lens flare: a faint ring with a fainter band inside it, added to the
+// picture.  Its middle stays empty: the flare that stands at the sun leaves
+// the sun's own colour.
+std::vector<unsigned char> flareRing(int size)
+{
+    return radialImage(size, [](float r) -> std::array<unsigned char, 4> {
+        const float ring = std::clamp(1.0f - std::abs(r - 0.8f) * 8.0f, 0.0f, 1.0f);
+        const float inside = r > 0.4f && r < 0.8f ? 0.15f : 0.0f;
+        const unsigned char shade = channel(std::max(ring * 0.5f, inside));
+        return {shade, shade, shade, 255};
+    });
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--coast")
@@ -230,6 +276,8 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
     for (int k = 0; k < 8; ++k)
         ok = ok && writePng(folder + "/wave_" + std::to_string(k) + ".png", 64, 4, waveFrame(64, k));
+    ok = ok && writePng(folder + "/SunDisc.png", 64, 4, sunDisc(64));
+    ok = ok && writePng(folder + "/FlareRing.png", 64, 4, flareRing(64));
     if (!ok)
     {
         std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());

@@ -1,13 +1,17 @@
 // unitsamples <folder>: writes the sample units' meshes (plain coloured
-// boxes of the parts' sizes) and their unlit materials into the folder.
+// boxes of the parts' sizes) and their unlit materials into the folder, and
+// the battle's sky dome.
 // The build runs it; data/ packs the folder into an archive of its own.
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreMeshSerializer.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -204,6 +208,82 @@ Ogre::MeshPtr makeBox(const Part& part)
     mesh->load();
     return mesh;
 }
+
+// The battle's sky: a dome of radius 100 around its node, a white glow at
+// the horizon darkening to a steady grey from 4 degrees up, so that each
+// time of day's material tints it by a colour a picture can be probed for.
+// Its skirt reaches below the horizon to meet the sea the camera sees.
+const float DOME_RADIUS = 100.0f;
+const int DOME_SIDES = 32;
+const float DOME_RINGS[][2] = {{-10.0f, 1.0f}, {0.0f, 1.0f}, {4.0f, 0.7f}, {30.0f, 0.7f}, {60.0f, 0.7f}};
+const float DOME_TOP_SHADE = 0.7f;
+
+void addDomeVertex(std::vector<float>& positions, std::vector<Ogre::uint32>& colours, float elevation,
+                   float azimuth, float shade)
+{
+    const float up = Ogre::Math::DegreesToRadians(elevation);
+    const float around = Ogre::Math::DegreesToRadians(azimuth);
+    positions.push_back(DOME_RADIUS * std::cos(up) * std::cos(around));
+    positions.push_back(DOME_RADIUS * std::sin(up));
+    positions.push_back(DOME_RADIUS * std::cos(up) * std::sin(around));
+    colours.push_back(Ogre::ColourValue(shade, shade, shade, 1.0f).getAsABGR());
+}
+
+Ogre::MeshPtr makeDome()
+{
+    std::vector<float> positions;
+    std::vector<Ogre::uint32> colours;
+    for (const auto& ring : DOME_RINGS)
+        for (int side = 0; side < DOME_SIDES; ++side)
+            addDomeVertex(positions, colours, ring[0], 360.0f * float(side) / float(DOME_SIDES), ring[1]);
+    addDomeVertex(positions, colours, 90.0f, 0.0f, DOME_TOP_SHADE);
+    const int rings = int(std::size(DOME_RINGS));
+    const Ogre::uint16 top = Ogre::uint16(rings * DOME_SIDES);
+    std::vector<Ogre::uint16> faces;
+    for (int ring = 0; ring + 1 < rings; ++ring)
+        for (int side = 0; side < DOME_SIDES; ++side)
+        {
+            const auto at = [](int r, int s) { return Ogre::uint16(r * DOME_SIDES + s % DOME_SIDES); };
+            faces.insert(faces.end(), {at(ring, side), at(ring + 1, side), at(ring, side + 1)});
+            faces.insert(faces.end(), {at(ring, side + 1), at(ring + 1, side), at(ring + 1, side + 1)});
+        }
+    for (int side = 0; side < DOME_SIDES; ++side)
+        faces.insert(faces.end(), {Ogre::uint16((rings - 1) * DOME_SIDES + side), top,
+                                   Ogre::uint16((rings - 1) * DOME_SIDES + (side + 1) % DOME_SIDES)});
+
+    Ogre::MeshPtr mesh =
+        Ogre::MeshManager::getSingleton().createManual("skydome.mesh", Ogre::RGN_DEFAULT);
+    Ogre::SubMesh* sub = mesh->createSubMesh();
+    sub->useSharedVertices = false;
+    sub->vertexData = new Ogre::VertexData();
+    sub->vertexData->vertexCount = colours.size();
+    Ogre::VertexDeclaration* declaration = sub->vertexData->vertexDeclaration;
+    declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    declaration->addElement(1, 0, Ogre::VET_COLOUR_ABGR, Ogre::VES_DIFFUSE);
+    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
+    Ogre::HardwareVertexBufferSharedPtr places = buffers.createVertexBuffer(
+        declaration->getVertexSize(0), colours.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    places->writeData(0, places->getSizeInBytes(), positions.data(), true);
+    Ogre::HardwareVertexBufferSharedPtr shades = buffers.createVertexBuffer(
+        declaration->getVertexSize(1), colours.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    shades->writeData(0, shades->getSizeInBytes(), colours.data(), true);
+    sub->vertexData->vertexBufferBinding->setBinding(0, places);
+    sub->vertexData->vertexBufferBinding->setBinding(1, shades);
+    Ogre::HardwareIndexBufferSharedPtr indices = buffers.createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_16BIT, faces.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    indices->writeData(0, indices->getSizeInBytes(), faces.data(), true);
+    sub->indexData->indexBuffer = indices;
+    sub->indexData->indexCount = faces.size();
+    sub->indexData->indexStart = 0;
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.resourceExists("SkyDome1", Ogre::RGN_DEFAULT))
+        materials.create("SkyDome1", Ogre::RGN_DEFAULT);
+    sub->setMaterialName("SkyDome1");
+    mesh->_setBounds(Ogre::AxisAlignedBox(Ogre::Vector3(-DOME_RADIUS), Ogre::Vector3(DOME_RADIUS)));
+    mesh->_setBoundingSphereRadius(DOME_RADIUS);
+    mesh->load();
+    return mesh;
+}
 }
 
 int main(int argc, char** argv)
@@ -225,6 +305,7 @@ int main(int argc, char** argv)
         Ogre::MeshSerializer serializer;
         for (const Part& part : PARTS)
             serializer.exportMesh(makeBox(part).get(), folder + "/" + part.mesh);
+        serializer.exportMesh(makeDome().get(), folder + "/skydome.mesh");
         std::ofstream(folder + "/unit_samples.material") << MATERIALS;
     }
     catch (const Ogre::Exception& error)

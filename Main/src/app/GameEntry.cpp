@@ -190,6 +190,7 @@ int runGame(const std::string& commandLine, const std::function<void(QuillmarApp
         application->setEditorMode(true);
     if (options.line.isSet(options.console))
         application->consoleSupport = true;
+    options.valueOf(options.environment, options.environmentName, application->environmentOption);
 
     bool ready = false;
     try

@@ -103,6 +103,9 @@ public:
     // built; cache creation then fails.
     bool cacheMapFailed = false;
     bool consoleSupport = false;
+    // The environment every battle of the run builds in place of its own
+    // choice; empty for the battles' choice.
+    std::string environmentOption;
     void setEditorMode(bool editor) { mEditorMode = editor; }
     bool isEditorMode() const { return mEditorMode; }
 

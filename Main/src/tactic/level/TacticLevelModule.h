@@ -31,11 +31,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ogre
 {
+class BillboardSet;
 class Camera;
+class HardwareOcclusionQuery;
 class Light;
 class OverlayElement;
 class RenderTarget;
@@ -312,11 +315,39 @@ public:
     // Each builder logs a missing (null) section and builds nothing of it.
     void createLight(const ObjectAttributeRef& section);
     void createFog(const ObjectAttributeRef& section);
+    void createSkies(const ObjectAttributeRef& section);
+    void createSunAndFlares(const ObjectAttributeRef& section);
+    // Makes the sun's two occlusion queries while "OcclusionTest" is on and
+    // deletes them while it is off.
+    void updateOcclusionQueries();
+    // Re-applies the graphics options to a running battle; true.
+    bool applyOptions();
+    bool applyGraphicsSettings() { return applyOptions(); }
+    void setSkyMaterial(const std::string& material);
+    void hideSun();
+    void showSun();
+    void hideFlares();
+    void showFlares();
+    void destroySunAndFlares();
+    // The sun stands far behind its light for the camera; the flares run
+    // from it across the view.
+    void placeSunAndFlares();
+    // Moves the sky with the camera once it has left the dome's centre.
+    void followCameraWithSky();
+    // "TLevel.HaveSun" is read once per run of the game; a test starts a
+    // new run with this.
+    static void forgetHaveSun();
     const Ogre::ColourValue& getAmbientLight() const override { return mAmbientLight; }
     const Ogre::ColourValue& getDiffuseLight() const { return mDiffuseLight; }
     const Ogre::Vector3& getLightDirection() const { return mLightDirection; }
     const Ogre::Vector3& getReflectedLightDirection() const { return mReflectedLightDirection; }
     Ogre::SceneNode* getSkyNode() const { return mSkyNode; }
+    Ogre::SceneNode* getSunNode() const { return mSunRootNode; }
+    Ogre::SceneNode* getFlaresRootNode() const { return mFlaresRootNode; }
+    // The flares' nodes and billboard sets, in the file's order.
+    const std::vector<std::pair<Ogre::SceneNode*, Ogre::BillboardSet*>>& getFlares() const { return mFlares; }
+    bool areFlaresDisabled() const { return mFlaresDisabled; }
+    bool hasOcclusionQueries() const { return mOcclusionQuery1 != nullptr && mOcclusionQuery2 != nullptr; }
     void setPaused(bool paused) { mPaused = paused; }
     bool isInterfaceDisabledByScript() const { return mIsInterfaceDisabledByScript; }
     const TextTable& getMissionsText() const { return mMissionsText; }
@@ -532,6 +563,7 @@ private:
     void registerPauseAndSpeedCommands();
     void installServerCommandChecks();
     void deleteNetworkInfo();
+    void buildNetworkWeather();
     void setMyPlayerFromClient();
     bool loadCooperativeMission(const std::string& missionFile);
     void logNetworkPlayers();
@@ -590,6 +622,20 @@ private:
     std::string chooseEnvironment(float cloudsDist, std::int32_t timeOfDay) const;
     void createSkyNode();
     void destroySky();
+    void destroySkyDome();
+    ObjectAttributeRef loadEnvironmentTree() const;
+    void applyOcclusionOption();
+    void applyCoastOption();
+    void deleteOcclusionQueries();
+    void setSunShown(bool shown);
+    void setFlaresShown(bool shown);
+    static void deleteOcclusionQuery(Ogre::HardwareOcclusionQuery*& query);
+    bool readFlareDescription(const ObjectAttributeRef& flare);
+    bool readFlares(const ObjectAttributeRef& section, float& k1, float& k2);
+    void createSun(const std::string& material, float size);
+    void createFlares(float k1, float k2);
+    void createOcclusionProbes();
+    bool sunIsInSight(const Ogre::Vector3& sun) const;
     Ogre::Light* sunLight();
     void destroyLight();
     void createBattleManagers();
@@ -682,8 +728,18 @@ private:
     Ogre::Vector3 mLightDirection = Ogre::Vector3::ZERO;
     Ogre::SceneNode* mFlaresRootNode = nullptr;
     Ogre::SceneNode* mSunRootNode = nullptr;
-    bool mSunVisible = false;
-    bool mFlaresHidden = false;
+    // Rain hides the sun; a rebuilt environment keeps it hidden.
+    bool mSunHidden = false;
+    bool mFlaresDisabled = true;
+    struct FlareDescription
+    {
+        float size;
+        std::string material;
+    };
+    std::vector<FlareDescription> mFlareDescriptions;
+    std::vector<std::pair<Ogre::SceneNode*, Ogre::BillboardSet*>> mFlares;
+    Ogre::HardwareOcclusionQuery* mOcclusionQuery1 = nullptr;
+    Ogre::HardwareOcclusionQuery* mOcclusionQuery2 = nullptr;
     bool mInReflectionPass = false;
     AttributeRef mBattleInfo;
     std::string mMapToLoad;

@@ -239,6 +239,7 @@ void TacticLevelModule::activate()
     mPaused = true;
     if (mScriptFunctions)
         mScriptFunctions->setPaused(false, true);
+    updateOcclusionQueries();
     finishLoading();
     logRandomPosition("activate end");
 }
@@ -639,6 +640,9 @@ void TacticLevelModule::deactivate()
     hideOverlay("TL/Pause");
     mMessages.clear();
     logInfo(DEACTIVATE, "5");
+    // The dome's mesh outlives the battle: the next one must not start in
+    // this one's sky.
+    setSkyMaterial("SkyDome2");
     leaveDeployModes();
     sendSetPause(false);
     logInfo(DEACTIVATE, "6");
@@ -648,6 +652,12 @@ void TacticLevelModule::deactivate()
         hideOverlay(name);
     restorePreviousTooltip();
     mOnFrameStartedCount = 0;
+    logInfo(DEACTIVATE, "Destroying sun and flares.");
+    destroySunAndFlares();
+    logInfo(DEACTIVATE, "Destroying first occlusion query object.");
+    deleteOcclusionQuery(mOcclusionQuery1);
+    logInfo(DEACTIVATE, "Destroying second occlusion query object.");
+    deleteOcclusionQuery(mOcclusionQuery2);
     mDeactivated = true;
     delete mIndicatorManager;
     mIndicatorManager = nullptr;

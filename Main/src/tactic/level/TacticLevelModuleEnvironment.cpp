@@ -3,9 +3,13 @@
 
 #include "TacticLevelModule.h"
 
+#include "ConfigValues.h"
 #include "Log.h"
 #include "QMCC.h"
 #include "TLEnvironmentChoice.h"
+#include "TLTerrainManager.h"
+
+#include "OgreExt/ParticleSettings.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
@@ -57,7 +61,11 @@ void TacticLevelModule::createEnvironment(const std::string& name)
     logInfo(CREATE_ENVIRONMENT, "Creating environment from '" + name + "'.");
     std::string path = name;
     if (mForceEnvironment)
+    {
         path = "res://" + mEnvName + ".env";
+        // The log shows why the battle's own choice was not built.
+        logInfo(CREATE_ENVIRONMENT, "The environment is forced to '" + path + "'.");
+    }
     else
         mEnvName = name;
     ObjectAttributeRef environment = asEnvironment(loadTree(path));
@@ -71,9 +79,57 @@ void TacticLevelModule::createEnvironment(const std::string& name)
     if (!environment || mSceneManager == nullptr)
         return;
     destroySky();
+    destroySunAndFlares();
     createSkyNode();
     createLight(section(environment, "Light"));
+    createSkies(section(environment, "Sky"));
+    createSunAndFlares(section(environment, "LensFlares"));
     createFog(section(environment, "Fog"));
+}
+
+bool TacticLevelModule::applyOptions()
+{
+    if (!mActivated)
+        return true;
+    // What the sea and the clouds are rebuilt from when their options
+    // change; read first, whatever changed.
+    [[maybe_unused]] const ObjectAttributeRef environment = loadEnvironmentTree();
+    applyOcclusionOption();
+    applyCoastOption();
+    mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
+    mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
+    OgreExt::ParticleSettings::setMultiThreadingEnabled(getBoolValue(levelValue("UseMultithreading"), false));
+    return true;
+}
+
+ObjectAttributeRef TacticLevelModule::loadEnvironmentTree() const
+{
+    const ObjectAttributeRef environment =
+        asEnvironment(loadTree(mForceEnvironment ? "res://" + mEnvName + ".env" : mEnvName));
+    return environment ? environment : asEnvironment(loadTree(DEFAULT_ENVIRONMENT));
+}
+
+void TacticLevelModule::applyOcclusionOption()
+{
+    const bool wanted = getBoolValue(levelValue("OcclusionTest"), false);
+    if (wanted == (mOcclusionQuery1 != nullptr || mOcclusionQuery2 != nullptr))
+        return;
+    if (!wanted)
+    {
+        deleteOcclusionQueries();
+        return;
+    }
+    updateOcclusionQueries();
+    // With the queries the flares are always placed; the queries decide.
+    if (mFlaresRootNode != nullptr && mFlaresRootNode->getParent() == nullptr)
+        mSceneManager->getRootSceneNode()->addChild(mFlaresRootNode);
+}
+
+void TacticLevelModule::applyCoastOption()
+{
+    const bool wanted = getBoolValue(levelValue("ShowCoast"), false);
+    if (mTerrainManager != nullptr && mTerrainManager->isCoastShown() != wanted)
+        mTerrainManager->showCoast(wanted);
 }
 
 void TacticLevelModule::createSkyNode()
@@ -85,6 +141,7 @@ void TacticLevelModule::createSkyNode()
 
 void TacticLevelModule::destroySky()
 {
+    destroySkyDome();
     if (mSkyNode == nullptr)
         return;
     mSkyNode->removeAndDestroyAllChildren();

@@ -508,6 +508,8 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     const int steps = runLogicSteps(event);
     if (mTerrainManager != nullptr)
         mTerrainManager->update();
+    followCameraWithSky();
+    placeSunAndFlares();
     // In this order on every machine: both draw from the synchronised table,
     // so a frame of single play that ran no step must not, or the battle's
     // numbers would follow the frame rate.

@@ -43,6 +43,7 @@ const char* const LOAD_MISSION = "TacticLevelModule::loadMission";
 const char* const LOAD_MAP = "TacticLevelModule::loadMap";
 const char* const LOAD_MAP_SAVE = "TacticLevelModule::loadMapSave";
 const char* const OPEN_OCEAN = "OpenOcean";
+const char* const HAND_OVER = "TacticLevelModule::activate";
 // The unit flag of a base's own structures (bit 10).
 const std::uint32_t BASE_STRUCTURE = 0x400;
 const unsigned long HIGHLIGHT_PERIOD_MS = 500;
@@ -474,9 +475,20 @@ void TacticLevelModule::loadDefaultBattle()
 
 void TacticLevelModule::applyHandedOverBattleInfo()
 {
-    if (mShell->isEditorMode() || !mShell->getInterModuleData())
-        return;
-    TLBattleInfo info;
-    info.readBattleInfo(mBattleInfo);
-    mBaseOwner = info.getBasePlayer();
+    float cycloneDist = -1.0f;
+    float cloudsDist = -1.0f;
+    if (!mShell->isEditorMode() && mShell->getInterModuleData())
+    {
+        TLBattleInfo info;
+        info.readBattleInfo(mBattleInfo);
+        mBaseOwner = info.getBasePlayer();
+        const ObjectAttributeRef common =
+            mBattleInfo && mBattleInfo->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(mBattleInfo) : ObjectAttributeRef();
+        cycloneDist = static_cast<float>(readChildValue<FloatAttribute>(common, "CycloneDist", -1.0, false, HAND_OVER));
+        cloudsDist = static_cast<float>(readChildValue<FloatAttribute>(common, "CloudsDist", -1.0, false, HAND_OVER));
+    }
+    // A network battle built its weather from the host's settings before
+    // the mission loaded, on every machine alike.
+    if (!hasNetClient())
+        setWeather(cycloneDist, cloudsDist, false, true, -1);
 }

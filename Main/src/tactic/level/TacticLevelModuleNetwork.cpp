@@ -58,7 +58,11 @@ bool TacticLevelModule::initFromNetworkInfo()
         return false;
     const std::string missionFile = mNetworkInfo->getMissionFileName();
     const std::string baseName = mNetworkInfo->getBaseName();
-    switch (mNetworkInfo->getGameType())
+    const int gameType = mNetworkInfo->getGameType();
+    // An unknown game type ends the activation below, under its own name.
+    if (gameType == NGT_PLANNER || gameType == NGT_SIMULATOR)
+        buildNetworkWeather();
+    switch (gameType)
     {
     case NGT_PLANNER:
         mMyNation = 1;
@@ -79,6 +83,18 @@ bool TacticLevelModule::initFromNetworkInfo()
     }
     logNetworkPlayers();
     return true;
+}
+
+// Every machine builds the same weather from the host's settings, before
+// the mission loads, so each draws from the synchronised table alike.
+void TacticLevelModule::buildNetworkWeather()
+{
+    std::int32_t timeOfDay = 0;
+    std::int32_t cloudiness = 0;
+    if (!mNetworkInfo->getWeatherParams(timeOfDay, cloudiness))
+        return;
+    const float level = static_cast<float>(cloudiness);
+    setWeather(51.0f - 16.5f * level, 21.0f - 6.5f * level, false, true, timeOfDay);
 }
 
 // The local player keeps its number when the client does not know it.

@@ -1,5 +1,5 @@
-// The light and the fog an environment file sets: what colours and hides
-// everything the battle draws.
+// The light, the sky dome and the fog an environment file sets: what
+// colours and hides everything the battle draws.
 
 #include "TacticLevelModule.h"
 
@@ -9,9 +9,14 @@
 
 #include "OgreExt/EngineCodes.h"
 
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreException.h>
 #include <OgreLight.h>
+#include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSubMesh.h>
 
 #include <cmath>
 #include <limits>
@@ -20,6 +25,15 @@ namespace
 {
 const char* const CREATE_LIGHT = "TacticLevelModule::createLight";
 const char* const CREATE_FOG = "TacticLevelModule::createFog";
+const char* const CREATE_SKIES = "TacticLevelModule::createSkies";
+const char* const SKY_DOME = "QMSkyDome";
+const char* const SKY_DOME_MESH = "skydome.mesh";
+const char* const DEFAULT_SKY_MATERIAL = "SkyDome1";
+// Before the sea (20 is its surface) is drawn over it, after the plain sea.
+const Ogre::uint8 SKY_DOME_QUEUE = 23;
+// The dome is moved only once the camera is this far (squared) from its
+// centre: a nearly still camera leaves the scene graph alone.
+const float SKY_FOLLOW_SQUARED_DISTANCE = 100.0f;
 const char* const SUN_LIGHT = "TheSun";
 const char* const SUN_LIGHT_NODE = "TheSunNode";
 const int DIRECTIONAL_LIGHT_CODE = 3;
@@ -147,4 +161,55 @@ void TacticLevelModule::createFog(const ObjectAttributeRef& section)
     const float param2 = fogParameter(section, "Param2", DEFAULT_FOG_END);
     const Ogre::ColourValue colour = colourOf(section, "Colour", Ogre::ColourValue::White, CREATE_FOG);
     mSceneManager->setFog(fogMode, colour, param1, param1, param2);
+}
+
+void TacticLevelModule::createSkies(const ObjectAttributeRef& section)
+{
+    if (!section)
+    {
+        logError(CREATE_SKIES, "Failed to create skies!");
+        return;
+    }
+    if (mSkyNode == nullptr)
+        return;
+    Ogre::Entity* dome = nullptr;
+    try
+    {
+        dome = mSceneManager->createEntity(SKY_DOME, SKY_DOME_MESH);
+    }
+    catch (const Ogre::Exception& error)
+    {
+        // Without its mesh the battle shows the plain sky colour instead.
+        logError(CREATE_SKIES, "Can't create the sky dome: " + error.getDescription());
+        return;
+    }
+    dome->setRenderQueueGroup(SKY_DOME_QUEUE);
+    dome->setCastShadows(false);
+    mSkyNode->attachObject(dome);
+    setSkyMaterial(readChildValue<StringAttribute>(section, "Material", DEFAULT_SKY_MATERIAL, false, CREATE_SKIES));
+}
+
+void TacticLevelModule::setSkyMaterial(const std::string& material)
+{
+    if (mSceneManager == nullptr || !mSceneManager->hasEntity(SKY_DOME))
+        return;
+    Ogre::Entity* dome = mSceneManager->getEntity(SKY_DOME);
+    for (Ogre::SubMesh* part : dome->getMesh()->getSubMeshes())
+        part->setMaterialName(material);
+    dome->setMaterialName(material);
+}
+
+void TacticLevelModule::destroySkyDome()
+{
+    if (mSceneManager != nullptr && mSceneManager->hasEntity(SKY_DOME))
+        mSceneManager->destroyEntity(SKY_DOME);
+}
+
+void TacticLevelModule::followCameraWithSky()
+{
+    if (mSkyNode == nullptr || mCamera == nullptr)
+        return;
+    const Ogre::Vector3 eye = mCamera->getDerivedPosition();
+    if (mSkyNode->getPosition().squaredDistance(eye) > SKY_FOLLOW_SQUARED_DISTANCE)
+        mSkyNode->setPosition(eye + mSkyDomeBias);
 }

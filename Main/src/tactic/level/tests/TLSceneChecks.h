@@ -25,6 +25,10 @@ const Ogre::ColourValue PLATEAU_GREEN(70 / 255.0f, 140 / 255.0f, 60 / 255.0f);
 // The colours of the plain sea and sky.
 const Ogre::ColourValue SEA_COLOUR(0.12f, 0.3f, 0.5f);
 const Ogre::ColourValue SKY_COLOUR(0.55f, 0.72f, 0.9f);
+// The sky dome above its horizon glow: its shade of grey tinted by the
+// morning sky of the sample battle, and by the clear day's sky.
+const Ogre::ColourValue SUNRISE_SKY_COLOUR(0.7f * 0.85f, 0.7f * 0.8f, 0.7f * 1.0f);
+const Ogre::ColourValue DAY_SKY_COLOUR(0.7f * 0.6f, 0.7f * 0.8f, 0.7f * 1.0f);
 
 // Whatever a battle leaves in the scene when it is gone.
 inline ::testing::AssertionResult sceneIsEmpty(Ogre::SceneManager& scene)

@@ -1,8 +1,14 @@
 #include "TacticLevelModule.h"
 
-#include "TLLevelTestSupport.h"
+#include "QMCC.h"
+#include "TLEnvironmentTestSupport.h"
+#include "TLTerrainManager.h"
+#include "TacticLevelModuleNetworkInfo.h"
+#include "TreeValues.h"
 
+#include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
+#include "OgreExt/ParticleSettings.h"
 
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
@@ -10,54 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
-
-namespace
-{
-std::string environmentXml(const std::string& sections)
-{
-    return "<?xml version=\"1.0\" ?><root><object name=\"Environment\">" + sections + "</object></root>";
-}
-
-std::string colourXml(const char* name, float r, float g, float b, float a)
-{
-    return std::string("<object name=\"") + name + "\"><float name=\"R\" value=\"" + std::to_string(r) +
-           "\" /><float name=\"G\" value=\"" + std::to_string(g) + "\" /><float name=\"B\" value=\"" +
-           std::to_string(b) + "\" /><float name=\"A\" value=\"" + std::to_string(a) + "\" /></object>";
-}
-
-const char* const ALL_SECTIONS = "<object name=\"Light\" /><object name=\"Fog\" />";
-
-class TacticLevelEnvironmentTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!env.available())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    }
-    RecordingSink& log() { return env.level.env.log; }
-    void give(const std::string& name, const std::string& text) { env.level.env.provider.resources[name] = text; }
-    Ogre::SceneManager& scene() { return *module().getSceneManager(); }
-    TacticLevelModule& module()
-    {
-        if (mModule == nullptr)
-            mModule = &env.make();
-        return *mModule;
-    }
-    // Builds a file holding only the given sections.
-    void build(const std::string& sections)
-    {
-        give("test.env", environmentXml(sections));
-        module().createEnvironment("res://test.env");
-    }
-
-    LevelEnvironment env;
-
-private:
-    TacticLevelModule* mModule = nullptr;
-};
-}
+#include <vector>
 
 TEST_F(TacticLevelEnvironmentTest, aLightSectionWithoutKeysGivesTheDefaultSun)
 {
@@ -169,22 +130,41 @@ TEST_F(TacticLevelEnvironmentTest, anUnknownFogModeLeavesTheFogAndNoneSwitchesIt
 
 TEST_F(TacticLevelEnvironmentTest, eachMissingSectionLogsItsLineAndTheOthersAreStillBuilt)
 {
+    const std::string light = "<object name=\"Light\" />";
+    const std::string sky = "<object name=\"Sky\" />";
+    const std::string flares = "<object name=\"LensFlares\"><boolean name=\"FlaresEnabled\" value=\"false\" />"
+                               "</object>";
+    const std::string fog = "<object name=\"Fog\" />";
     const struct
     {
-        const char* sections;
+        std::string sections;
         const char* missing;
     } cases[] = {
-        {"<object name=\"Fog\" />", "ERROR: In function TacticLevelModule::createLight: Failed to create lights!"},
-        {"<object name=\"Light\" />", "ERROR: In function TacticLevelModule::createFog: Failed to create fog!"},
-        {"<string name=\"Light\" value=\"\" /><object name=\"Fog\" />",
+        {sky + flares + fog, "ERROR: In function TacticLevelModule::createLight: Failed to create lights!"},
+        {light + flares + fog, "ERROR: In function TacticLevelModule::createSkies: Failed to create skies!"},
+        {light + sky + fog,
+         "WARNING: In function TacticLevelModule::createSunAndFlares: Failed to create lens flares!"},
+        {light + sky + flares, "ERROR: In function TacticLevelModule::createFog: Failed to create fog!"},
+        {"<string name=\"Light\" value=\"\" />" + sky + flares + fog,
          "ERROR: In function TacticLevelModule::createLight: Failed to create lights!"},
     };
     for (const auto& c : cases)
     {
         log().lines.clear();
+        // Light and fog outlive a build: each case starts without.
+        if (scene().hasLight("TheSun"))
+        {
+            scene().destroySceneNode("TheSunNode");
+            scene().destroyLight("TheSun");
+        }
+        scene().setFog(Ogre::FOG_NONE);
         build(c.sections);
-        EXPECT_TRUE(log().has(c.missing)) << c.sections;
         EXPECT_EQ(1, log().count(c.missing)) << c.sections;
+        const std::string section = c.missing;
+        EXPECT_EQ(section.find("lights") == std::string::npos, scene().hasLight("TheSun")) << c.sections;
+        EXPECT_EQ(section.find("skies") == std::string::npos, scene().hasEntity("QMSkyDome")) << c.sections;
+        EXPECT_EQ(section.find("lens flares") == std::string::npos, module().getSunNode() != nullptr) << c.sections;
+        EXPECT_EQ(section.find("fog") == std::string::npos, scene().getFogMode() != Ogre::FOG_NONE) << c.sections;
     }
 }
 
@@ -259,4 +239,214 @@ TEST_F(TacticLevelEnvironmentTest, theChoiceFallsBackToTheFirstSunnyFileWhenTheC
         EXPECT_EQ(c.expected, module().getEnvName()) << c.cloudsDist << ", " << c.timeOfDay;
         EXPECT_FALSE(log().contains("Can't create environment")) << c.cloudsDist << ", " << c.timeOfDay;
     }
+}
+
+namespace
+{
+// A battle handed over with the given common information.
+ObjectAttributeRef handedOverBattle(const char* time, float cloudsDist)
+{
+    ObjectAttributeRef tree = makeObjectAttribute("BattleInfo");
+    ObjectAttributeRef common = makeObjectAttribute("CommonInfo");
+    tree->addChild(common);
+    writeChildValue<StringAttribute>(common, "Time", time);
+    writeChildValue<FloatAttribute>(common, "CloudsDist", cloudsDist);
+    return tree;
+}
+
+void giveEveryEnvironment(LevelEnvironment& env)
+{
+    for (const char* file : {"default.env", "sunny1.env", "sunny2.env", "sunny3.env", "sunny4.env", "sunny5.env",
+                             "cloudy.env", "cloudy_foggy.env", "night.env", "cloudy_night.env", "rainy_night.env",
+                             "sunrise.env", "sunset.env"})
+        env.level.env.provider.resources[file] = environmentXml(ALL_SECTIONS);
+}
+
+bool isClearDay(const std::string& name)
+{
+    return name.size() == std::string("res://sunnyN.env").size() && name.rfind("res://sunny", 0) == 0 &&
+           name[11] >= '1' && name[11] <= '5';
+}
+}
+
+TEST_F(TacticLevelEnvironmentTest, activationBuildsTheEnvironmentItsHandedOverBattleCallsFor)
+{
+    giveEveryEnvironment(env);
+    const struct
+    {
+        const char* time;
+        float cloudsDist;
+        const char* expected;
+    } cases[] = {
+        {"19:30", 25.0f, "res://sunset.env"},
+        {"19:30", 15.0f, "res://cloudy_night.env"},
+        {"7:30", -1.0f, "res://sunrise.env"},
+        {"2:00", 10.0f, "res://rainy_night.env"},
+        {"12:00", 20.0f, "res://cloudy.env"},
+    };
+    for (const auto& c : cases)
+    {
+        TacticLevelModule& level = module();
+        env.shell->interModuleData = handedOverBattle(c.time, c.cloudsDist);
+        level.activate();
+        EXPECT_EQ(c.expected, level.getEnvName()) << c.time << ", " << c.cloudsDist;
+        EXPECT_NE(nullptr, level.getSkyNode()) << c.time << ", " << c.cloudsDist;
+        level.deactivate();
+    }
+}
+
+// Single play draws the clear day's sky from the synchronised table at
+// activation: one draw more than a battle whose sky needs none.
+TEST_F(TacticLevelEnvironmentTest, aClearDayBattleDrawsItsSkyOnceAtActivation)
+{
+    giveEveryEnvironment(env);
+    TacticLevelModule& level = module();
+    const auto drawsOfActivation = [&](const char* time) {
+        env.shell->interModuleData = handedOverBattle(time, -1.0f);
+        OgreExt::Math::buildRandTable(5);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        level.activate();
+        const std::uint16_t after = OgreExt::Math::GetRandomPos();
+        EXPECT_EQ(std::string(time) == "12:00", isClearDay(level.getEnvName())) << level.getEnvName();
+        level.deactivate();
+        return static_cast<int>(after) - static_cast<int>(before);
+    };
+    const int withDay = drawsOfActivation("12:00");
+    const int withSunset = drawsOfActivation("19:30");
+    EXPECT_EQ(withSunset + 1, withDay);
+}
+
+// Every machine of a network battle builds the host's weather before the
+// mission loads: time of day and cloudiness come from the game's settings.
+TEST_F(TacticLevelEnvironmentTest, aNetworkBattleBuildsTheHostsWeather)
+{
+    giveEveryEnvironment(env);
+    const struct
+    {
+        int type;
+        int timeOfDay;
+        int cloudiness;
+        const char* expected;   // empty: nothing built
+    } cases[] = {
+        {NGT_COOPERATIVE, 3, 0, ""},                     // its mission brings its own
+        {NGT_PLANNER, 3, 0, "res://sunset.env"},         // clouds at 21: clear
+        {NGT_SIMULATOR, 1, 1, "res://cloudy_night.env"}, // clouds at 14.5
+        {NGT_PLANNER, 0, 2, "res://cloudy_foggy.env"},   // clouds at 8
+        {NGT_SIMULATOR, 2, 3, "res://rainy_night.env"},  // clouds at 1.5, sunrise counts as night
+    };
+    TacticLevelModule& level = module();
+    for (const auto& c : cases)
+    {
+        NetGameDescription description;
+        description.setGameType(c.type);
+        description.setTimeOfDayIndex(c.timeOfDay);
+        description.setWeatherIndex(c.cloudiness);
+        TacticLevelModuleNetworkInfo info;
+        info.setGameDescription(description);
+        level.setNetworkInfo(info);
+        OgreExt::ScopedSilentMode quiet;
+        level.initFromNetworkInfo();
+        EXPECT_EQ(c.expected, level.getEnvName()) << c.type << ", " << c.timeOfDay << ", " << c.cloudiness;
+    }
+}
+
+namespace
+{
+bool asked(const LevelEnvironment& env, const std::string& name)
+{
+    const std::vector<std::string>& names = env.level.env.provider.asked;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// What a rebuild would change in the scene.
+struct SceneCounts
+{
+    explicit SceneCounts(Ogre::SceneManager& scene)
+        : nodes(scene.getRootSceneNode()->numChildren()),
+          sets(scene.getMovableObjects("BillboardSet").size()),
+          entities(scene.getMovableObjects("Entity").size()),
+          lights(scene.getMovableObjects("Light").size())
+    {
+    }
+    bool operator==(const SceneCounts& other) const
+    {
+        return nodes == other.nodes && sets == other.sets && entities == other.entities && lights == other.lights;
+    }
+    std::size_t nodes;
+    std::size_t sets;
+    std::size_t entities;
+    std::size_t lights;
+};
+}
+
+TEST_F(TacticLevelEnvironmentTest, optionsAreReappliedOnlyToARunningBattleAndOnlyWhereTheyChanged)
+{
+    giveEveryEnvironment(env);
+    give("sunset.env", environmentXml(std::string(ALL_SECTIONS) +
+                                      "<object name=\"LensFlares\"><float name=\"k1\" value=\"100\" />"
+                                      "<float name=\"k2\" value=\"0.5\" /></object>"));
+    TacticLevelModule& level = module();
+    setOption("OcclusionTest", false);
+    env.level.env.provider.asked.clear();
+    EXPECT_TRUE(level.applyOptions());
+    EXPECT_TRUE(env.level.env.provider.asked.empty()) << "no battle, nothing to re-apply";
+
+    env.shell->interModuleData = handedOverBattle("19:30", -1.0f);
+    level.activate();
+    ASSERT_EQ("res://sunset.env", level.getEnvName());
+    const SceneCounts before(scene());
+    env.level.env.provider.asked.clear();
+    EXPECT_TRUE(level.applyOptions());
+    EXPECT_TRUE(asked(env, "sunset.env"));
+    EXPECT_TRUE(before == SceneCounts(scene()));
+    EXPECT_FALSE(level.hasOcclusionQueries());
+
+    // Switched on, the queries come and the flares stand wherever the sun is.
+    level.getFlaresRootNode()->getParent()->removeChild(level.getFlaresRootNode());
+    setOption("OcclusionTest", true);
+    level.applyOptions();
+    EXPECT_TRUE(level.hasOcclusionQueries());
+    EXPECT_NE(nullptr, level.getFlaresRootNode()->getParent());
+    setOption("OcclusionTest", false);
+    level.applyOptions();
+    EXPECT_FALSE(level.hasOcclusionQueries());
+    EXPECT_TRUE(before == SceneCounts(scene()));
+    level.deactivate();
+}
+
+TEST_F(TacticLevelEnvironmentTest, optionsOfABattleWithAForcedEnvironmentReadTheForcedFile)
+{
+    giveEveryEnvironment(env);
+    TacticLevelModule& level = module();
+    level.setForceEnvironment("night");
+    env.shell->interModuleData = handedOverBattle("19:30", -1.0f);
+    level.activate();
+    env.level.env.provider.asked.clear();
+    level.applyOptions();
+    EXPECT_TRUE(asked(env, "night.env"));
+    EXPECT_FALSE(asked(env, "sunset.env"));
+    level.deactivate();
+}
+
+TEST_F(TacticLevelEnvironmentTest, theOptionsSwitchTheBattlesSoundsCoastAndParticleThreads)
+{
+    giveEveryEnvironment(env);
+    TacticLevelModule& level = module();
+    env.shell->interModuleData = handedOverBattle("12:00", 15.0f);
+    level.activate();
+    for (bool on : {true, false, true})
+    {
+        setOption("SFXBombUnitPathEnabled", on);
+        setOption("PilotsVoicesEnabled", !on);
+        setOption("UseMultithreading", on);
+        setOption("ShowCoast", on);
+        level.applyOptions();
+        ASSERT_NE(nullptr, level.getTerrainManager());
+        EXPECT_EQ(on, level.getTerrainManager()->isCoastShown());
+        EXPECT_EQ(on, level.isBombPathEnabled());
+        EXPECT_EQ(!on, level.arePilotsVoicesEnabled());
+        EXPECT_EQ(on, OgreExt::ParticleSettings::isMultiThreadingEnabled());
+    }
+    OgreExt::ParticleSettings::setMultiThreadingEnabled(false);
+    level.deactivate();
 }

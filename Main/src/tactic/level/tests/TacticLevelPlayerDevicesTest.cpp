@@ -4,6 +4,7 @@
 // screen; the game's log says when a state has been reached, so the test
 // waits for states, not for time.
 
+#include "TLSceneChecks.h"
 #include "TestInstallation.h"
 #include "XInputDriver.h"
 
@@ -133,15 +134,16 @@ private:
     bool mEnded = false;
 };
 
-// The open sky at the top and the sea at the bottom: the battle is drawn,
-// not the loading screen.
+// The morning sky at the top and the sea at the bottom: the battle is
+// drawn, not the loading screen.
 bool battleShown(const ScreenPicture& picture)
 {
     int red = 0;
     int green = 0;
     int blue = 0;
     picture.colourAt(0.9f, 0.05f, red, green, blue);
-    const bool sky = blue > 180 && blue > red + 40;
+    const bool sky = shows(Ogre::ColourValue(float(red) / 255.0f, float(green) / 255.0f, float(blue) / 255.0f),
+                           SUNRISE_SKY_COLOUR);
     picture.colourAt(0.5f, 0.95f, red, green, blue);
     return sky && blue > red + 50 && blue > green + 20;
 }

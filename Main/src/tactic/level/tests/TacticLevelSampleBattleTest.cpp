@@ -139,7 +139,7 @@ TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCurso
     };
     const Probe probes[] = {
         {"sea", sea, SEA_COLOUR},
-        {"sky", sky, SKY_COLOUR},
+        {"sky", sky, SUNRISE_SKY_COLOUR},
     };
     for (const Probe& p : probes)
     {
@@ -182,6 +182,7 @@ namespace
 {
 // The seed the synchronised table starts from in a new process.
 constexpr std::uint32_t FRESH_GAME_SEED = 0x51A7C0DEu;
+constexpr std::uint32_t WHEELS_LEFT_ALONE_SEED = 1;
 
 class TacticLevelSampleMissionTest : public testing::Test
 {
@@ -292,6 +293,10 @@ TEST_F(TacticLevelSampleMissionTest, fighterWheelsMoveByLogicStepsAtEverySpeedAn
     wheelsFullTime = set->mFullTime;
     ASSERT_GT(wheelsFullTime, 0.0f);
     ASSERT_EQ(0.0f, wheels());
+    // The pilot pulls the wheels up at random, in one logic step of 200 on
+    // the average; the table restarts from a seed that draws no such step
+    // while this test moves them.
+    OgreExt::Math::buildRandTable(WHEELS_LEFT_ALONE_SEED);
     ASSERT_TRUE(fighter->MovableComponents->setTargetState("wheels", 1.0f));
 
     // Each speed moves the wheels by whole steps, as many as the clock's time
