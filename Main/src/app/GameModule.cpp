@@ -1,5 +1,7 @@
 #include "GameModule.h"
 
+#include "Log.h"
+
 #include "OgreExt/GuiSystem.h"
 
 std::string g_DefaultModuleName = "MainMenu";
@@ -9,6 +11,11 @@ GameModule::GameModule(const SharedRef<Ogre::Root>& root, const std::string& nam
 }
 
 GameModule::~GameModule() = default;
+
+void GameModule::setStartRequest(const std::string& page)
+{
+    logWarning("GameModule::setStartRequest", "the module '" + mName + "' opens no page '" + page + "'");
+}
 
 void GameModule::rememberTooltip()
 {

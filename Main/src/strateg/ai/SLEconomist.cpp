@@ -26,6 +26,7 @@ const char* const ECONOMIST = "SLEconomist";
 const char* const SECTION = "Economist";
 const std::uint32_t STRATEGY_PERIOD = 43200;
 const std::uint32_t PRODUCTION_PERIOD = 180;
+const std::uint32_t PURCHASE_PERIOD = 5000;
 // A zone yields per minute; the first estimate counts 60 periods of a month.
 const double ESTIMATE_MINUTES = 2592000.0;
 
@@ -54,6 +55,7 @@ SLEconomist::SLEconomist(SLPlayer& player, const ObjectAttributeRef& economics)
     const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
     mTechnology = std::make_unique<SLTechnology>(
         *this, params ? objectChild(params, "Technology", false, "SLEconomist") : ObjectAttributeRef());
+    readWarProfiles();
 }
 
 // The profile's own nation gets the factor, the other side its inverse.
@@ -129,6 +131,8 @@ void SLEconomist::update(std::uint32_t minute)
         updateBalance();
     if (minute % STRATEGY_PERIOD == 0)
         updateStrategy(5.0f);
+    if (minute % PURCHASE_PERIOD == 0 && isRunByComputer())
+        makePurchasePlan();
     for (std::int32_t zoneId : mPlayer.getZones())
         if (const std::shared_ptr<SLZone> zone =
                 theSLZoneManager != nullptr ? theSLZoneManager->getZone(zoneId) : std::shared_ptr<SLZone>())

@@ -92,6 +92,36 @@ public:
     // empty when none.  Ties are drawn from the strategic stream.
     std::string chooseModification(const std::vector<std::string>& prototypes, bool checkYear,
                                    bool checkAiYear) const;
+    // Appends the prototypes ("Ships.X") of the table's kind whose unit type
+    // is `typeName`.  An unknown type or kind, or a prototype of the table
+    // that the game parameters lack, is logged and appends nothing.
+    void getTypedModifications(std::vector<std::string>& out, const std::string& kind,
+                               const std::string& typeName) const;
+    // False when an ammunition of the loadout ("Ammo" aside) is produced but
+    // its modification is not available to the player.
+    bool areAmmunitionsAvailable(const std::map<std::string, float>& loadout) const;
+
+    // The units of each unit type (entry i for the type numbered i) that the
+    // player wants under a strategy; the profile's children are named by the
+    // type number and hold "Amount".
+    void addWarProfile(const std::string& strategy, const ObjectAttributeRef& profile);
+    // Empty for a strategy without a profile.
+    const std::vector<std::int32_t>& getWarProfile(const std::string& strategy) const;
+    // The computer player's purchases: the unit type it lacks most (against
+    // the current strategy's profile, counting its formations' units and its
+    // queued ships and aircraft) that it can build is ordered in batches of
+    // up to 5.  At most one type per plan.
+    void makePurchasePlan();
+    // Cuts the order's "Quantity" so that its daily cost fits what the player
+    // earned in the last day; false when a resource it needs earned nothing
+    // or nothing of it is left to order.
+    bool fitOrderToBalance(const ObjectAttributeRef& order) const;
+    // The computer player's units take, without cost, the best modification
+    // of their type that the player may build now.
+    void aiMakeModificationsAfterResearchDone();
+    // A player other than the local one, or the local one while the
+    // home-country AI is switched on: it buys and refits by itself.
+    bool isRunByComputer() const;
 
     SLPlayer& getPlayer() const { return mPlayer; }
     // The liquid cargo the player holds: in the tanks of its bases and in the
@@ -176,6 +206,9 @@ private:
     SLBase* findMainBase() const;
     void readStartAmounts(float factor);
     bool isComputerPlayer() const;
+    void readWarProfiles();
+    std::vector<std::int32_t> countUnitsByType(std::size_t typeCount) const;
+    bool orderBatches(const std::string& kind, const std::string& modification, std::int32_t need);
     void addNewestVariant(const std::string& prototype, std::int32_t year, bool checkAiYear,
                           std::multimap<std::int32_t, std::string>& candidates) const;
 
@@ -198,4 +231,6 @@ private:
     // The minute counter of the last oil recount; 0 before the first.
     std::uint32_t mLastOilUpdate = 0;
     std::unique_ptr<SLTechnology> mTechnology;
+    // Rebuilt from the game parameters by construction; not saved.
+    std::map<std::string, std::vector<std::int32_t>> mWarProfiles;
 };

@@ -262,3 +262,55 @@ std::string SLEconomist::chooseModification(const std::vector<std::string>& prot
         tied.push_back(it->second);
     return tied[std::size_t(slRandom()) % tied.size()];
 }
+
+void SLEconomist::getTypedModifications(std::vector<std::string>& out, const std::string& kind,
+                                        const std::string& typeName) const
+{
+    const char* const function = "SLEconomist::getTypedModifications";
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    const ObjectAttributeRef type = modificationParam(params, "UnitsType." + typeName);
+    if (!type)
+    {
+        logError(function, "Invalid tyep " + typeName);
+        return;
+    }
+    const ObjectAttributeRef prototypes = getChildObject(getModifications(), kind, false);
+    if (!prototypes)
+    {
+        logError(function, "Invalid kind " + kind);
+        return;
+    }
+    const std::int32_t number = getIntAttribute(type, "Num", -1);
+    // Collected apart: a table the parameters do not cover adds nothing at all.
+    std::vector<std::string> found;
+    for (auto prototype = prototypes->childrenBegin(); prototype != prototypes->childrenEnd(); ++prototype)
+    {
+        const std::string path = kind + "." + prototype->first;
+        const ObjectAttributeRef model = modificationParam(params, path);
+        if (!model)
+        {
+            logError(function, "Can't find " + path + " in params.");
+            return;
+        }
+        if (getIntAttribute(model, "Type", -1) == number)
+            found.push_back(path);
+    }
+    out.insert(out.end(), found.begin(), found.end());
+}
+
+bool SLEconomist::areAmmunitionsAvailable(const std::map<std::string, float>& loadout) const
+{
+    const ObjectAttributeRef ammunitions = getChildObject(SLLevelHost::get()->getGameParams(), "Ammos", false);
+    for (const auto& [name, amount] : loadout)
+    {
+        // "Ammo" weighs the guns' shells together; it is no ammunition made.
+        if (name == "Ammo")
+            continue;
+        const ObjectAttributeRef ammunition = ammunitions ? getChildObject(ammunitions, name, false)
+                                                          : ObjectAttributeRef();
+        if (getBoolAttribute(ammunition, "Production", false)
+            && !isModificationAvailable("Ammos." + name + "." + name))
+            return false;
+    }
+    return true;
+}

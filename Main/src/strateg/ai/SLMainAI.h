@@ -6,9 +6,11 @@
 #include "ScriptTarget.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SLGridPathFinder;
@@ -106,6 +108,10 @@ public:
     // or before `init`.  An empty condition or a failing function is logged
     // and counts as no defeat.
     void checkOnEnd();
+    // The government tasks' daily step, run right after the day's end check;
+    // whoever keeps the tasks installs it (empty: none).
+    using DailyStep = std::function<void()>;
+    void setTasksDailyStep(DailyStep step) { mTasksDailyStep = std::move(step); }
 
     // One frame of the minute loop on the campaign's calendar (nothing
     // without one, or once the war is decided).
@@ -164,6 +170,7 @@ private:
     std::unique_ptr<SLGridPathFinder> mPathFinder;
     std::unique_ptr<SLWeatherManager> mWeather;
     std::unique_ptr<SLPlayerScriptClass> mScriptClass;
+    DailyStep mTasksDailyStep;
     bool mGameOver = false;
     bool mIsWar = false;
     bool mIsInit = false;

@@ -40,7 +40,8 @@ std::string endMusic(const std::string& key)
 void SLMainAI::runDay()
 {
     checkOnEnd();
-    // The government tasks' daily step follows here once they exist.
+    if (mTasksDailyStep)
+        mTasksDailyStep();
 }
 
 void SLMainAI::checkOnEnd()

@@ -8,6 +8,8 @@
 #include "SLLevelHost.h"
 #include "SLMen.h"
 #include "SLMinuteLoop.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
 #include "SLStrategist.h"
 #include "SLTechnology.h"
 #include "SLUnit.h"
@@ -85,6 +87,7 @@ void SLPlayer::update(std::uint32_t minute)
     if (mMainZoneId != -1)
         mEconomist->update(minute);
     mArmedForces->update(minute);
+    reportEnemyActivity(minute);
 }
 
 void SLPlayer::changeAllUnitsMood(float amount) const
@@ -131,6 +134,8 @@ bool SLPlayer::save(const ObjectAttributeRef& players) const
         playerLogLine("SLPlayer::save() - can't save SLStrategist");
     if (!mEconomist->saveAll(section))
         playerLogLine("SLPlayer::save() - can't save SLEconomist");
+    if (const SLPerson* commander = getGeneralCommander())
+        section->addChild(AttributeRef(new StringAttribute("GeneralCommander", commander->getName())));
     return true;
 }
 
@@ -162,5 +167,20 @@ bool SLPlayer::load(const ObjectAttributeRef& section)
         playerLogLine("SLPlayer::load() - can't load SLStrategist");
     if (!mEconomist->loadAll(section))
         playerLogLine("SLPlayer::load() - can't load SLEconomist");
+    loadGeneralCommander(section);
     return true;
+}
+
+// The commander keeps the rank he was saved with: the persons' own section
+// brought it back already.
+void SLPlayer::loadGeneralCommander(const ObjectAttributeRef& section)
+{
+    const SharedRef<StringAttribute> name = getChildAttribute<StringAttribute>(section, "GeneralCommander", false);
+    if (!name)
+        return;
+    SLPerson* person = theSLPersonManager != nullptr ? theSLPersonManager->getPerson(name->readValue()) : nullptr;
+    if (person == nullptr)
+        logWarning(PLAYER_LOAD_FUNCTION, "general commander '" + name->readValue() + "' of player "
+                                             + std::to_string(int(mId)) + " is no person of the campaign");
+    mGeneralCommander.setTarget(person);
 }

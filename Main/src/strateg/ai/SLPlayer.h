@@ -2,13 +2,20 @@
 
 #include "ObjectAttribute.h"
 #include "ScriptTarget.h"
+#include "TrackingRef.h"
+
+#include <OgreVector.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+class SLBase;
 class SLEconomist;
+class SLFormation;
+class SLPerson;
 class SLStrategist;
 class SLZone;
 
@@ -66,6 +73,27 @@ public:
     // sides, wherever they are.
     void changeAllUnitsMood(float amount) const;
 
+    // Null when the player has none, also from the moment he died.
+    SLPerson* getGeneralCommander() const;
+    // The previous one steps down to rank 0; the new one gives up the
+    // formation he commands and takes rank 4.  Null leaves the post empty.
+    void appointGeneralCommander(SLPerson* person);
+
+    // Every owned zone's amount of the resource grows by `percent` (-100 at
+    // the least, so an amount never turns negative).
+    void changeZonesResource(const std::string& resource, float percent);
+    // Into the main base's tank as far as it has room; what went in counts
+    // as the day's oil income.  Nothing without a main zone.
+    void addOilToMainBase(float amount);
+    // A formation of the template lying on the base, crewed and filled up;
+    // its id, or -1 for a null base or a template that makes nothing.
+    std::int32_t createFormationOnBase(const std::string& prototype, SLBase* base);
+    // The other players' root formations keyed by their distance from the
+    // point, nearest first (equal distances in the order found); those on
+    // a base or in a battle are left out when asked.
+    void collectForeignFormations(const Ogre::Vector2& point, bool offBaseOnly, bool notInBattleOnly,
+                                  std::multimap<float, SLFormation*>& out) const;
+
     // The player's start-up has run (for a new campaign its start-up
     // script too); the user hears of its buildings only from then on.
     bool isStarted() const { return mStarted; }
@@ -83,13 +111,21 @@ public:
     // One object named by the id's decimal text under `players`.  Always true.
     bool save(const ObjectAttributeRef& players) const;
     // False for a null section; a malformed enemy zone list keeps its
-    // readable ids (logged).
+    // readable ids (logged).  The saved general commander comes back by
+    // name, with the rank he has now; a name no person has leaves none.
     bool load(const ObjectAttributeRef& section);
+
+    // How often the general commander may report hidden enemy activity.
+    static constexpr std::uint32_t ENEMY_REPORT_PERIOD = 40000;
 
 private:
     void runGameScript();
     void runInitScript();
     void mainZoneMigration();
+    void loseHomeCountry(std::int32_t lostBaseId);
+    void moveEmptyFormations(std::int32_t fromBaseId, std::int32_t toBaseId);
+    void reportEnemyActivity(std::uint32_t minute);
+    void loadGeneralCommander(const ObjectAttributeRef& section);
 
     std::uint8_t mId;
     ObjectAttributeRef mConfig;
@@ -98,6 +134,7 @@ private:
     std::set<std::int32_t> mZones;
     std::set<std::int32_t> mEnemyZones;
     std::int32_t mMainZoneId = -1;
+    TrackingRef mGeneralCommander;
     std::string mDefeatCondition;
     std::string mGameScript;
     bool mIsWar = false;

@@ -150,9 +150,13 @@ void SLPlayer::setMainZone(std::int32_t zoneId)
 {
     if (mMainZoneId == -1 || zoneId == mMainZoneId)
         return;
+    const std::int32_t oldBaseId = getMainBaseId();
     flagPlayerMainBase(mMainZoneId, false);
     mMainZoneId = zoneId;
     flagPlayerMainBase(mMainZoneId, true);
+    const std::int32_t newBaseId = getMainBaseId();
+    if (oldBaseId != -1 && newBaseId != -1)
+        moveEmptyFormations(oldBaseId, newBaseId);
 }
 
 // Losing the main zone moves the economy to the next home-country zone; with
@@ -165,6 +169,7 @@ void SLPlayer::mainZoneMigration()
         setMainZone(*homeZones.begin());
         return;
     }
+    loseHomeCountry(getMainBaseId());
     flagPlayerMainBase(mMainZoneId, false);
     mMainZoneId = -1;
 }

@@ -20,6 +20,7 @@ class LineBatch;
 class SLBase;
 class SLFormation;
 class SLPlayer;
+class SLZone;
 class TrackingTarget;
 
 namespace Ogre
@@ -103,6 +104,28 @@ public:
     // work at its docks.
     void collectIdleTransports(const Ogre::Vector2& point, std::multimap<float, SLFormation*>& out) const;
 
+    // Every base not of this player keyed by its squared distance from the
+    // point.
+    void collectForeignBases(const Ogre::Vector2& point, std::multimap<float, SLBase*>& out) const;
+    // The other players' root formations that are seen, keyed by their
+    // distance from the point; players in id order.
+    void collectVisibleEnemyFormations(const Ogre::Vector2& point, std::multimap<float, SLFormation*>& out) const;
+    // The zones of `owner` with a base, keyed by the squared distance of the
+    // base from the point.
+    void collectOwnZones(const Ogre::Vector2& point, std::multimap<float, std::int32_t>& out,
+                         std::uint8_t owner) const;
+    // A zone of this player, or failing that an ownerless zone, in which a
+    // formation of another player moves unseen: the first owned one in zone
+    // order; else the ownerless one nearest to this player's bases (none
+    // without a base).  Null when there is no such zone.
+    std::shared_ptr<SLZone> findEnemyActivityZone() const;
+    // The same walk, but every ownerless zone counts as far as any other
+    // from the point: the first owned zone, else the first ownerless one.
+    std::shared_ptr<SLZone> findThreatenedZone(const Ogre::Vector2& point) const;
+    // Every crew of the player's formations gains `percent` hundredths of
+    // mood (kept within 0.01 and 1).
+    void changeFormationsMood(float percent) const;
+
     // The strategist owns the task from now on; null does nothing.
     void addTask(std::unique_ptr<SLAITask> task);
     std::size_t getTaskCount() const { return mTasks.size(); }
@@ -113,8 +136,9 @@ public:
 
     // The base changed hands: this player's roots at sea bound for it turn
     // away, a transporter to the main base to unload there, any other to
-    // the nearest base.  Without a base to go to a formation keeps its
-    // orders.
+    // the nearest base; without a base to go to a formation keeps its
+    // orders.  A root sailing to found a base in the lost base's zone
+    // stops, and gives up its task.
     void onBaseLost(const SLBase& base);
 
     // Names of the zones' capture scripts already run for this player.
@@ -138,7 +162,11 @@ private:
     void restoreFormation(SLFormation& formation, const ObjectAttributeRef& section);
     void showOrHide(SLFormation& formation) const;
     bool isLocal() const;
-    void turnAwayFrom(SLFormation& formation, const SLBase& base);
+    bool turnAwayFrom(SLFormation& formation, const SLBase& base);
+    using ZoneKey = std::function<bool(const SLZone& zone, float& key)>;
+    std::shared_ptr<SLZone> findHiddenEnemyZone(const ZoneKey& ownerlessKey) const;
+    bool hasHiddenEnemy(const SLZone& zone) const;
+    bool nearestOwnBase(const Ogre::Vector2& point, float& squaredDistance) const;
 
     SLPlayer& mPlayer;
     ObjectAttributeRef mConfig;

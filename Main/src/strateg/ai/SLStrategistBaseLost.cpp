@@ -1,5 +1,6 @@
 #include "SLStrategist.h"
 
+#include "FoundBaseAction.h"
 #include "GoToBaseAction.h"
 #include "SLBase.h"
 #include "SLFormation.h"
@@ -20,15 +21,23 @@ std::int32_t otherThanLost(std::int32_t baseId, const SLBase& lost)
 void SLStrategist::onBaseLost(const SLBase& base)
 {
     for (SLFormation* formation : mFormations.getTargetsAs<SLFormation>())
-        if (formation->getParentFormation() == -1 && formation->getBaseId() == -1)
-            turnAwayFrom(*formation, base);
+    {
+        if (formation->getParentFormation() != -1 || formation->getBaseId() != -1 || turnAwayFrom(*formation, base))
+            continue;
+        // The zone has its base now: there is nothing left to found.
+        const auto* founding = dynamic_cast<const FoundBaseAction*>(formation->findAction(FoundBaseAction::NAME));
+        if (founding != nullptr && founding->getZoneId() == base.getZoneId())
+            formation->stop();
+    }
 }
 
-void SLStrategist::turnAwayFrom(SLFormation& formation, const SLBase& base)
+// True when the formation was bound for the base, whether or not it found
+// another to go to.
+bool SLStrategist::turnAwayFrom(SLFormation& formation, const SLBase& base)
 {
     const auto* going = dynamic_cast<const GoToBaseAction*>(formation.findAction(GoToBaseAction::NAME));
     if (going == nullptr || going->getBaseId() != base.getId())
-        return;
+        return false;
     float x = 0.0f;
     float y = 0.0f;
     formation.getPosition(x, y);
@@ -41,9 +50,10 @@ void SLStrategist::turnAwayFrom(SLFormation& formation, const SLBase& base)
     }
     // With nowhere to go the formation keeps its orders.
     if (target == -1)
-        return;
+        return true;
     formation.clearActions();
     formation.addAction(std::make_unique<GoToBaseAction>(&formation, target), false);
     if (formation.isTransporter())
         formation.addAction(std::make_unique<UnloadCargoAction>(&formation), false);
+    return true;
 }

@@ -322,8 +322,10 @@ void SLTechnology::updateStatuses()
     });
     // While the economist makes its tree it is not whole yet; it refreshes
     // its table when it builds it.
-    if (!mConstructing)
-        mOwner.refreshAllAvailability();
+    if (mConstructing)
+        return;
+    mOwner.refreshAllAvailability();
+    mOwner.aiMakeModificationsAfterResearchDone();
 }
 
 void SLTechnology::checkPurchaseDates()

@@ -47,7 +47,7 @@ bool SLTechnology::isLocalPlayer() const
 
 bool SLTechnology::isComputerPlayer() const
 {
-    return !isLocalPlayer() || SLLevelHost::get()->isHomeCountryAIEnabled();
+    return mOwner.isRunByComputer();
 }
 
 void SLTechnology::update(std::uint32_t minute)

@@ -297,11 +297,15 @@ public:
     // One strategic minute of the base's own life, run from the step of the
     // economist of the zone's owner: trade, supply and people orders, the
     // building work, the cargo orders and docks, recruitment, the enemy
-    // finder, the stores' decay and the people's mood, health and training.
+    // finder, the stores' decay, the people's mood, health and training and
+    // the general commander's daily cheer.
     void update(SLEconomist& economist);
     bool isFirstUpdate() const { return mIsFirstUpdate; }
     // A week's recruits in the home country, as far as the base houses them.
     void recruit();
+    // The owner's general commander staying here lifts every mood below 0.8
+    // on the base and in its formations by his charisma.
+    void cheerByGeneralCommander();
     // Surplus oil, iron and aluminium go to the main base; a zone without
     // oil of its own asks a home-country base for oil every fourth day.
     void tradeResources(std::uint32_t minute, std::int32_t mainBaseId, SLEconomist& economist);

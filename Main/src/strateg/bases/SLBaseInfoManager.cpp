@@ -8,6 +8,7 @@
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLOptionSource.h"
+#include "SLPerson.h"
 #include "SLPlayer.h"
 #include "SLZoneBases.h"
 
@@ -150,9 +151,10 @@ float SLBaseInfoManager::getEstimationError(const SLBase& base) const
 {
     if (theSLMainAI == nullptr || base.getPlayerId() == theSLMainAI->getMyPlayerId())
         return 0.0f;
-    // The user's side appoints no general commander yet, whose intellect
-    // would narrow the error.
-    const float intellect = 0.0f;
+    // A clever general commander of the user's side narrows the error.
+    const SLPlayer* user = theSLMainAI->getMyPlayer();
+    const SLPerson* commander = user != nullptr ? user->getGeneralCommander() : nullptr;
+    const float intellect = commander != nullptr ? static_cast<float>(commander->getRating("Intellect")) * 0.01f : 0.0f;
     const float commanderTerm = (1.0f - intellect) * mErrorSpread * ERROR_THIRD;
     const float most = mErrorSpread * ERROR_THIRD + distanceTerm(base) + commanderTerm;
     return std::min(battleTerm(base), most);

@@ -1,8 +1,11 @@
 #include "SLBase.h"
 
+#include "SLFormation.h"
 #include "SLHelpers.h"
+#include "SLMainAI.h"
 #include "SLMen.h"
 #include "SLPerson.h"
+#include "SLPlayer.h"
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 
@@ -18,6 +21,15 @@ const int ASHORE_ENGINEERS = 3;
 std::int32_t personRoom(const SLUnit& unit)
 {
     return unit.getPassengers() - static_cast<std::int32_t>(unit.getPersons().size());
+}
+
+// A content crew needs no cheering.
+const float CHEERED_MOOD = 0.8f;
+
+void cheerMen(SLMen& men, float bonus)
+{
+    if (men.getMood() < CHEERED_MOOD)
+        men.addMood(bonus);
 }
 
 // Carriers of goods are worth the least to a commander.
@@ -90,4 +102,19 @@ bool SLBase::placePersonInUnit(SLPerson* person, const std::vector<std::int32_t>
     chosen->getPersons().link(person);
     person->setUnitId(chosen->getId());
     return true;
+}
+
+void SLBase::cheerByGeneralCommander()
+{
+    const SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(mPlayerId) : nullptr;
+    SLPerson* commander = owner != nullptr ? owner->getGeneralCommander() : nullptr;
+    if (commander == nullptr || !mPersons.contains(commander))
+        return;
+    const float bonus = static_cast<float>(commander->getRating("Charisma")) * 0.0003f;
+    cheerMen(*mMen, bonus);
+    for (SLFormation* formation : mFormations.getTargetsAs<SLFormation>())
+        for (std::int32_t unitId : formation->getAllUnits())
+            if (const SharedRef<SLUnit> unit = theSLUnitManager != nullptr ? theSLUnitManager->getUnit(unitId)
+                                                                          : SharedRef<SLUnit>())
+                cheerMen(unit->getMen(), bonus);
 }

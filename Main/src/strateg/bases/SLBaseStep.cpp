@@ -22,6 +22,8 @@ const std::uint32_t AUTO_BUILD_PERIOD = 4000;
 const std::uint32_t RECRUIT_PERIOD = 10080;
 const std::uint32_t ENEMY_SEARCH_PERIOD = 50;
 const std::uint32_t DAY = 1440;
+// The general commander's cheer comes on the day's minute 1340.
+const std::uint32_t GENERAL_CHEER_BEFORE_MIDNIGHT = 100;
 const int ENGINEERS = 3;
 
 // What the whole step reads once, before any of its tasks.
@@ -100,6 +102,8 @@ void SLBase::update(SLEconomist& economist)
     // The reinforcement period is drawn every minute, so that the stream
     // stays where it would be once the commander reinforces on it.
     (void)slRandom();
+    if ((view.minute + GENERAL_CHEER_BEFORE_MIDNIGHT) % DAY == 0)
+        cheerByGeneralCommander();
     if (view.minute % DAY == 0)
     {
         mMen->gainBuildingExperience(static_cast<std::int32_t>(mBuilder->getDayLabour()), 1.0f);

@@ -3,6 +3,7 @@
 #include "GoToPointAction.h"
 #include "SLFishManager.h"
 #include "SLFormationManager.h"
+#include "SLUnit.h"
 #include "SLUnitManager.h"
 #include "ScriptError.h"
 

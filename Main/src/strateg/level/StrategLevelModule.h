@@ -217,6 +217,8 @@ public:
     bool keepCameraOverMap(const Ogre::Vector3& position, const Ogre::Quaternion& orientation);
     // Through the application's media centre; nothing without one.
     void playSoundFile(const std::string& file) override;
+    void setMusicPlaylist(const std::string& configPath) override;
+    void requestMainMenuPage(const std::string& page) override;
     Ogre::Vector3 projectToScreen(const Ogre::Vector3& point) const override;
     Ogre::Vector3 screenToGround(float x, float y) const;
     std::pair<float, float> cursorToGround() const;

@@ -3,6 +3,7 @@
 #include "OgreExt/Math.h"
 
 #include "AutoProgress.h"
+#include "GameModuleManager.h"
 #include "LinesManager.h"
 #include "LoadingScreen.h"
 #include "Log.h"
@@ -177,6 +178,21 @@ void StrategLevelModule::playSoundFile(const std::string& file)
     MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr;
     if (media != nullptr && !file.empty())
         media->playSound(file, false, 0, 1.0f);
+}
+
+// A missing setting hands the play list null, which empties it.
+void StrategLevelModule::setMusicPlaylist(const std::string& configPath)
+{
+    if (MediaCenter* media = theQMApp != nullptr ? theQMApp->getMediaCenter() : nullptr)
+        media->setPlaylist(getConfigValue(configPath));
+}
+
+void StrategLevelModule::requestMainMenuPage(const std::string& page)
+{
+    GameModuleManager* modules = GameModuleManager::getSingletonPtr();
+    const SharedRef<GameModule> menu = modules != nullptr ? modules->getModule("MainMenu") : SharedRef<GameModule>();
+    if (menu)
+        menu->setStartRequest(page);
 }
 
 bool StrategLevelModule::paused()

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <string>
 
+namespace Ogre
+{
+class OverlayElement;
+}
+
 // A pool of people by kind and experience level, with the pool's mood and
 // experience figures: a base's people, a unit's crew, the men a battle or a
 // window moves between holders.  A plain value owned by its holder.  Main
@@ -98,6 +103,11 @@ public:
     void landingFight(int kind, SLMen& defenders, std::int32_t cap);
     // Losses at random cells of the synchronised stream.
     void removeRandomMen(std::int32_t count);
+
+    // Draws the kind's level shares into the bar's children "/Recruits" …
+    // "/Elite": each as wide as its whole percent and placed after the one
+    // before, 2 pixels in.  A share of 1 % is drawn 2 wide to stay visible.
+    void showLevelBar(int kind, Ogre::OverlayElement* bar) const;
 
     void updateExperience();
     // The level-weighted experience of the kind plus the bonus, at most 1.

@@ -165,6 +165,10 @@ public:
         return StringW();
     }
 
+    // The base window lists the base's formations anew when it shows that
+    // base; nothing without the window.
+    virtual void baseFormationsChanged(std::int32_t baseId) { (void)baseId; }
+
     // The level's on-screen markers; null without a module.
     virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
     // Plays a sound file once at full share; nothing without a module.

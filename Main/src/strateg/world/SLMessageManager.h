@@ -60,8 +60,8 @@ public:
     const std::map<StringW, SLMessageHandler>& getImportantMessages() const { return mImportantMessages; }
 
     // A box with one OK button; `picture` empty for the default one.  Both
-    // pause a running calendar first.
-    void showModalMessage(const StringW& text, const std::string& picture);
+    // pause a running calendar first; tests record the text of either.
+    virtual void showModalMessage(const StringW& text, const std::string& picture);
     // Its OK button runs "sl_close_end_message_btn()"; tests record the text.
     virtual void showEndMessage(const StringW& text);
     bool isMessageBoxShown() const;

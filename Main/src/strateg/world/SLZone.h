@@ -61,6 +61,7 @@ public:
     // A copy: the caller may keep it while zones change.
     std::vector<std::int32_t> getNeighbours() const { return mNeighbours; }
     TrackedObject& getFormations() { return mFormations; }
+    const TrackedObject& getFormations() const { return mFormations; }
 
     // Recomputes the yields: "Money" follows the rate and the share of the
     // population left, the others the rate alone.

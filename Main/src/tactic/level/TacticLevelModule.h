@@ -779,6 +779,7 @@ public:
                     const std::string& extra) override;
     // TLUnitHost: a saved battle's unit, made as the AI makes its units.
     TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player) override;
+    TLUnit* createMapUnit(const std::string& name, const std::string& prototype) override;
     void advanceLoadingProgress(float amount) override;
     bool getLoadingProgress(float& value) const override;
     void setLoadingProgress(float value) override;

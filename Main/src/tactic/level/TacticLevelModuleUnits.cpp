@@ -13,6 +13,13 @@
 
 #include <exception>
 
+namespace
+{
+// The AI record of the units a map's layout brings, apart from every
+// player's.
+constexpr int MAP_AI_RECORD = 255;
+}
+
 void TacticLevelModule::releasePlayerUnit(TLUnit* unit)
 {
     if (!unit)
@@ -60,6 +67,14 @@ TLUnit* TacticLevelModule::createSavedUnit(const std::string& name, const std::s
     AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
     return TLAISupervisor::createDefaultUnitModification(name, templateName, player, node, Ogre::Vector3::ZERO,
                                                          false, "", "");
+}
+
+TLUnit* TacticLevelModule::createMapUnit(const std::string& name, const std::string& prototype)
+{
+    // The map's own units answer to no player until a script hands them out.
+    AINode* node = appendNewAINode(getPlayerData(MAP_AI_RECORD).aiRoots);
+    return TLAISupervisor::createDefaultUnitModification(name, prototype, -1, node, Ogre::Vector3::ZERO, false, "",
+                                                         "");
 }
 
 void TacticLevelModule::advanceLoadingProgress(float amount)

@@ -217,6 +217,11 @@ public:
     LuaObject getUnit(const char* name);
     // The unit leaves the battle at the unit manager's next step.
     void removeUnit(const char* name);
+    // The map's layout to and from the configured folders, under `name` +
+    // ".svg".  A name holding a folder separator or ".." would reach outside
+    // them: a script error, and no file is touched.
+    void saveUnitsLayout(const char* name);
+    void restoreUnitsLayout(const char* name);
     // Every registered unit, dead ones included, in name order.
     LuaObject getAllUnits();
     // A script's move order to one unit; an unknown name or a point that is

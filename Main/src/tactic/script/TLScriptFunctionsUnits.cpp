@@ -3,6 +3,9 @@
 #include "LuaObject.h"
 #include "LuaTableReaders.h"
 #include "Log.h"
+#include "ConfigValues.h"
+#include "ScriptError.h"
+#include "TLUnitHost.h"
 #include "TLPlaneFormation.h"
 #include "TLRepeatedLog.h"
 #include "TLScriptHost.h"
@@ -35,6 +38,18 @@ std::int32_t sumOfSignedChars(const std::string& text)
     for (const char c : text)
         sum += static_cast<std::int32_t>(static_cast<std::int8_t>(c));
     return sum;
+}
+
+// The configured folder + name + ".svg"; a name that would leave the folder
+// is the script's fault.
+std::string layoutPath(const char* folderKey, const char* name)
+{
+    const std::string text = name != nullptr ? name : "";
+    if (text.find_first_of("/\\") != std::string::npos || text.find("..") != std::string::npos)
+        throw ScriptError("'" + text + "' is no layout name (a folder or '..' in it)");
+    const TLUnitHost* host = TLUnitHost::get();
+    const std::string folder = getStringValue(host != nullptr ? host->getConfigValue(folderKey) : AttributeRef(), "");
+    return folder + text + ".svg";
 }
 
 bool isRocketShip(const std::string& templateName)
@@ -70,6 +85,10 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getUnit);
     else if (name == "tl_remove_unit")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::removeUnit);
+    else if (name == "tl_save_units")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::saveUnitsLayout);
+    else if (name == "tl_restore_units")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::restoreUnitsLayout);
     else if (name == "tl_get_all_units")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getAllUnits);
     else if (name == "tl_get_group_units")
@@ -138,6 +157,20 @@ void TLScriptFunctions::removeUnit(const char* name)
 {
     if (name != nullptr && theTLUnitManager != nullptr)
         theTLUnitManager->remove(name);
+}
+
+void TLScriptFunctions::saveUnitsLayout(const char* name)
+{
+    const std::string path = layoutPath("TLevel.PathToSVGForSave", name);
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->saveUnits(path);
+}
+
+void TLScriptFunctions::restoreUnitsLayout(const char* name)
+{
+    const std::string path = layoutPath("TLevel.PathToSVG", name);
+    if (theTLUnitManager != nullptr)
+        theTLUnitManager->restore(path);
 }
 
 void TLScriptFunctions::sendUnitToPoint(const char* name, const LuaObject& point)

@@ -583,6 +583,21 @@ public:
     // Binds the unit's plain keys of the node to its fields.
     void serialize(const ObjectAttributeRef& node, int mode);
 
+    // The unit's entry in a map's layout file (TLUnitRecreation.cpp): what
+    // the editor keeps to make the unit again, under the object named by the
+    // unit.  The kinds that keep more call these first.
+    virtual void writeRecreationRecord(const ObjectAttributeRef& parent);
+    // Always true.  The editor reads only the building mark: a map being
+    // edited starts without motion or targets.
+    virtual bool readRecreationRecord(const ObjectAttributeRef& entry);
+    // The target and the shooter an entry named become units; called once
+    // every unit of the layout exists.  Always true.
+    virtual bool resolveTargetLink();
+    // The node's "Position" and "Orientation" as the unit's place and turn;
+    // a place outside the battle or a turn that is none is logged and gives
+    // the origin or no turn.
+    void loadPlacement(const ObjectAttributeRef& node);
+
     // Logs both counts when they differ; the level calls it when it ends.
     static void logConstructionCounts();
     static inline std::uint64_t mConstructorCalled = 0;
@@ -662,7 +677,6 @@ private:
     bool saveSubUnits(const ObjectAttributeRef& node);
     void saveComponentsHealth(const ObjectAttributeRef& node) const;
     void reapplyVisibility();
-    void loadPlacement(const ObjectAttributeRef& node);
     void loadControllerStack(const ObjectAttributeRef& node);
     void loadEnemiesNames(const ObjectAttributeRef& node);
     bool loadOrders(const ObjectAttributeRef& node);

@@ -119,6 +119,16 @@ public:
         (void)player;
         return nullptr;
     }
+    // A unit of a map's layout made again the level's way: the prototype's
+    // default modification, owned by no player (-1) under a new node of the
+    // map's own AI record, at the origin without a search for a free place.
+    // Null when it cannot be made; without a level none is.
+    virtual TLUnit* createMapUnit(const std::string& name, const std::string& prototype)
+    {
+        (void)name;
+        (void)prototype;
+        return nullptr;
+    }
     // The battle's loading bar: false while it is not shown.
     virtual bool getLoadingProgress(float& value) const
     {

@@ -393,6 +393,27 @@ public:
     void bindSettings(const ObjectAttributeRef& section, bool loadValues);
     bool save(const ObjectAttributeRef& section);
     bool load(const ObjectAttributeRef& section);
+    // After a battle's load, once every unit exists again: every unit of the
+    // registry, mounted ones included, in name order turns the names it saved
+    // into units.  False when one fails (logged); the others still resolve.
+    bool resolveAllLinks();
+
+    // A map's layout file (TLUnitManagerLayout.cpp): the units of the map
+    // with what it takes to make them again.  The other parts of a map
+    // (rivers, forests, static objects) belong to managers this battle does
+    // not have, so a layout holds units only and their sections are skipped
+    // when read.  False when the file cannot be written.
+    bool saveUnits(const std::string& path);
+    // Adds the layout's units to the battle; a missing file changes nothing.
+    void restore(const std::string& path);
+    // The unit one layout object describes, made for no player; null when
+    // it is skipped: a name already a unit, "Groups" or "autoname…", no
+    // prototype, one that `deprecated` marks true, one an object source
+    // takes, or one the level cannot make.
+    TLUnit* loadMapObject(const ObjectAttributeRef& description,
+                          const ObjectAttributeRef& deprecated = ObjectAttributeRef());
+    // Files the unit under its template's "HouseTemplate", when it has one.
+    void addToHouseIndex(const TLUnit& unit);
 
     float BomberAccuracy = 150.0f;
     bool HaveVisibleEnemyUnits = false;
@@ -423,7 +444,7 @@ private:
     void loadLinks(const ObjectAttributeRef& section);
     bool saveGroups(const ObjectAttributeRef& section) const;
     // Each top-level unit, in name order, into a detached "Units".
-    bool saveUnits(ObjectAttributeRef& units) const;
+    bool saveUnitNodes(ObjectAttributeRef& units) const;
     bool loadUnits(const ObjectAttributeRef& section);
     bool loadUnit(const std::string& name, const ObjectAttributeRef& node);
     void saveOrders(const ObjectAttributeRef& section) const;

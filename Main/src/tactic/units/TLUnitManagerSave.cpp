@@ -95,7 +95,7 @@ bool TLUnitManager::save(const ObjectAttributeRef& section)
     bindSettings(section, false);
     saveMap<StringAttribute>(section, "GroundUnitsStrateg", GroundUnitsStrateg);
     ObjectAttributeRef units;
-    if (!saveUnits(units))
+    if (!saveUnitNodes(units))
         return false;
     saveCounters(section);
     saveLinks(section);
@@ -195,7 +195,7 @@ bool TLUnitManager::loadGroups(const ObjectAttributeRef& section)
 }
 
 // Sub-units are saved by their parents.
-bool TLUnitManager::saveUnits(ObjectAttributeRef& units) const
+bool TLUnitManager::saveUnitNodes(ObjectAttributeRef& units) const
 {
     units = makeObjectAttribute("Units");
     for (TLUnit* unit : mUnitsInNameOrder)
@@ -329,4 +329,20 @@ void TLUnitManager::loadPlayerOrders(const ObjectAttributeRef& section)
                                               + "', which is no unit; skipped");
         }
     }
+}
+
+// A unit that fails keeps its names unresolved; the rest of the battle
+// still gets its links, so the load's failure is told and nothing dangles.
+bool TLUnitManager::resolveAllLinks()
+{
+    bool resolved = true;
+    const std::vector<TLUnit*> units = mUnitsInNameOrder;
+    for (TLUnit* unit : units)
+    {
+        if (unit->resolveUnitLinks())
+            continue;
+        logError("TLUnitManager::resolveAllLinks", "unit '" + unit->getNameRef() + "' cannot resolve its links");
+        resolved = false;
+    }
+    return resolved;
 }

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -26,9 +29,12 @@ const char* const MODIFICATION_TEST_PARAMS =
     "<object name=\"Brooklyn\"><string name=\"ChildTable\" value=\"Ships\"/></object>"
     "<object name=\"Mogami\"><string name=\"ChildTable\" value=\"Ships\"/></object></object></object>"
     "<object name=\"Ships\">"
-    "<object name=\"Baltimore\"><integer name=\"Country\" value=\"1\"/><integer name=\"Year\" value=\"44\"/></object>"
-    "<object name=\"Brooklyn\"><integer name=\"Country\" value=\"1\"/><integer name=\"Year\" value=\"41\"/></object>"
-    "<object name=\"Mogami\"><integer name=\"Country\" value=\"2\"/><integer name=\"Year\" value=\"41\"/></object>"
+    "<object name=\"Baltimore\"><integer name=\"Country\" value=\"1\"/><integer name=\"Year\" value=\"44\"/>"
+    "<integer name=\"Type\" value=\"0\"/></object>"
+    "<object name=\"Brooklyn\"><integer name=\"Country\" value=\"1\"/><integer name=\"Year\" value=\"41\"/>"
+    "<integer name=\"Type\" value=\"0\"/></object>"
+    "<object name=\"Mogami\"><integer name=\"Country\" value=\"2\"/><integer name=\"Year\" value=\"41\"/>"
+    "<integer name=\"Type\" value=\"0\"/></object>"
     "</object>"
     "<object name=\"Ammos\"><object name=\"Shell\"><integer name=\"Country\" value=\"3\"/>"
     "<boolean name=\"Production\" value=\"true\"/></object>"
@@ -116,6 +122,9 @@ TEST(SLEconomistModifications, ChooseTakesTheNewestEligibleVariant)
         {"an older variant loses to the prototype", 42, 1, {"Ships.Mogami"}, true, "Ships.Mogami.Prototype"},
         {"without the year check later variants count", 42, 1, {"Ships.Mogami"}, false, "Ships.Mogami.ai_43"},
         {"no prototypes", 43, 1, {}, true, ""},
+        {"a prototype missing from the table is skipped", 43, 1, {"Ships.Brooklyn", "Ships.Mogami"}, true,
+         "Ships.Mogami.ai_43"},
+        {"only prototypes missing from the table", 43, 1, {"Ships.Brooklyn"}, true, ""},
         {"nothing of that year", 40, 0, {"Ships.Brooklyn"}, true, ""},
     };
     for (const Case& c : cases)
@@ -140,4 +149,66 @@ TEST(SLEconomistModifications, UnitManagerCreatesTheCountrysBestCruiser)
     EXPECT_EQ(world.manager->createUnitByType(1, "Battleship"), -1);
     EXPECT_TRUE(world.world.env.log.contains("SLUnitManager::createUnitByType(): Can't create unit with type Battleship"));
     EXPECT_EQ(world.manager->getBestModification(1, "Cruiser", true, true), "Ships.Brooklyn.Prototype");
+}
+
+TEST(SLEconomistModifications, TypedModificationsListTheTablesPrototypesOfTheType)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* type;
+        bool ghost;
+        std::vector<std::string> expected;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Ships", "Cruiser", false, {"old", "Ships.Baltimore", "Ships.Brooklyn"}, nullptr},
+        {"Ships", "Cruiserz", false, {"old"}, "Invalid tyep Cruiserz"},
+        {"Boats", "Cruiser", false, {"old"}, "Invalid kind Boats"},
+        // A table the parameters do not cover adds nothing at all.
+        {"Ships", "Cruiser", true, {"old"}, "Can't find Ships.Ghost in params."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.type + (c.ghost ? " with a ghost" : ""));
+        ModificationWorld world(43);
+        SLEconomist& usa = world.economist(0);
+        if (c.ghost)
+            usa.getModifications()->getOrCreateByPath(AttributePath("Ships.Ghost.Prototype"), ATTR_OBJECT);
+        std::vector<std::string> found{"old"};
+        usa.getTypedModifications(found, c.kind, c.type);
+        EXPECT_EQ(c.expected, found);
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(world.world.env.log.contains(c.logged));
+            EXPECT_TRUE(world.world.env.log.contains("SLEconomist::getTypedModifications"));
+        }
+    }
+}
+
+TEST(SLEconomistModifications, AmmunitionsAreAvailableUnlessOneMadeCannotBeBuilt)
+{
+    struct Case
+    {
+        std::uint8_t player;
+        std::map<std::string, float> loadout;
+        bool available;
+    };
+    const Case cases[] = {
+        {0, {}, true},
+        {0, {{"Ammo", 3.0f}, {"Shell", 5.0f}}, true},
+        {0, {{"Shell", 5.0f}, {"Secret", 1.0f}}, false},
+        {1, {{"Shell", 5.0f}, {"Secret", 1.0f}}, true},
+        // Not made at all, or unknown: nothing to build.
+        {0, {{"Old", 2.0f}, {"Nothing", 1.0f}}, true},
+    };
+    ModificationWorld world(43);
+    for (const Case& c : cases)
+    {
+        std::string names;
+        for (const auto& entry : c.loadout)
+            names += entry.first + " ";
+        EXPECT_EQ(c.available, world.economist(c.player).areAmmunitionsAvailable(c.loadout))
+            << "player " << int(c.player) << ": " << names;
+    }
 }

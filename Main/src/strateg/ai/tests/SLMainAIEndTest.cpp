@@ -196,17 +196,22 @@ TEST(SLMainAIEnd, anEmptyOrFailingConditionIsLoggedAndCountsAsNoDefeat)
     }
 }
 
-TEST(SLMainAIEnd, theDailyCheckRunsOnTheDaysLastMinuteNotBefore)
+TEST(SLMainAIEnd, theDailyCheckRunsOnTheDaysLastMinuteNotBeforeAndTheTasksFollowIt)
 {
     EndWorld world;
     world.answer("japan", "IDS_MainJapanDefeatCondition");
+    // Whether the war was already decided each time the tasks stepped.
+    std::vector<bool> tasksSawTheEnd;
+    world.ai.setTasksDailyStep([&world, &tasksSawTheEnd]() { tasksSawTheEnd.push_back(world.ai.isGameOver()); });
     world.ai.setUpdateCount(1438);
     world.ai.update(EveryMinute());
     EXPECT_EQ(1439u, world.ai.getUpdateCount());
     EXPECT_FALSE(world.ai.isGameOver());
+    EXPECT_TRUE(tasksSawTheEnd.empty());
     world.ai.update(EveryMinute());
     EXPECT_TRUE(world.ai.isGameOver());
     EXPECT_EQ(1u, world.messages.texts.size());
+    EXPECT_EQ(std::vector<bool>{true}, tasksSawTheEnd);
 }
 
 TEST(SLMainAIEnd, aZoneChangingHandsChecksAtOnceAndTheEndShowsOnce)

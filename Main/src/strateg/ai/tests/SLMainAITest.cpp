@@ -6,12 +6,14 @@
 #include "SLFormationManager.h"
 #include "SLGridPathFinder.h"
 #include "SLMainAI.h"
+#include "SLPersonManager.h"
 #include "SLPlayer.h"
 #include "SLStrategist.h"
 #include "SLWeatherManager.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace
@@ -204,6 +206,38 @@ TEST(SLMainAI, saveLoadSaveGivesEqualTreesAndTheFixedPlayersScript)
     EXPECT_EQ(1.0, world.context().getGlobal("sl_japan_player").getField("get_id").isFunction() ? 1.0 : 0.0);
     const ObjectAttributeRef second = makeObjectAttribute("Save");
     ASSERT_TRUE(loaded.save(second));
+    EXPECT_EQ(treeText(first), treeText(second));
+}
+
+TEST(SLMainAI, aCampaignsPlayersWithTheirCommanderAndScriptedRelationsSaveLoadAndSaveTheSame)
+{
+    SLAITestWorld world;
+    SLPersonManager persons(ObjectAttributeRef(QMCC::parseText(
+        "<root><object name=\"Persons\"><object name=\"Nimitz\"><integer name=\"Country\" value=\"1\"/>"
+        "</object></object></root>")));
+    const ObjectAttributeRef first = makeObjectAttribute("Save");
+    {
+        SLMainAI ai;
+        ASSERT_EQ(0, world.context().doString("sl_usa_player = sl_create_player ('USA') "
+                                              "sl_japan_player = sl_create_player ('Japan') "
+                                              "sl_set_relationship ('usa', 'japan', 'ally')"));
+        ai.setMyPlayer("japan");
+        ai.getPlayer(0)->appointGeneralCommander(persons.getPerson("Nimitz"));
+        ai.onZoneOwnerChanged(7, 0);
+        ai.setUpdateCount(40321);
+        ASSERT_TRUE(ai.save(first));
+    }
+    SLMainAI loaded;
+    ASSERT_TRUE(loaded.load(first));
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), relationshipTable(loaded));
+    EXPECT_EQ(persons.getPerson("Nimitz"), loaded.getPlayer(0)->getGeneralCommander());
+    EXPECT_EQ(nullptr, loaded.getPlayer(1)->getGeneralCommander());
+    EXPECT_EQ((std::set<std::int32_t>{7}), loaded.getPlayer(1)->getEnemyZones());
+    const ObjectAttributeRef second = makeObjectAttribute("Save");
+    ASSERT_TRUE(loaded.save(second));
+    for (const char* section : {"SLMainAI", "Players"})
+        EXPECT_EQ(treeText(getChildObject(first, section, false)), treeText(getChildObject(second, section, false)))
+            << section;
     EXPECT_EQ(treeText(first), treeText(second));
 }
 

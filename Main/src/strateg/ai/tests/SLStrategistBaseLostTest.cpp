@@ -1,5 +1,7 @@
 #include "SLStrategist.h"
 
+#include "FoundBaseAction.h"
+#include "SLAITask.h"
 #include "GoToBaseAction.h"
 #include "SLBase.h"
 #include "SLBaseManager.h"
@@ -17,9 +19,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
+// A task carried out by one formation.
+struct FormationTask : SLAITask
+{
+    explicit FormationTask(AbstractFormation& formation) : formation(formation) {}
+    std::string getTypeName() const override { return "FormationTask"; }
+    bool update() override { return false; }
+    AbstractFormation* getFormation() const override { return &formation; }
+    AbstractFormation& formation;
+};
+
 // The user owns both zones (Base1, its main base, and Base2); japan takes
 // Base2.  Formations have no units and stand off the map.
 struct LostBaseWorld : ZoneTestWorld
@@ -114,4 +127,50 @@ TEST(SLStrategist, aFormationWithNowhereToGoKeepsItsOrders)
     world.ai->getPlayer(1)->getArmedForces().onBaseLost(*world.lost);
     EXPECT_EQ(world.lost->getId(), LostBaseWorld::goal(japanese));
     EXPECT_EQ(nullptr, japanese.findAction("UnloadCargo"));
+}
+
+TEST(SLStrategist, aFounderBoundForTheLostBasesZoneStopsAndGivesUpItsTask)
+{
+    LostBaseWorld world;
+    struct Founder
+    {
+        const char* what;
+        std::uint8_t player;
+        std::int32_t zone;
+        bool onBase;
+        bool stops;
+    };
+    const Founder founders[] = {
+        {"a founder at sea bound for the zone", 0, 1, false, true},
+        {"a founder bound for another zone", 0, 2, false, false},
+        {"a founder lying on a base", 0, 1, true, false},
+        {"the new owner's founder", 1, 1, false, false},
+    };
+    std::vector<SLFormation*> made;
+    for (const Founder& f : founders)
+    {
+        SLFormation& formation = *world.formations->createEmptyFormation(ObjectAttributeRef());
+        formation.setPlayerId(f.player);
+        formation.addAction(std::make_unique<FoundBaseAction>(&formation, f.zone), false);
+        if (f.onBase)
+            formation.setBaseId(world.main->getId());
+        made.push_back(&formation);
+    }
+    SLStrategist& forces = world.ai->getPlayer(0)->getArmedForces();
+    for (std::size_t k = 0; k < 3; ++k)
+        forces.addTask(std::make_unique<FormationTask>(*made[k]));
+
+    world.lost->setPlayerId(1);
+
+    for (std::size_t k = 0; k < made.size(); ++k)
+    {
+        SCOPED_TRACE(founders[k].what);
+        EXPECT_EQ(founders[k].stops, made[k]->findAction(FoundBaseAction::NAME) == nullptr);
+        if (founders[k].stops)
+        {
+            EXPECT_EQ(0u, made[k]->getActionCount());
+        }
+    }
+    // Only the stopped founder's task is given up.
+    EXPECT_EQ(2u, forces.getTaskCount());
 }

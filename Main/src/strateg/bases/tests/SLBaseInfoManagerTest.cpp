@@ -1,12 +1,15 @@
 #include "SLBaseInfoManager.h"
 
 #include "FoundBaseAction.h"
+#include "QMCC.h"
 #include "SLBaseFlag.h"
 #include "SLBaseFlagOverlay.h"
 #include "SLBaseFlagTestSupport.h"
 #include "SLBaseTestSupport.h"
 #include "SLFormationPlayersTestSupport.h"
 #include "SLOptionSource.h"
+#include "SLPersonManager.h"
+#include "SLPlayer.h"
 #include "SampleGuiData.h"
 
 #include <OgreOverlay.h>
@@ -99,6 +102,35 @@ TEST(SLBaseInfoManager, theErrorNarrowsNearTheUsersBasesAndAfterABattleThere)
             world.userBasesAt(c.userBaseDistance);
         SLBase& base = world.base("Base2", c.owner);
         base.setLastBattleTime(c.minutesSinceBattle >= 0 ? now - c.minutesSinceBattle : 0);
+        EXPECT_NEAR(c.error, theSLBaseInfoManager->getEstimationError(base), 1e-5f) << c.name;
+    }
+}
+
+TEST(SLBaseInfoManager, theUsersGeneralCommanderNarrowsTheErrorByHisIntellect)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t player;   // whose general commander he is; 255: nobody's
+        float error;
+    };
+    // A far base: a third of the spread of 2.4 for each term, the
+    // commander's term shrinking with his intellect of 50.
+    const Case cases[] = {
+        {"no general commander", SLBase::NO_PLAYER, 2.4f},
+        {"the user's", 0, 2.0f},
+        {"the computer player's", 1, 2.4f},
+    };
+    for (const Case& c : cases)
+    {
+        EstimationWorld world;
+        world.userBasesAt(4800.0f);
+        SLPersonManager persons(ObjectAttributeRef(QMCC::parseText(
+            "<root><object name=\"Persons\"><object name=\"Halsey\"><integer name=\"Intellect\" value=\"50\"/>"
+            "</object></object></root>")));
+        if (c.player != SLBase::NO_PLAYER)
+            world.ai->getPlayer(c.player)->appointGeneralCommander(persons.getPerson("Halsey"));
+        SLBase& base = world.base("Base2", 1);
         EXPECT_NEAR(c.error, theSLBaseInfoManager->getEstimationError(base), 1e-5f) << c.name;
     }
 }

@@ -3,7 +3,12 @@
 #include "SLBaseBuilder.h"
 #include "SLBaseStepTestSupport.h"
 #include "SLBaseWorkTestSupport.h"
+#include "QMCC.h"
 #include "SLEnemyFinder.h"
+#include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
+#include "SLPlayer.h"
 #include "SLRandom.h"
 
 #include <gtest/gtest.h>
@@ -306,3 +311,51 @@ TEST(SLBaseStep, aHomeCountryBaseRecruitsOnceAWeek)
     }
 }
 
+
+TEST(SLBaseStep, theGeneralCommanderOnTheBaseCheersItsPeopleAndCrewsOnTheDaysMinute1340)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t minute;
+        bool appointed;
+        bool onBase;
+        float mood;
+        float cheered;
+    };
+    // Charisma 10 gives 0.003 a day to moods below 0.8.
+    const Case cases[] = {
+        {"minute 1340", 1340, true, true, 0.5f, 0.503f},
+        {"the next day's 1340", 2780, true, true, 0.5f, 0.503f},
+        {"minute 1339", 1339, true, true, 0.5f, 0.5f},
+        {"midnight", 1440, true, true, 0.5f, 0.5f},
+        {"a commander elsewhere", 1340, true, false, 0.5f, 0.5f},
+        {"a person who is no general commander", 1340, false, true, 0.5f, 0.5f},
+        {"a mood just below 0.8 passes it", 1340, true, true, 0.799f, 0.802f},
+        {"a mood of 0.8", 1340, true, true, 0.8f, 0.8f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseStepWorld world;
+        SLPersonManager persons(ObjectAttributeRef(QMCC::parseText(
+            "<root><object name=\"Persons\"><object name=\"Halsey\"><integer name=\"Charisma\" value=\"10\"/>"
+            "</object></object></root>")));
+        SLPerson* halsey = persons.getPerson("Halsey");
+        if (c.onBase)
+            world.main.getPersons().link(halsey);
+        if (c.appointed)
+            world.ai->getPlayer(0)->appointGeneralCommander(halsey);
+        world.main.getMen().addMen(0, 0, 100, c.mood);
+        world.main.getMen().setMood(c.mood);
+        SLFormation& ships = world.transporter(40.0f, 100.0f);
+        ships.enterBase(world.main.getId(), false);
+        SLMen& crew = world.get(ships.getAllUnits().front())->getMen();
+        crew.setMood(c.mood);
+
+        world.step(world.main, c.minute);
+
+        EXPECT_FLOAT_EQ(c.cheered, world.main.getMen().getMood());
+        EXPECT_FLOAT_EQ(c.cheered, crew.getMood());
+    }
+}

@@ -49,8 +49,9 @@ struct CargoWorld : SLFormationMapWorld
         bases.reset();
         ai.reset();
     }
-    // A base of `owner` at about the point whose stores hold `capacity`.
-    SLBase& baseAt(const std::string& name, float x, float y, std::uint8_t owner = 0, float capacity = 10000.0f)
+    // The base configuration of that name under "Bases", placed at about
+    // the point.
+    void baseConfigAt(const std::string& name, float x, float y)
     {
         float longitude = 0.0f;
         float latitude = 0.0f;
@@ -58,6 +59,11 @@ struct CargoWorld : SLFormationMapWorld
         const ObjectAttributeRef config = getChildObject(node("Bases"), name, true);
         writeChildValue<FloatAttribute>(config, "Longitude", longitude);
         writeChildValue<FloatAttribute>(config, "Latitude", latitude);
+    }
+    // A base of `owner` at about the point whose stores hold `capacity`.
+    SLBase& baseAt(const std::string& name, float x, float y, std::uint8_t owner = 0, float capacity = 10000.0f)
+    {
+        baseConfigAt(name, x, y);
         SLBase& made = *bases->getBase(bases->createBase(name));
         made.setOwner(owner);
         made.getCargoStore(CargoHold::DRY)->setCapacity(capacity);

@@ -130,6 +130,7 @@ public:
         tutorialNumbers[name] = add ? tutorialNumbers[name] + value : value;
     }
     void setTutorialString(const std::string& name, const std::string& text) override { tutorialStrings[name] = text; }
+    void baseFormationsChanged(std::int32_t baseId) override { baseListRefreshes.push_back(baseId); }
 
     ObjectAttributeRef params;
     ObjectAttributeRef config;
@@ -140,6 +141,8 @@ public:
     std::map<std::string, StringW> specTexts;
     std::map<std::string, std::int32_t> tutorialNumbers;
     std::map<std::string, std::string> tutorialStrings;
+    // The bases whose formation list the base window was asked to refresh.
+    std::vector<std::int32_t> baseListRefreshes;
     ScriptManager* scripts = nullptr;
 };
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -81,6 +82,56 @@ TEST(SampleUnitData, ModificationFileHoldsThePrototypes)
                              "Ships.SampleSubmarine.Prototype", "Airplanes.SampleFighter.Prototype",
                              "Airplanes.SampleFighter.ai_43"})
         EXPECT_TRUE(getAttributeByPath<ObjectAttribute>(tree, AttributePath(path), false)) << path;
+}
+
+// The computer buys the types its war profiles want from the newest
+// variant it may build: each such type has a prototype of the country, with
+// its year, and a computer variant of 1943 in the modification file.
+TEST(SampleUnitData, EveryTypeAProfileWantsHasADatedPrototypeWithAComputerVariant)
+{
+    SampleUnitWorld world;
+    const ObjectAttributeRef params = world.host.params;
+    const ObjectAttributeRef editor(QMCC::restoreObject(std::string(QM_DATA_DIR) + "/arch0000/units/OEModifications.xml"));
+    const ObjectAttributeRef profiles = getChildObject(params, "WarProfile", false);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(profiles);
+    std::int32_t greatestType = 0;
+    const ObjectAttributeRef types = getChildObject(params, "UnitsType", false);
+    for (auto type = types->childrenBegin(); type != types->childrenEnd(); ++type)
+        greatestType = std::max(greatestType, getIntAttribute(ObjectAttributeRef(type->second), "Num", 0));
+    const std::pair<const char*, std::int32_t> countries[] = {{"usa", 1}, {"japan", 2}};
+    for (const auto& [player, country] : countries)
+        for (const char* suffix : {"_A", "_D"})
+        {
+            const ObjectAttributeRef profile = getChildObject(profiles, std::string(player) + suffix, false);
+            ASSERT_TRUE(profile) << player << suffix;
+            // An entry for every type number, the greatest included.
+            EXPECT_GT(std::int32_t(profile->childCount()), greatestType) << player << suffix;
+            for (auto entry = profile->childrenBegin(); entry != profile->childrenEnd(); ++entry)
+            {
+                if (getIntAttribute(ObjectAttributeRef(entry->second), "Amount", 0) <= 0)
+                    continue;
+                const std::string type = world.manager->getTypeName(std::stoi(entry->first));
+                ASSERT_FALSE(type.empty()) << player << suffix << " wants type " << entry->first;
+                const std::string kind = getStringAttribute(getChildObject(types, type, false), "Kind", "");
+                bool offered = false;
+                const ObjectAttributeRef models = getChildObject(params, kind, false);
+                for (auto model = models ? models->childrenBegin() : AttributeMap::const_iterator();
+                     models && model != models->childrenEnd(); ++model)
+                {
+                    const ObjectAttributeRef node(model->second);
+                    if (getIntAttribute(node, "Type", -1) != std::stoi(entry->first)
+                        || getIntAttribute(node, "Country", -1) != country)
+                        continue;
+                    EXPECT_TRUE(node->getChild("Year")) << kind << "." << model->first;
+                    offered = offered
+                              || getAttributeByPath<ObjectAttribute>(editor,
+                                                                     AttributePath(kind + "." + model->first + ".ai_43"),
+                                                                     false);
+                }
+                EXPECT_TRUE(offered) << player << suffix << " wants " << type << " but has no variant ai_43 of it";
+            }
+        }
 }
 
 TEST(SampleUnitData, PersonsTwoPerCountryWithTheirTexts)

@@ -219,6 +219,8 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_all_units",
                                                "tl_get_all_movable_units",
                                                "tl_get_mission_name",
+                                               "tl_save_units",
+                                               "tl_restore_units",
                                                "tl_remove_unit",
                                                "tl_begin_selection",
                                                "tl_continue_selection",

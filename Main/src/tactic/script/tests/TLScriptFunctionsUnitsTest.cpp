@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace
 {
 using TLScriptFunctionsUnitsTest = UnitScriptFixture;
@@ -359,3 +364,71 @@ TEST_F(TLScriptFunctionsUnitsTest, assigningAControllerNeedsBothNamesAndLeavesTh
     EXPECT_TRUE(journal.empty());
 }
 
+
+namespace
+{
+// Runs a test from `folder`, as the game runs from its program folder.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : mPrevious(std::filesystem::current_path())
+    {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(mPrevious); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path mPrevious;
+};
+
+std::vector<std::string> filesUnder(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+}
+
+TEST_F(TLScriptFunctionsUnitsTest, layoutsGoToTheirConfiguredFoldersAndANameThatLeavesThemIsRefused)
+{
+    unitHost.config->getOrCreateByPath(AttributePath("TLevel.PathToSVGForSave"), ATTR_STRING)
+        ->fromString("../save/maps/");
+    unitHost.config->getOrCreateByPath(AttributePath("TLevel.PathToSVG"), ATTR_STRING)->fromString("res://");
+    addUnit("crate")->TemplateName = "box";
+    const WorkingFolder running(level.env.folder / "bin");
+
+    run("tl_save_units('test_layout')");
+    EXPECT_EQ((std::vector<std::string>{"save/maps/test_layout.svg"}), filesUnder(level.env.folder));
+    run("tl_restore_units('test_layout')");
+    EXPECT_NE(level.env.provider.asked.end(),
+              std::find(level.env.provider.asked.begin(), level.env.provider.asked.end(), "test_layout.svg"));
+    // The map's units come from the written file: the level of this test
+    // makes none, and says which.
+    manager->remove("crate");
+    unitHost.config->getOrCreateByPath(AttributePath("TLevel.PathToSVG"), ATTR_STRING)->fromString("../save/maps/");
+    run("tl_restore_units('test_layout')");
+    EXPECT_TRUE(level.env.log.contains("unit 'crate' of prototype 'box' cannot be made")) << level.alerts();
+
+    const std::size_t asked = level.env.provider.asked.size();
+    const char* const refused[] = {"tl_save_units('../x')", "tl_restore_units('a/b')", "tl_save_units('a\\\\b')",
+                                   "tl_restore_units('..')", "tl_save_units()", "tl_restore_units(7 > 3)"};
+    for (const char* call : refused)
+    {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(LUA_ERRRUN, level.context->doString(call));
+    }
+    const std::string alerts = level.alerts();
+    for (const char* told : {"tl_save_units: '../x' is no layout name", "tl_restore_units: 'a/b' is no layout name",
+                             "tl_save_units: 'a\\b' is no layout name", "tl_restore_units: '..' is no layout name",
+                             "tl_save_units: argument 1 missing (text expected)",
+                             "tl_restore_units: argument 1: text expected, got boolean"})
+        EXPECT_NE(std::string::npos, alerts.find(told)) << told << "\n" << alerts;
+    EXPECT_EQ((std::vector<std::string>{"save/maps/test_layout.svg"}), filesUnder(level.env.folder));
+    EXPECT_EQ(asked, level.env.provider.asked.size());
+}

@@ -8,17 +8,20 @@
 #include "QMCC.h"
 #include "TLAISupervisor.h"
 #include "TLGravityUnitController.h"
+#include "TLPlayerUnits.h"
 #include "TLUnitComponent.h"
 #include "TLUnitControllerManager.h"
 #include "TLUnitDigest.h"
 #include "TLUnitMovableComponentManager.h"
 #include "UnitManagerTestSupport.h"
 #include "UnitSaveTestSupport.h"
+#include "TreeValues.h"
 
 #include <OgreSceneManager.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -306,4 +309,62 @@ TEST_F(SampleUnitSaveTest, theGearGoesOnTurningFromWhereItWasSaved)
     EXPECT_GT(expected, 1);
     EXPECT_EQ(expected, stepsToDown(*loaded));
     node = ObjectAttributeRef();
+}
+
+// A section from another version of the game, or edited by hand: each entry
+// the level cannot use is left out with its reason in the log, and every
+// unit it can make still loads.
+TEST_F(SampleUnitSaveTest, aHostileUnitsSectionLoadsEveryUnitTheLevelCanMake)
+{
+    host.unitParent = world.root();
+    host.savedUnitMaker = [this](const std::string& name, const std::string& templateName, std::int32_t player) {
+        return TLAISupervisor::createDefaultUnitModification(name, templateName, player, appendNewAINode(roots),
+                                                             Ogre::Vector3::ZERO, false, "", "");
+    };
+    TLUnit* first = host.savedUnitMaker("Destroyer1", "SampleDestroyer", 1);
+    TLUnit* second = host.savedUnitMaker("Destroyer2", "SampleDestroyer", 0);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    const ObjectAttributeRef bound = makeObjectAttribute("UnitManager");
+    ASSERT_TRUE(manager->save(bound));
+    const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(bound)));
+    removeTree(*first);
+    removeTree(*second);
+
+    const ObjectAttributeRef units = objectChild(saved, "Units", false, "test");
+    ASSERT_TRUE(units);
+    writeChildValue<IntegerAttribute>(objectChild(units, "Destroyer1", false, "test"), "PlayerID", 12);
+    const ObjectAttributeRef unknown(units->createChild(ATTR_OBJECT, "Ghost"));
+    writeChildValue<StringAttribute>(unknown, "Template", "NoSuchTemplate");
+    writeChildValue<IntegerAttribute>(unknown, "PlayerID", 0);
+    const ObjectAttributeRef nameless(units->createChild(ATTR_OBJECT, "Nameless"));
+    writeChildValue<IntegerAttribute>(nameless, "PlayerID", 0);
+    const ObjectAttributeRef order = objectChild(saved, "UpdateOrder", false, "test");
+    ASSERT_TRUE(order);
+    writeChildValue<StringAttribute>(order, std::to_string(order->childCount()), "Phantom");
+
+    RecordingLogSink log;
+    ASSERT_TRUE(manager->load(saved));
+    EXPECT_TRUE(manager->resolveAllLinks());
+    EXPECT_FALSE(manager->getUnit("Ghost"));
+    EXPECT_FALSE(manager->getUnit("Nameless"));
+    EXPECT_EQ(1, log.countContaining("'Ghost' of template 'NoSuchTemplate' cannot be made"));
+    EXPECT_EQ(1, log.countContaining("'Nameless' of template '' cannot be made"));
+    EXPECT_EQ(1, log.countContaining("'Phantom'"));
+    // Built for player 12, which the builder files under the last list; the
+    // unit's own record then gives it back to its player, and it is listed
+    // there alone.
+    const TLUnitRef stray = manager->getUnit("Destroyer1");
+    ASSERT_TRUE(stray);
+    EXPECT_EQ(1, stray->getPlayerId());
+    for (std::int32_t player = 0; player < TLUnitManager::PLAYER_SLOTS; ++player)
+    {
+        const std::vector<TLUnit*>& listed = manager->getPlayerUnits(player)->getUnits();
+        EXPECT_EQ(player == 1 ? 1 : 0, std::count(listed.begin(), listed.end(), stray.get())) << player;
+    }
+    const TLUnitRef kept = manager->getUnit("Destroyer2");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(0, kept->getPlayerId());
+    const std::vector<TLUnit*>& own = manager->getPlayerUnits(0)->getUnits();
+    EXPECT_NE(own.end(), std::find(own.begin(), own.end(), kept.get()));
 }

@@ -401,3 +401,57 @@ TEST_F(TLUnitManagerUnitsSaveTest, playerListsTimersAndSelectionsComeBackWithout
     EXPECT_EQ(7.5f, readChildValue<FloatAttribute>(timers, "AttackTime", 0.0f, false, "test"));
     EXPECT_EQ(3, readChildValue<IntegerAttribute>(timers, "WithdrawalCount", 0, false, "test"));
 }
+
+namespace
+{
+// A kind whose own resolution fails after resolving what it could.
+class UnresolvableUnit : public TLUnit
+{
+public:
+    using TLUnit::TLUnit;
+    bool resolveUnitLinks() override
+    {
+        TLUnit::resolveUnitLinks();
+        return false;
+    }
+};
+
+SharedRef<TLTargetLink> linkTo(const std::string& name)
+{
+    SharedRef<TLTargetLink> link(new TLTargetLink());
+    link->TargetName = name;
+    link->ShootTarget = true;
+    return link;
+}
+}
+
+// Mounted units saved their targets by name as well; one unit that fails
+// must not leave the others pointing nowhere.
+TEST_F(TLUnitManagerUnitsSaveTest, resolvingLinksReachesEveryUnitAndTellsOfTheOneThatFails)
+{
+    TLUnit& a = living("a");
+    TLUnit& c = living("c");
+    TLUnit& gun = mounted(c, "c_gun");
+    const TLUnitRef b(new UnresolvableUnit("b", makeObjectAttribute("plain"), world.root()));
+    manager->add(b);
+    kept.push_back(b);
+    a.TargetLink = linkTo("b");
+    b->TargetLink = linkTo("c");
+    c.TargetLink = linkTo("gone");
+    gun.TargetLink = linkTo("a");
+
+    RecordingLogSink log;
+    EXPECT_FALSE(manager->resolveAllLinks());
+    EXPECT_EQ(b.get(), a.Target.get());
+    EXPECT_EQ(b.get(), a.ShootTarget.get());
+    EXPECT_EQ(&c, b->Target.get());
+    EXPECT_EQ(nullptr, c.Target.get());
+    EXPECT_EQ(&a, gun.Target.get());
+    for (const TLUnit* each : {&a, b.get(), &c, &gun})
+        EXPECT_FALSE(each->TargetLink) << each->getNameRef();
+    EXPECT_EQ(1, log.countContaining("'b' cannot resolve"));
+    EXPECT_EQ(1, log.countContaining("'b'"));
+
+    manager->remove("b");
+    EXPECT_TRUE(manager->resolveAllLinks());
+}

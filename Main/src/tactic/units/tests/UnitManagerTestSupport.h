@@ -115,6 +115,22 @@ public:
         return savedUnitMaker ? savedUnitMaker(name, templateName, player) : nullptr;
     }
     std::function<TLUnit*(const std::string&, const std::string&, std::int32_t)> savedUnitMaker;
+    // Units the level's way, under `unitParent`; none while it is null.
+    void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
+                    const std::string& extra) override
+    {
+        if (theTLUnitManager == nullptr || unitParent == nullptr)
+            return;
+        if (const TLUnitRef unit = theTLUnitManager->instantiate(unitParent, templateName, name, true, extra))
+            unit->setPosition(position);
+    }
+    Ogre::SceneNode* unitParent = nullptr;
+    // How a map's layout makes its units; none without a maker.
+    TLUnit* createMapUnit(const std::string& name, const std::string& prototype) override
+    {
+        return mapUnitMaker ? mapUnitMaker(name, prototype) : nullptr;
+    }
+    std::function<TLUnit*(const std::string&, const std::string&)> mapUnitMaker;
     bool netClient = false;
     bool netHost = false;
     bool missionScriptRan = false;

@@ -1,0 +1,169 @@
+// The unit manager's section of a battle save, taken from the running sample
+// battle and loaded into a freshly activated level of the same map: the
+// units, their orders in every list the step walks, the players' control
+// and their selections must come back as they were saved.
+
+#include "TLSampleFightSupport.h"
+
+#include "QMCC.h"
+#include "TLPlayerUnits.h"
+#include "TLUnitDigest.h"
+#include "TLUnitSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstddef>
+#include <set>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace sample_fight;
+
+constexpr std::uint32_t UNIT_SAVE_SEED = 2024;
+constexpr std::int32_t UNIT_SAVE_STEP = 800;
+constexpr std::int32_t STEPS_AFTER_LOAD = 200;
+
+std::vector<std::string> unitNamesOf(const std::vector<TLUnit*>& units)
+{
+    std::vector<std::string> names;
+    for (const TLUnit* unit : units)
+        names.push_back(unit->getNameRef());
+    return names;
+}
+
+// What a loaded battle must hold as the saved one held it.
+struct SavedUnitsState
+{
+    std::string section;
+    std::string digests;
+    std::vector<std::string> update;
+    std::vector<std::string> active;
+    std::vector<std::vector<std::string>> players;
+    std::vector<std::vector<std::string>> selections;
+};
+
+SavedUnitsState captureUnits(TLUnitManager& units)
+{
+    SavedUnitsState state;
+    const ObjectAttributeRef section = makeObjectAttribute("UnitManager");
+    EXPECT_TRUE(units.save(section));
+    state.section = QMCC::saveTreeToText(section);
+    std::ostringstream digests;
+    for (TLUnit* unit : units.getUnitsInNameOrder())
+        writeUnitDigest(digests, unit->getNameRef(), *unit);
+    state.digests = digests.str();
+    for (const TLUnitRef& unit : units.getUpdateList())
+        state.update.push_back(unit ? unit->getNameRef() : std::string());
+    state.active = unitNamesOf(units.getActiveUnits());
+    for (std::int32_t player = 0; player < TLUnitManager::PLAYER_SLOTS; ++player)
+    {
+        state.players.push_back(unitNamesOf(units.getPlayerUnits(player)->getUnits()));
+        std::vector<std::string> selected;
+        for (const auto& [name, unit] : units.getSelection(player).getMembers())
+            selected.push_back(name);
+        state.selections.push_back(selected);
+    }
+    return state;
+}
+
+// Some ships and aircraft of both sides, as players would have picked them.
+void selectSomeUnits(TLUnitManager& units)
+{
+    std::int32_t picked = 0;
+    for (TLUnit* unit : units.getUnitsInNameOrder())
+    {
+        if (unit->Parent != nullptr || (!unit->isShip() && (unit->Flags & TLUnit::UF_IS_PLANE) == 0) ||
+            unit->getPlayerId() < 0 || ++picked % 3 != 0)
+            continue;
+        units.getSelection(unit->getPlayerId()).add(units.getUnit(unit->getNameRef()));
+    }
+}
+
+// The section without what each unit writes of itself, which the digests
+// compare line by line.
+std::string sectionWithoutUnits(const std::string& text)
+{
+    const ObjectAttributeRef section(QMCC::parseText(text));
+    section->removeChild("Units");
+    section->removeChild("UpdateOrder");
+    return QMCC::saveTreeToText(section);
+}
+
+// The lines of `loaded` that name units `saved` does not hold, and
+// `loaded` without them.
+std::pair<std::string, std::string> splitByUnits(const std::string& saved, const std::string& loaded)
+{
+    std::set<std::string> names;
+    std::istringstream savedLines(saved);
+    for (std::string line; std::getline(savedLines, line);)
+        names.insert(line.substr(0, line.find(' ')));
+    std::string known;
+    std::string extra;
+    std::istringstream loadedLines(loaded);
+    for (std::string line; std::getline(loadedLines, line);)
+        (names.count(line.substr(0, line.find(' '))) != 0 ? known : extra) += line + "\n";
+    return {known, extra};
+}
+
+// A carrier's modification may make again a mounted unit the saved battle
+// had already lost; such a unit is no unit of the save, and the lists keep
+// it behind every saved one.  Everything the save holds must be as it was.
+void expectSameUnits(const SavedUnitsState& saved, const SavedUnitsState& loaded)
+{
+    const std::string savedSection = sectionWithoutUnits(saved.section);
+    const std::string loadedSection = sectionWithoutUnits(loaded.section);
+    EXPECT_TRUE(savedSection == loadedSection) << firstDifference(savedSection, loadedSection);
+    const auto [known, extra] = splitByUnits(saved.digests, loaded.digests);
+    EXPECT_TRUE(saved.digests == known) << firstDifference(saved.digests, known);
+    ASSERT_LE(saved.update.size(), loaded.update.size());
+    EXPECT_EQ(saved.update, std::vector<std::string>(loaded.update.begin(), loaded.update.begin() +
+                                                                                  static_cast<std::ptrdiff_t>(
+                                                                                      saved.update.size())));
+    for (std::size_t i = saved.update.size(); i < loaded.update.size(); ++i)
+        EXPECT_NE(std::string::npos, extra.find(loaded.update[i] + " ")) << loaded.update[i];
+    EXPECT_EQ(saved.active, loaded.active);
+    EXPECT_EQ(saved.players, loaded.players);
+    EXPECT_EQ(saved.selections, loaded.selections);
+}
+}
+
+TEST(TacticLevelUnitSave, theSampleBattleSavedAtStep800LoadsIntoAFreshLevelAsItWas)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SavedUnitsState saved;
+    {
+        SampleBattleRun run(UNIT_SAVE_SEED);
+        ASSERT_TRUE(run.started());
+        while (run.game.level->getOnFrameStartedCount() < UNIT_SAVE_STEP)
+            ASSERT_TRUE(run.game.frame());
+        TLUnitManager& units = *run.game.level->getUnitManager();
+        selectSomeUnits(units);
+        saved = captureUnits(units);
+        expectCleanEnd(run.end());
+    }
+    ASSERT_FALSE(saved.update.empty());
+    ASSERT_NE(std::vector<std::vector<std::string>>(TLUnitManager::PLAYER_SLOTS), saved.selections);
+
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.level->setMapToLoad("sample_isle");
+    game.level->setMissionToLoad("");
+    game.activate();
+    TLUnitManager& units = *game.level->getUnitManager();
+    ASSERT_TRUE(units.load(ObjectAttributeRef(QMCC::parseText(saved.section))));
+    ASSERT_TRUE(units.resolveAllLinks());
+    expectSameUnits(saved, captureUnits(units));
+
+    // The loaded battle goes on from there.
+    const std::int32_t loadedAt = game.level->getOnFrameStartedCount();
+    while (game.level->getOnFrameStartedCount() < loadedAt + STEPS_AFTER_LOAD)
+        ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(errorLines(game.installation.log()).empty())
+        << ::testing::PrintToString(errorLines(game.installation.log()));
+    game.deactivate();
+}
