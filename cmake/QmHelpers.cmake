@@ -267,7 +267,7 @@ function(qm_add_tests name)
     # A test source is small next to the GoogleTest and engine headers every
     # one of them reads, so twice the batch of a library pays for those headers
     # half as often: a third less compile time for the test programs.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QM_TEST_UNITY_BATCH})
     if(QM_TEST_LINE_INFO)
         target_compile_options(${name} PRIVATE -g1)
     endif()

@@ -13,6 +13,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
+#include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>

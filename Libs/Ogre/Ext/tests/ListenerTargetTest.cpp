@@ -17,7 +17,7 @@ using namespace OgreExt;
 
 namespace
 {
-std::vector<std::string> gCalls;
+std::vector<std::string> gTargetCalls;
 
 // Listens to everything and records "name:operation".
 class Recorder : public MouseListener, public MouseMotionListener, public KeyListener,
@@ -50,14 +50,14 @@ public:
     void scrollPerformed(ScrollEvent*) override { note("scroll"); }
 
 private:
-    void note(const std::string& what) { gCalls.push_back(mName + ":" + what); }
+    void note(const std::string& what) { gTargetCalls.push_back(mName + ":" + what); }
     std::string mName;
 };
 
 class ListenerTargetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { gCalls.clear(); }
+    void SetUp() override { gTargetCalls.clear(); }
     ActionEvent action{nullptr, ActionEvent::ACTION_PERFORMED, "cmd", 0, 0};
 };
 }
@@ -78,11 +78,11 @@ TEST_F(ListenerTargetTest, mouseIdsReachTheirOperations)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.id);
-        gCalls.clear();
+        gTargetCalls.clear();
         MouseEvent event(nullptr, c.id, 0, 0, 0.5f, 0.5f);
         buttons.processMouseEvent(&event);
         motion.processMouseMotionEvent(&event);
-        EXPECT_EQ(std::vector<std::string>{c.call}, gCalls);
+        EXPECT_EQ(std::vector<std::string>{c.call}, gTargetCalls);
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(ListenerTargetTest, keyScrollAndActionEventsReachTheirOperations)
     actions.processActionEvent(nullptr);
     EXPECT_EQ((std::vector<std::string>{"a:keyPressed", "a:keyClicked", "a:keyReleased", "a:scroll",
                                         "a:action", "a:action(null)"}),
-              gCalls);
+              gTargetCalls);
 }
 
 TEST_F(ListenerTargetTest, deliversInRegistrationOrderAndIgnoresSecondRegistration)
@@ -119,7 +119,7 @@ TEST_F(ListenerTargetTest, deliversInRegistrationOrderAndIgnoresSecondRegistrati
     target.addActionListener(&c);
     target.addActionListener(nullptr);
     target.processActionEvent(&action);
-    EXPECT_EQ((std::vector<std::string>{"b:action", "a:action", "c:action"}), gCalls);
+    EXPECT_EQ((std::vector<std::string>{"b:action", "a:action", "c:action"}), gTargetCalls);
     EXPECT_EQ(1u, b.getTargets().size());
 }
 
@@ -131,11 +131,11 @@ TEST_F(ListenerTargetTest, listenerRemovedDuringDeliveryIsSkippedAndOneAddedWait
     target.addActionListener(&b);
     a.onAction = [&] { target.removeActionListener(&b); target.addActionListener(&c); };
     target.processActionEvent(&action);
-    EXPECT_EQ(std::vector<std::string>{"a:action"}, gCalls);
+    EXPECT_EQ(std::vector<std::string>{"a:action"}, gTargetCalls);
     a.onAction = nullptr;
-    gCalls.clear();
+    gTargetCalls.clear();
     target.processActionEvent(&action);
-    EXPECT_EQ((std::vector<std::string>{"a:action", "c:action"}), gCalls);
+    EXPECT_EQ((std::vector<std::string>{"a:action", "c:action"}), gTargetCalls);
 }
 
 TEST_F(ListenerTargetTest, listenerMayDestroyItselfInsideItsCallback)
@@ -147,7 +147,7 @@ TEST_F(ListenerTargetTest, listenerMayDestroyItselfInsideItsCallback)
     target.addActionListener(&after);
     doomed->onAction = [doomed] { delete doomed; };
     target.processActionEvent(&action);
-    EXPECT_EQ((std::vector<std::string>{"doomed:action", "after:action"}), gCalls);
+    EXPECT_EQ((std::vector<std::string>{"doomed:action", "after:action"}), gTargetCalls);
     EXPECT_EQ(1u, target.listenersOf().size());
 }
 
@@ -159,7 +159,7 @@ TEST_F(ListenerTargetTest, listenerMayDestroyTheTargetInsideItsCallback)
     target->addActionListener(&b);
     a.onAction = [&target] { delete target; target = nullptr; };
     target->processActionEvent(&action);
-    EXPECT_EQ(std::vector<std::string>{"a:action"}, gCalls);
+    EXPECT_EQ(std::vector<std::string>{"a:action"}, gTargetCalls);
     EXPECT_TRUE(a.getTargets().empty());
     EXPECT_TRUE(b.getTargets().empty());
 }
@@ -185,7 +185,7 @@ TEST_F(ListenerTargetTest, bothSidesForgetEachOtherOnDestruction)
     EXPECT_EQ(1u, first.listenersOf().size());
     EXPECT_TRUE(second.listenersOf().empty());
     first.processActionEvent(&action);
-    EXPECT_EQ(std::vector<std::string>{"keeper:action"}, gCalls);
+    EXPECT_EQ(std::vector<std::string>{"keeper:action"}, gTargetCalls);
 }
 
 TEST_F(ListenerTargetTest, removeDropsTheTargetFromTheListenersList)
@@ -197,5 +197,5 @@ TEST_F(ListenerTargetTest, removeDropsTheTargetFromTheListenersList)
     target.removeActionListener(&a);
     EXPECT_TRUE(a.getTargets().empty());
     target.processActionEvent(&action);
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(gTargetCalls.empty());
 }

@@ -10,9 +10,18 @@
 
 #include "OgreExt/ParticleSystems.h"
 
-#include <Ogre.h>
+#include <OgreControllerManager.h>
+#include <OgreDataStream.h>
 #include <OgreDefaultHardwareBufferManager.h>
+#include <OgreLogManager.h>
+#include <OgreMaterialManager.h>
 #include <OgreOverlaySystem.h>
+#include <OgreParticleSystem.h>
+#include <OgreParticleSystemManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <string>
 #include <utility>

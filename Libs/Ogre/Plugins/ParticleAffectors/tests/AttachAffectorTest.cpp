@@ -2,6 +2,7 @@
 #include "LatchfxEngine.h"
 
 #include <OgreExt/AttachedSystems.h>
+#include <OgreParticle.h>
 
 #include <gtest/gtest.h>
 

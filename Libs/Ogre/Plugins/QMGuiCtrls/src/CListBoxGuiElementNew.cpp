@@ -24,7 +24,7 @@ using OgreExt::StringW;
 using OgreExt::WideText::fromDisplay;
 using OgreExt::WideText::toDisplay;
 
-constexpr int LEFT_BUTTON = OgreExt::InputEvent::BUTTON0_MASK;
+constexpr int LIST_LEFT_BUTTON = OgreExt::InputEvent::BUTTON0_MASK;
 }
 
 using L = CListBoxGuiElementNew;
@@ -281,7 +281,7 @@ void CListBoxGuiElementNew::setSelectIndex(int index)
 {
     mSelectIndex = index;
     if (index >= 0)
-        selectItem(index, LEFT_BUTTON, ST_SINGLE);
+        selectItem(index, LIST_LEFT_BUTTON, ST_SINGLE);
 }
 
 bool CListBoxGuiElementNew::isItemSelected(int index) const
@@ -304,7 +304,7 @@ void CListBoxGuiElementNew::setSelectByElement(const Ogre::OverlayElement* row, 
         if (k < 0 || getElementGui(mItems[k].row) != row || row == nullptr || mItems[k].selected == state)
             continue;
         mSelectIndex = k;
-        selectItem(k, LEFT_BUTTON, ST_SINGLE);
+        selectItem(k, LIST_LEFT_BUTTON, ST_SINGLE);
         return;
     }
 }

@@ -11,11 +11,13 @@
 #include "SLBase.h"
 #include "SLBaseManager.h"
 #include "SLDateTime.h"
+#include "SLEconomist.h"
 #include "SLFormation.h"
 #include "SLFormationManager.h"
 #include "SLMainAI.h"
 #include "SLMessageManager.h"
 #include "SLMinuteLoop.h"
+#include "SLPlayer.h"
 #include "SLRandom.h"
 #include "SLStateDigest.h"
 #include "ScriptContext.h"
@@ -179,4 +181,9 @@ inline std::vector<std::uint64_t> runTickedHours(int from, int to)
     }
     return digests;
 }
+}
+
+inline SLEconomist& economistOf(const char* player)
+{
+    return theSLMainAI->getPlayerByName(player)->getEconomist();
 }

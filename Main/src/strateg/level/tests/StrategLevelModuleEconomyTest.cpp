@@ -29,16 +29,6 @@ constexpr int SAVE_HOUR = int(SAVE_MINUTE / 60);
 constexpr int MIDNIGHT_HOUR = 3 * 24;
 constexpr int LAST_HOUR = 6 * 24;
 
-SLEconomist& economistOf(const char* player)
-{
-    return theSLMainAI->getPlayerByName(player)->getEconomist();
-}
-
-std::string treeText(const ObjectAttributeRef& tree)
-{
-    return QMCC::saveTreeToText(AttributeRef(tree));
-}
-
 std::vector<float> fuelCounters()
 {
     std::vector<SLUnitManager::UnitRef> units;

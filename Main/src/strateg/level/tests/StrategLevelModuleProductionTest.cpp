@@ -24,11 +24,6 @@ constexpr int TEN_DAYS_HOURS = 10 * 24;
 const char* const USA_CRUISERS = "Ships.SampleCruiser.Prototype";
 const char* const JAPAN_FIGHTERS = "Airplanes.SampleFighter.Prototype";
 
-SLEconomist& economistOf(const char* player)
-{
-    return theSLMainAI->getPlayerByName(player)->getEconomist();
-}
-
 ::testing::AssertionResult queueSampleOrders()
 {
     if (!economistOf("usa").addToProduction(USA_CRUISERS, 2, 0.0f))

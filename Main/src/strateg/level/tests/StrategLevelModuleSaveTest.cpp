@@ -73,11 +73,6 @@ RandomStreams drawStreams()
     return streams;
 }
 
-std::string treeText(const ObjectAttributeRef& tree)
-{
-    return QMCC::saveTreeToText(AttributeRef(tree));
-}
-
 void withCompression(TestInstallation& installation, const char* value)
 {
     const fs::path config = installation.path("config/gamecfg.xml");

@@ -7,6 +7,7 @@
 // at a time.
 
 #include "GameModuleManager.h"
+#include "QMCC.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
 #include "SLMapStateMachine.h"
@@ -123,4 +124,10 @@ inline void expectReactivationLoadsTheSavedMonth(StrategStagedGame& game, int ye
     EXPECT_EQ(month, theSLDateTime->getMonth());
     EXPECT_FALSE(game.campaign->getLoadTree());
     game.deactivate();
+}
+
+// A saved tree as text, for comparing two saves.
+inline std::string treeText(const ObjectAttributeRef& tree)
+{
+    return QMCC::saveTreeToText(AttributeRef(tree));
 }

@@ -7,6 +7,7 @@
 #include "SLWeatherTestSupport.h"
 
 #include <OgreEntity.h>
+#include <OgreSubEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgreParticleEmitter.h>
 #include <OgreParticleSystem.h>

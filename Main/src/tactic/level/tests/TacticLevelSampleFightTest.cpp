@@ -22,7 +22,7 @@ namespace
 {
 using namespace sample_fight;
 
-constexpr std::int32_t LAST_STEP = 6000;
+constexpr std::int32_t FIGHT_LAST_STEP = 6000;
 constexpr std::int32_t PICTURE_STEP = 2000;
 // The speeds the players switch between, one after the other, each for
 // this many steps.
@@ -335,7 +335,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
 // reads it.
 const BattleRun& watchedRun()
 {
-    static const BattleRun run = play(SEED, LAST_STEP, true);
+    static const BattleRun run = play(SEED, FIGHT_LAST_STEP, true);
     return run;
 }
 
@@ -397,9 +397,9 @@ TEST(TacticLevelSampleFight, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherS
     SKIP_WITHOUT_DISPLAY();
     const BattleRun& first = watchedRun();
     const auto ballast = scatterHeap();
-    const BattleRun second = play(SEED, LAST_STEP, true);
+    const BattleRun second = play(SEED, FIGHT_LAST_STEP, true);
     expectCleanEnd(second.end);
-    ASSERT_EQ(static_cast<std::size_t>(LAST_STEP / SampleBattleRun::DIGEST_EVERY), first.digests.size());
+    ASSERT_EQ(static_cast<std::size_t>(FIGHT_LAST_STEP / SampleBattleRun::DIGEST_EVERY), first.digests.size());
     expectEqualDigests(first.digests, second.digests);
 
     const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, false);

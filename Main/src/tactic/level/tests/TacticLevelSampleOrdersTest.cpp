@@ -31,7 +31,7 @@ namespace
 {
 using namespace sample_fight;
 
-constexpr std::int32_t LAST_STEP = 6000;
+constexpr std::int32_t ORDERS_LAST_STEP = 6000;
 constexpr std::int32_t FAST_FROM_FRAME = 10;
 constexpr float FAST = 3.0f;
 constexpr std::int32_t FIGHTERS_ORDER_STEP = 170;
@@ -439,7 +439,7 @@ OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
 
 const OrdersRun& watchedRun()
 {
-    static const OrdersRun run = play(SEED, LAST_STEP);
+    static const OrdersRun run = play(SEED, ORDERS_LAST_STEP);
     return run;
 }
 
@@ -454,7 +454,7 @@ TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
 {
     SKIP_WITHOUT_DISPLAY();
     const OrdersRun& run = watchedRun();
-    EXPECT_TRUE(run.lastStep >= LAST_STEP || run.sideLost) << "ended at step " << run.lastStep;
+    EXPECT_TRUE(run.lastStep >= ORDERS_LAST_STEP || run.sideLost) << "ended at step " << run.lastStep;
     {
         SCOPED_TRACE("the computer's control acts first in its 67th step");
         // The local player's side is never the computer's.
@@ -540,7 +540,7 @@ TEST(TacticLevelSampleOrders, twoRunsWithTheSameOrdersAgreeAndAnotherSeedSplitsE
     SKIP_WITHOUT_DISPLAY();
     const OrdersRun& first = watchedRun();
     const auto ballast = scatterHeap();
-    const OrdersRun second = play(SEED, LAST_STEP);
+    const OrdersRun second = play(SEED, ORDERS_LAST_STEP);
     expectCleanEnd(second.end);
     ASSERT_FALSE(first.digests.empty());
     expectEqualDigests(first.digests, second.digests);

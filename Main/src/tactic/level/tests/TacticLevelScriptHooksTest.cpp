@@ -80,7 +80,7 @@ std::string wrongKind(char letter)
     return letter == 't' ? "1" : "{}";
 }
 
-std::string joined(const std::vector<std::string>& values)
+std::string commaJoined(const std::vector<std::string>& values)
 {
     std::string text;
     for (const std::string& value : values)
@@ -103,9 +103,9 @@ std::vector<std::string> refusedArgumentLists(const std::string& shape)
     }
     std::vector<std::string> lists;
     if (!required.empty())
-        lists.push_back(joined(std::vector<std::string>(required.begin(), required.end() - 1)));
+        lists.push_back(commaJoined(std::vector<std::string>(required.begin(), required.end() - 1)));
     all.push_back("1");
-    lists.push_back(joined(all));
+    lists.push_back(commaJoined(all));
     std::size_t index = 0;
     for (const auto& [letter, optional] : shaped)
     {
@@ -115,7 +115,7 @@ std::vector<std::string> refusedArgumentLists(const std::string& shape)
         {
             std::vector<std::string> wrong = required;
             wrong[index] = wrongKind(letter);
-            lists.push_back(joined(wrong));
+            lists.push_back(commaJoined(wrong));
         }
         ++index;
     }

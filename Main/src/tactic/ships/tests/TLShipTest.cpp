@@ -40,7 +40,6 @@ protected:
     }
 };
 
-int drawsSince(std::uint16_t before) { return static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before); }
 }
 
 TEST_F(TLShipTest, readsClassParametersOfItsEntry)

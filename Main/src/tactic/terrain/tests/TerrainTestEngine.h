@@ -2,8 +2,16 @@
 
 #include "ROAMMesh.h"
 
-#include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
+#include <OgreImage.h>
+#include <OgreLogManager.h>
+#include <OgreMaterial.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 

@@ -45,12 +45,6 @@ private:
     Action mAction;
 };
 
-// Draws since `before`, across the table's wrap.
-int drawsSince(std::uint16_t before)
-{
-    return static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before);
-}
-
 class TLUnitManagerStepTest : public UnitManagerFixture
 {
 protected:

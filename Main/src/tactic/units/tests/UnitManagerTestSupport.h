@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OgreExt/Math.h"
 #include "OgreExt/ResourceLookup.h"
 #include "ResourceProvider.h"
 #include "ScriptContext.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -185,6 +187,13 @@ public:
     std::map<std::string, std::string> resources;
     std::vector<std::string> asked;
 };
+
+// Where a piece of code left the synchronised table, counted from a fresh
+// table of the seed (across the table's wrap).
+inline int drawsSince(std::uint16_t before)
+{
+    return static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before);
+}
 
 // The text of a data tree whose top object is `name` with `body` inside.
 inline std::string treeText(const std::string& name, const std::string& body)

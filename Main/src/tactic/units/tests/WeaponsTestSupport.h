@@ -164,6 +164,3 @@ protected:
     std::vector<TLUnitRef> owners;
 };
 
-// Where a piece of code left the synchronised table, counted from a fresh
-// table of the seed.
-inline int drawsSince(std::uint16_t before) { return static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before); }
