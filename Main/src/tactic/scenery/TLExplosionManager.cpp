@@ -60,11 +60,6 @@ void logMessageLine(const std::string& line)
         sink->write(line, 3);
 }
 
-AttributeRef configValue(const std::string& path)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
-}
 }
 
 TLExplosionManager::TLExplosionManager(const ObjectAttributeRef& templates, Ogre::SceneNode* parent)
@@ -117,7 +112,7 @@ bool TLExplosionManager::explosionsEnabled()
     RunSettings& settings = runSettings();
     if (settings.explosionsSwitch == SWITCH_UNREAD)
     {
-        const AttributeRef enabled = configValue("TLevel.ExplosionsEnabled");
+        const AttributeRef enabled = TLUnitHost::configValue("TLevel.ExplosionsEnabled");
         settings.explosionsSwitch = enabled && getSwitchValue(enabled, false) ? 1 : 0;
     }
     return settings.explosionsSwitch != 0;
@@ -128,7 +123,7 @@ bool TLExplosionManager::emissionTooLow()
     RunSettings& settings = runSettings();
     if (!settings.emissionLooked)
     {
-        settings.emission = configValue("TLevel.ParticleSystemsEmission");
+        settings.emission = TLUnitHost::configValue("TLevel.ParticleSystemsEmission");
         settings.emissionLooked = true;
     }
     return settings.emission && getFloatValue(settings.emission, 1.0) < LOWEST_EMISSION;
@@ -213,8 +208,8 @@ void TLExplosionManager::playExplosionSound(const ObjectAttributeRef& templateTr
     AttributeRef count = templateTree->getChild("SndCount");
     if (!path)
     {
-        path = configValue("Loader.Media.SoundFX.Explosion.Path");
-        count = configValue("Loader.Media.SoundFX.Explosion.SndCount");
+        path = TLUnitHost::configValue("Loader.Media.SoundFX.Explosion.Path");
+        count = TLUnitHost::configValue("Loader.Media.SoundFX.Explosion.SndCount");
     }
     if (!path || host == nullptr)
         return;

@@ -18,18 +18,6 @@ TLStaticObjectManager* theTLStaticObjectManager = nullptr;
 
 namespace
 {
-AttributeRef configValue(const std::string& path)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
-}
-
-bool isEditorMode()
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr && host->isEditorMode();
-}
-
 // Into [-limit, limit]; a value that is not a number goes to -limit.
 float clampToArea(float value, float limit)
 {
@@ -78,10 +66,10 @@ void TLStaticObjectManager::readPrototypes()
 
 void TLStaticObjectManager::readSettings()
 {
-    mLodSwitchingDisabled = !getSwitchValue(configValue("TLevel.SOLODSwitchingEnabled"), true);
+    mLodSwitchingDisabled = !getSwitchValue(TLUnitHost::configValue("TLevel.SOLODSwitchingEnabled"), true);
     // The editor shows every object as it is placed, never a prepared level.
-    mFastUpdate = !isEditorMode() && getSwitchValue(configValue("TLevel.SOFastUpdateEnabled"), false);
-    const float bias = static_cast<float>(getFloatValue(configValue("TLevel.SOLODBias"), 0.0));
+    mFastUpdate = !TLUnitHost::editorModeOn() && getSwitchValue(TLUnitHost::configValue("TLevel.SOFastUpdateEnabled"), false);
+    const float bias = static_cast<float>(getFloatValue(TLUnitHost::configValue("TLevel.SOLODBias"), 0.0));
     mLodBiasSquared = bias * bias;
 }
 

@@ -62,15 +62,9 @@ std::string childText(const ObjectAttributeRef& node, const std::string& name)
     return std::string();
 }
 
-AttributeRef configValue(const std::string& path)
-{
-    TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
-}
-
 double configNumber(const std::string& path, double fallback)
 {
-    return numberOf(configValue(path)).value_or(fallback);
+    return numberOf(TLUnitHost::configValue(path)).value_or(fallback);
 }
 
 bool isMainMenuActive() { return TLUnitHost::get() != nullptr && TLUnitHost::get()->isMainMenuActive(); }
@@ -85,7 +79,7 @@ double distanceScale()
 bool globalDebugOptim()
 {
     static const bool enabled = [] {
-        const AttributeRef value = configValue("TLevel.GlobalDebugOptim");
+        const AttributeRef value = TLUnitHost::configValue("TLevel.GlobalDebugOptim");
         return value && value->typeCode() == ATTR_BOOLEAN && static_cast<const BooleanAttribute*>(value.get())->readValue();
     }();
     return enabled;

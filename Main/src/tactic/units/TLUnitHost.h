@@ -440,6 +440,14 @@ public:
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }
+    // The setting at `path` of the installed host; null without one (tools
+    // and tests that build units without a level).
+    static AttributeRef configValue(const std::string& path)
+    {
+        return msHost != nullptr ? msHost->getConfigValue(path) : AttributeRef();
+    }
+    // Whether the installed host edits a map; false without one.
+    static bool editorModeOn() { return msHost != nullptr && msHost->isEditorMode(); }
 
 private:
     static inline TLUnitHost* msHost = nullptr;

@@ -22,12 +22,6 @@ TLUnitManager* theTLUnitManager = nullptr;
 
 namespace
 {
-AttributeRef configValue(const std::string& path)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
-}
-
 float readFloat(const AttributeRef& value, float fallback)
 {
     return static_cast<float>(getFloatValue(value, fallback));
@@ -52,7 +46,7 @@ TLUnitManager::TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManage
     theTLUnitManager = this;
     mEffectsNode = mScene->getRootSceneNode()->createChildSceneNode("UnManSFX");
     mIntersectionTest = [this](TLUnit& candidate) { checkUnitIntersection(candidate); };
-    BomberAccuracy = readFloat(configValue("TLevel.BomberAccuracy"), 150.0f);
+    BomberAccuracy = readFloat(TLUnitHost::configValue("TLevel.BomberAccuracy"), 150.0f);
     for (std::int32_t i = 0; i < PLAYER_SLOTS; ++i)
         mSelection[i].setPlayerId(i);
     mSelection[PLAYER_SLOTS - 1].setPlayerId(-1);
@@ -68,7 +62,7 @@ TLUnitManager::TLUnitManager(const ObjectAttributeRef& params, Ogre::SceneManage
         host->addSelectionHandler(this);
     createMarker("DirectUnitArrow", "GUI/Empty", 50);
     createMarker("DirectSubUnitTargetArrow", "GUI/EmptyZEnabled", 90);
-    SelfDamaging = getBoolValue(configValue("TLevel.SelfDamaging"), false);
+    SelfDamaging = getBoolValue(TLUnitHost::configValue("TLevel.SelfDamaging"), false);
     PlayerDamageMultiplier = difficultyMultiplier();
 }
 

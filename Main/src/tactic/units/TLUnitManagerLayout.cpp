@@ -32,12 +32,6 @@ constexpr float MAP_UNIT_VISIBILITY_SQ = 3000.0f * 3000.0f;
 // The sections of a layout that other managers own.
 const char* const FOREIGN_SECTIONS[] = {"Rivers", "StaticObjects", "Forests"};
 
-AttributeRef configValue(const std::string& path)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
-}
-
 // Missiles are flying rounds, and mounted units come with their carrier,
 // except ground units, which a map places on their own.
 bool belongsInLayout(const TLUnit& unit)
@@ -69,7 +63,7 @@ bool TLUnitManager::saveUnits(const std::string& path)
     for (TLUnit* unit : mUnitsInNameOrder)
         if (belongsInLayout(*unit))
             unit->writeRecreationRecord(units);
-    const bool compress = getBoolValue(configValue("TLevel.UnitManager.CompressSVG"), false);
+    const bool compress = getBoolValue(TLUnitHost::configValue("TLevel.UnitManager.CompressSVG"), false);
     createParentFolder(path);
     if (!QMCC::saveTree(path, units, compress))
     {
@@ -100,7 +94,7 @@ void TLUnitManager::restore(const std::string& path)
         logWarning(RESTORE_LAYOUT, "'" + path + "': this battle keeps no '" + section + "'; the section is skipped");
         layout->removeChild(section);
     }
-    if (!getBoolValue(configValue("TLevel.LoadUnitsFromMap"), true))
+    if (!getBoolValue(TLUnitHost::configValue("TLevel.LoadUnitsFromMap"), true))
         return;
     const ObjectAttributeRef deprecated(loadTree("res://deprecated.xml"));
     std::vector<TLUnit*> made;

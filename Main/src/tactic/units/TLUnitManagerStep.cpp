@@ -23,12 +23,6 @@ constexpr std::uint32_t HEIGHT_TRACKED = TLUnit::UF_IS_PLANE | TLUnit::UF_TORPED
 constexpr std::int32_t MAIN_RENDER_QUEUE = 50;
 constexpr float VISIBILITY_CHANCE = 0.1f;
 
-bool isEditorMode()
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr && host->isEditorMode();
-}
-
 // The step walks hundreds of units whose objects lie far apart: asking for
 // the lines the next visit starts from while this one runs overlaps their
 // wait for memory with useful work.  Only a hint; it changes nothing read.
@@ -84,7 +78,7 @@ void TLUnitManager::update(float dt)
     const float visibilityDraw = OgreExt::Math::UnitRandom();
     // Kinds may have changed between steps.
     mActiveAircraftReady = false;
-    const bool editor = isEditorMode();
+    const bool editor = TLUnitHost::editorModeOn();
     if (visibilityDraw < VISIBILITY_CHANCE && !editor)
         updateVisibility();
     if (mUpdateList.empty())

@@ -35,15 +35,9 @@ constexpr int VPORT_RENDER_QUEUE = 60;
 // Low particle settings leave out the exhaust and cartridge effects.
 constexpr double MIN_EMISSION_FOR_EFFECTS = 0.6;
 
-AttributeRef configValue(const std::string& path)
-{
-    TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getConfigValue(path) : AttributeRef();
-}
-
 double configNumber(const std::string& path, double fallback)
 {
-    const AttributeRef value = configValue(path);
+    const AttributeRef value = TLUnitHost::configValue(path);
     if (value && value->typeCode() == ATTR_FLOAT)
         return static_cast<const FloatAttribute*>(value.get())->readValue();
     if (value && value->typeCode() == ATTR_INTEGER)
@@ -53,7 +47,7 @@ double configNumber(const std::string& path, double fallback)
 
 bool configFlag(const std::string& path)
 {
-    const AttributeRef value = configValue(path);
+    const AttributeRef value = TLUnitHost::configValue(path);
     return value && value->typeCode() == ATTR_BOOLEAN && static_cast<const BooleanAttribute*>(value.get())->readValue();
 }
 
