@@ -69,7 +69,8 @@ void SLBattle::addFormation(std::int32_t formationId, bool keepOffRecord)
         logError(ADD_FORMATION, "No formation, " + formationText(*this, formationId));
         return;
     }
-    if (formation->getBattleId() != SLFormation::invalid_battle_id)
+    // A formation of this battle goes on to the check for one listed twice.
+    if (formation->getBattleId() != SLFormation::invalid_battle_id && formation->getBattleId() != id)
     {
         logWarning(ADD_FORMATION, "form->getBattleId()!=invalid_battle_id");
         // A formation still fighting elsewhere keeps its battle, or its units
