@@ -11,11 +11,6 @@
 
 #include <functional>
 
-namespace
-{
-const char* const CRUISER = "Ships.SampleCruiser";
-}
-
 TEST(SLBattleAddFormation, refusalsChangeNothing)
 {
     struct Case

@@ -13,6 +13,9 @@
 #include <initializer_list>
 #include <string>
 
+// A ship model of the shipped parameters.
+inline constexpr const char* CRUISER = "Ships.SampleCruiser";
+
 struct SLBattleWorld : SLBaseSampleWorld
 {
     static constexpr std::uint8_t FIRST = 0;
