@@ -121,12 +121,19 @@ float SLBattle::fuelDistance(const SLFormation& formation) const
     float distance = -1.0f;
     if (formation.getTask() != FT_MARCH)
         return distance;
-    const SLFormationAction* action = formation.getCurrentAction();
+    // A march to a base or a target puts its own march in front of itself.
+    const GoToBaseAction* toBase = nullptr;
+    const SLStrikeOrder* strike = nullptr;
+    for (SLFormationAction* action : formation.getActions())
+    {
+        if (!toBase)
+            toBase = dynamic_cast<const GoToBaseAction*>(action);
+        if (!strike)
+            strike = dynamic_cast<const SLStrikeOrder*>(action);
+    }
     Ogre::Vector2 goal;
     bool hasGoal = false;
-    const auto* toBase = dynamic_cast<const GoToBaseAction*>(action);
     const std::int32_t goalBase = toBase ? toBase->getBaseId() : -1;
-    const auto* strike = dynamic_cast<const SLStrikeOrder*>(action);
     if (goalBase != 0 && goalBase != -1 && goalBase != BaseId && theSLBaseManager)
     {
         if (const SLBase* target = theSLBaseManager->getBase(goalBase))

@@ -151,3 +151,43 @@ TEST(SLBattleAddFormation, maxTimeIsADrawBelow90PlusAnHourPerPointOfExperienceAn
         EXPECT_EQ(maxTimeWithCrewLevel(3, seed), experienced + 120);
     }
 }
+
+TEST(SLBattleAddFormation, aMarchingFormationsFuelIsJudgedOnTheWayLeftInCells)
+{
+    struct Case
+    {
+        const char* name;
+        bool toBase;
+        std::int32_t task;
+        bool measured;
+    };
+    const std::vector<Case> cases = {
+        {"marching to a base", true, FT_MARCH, true},
+        {"marching without a goal", false, FT_MARCH, false},
+        {"resting with a goal", true, FT_NONE, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLBattleWorld world;
+        // Base id 0 counts as no goal.
+        world.base("PearlHarbor", SLBattleWorld::SECOND);
+        SLBase& goal = world.base("SampleBase", SLBattleWorld::SECOND);
+        ASSERT_NE(goal.getId(), 0);
+        SLFormation& marching = world.force(SLBattleWorld::FIRST, {CRUISER});
+        SLFormation& met = world.force(SLBattleWorld::SECOND, {CRUISER});
+        ASSERT_TRUE(marching.setPosition(100.0f, 100.0f));
+        if (c.toBase)
+            marching.addAction(std::make_unique<GoToBaseAction>(&marching, goal.getId()), true);
+        marching.setTask(c.task);
+        std::cerr << "actions " << marching.getActions().size() << " speed " << marching.getSpeed() << " pos " << goal.getPosition().x << "," << goal.getPosition().y << std::endl;
+        const SharedRef<SLUnit> unit = world.get(*marching.getUnitsId().begin());
+        const SharedRef<SLUnit> reference = world.get(world.owned(SLBattleWorld::FIRST, CRUISER));
+        // The map's cells are 64 units wide and high.
+        const float cells = goal.getPosition().distance(Ogre::Vector2(100.0f, 100.0f)) / 64.0f;
+        ASSERT_GT(cells, 0.0f);
+        reference->setFuelUse(c.measured ? cells : -1.0f, marching.getSpeed());
+        SLBattle battle(0, marching.getId(), met.getId());
+        EXPECT_FLOAT_EQ(unit->getCriticalFuel(), reference->getCriticalFuel());
+    }
+}
