@@ -8,8 +8,8 @@ ObjectAttributeRef battleGameParam(const char* name)
     return params ? ObjectAttributeRef(params->getChild(name)) : ObjectAttributeRef();
 }
 
-SLCombat::SLCombat(SLBattle& owner, const ObjectAttributeRef& unitsGuns)
-    : battle(owner), UnitsGuns(unitsGuns), battleParams(battleGameParam("Battle")), riflesParams(battleGameParam("Rifles")),
-      ammosParams(battleGameParam("Ammos")), aimSystemsParams(battleGameParam("AimSystems")), probesParams(battleGameParam("Probes"))
+SLCombat::SLCombat(SLBattle& owner, const ObjectAttributeRef& guns)
+    : battle(owner), ammosParams(battleGameParam("Ammos")), riflesParams(battleGameParam("Rifles")),
+      aimSystemsParams(battleGameParam("AimSystems")), probesParams(battleGameParam("Probes")), unitsGuns(guns)
 {
 }

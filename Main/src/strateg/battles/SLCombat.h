@@ -12,8 +12,8 @@ class SLUnit;
 ObjectAttributeRef battleGameParam(const char* name);
 
 // What every automatic engagement kind of a battle shares: the battle, its
-// per-unit gun state and the parameter tables, read once when the battle
-// makes its six engagement objects.  One object of each kind serves every
+// per-unit gun state, the parameter tables (read once when the battle makes
+// its six engagement objects) and the state of the engagement under way.  One object of each kind serves every
 // engagement of that kind in its battle, so what it learns (an opening range)
 // carries over from one engagement to the next.  Main thread only.
 class SLCombat
@@ -25,32 +25,48 @@ public:
     static constexpr int NO_COMBAT = 2;
 
     SLCombat(SLBattle& battle, const ObjectAttributeRef& unitsGuns);
-    virtual ~SLCombat() = default;
     SLCombat(const SLCombat&) = delete;
     SLCombat& operator=(const SLCombat&) = delete;
 
-    // One engagement of `attacker` against `target`.
-    virtual int combat(SLUnit& attacker, SLUnit& target) = 0;
-
     SLBattle& battle;
-    ObjectAttributeRef UnitsGuns;
-    ObjectAttributeRef battleParams;
-    ObjectAttributeRef riflesParams;
-    ObjectAttributeRef ammosParams;
-    ObjectAttributeRef aimSystemsParams;
-    ObjectAttributeRef probesParams;
-
-    // The engagement under way, as its log and damage laws see it.
+    // The building kind in the building engagements.
+    std::string buildingKind;
+    SLUnit* attacker = nullptr;
+    SLUnit* target = nullptr;
+    // Gathered for the target's health and for its anti-aircraft strength.
     float damage = 0.0f;
-    std::string targetTypeName;
-    float attackerExperience = 0.0f;
+    float aaDamage = 0.0f;
+    float targetArmour = 0.0f;
     float accuracy = 0.0f;
+    float attackerExperience = 0.0f;
+    bool targetManoeuvres = false;
     std::int32_t hits = 0;
     std::int32_t armourHits = 0;
-    float targetEpr = 0.0f;
-    float impactAngle = 0.0f;
+    float missileMiss = 0.0f;
+    float missileSpread = 0.0f;
+    ObjectAttributeRef ammosParams;
+    ObjectAttributeRef riflesParams;
+    ObjectAttributeRef aimSystemsParams;
+    ObjectAttributeRef probesParams;
+    ObjectAttributeRef unitsGuns;
     int logDepth = 7;
     float explosiveFactor = 1.0f;
+    std::string targetTypeName;
+    float targetExperience = 1.0f;
+    float targetLength = 1.0f;
+    float targetWidth = 1.0f;
+    float armourDeck = 1.0f;
+    float armourSide = 1.0f;
+    float targetSpeed = 1.0f;
+    float fireRisk = 1.0f;
+    float crewFraction = 1.0f;
+    float targetEpr = 1.0f;
+    float targetEprRoot = 1.0f;
+    float impactAngle = 1.0f;
+
+protected:
+    // Destroyed only as one of the six kinds, which the battle owns.
+    ~SLCombat() = default;
 };
 
 // The engagement kinds that are not fought automatically yet answer that no
@@ -59,28 +75,28 @@ class SLAirCombat final : public SLCombat
 {
 public:
     using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) override { return NO_COMBAT; }
+    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
 };
 
 class SLShipAirCombat final : public SLCombat
 {
 public:
     using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) override { return NO_COMBAT; }
+    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
 };
 
 class SLAirShipCombat final : public SLCombat
 {
 public:
     using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) override { return NO_COMBAT; }
+    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
 };
 
 class SLUnitBuildingCombat final : public SLCombat
 {
 public:
     using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) override { return NO_COMBAT; }
+    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
 };
 
 // The range at which ships open fire is the longest gun range offered until
@@ -106,7 +122,7 @@ class SLShipCombat final : public SLCombat
 {
 public:
     using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) override { return NO_COMBAT; }
+    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
     void noteGunRange(float range) { openingRange.noteGunRange(range); }
 
     SLOpeningRange openingRange;
@@ -116,7 +132,7 @@ class SLBuildingUnitCombat final : public SLCombat
 {
 public:
     using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) override { return NO_COMBAT; }
+    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
     void noteGunRange(float range) { openingRange.noteGunRange(range); }
 
     SLOpeningRange openingRange;
