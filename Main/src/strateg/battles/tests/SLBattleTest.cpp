@@ -93,3 +93,32 @@ TEST(SLBattleConstruction, aBaseBringsItsPeopleFormationsUnformedUnitsAndBuildin
     EXPECT_EQ(battle.Buildings.at("Defence"), 2);
     EXPECT_EQ(battle.Buildings.count("Empty"), 0u);
 }
+
+TEST(SLBattleConstruction, unknownFormationsAndBasesAreLoggedAndChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SLBattle&, SLFormation&)> act;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"unknown formation", [](SLBattle& b, SLFormation&) { b.addFormation(9999, false); },
+         "No formation, battle id: 0, formation id: 9999"},
+        {"unknown base", [](SLBattle& b, SLFormation& f) { b.setBase(f.getId(), 9999); }, "No base 9999"},
+        {"no unit", [](SLBattle& b, SLFormation&) { EXPECT_FALSE(b.addUnit(0, SharedRef<SLUnit>())); }, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLBattleWorld world;
+        SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER});
+        SLBattle battle(0);
+        c.act(battle, formation);
+        EXPECT_TRUE(world.logged(c.logged));
+        EXPECT_TRUE(battle.AllUnits.empty());
+        EXPECT_TRUE(battle.ZeroTime.empty());
+        EXPECT_EQ(formation.getBattleId(), -1);
+        EXPECT_EQ(battle.FishId, -1);
+    }
+}
