@@ -214,6 +214,13 @@ Ogre::Vector3 SLStrategMap::screenToMap(float cx, float cy) const
     return Ogre::Vector3(float(origin.x + direction.x * along), 0.0f, float(origin.z + direction.z * along));
 }
 
+float SLStrategMap::getCellSize() const
+{
+    const float gridWidth = float(std::max<std::int32_t>(mPassGrid->getWidth(), 1));
+    const float gridHeight = float(std::max<std::int32_t>(mPassGrid->getHeight(), 1));
+    return (float(mWidth) / gridWidth + float(mHeight) / gridHeight) * 0.5f;
+}
+
 SLGridCell SLStrategMap::mapToGridCell(const Ogre::Vector2& point) const
 {
     const float gridWidth = float(mPassGrid->getWidth());

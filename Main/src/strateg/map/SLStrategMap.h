@@ -61,6 +61,8 @@ public:
     std::uint16_t getPassMapHeight() const { return mPassMapHeight; }
     // Map units per kilometre.
     float getScale() const { return mScale; }
+    // The mean of a pass-grid cell's width and height in map units.
+    float getCellSize() const;
     Ogre::SceneManager* getSceneManager() const { return mSceneManager; }
     Ogre::SceneNode* getParentNode() const { return mParentNode; }
     Ogre::SceneNode* getMapRootNode() const { return mMapRootNode; }

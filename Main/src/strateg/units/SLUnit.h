@@ -187,6 +187,17 @@ public:
     bool isRemote() const { return mIsRemote; }
     void setRemote(bool remote) { mIsRemote = remote; }
     std::int32_t getBattleId() const { return mBattleId; }
+    void setBattleId(std::int32_t battleId) { mBattleId = battleId; }
+    bool isInFighting() const { return mInFighting; }
+    void setInFighting(bool fighting) { mInFighting = fighting; }
+    bool isUnderWater() const { return mIsUnderWater; }
+    void setUnderWater(bool underWater) { mIsUnderWater = underWater; }
+    std::int32_t getLastTorpedoShootingTime() const { return mLastTorpedoShootingTime; }
+    void setLastTorpedoShootingTime(std::int32_t minute) { mLastTorpedoShootingTime = minute; }
+    std::int32_t getBattleZeroTime() const { return mBattleZeroTime; }
+    void setBattleZeroTime(std::int32_t minute) { mBattleZeroTime = minute; }
+    bool getBattleGoingOutFlag() const { return mBattleGoingOutFlag; }
+    void setBattleGoingOutFlag(bool goingOut) { mBattleGoingOutFlag = goingOut; }
     std::int32_t getRackVariant() const { return mRackVariant; }
     const std::string& getStatus() const { return mStatus; }
     const std::string& getStatusKey() const { return mStatus; }
