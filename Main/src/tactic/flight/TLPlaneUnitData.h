@@ -210,6 +210,8 @@ public:
     // ammunition and the rack rotation stay as they are.  A type or group no
     // rack has, or more pieces than it holds, is skipped with a warning.
     void restoreRack(std::int32_t variant, const RackCounts& hung);
+    // Holders and pieces of the rack have taken new names, old to new.
+    void renameRackParts(const std::map<std::string, std::string>& renamed);
 
     // Control deflections, in this order.
     float elevators = 0.0f;

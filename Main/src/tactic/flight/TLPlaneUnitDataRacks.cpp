@@ -296,8 +296,11 @@ bool TLPlaneUnitData::buildRackHolders(const ObjectAttributeRef& ports, const st
             hullHolder = true;
         getChildOrCreate(port, "ConcreteType", ATTR_STRING)->fromString("RPort");
         const std::string name = QMCC::makeUniqueName(QMCC::NEXT_NAME);
-        if (owner->createComponent(port, nullptr, name, true) != nullptr)
+        if (TLUnitComponent* made = owner->createComponent(port, nullptr, name, true))
+        {
+            made->mGeneratedName = true;
             logInfo(RACK_BUILD, "DPort created: " + holder);
+        }
         holderComponents[holder] = name;
         rackComponents.insert(name);
     }
@@ -379,6 +382,7 @@ bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std:
                 TLUnitComponent* piece = owner->createComponent(shape, carrier, name, true);
                 if (piece == nullptr)
                     continue;
+                piece->mGeneratedName = true;
                 logInfo(RACK_BUILD, "BPort created: " + port->getName());
                 found = true;
                 if (Ogre::SceneNode* node = piece->getSceneNode())
@@ -515,6 +519,31 @@ void TLPlaneUnitData::restoreRack(std::int32_t variant, const RackCounts& hung)
             logWarning(where, "aircraft '" + owner->getNameRef() + "': no rack of it holds the saved '" + type
                                   + "' groups; ignored");
     }
+}
+
+void TLPlaneUnitData::renameRackParts(const std::map<std::string, std::string>& renamed)
+{
+    const auto nameOf = [&renamed](const std::string& name) {
+        const auto found = renamed.find(name);
+        return found != renamed.end() ? found->second : name;
+    };
+    for (std::set<std::string>* names : {&rackComponents, &hullPieces})
+    {
+        std::set<std::string> now;
+        for (const std::string& name : *names)
+            now.insert(nameOf(name));
+        names->swap(now);
+    }
+    std::map<std::string, RackPiece> hung;
+    for (const auto& [name, piece] : pieces)
+        hung[nameOf(name)] = piece;
+    pieces.swap(hung);
+    for (auto& entry : holderComponents)
+        entry.second = nameOf(entry.second);
+    for (auto& type : portGroups)
+        for (std::vector<std::string>& group : type.second)
+            for (std::string& name : group)
+                name = nameOf(name);
 }
 
 // The first `count` pieces of the group go as releases take them, without

@@ -52,6 +52,8 @@ struct TLTargetLink
     std::string TargetName;
     // The target is also the one the unit shoots at.
     bool ShootTarget = false;
+    // Else the unit it shoots at, empty for none.
+    std::string ShootTargetName;
 };
 
 class TLUnit : public AIUnit, public TLTacticalObject, public ScriptTarget
@@ -690,7 +692,9 @@ private:
     bool loadOrders(const ObjectAttributeRef& node);
     void loadController(const ObjectAttributeRef& node);
     bool loadSubUnits(const ObjectAttributeRef& node);
+    void leaveUnsavedSubUnit(TLUnit* sub);
     void restoreHealthAfterLoad(const ObjectAttributeRef& node);
+    void takeSavedPartNames(const std::vector<std::string>& savedNames);
     // Fire steps (TLUnitFire.cpp).
     void handBarrelStateToGun();
     void updateFireEffect(bool firing);

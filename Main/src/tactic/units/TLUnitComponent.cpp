@@ -106,6 +106,21 @@ void TLUnitComponent::addSubComponent(TLUnitComponent* child)
     child->setUnit(mUnit);
 }
 
+void TLUnitComponent::rename(const std::string& name)
+{
+    mName = name;
+    if (mParent == nullptr)
+        return;
+    std::vector<TLUnitComponent*> below{this};
+    while (!below.empty())
+    {
+        TLUnitComponent* part = below.back();
+        below.pop_back();
+        part->mFullName = part->mParent->mFullName + ".SubComponents." + part->mName;
+        below.insert(below.end(), part->mSubComponents.begin(), part->mSubComponents.end());
+    }
+}
+
 TLUnitComponent* TLUnitComponent::getSubComponent(const std::string& name) const
 {
     for (TLUnitComponent* child : mSubComponents)

@@ -58,6 +58,8 @@ public:
     // Also lowers the unit's health when it is higher.
     virtual void setHealth(double value);
     virtual void setDamagedSmokePercent(float percent) = 0;
+    // The part and the full names below it take the name.
+    void rename(const std::string& name);
     // A loaded save's health of the part.  Quiet, unlike setHealth: the
     // unit's health, break-off, debris and smoke are left alone and nothing
     // is drawn, since the save already holds the unit's own health and a
@@ -113,6 +115,9 @@ public:
     std::string mTemplateName;
     std::vector<HitBubble> mHitBubbles;
     bool mDamageable = false;
+    // Named from the battle's running count, not its template: a unit made
+    // again for a load names it anew.
+    bool mGeneratedName = false;
     Ogre::Vector3 mPosition = Ogre::Vector3::ZERO;
     float mLastGap = 0.0f;
     Ogre::Vector3 mLastSeparation = Ogre::Vector3::ZERO;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -398,6 +399,11 @@ public:
     // registry, mounted ones included, in name order turns the names it saved
     // into units.  False when one fails (logged); the others still resolve.
     bool resolveAllLinks();
+    // While a battle's units load: whether its save holds a unit of this
+    // name of its own.  A carrier's modification makes again every mounted
+    // unit, also those the saved battle had already set loose or lost.
+    bool isLoadingUnits() const { return mLoadingUnits; }
+    bool holdsSavedUnit(const std::string& name) const { return mSavedUnitNames.count(name) != 0; }
 
     // A map's layout file (TLUnitManagerLayout.cpp): the units of the map
     // with what it takes to make them again.  The other parts of a map
@@ -448,6 +454,8 @@ private:
     bool saveUnitNodes(ObjectAttributeRef& units) const;
     bool loadUnits(const ObjectAttributeRef& section);
     bool loadUnit(const std::string& name, const ObjectAttributeRef& node);
+    // The units a load made and left out again leave the lists at once.
+    void dropUnitsLeftOut();
     void saveOrders(const ObjectAttributeRef& section) const;
     void loadOrders(const ObjectAttributeRef& section);
     void loadPlayerOrders(const ObjectAttributeRef& section);
@@ -506,6 +514,8 @@ private:
     std::map<std::string, SharedRef<TLSizeClass>> mSizeClasses;
     std::vector<TLUnitRef> mUpdateList;
     TLUnitGrid mUnitGrid;
+    bool mLoadingUnits = false;
+    std::set<std::string> mSavedUnitNames;
     bool mFriendlyFire = false;
     ObjectAttributeRef mParams;
     ObjectAttributeRef mTemplates;

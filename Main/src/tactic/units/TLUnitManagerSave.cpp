@@ -13,6 +13,7 @@
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -219,13 +220,34 @@ bool TLUnitManager::loadUnits(const ObjectAttributeRef& section)
     const ObjectAttributeRef units = objectChild(section, "Units", false, LOAD_FUNCTION);
     if (!units)
         return true;
+    mSavedUnitNames.clear();
     for (auto child = units->childrenBegin(); child != units->childrenEnd(); ++child)
+        if (child->second && child->second->typeCode() == ATTR_OBJECT)
+            mSavedUnitNames.insert(child->first);
+    mLoadingUnits = true;
+    bool loaded = true;
+    for (auto child = units->childrenBegin(); loaded && child != units->childrenEnd(); ++child)
     {
         const ObjectAttributeRef node = objectChild(units, child->first, false, LOAD_FUNCTION);
-        if (node && !loadUnit(child->first, node))
-            return false;
+        loaded = !node || loadUnit(child->first, node);
     }
-    return true;
+    mLoadingUnits = false;
+    mSavedUnitNames.clear();
+    dropUnitsLeftOut();
+    return loaded;
+}
+
+// They never were units of the saved battle: the first step must not
+// visit them, nor the grid answer with them.
+void TLUnitManager::dropUnitsLeftOut()
+{
+    const auto leftOut = [this](const TLUnitRef& unit) {
+        return unit && (unit->Flags & TLUnit::UF_REMOVE) != 0 && getUnit(unit->getNameRef()).get() != unit.get();
+    };
+    for (const TLUnitRef& unit : mUpdateList)
+        if (leftOut(unit))
+            mUnitGrid.remove(unit.get());
+    mUpdateList.erase(std::remove_if(mUpdateList.begin(), mUpdateList.end(), leftOut), mUpdateList.end());
 }
 
 // A unit the level cannot make again is left out, so that one template gone

@@ -11,6 +11,8 @@
 #include "SavedKeys.h"
 #include "StringUtils.h"
 #include "TLUnitAmmo.h"
+#include "TLPlaneUnitData.h"
+#include "TLUnitComponent.h"
 #include "TLUnitController.h"
 #include "TLUnitControllerManager.h"
 #include "TLPlayerUnits.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace
@@ -68,6 +71,14 @@ std::vector<NamedEntry> namedEntries(const ObjectAttributeRef& list)
             entries.emplace_back(readChildValue<StringAttribute>(entry, "Name", std::string(), false, UNIT_LOAD), entry);
     }
     return entries;
+}
+
+// A gun's last shot target; one gone since counts as none.
+TLUnit* shootTargetNamed(const std::string& name)
+{
+    if (name.empty() || theTLUnitManager == nullptr)
+        return nullptr;
+    return theTLUnitManager->getUnit(name).get();
 }
 
 TLUnitController* findController(const std::string& name)
@@ -227,6 +238,12 @@ bool TLUnit::save(const ObjectAttributeRef& node)
     writeChildValue<StringAttribute>(node, "Target", Target != nullptr ? Target->getName() : std::string());
     writeChildValue<StringAttribute>(node, "Controller", Controller != nullptr ? Controller->getName() : std::string());
     writeChildValue<BooleanAttribute>(node, "ShootToOneTargetValid", ShootTarget == Target);
+    // A gun still counts its hits on the unit it last fired at when its
+    // target changed or went: without the name a loaded gun would take its
+    // next shot at no target for a repeat.
+    writeChildValue<StringAttribute>(node, "ShootTarget",
+                                     ShootTarget != nullptr && ShootTarget != Target ? ShootTarget->getName()
+                                                                                     : std::string());
     saveComponentsHealth(node);
     saveCarriedPart(node);
     if (MovableComponents != nullptr)
@@ -325,6 +342,7 @@ bool TLUnit::load(const ObjectAttributeRef& node)
     loadController(source);
     ShootTarget = nullptr;
     TargetLink->ShootTarget = readChildValue<BooleanAttribute>(source, "ShootToOneTargetValid", false, false, UNIT_LOAD);
+    TargetLink->ShootTargetName = readChildValue<StringAttribute>(source, "ShootTarget", std::string(), false, UNIT_LOAD);
     if (!loadSubUnits(source))
         return false;
     // Before the parts' health: the carried part is among them.
@@ -469,9 +487,27 @@ bool TLUnit::loadSubUnits(const ObjectAttributeRef& node)
     }
     // A sub-unit the save does not hold had left its unit before the save.
     for (TLUnit* sub : unsaved)
-        if (freeSubUnitFromMe(sub))
-            sub->mRootUnitNode->setPosition(FREED_SUB_UNIT_PLACE);
+        leaveUnsavedSubUnit(sub);
     return true;
+}
+
+void TLUnit::leaveUnsavedSubUnit(TLUnit* sub)
+{
+    const std::string name = sub->getName();
+    if (!freeSubUnitFromMe(sub))
+        return;
+    if (theTLUnitManager == nullptr || !theTLUnitManager->isLoadingUnits())
+    {
+        sub->mRootUnitNode->setPosition(FREED_SUB_UNIT_PLACE);
+        return;
+    }
+    // Set loose before the save, it loads from its own node, which says
+    // how it falls: the fall the freeing has just begun is no part of it.
+    if (theTLUnitManager->holdsSavedUnit(name))
+        sub->setController(nullptr);
+    // Gone before the save: a loaded battle must not have it back.
+    else
+        theTLUnitManager->remove(name);
 }
 
 void TLUnit::restoreHealthAfterLoad(const ObjectAttributeRef& node)
@@ -490,6 +526,10 @@ void TLUnit::restoreHealthAfterLoad(const ObjectAttributeRef& node)
     // A part the saved unit had lost is missing from the saved list: each
     // part takes the next saved entry of its name, so the rest still match.
     const std::vector<NamedEntry> entries = namedEntries(saved);
+    std::vector<std::string> savedNames;
+    for (const NamedEntry& entry : entries)
+        savedNames.push_back(entry.first);
+    takeSavedPartNames(savedNames);
     std::size_t next = 0;
     for (auto part = componentsBegin(); part != componentsEnd(); ++part)
     {
@@ -509,6 +549,43 @@ void TLUnit::restoreHealthAfterLoad(const ObjectAttributeRef& node)
     setHealth(health);
 }
 
+// A part named from the battle's running count (a rack's holder or piece)
+// is named anew when the unit is made again for a load; it takes the name
+// saved at its place in the walk, or its health and every list that knows
+// it by name would miss it.  The places pair only when every other part
+// stands where the saved one stood; otherwise the made names stay.
+void TLUnit::takeSavedPartNames(const std::vector<std::string>& savedNames)
+{
+    std::vector<TLUnitComponent*> parts;
+    bool anyMade = false;
+    for (auto part = componentsBegin(); part != componentsEnd(); ++part)
+    {
+        parts.push_back(*part);
+        anyMade = anyMade || (*part)->mGeneratedName;
+    }
+    if (!anyMade)
+        return;
+    bool pairs = parts.size() == savedNames.size();
+    for (std::size_t i = 0; pairs && i < parts.size(); ++i)
+        pairs = parts[i]->mGeneratedName || parts[i]->mName == savedNames[i];
+    if (!pairs)
+    {
+        logWarning(UNIT_LOAD, "unit '" + Name + "': its parts do not stand as the saved ones; "
+                                  "those of made names keep their new names");
+        return;
+    }
+    // All at once: a new name may be one another part has just been given.
+    std::map<std::string, std::string> renamed;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i]->mGeneratedName && parts[i]->mName != savedNames[i])
+        {
+            renamed[parts[i]->mName] = savedNames[i];
+            parts[i]->rename(savedNames[i]);
+        }
+    if (PlaneData != nullptr && !renamed.empty())
+        PlaneData->renameRackParts(renamed);
+}
+
 bool TLUnit::resolveUnitLinks()
 {
     if (!AIUnit::resolveUnitLinks())
@@ -525,7 +602,7 @@ bool TLUnit::resolveUnitLinks()
         else if (target == nullptr && !name.empty())
             logWarning(UNIT_LINKS, "unit '" + Name + "': its target '" + name + "' is gone");
         Target = target;
-        ShootTarget = TargetLink->ShootTarget ? target : nullptr;
+        ShootTarget = TargetLink->ShootTarget ? target : shootTargetNamed(TargetLink->ShootTargetName);
     }
     if (OrdersQueue != nullptr && !OrdersQueue->postLoad())
         logWarning(UNIT_LINKS, "unit '" + Name + "': its orders could not find what they refer to");

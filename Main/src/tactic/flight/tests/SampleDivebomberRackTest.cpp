@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,4 +288,60 @@ TEST_F(SampleDivebomberRackTest, aSavedRackNoRackMatchesIsSkippedWithOneWarning)
         EXPECT_EQ(1, log.countContaining("TLPlaneUnitData::restoreRack")) << testing::PrintToString(log.lines);
         EXPECT_EQ(c.hung, loaded.getPlaneData()->pieces.size());
     }
+}
+
+namespace
+{
+struct PartRecord
+{
+    std::string name;
+    double health;
+    bool operator==(const PartRecord& other) const { return name == other.name && health == other.health; }
+};
+
+std::ostream& operator<<(std::ostream& out, const PartRecord& part) { return out << part.name << '=' << part.health; }
+
+std::vector<PartRecord> partsOf(const TLUnit& unit)
+{
+    std::vector<PartRecord> parts;
+    for (auto part = unit.componentsBegin(); part != unit.componentsEnd(); ++part)
+        parts.push_back({(*part)->mName, (*part)->mHealth});
+    return parts;
+}
+
+std::set<std::string> hungPieces(const TLPlaneUnitData& data)
+{
+    std::set<std::string> names;
+    for (const auto& entry : data.pieces)
+        names.insert(entry.first);
+    return names;
+}
+}
+
+// The rack's holders and pieces are named from the battle's running count,
+// so a bomber made again for a load names them anew; the loaded one must
+// still know each of them by its saved name and give it its saved health.
+TEST_F(SampleDivebomberRackTest, theRacksPartsComeBackUnderTheirSavedNamesWithTheirHealth)
+{
+    TLUnit& saved = bomber("Saved", 1);
+    ASSERT_NE(nullptr, saved.getAmmo()->dropAmmo("sample_bomb"));
+    TLPlaneUnitData& was = *saved.getPlaneData();
+    ASSERT_FALSE(was.pieces.empty());
+    saved.getComponent(was.pieces.begin()->first)->restoreHealth(7.0);
+    saved.getComponent(*was.rackComponents.begin())->restoreHealth(31.0);
+    const ObjectAttributeRef node = writtenUnitNode(saved);
+
+    TLUnit& loaded = bomber("Loaded", 1);
+    ASSERT_TRUE(loaded.load(node));
+    EXPECT_EQ(partsOf(saved), partsOf(loaded));
+    const TLPlaneUnitData& is = *loaded.getPlaneData();
+    EXPECT_EQ(hungPieces(was), hungPieces(is));
+    EXPECT_EQ(was.rackComponents, is.rackComponents);
+    EXPECT_EQ(was.hullPieces, is.hullPieces);
+    EXPECT_EQ(was.holderComponents, is.holderComponents);
+    EXPECT_EQ(was.portGroups, is.portGroups);
+    // The next bomb leaves the same piece of both.
+    ASSERT_NE(nullptr, saved.getAmmo()->dropAmmo("sample_bomb"));
+    ASSERT_NE(nullptr, loaded.getAmmo()->dropAmmo("sample_bomb"));
+    EXPECT_EQ(hungPieces(was), hungPieces(is));
 }

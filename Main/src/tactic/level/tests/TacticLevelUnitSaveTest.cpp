@@ -13,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstddef>
-#include <set>
-#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,48 +81,14 @@ void selectSomeUnits(TLUnitManager& units)
     }
 }
 
-// The section without what each unit writes of itself, which the digests
-// compare line by line.
-std::string sectionWithoutUnits(const std::string& text)
-{
-    const ObjectAttributeRef section(QMCC::parseText(text));
-    section->removeChild("Units");
-    section->removeChild("UpdateOrder");
-    return QMCC::saveTreeToText(section);
-}
-
-// The lines of `loaded` that name units `saved` does not hold, and
-// `loaded` without them.
-std::pair<std::string, std::string> splitByUnits(const std::string& saved, const std::string& loaded)
-{
-    std::set<std::string> names;
-    std::istringstream savedLines(saved);
-    for (std::string line; std::getline(savedLines, line);)
-        names.insert(line.substr(0, line.find(' ')));
-    std::string known;
-    std::string extra;
-    std::istringstream loadedLines(loaded);
-    for (std::string line; std::getline(loadedLines, line);)
-        (names.count(line.substr(0, line.find(' '))) != 0 ? known : extra) += line + "\n";
-    return {known, extra};
-}
-
-// A carrier's modification may make again a mounted unit the saved battle
-// had already lost; such a unit is no unit of the save, and the lists keep
-// it behind every saved one.  Everything the save holds must be as it was.
+// Everything the save holds must be as it was, each unit's own node too,
+// and nothing more: a carrier's modification makes again the mounts the
+// saved battle had already lost, which the load must leave out.
 void expectSameUnits(const SavedUnitsState& saved, const SavedUnitsState& loaded)
 {
-    const std::string savedSection = sectionWithoutUnits(saved.section);
-    const std::string loadedSection = sectionWithoutUnits(loaded.section);
-    EXPECT_TRUE(savedSection == loadedSection) << firstDifference(savedSection, loadedSection);
-    const auto [known, extra] = splitByUnits(saved.digests, loaded.digests);
-    EXPECT_TRUE(saved.digests == known) << firstDifference(saved.digests, known);
-    ASSERT_LE(saved.update.size(), loaded.update.size());
-    EXPECT_EQ(saved.update, std::vector<std::string>(loaded.update.begin(), loaded.update.begin() +
-                                                                                  static_cast<std::ptrdiff_t>(
-                                                                                      saved.update.size())));
-    for (std::size_t i = saved.update.size(); i < loaded.update.size(); ++i)
-        EXPECT_NE(std::string::npos, extra.find(loaded.update[i] + " ")) << loaded.update[i];
+    EXPECT_TRUE(saved.section == loaded.section) << firstDifference(saved.section, loaded.section);
+    EXPECT_TRUE(saved.digests == loaded.digests) << firstDifference(saved.digests, loaded.digests);
+    EXPECT_EQ(saved.update, loaded.update);
     EXPECT_EQ(saved.active, loaded.active);
     EXPECT_EQ(saved.players, loaded.players);
     EXPECT_EQ(saved.selections, loaded.selections);

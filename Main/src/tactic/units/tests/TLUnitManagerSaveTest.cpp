@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 class TLUnitManagerSaveTest : public UnitManagerFixture
@@ -478,4 +480,70 @@ TEST_F(TLUnitManagerUnitsSaveTest, resolvingLinksReachesEveryUnitAndTellsOfTheOn
 
     manager->remove("b");
     EXPECT_TRUE(manager->resolveAllLinks());
+}
+
+namespace
+{
+// The controller stack as a save keeps it: an empty entry is no controller.
+std::vector<std::string> savedStack(const TLUnit& unit)
+{
+    std::vector<std::string> names = controllerNames(unit);
+    names.erase(std::remove(names.begin(), names.end(), "-"), names.end());
+    return names;
+}
+}
+
+// A carrier's modification makes every mount again: one set loose before
+// the save loads from its own node as it was falling, one lost before the
+// save stays gone, and the one still mounted loads on the carrier.
+TEST_F(TLUnitManagerUnitsSaveTest, mountsTheSavedCarrierHadLostComeBackAsTheSavedBattleHadThem)
+{
+    const auto buildShip = [this](std::int32_t player) -> TLUnit* {
+        TLUnit& ship = living("Ship", player);
+        ship.TemplateName = "Destroyer";
+        for (const char* name : {"Ship_AA1", "Ship_AA2", "Ship_Gun"})
+            mounted(ship, name).TemplateName = "Mount";
+        return &ship;
+    };
+    TLUnit& ship = *buildShip(1);
+    TLUnit* loose = manager->getUnit("Ship_AA1").get();
+    TLUnit* lost = manager->getUnit("Ship_AA2").get();
+    ASSERT_TRUE(ship.freeSubUnitFromMe(loose));
+    ASSERT_TRUE(ship.freeSubUnitFromMe(lost));
+    manager->remove("Ship_AA2");
+    ASSERT_NE(nullptr, loose->getController());
+    const std::vector<std::string> looseStack = savedStack(*loose);
+    const std::string looseController = loose->getController()->getName();
+    const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
+    ASSERT_TRUE(manager->save(written));
+    const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
+
+    kept.clear();
+    manager.reset();
+    make();
+    // The level finds a unit of the name made already, as a carrier's mount.
+    host.savedUnitMaker = [&](const std::string& name, const std::string&, std::int32_t player) -> TLUnit* {
+        if (name == "Ship")
+            return buildShip(player);
+        const TLUnitRef made = manager->getUnit(name);
+        return made ? made.get() : &living(name, player);
+    };
+    ASSERT_TRUE(manager->load(saved));
+    TLUnit* loadedShip = manager->getUnit("Ship").get();
+    ASSERT_NE(nullptr, loadedShip);
+    std::vector<std::string> mounts;
+    for (const TLUnit* sub : loadedShip->SubUnits)
+        mounts.push_back(sub->getNameRef());
+    EXPECT_EQ(std::vector<std::string>{"Ship_Gun"}, mounts);
+
+    EXPECT_EQ(nullptr, manager->getUnit("Ship_AA2", true).get());
+    for (const TLUnitRef& unit : manager->getUpdateList())
+        EXPECT_NE("Ship_AA2", unit->getNameRef());
+
+    TLUnit* loadedLoose = manager->getUnit("Ship_AA1").get();
+    ASSERT_NE(nullptr, loadedLoose);
+    EXPECT_EQ(nullptr, loadedLoose->Parent);
+    EXPECT_EQ(looseStack, savedStack(*loadedLoose));
+    ASSERT_NE(nullptr, loadedLoose->getController());
+    EXPECT_EQ(looseController, loadedLoose->getController()->getName());
 }

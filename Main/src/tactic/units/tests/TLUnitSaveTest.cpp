@@ -32,14 +32,6 @@ std::vector<std::string> listTexts(const ObjectAttributeRef& node, const std::st
         texts.push_back(savedText(list, std::to_string(i)));
     return texts;
 }
-
-std::vector<std::string> controllerNames(const TLUnit& unit)
-{
-    std::vector<std::string> names;
-    for (const TLUnitController* controller : unit.ControllerStack)
-        names.push_back(controller != nullptr ? controller->getName() : "-");
-    return names;
-}
 }
 
 TEST_F(TLUnitSaveTest, aMissingKeyLoadsItsTypesEmptyValueNotTheOneTheUnitHad)
@@ -197,6 +189,44 @@ TEST_F(TLUnitSaveTest, theSavedTargetBecomesAUnitOnlyWhenTheLinksAreResolved)
         EXPECT_EQ(c.hasTarget ? &destroyer : nullptr, loaded.Target);
         EXPECT_EQ(c.hasShootTarget ? &destroyer : nullptr, loaded.ShootTarget);
         EXPECT_FALSE(loaded.TargetLink);
+    }
+}
+
+// A gun counts repeated shots while its target stays the unit it last
+// fired at; a loaded gun must keep both, also when they differ.
+TEST_F(TLUnitSaveTest, targetAndShootTargetComeBackAsSavedAndSaveAgainAlike)
+{
+    struct Case
+    {
+        const char* target;
+        const char* shootTarget;
+    };
+    const Case cases[] = {{"", ""}, {"Enemy", "Enemy"}, {"Enemy", ""}, {"", "Enemy"}, {"Enemy", "Other"}};
+    TLUnit& enemy = living("Enemy", 2);
+    TLUnit& other = living("Other", 2);
+    const auto unitNamed = [&](const std::string& name) -> TLUnit* {
+        return name.empty() ? nullptr : name == "Enemy" ? &enemy : &other;
+    };
+    const auto nameOf = [](const TLUnit* unit) { return unit != nullptr ? unit->getName() : std::string(); };
+    std::size_t index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("target '") + c.target + "', shoot target '" + c.shootTarget + "'");
+        const std::string suffix = std::to_string(index++);
+        TLUnit& source = living("Source" + suffix);
+        source.Target = unitNamed(c.target);
+        source.ShootTarget = unitNamed(c.shootTarget);
+        const ObjectAttributeRef node = writtenUnitNode(source);
+        const bool savedValid = readChildValue<BooleanAttribute>(node, "ShootToOneTargetValid", false, false, "test");
+        node->removeChild("Name");
+        TLUnit& loaded = living("Loaded" + suffix);
+        ASSERT_TRUE(loaded.load(node));
+        ASSERT_TRUE(loaded.resolveUnitLinks());
+        EXPECT_EQ(c.target, nameOf(loaded.Target.get()));
+        EXPECT_EQ(c.shootTarget, nameOf(loaded.ShootTarget.get()));
+        const ObjectAttributeRef again = writtenUnitNode(loaded);
+        EXPECT_EQ(savedValid, readChildValue<BooleanAttribute>(again, "ShootToOneTargetValid", !savedValid, false,
+                                                               "test"));
     }
 }
 

@@ -21,6 +21,15 @@ inline ObjectAttributeRef writtenUnitNode(TLUnit& unit)
     return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
 }
 
+// The unit's controller stack by name, bottom first; "-" for an empty entry.
+inline std::vector<std::string> controllerNames(const TLUnit& unit)
+{
+    std::vector<std::string> names;
+    for (const TLUnitController* controller : unit.ControllerStack)
+        names.push_back(controller != nullptr ? controller->getName() : "-");
+    return names;
+}
+
 // Counts what the units tell it; moves nothing.
 class SaveTestController : public TLUnitController
 {
