@@ -172,22 +172,44 @@ void SLRandomTaskManager::dailyUpdate()
         // Names, not iterators: the task's function may delete any task,
         // its own included.
         const std::string name = next->first;
-        SLRandomTask& task = *next->second;
-        task.TaskLen -= 1;
-        const std::string function = task.TaskFunc;
-        if (!callTaskFunction(function, name))
-            removeTask(name);
-        if (mChanged && restarts < MAX_DAILY_RESTARTS)
+        const std::string function = stepTask(name);
+        if (mChanged)
         {
             mChanged = false;
-            if (++restarts == MAX_DAILY_RESTARTS)
+            if (++restarts > MAX_DAILY_RESTARTS)
+            {
                 logWarning(DAILY_UPDATE, "'" + function + "' changes the tasks at every call: the day's walk "
                                          "no longer starts over");
+                finishDay(name);
+                return;
+            }
             next = mTasks.begin();
             continue;
         }
         next = mTasks.upper_bound(name);
     }
+}
+
+std::string SLRandomTaskManager::stepTask(const std::string& name)
+{
+    SLRandomTask& task = *mTasks.at(name);
+    task.TaskLen -= 1;
+    const std::string function = task.TaskFunc;
+    if (!callTaskFunction(function, name))
+        removeTask(name);
+    return function;
+}
+
+// The rest of the day over the tasks there are now: tasks that keep being
+// registered behind the walk would otherwise never let it end.
+void SLRandomTaskManager::finishDay(const std::string& after)
+{
+    std::vector<std::string> rest;
+    for (auto it = mTasks.upper_bound(after); it != mTasks.end(); ++it)
+        rest.push_back(it->first);
+    for (const std::string& name : rest)
+        if (findTask(name) != nullptr)
+            stepTask(name);
 }
 
 bool SLRandomTaskManager::addTaskDesc(const std::string& taskName, std::int32_t days, const std::string& key,

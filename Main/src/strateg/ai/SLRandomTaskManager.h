@@ -78,7 +78,9 @@ private:
     SLRandomTask* addTask(const std::string& name);
     void loadTask(const ObjectAttributeRef& object);
     void continueNumbering();
-    bool walkTasks(bool restarts);
+    // Counts the task down and calls its function; the function's name.
+    std::string stepTask(const std::string& name);
+    void finishDay(const std::string& after);
 
     std::string registryTaskImpl(std::string func, std::string initFunc, std::string extra);
     std::int32_t getTaskCountImpl();

@@ -33,6 +33,7 @@ class SLFormation;
 class SLGameHint;
 class SLBaseManager;
 class SLMainAI;
+class SLRandomTaskManager;
 class SLZoneManager;
 class SLMainListener;
 class SLMapInput;
@@ -438,6 +439,8 @@ private:
     TaskInfoListener mTaskInfoListener;
     SLMapInput* mMapInput = nullptr;
     std::unique_ptr<SLMainAI> mMainAI;
+    // Made anew at the first activation and at re-entry, kept over a battle.
+    std::unique_ptr<SLRandomTaskManager> mRandomTaskManager;
     std::unique_ptr<SLBaseManager> mBaseManager;
     std::unique_ptr<SLZoneManager> mZoneManager;
     std::unique_ptr<SLFishManager> mFishManager;
