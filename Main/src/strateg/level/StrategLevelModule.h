@@ -289,6 +289,11 @@ public:
     void setMiscInfoText(const StringW& text, const Ogre::ColourValue& colour) override;
     void hideOverlay(const std::string& name) override;
     void showMessageBox(const StringW& text) override;
+    void showPictureMessageBox(const StringW& text, const std::string& picture, const Ogre::ColourValue& colour,
+                               bool centred) override;
+    bool isMessageBoxOpen() const override;
+    void appendToMessageBox(const StringW& text) override;
+    void setElementLighting(const std::string& element, bool on, std::int32_t milliseconds) override;
     void hideMainPanel();
     // The holder of the map's input state (the strategic map); not owned,
     // null for none.

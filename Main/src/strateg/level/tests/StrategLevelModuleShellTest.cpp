@@ -492,6 +492,25 @@ TEST(StrategLevelModuleShell, theTaskPanelListsTheGovernmentTasksWithTheirDays)
     game.deactivate();
 }
 
+TEST(StrategLevelModuleShell, aNewGovernmentTaskShowsItsBoxAndLightsTheTaskButton)
+{
+    STAGED_GAME(game);
+    game.activate();
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    ASSERT_FALSE(msgBoxShown());
+    ASSERT_EQ(0, context.doString("function idle (t) end announced = sl_rt_add_task_desc ("
+                                  "sl_rt_registry_task ('idle', '', ''), 6, 'IDS_MSG_OnDeadlyLandingOnBase')"));
+    EXPECT_TRUE(context.getGlobal("announced").getBoolean());
+    EXPECT_TRUE(msgBoxShown());
+    const OgreExt::GuiElement* button = OgreExt::GuiElement::from(findOverlayElement("sl_main_task_btn"));
+    ASSERT_NE(nullptr, button);
+    EXPECT_TRUE(button->isLighting());
+    EXPECT_EQ(500u, button->getLightingPeriod());
+    EXPECT_TRUE(game.campaign->paused());
+    hideMessageBox();
+    game.deactivate();
+}
+
 TEST(StrategLevelModuleShell, theHistoricMessageShowsModallyAndPausesTheGame)
 {
     STAGED_GAME(game);
