@@ -329,6 +329,11 @@ std::string QMCC::makeUniqueNumberedName(int id)
     return nextName(gUniqueNumberedNameCounter, id, "un");
 }
 
+std::string QMCC::toBase36(unsigned value)
+{
+    return base36(value);
+}
+
 AttributeRef QMCC::restoreObject(const std::string& name, const std::string& extensions, bool merge)
 {
     const std::string key = restoreKey(name);

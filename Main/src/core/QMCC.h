@@ -24,6 +24,8 @@ public:
     static std::string makeUniqueName(int id = NEXT_NAME, bool query = false, int* counterOut = nullptr);
     // The same with its own counter and the prefix "un" (no query form).
     static std::string makeUniqueNumberedName(int id = NEXT_NAME);
+    // The number as these names write it: base 36, lower-case letters.
+    static std::string toBase36(unsigned value);
 
     // Reads a tree from a file (plain or gzip; then name + ".gz"; then the name
     // with each of `extensions`, separated by blanks, commas, tabs or line

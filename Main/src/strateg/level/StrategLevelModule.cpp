@@ -14,6 +14,7 @@
 #include "SLFishManager.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"
+#include "SLRandomTaskManager.h"
 #include "SLMainListener.h"
 #include "SLPopupMenu.h"
 #include "SLWeightGrid.h"

@@ -33,6 +33,7 @@ class SLFormation;
 class SLGameHint;
 class SLBaseManager;
 class SLMainAI;
+class SLRandomTaskManager;
 class SLZoneManager;
 class SLMainListener;
 class SLMapInput;
@@ -288,6 +289,11 @@ public:
     void setMiscInfoText(const StringW& text, const Ogre::ColourValue& colour) override;
     void hideOverlay(const std::string& name) override;
     void showMessageBox(const StringW& text) override;
+    void showPictureMessageBox(const StringW& text, const std::string& picture, const Ogre::ColourValue& colour,
+                               bool centred) override;
+    bool isMessageBoxOpen() const override;
+    void appendToMessageBox(const StringW& text) override;
+    void setElementLighting(const std::string& element, bool on, std::int32_t milliseconds) override;
     void hideMainPanel();
     // The holder of the map's input state (the strategic map); not owned,
     // null for none.
@@ -438,6 +444,8 @@ private:
     TaskInfoListener mTaskInfoListener;
     SLMapInput* mMapInput = nullptr;
     std::unique_ptr<SLMainAI> mMainAI;
+    // Made anew at the first activation and at re-entry, kept over a battle.
+    std::unique_ptr<SLRandomTaskManager> mRandomTaskManager;
     std::unique_ptr<SLBaseManager> mBaseManager;
     std::unique_ptr<SLZoneManager> mZoneManager;
     std::unique_ptr<SLFishManager> mFishManager;

@@ -5,6 +5,7 @@
 #include "SLStrategMap.h"
 
 #include "SLMainAI.h"
+#include "SLRandomTaskManager.h"
 #include "SLPlayer.h"
 #include "SLWeatherManager.h"
 
@@ -103,6 +104,13 @@ void StrategLevelModule::activate()
         std::make_unique<QMIndicatorManager>(mSceneManager, "", INDICATOR_WIDTH, INDICATOR_HEIGHT, mIndicatorWorld.get());
     logInfo(ACTIVATE, "activate 4");
     const bool backFromBattle = mActivationMode == BACK_FROM_BATTLE;
+    if (!backFromBattle)
+    {
+        // The old register's functions are rebound by the new one; it goes
+        // first so that the global never points at a dead register.
+        mRandomTaskManager.reset();
+        mRandomTaskManager = std::make_unique<SLRandomTaskManager>();
+    }
     if (mActivationMode == FIRST_ACTIVATION)
         activateFirst();
     else if (backFromBattle)

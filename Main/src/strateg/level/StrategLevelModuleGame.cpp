@@ -14,6 +14,7 @@
 #include "SLDateTime.h"
 #include "SLFishManager.h"
 #include "SLMainAI.h"
+#include "SLRandomTaskManager.h"
 #include "SLMessageManager.h"
 #include "SLPersonManager.h"
 #include "SLRandom.h"
@@ -124,6 +125,12 @@ bool StrategLevelModule::createGame()
         mMainAI = std::make_unique<SLMainAI>();
         logCreated("SLMainAI");
     }
+    mMainAI->setTasksDailyStep([]() {
+        if (theSLRandomTaskManager != nullptr)
+            theSLRandomTaskManager->dailyUpdate();
+    });
+    if (mRandomTaskManager)
+        mRandomTaskManager->clearTasks();
     mGameCreated = true;
     if (mMap != nullptr)
         mMap->rescaleMapObjects();

@@ -13,6 +13,7 @@
 #include "SLDateTime.h"
 #include "SLFormationManager.h"
 #include "SLMainAI.h"
+#include "SLRandomTaskManager.h"
 #include "SLMessageManager.h"
 #include "SLOptionsGUI.h"
 #include "SLPersonManager.h"
@@ -122,8 +123,10 @@ ObjectAttributeRef StrategLevelModule::saveAll()
     writeChildValue<StringAttribute>(root, "CameraPos", Ogre::StringConverter::toString(mView.getPosition()));
     writeChildValue<StringAttribute>(root, "CameraOrient", Ogre::StringConverter::toString(mView.getOrientation()));
     SLOptionsGUI::save(root);
-    // The government tasks fill their section once the campaign has them.
-    getChildObject(root, "RandomTaskManager", true);
+    if (mRandomTaskManager)
+        mRandomTaskManager->save(getChildObject(root, "RandomTaskManager", true));
+    else
+        getChildObject(root, "RandomTaskManager", true);
     if (theSLWeatherManager != nullptr)
         theSLWeatherManager->save(root);
     if (theSLRandom != nullptr)
@@ -232,6 +235,8 @@ void StrategLevelModule::loadSections(const ObjectAttributeRef& tree)
     setSplashProgress(0.71f, false, false);
     noteSection(theSLMessageManager != nullptr && theSLMessageManager->load(tree), LOAD_ALL,
                 "Can't load SLMessageManager");
+    if (mRandomTaskManager)
+        mRandomTaskManager->load(objectChild(tree, "RandomTaskManager", false, LOAD_ALL));
     setSplashCaption(getText("IDS_AIInit"));
     setSplashProgress(0.72f, false, false);
     logInfo(LOAD_ALL, "loadAll _S(SLMainAI).init ()");

@@ -12,6 +12,7 @@
 #include "SLFishManager.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"
+#include "SLRandomTaskManager.h"
 #include "SLMessageManager.h"
 #include "SLMainScreen.h"
 #include "SLMapState.h"
@@ -198,8 +199,14 @@ void StrategLevelModule::pauseRunningGame()
 
 void StrategLevelModule::showTaskInfo()
 {
-    // The government tasks' manager fills the list once the campaign has one.
-    showTaskInfo({});
+    std::vector<SLTaskInfoEntry> tasks;
+    if (mRandomTaskManager)
+        for (const std::string& name : mRandomTaskManager->getTaskNames())
+        {
+            const SLRandomTask& task = *mRandomTaskManager->findTask(name);
+            tasks.push_back({task.TaskDescMini, task.TaskDesc, StringW(), StringW(), task.TaskLen});
+        }
+    showTaskInfo(std::move(tasks));
 }
 
 void StrategLevelModule::showTaskInfo(std::vector<SLTaskInfoEntry> tasks)

@@ -199,6 +199,29 @@ public:
     virtual void hideOverlay(const std::string& name) { (void)name; }
     // The program's message box with the text alone; logged without a module.
     virtual void showMessageBox(const StringW& text);
+    // The message box with a picture (empty: the default one), a text colour
+    // and centred text or not, without button actions; logged without a
+    // module.
+    virtual void showPictureMessageBox(const StringW& text, const std::string& picture,
+                                       const Ogre::ColourValue& colour, bool centred)
+    {
+        (void)picture;
+        (void)colour;
+        (void)centred;
+        showMessageBox(text);
+    }
+    // Whether the message box is open, and text appended to its text area;
+    // no box without a module.
+    virtual bool isMessageBoxOpen() const { return false; }
+    virtual void appendToMessageBox(const StringW& text) { (void)text; }
+    // Lights a main-screen element for the milliseconds given (or puts its
+    // light out); nothing without a module.
+    virtual void setElementLighting(const std::string& element, bool on, std::int32_t milliseconds)
+    {
+        (void)element;
+        (void)on;
+        (void)milliseconds;
+    }
 
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }

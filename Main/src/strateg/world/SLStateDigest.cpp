@@ -5,6 +5,7 @@
 #include "SLBaseManager.h"
 #include "SLFormationManager.h"
 #include "SLMainAI.h"
+#include "SLRandomTaskManager.h"
 #include "SLUnitManager.h"
 #include "SLZoneManager.h"
 
@@ -18,6 +19,7 @@ SLStateSources SLStateSources::current()
     sources.formations = theSLFormationManager;
     sources.zones = theSLZoneManager;
     sources.bases = theSLBaseManager;
+    sources.tasks = theSLRandomTaskManager;
     return sources;
 }
 
@@ -35,6 +37,8 @@ std::string SLStateDigest::stateText(const SLStateSources& sources)
         sources.zones->save(root);
     if (sources.bases != nullptr)
         sources.bases->save(root);
+    if (sources.tasks != nullptr)
+        sources.tasks->save(getChildObject(root, "RandomTaskManager", true));
     return QMCC::saveTreeToText(AttributeRef(root));
 }
 

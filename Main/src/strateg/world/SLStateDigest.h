@@ -5,7 +5,8 @@
 // keeping their trees.  It covers what the managers write to a campaign
 // save: the loop's minute count and the players, every unit (fuel, health,
 // hold), every formation (position, course, orders, route, units), the zones
-// and every base (stores, builder, cargo orders, docks, men).  Each manager
+// and every base (stores, builder, cargo orders, docks, men), and the
+// government tasks.  Each manager
 // writes its records in id order, so equal states give equal digests.
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class SLUnitManager;
 class SLFormationManager;
 class SLZoneManager;
 class SLBaseManager;
+class SLRandomTaskManager;
 
 struct SLStateSources
 {
@@ -24,6 +26,7 @@ struct SLStateSources
     const SLFormationManager* formations = nullptr;
     const SLZoneManager* zones = nullptr;
     const SLBaseManager* bases = nullptr;
+    const SLRandomTaskManager* tasks = nullptr;
 
     // The campaign's managers as they stand (missing ones are null).
     static SLStateSources current();

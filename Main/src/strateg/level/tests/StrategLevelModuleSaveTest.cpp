@@ -11,6 +11,7 @@
 #include "SLMainAI.h"
 #include "SLMinuteLoop.h"
 #include "SLRandom.h"
+#include "SLRandomTaskManager.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "TreeValues.h"
@@ -230,6 +231,34 @@ TEST(StrategLevelModuleSave, aLoadedCampaignDrawsTheSameNumbersAsTheSavedOneAfte
     EXPECT_EQ(unsaved.strategic, loaded.strategic);
     EXPECT_EQ(unsaved.tablePosition, loaded.tablePosition);
     EXPECT_EQ(unsaved.table, loaded.table);
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleSave, theGovernmentTasksAreCountedDownDailySavedAndLoaded)
+{
+    SAVED_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    ASSERT_EQ(0, context.doString("task_days = '' function daily_task (t) "
+                                  "task_days = task_days .. ' ' .. sl_rt_get_task_last_time (t) end "
+                                  "task_name = sl_rt_registry_task ('daily_task', '', '')"));
+    const std::string name = context.getGlobal("task_name").getString();
+    stepMinutes(24 * 60);
+    EXPECT_EQ(" -1", context.getGlobal("task_days").getString());
+
+    const ObjectAttributeRef saved = campaign.saveAll();
+    EXPECT_EQ(name, readChildValue<StringAttribute>(
+                        ObjectAttributeRef(saved->findByPath(AttributePath("RandomTaskManager.Tasks.Task0"))),
+                        "TaskName", std::string(), false, "test"));
+    ASSERT_EQ(0, context.doString("sl_rt_remove_task (task_name)"));
+    campaign.loadAll(saved);
+    ASSERT_NE(nullptr, theSLRandomTaskManager);
+    const SLRandomTask* task = theSLRandomTaskManager->findTask(name);
+    ASSERT_NE(nullptr, task);
+    EXPECT_EQ(-1, task->TaskLen);
+    const AttributePath section("RandomTaskManager");
+    EXPECT_EQ(QMCC::saveTreeToText(saved->findByPath(section)),
+              QMCC::saveTreeToText(campaign.saveAll()->findByPath(section)));
     game.deactivate();
 }
 

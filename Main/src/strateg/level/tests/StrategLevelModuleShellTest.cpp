@@ -13,6 +13,7 @@
 #include "SLMapState.h"
 #include "SLPlayer.h"
 #include "SLPopupMenu.h"
+#include "SLRandomTaskManager.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 
@@ -456,6 +457,57 @@ TEST(StrategLevelModuleShell, theTaskPanelKeepsItsListsOnOneRowAndShowsTheChosen
     EXPECT_EQ(0, times->getSelectIndex());
     EXPECT_EQ(u"Keep the island\n+100\n-50", captionOf("TaskInfo_Detailed"));
     hideModalOverlays();
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleShell, theTaskPanelListsTheGovernmentTasksWithTheirDays)
+{
+    STAGED_GAME(game);
+    game.activate();
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    ASSERT_EQ(0, context.doString("function idle (t) end first_task = sl_rt_registry_task ('idle', '', '') "
+                                  "second_task = sl_rt_registry_task ('idle', '', '')"));
+    const std::vector<std::pair<const char*, SLTaskInfoEntry>> texts = {
+        {"first_task", {u"Build a radar", u"Build a radar on Midway", {}, {}, 9}},
+        {"second_task", {u"Sink a carrier", u"Find and sink", {}, {}, -2}},
+    };
+    for (const auto& [global, entry] : texts)
+    {
+        SLRandomTask* task = theSLRandomTaskManager->findTask(context.getGlobal(global).getString());
+        ASSERT_NE(nullptr, task);
+        task->TaskDescMini = entry.title;
+        task->TaskDesc = entry.description;
+        task->TaskLen = entry.daysLeft;
+    }
+    game.campaign->showTaskInfo();
+    QM::CListBoxGuiElementNew* tasks = findTaskList(TASK_INFO_TASKS);
+    QM::CListBoxGuiElementNew* times = findTaskList(TASK_INFO_TIMES);
+    ASSERT_EQ(2, tasks->getItemCount());
+    EXPECT_EQ(u"1. Build a radar", tasks->getItem(0));
+    EXPECT_EQ(u"2. Sink a carrier", tasks->getItem(1));
+    EXPECT_EQ(u"9 days", times->getItem(0));
+    EXPECT_EQ(u"-2 days", times->getItem(1));
+    EXPECT_EQ(0u, captionOf("TaskInfo_Detailed").rfind(u"Build a radar on Midway", 0));
+    hideModalOverlays();
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleShell, aNewGovernmentTaskShowsItsBoxAndLightsTheTaskButton)
+{
+    STAGED_GAME(game);
+    game.activate();
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    ASSERT_FALSE(msgBoxShown());
+    ASSERT_EQ(0, context.doString("function idle (t) end announced = sl_rt_add_task_desc ("
+                                  "sl_rt_registry_task ('idle', '', ''), 6, 'IDS_MSG_OnDeadlyLandingOnBase')"));
+    EXPECT_TRUE(context.getGlobal("announced").getBoolean());
+    EXPECT_TRUE(msgBoxShown());
+    const OgreExt::GuiElement* button = OgreExt::GuiElement::from(findOverlayElement("sl_main_task_btn"));
+    ASSERT_NE(nullptr, button);
+    EXPECT_TRUE(button->isLighting());
+    EXPECT_EQ(500u, button->getLightingPeriod());
+    EXPECT_TRUE(game.campaign->paused());
+    hideMessageBox();
     game.deactivate();
 }
 
