@@ -4,7 +4,10 @@
 #include "StagedGame.h"
 #include "TLSceneChecks.h"
 
+#include "Attribute.h"
 #include "CWaterCoastManager.h"
+#include "ObjectAttribute.h"
+#include "QuillmarApplication.h"
 #include "CoastWave.h"
 #include "TLSimpleRenderable.h"
 #include "TLTerrainManager.h"
@@ -29,6 +32,10 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(game.ready()) << game.installation.log();
+        // The sample configuration is the optimal preset, which leaves the
+        // coast line off; a player switches it on in the options.
+        const ObjectAttributeRef config(game.application->getConfig());
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowCoast", true)->setValue(true);
         game.level->setMapToLoad("sample_isle");
         game.level->setMissionToLoad("res://sample_mission.mis");
         game.activate();
