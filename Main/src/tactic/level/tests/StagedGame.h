@@ -15,8 +15,10 @@
 
 #include "OgreExt/Clock.h"
 
+#include <OgreControllerManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
+#include <OgreSceneManager.h>
 
 #include <cstdint>
 #include <exception>
@@ -80,6 +82,28 @@ public:
     {
         mTicks += frameMs;
         return application->getRoot()->renderOneFrame(float(frameMs) / 1000.0f);
+    }
+
+    // The same frame without drawing it, for runs that only compare states:
+    // the software renderer is most of a drawn frame's time on a virtual
+    // display.  The battle steps in the engine's frame-start event; the
+    // scene graph is brought up to date as drawing would, since units read
+    // the derived places of their mounted parts from it.
+    bool step()
+    {
+        mTicks += frameMs;
+        Ogre::FrameEvent event;
+        event.timeSinceLastFrame = event.timeSinceLastEvent = float(frameMs) / 1000.0f;
+        Ogre::Root& root = *application->getRoot();
+        if (!root._fireFrameStarted(event))
+            return false;
+        if (Ogre::SceneManager* scene = level->getSceneManager())
+        {
+            Ogre::ControllerManager::getSingleton().updateAllControllers();
+            scene->_applySceneAnimations();
+            scene->_updateSceneGraph(level->getCamera());
+        }
+        return root._fireFrameRenderingQueued(event) && root._fireFrameEnded(event);
     }
 
     Ogre::RenderWindow& window() const { return *application->getWindow(); }

@@ -1,8 +1,9 @@
 // The sample battle that fights by itself: two sides of ships and aircraft
 // off the sample island, started as the main menu starts a mission, given
 // no order and left to their own logic at changing game speeds.  One run is
-// watched step by step; a second with the same seed must pass through the
-// same states, and a third from another seed must not.
+// watched and drawn step by step; a second with the same seed, stepped
+// without drawing, must pass through the same states, and a third from
+// another seed must not.
 
 #include "TLSampleFightSupport.h"
 
@@ -283,11 +284,20 @@ void takePicture(StagedGame& game, BattleRun& run)
     run.pictureBytes = fs::file_size(run.picture);
 }
 
-// The battle from `seed` for `lastStep` steps, as a player starts it from
-// the main menu; the digest after every 100th step.  Only the watched run
-// takes the picture, which moves the camera, and the watch.
-BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
+// How a run goes: watched (the watch and the picture, which moves the
+// camera) and drawn.  A run that is not drawn steps the same battle without
+// the renderer, so a drawn and an undrawn run from one seed must agree too.
+struct Way
 {
+    bool watched;
+    bool drawn;
+};
+
+// The battle from `seed` for `lastStep` steps, as a player starts it from
+// the main menu; the digest after every 100th step.
+BattleRun play(std::uint32_t seed, std::int32_t lastStep, Way way)
+{
+    const bool watched = way.watched;
     BattleRun run;
     SampleBattleRun battle(seed);
     if (!battle.started())
@@ -304,7 +314,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
         const std::size_t wanted = static_cast<std::size_t>(step / SPEED_EVERY) % std::size(SPEEDS);
         if (wanted != speed)
             game.level->setGameSpeed(SPEEDS[speed = wanted]);
-        if (!game.frame())
+        if (!(way.drawn ? game.frame() : game.step()))
         {
             ADD_FAILURE() << "the loop ended at step " << step;
             break;
@@ -335,7 +345,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, bool watched)
 // reads it.
 const BattleRun& watchedRun()
 {
-    static const BattleRun run = play(SEED, FIGHT_LAST_STEP, true);
+    static const BattleRun run = play(SEED, FIGHT_LAST_STEP, Way{true, true});
     return run;
 }
 
@@ -397,12 +407,12 @@ TEST(TacticLevelSampleFight, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherS
     SKIP_WITHOUT_DISPLAY();
     const BattleRun& first = watchedRun();
     const auto ballast = scatterHeap();
-    const BattleRun second = play(SEED, FIGHT_LAST_STEP, true);
+    const BattleRun second = play(SEED, FIGHT_LAST_STEP, Way{true, false});
     expectCleanEnd(second.end);
     ASSERT_EQ(static_cast<std::size_t>(FIGHT_LAST_STEP / SampleBattleRun::DIGEST_EVERY), first.digests.size());
     expectEqualDigests(first.digests, second.digests);
 
-    const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, false);
+    const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, Way{false, false});
     expectCleanEnd(other.end);
     expectSplitByTheEnd(first.digests, other.digests);
 }

@@ -404,8 +404,9 @@ private:
 };
 
 // The battle from `seed` with the three orders, for up to `lastStep` steps
-// or until a side has no ship left; the digest after every 100th step.
-OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
+// or until a side has no ship left; the digest after every 100th step.  A
+// run that is not drawn steps the same battle without the renderer.
+OrdersRun play(std::uint32_t seed, std::int32_t lastStep, bool drawn)
 {
     OrdersRun run;
     SampleBattleRun battle(seed);
@@ -421,7 +422,7 @@ OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
     for (std::int32_t frame = 1; game.level->getOnFrameStartedCount() < lastStep; ++frame)
     {
         orders.beforeFrame(frame, game.level->getOnFrameStartedCount());
-        if (::testing::Test::HasFatalFailure() || !game.frame())
+        if (::testing::Test::HasFatalFailure() || !(drawn ? game.frame() : game.step()))
         {
             ADD_FAILURE() << "the run ended at step " << game.level->getOnFrameStartedCount();
             break;
@@ -439,7 +440,7 @@ OrdersRun play(std::uint32_t seed, std::int32_t lastStep)
 
 const OrdersRun& watchedRun()
 {
-    static const OrdersRun run = play(SEED, ORDERS_LAST_STEP);
+    static const OrdersRun run = play(SEED, ORDERS_LAST_STEP, true);
     return run;
 }
 
@@ -540,12 +541,12 @@ TEST(TacticLevelSampleOrders, twoRunsWithTheSameOrdersAgreeAndAnotherSeedSplitsE
     SKIP_WITHOUT_DISPLAY();
     const OrdersRun& first = watchedRun();
     const auto ballast = scatterHeap();
-    const OrdersRun second = play(SEED, ORDERS_LAST_STEP);
+    const OrdersRun second = play(SEED, ORDERS_LAST_STEP, false);
     expectCleanEnd(second.end);
     ASSERT_FALSE(first.digests.empty());
     expectEqualDigests(first.digests, second.digests);
 
-    const OrdersRun other = play(OTHER_SEED, OTHER_SEED_STEPS);
+    const OrdersRun other = play(OTHER_SEED, OTHER_SEED_STEPS, false);
     expectCleanEnd(other.end);
     expectSplitByTheEnd(first.digests, other.digests);
 }
