@@ -28,11 +28,14 @@ usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 build_all() {
     local generator=()
     [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
-    # CI replays the corpora only: line tables are enough for a report's stack.
-    local lineinfo=OFF
-    [ "${CI:-}" = "true" ] && lineinfo=ON
+    # CI replays the corpora only: line tables are enough for a report's stack,
+    # and unoptimised code compiles in 40 % of the time, which the few
+    # hundred inputs of a replay do not win back.  Fuzzing wants speed.
+    local lineinfo=OFF optimise=-O2
+    [ "${CI:-}" = "true" ] && lineinfo=ON && optimise=-O0
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DQM_FUZZ=ON -DQM_BUILD_TESTS=OFF \
-        -DQM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_LINE_INFO_ONLY=$lineinfo
+        -DQM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_LINE_INFO_ONLY=$lineinfo \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise -g -DNDEBUG"
     cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" --target qm_fuzz_all
 }
 
