@@ -2,6 +2,7 @@
 
 #include "CloseRequest.h"
 #include "GuiElementUtil.h"
+#include "LoadingScreen.h"
 #include "Log.h"
 #include "OverlayAccess.h"
 #include "QMCC.h"
@@ -17,10 +18,52 @@
 #include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
+#include <OgreViewport.h>
+
+#include <vector>
 
 namespace
 {
 std::string gRenderWindowName;
+
+// While the loading screen covers the window, its opaque picture hides the
+// scene: the loading frames then draw the overlays alone.  The scene is most
+// of a frame's cost, and loading a battle draws a couple of hundred frames.
+class SceneSkippedUnderLoadingScreen
+{
+public:
+    explicit SceneSkippedUnderLoadingScreen(Ogre::RenderTarget& target)
+    {
+        if (!isSplashScreenVisible())
+            return;
+        for (unsigned short i = 0; i < target.getNumViewports(); ++i)
+        {
+            Ogre::Viewport* viewport = target.getViewport(i);
+            mSaved.push_back({viewport, viewport->getVisibilityMask(), viewport->getSkiesEnabled()});
+            viewport->setVisibilityMask(0);
+            viewport->setSkiesEnabled(false);
+        }
+    }
+    ~SceneSkippedUnderLoadingScreen()
+    {
+        for (const Saved& saved : mSaved)
+        {
+            saved.viewport->setVisibilityMask(saved.mask);
+            saved.viewport->setSkiesEnabled(saved.skies);
+        }
+    }
+    SceneSkippedUnderLoadingScreen(const SceneSkippedUnderLoadingScreen&) = delete;
+    SceneSkippedUnderLoadingScreen& operator=(const SceneSkippedUnderLoadingScreen&) = delete;
+
+private:
+    struct Saved
+    {
+        Ogre::Viewport* viewport;
+        Ogre::uint32 mask;
+        bool skies;
+    };
+    std::vector<Saved> mSaved;
+};
 }
 
 void CProgressBar::setRenderWindowName(const std::string& name)
@@ -128,6 +171,7 @@ void CProgressBar::updateProgress(float value, bool add, bool fullWidth)
     Ogre::RenderWindow* window = findRenderWindow();
     if (!window)
         QM_THROW(7, "Cannot find render window!!!", "CProgressBar::updateProgress");
+    const SceneSkippedUnderLoadingScreen covered(*window);
     window->update();
 }
 

@@ -7,12 +7,17 @@
 
 #include <OgreExt/GuiElement.h>
 #include <OgreExt/GuiManager.h>
+#include <OgreCamera.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayManager.h>
+#include <OgreRenderTarget.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -137,4 +142,49 @@ TEST_F(LoadingScreenTest, textWithoutTacticalTextsOrInCacheModeNamesNoHintOrTheM
         EXPECT_EQ(c.text, splashText());
         hideSplashScreen();
     }
+}
+
+// What each frame's viewport was asked to draw of the scene.
+struct ViewportWatch : Ogre::RenderTargetListener
+{
+    std::vector<Ogre::uint32> masks;
+    std::vector<bool> skies;
+    void preViewportUpdate(const Ogre::RenderTargetViewportEvent& event) override
+    {
+        masks.push_back(event.source->getVisibilityMask());
+        skies.push_back(event.source->getSkiesEnabled());
+    }
+};
+
+// The loading screen's picture covers the whole window, so the frames drawn
+// under it leave out the scene, which would cost most of each one, and the
+// window's viewports come back as they were.
+TEST_F(LoadingScreenTest, framesUnderTheLoadingScreenLeaveOutTheSceneItCovers)
+{
+    Ogre::Viewport* viewport = window.camera()->getViewport();
+    viewport->setVisibilityMask(0x5u);
+    Ogre::RenderTarget& target = *viewport->getTarget();
+    ViewportWatch watch;
+    target.addListener(&watch);
+
+    showSplashScreen("Test/Splash", "Picture.tga");
+    setSplashProgress(0.5f, false, false);
+    EXPECT_EQ(0x5u, viewport->getVisibilityMask());
+    EXPECT_TRUE(viewport->getSkiesEnabled());
+    window.grab();
+    EXPECT_TRUE(window.pixelIs(100, 100, Ogre::ColourValue::Blue)) << "the picture";
+    hideSplashScreen();
+    target.update();
+    target.removeListener(&watch);
+
+    // The show, the progress and the hide drew their frames under the
+    // screen; the last frame is the window's own again.
+    ASSERT_GE(watch.masks.size(), 4u);
+    for (std::size_t i = 0; i + 1 < watch.masks.size(); ++i)
+    {
+        EXPECT_EQ(0u, watch.masks[i]) << "frame " << i;
+        EXPECT_FALSE(watch.skies[i]) << "frame " << i;
+    }
+    EXPECT_EQ(0x5u, watch.masks.back());
+    EXPECT_TRUE(watch.skies.back());
 }
