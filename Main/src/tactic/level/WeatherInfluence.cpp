@@ -64,7 +64,8 @@ bool WeatherInfluence::serialize(const ObjectAttributeRef& section, bool loading
     bindFloat(section, "AirCoefVisibility", airCoefVisibility, loading);
     bindFloat(section, "ShipCoefVisibility", shipCoefVisibility, loading);
     const bool present = static_cast<bool>(section->getChild("InfoWeather"));
-    if (const SharedRef<WideStringAttribute> text = getChildAttribute<WideStringAttribute>(section, "InfoWeather", true))
+    const SharedRef<WideStringAttribute> text = getChildAttribute<WideStringAttribute>(section, "InfoWeather", true);
+    if (text)
         text->bind(infoWeather, loading && present);
     return true;
 }

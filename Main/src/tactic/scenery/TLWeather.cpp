@@ -152,7 +152,8 @@ void TLWeather::setRain(bool on, const std::string& skyMaterial)
     if (on && mRainSystem == nullptr)
     {
         host->hideSun();
-        mRainSystem = OgreExt::ParticleSystems::createSystem("Rain_" + QMCC::makeUniqueNumberedName(), WEATHER_RAIN_TEMPLATE);
+        const std::string name = "Rain_" + QMCC::makeUniqueNumberedName();
+        mRainSystem = OgreExt::ParticleSystems::createSystem(name, WEATHER_RAIN_TEMPLATE);
         if (mRainSystem == nullptr)
             return;
         for (unsigned short i = 0; i < mRainSystem->getNumEmitters(); ++i)
@@ -291,7 +292,8 @@ void TLWeather::updateThunder()
     if (stem.empty() || count <= 0)
         return;
     const std::string name = stem + std::to_string(std::rand() % count);
-    TLUnitHost::get()->playSound(name, false, WEATHER_SOUND_PRIORITY, weatherViewFactor() * weatherAttenuation("Thunder"));
+    const float volume = weatherViewFactor() * weatherAttenuation("Thunder");
+    TLUnitHost::get()->playSound(name, false, WEATHER_SOUND_PRIORITY, volume);
 }
 
 void TLWeather::updateSurface(const Ogre::Vector3& position)

@@ -225,7 +225,8 @@ TEST(TacticLevelSampleSky, rainFallsBeforeTheCameraWhereverItGoesUnderNearClouds
         EXPECT_EQ(c.rain, game.level->getWeather()->getRainSystem() != nullptr);
         const std::string name = c.rain ? "rain" : "clear";
         const int here = rainBefore(game, EAST_SEA, (name + ".png").c_str());
-        const int there = rainBefore(game, EAST_SEA + Ogre::Vector3(2000.0f, 0.0f, 0.0f), (name + "_moved.png").c_str());
+        const Ogre::Vector3 moved = EAST_SEA + Ogre::Vector3(2000.0f, 0.0f, 0.0f);
+        const int there = rainBefore(game, moved, (name + "_moved.png").c_str());
         if (c.rain)
         {
             EXPECT_GE(here, 3);

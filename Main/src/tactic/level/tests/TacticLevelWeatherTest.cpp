@@ -1,5 +1,6 @@
 #include "TacticLevelModule.h"
 
+#include "MessageBox.h"
 #include "QMCC.h"
 #include "SLLevelHost.h"
 #include "TLEnvironmentTestSupport.h"
@@ -8,6 +9,9 @@
 #include "TLWeather.h"
 #include "TreeValues.h"
 #include "WeatherInfluence.h"
+
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +235,24 @@ TEST_F(TacticLevelWeatherTest, unitsMoveAsTheRecordSays)
     fighter.setLinSpeed(100.0f, "test");
     EXPECT_FLOAT_EQ(60.0f, fighter.getScaledLinSpeed());
     TLUnitHost::install(nullptr);
+}
+
+TEST_F(TacticLevelWeatherTest, theMessageBoxShowsTheReportOnlyWhenAsked)
+{
+    GuiTestWindow::parse("MsgBox\n{\n zorder 500\n container Panel(MsgBox/Frame)\n {\n"
+                         "  element TextArea(MsgBox/MultiString) { }\n  element Panel(MsgBox/Picture) { }\n"
+                         "  container Panel(MsgBox/BackPanel)\n  {\n   element Button(MsgBox/OK) { }\n"
+                         "   element Button(MsgBox/Yes) { }\n   element Button(MsgBox/No) { }\n"
+                         "   element TextArea(MsgBox/Note) { }\n  }\n }\n}\n",
+                         "weather_msgbox.overlay");
+    module().setWeather(25, 15, false, false, -1);
+    EXPECT_FALSE(msgBoxShown());
+    module().setWeather(0, 0, true, false, -1);
+    ASSERT_TRUE(msgBoxShown());
+    EXPECT_EQ(expectedReport(StringW(), 10, 10),
+              OgreExt::GuiManager::getSingleton().getGuiElement("MsgBox/MultiString")->getCaptionW());
+    hideMessageBox();
+    // Without distances there is nothing to report.
+    module().setWeather(-1, -1, true, false, -1);
+    EXPECT_FALSE(msgBoxShown());
 }
