@@ -7,11 +7,16 @@
 #include "TLModuleServices.h"
 #include "TLPlaneUnitData.h"
 #include "TLWeather.h"
+#include "TacticLevelModuleNetworkInfo.h"
 #include "TreeValues.h"
 #include "WeatherInfluence.h"
 
+#include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/ParticleSystems.h"
+
+#include <OgreParticleSystemManager.h>
 
 #include <gtest/gtest.h>
 
@@ -255,4 +260,62 @@ TEST_F(TacticLevelWeatherTest, theMessageBoxShowsTheReportOnlyWhenAsked)
     // Without distances there is nothing to report.
     module().setWeather(-1, -1, true, false, -1);
     EXPECT_FALSE(msgBoxShown());
+}
+
+namespace
+{
+const char* const RAIN_FOR_TESTS = "particle_system Rain\n{\n    material BaseWhiteNoLighting\n    quota 10\n"
+                                   "    emitter Box\n    {\n        emission_rate 10\n    }\n}\n";
+
+// The record a machine holds after it took the host's weather index.
+WeatherInfluence recordForIndex(TacticLevelModule& level, int weatherIndex)
+{
+    NetGameDescription description;
+    description.setGameType(NGT_PLANNER);
+    description.setTimeOfDayIndex(0);
+    description.setWeatherIndex(weatherIndex);
+    TacticLevelModuleNetworkInfo info;
+    info.setGameDescription(description);
+    level.setNetworkInfo(info);
+    OgreExt::ScopedSilentMode quiet;
+    level.initFromNetworkInfo();
+    return level.getWeatherInfluence();
+}
+}
+
+// Peers compare what the record steers: a machine that cannot show the rain
+// must hold the record of one that can.
+TEST_F(TacticLevelWeatherTest, everyMachineHoldsTheSameRecordForANetworkWeatherWhetherItShowsRainOrNot)
+{
+    TacticLevelModule& level = module();
+    TLUnitHost::install(&level);
+    OgreExt::ParticleSystems::setSceneManager(level.getSceneManager());
+    for (int index = 0; index < 4; ++index)
+    {
+        SCOPED_TRACE(index);
+        Ogre::ParticleSystemManager& particles = Ogre::ParticleSystemManager::getSingleton();
+        if (particles.getTemplate("Rain") == nullptr)
+        {
+            Ogre::DataStreamPtr script(new Ogre::MemoryDataStream(const_cast<char*>(RAIN_FOR_TESTS),
+                                                                  std::strlen(RAIN_FOR_TESTS)));
+            particles.parseScript(script, Ogre::RGN_DEFAULT);
+        }
+        weather = std::make_unique<TLWeather>();
+        const WeatherInfluence showing = recordForIndex(level, index);
+        const bool rains = 21.0f - 6.5f * float(index) < WeatherStrength::CLOUD_DISTANCE_LIMIT;
+        EXPECT_EQ(rains, weather->getRainSystem() != nullptr);
+        weather.reset();
+        particles.removeTemplate("Rain");
+        weather = std::make_unique<TLWeather>();
+        const WeatherInfluence blind = recordForIndex(level, index);
+        EXPECT_EQ(nullptr, weather->getRainSystem());
+        weather.reset();
+        expectSame(showing, blind);
+        WeatherInfluence fromDistances;
+        fromDistances.compute(51.0f - 16.5f * float(index), 21.0f - 6.5f * float(index), rains);
+        EXPECT_TRUE(sameBits(fromDistances.shipCoefAccuracy, blind.shipCoefAccuracy));
+        EXPECT_TRUE(sameBits(fromDistances.airCoefVelocity, blind.airCoefVelocity));
+    }
+    OgreExt::ParticleSystems::setSceneManager(nullptr);
+    TLUnitHost::install(nullptr);
 }
