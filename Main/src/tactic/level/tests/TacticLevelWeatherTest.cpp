@@ -6,6 +6,8 @@
 #include "TLEnvironmentTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLPlaneUnitData.h"
+#include "TLSynchroString.h"
+#include "TLUnit.h"
 #include "TLWeather.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TreeValues.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -232,13 +235,25 @@ TEST_F(TacticLevelWeatherTest, theReportNamesTheOceanOrTheBaseOfTheBattle)
     EXPECT_EQ(expectedReport(StringW(), 2, 5), record().infoWeather);
 }
 
-TEST_F(TacticLevelWeatherTest, unitsMoveAsTheRecordSays)
+TEST_F(TacticLevelWeatherTest, unitsMoveAsTheRecordSaysAndPeersCompareIt)
 {
-    module().setWeather(25, 15, false, false, -1);
     TLUnitHost::install(&module());
-    TLPlaneUnitData fighter;
-    fighter.setLinSpeed(100.0f, "test");
-    EXPECT_FLOAT_EQ(60.0f, fighter.getScaledLinSpeed());
+    SharedRef<TLUnit> fighter(
+        new TLUnit("Fighter", makeObjectAttribute("Fighter_t"), module().getSceneManager()->getRootSceneNode()));
+    fighter->Flags |= TLUnit::UF_IS_PLANE;
+    fighter->PlaneData = new TLPlaneUnitData();
+    fighter->PlaneData->setLinSpeed(100.0f, "test");
+    const std::vector<TLUnit*> units{fighter.get()};
+    TLSynchroState state;
+    state.units = &units;
+    const auto synchro = [&state] { return TLSynchroString::build("Weather", state) + " "; };
+    EXPECT_NE(std::string::npos, synchro().find(" LSp = 100 ")) << synchro();
+    module().setWeather(25, 15, false, false, -1);
+    EXPECT_FLOAT_EQ(60.0f, fighter->PlaneData->getScaledLinSpeed());
+    EXPECT_NE(std::string::npos, synchro().find(" LSp = 60 ")) << synchro();
+    // What a ship's speed is multiplied by in this weather.
+    EXPECT_FLOAT_EQ(0.65f, TLUnitHost::get()->getShipSpeedWeatherFactor());
+    fighter = SharedRef<TLUnit>();
     TLUnitHost::install(nullptr);
 }
 
