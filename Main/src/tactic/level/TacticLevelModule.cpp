@@ -40,6 +40,7 @@
 #include "OgreExt/RenderStatistics.h"
 #include "OgreExt/SceneTypes.h"
 #include "OgreExt/WideText.h"
+#include "TLWeather.h"
 
 #include <OgreCamera.h>
 #include <OgreOverlayContainer.h>
@@ -226,8 +227,18 @@ bool TacticLevelModule::setSoundPosition(std::int32_t buffer, float x, float y, 
 
 void TacticLevelModule::stopSound(std::int32_t buffer)
 {
-    if (MediaCenter* media = mShell->getMediaCenter())
-        media->stopSound(buffer);
+    // The media layer throws for a buffer outside its pool; the units and the
+    // weather hand over only what a play returned, but a sound that ended
+    // may have left its slot since.
+    MediaCenter* media = mShell->getMediaCenter();
+    if (media != nullptr && media->getSoundBuffer(buffer) != nullptr)
+        media->stopAndReleaseSound(buffer, true, 0);
+}
+
+std::int32_t TacticLevelModule::playSound(const std::string& name, bool looped, std::uint16_t priority, float volume)
+{
+    MediaCenter* media = mShell->getMediaCenter();
+    return media != nullptr ? media->playSound(name, looped, priority, volume) : -1;
 }
 
 std::int32_t TacticLevelModule::playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,

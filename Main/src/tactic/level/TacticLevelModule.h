@@ -14,6 +14,7 @@
 #include "TLUnitHost.h"
 #include "TextConvert.h"
 #include "TextTable.h"
+#include "WeatherInfluence.h"
 
 #include "OgreExt/KeyListener.h"
 #include "OgreExt/ScreenProjection.h"
@@ -69,6 +70,7 @@ class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
 class TLExplosionManager;
+class TLWeather;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
@@ -193,12 +195,24 @@ public:
     bool isBattlePaused() const override { return mPaused; }
     bool isBombPathEnabled() const override { return mBombPathSfxEnabled; }
     float getTerrainHeight(float x, float z) const override;
-    // The battle's weather as its logic reads it; calm until weather sets it.
-    float getShipSpeedWeatherFactor() const override { return mShipSpeedWeatherFactor; }
-    float getWaveWeatherFactor() const override { return mWaveWeatherFactor; }
-    float getAircraftSpeedWeatherFactor() const override { return mAircraftSpeedWeatherFactor; }
+    // The battle's weather as its logic reads it: the weather record's,
+    // calm until the weather sets it.
+    float getShipSpeedWeatherFactor() const override { return mWeatherInfluence.shipCoefVelocity; }
+    float getWaveWeatherFactor() const override { return mWeatherInfluence.shipCoefAngles; }
+    float getAircraftSpeedWeatherFactor() const override { return mWeatherInfluence.airCoefVelocity; }
+    float getWeatherFireFactor() const override { return mWeatherInfluence.shipCoefAccuracy; }
+    const WeatherInfluence& getWeatherInfluence() const { return mWeatherInfluence; }
+    // The battle save's "WeatherInfluence" section; a loaded record is taken
+    // as saved, never computed again.
+    bool serializeWeatherInfluence(const ObjectAttributeRef& section, bool loading)
+    {
+        return mWeatherInfluence.serialize(section, loading);
+    }
+    // Null outside a battle.
+    TLWeather* getWeather() const { return mWeather.get(); }
     bool setSoundPosition(std::int32_t buffer, float x, float y, float z) override;
     void stopSound(std::int32_t buffer) override;
+    std::int32_t playSound(const std::string& name, bool looped, std::uint16_t priority, float volume) override;
     std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
                              float volume) override;
     bool setSoundFrequencyScale(std::int32_t buffer, float scale) override;
@@ -323,9 +337,10 @@ public:
     // Re-applies the graphics options to a running battle; true.
     bool applyOptions();
     bool applyGraphicsSettings() { return applyOptions(); }
-    void setSkyMaterial(const std::string& material);
-    void hideSun();
-    void showSun();
+    void setSkyMaterial(const std::string& material) override;
+    void hideSun() override;
+    void showSun() override;
+    bool isSunHidden() const { return mSunHidden; }
     void hideFlares();
     void showFlares();
     void destroySunAndFlares();
@@ -467,8 +482,8 @@ public:
     std::int32_t getComputerPlayersSwitch() const override { return mComputerPlayers; }
     void setComputerPlayersSwitch(std::int32_t value) { mComputerPlayers = value; }
     bool arePlayersEnemies(int a, int b) const override { return areEnemies(a, b); }
-    float getAircraftVisibilityFactor() const override { return mAircraftVisibilityFactor; }
-    float getShipVisibilityFactor() const override { return mShipVisibilityFactor; }
+    float getAircraftVisibilityFactor() const override { return mWeatherInfluence.airCoefVisibility; }
+    float getShipVisibilityFactor() const override { return mWeatherInfluence.shipCoefVisibility; }
     // Lends the script facade the battle's pause, speed and players.
     void installBattleFlow();
     // Replaces what the frame loop asks of the application; never null.
@@ -564,6 +579,10 @@ private:
     void installServerCommandChecks();
     void deleteNetworkInfo();
     void buildNetworkWeather();
+    // The weather record, rain, wind and report from the two distances
+    // (negative: not given), after the environment is chosen.
+    void applyWeather(float cycloneDist, float cloudsDist, bool showMessage);
+    StringW getWeatherPlace() const;
     void setMyPlayerFromClient();
     bool loadCooperativeMission(const std::string& missionFile);
     void logNetworkPlayers();
@@ -756,15 +775,10 @@ private:
     std::int32_t mFrameCounter = 4;
     bool mUpdateAI = false;
     std::int32_t mComputerPlayers = 1;
-    // How far units see in the battle's weather; clear until the weather
-    // sets them.
-    float mAircraftVisibilityFactor = 1.0f;
-    float mShipVisibilityFactor = 1.0f;
+    WeatherInfluence mWeatherInfluence;
+    std::unique_ptr<TLWeather> mWeather;
     CProgressBar* mLoadingProgress = nullptr;   // the battle's loading bar on "TL/Main", made by activation
     float mSunShininess = 1000.0f;
-    float mShipSpeedWeatherFactor = 1.0f;
-    float mWaveWeatherFactor = 1.0f;
-    float mAircraftSpeedWeatherFactor = 1.0f;
     float mSunShininessHC = 0.05f;
     bool mAdjustSunShininess = false;
     bool mSeaInitialised = false;
@@ -842,6 +856,8 @@ public:
     bool isNetworkPlay() const override { return hasNetClient(); }
     bool hasNetworkGameDescription() const override { return getNetworkInfo() != nullptr; }
     StringW getTacticalText(const std::string& key) const override;
+    // The campaign's main string table, through the campaign's host.
+    StringW getStrategicText(const std::string& key) const override;
     // TLScriptHost: scripts' units hang in the players' records too.
     TLPlayerAIData* getPlayerAIData(int player) override { return &getPlayerData(player); }
 
@@ -945,6 +961,8 @@ public:
     const TLMissionInfo& getMissionRecord() const { return mMissionInfo; }
     const StringW& getMissionDescription() const { return mMissionDescr; }
     const AttributeRef& getBattleInfo() const { return mBattleInfo; }
+    // The battle's common information, as a handed-over or loaded battle brings it.
+    void setBattleInfo(const AttributeRef& commonInfo) { mBattleInfo = commonInfo; }
     int getMyNation() const { return mMyNation; }
     void setMyNation(int nation) { mMyNation = nation; }
     bool getContPlayAfterWinMis() const { return mContPlayAfterWinMis; }

@@ -33,6 +33,7 @@
 #include "TLGravityUnitController.h"
 #include "TLNullUnitController.h"
 #include "TLTerrainManager.h"
+#include "TLWeather.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitControllerManager.h"
@@ -466,6 +467,7 @@ void TacticLevelModule::createBattleManagers()
     mMovementMenu = std::make_unique<TLMovementMenu>();
     mMovementMenu->setRanges(300, 400, 600, 0, 1000, 2000, 0, false, false, false);
     mMovementMenuHidden = true;
+    mWeather = std::make_unique<TLWeather>();
 }
 
 // The flight models in their registration order.  The rigid-body model
@@ -607,6 +609,7 @@ void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
 
 void TacticLevelModule::deactivate()
 {
+    mWeatherInfluence = WeatherInfluence();
     mNetworkLogging = getBoolValue(levelValue("NetworkLogging"), false);
     mSessionTerminated = 0;
     mPlayersChanged = false;
@@ -628,6 +631,7 @@ void TacticLevelModule::deactivate()
             media->stopAllSounds(false);
     });
     logInfo(DEACTIVATE, "3");
+    mWeather.reset();
     logInfo(DEACTIVATE, "4");
     if (KeyBinder* binder = keyBinder())
     {

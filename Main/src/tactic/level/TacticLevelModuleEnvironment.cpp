@@ -38,11 +38,12 @@ ObjectAttributeRef section(const ObjectAttributeRef& environment, const char* na
 }
 }
 
-void TacticLevelModule::setWeather(float /*cycloneDist*/, float cloudsDist, bool /*showMessage*/,
-                                   bool chooseEnvironment, std::int32_t timeOfDay)
+void TacticLevelModule::setWeather(float cycloneDist, float cloudsDist, bool showMessage, bool chooseEnvironment,
+                                   std::int32_t timeOfDay)
 {
     if (chooseEnvironment)
         createEnvironment(this->chooseEnvironment(cloudsDist, timeOfDay));
+    applyWeather(cycloneDist, cloudsDist, showMessage);
 }
 
 std::string TacticLevelModule::chooseEnvironment(float cloudsDist, std::int32_t timeOfDay) const

@@ -31,6 +31,7 @@
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitSelection.h"
+#include "TLWeather.h"
 
 #include <OgreCamera.h>
 #include <OgreControllerManager.h>
@@ -506,6 +507,8 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     if (theNetClient == nullptr)
         updateScriptTimeouts(event.timeSinceLastFrame);
     const int steps = runLogicSteps(event);
+    if (mWeather && mCamera != nullptr)
+        mWeather->update(*mCamera);
     if (mTerrainManager != nullptr)
         mTerrainManager->update();
     followCameraWithSky();

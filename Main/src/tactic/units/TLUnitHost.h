@@ -220,6 +220,19 @@ public:
         (void)name;
         (void)volume;
     }
+    // A sound without a place; its buffer, or -1 when none plays.
+    virtual std::int32_t playSound(const std::string& name, bool looped, std::uint16_t priority, float volume)
+    {
+        (void)name;
+        (void)looped;
+        (void)priority;
+        (void)volume;
+        return -1;
+    }
+    // The sky and sun as the weather changes them; nothing without a level.
+    virtual void setSkyMaterial(const std::string& material) { (void)material; }
+    virtual void hideSun() {}
+    virtual void showSun() {}
     // The editor's selection panel follows the local player's selection.
     virtual void onEditorSelectionChanged(bool selectionEmpty) { (void)selectionEmpty; }
 

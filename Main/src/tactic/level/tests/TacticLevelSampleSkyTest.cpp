@@ -7,6 +7,7 @@
 
 #include "ConfigValues.h"
 #include "TLTerrainManager.h"
+#include "TLWeather.h"
 #include "TreeValues.h"
 
 #include <OgreCamera.h>
@@ -150,4 +151,93 @@ TEST(TacticLevelSampleSky, withoutOcclusionQueriesTheIslandHidesTheFlares)
     }
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+namespace
+{
+// The rain's streaks as "weather.particle" colours them.
+const Ogre::ColourValue RAIN_STREAK(0.78f, 0.82f, 0.88f);
+
+// A battle handed over from the map at 14:00 with clouds at `cloudsDist`.
+ObjectAttributeRef battleUnderClouds(float cloudsDist)
+{
+    ObjectAttributeRef tree = makeObjectAttribute("BattleInfo");
+    ObjectAttributeRef common = getChildObject(tree, "CommonInfo", true);
+    writeChildValue<StringAttribute>(common, "Time", "14:00");
+    writeChildValue<FloatAttribute>(common, "CloudsDist", cloudsDist);
+    return tree;
+}
+
+// Streaks are thin: a probe is a small patch of the window, rainy when any
+// of its points shows the streaks' colour.
+bool rainAround(const Frame& frame, float x, float y)
+{
+    for (float dy = -0.04f; dy <= 0.04f; dy += 0.004f)
+        for (float dx = -0.04f; dx <= 0.04f; dx += 0.004f)
+            if (shows(frame.atScreen(x + dx, y + dy), RAIN_STREAK))
+                return true;
+    return false;
+}
+
+int rainyProbes(const Frame& frame)
+{
+    int rainy = 0;
+    for (float x : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f})
+        rainy += rainAround(frame, x, 0.5f) ? 1 : 0;
+    return rainy;
+}
+
+// Looks over the sea a little downwards from `eye`, so the dark water stands
+// behind the streaks, and lets the rain fall for a few frames.
+int rainBefore(StagedGame& game, const Ogre::Vector3& eye, const char* picture)
+{
+    look(*game.level->getCamera(), eye, eye + Ogre::Vector3(1000.0f, -250.0f, 0.0f));
+    for (int i = 0; i < 6; ++i)
+        game.frame();
+    const char* folder = std::getenv("QM_RAIN_PICTURES");
+    if (folder != nullptr)
+        game.window().writeContentsToFile(std::string(folder) + "/" + picture);
+    return rainyProbes(Frame(game.window()));
+}
+}
+
+TEST(TacticLevelSampleSky, rainFallsBeforeTheCameraWhereverItGoesUnderNearCloudsOnly)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const struct
+    {
+        float cloudsDist;
+        bool rain;
+    } cases[] = {{5.0f, true}, {30.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cloudsDist);
+        StagedGame game;
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.application->getInterModuleData() = battleUnderClouds(c.cloudsDist);
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        if (c.rain)
+        {
+            EXPECT_EQ("res://cloudy_foggy.env", game.level->getEnvName());
+        }
+        ASSERT_NE(nullptr, game.level->getWeather());
+        EXPECT_EQ(c.rain, game.level->getWeather()->getRainSystem() != nullptr);
+        const std::string name = c.rain ? "rain" : "clear";
+        const int here = rainBefore(game, EAST_SEA, (name + ".png").c_str());
+        const Ogre::Vector3 moved = EAST_SEA + Ogre::Vector3(2000.0f, 0.0f, 0.0f);
+        const int there = rainBefore(game, moved, (name + "_moved.png").c_str());
+        if (c.rain)
+        {
+            EXPECT_GE(here, 3);
+            EXPECT_GE(there, 3) << "the rain stayed behind";
+        }
+        else
+        {
+            EXPECT_EQ(0, here);
+            EXPECT_EQ(0, there);
+        }
+        game.deactivate();
+        EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+    }
 }

@@ -6,6 +6,7 @@
 #include "FakeSoundDevice.h"
 #include "MediaCenter.h"
 #include "TLLevelTestSupport.h"
+#include "TLWeather.h"
 #include "TestMedia.h"
 
 #include <gtest/gtest.h>
@@ -104,4 +105,26 @@ TEST_F(TacticLevelSoundStopTest, battleSoundsStopWithTheBattleEvenWhenTheDeviceF
         EXPECT_EQ(0u, module.getSceneManager()->getRootSceneNode()->numChildren());
         media->stopAllSounds(true);
     }
+}
+
+TEST_F(TacticLevelSoundStopTest, aStoppedSoundIsReleasedAtOnceEvenWhenItLoops)
+{
+    TacticLevelModule& module = env.make();
+    env.shell->media = media.get();
+    module.activate();
+    const std::int32_t looping = module.playSound("engine", true, 1, 1.0f);
+    ASSERT_GE(looping, 0);
+    const std::shared_ptr<FakeVoice> voice = sound->voices.back();
+    module.stopSound(looping);
+    EXPECT_FALSE(voice->playing);
+    EXPECT_EQ(nullptr, media->getSoundBuffer(looping));
+    // Buffers outside the pool, or gone already, are no fault.
+    for (std::int32_t buffer : {looping, std::int32_t(-1), std::int32_t(100000)})
+        EXPECT_NO_THROW(module.stopSound(buffer)) << buffer;
+    // The battle's weather lives as long as the battle.
+    ASSERT_NE(nullptr, module.getWeather());
+    EXPECT_EQ(module.getWeather(), theTLWeather);
+    module.deactivate();
+    EXPECT_EQ(nullptr, module.getWeather());
+    EXPECT_EQ(nullptr, theTLWeather);
 }
