@@ -223,25 +223,29 @@ TEST(SLStrategistPlanning, capturePrioritiesListZonesWithABasePriorityLowestFirs
             writeChildValue<IntegerAttribute>(entry, std::string("CapturePriority_") + player, priority);
     };
     base(0, "Atoll", {{"usa", 2}, {"japan", 5}});
-    writeChildValue<StringAttribute>(world.zones->getZone(1)->getConfig(), "Base", "Nowhere");
     base(2, "Reef", {{"usa", 1}, {"japan", 5}});
     base(3, "Cape", {{"japan", 0}});
     writeChildValue<StringAttribute>(getChildObject(bases, "Cape", false), "CapturePriority_usa", "high");
-
-    const SLStrategist usa(*world.player(LOCAL), ObjectAttributeRef());
-    const SLStrategist japan(*world.player(COMPUTER), ObjectAttributeRef());
-
     using Priorities = std::vector<std::pair<std::int32_t, std::int32_t>>;
-    const auto& usaPriorities = usa.getCapturePriorities();
-    const auto& japanPriorities = japan.getCapturePriorities();
-    EXPECT_EQ((Priorities{{1, 2}, {2, 0}}), Priorities(usaPriorities.begin(), usaPriorities.end()));
-    EXPECT_EQ((Priorities{{0, 3}, {5, 0}, {5, 2}}), Priorities(japanPriorities.begin(), japanPriorities.end()));
-    // One warning a zone for each strategist: usa's for zones 1 and 3,
-    // japan's for zone 1.
-    const auto& lines = world.env.log.lines;
-    EXPECT_EQ(3, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                  return line.find("gets no capture priority") != std::string::npos;
-              }));
+    auto priorities = [&](std::uint8_t player) {
+        const SLStrategist forces(*world.player(player), ObjectAttributeRef());
+        return Priorities(forces.getCapturePriorities().begin(), forces.getCapturePriorities().end());
+    };
+    auto warnings = [&] {
+        const auto& lines = world.env.log.lines;
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("gets no capture priority") != std::string::npos;
+        });
+    };
+
+    // Zone 1 has no base: neither listed nor warned of.
+    EXPECT_EQ((Priorities{{1, 2}, {2, 0}}), priorities(LOCAL));
+    EXPECT_EQ((Priorities{{0, 3}, {5, 0}, {5, 2}}), priorities(COMPUTER));
+    EXPECT_EQ(1, warnings()) << "usa's priority for Cape is no number";
+
+    writeChildValue<StringAttribute>(world.zones->getZone(1)->getConfig(), "Base", "Nowhere");
+    EXPECT_EQ((Priorities{{1, 2}, {2, 0}}), priorities(LOCAL));
+    EXPECT_EQ(3, warnings());
     EXPECT_TRUE(world.env.log.contains("names the base 'Nowhere', which 'Bases' lacks"));
 }
 
@@ -306,4 +310,61 @@ TEST(SLStrategistPlanning, theTasksEndWithTheStrategist)
     }
     EXPECT_EQ(2, destroyed);
     EXPECT_EQ(listeners, doer.listenerCount());
+}
+
+TEST(SLStrategistPlanning, loadKeepsTheTasksItCanMakeAndNamesTheTypesItSkips)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const ObjectAttributeRef& tasks)> write;
+        std::size_t loaded;
+        const char* warning;
+    };
+    auto forces = [](const ObjectAttributeRef& record) {
+        writeChildValue<StringAttribute>(record, "Type", SLForcesAccumulationTask::TYPE_NAME);
+        writeChildValue<IntegerAttribute>(record, "PlayerID", 0);
+    };
+    const Case cases[] = {
+        {"a capture task before its class is built",
+         [&](const ObjectAttributeRef& tasks) {
+             writeChildValue<StringAttribute>(getChildObject(tasks, "0", true), "Type", "SLZoneCaptureTask");
+             forces(getChildObject(tasks, "1", true));
+         },
+         1, "'0' of type 'SLZoneCaptureTask' cannot be made"},
+        {"an entry that is no record",
+         [&](const ObjectAttributeRef& tasks) {
+             writeChildValue<IntegerAttribute>(tasks, "0", 4);
+             forces(getChildObject(tasks, "1", true));
+         },
+         1, "'0' of type '' cannot be made"},
+        {"a record without type",
+         [&](const ObjectAttributeRef& tasks) {
+             forces(getChildObject(tasks, "0", true));
+             writeChildValue<IntegerAttribute>(getChildObject(tasks, "1", true), "PlayerID", 1);
+         },
+         1, "'1' of type '' cannot be made"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StrategistTaskWorld world;
+        const ObjectAttributeRef player = makeObjectAttribute("0");
+        ASSERT_TRUE(world.usa().save(player));
+        const ObjectAttributeRef section = getChildObject(player, "Strategist", false);
+        c.write(getChildObject(section, "Tasks", false));
+        SLStrategist loaded(*world.player(LOCAL), ObjectAttributeRef());
+        EXPECT_TRUE(loaded.load(player));
+        EXPECT_EQ(c.loaded, loaded.getTaskCount());
+        EXPECT_TRUE(world.env.log.contains(c.warning));
+    }
+    StrategistTaskWorld world;
+    const ObjectAttributeRef player = makeObjectAttribute("0");
+    ASSERT_TRUE(world.usa().save(player));
+    const ObjectAttributeRef section = getChildObject(player, "Strategist", false);
+    section->removeChild("Tasks");
+    writeChildValue<StringAttribute>(section, "Tasks", "none");
+    SLStrategist loaded(*world.player(LOCAL), ObjectAttributeRef());
+    EXPECT_TRUE(loaded.load(player));
+    EXPECT_EQ(0u, loaded.getTaskCount());
 }
