@@ -29,6 +29,7 @@ void SLAITaskFormationRef::saveDoer(const ObjectAttributeRef& object) const
 
 void SLAITaskFormationRef::loadDoer(const ObjectAttributeRef& object)
 {
-    const std::int32_t id = readChildValue<IntegerAttribute>(object, "FormationId", -1, false, "SLAITaskFormationRef::loadDoer");
+    const std::int32_t id =
+        readChildValue<IntegerAttribute>(object, "FormationId", -1, false, "SLAITaskFormationRef::loadDoer");
     setDoer(id != -1 && theSLFormationManager != nullptr ? theSLFormationManager->getFormation(id) : nullptr);
 }

@@ -57,7 +57,8 @@ SLAITask* SLAITaskList::find(const std::function<bool(const SLAITask&)>& test) c
 
 std::vector<SLAITaskList::Entry>::iterator SLAITaskList::findSerial(std::uint64_t serial)
 {
-    return std::find_if(mEntries.begin(), mEntries.end(), [serial](const Entry& entry) { return entry.serial == serial; });
+    return std::find_if(mEntries.begin(), mEntries.end(),
+                        [serial](const Entry& entry) { return entry.serial == serial; });
 }
 
 void SLAITaskList::step()
@@ -103,7 +104,8 @@ void SLAITaskList::load(const ObjectAttributeRef& object, SLAITask* parent, cons
     for (auto child = object->childrenBegin(); child != object->childrenEnd(); ++child)
     {
         const AttributeRef& saved = child->second;
-        const ObjectAttributeRef record = saved->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(saved) : ObjectAttributeRef();
+        const ObjectAttributeRef record =
+            saved->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(saved) : ObjectAttributeRef();
         std::unique_ptr<SLAITask> task = SLAITask::createTask(record);
         if (!task)
         {

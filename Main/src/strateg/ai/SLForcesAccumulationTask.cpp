@@ -25,10 +25,9 @@ std::int32_t countUnitTypes()
     const ObjectAttributeRef types = params ? getChildObject(params, "UnitsType", false) : ObjectAttributeRef();
     const std::int32_t count = types ? std::int32_t(types->childCount()) : 0;
     if (count > SLForcesAccumulationTask::MAX_TYPE_COUNT)
-        logWarning("SLForcesAccumulationTask", "the game parameters name " + std::to_string(count)
-                                                   + " unit types; only the first "
-                                                   + std::to_string(SLForcesAccumulationTask::MAX_TYPE_COUNT)
-                                                   + " are weighed");
+        logWarning("SLForcesAccumulationTask::SLForcesAccumulationTask",
+                   "the game parameters name " + std::to_string(count) + " unit types; only the first "
+                       + std::to_string(SLForcesAccumulationTask::MAX_TYPE_COUNT) + " are weighed");
     return std::min(count, SLForcesAccumulationTask::MAX_TYPE_COUNT);
 }
 }

@@ -73,7 +73,8 @@ void SLStrategist::readCapturePriorities()
     }
 }
 
-bool SLStrategist::readCapturePriority(const SLZone& zone, const ObjectAttributeRef& bases, std::int32_t& priority) const
+bool SLStrategist::readCapturePriority(const SLZone& zone, const ObjectAttributeRef& bases,
+                                       std::int32_t& priority) const
 {
     const char* const function = "SLStrategist::SLStrategist";
     const ObjectAttributeRef config = zone.getConfig();
