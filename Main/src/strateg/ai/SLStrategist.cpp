@@ -22,10 +22,14 @@ SLStrategist::SLStrategist(SLPlayer& player, const ObjectAttributeRef& config) :
         SLLevelHost::get()->getConfigValue("StrategLevel.Misc.LandingOperation.Superiority_" + mPlayer.getName());
     if (superiority)
         mLandingSuperiority = static_cast<float>(getFloatValue(superiority, 1.0));
+    readCapturePriorities();
 }
 
 SLStrategist::~SLStrategist()
 {
+    // The tasks go first: their destructors release their zones and links
+    // while the strategist is still whole.
+    mTasks.clear();
     destroyLinkBatch();
     mFormations.unlinkAll();
     mRootFormations.unlinkAll();

@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "SLAITask.h"
+#include "SLAITaskList.h"
 #include "TrackedObject.h"
 
 #include <OgreVector.h>
@@ -65,10 +66,27 @@ public:
     using FormationStep = std::function<void(SLFormation&)>;
     static FormationStep setFormationStep(FormationStep step);
 
-    // One strategic minute (`minute` is the minute counter): every root
-    // formation steps once, in id order; children step through their roots.
-    // Destroying formations is put off until the player's step is over.
-    // Every 50th minute the markers' panels are refreshed.
+    // The planning of the strategist's minute, one entry a step; an empty
+    // entry lets its minutes pass without it.  The random bonus runs when
+    // the minute's draw hits the minute, the weapons plan every 43000
+    // minutes for a computer player, the capture plan every 1440 and the
+    // task step every 30 minutes.
+    struct PlanningSteps
+    {
+        std::function<void(SLStrategist&)> randomBonus;
+        std::function<void(SLStrategist&)> weaponsPlan;
+        std::function<void(SLStrategist&)> capturePlan;
+        std::function<void(SLStrategist&)> taskStep;
+    };
+    // Returns the steps it replaced.
+    static PlanningSteps setPlanningSteps(PlanningSteps steps);
+
+    // One strategic minute (`minute` is the minute counter): one draw of
+    // the synchronised stream whatever it leads to, the planning steps due,
+    // then every root formation steps once, in id order; children step
+    // through their roots.  Destroying formations is put off until the
+    // player's step is over.  Every 50th minute the markers' panels are
+    // refreshed.
     void update(std::uint32_t minute);
 
     // A formation of the prototype with its units, the player's, at the map
@@ -129,10 +147,26 @@ public:
     // The strategist owns the task from now on; null does nothing.
     void addTask(std::unique_ptr<SLAITask> task);
     std::size_t getTaskCount() const { return mTasks.size(); }
+    const SLAITaskList& getTasks() const { return mTasks; }
+    // Every task held when the step begins steps once, in the order of
+    // making; a finished one leaves and is destroyed.
+    void updateTasks() { mTasks.step(); }
     // A stopped formation gives up its task: the first task it carries out
-    // is deleted and the formation is left without task and role.  False,
-    // changing nothing, when no task uses it.
+    // is deleted, its zone is no longer under capture and the formation is
+    // left without task and role.  False, changing nothing, when no task
+    // uses it.
     bool onFormationStopped(AbstractFormation& formation);
+
+    // Zones a capture task of this player aims at; not saved, the loaded
+    // capture tasks name them again.
+    void addZoneUnderCapture(std::int32_t zoneId) { mZonesUnderCapture.insert(zoneId); }
+    void removeZoneUnderCapture(std::int32_t zoneId) { mZonesUnderCapture.erase(zoneId); }
+    bool isZoneUnderCapture(std::int32_t zoneId) const { return mZonesUnderCapture.count(zoneId) != 0; }
+    const std::set<std::int32_t>& getZonesUnderCapture() const { return mZonesUnderCapture; }
+    // Zone ids by this player's priority to take them, lowest first; zones
+    // of equal priority in the zone manager's order.  Only zones with a
+    // base entry holding the player's priority are listed.
+    const std::multimap<std::int32_t, std::int32_t>& getCapturePriorities() const { return mCapturePriorities; }
 
     // The base changed hands: this player's roots at sea bound for it turn
     // away, a transporter to the main base to unload there, any other to
@@ -156,6 +190,11 @@ public:
     static constexpr int LINK_LAYER = 1;
 
 private:
+    void stepPlanning(std::uint32_t minute);
+    void readCapturePriorities();
+    bool readCapturePriority(const SLZone& zone, const ObjectAttributeRef& bases, std::int32_t& priority) const;
+    void saveTasks(const ObjectAttributeRef& section) const;
+    void loadTasks(const ObjectAttributeRef& section);
     void stepRootFormations();
     void createLinkBatch();
     void destroyLinkBatch();
@@ -176,5 +215,7 @@ private:
     LineBatch* mLinks = nullptr;
     float mLandingSuperiority = 1.0f;
     std::set<std::string> mExecutedScripts;
-    std::vector<std::unique_ptr<SLAITask>> mTasks;
+    std::set<std::int32_t> mZonesUnderCapture;
+    std::multimap<std::int32_t, std::int32_t> mCapturePriorities;
+    SLAITaskList mTasks;
 };

@@ -67,6 +67,7 @@ bool SLStrategist::isLocal() const
 
 void SLStrategist::update(std::uint32_t minute)
 {
+    stepPlanning(minute);
     stepRootFormations();
     // The panels' bars and icons follow the formations every 50 minutes.
     if (minute % 50 == 0 && theSLFishInfoManager != nullptr)
@@ -159,8 +160,7 @@ bool SLStrategist::save(const ObjectAttributeRef& parent) const
             logWarning("SLStrategist::save", "formation " + formatInt(formation->getId()) + " was not saved whole");
     section->addChild(saveFormationIdList(mFormations, "Formations"));
     section->addChild(AttributeRef(new StringAttribute("ExecutedScripts", strategistScriptList(mExecutedScripts))));
-    // The computer player's tasks come later; their list is kept empty.
-    section->addChild(AttributeRef(makeObjectAttribute("Tasks")));
+    saveTasks(section);
     return true;
 }
 
@@ -218,10 +218,7 @@ bool SLStrategist::load(const ObjectAttributeRef& parent)
         return false;
     for (const std::string& name : splitList(scripts->readValue(), ';'))
         mExecutedScripts.insert(name);
-    const ObjectAttributeRef tasks = getChildObject(section, "Tasks", false);
-    if (tasks && tasks->childCount() != 0)
-        logWarning("SLStrategist::load", "the computer player's tasks are not known yet; "
-                                             + formatInt(int(tasks->childCount())) + " saved tasks are dropped");
+    loadTasks(section);
     return true;
 }
 

@@ -18,8 +18,12 @@
 #include "SLMessageManager.h"
 #include "SLMinuteLoop.h"
 #include "SLPlayer.h"
+#include "SLAITask.h"
+#include "SLForcesAccumulationTask.h"
 #include "SLRandom.h"
 #include "SLStateDigest.h"
+#include "SLStrategist.h"
+#include "TreeValues.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 
@@ -111,9 +115,45 @@ inline bool startSampleLogistics(ScriptContext& lua)
     return true;
 }
 
+// Japan's idle squadron on Yokosuka gathers an escort for Pearl Harbor's
+// zone, every other root formation of Japan counted among its recruits
+// already: none of the sample forces carries ammunition, so none is ready
+// to be recruited on the way.  The task is read from a record as a save
+// would hold it.  Null when the sample forces are not as expected.
+inline SLAITask* giveSampleForcesTask()
+{
+    const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    const SLBase* target = theSLBaseManager->getBaseByName("PearlHarbor");
+    SLPlayer* japan = yokosuka != nullptr ? theSLMainAI->getPlayer(yokosuka->getPlayerId()) : nullptr;
+    if (japan == nullptr || target == nullptr)
+        return nullptr;
+    const ObjectAttributeRef record = makeObjectAttribute("0");
+    writeChildValue<StringAttribute>(record, "Type", SLForcesAccumulationTask::TYPE_NAME);
+    writeChildValue<IntegerAttribute>(record, "PlayerID", japan->getId());
+    writeChildValue<IntegerAttribute>(record, "ZoneID", target->getZoneId());
+    // As many unit types as the game parameters name.
+    writeChildValue<IntegerAttribute>(record, "TypeCount", SLForcesAccumulationTask(japan, nullptr, -1).getTypeCount());
+    const ObjectAttributeRef recruits = getChildObject(record, "Reinforcement", true);
+    std::int32_t doer = -1;
+    for (SLFormation* formation : japan->getArmedForces().getRootFormations().getTargetsAs<SLFormation>())
+        if (doer == -1 && formation->getBaseId() == yokosuka->getId() && formation->getActions().empty())
+            doer = formation->getId();
+        else
+            writeChildValue<IntegerAttribute>(recruits, std::to_string(recruits->childCount()), formation->getId());
+    if (doer == -1 || recruits->childCount() == 0)
+        return nullptr;
+    writeChildValue<IntegerAttribute>(record, "FormationId", doer);
+    std::unique_ptr<SLAITask> task = SLAITask::createTask(record);
+    SLAITask* made = task.get();
+    japan->getArmedForces().addTask(std::move(task));
+    return made;
+}
+
 // Starts the campaign from the seeds and has the sample script give the
-// bases their forces and the forces their first orders.
-inline ::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, const FiveDaySeeds& seeds)
+// bases their forces and the forces their first orders; with
+// `forcesTask` Japan runs the test's forces task besides.
+inline ::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, const FiveDaySeeds& seeds,
+                                                       bool forcesTask = false)
 {
     SLRandom::setGameSeed(seeds.game);
     OgreExt::Math::buildRandTable(seeds.table);
@@ -127,6 +167,8 @@ inline ::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, 
         return ::testing::AssertionFailure() << "the sample orders failed";
     if (giveSamplePatrol() == nullptr)
         return ::testing::AssertionFailure() << "no squadron to patrol";
+    if (forcesTask && giveSampleForcesTask() == nullptr)
+        return ::testing::AssertionFailure() << "no forces task for Japan";
     return ::testing::AssertionSuccess();
 }
 

@@ -30,16 +30,23 @@ std::string fiveDayCampaignText(const ObjectAttributeRef& tree)
 {
     return QMCC::saveTreeToText(AttributeRef(tree));
 }
+
+std::size_t japanTaskCount()
+{
+    return theSLMainAI->getPlayerByName("japan")->getArmedForces().getTaskCount();
+}
 }
 
-// With the sample forces formed and under their first orders.
+// With the sample forces formed and under their first orders, and Japan
+// gathering forces.
 TEST(StrategLevelModuleFiveDays, aCampaignSavedOnTheThirdDayAndLoadedRunsOnToTheSameStateEveryHour)
 {
     const int thirdDay = 2 * 24;
     FIVE_DAY_CAMPAIGN(game);
-    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}, true));
     StrategLevelModule& campaign = *game.campaign;
     runFiveDayHours(0, thirdDay);
+    ASSERT_EQ(1u, japanTaskCount());
     // Saved paused, as the player's save menu does; a loaded game waits
     // paused too and goes on at the old speed.
     const std::int32_t speed = theSLDateTime->getScale();
@@ -49,6 +56,7 @@ TEST(StrategLevelModuleFiveDays, aCampaignSavedOnTheThirdDayAndLoadedRunsOnToThe
     const std::vector<std::uint64_t> unsaved = runFiveDayHours(thirdDay, FIVE_DAYS_HOURS);
 
     campaign.loadAll(saved);
+    EXPECT_EQ(1u, japanTaskCount());
     EXPECT_EQ(fiveDayCampaignText(saved), fiveDayCampaignText(campaign.saveAll()));
     theSLDateTime->setTimeScale(speed);
     const std::vector<std::uint64_t> loaded = runFiveDayHours(thirdDay, FIVE_DAYS_HOURS);
@@ -64,8 +72,9 @@ TEST(StrategLevelModuleFiveDays, twoRunsFromTheSameSeedsAgreeEveryHourAndAnother
     for (int i = 0; i < 3; ++i)
     {
         FIVE_DAY_CAMPAIGN(game);
-        ASSERT_TRUE(startFiveDayCampaign(game, seeds[i]));
+        ASSERT_TRUE(startFiveDayCampaign(game, seeds[i], true));
         runs[i] = runFiveDayHours(0, FIVE_DAYS_HOURS);
+        EXPECT_EQ(1u, japanTaskCount()) << "run " << i;
         EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << "run " << i << ":\n" << game.log();
         if (i == 2)
         {
