@@ -10,6 +10,7 @@
 #include <OgreException.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreRenderQueue.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreVertexIndexData.h>
@@ -73,7 +74,8 @@ TLCloudManager::~TLCloudManager()
     }
     catch (const Ogre::Exception& error)
     {
-        logError("TLCloudManager::~TLCloudManager", std::string("Can't removeAndDestroyChild: ") + error.what());
+        logError("TLCloudManager::~TLCloudManager", "Can't removeAndDestroyChild");
+        logInfo("TLCloudManager::~TLCloudManager", error.what());
     }
     mRenderOp.vertexData = nullptr;
     mVertexData.reset();
@@ -183,6 +185,12 @@ void TLCloudManager::getRenderOperation(Ogre::RenderOperation& op)
     if (mRebuild)
         rebuildGeometry();
     op = mRenderOp;
+}
+
+void TLCloudManager::_updateRenderQueue(Ogre::RenderQueue* queue)
+{
+    if (mRebuild || mVertexCount > 0)
+        queue->addRenderable(this, mRenderQueueID, static_cast<Ogre::ushort>(getRenderPriority()));
 }
 
 Ogre::Real TLCloudManager::getBoundingRadius() const

@@ -63,6 +63,9 @@ public:
     void update();
     // Every render of a step that asked for it rebuilds first.
     void getRenderOperation(Ogre::RenderOperation& op) override;
+    // Queued while there are quads or a rebuild is due: clouds all out of
+    // sight at the last rebuild must still get the render that brings them back.
+    void _updateRenderQueue(Ogre::RenderQueue* queue) override;
     Ogre::Real getBoundingRadius() const override;
     // Wraps, fades and sorts the clouds around the main camera (the origin
     // without one) and writes the puffs back to front.

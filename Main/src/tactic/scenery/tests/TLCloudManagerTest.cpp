@@ -1,4 +1,5 @@
 #include "TLCloudManager.h"
+#include "RenderQueueWatch.h"
 #include "UnitTestScene.h"
 
 #include "OgreExt/ColourPacking.h"
@@ -417,6 +418,21 @@ TEST_F(TLCloudManagerTest, everyFifthStepOfTheRunRebuildsEveryRenderOfThatStep)
         clouds.update();
         EXPECT_EQ(step == 10, clouds.needsRebuild()) << "step " << step;
     }
+}
+
+TEST_F(TLCloudManagerTest, nothingToDrawIsQueuedOnlyWhileARebuildIsDue)
+{
+    TLCloudManager& clouds = makeVisibleClouds(1, 5);
+    const std::vector<std::pair<int, int>> queued{{TLCloudManager::RENDER_QUEUE, TLCloudManager::RENDER_PRIORITY}};
+    EXPECT_EQ(queued, RenderQueueWatch::queuedBy(clouds));
+    clouds.getCloud(0).setCentre(Ogre::Vector3(0, 20000, 0));
+    clouds.rebuildGeometry();
+    EXPECT_TRUE(RenderQueueWatch::queuedBy(clouds).empty());
+    // The camera came back near the cloud: the step's render must happen.
+    clouds.getCloud(0).setCentre(Ogre::Vector3(0, 1500, 0));
+    for (int step = 1; step <= 5; ++step)
+        clouds.update();
+    EXPECT_EQ(queued, RenderQueueWatch::queuedBy(clouds));
 }
 
 TEST_F(TLCloudManagerTest, theManagerOwnsItsNodeAndTheGlobalPointerWhileItLives)
