@@ -205,9 +205,14 @@ void TLCloudManager::rebuildGeometry()
     const Ogre::Vector3 camera = mainCameraPosition();
     for (const std::unique_ptr<TLCloud>& cloud : mClouds)
         cloud->update(camera, mDrawList);
-    std::sort(mDrawList.begin(), mDrawList.end(), [&camera](const TLCloudPuff* a, const TLCloudPuff* b) {
-        return camera.squaredDistance(a->position()) > camera.squaredDistance(b->position());
-    });
+    // Each distance once, not once per comparison.
+    mDepths.clear();
+    for (const TLCloudPuff* puff : mDrawList)
+        mDepths.emplace_back(camera.squaredDistance(puff->position()), puff);
+    std::sort(mDepths.begin(), mDepths.end(),
+              [](const PuffDepth& a, const PuffDepth& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < mDepths.size(); ++i)
+        mDrawList[i] = mDepths[i].second;
     writeDrawList();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ogre
@@ -103,6 +104,8 @@ private:
     Ogre::SceneNode* mRootNode = nullptr;
     std::vector<std::unique_ptr<TLCloud>> mClouds;
     std::vector<const TLCloudPuff*> mDrawList;
+    using PuffDepth = std::pair<float, const TLCloudPuff*>;
+    std::vector<PuffDepth> mDepths;
     std::unique_ptr<Ogre::VertexData> mVertexData;
     Ogre::HardwareVertexBufferSharedPtr mBuffer;
     std::size_t mCapacity = INITIAL_CAPACITY;
