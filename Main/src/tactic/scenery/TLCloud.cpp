@@ -41,8 +41,13 @@ TLCloud::TLCloud(float radius, int puffs, double luminosity, const UnitDraw& dra
     mCentre.x = 2.0f * WRAP_HALF * draw() - WRAP_HALF;
     mCentre.y = LOWEST_CENTRE * (draw() + 1.0f);
     mCentre.z = 2.0f * WRAP_HALF * draw() - WRAP_HALF;
-    if (radius > 0.0f)
+    if (canHoldPuffs(radius))
         addPuffs(puffs, luminosity, draw);
+}
+
+bool TLCloud::canHoldPuffs(float radius)
+{
+    return std::isfinite(radius) && radius > 0.0f;
 }
 
 void TLCloud::addPuffs(int puffs, double luminosity, const UnitDraw& draw)

@@ -39,17 +39,18 @@ public:
     static constexpr float BASE_PUFF_SIZE = 500.0f;
     // How thick a cloud is, whatever its radius.
     static constexpr float THICKNESS = 300.0f;
-    // A puff is accepted with a chance that falls towards the rim; a tiny
-    // radius would accept almost none, so a cloud gives up after this many
-    // rejected offsets per puff asked for.
-    static constexpr std::size_t MAX_TRIES_PER_PUFF = 10000;
+    // A puff is accepted with a chance that falls towards the rim, about a
+    // quarter of the offsets drawn; a tiny radius would accept almost none,
+    // so a cloud gives up after this many offsets per puff asked for.
+    static constexpr std::size_t MAX_TRIES_PER_PUFF = 100;
 
     // A number in [0, 1].
     using UnitDraw = std::function<float()>;
     // Draws from the non-networked table.
     static float drawNoNet();
 
-    // A radius of 0 or less gives a cloud without puffs: no offset fits.
+    // A radius of 0 or less (or none at all: not finite) gives a cloud
+    // without puffs: no offset fits.
     TLCloud(float radius, int puffs, double luminosity, const UnitDraw& draw = drawNoNet);
     TLCloud(const TLCloud&) = delete;
     TLCloud& operator=(const TLCloud&) = delete;
@@ -74,6 +75,7 @@ public:
     void setCentre(const Ogre::Vector3& centre) { mCentre = centre; }
     float getRadius() const { return mRadius; }
     const std::vector<TLCloudPuff>& getPuffs() const { return mPuffs; }
+    static bool canHoldPuffs(float radius);
 
 private:
     void addPuffs(int puffs, double luminosity, const UnitDraw& draw);

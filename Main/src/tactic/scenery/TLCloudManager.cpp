@@ -153,15 +153,18 @@ void TLCloudManager::createClouds()
     mClouds.clear();
     std::int64_t budget = MAX_TOTAL_PUFFS;
     bool radiusWarned = false;
-    for (std::int32_t i = 0; i < mNumberOfClouds; ++i)
+    const std::int32_t count = std::min(mNumberOfClouds, MAX_CLOUDS);
+    if (count < mNumberOfClouds)
+        logWarning(CREATE_CLOUDS, "Too many clouds: no more than " + std::to_string(MAX_CLOUDS) + ".");
+    for (std::int32_t i = 0; i < count; ++i)
     {
         const int p = randFunction();
         const int q = randFunction();
         const std::int64_t asked = static_cast<std::int64_t>(p) * mDensityRange / 32767 + mDensityMinimum;
         const float radius = static_cast<float>(q * mSizeRange / RAND_TOP + mSizeMinimum);
-        if (!(radius > 0.0f) && !radiusWarned)
+        if (!TLCloud::canHoldPuffs(radius) && !radiusWarned)
         {
-            logWarning(CREATE_CLOUDS, "Cloud radius " + std::to_string(radius) + " is not positive: no puffs.");
+            logWarning(CREATE_CLOUDS, "Cloud radius " + std::to_string(radius) + " holds no puffs.");
             radiusWarned = true;
         }
         const std::int64_t puffs = std::min(std::max<std::int64_t>(asked, 0), budget);

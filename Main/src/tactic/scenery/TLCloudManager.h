@@ -39,6 +39,8 @@ public:
     // No settings file may make more puffs than this in all: each costs 192
     // bytes of vertex buffer and its share of every rebuild's sort.
     static constexpr std::int64_t MAX_TOTAL_PUFFS = 100000;
+    // Even clouds without puffs cost their wrap test at every rebuild.
+    static constexpr std::int32_t MAX_CLOUDS = 10000;
 
     // The C library's generator; tests put a fixed sequence in its place.
     using RandFunction = int (*)();

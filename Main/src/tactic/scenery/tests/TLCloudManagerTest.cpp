@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -236,9 +237,13 @@ TEST_F(TLCloudManagerTest, aRadiusOfZeroOrLessGivesCloudsWithoutPuffsAndOneWarni
 
 TEST_F(TLCloudManagerTest, hostileSettingsEndInBoundedWork)
 {
-    // A tiny radius accepts almost no offset: the cloud gives up.
-    const TLCloud tiny(1e-6f, 3, 1.75);
-    EXPECT_LT(tiny.getPuffs().size(), 3u);
+    // A tiny radius accepts almost no offset: the cloud gives up.  One
+    // beyond a float accepts none.
+    for (float radius : {1e-6f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        const TLCloud cloud(radius, 3, 1.75);
+        EXPECT_LT(cloud.getPuffs().size(), 3u) << radius;
+    }
     TLCloudManager& clouds = make();
     clouds.setNumberOfClouds(3);
     clouds.setCloudDensity(2000000000, 2000000000);
@@ -249,6 +254,14 @@ TEST_F(TLCloudManagerTest, hostileSettingsEndInBoundedWork)
         total += cloud->getPuffs().size();
     EXPECT_EQ(static_cast<std::size_t>(TLCloudManager::MAX_TOTAL_PUFFS), total);
     EXPECT_EQ(1, scene.log.countContaining("Too many cloud puffs"));
+    // Far too many clouds, and a size range beyond a double.
+    clouds.setNumberOfClouds(2000000000);
+    clouds.setCloudDensity(1, 1);
+    clouds.setCloudSize(-1e308, 1e308);
+    clouds.createClouds();
+    EXPECT_EQ(static_cast<std::size_t>(TLCloudManager::MAX_CLOUDS), clouds.getClouds().size());
+    EXPECT_EQ(1, scene.log.countContaining("Too many clouds"));
+    EXPECT_EQ(1, scene.log.countContaining("holds no puffs"));
 }
 
 TEST(TLCloudAlpha, fallsTowardsTheRimAndFadesWithDistance)
