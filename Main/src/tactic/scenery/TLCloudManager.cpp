@@ -25,11 +25,19 @@ TLCloudManager* theTLCloudManager = nullptr;
 namespace
 {
 const char* const CREATE_CLOUDS = "TLCloudManager::createClouds";
+const int RAND_MAX_15 = 32767;
 const float RAND_TOP = 32767.0f;
 // The clouds are never culled as a whole: each one fades on its own.
 const float BOX_HALF = 1000000.0f;
 
-TLCloudManager::RandFunction randFunction = &std::rand;
+// The clouds' draws are 15-bit, as the settings' ranges were made for; the
+// C library here gives 31 bits, which would blow every range up 65536 times.
+int rand15()
+{
+    return std::rand() % (RAND_MAX_15 + 1);
+}
+
+TLCloudManager::RandFunction randFunction = &rand15;
 std::uint32_t updateCounter = 0;
 
 struct CloudVertex
@@ -133,7 +141,7 @@ void TLCloudManager::setCloudSize(double minimum, double maximum)
 
 void TLCloudManager::setRandFunction(RandFunction function)
 {
-    randFunction = function != nullptr ? function : &std::rand;
+    randFunction = function != nullptr ? function : &rand15;
 }
 
 void TLCloudManager::resetRunCounter()
@@ -160,7 +168,7 @@ void TLCloudManager::createClouds()
     {
         const int p = randFunction();
         const int q = randFunction();
-        const std::int64_t asked = static_cast<std::int64_t>(p) * mDensityRange / 32767 + mDensityMinimum;
+        const std::int64_t asked = static_cast<std::int64_t>(p) * mDensityRange / RAND_MAX_15 + mDensityMinimum;
         const float radius = static_cast<float>(q * mSizeRange / RAND_TOP + mSizeMinimum);
         if (!TLCloud::canHoldPuffs(radius) && !radiusWarned)
         {

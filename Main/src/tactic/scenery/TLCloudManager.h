@@ -42,7 +42,8 @@ public:
     // Even clouds without puffs cost their wrap test at every rebuild.
     static constexpr std::int32_t MAX_CLOUDS = 10000;
 
-    // The C library's generator; tests put a fixed sequence in its place.
+    // Values 0 to 32767: the C library's generator cut to 15 bits; tests put
+    // a fixed sequence in its place.
     using RandFunction = int (*)();
 
     // "CloudsRoot" is made below the scene's root node.
@@ -90,6 +91,7 @@ public:
     // A cloud of its own for tests and tools: appended without a rebuild.
     TLCloud& addCloud(std::unique_ptr<TLCloud> cloud);
 
+    // Null puts the C library's generator back.
     static void setRandFunction(RandFunction function);
     // The step counter belongs to the run; tests start each case from 0.
     static void resetRunCounter();

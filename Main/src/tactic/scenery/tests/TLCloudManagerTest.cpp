@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -214,6 +215,27 @@ TEST_F(TLCloudManagerTest, puffCountsAndRadiiFollowTheDrawsOfTheCLibrary)
         {
             EXPECT_EQ(c.puffs[i], clouds.getClouds()[i]->getPuffs().size()) << "cloud " << i;
             EXPECT_FLOAT_EQ(c.radii[i], clouds.getClouds()[i]->getRadius()) << "cloud " << i;
+        }
+    }
+}
+
+TEST_F(TLCloudManagerTest, theCLibrarysDrawsStayWithinTheConfiguredRanges)
+{
+    TLCloudManager::setRandFunction(nullptr);
+    for (unsigned seed : {1u, 7u, 12345u})
+    {
+        std::srand(seed);
+        TLCloudManager& clouds = make();
+        clouds.setNumberOfClouds(40);
+        clouds.setCloudDensity(10, 20);
+        clouds.setCloudSize(1000, 2000);
+        clouds.createClouds();
+        for (const auto& cloud : clouds.getClouds())
+        {
+            EXPECT_GE(cloud->getPuffs().size(), 10u) << "seed " << seed;
+            EXPECT_LE(cloud->getPuffs().size(), 20u) << "seed " << seed;
+            EXPECT_GE(cloud->getRadius(), 1000.0f) << "seed " << seed;
+            EXPECT_LE(cloud->getRadius(), 2000.0f) << "seed " << seed;
         }
     }
 }
