@@ -3,8 +3,8 @@
 // binary images.  The island is defined over the unit square: the 256 and 512
 // maps are the same island at two resolutions.  It also writes the round dot
 // that dotted area borders are drawn with, the eight frames of the waves
-// that roll onto the beach, and the sun's disc and the lens flares' ring of
-// the battle's sky.
+// that roll onto the beach, the sun's disc and the lens flares' ring of
+// the battle's sky, and the four cloud puffs.
 //
 // terrainsamples --coast <file>: writes the island's hand-drawn coast (a text
 // file, kept in data/), traced from the same definition so that the coast
@@ -252,6 +252,42 @@ std::vector<unsigned char> flareRing(int size)
     });
 }
 
+// Four cloud puffs in the quarters of one square, white with a soft alpha:
+// each is a few overlapping round lumps placed a little differently, so
+// neighbouring puffs of a cloud do not repeat one outline.
+std::vector<unsigned char> cloudPuffs(int size)
+{
+    struct Lump
+    {
+        float u, v, radius;
+    };
+    const std::array<std::array<Lump, 3>, 4> shapes{{
+        {{{0.5f, 0.55f, 0.42f}, {0.35f, 0.45f, 0.3f}, {0.65f, 0.45f, 0.3f}}},
+        {{{0.5f, 0.5f, 0.45f}, {0.3f, 0.6f, 0.25f}, {0.7f, 0.4f, 0.28f}}},
+        {{{0.45f, 0.55f, 0.38f}, {0.62f, 0.5f, 0.34f}, {0.5f, 0.35f, 0.26f}}},
+        {{{0.55f, 0.5f, 0.4f}, {0.38f, 0.38f, 0.28f}, {0.6f, 0.66f, 0.26f}}},
+    }};
+    const int half = size / 2;
+    std::vector<unsigned char> pixels(std::size_t(size) * std::size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const std::array<Lump, 3>& lumps = shapes[std::size_t((y / half) * 2 + x / half)];
+            const float u = (float(x % half) + 0.5f) / float(half);
+            const float v = (float(y % half) + 0.5f) / float(half);
+            float cover = 0.0f;
+            for (const Lump& lump : lumps)
+            {
+                const float r = std::hypot(u - lump.u, v - lump.v) / lump.radius;
+                cover = std::max(cover, 1.0f - r * r);
+            }
+            unsigned char* pixel = &pixels[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
+            pixel[0] = pixel[1] = pixel[2] = 255;
+            pixel[3] = channel(cover * (0.85f + 0.15f * noise(u * 4.0f, v * 4.0f)));
+        }
+    return pixels;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--coast")
@@ -278,6 +314,7 @@ int main(int argc, char** argv)
         ok = ok && writePng(folder + "/wave_" + std::to_string(k) + ".png", 64, 4, waveFrame(64, k));
     ok = ok && writePng(folder + "/SunDisc.png", 64, 4, sunDisc(64));
     ok = ok && writePng(folder + "/FlareRing.png", 64, 4, flareRing(64));
+    ok = ok && writePng(folder + "/CloudPuffs.png", 128, 4, cloudPuffs(128));
     if (!ok)
     {
         std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());

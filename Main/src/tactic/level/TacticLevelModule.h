@@ -71,6 +71,7 @@ class TLAIPathManager;
 class TLUnitManager;
 class TLExplosionManager;
 class TLWeather;
+class TLCloudManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
@@ -331,6 +332,9 @@ public:
     void createFog(const ObjectAttributeRef& section);
     void createSkies(const ObjectAttributeRef& section);
     void createSunAndFlares(const ObjectAttributeRef& section);
+    // Configures the cloud manager from the section and makes the clouds;
+    // stops at the first missing setting, keeping those read before it.
+    void createClouds(const ObjectAttributeRef& section);
     // Makes the sun's two occlusion queries while "OcclusionTest" is on and
     // deletes them while it is off.
     void updateOcclusionQueries();
@@ -539,6 +543,7 @@ public:
                          const std::string& unitName, std::int32_t player, float delay,
                          Ogre::SceneNode* parent = nullptr) override;
     TLExplosionManager* getExplosionManager() const { return mExplosionManager; }
+    TLCloudManager* getCloudManager() const { return mCloudManager; }
     // The factor every battle sound's volume takes from where the local
     // player sits: quieter inside a cockpit, a turret or a bomb bay; 1
     // outside, without a unit or without the configured factors
@@ -645,6 +650,10 @@ private:
     ObjectAttributeRef loadEnvironmentTree() const;
     void applyOcclusionOption();
     void applyCoastOption();
+    void applyCloudsOption(const ObjectAttributeRef& environment);
+    // The manager exists only while "ShowClouds" is on.
+    void createCloudManager();
+    void deleteCloudManager();
     void deleteOcclusionQueries();
     void setSunShown(bool shown);
     void setFlaresShown(bool shown);
@@ -738,6 +747,7 @@ private:
     TLArea* mBattleZone = nullptr;
     TLUnitControllerManager* mUnitControllerManager = nullptr;
     TLExplosionManager* mExplosionManager = nullptr;
+    TLCloudManager* mCloudManager = nullptr;
     TLDynamicModelManager* mDynamicModelManager = nullptr;
     std::string mMapName;
     bool mPaused = false;

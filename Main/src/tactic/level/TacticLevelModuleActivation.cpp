@@ -225,6 +225,9 @@ void TacticLevelModule::activate()
     logRandomPosition("activate before loading mission");
     loadBattleContent();
     logRandomPosition("activate after loading mission");
+    // Before the weather builds the environment, whose clouds need it.
+    if (getBoolValue(levelValue("ShowClouds"), false))
+        createCloudManager();
     placeStartCamera();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
         && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
@@ -693,6 +696,7 @@ void TacticLevelModule::deactivate()
     mTerrainManager = nullptr;
     delete mAIPathManager;
     mAIPathManager = nullptr;
+    deleteCloudManager();
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
     deleteNetworkInfo();

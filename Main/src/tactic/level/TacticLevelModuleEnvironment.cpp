@@ -6,8 +6,10 @@
 #include "ConfigValues.h"
 #include "Log.h"
 #include "QMCC.h"
+#include "TLCloudManager.h"
 #include "TLEnvironmentChoice.h"
 #include "TLTerrainManager.h"
+#include "TreeValues.h"
 
 #include "OgreExt/ParticleSettings.h"
 
@@ -86,6 +88,7 @@ void TacticLevelModule::createEnvironment(const std::string& name)
     createSkies(section(environment, "Sky"));
     createSunAndFlares(section(environment, "LensFlares"));
     createFog(section(environment, "Fog"));
+    createClouds(section(environment, "Clouds"));
 }
 
 bool TacticLevelModule::applyOptions()
@@ -97,6 +100,7 @@ bool TacticLevelModule::applyOptions()
     [[maybe_unused]] const ObjectAttributeRef environment = loadEnvironmentTree();
     applyOcclusionOption();
     applyCoastOption();
+    applyCloudsOption(environment);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
     OgreExt::ParticleSettings::setMultiThreadingEnabled(getBoolValue(levelValue("UseMultithreading"), false));
@@ -148,4 +152,101 @@ void TacticLevelModule::destroySky()
     mSkyNode->removeAndDestroyAllChildren();
     mSceneManager->destroySceneNode(mSkyNode);
     mSkyNode = nullptr;
+}
+
+void TacticLevelModule::applyCloudsOption(const ObjectAttributeRef& environment)
+{
+    const bool wanted = getBoolValue(levelValue("ShowClouds"), false);
+    if (wanted == (mCloudManager != nullptr))
+        return;
+    if (!wanted)
+    {
+        deleteCloudManager();
+        return;
+    }
+    createCloudManager();
+    createClouds(section(environment, "Clouds"));
+}
+
+void TacticLevelModule::createCloudManager()
+{
+    deleteCloudManager();
+    if (mSceneManager != nullptr)
+        mCloudManager = new TLCloudManager(mSceneManager);
+}
+
+void TacticLevelModule::deleteCloudManager()
+{
+    delete mCloudManager;
+    mCloudManager = nullptr;
+}
+
+namespace
+{
+const char* const CREATE_CLOUDS = "TacticLevelModule::createClouds";
+
+// A setting of another type counts as missing; the read logs its type.
+template <class A>
+bool readCloudSetting(const ObjectAttributeRef& section, const char* name, typename A::ValueType& value)
+{
+    const AttributeRef& child = section->getChild(name);
+    if (!child)
+        return false;
+    const typename A::ValueType fallback{};
+    value = readChildValue<A>(section, name, fallback, false, CREATE_CLOUDS);
+    return child->typeCode() == A::TYPE_CODE;
+}
+
+template <class A>
+bool readCloudRange(const ObjectAttributeRef& section, const char* name, typename A::ValueType& minimum,
+                    typename A::ValueType& maximum)
+{
+    const ObjectAttributeRef range = objectChild(section, name, false, CREATE_CLOUDS);
+    return range && readCloudSetting<A>(range, "Min", minimum) && readCloudSetting<A>(range, "Max", maximum);
+}
+
+void missingCloudSetting(const std::string& name)
+{
+    logWarning(CREATE_CLOUDS, "Cannot find '" + name + "' attribute!");
+}
+}
+
+void TacticLevelModule::createClouds(const ObjectAttributeRef& section)
+{
+    if (!section)
+    {
+        logError(CREATE_CLOUDS, "Failed to create clouds!");
+        return;
+    }
+    logInfo(CREATE_CLOUDS, "Initializing TLCloudManager.");
+    TLCloudManager* clouds = mCloudManager;
+    if (clouds == nullptr)
+    {
+        logInfo(CREATE_CLOUDS, "TLCloudManager singleton does not exist. Clouds disabled.");
+        return;
+    }
+    std::string material;
+    if (!readCloudSetting<StringAttribute>(section, "Material", material))
+        return missingCloudSetting("Material");
+    clouds->setCloudMaterial(material);
+    std::int32_t count = 0;
+    if (!readCloudSetting<IntegerAttribute>(section, "NumberOfClouds", count))
+        return missingCloudSetting("NumberOfClouds");
+    clouds->setNumberOfClouds(count);
+    double luminosity = 0.0;
+    if (!readCloudSetting<FloatAttribute>(section, "LuminosityCoeff", luminosity))
+        return missingCloudSetting("LuminosityCoeff");
+    clouds->setLuminosityCoeff(luminosity);
+    std::int32_t densityMin = 0;
+    std::int32_t densityMax = 0;
+    if (!readCloudRange<IntegerAttribute>(section, "CloudDensity", densityMin, densityMax))
+        return missingCloudSetting("CloudDensity");
+    clouds->setCloudDensity(densityMin, densityMax);
+    double sizeMin = 0.0;
+    double sizeMax = 0.0;
+    if (!readCloudRange<FloatAttribute>(section, "CloudSize", sizeMin, sizeMax))
+        return missingCloudSetting("CloudSize");
+    clouds->setCloudSize(sizeMin, sizeMax);
+    logInfo(CREATE_CLOUDS, "TLCloudManager initialized. Creating clouds.");
+    clouds->createClouds();
 }

@@ -6,6 +6,7 @@
 #include "QMCC.h"
 #include "NetClient.h"
 #include "NetDebugInfo.h"
+#include "TLCloudManager.h"
 #include "TLExplosionManager.h"
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
@@ -368,6 +369,8 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
             mUnitManager->update(event.timeSinceLastFrame);
             if (mExplosionManager != nullptr)
                 mExplosionManager->update();
+            if (mCloudManager != nullptr)
+                mCloudManager->update();
         }
     }
     else

@@ -37,6 +37,11 @@ public:
         mPreviousFolder = fs::current_path();
         fs::current_path(installation.path("bin"));
         OgreExt::Clock::setSource([this] { return mTicks; });
+        // Clouds drift wherever the clock-seeded picture numbers put them: a
+        // probe of the sky or the sea must not meet one by chance.  The
+        // clouds' own test switches them back on.
+        installation.editConfig("gamecfg.xml", "<boolean name=\"ShowClouds\" value=\"true\" />",
+                                "<boolean name=\"ShowClouds\" value=\"false\" />");
         application = std::make_unique<QuillmarApplication>();
         try
         {

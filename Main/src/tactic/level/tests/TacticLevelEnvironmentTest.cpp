@@ -2,6 +2,7 @@
 
 #include "QMCC.h"
 #include "TLEnvironmentTestSupport.h"
+#include "TLCloudManager.h"
 #include "TLTerrainManager.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TreeValues.h"
@@ -11,6 +12,7 @@
 #include "OgreExt/ParticleSettings.h"
 
 #include <OgreLight.h>
+#include <OgreMaterialManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -449,4 +451,107 @@ TEST_F(TacticLevelEnvironmentTest, theOptionsSwitchTheBattlesSoundsCoastAndParti
     }
     OgreExt::ParticleSettings::setMultiThreadingEnabled(false);
     level.deactivate();
+}
+
+namespace
+{
+std::string cloudsXml(const std::string& keys)
+{
+    return "<object name=\"Clouds\">" + keys + "</object>";
+}
+
+ObjectAttributeRef cloudsSection(const std::string& keys)
+{
+    return getChildObject(ObjectAttributeRef(QMCC::parseText(environmentXml(cloudsXml(keys)))), "Clouds", false);
+}
+
+const char* const CLOUDS_FUNCTION = "TacticLevelModule::createClouds: ";
+const char* const CLOUDS_WARNING = "WARNING: In function TacticLevelModule::createClouds: ";
+}
+
+TEST_F(TacticLevelEnvironmentTest, cloudSettingsAreReadUpToTheFirstMissingOneAndFollowTheOption)
+{
+    const char* const cloudMaterial = "Test/Cloud";
+    if (!Ogre::MaterialManager::getSingleton().resourceExists(cloudMaterial, Ogre::RGN_DEFAULT))
+        Ogre::MaterialManager::getSingleton().create(cloudMaterial, Ogre::RGN_DEFAULT);
+    const std::string material = "<string name=\"Material\" value=\"Test/Cloud\" />";
+    const std::string count = "<integer name=\"NumberOfClouds\" value=\"3\" />";
+    const std::string luminosity = "<float name=\"LuminosityCoeff\" value=\"1.25\" />";
+    const std::string density = "<object name=\"CloudDensity\"><integer name=\"Min\" value=\"4\" />"
+                                "<integer name=\"Max\" value=\"6\" /></object>";
+    const std::string size = "<object name=\"CloudSize\"><float name=\"Min\" value=\"800\" />"
+                             "<float name=\"Max\" value=\"900\" /></object>";
+    TacticLevelModule& level = module();
+    // Without a manager nothing past the first line is read.
+    level.createClouds(cloudsSection(material + count));
+    EXPECT_TRUE(log().has(std::string(CLOUDS_FUNCTION) + "TLCloudManager singleton does not exist. Clouds disabled."));
+    level.createClouds(ObjectAttributeRef());
+    EXPECT_TRUE(log().has("ERROR: In function TacticLevelModule::createClouds: Failed to create clouds!"));
+
+    giveEveryEnvironment(env);
+    for (auto& file : env.level.env.provider.resources)
+        if (file.first.find(".env") != std::string::npos)
+            file.second = environmentXml(ALL_SECTIONS + cloudsXml(material + count + luminosity + density + size));
+    setOption("ShowClouds", true);
+    env.shell->interModuleData = handedOverBattle("12:00", -1.0f);
+    level.activate();
+    ASSERT_NE(nullptr, level.getCloudManager());
+    EXPECT_EQ(3u, level.getCloudManager()->getClouds().size()) << "the environment's clouds";
+    const struct
+    {
+        std::string keys;
+        const char* warning;  // null: every setting is there
+        std::size_t madeClouds;
+        std::int32_t numberOfClouds;
+        double luminosity;
+        bool materialSet;
+    } cases[] = {
+        {material, "Cannot find 'NumberOfClouds' attribute!", 0, 50, 1.75, true},
+        {"", "Cannot find 'Material' attribute!", 0, 50, 1.75, false},
+        {material + count, "Cannot find 'LuminosityCoeff' attribute!", 0, 3, 1.75, true},
+        {material + count + luminosity, "Cannot find 'CloudDensity' attribute!", 0, 3, 1.25, true},
+        {material + count + luminosity + "<object name=\"CloudDensity\"><integer name=\"Min\" value=\"4\" /></object>",
+         "Cannot find 'CloudDensity' attribute!", 0, 3, 1.25, true},
+        {material + count + luminosity + density, "Cannot find 'CloudSize' attribute!", 0, 3, 1.25, true},
+        // A setting of the wrong type is as good as missing.
+        {material + "<string name=\"NumberOfClouds\" value=\"many\" />", "Cannot find 'NumberOfClouds' attribute!",
+         0, 50, 1.75, true},
+        {material + count + luminosity + density + size, nullptr, 3, 3, 1.25, true},
+    };
+    for (const auto& c : cases)
+    {
+        // Off and on again: a new manager, made with the environment's clouds.
+        setOption("ShowClouds", false);
+        level.applyOptions();
+        EXPECT_EQ(nullptr, level.getCloudManager());
+        EXPECT_FALSE(scene().hasSceneNode("CloudsRoot"));
+        setOption("ShowClouds", true);
+        level.applyOptions();
+        TLCloudManager* clouds = level.getCloudManager();
+        ASSERT_NE(nullptr, clouds);
+        ASSERT_EQ(3u, clouds->getClouds().size());
+        // Back to a bare manager: no clouds, the default settings.
+        clouds->setNumberOfClouds(0);
+        clouds->createClouds();
+        clouds->setNumberOfClouds(50);
+        clouds->setLuminosityCoeff(1.75);
+        clouds->setMaterial(Ogre::MaterialManager::getSingleton().getDefaultMaterial());
+        log().lines.clear();
+        level.createClouds(cloudsSection(c.keys));
+        EXPECT_TRUE(log().has(std::string(CLOUDS_FUNCTION) + "Initializing TLCloudManager.")) << c.keys;
+        if (c.warning != nullptr)
+        {
+            EXPECT_TRUE(log().has(CLOUDS_WARNING + std::string(c.warning))) << c.keys;
+        }
+        EXPECT_EQ(c.warning == nullptr,
+                  log().has(std::string(CLOUDS_FUNCTION) + "TLCloudManager initialized. Creating clouds."))
+            << c.keys;
+        EXPECT_EQ(c.madeClouds, clouds->getClouds().size()) << c.keys;
+        EXPECT_EQ(c.numberOfClouds, clouds->getNumberOfClouds()) << c.keys;
+        EXPECT_DOUBLE_EQ(c.luminosity, clouds->getLuminosityCoeff()) << c.keys;
+        EXPECT_EQ(c.materialSet ? cloudMaterial : "BaseWhite", clouds->getMaterial()->getName()) << c.keys;
+    }
+    level.deactivate();
+    EXPECT_EQ(nullptr, level.getCloudManager());
+    EXPECT_FALSE(scene().hasSceneNode("CloudsRoot"));
 }

@@ -206,6 +206,10 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(hands.ready()) << hands.problem();
+        // Clouds drift wherever the clock-seeded picture numbers put them and
+        // could cover the probed sky, sea or ships.
+        installation.editConfig("gamecfg.xml", "<boolean name=\"ShowClouds\" value=\"true\" />",
+                                "<boolean name=\"ShowClouds\" value=\"false\" />");
     }
 
     bool logHas(const std::string& text) const { return installation.log().find(text) != std::string::npos; }

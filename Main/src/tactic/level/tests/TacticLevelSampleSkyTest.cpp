@@ -6,6 +6,7 @@
 #include "TLSceneChecks.h"
 
 #include "ConfigValues.h"
+#include "TLCloudManager.h"
 #include "TLTerrainManager.h"
 #include "TLWeather.h"
 #include "TreeValues.h"
@@ -19,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -240,4 +243,81 @@ TEST(TacticLevelSampleSky, rainFallsBeforeTheCameraWhereverItGoesUnderNearClouds
         game.deactivate();
         EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
     }
+}
+
+namespace
+{
+// One puff at its cloud's centre (alpha 0.5), 500 across each way from its
+// middle, fully lit, from the first quarter of the puff texture.
+std::unique_ptr<TLCloud> onePuffCloud()
+{
+    const std::vector<float> draws{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.1f, 1.0f, 0.2f, 0.2f};
+    auto next = std::make_shared<std::size_t>(0);
+    return std::make_unique<TLCloud>(1500.0f, 1, 9.0, [draws, next] { return draws.at((*next)++); });
+}
+
+// How far each channel of `seen` went from `under` towards white.
+::testing::AssertionResult blendsWhiteOver(const Ogre::ColourValue& seen, const Ogre::ColourValue& under)
+{
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const float share = (seen[channel] - under[channel]) / (1.0f - under[channel]);
+        if (!(share > 0.25f && share < 0.55f))
+            return ::testing::AssertionFailure() << "shows " << seen << " over " << under << ": channel " << channel
+                                                 << " is " << share << " of the way to white";
+    }
+    return ::testing::AssertionSuccess();
+}
+}
+
+TEST(TacticLevelSampleSky, aCloudPuffShowsWhiteOverTheDomeFacingTheCameraFromEverySide)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    setLevelOption(game, "ShowClouds", true);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TLCloudManager* clouds = game.level->getCloudManager();
+    ASSERT_NE(nullptr, clouds);
+    EXPECT_EQ(clouds, theTLCloudManager);
+    clouds->setNumberOfClouds(0);
+    clouds->createClouds();
+    TLCloud& cloud = clouds->addCloud(onePuffCloud());
+    const float size = cloud.getPuffs().at(0).size;
+    ASSERT_FLOAT_EQ(500.0f, size);
+
+    const Ogre::Vector3 eye = EAST_SEA;
+    const Ogre::Vector3 puff = eye + Ogre::Vector3(0.0f, 1500.0f, 3000.0f);
+    cloud.setCentre(puff);
+    Ogre::Camera& camera = *game.level->getCamera();
+    const Ogre::Vector3 sideways = Ogre::Vector3(-3000.0f, -1500.0f, 0.0f);
+    const char* wanted = std::getenv("QM_CLOUD_PICTURE");
+    int view = 0;
+    for (const Ogre::Vector3& from : {eye, puff + sideways})
+    {
+        SCOPED_TRACE(view == 0 ? "from the south" : "from the west");
+        look(camera, from, puff);
+        clouds->rebuildGeometry();
+        ASSERT_TRUE(game.frame());
+        ASSERT_TRUE(game.frame());
+        const Frame frame(game.window());
+        game.window().writeContentsToFile(wanted != nullptr ? std::string(wanted) + std::to_string(view) + ".png"
+                                                            : game.installation.path("cloud.png").string());
+        const Ogre::Vector3 right = camera.getDerivedRight();
+        // The dome just beside the quad, on either side.
+        for (float side : {-1.0f, 1.0f})
+        {
+            const Ogre::ColourValue dome = frame.at(camera, puff + right * side * 1.6f * size);
+            EXPECT_TRUE(shows(dome, frame.at(camera, puff + right * side * 2.2f * size)));
+            // Across the quad's width, whichever way the camera looks at it.
+            for (float across : {0.0f, 0.25f})
+                EXPECT_TRUE(blendsWhiteOver(frame.at(camera, puff + right * side * across * size), dome))
+                    << "at " << side * across << " of the size";
+        }
+        ++view;
+    }
+    game.deactivate();
+    EXPECT_EQ(nullptr, theTLCloudManager);
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }
