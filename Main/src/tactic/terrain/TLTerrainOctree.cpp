@@ -73,7 +73,7 @@ bool TLTerrainOctreeNode::rayIntersect(const Ogre::Ray& ray, bool firstOnly,
                                        TLOctreeQueryCount* count) const
 {
     countNode(count);
-    if (!Ogre::Math::intersects(ray, mBox).first)
+    if (!TLTriangleTests::rayMeetsBox(ray, mBox))
         return false;
     if (mLeaf)
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -30,6 +31,36 @@ Ogre::Vector3 nearerOf(const Ogre::Vector3& p, const Ogre::Vector3& x, const Ogr
 {
     return p.squaredDistance(x) <= p.squaredDistance(y) ? x : y;
 }
+}
+
+bool TLTriangleTests::rayMeetsBox(const Ogre::Ray& ray, const Ogre::AxisAlignedBox& box)
+{
+    if (box.isNull())
+        return false;
+    if (box.isInfinite())
+        return true;
+    const Ogre::Vector3& origin = ray.getOrigin();
+    const Ogre::Vector3& direction = ray.getDirection();
+    float enter = 0.0f;
+    float leave = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float low = box.getMinimum()[axis];
+        const float high = box.getMaximum()[axis];
+        if (direction[axis] == 0.0f)
+        {
+            if (origin[axis] < low || origin[axis] > high)
+                return false;
+            continue;
+        }
+        const float t1 = (low - origin[axis]) / direction[axis];
+        const float t2 = (high - origin[axis]) / direction[axis];
+        enter = std::max(enter, std::min(t1, t2));
+        leave = std::min(leave, std::max(t1, t2));
+        if (enter > leave)
+            return false;
+    }
+    return true;
 }
 
 bool TLTriangleTests::boxMeetsTriangle(const Ogre::AxisAlignedBox& box, const Ogre::Vector3& a,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <OgreAxisAlignedBox.h>
+#include <OgreRay.h>
 #include <OgreSphere.h>
 #include <OgreVector.h>
 
@@ -8,6 +9,11 @@
 // ground triangle that lies exactly on a cell's face is filed in both cells.
 namespace TLTriangleTests
 {
+// Whether the ray (from its origin on) meets the closed box.  The engine's
+// test counts a ray that starts on a face and runs along it as outside, which
+// loses a ray along the border of two cells to both.
+bool rayMeetsBox(const Ogre::Ray& ray, const Ogre::AxisAlignedBox& box);
+
 // Separating axes: the box's three, the triangle's normal and the nine
 // crossings of box axes with triangle edges.
 bool boxMeetsTriangle(const Ogre::AxisAlignedBox& box, const Ogre::Vector3& a, const Ogre::Vector3& b,

@@ -252,7 +252,7 @@ TEST_F(TLTerrainMeshTest, heightOverTheIsletFollowsItsTrianglesAndIsMissingBesid
             bool found = false;
             const float height = piece->getHeightAt({centre.x, 0.0f, centre.z}, found);
             EXPECT_TRUE(found);
-            EXPECT_NEAR(height, smoothed, 2.0f * step) << centre;
+            EXPECT_NEAR(height, smoothed, step) << centre;
         }
     for (const Ogre::Vector3& beside : {low - Ogre::Vector3(10, 0, 10), box.getMaximum() + Ogre::Vector3(10, 0, 10)})
     {
@@ -313,8 +313,8 @@ TEST_F(TLTerrainMeshTest, managerFilesTheMeshPieceWithACoastAndTellsThePathGrid)
         ASSERT_EQ(host.added.size(), 1u);
         EXPECT_EQ(host.added[0], std::make_pair(static_cast<const TLTerrainPiece*>(entry.piece), 48));
         EXPECT_TRUE(log.contains("TLTerrainManager::createTerrainFromMesh"));
-        // The islet's top stands 30 above the sea at its centre (less the
-        // heightmap's smoothing of the peak).
+        // The islet's top stands 30 above the sea at its centre, less the
+        // heightmap's smoothing of the peak.
         EXPECT_NEAR(manager.getHeight(3600.0f, 0.0f), 30.0f, 2.0f);
 
         // A taken name and a broken mesh add nothing.

@@ -97,12 +97,17 @@ TEST(TLTerrainOctreeTest, triangleAcrossALeafBorderIsFoundFromBothLeaves)
     ASSERT_NE(leftLeaf, rightLeaf);
     EXPECT_TRUE(holds(leftLeaf, triangle));
     EXPECT_TRUE(holds(rightLeaf, triangle));
-    for (const Ogre::Vector3& point : {left, right})
+    // A ray along the border between the leaves runs on the face of both.
+    const Ogre::Vector3 border(390.625f, 5.0f, 110.0f);
+    for (const Ogre::Vector3& point : {left, right, border})
     {
         const TLRayHit hit = ground.down(point.x, point.z, false);
         EXPECT_TRUE(hit.first) << point;
         EXPECT_FLOAT_EQ(hit.second, 995.0f) << point;
         EXPECT_TRUE(ground.root.intersects(Ogre::Sphere(point + Ogre::Vector3(0, 1, 0), 1.5f), ground.positions));
+        // From inside the leaves' height too.
+        const Ogre::Ray low(point + Ogre::Vector3(0, 95, 0), DOWN);
+        EXPECT_EQ(ground.root.rayIntersect(low, true, ground.positions), TLRayHit(true, 95.0f)) << point;
     }
 }
 
