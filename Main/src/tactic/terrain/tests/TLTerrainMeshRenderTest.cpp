@@ -16,17 +16,6 @@
 
 namespace
 {
-class MeshWindowHost : public TLTerrainHost
-{
-public:
-    explicit MeshWindowHost(Ogre::Camera* camera) : mCamera(camera) {}
-    Ogre::Camera* getMainCamera() const override { return mCamera; }
-    AttributeRef getConfigValue(const std::string&) const override { return AttributeRef(); }
-
-private:
-    Ogre::Camera* mCamera;
-};
-
 // Which render queue group each drawn entity was drawn in.
 class QueueRecorder : public Ogre::RenderQueueListener, public Ogre::RenderObjectListener
 {
@@ -47,10 +36,7 @@ private:
 
 TEST(TLTerrainMeshRender, isletBesideTheIslandDrawsItsLandAfterTheSeabed)
 {
-    GuiTestWindow::Options options;
-    options.pluginFolder = QM_OGRE_PLUGIN_FOLDER;
-    options.plugins = {"Codec_STBI"};
-    GuiTestWindow window(options);
+    GuiTestWindow window(terrainWindowOptions());
     if (!window.available())
         GTEST_SKIP() << "no display";
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -78,7 +64,7 @@ TEST(TLTerrainMeshRender, isletBesideTheIslandDrawsItsLandAfterTheSeabed)
     QueueRecorder recorder;
     window.sceneManager()->addRenderQueueListener(&recorder);
     window.sceneManager()->addRenderObjectListener(&recorder);
-    MeshWindowHost host(camera);
+    TerrainWindowHost host(camera);
     Ogre::SceneNode* root = window.sceneManager()->getRootSceneNode()->createChildSceneNode("TerrainRoot");
     {
         TLTerrainManager manager(root, &host);
