@@ -182,6 +182,11 @@ public:
     void createTerrainFromHeightmap(const std::string& terrainName, const std::string& heightMapName,
                                     const std::string& materialName, int pathMapSize, const LuaObject& position,
                                     const LuaObject& scale);
+    // A mesh piece from the land and the seabed mesh; missing scale fields
+    // are 1.  A mesh that cannot be read is logged, never passed to the script.
+    void createTerrainFromMesh(const std::string& terrainName, const std::string& surfaceMeshName,
+                               const std::string& underwaterMeshName, int pathMapSize, int heightMapSize,
+                               const LuaObject& scale);
     // Keys 1..n in name order and "by_key" by name.
     LuaObject getTerrains();
     // Nil for a name no piece has.

@@ -35,6 +35,8 @@ bool TLScriptFunctions::bindTerrainFunction(const TLScriptRegistration& entry)
     const std::string name = entry.name;
     if (name == "tl_create_terrain_from_heightmap")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::createTerrainFromHeightmap);
+    else if (name == "tl_create_terrain_from_mesh")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::createTerrainFromMesh);
     else if (name == "tl_get_terrains")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getTerrains);
     else if (name == "tl_get_terrain")
@@ -72,6 +74,29 @@ void TLScriptFunctions::createTerrainFromHeightmap(const std::string& terrainNam
         terrain->createTerrainFromHeightMap(terrainName, heightMapName, materialName, pathMapSize,
                                             readVector3FromTable(position, Ogre::Vector3::ZERO),
                                             readVector3FromTable(scale, Ogre::Vector3::UNIT_SCALE), scaleIsSize);
+    }
+    catch (const std::exception& error)
+    {
+        logError(FUNCTION, error.what());
+    }
+}
+
+void TLScriptFunctions::createTerrainFromMesh(const std::string& terrainName, const std::string& surfaceMeshName,
+                                              const std::string& underwaterMeshName, int pathMapSize,
+                                              int heightMapSize, const LuaObject& scale)
+{
+    static const char* const FUNCTION = "TLScriptFunctions::createTerrainFromMesh";
+    TLTerrainManager* terrain = theTLTerrainManager;
+    if (terrain == nullptr)
+    {
+        logError(FUNCTION, "no battle to build terrain '" + terrainName + "' in");
+        return;
+    }
+    // A broken mesh file loses that piece, not the rest of the map.
+    try
+    {
+        terrain->createTerrainFromMesh(terrainName, surfaceMeshName, underwaterMeshName, pathMapSize, heightMapSize,
+                                       readVector3FromTable(scale, Ogre::Vector3::UNIT_SCALE));
     }
     catch (const std::exception& error)
     {

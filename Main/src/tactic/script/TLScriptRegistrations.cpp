@@ -12,7 +12,7 @@ const std::vector<TLScriptRegistration>& getTacticLevelRegistrations()
         {"tl_set_defenders_WD", "", F::Facade, "t"},
         {"tl_create_unit", "[object] tl_create_unit ([string] template, [string] name, [float] x, [float] y, [float] z)", F::Units, "s s n n n ?s"},
         {"tl_create_terrain_from_heightmap", "tl_create_terrain_from_heightmap ([string] terrain_name, [string] name, [string] materialName, [int] path_map_size, [vector] pos, [vector] scale)", F::Terrain, "s s s n t t"},
-        {"tl_create_terrain_from_mesh", "tl_create_terrain_from_mesh([string] terrain_name, [string] mesh_name, [int] path_map_size)", F::Terrain},
+        {"tl_create_terrain_from_mesh", "tl_create_terrain_from_mesh([string] terrain_name, [string] mesh_name, [int] path_map_size)", F::Terrain, "s s s n n ?t"},
         {"set_tl_map_name", "set_tl_map_name([string] name)", F::BattleFlow, "s"},
         {"tl_load_mission_from_file", "", F::Mission},
         {"tl_create_terrain_object", "tl_create_terrain_object ([string] template, [string] unit, [string] terrain, [int] type, [float] x, [float] y, [float] z)", F::Terrain, "s s s n n n n"},

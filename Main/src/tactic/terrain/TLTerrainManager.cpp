@@ -5,6 +5,7 @@
 #include "MemoryStats.h"
 #include "ROAMMesh.h"
 #include "TLTerrainHost.h"
+#include "TLTerrainMesh.h"
 #include "OgreExt/EngineUtil.h"
 #include "OgreExt/Exception.h"
 
@@ -108,24 +109,8 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
                                                 "the battle's limits; it is not created.");
         return;
     }
-    // A piece without a name could never be found again.
-    if (name.empty())
-    {
-        logError(FUNCTION, "A terrain without a name is not created.");
+    if (!acceptPiece(FUNCTION, name, name))
         return;
-    }
-    if (mParentNode == nullptr)
-    {
-        logError(FUNCTION, "Terrain '" + name + "' has no scene node to hang on; it is not created.");
-        return;
-    }
-    // Scene node names are unique in the scene: a second terrain of the same
-    // name would fail half-way.
-    if (mParentNode->getCreator()->hasSceneNode(name))
-    {
-        logError(FUNCTION, "Terrain '" + name + "' already exists; it is not created again.");
-        return;
-    }
     MemoryStats loadTimer;
     if (!acceptHeightMapHeader(heightMapName, readHeightMapFileHeader(heightMapName)))
         return;
@@ -160,15 +145,70 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     node->attachObject(mesh.get());
     mesh->setCastShadows(false);
     TLTerrainPiece* piece = mesh.release();
-    CWaterCoastManager* coast = new CWaterCoastManager(piece, mHost, mParentNode, mShowCoast);
-    mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(piece, coast)));
-    coast->createCoastLineFromHeightMap();
+    CWaterCoastManager* coast = addPiece(piece);
     const std::string coastFile = coastFileName(heightMapName);
     if (!coastFile.empty())
         coast->createCoastLineFromFile("res:\\" + coastFile);
     if (mHost != nullptr)
         mHost->onTerrainPieceAdded(piece, pathMapSize);
     loadTimer.report("Loading roamMesh: ");
+}
+
+void TLTerrainManager::createTerrainFromMesh(const std::string& name, const std::string& surfaceMeshName,
+                                             const std::string& underwaterMeshName, int pathMapSize,
+                                             int heightMapSize, const Ogre::Vector3& scale)
+{
+    static const char* const FUNCTION = "TLTerrainManager::createTerrainFromMesh";
+    MemoryStats timer;
+    // The engine stops the game on bounds that are no finite numbers.
+    if (!OgreExt::isUsableScale(scale))
+    {
+        logError(FUNCTION, "Terrain '" + name + "' has a scale that is no finite number or lies beyond the "
+                                                "battle's limits; it is not created.");
+        return;
+    }
+    if (!acceptPiece(FUNCTION, name, name + "_terrain_node"))
+        return;
+    Ogre::Matrix4 scaling;
+    scaling.makeTransform(Ogre::Vector3::ZERO, scale, Ogre::Quaternion::IDENTITY);
+    // The piece makes and destroys its own node.
+    TLTerrainPiece* piece =
+        new TLTerrainMesh(name, surfaceMeshName, underwaterMeshName, heightMapSize, mParentNode, scaling);
+    addPiece(piece);
+    if (mHost != nullptr)
+        mHost->onTerrainPieceAdded(piece, pathMapSize);
+    timer.report(FUNCTION);
+}
+
+bool TLTerrainManager::acceptPiece(const char* function, const std::string& name, const std::string& nodeName) const
+{
+    // A piece without a name could never be found again.
+    if (name.empty())
+    {
+        logError(function, "A terrain without a name is not created.");
+        return false;
+    }
+    if (mParentNode == nullptr)
+    {
+        logError(function, "Terrain '" + name + "' has no scene node to hang on; it is not created.");
+        return false;
+    }
+    // Scene node names are unique in the scene: a second terrain of the same
+    // name would fail half-way.
+    if (mParentNode->getCreator()->hasSceneNode(nodeName))
+    {
+        logError(function, "Terrain '" + name + "' already exists; it is not created again.");
+        return false;
+    }
+    return true;
+}
+
+CWaterCoastManager* TLTerrainManager::addPiece(TLTerrainPiece* piece)
+{
+    CWaterCoastManager* coast = new CWaterCoastManager(piece, mHost, mParentNode, mShowCoast);
+    mEntries.push_back(SharedRef<TLTerrainEntry>(new TLTerrainEntry(piece, coast)));
+    coast->createCoastLineFromHeightMap();
+    return coast;
 }
 
 bool TLTerrainManager::acceptHeightMapHeader(const std::string& heightMapName, const HeightMapHeader& header)

@@ -66,6 +66,15 @@ public:
                                     const std::string& materialName, int pathMapSize,
                                     const Ogre::Vector3& position, const Ogre::Vector3& scale, bool scaleIsSize);
 
+    // A mesh piece from two XML mesh resources, the land and the ground under
+    // the sea, scaled as read; `heightMapSize` is the side of the heightmap
+    // derived from its triangles.  Refuses a piece without a name, one whose
+    // name is taken or one with an unusable scale (logged, nothing made); the
+    // piece's exception for an unreadable mesh passes through.
+    void createTerrainFromMesh(const std::string& name, const std::string& surfaceMeshName,
+                               const std::string& underwaterMeshName, int pathMapSize, int heightMapSize,
+                               const Ogre::Vector3& scale);
+
     // The highest ground under (x, z) over every piece; -1000 where none.
     float getHeight(float x, float z) const;
     // The nearest hit over every piece, or with firstOnly the first piece's
@@ -83,6 +92,11 @@ public:
     const std::vector<SharedRef<TLTerrainEntry>>& getEntries() const { return mEntries; }
 
 private:
+    // False, logged under `function`, when a piece of that name cannot hang
+    // under the terrain's node as `nodeName`.
+    bool acceptPiece(const char* function, const std::string& name, const std::string& nodeName) const;
+    // Files the piece with its coast, scanned from its heightmap.
+    CWaterCoastManager* addPiece(TLTerrainPiece* piece);
     // Logs the refusal of any other than the four square sizes.
     static bool acceptHeightMapSize(const std::string& heightMapName, Ogre::uint32 width, Ogre::uint32 height);
     // Before the codec decodes the file: false (with an error) for a format

@@ -410,3 +410,41 @@ TEST_F(TLScriptFunctionsTerrainTest, pointUnderTheCursorIsOnTheTerrainElseOnTheS
         EXPECT_NEAR(c.point.z, number("point.z"), 2.0);
     }
 }
+
+TEST_F(TLScriptFunctionsTerrainTest, meshTerrainIsBuiltScaledAndABrokenMeshOnlyLosesItsPiece)
+{
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_DATA_DIR "/arch0000/terrain", "FileSystem",
+                                                                   "General");
+    ASSERT_EQ(0, run("tl_create_terrain_from_mesh ('islet', 'sample_islet_surface.mesh.xml',"
+                     " 'sample_islet_underwater.mesh.xml', 32, 64, {y = 2})"))
+        << level.alerts();
+    TLTerrainPiece* islet = terrain->findPiece("islet");
+    ASSERT_NE(nullptr, islet);
+    // Twice the islet's own height (its top 30 over the sea, its foot 54.853
+    // under it); the width of 1200 as the file has it.
+    EXPECT_FLOAT_EQ(60.0f, islet->getBoundingBox().getMaximum().y);
+    EXPECT_FLOAT_EQ(-109.706f, islet->getBoundingBox().getMinimum().y);
+    EXPECT_FLOAT_EQ(1200.0f, islet->getBoundingBox().getSize().x);
+    // The heightmap's cell beside the top, smoothed with its neighbours.
+    const double top = number("tl_get_height_at (3600, 0)");
+    EXPECT_GT(top, 50.0);
+    EXPECT_LT(top, 60.0);
+    EXPECT_TRUE(isTrue("tl_get_terrain ('islet') ~= nil"));
+
+    struct Case { const char* what; const char* call; };
+    const Case cases[] = {
+        {"missing mesh", "tl_create_terrain_from_mesh ('broken', 'no_such.mesh.xml', 'no_such.mesh.xml', 32, 64)"},
+        {"heightmap too large", "tl_create_terrain_from_mesh ('broken', 'sample_islet_surface.mesh.xml',"
+                                " 'sample_islet_underwater.mesh.xml', 32, 1000000, {})"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        level.env.log.lines.clear();
+        run("after = nil");
+        EXPECT_EQ(0, run(std::string(c.call) + " after = 'reached'")) << level.alerts();
+        EXPECT_EQ("reached", globalText(*level.context, "after"));
+        EXPECT_EQ(nullptr, terrain->findPiece("broken"));
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLScriptFunctions::createTerrainFromMesh: "));
+    }
+}

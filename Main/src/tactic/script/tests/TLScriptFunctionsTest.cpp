@@ -185,6 +185,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_defenders_WD",
                                                "tl_create_unit",
                                                "tl_create_terrain_from_heightmap",
+                                               "tl_create_terrain_from_mesh",
                                                "set_tl_map_name",
                                                "tl_create_terrain_object",
                                                "tl_get_my_units_by_type",

@@ -83,10 +83,7 @@ void savePicture(GuiTestWindow& window, const char* name)
 
 TEST(TLCoastRender, theSampleIslandShowsItsCoastLineAndWavesAndTakesThemAlong)
 {
-    GuiTestWindow::Options options;
-    options.pluginFolder = QM_OGRE_PLUGIN_FOLDER;
-    options.plugins = {"Codec_STBI"};
-    GuiTestWindow window(options);
+    GuiTestWindow window(terrainWindowOptions());
     if (!window.available())
         GTEST_SKIP() << "no display";
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();

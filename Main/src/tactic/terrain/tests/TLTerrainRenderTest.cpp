@@ -5,27 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-class WindowHost : public TLTerrainHost
-{
-public:
-    explicit WindowHost(Ogre::Camera* camera) : mCamera(camera) {}
-    Ogre::Camera* getMainCamera() const override { return mCamera; }
-    AttributeRef getConfigValue(const std::string&) const override { return AttributeRef(); }
-
-private:
-    Ogre::Camera* mCamera;
-};
-
-}
 
 TEST(TLTerrainRender, sampleIslandDrawsWithItsMaterialAndNothingBeyondTheMap)
 {
-    GuiTestWindow::Options options;
-    options.pluginFolder = QM_OGRE_PLUGIN_FOLDER;
-    options.plugins = {"Codec_STBI"};
-    GuiTestWindow window(options);
+    GuiTestWindow window(terrainWindowOptions());
     if (!window.available())
         GTEST_SKIP() << "no display";
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_TERRAIN_SAMPLES, "FileSystem", "General");
@@ -40,7 +23,7 @@ TEST(TLTerrainRender, sampleIslandDrawsWithItsMaterialAndNothingBeyondTheMap)
     eye->attachObject(camera);
     eye->lookAt(Ogre::Vector3(128, 0, 150), Ogre::Node::TS_WORLD);
 
-    WindowHost host(camera);
+    TerrainWindowHost host(camera);
     Ogre::SceneNode* root = window.sceneManager()->getRootSceneNode()->createChildSceneNode("TerrainRoot");
     {
         TLTerrainManager manager(root, &host);
