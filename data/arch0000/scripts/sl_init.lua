@@ -14,6 +14,40 @@ function sl_usa_daily ()
     log_message ("sample campaign: a day of the USA")
     sl_call_sample_division_home ()
     sl_usa_turn_far_division_home ()
+    sl_set_sample_government_task ()
+end
+
+-- The home government's sample task: a radar at Pearl Harbor within ten
+-- days, for money, or money is taken.  The first daily look comes as the
+-- second day begins, and the task is set then.  Found by its function, not
+-- by a note, so a game loaded that day sets no second one.
+function sl_set_sample_government_task ()
+    if sl_get_game_min () >= 2 * 24 * 60 or sl_rt_have_tasks_with_this_function ("sl_rt_sample_task") then
+        return
+    end
+    local task = sl_rt_registry_task ("sl_rt_sample_task", "", "")
+    sl_rt_add_task_param_int (task, "PlusMoney", 1000)
+    sl_rt_add_task_param_int (task, "MinusMoney", 500)
+    sl_rt_add_task_desc (task, 10, "IDS_RANDOM_TASK_SAMPLE_RADAR", "U_Radar", "", "")
+    -- What the government could ask next; the sample campaign only notes it.
+    local building = sl_rt_get_params_for_make_building_on_base ()
+    local upgrade = sl_rt_get_params_for_make_upgrade ()
+    local target = sl_rt_get_params_for_destroy_building ()
+    log_message ("sample campaign: tasks to come: " .. tostring (building.have) .. " " .. building.building
+                 .. " on " .. building.base .. ", " .. tostring (upgrade.have) .. " " .. upgrade.upgrade .. ", "
+                 .. tostring (target.have) .. " " .. target.building .. " on " .. target.base)
+end
+
+-- Done once Pearl Harbor has a radar; failed when its days are up.
+function sl_rt_sample_task (task)
+    local home = get_base ("PearlHarbor")
+    if home and home:get_building_count ("Radar") > 0 then
+        sl_rt_on_task_complete (task)
+        sl_rt_remove_task (task)
+    elseif sl_rt_get_task_last_time (task) <= 0 then
+        sl_rt_on_task_failed (task)
+        sl_rt_remove_task (task)
+    end
 end
 
 -- Found by where it stands, not by a note the script keeps: a campaign
@@ -128,6 +162,10 @@ end
 
 function sl_main_timescalebtn4 ()
     sl_set_time_scale (4)
+end
+
+function sl_main_task_btn ()
+    sl_show_task_info_overlay ()
 end
 
 -- The map's hot keys give the selected formation these orders; the sample

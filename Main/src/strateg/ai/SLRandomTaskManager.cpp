@@ -41,24 +41,21 @@ StringW describeArgument(const std::string& par)
 {
     if (par.empty())
         return StringW();
-    SLLevelHost* host = SLLevelHost::get();
-    const ObjectAttributeRef technology =
-        objectChild(host->getGameParams() ? host->getGameParams() : makeObjectAttribute(), "Technology", false,
-                    "SLRandomTaskManager::addTaskDesc");
-    if (technology)
-    {
-        const AttributeRef entry = technology->getChild(par);
-        if (entry && entry->typeCode() == ATTR_OBJECT)
-        {
-            const std::string descript = readChildValue<StringAttribute>(
-                ObjectAttributeRef(entry), "Descript", std::string(), false, "SLRandomTaskManager::addTaskDesc");
-            const StringW text = descript.empty() ? StringW() : host->getTextString(descript);
-            if (!text.empty())
-                return text;
-        }
-    }
-    return host->getString(par);
+    const StringW description = SLRandomTaskManager::getTechnologyDescription(par);
+    return description.empty() ? SLLevelHost::get()->getString(par) : description;
 }
+}
+
+StringW SLRandomTaskManager::getTechnologyDescription(const std::string& name)
+{
+    SLLevelHost* host = SLLevelHost::get();
+    const ObjectAttributeRef technologies = getChildObject(host->getGameParams(), "Technology", false);
+    const AttributeRef entry = technologies ? technologies->getChild(name) : AttributeRef();
+    if (!entry || entry->typeCode() != ATTR_OBJECT)
+        return StringW();
+    const std::string descript = readChildValue<StringAttribute>(
+        ObjectAttributeRef(entry), "Descript", std::string(), false, "SLRandomTaskManager::getTechnologyDescription");
+    return descript.empty() ? StringW() : host->getTextString(descript);
 }
 
 SLRandomTaskManager::SLRandomTaskManager()
@@ -95,6 +92,11 @@ void SLRandomTaskManager::registerFunctions()
     shaped("sl_rt_get_task_param_string", &M::getParamStringImpl, "s s");
     shaped("sl_rt_get_task_param_int", &M::getParamIntImpl, "s s");
     shaped("sl_rt_get_task_last_time", &M::getTaskLastTimeImpl, "s");
+    shaped("sl_rt_on_task_complete", &M::onTaskCompleteImpl, "s");
+    shaped("sl_rt_on_task_failed", &M::onTaskFailedImpl, "s");
+    shaped("sl_rt_get_params_for_make_building_on_base", &M::proposeBuildingOnBaseImpl, "-");
+    shaped("sl_rt_get_params_for_make_upgrade", &M::proposeUpgradeImpl, "-");
+    shaped("sl_rt_get_params_for_destroy_building", &M::proposeDestroyBuildingImpl, "-");
 }
 
 SLRandomTask* SLRandomTaskManager::addTask(const std::string& name)
@@ -212,6 +214,13 @@ void SLRandomTaskManager::finishDay(const std::string& after)
             stepTask(name);
 }
 
+void SLRandomTaskManager::pauseRunningCalendar()
+{
+    if (theSLDateTime != nullptr && theSLDateTime->getScale() != 0)
+        if (const ScriptContextRef context = currentContext())
+            context->doString("sl_main_pausebtn ()");
+}
+
 bool SLRandomTaskManager::addTaskDesc(const std::string& taskName, std::int32_t days, const std::string& key,
                                       const std::string& par1, const std::string& par2, const std::string& par3)
 {
@@ -228,9 +237,7 @@ bool SLRandomTaskManager::addTaskDesc(const std::string& taskName, std::int32_t 
     task->TaskDescMini = host->getSpecText((key + "Mini").c_str());
     if (theSLMainAI != nullptr && theSLMainAI->isInit() && !host->isMissionMode())
         host->showPictureMessageBox(task->TaskDesc, task->TaskName, Ogre::ColourValue(1, 1, 1, 1), true);
-    if (theSLDateTime != nullptr && theSLDateTime->getScale() != 0)
-        if (const ScriptContextRef context = currentContext())
-            context->doString("sl_main_pausebtn ()");
+    pauseRunningCalendar();
     // The pause runs script code, which may have removed the task.
     task = findTask(taskName);
     if (task == nullptr)

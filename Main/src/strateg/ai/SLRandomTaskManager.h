@@ -5,6 +5,8 @@
 #include "ScriptTarget.h"
 #include "TextConvert.h"
 
+#include <OgreColourValue.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +28,21 @@ public:
     std::map<std::string, std::int32_t> TaskParamsInt;
     std::map<std::string, float> TaskParamsFloat;
     std::map<std::string, StringW> TaskParamsWString;
+
+    // The lines of the rewards and of the penalties the integer parameters
+    // hold, under their header; empty when there is none.
+    StringW getBonusText() const;
+    StringW getPenaltyText() const;
+};
+
+// A task the register proposes to the campaign's script: whether there is
+// one, and its base, days and building or technology ("none" without one).
+struct SLRandomTaskProposal
+{
+    bool have = true;
+    std::string base = "none";
+    std::int32_t time = 1;
+    std::string subject = "none";
 };
 
 // The register of the government tasks that the campaign's scripts drive
@@ -66,6 +83,21 @@ public:
     // plain log line) when the global is nil or no function.
     bool callTaskFunction(const std::string& function, const std::string& taskName);
 
+    // What the task's script reports: the local player is told (not of a
+    // completion during a mission) and rewarded or penalised.  Nothing for
+    // a task name no task has; the task stays registered either way.
+    void onTaskComplete(const std::string& name);
+    void onTaskFailed(const std::string& name);
+    // The text of the technology's "Descript" key; empty when there is no
+    // such technology.
+    static StringW getTechnologyDescription(const std::string& name);
+
+    // Proposals for a new task, drawn from the synchronised random numbers
+    // so every machine proposes the same.  "have" false when there is none.
+    static SLRandomTaskProposal getParamsForMakeBuildingOnBase();
+    static SLRandomTaskProposal getParamsForMakeUpgrade();
+    static SLRandomTaskProposal getParamsForDestroyBuilding();
+
     // The section "RandomTaskManager" of the module's save.
     void save(const ObjectAttributeRef& section) const;
     void load(const ObjectAttributeRef& section);
@@ -81,6 +113,10 @@ private:
     // Counts the task down and calls its function; the function's name.
     std::string stepTask(const std::string& name);
     void finishDay(const std::string& after);
+    // Runs the script's pause when the calendar runs.
+    static void pauseRunningCalendar();
+    static void announceOutcome(const SLRandomTask& task, const StringW& message, const Ogre::ColourValue& colour,
+                                bool intoOpenBox);
 
     std::string registryTaskImpl(std::string func, std::string initFunc, std::string extra);
     std::int32_t getTaskCountImpl();
@@ -96,6 +132,11 @@ private:
     std::string getParamStringImpl(std::string task, std::string name);
     std::int32_t getParamIntImpl(std::string task, std::string name);
     std::int32_t getTaskLastTimeImpl(std::string task);
+    void onTaskCompleteImpl(std::string task);
+    void onTaskFailedImpl(std::string task);
+    LuaObject proposeBuildingOnBaseImpl();
+    LuaObject proposeUpgradeImpl();
+    LuaObject proposeDestroyBuildingImpl();
 
     std::map<std::string, std::unique_ptr<SLRandomTask>> mTasks;
     bool mChanged = false;

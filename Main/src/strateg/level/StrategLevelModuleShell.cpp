@@ -204,7 +204,8 @@ void StrategLevelModule::showTaskInfo()
         for (const std::string& name : mRandomTaskManager->getTaskNames())
         {
             const SLRandomTask& task = *mRandomTaskManager->findTask(name);
-            tasks.push_back({task.TaskDescMini, task.TaskDesc, StringW(), StringW(), task.TaskLen});
+            tasks.push_back(
+                {task.TaskDescMini, task.TaskDesc, task.getBonusText(), task.getPenaltyText(), task.TaskLen});
         }
     showTaskInfo(std::move(tasks));
 }

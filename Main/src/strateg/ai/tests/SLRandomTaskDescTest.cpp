@@ -51,14 +51,7 @@ public:
         lit.push_back(element + (on ? " on " : " off ") + std::to_string(milliseconds));
     }
 
-    struct Box
-    {
-        StringW text;
-        std::string picture;
-        Ogre::ColourValue colour;
-        bool centred;
-    };
-    std::vector<Box> boxes;
+    std::vector<RecordedMessageBox> boxes;
     std::vector<std::string> lit;
     bool mission = false;
 };
@@ -114,6 +107,15 @@ TEST(SLRandomTaskDesc, argumentsAreTechnologyDescriptionsOrLocalisedTexts)
         EXPECT_EQ(u"short %par1%", task->TaskDescMini) << c.call;
         EXPECT_EQ(12, task->TaskLen) << c.call;
     }
+}
+
+TEST(SLRandomTaskDesc, aTechnologysDescriptionIsTheTextOfItsDescriptKey)
+{
+    DescWorld w;
+    const std::vector<std::pair<const char*, StringW>> cases = {
+        {"Radar", u"radar text"}, {"Sonar", u""}, {"Nothing", u""}, {"", u""}};
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(text, SLRandomTaskManager::getTechnologyDescription(name)) << name;
 }
 
 TEST(SLRandomTaskDesc, theAnnouncementShowsTheBoxPausesARunningCalendarAndLightsTheButton)

@@ -128,6 +128,10 @@ TEST(SLRandomTaskManager, wronglyShapedCallsAreScriptErrorsThatChangeNothing)
         "sl_rt_add_task_desc ('Task_un0', {}, 'IDS_X')",
         "sl_rt_get_task_count (1)",
         "sl_rt_remove_task ()",
+        "sl_rt_on_task_complete ()",
+        "sl_rt_on_task_failed ({})",
+        "sl_rt_get_params_for_make_upgrade ('now')",
+        "sl_rt_get_params_for_destroy_building (1, 2)",
     };
     for (const std::string& call : calls)
         EXPECT_NE(0, w.context().doString(call)) << call;

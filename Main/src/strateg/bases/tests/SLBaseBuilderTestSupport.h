@@ -137,3 +137,22 @@ struct BuilderWorld : BaseZoneWorld
         return getStringAttribute(building(base, kindName, id), "Device", "?");
     }
 };
+
+// A base (Base1 of the USA unless named) with 100 engineers; House and
+// Artillery take 4000 units of work and at most 40 engineers; Airport, Store
+// and Mine take none.
+inline SLBase& taskBase(BuilderWorld& world, std::int32_t engineers = 100, const std::string& name = "Base1",
+                        std::uint8_t owner = 0)
+{
+    for (const char* kind : {"House", "Artillery"})
+    {
+        world.host.params->getOrCreateByPath(AttributePath(std::string("Buildings.") + kind + ".Labor"), ATTR_FLOAT)
+            ->fromString("4000");
+        world.host.params->getOrCreateByPath(AttributePath(std::string("Buildings.") + kind + ".MaxEngineers"),
+                                             ATTR_INTEGER)
+            ->fromString("40");
+    }
+    SLBase& base = world.base(name, owner);
+    base.getMen().addMen(3, 0, engineers, 0.5f);
+    return base;
+}

@@ -75,23 +75,6 @@ TEST(SLBaseServices, radioStationsHearTransmittersTheirReceiversReach)
 
 namespace
 {
-// Base1 with 100 engineers; House and Artillery take 4000 units of work
-// and at most 40 engineers; Airport, Store and Mine take none.
-SLBase& taskBase(BuilderWorld& world, std::int32_t engineers = 100)
-{
-    for (const char* kind : {"House", "Artillery"})
-    {
-        world.host.params->getOrCreateByPath(AttributePath(std::string("Buildings.") + kind + ".Labor"), ATTR_FLOAT)
-            ->fromString("4000");
-        world.host.params->getOrCreateByPath(AttributePath(std::string("Buildings.") + kind + ".MaxEngineers"),
-                                             ATTR_INTEGER)
-            ->fromString("40");
-    }
-    SLBase& base = world.base();
-    base.getMen().addMen(3, 0, engineers, 0.5f);
-    return base;
-}
-
 std::int32_t countLines(const BuilderWorld& world, const std::string& part)
 {
     std::int32_t found = 0;

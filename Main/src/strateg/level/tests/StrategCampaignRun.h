@@ -31,15 +31,18 @@ public:
     }
 
     // Frames until the calendar has gone `minutes` on, `check` after each;
-    // false when the calendar went or stood still for too long.
+    // false when the calendar went or stood still for too long.  News that
+    // pauses the calendar is read as it comes.
     bool runMinutes(double minutes, const std::function<void()>& check = {})
     {
         if (theSLDateTime == nullptr)
             return false;
         const double end = theSLDateTime->getGameMinutes() + minutes;
+        const std::int32_t speed = theSLDateTime->getScale();
         for (int frames = 0; frames < MAX_FRAMES; ++frames)
         {
             mGame.frame();
+            readPausingNews(speed);
             if (check)
                 check();
             if (theSLDateTime == nullptr)

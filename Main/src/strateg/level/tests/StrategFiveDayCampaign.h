@@ -93,16 +93,6 @@ inline SLFormation* giveSamplePatrol()
     return squadron;
 }
 
-// News that pauses the calendar (a building finished, a base founded) is
-// read by the player, who lets the time run on at the speed it had.
-inline void readPausingNews(std::int32_t speed)
-{
-    if (theSLDateTime == nullptr || theSLDateTime->getScale() != 0 || speed == 0)
-        return;
-    theSLMessageManager->closeImportantMessages();
-    theSLDateTime->setTimeScale(speed);
-}
-
 // The sample orders; the founding of the forward base is news that pauses
 // the calendar, and the player reads it and lets the time run on.
 inline bool startSampleLogistics(ScriptContext& lua)

@@ -9,6 +9,7 @@
 #include "SLEconomist.h"
 #include "SLHelpers.h"
 #include "SLPlayer.h"
+#include "SLRandomTaskManager.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
 #include "TreeValues.h"
@@ -35,6 +36,17 @@ std::size_t japanTaskCount()
 {
     return theSLMainAI->getPlayerByName("japan")->getArmedForces().getTaskCount();
 }
+
+// The government's sample task of the second day, while it runs.
+const SLRandomTask* runningSampleTask()
+{
+    if (theSLRandomTaskManager == nullptr)
+        return nullptr;
+    for (const std::string& name : theSLRandomTaskManager->getTaskNames())
+        if (const SLRandomTask* task = theSLRandomTaskManager->findTask(name); task->TaskFunc == "sl_rt_sample_task")
+            return task;
+    return nullptr;
+}
 }
 
 // With the sample forces formed and under their first orders, and Japan
@@ -47,6 +59,11 @@ TEST(StrategLevelModuleFiveDays, aCampaignSavedOnTheThirdDayAndLoadedRunsOnToThe
     StrategLevelModule& campaign = *game.campaign;
     runFiveDayHours(0, thirdDay);
     ASSERT_EQ(1u, japanTaskCount());
+    // The save holds the task the government set as the second day began,
+    // counted down that day and as the third began.
+    const SLRandomTask* task = runningSampleTask();
+    ASSERT_NE(nullptr, task);
+    EXPECT_EQ(8, task->TaskLen);
     // Saved paused, as the player's save menu does; a loaded game waits
     // paused too and goes on at the old speed.
     const std::int32_t speed = theSLDateTime->getScale();
@@ -76,6 +93,8 @@ TEST(StrategLevelModuleFiveDays, twoRunsFromTheSameSeedsAgreeEveryHourAndAnother
         runs[i] = runFiveDayHours(0, FIVE_DAYS_HOURS);
         EXPECT_EQ(1u, japanTaskCount()) << "run " << i;
         EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << "run " << i << ":\n" << game.log();
+        // The proposals drew from the synchronised table on the second day.
+        EXPECT_NE(std::string::npos, game.log().find("sample campaign: tasks to come: ")) << "run " << i;
         if (i == 2)
         {
             const int differing = firstDifferingHour(runs[0], runs[2], 0);

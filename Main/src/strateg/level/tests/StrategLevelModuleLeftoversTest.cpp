@@ -69,9 +69,11 @@ TEST(StrategLevelModuleLeftovers, destroyingTheModuleAfterACampaignLeavesNothing
     destroyCampaign(game);
 
     EngineCensus after(scene);
-    // The chart's segment materials stay for the next board to take up, and
-    // the fonts keep the materials the engine made when they were first drawn.
-    for (const char* kept : {"mMap", "Fonts/"})
+    // The chart's segment materials stay for the next board to take up, the
+    // fonts keep the materials the engine made when they were first drawn,
+    // and the GUI keeps the lit copy of its button material (made when the
+    // task button lit up) beside the material it copies.
+    for (const char* kept : {"mMap", "Fonts/", "GUI/ButtonUp/Lit"})
         after.forgetMaterials(kept);
     EXPECT_EQ("", after.newSince(before));
 }

@@ -2,6 +2,7 @@
 #include "StrategStagedGame.h"
 
 #include "MessageBox.h"
+#include "OverlayAccess.h"
 #include "PlayerInput.h"
 #include "QMCC.h"
 #include "SLDateTime.h"
@@ -9,9 +10,14 @@
 #include "SLFormationFish.h"
 #include "SLFormationManager.h"
 #include "SLGameHint.h"
+#include "SLMainScreen.h"
 #include "SLMessageManager.h"
+#include "SLRandomTaskManager.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/GuiElement.h"
+
+#include <QMGuiCtrls/CListBoxGuiElementNew.h>
 
 #include <OgreOverlayContainer.h>
 #include <OgreRenderWindow.h>
@@ -321,4 +327,100 @@ TEST_F(CampaignPlayer, onlyPointsOnTheBoardNameZones)
         EXPECT_EQ(c.named, theSLStrategMap->getZoneIdAt(ground) != -1);
         EXPECT_EQ(c.named, waitForHint());
     }
+}
+
+namespace
+{
+// The pixels of an overlay element's rectangle on the screen: left, top,
+// right, bottom.
+std::array<int, 4> screenBox(const char* name, const Ogre::RenderTarget& window)
+{
+    Ogre::OverlayElement& element = *findOverlayElement(name);
+    const float width = float(window.getWidth());
+    const float height = float(window.getHeight());
+    const int left = int(element._getDerivedLeft() * width);
+    const int top = int(element._getDerivedTop() * height);
+    return {left, top, left + int(element._getWidth() * width), top + int(element._getHeight() * height)};
+}
+
+int areaOf(const std::array<int, 4>& box)
+{
+    return (box[2] - box[0]) * (box[3] - box[1]);
+}
+
+StringW listItem(const char* list, int index)
+{
+    const QM::CListBoxGuiElementNew* found = findTaskList(list);
+    return found != nullptr && index < found->getItemCount() ? found->getItem(index) : StringW(u"(none)");
+}
+}
+
+// The government sets its sample task on the campaign's second day: the box
+// tells it, the message log keeps it and the task button lights up; the
+// button opens the task panel, which lists the task with its days left and
+// shows its reward and penalty for the chosen line.
+TEST_F(CampaignPlayer, theGovernmentsTaskOfTheSecondDayIsAnnouncedAndListedInTheTaskPanel)
+{
+    const Ogre::RenderTarget& window = *game.campaign->getRenderWindow();
+    const Ogre::Image before = game.savePicture("campaign-before-task.png");
+    // The player lets the calendar run at its highest speed till the task
+    // comes, which pauses it.
+    for (int i = 0; i < 3; ++i)
+        pressQuickKey(SDL_SCANCODE_RIGHTBRACKET);
+    ASSERT_EQ(4, theSLDateTime->getScale());
+    for (int i = 0; i < 300 && theSLRandomTaskManager->getTaskCount() == 0; ++i)
+        frames(1);
+    ASSERT_EQ(1u, theSLRandomTaskManager->getTaskCount());
+    EXPECT_EQ(2, theSLDateTime->getDay());
+    const SLRandomTask task = *theSLRandomTaskManager->findTask(theSLRandomTaskManager->getTaskNames().front());
+    // The technology's description stands in the text.
+    EXPECT_EQ(u"Build a Search radar at Pearl Harbor.", task.TaskDesc);
+    frames(2);
+
+    const Ogre::Image told = game.savePicture("campaign-government-task.png");
+    ASSERT_TRUE(msgBoxShown());
+    EXPECT_EQ(task.TaskDesc, OgreExt::GuiElement::from(findOverlayElement("MsgBox/MultiString"))->getCaptionW());
+    const std::array<int, 4> box = screenBox("MsgBox/Frame", window);
+    EXPECT_GT(pixelsChanged(before, told, box[0], box[1], box[2], box[3]), areaOf(box) / 2);
+    const auto* log = dynamic_cast<QM::CListBoxGuiElementNew*>(findOverlayElement(SLMessageManager::LOG_LIST));
+    ASSERT_NE(nullptr, log);
+    ASSERT_GT(log->getItemCount(), 0);
+    EXPECT_EQ(task.TaskDesc, log->getItem(log->getItemCount() - 1));
+    EXPECT_GT(pixelsNear(told, PANEL_COLOUR, LOG_LEFT, LOG_TOP, LOG_LEFT + LOG_WIDTH, LOG_TOP + LOG_HEIGHT),
+              LOG_WIDTH * LOG_HEIGHT / 2);
+    const OgreExt::GuiElement* button = OgreExt::GuiElement::from(findOverlayElement("sl_main_task_btn"));
+    ASSERT_NE(nullptr, button);
+    EXPECT_TRUE(button->isLighting());
+    EXPECT_EQ(0, theSLDateTime->getScale());
+
+    player->tap(SDL_SCANCODE_RETURN);
+    frames(5);
+    ASSERT_FALSE(msgBoxShown());
+    const Ogre::Image closed = game.savePicture("campaign-task-box-closed.png");
+    const std::array<int, 4> taskButton = screenBox("sl_main_task_btn", window);
+    player->moveTo((taskButton[0] + taskButton[2]) / 2, (taskButton[1] + taskButton[3]) / 2);
+    frames(1);
+    player->button(true);
+    frames(1);
+    player->button(false);
+    frames(2);
+    EXPECT_FALSE(button->isLighting());
+    EXPECT_EQ(u"1. Radar on Pearl Harbor", listItem(TASK_INFO_TASKS, 0));
+    EXPECT_EQ(utf8ToUtf16(std::to_string(task.TaskLen) + " ") + game.campaign->getText("IDS_STRATEG_TASK_INFO_DAYS"),
+              listItem(TASK_INFO_TIMES, 0));
+    const std::array<int, 4> line = screenBox(TASK_INFO_TASKS, window);
+    player->moveTo(line[0] + 40, line[1] + 8);
+    frames(1);
+    player->button(true);
+    frames(1);
+    player->button(false);
+    frames(2);
+    const Ogre::Image listed = game.savePicture("campaign-task-panel.png");
+    const StringW detailed = OgreExt::GuiElement::from(findOverlayElement("TaskInfo_Detailed"))->getCaptionW();
+    EXPECT_EQ(0u, detailed.rfind(task.TaskDesc, 0)) << utf16ToUtf8(detailed);
+    EXPECT_NE(StringW::npos, detailed.find(u"Reward:\nMoney +1000;")) << utf16ToUtf8(detailed);
+    EXPECT_NE(StringW::npos, detailed.find(u"Penalty:\nMoney -500;")) << utf16ToUtf8(detailed);
+    const std::array<int, 4> panel = screenBox("SL/TaskInfo/Panel", window);
+    EXPECT_GT(pixelsChanged(closed, listed, panel[0], panel[1], panel[2], panel[3]), areaOf(panel) / 2);
+    hideOverlayByName("SL/TaskInfo");
 }

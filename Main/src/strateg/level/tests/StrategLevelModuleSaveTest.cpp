@@ -50,8 +50,12 @@ struct SaveTestMinuteClock : SLGameClock
 void stepMinutes(int minutes)
 {
     SaveTestMinuteClock clock;
+    const std::int32_t speed = theSLDateTime != nullptr ? theSLDateTime->getScale() : 0;
     for (int i = 0; i < minutes && theSLMainAI != nullptr; ++i)
+    {
         theSLMainAI->update(clock);
+        readPausingNews(speed);
+    }
 }
 
 // What must go on alike in a saved and a loaded game.

@@ -7,10 +7,12 @@
 // at a time.
 
 #include "GameModuleManager.h"
+#include "MessageBox.h"
 #include "QMCC.h"
 #include "QuillmarApplication.h"
 #include "SLDateTime.h"
 #include "SLMapStateMachine.h"
+#include "SLMessageManager.h"
 #include "StrategLevelModule.h"
 #include "TacticLevelModule.h"
 #include "TestInstallation.h"
@@ -124,6 +126,20 @@ inline void expectReactivationLoadsTheSavedMonth(StrategStagedGame& game, int ye
     EXPECT_EQ(month, theSLDateTime->getMonth());
     EXPECT_FALSE(game.campaign->getLoadTree());
     game.deactivate();
+}
+
+// News that pauses the calendar (a government task, a finished building, a
+// founded base) is read by the player, who closes its box and lets the time
+// run on at the speed it had.
+inline void readPausingNews(std::int32_t speed)
+{
+    if (theSLDateTime == nullptr || theSLDateTime->getScale() != 0 || speed == 0)
+        return;
+    while (msgBoxShown())
+        hideMessageBox();
+    if (theSLMessageManager != nullptr)
+        theSLMessageManager->closeImportantMessages();
+    theSLDateTime->setTimeScale(speed);
 }
 
 // A saved tree as text, for comparing two saves.

@@ -17,6 +17,15 @@
 #include <utility>
 #include <vector>
 
+// A message box a host was asked to open.
+struct RecordedMessageBox
+{
+    StringW text;
+    std::string picture;
+    Ogre::ColourValue colour;
+    bool centred;
+};
+
 class RecordingMessageList : public SLMessageList
 {
 public:

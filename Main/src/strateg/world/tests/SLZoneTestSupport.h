@@ -104,6 +104,16 @@ public:
         SLLevelHost::logMessage(text);
     }
     bool isMissionMode() const override { return mission; }
+    // Boxes are recorded (and logged as without a module); one is open when
+    // the test says so.
+    void showPictureMessageBox(const StringW& text, const std::string& picture, const Ogre::ColourValue& colour,
+                               bool centred) override
+    {
+        boxes.push_back({text, picture, colour, centred});
+        SLLevelHost::showPictureMessageBox(text, picture, colour, centred);
+    }
+    bool isMessageBoxOpen() const override { return boxOpen; }
+    void appendToMessageBox(const StringW& text) override { appended.push_back(text); }
     bool isDebugMode() const override { return debug; }
     bool isLoadedFromSave() const override { return loaded; }
     bool hasProfile() const override { return profile; }
@@ -133,6 +143,9 @@ public:
     std::map<std::string, StringW> longTexts;
     std::map<std::string, StringW> productNames;
     std::vector<std::string> logged;
+    std::vector<RecordedMessageBox> boxes;
+    std::vector<StringW> appended;
+    bool boxOpen = false;
 
 private:
     static StringW textOf(const std::map<std::string, StringW>& texts, const std::string& key)
