@@ -80,11 +80,14 @@ void TacticLevelModule::createEnvironment(const std::string& name)
         return;
     destroySky();
     destroySunAndFlares();
+    destroyHorizon();
     createSkyNode();
     createLight(section(environment, "Light"));
     createSkies(section(environment, "Sky"));
+    createSea(section(environment, "Sea"));
     createSunAndFlares(section(environment, "LensFlares"));
     createFog(section(environment, "Fog"));
+    createHorizon(section(environment, "Horizon"));
 }
 
 bool TacticLevelModule::applyOptions()
@@ -96,6 +99,7 @@ bool TacticLevelModule::applyOptions()
     [[maybe_unused]] const ObjectAttributeRef environment = loadEnvironmentTree();
     applyOcclusionOption();
     applyCoastOption();
+    applySeaOption(environment);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
     OgreExt::ParticleSettings::setMultiThreadingEnabled(getBoolValue(levelValue("UseMultithreading"), false));
@@ -141,6 +145,7 @@ void TacticLevelModule::createSkyNode()
 
 void TacticLevelModule::destroySky()
 {
+    destroyWaterDiscs();
     destroySkyDome();
     if (mSkyNode == nullptr)
         return;
