@@ -6,6 +6,8 @@
 #include "TLSimpleRenderable.h"
 #include "TreeValues.h"
 
+#include "OgreExt/ParticleSettings.h"
+
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
@@ -388,6 +390,34 @@ TEST_F(TacticLevelSeaTest, reappliedOptionsRebuildTheSeaOnlyWhereItsOptionsChang
     level.deactivate();
     EXPECT_EQ(nullptr, level.getWaterNode());
     EXPECT_EQ(nullptr, level.getHorizon());
+}
+
+TEST_F(TacticLevelSeaTest, theReflectionSwitchesAreReadAtBuildingAndAgainWithTheOptions)
+{
+    setNumber("WaterTechnique", 1);
+    TacticLevelModule& level = module();
+    level.activate();
+    bool first = true;
+    for (bool particles : {true, false, true})
+    {
+        setOption("ReflectExplosionsAndOtherShit", particles);
+        setOption("ReflectLandscape", !particles);
+        if (first)
+            buildSea(seaXml());
+        else
+        {
+            markSea();
+            level.applyOptions();
+            EXPECT_FALSE(seaWasRebuilt()) << "the switches alone rebuild nothing";
+        }
+        first = false;
+        EXPECT_EQ(particles, level.areParticlesReflected());
+        EXPECT_EQ(!particles, level.isLandscapeReflected());
+        ASSERT_NE(nullptr, level.getReflectionViewport());
+        const std::uint32_t mask = level.getReflectionViewport()->getVisibilityMask();
+        EXPECT_EQ(particles, (mask & OgreExt::ParticleSettings::PARTICLE_VISIBILITY_FLAG) != 0) << particles;
+    }
+    level.deactivate();
 }
 
 TEST_F(TacticLevelSeaTest, theHorizonIsOneBandInItsQueueOrNothing)
