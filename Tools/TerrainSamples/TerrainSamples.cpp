@@ -172,6 +172,22 @@ std::vector<unsigned char> waveFrame(int size, int k)
     return pixels;
 }
 
+// The sea's colour, with a ripple too faint to change it by more than a few
+// levels.
+std::vector<unsigned char> waterTexture(int size)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const int ripple = (x * 7 + y * 3) % 5 - 2;
+            pixels.push_back(static_cast<unsigned char>(31 + ripple));
+            pixels.push_back(static_cast<unsigned char>(77 + ripple));
+            pixels.push_back(static_cast<unsigned char>(128 + ripple));
+        }
+    return pixels;
+}
+
 // An RGBA square whose texels `pixel` colours by their distance from its
 // middle, 1 at the middle of an edge.
 template <class Pixel>
@@ -310,6 +326,7 @@ int main(int argc, char** argv)
     heightMap(512, gray, colour);
     ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
+    ok = ok && writePng(folder + "/Water.png", 64, 3, waterTexture(64));
     for (int k = 0; k < 8; ++k)
         ok = ok && writePng(folder + "/wave_" + std::to_string(k) + ".png", 64, 4, waveFrame(64, k));
     ok = ok && writePng(folder + "/SunDisc.png", 64, 4, sunDisc(64));

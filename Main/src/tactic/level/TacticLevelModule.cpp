@@ -28,6 +28,7 @@
 #include "TacticLevelAccess.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
+#include "TLSimpleRenderable.h"
 #include "TLExplosionManager.h"
 #include "TLTerrainManager.h"
 #include "TLWorldPick.h"
@@ -177,6 +178,9 @@ TacticLevelModule::~TacticLevelModule()
         deactivate();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
+    // The reflection would go on calling its listener.
+    destroySea();
+    destroyHorizon();
     mScriptFunctions.reset();
     mOrdersFactory.reset();
     mCommandsFactory.reset();

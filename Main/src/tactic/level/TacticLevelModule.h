@@ -44,6 +44,7 @@ class Light;
 class OverlayElement;
 class RenderTarget;
 class SceneManager;
+class Viewport;
 class SceneNode;
 }
 
@@ -88,6 +89,7 @@ class TLUserInterface;
 class Profile;
 class TLUnit;
 class TLCameraUnitView;
+class TLSimpleRenderable;
 class NetClient;
 struct TLBattleInfo;
 class TiXmlElement;
@@ -338,6 +340,36 @@ public:
     // Makes the sun's two occlusion queries while "OcclusionTest" is on and
     // deletes them while it is off.
     void updateOcclusionQueries();
+    // The sea (TacticLevelModuleSea.cpp): water and bottom discs under the
+    // sky node, the reflection texture "Reflection" that the mirrored camera
+    // draws into, and the horizon band.  Each logs a missing (null) section.
+    void createSea(const ObjectAttributeRef& section);
+    void initReflection(const ObjectAttributeRef& section);
+    void destroySea();
+    void createHorizon(const ObjectAttributeRef& section);
+    void destroyHorizon();
+    // The projected-grid surface; false until it can be built.
+    bool initAdvancedWater() { return false; }
+    // The reflection camera follows the battle camera while the reflection
+    // is drawn.
+    void preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
+    void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
+    // GameModule: the render system lost or restored its device.
+    void _onDeviceLost() override;
+    void _onDeviceRestored() override;
+    Ogre::SceneNode* getWaterNode() const { return mWaterNode; }
+    TLSimpleRenderable* getWaterDisc() const { return mWaterDisc.get(); }
+    TLSimpleRenderable* getBottomDisc() const { return mBottomDisc.get(); }
+    TLSimpleRenderable* getHorizon() const { return mHorizon.get(); }
+    // Null without a reflection.
+    Ogre::RenderTarget* getReflectionTarget() const;
+    Ogre::Viewport* getReflectionViewport() const { return mReflectionViewport; }
+    std::int32_t getReflectionWidth() const { return mReflectionWidth; }
+    std::int32_t getReflectionHeight() const { return mReflectionHeight; }
+    bool isInReflectionPass() const { return mInReflectionPass; }
+    bool isReflectionPaused() const { return mReflectionPaused; }
+    bool areParticlesReflected() const { return mReflectParticles; }
+    bool isLandscapeReflected() const { return mReflectLandscape; }
     // Re-applies the graphics options to a running battle; true.
     bool applyOptions();
     bool applyGraphicsSettings() { return applyOptions(); }
@@ -639,10 +671,8 @@ private:
     // The view a battle opens with: "CameraPosition" and "CameraDirection"
     // of the battle info, when it has them.
     void placeStartCamera();
-    // The plain sea disc and the sky's colour; made at activation and gone
-    // with the battle.
-    void createSeaAndSky();
-    void destroySeaAndSky();
+    // The sky's colour behind the dome, where nothing else is drawn.
+    void setSkyBackground();
     std::string chooseEnvironment(float cloudsDist, std::int32_t timeOfDay) const;
     void createSkyNode();
     void destroySky();
@@ -840,6 +870,24 @@ public:
 private:
     void leaveDeployModes();
     void releaseReflectionTarget();
+    // The sea's parts (TacticLevelModuleSea.cpp).
+    // -1: no water at all.
+    int chooseWaterTechnique(const ObjectAttributeRef& section);
+    void createWaterDisc(const ObjectAttributeRef& sea, const char* name, std::unique_ptr<TLSimpleRenderable>& target,
+                         Ogre::uint8 queue);
+    void hangWaterDiscs();
+    void destroyWaterDiscs();
+    // The sky node follows the camera up and down; the sea stays at level 0.
+    void keepWaterAtSeaLevel();
+    void makeReflectionTarget();
+    void destroyReflectionTarget();
+    void readReflectionSwitches();
+    void applySeaOption(const ObjectAttributeRef& environment);
+    void passDeviceEventToMinimap(bool lost) const;
+    std::unique_ptr<TLSimpleRenderable> mWaterDisc;
+    std::unique_ptr<TLSimpleRenderable> mBottomDisc;
+    std::unique_ptr<TLSimpleRenderable> mHorizon;
+    Ogre::Viewport* mReflectionViewport = nullptr;
 
     // The players' AI records and the units that leave them
     // (TacticLevelModuleUnits.cpp).

@@ -199,7 +199,7 @@ void TacticLevelModule::activate()
     mDeactivated = false;
     mOnlyDirectAction = false;
     setUpView();
-    createSeaAndSky();
+    setSkyBackground();
     createBattleManagers();
     // The start script below makes units: their templates need the host's
     // game parameters and script context from the first one on.
@@ -709,11 +709,11 @@ void TacticLevelModule::deactivate()
 // about to go.
 void TacticLevelModule::releaseReflectionTarget()
 {
-    Ogre::Root& engine = Ogre::Root::getSingleton();
-    Ogre::RenderTarget* reflection = engine.getRenderSystem() ? engine.getRenderTarget("Reflection") : nullptr;
+    Ogre::RenderTarget* reflection = getReflectionTarget();
     if (reflection == nullptr)
         return;
     reflection->removeAllViewports();
+    mReflectionViewport = nullptr;
     reflection->setActive(false);
 }
 
@@ -741,7 +741,7 @@ void TacticLevelModule::releaseBattleManagers()
     if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())
         mSceneManager->removeRenderQueueListener(overlays);
     mSceneManager->removeRenderQueueListener(this);
-    destroySeaAndSky();
+    destroyHorizon();
     destroySky();
     destroyLight();
     mPlayerUnitArr.fill(nullptr);

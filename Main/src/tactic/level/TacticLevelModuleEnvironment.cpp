@@ -83,12 +83,15 @@ void TacticLevelModule::createEnvironment(const std::string& name)
         return;
     destroySky();
     destroySunAndFlares();
+    destroyHorizon();
     createSkyNode();
     createLight(section(environment, "Light"));
     createSkies(section(environment, "Sky"));
+    createSea(section(environment, "Sea"));
     createSunAndFlares(section(environment, "LensFlares"));
     createFog(section(environment, "Fog"));
     createClouds(section(environment, "Clouds"));
+    createHorizon(section(environment, "Horizon"));
 }
 
 bool TacticLevelModule::applyOptions()
@@ -101,6 +104,7 @@ bool TacticLevelModule::applyOptions()
     applyOcclusionOption();
     applyCoastOption();
     applyCloudsOption(environment);
+    applySeaOption(environment);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
     OgreExt::ParticleSettings::setMultiThreadingEnabled(getBoolValue(levelValue("UseMultithreading"), false));
@@ -146,6 +150,7 @@ void TacticLevelModule::createSkyNode()
 
 void TacticLevelModule::destroySky()
 {
+    destroyWaterDiscs();
     destroySkyDome();
     if (mSkyNode == nullptr)
         return;

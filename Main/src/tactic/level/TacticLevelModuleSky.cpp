@@ -211,5 +211,8 @@ void TacticLevelModule::followCameraWithSky()
         return;
     const Ogre::Vector3 eye = mCamera->getDerivedPosition();
     if (mSkyNode->getPosition().squaredDistance(eye) > SKY_FOLLOW_SQUARED_DISTANCE)
+    {
         mSkyNode->setPosition(eye + mSkyDomeBias);
+        keepWaterAtSeaLevel();
+    }
 }

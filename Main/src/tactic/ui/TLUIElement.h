@@ -24,6 +24,10 @@ public:
     // Once per rendered frame.
     virtual void update() = 0;
     virtual bool isShown() const = 0;
+    // The render system lost its device, or has it again: an element that
+    // draws into textures of its own remakes them.  Most draw none.
+    virtual void deviceLost() {}
+    virtual void deviceRestored() {}
 
 private:
     const std::string mName;

@@ -22,8 +22,11 @@
 // map, whose ground is drawn in the colour map's plateau green.
 const Ogre::Vector3 PLATEAU(-4000.0f + 102.5f * 8000.0f / 256.0f, -20.0f + 100.0f * 400.0f / 255.0f, 0.0f);
 const Ogre::ColourValue PLATEAU_GREEN(70 / 255.0f, 140 / 255.0f, 60 / 255.0f);
-// The colours of the plain sea and sky.
+// The water disc's colour (its sample texture), where the water mirrors
+// nothing, and the plain sky behind the dome.
 const Ogre::ColourValue SEA_COLOUR(0.12f, 0.3f, 0.5f);
+// "TL/Horizon" of the sample data.
+const Ogre::ColourValue HORIZON_COLOUR(0.86f, 0.84f, 0.76f);
 const Ogre::ColourValue SKY_COLOUR(0.55f, 0.72f, 0.9f);
 // The sky dome above its horizon glow: its shade of grey tinted by the
 // morning sky of the sample battle, and by the clear day's sky.

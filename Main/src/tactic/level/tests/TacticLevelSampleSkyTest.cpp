@@ -1,5 +1,5 @@
 // The sample battle's morning as the player sees it: the sunrise sky dome,
-// the sun's disc, the fog over the far sea, and the lens flares that the
+// the sun's disc, the horizon band before the far sea, and the lens flares that the
 // island hides when the sun goes down behind it.
 
 #include "StagedGame.h"
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -28,9 +29,8 @@
 namespace
 {
 // The colours "sunrise.env" and its materials give besides the sky: the sun
-// disc's middle and the fog.
+// disc's middle and the horizon band.
 const Ogre::ColourValue SUN_DISC(1.0f, 244.0f / 255.0f, 214.0f / 255.0f);
-const Ogre::ColourValue SUNRISE_FOG(0.85f, 0.62f, 0.5f);
 
 // Off the island's east coast, low over the sea.
 const Ogre::Vector3 EAST_SEA(6000.0f, 150.0f, 1500.0f);
@@ -89,8 +89,13 @@ TEST(TacticLevelSampleSky, theMorningShowsItsDomeSunAndFogAndTheBattleLeavesNoth
     const Ogre::Vector3 sun = game.level->getSunNode()->_getDerivedPosition();
     EXPECT_TRUE(sun.positionEquals(EAST_SEA + 12000.0f * towardsSun, 1.0f)) << sun;
     const Ogre::Vector3 sky = EAST_SEA + turned(towardsSun, -40.0f, 14.0f) * 20000.0f;
+    // The horizon band rings the scene 12 km from its middle, short of the
+    // fog's start here: it hides the far sea and shows its own colour.
     const Ogre::Vector3 level = Ogre::Vector3(ahead.x, 0.0f, ahead.z).normalisedCopy();
-    const Ogre::Vector3 farSea(EAST_SEA.x + level.x * 21000.0f, 0.0f, EAST_SEA.z + level.z * 21000.0f);
+    const Ogre::Vector3 flatEye(EAST_SEA.x, 0.0f, EAST_SEA.z);
+    const float along = level.dotProduct(flatEye);
+    const float toBand = -along + std::sqrt(along * along - flatEye.squaredLength() + 12000.0f * 12000.0f);
+    const Ogre::Vector3 band = flatEye + level * toBand + Ogre::Vector3(0.0f, 300.0f, 0.0f);
     const struct
     {
         const char* what;
@@ -98,7 +103,7 @@ TEST(TacticLevelSampleSky, theMorningShowsItsDomeSunAndFogAndTheBattleLeavesNoth
         Ogre::ColourValue colour;
     } probes[] = {{"the dome far above the horizon", sky, SUNRISE_SKY_COLOUR},
                   {"the sun's disc", sun, SUN_DISC},
-                  {"the far sea in the fog", farSea, SUNRISE_FOG}};
+                  {"the horizon band over the far sea", band, HORIZON_COLOUR}};
     for (const auto& probe : probes)
     {
         SCOPED_TRACE(probe.what);

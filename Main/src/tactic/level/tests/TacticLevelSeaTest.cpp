@@ -1,0 +1,582 @@
+#include "TacticLevelModule.h"
+
+#include "StagedGame.h"
+#include "TLEnvironmentTestSupport.h"
+#include "TLSceneChecks.h"
+#include "TLSimpleRenderable.h"
+#include "TreeValues.h"
+
+#include "OgreExt/ParticleSettings.h"
+
+#include <OgreCamera.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreMaterialManager.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreRenderTexture.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string discXml(const char* name, const char* material, const std::string& skip = "")
+{
+    std::string xml = std::string("<object name=\"") + name + "\">";
+    if (skip != "Rings")
+        xml += "<integer name=\"Rings\" value=\"3\" />";
+    if (skip != "Sides")
+        xml += "<integer name=\"Sides\" value=\"16\" />";
+    if (skip != "AlphaFactor")
+        xml += "<float name=\"AlphaFactor\" value=\"0.5\" />";
+    if (skip != "Material")
+        xml += std::string("<string name=\"Material\" value=\"") + material + "\" />";
+    return xml + "</object>";
+}
+
+const std::string GRID = "<object name=\"ProjectedGrid\" />";
+
+std::string seaXml(const std::string& extra = "")
+{
+    return "<object name=\"Sea\">" + discXml("Water/Reflection", "Test/WaterReflect") +
+           discXml("Water/Simple", "Test/WaterSimple") + discXml("Bottom", "Test/Bottom") + extra + "</object>";
+}
+
+const std::string HORIZON = "<object name=\"Horizon\"><boolean name=\"Enabled\" value=\"true\" />"
+                            "<string name=\"Material\" value=\"Test/Horizon\" /></object>";
+
+// A material of one pass with `units` texture units.
+void giveMaterial(const char* name, int units)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (materials.getByName(name, Ogre::RGN_DEFAULT))
+        return;
+    Ogre::MaterialPtr material = materials.create(name, Ogre::RGN_DEFAULT);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    for (int i = 0; i < units; ++i)
+        pass->createTextureUnitState();
+}
+
+// What a sea was last built of; a rebuilt disc loses the mark.
+const Ogre::uint32 MARK = 0x5EA;
+
+// Records what the module shows while the reflection is being drawn.
+struct PassWatch : Ogre::RenderTargetListener
+{
+    explicit PassWatch(const TacticLevelModule& module) : level(module) {}
+    void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
+    {
+        inPass = level.isInReflectionPass();
+        const Ogre::Camera* camera = level.getReflectionCamera();
+        // Where it stands; what it sees is mirrored about the sea.
+        position = camera->getParentSceneNode()->_getDerivedPosition();
+        orientation = camera->getParentSceneNode()->_getDerivedOrientation();
+        nearClip = camera->getNearClipDistance();
+        farClip = camera->getFarClipDistance();
+        ++updates;
+    }
+    const TacticLevelModule& level;
+    bool inPass = false;
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    float nearClip = 0.0f;
+    float farClip = 0.0f;
+    int updates = 0;
+};
+}
+
+class TacticLevelSeaTest : public TacticLevelEnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        TacticLevelEnvironmentTest::SetUp();
+        if (IsSkipped())
+            return;
+        giveMaterial("Test/WaterReflect", 2);
+        giveMaterial("Test/WaterSimple", 1);
+        giveMaterial("Test/WaterOneUnit", 1);
+        giveMaterial("Test/Bottom", 0);
+        giveMaterial("Test/Horizon", 0);
+        setNumber("ReflectionTexW", 256);
+        setNumber("ReflectionTexH", 256);
+        module().createCameras();
+        mModuleRef = &module();
+    }
+    void TearDown() override
+    {
+        setFragmentPrograms(true);
+        TacticLevelEnvironmentTest::TearDown();
+    }
+    void setNumber(const char* key, int value)
+    {
+        writeChildValue<IntegerAttribute>(getChildObject(env.shell->config, "TLevel", true), key, value);
+    }
+    static void setFragmentPrograms(bool on)
+    {
+        Ogre::RenderSystem* system = Ogre::Root::getSingleton().getRenderSystem();
+        if (system == nullptr)
+            return;
+        if (on && !hadFragmentPrograms)
+            return;
+        if (on)
+            system->getMutableCapabilities()->setCapability(Ogre::RSC_FRAGMENT_PROGRAM);
+        else
+        {
+            hadFragmentPrograms = system->getCapabilities()->hasCapability(Ogre::RSC_FRAGMENT_PROGRAM);
+            system->getMutableCapabilities()->unsetCapability(Ogre::RSC_FRAGMENT_PROGRAM);
+        }
+    }
+    // The material the water disc draws with; empty without one.
+    std::string waterMaterial() const
+    {
+        const TLSimpleRenderable* disc = mModuleRef->getWaterDisc();
+        return disc != nullptr ? disc->getMaterial()->getName() : std::string();
+    }
+    void markSea()
+    {
+        mModuleRef->getWaterDisc()->setVisibilityFlags(MARK);
+    }
+    bool seaWasRebuilt() const
+    {
+        const TLSimpleRenderable* disc = mModuleRef->getWaterDisc();
+        return disc == nullptr || disc->getVisibilityFlags() != MARK;
+    }
+    void buildSea(const std::string& sea)
+    {
+        build("<object name=\"Light\" /><object name=\"Sky\" />" + sea);
+    }
+
+    static bool hadFragmentPrograms;
+    TacticLevelModule* mModuleRef = nullptr;
+};
+
+bool TacticLevelSeaTest::hadFragmentPrograms = false;
+
+TEST_F(TacticLevelSeaTest, theTechniqueChoosesTheDiscsAndTheReflection)
+{
+    const struct
+    {
+        int technique;   // -1: no option
+        bool fragmentPrograms;
+        std::string extra;
+        const char* water;   // empty: no water
+        bool target;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, true, "", "Test/WaterSimple", false, {}},
+        {1, true, "", "Test/WaterReflect", true, {}},
+        {-1, true, "", "Test/WaterReflect", true, {}},
+        {5, true, "", "Test/WaterReflect", true,
+         {"WARNING: In function TacticLevelModule::createSea: Unknown water technique ID (5). Using default (1)."}},
+        {-3, true, "", "Test/WaterReflect", true, {"Unknown water technique ID (-3). Using default (1)."}},
+        {2, false, GRID, "Test/WaterReflect", true,
+         {"WARNING: In function TacticLevelModule::createSea: Hardware does not support ps_2_x shaders.",
+          "WARNING: In function TacticLevelModule::createSea: Advanced water implementation will not work."}},
+        {2, true, GRID, "Test/WaterReflect", true,
+         {"ERROR: In function TacticLevelModule::createSea: Sea not initialized"}},
+        // The advanced sea without its grid section makes no water at all.
+        {2, true, "", "", false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        log().lines.clear();
+        if (c.technique != -1)
+            setNumber("WaterTechnique", c.technique);
+        else
+            getChildObject(env.shell->config, "TLevel", true)->removeChild("WaterTechnique");
+        setFragmentPrograms(c.fragmentPrograms);
+        buildSea(seaXml(c.extra));
+        setFragmentPrograms(true);
+        const std::string what = "technique " + std::to_string(c.technique) + c.extra;
+        EXPECT_EQ(c.water, waterMaterial()) << what;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(log().contains(line)) << what << ": " << line;
+        EXPECT_EQ(c.target, module().getReflectionTarget() != nullptr) << what;
+        EXPECT_EQ(c.target, module().getReflectionViewport() != nullptr) << what;
+        if (c.water[0] == '\0')
+        {
+            EXPECT_EQ(nullptr, module().getWaterNode()) << what;
+            continue;
+        }
+        ASSERT_NE(nullptr, module().getWaterDisc()) << what;
+        ASSERT_NE(nullptr, module().getBottomDisc()) << what;
+        EXPECT_EQ(20, module().getWaterDisc()->getRenderQueueGroup()) << what;
+        EXPECT_EQ(8, module().getBottomDisc()->getRenderQueueGroup()) << what;
+        EXPECT_FALSE(module().getWaterDisc()->getCastShadows());
+        Ogre::SceneNode* node = module().getWaterNode();
+        ASSERT_NE(nullptr, node) << what;
+        EXPECT_EQ("QMWaterNode", node->getName());
+        EXPECT_EQ(module().getSkyNode(), node->getParent()) << what;
+        EXPECT_EQ(Ogre::Vector3(1.2f, 1.0f, 1.2f), node->getScale());
+        ASSERT_EQ(2u, node->numAttachedObjects());
+        EXPECT_EQ(module().getBottomDisc(), node->getAttachedObject(0)) << "the bottom is drawn under the water";
+        EXPECT_EQ(module().getWaterDisc(), node->getAttachedObject(1));
+        if (c.target)
+        {
+            Ogre::RenderTarget* target = module().getReflectionTarget();
+            EXPECT_EQ(512u, target->getWidth()) << what;
+            EXPECT_EQ(512u, target->getHeight()) << what;
+            EXPECT_EQ(module().getReflectionCamera(), module().getReflectionViewport()->getCamera());
+            EXPECT_FALSE(module().getReflectionViewport()->getOverlaysEnabled());
+            const Ogre::TextureUnitState* unit =
+                module().getWaterDisc()->getMaterial()->getTechnique(0)->getPass(0)->getTextureUnitState(1);
+            EXPECT_EQ(target, unit->_getTexturePtr()->getBuffer()->getRenderTarget()) << what;
+        }
+        module().destroySea();
+        EXPECT_EQ(nullptr, module().getReflectionTarget());
+        EXPECT_EQ(nullptr, module().getWaterNode());
+    }
+}
+
+TEST_F(TacticLevelSeaTest, aFaultySeaSectionBuildsWhatItCanAndSaysWhy)
+{
+    setNumber("WaterTechnique", 1);
+    const struct
+    {
+        std::string sea;
+        bool water;
+        bool bottom;
+        const char* line;
+    } cases[] = {
+        {"<string name=\"Sea\" value=\"blue\" />", false, false,
+         "ERROR: In function TacticLevelModule::createSea: Failed to create sea!"},
+        {"", false, false, "ERROR: In function TacticLevelModule::createSea: Failed to create sea!"},
+        {"<object name=\"Sea\">" + discXml("Water/Reflection", "Test/WaterReflect") + "</object>", true, false,
+         "The sea has no 'Bottom'; that disc is not made."},
+        {"<object name=\"Sea\">" + discXml("Water/Reflection", "Test/WaterReflect") +
+             discXml("Bottom", "Test/Bottom", "AlphaFactor") + "</object>",
+         true, false, "The sea's 'Bottom' lacks 'AlphaFactor'; that disc is not made."},
+        {"<object name=\"Sea\">" + discXml("Water/Reflection", "Test/WaterReflect", "Rings") +
+             discXml("Bottom", "Test/Bottom") + "</object>",
+         false, true, "The sea's 'Water/Reflection' lacks 'Rings'; that disc is not made."},
+        {"<object name=\"Sea\">" + discXml("Water/Reflection", "Test/Nowhere") + discXml("Bottom", "Test/Bottom") +
+             "</object>",
+         false, true, "names the unknown material 'Test/Nowhere'"},
+        {"<object name=\"Sea\"><object name=\"Water/Reflection\"><integer name=\"Rings\" value=\"3\" />"
+         "<integer name=\"Sides\" value=\"100000000\" /><float name=\"AlphaFactor\" value=\"1\" />"
+         "<string name=\"Material\" value=\"Test/WaterReflect\" /></object>" +
+             discXml("Bottom", "Test/Bottom") + "</object>",
+         false, true, "has 100000000 sides, not 3 to 1024"},
+        {"<object name=\"Sea\"><object name=\"Water/Reflection\"><integer name=\"Rings\" value=\"-4\" />"
+         "<integer name=\"Sides\" value=\"8\" /><string name=\"AlphaFactor\" value=\"1\" />"
+         "<string name=\"Material\" value=\"Test/WaterReflect\" /></object>" +
+             discXml("Bottom", "Test/Bottom") + "</object>",
+         false, true, "lacks 'AlphaFactor'"},
+        {"<object name=\"Sea\">" + discXml("Water/Reflection", "Test/WaterOneUnit") + discXml("Bottom", "Test/Bottom") +
+             "</object>",
+         true, true, "ERROR: In function TacticLevelModule::initReflection: InitReflection error - only one "
+                     "textureunitstate"},
+    };
+    for (const auto& c : cases)
+    {
+        log().lines.clear();
+        buildSea(c.sea);
+        EXPECT_TRUE(log().contains(c.line)) << c.sea;
+        EXPECT_EQ(c.water, module().getWaterDisc() != nullptr) << c.sea;
+        EXPECT_EQ(c.bottom, module().getBottomDisc() != nullptr) << c.sea;
+        // Without water there is nothing to hang the bottom on.
+        EXPECT_EQ(c.water, module().getWaterNode() != nullptr) << c.sea;
+        module().destroySea();
+    }
+}
+
+TEST_F(TacticLevelSeaTest, reflectionSizesBeyondWhatAGpuDrawsTakeTheDefault)
+{
+    setNumber("WaterTechnique", 1);
+    const struct
+    {
+        int option;
+        unsigned width;
+        bool warned;
+    } cases[] = {{1, 2, false}, {300, 600, false}, {0, 1024, true}, {-256, 1024, true}, {2049, 1024, true}};
+    for (const auto& c : cases)
+    {
+        log().lines.clear();
+        setNumber("ReflectionTexW", c.option);
+        buildSea(seaXml());
+        ASSERT_NE(nullptr, module().getReflectionTarget()) << c.option;
+        EXPECT_EQ(c.width, module().getReflectionTarget()->getWidth()) << c.option;
+        EXPECT_EQ(512u, module().getReflectionTarget()->getHeight()) << c.option;
+        EXPECT_EQ(c.warned, log().contains("'ReflectionTexW' " + std::to_string(c.option) + " is not 1 to 2048"))
+            << c.option;
+        module().destroySea();
+    }
+}
+
+TEST_F(TacticLevelSeaTest, theReflectionCameraStandsInForTheBattleCameraOnlyWhileTheReflectionIsDrawn)
+{
+    setNumber("WaterTechnique", 1);
+    buildSea(seaXml());
+    Ogre::Camera& camera = *module().getMainCamera();
+    look(camera, Ogre::Vector3(300.0f, 150.0f, -200.0f), Ogre::Vector3(1000.0f, 0.0f, 400.0f));
+    camera.setNearClipDistance(7.0f);
+    camera.setFarClipDistance(9000.0f);
+    Ogre::RenderTarget* target = module().getReflectionTarget();
+    ASSERT_NE(nullptr, target);
+    PassWatch watch(module());
+    target->addListener(&watch);
+    EXPECT_FALSE(module().isInReflectionPass());
+    target->update();
+    target->removeListener(&watch);
+    EXPECT_FALSE(module().isInReflectionPass());
+    ASSERT_EQ(1, watch.updates);
+    EXPECT_TRUE(watch.inPass);
+    EXPECT_TRUE(watch.position.positionEquals(camera.getDerivedPosition(), 1e-3f));
+    EXPECT_TRUE(watch.orientation.equals(camera.getDerivedOrientation(), Ogre::Degree(0.01f)));
+    EXPECT_FLOAT_EQ(7.0f, watch.nearClip);
+    EXPECT_FLOAT_EQ(13500.0f, watch.farClip);
+}
+
+TEST_F(TacticLevelSeaTest, reappliedOptionsRebuildTheSeaOnlyWhereItsOptionsChanged)
+{
+    setNumber("WaterTechnique", 0);
+    TacticLevelModule& level = module();
+    level.activate();
+    ASSERT_TRUE(level.isActivated());
+    buildSea(seaXml(GRID));
+    ASSERT_EQ("Test/WaterSimple", waterMaterial());
+    const struct
+    {
+        const char* key;
+        int value;
+        bool fragmentPrograms;
+        bool rebuilt;
+        const char* water;
+        unsigned width;   // 0: no reflection
+    } steps[] = {
+        {"WaterTechnique", 0, true, false, "Test/WaterSimple", 0},
+        {"WaterTechnique", 1, true, true, "Test/WaterReflect", 512},
+        {"ReflectionTexW", 256, true, false, "Test/WaterReflect", 512},
+        {"ReflectionTexW", 128, true, false, "Test/WaterReflect", 256},
+        // Refused by the hardware, the advanced sea counts as the
+        // reflecting one: every re-application tries again.
+        {"WaterTechnique", 2, false, true, "Test/WaterReflect", 256},
+        {"WaterTechnique", 2, false, true, "Test/WaterReflect", 256},
+        {"WaterTechnique", 1, true, false, "Test/WaterReflect", 256},
+        {"WaterTechnique", 0, true, true, "Test/WaterSimple", 0},
+    };
+    for (const auto& step : steps)
+    {
+        const std::string what = std::string(step.key) + " " + std::to_string(step.value);
+        setNumber(step.key, step.value);
+        markSea();
+        setFragmentPrograms(step.fragmentPrograms);
+        EXPECT_TRUE(level.applyOptions());
+        setFragmentPrograms(true);
+        EXPECT_EQ(step.rebuilt, seaWasRebuilt()) << what;
+        EXPECT_EQ(step.water, waterMaterial()) << what;
+        Ogre::RenderTarget* target = level.getReflectionTarget();
+        EXPECT_EQ(step.width, target != nullptr && level.getReflectionViewport() != nullptr ? target->getWidth() : 0u)
+            << what;
+        if (step.width == 0)
+            continue;
+        // The disc in place shows the target made now.
+        const Ogre::TextureUnitState* unit =
+            level.getWaterDisc()->getMaterial()->getTechnique(0)->getPass(0)->getTextureUnitState(1);
+        EXPECT_EQ(target, unit->_getTexturePtr()->getBuffer()->getRenderTarget()) << what;
+        EXPECT_EQ(std::int32_t(step.width), level.getReflectionWidth()) << what;
+    }
+    level.deactivate();
+    EXPECT_EQ(nullptr, level.getWaterNode());
+    EXPECT_EQ(nullptr, level.getHorizon());
+}
+
+TEST_F(TacticLevelSeaTest, theReflectionSwitchesAreReadAtBuildingAndAgainWithTheOptions)
+{
+    setNumber("WaterTechnique", 1);
+    TacticLevelModule& level = module();
+    level.activate();
+    bool first = true;
+    for (bool particles : {true, false, true})
+    {
+        setOption("ReflectExplosionsAndOtherShit", particles);
+        setOption("ReflectLandscape", !particles);
+        if (first)
+            buildSea(seaXml());
+        else
+        {
+            markSea();
+            level.applyOptions();
+            EXPECT_FALSE(seaWasRebuilt()) << "the switches alone rebuild nothing";
+        }
+        first = false;
+        EXPECT_EQ(particles, level.areParticlesReflected());
+        EXPECT_EQ(!particles, level.isLandscapeReflected());
+        ASSERT_NE(nullptr, level.getReflectionViewport());
+        const std::uint32_t mask = level.getReflectionViewport()->getVisibilityMask();
+        EXPECT_EQ(particles, (mask & OgreExt::ParticleSettings::PARTICLE_VISIBILITY_FLAG) != 0) << particles;
+    }
+    level.deactivate();
+}
+
+TEST_F(TacticLevelSeaTest, theHorizonIsOneBandInItsQueueOrNothing)
+{
+    const struct
+    {
+        std::string section;
+        int bands;
+        const char* line;
+    } cases[] = {
+        {HORIZON, 1, nullptr},
+        {"", 0, "ERROR: In function TacticLevelModule::createHorizon: Failed to create horizon!"},
+        {"<object name=\"Horizon\"><string name=\"Material\" value=\"Test/Horizon\" /></object>", 0, nullptr},
+        {"<object name=\"Horizon\"><boolean name=\"Enabled\" value=\"false\" /></object>", 0, nullptr},
+        {"<object name=\"Horizon\"><boolean name=\"Enabled\" value=\"true\" />"
+         "<integer name=\"Sides\" value=\"-2\" /></object>",
+         0, "it is not made"},
+        {"<object name=\"Horizon\"><boolean name=\"Enabled\" value=\"true\" />"
+         "<string name=\"Material\" value=\"Test/Nowhere\" /></object>",
+         0, "it is not made"},
+    };
+    for (const auto& c : cases)
+    {
+        log().lines.clear();
+        // Twice: the second environment replaces the first one's band.
+        for (int i = 0; i < 2; ++i)
+            build(c.section);
+        int bands = 0;
+        for (const Ogre::MovableObject* object : scene().getRootSceneNode()->getAttachedObjects())
+        {
+            EXPECT_EQ(module().getHorizon(), object) << c.section;
+            EXPECT_EQ(25, object->getRenderQueueGroup());
+            ++bands;
+        }
+        EXPECT_EQ(c.bands, bands) << c.section;
+        if (c.line != nullptr)
+            EXPECT_TRUE(log().contains(c.line)) << c.section;
+        else
+            EXPECT_FALSE(log().contains("orizon")) << c.section;
+    }
+}
+
+TEST_F(TacticLevelSeaTest, aLostDevicePausesTheReflectionUntilItIsRestored)
+{
+    setNumber("WaterTechnique", 1);
+    buildSea(seaXml());
+    Ogre::RenderTarget* target = module().getReflectionTarget();
+    ASSERT_NE(nullptr, target);
+    for (bool occlusion : {false, true})
+    {
+        setOption("OcclusionTest", occlusion);
+        module().updateOcclusionQueries();
+        module()._onDeviceLost();
+        EXPECT_TRUE(log().contains("TacticLevelModule::_onDeviceLost: Oooops..."));
+        EXPECT_FALSE(target->isActive());
+        EXPECT_TRUE(module().isReflectionPaused());
+        EXPECT_FALSE(module().hasOcclusionQueries());
+        module()._onDeviceRestored();
+        EXPECT_TRUE(log().contains("TacticLevelModule::_onDeviceRestored: Restoring device."));
+        EXPECT_TRUE(target->isActive()) << occlusion;
+        EXPECT_EQ(occlusion, module().hasOcclusionQueries());
+    }
+    // Without a reflection there is nothing to pause.
+    module().destroySea();
+    module()._onDeviceLost();
+    EXPECT_FALSE(module().isReflectionPaused());
+    module()._onDeviceRestored();
+}
+
+namespace
+{
+// Off the island's east coast; the test mast stands in the open sea ahead.
+const Ogre::Vector3 SEA_EYE(6000.0f, 150.0f, 1500.0f);
+const Ogre::Vector3 MAST_FOOT(8000.0f, 0.0f, 1500.0f);
+const float MAST_HEIGHT = 400.0f;
+// Nothing of the sample battle has this colour.
+const Ogre::ColourValue MAST_COLOUR(1.0f, 0.0f, 1.0f);
+
+// A tall cross of two unlit quads, seen alike from every side, opaque in the
+// reflection too.
+void raiseMast(Ogre::SceneManager& scene)
+{
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("Test/Mast", Ogre::RGN_DEFAULT);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->setFog(true, Ogre::FOG_NONE);
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+    unit->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, MAST_COLOUR);
+    unit->setAlphaOperation(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, 1.0f);
+    Ogre::ManualObject* mast = scene.createManualObject("TestMast");
+    mast->begin("Test/Mast", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+    const float w = 40.0f;
+    for (const Ogre::Vector3& side : {Ogre::Vector3(w, 0, 0), Ogre::Vector3(0, 0, w)})
+    {
+        const Ogre::uint32 base = Ogre::uint32(mast->getCurrentVertexCount());
+        mast->position(-side);
+        mast->position(side);
+        mast->position(side + Ogre::Vector3(0, MAST_HEIGHT, 0));
+        mast->position(-side + Ogre::Vector3(0, MAST_HEIGHT, 0));
+        mast->quad(base, base + 1, base + 2, base + 3);
+    }
+    mast->end();
+    scene.getRootSceneNode()->createChildSceneNode("TestMastNode", MAST_FOOT)->attachObject(mast);
+}
+
+void setTechnique(StagedGame& game, int technique)
+{
+    const ObjectAttributeRef config = game.application->getConfig();
+    writeChildValue<IntegerAttribute>(getChildObject(config, "TLevel", true), "WaterTechnique", technique);
+}
+}
+
+TEST(TacticLevelSampleSea, theWaterMirrorsWhatStandsOnItAndTheHorizonRingsTheScene)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    setTechnique(game, 1);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    Ogre::SceneManager& scene = *game.level->getSceneManager();
+    raiseMast(scene);
+    Ogre::Camera& camera = *game.level->getCamera();
+    look(camera, SEA_EYE, MAST_FOOT);
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    const Frame reflecting(game.window());
+    const char* wanted = std::getenv("QM_SEA_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("sea.png").string());
+
+    const Ogre::Vector3 mastMiddle = MAST_FOOT + Ogre::Vector3(0.0f, MAST_HEIGHT * 0.5f, 0.0f);
+    const Ogre::Vector3 mirrored(mastMiddle.x, -mastMiddle.y, mastMiddle.z);
+    // To the mast's left, where no land stands in front.
+    const float bandZ = SEA_EYE.z + 1500.0f;
+    const Ogre::Vector3 band(std::sqrt(12000.0f * 12000.0f - bandZ * bandZ), 300.0f, bandZ);
+    EXPECT_TRUE(shows(reflecting.at(camera, mastMiddle), MAST_COLOUR)) << "the mast itself";
+    EXPECT_TRUE(shows(reflecting.at(camera, mirrored), MAST_COLOUR)) << "the mast in the water";
+    EXPECT_TRUE(shows(reflecting.at(camera, band), HORIZON_COLOUR)) << "the horizon band";
+    // Beside the mast's reflection the water shows its own colour.
+    EXPECT_TRUE(shows(reflecting.at(camera, mirrored + Ogre::Vector3(0.0f, 0.0f, 300.0f)), SEA_COLOUR));
+
+    // As the options menu re-applies the player's choice: the simple sea
+    // mirrors nothing.
+    setTechnique(game, 0);
+    game.level->applyOptions();
+    ASSERT_EQ(nullptr, game.level->getReflectionViewport());
+    ASSERT_TRUE(game.frame());
+    const Frame simple(game.window());
+    EXPECT_TRUE(shows(simple.at(camera, mirrored), SEA_COLOUR)) << "the simple sea";
+    EXPECT_TRUE(shows(simple.at(camera, mastMiddle), MAST_COLOUR));
+    setTechnique(game, 1);
+    game.level->applyOptions();
+    ASSERT_NE(nullptr, game.level->getReflectionTarget());
+
+    scene.destroySceneNode("TestMastNode");
+    scene.destroyManualObject("TestMast");
+    game.deactivate();
+    EXPECT_TRUE(sceneIsEmpty(scene));
+    ASSERT_NE(nullptr, game.level->getReflectionTarget());
+    EXPECT_FALSE(game.level->getReflectionTarget()->isActive());
+}
