@@ -253,18 +253,27 @@ void pruneLuaValue(const LuaObject& table, const ObjectAttributeRef& saved, cons
     pruneValue(table, saved, key, name, value, path);
 }
 
-void saveLuaGlobals(const ScriptContext& context, const ObjectAttributeRef& section)
+// Each global the save keeps, with its child name; the globals table itself
+// stands first on the path, so a global holding it is a cycle.
+template <class Visit>
+void forEachSavedGlobal(const LuaObject& globals, const Visit& visit)
 {
-    if (!section)
-        return;
-    const LuaObject globals = context.getGlobals();
     TablePath path{tableIdentity(globals)};
     for (const auto& [key, value] : tableEntries(globals))
     {
         const std::string name = luaKeyName(key);
         if (!name.empty() && !isExcludedLuaGlobal(name))
-            writeValue(name, value, section, path);
+            visit(key, name, value, path);
     }
+}
+
+void saveLuaGlobals(const ScriptContext& context, const ObjectAttributeRef& section)
+{
+    if (!section)
+        return;
+    forEachSavedGlobal(context.getGlobals(),
+                       [&](const LuaObject&, const std::string& name, const LuaObject& value, TablePath& path)
+                       { writeValue(name, value, section, path); });
 }
 
 void loadLuaGlobals(const ScriptContext& context, const ObjectAttributeRef& section)
@@ -272,13 +281,9 @@ void loadLuaGlobals(const ScriptContext& context, const ObjectAttributeRef& sect
     if (!section)
         return;
     const LuaObject globals = context.getGlobals();
-    TablePath path{tableIdentity(globals)};
-    for (const auto& [key, value] : tableEntries(globals))
-    {
-        const std::string name = luaKeyName(key);
-        if (!name.empty() && !isExcludedLuaGlobal(name))
-            pruneValue(globals, section, key, name, value, path);
-    }
+    forEachSavedGlobal(globals,
+                       [&](const LuaObject& key, const std::string& name, const LuaObject& value, TablePath& path)
+                       { pruneValue(globals, section, key, name, value, path); });
     for (auto child = section->childrenBegin(); child != section->childrenEnd(); ++child)
         if (!isExcludedLuaGlobal(child->first))
             readLuaValue(globals, child->second);
