@@ -66,3 +66,13 @@ ObjectAttributeRef writeQuaternion(const std::string& name, const Ogre::Quaterni
     writeComponent(object, "W", value.w);
     return object;
 }
+
+ObjectAttributeRef writeColour(const std::string& name, const Ogre::ColourValue& value)
+{
+    ObjectAttributeRef object = makeObjectAttribute(name);
+    writeComponent(object, "R", value.r);
+    writeComponent(object, "G", value.g);
+    writeComponent(object, "B", value.b);
+    writeComponent(object, "A", value.a);
+    return object;
+}

@@ -17,3 +17,4 @@ Ogre::ColourValue readColour(const ObjectAttributeRef& object, const Ogre::Colou
 // A new object attribute holding the value, not yet added to any tree.
 ObjectAttributeRef writeVector3(const std::string& name, const Ogre::Vector3& value);
 ObjectAttributeRef writeQuaternion(const std::string& name, const Ogre::Quaternion& value);
+ObjectAttributeRef writeColour(const std::string& name, const Ogre::ColourValue& value);

@@ -14,5 +14,7 @@ function tl_load_map (name)
         return
     end
     log_message ("tl_load_map: " .. name)
+    -- A saved battle names the map it is fought on.
+    set_tl_map_name (name)
     require ("res://" .. name .. ".lua")
 end

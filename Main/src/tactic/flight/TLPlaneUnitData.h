@@ -184,6 +184,8 @@ public:
     // peer of a network battle must start it alike.
     static std::int32_t getRackRotation();
     static void restartRackRotation();
+    // A loaded battle goes on with the rotation it was saved with.
+    static void setRackRotation(std::int32_t rotation);
     // Makes the missing systems of the effect slots (on) or destroys them
     // (off); beyond 1000 from the camera they go whatever was asked, as
     // nobody could make them out.  An aircraft without effect slots keeps

@@ -171,6 +171,8 @@ std::int32_t TLPlaneUnitData::getRackRotation() { return gRackRotation; }
 
 void TLPlaneUnitData::restartRackRotation() { gRackRotation = 0; }
 
+void TLPlaneUnitData::setRackRotation(std::int32_t rotation) { gRackRotation = rotation; }
+
 ObjectAttributeRef TLPlaneUnitData::getFirstTemplateComponent(const std::string& templateName)
 {
     if (theTLUnitManager == nullptr || !theTLUnitManager->loadTemplate(templateName, std::string()))

@@ -234,6 +234,17 @@ std::vector<TLMessage> TLMessageLines::getLog() const
     return std::vector<TLMessage>(mMessageQueue.begin(), mMessageQueue.end());
 }
 
+void TLMessageLines::setLog(const std::vector<TLMessage>& log)
+{
+    std::lock_guard<std::mutex> lock(mMessageLock);
+    mMessageQueue.assign(log.begin(), log.end());
+    mMessagesDirty = true;
+    if (onMainThread())
+        rebuildLogText();
+    else
+        mLogTextPending = true;
+}
+
 int TLMessageLines::getLineCountdown() const
 {
     std::lock_guard<std::mutex> lock(mMessageLock);

@@ -62,6 +62,8 @@ public:
     // Copies, oldest first.
     std::vector<TLMessage> getLines() const;
     std::vector<TLMessage> getLog() const;
+    // A loaded battle's log in place of the present one, oldest first.
+    void setLog(const std::vector<TLMessage>& log);
     // Updates until the oldest line is dropped; -1 once the lines ran empty.
     int getLineCountdown() const;
 

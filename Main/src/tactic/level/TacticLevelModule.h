@@ -9,6 +9,7 @@
 #include "TLMissionInfo.h"
 #include "TLModuleShell.h"
 #include "TLPlayerAIData.h"
+#include "TLSavedBattleCheck.h"
 #include "TLScriptHost.h"
 #include "TLTerrainHost.h"
 #include "TLUnitHost.h"
@@ -1039,7 +1040,49 @@ private:
     void setUpHandedOverBattle(const ObjectAttributeRef& tree);
     void applyActivationMode(const std::string& mode);
     void moveBaseUnitsTo(int owner);
+    // The mission's script, run in the level's context; its failure is logged.
+    void runMissionScript(const char* function);
     TLMissionInfo mMissionInfo;
+
+    // Saving and loading a battle (TacticLevelModuleSave.cpp).
+public:
+    static constexpr const char* SAVE_SECTION = "TacticLevelModule";
+    // The running battle as a section of its own: a snapshot bound to
+    // nothing, and taking it changes nothing, the name counters included.
+    // A manager that cannot save is logged and its section stays as it got.
+    ObjectAttributeRef saveAll();
+    // Builds the saved battle into the level being activated.  Throws the
+    // engine exception 4 for a null section; a manager that fails is logged
+    // and the rest still loads.  The synchronised sequences come back last.
+    void loadAll(const ObjectAttributeRef& section);
+    // The module's own values, bound both ways (with `load` the stored values
+    // come into the members first).
+    void serializeState(const ObjectAttributeRef& section, bool load);
+    // The load menus ask before the running battle is left: false, with the
+    // reason (naming the file and its first fault, also logged), for a file
+    // that cannot be read, that holds no "Quillmar"."TacticLevelModule", or
+    // whose battle could not be built; `section` is set only on success.
+    bool readSavedBattle(const std::string& path, AttributeRef& section, std::string& reason) const;
+    bool checkSavedBattle(const AttributeRef& section, std::string& reason) const;
+    // The random table, both name counters and the rack rotation of a save:
+    // what building the battle drew or counted is undone by them.
+    static void restoreSynchronisedSequences(const ObjectAttributeRef& section);
+
+private:
+    void saveManagers(const ObjectAttributeRef& section);
+    void loadManagers(const ObjectAttributeRef& section);
+    void savePlayerState(const ObjectAttributeRef& section) const;
+    void loadPlayerState(const ObjectAttributeRef& section);
+    void loadMessageLog(const ObjectAttributeRef& section);
+    void restoreStepPacing(const ObjectAttributeRef& section);
+    void restoreHandedOverBattle();
+    // Whether this activation restores `mSavedBattle`; one that is no
+    // section is logged and dropped.
+    bool takeSavedBattle();
+    bool isKnownMap(const std::string& name) const;
+    TLSavedBattleCheck savedBattleCheck() const;
+    // Set while an activation builds a saved battle.
+    bool mRestoringSave = false;
 };
 
 extern TacticLevelModule* theTacticLevelModule;

@@ -223,19 +223,25 @@ void TacticLevelModule::activate()
     logRandomPosition("initFromNetworkInfo");
     initFromNetworkInfo();
     logRandomPosition("activate before loading mission");
+    mRestoringSave = takeSavedBattle();
     loadBattleContent();
     logRandomPosition("activate after loading mission");
     // Before the weather builds the environment, whose clouds need it.
     if (getBoolValue(levelValue("ShowClouds"), false))
         createCloudManager();
-    placeStartCamera();
+    // A restored battle's camera stands where the save left it.
+    if (!mRestoringSave)
+        placeStartCamera();
     if ((theQMApp == nullptr || !theQMApp->makeCacheMode)
         && getBoolValue(levelValue("DisableCubemapsAndSpecular"), true))
         OgreExt::deleteCubemapsAndSpecularFromMaterials();
     // The debug controls belong to the editor; a played battle starts without.
     setDebugControlUnits(mShell->isEditorMode());
     logRandomPosition("activate if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
-    applyHandedOverBattleInfo();
+    if (mRestoringSave)
+        restoreHandedOverBattle();
+    else
+        applyHandedOverBattleInfo();
     logRandomPosition("activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     sendSetGameSpeed(1.0f);
     // In network play the resume is the host's command: every machine stays
@@ -244,6 +250,11 @@ void TacticLevelModule::activate()
     if (mScriptFunctions)
         mScriptFunctions->setPaused(false, true);
     updateOcclusionQueries();
+    // The world built after the units drew numbers too: the saved battle
+    // goes on from its own.
+    if (mRestoringSave)
+        restoreSynchronisedSequences(ObjectAttributeRef(mSavedBattle));
+    mRestoringSave = false;
     finishLoading();
     logRandomPosition("activate end");
 }

@@ -149,17 +149,7 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
     setSplashCaption(getGuiText("InfoLoadMission") + u": " + mMissionsText.getString(mMissionInfo.beginKey));
     if (!mShell->isEditorMode())
     {
-        ScriptContext* context = getScriptContext();
-        const std::string script = "res://" + mMissionInfo.missionName + ".lua";
-        // A broken or missing mission script leaves the mission without its
-        // scripted part; the battle itself still loads.
-        if (context != nullptr && dataScriptExists(LOAD_MISSION, "mission", mMissionInfo.missionName))
-        {
-            const ScriptTimeLimit limit(context->getWatch(), loadingScriptSeconds());
-            if (context->execScript(script) != 0)
-                logError(LOAD_MISSION, "An error has occured while executing mission script " + script + ": " +
-                                           context->getLastError());
-        }
+        runMissionScript(LOAD_MISSION);
         mMode = 0;
     }
     // A cooperative mission's nation 0 is played as 2, as the network
@@ -176,6 +166,20 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
     mMissionDescr += getGuiText("Description") + u"\n";
     mMissionDescr += mMissionsText.getText(mMissionInfo.beginKey) + u"\n";
     return true;
+}
+
+void TacticLevelModule::runMissionScript(const char* function)
+{
+    ScriptContext* context = getScriptContext();
+    const std::string script = "res://" + mMissionInfo.missionName + ".lua";
+    // A broken or missing mission script leaves the mission without its
+    // scripted part; the battle itself still loads.
+    if (context == nullptr || !dataScriptExists(function, "mission", mMissionInfo.missionName))
+        return;
+    const ScriptTimeLimit limit(context->getWatch(), loadingScriptSeconds());
+    if (context->execScript(script) != 0)
+        logError(function, "An error has occured while executing mission script " + script + ": " +
+                               context->getLastError());
 }
 
 void TacticLevelModule::loadMissionUnits(const std::string& fileName)
@@ -448,7 +452,9 @@ void TacticLevelModule::loadBattleContent()
     if (!mShell->isEditorMode())
     {
         const AttributeRef handedOver = mShell->getInterModuleData();
-        if (handedOver)
+        if (mRestoringSave)
+            loadAll(ObjectAttributeRef(mSavedBattle));
+        else if (handedOver)
             loadMapSave(handedOver);
         else if (mMapToLoad.empty())
             loadDefaultBattle();

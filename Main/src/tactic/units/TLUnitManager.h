@@ -211,6 +211,10 @@ public:
     // cached for the whole run.
     static std::string getTemplateFileName(const std::string& name, const std::string& section);
     bool loadTemplate(const std::string& name, const std::string& section);
+    // Whether loadTemplate would find a file for the name, its file named by
+    // these game parameters; also between battles, for a save checked before
+    // the running battle is left.
+    static bool hasTemplateFile(const std::string& name, const ObjectAttributeRef& gameParams);
     ObjectAttributeRef getTemplate(const std::string& name) const;
     const ObjectAttributeRef& getTemplateStore() const { return mTemplates; }
     // The only way units come to be.  A registered name returns that unit;

@@ -50,9 +50,8 @@ ObjectAttributeRef gameParams()
     return host != nullptr ? host->getGameParams() : ObjectAttributeRef();
 }
 
-ObjectAttributeRef gameParamEntry(const std::string& path)
+ObjectAttributeRef gameParamEntry(const ObjectAttributeRef& params, const std::string& path)
 {
-    const ObjectAttributeRef params = gameParams();
     if (!params)
         return ObjectAttributeRef();
     const AttributeRef& found = params->findByPath(AttributePath(path));
@@ -66,14 +65,29 @@ std::string childText(const ObjectAttributeRef& node, const std::string& name)
                                                       : std::string();
 }
 
-ObjectAttributeRef findTypeEntry(const std::string& upperName, const std::string& section)
+ObjectAttributeRef findTypeEntry(const ObjectAttributeRef& params, const std::string& upperName,
+                                 const std::string& section)
 {
     if (!section.empty())
-        return gameParamEntry(section + "." + upperName);
+        return gameParamEntry(params, section + "." + upperName);
     for (const char* prefix : {"Ships.", "Airplanes.", "Ammos."})
-        if (ObjectAttributeRef entry = gameParamEntry(prefix + upperName))
+        if (ObjectAttributeRef entry = gameParamEntry(params, prefix + upperName))
             return entry;
     return ObjectAttributeRef();
+}
+
+// The file the game parameters name for the template; the name itself when
+// they name none.
+std::string templateFileOf(const ObjectAttributeRef& params, const std::string& name, const std::string& section)
+{
+    if (const ObjectAttributeRef entry = findTypeEntry(params, TLUnitManager::upperFirst(name), section))
+        for (const char* key : {"QMU", "QMU_File", "Mesh_or_QMU"})
+        {
+            const std::string file = childText(entry, key);
+            if (!file.empty())
+                return file;
+        }
+    return name;
 }
 
 ObjectAttributeRef readTemplateFile(const std::string& fileName)
@@ -119,16 +133,7 @@ std::string TLUnitManager::getTemplateFileName(const std::string& name, const st
     const auto cached = bySection.find(section);
     if (cached != bySection.end())
         return cached->second;
-    std::string result;
-    if (const ObjectAttributeRef entry = findTypeEntry(upperName, section))
-        for (const char* key : {"QMU", "QMU_File", "Mesh_or_QMU"})
-        {
-            result = childText(entry, key);
-            if (!result.empty())
-                break;
-        }
-    if (result.empty())
-        result = name;
+    const std::string result = templateFileOf(gameParams(), name, section);
     bySection[section] = result;
     return result;
 }
@@ -157,6 +162,16 @@ bool TLUnitManager::loadTemplate(const std::string& name, const std::string& sec
     mTemplates->addChild(templateNode);
     runTemplateScript(templateNode);
     return true;
+}
+
+bool TLUnitManager::hasTemplateFile(const std::string& name, const ObjectAttributeRef& gameParams)
+{
+    if (name.empty())
+        return false;
+    // Outside a battle the cache of file names must not learn from params
+    // that may not be the battle's: the file is looked up afresh.
+    const std::string fileName = templateFileOf(gameParams, name, std::string());
+    return readTemplateFile(fileName) || readTemplateFile(toLowerAscii(name));
 }
 
 ObjectAttributeRef TLUnitManager::getTemplate(const std::string& name) const
@@ -315,7 +330,7 @@ std::int32_t TLUnitManager::getUnitTypeCountry(const std::string& typeName)
 {
     const std::string upperName = TLUnitManager::upperFirst(typeName);
     for (const char* prefix : {"Ships.", "Airplanes."})
-        if (const ObjectAttributeRef entry = gameParamEntry(prefix + upperName))
+        if (const ObjectAttributeRef entry = gameParamEntry(gameParams(), prefix + upperName))
         {
             const AttributeRef country = entry->getChild("Country");
             return country && country->typeCode() == ATTR_INTEGER

@@ -1,0 +1,112 @@
+#pragma once
+
+// The sample battle saved mid-fight and built again from the save by a fresh
+// activation: the digests noted step by step in the run that was saved and in
+// the run that was loaded must agree from the save's step on.
+
+#include "TLSampleFightSupport.h"
+
+#include "TLFrameDriver.h"
+
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace save_resume
+{
+using StepDigests = std::map<std::int32_t, std::string>;
+
+// The frame loop asks for the GUI timers once after every step it runs, so
+// the battle is seen here step by step, whatever the frames bundle.
+class StepDigestDriver : public TLFrameDriver
+{
+public:
+    static constexpr std::int32_t EVERY = 10;
+
+    StepDigestDriver(const TacticLevelModule& level, StepDigests& digests) : mLevel(level), mDigests(digests) {}
+    void updateGuiTimers(float frameTime, bool paused) override
+    {
+        TLFrameDriver::updateGuiTimers(frameTime, paused);
+        const std::int32_t step = mLevel.getOnFrameStartedCount();
+        if (step % EVERY == 0)
+            mDigests[step] = mLevel.battleDigest();
+    }
+
+private:
+    const TacticLevelModule& mLevel;
+    StepDigests& mDigests;
+};
+
+inline void watchSteps(StagedGame& game, StepDigests& digests)
+{
+    game.level->setFrameDriver(std::make_unique<StepDigestDriver>(*game.level, digests));
+}
+
+// Frames until the battle has run `step` steps; false when the loop ends first.
+inline bool runUntil(StagedGame& game, std::int32_t step)
+{
+    while (game.level->getOnFrameStartedCount() < step)
+        if (!game.frame())
+            return false;
+    return true;
+}
+
+inline std::size_t countNodes(const Ogre::Node& node)
+{
+    std::size_t count = 1;
+    for (const Ogre::Node* child : node.getChildren())
+        count += countNodes(*child);
+    return count;
+}
+
+// What the battle holds of the engine's and of its own.
+struct BattleSize
+{
+    std::size_t sceneNodes = 0;
+    std::size_t units = 0;
+};
+
+inline BattleSize battleSize(const StagedGame& game)
+{
+    BattleSize size;
+    size.sceneNodes = countNodes(*game.level->getSceneManager()->getRootSceneNode());
+    size.units = game.level->getUnitManager()->getUnitsInNameOrder().size();
+    return size;
+}
+
+// Every line of the saved run's digest that the loaded run's lacks, with
+// the loaded run's line of that unit.
+inline std::string differingLines(const std::string& saved, const std::string& loaded)
+{
+    std::istringstream left(saved);
+    std::istringstream right(loaded);
+    std::string l;
+    std::string r;
+    std::string out;
+    while (std::getline(left, l) && std::getline(right, r))
+        if (l != r)
+            out += "\n  " + l + "\n  " + r;
+    return out;
+}
+
+// The digests of the loaded run from `from` (the save's step) on equal the
+// saved run's, each step the loaded run reached.
+inline void expectSameSteps(const StepDigests& saved, const StepDigests& loaded, std::int32_t from, std::int32_t to)
+{
+    std::int32_t compared = 0;
+    for (auto step = saved.upper_bound(from); step != saved.end() && step->first <= to; ++step)
+    {
+        const auto other = loaded.find(step->first);
+        ASSERT_NE(loaded.end(), other) << "the loaded battle never reached step " << step->first;
+        ASSERT_TRUE(step->second == other->second)
+            << "parted by step " << step->first << differingLines(step->second, other->second);
+        ++compared;
+    }
+    EXPECT_GE(compared, (to - from) / StepDigestDriver::EVERY - 1);
+}
+} // namespace save_resume
