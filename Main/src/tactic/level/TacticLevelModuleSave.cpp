@@ -166,8 +166,7 @@ Ogre::SceneNode* battleCameraNode(Ogre::Camera* camera)
 void TacticLevelModule::serializeState(const ObjectAttributeRef& section, bool load)
 {
     const char* function = load ? LOAD_ALL : SAVE_ALL;
-    // The weather's own values join this object once the weather is built.
-    boundObjectChild(section, "WeatherInfluence", function);
+    serializeWeatherInfluence(boundObjectChild(section, "WeatherInfluence", function), load);
     bindChildValue<IntegerAttribute>(section, "GameFramesCount", mGameFramesCount, load, function);
     bindChildValue<IntegerAttribute>(section, "ActivationMode", mActivationMode, load, function);
     bindChildValue<IntegerAttribute>(section, "PlayerCount", mPlayerCount, load, function);

@@ -130,6 +130,7 @@ ObjectAttributeRef savedModuleValues()
     const ObjectAttributeRef mission = getChildObject(section, "InfoMission", true);
     writeChildValue<StringAttribute>(mission, "MissionName", "strait");
     writeChildValue<IntegerAttribute>(mission, "BasePlayer", 1);
+    writeChildValue<FloatAttribute>(getChildObject(section, "WeatherInfluence", true), "ShipCoefVelocity", 0.65f);
     return section;
 }
 
@@ -183,8 +184,9 @@ TEST_F(TacticLevelModuleSaveTest, everyModuleValueComesBackAndIsSavedAgainAsItWa
     }
     EXPECT_EQ("strait", savedText(again, "InfoMission.MissionName"));
     EXPECT_EQ("1", savedText(again, "InfoMission.BasePlayer"));
-    ASSERT_TRUE(again->getChild("WeatherInfluence"));
-    EXPECT_EQ(ATTR_OBJECT, again->getChild("WeatherInfluence")->typeCode());
+    // The weather record the units read comes back with the battle.
+    EXPECT_EQ(0.65f, module.getShipSpeedWeatherFactor());
+    EXPECT_EQ(savedText(saved, "WeatherInfluence.ShipCoefVelocity"), savedText(again, "WeatherInfluence.ShipCoefVelocity"));
 
     // What the save lacks takes its type's empty value.
     module.serializeState(makeObjectAttribute(TacticLevelModule::SAVE_SECTION), true);
