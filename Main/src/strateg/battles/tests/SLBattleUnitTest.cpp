@@ -17,6 +17,17 @@ namespace
 const char* const CRUISER_MOD = "Ships.SampleCruiser.Prototype";
 const char* const FIGHTER_MOD = "Airplanes.SampleFighter.Prototype";
 
+// Joins the unit to the battle and returns the synchronised draw its joining
+// met: the draw is peeked at and the stream put back before the join.
+float joinDrawing(SLBattle& battle, std::uint8_t side, const SharedRef<SLUnit>& unit)
+{
+    const std::uint16_t position = OgreExt::Math::GetRandomPos();
+    const float draw = OgreExt::Math::UnitRandom();
+    OgreExt::Math::SetRandomPos(position);
+    EXPECT_TRUE(battle.addUnit(side, unit));
+    return draw;
+}
+
 // Sets a value of the shipped parameters as text ("Ships.SampleCruiser.Prototype.IsJammer").
 void setParam(SLBattleWorld& world, const std::string& path, int type, const std::string& value)
 {
@@ -206,9 +217,7 @@ TEST(SLBattleAddUnit, aSubmarineIsSurfacedAtABaseAndSubmergedAtSeaBelowThreeQuar
     {
         const SharedRef<SLUnit> sub = world.get(world.owned(SLBattleWorld::FIRST, "Ships.SampleSubmarine"));
         const std::uint16_t position = OgreExt::Math::GetRandomPos();
-        const float draw = OgreExt::Math::UnitRandom();
-        OgreExt::Math::SetRandomPos(position);
-        ASSERT_TRUE(atSea.addUnit(SLBattleWorld::FIRST, sub));
+        const float draw = joinDrawing(atSea, SLBattleWorld::FIRST, sub);
         EXPECT_EQ(sub->isUnderWater(), draw < 0.75f) << draw;
         EXPECT_EQ(OgreExt::Math::GetRandomPos(), std::uint16_t(position + 1));
         seen[sub->isUnderWater() ? 1 : 0] = true;
@@ -241,10 +250,7 @@ TEST(SLBattleAddUnit, aSnorkelOfItsSideHalvesASubmarinesChanceToStartSubmerged)
         for (int i = 0; i < 60; ++i)
         {
             const SharedRef<SLUnit> sub = world.get(world.owned(c.side, "Ships.SampleSubmarine"));
-            const std::uint16_t position = OgreExt::Math::GetRandomPos();
-            const float draw = OgreExt::Math::UnitRandom();
-            OgreExt::Math::SetRandomPos(position);
-            ASSERT_TRUE(atSea.addUnit(c.side, sub));
+            const float draw = joinDrawing(atSea, c.side, sub);
             EXPECT_EQ(sub->isUnderWater(), draw < c.chance) << draw;
             betweenTheChances = betweenTheChances || (draw >= 0.5f && draw < 0.75f);
         }
