@@ -54,6 +54,16 @@ struct SLBattleWorld : SLBaseSampleWorld
         return found == battle.UnitsCount.end() ? 0 : found->second;
     }
     bool logged(const std::string& part) const { return env.log.contains(part); }
+    // The guns of the type the battle recorded for the unit; -1 when the unit
+    // has no entry at all.
+    static std::int32_t gunCount(const SLBattle& battle, std::int32_t unitId, const std::string& gun)
+    {
+        const ObjectAttributeRef unit(battle.UnitsGuns->getChild(std::to_string(unitId)));
+        if (!unit)
+            return -1;
+        const AttributeRef& count = unit->getChild(gun);
+        return count ? std::stoi(count->toString()) : 0;
+    }
 
     MapFilesFolder files;
     std::unique_ptr<SLStrategMap> map;

@@ -1,6 +1,10 @@
 #include "SLBattleTestSupport.h"
 
 #include "SLAmmoLoadout.h"
+#include "SLEconomist.h"
+#include "SLMainAI.h"
+#include "SLPlayer.h"
+#include "SLTechnology.h"
 
 #include <OgreExt/Math.h>
 
@@ -10,6 +14,20 @@
 
 namespace
 {
+const char* const CRUISER_MOD = "Ships.SampleCruiser.Prototype";
+const char* const FIGHTER_MOD = "Airplanes.SampleFighter.Prototype";
+
+// Joins the unit to the battle and returns the synchronised draw its joining
+// met: the draw is peeked at and the stream put back before the join.
+float joinDrawing(SLBattle& battle, std::uint8_t side, const SharedRef<SLUnit>& unit)
+{
+    const std::uint16_t position = OgreExt::Math::GetRandomPos();
+    const float draw = OgreExt::Math::UnitRandom();
+    OgreExt::Math::SetRandomPos(position);
+    EXPECT_TRUE(battle.addUnit(side, unit));
+    return draw;
+}
+
 // Sets a value of the shipped parameters as text ("Ships.SampleCruiser.Prototype.IsJammer").
 void setParam(SLBattleWorld& world, const std::string& path, int type, const std::string& value)
 {
@@ -25,23 +43,33 @@ void addSlot(SLBattleWorld& world, const std::string& modification, const std::s
     setParam(world, path + ".Device", ATTR_STRING, device);
 }
 
+// The shipped cruiser's own slots are taken off, so that only the slots a case
+// adds are counted.
+void clearShippedSlots(SLBattleWorld& world)
+{
+    world.node(CRUISER_MOD)->removeChild("Slots");
+}
+
 void addTurret(SLBattleWorld& world, const std::string& name, const std::string& content, int amount)
 {
     setParam(world, "Turrets." + name + ".Content", ATTR_STRING, content);
     setParam(world, "Turrets." + name + ".Amount", ATTR_INTEGER, std::to_string(amount));
 }
 
-std::int32_t gunCount(const SLBattle& battle, std::int32_t unitId, const std::string& gun)
+// Marks the technology ("U_Shnor") researched for the player, through a save
+// of the player's tree: the shipped parameters research nothing at the start.
+void research(SLBattleWorld& world, std::uint8_t player, const std::string& technology)
 {
-    const ObjectAttributeRef unit(battle.UnitsGuns->getChild(std::to_string(unitId)));
-    if (!unit)
-        return -1;
-    const AttributeRef& count = unit->getChild(gun);
-    return count ? std::stoi(count->toString()) : 0;
+    SLTechnology& tree = world.ai->getPlayer(player)->getEconomist().getTechnology();
+    const ObjectAttributeRef section = makeObjectAttribute("Player");
+    ASSERT_TRUE(tree.save(section));
+    const ObjectAttributeRef record = getAttributeByPath<ObjectAttribute>(
+        section, AttributePath("Technology.TechType_0." + technology), true);
+    writeChildValue<IntegerAttribute>(record, "Type", 1);
+    writeChildValue<IntegerAttribute>(record, "Status", SLTechnology::STATUS_RESEARCHED);
+    ASSERT_TRUE(tree.load(section));
 }
 
-const char* const CRUISER_MOD = "Ships.SampleCruiser.Prototype";
-const char* const FIGHTER_MOD = "Airplanes.SampleFighter.Prototype";
 }
 
 TEST(SLBattleAddUnit, remoteUnitsAndUnitsOfABattleAreRefusedAndCountedNowhere)
@@ -139,12 +167,13 @@ TEST(SLBattleAddUnit, gunsAreCountedPerTypeAndShipsOfferTheirLongestRange)
     {
         SCOPED_TRACE(c.name);
         SLBattleWorld world;
+        clearShippedSlots(world);
         c.slots(world);
         const SharedRef<SLUnit> unit = world.get(world.owned(SLBattleWorld::FIRST, c.model));
         SLBattle battle(0);
         ASSERT_TRUE(battle.addUnit(SLBattleWorld::FIRST, unit));
-        EXPECT_EQ(gunCount(battle, unit->getId(), "sample_gun"), c.guns);
-        EXPECT_EQ(gunCount(battle, unit->getId(), "nowhere"), 0);
+        EXPECT_EQ(SLBattleWorld::gunCount(battle, unit->getId(), "sample_gun"), c.guns);
+        EXPECT_EQ(SLBattleWorld::gunCount(battle, unit->getId(), "nowhere"), 0);
         EXPECT_FLOAT_EQ(battle.shipCombat->openingRange.getRange(), c.openingRange);
         EXPECT_FLOAT_EQ(battle.buildingUnitCombat->openingRange.getRange(), c.openingRange);
     }
@@ -153,6 +182,7 @@ TEST(SLBattleAddUnit, gunsAreCountedPerTypeAndShipsOfferTheirLongestRange)
 TEST(SLBattleAddUnit, theOpeningRangeIsTheLongestUntilAShipEngagementFixesIt)
 {
     SLBattleWorld world;
+    clearShippedSlots(world);
     addSlot(world, CRUISER_MOD, "a", "Rifles", "sample_dp");
     addSlot(world, "Ships.SampleDestroyer.Prototype", "a", "Rifles", "sample_gun");
     SLBattle battle(0);
@@ -187,14 +217,46 @@ TEST(SLBattleAddUnit, aSubmarineIsSurfacedAtABaseAndSubmergedAtSeaBelowThreeQuar
     {
         const SharedRef<SLUnit> sub = world.get(world.owned(SLBattleWorld::FIRST, "Ships.SampleSubmarine"));
         const std::uint16_t position = OgreExt::Math::GetRandomPos();
-        const float draw = OgreExt::Math::UnitRandom();
-        OgreExt::Math::SetRandomPos(position);
-        ASSERT_TRUE(atSea.addUnit(SLBattleWorld::FIRST, sub));
+        const float draw = joinDrawing(atSea, SLBattleWorld::FIRST, sub);
         EXPECT_EQ(sub->isUnderWater(), draw < 0.75f) << draw;
         EXPECT_EQ(OgreExt::Math::GetRandomPos(), std::uint16_t(position + 1));
         seen[sub->isUnderWater() ? 1 : 0] = true;
     }
     EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+TEST(SLBattleAddUnit, aSnorkelOfItsSideHalvesASubmarinesChanceToStartSubmerged)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t side;
+        float chance;
+    };
+    // Only the first player has the snorkel; the side a unit fights for decides.
+    const std::vector<Case> cases = {
+        {"the side with the snorkel", SLBattleWorld::FIRST, 0.5f},
+        {"the side without", SLBattleWorld::SECOND, 0.75f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLBattleWorld world;
+        research(world, SLBattleWorld::FIRST, "U_Shnor");
+        ASSERT_TRUE(world.ai->getPlayer(SLBattleWorld::FIRST)->hasTechnology("Shnor"));
+        ASSERT_FALSE(world.ai->getPlayer(SLBattleWorld::SECOND)->hasTechnology("Shnor"));
+        SLBattle atSea(0);
+        bool betweenTheChances = false;
+        for (int i = 0; i < 60; ++i)
+        {
+            const SharedRef<SLUnit> sub = world.get(world.owned(c.side, "Ships.SampleSubmarine"));
+            const float draw = joinDrawing(atSea, c.side, sub);
+            EXPECT_EQ(sub->isUnderWater(), draw < c.chance) << draw;
+            betweenTheChances = betweenTheChances || (draw >= 0.5f && draw < 0.75f);
+        }
+        // Draws between the two chances tell them apart.
+        EXPECT_TRUE(betweenTheChances);
+    }
 }
 
 TEST(SLBattleAddUnit, theFirstLoadedWarheadMakesTheCarrier)
