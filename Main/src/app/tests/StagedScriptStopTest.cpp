@@ -17,7 +17,7 @@ namespace
 const char* const LIMIT_SETTING = "<float name=\"ScriptTimeLimit\" value=\"30\" />";
 const char* const SHORT_LIMIT_SETTING = "<float name=\"ScriptTimeLimit\" value=\"2\" />";
 const std::string MAP_FAILED = "ERROR: In function TacticLevelModule::loadMap: tl_load_map failed for the map "
-                               "'sample_isle': res://tl_init.lua:17: require: ";
+                               "'sample_isle': res://tl_init.lua:19: require: ";
 const std::string OVER_LIMIT = "stopped: the script ran longer than its limit of 2 seconds";
 const std::string ACTIVATED = "GameModuleManager::start: Game module 'TacticLevel' activated";
 // How long the game may take to reach a point of its start on a loaded machine.
