@@ -75,9 +75,9 @@ const char* const COOPERATIVE_BATTLE = "sample_battle_coop.mis";
 // come: it is played from one seed (QM_LOCKSTEP_BATTLE_SEED, when set), so
 // that it goes the same way each time.
 constexpr std::uint32_t BATTLE_SEED = 4711;
-// The host's network weather: the nearest index to the clouds, so it rains
-// and every coefficient is far from 1.
-constexpr int NETWORK_WEATHER = 3;
+// The host's network weather: it rains, and the speed and accuracy stay
+// above their floors, so that the rain's factor shows in them.
+constexpr int NETWORK_WEATHER = 1;
 const char* const WEATHER_MAP = "sample_isle";
 
 std::uint32_t battleSeed()

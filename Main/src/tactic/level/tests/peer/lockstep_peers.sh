@@ -165,8 +165,8 @@ fi
 
 if [ "$mode" = weather ]; then
     expect_in_step
-    # Weather index 3: both distances 1.5, the float 3fc00000.
-    head -n 1 "$work/host.txt" | grep -q '^weather: 3fc00000 3fc00000 ' ||
+    # Weather index 1: the distances 34.5 and 14.5.
+    head -n 1 "$work/host.txt" | grep -q '^weather: 420a0000 41680000 ' ||
         fail "the record is not the network weather's: $(head -n 1 "$work/host.txt" | cut -c 1-200)"
     grep -q 'rain system shown' "$work/host.err" || fail "the host shows no rain"
     grep -q 'rain system none' "$work/join.err" || fail "the guest shows rain without its template"
