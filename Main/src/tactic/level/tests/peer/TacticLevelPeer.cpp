@@ -7,8 +7,9 @@
 // synchronisation string to its output, so two machines' outputs must be
 // equal line for line.
 //
-//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle]
-//   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir> [draw after cycle | orders | battle]
+//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle | weather]
+//   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
+//                     [draw after cycle | orders | battle | weather | weather-without-rain]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -21,7 +22,11 @@
 // them through the interface: the host sends the fighters ahead of the
 // enemy's dive bombers and attacks a destroyer with a dragged rectangle, the
 // joiner stops a destroyer from the action panel; the output ends with the
-// battle's digest, losses and frags.  Exit code 0 when the battle ran its
+// battle's digest, losses and frags.  With "weather" the game is a planner
+// game in the host's rainy network weather; its output begins with the bits
+// of the weather record, and "weather-without-rain" makes that machine one
+// that cannot show the rain (no "Rain" particle template), which must not
+// part it from the other.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
@@ -39,15 +44,20 @@
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitSelection.h"
+#include "TLWeather.h"
 #include "TextConvert.h"
 #include "TextSource.h"
+#include "WeatherInfluence.h"
 
 #include "OgreExt/Math.h"
 #include "OgreExt/ScreenProjection.h"
 
+#include <OgreParticleSystemManager.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -65,6 +75,10 @@ const char* const COOPERATIVE_BATTLE = "sample_battle_coop.mis";
 // come: it is played from one seed (QM_LOCKSTEP_BATTLE_SEED, when set), so
 // that it goes the same way each time.
 constexpr std::uint32_t BATTLE_SEED = 4711;
+// The host's network weather: it rains, and the speed and accuracy stay
+// above their floors, so that the rain's factor shows in them.
+constexpr int NETWORK_WEATHER = 1;
+const char* const WEATHER_MAP = "sample_isle";
 
 std::uint32_t battleSeed()
 {
@@ -94,6 +108,8 @@ struct PeerOptions
     std::int32_t extraDrawAfter = -1;
     bool orders = false;
     bool battle = false;
+    bool weather = false;
+    bool withoutRain = false;
 
     const char* mission() const { return battle ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
@@ -126,7 +142,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
 {
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
-                    "[draw after cycle | orders | battle]");
+                    "[draw after cycle | orders | battle | weather | weather-without-rain]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -137,6 +153,11 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.orders = true;
     else if (argc > 7 && std::string(argv[7]) == "battle")
         options.battle = true;
+    else if (argc > 7 && std::string(argv[7]).rfind("weather", 0) == 0)
+    {
+        options.weather = true;
+        options.withoutRain = std::string(argv[7]) == "weather-without-rain";
+    }
     else if (argc > 7)
         options.extraDrawAfter = std::atoi(argv[7]);
     if (options.frameMs == 0 || options.cycles <= 0)
@@ -150,7 +171,8 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
 {
     server = std::make_unique<NetServer>(texts);
     HostInitializer starter;
-    starter.setup(u"Lock-step test", 0, NGT_COOPERATIVE, u"Host");
+    // Only planner and simulator games take the host's weather.
+    starter.setup(u"Lock-step test", 0, options.weather ? NGT_SIMULATOR : NGT_COOPERATIVE, u"Host");
     if (!starter.restart())
         return fail("the host cannot start its session");
     NetClient& client = *theNetClient;
@@ -159,6 +181,13 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
     NetGameDescription description;
     server->getGameDescription(description);
     description.setMissionName(options.mission());
+    if (options.weather)
+    {
+        // A map of its own: without one the battle falls back on the default
+        // battle, whose player would take the guest's place.
+        description.setMapName(WEATHER_MAP);
+        description.setWeatherIndex(NETWORK_WEATHER);
+    }
     server->setGameDescription(description);
     if (options.battle)
         server->setStartSeed(battleSeed());
@@ -190,7 +219,8 @@ bool joinLobby(const PeerOptions& options)
             [&] {
                 NetGameDescription description;
                 client.getGameDescription(description);
-                return client.getLocalPlayer() != nullptr && description.getMissionName() == options.mission();
+                return client.getLocalPlayer() != nullptr && description.getMissionName() == options.mission() &&
+                       (!options.weather || description.getWeatherIndex() == NETWORK_WEATHER);
             },
             LOBBY_LIMIT))
         return fail("the guest got no cooperative game");
@@ -397,6 +427,27 @@ void writeBattleEnd(std::ostream& output, const TacticLevelModule& level)
     }
 }
 
+// The weather record bit for bit and its report on one line: a machine
+// that computed one coefficient otherwise parts from the other at once.
+void writeWeather(std::ostream& output, const TacticLevelModule& level)
+{
+    const WeatherInfluence& record = level.getWeatherInfluence();
+    output << "weather:" << std::hex;
+    for (const float field : {record.distCyclone, record.distCloud, record.airCoefVelocity, record.shipCoefVelocity,
+                              record.airCoefAccuracy, record.shipCoefAccuracy, record.shipCoefAngles,
+                              record.airCoefVisibility, record.shipCoefVisibility})
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &field, sizeof bits);
+        output << " " << bits;
+    }
+    std::string report = utf16ToUtf8(record.infoWeather);
+    std::replace(report.begin(), report.end(), '\n', '|');
+    output << std::dec << " " << report << "\n";
+    std::cerr << "tactic_level_peer: rain system "
+              << (theTLWeather != nullptr && theTLWeather->getRainSystem() != nullptr ? "shown" : "none") << std::endl;
+}
+
 bool playBattle(StagedGame& game, const PeerOptions& options)
 {
     NetClient& client = *theNetClient;
@@ -406,6 +457,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
         std::chrono::steady_clock::now() + std::max<std::chrono::milliseconds>(BATTLE_LIMIT, BATTLE_LIMIT_PER_CYCLE * options.cycles);
     BattleOrders battleOrders(*game.level, options.host);
     std::int32_t lastCycle = -1;
+    if (options.weather)
+        writeWeather(output, *game.level);
     while (executed < options.cycles)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -472,6 +525,13 @@ bool runPeer(const PeerOptions& options)
     if (!game.ready())
         return fail("the game could not be set up in the staged installation");
     game.frameMs = options.frameMs;
+    if (options.withoutRain)
+    {
+        Ogre::ParticleSystemManager& particles = Ogre::ParticleSystemManager::getSingleton();
+        if (particles.getTemplate("Rain") == nullptr)
+            return fail("the staged game has no \"Rain\" particle template to take away");
+        particles.removeTemplate("Rain");
+    }
     // The sample configuration keeps the network log off.
     const ObjectAttributeRef config(game.application->getConfig());
     getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "NetworkLogging", true)->setValue(true);

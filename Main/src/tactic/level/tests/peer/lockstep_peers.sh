@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|weather
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -21,6 +21,10 @@
 #        As same, and both machines ran the same commands in the same
 #        order, the count check never reported, and both ended with the
 #        same digest, losses and frags (the outputs' last lines).
+# weather: a planner game in the host's rainy network weather, where the
+#        guest has no rain particle template: as same, and both outputs
+#        begin with the same weather record, the network one, while only
+#        the host shows the rain.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -40,6 +44,9 @@ if [ "$mode" = split ]; then
 elif [ "$mode" = orders ]; then
     extra=(orders)
     host_extra=(orders)
+elif [ "$mode" = weather ]; then
+    extra=(weather-without-rain)
+    host_extra=(weather)
 elif [ "$mode" = battle ]; then
     cycles=${QM_LOCKSTEP_BATTLE_CYCLES:-300}
     limit=$((cycles * 2 / 5 + 300))
@@ -85,6 +92,15 @@ fail() {
 [ "$(grep -c '^[0-9]* TacticLevelModule::frameStarted' "$work/host.txt")" = $cycles ] || fail "the host wrote no $cycles cycles"
 [ "$(grep -c '^[0-9]* TacticLevelModule::frameStarted' "$work/join.txt")" = $cycles ] || fail "the guest wrote no $cycles cycles"
 
+# Both outputs alike line for line, and neither log saw the machines part.
+expect_in_step() {
+    cmp -s "$work/host.txt" "$work/join.txt" ||
+        fail "the machines parted: $(diff "$work/host.txt" "$work/join.txt" | head -n 3 | cut -c 1-300)"
+    for log in host join; do
+        grep -q 'synchro problems' "$work/$log.log" && fail "the $log's log reports synchro problems"
+    done
+}
+
 # The log's lines without their time stamps.
 checkpoints() {
     grep 'random pointer: ' "$1" | sed 's/^[0-9:]*: //'
@@ -116,10 +132,8 @@ commands_run() {
 }
 
 if [ "$mode" = battle ]; then
-    cmp -s "$work/host.txt" "$work/join.txt" ||
-        fail "the machines parted: $(diff "$work/host.txt" "$work/join.txt" | head -n 3 | cut -c 1-300)"
+    expect_in_step
     for log in host join; do
-        grep -q 'synchro problems' "$work/$log.log" && fail "the $log's log reports synchro problems"
         grep -q 'Received != aCount' "$work/$log.log" && fail "the $log's count check reported"
     done
     [ "$(commands_run "$work/host.log")" = "$(commands_run "$work/join.log")" ] ||
@@ -149,12 +163,20 @@ if [ "$mode" = battle ]; then
     exit 0
 fi
 
+if [ "$mode" = weather ]; then
+    expect_in_step
+    # Weather index 1: the distances 34.5 and 14.5.
+    head -n 1 "$work/host.txt" | grep -q '^weather: 420a0000 41680000 ' ||
+        fail "the record is not the network weather's: $(head -n 1 "$work/host.txt" | cut -c 1-200)"
+    grep -q 'rain system shown' "$work/host.err" || fail "the host shows no rain"
+    grep -q 'rain system none' "$work/join.err" || fail "the guest shows rain without its template"
+    grep -q '^299 TacticLevelModule::frameStarted Rnd = ' "$work/host.txt" || fail "cycle 299 has no full string"
+    echo "one machine with the rain and one without stayed in step for $cycles cycles"
+    exit 0
+fi
+
 if [ "$mode" = same ] || [ "$mode" = orders ]; then
-    cmp -s "$work/host.txt" "$work/join.txt" ||
-        fail "the machines parted: $(diff "$work/host.txt" "$work/join.txt" | head -n 3)"
-    for log in host join; do
-        grep -q 'synchro problems' "$work/$log.log" && fail "the $log's log reports synchro problems"
-    done
+    expect_in_step
     [ "$(checkpoints "$work/host.network.log" | grep -c '^activate end  random pointer: ')" = 1 ] ||
         fail "the host's network log has no activation checkpoints"
     [ "$(checkpoints "$work/host.network.log")" = "$(checkpoints "$work/join.network.log")" ] ||
