@@ -111,6 +111,17 @@ public:
         return root._fireFrameRenderingQueued(event) && root._fireFrameEnded(event);
     }
 
+    // `count` frames, every `drawnEvery`-th of them drawn and the others only
+    // stepped: a long run's logic at a fraction of the renderer's cost, with
+    // what the battle shows still drawn now and then.
+    bool run(int count, int drawnEvery)
+    {
+        for (int i = 1; i <= count; ++i)
+            if (!(i % drawnEvery == 0 ? frame() : step()))
+                return false;
+        return true;
+    }
+
     Ogre::RenderWindow& window() const { return *application->getWindow(); }
 
     TestInstallation installation;

@@ -1,7 +1,7 @@
 // The sample battle that fights by itself: two sides of ships and aircraft
 // off the sample island, started as the main menu starts a mission, given
 // no order and left to their own logic at changing game speeds.  One run is
-// watched and drawn step by step; a second with the same seed, stepped
+// watched step by step and drawn; a second with the same seed, stepped
 // without drawing, must pass through the same states, and a third from
 // another seed must not.
 
@@ -285,13 +285,16 @@ void takePicture(StagedGame& game, BattleRun& run)
 }
 
 // How a run goes: watched (the watch and the picture, which moves the
-// camera) and drawn.  A run that is not drawn steps the same battle without
-// the renderer, so a drawn and an undrawn run from one seed must agree too.
+// camera) and drawn.  A drawn run draws every DRAWN_EVERY-th frame, which
+// puts every effect of the battle before the renderer, and steps the others
+// without it; a run that is not drawn steps them all.  Drawing must not
+// change what a machine computes, so both runs from one seed agree.
 struct Way
 {
     bool watched;
     bool drawn;
 };
+constexpr std::int32_t DRAWN_EVERY = 10;
 
 // The battle from `seed` for `lastStep` steps, as a player starts it from
 // the main menu; the digest after every 100th step.
@@ -314,7 +317,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, Way way)
         const std::size_t wanted = static_cast<std::size_t>(step / SPEED_EVERY) % std::size(SPEEDS);
         if (wanted != speed)
             game.level->setGameSpeed(SPEEDS[speed = wanted]);
-        if (!(way.drawn ? game.frame() : game.step()))
+        if (!(way.drawn && step % DRAWN_EVERY == 0 ? game.frame() : game.step()))
         {
             ADD_FAILURE() << "the loop ended at step " << step;
             break;

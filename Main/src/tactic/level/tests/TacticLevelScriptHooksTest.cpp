@@ -486,6 +486,10 @@ TEST_F(TacticLevelScriptHooksTest, wrongArgumentsOfTheOlderFunctionsAreRefusedBy
     EXPECT_TRUE(frames(10));
 }
 
+// The long runs below draw every tenth frame only: the renderer is most of
+// a drawn frame's time, and what they check is the battle's own.
+constexpr int MISSION_DRAWN_EVERY = 10;
+
 // Each sample mission in a battle of its own, as the game loads one: built,
 // then the mission's units and script, then its first 300 steps.
 TEST(TacticLevelSampleMissionScripts, eachLoadsAndRunsItsFirstStepsWithoutAnArgumentError)
@@ -498,8 +502,7 @@ TEST(TacticLevelSampleMissionScripts, eachLoadsAndRunsItsFirstStepsWithoutAnArgu
         ASSERT_TRUE(game.ready()) << game.installation.log();
         game.activate();
         ASSERT_TRUE(game.level->loadMission(std::string(QM_DATA_DIR "/arch0000/missions/") + mission + ".mis"));
-        for (int step = 0; step < 300; ++step)
-            ASSERT_TRUE(game.frame()) << "step " << step;
+        ASSERT_TRUE(game.run(300, MISSION_DRAWN_EVERY));
         EXPECT_FALSE(logsAnArgumentError(game.installation.log())) << game.installation.log();
         // A refused call shows in the same log: the search above can find one.
         StagedScript().context().doString("tl_get_unit ()");
@@ -559,8 +562,7 @@ TEST(TacticLevelSampleMissionScripts, aSecondMissionBuildsOnTheUnitsOfTheFirstIt
     ship->damageAntiAir(2.0f * ship->AAVitality);
     EXPECT_EQ(0, ship->AACount);
     EXPECT_LT(ship->SubUnits.size(), mounted);
-    for (int step = 0; step < 600; ++step)
-        ASSERT_TRUE(game.frame()) << "step " << step;
+    ASSERT_TRUE(game.run(600, MISSION_DRAWN_EVERY));
     const std::set<const TLUnit*> registered = registeredUnits(units);
     for (const TLUnit* sub : ship->SubUnits)
         EXPECT_EQ(1u, registered.count(sub)) << "the cruiser carries a unit that is gone";
