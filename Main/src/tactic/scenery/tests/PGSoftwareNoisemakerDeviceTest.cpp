@@ -1,0 +1,192 @@
+#include "PGSoftwareNoisemaker.h"
+#include "GlWindowEngine.h"
+#include "UnitTestScene.h"
+
+#include "OgreExt/Exception.h"
+
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreHighLevelGpuProgram.h>
+#include <OgreHighLevelGpuProgramManager.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTechnique.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const char* const WATER_GROUP = "PGWaterTest";
+
+// The noise maker on the GL render system, with the sea's effects as the
+// game ships them.
+class PGSoftwareNoisemakerDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!engine.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.addResourceLocation(QM_DATA_DIR "/arch0000/tactic", "FileSystem", WATER_GROUP);
+        PGSoftwareNoisemaker::resetSmoothedTimeStep();
+    }
+    void TearDown() override { PGSoftwareNoisemaker::resetSmoothedTimeStep(); }
+
+    static void loadWaterEffects()
+    {
+        Ogre::DataStreamPtr script = Ogre::ResourceGroupManager::getSingleton().openResource("water.material", WATER_GROUP);
+        Ogre::MaterialManager::getSingleton().parseScript(script, WATER_GROUP);
+    }
+
+    // The unit square onto (-100 ... 100) x (-100 ... 100) of the water.
+    static Ogre::Matrix4 squareRange()
+    {
+        return Ogre::Matrix4(200, 0, 0, -100, 0, 0, 1, 0, 0, 200, 0, -100, 0, 0, 0, 1);
+    }
+
+    static std::vector<float> readRgb(const Ogre::TexturePtr& texture)
+    {
+        const Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer();
+        std::vector<float> texels(buffer->getWidth() * buffer->getHeight() * 3);
+        buffer->blitToMemory(Ogre::PixelBox(buffer->getWidth(), buffer->getHeight(), 1, Ogre::PF_FLOAT32_RGB, texels.data()));
+        return texels;
+    }
+
+    std::vector<float> renderedNormals(PGSoftwareNoisemaker& noise, float timeStep)
+    {
+        noise.prepareVertices(squareRange(), timeStep);
+        noise.generateNormalMap();
+        return readRgb(noise.getNormalMap());
+    }
+
+    GlWindowEngine engine;
+    RecordingLogSink log;
+    PGParameters parameters;
+};
+
+// Decoded normals, x y z per texel.
+std::vector<float> decoded(const std::vector<float>& stored)
+{
+    std::vector<float> normals(stored.size());
+    std::transform(stored.begin(), stored.end(), normals.begin(), [](float value) { return 2.0f * value - 1.0f; });
+    return normals;
+}
+
+float largestDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    float largest = 0.0f;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
+        largest = std::max(largest, std::fabs(a[k] - b[k]));
+    return largest;
+}
+}
+
+TEST_F(PGSoftwareNoisemakerDeviceTest, normalMapShowsTheWavesOfTheStrengthAndIsFlatWithout)
+{
+    loadWaterEffects();
+    PGSoftwareNoisemaker noise(65, 33, &parameters, &engine.root());
+    ASSERT_TRUE(noise.isEnabled());
+    ASSERT_EQ(256u, noise.getNormalMap()->getWidth());
+    ASSERT_EQ(512u, noise.getNormalMap()->getHeight());
+    const std::vector<float> waves = decoded(renderedNormals(noise, 25.0f));
+    float spreadX = 0.0f;
+    float lowestY = 1.0f;
+    for (std::size_t k = 0; k + 3 < waves.size(); k += 3)
+    {
+        spreadX = std::max(spreadX, std::fabs(waves[k] - waves[k + 3]));
+        lowestY = std::min(lowestY, waves[k + 1]);
+    }
+    EXPECT_GT(spreadX, 0.05f);
+    EXPECT_GT(lowestY, 0.0f);
+
+    parameters.setFloat(PGParameters::P_STRENGTH, 0.0f);
+    const std::vector<float> flat = decoded(renderedNormals(noise, 25.0f));
+    std::vector<float> up(flat.size(), 0.0f);
+    for (std::size_t k = 1; k < up.size(); k += 3)
+        up[k] = 1.0f;
+    EXPECT_LT(largestDifference(up, flat), 0.02f);
+    EXPECT_EQ(0, log.countContaining("ERROR"));
+}
+
+TEST_F(PGSoftwareNoisemakerDeviceTest, everyLevelOfBothNoiseTexturesHoldsThePackedMaps)
+{
+    loadWaterEffects();
+    parameters.setInt(PGParameters::P_OCTAVES, 8);
+    PGSoftwareNoisemaker noise(17, 17, &parameters, &engine.root());
+    ASSERT_TRUE(noise.isEnabled());
+    noise.prepareVertices(squareRange(), 25.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        const Ogre::TexturePtr& texture = noise.getNoiseTexture(i);
+        ASSERT_EQ(Ogre::PF_L16, texture->getFormat());
+        const std::vector<PGSoftwareNoisemaker::Level> expected = PGSoftwareNoisemaker::noiseLevels(noise.getPackedMap(i));
+        ASSERT_EQ(expected.size(), std::size_t(texture->getNumMipmaps()) + 1);
+        for (std::size_t level = 0; level < expected.size(); ++level)
+        {
+            const std::uint32_t side = 128u >> level;
+            PGSoftwareNoisemaker::Level texels(side * side);
+            texture->getBuffer(0, level)->blitToMemory(Ogre::PixelBox(side, side, 1, Ogre::PF_L16, texels.data()));
+            EXPECT_EQ(expected[level], texels) << "noise" << i << " level " << level;
+        }
+    }
+}
+
+TEST_F(PGSoftwareNoisemakerDeviceTest, aLostAndRestoredDeviceGivesTheSameMapsForTheSameNoise)
+{
+    loadWaterEffects();
+    PGSoftwareNoisemaker noise(65, 33, &parameters, &engine.root());
+    noise.prepareVertices(squareRange(), 25.0f);
+    noise.generateNormalMap();
+    const std::vector<float> heights = readRgb(noise.getHeightMap());
+    const std::vector<float> normals = readRgb(noise.getNormalMap());
+
+    ASSERT_TRUE(noise._onDeviceLost());
+    EXPECT_FALSE(noise.getNormalMap());
+    EXPECT_FALSE(noise.getNoiseTexture(0));
+    ASSERT_TRUE(noise._onDeviceRestored());
+    noise.generateNormalMap();
+    EXPECT_EQ(heights, readRgb(noise.getHeightMap()));
+    EXPECT_EQ(normals, readRgb(noise.getNormalMap()));
+}
+
+TEST_F(PGSoftwareNoisemakerDeviceTest, anEffectThatDoesNotCompileThrowsTheCompilersMessage)
+{
+    Ogre::HighLevelGpuProgramPtr broken = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
+        "PG/BrokenFP", WATER_GROUP, "glsl", Ogre::GPT_FRAGMENT_PROGRAM);
+    broken->setSource("#version 120\nvoid main() { gl_FragColor = undeclaredWave; }\n");
+    Ogre::MaterialPtr effect = Ogre::MaterialManager::getSingleton().create("PG/HeightMapGen", WATER_GROUP);
+    effect->getTechnique(0)->getPass(0)->setFragmentProgram("PG/BrokenFP");
+    try
+    {
+        const OgreExt::ScopedSilentMode quiet;
+        PGSoftwareNoisemaker noise(17, 17, &parameters, &engine.root());
+        FAIL() << "a broken effect was taken";
+    }
+    catch (const OgreExt::Exception& e)
+    {
+        EXPECT_EQ(9, e.getNumber());
+        EXPECT_EQ("PGSoftwareNoisemaker::loadEffects", e.getSource());
+        EXPECT_NE(std::string::npos, e.getDescription().find("undeclaredWave")) << e.getDescription();
+    }
+}
+
+TEST_F(PGSoftwareNoisemakerDeviceTest, anEffectTheCardCannotRunIsLoggedAndLeavesTheNoiseMakerOff)
+{
+    loadWaterEffects();
+    // A program in a language this render system does not compile.
+    Ogre::HighLevelGpuProgramPtr foreign = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
+        "PG/ForeignFP", WATER_GROUP, "hlsl", Ogre::GPT_FRAGMENT_PROGRAM);
+    Ogre::MaterialPtr effect = Ogre::MaterialManager::getSingleton().getByName("PG/NormalMapGen", WATER_GROUP);
+    effect->getTechnique(0)->getPass(0)->setFragmentProgram("PG/ForeignFP");
+    PGSoftwareNoisemaker noise(17, 17, &parameters, &engine.root());
+    EXPECT_FALSE(noise.isEnabled());
+    EXPECT_EQ(1, log.countContaining("Cannot set technique for nmap effect: "));
+    // Without its effects it draws nothing and keeps its grid on the processor.
+    noise.prepareVertices(squareRange(), 25.0f);
+    noise.generateNormalMap();
+}
