@@ -30,6 +30,7 @@ namespace
 const char* const LOST = "PGSoftwareNoisemaker::_onDeviceLost";
 const char* const RESTORED = "PGSoftwareNoisemaker::_onDeviceRestored";
 const char* const LOAD_EFFECTS = "PGSoftwareNoisemaker::loadEffects";
+const char* const GENERATE = "PGSoftwareNoisemaker::generateNormalMap";
 const char* const NOISE_NAMES[2] = {"noise0", "noise1"};
 const char* const HEIGHT_MAP = "PG/HeightMap";
 const char* const NORMAL_MAP = "PG/NormalMap";
@@ -393,7 +394,14 @@ void PGSoftwareNoisemaker::uploadNoise()
 void PGSoftwareNoisemaker::renderPass(const Ogre::MaterialPtr& effect, const Ogre::TexturePtr& target)
 {
     mGrid->setMaterial(effect);
-    target->getBuffer()->getRenderTarget()->update(false);
+    try
+    {
+        target->getBuffer()->getRenderTarget()->update(false);
+    }
+    catch (const Ogre::Exception& e)
+    {
+        logError(GENERATE, "Cannot draw primitive: " + e.getDescription());
+    }
 }
 
 void PGSoftwareNoisemaker::generateNormalMap()
@@ -410,4 +418,9 @@ void PGSoftwareNoisemaker::generateNormalMap()
         setConstant(mNormalEffect, corners[i], mCorners[i]);
     setConstant(mNormalEffect, "amplitude", 2.0f * mParameters->getFloat(PGParameters::P_STRENGTH));
     renderPass(mNormalEffect, mNormalMap);
+    // The GL render system makes a render texture's mipmaps only when the
+    // texture is written from memory: each level is filtered down from the
+    // one above here.
+    for (std::uint32_t level = 1; level <= mNormalMap->getNumMipmaps(); ++level)
+        mNormalMap->getBuffer(0, level)->blit(mNormalMap->getBuffer(0, level - 1));
 }

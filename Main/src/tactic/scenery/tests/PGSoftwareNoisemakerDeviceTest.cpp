@@ -190,3 +190,29 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, anEffectTheCardCannotRunIsLoggedAndLeaves
     noise.prepareVertices(squareRange(), 25.0f);
     noise.generateNormalMap();
 }
+
+TEST_F(PGSoftwareNoisemakerDeviceTest, normalMapsMipmapsFollowItsFirstLevelDownToOneTexel)
+{
+    loadWaterEffects();
+    PGSoftwareNoisemaker noise(65, 33, &parameters, &engine.root());
+    const std::vector<float> first = renderedNormals(noise, 25.0f);
+    const Ogre::TexturePtr& map = noise.getNormalMap();
+    ASSERT_EQ(9u, map->getNumMipmaps());
+    const Ogre::HardwarePixelBufferSharedPtr second = map->getBuffer(0, 1);
+    ASSERT_EQ(128u, second->getWidth());
+    std::vector<float> halved(128 * 256 * 3);
+    second->blitToMemory(Ogre::PixelBox(128, 256, 1, Ogre::PF_FLOAT32_RGB, halved.data()));
+    for (int y : {0, 100, 255})
+        for (int x : {0, 37, 127})
+            for (int c = 0; c < 3; ++c)
+            {
+                const auto texel = [&first, c](int tx, int ty) { return first[(ty * 256 + tx) * 3 + c]; };
+                const float mean =
+                    (texel(2 * x, 2 * y) + texel(2 * x + 1, 2 * y) + texel(2 * x, 2 * y + 1) + texel(2 * x + 1, 2 * y + 1)) / 4;
+                EXPECT_NEAR(mean, halved[(y * 128 + x) * 3 + c], 0.01f) << x << ", " << y << " channel " << c;
+            }
+    float last[3] = {0.0f, 0.0f, 0.0f};
+    map->getBuffer(0, 9)->blitToMemory(Ogre::PixelBox(1, 1, 1, Ogre::PF_FLOAT32_RGB, last));
+    // The mean normal of a sea of waves points up.
+    EXPECT_GT(2.0f * last[1] - 1.0f, 0.8f);
+}
