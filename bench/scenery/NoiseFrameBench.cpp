@@ -111,6 +111,21 @@ void BM_NoiseFrame(benchmark::State& state)
     }
 }
 
+// The frame's processor share: the heights and the upload of the noise.
+void BM_NoiseVerticesAndUpload(benchmark::State& state)
+{
+    NoiseWorld& world = NoiseWorld::get();
+    if (!world.engine.available())
+    {
+        state.SkipWithError("needs a display (xvfb-run -a)");
+        return;
+    }
+    const PGParameters parameters;
+    PGSoftwareNoisemaker noise(65, 33, &parameters, &world.engine.root());
+    for (auto _ : state)
+        noise.prepareVertices(squareRange(), 25.0f);
+}
+
 // What the frame's figure spends waiting for the card, to take off it.
 void BM_NormalMapReadBack(benchmark::State& state)
 {
@@ -144,5 +159,6 @@ void BM_BattleFrameBeside(benchmark::State& state)
 
 BENCHMARK(BM_NoiseVertices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NoiseFrame)->ArgName("objects")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NoiseVerticesAndUpload)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NormalMapReadBack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleFrameBeside)->ArgName("objects")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);

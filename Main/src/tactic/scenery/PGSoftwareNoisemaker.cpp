@@ -38,7 +38,7 @@ int wrapTile(int index)
     return index & (PGSoftwareNoisemaker::TILE - 1);
 }
 
-// Octave `o`'s tile stretched by 2^s over the map, at texel (x, y).
+// An octave's tile stretched by 2^s over the map, at texel (x, y).
 std::int32_t upsampled(const PGSoftwareNoisemaker::Tile& tile, int x, int y, int s)
 {
     using N = PGSoftwareNoisemaker;
@@ -65,6 +65,8 @@ PGSoftwareNoisemaker::PGSoftwareNoisemaker(int sizeX, int sizeY, const PGParamet
       mLastY(static_cast<float>(mSizeY - 1)),
       mNoiseTable(LAYERS),
       mParameters(parameters),
+      // The unit square until the first frame lays the grid on the water.
+      mCorners{Ogre::Vector4(0, 0, 0, 1), Ogre::Vector4(1, 0, 0, 1), Ogre::Vector4(0, 0, 1, 1), Ogre::Vector4(1, 0, 1, 1)},
       mDevice(device),
       mVertices(static_cast<std::size_t>(mSizeX) * static_cast<std::size_t>(mSizeY))
 {

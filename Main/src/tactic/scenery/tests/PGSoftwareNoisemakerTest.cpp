@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -252,6 +253,19 @@ TEST_F(PGSoftwareNoisemakerTest, heightSumsOneSampleOfEachMapSixteenTimesFinerTi
             }
             EXPECT_FLOAT_EQ(3.0f * sum / 16384.0f, noise.getHeightAt(point.first, point.second));
         }
+    }
+}
+
+TEST_F(PGSoftwareNoisemakerTest, gridsBelowTwoByTwoAreMadeTwoByTwo)
+{
+    for (const auto& size : {std::make_pair(0, 0), std::make_pair(1, 7), std::make_pair(-5, 2)})
+    {
+        N noise(size.first, size.second, &parameters, nullptr);
+        noise.prepareVertices(squareRange(), 25.0f);
+        const std::size_t expected = std::size_t(std::max(2, size.first)) * std::size_t(std::max(2, size.second));
+        ASSERT_EQ(expected, noise.getVertices().size());
+        EXPECT_FLOAT_EQ(100.0f, noise.getVertices().back().x);
+        EXPECT_FLOAT_EQ(1.0f, noise.getVertices().back().u);
     }
 }
 
