@@ -83,6 +83,27 @@ void waitForCard(const Ogre::TexturePtr& map)
     map->getBuffer()->blitToMemory(Ogre::Box(0, 0, 1, 1), Ogre::PixelBox(1, 1, 1, Ogre::PF_FLOAT32_RGBA, texel));
 }
 
+// Runs `step` (world, noise maker) once per iteration, the window's scene
+// holding `objects` and a noise maker on the window's card that has drawn one
+// frame; skipped without a window.
+template <class Step>
+void onWindow(benchmark::State& state, int objects, Step step)
+{
+    NoiseWorld& world = NoiseWorld::get();
+    if (!world.engine.available())
+    {
+        state.SkipWithError("needs a display (xvfb-run -a)");
+        return;
+    }
+    world.fillBattle(objects);
+    const PGParameters parameters;
+    PGSoftwareNoisemaker noise(65, 33, &parameters, &world.engine.root());
+    noise.prepareVertices(squareRange(), 25.0f);
+    noise.generateNormalMap();
+    for (auto _ : state)
+        step(world, noise);
+}
+
 void BM_NoiseVertices(benchmark::State& state)
 {
     const PGParameters parameters;
@@ -94,66 +115,29 @@ void BM_NoiseVertices(benchmark::State& state)
 
 void BM_NoiseFrame(benchmark::State& state)
 {
-    NoiseWorld& world = NoiseWorld::get();
-    if (!world.engine.available())
-    {
-        state.SkipWithError("needs a display (xvfb-run -a)");
-        return;
-    }
-    world.fillBattle(static_cast<int>(state.range(0)));
-    const PGParameters parameters;
-    PGSoftwareNoisemaker noise(65, 33, &parameters, &world.engine.root());
-    for (auto _ : state)
-    {
+    onWindow(state, static_cast<int>(state.range(0)), [](NoiseWorld&, PGSoftwareNoisemaker& noise) {
         noise.prepareVertices(squareRange(), 25.0f);
         noise.generateNormalMap();
         waitForCard(noise.getNormalMap());
-    }
+    });
 }
 
 // The frame's processor share: the heights and the upload of the noise.
 void BM_NoiseVerticesAndUpload(benchmark::State& state)
 {
-    NoiseWorld& world = NoiseWorld::get();
-    if (!world.engine.available())
-    {
-        state.SkipWithError("needs a display (xvfb-run -a)");
-        return;
-    }
-    const PGParameters parameters;
-    PGSoftwareNoisemaker noise(65, 33, &parameters, &world.engine.root());
-    for (auto _ : state)
-        noise.prepareVertices(squareRange(), 25.0f);
+    onWindow(state, 0, [](NoiseWorld&, PGSoftwareNoisemaker& noise) { noise.prepareVertices(squareRange(), 25.0f); });
 }
 
 // What the frame's figure spends waiting for the card, to take off it.
 void BM_NormalMapReadBack(benchmark::State& state)
 {
-    NoiseWorld& world = NoiseWorld::get();
-    if (!world.engine.available())
-    {
-        state.SkipWithError("needs a display (xvfb-run -a)");
-        return;
-    }
-    const PGParameters parameters;
-    PGSoftwareNoisemaker noise(65, 33, &parameters, &world.engine.root());
-    noise.prepareVertices(squareRange(), 25.0f);
-    noise.generateNormalMap();
-    for (auto _ : state)
-        waitForCard(noise.getNormalMap());
+    onWindow(state, 0, [](NoiseWorld&, PGSoftwareNoisemaker& noise) { waitForCard(noise.getNormalMap()); });
 }
 
 void BM_BattleFrameBeside(benchmark::State& state)
 {
-    NoiseWorld& world = NoiseWorld::get();
-    if (!world.engine.available())
-    {
-        state.SkipWithError("needs a display (xvfb-run -a)");
-        return;
-    }
-    world.fillBattle(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        world.engine.root().renderOneFrame();
+    onWindow(state, static_cast<int>(state.range(0)),
+             [](NoiseWorld& world, PGSoftwareNoisemaker&) { world.engine.root().renderOneFrame(); });
 }
 }
 
