@@ -23,19 +23,36 @@ namespace
 const char* const WATER_GROUP = "PGWaterTest";
 
 // The noise maker on the GL render system, with the sea's effects as the
-// game ships them.
+// game ships them.  One window serves the suite; each test parses the
+// effects anew and leaves none of its materials or programs behind.
 class PGSoftwareNoisemakerDeviceTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        engine = new GlWindowEngine();
+        if (engine->available())
+            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_DATA_DIR "/arch0000/tactic",
+                                                                           "FileSystem", WATER_GROUP);
+    }
+    static void TearDownTestSuite()
+    {
+        delete engine;
+        engine = nullptr;
+    }
     void SetUp() override
     {
-        if (!engine.available())
+        if (!engine->available())
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        groups.addResourceLocation(QM_DATA_DIR "/arch0000/tactic", "FileSystem", WATER_GROUP);
         PGSoftwareNoisemaker::resetSmoothedTimeStep();
     }
-    void TearDown() override { PGSoftwareNoisemaker::resetSmoothedTimeStep(); }
+    void TearDown() override
+    {
+        PGSoftwareNoisemaker::resetSmoothedTimeStep();
+        if (engine->available())
+            Ogre::ResourceGroupManager::getSingleton().clearResourceGroup(WATER_GROUP);
+    }
+    static Ogre::Root* root() { return &engine->root(); }
 
     static void loadWaterEffects()
     {
@@ -64,10 +81,12 @@ protected:
         return readRgb(noise.getNormalMap());
     }
 
-    GlWindowEngine engine;
+    static GlWindowEngine* engine;
     RecordingLogSink log;
     PGParameters parameters;
 };
+
+GlWindowEngine* PGSoftwareNoisemakerDeviceTest::engine = nullptr;
 
 // Decoded normals, x y z per texel.
 std::vector<float> decoded(const std::vector<float>& stored)
@@ -89,7 +108,7 @@ float largestDifference(const std::vector<float>& a, const std::vector<float>& b
 TEST_F(PGSoftwareNoisemakerDeviceTest, normalMapShowsTheWavesOfTheStrengthAndIsFlatWithout)
 {
     loadWaterEffects();
-    PGSoftwareNoisemaker noise(65, 33, &parameters, &engine.root());
+    PGSoftwareNoisemaker noise(65, 33, &parameters, root());
     ASSERT_TRUE(noise.isEnabled());
     ASSERT_EQ(256u, noise.getNormalMap()->getWidth());
     ASSERT_EQ(512u, noise.getNormalMap()->getHeight());
@@ -117,7 +136,7 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, everyLevelOfBothNoiseTexturesHoldsThePack
 {
     loadWaterEffects();
     parameters.setInt(PGParameters::P_OCTAVES, 8);
-    PGSoftwareNoisemaker noise(17, 17, &parameters, &engine.root());
+    PGSoftwareNoisemaker noise(17, 17, &parameters, root());
     ASSERT_TRUE(noise.isEnabled());
     noise.prepareVertices(squareRange(), 25.0f);
     for (int i = 0; i < 2; ++i)
@@ -139,7 +158,7 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, everyLevelOfBothNoiseTexturesHoldsThePack
 TEST_F(PGSoftwareNoisemakerDeviceTest, aLostAndRestoredDeviceGivesTheSameMapsForTheSameNoise)
 {
     loadWaterEffects();
-    PGSoftwareNoisemaker noise(65, 33, &parameters, &engine.root());
+    PGSoftwareNoisemaker noise(65, 33, &parameters, root());
     noise.prepareVertices(squareRange(), 25.0f);
     noise.generateNormalMap();
     const std::vector<float> heights = readRgb(noise.getHeightMap());
@@ -164,7 +183,7 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, anEffectThatDoesNotCompileThrowsTheCompil
     try
     {
         const OgreExt::ScopedSilentMode quiet;
-        PGSoftwareNoisemaker noise(17, 17, &parameters, &engine.root());
+        PGSoftwareNoisemaker noise(17, 17, &parameters, root());
         FAIL() << "a broken effect was taken";
     }
     catch (const OgreExt::Exception& e)
@@ -183,7 +202,7 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, anEffectTheCardCannotRunIsLoggedAndLeaves
         "PG/ForeignFP", WATER_GROUP, "hlsl", Ogre::GPT_FRAGMENT_PROGRAM);
     Ogre::MaterialPtr effect = Ogre::MaterialManager::getSingleton().getByName("PG/NormalMapGen", WATER_GROUP);
     effect->getTechnique(0)->getPass(0)->setFragmentProgram("PG/ForeignFP");
-    PGSoftwareNoisemaker noise(17, 17, &parameters, &engine.root());
+    PGSoftwareNoisemaker noise(17, 17, &parameters, root());
     EXPECT_FALSE(noise.isEnabled());
     EXPECT_EQ(1, log.countContaining("Cannot set technique for nmap effect: "));
     // Without its effects it draws nothing and keeps its grid on the processor.
@@ -194,7 +213,7 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, anEffectTheCardCannotRunIsLoggedAndLeaves
 TEST_F(PGSoftwareNoisemakerDeviceTest, normalMapsMipmapsFollowItsFirstLevelDownToOneTexel)
 {
     loadWaterEffects();
-    PGSoftwareNoisemaker noise(65, 33, &parameters, &engine.root());
+    PGSoftwareNoisemaker noise(65, 33, &parameters, root());
     const std::vector<float> first = renderedNormals(noise, 25.0f);
     const Ogre::TexturePtr& map = noise.getNormalMap();
     ASSERT_EQ(9u, map->getNumMipmaps());
