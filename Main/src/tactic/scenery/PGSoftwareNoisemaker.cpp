@@ -19,9 +19,11 @@ const std::int32_t SAMPLE_FRACTION_MASK = 2047;
 const std::int32_t SAMPLE_FRACTION_ONE = 2048;
 const double PI = 3.14159265358979323846;
 
+// The noise's draws are 15-bit, as its scale of 1/32767 was made for; the C
+// library here gives 31 bits, which would blow every draw up 65536 times.
 int drawRand()
 {
-    return std::rand();
+    return std::rand() % 32768;
 }
 
 // Truncation toward zero that a value out of range (a hostile parameter, a

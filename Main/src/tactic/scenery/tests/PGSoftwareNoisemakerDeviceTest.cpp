@@ -113,15 +113,22 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, normalMapShowsTheWavesOfTheStrengthAndIsF
     ASSERT_EQ(256u, noise.getNormalMap()->getWidth());
     ASSERT_EQ(512u, noise.getNormalMap()->getHeight());
     const std::vector<float> waves = decoded(renderedNormals(noise, 25.0f));
-    float spreadX = 0.0f;
-    float lowestY = 1.0f;
-    for (std::size_t k = 0; k + 3 < waves.size(); k += 3)
+    float lowest[3] = {1.0f, 1.0f, 1.0f};
+    float highest[3] = {-1.0f, -1.0f, -1.0f};
+    for (std::size_t k = 0; k < waves.size(); ++k)
     {
-        spreadX = std::max(spreadX, std::fabs(waves[k] - waves[k + 3]));
-        lowestY = std::min(lowestY, waves[k + 1]);
+        lowest[k % 3] = std::min(lowest[k % 3], waves[k]);
+        highest[k % 3] = std::max(highest[k % 3], waves[k]);
     }
-    EXPECT_GT(spreadX, 0.05f);
-    EXPECT_GT(lowestY, 0.0f);
+    // The waves tilt the normal one way and the other along x and along z,
+    // and it never points down.
+    for (int c : {0, 2})
+    {
+        EXPECT_GT(highest[c] - lowest[c], 0.05f) << "channel " << c;
+        EXPECT_LT(lowest[c], 0.0f) << "channel " << c;
+        EXPECT_GT(highest[c], 0.0f) << "channel " << c;
+    }
+    EXPECT_GT(lowest[1], 0.0f);
 
     parameters.setFloat(PGParameters::P_STRENGTH, 0.0f);
     const std::vector<float> flat = decoded(renderedNormals(noise, 25.0f));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -83,6 +84,28 @@ TEST_F(PGSoftwareNoisemakerTest, noiseTableIsEachDrawSmoothedWithItsEightNeighbo
                 ASSERT_EQ(expected, noise.getNoiseLayer(layer)[16 * y + x])
                     << "layer " << layer << " row " << y << " column " << x;
             }
+}
+
+TEST_F(PGSoftwareNoisemakerTest, theCLibrarysGeneratorGivesDrawsBetweenMinusTwoAndTwo)
+{
+    // Smoothing keeps a table entry within the range of its draws: +-2 in
+    // 14 fraction bits.
+    N::setRandFunction(nullptr);
+    std::srand(11);
+    const N noise(9, 9, &parameters, nullptr);
+    std::int32_t lowest = 0;
+    std::int32_t highest = 0;
+    for (int layer = 0; layer < 256; ++layer)
+        for (std::int32_t entry : noise.getNoiseLayer(layer))
+        {
+            lowest = std::min(lowest, entry);
+            highest = std::max(highest, entry);
+        }
+    EXPECT_GE(lowest, -32768);
+    EXPECT_LE(highest, 32768);
+    // Draws spread over the whole range reach well beyond half of it.
+    EXPECT_LT(lowest, -8192);
+    EXPECT_GT(highest, 8192);
 }
 
 TEST_F(PGSoftwareNoisemakerTest, threeWeightsOfAnOctaveAddUpToItsAmplitude)
