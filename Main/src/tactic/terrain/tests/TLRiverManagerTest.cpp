@@ -49,6 +49,28 @@ TEST_F(TLRiverManagerTest, riversAreFoundByNameAndHangOnTheRootWhileTheyExist)
     EXPECT_EQ(0u, root->numAttachedObjects());
 }
 
+TEST_F(TLRiverManagerTest, theEditorsRiversLeaveNothingInTheSceneWhenTheManagerGoes)
+{
+    rivers.reset();
+    const auto count = [&] {
+        return std::make_pair(engine.scene->getRootSceneNode()->numChildren() + root->numChildren(),
+                              engine.scene->getMovableObjects("BillboardSet").size() + root->numAttachedObjects());
+    };
+    const auto before = count();
+    host.editorMode = true;
+    rivers = std::make_unique<TLRiverManager>(root, &host);
+    for (const char* name : {"A", "B"})
+    {
+        TLRiver& made = river(name, {{0, 0, 0}, {100, 0, 0}});
+        made.select();
+        Ogre::RenderOperation operation;
+        made.getRenderOperation(operation);
+    }
+    EXPECT_NE(before, count());
+    rivers.reset();
+    EXPECT_EQ(before, count());
+}
+
 TEST_F(TLRiverManagerTest, aSaveWritesOwnWidthsOnlyAndRestoresToAnEqualTree)
 {
     TLRiver& nile = river("Nile", {{0.1f, 2, -3}, {100, 2.5f, 1e-7f}, {210.3f, 0, 7}});
