@@ -62,6 +62,8 @@ TEST_F(TLRiverTest, theStripHasTwoVerticesPerSegmentAndAtLeastOneSegment)
         {"four points 100 apart", STRAIGHT, 25.0f, 24},
         {"the length follows the bends", {{0, 0, 0}, {0, 0, 300}, {400, 0, 300}}, 100.0f, 14},
         {"points on one spot", {{5, 0, 5}, {5, 0, 5}}, 25.0f, 2},
+        // A script's tiny length must not ask for millions of vertices.
+        {"a length far below the river's", {{0, 0, 0}, {1e5f, 0, 0}}, 1e-3f, 2 * 65536},
     };
     int n = 0;
     for (const Case& c : cases)
