@@ -4,7 +4,7 @@
 // maps are the same island at two resolutions.  It also writes the round dot
 // that dotted area borders are drawn with, the eight frames of the waves
 // that roll onto the beach, the sun's disc and the lens flares' ring of
-// the battle's sky, and the four cloud puffs.
+// the battle's sky, the four cloud puffs and the rivers' water.
 //
 // terrainsamples --coast <file>: writes the island's hand-drawn coast (a text
 // file, kept in data/), traced from the same definition so that the coast
@@ -188,6 +188,24 @@ std::vector<unsigned char> waterTexture(int size)
     return pixels;
 }
 
+// The rivers' water: a clear blue, brighter than the sea's so a river shows
+// where it meets it, slightly see-through, with ripples running across the
+// stream (v runs along the river).
+std::vector<unsigned char> riverTexture(int size)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const int ripple = (y * 5 + x) % 7 - 3;
+            pixels.push_back(static_cast<unsigned char>(40 + ripple));
+            pixels.push_back(static_cast<unsigned char>(120 + ripple));
+            pixels.push_back(static_cast<unsigned char>(220 + ripple));
+            pixels.push_back(230);
+        }
+    return pixels;
+}
+
 // An RGBA square whose texels `pixel` colours by their distance from its
 // middle, 1 at the middle of an edge.
 template <class Pixel>
@@ -327,6 +345,7 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
     ok = ok && writePng(folder + "/Water.png", 64, 3, waterTexture(64));
+    ok = ok && writePng(folder + "/River.png", 64, 4, riverTexture(64));
     for (int k = 0; k < 8; ++k)
         ok = ok && writePng(folder + "/wave_" + std::to_string(k) + ".png", 64, 4, waveFrame(64, k));
     ok = ok && writePng(folder + "/SunDisc.png", 64, 4, sunDisc(64));

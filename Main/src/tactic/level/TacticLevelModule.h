@@ -68,6 +68,7 @@ struct TLRectQuery;
 struct TLSendToPointCommand;
 class TLUnitControllerManager;
 class TLDynamicModelManager;
+class TLRiverManager;
 class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
@@ -416,6 +417,7 @@ public:
     // The battle's managers and roots: null between battles.
     QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager; }
     TLTerrainManager* getTerrainManager() const { return mTerrainManager; }
+    TLRiverManager* getRiverManager() const { return mRiverManager; }
     TLAIPathManager* getAIPathManager() const { return mAIPathManager; }
     TLUnitManager* getUnitManager() const { return mUnitManager; }
     Ogre::SceneNode* getUnitRoot() const override { return mUnitRoot; }
@@ -771,6 +773,7 @@ private:
     QMIndicatorManager* mIndicatorManager = nullptr;
     std::unique_ptr<QMIndicatorWorld> mIndicatorWorld;
     TLTerrainManager* mTerrainManager = nullptr;
+    TLRiverManager* mRiverManager = nullptr;
     TLAIPathManager* mAIPathManager = nullptr;
     TLUnitManager* mUnitManager = nullptr;
     TLSelectionMarkManager* mSelectionManager = nullptr;

@@ -32,6 +32,7 @@
 #include "TLExplosionManager.h"
 #include "TLGravityUnitController.h"
 #include "TLNullUnitController.h"
+#include "TLRiverManager.h"
 #include "TLTerrainManager.h"
 #include "TLWeather.h"
 #include "TLUnit.h"
@@ -453,7 +454,7 @@ void TacticLevelModule::createBattleManagers()
     mUnitRoot = root->createChildSceneNode("UnitRoot");
     mTerrainManager = new TLTerrainManager(root->createChildSceneNode("TerrainRoot"), this);
     mTerrainManager->showCoast(getBoolValue(levelValue("ShowCoast"), false));
-    root->createChildSceneNode("RiverRoot");
+    mRiverManager = new TLRiverManager(root->createChildSceneNode("RiverRoot"), this);
     delete mAIPathManager;
     mAIPathManager = new TLAIPathManager();
     logRandomPosition("activate createAreaManager");
@@ -707,6 +708,8 @@ void TacticLevelModule::deactivate()
     mTerrainManager = nullptr;
     delete mAIPathManager;
     mAIPathManager = nullptr;
+    delete mRiverManager;
+    mRiverManager = nullptr;
     deleteCloudManager();
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();

@@ -250,7 +250,7 @@ void TLScriptFunctions::createScriptClasses()
     mUnitClass = std::make_unique<TLUnitScriptClass>(context);
     mUnitClass->setHost(mHost);
     mTerrainClass = std::make_unique<TLTerrainScriptClass>(context);
-    mRiverClass = std::make_unique<TLRiverScriptClass>(context);
+    mRiverClass = std::make_unique<TLRiverScriptClass>(context, mSelectionRect.get());
     mForestBrushClass = std::make_unique<TLForestBrushScriptClass>(context);
     mStaticObjectClass = std::make_unique<TLStaticObjectScriptClass>(context);
     mProgressBarClass = std::make_unique<TLProgressBarScriptClass>(context);

@@ -14,8 +14,9 @@ class SceneNode;
 class TLTerrainPiece;
 
 // What the tactical level lends its terrain: the main camera, which culls
-// the patches when an update names no camera, the configuration, the ambient
-// light and the node the coast's waves hang on; and
+// the patches when an update names no camera and rivers see selection
+// rectangles with, the configuration, the ambient light, the node the coast's
+// waves hang on and the editor mode; and
 // what it hears of the terrain, so that the AI path grid, which lives above
 // the terrain, follows the pieces.
 class TLTerrainHost
@@ -35,4 +36,6 @@ public:
     virtual const Ogre::ColourValue& getAmbientLight() const { return Ogre::ColourValue::White; }
     // Where the coast's waves hang; null hangs them under the terrain's own node.
     virtual Ogre::SceneNode* getUnitRoot() const { return nullptr; }
+    // The mission editor runs the battle: rivers show their control points.
+    virtual bool isEditorMode() const { return false; }
 };

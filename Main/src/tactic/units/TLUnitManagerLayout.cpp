@@ -11,6 +11,7 @@
 #include "QMCC.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLRiverManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
 
@@ -29,8 +30,9 @@ const char* const RESTORE_LAYOUT = "TLUnitManager::restore";
 const char* const AUTO_NAME = "autoname";
 const char* const GROUPS_NAME = "Groups";
 constexpr float MAP_UNIT_VISIBILITY_SQ = 3000.0f * 3000.0f;
-// The sections of a layout that other managers own.
-const char* const FOREIGN_SECTIONS[] = {"Rivers", "StaticObjects", "Forests"};
+const char* const RIVERS = "Rivers";
+// The sections of a layout that managers this battle does not keep yet own.
+const char* const FOREIGN_SECTIONS[] = {"StaticObjects", "Forests"};
 
 // Missiles are flying rounds, and mounted units come with their carrier,
 // except ground units, which a map places on their own.
@@ -63,17 +65,26 @@ bool TLUnitManager::saveUnits(const std::string& path)
     for (TLUnit* unit : mUnitsInNameOrder)
         if (belongsInLayout(*unit))
             unit->writeRecreationRecord(units);
+    // The rivers' section belongs to their manager: it goes in only for the writing.
+    const ObjectAttributeRef rivers = theTLRiverManager != nullptr ? theTLRiverManager->save() : ObjectAttributeRef();
+    const bool riversAdded = rivers && units->addChild(rivers);
+    if (rivers && !riversAdded)
+        logWarning(SAVE_LAYOUT, "a unit named 'Rivers' takes the rivers' place; the rivers are not saved");
     const bool compress = getBoolValue(TLUnitHost::configValue("TLevel.UnitManager.CompressSVG"), false);
     createParentFolder(path);
-    if (!QMCC::saveTree(path, units, compress))
+    const bool written = QMCC::saveTree(path, units, compress);
+    if (riversAdded)
+        units->removeChild(RIVERS);
+    if (!written)
     {
         logError(SAVE_LAYOUT, "the layout cannot be written to '" + path + "'");
         return false;
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    // Neither rivers nor static objects are kept by this battle: none saved.
-    const std::string line = "0 river (s) and 0 static object (s) saved in " + std::to_string(elapsed) + "ms";
+    // Static objects are not kept by this battle yet: none saved.
+    const std::string line = std::to_string(riversAdded ? rivers->childCount() : 0) +
+                             " river (s) and 0 static object (s) saved in " + std::to_string(elapsed) + "ms";
     if (LogSink* sink = getLogSink())
         sink->write(line, 3);
     return true;
@@ -87,6 +98,13 @@ void TLUnitManager::restore(const std::string& path)
         return;
     MemoryStats stages;
     stages.restart();
+    if (const ObjectAttributeRef rivers = objectChild(layout, RIVERS, false, RESTORE_LAYOUT))
+    {
+        if (theTLRiverManager != nullptr)
+            theTLRiverManager->restore(rivers);
+        stages.report("Loading rivers:");
+    }
+    layout->removeChild(RIVERS);
     for (const char* section : FOREIGN_SECTIONS)
     {
         if (!layout->getChild(section))

@@ -46,7 +46,9 @@ public:
         // The pieces must still be there for whoever forgets them now.
         piecesAtDestruction.push_back(theTLTerrainManager != nullptr ? theTLTerrainManager->getEntries().size() : 0);
     }
+    bool isEditorMode() const override { return editorMode; }
     Ogre::Camera* camera = nullptr;
+    bool editorMode = false;
     std::string coastCache;
     bool hasLandscapeKey = true;
     bool haveLandscape = true;

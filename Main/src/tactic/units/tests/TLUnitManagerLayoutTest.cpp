@@ -1,4 +1,5 @@
 #include "QMCC.h"
+#include "TLRiverManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
 #include "UnitSaveTestSupport.h"
@@ -138,13 +139,13 @@ TEST_F(TLUnitManagerLayoutTest, restoringSkipsWhatIsNoMapUnitAndPlacesTheRest)
                           "<float name=\"Y\" value=\"1\"/><float name=\"Z\" value=\"0\"/></object>"
                           "<boolean name=\"IsBuilding\" value=\"true\"/>") +
                     entry("auto_named", "Tank") + entry("shed", "House") +
-                    "<object name=\"Rivers\"><object name=\"r1\"/></object>");
+                    "<object name=\"Forests\"><object name=\"f1\"/></object>");
 
     RecordingLogSink log;
     manager->restore(path("map.svg"));
     EXPECT_EQ((std::vector<std::string>{"auto_named", "barracks", "broken", "shed"}), asked);
     EXPECT_EQ(1, log.countContaining("'broken'"));
-    EXPECT_EQ(1, log.countContaining("'Rivers'"));
+    EXPECT_EQ(1, log.countContaining("'Forests'"));
     const TLUnitRef barracks = manager->getUnit("barracks");
     ASSERT_TRUE(barracks);
     EXPECT_EQ(Ogre::Vector3(10, 2, -30), barracks->getPosition());
@@ -249,4 +250,36 @@ TEST_F(TLUnitManagerLayoutTest, aSavedLayoutRestoresItsUnitsWhereTheyStood)
     EXPECT_EQ("Ship", again->TemplateName);
     EXPECT_EQ(Ogre::Vector3(-700, 0, 1200), again->getPosition());
     EXPECT_TRUE(again->getOrientation().equals(turn, Ogre::Degree(0.01f)));
+}
+
+// The rivers travel in the map's layout beside its units and go back to
+// their manager, not to the unit maker.
+TEST_F(TLUnitManagerLayoutTest, theLayoutCarriesTheRiversBackToTheirManager)
+{
+    Ogre::MaterialManager::getSingleton().create(TLRiver::MATERIAL, "General");
+    living("ship").TemplateName = "Ship";
+    auto rivers = std::make_unique<TLRiverManager>(nullptr);
+    for (const char* name : {"Nile", "Amazon"})
+    {
+        const SharedRef<TLRiver> river = rivers->createRiver(name);
+        river->addPoint({0, 0, 0});
+        river->addPoint({300, 5, -20});
+    }
+    rivers->getRiver("Nile")->setWidth(1, 40.0f);
+    RecordingLogSink log;
+    ASSERT_TRUE(manager->saveUnits(path("rivers.svg")));
+    EXPECT_EQ(1, log.countContaining("2 river (s) and 0 static object (s) saved in "));
+    const std::string written = QMCC::saveTreeToText(rivers->save());
+    const ObjectAttributeRef layout(loadTree(path("rivers.svg")));
+    ASSERT_TRUE(layout);
+    EXPECT_EQ((std::vector<std::string>{"Rivers", "ship"}), childNames(layout));
+
+    kept.clear();
+    manager.reset();
+    make();
+    rivers = std::make_unique<TLRiverManager>(nullptr);
+    manager->restore(path("rivers.svg"));
+    EXPECT_EQ(written, QMCC::saveTreeToText(rivers->save()));
+    EXPECT_EQ((std::vector<std::string>{"ship"}), asked) << "the rivers' section is no map unit";
+    EXPECT_EQ(0, log.countContaining("'Rivers'"));
 }
