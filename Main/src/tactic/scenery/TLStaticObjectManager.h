@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,6 +119,9 @@ public:
     // The living object nearest the ray's origin whose sphere and box the
     // ray meets; the direction need not be normalised.
     Pick pickObjectOnRay(const Ogre::Ray& ray) const;
+    // One line per object, in name order: its name and its health's exact
+    // bits, which every machine of a battle must share.
+    void writeDigest(std::ostream& out) const;
     void setDestroyScript(const std::string& script) { mDestroyScript = script; }
     std::string getDestroyScript() const { return mDestroyScript; }
 

@@ -17,6 +17,8 @@
 #include <OgreSphere.h>
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
 
 namespace
 {
@@ -234,4 +236,16 @@ TLStaticObjectManager::Pick TLStaticObjectManager::pickObjectOnRay(const Ogre::R
                     }
                 });
     return best;
+}
+
+void TLStaticObjectManager::writeDigest(std::ostream& out) const
+{
+    for (const auto& entry : mObjects)
+    {
+        const float health = entry.second->getHealth();
+        std::uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof health, "32-bit floats");
+        std::memcpy(&bits, &health, sizeof bits);
+        out << "static " << entry.first << ' ' << bits << '\n';
+    }
 }

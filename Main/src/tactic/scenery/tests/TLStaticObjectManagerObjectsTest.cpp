@@ -6,6 +6,9 @@
 
 #include <OgreRay.h>
 
+#include <cmath>
+#include <sstream>
+
 namespace
 {
 class TLStaticObjectManagerObjectsTest : public StaticObjectFixture
@@ -326,4 +329,26 @@ TEST_F(TLStaticObjectManagerObjectsTest, removingAnObjectTellsItsListenersAndFre
     EXPECT_EQ(std::vector<std::string>{name}, level.removedBuildings);
     statics->removeObject(name);
     EXPECT_EQ(1, listener.removed);
+}
+
+TEST_F(TLStaticObjectManagerObjectsTest, theDigestHoldsEveryObjectsHealthBitsInNameOrder)
+{
+    prototype("hut", mesh("live"));
+    std::vector<std::string> names;
+    for (const char* name : {"Mill", "Barn", "Kiln"})
+    {
+        const ObjectAttributeRef description = ObjectAttributeRef(
+            QMCC::parseText(treeText(name, "<string name=\"OriginalPrototype\" value=\"hut\"/>")));
+        const TLStaticObjectRef object = TLStaticObject::create(description, false);
+        ASSERT_TRUE(object);
+        statics->addObject(object);
+    }
+    std::ostringstream before;
+    statics->writeDigest(before);
+    EXPECT_EQ("static Barn 1120403456\nstatic Kiln 1120403456\nstatic Mill 1120403456\n", before.str());
+    // The smallest change of health changes the line.
+    statics->getObject("Kiln")->setHealthFraction(std::nextafter(100.0f, 0.0f));
+    std::ostringstream after;
+    statics->writeDigest(after);
+    EXPECT_EQ("static Barn 1120403456\nstatic Kiln 1120403455\nstatic Mill 1120403456\n", after.str());
 }

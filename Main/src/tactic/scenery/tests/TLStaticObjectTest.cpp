@@ -473,3 +473,56 @@ TEST_F(TLStaticObjectTest, theCacheRecordGivesTheObjectBackBitForBit)
         EXPECT_EQ(9, thrownBy([&] { TLStaticObject broken(cut); }).number) << length;
     }
 }
+
+TEST_F(TLStaticObjectTest, fastUpdateFillsEveryLevelFromTheNearestListACacheHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::string component;
+        float health;
+        std::vector<int> levels;  // the list each of the levels 0..3 draws; -1 none
+    };
+    const Case cases[] = {
+        {"live mesh only", mesh("live"), 100, {0, 0, 0, -1}},
+        {"no LOD4", mesh("live") + reduced("LOD3", "lod3", 100), 100, {0, 1, 1, -1}},
+        {"every level", mesh("live") + reduced("LOD3", "lod3", 100) + reduced("LOD4", "lod4", 200), 100,
+         {0, 1, 2, -1}},
+        {"destroyed", mesh("live") + "<string name=\"DeadMesh\" value=\"dead\"/>", -1, {-1, -1, -1, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setFastUpdate(false);
+        makeStatics();
+        prototype("proto", c.component);
+        TLStaticObject& built = place("proto", Ogre::Vector3(100, 0, 100));
+        built.setHealthFraction(c.health);
+        std::stringstream cache;
+        built.writeToCache(cache);
+        objects.clear();
+
+        setFastUpdate(true);
+        makeStatics();
+        TLStaticObject copy(cache);
+        TLStaticCluster* cluster = copy.getCluster();
+        cluster->addObject(&copy);
+        cluster->rebuild();
+        for (int level = 0; level < TLStaticCluster::LOD_LEVELS; ++level)
+        {
+            const TLStaticCluster::RenderableMap& renderables = cluster->getLodRenderables(level);
+            const auto red = renderables.find(TestMeshes::RED);
+            const int list = c.levels[static_cast<std::size_t>(level)];
+            if (list < 0)
+            {
+                EXPECT_TRUE(red == renderables.end() || TestMeshes::readIndices(red->second->getImpl()).empty())
+                    << level;
+                continue;
+            }
+            ASSERT_NE(renderables.end(), red) << level;
+            EXPECT_EQ(listed(copy, list, TestMeshes::RED), TestMeshes::readIndices(red->second->getImpl())) << level;
+        }
+        EXPECT_TRUE(cluster->isBuilt());
+        EXPECT_EQ(c.health > 0 ? 0 : TLStaticObject::DEAD_LIST, copy.getCurrentBaseList());
+    }
+}
