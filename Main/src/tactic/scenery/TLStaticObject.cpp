@@ -16,6 +16,7 @@
 
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
+#include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
@@ -341,13 +342,17 @@ void TLStaticObject::prepareGeometry()
 
 namespace
 {
-Ogre::MaterialPtr materialOf(Ogre::SubEntity& subEntity)
+Ogre::MaterialPtr materialOf(Ogre::SubEntity& subEntity, unsigned int index)
 {
     Ogre::MaterialPtr material = subEntity.getMaterial();
     if (!TLUnitHost::editorModeOn() || !material || material->getName() != MISSING_MATERIAL)
         return material;
     // The editor shows a missing material loudly instead of plain white.
-    const std::string& wanted = subEntity.getSubMesh()->getMaterialName();
+    // The engine forgets the name it could not find: the mesh and the
+    // sub-mesh then name the stand-in.
+    std::string wanted = subEntity.getSubMesh()->getMaterialName();
+    if (wanted.empty() || wanted == MISSING_MATERIAL)
+        wanted = subEntity.getParent()->getMesh()->getName() + "#" + std::to_string(index);
     logError("TLStaticObject::prepareMesh", "Can't find material: " + wanted);
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     if (Ogre::MaterialPtr made = materials.getByName(wanted))
@@ -374,7 +379,7 @@ void TLStaticObject::prepareMesh(Ogre::Entity* entity, int list, const Ogre::Mat
     for (unsigned int i = 0; i < entity->getNumSubEntities(); ++i)
     {
         Ogre::SubEntity& subEntity = *entity->getSubEntity(i);
-        const Ogre::MaterialPtr material = materialOf(subEntity);
+        const Ogre::MaterialPtr material = materialOf(subEntity, i);
         TLStaticRenderable* renderable = renderableFor(material, level);
         if (renderable == nullptr)
             continue;

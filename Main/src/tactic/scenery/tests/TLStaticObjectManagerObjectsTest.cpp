@@ -352,3 +352,38 @@ TEST_F(TLStaticObjectManagerObjectsTest, theDigestHoldsEveryObjectsHealthBitsInN
     statics->writeDigest(after);
     EXPECT_EQ("static Barn 1120403456\nstatic Kiln 1120403455\nstatic Mill 1120403456\n", after.str());
 }
+
+TEST_F(TLStaticObjectManagerObjectsTest, theEditorShowsAMissingMaterialAsTheDebugMapUnderItsName)
+{
+    setEditor(true);
+    const Ogre::MeshPtr broken =
+        TestMeshes::makeBox("broken", TestLayout::INTERLEAVED, Ogre::VES_BLEND_WEIGHTS, LIVE_SIZE);
+    broken->getSubMesh(0)->setMaterialName("Test/Missing");
+    prototype("shed", mesh("broken"));
+    // Without the debug map the object cannot be shown at all.
+    const TLStaticObjectRef first = TLStaticObject::create(entry("shed", Ogre::Vector3(100, 0, 100)), false);
+    ASSERT_TRUE(first);
+    statics->addObject(first);
+    try
+    {
+        first->prepareGeometry();
+        ADD_FAILURE() << "prepared without the debug map";
+    }
+    catch (const Ogre::Exception& exception)
+    {
+        EXPECT_EQ(7, OgreExt::exceptionNumber(exception));
+        EXPECT_EQ("Can't find material DEBUG/TestMap!!!", exception.getDescription());
+    }
+    // The engine forgets the missing name: the mesh and sub-mesh stand in.
+    EXPECT_EQ(1, world.log.countContaining("Can't find material: broken#0"));
+
+    Ogre::MaterialManager::getSingleton().create("DEBUG/TestMap", Ogre::RGN_DEFAULT);
+    TLStaticObject& shown = place("shed", Ogre::Vector3(100, 0, 100));
+    std::vector<std::string> materials;
+    for (const SharedRef<TLSOIndexInfo>& info : shown.getList(0))
+        materials.push_back(info->getMaterial()->getName());
+    EXPECT_EQ((std::vector<std::string>{"broken#0", TestMeshes::BLUE}), materials);
+    // A second object of the mesh takes the stand-in made for the first.
+    TLStaticObject& again = place("shed", Ogre::Vector3(140, 0, 100));
+    EXPECT_EQ(shown.getList(0)[0]->getMaterial(), again.getList(0)[0]->getMaterial());
+}
