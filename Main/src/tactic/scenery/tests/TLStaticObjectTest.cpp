@@ -53,6 +53,13 @@ TEST_F(TLStaticObjectTest, prototypesWithoutMeshesAreRefusedWithTheirErrors)
         {"component without mesh", "<object name=\"Components\"><object name=\"Main\"/></object>", 9,
          "Mesh name is not found."},
         {"template without mesh", "<float name=\"Health\" value=\"5\"/>", 9, "Mesh name is not found."},
+        {"components that are no list", "<string name=\"Components\" value=\"Main\"/>", 9,
+         "Mesh name is not found."},
+        {"a component that is no object", "<object name=\"Components\"><string name=\"Mesh\" value=\"live\"/>"
+                                          "</object>", 9, "Mesh name is not found."},
+        {"a mesh that does not exist", "<object name=\"Components\"><object name=\"Main\"><string name=\"Mesh\" "
+                                       "value=\"nowhere.mesh\"/></object></object>", 7,
+         "Cannot load the mesh 'nowhere.mesh' of static object prototype 'proto'"},
     };
     for (const Case& c : cases)
     {
