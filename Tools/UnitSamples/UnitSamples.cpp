@@ -226,7 +226,8 @@ struct StaticSample
 };
 
 const StaticSample STATIC_SAMPLES[] = {
-    {"sample_house.mesh", {{"Statics/HouseWall", {-8, 0, -6}, {8, 8, 6}}, {"Statics/HouseRoof", {-9, 8, -7}, {9, 11, 7}}}},
+    {"sample_house.mesh",
+     {{"Statics/HouseWall", {-8, 0, -6}, {8, 8, 6}}, {"Statics/HouseRoof", {-9, 8, -7}, {9, 11, 7}}}},
     {"sample_house_lod3.mesh", {{"Statics/HouseFar", {-9, 0, -7}, {9, 11, 7}}}},
     {"sample_house_dead.mesh", {{"Statics/HouseRuin", {-8, 0, -6}, {8, 3, 6}}}},
     {"sample_hangar.mesh", {{"Statics/Hangar", {-20, 0, -15}, {20, 12, 15}}}},

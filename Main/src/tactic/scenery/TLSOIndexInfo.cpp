@@ -74,7 +74,8 @@ TLSOIndexInfo* TLSOIndexInfo::read(std::istream& in, bool& ok)
     {
         const std::uint32_t n = std::min(STEP, count - done);
         indices.resize(done + n);
-        if (!in.read(reinterpret_cast<char*>(indices.data() + done), static_cast<std::streamsize>(n * sizeof(std::int32_t))))
+        const auto bytes = static_cast<std::streamsize>(n * sizeof(std::int32_t));
+        if (!in.read(reinterpret_cast<char*>(indices.data() + done), bytes))
         {
             ok = false;
             return nullptr;

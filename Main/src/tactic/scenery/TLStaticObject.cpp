@@ -328,7 +328,9 @@ void TLStaticObject::prepareGeometry()
             prepareMesh(meshes.lod3 != nullptr ? meshes.lod3 : meshes.main, 1, world);
         if (meshes.lod3 != nullptr)
             mCoarsestList = 1;
-        Ogre::Entity* level2 = meshes.lod4 != nullptr ? meshes.lod4 : meshes.lod3 != nullptr ? meshes.lod3 : meshes.main;
+        Ogre::Entity* level2 = meshes.lod4 != nullptr   ? meshes.lod4
+                               : meshes.lod3 != nullptr ? meshes.lod3
+                                                        : meshes.main;
         if (meshes.lod4 != nullptr || fast)
             prepareMesh(level2, 2, world);
         if (meshes.lod4 != nullptr)

@@ -90,7 +90,9 @@ void TLStaticObject::dieNow()
 
 void TLStaticObject::throwDeathExplosions()
 {
-    if (theTLExplosionManager != nullptr && theTLExplosionManager->getLastNuclearPosition().y != TLExplosionManager::NO_NUCLEAR_HEIGHT)
+    const bool nuclearBlast = theTLExplosionManager != nullptr &&
+                              theTLExplosionManager->getLastNuclearPosition().y != TLExplosionManager::NO_NUCLEAR_HEIGHT;
+    if (nuclearBlast)
         return;
     const int count = static_cast<int>(mBoundingSphere.getRadius() / EXPLOSION_SPACING);
     const Ogre::Vector3& low = mBoundingBox.getMinimum();

@@ -85,7 +85,8 @@ TEST_F(TLStaticObjectTest, levelOfDetailDistancesFollowTheSizeClassOrTheDepths)
 {
     provider.resources["sizes.xml"] =
         treeText("Sizes", "<object name=\"Town\"><float name=\"VisibilityRange\" value=\"5000\"/>"
-                          "<float name=\"LOD2Depth\" value=\"700\"/><float name=\"LOD3Depth\" value=\"900\"/></object>");
+                          "<float name=\"LOD2Depth\" value=\"700\"/>"
+                          "<float name=\"LOD3Depth\" value=\"900\"/></object>");
     params->createChild(ATTR_STRING, "SizeClasses")->fromString("res://sizes.xml");
     statics.reset();
     manager.reset();
@@ -103,8 +104,8 @@ TEST_F(TLStaticObjectTest, levelOfDetailDistancesFollowTheSizeClassOrTheDepths)
         float range;
     };
     const Case cases[] = {
-        {"size class found", mesh("live") + reduced("LOD3", "lod3", 50) + reduced("LOD4", "lod4", 60), town, 700 * 700.0f,
-         900 * 900.0f, 5000},
+        {"size class found", mesh("live") + reduced("LOD3", "lod3", 50) + reduced("LOD4", "lod4", 60), town,
+         700 * 700.0f, 900 * 900.0f, 5000},
         {"size class not found", mesh("live") + reduced("LOD3", "lod3", 50) + reduced("LOD4", "lod4", 60), lost,
          1000 * 1000.0f, 1300 * 1300.0f, 3000},
         {"size class without LOD3", mesh("live"), town, 9e19f, 9e19f, 5000},
