@@ -1,11 +1,12 @@
 // unitsamples <folder>: writes the sample units' meshes (plain coloured
-// boxes of the parts' sizes) and their unlit materials into the folder, and
-// the battle's sky dome.
+// boxes of the parts' sizes) and their unlit materials into the folder, the
+// sample buildings' meshes and the battle's sky dome.
 // The build runs it; data/ packs the folder into an archive of its own.
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreMeshSerializer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -209,6 +210,103 @@ Ogre::MeshPtr makeBox(const Part& part)
     return mesh;
 }
 
+// The static objects' meshes: boxes with normals and texture coordinates
+// (the cluster buffers copy all three), one sub-mesh per material, each box
+// its own four vertices a face so that every face keeps its normal.
+struct StaticBox
+{
+    const char* material;
+    Ogre::Vector3 min;
+    Ogre::Vector3 max;
+};
+struct StaticSample
+{
+    const char* mesh;
+    std::vector<StaticBox> boxes;
+};
+
+const StaticSample STATIC_SAMPLES[] = {
+    {"sample_house.mesh",
+     {{"Statics/HouseWall", {-8, 0, -6}, {8, 8, 6}}, {"Statics/HouseRoof", {-9, 8, -7}, {9, 11, 7}}}},
+    {"sample_house_lod3.mesh", {{"Statics/HouseFar", {-9, 0, -7}, {9, 11, 7}}}},
+    {"sample_house_dead.mesh", {{"Statics/HouseRuin", {-8, 0, -6}, {8, 3, 6}}}},
+    {"sample_hangar.mesh", {{"Statics/Hangar", {-20, 0, -15}, {20, 12, 15}}}},
+    {"sample_tank.mesh", {{"Statics/Tank", {-6, 0, -6}, {6, 9, 6}}}},
+    {"sample_tank_dead.mesh", {{"Statics/TankRuin", {-6, 0, -6}, {6, 2, 6}}}},
+};
+
+void appendBoxFaces(const StaticBox& box, std::vector<float>& vertices, std::vector<Ogre::uint16>& indices)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto first = static_cast<Ogre::uint16>(vertices.size() / 8);
+            Ogre::Vector3 normal = Ogre::Vector3::ZERO;
+            normal[axis] = side == 0 ? -1.0f : 1.0f;
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (const auto& corner : corners)
+            {
+                Ogre::Vector3 position;
+                position[axis] = side == 0 ? box.min[axis] : box.max[axis];
+                position[u] = corner[0] == 0 ? box.min[u] : box.max[u];
+                position[v] = corner[1] == 0 ? box.min[v] : box.max[v];
+                vertices.insert(vertices.end(), {position.x, position.y, position.z, normal.x, normal.y, normal.z,
+                                                 corner[0], corner[1]});
+            }
+            // Outward faces wind counter-clockwise seen from outside.
+            const Ogre::uint16 quad[2][6] = {{0, 2, 1, 0, 3, 2}, {0, 1, 2, 0, 2, 3}};
+            for (Ogre::uint16 corner : quad[side])
+                indices.push_back(static_cast<Ogre::uint16>(first + corner));
+        }
+}
+
+void addStaticSubMesh(Ogre::Mesh& mesh, const StaticBox& box)
+{
+    std::vector<float> vertices;
+    std::vector<Ogre::uint16> indices;
+    appendBoxFaces(box, vertices, indices);
+    Ogre::SubMesh* sub = mesh.createSubMesh();
+    sub->useSharedVertices = false;
+    sub->vertexData = new Ogre::VertexData();
+    sub->vertexData->vertexCount = vertices.size() / 8;
+    Ogre::VertexDeclaration* declaration = sub->vertexData->vertexDeclaration;
+    declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    declaration->addElement(0, 12, Ogre::VET_FLOAT3, Ogre::VES_NORMAL);
+    declaration->addElement(0, 24, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
+    Ogre::HardwareVertexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+        declaration->getVertexSize(0), sub->vertexData->vertexCount, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    buffer->writeData(0, buffer->getSizeInBytes(), vertices.data(), true);
+    sub->vertexData->vertexBufferBinding->setBinding(0, buffer);
+    Ogre::HardwareIndexBufferSharedPtr indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_16BIT, indices.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    indexBuffer->writeData(0, indexBuffer->getSizeInBytes(), indices.data(), true);
+    sub->indexData->indexBuffer = indexBuffer;
+    sub->indexData->indexCount = indices.size();
+    sub->indexData->indexStart = 0;
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.resourceExists(box.material, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME))
+        materials.create(box.material, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    sub->setMaterialName(box.material);
+}
+
+Ogre::MeshPtr makeStaticSample(const StaticSample& sample)
+{
+    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(
+        sample.mesh, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::AxisAlignedBox bounds;
+    for (const StaticBox& box : sample.boxes)
+    {
+        addStaticSubMesh(*mesh, box);
+        bounds.merge(Ogre::AxisAlignedBox(box.min, box.max));
+    }
+    mesh->_setBounds(bounds);
+    mesh->_setBoundingSphereRadius(std::max(bounds.getMinimum().length(), bounds.getMaximum().length()));
+    mesh->load();
+    return mesh;
+}
+
 // The battle's sky: a dome of radius 100 around its node, a white glow at
 // the horizon darkening to a steady grey from 4 degrees up, so that each
 // time of day's material tints it by a colour a picture can be probed for.
@@ -305,6 +403,8 @@ int main(int argc, char** argv)
         Ogre::MeshSerializer serializer;
         for (const Part& part : PARTS)
             serializer.exportMesh(makeBox(part).get(), folder + "/" + part.mesh);
+        for (const StaticSample& sample : STATIC_SAMPLES)
+            serializer.exportMesh(makeStaticSample(sample).get(), folder + "/" + sample.mesh);
         serializer.exportMesh(makeDome().get(), folder + "/skydome.mesh");
         std::ofstream(folder + "/unit_samples.material") << MATERIALS;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
+#include <ostream>
 #include <vector>
 
 ByteBuffer::ByteBuffer(std::uint32_t size)
@@ -67,4 +68,14 @@ std::string readCountedString(std::istream& in, bool& ok)
     ok = true;
     const std::size_t zero = bytes.find('\0');
     return zero == std::string::npos ? bytes : bytes.substr(0, zero);
+}
+
+void writeCountedString(std::ostream& out, const std::string& text)
+{
+    const auto count = static_cast<std::uint32_t>(text.size() + 1);
+    const unsigned char countBytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                         static_cast<unsigned char>(count >> 16),
+                                         static_cast<unsigned char>(count >> 24)};
+    out.write(reinterpret_cast<const char*>(countBytes), 4);
+    out.write(text.c_str(), static_cast<std::streamsize>(count));
 }

@@ -35,3 +35,6 @@ SharedRef<ByteBuffer> makeByteBuffer();
 // before the first zero.  A count larger than what the stream still holds is an
 // error: `ok` becomes false and nothing is allocated for it.
 std::string readCountedString(std::istream& in, bool& ok);
+// Writes what readCountedString reads back: the count covers the text and
+// its ending zero byte.
+void writeCountedString(std::ostream& out, const std::string& text);

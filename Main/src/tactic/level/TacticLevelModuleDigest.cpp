@@ -3,6 +3,7 @@
 
 #include "QMCC.h"
 #include "TLPlaneUnitData.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnit.h"
 #include "TLUnitDigest.h"
 #include "TLUnitManager.h"
@@ -39,6 +40,8 @@ std::string TacticLevelModule::battleDigest() const
             writeUnitDigest(out, name, *unit);
         digestSelections(out, *mUnitManager);
     }
+    if (theTLStaticObjectManager != nullptr)
+        theTLStaticObjectManager->writeDigest(out);
     int uniqueNames = 0;
     QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &uniqueNames);
     // The counters on one last line: a caller can cut the units' lines off

@@ -1,9 +1,16 @@
 #include "TLSOIndexInfo.h"
 
+#include "ByteBuffer.h"
 #include "OgreExt/Exception.h"
 
 #include <OgreHardwareIndexBuffer.h>
+#include <OgreMaterialManager.h>
 #include <OgreVertexIndexData.h>
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+#include <utility>
 
 namespace
 {
@@ -35,4 +42,46 @@ TLSOIndexInfo::TLSOIndexInfo(const Ogre::MaterialPtr& material, const Ogre::Inde
         readIndices<std::uint16_t>(lock.pData, mIndices, baseVertex);
     else
         readIndices<std::uint32_t>(lock.pData, mIndices, baseVertex);
+}
+
+TLSOIndexInfo::TLSOIndexInfo(const Ogre::MaterialPtr& material, std::vector<std::int32_t> indices)
+    : mIndices(std::move(indices)), mMaterial(material)
+{
+}
+
+void TLSOIndexInfo::write(std::ostream& out) const
+{
+    writeCountedString(out, mMaterial ? mMaterial->getName() : std::string());
+    const std::uint32_t count = getCount();
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    out.write(reinterpret_cast<const char*>(mIndices.data()),
+              static_cast<std::streamsize>(mIndices.size() * sizeof(std::int32_t)));
+}
+
+TLSOIndexInfo* TLSOIndexInfo::read(std::istream& in, bool& ok)
+{
+    const std::string materialName = readCountedString(in, ok);
+    std::uint32_t count = 0;
+    if (!ok || !in.read(reinterpret_cast<char*>(&count), sizeof count))
+    {
+        ok = false;
+        return nullptr;
+    }
+    // Grown as the stream really holds indices: a corrupt count costs nothing.
+    std::vector<std::int32_t> indices;
+    constexpr std::uint32_t STEP = 4096;
+    for (std::uint32_t done = 0; done < count;)
+    {
+        const std::uint32_t n = std::min(STEP, count - done);
+        indices.resize(done + n);
+        const auto bytes = static_cast<std::streamsize>(n * sizeof(std::int32_t));
+        if (!in.read(reinterpret_cast<char*>(indices.data() + done), bytes))
+        {
+            ok = false;
+            return nullptr;
+        }
+        done += n;
+    }
+    ok = true;
+    return new TLSOIndexInfo(Ogre::MaterialManager::getSingleton().getByName(materialName), std::move(indices));
 }

@@ -3,6 +3,7 @@
 #include <OgreMaterial.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 namespace Ogre
@@ -20,6 +21,14 @@ public:
     // where the sub-mesh's vertices begin in the cluster renderable.  A range
     // beyond the index buffer throws code 9.
     TLSOIndexInfo(const Ogre::MaterialPtr& material, const Ogre::IndexData& indexData, std::int32_t baseVertex);
+    // A list read back from the object cache.
+    TLSOIndexInfo(const Ogre::MaterialPtr& material, std::vector<std::int32_t> indices);
+
+    // The cache record: material name, count, the indices.
+    void write(std::ostream& out) const;
+    // Null, with `ok` false, for a record cut short.  A material the
+    // resources no longer know leaves the list drawing nothing.
+    static TLSOIndexInfo* read(std::istream& in, bool& ok);
 
     const std::vector<std::int32_t>& getIndices() const { return mIndices; }
     std::uint32_t getCount() const { return static_cast<std::uint32_t>(mIndices.size()); }

@@ -1,6 +1,7 @@
 #include "TLStaticCluster.h"
 
 #include "QMCC.h"
+#include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 
 #include <OgreSceneManager.h>
@@ -129,6 +130,8 @@ void TLStaticCluster::rebuild()
     for (const RenderableMap& level : mLodRenderables)
         for (const auto& entry : level)
             openRenderable(*entry.second);
+    for (TLStaticObject* object : mObjects)
+        object->fillFastLods();
     mBuilt = true;
     unlockPending();
 }

@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "TLObjectSource.h"
+#include "TLSelectionHandler.h"
 #include "TLStaticQuadNode.h"
 
 #include <OgreVector.h>
@@ -10,18 +11,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Ogre
 {
+class Camera;
 class Entity;
+class Ray;
 class SceneManager;
 class SceneNode;
 }
 
+class TLSelectionMark;
+class TLStaticObject;
 class TLStaticRenderable;
 
 // The owner of a battle's static-object geometry: the quadtree over the
@@ -35,11 +43,23 @@ class TLStaticRenderable;
 // Main thread, except queueAttach and queueDetach (any thread, each queue
 // under its own lock, taken inside a cluster's lock and never the other way
 // round) and getFrameCounter (read by the worker threads).
-class TLStaticObjectManager : public TLObjectSource
+class TLStaticObjectManager : public TLObjectSource, public TLSelectionHandler
 {
 public:
     static constexpr float AREA_HALF_SIZE = 64000.0f;
     static constexpr const char* PROTOTYPE_LIBRARY = "res://static_objects.xml";
+    static constexpr float NO_PICK_DISTANCE = 8999999488.0f;
+    static constexpr std::uint32_t VISIT_PERIOD = 5;
+    static constexpr float VISIT_RADIUS = 6000.0f;
+    static constexpr float SELECTION_RADIUS = 10000.0f;
+    // Fast mode: cluster distances below which level 0, then 1, is shown.
+    static constexpr float FAST_LOD_DISTANCES[2] = {2500.0f, 3500.0f};
+    static constexpr float MARK_SIZE = 25.0f;
+    using ObjectRef = SharedRef<TLStaticObject>;
+    using ObjectMap = std::map<std::string, ObjectRef>;
+    // The distance from the ray's origin to the object's position, and the
+    // object; NO_PICK_DISTANCE and null when nothing is hit.
+    using Pick = std::pair<float, TLStaticObject*>;
 
     // Sets theTLStaticObjectManager, joins the unit manager's object sources
     // (when there is one), reads the prototype library and the settings.
@@ -68,8 +88,48 @@ public:
     void queueAttach(TLStaticRenderable* renderable);
     void queueDetach(TLStaticRenderable* renderable);
     // One logic step: counts it, then attaches and detaches what was queued,
-    // each queue in its order.
+    // each queue in its order; every fifth step outside the editor the
+    // objects in view choose and write their levels of detail.
     void update();
+    void drainAttachQueue();
+
+    // Objects (TLStaticObjectManagerObjects.cpp).  Files the object in its
+    // cluster and by name (a name taken before is replaced there too) and
+    // gives it its building record.
+    void addObject(const ObjectRef& object);
+    // Tells the listeners, takes the object out of its cluster and its mark;
+    // an unknown name does nothing.
+    void removeObject(const std::string& name);
+    // Null for an unknown name.
+    TLStaticObject* getObject(const std::string& name) const;
+    const ObjectMap& getObjects() const { return mObjects; }
+    // A copy under a fresh unique name, filed and built; null when the
+    // source's prototype cannot be built any more.
+    ObjectRef cloneObject(const TLStaticObject& source);
+    // After an editor move: the object changes cluster when it left its own.
+    void updateObjectCluster(TLStaticObject* object);
+    // Every object's position, in name order.
+    void getObjectPositions(std::vector<Ogre::Vector3>& positions) const;
+    void markSelected(TLStaticObject* object);
+    void unmarkSelected(TLStaticObject* object);
+    const std::vector<TLSelectionMark*>& getSelectedMarks() const { return mSelectedMarks; }
+    // The living object nearest the camera under the screen point (x and y
+    // from 0 to 1); (0, null) when the point shows no world.
+    Pick pickObject(const Ogre::Vector3& screenPoint);
+    // The living object nearest the ray's origin whose sphere and box the
+    // ray meets; the direction need not be normalised.
+    Pick pickObjectOnRay(const Ogre::Ray& ray) const;
+    // One line per object, in name order: its name and its health's exact
+    // bits, which every machine of a battle must share.
+    void writeDigest(std::ostream& out) const;
+    void setDestroyScript(const std::string& script) { mDestroyScript = script; }
+    std::string getDestroyScript() const { return mDestroyScript; }
+
+    // Rectangle selection; the player and the flags do not matter to
+    // buildings.
+    void selectByRect(std::int32_t player, const OgreExt::ScreenRect& rect, std::uint32_t flagMask) override;
+    void unselectByRect(std::int32_t player, const OgreExt::ScreenRect& rect, std::uint32_t flagMask) override;
+    void unselectAll(std::int32_t player) override;
 
     TLStaticQuadNode& getRoot() const { return *mRoot; }
     Ogre::SceneNode* getUnitRoot() const;
@@ -92,8 +152,12 @@ private:
     void readPrototypes();
     void readSettings();
     Ogre::SceneManager* getSceneManager() const;
-    void attachQueued();
     void detachQueued();
+    void visitInView(Ogre::Camera& camera);
+    void visitCluster(TLStaticCluster& cluster, Ogre::Camera& camera, const Ogre::Vector3& ground);
+    void visitObjects(TLStaticCluster& cluster, Ogre::Camera& camera);
+    void dropFarLevels(const Ogre::Vector3& ground);
+    void forObjectsInRect(const OgreExt::ScreenRect& rect, void (TLStaticObjectManager::*apply)(TLStaticObject*));
 
     std::unique_ptr<TLStaticQuadNode> mRoot;
     ObjectAttributeRef mPrototypes;
@@ -107,6 +171,9 @@ private:
     bool mLodSwitchingDisabled = false;
     float mLodBiasSquared = 0.0f;
     bool mFastUpdate = false;
+    ObjectMap mObjects;
+    std::vector<TLSelectionMark*> mSelectedMarks;
+    std::string mDestroyScript;
 };
 
 extern TLStaticObjectManager* theTLStaticObjectManager;

@@ -433,6 +433,9 @@ public:
     // count it as; `shatter` breaks the wreck apart.  A second call does
     // nothing.  A unit without parent draws two numbers for its spin.
     virtual void makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause);
+    // A static object linked with this unit was destroyed; kinds that
+    // depend on a building (an airfield on its hangar) react.
+    virtual void onLinkedObjectDestroyed(const std::string& objectName) { (void)objectName; }
     // Shoots a sub-unit off as a smoking piece of wreckage; false when it is
     // none of this unit's sub-units or no "Gravity" is registered.
     bool killSubunit(TLUnit* subUnit);

@@ -12,6 +12,7 @@
 
 class ScriptContext;
 class TLSelectionHandler;
+class TLStaticObject;
 struct TLRectQuery;
 class TLUnit;
 
@@ -191,6 +192,14 @@ public:
         (void)query;
         return false;
     }
+    // Static objects: the interface's building records and statistics.
+    // A new map object gets its building record.
+    virtual void addMapBuilding(TLStaticObject* object) { (void)object; }
+    // The record of the object removed from the map goes with it.
+    virtual void removeMapBuilding(const std::string& objectName) { (void)objectName; }
+    // A destroyed building counts for the battle's statistics under its
+    // house template (empty without one).
+    virtual void countDestroyedBuilding(const std::string& houseTemplate) { (void)houseTemplate; }
     // The rectangle selection reaches its handlers in registration order.
     virtual void addSelectionHandler(TLSelectionHandler* handler) { (void)handler; }
     virtual void removeSelectionHandler(TLSelectionHandler* handler) { (void)handler; }

@@ -64,7 +64,7 @@ public:
     }
 
     // The box's vertices of one material, as the mesh holds them.
-    static std::vector<StaticVertex> boxVertices(int materialIndex)
+    static std::vector<StaticVertex> boxVertices(int materialIndex, float scale = 1.0f)
     {
         std::vector<StaticVertex> vertices;
         for (int face = 0; face < FACES_PER_MATERIAL; ++face)
@@ -77,14 +77,15 @@ public:
             v[(face + 2) % 3] = 1.0f;
             const float corners[FACE_VERTICES][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
             for (const auto& corner : corners)
-                vertices.push_back({normal + u * corner[0] + v * corner[1], normal,
+                vertices.push_back({(normal + u * corner[0] + v * corner[1]) * scale, normal,
                                     Ogre::Vector2(corner[0] * 0.5f + 0.5f, corner[1] * 0.25f + 0.5f)});
         }
         return vertices;
     }
 
+    // `scale` multiplies the positions (a box of half-size `scale`).
     static Ogre::MeshPtr makeBox(const std::string& name, TestLayout layout,
-                                 Ogre::VertexElementSemantic omit = Ogre::VES_BLEND_WEIGHTS)
+                                 Ogre::VertexElementSemantic omit = Ogre::VES_BLEND_WEIGHTS, float scale = 1.0f)
     {
         makeMaterials();
         Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual(
@@ -94,11 +95,11 @@ public:
             Ogre::SubMesh* sub = mesh->createSubMesh();
             sub->useSharedVertices = false;
             sub->setMaterialName(materialIndex == 0 ? RED : BLUE);
-            sub->vertexData = makeVertexData(boxVertices(materialIndex), layout, omit);
+            sub->vertexData = makeVertexData(boxVertices(materialIndex, scale), layout, omit);
             fillIndices(*sub->indexData, materialIndex == 0 ? Ogre::HardwareIndexBuffer::IT_16BIT
                                                             : Ogre::HardwareIndexBuffer::IT_32BIT);
         }
-        mesh->_setBounds(Ogre::AxisAlignedBox(-1, -1, -1, 1, 1, 1));
+        mesh->_setBounds(Ogre::AxisAlignedBox(-scale, -scale, -scale, scale, scale, scale));
         return mesh;
     }
 
