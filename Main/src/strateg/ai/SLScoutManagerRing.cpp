@@ -66,6 +66,10 @@ void SLScoutManager::update(std::uint32_t minute)
     const std::int32_t jitter = spread >= 1 ? slRandom() % spread : 0;
     if (minute % static_cast<std::uint32_t>(period + jitter) != 0)
         return;
+    // An owner made before the map got the factor without a scale; a loaded
+    // one gets the map's.  Taking it anew at each sending keeps the scouts'
+    // fuel the same in a game that was saved and loaded.
+    mSpeedFactor = initialSpeedFactor();
     mScoutSpeed = UNBOUNDED_SCOUT_SPEED;
     mMaxScoutRange = UNBOUNDED_SCOUT_RANGE;
     if (mOwnerBase != nullptr)
