@@ -1,6 +1,7 @@
 #include "SLCommander.h"
 
 #include "ConfigValues.h"
+#include "SLFormation.h"
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
 #include "TrackingTarget.h"
@@ -40,4 +41,11 @@ void SLCommander::forgetFormation(TrackingTarget* formation)
         return;
     formation->detach(&mPatrols);
     formation->detach(&mHunters);
+}
+
+void SLCommander::respondToScouted(const std::multimap<float, SLFormation*>& scouted)
+{
+    mScouted.clear();
+    for (const auto& entry : scouted)
+        mScouted.push_back(entry.second->getId());
 }

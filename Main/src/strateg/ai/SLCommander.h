@@ -4,8 +4,11 @@
 #include "TrackedObject.h"
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 class SLBase;
+class SLFormation;
 class TrackingTarget;
 
 // The base's own war leadership, owned by its base: whether it answers
@@ -35,6 +38,12 @@ public:
     TrackedObject& getHunters() { return mHunters; }
     // A formation back on the base is neither patrol nor hunter any more.
     void forgetFormation(TrackingTarget* formation);
+
+    // The enemies the base's scouts met, nearest first.  They are kept, by
+    // formation id, until the scouts bring the next ones; the commander's
+    // answers to them read them from here.
+    void respondToScouted(const std::multimap<float, SLFormation*>& scouted);
+    const std::vector<std::int32_t>& getScouted() const { return mScouted; }
 
     // "Commander" under `parent`: the switches, the period, the patrol side
     // and the patrols and hunters by formation id.  False only for a null
@@ -70,4 +79,5 @@ private:
     std::int32_t mPatrolPeriodRand = 0;
     std::int32_t mHuntingPeriod = 0;
     std::int32_t mHuntingPeriodRand = 0;
+    std::vector<std::int32_t> mScouted;
 };

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 SLEnemyFinder::SLEnemyFinder(SLFormation* ownerFormation, SLBase* ownerBase)
@@ -41,10 +42,15 @@ void SLEnemyFinder::forgetAll()
     // The set empties too: a later forgetDistant must not lower the same
     // counts a second time.
     for (SLFormation* formation : mFound.getTargetsAs<SLFormation>())
-    {
-        formation->changeDetection(false, false);
-        mFound.unlink(formation);
-    }
+        forget(*formation);
+    mUnraised.clear();
+}
+
+void SLEnemyFinder::forget(SLFormation& formation)
+{
+    if (mUnraised.erase(formation.getId()) == 0)
+        formation.changeDetection(false, false);
+    mFound.unlink(&formation);
 }
 
 namespace
@@ -106,8 +112,7 @@ void SLEnemyFinder::forgetDistant(const Ogre::Vector2& position)
         const bool root = formation->getParentFormation() == -1;
         if (root && squaredDistanceTo(*formation, position) < mSearchRadiusSquared)
             continue;
-        formation->changeDetection(false, false);
-        mFound.unlink(formation);
+        forget(*formation);
     }
 }
 
@@ -138,21 +143,30 @@ float SLEnemyFinder::radiusAgainst(const SLFormation& candidate) const
     return mSearchRadiusSquared;
 }
 
+namespace
+{
+// The zones a search around `zone` walks: its neighbours, then itself, each
+// with the formations in it in the zone's own order.  None for zone -1.
+std::vector<std::pair<std::int32_t, std::vector<SLFormation*>>> searchedZoneFormations(std::int32_t zone)
+{
+    std::vector<std::pair<std::int32_t, std::vector<SLFormation*>>> searched;
+    const std::shared_ptr<SLZone> home =
+        zone == -1 || theSLZoneManager == nullptr ? nullptr : theSLZoneManager->getZone(zone);
+    if (!home)
+        return searched;
+    std::vector<std::int32_t> ids = home->getNeighbours();
+    ids.push_back(zone);
+    for (std::int32_t zoneId : ids)
+        if (const std::shared_ptr<SLZone> searchedZone = theSLZoneManager->getZone(zoneId))
+            searched.emplace_back(zoneId, searchedZone->getFormations().getTargetsAs<SLFormation>());
+    return searched;
+}
+}
+
 void SLEnemyFinder::update(std::int32_t zone, const Ogre::Vector2& position)
 {
-    if (zone == -1 || theSLZoneManager == nullptr)
-        return;
-    const std::shared_ptr<SLZone> home = theSLZoneManager->getZone(zone);
-    if (!home)
-        return;
-    std::vector<std::int32_t> searched = home->getNeighbours();
-    searched.push_back(zone);
-    for (std::int32_t zoneId : searched)
-    {
-        const std::shared_ptr<SLZone> searchedZone = theSLZoneManager->getZone(zoneId);
-        if (!searchedZone)
-            continue;
-        for (SLFormation* candidate : searchedZone->getFormations().getTargetsAs<SLFormation>())
+    for (const auto& [zoneId, candidates] : searchedZoneFormations(zone))
+        for (SLFormation* candidate : candidates)
         {
             if (candidate->getBaseId() != -1 || candidate->getPlayerId() == mPlayerId || mFound.contains(candidate))
                 continue;
@@ -162,14 +176,37 @@ void SLEnemyFinder::update(std::int32_t zone, const Ogre::Vector2& position)
             if (squaredDistanceTo(*candidate, position) < radiusSquared)
                 markFound(*candidate, radiusSquared, zoneId);
         }
-    }
+}
+
+SLFormation* SLEnemyFinder::findEnemyNear(std::uint8_t playerId, const Ogre::Vector2& position, float radius,
+                                          bool submarineCheck)
+{
+    if (theSLStrategMap == nullptr)
+        return nullptr;
+    const std::int32_t zone = theSLStrategMap->getZoneIdAt(Ogre::Vector3(position.x, 0.0f, position.y));
+    for (const auto& searched : searchedZoneFormations(zone))
+        for (SLFormation* candidate : searched.second)
+        {
+            if (submarineCheck && finderSeesSubmarine(*candidate)
+                && OgreExt::Math::UnitRandom() > getSubmarineChanceForAirplane())
+                continue;
+            if (candidate->getBaseId() == -1 && candidate->getPlayerId() != playerId
+                && squaredDistanceTo(*candidate, position) < radius * radius)
+                return candidate;
+        }
+    return nullptr;
 }
 
 void SLEnemyFinder::markFound(SLFormation& formation, float radiusSquared, std::int32_t zone)
 {
     const std::int32_t countBefore = formation.getVisibleForEnemy();
     if (formation.getBattleId() == SLFormation::invalid_battle_id)
+    {
         formation.changeDetection(true, false);
+        mUnraised.erase(formation.getId());
+    }
+    else
+        mUnraised.insert(formation.getId());
     mFound.link(&formation);
     // A finder that sees no farther than 10 is too short-sighted to alarm
     // anybody.
@@ -202,8 +239,20 @@ bool SLEnemyFinder::save(const ObjectAttributeRef& parent) const
     writeChildValue<IntegerAttribute>(section, "PlayerId", mPlayerId);
     writeChildValue<FloatAttribute>(section, "Distance", mSearchRadiusSquared);
     if (mFound.size() != 0)
+    {
         section->addChild(saveFormationIdList(mFound, "Enemies"));
+        section->addChild(makeIdListAttribute("Raised", raisedStillFound(), "_"));
+    }
     return true;
+}
+
+std::set<int> SLEnemyFinder::raisedStillFound() const
+{
+    std::set<int> raised;
+    for (const SLFormation* formation : mFound.getTargetsAs<SLFormation>())
+        if (mUnraised.count(formation->getId()) == 0)
+            raised.insert(formation->getId());
+    return raised;
 }
 
 bool SLEnemyFinder::load(const ObjectAttributeRef& parent)
@@ -229,5 +278,24 @@ bool SLEnemyFinder::load(const ObjectAttributeRef& parent)
         logWarning(ENEMY_FINDER_LOAD, "'Enemies' is " + enemies->typeName() + ", not string; it is skipped");
     else
         loadFormationIdList(enemies, mFound);
+    loadRaised(section->getChild("Raised"));
     return true;
+}
+
+void SLEnemyFinder::loadRaised(const AttributeRef& list)
+{
+    mUnraised.clear();
+    if (!list)
+        return;
+    if (list->typeCode() != ATTR_STRING)
+    {
+        logWarning(ENEMY_FINDER_LOAD, "'Raised' is " + list->typeName()
+                                          + ", not string; every found formation counts as raised");
+        return;
+    }
+    std::set<int> raised;
+    readIdListAttribute(list, raised, "_");
+    for (const SLFormation* formation : mFound.getTargetsAs<SLFormation>())
+        if (raised.count(formation->getId()) == 0)
+            mUnraised.insert(formation->getId());
 }

@@ -4,12 +4,15 @@
 #include "Log.h"
 #include "SLMainAI.h"
 #include "CargoHold.h"
+#include "ByteGrid.h"
 #include "SLEconomist.h"
+#include "SLGridMap.h"
 #include "SLLevelHost.h"
 #include "SLMen.h"
 #include "SLMinuteLoop.h"
 #include "SLPerson.h"
 #include "SLPersonManager.h"
+#include "SLStrategMap.h"
 #include "SLStrategist.h"
 #include "SLTechnology.h"
 #include "SLUnit.h"
@@ -51,6 +54,9 @@ SLPlayer::SLPlayer(std::uint8_t id, const ObjectAttributeRef& config) : mId(id),
         *this, mConfig ? getChildObject(mConfig, "ArmedForces", false) : ObjectAttributeRef());
     mEconomist = std::make_unique<SLEconomist>(
         *this, mConfig ? getChildObject(mConfig, "Economics", false) : ObjectAttributeRef());
+    const ByteGrid* grid = theSLStrategMap != nullptr ? &theSLStrategMap->getPassGrid() : nullptr;
+    mDangerMap = std::make_unique<SLDangerMap>(grid != nullptr ? grid->getWidth() : 0,
+                                               grid != nullptr ? grid->getHeight() : 0);
 }
 
 SLPlayer::~SLPlayer()

@@ -13,6 +13,7 @@
 #include <string>
 
 class SLBase;
+class SLDangerMap;
 class SLEconomist;
 class SLFormation;
 class SLPerson;
@@ -40,6 +41,10 @@ public:
     SLStrategist& getArmedForces() { return *mArmedForces; }
     SLEconomist& getEconomist() { return *mEconomist; }
     const SLEconomist& getEconomist() const { return *mEconomist; }
+    // Where the player's transports had better not sail, one cell per cell
+    // of the map's pass grid (none without a map).  Not saved.
+    SLDangerMap& getDangerMap() { return *mDangerMap; }
+    const SLDangerMap& getDangerMap() const { return *mDangerMap; }
     // A copy of the economy's strategy ("Offensive" or "Defence").
     std::string getStrategy() const;
     // Whether the player's own variant of the technology is researched:
@@ -131,6 +136,7 @@ private:
     ObjectAttributeRef mConfig;
     std::unique_ptr<SLStrategist> mArmedForces;
     std::unique_ptr<SLEconomist> mEconomist;
+    std::unique_ptr<SLDangerMap> mDangerMap;
     std::set<std::int32_t> mZones;
     std::set<std::int32_t> mEnemyZones;
     std::int32_t mMainZoneId = -1;

@@ -8,6 +8,7 @@
 #include "SLUnitManager.h"
 #include "TreeValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -33,8 +34,10 @@ float SLScoutManager::initialSpeedFactor()
 void SLScoutManager::releaseScoutUnit(std::int32_t unitId)
 {
     const SLUnitManager::UnitRef unit = theSLUnitManager ? theSLUnitManager->getUnit(unitId) : SLUnitManager::UnitRef();
-    if (unit)
-        unit->setProblem(SCOUTING_PROBLEM, false);
+    if (!unit)
+        return;
+    unit->setProblem(SCOUTING_PROBLEM, false);
+    unit->setStatus("");
 }
 
 void SLScoutManager::clearScouts()
@@ -53,7 +56,7 @@ void SLScoutManager::removeScout(std::int32_t unitId)
     const SLUnitManager::UnitRef unit = theSLUnitManager ? theSLUnitManager->getUnit(unitId) : SLUnitManager::UnitRef();
     if (!unit)
         return;
-    unit->setProblem(SCOUTING_PROBLEM, false);
+    releaseScoutUnit(unitId);
     if (SLFormation* formation = SLFormation::find(unit->getFormationId()))
         formation->updateProblems(0);
 }
@@ -128,11 +131,9 @@ bool SLScoutManager::load(const ObjectAttributeRef& parent)
     loadScoutFloat(section, "ScoutSpeed", mScoutSpeed);
     const std::int32_t period = readChildValue<IntegerAttribute>(section, "Period", mPeriod, false, SCOUT_MANAGER_LOAD);
     // The sending minute is found by dividing by the period.
-    if (period >= 1)
-        mPeriod = period;
-    else
-        logWarning(SCOUT_MANAGER_LOAD, "'Period' " + std::to_string(period) + " is below 1; it stays "
-                                           + std::to_string(mPeriod));
+    mPeriod = std::max(period, 1);
+    if (period < 1)
+        logWarning(SCOUT_MANAGER_LOAD, "'Period' " + std::to_string(period) + " is below 1; it is taken as 1");
     mIsEnable = readChildValue<BooleanAttribute>(section, "IsEnable", mIsEnable, false, SCOUT_MANAGER_LOAD);
     loadScoutIdList(section, "Scouts", mScouts);
     loadScoutIdList(section, "ScoutedEnemies", mScoutedEnemies);

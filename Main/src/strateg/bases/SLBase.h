@@ -300,6 +300,11 @@ public:
     // finder, the stores' decay, the people's mood, health and training and
     // the general commander's daily cheer.
     void update(SLEconomist& economist);
+    // The scouts' part of the step: without scouts out the manager decides
+    // on sending; otherwise every 5 minutes the ring moves on, a shown ring
+    // follows the scouts beyond the base's own range, and at war the
+    // commander hears of what they met.
+    void updateScouts(std::uint32_t minute);
     bool isFirstUpdate() const { return mIsFirstUpdate; }
     // A week's recruits in the home country, as far as the base houses them.
     void recruit();

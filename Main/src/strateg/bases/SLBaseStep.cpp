@@ -99,6 +99,7 @@ void SLBase::update(SLEconomist& economist)
         mEnemyFinder->update(mZoneId, mPosition);
     }
     runRandomPeriods(view.minute);
+    updateScouts(view.minute);
     // The reinforcement period is drawn every minute, so that the stream
     // stays where it would be once the commander reinforces on it.
     (void)slRandom();

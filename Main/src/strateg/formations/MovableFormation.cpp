@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "SLFormationActionFactory.h"
 #include "SLFormationFish.h"
+#include "SLGridMap.h"
 #include "SLGridPathFinder.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
@@ -317,8 +318,7 @@ void MovableFormation::buildRoute(SLRoute& route)
         if (!action->getGoalPosition(goal))
             continue;
         std::vector<SLGridCell> cells;
-        if (theSLStrategMap == nullptr || mPathProfile == nullptr ||
-            !theSLStrategMap->findPath(from, goal, cells, *mPathProfile) || cells.empty())
+        if (!findPathCells(from, goal, cells) || cells.empty())
             return;
         // The search gives its cells goal first.
         for (std::size_t index = cells.size() > 1 ? cells.size() - 2 : 0; index >= 1; --index)
@@ -511,4 +511,17 @@ void MovableFormation::loadActions(const ObjectAttributeRef& section, const char
         else
             mActions.push_back(std::move(action));
     }
+}
+
+bool MovableFormation::findPathCells(const Ogre::Vector2& from, const Ogre::Vector2& to,
+                                     std::vector<SLGridCell>& cells) const
+{
+    if (theSLStrategMap == nullptr || mPathProfile == nullptr)
+        return false;
+    // The search takes the overlay away again on every way out.
+    const SLPlayer* owner =
+        isTransporter() && theSLMainAI != nullptr ? theSLMainAI->getPlayer(getPlayerId()) : nullptr;
+    if (owner != nullptr)
+        mPathProfile->setOverlay(&owner->getDangerMap());
+    return theSLStrategMap->findPath(from, to, cells, *mPathProfile);
 }

@@ -2,6 +2,7 @@
 
 #include "AbstractFormation.h"
 #include "SLFormationAction.h"
+#include "SLPathCostModel.h"
 #include "SLRoute.h"
 
 #include <cstdint>
@@ -91,6 +92,10 @@ public:
     virtual float getFuelRange() const { return 0.0f; }
     // A search that fails stops the building where it got to.
     void buildRoute(SLRoute& route);
+    // The route's cells under the chosen profile, goal first; a transporter
+    // steers clear of its owner's dangers in that one search.  False without
+    // a map, a profile or a route.
+    bool findPathCells(const Ogre::Vector2& from, const Ogre::Vector2& to, std::vector<SLGridCell>& cells) const;
     SLRoute& getShownRoute() { return mShownRoute; }
     // How far along the route one of the owner's bases can still be reached
     // with `range`; no limit for a route of fewer than two points, none at

@@ -561,6 +561,11 @@ private:
     bool contentsHaveRoom(const std::string& unitType, std::int32_t unitId) const;
     void stepAfterOrders(std::uint32_t counter);
     void stepAtSea(std::uint32_t counter);
+    // A carrier group's scouts out: every 5 counter minutes the ring moves
+    // on, the marker's sight circle follows it, and a computer player at war
+    // turns towards a weaker enemy the scouts have just found.
+    void updateScouting(std::uint32_t counter);
+    void turnTowardsScouted(const SLFormation& nearest);
     void launchAirStrike(std::uint32_t counter);
     void showToAllSeeing();
     bool isStrikeWorthIt(const SLFormationAction& order) const;

@@ -138,8 +138,7 @@ bool SLFormation::moveTo(float x, float y, bool onlyTest)
         return true;
     }
     std::vector<SLGridCell> cells;
-    if (theSLStrategMap == nullptr || mPathProfile == nullptr
-        || !theSLStrategMap->findPath(from, to, cells, *mPathProfile))
+    if (!findPathCells(from, to, cells))
         return false;
     if (onlyTest)
     {

@@ -59,6 +59,12 @@ void SLFormation::exchangeSavedValues(const ObjectAttributeRef& section, bool lo
     std::int32_t previousTask = mFuelManager->getPreviousTask();
     exchangeChildValue<IntegerAttribute>(section, "FM_PreviousTask", previousTask, loading);
     mFuelManager->setPreviousTask(previousTask);
+    // Which unit fills up next from a base short of oil: a loaded game must
+    // go on with the same one.  An older save without it starts at the first.
+    std::int32_t baseIndex = mFuelManager->getBaseIndex();
+    if (!loading || section->getChild("FM_BaseIndex"))
+        exchangeChildValue<IntegerAttribute>(section, "FM_BaseIndex", baseIndex, loading);
+    mFuelManager->setBaseIndex(baseIndex);
 }
 
 bool SLFormation::save(const ObjectAttributeRef& parent) const

@@ -11,6 +11,7 @@
 #include "SLMainAI.h"
 #include "SLPlayer.h"
 #include "SLRandom.h"
+#include "SLScoutManager.h"
 #include "SLStrikeOrder.h"
 #include "ValueText.h"
 
@@ -116,9 +117,14 @@ void SLFormation::stepAfterOrders(std::uint32_t counter)
     launchAirStrike(counter);
     returnToRemoteParent();
     if (mBaseId == -1)
+    {
         stepAtSea(counter);
+        if (mKind == FK_CARRIER_GROUP && mScoutManager->getScouts().empty())
+            mScoutManager->update(counter);
+    }
     else
         updateOnBase(counter);
+    updateScouting(counter);
     if (SLLevelHost::get()->isAllSeeing() && mBaseId == -1)
         showToAllSeeing();
 }

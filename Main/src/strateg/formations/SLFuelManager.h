@@ -31,6 +31,7 @@ public:
     std::int32_t getPreviousTask() const { return mPreviousTask; }
     void setPreviousTask(std::int32_t task) { mPreviousTask = task; }
     std::int32_t getBaseIndex() const { return mBaseIndex; }
+    void setBaseIndex(std::int32_t index) { mBaseIndex = index < 0 ? 0 : index; }
     std::int32_t getUnitCount() const { return mUnitCount; }
     // Formations escorting the owner; one that dies leaves by itself.
     TrackedObject& getEscorts() { return mEscorts; }

@@ -313,6 +313,11 @@ public:
     // picture's sides are the powers of two that hold the grid, at most 512;
     // weights are scaled to 0-255 by the largest one, capped at 765.
     static void makeWeightGridPicture(const SLWeightGrid& grid, Ogre::Image& image);
+    bool drawWeightGrid(const SLWeightGrid& grid, Ogre::Image& image) const override
+    {
+        makeWeightGridPicture(grid, image);
+        return true;
+    }
 
 private:
     void construct();

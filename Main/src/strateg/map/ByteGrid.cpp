@@ -1,5 +1,6 @@
 #include "ByteGrid.h"
 
+#include "GridFile.h"
 #include "Log.h"
 
 #include "OgreExt/EngineCodes.h"
@@ -7,33 +8,10 @@
 #include <OgreImage.h>
 
 #include <algorithm>
-#include <fstream>
-#include <limits>
 
 namespace
 {
 const char* const GRID_LOAD = "ByteGrid::load";
-const std::int64_t GRID_HEADER_BYTES = 8;
-
-std::int32_t readGridInt32(const unsigned char* bytes)
-{
-    const std::uint32_t value = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8)
-                                | (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24);
-    return static_cast<std::int32_t>(value);
-}
-
-void writeGridInt32(std::ofstream& out, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    const char bytes[4] = {char(bits & 0xFF), char((bits >> 8) & 0xFF), char((bits >> 16) & 0xFF),
-                           char((bits >> 24) & 0xFF)};
-    out.write(bytes, 4);
-}
-
-void refuseGridFile(const std::string& path, const std::string& reason)
-{
-    logError(GRID_LOAD, "the grid file " + path + " is refused: " + reason);
-}
 }
 
 ByteGrid::ByteGrid(std::int32_t width, std::int32_t height)
@@ -45,46 +23,7 @@ ByteGrid::ByteGrid(std::int32_t width, std::int32_t height)
 bool ByteGrid::readFile(const std::string& path, std::int32_t& width, std::int32_t& height,
                         std::vector<std::uint8_t>& cells) const
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-    {
-        logWarning(GRID_LOAD, "cannot open the grid file " + path);
-        return false;
-    }
-    const std::int64_t length = static_cast<std::int64_t>(in.tellg());
-    in.seekg(0);
-    unsigned char header[GRID_HEADER_BYTES] = {};
-    if (length < GRID_HEADER_BYTES || !in.read(reinterpret_cast<char*>(header), GRID_HEADER_BYTES))
-    {
-        refuseGridFile(path, "it is shorter than its 8-byte header");
-        return false;
-    }
-    width = readGridInt32(header);
-    height = readGridInt32(header + 4);
-    if (width <= 0 || height <= 0)
-    {
-        refuseGridFile(path, "its size " + std::to_string(width) + " x " + std::to_string(height) + " is not positive");
-        return false;
-    }
-    const std::int64_t count = std::int64_t(width) * std::int64_t(height);
-    if (count > std::numeric_limits<std::int32_t>::max())
-    {
-        refuseGridFile(path, "its size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
-        return false;
-    }
-    if (length != GRID_HEADER_BYTES + count)
-    {
-        refuseGridFile(path, "it holds " + std::to_string(length) + " bytes where its size asks for "
-                                 + std::to_string(GRID_HEADER_BYTES + count));
-        return false;
-    }
-    cells.resize(static_cast<std::size_t>(count));
-    if (!in.read(reinterpret_cast<char*>(cells.data()), static_cast<std::streamsize>(count)))
-    {
-        refuseGridFile(path, "its cells cannot be read");
-        return false;
-    }
-    return true;
+    return GridFile::read(path, 1, GRID_LOAD, width, height, cells);
 }
 
 bool ByteGrid::load(const std::string& path)
@@ -109,9 +48,9 @@ bool ByteGrid::loadSameSize(const std::string& path)
         return false;
     if (width != mWidth || height != mHeight)
     {
-        refuseGridFile(path, "its size " + std::to_string(width) + " x " + std::to_string(height)
-                                 + " differs from the configured " + std::to_string(mWidth) + " x "
-                                 + std::to_string(mHeight));
+        logError(GRID_LOAD, "the grid file " + path + " is refused: its size " + std::to_string(width) + " x "
+                                + std::to_string(height) + " differs from the configured " + std::to_string(mWidth)
+                                + " x " + std::to_string(mHeight));
         return false;
     }
     mCells.swap(cells);
@@ -120,13 +59,7 @@ bool ByteGrid::loadSameSize(const std::string& path)
 
 bool ByteGrid::save(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    writeGridInt32(out, mWidth);
-    writeGridInt32(out, mHeight);
-    out.write(reinterpret_cast<const char*>(mCells.data()), static_cast<std::streamsize>(mCells.size()));
-    return static_cast<bool>(out);
+    return GridFile::write(path, mWidth, mHeight, mCells.data(), mCells.size());
 }
 
 bool ByteGrid::getCell(std::int32_t x, std::int32_t y, std::uint8_t& value) const

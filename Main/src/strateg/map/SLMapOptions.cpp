@@ -4,7 +4,10 @@
 #include "Log.h"
 #include "SLBaseInfoManager.h"
 #include "SLFishInfoManager.h"
+#include "SLGridMap.h"
 #include "SLLevelHost.h"
+#include "SLMainAI.h"
+#include "SLPlayer.h"
 #include "SLStrategMap.h"
 #include "SLWeatherManager.h"
 #include "SLZoneDrawing.h"
@@ -92,17 +95,27 @@ void SLGridMapOption::remove(Ogre::SceneNode& node)
 bool SLDebugPlaneMapOption::makeImage(Ogre::Image& image, float& gridWidth, float& gridHeight)
 {
     if (mNodeName != "PassMap")
-    {
-        // The players' danger grids are not kept yet: nothing to draw.
-        if (!mMissingGridLogged)
-            logWarning(DEBUG_PLANE_BUILD, "no danger grid of the local player: the " + mNodeName + " layer stays empty");
-        mMissingGridLogged = true;
-        return false;
-    }
+        return makeDangerImage(image, gridWidth, gridHeight);
     const ByteGrid& grid = mMap.getPassGrid();
     grid.fillImage(image);
     gridWidth = float(grid.getWidth());
     gridHeight = float(grid.getHeight());
+    return gridWidth > 0.0f && gridHeight > 0.0f;
+}
+
+bool SLDebugPlaneMapOption::makeDangerImage(Ogre::Image& image, float& gridWidth, float& gridHeight)
+{
+    const SLPlayer* local = theSLMainAI != nullptr ? theSLMainAI->getMyPlayer() : nullptr;
+    if (local == nullptr || !SLLevelHost::get()->drawWeightGrid(local->getDangerMap(), image))
+    {
+        if (!mMissingGridLogged)
+            logWarning(DEBUG_PLANE_BUILD, "no danger grid of the local player to draw: the " + mNodeName
+                                              + " layer stays empty");
+        mMissingGridLogged = true;
+        return false;
+    }
+    gridWidth = float(local->getDangerMap().getWidth());
+    gridHeight = float(local->getDangerMap().getHeight());
     return gridWidth > 0.0f && gridHeight > 0.0f;
 }
 
@@ -129,9 +142,11 @@ void SLDebugPlaneMapOption::build()
     if (Ogre::Root::getSingleton().getRenderSystem() != nullptr)
     {
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
-        if (textures.resourceExists(TEXTURE, group))
-            textures.remove(TEXTURE, group);
-        textures.loadImage(TEXTURE, group, image);
+        // Each layer has a picture of its own, so the two can be shown at once.
+        const std::string texture = mNodeName == "PassMap" ? std::string(TEXTURE) : mNodeName + ".tga";
+        if (textures.resourceExists(texture, group))
+            textures.remove(texture, group);
+        textures.loadImage(texture, group, image);
     }
     Ogre::SceneNode* node = scene->createSceneNode(mNodeName);
     node->attachObject(entity);

@@ -72,6 +72,8 @@ public:
 private:
     // False when there is nothing to show yet.
     bool makeImage(Ogre::Image& image, float& gridWidth, float& gridHeight);
+    // The local player's danger grid, drawn by the host.
+    bool makeDangerImage(Ogre::Image& image, float& gridWidth, float& gridHeight);
     void build() override;
     void remove(Ogre::SceneNode& node) override;
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int SOLDIERS = 2;
+constexpr int LANDING_SOLDIERS = 2;
 // Every pool removes at most this many random cells per call, so a pool
 // whose men sit in few cells cannot hold the caller for long.
 constexpr int RANDOM_TRIES = 2000;
@@ -56,7 +56,7 @@ void SLMen::landingFight(int kind, SLMen& defenders, std::int32_t cap)
     std::int32_t attack = getLandingStrength(kind);
     if (attack == 0)
         return;
-    std::int32_t defence = defenders.getLandingStrength(SOLDIERS);
+    std::int32_t defence = defenders.getLandingStrength(LANDING_SOLDIERS);
     if (defence == 0)
         return;
     std::int32_t fought = std::min(attack, defence);
@@ -67,7 +67,7 @@ void SLMen::landingFight(int kind, SLMen& defenders, std::int32_t cap)
         if (attack != 0)
             loseLanded(kind, level, landingSkill(kind, level), attack, fought);
         if (defence != 0)
-            defenders.loseLanded(SOLDIERS, level, landingSkill(SOLDIERS, level), defence, fought);
+            defenders.loseLanded(LANDING_SOLDIERS, level, landingSkill(LANDING_SOLDIERS, level), defence, fought);
     }
 }
 

@@ -314,6 +314,10 @@ void SLUnit::loadRack(const ObjectAttributeRef& node)
     if (!rack || !mLoadout)
         return;
     mLoadout->load(rack);
+    // A model without racks has no variant to fit the loadout to: it stays
+    // as it was saved.
+    if (mRackVariant < 0)
+        return;
     const auto variant = static_cast<std::uint8_t>(mRackVariant);
     mLoadout->setRack(variant, theSLUnitManager ? theSLUnitManager->findRack(getModelName(), variant) : nullptr);
     setRackVariant(variant, false);

@@ -13,9 +13,11 @@
 #include <utility>
 
 class QMIndicatorManager;
+class SLWeightGrid;
 
 namespace Ogre
 {
+class Image;
 class RenderTarget;
 class SceneManager;
 class SceneNode;
@@ -113,6 +115,14 @@ public:
     // The window the strategic screens are drawn in; null when there is none
     // (then the GUI helpers measure the viewport the GUI system last drew).
     virtual Ogre::RenderTarget* getRenderWindow() const { return nullptr; }
+    // The debug layer's picture of a weight grid; false when the host draws
+    // none (no module, no pictures).
+    virtual bool drawWeightGrid(const SLWeightGrid& grid, Ogre::Image& image) const
+    {
+        (void)grid;
+        (void)image;
+        return false;
+    }
     // How large map objects are drawn for the camera's height; 1 without a
     // camera.
     virtual float getMapObjectScale() const { return 1.0f; }

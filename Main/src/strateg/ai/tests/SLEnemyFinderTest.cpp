@@ -102,6 +102,21 @@ float firstDrawOf(std::uint32_t seed)
     OgreExt::Math::buildRandTable(seed);
     return OgreExt::Math::UnitRandom();
 }
+
+// Seeds whose first draw lies below (lucky) and above the chance of 0.01.
+struct ChanceSeeds
+{
+    std::uint32_t lucky = 0;
+    std::uint32_t unlucky = 0;
+};
+
+ChanceSeeds chanceSeeds()
+{
+    ChanceSeeds seeds;
+    for (std::uint32_t seed = 1; seed < 100000 && (seeds.lucky == 0 || seeds.unlucky == 0); ++seed)
+        (firstDrawOf(seed) <= 0.01f ? seeds.lucky : seeds.unlucky) = seed;
+    return seeds;
+}
 }
 
 TEST(SLEnemyFinder, updateSkipsWithoutDrawingWhatItMustNotLookAt)
@@ -155,10 +170,7 @@ TEST(SLEnemyFinder, aFoundEnemyIsCountedOnceAndNotInABattle)
 
 TEST(SLEnemyFinder, submarinesAreFoundOnlyByFormationsAndByChance)
 {
-    // Seeds whose first draw lies below and above the chance of 0.01.
-    std::uint32_t lucky = 0, unlucky = 0;
-    for (std::uint32_t seed = 1; seed < 100000 && (lucky == 0 || unlucky == 0); ++seed)
-        (firstDrawOf(seed) <= 0.01f ? lucky : unlucky) = seed;
+    const auto [lucky, unlucky] = chanceSeeds();
     ASSERT_NE(0u, lucky);
     struct Case { const char* what; bool baseFinder; const char* model; std::uint32_t seed; bool found; };
     const Case cases[] = {
@@ -395,5 +407,115 @@ TEST(SLEnemyFinder, theSearchReachesIntoTheNeighbouringZonesAndNamesTheZoneSearc
         EXPECT_EQ(c.found ? 1 : 0, enemy.getVisibleForEnemy());
         const std::vector<StringW> texts = lines.texts();
         EXPECT_EQ(c.found, std::find(texts.begin(), texts.end(), StringW(u"enemy near IDS_Zone2")) != texts.end());
+    }
+}
+
+TEST(SLEnemyFinder, findEnemyNearTakesTheFirstOtherPlayersFormationAtSeaAndCountsNothing)
+{
+    const auto [lucky, unlucky] = chanceSeeds();
+    ASSERT_NE(0u, lucky);
+    struct Case
+    {
+        const char* what;
+        float pointX;
+        const char* model;
+        std::uint8_t player;
+        std::int32_t baseId;
+        bool submarineCheck;
+        std::uint32_t seed;
+        bool found;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"near, at sea", 20.0f, "Ships.Cruiser", 1, -1, true, unlucky, true, false},
+        {"beyond the radius", 45.0f, "Ships.Cruiser", 1, -1, true, unlucky, false, false},
+        {"outside every zone", 300.0f, "Ships.Cruiser", 1, -1, true, lucky, false, false},
+        {"on a base", 20.0f, "Ships.Cruiser", 1, 3, true, unlucky, false, false},
+        {"of the searching player", 20.0f, "Ships.Cruiser", 0, -1, true, unlucky, false, false},
+        {"a submarine in luck", 20.0f, "Ships.Sub", 1, -1, true, lucky, true, true},
+        {"a submarine out of luck", 20.0f, "Ships.Sub", 1, -1, true, unlucky, false, true},
+        {"a submarine without the check", 20.0f, "Ships.Sub", 1, -1, false, unlucky, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        SLFormation& enemy = enemyWith(world, c.model, 10.0f);
+        enemy.setOwner(c.player);
+        enemy.setBaseId(c.baseId);
+        const float firstDraw = firstDrawOf(c.seed);
+        OgreExt::Math::buildRandTable(c.seed);
+
+        SLFormation* found = SLEnemyFinder::findEnemyNear(0, Ogre::Vector2(c.pointX, 10.0f), 20.0f, c.submarineCheck);
+        EXPECT_EQ(c.found ? &enemy : nullptr, found);
+        EXPECT_EQ(0, enemy.getVisibleForEnemy());
+        // The next draw tells whether the search took one.
+        const float nextDraw = OgreExt::Math::UnitRandom();
+        EXPECT_EQ(c.draws, nextDraw != firstDraw);
+    }
+}
+
+TEST(SLEnemyFinder, aFinderLowersOnlyTheCountsItRaised)
+{
+    SLFormationMapWorld world;
+    SLFormation& owner = finderOwner(world);
+    SLFormation& other = world.placed(10.0f, 10.0f, 0);
+    other.addUnit(world.unit("Ships.Cruiser"), false);
+    other.updateParams();
+    other.getEnemyFinder().setPlayerId(0);
+    other.getEnemyFinder().setDistance(5.0f, 50.0f);
+    SLFormation& enemy = enemyWith(world, "Ships.Cruiser", 40.0f);
+    SLFormation& fighting = enemyWith(world, "Ships.Cruiser", 40.0f);
+    fighting.setBattleId(4);
+
+    owner.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+    other.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+    ASSERT_EQ(2, enemy.getVisibleForEnemy());
+    ASSERT_EQ(0, fighting.getVisibleForEnemy());
+    // Out of its battle something else sees it, and goes on seeing it.
+    fighting.setBattleId(-1);
+    fighting.changeDetection(true, false);
+
+    owner.getEnemyFinder().forgetAll();
+    EXPECT_EQ(1, enemy.getVisibleForEnemy());
+    EXPECT_EQ(1, fighting.getVisibleForEnemy());
+    other.getEnemyFinder().forgetDistant(Ogre::Vector2(500.0f, 10.0f));
+    EXPECT_EQ(0, enemy.getVisibleForEnemy());
+}
+
+TEST(SLEnemyFinder, theRaisedCountsSurviveASaveAndAnOlderSaveCountsEveryLinkAsRaised)
+{
+    struct Case
+    {
+        const char* what;
+        bool dropRaised;
+        int fightingAfter;
+    };
+    const Case cases[] = {{"with the raised list", false, 1}, {"a save without it", true, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationMapWorld world;
+        SLFormation& owner = finderOwner(world);
+        SLFormation& enemy = enemyWith(world, "Ships.Cruiser", 40.0f);
+        SLFormation& fighting = enemyWith(world, "Ships.Cruiser", 40.0f);
+        fighting.setBattleId(4);
+        owner.getEnemyFinder().update(0, Ogre::Vector2(10.0f, 10.0f));
+        fighting.setBattleId(-1);
+        fighting.setVisibleForEnemy(1);
+        const ObjectAttributeRef parent = makeObjectAttribute("Formation0");
+        ASSERT_TRUE(owner.getEnemyFinder().save(parent));
+        const ObjectAttributeRef section = getChildObject(parent, "EnemyFinder", false);
+        EXPECT_EQ(std::to_string(enemy.getId()) + "_", section->getChild("Raised")->toString());
+        if (c.dropRaised)
+            section->removeChild("Raised");
+
+        SLEnemyFinder loaded(&owner, nullptr);
+        ASSERT_TRUE(loaded.load(parent));
+        ASSERT_EQ(2u, loaded.getFound().size());
+        loaded.forgetAll();
+        EXPECT_EQ(0, enemy.getVisibleForEnemy());
+        EXPECT_EQ(c.fightingAfter, fighting.getVisibleForEnemy());
+        owner.getEnemyFinder().getFound().unlinkAll();
     }
 }

@@ -125,7 +125,7 @@ TEST(SLScoutManager, aDamagedSectionKeepsWhatTheManagerHad)
     };
     const Case cases[] = {
         {"no section", "", 720, 1},
-        {"a period below one", "<object name=\"ScoutManager\"><integer name=\"Period\" value=\"0\"/></object>", 720, 1},
+        {"a period below one", "<object name=\"ScoutManager\"><integer name=\"Period\" value=\"0\"/></object>", 1, 1},
         {"lists of another type",
          "<object name=\"ScoutManager\"><object name=\"Scouts\"/><float name=\"Period\" value=\"3\"/></object>", 720, 1},
         {"a new list", "<object name=\"ScoutManager\"><string name=\"Scouts\" value=\"5_6_\"/></object>", 720, 2},

@@ -10,6 +10,9 @@
 #include "SLFormationMapTestSupport.h"
 #include "SLFormationPlayersTestSupport.h"
 #include "SLFuelManager.h"
+#include "SLGridMap.h"
+#include "SLPathCostModel.h"
+#include "SLPlayer.h"
 #include "SLScoutManager.h"
 #include "TreeValues.h"
 
@@ -213,6 +216,40 @@ TEST(SLFormation, moveToAPointInRangeMarchesThereAndShowsTheRouteWhenSelected)
         EXPECT_NEAR(formation.getRoute().getCourse(), formation.getCourse(), 1e-6f);
         EXPECT_GT(formation.getCourse(), 0.0f);
         EXPECT_EQ(c.selected ? expected : std::vector<Ogre::Vector2>(), formation.getShownRoute().getPoints());
+    }
+}
+
+TEST(SLFormation, aTransporterRoutesAroundItsOwnersDangerAndTheSearchLeavesNoOverlay)
+{
+    struct Case
+    {
+        const char* what;
+        bool transporter;
+        bool danger;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"a transporter over a zero grid", true, false, true},
+        {"a transporter with a danger on its way", true, true, false},
+        {"another formation pays no heed to the danger", false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MoveWorld world;
+        SLFormation& formation = world.cruisers(32.0f, 32.0f);
+        formation.setTransporter(c.transporter);
+        // The cell of map units 128 to 192 across the straight way.
+        if (c.danger)
+        {
+            ASSERT_TRUE(world.ai->getPlayer(0)->getDangerMap().setValue(2, 0, 100));
+        }
+
+        ASSERT_TRUE(formation.moveTo(288.0f, 40.0f, false));
+        const std::vector<Ogre::Vector2> straight = {{32.0f, 32.0f}, {288.0f, 40.0f}};
+        EXPECT_EQ(c.straight, formation.getRoute().getPoints() == straight);
+        ASSERT_NE(nullptr, formation.getPathProfile());
+        EXPECT_EQ(nullptr, formation.getPathProfile()->getOverlay());
     }
 }
 

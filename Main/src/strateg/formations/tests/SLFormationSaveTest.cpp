@@ -145,6 +145,33 @@ TEST(SLFormationSave, theValuesAreCopiedBothWays)
     EXPECT_EQ(3, loaded.getFuelManager().getPreviousTask());
 }
 
+TEST(SLFormationSave, theUnitNextToFillUpOnABaseSurvivesASave)
+{
+    struct Case
+    {
+        const char* what;
+        bool keyKept;
+        std::int32_t loadedIndex;
+    };
+    for (const Case& c : {Case{"saved", true, 2}, Case{"an older save without it", false, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        SLFormationSampleWorld world;
+        const ObjectAttributeRef parent = makeObjectAttribute("Parent");
+        SLFormation& formation = world.formation("Division_usa");
+        formation.getFuelManager().setBaseIndex(2);
+        formation.save(parent);
+        const ObjectAttributeRef section = getChildObject(parent, "Formation0", false);
+        ASSERT_EQ(2, getIntAttribute(section, "FM_BaseIndex", -1));
+        if (!c.keyKept)
+            section->removeChild("FM_BaseIndex");
+
+        SLFormation loaded(0, world.node("Formations.Division_usa"));
+        ASSERT_TRUE(loaded.load(parent));
+        EXPECT_EQ(c.loadedIndex, loaded.getFuelManager().getBaseIndex());
+    }
+}
+
 TEST(SLFormationSave, aTreeSavedAndLoadedIntoAFreshManagerSavesTheSame)
 {
     SLFormationSampleWorld world;

@@ -10,6 +10,7 @@
 #include "SLHelpers.h"
 #include "SLPlayer.h"
 #include "SLRandomTaskManager.h"
+#include "SLScoutManager.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
 #include "TreeValues.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,39 @@ TEST(StrategLevelModuleFiveDays, aCampaignSavedOnTheThirdDayAndLoadedRunsOnToThe
     const std::vector<std::uint64_t> loaded = runFiveDayHours(thirdDay, FIVE_DAYS_HOURS);
     ASSERT_EQ(std::size_t(FIVE_DAYS_HOURS - thirdDay), loaded.size());
     EXPECT_EQ(-1, firstDifferingHour(unsaved, loaded, thirdDay));
+    game.deactivate();
+}
+
+// Japan's scout squadron on Yokosuka flies its rings from the start; the
+// save falls on the first hour of the second day or later that ends with
+// its scouts out.
+TEST(StrategLevelModuleFiveDays, aCampaignSavedWithScoutsOutAndLoadedRunsOnToTheSameStateEveryHour)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
+    StrategLevelModule& campaign = *game.campaign;
+    const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    ASSERT_NE(nullptr, yokosuka);
+    runFiveDayHours(0, 24);
+    int hour = 24;
+    for (; hour < 3 * 24 && yokosuka->getScoutManager().getScouts().empty(); ++hour)
+        runFiveDayHours(hour, hour + 1);
+    ASSERT_LT(hour, 3 * 24) << "no scouts were out at the end of an hour";
+    const std::set<std::int32_t> scouts = yokosuka->getScoutManager().getScouts();
+    const std::int32_t speed = theSLDateTime->getScale();
+    theSLDateTime->setTimeScale(0);
+    const ObjectAttributeRef saved = campaign.saveAll();
+    theSLDateTime->setTimeScale(speed);
+    const std::vector<std::uint64_t> unsaved = runFiveDayHours(hour, hour + 6);
+
+    campaign.loadAll(saved);
+    yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    EXPECT_EQ(scouts, yokosuka->getScoutManager().getScouts());
+    EXPECT_EQ(fiveDayCampaignText(saved), fiveDayCampaignText(campaign.saveAll()));
+    theSLDateTime->setTimeScale(speed);
+    const std::vector<std::uint64_t> loaded = runFiveDayHours(hour, hour + 6);
+    EXPECT_EQ(-1, firstDifferingHour(unsaved, loaded, hour));
+    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
     game.deactivate();
 }
 

@@ -315,7 +315,13 @@ TEST(StrategLevelModuleFiveDays, theForwardBaseBuildsItsQueuedHouseAndStoreAndTh
     EXPECT_EQ(stores + 1, builder.getBuildingCount("Store"));
     EXPECT_FLOAT_EQ(dryCapacity + buildingValue("Store", "Tag"),
                     forward->getCargoStore(CargoHold::DRY)->getCapacityLimit());
-    EXPECT_NEAR(buildingValue("House", "Money") + buildingValue("Store", "Money"), spentWhenBuilt - spentBefore, 1.0f);
+    // The work is paid step by step, and the last step of each building may
+    // take it past complete: how far depends on the engineers' mood and skill
+    // that day, which the strategic stream's draws (the scouts' among them)
+    // decide.
+    const float cost = buildingValue("House", "Money") + buildingValue("Store", "Money");
+    EXPECT_LE(cost - 1.0f, spentWhenBuilt - spentBefore);
+    EXPECT_GE(cost * 1.05f, spentWhenBuilt - spentBefore);
     game.deactivate();
 }
 

@@ -5,6 +5,7 @@
 #include "SLDateTime.h"
 #include "SLFishSelectedState.h"
 #include "SLFormation.h"
+#include "SLGridMap.h"
 #include "SLMainAI.h"
 #include "SLMainScreen.h"
 #include "SLMessageManager.h"
@@ -22,7 +23,10 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/KeyEvent.h"
 
+#include <OgreImage.h>
 #include <OgreOverlayElement.h>
+#include <OgreSceneManager.h>
+#include <OgreTextureManager.h>
 
 #include <SDL.h>
 
@@ -155,6 +159,38 @@ TEST(StrategLevelModuleKeys, theDebugKeysActOnlyInDebugModeWhichCtrlShiftCFlips)
     EXPECT_FALSE(pressKey(campaign, OgreExt::KC_Q, CTRL | SHIFT));
     EXPECT_FALSE(campaign.isHomeCountryAIEnabled());
     EXPECT_TRUE(pressKey(campaign, OgreExt::KC_U));
+    game.deactivate();
+}
+
+TEST(StrategLevelModuleKeys, theDangerLayerShowsTheLocalPlayersDangerGrid)
+{
+    KEYS_CAMPAIGN(game);
+    StrategLevelModule& campaign = *game.campaign;
+    SLStrategMap& map = *campaign.getMap();
+    campaign.setDebugMode(true);
+    SLDangerMap& danger = theSLMainAI->getMyPlayer()->getDangerMap();
+    ASSERT_EQ(map.getPassGrid().getWidth(), danger.getWidth());
+    ASSERT_EQ(map.getPassGrid().getHeight(), danger.getHeight());
+    ASSERT_TRUE(danger.setValue(3, 2, 40));
+
+    EXPECT_TRUE(pressKey(campaign, OgreExt::KC_O, CTRL));
+    Ogre::SceneManager* scene = map.getSceneManager();
+    ASSERT_TRUE(scene->hasSceneNode("DangerMap"));
+    EXPECT_EQ(map.getMapRootNode(), scene->getSceneNode("DangerMap")->getParent());
+    EXPECT_EQ(std::string::npos, game.log().find("no danger grid")) << game.log();
+    const Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName("DangerMap.tga");
+    ASSERT_TRUE(texture);
+    Ogre::Image picture;
+    texture->convertToImage(picture);
+    // The one dangerous cell at full strength, the safe ones clear.
+    const Ogre::ColourValue dangerous = picture.getColourAt(3, 2, 0);
+    EXPECT_NEAR(1.0f, dangerous.b, 0.01f);
+    EXPECT_NEAR(0.0f, dangerous.r, 0.01f);
+    EXPECT_NEAR(0x50 / 255.0f, dangerous.a, 0.01f);
+    EXPECT_NEAR(0.0f, picture.getColourAt(4, 2, 0).a, 0.01f);
+    EXPECT_TRUE(pressKey(campaign, OgreExt::KC_O, CTRL));
+    EXPECT_FALSE(scene->hasSceneNode("DangerMap") && scene->getSceneNode("DangerMap")->getParent() != nullptr);
+    campaign.setDebugMode(false);
     game.deactivate();
 }
 

@@ -5,6 +5,8 @@
 #include "SLUnitTestSupport.h"
 #include "TreeValues.h"
 
+#include "QMCC.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -347,6 +349,24 @@ TEST(SLUnit, ammoChangeTimeSetsAndClearsTheFlagAndStatus)
     EXPECT_EQ(0u, fighter.getProblems() & ProblemAmmoChange);
     EXPECT_EQ("IDS_FT_None", fighter.getStatus());
     EXPECT_EQ(0, fighter.getPreparationTime());
+}
+
+TEST(SLUnit, anAirplaneWithoutRacksKeepsItsLoadoutThroughASave)
+{
+    SupplyWorld world;
+    world.env.provider.resources.erase("fighter_rack.qmu");
+    world.manager.reset();
+    world.manager = std::make_unique<SLUnitManager>();
+    SLUnit& fighter = world.unit("Airplanes.Fighter");
+    ASSERT_EQ(-1, fighter.getRackVariant());
+    const ObjectAttributeRef first = makeObjectAttribute();
+    ASSERT_TRUE(fighter.save(first));
+    SLUnit copy(fighter.getId(), fighter.getModification(), fighter.getTypeNode());
+    ASSERT_TRUE(copy.load(first));
+    const ObjectAttributeRef again = makeObjectAttribute();
+    ASSERT_TRUE(copy.save(again));
+    EXPECT_EQ(QMCC::saveTreeToText(AttributeRef(first)), QMCC::saveTreeToText(AttributeRef(again)));
+    EXPECT_EQ(-1, copy.getRackVariant());
 }
 
 TEST(SLUnit, rackRoundTripsWithTheUnit)
