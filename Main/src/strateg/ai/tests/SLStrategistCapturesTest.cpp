@@ -1,5 +1,7 @@
 #include "SLZoneCaptureTestWorld.h"
 
+#include "SLBaseSampleWorld.h"
+
 #include "SLEconomicResources.h"
 #include "SLEconomist.h"
 #include "ScriptContext.h"
@@ -385,4 +387,25 @@ TEST(SLStrategistCaptures, aLaunchedFormationTakesTheChosenZoneOrWaitsOnItsBase)
         }
     }
 }
+TEST(SLStrategistCaptures, everyFormationTheComputerSendsOutIsMadeOfTheSampleUnits)
+{
+    SLBaseSampleWorld world;
+    const std::pair<const char*, const char*> countries[] = {{"usa", "PearlHarbor"}, {"japan", "Yokosuka"}};
+    for (std::uint8_t player = 0; player < 2; ++player)
+    {
+        const auto& [country, baseName] = countries[player];
+        SLBase& base = world.base(baseName, player);
+        for (const char* kind : {"Destroyer_Division", "Battleship_Fleet", "Expeditionary_Fleet", "HeavyBomber_Fleet",
+                                 "MediumBomber_Fleet", "Assault_Aircraft_Fleet", "AircraftCarrier_Fleet",
+                                 "Shock_AircraftCarrier_Fleet", "HeavyCruiser_Fleet"})
+        {
+            const std::string prototype = std::string(kind) + "_" + country;
+            SCOPED_TRACE(prototype);
+            const std::int32_t id = world.ai->getPlayer(player)->createFormationOnBase(prototype, &base);
+            ASSERT_NE(-1, id);
+            EXPECT_FALSE(world.made(id).getAllUnits().empty());
+        }
+    }
+}
+
 } // namespace strategist_captures_test
