@@ -74,6 +74,11 @@ function sl_japan_daily ()
     log_message ("sample campaign: a day of Japan")
 end
 
+-- Japan sets out to take Midway's zone for the first time.
+function sl_japan_captures_midway ()
+    log_message ("sample campaign: Japan sets out for Midway")
+end
+
 -- Starts the sample campaign for the player's nation ("USA" or "Japan").
 function sl_create_game (nation)
     if type (nation) ~= "string" then

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "SLForcesAccumulationTask.h"
+#include "SLZoneCaptureTask.h"
 #include "TreeValues.h"
 
 #include <functional>
@@ -22,7 +23,9 @@ std::pair<const std::string, TaskMaker> taskClass()
 // Filled on first use, so no order of static initialisation matters.
 const std::map<std::string, TaskMaker>& taskMakers()
 {
-    static const std::map<std::string, TaskMaker> makers = {taskClass<SLForcesAccumulationTask>()};
+    static const std::map<std::string, TaskMaker> makers = {
+        taskClass<SLForcesAccumulationTask>(), taskClass<SLZoneCaptureTask>(),
+        taskClass<SLZoneCaptureTask_ForRandomZone>(), taskClass<SLZoneCaptureTask_ForWeakZone>()};
     return makers;
 }
 

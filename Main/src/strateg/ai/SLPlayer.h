@@ -39,6 +39,9 @@ public:
     std::string getName() const;
     const ObjectAttributeRef& getConfig() const { return mConfig; }
     SLStrategist& getArmedForces() { return *mArmedForces; }
+    // Null once the player's end has begun: the strategist's tasks may look
+    // for it as they end with it.
+    SLStrategist* findArmedForces() const { return mArmedForces.get(); }
     SLEconomist& getEconomist() { return *mEconomist; }
     const SLEconomist& getEconomist() const { return *mEconomist; }
     // Where the player's transports had better not sail, one cell per cell

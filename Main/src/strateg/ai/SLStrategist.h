@@ -175,6 +175,28 @@ public:
     // stops, and gives up its task.
     void onBaseLost(const SLBase& base);
 
+    // Starts taking the zone with a task of the kind ("capture" or
+    // "attack"), by the formation when one is given.  Taking another
+    // player's zone means war at once.  False, making nothing, for no zone,
+    // a base the player cannot pay for, or a task that finds no target; the
+    // target may be another zone than the one asked for.  A computer
+    // player's first capture of a zone runs the base's script for it in a
+    // real game.
+    bool captureZone(std::int32_t zoneId, const std::string& kind, SLFormation* formation);
+    // The zone to take next by the capture priorities, lowest first, each
+    // passed over by chance; in peace only ownerless zones.  -1 for none.
+    std::int32_t chooseZoneToCapture();
+    // The computer player's daily plan: captures up to the number its
+    // difficulty keeps going, then by chance destroyer divisions for
+    // ownerless zones in peace or a fleet in war.
+    void planCaptures();
+    // A new destroyer division on a random own base sets out to capture,
+    // while an ownerless zone is left among the priorities.
+    void launchDestroyerCapture();
+    // A random fleet of the player's country does the same while another
+    // player's zone is among them.
+    void launchFleetCapture();
+
     // Names of the zones' capture scripts already run for this player.
     const std::set<std::string>& getExecutedScripts() const { return mExecutedScripts; }
     void addExecutedScript(const std::string& name) { mExecutedScripts.insert(name); }
@@ -191,6 +213,12 @@ public:
 
 private:
     void stepPlanning(std::uint32_t minute);
+    std::unique_ptr<SLAITask> makeCaptureTask(const SLZone& zone, const std::string& kind, SLFormation* formation);
+    bool canPayForBase(const SLZone& zone) const;
+    void runZoneScript(const SLZone& zone);
+    bool hasPriorityZone(bool ownerless) const;
+    // The prototype is named once the base is drawn.
+    void launchCapture(const std::function<std::string()>& prototype);
     void readCapturePriorities();
     bool readCapturePriority(const SLZone& zone, const ObjectAttributeRef& bases, std::int32_t& priority) const;
     void saveTasks(const ObjectAttributeRef& section) const;

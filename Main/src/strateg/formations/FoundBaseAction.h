@@ -42,6 +42,9 @@ public:
     // base information installs it.  The previous one is returned.
     using NewBaseDisplay = std::function<void(SLBase& base)>;
     static NewBaseDisplay setNewBaseDisplay(NewBaseDisplay display);
+    // The local player hears that the zone's base is beyond his money, the
+    // message pointing at the zone's centre.
+    static void announceNoMoney(const SLZone& zone);
 
 private:
     // The zone's base site becomes the goal; false when it has none.
@@ -53,7 +56,6 @@ private:
     // Up to FOUNDING_ENGINEERS engineers of the crews, the best first, go
     // ashore as far as the base has room; the crews lose only those.
     static void landFoundingEngineers(const SLFormation& formation, SLBase& base);
-    static void announceNoMoney(const SLZone& zone);
 
     float mPosX;
     float mPosY;

@@ -11,6 +11,7 @@
 #include "QuillmarApplication.h"
 #include "SLBaseManager.h"
 #include "SLDateTime.h"
+#include "SLFishManager.h"
 #include "SLFormationManager.h"
 #include "SLMainAI.h"
 #include "SLRandomTaskManager.h"
@@ -132,6 +133,8 @@ ObjectAttributeRef StrategLevelModule::saveAll()
     if (theSLRandom != nullptr)
         theSLRandom->save(root);
     saveRandTable(root);
+    if (theSLFishManager != nullptr)
+        theSLFishManager->saveLastId(root);
     return root;
 }
 
@@ -197,6 +200,8 @@ void StrategLevelModule::loadAll(const ObjectAttributeRef& tree)
     else
         logWarning(LOAD_ALL, "no 'SLRandom' in the save: the new game's generator goes on");
     loadRandTable(tree);
+    if (theSLFishManager != nullptr)
+        theSLFishManager->loadLastId(tree);
     // The loaded game waits paused at the minute it was saved.
     if (theSLDateTime != nullptr)
         theSLDateTime->pauseKeepingTime();

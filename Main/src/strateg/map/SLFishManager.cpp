@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "SLBattleFish.h"
 #include "SLFormationFish.h"
+#include "TreeValues.h"
 
 #include <OgreException.h>
 #include <OgreMeshManager.h>
@@ -89,6 +90,20 @@ std::int32_t SLFishManager::createFish(const std::string& kind, const std::strin
     mLastId = std::max(mLastId, id);
     mFishes.emplace(id, std::move(fish));
     return id;
+}
+
+void SLFishManager::saveLastId(const ObjectAttributeRef& root) const
+{
+    writeChildValue<IntegerAttribute>(root, "LastFishId", mLastId);
+}
+
+void SLFishManager::loadLastId(const ObjectAttributeRef& root)
+{
+    if (!root || !root->getChild("LastFishId"))
+        return;
+    const std::int32_t saved = readChildValue<IntegerAttribute>(root, "LastFishId", mLastId, false,
+                                                                "SLFishManager::loadLastId");
+    mLastId = std::max(saved, mFishes.empty() ? -1 : mFishes.rbegin()->first);
 }
 
 void SLFishManager::removeFish(std::int32_t id)

@@ -49,6 +49,12 @@ public:
     // The formation markers' screen panels.
     SLFishInfoManager& getInfoManager() const { return *mInfoManager; }
     std::int32_t getLastId() const { return mLastId; }
+    // "LastFishId" under the campaign's root: new markers count on from it,
+    // so that a loaded campaign numbers them as the saved one would have.
+    void saveLastId(const ObjectAttributeRef& root) const;
+    // A save without it leaves the count as it is; no new marker takes the
+    // id of one standing.
+    void loadLastId(const ObjectAttributeRef& root);
 
 private:
     std::unique_ptr<SLFish> buildFish(const std::string& kind, std::int32_t id, const std::string& mesh) const;

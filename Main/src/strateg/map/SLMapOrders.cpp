@@ -2,7 +2,6 @@
 
 #include "AttackBaseAction.h"
 #include "AttackFormationAction.h"
-#include "FoundBaseAction.h"
 #include "GoToBattleAction.h"
 #include "JoinToFormationAction.h"
 #include "Log.h"
@@ -11,6 +10,9 @@
 #include "SLFishManager.h"
 #include "SLFormation.h"
 #include "SLFormationScriptClass.h"
+#include "SLMainAI.h"
+#include "SLPlayer.h"
+#include "SLStrategist.h"
 #include "SLZoneManager.h"
 
 #include <exception>
@@ -132,7 +134,15 @@ bool SLMapOrders::captureZone(SLFormation& actor, std::int32_t zoneId)
         return false;
     if (theSLZoneManager == nullptr || !theSLZoneManager->getZone(zoneId))
         return refuseMapOrder(order, actor, "there is no such zone");
-    return queueMapOrder(actor, std::make_unique<FoundBaseAction>(&actor, zoneId));
+    SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(actor.getPlayerId()) : nullptr;
+    if (owner == nullptr)
+        return refuseMapOrder(order, actor, "its owner is no player");
+    SLStrategist& forces = owner->getArmedForces();
+    const bool started = forces.captureZone(zoneId, "capture", &actor);
+    // The new task sends the formation on its way at once, not at the next
+    // step of the tasks.
+    forces.updateTasks();
+    return started;
 }
 
 SLMapOrders* SLMapOrders::get()

@@ -8,7 +8,7 @@ class SLFormation;
 // The orders of the map's input states that other parts of the campaign
 // carry out: the attack, join and battle actions queued on a formation, the
 // formation script's orders ("attack_formation", "attack_base", "escort")
-// and the capture of a zone.  The built-in implementation gives them to the
+// and the capture of a zone by the owner's strategist.  The built-in implementation gives them to the
 // formations; tests install one that records them.  Each refuses, with a
 // warning in the log, a formation that cannot take orders (held on its base
 // by a problem) and a target that does not exist.  Main thread only.
@@ -28,8 +28,9 @@ public:
     // The method of the actor's script object with one number; false when
     // the method is missing, fails or answers false.
     virtual bool runScriptOrder(SLFormation& actor, const std::string& method, std::int32_t argument);
-    // The actor goes to found the zone's base (the zone passes to its owner
-    // then); the caller has checked that it may.
+    // The actor's owner starts a capture of the zone with the actor, which
+    // sets out at once to found the zone's base; false when the owner's
+    // strategist refused it.  The caller has checked that the actor may.
     virtual bool captureZone(SLFormation& actor, std::int32_t zoneId);
 
     // Not owned; null brings back the built-in implementation.

@@ -22,7 +22,7 @@
 
 struct StrategistTaskWorld : QueryWorld
 {
-    StrategistTaskWorld()
+    explicit StrategistTaskWorld(int bands = 4) : QueryWorld(bands)
     {
         writeChildValue<FloatAttribute>(node("Ships.Cruiser"), "StoreCapacity", 100.0f);
         writeChildValue<FloatAttribute>(node("Ships.Cruiser.Prototype"), "AmmoWeight", 10.0f);

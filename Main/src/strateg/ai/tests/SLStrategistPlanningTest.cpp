@@ -326,12 +326,12 @@ TEST(SLStrategistPlanning, loadKeepsTheTasksItCanMakeAndNamesTheTypesItSkips)
         writeChildValue<IntegerAttribute>(record, "PlayerID", 0);
     };
     const Case cases[] = {
-        {"a capture task before its class is built",
+        {"a task class the game does not know",
          [&](const ObjectAttributeRef& tasks) {
-             writeChildValue<StringAttribute>(getChildObject(tasks, "0", true), "Type", "SLZoneCaptureTask");
+             writeChildValue<StringAttribute>(getChildObject(tasks, "0", true), "Type", "SLConvoyTask");
              forces(getChildObject(tasks, "1", true));
          },
-         1, "'0' of type 'SLZoneCaptureTask' cannot be made"},
+         1, "'0' of type 'SLConvoyTask' cannot be made"},
         {"an entry that is no record",
          [&](const ObjectAttributeRef& tasks) {
              writeChildValue<IntegerAttribute>(tasks, "0", 4);

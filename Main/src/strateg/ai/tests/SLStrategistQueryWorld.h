@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-// The map in four zones of 1024 units from west to east.
+// The map in four zones of 1024 units from west to east (or in `bands`
+// equal zones).
 struct QueryWorld : CargoWorld
 {
-    QueryWorld() : CargoWorld(4) {}
+    explicit QueryWorld(int bands = 4) : CargoWorld(bands) {}
 
     // A root formation of the player at the point, in its zone.
     SLFormation& at(float x, float y, std::uint8_t player)

@@ -110,6 +110,9 @@ public:
     }
     ObjectAttributeRef getGameParams() const override { return params; }
     bool isMissionMode() const override { return missionMode; }
+    std::string getGameType() const override { return gameType; }
+    bool hasProfile() const override { return profile; }
+    std::int32_t getProfileDifficulty() const override { return difficulty; }
     bool isMainMenuActive() const override { return mainMenu; }
     void centerCameraOnGround(float x, float z) override { cameraCentres.emplace_back(x, z); }
     StringW getSpecText(const char* key) const override
@@ -135,6 +138,9 @@ public:
     ObjectAttributeRef params;
     ObjectAttributeRef config;
     bool missionMode = false;
+    std::string gameType = "arcade";
+    bool profile = false;
+    std::int32_t difficulty = 0;
     bool mainMenu = false;
     bool gameDestroyed = false;
     std::vector<std::pair<float, float>> cameraCentres;

@@ -114,3 +114,40 @@ TEST(SLFishManager, aLoadedFormationTakesBackItsSavedIdWhenNoMarkerHoldsIt)
     EXPECT_EQ(5u, board.fishes->getFishes().size());
     EXPECT_EQ(10, board.fishes->getLastId());
 }
+
+TEST(SLFishManager, aLoadedCampaignNumbersItsNewMarkersOnFromTheSavedCount)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t madeBeforeTheLoad;
+        bool saved;
+        std::int32_t next;
+    };
+    // The campaign saved after its markers 0 to 3, the last of them gone.
+    const Case cases[] = {
+        {"more markers made before the load", 7, true, 4},
+        {"fewer markers made before the load", 2, true, 4},
+        {"an old save without the count", 7, false, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MarkerBoard board;
+        for (int i = 0; i < 4; ++i)
+            board.fishes->createFish("formation", "usaSurface");
+        board.fishes->removeFish(3);
+        const ObjectAttributeRef root = makeObjectAttribute("Campaign");
+        if (c.saved)
+            board.fishes->saveLastId(root);
+        board.fishes->clear();
+        for (int i = 4; i < c.madeBeforeTheLoad; ++i)
+            board.fishes->createFish("formation", "usaSurface");
+        board.fishes->clear();
+        for (std::int32_t id : {0, 1, 2})
+            board.fishes->createFish("formation", "usaSurface", id);
+
+        board.fishes->loadLastId(root);
+        EXPECT_EQ(c.next, board.fishes->createFish("formation", "usaSurface"));
+    }
+}

@@ -2,7 +2,11 @@
 
 #include "SLFishSelectedState.h"
 #include "SLMapInputTestSupport.h"
+#include "SLAITask.h"
+#include "SLMainAI.h"
 #include "SLMen.h"
+#include "SLPlayer.h"
+#include "SLStrategist.h"
 #include "SLZone.h"
 #include "SLZoneManager.h"
 #include "ScriptContext.h"
@@ -164,6 +168,14 @@ TEST(SLZoneCaptureState, theFormationLeavesItsRouteToFoundTheZonesBase)
     board.click(Click::RIGHT_RELEASE, 400, 40);
     board.map->setMapState("ZoneCapture", LuaObject());
     board.click(Click::RIGHT_RELEASE, 60, 900);
+    // The owner's capture task has the formation and sent it at once.
+    const SLStrategist& forces = board.ai->getPlayer(board.ships->getPlayerId())->getArmedForces();
+    ASSERT_EQ(1u, forces.getTaskCount());
+    const SLAITask& task = *forces.getTasks().getTasks().front();
+    EXPECT_EQ("SLZoneCaptureTask", task.getTypeName());
+    EXPECT_EQ(0, task.getZoneId());
+    EXPECT_EQ(board.ships, task.getFormation());
+    EXPECT_TRUE(forces.isZoneUnderCapture(0));
     ASSERT_EQ((std::vector<std::string>{"GoToPoint", "FoundBase zone 0"}), board.queuedOrders(*board.ships));
     Ogre::Vector2 site;
     ASSERT_TRUE(board.zones->getZone(0)->getBasePosition(site));
