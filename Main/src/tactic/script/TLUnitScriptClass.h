@@ -111,6 +111,26 @@ private:
     // Registration in the game's order; the groups of methods are interleaved.
     void registerMethods();
 
+    // What `read` answers of the object's unit, or `neutral` without one.
+    template <class Result, class Read>
+    static Result readUnit(const LuaObject& self, Result neutral, Read read)
+    {
+        TLUnit* unit = findPtr(self);
+        return unit != nullptr ? static_cast<Result>(read(*unit)) : neutral;
+    }
+    // Hands a finite number to the unit's setter; anything else is logged.
+    template <class Setter>
+    static void setFinite(const LuaObject& self, const char* method, float value, Setter setter)
+    {
+        TLUnit* unit = findPtr(self);
+        if (unit != nullptr && acceptFinite(method, {value}))
+            (unit->*setter)(value);
+    }
+
+    // A finite value clamped to low..high into the unit's field.
+    static void setClampedShare(const LuaObject& self, const char* method, float value, float low, float high,
+                                float TLUnit::*share);
+
     // The unit's scene node; null for no unit or a unit without one.
     static Ogre::SceneNode* findNode(const LuaObject& self);
     // False, with an error in the log naming the method, for a NaN or an

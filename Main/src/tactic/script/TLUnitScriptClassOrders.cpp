@@ -94,14 +94,12 @@ void TLUnitScriptClass::setScriptOnReachPoint(const LuaObject& self, const std::
 
 bool TLUnitScriptClass::isStay(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->isStay();
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.isStay(); });
 }
 
 bool TLUnitScriptClass::isHaveUserTarget(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->IsUserTarget;
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.IsUserTarget; });
 }
 
 void TLUnitScriptClass::clearUserTarget(const LuaObject& self)
@@ -112,14 +110,12 @@ void TLUnitScriptClass::clearUserTarget(const LuaObject& self)
 
 float TLUnitScriptClass::getMyMinSpeed(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->getMinSpeed() : -1.0f;
+    return readUnit(self, -1.0f, [](const TLUnit& unit) { return unit.getMinSpeed(); });
 }
 
 float TLUnitScriptClass::getMyMaxSpeed(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->getMaxSpeed() : -1.0f;
+    return readUnit(self, -1.0f, [](const TLUnit& unit) { return unit.getMaxSpeed(); });
 }
 
 void TLUnitScriptClass::attackPos(const LuaObject& self, const LuaObject& point)
@@ -169,8 +165,7 @@ LuaObject TLUnitScriptClass::getProtectedUnit(const LuaObject& self)
 
 bool TLUnitScriptClass::isProtectionCommand(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->hasProtectedUnit();
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.hasProtectedUnit(); });
 }
 
 void TLUnitScriptClass::setDistanceType(const LuaObject& self, std::int32_t type)
@@ -185,14 +180,12 @@ void TLUnitScriptClass::setDistanceType(const LuaObject& self, std::int32_t type
 
 float TLUnitScriptClass::getDistanceToFirstEnemy(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->DistanceToFirstEnemy : 0.0f;
+    return readUnit(self, 0.0f, [](const TLUnit& unit) { return unit.DistanceToFirstEnemy; });
 }
 
 bool TLUnitScriptClass::canFire(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->canFire();
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.canFire(); });
 }
 
 void TLUnitScriptClass::setCanFire(const LuaObject& self, bool can)
@@ -214,21 +207,17 @@ void TLUnitScriptClass::setIsTarget(const LuaObject& self, bool target)
 
 float TLUnitScriptClass::getFoolKoef(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->FoolKoef : 1.0f;
+    return readUnit(self, 1.0f, [](const TLUnit& unit) { return unit.FoolKoef; });
 }
 
 bool TLUnitScriptClass::getFoolCannotMove(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->FoolCannotMove;
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.FoolCannotMove; });
 }
 
 void TLUnitScriptClass::setFoolKoef(const LuaObject& self, float koef)
 {
-    TLUnit* unit = findPtr(self);
-    if (unit != nullptr && acceptFinite("setFoolKoef", {koef}))
-        unit->setFoolKoef(koef);
+    setFinite(self, "setFoolKoef", koef, &TLUnit::setFoolKoef);
 }
 
 void TLUnitScriptClass::setFoolCannotMove(const LuaObject& self, bool cannotMove)

@@ -10,20 +10,17 @@
 
 bool TLUnitScriptClass::isShip(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->isShip();
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.isShip(); });
 }
 
 bool TLUnitScriptClass::isAir(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && (unit->Flags & TLUnit::UF_IS_PLANE) != 0;
+    return readUnit(self, false, [](const TLUnit& unit) { return (unit.Flags & TLUnit::UF_IS_PLANE) != 0; });
 }
 
 bool TLUnitScriptClass::isDead(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->isDead();
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.isDead(); });
 }
 
 bool TLUnitScriptClass::isSelected(const LuaObject& self)
@@ -35,14 +32,12 @@ bool TLUnitScriptClass::isSelected(const LuaObject& self)
 
 bool TLUnitScriptClass::isDirectControl(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->getController() != nullptr;
+    return readUnit(self, false, [](const TLUnit& unit) { return unit.getController() != nullptr; });
 }
 
 bool TLUnitScriptClass::isVisibleForPlayer(const LuaObject& self, std::int32_t player)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && unit->isVisibleForPlayer(player);
+    return readUnit(self, false, [player](const TLUnit& unit) { return unit.isVisibleForPlayer(player); });
 }
 
 void TLUnitScriptClass::setVisible(const LuaObject& self, bool visible)
@@ -84,70 +79,62 @@ void TLUnitScriptClass::resetFlags(const LuaObject& self, std::uint32_t bits)
 
 bool TLUnitScriptClass::isSetFlags(const LuaObject& self, std::uint32_t bits)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr && (unit->Flags & bits) != 0;
+    return readUnit(self, false, [bits](const TLUnit& unit) { return (unit.Flags & bits) != 0; });
 }
 
 void TLUnitScriptClass::setHealth(const LuaObject& self, float health)
 {
-    TLUnit* unit = findPtr(self);
-    if (unit != nullptr && acceptFinite("set_health", {health}))
-        unit->setHealth(health);
+    setFinite(self, "set_health", health, &TLUnit::setHealth);
 }
 
 float TLUnitScriptClass::getHealth(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->getHealth() : 0.0f;
+    return readUnit(self, 0.0f, [](const TLUnit& unit) { return unit.getHealth(); });
 }
 
 void TLUnitScriptClass::setMaxHealth(const LuaObject& self, float maxHealth)
 {
-    TLUnit* unit = findPtr(self);
-    if (unit != nullptr && acceptFinite("set_maxhealth", {maxHealth}))
-        unit->setMaxHealth(maxHealth);
+    setFinite(self, "set_maxhealth", maxHealth, &TLUnit::setMaxHealth);
 }
 
 float TLUnitScriptClass::getMaxHealth(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->getMaxHealth() : 0.0f;
+    return readUnit(self, 0.0f, [](const TLUnit& unit) { return unit.getMaxHealth(); });
 }
 
 void TLUnitScriptClass::setHealthPercent(const LuaObject& self, float percent)
 {
-    TLUnit* unit = findPtr(self);
     // The unit clamps the share; a NaN would pass any clamp.
-    if (unit != nullptr && acceptFinite("set_health_percent", {percent}))
-        unit->setHealthPercent(percent);
+    setFinite(self, "set_health_percent", percent, &TLUnit::setHealthPercent);
 }
 
 float TLUnitScriptClass::getHealthPercent(const LuaObject& self)
 {
-    const TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->getHealthFraction() : 0.0f;
+    return readUnit(self, 0.0f, [](const TLUnit& unit) { return unit.getHealthFraction(); });
+}
+
+void TLUnitScriptClass::setClampedShare(const LuaObject& self, const char* method, float value, float low,
+                                        float high, float TLUnit::*share)
+{
+    if (!acceptFinite(method, {value}))
+        return;
+    // Clamped before the unit is looked at: the value is the same for any object.
+    const float clamped = std::clamp(value, low, high);
+    if (TLUnit* unit = findPtr(self))
+        unit->*share = clamped;
 }
 
 void TLUnitScriptClass::setExperience(const LuaObject& self, float professionalism)
 {
-    if (!acceptFinite("set_experience", {professionalism}))
-        return;
-    const float value = std::clamp(professionalism, 0.01f, 0.99f);
-    if (TLUnit* unit = findPtr(self))
-        unit->ProfessionalismPercent = value;
+    setClampedShare(self, "set_experience", professionalism, 0.01f, 0.99f, &TLUnit::ProfessionalismPercent);
 }
 
 float TLUnitScriptClass::getExperience(const LuaObject& self)
 {
-    TLUnit* unit = findPtr(self);
-    return unit != nullptr ? unit->getExperience() : 0.0f;
+    return readUnit(self, 0.0f, [](TLUnit& unit) { return unit.getExperience(); });
 }
 
 void TLUnitScriptClass::setMoral(const LuaObject& self, float mood)
 {
-    if (!acceptFinite("set_moral", {mood}))
-        return;
-    const float value = std::clamp(mood, 0.01f, 1.0f);
-    if (TLUnit* unit = findPtr(self))
-        unit->Mood = value;
+    setClampedShare(self, "set_moral", mood, 0.01f, 1.0f, &TLUnit::Mood);
 }
