@@ -135,7 +135,7 @@ private:
     static Ogre::SceneNode* findNode(const LuaObject& self);
     // False, with an error in the log naming the method, for a NaN or an
     // infinity: such a value would put a unit nowhere, where nothing draws
-    // or finds it again.
+    // or finds it again, or spread through everything computed from it.
     static bool acceptFinite(const char* method, std::initializer_list<float> values);
     // The same, and a point beyond the battle's limits is refused too.
     static bool acceptPoint(const char* method, const Ogre::Vector3& point);

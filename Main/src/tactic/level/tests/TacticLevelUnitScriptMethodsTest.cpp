@@ -367,6 +367,18 @@ TEST_F(TacticLevelUnitScriptMethodsTest, flagsVisibilityAndTargetOnlyReachTheUni
     EXPECT_NE(nullptr, units().getUnit("Cruiser1").get());
     ASSERT_TRUE(game.step());
     EXPECT_EQ(nullptr, units().getUnit("Cruiser1").get());
+
+    // A mounted gun flagged away leaves, and its carrier fights on without it.
+    TLUnit& destroyer = unit("Destroyer1");
+    TLUnit* destroyerGun = gunOf(destroyer);
+    ASSERT_NE(nullptr, destroyerGun);
+    const std::string gunName = destroyerGun->getName();
+    give("dg", destroyerGun);
+    script->run("dg:set_flags (4)");
+    ASSERT_TRUE(frames(5));
+    EXPECT_EQ(nullptr, units().getUnit(gunName, true).get());
+    script->run("check (dg:get_name () == nil, 'the gun is still there') "
+                "check (d:get_name () == 'Destroyer1', 'the destroyer went too')");
     EXPECT_TRUE(script->passed()) << script->failures();
 }
 
