@@ -207,8 +207,8 @@ public:
     // Into the altitude band: above the ground without a target, absolute
     // with one; `low` allows 20 above the ground.
     void clampHeight(Ogre::Vector3& point, bool low) const;
-    void pathPointAdd(const Ogre::Vector3& point, bool cycled);
-    void pathPointClear();
+    void pathPointAdd(const Ogre::Vector3& point, bool cycled) override;
+    void pathPointClear() override;
     // Sends the aircraft to the next route point; false when the route gives none.
     bool followRoute();
     // Airfields that take the aircraft in join with the airfield kind;

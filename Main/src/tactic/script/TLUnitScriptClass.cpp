@@ -25,29 +25,20 @@ struct NumericGlobal
 const NumericGlobal UNIT_CONSTANTS[] = {
     {"TLCT_MESH", 0}, {"TLCT_SLOT", 1}, {"SS_SURFACE", 0}, {"SS_PERISCOPE", 1}, {"SS_MAX_DEPTH", 2},
 };
-
-// A NaN or an infinity from a script would put the unit's node nowhere, where
-// nothing draws or finds it again: such a value changes nothing.
-bool acceptFinite(const char* method, std::initializer_list<float> values)
-{
-    for (const float value : values)
-        if (!std::isfinite(value))
-        {
-            const std::string function = std::string("TLUnitScriptClass::") + method;
-            TLRepeatedLog::error(function.c_str(), std::string(),
-                                 "a value that is no finite number leaves the unit as it is");
-            return false;
-        }
-    return true;
-}
 }
 
 TLUnitScriptClass::TLUnitScriptClass(const ScriptContextRef& context) : TLScriptClass(context)
 {
     for (const NumericGlobal& constant : UNIT_CONSTANTS)
         context->setGlobal(constant.name, context->newNumber(constant.value));
-    // Scripts see the methods in the game's own order; the groups of other
-    // methods take their places between these when they are built.
+    registerMethods();
+}
+
+void TLUnitScriptClass::registerMethods()
+{
+    // Scripts see the methods in the game's own order; the weapons',
+    // aircraft's and submarines' methods take their places between these
+    // when they are built.
     using C = TLUnitScriptClass;
     registerMethod("get_name", "-", &C::getName);
     registerMethod("get_prototype", "-", &C::getPrototype);
@@ -63,9 +54,81 @@ TLUnitScriptClass::TLUnitScriptClass(const ScriptContextRef& context) : TLScript
     registerMethod("roll", "n", &C::roll);
     registerMethod("pitch", "n", &C::pitch);
     registerMethod("convert_to_ship", "-", &C::convertToShip);
+    registerMethod("move_relative", "t b", &C::moveRelative);
+    registerMethod("move_by_direction", "n b", &C::moveByDirection);
+    registerMethod("attack_pos", "t", &C::attackPos);
+    registerMethod("attack_targets", "s", &C::attackTargets);
+    registerMethod("getFoolKoef", "-", &C::getFoolKoef);
+    registerMethod("getFoolCannotMove", "-", &C::getFoolCannotMove);
+    registerMethod("setFoolKoef", "n", &C::setFoolKoef);
+    registerMethod("setFoolCannotMove", "b", &C::setFoolCannotMove);
+    registerMethod("path_point_clear", "-", &C::pathPointClear);
+    registerMethod("path_point_add", "t b", &C::pathPointAdd);
+    registerMethod("path_point_clear_when_attack", "b", &C::pathPointClearWhenAttack);
+    registerMethod("is_have_user_target", "-", &C::isHaveUserTarget);
+    registerMethod("is_reach_point", "t", &C::isReachPoint);
+    registerMethod("can_fire", "-", &C::canFire);
     registerMethod("get_player_id", "-", &C::getPlayerId);
+    registerMethod("set_script_on_reach_point", "s t n", &C::setScriptOnReachPoint);
+    registerMethod("is_selected", "-", &C::isSelected);
+    registerMethod("is_ship", "-", &C::isShip);
+    registerMethod("is_air", "-", &C::isAir);
+    registerMethod("set_can_fire", "b", &C::setCanFire);
+    registerMethod("is_dead", "-", &C::isDead);
+    registerMethod("is_stay", "-", &C::isStay);
+    registerMethod("set_visible", "b", &C::setVisible);
+    registerMethod("set_flags", "n", &C::setFlags);
+    registerMethod("reset_flags", "n", &C::resetFlags);
+    registerMethod("is_set_flags", "n", &C::isSetFlags);
+    registerMethod("is_direct_control", "-", &C::isDirectControl);
     registerMethod("reset_orientation", "?b ?b ?b", &C::resetOrientation);
+    registerMethod("set_is_target", "b", &C::setIsTarget);
+    registerMethod("set_health", "n", &C::setHealth);
+    registerMethod("get_health", "-", &C::getHealth);
+    registerMethod("set_maxhealth", "n", &C::setMaxHealth);
+    registerMethod("get_maxhealth", "-", &C::getMaxHealth);
+    registerMethod("set_health_percent", "n", &C::setHealthPercent);
+    registerMethod("get_health_percent", "-", &C::getHealthPercent);
+    registerMethod("get_protected_unit", "-", &C::getProtectedUnit);
+    registerMethod("set_protected_unit", "s", &C::setProtectedUnit);
+    registerMethod("is_protection_command", "-", &C::isProtectionCommand);
+    registerMethod("get_my_min_speed", "-", &C::getMyMinSpeed);
+    registerMethod("get_my_max_speed", "-", &C::getMyMaxSpeed);
+    registerMethod("set_priority_target", "n n", &C::setPriorityTarget);
+    registerMethod("set_experience", "n", &C::setExperience);
+    registerMethod("get_experience", "-", &C::getExperience);
+    registerMethod("set_moral", "n", &C::setMoral);
     registerMethod("set_visible_name", "?s", &C::setVisibleName);
+    registerMethod("getDistanceToFirstEnemy", "-", &C::getDistanceToFirstEnemy);
+    registerMethod("is_visible_for_player", "n", &C::isVisibleForPlayer);
+    registerMethod("set_distance_type", "n", &C::setDistanceType);
+    registerMethod("clear_user_target", "-", &C::clearUserTarget);
+}
+
+bool TLUnitScriptClass::acceptFinite(const char* method, std::initializer_list<float> values)
+{
+    for (const float value : values)
+        if (!std::isfinite(value))
+        {
+            const std::string function = std::string("TLUnitScriptClass::") + method;
+            TLRepeatedLog::error(function.c_str(), std::string(),
+                                 "a value that is no finite number leaves the unit as it is");
+            return false;
+        }
+    return true;
+}
+
+bool TLUnitScriptClass::acceptPoint(const char* method, const Ogre::Vector3& point)
+{
+    if (!acceptFinite(method, {point.x, point.y, point.z}))
+        return false;
+    // Far past the battle the engine's bounds of the unit overflow.
+    if (OgreExt::isWithinWorld(point))
+        return true;
+    const std::string function = std::string("TLUnitScriptClass::") + method;
+    TLRepeatedLog::error(function.c_str(), std::string(),
+                         "a point beyond the battle's limits leaves the unit as it is");
+    return false;
 }
 
 Ogre::SceneNode* TLUnitScriptClass::findNode(const LuaObject& self)
@@ -121,14 +184,8 @@ void TLUnitScriptClass::setPosition(const LuaObject& self, const LuaObject& posi
 {
     TLUnit* unit = findPtr(self);
     const Ogre::Vector3 place = readVector3FromTable(position, Ogre::Vector3::ZERO);
-    if (unit == nullptr || !acceptFinite("set_position", {place.x, place.y, place.z}))
-        return;
-    // Far past the battle the engine's bounds of the unit overflow.
-    if (OgreExt::isWithinWorld(place))
+    if (unit != nullptr && acceptPoint("set_position", place))
         static_cast<TLTacticalObject&>(*unit).setPosition(place);
-    else
-        TLRepeatedLog::error("TLUnitScriptClass::set_position", std::string(),
-                             "a position beyond the battle's limits leaves the unit as it is");
 }
 
 LuaObject TLUnitScriptClass::getRotation(const LuaObject& self)

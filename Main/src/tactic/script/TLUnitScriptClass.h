@@ -3,6 +3,10 @@
 #include "TLScriptClass.h"
 #include "TLUnit.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
 class TLScriptHost;
 
 // Hands tactical units to mission and level scripts: the first of the eight
@@ -45,8 +49,96 @@ private:
     // is shown as it is.
     void setVisibleName(const LuaObject& self, const char* text);
 
+    // Movement and routes (TLUnitScriptClassOrders.cpp).  A user order is
+    // one a ship or an aircraft keeps against the AI's own moves.
+    void moveRelative(const LuaObject& self, const LuaObject& offset, bool userOrder);
+    void moveByDirection(const LuaObject& self, float distance, bool userOrder);
+    void pathPointClear(const LuaObject& self);
+    void pathPointAdd(const LuaObject& self, const LuaObject& point, bool cyclic);
+    void pathPointClearWhenAttack(const LuaObject& self, bool clear);
+    bool isReachPoint(const LuaObject& self, const LuaObject& request);
+    void setScriptOnReachPoint(const LuaObject& self, const std::string& script, const LuaObject& point,
+                               float radius);
+    bool isStay(const LuaObject& self);
+    bool isHaveUserTarget(const LuaObject& self);
+    void clearUserTarget(const LuaObject& self);
+    float getMyMinSpeed(const LuaObject& self);
+    float getMyMaxSpeed(const LuaObject& self);
+    // Targets and fire.
+    void attackPos(const LuaObject& self, const LuaObject& point);
+    // Names separated by "|"; empty pieces are dropped.
+    void attackTargets(const LuaObject& self, const std::string& names);
+    void setPriorityTarget(const LuaObject& self, std::int32_t unitClass, std::int32_t priority);
+    void setProtectedUnit(const LuaObject& self, const std::string& name);
+    LuaObject getProtectedUnit(const LuaObject& self);
+    bool isProtectionCommand(const LuaObject& self);
+    void setDistanceType(const LuaObject& self, std::int32_t type);
+    float getDistanceToFirstEnemy(const LuaObject& self);
+    bool canFire(const LuaObject& self);
+    void setCanFire(const LuaObject& self, bool can);
+    void setIsTarget(const LuaObject& self, bool target);
+    float getFoolKoef(const LuaObject& self);
+    bool getFoolCannotMove(const LuaObject& self);
+    void setFoolKoef(const LuaObject& self, float koef);
+    void setFoolCannotMove(const LuaObject& self, bool cannotMove);
+
+    // State, flags, health and crew (TLUnitScriptClassState.cpp).
+    bool isShip(const LuaObject& self);
+    bool isAir(const LuaObject& self);
+    bool isDead(const LuaObject& self);
+    // For the player this machine plays.
+    bool isSelected(const LuaObject& self);
+    bool isDirectControl(const LuaObject& self);
+    bool isVisibleForPlayer(const LuaObject& self, std::int32_t player);
+    // Takes the unit out of the battle (asleep, neither selectable nor
+    // updated, hidden) or brings it back.
+    void setVisible(const LuaObject& self, bool visible);
+    // The unit's own flag word only; its sub-units keep theirs.
+    void setFlags(const LuaObject& self, std::uint32_t bits);
+    void resetFlags(const LuaObject& self, std::uint32_t bits);
+    bool isSetFlags(const LuaObject& self, std::uint32_t bits);
+    void setHealth(const LuaObject& self, float health);
+    float getHealth(const LuaObject& self);
+    void setMaxHealth(const LuaObject& self, float maxHealth);
+    float getMaxHealth(const LuaObject& self);
+    void setHealthPercent(const LuaObject& self, float percent);
+    // A fraction of the maximum, not a percentage.
+    float getHealthPercent(const LuaObject& self);
+    void setExperience(const LuaObject& self, float professionalism);
+    float getExperience(const LuaObject& self);
+    void setMoral(const LuaObject& self, float mood);
+
+    // Registration in the game's order; the groups of methods are interleaved.
+    void registerMethods();
+
+    // What `read` answers of the object's unit, or `neutral` without one.
+    template <class Result, class Read>
+    static Result readUnit(const LuaObject& self, Result neutral, Read read)
+    {
+        TLUnit* unit = findPtr(self);
+        return unit != nullptr ? static_cast<Result>(read(*unit)) : neutral;
+    }
+    // Hands a finite number to the unit's setter; anything else is logged.
+    template <class Setter>
+    static void setFinite(const LuaObject& self, const char* method, float value, Setter setter)
+    {
+        TLUnit* unit = findPtr(self);
+        if (unit != nullptr && acceptFinite(method, {value}))
+            (unit->*setter)(value);
+    }
+
+    // A finite value clamped to low..high into the unit's field.
+    static void setClampedShare(const LuaObject& self, const char* method, float value, float low, float high,
+                                float TLUnit::*share);
+
     // The unit's scene node; null for no unit or a unit without one.
     static Ogre::SceneNode* findNode(const LuaObject& self);
+    // False, with an error in the log naming the method, for a NaN or an
+    // infinity: such a value would put a unit nowhere, where nothing draws
+    // or finds it again, or spread through everything computed from it.
+    static bool acceptFinite(const char* method, std::initializer_list<float> values);
+    // The same, and a point beyond the battle's limits is refused too.
+    static bool acceptPoint(const char* method, const Ogre::Vector3& point);
     void turnFrom(const char* method, const LuaObject& self, const Ogre::Vector3& axis,
                   const Ogre::Vector3& direction);
 

@@ -148,8 +148,8 @@ public:
 
     // Routes.  The patrol route is sailed point by point, once or over and
     // over; while it has points no separation applies.
-    void pathPointAdd(const Ogre::Vector3& point, bool cyclic);
-    void pathPointClear();
+    void pathPointAdd(const Ogre::Vector3& point, bool cyclic) override;
+    void pathPointClear() override;
     // Plans the way to the first destination around land, or with no
     // destination left brings the ship to rest.
     void takeNextTarget();

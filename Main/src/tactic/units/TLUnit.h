@@ -134,6 +134,14 @@ public:
     // than the common fields (an airfield its strip points).
     virtual void readStripPointsXml(const TiXmlElement* element) { (void)element; }
     virtual void setClearPathPointsWhenAttack(bool clear) { ConcrettePathPointsSetClearWhenAttack = clear; }
+    // A patrol route, which only ships and aircraft sail or fly; every other
+    // kind ignores both, so a script may hand them to any unit.
+    virtual void pathPointAdd(const Ogre::Vector3& point, bool cyclic)
+    {
+        (void)point;
+        (void)cyclic;
+    }
+    virtual void pathPointClear() {}
     // Copies the attack point; false when there is none (zero).
     virtual bool getAttackPoint(Ogre::Vector3& point) const;
     virtual float getSpeed() const { return Speed.length(); }

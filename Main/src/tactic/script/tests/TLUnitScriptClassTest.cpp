@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -35,6 +37,30 @@ TEST(TLUnitScriptClass, isTheSingletonForItsLife)
     EXPECT_EQ(units.get(), TLUnitScriptClass::getSingletonPtr());
     units.reset();
     EXPECT_EQ(nullptr, TLUnitScriptClass::getSingletonPtr());
+}
+
+TEST(TLUnitScriptClass, registersItsMethodsInTheGamesOrder)
+{
+    ScriptTestEnvironment env;
+    ScriptContextRef context = makeShared<ScriptContext>("Default");
+    TLUnitScriptClass units(context);
+    // The game's order, without the weapons', aircraft's and submarines'
+    // methods, which are not offered yet.
+    const std::vector<std::string> order = {
+        "get_name", "get_prototype", "get_template_name", "assign_position", "get_position", "set_position",
+        "get_rotation", "set_rotation", "set_orientation", "set_orient_by_x", "yaw", "roll", "pitch",
+        "convert_to_ship", "move_relative", "move_by_direction", "attack_pos", "attack_targets", "getFoolKoef",
+        "getFoolCannotMove", "setFoolKoef", "setFoolCannotMove", "path_point_clear", "path_point_add",
+        "path_point_clear_when_attack", "is_have_user_target", "is_reach_point", "can_fire", "get_player_id",
+        "set_script_on_reach_point", "is_selected", "is_ship", "is_air", "set_can_fire", "is_dead", "is_stay",
+        "set_visible", "set_flags", "reset_flags", "is_set_flags", "is_direct_control", "reset_orientation",
+        "set_is_target", "set_health", "get_health", "set_maxhealth", "get_maxhealth", "set_health_percent",
+        "get_health_percent", "get_protected_unit", "set_protected_unit", "is_protection_command",
+        "get_my_min_speed", "get_my_max_speed", "set_priority_target", "set_experience", "get_experience",
+        "set_moral", "set_visible_name", "getDistanceToFirstEnemy", "is_visible_for_player", "set_distance_type",
+        "clear_user_target",
+    };
+    EXPECT_EQ(order, units.getMethodNames());
 }
 
 namespace
@@ -311,6 +337,52 @@ TEST_F(TLUnitScriptClassMethodsTest, everyMethodOnAnObjectWithoutAUnitGivesItsNe
         {"convert_to_ship", "", "nil"},
         {"reset_orientation", ", true, true, true", "nil"},
         {"set_visible_name", ", 'x'", "nil"},
+        {"move_relative", ", {x = 1}, true", "nil"},
+        {"move_by_direction", ", 10, true", "nil"},
+        {"attack_pos", ", {x = 1}", "nil"},
+        {"attack_targets", ", 'a|b'", "nil"},
+        {"getFoolKoef", "", "1"},
+        {"getFoolCannotMove", "", "false"},
+        {"setFoolKoef", ", 2", "nil"},
+        {"setFoolCannotMove", ", true", "nil"},
+        {"path_point_clear", "", "nil"},
+        {"path_point_add", ", {x = 1}, true", "nil"},
+        {"path_point_clear_when_attack", ", true", "nil"},
+        {"is_have_user_target", "", "false"},
+        {"is_reach_point", ", {pos = {x = 0}, radius = 1e9}", "false"},
+        {"can_fire", "", "false"},
+        {"set_script_on_reach_point", ", 'x = 1', {x = 0}, 5", "nil"},
+        {"is_selected", "", "false"},
+        {"is_ship", "", "false"},
+        {"is_air", "", "false"},
+        {"set_can_fire", ", true", "nil"},
+        {"is_dead", "", "false"},
+        {"is_stay", "", "false"},
+        {"set_visible", ", true", "nil"},
+        {"set_flags", ", -1", "nil"},
+        {"reset_flags", ", -1", "nil"},
+        {"is_set_flags", ", -1", "false"},
+        {"is_direct_control", "", "false"},
+        {"set_is_target", ", true", "nil"},
+        {"set_health", ", 5", "nil"},
+        {"get_health", "", "0"},
+        {"set_maxhealth", ", 5", "nil"},
+        {"get_maxhealth", "", "0"},
+        {"set_health_percent", ", 5", "nil"},
+        {"get_health_percent", "", "0"},
+        {"get_protected_unit", "", "nil"},
+        {"set_protected_unit", ", 'x'", "nil"},
+        {"is_protection_command", "", "false"},
+        {"get_my_min_speed", "", "-1"},
+        {"get_my_max_speed", "", "-1"},
+        {"set_priority_target", ", 1, 1", "nil"},
+        {"set_experience", ", 0.5", "nil"},
+        {"get_experience", "", "0"},
+        {"set_moral", ", 0.5", "nil"},
+        {"getDistanceToFirstEnemy", "", "0"},
+        {"is_visible_for_player", ", 0", "false"},
+        {"set_distance_type", ", 1", "nil"},
+        {"clear_user_target", "", "nil"},
     };
     // The removed unit's object, a script's own tables, and a "_ptr" that is
     // no handle.
@@ -321,9 +393,66 @@ TEST_F(TLUnitScriptClassMethodsTest, everyMethodOnAnObjectWithoutAUnitGivesItsNe
             run(std::string("o = ") + object);
             EXPECT_EQ(c.result, eval(std::string("u.") + c.method + "(o" + c.arguments + ")"));
         }
-    // The other unit copies nothing from a unit that is gone.
+    // The other unit copies nothing from a unit that is gone, and no table
+    // that merely holds it reaches it.
     run("other:assign_position(u)");
     EXPECT_EQ(otherPlace, otherUnit->getPosition());
+    EXPECT_EQ(TLUnit::UF_UPDATEABLE, otherUnit->Flags);
+    EXPECT_FALSE(otherUnit->IsTarget);
+}
+
+TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoPlaceWithinTheBattleChangeTheUnitsStateAndAreLogged)
+{
+    const char* const calls[] = {
+        "u:set_health(0/0)",
+        "u:set_maxhealth(1/0)",
+        "u:set_health_percent(0/0)",
+        "u:setFoolKoef(-1/0)",
+        "u:set_experience(0/0)",
+        "u:set_moral(0/0)",
+        "u:move_relative({x = 0/0}, true)",
+        "u:move_relative({z = 2e6}, true)",
+        "u:move_by_direction(1/0, true)",
+        "u:move_by_direction(-3e6, true)",
+        "u:attack_pos({x = 0/0})",
+        "u:attack_pos({z = 5e6})",
+        "u:path_point_add({x = 1/0}, true)",
+        "u:set_script_on_reach_point('x = 1', {x = 1/0}, 5)",
+        "u:set_script_on_reach_point('x = 1', {x = 1e7}, 5)",
+        "u:set_script_on_reach_point('x = 1', {x = 1}, 0/0)",
+        "u:is_reach_point({pos = 5, radius = 1e9})",
+    };
+    // A plane takes a route; every other order reaches any unit.
+    unit->Flags |= TLUnit::UF_IS_PLANE;
+    for (const char* call : calls)
+    {
+        SCOPED_TRACE(call);
+        node().setPosition(1, 2, 3);
+        unit->setMaxHealth(80);
+        unit->setHealth(40);
+        unit->FoolKoef = 0.5f;
+        unit->ProfessionalismPercent = 0.3f;
+        unit->Mood = 0.7f;
+        unit->MovePoint = Ogre::Vector3(4, 5, 6);
+        unit->PointAttack = Ogre::Vector3(7, 8, 9);
+        unit->IsUserTarget = false;
+        level.env.log.lines.clear();
+        run(std::string("r = ") + call);
+        EXPECT_EQ(Ogre::Vector3(1, 2, 3), unit->getPosition());
+        EXPECT_EQ(40.0f, unit->Health);
+        EXPECT_EQ(80.0f, unit->MaxHealth);
+        EXPECT_EQ(0.5f, unit->FoolKoef);
+        EXPECT_EQ(0.3f, unit->ProfessionalismPercent);
+        EXPECT_EQ(0.7f, unit->Mood);
+        EXPECT_EQ(Ogre::Vector3(4, 5, 6), unit->MovePoint);
+        EXPECT_EQ(Ogre::Vector3(7, 8, 9), unit->PointAttack);
+        EXPECT_FALSE(unit->IsUserTarget);
+        EXPECT_TRUE(unit->ScriptOnReachPoint.empty());
+        // Nothing is reached at a place the unit cannot be.
+        EXPECT_FALSE(global("r").getBoolean());
+        const std::string method(call + 2, std::strchr(call, '('));
+        EXPECT_TRUE(level.env.log.contains("ERROR: In function TLUnitScriptClass::" + method + ": ")) << method;
+    }
 }
 
 TEST_F(TLUnitScriptClassMethodsTest, noFiniteNumberAndNoDirectionLeaveTheUnitAsItIsAndAreLogged)
