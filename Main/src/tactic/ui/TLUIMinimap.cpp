@@ -10,6 +10,7 @@
 
 #include <OgreCamera.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreMaterialManager.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderTarget.h>
@@ -17,6 +18,8 @@
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
@@ -81,9 +84,19 @@ Ogre::RenderTarget* TLUIMinimap::findOrCreateTarget(const std::string& name, Ogr
         // found by name instead.
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
         Ogre::TexturePtr texture = textures.getByName(name, Ogre::RGN_INTERNAL);
+        // The panel's materials name the texture before it exists: what
+        // their loading left under the name is no render target.
+        if (texture && (texture->getUsage() & Ogre::TU_RENDERTARGET) == 0)
+        {
+            textures.remove(texture);
+            texture.reset();
+        }
         if (!texture)
+        {
             texture = textures.createManual(name, Ogre::RGN_INTERNAL, Ogre::TEX_TYPE_2D, TEXTURE_SIZE, TEXTURE_SIZE, 0,
                                            format, Ogre::TU_RENDERTARGET);
+            showInMaterials(texture);
+        }
         target = texture->getBuffer()->getRenderTarget();
     }
     target->setActive(false);
@@ -91,6 +104,20 @@ Ogre::RenderTarget* TLUIMinimap::findOrCreateTarget(const std::string& name, Ogr
     target->removeAllListeners();
     target->addListener(this);
     return target;
+}
+
+void TLUIMinimap::showInMaterials(const Ogre::TexturePtr& texture)
+{
+    Ogre::ResourceManager::ResourceMapIterator it = Ogre::MaterialManager::getSingleton().getResourceIterator();
+    while (it.hasMoreElements())
+    {
+        const Ogre::MaterialPtr material = Ogre::static_pointer_cast<Ogre::Material>(it.getNext());
+        for (Ogre::Technique* technique : material->getTechniques())
+            for (Ogre::Pass* pass : technique->getPasses())
+                for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+                    if (unit->getTextureName() == texture->getName())
+                        unit->setTexture(texture);
+    }
 }
 
 void TLUIMinimap::makeCamera()

@@ -116,6 +116,8 @@ public:
 private:
     // The render target of the texture `name`, found again or made.
     Ogre::RenderTarget* findOrCreateTarget(const std::string& name, Ogre::PixelFormat format);
+    // The materials that name the new texture draw it from now on.
+    static void showInMaterials(const Ogre::TexturePtr& texture);
     void makeCamera();
     void applyProjection();
     void addViewport(Ogre::RenderTarget* target);
