@@ -40,10 +40,7 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(game.ready()) << game.installation.log();
-        game.level->setMapToLoad("sample_isle");
-        game.level->setMissionToLoad("res://sample_mission.mis");
-        game.activate();
-        ASSERT_TRUE(game.frame());
+        ASSERT_TRUE(game.startSampleMission());
         minimap = game.level->getMinimap();
         ASSERT_NE(nullptr, minimap);
         // Nothing moves while the pictures are compared; the cursor covers nothing.
