@@ -4,7 +4,9 @@
 // maps are the same island at two resolutions.  It also writes the round dot
 // that dotted area borders are drawn with, the eight frames of the waves
 // that roll onto the beach, the sun's disc and the lens flares' ring of
-// the battle's sky, the four cloud puffs and the rivers' water.
+// the battle's sky, the four cloud puffs, the rivers' water and the
+// minimap's transparent unit layer, which the game overwrites while a battle
+// runs.
 //
 // terrainsamples --coast <file>: writes the island's hand-drawn coast (a text
 // file, kept in data/), traced from the same definition so that the coast
@@ -36,6 +38,24 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const std::vect
     body.insert(body.end(), data.begin(), data.end());
     out.insert(out.end(), body.begin(), body.end());
     putBigEndian(out, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
+}
+
+// A fully transparent 32-bit TGA, uncompressed, its first row at the top.
+bool writeTransparentTga(const std::string& path, int size)
+{
+    std::vector<unsigned char> file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 2; ++i)
+    {
+        file.push_back(static_cast<unsigned char>(size & 0xFF));
+        file.push_back(static_cast<unsigned char>(size >> 8));
+    }
+    file.push_back(32);
+    // Eight bits of alpha, origin at the top left.
+    file.push_back(0x28);
+    file.resize(file.size() + std::size_t(size) * std::size_t(size) * 4, 0);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return bool(out);
 }
 
 // An 8-bit PNG of 1 to 4 channels (gray, gray and alpha, RGB, RGBA), rows unfiltered.
@@ -351,6 +371,7 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/SunDisc.png", 64, 4, sunDisc(64));
     ok = ok && writePng(folder + "/FlareRing.png", 64, 4, flareRing(64));
     ok = ok && writePng(folder + "/CloudPuffs.png", 128, 4, cloudPuffs(128));
+    ok = ok && writeTransparentTga(folder + "/tl_minimap_unitlayer.tga", 256);
     if (!ok)
     {
         std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());

@@ -178,6 +178,8 @@ TacticLevelModule::~TacticLevelModule()
         deactivate();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
+    if (&TLUIHost::get() == this)
+        TLUIHost::install(nullptr);
     // The reflection would go on calling its listener.
     destroySea();
     destroyHorizon();

@@ -12,6 +12,7 @@
 #include "TLSavedBattleCheck.h"
 #include "TLScriptHost.h"
 #include "TLTerrainHost.h"
+#include "TLUIHost.h"
 #include "TLUnitHost.h"
 #include "TextConvert.h"
 #include "TextTable.h"
@@ -86,6 +87,7 @@ class TLCommandLayer;
 class TLInterfaceCommands;
 class TLMovementMenu;
 class TacticLevelAccess;
+class TLUIMinimap;
 class TLUIUnitBar;
 class TLUserInterface;
 class Profile;
@@ -120,6 +122,7 @@ class TacticLevelModule : public NetClientListener,
                           public TLScriptHost,
                           public TLTerrainHost,
                           public TLUnitHost,
+                          public TLUIHost,
                           public NetDebugSwitch
 {
 public:
@@ -168,6 +171,7 @@ public:
     void setAttackersWithdrawingDirection(const Ogre::Vector3& d) override { mAttackersWithdrawingDirection = d; }
     Ogre::Vector3 getDefendersWithdrawingDirection() const override { return mDefendersWithdrawingDirection; }
     void setDefendersWithdrawingDirection(const Ogre::Vector3& d) override { mDefendersWithdrawingDirection = d; }
+    // Also what the interface reads (TLUIHost).
     Ogre::RenderTarget* getMainRenderTarget() const override { return mRenderWindow; }
     Ogre::SceneManager* getSceneManager() const override { return mSceneManager; }
     // Units' texts: the tactical level's table.
@@ -423,6 +427,14 @@ public:
     Ogre::SceneNode* getUnitRoot() const override { return mUnitRoot; }
     bool isActivated() const { return mActivated; }
     TLUserInterface* getUserInterface() const { return mUserInterface; }
+    // The interface's minimap; null while there is none.
+    TLUIMinimap* getMinimap() const { return mMinimap; }
+    // The minimap's top view (TacticLevelModuleMinimap.cpp): the terrain
+    // drawn unlit under a grey ambient light, then the battle's own light
+    // again.
+    void applyMinimapLighting() override;
+    void restoreMinimapLighting() override;
+    bool isLeftMouseButtonDown() const override;
     int getMode() const { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const override { return mBaseOwner; }
@@ -457,7 +469,7 @@ public:
     // the battle's five factories.
     void createAreaManager();
     // The area "BattleZone" that bounds the battle; null without one.
-    TLArea* getBattleZone() const { return mBattleZone; }
+    TLArea* getBattleZone() const override { return mBattleZone; }
     Ogre::Camera* getCamera() const { return mCamera; }
     Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
     // The world point under a screen point (x and y from 0 to 1, y down) seen
@@ -701,7 +713,15 @@ private:
     void destroyLight();
     void createBattleManagers();
     void createUserInterface();
+    // The minimap's two buttons and the minimap itself, which the areas
+    // invalidate while it exists (TacticLevelModuleMinimap.cpp).
+    void addMinimapElements();
+    void showMinimapPanel();
+    void releaseMinimap();
     void deleteUserInterface();
+    // The key left of 1 shows the weapon ranges and fire directions while
+    // it is held.
+    void updateMomentaryDisplays();
     void createDynamicModels();
     void createUnitControllers();
     void createExplosionManager();
@@ -745,6 +765,7 @@ private:
     // The battle screen's interface; null outside a battle and in the main
     // menu's background battle.
     TLUserInterface* mUserInterface = nullptr;
+    TLUIMinimap* mMinimap = nullptr;
     bool mOnlyDirectAction = false;
     std::int32_t mReflectionWidth = 512;
     std::int32_t mReflectionHeight = 512;

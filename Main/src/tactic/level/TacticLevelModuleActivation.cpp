@@ -205,6 +205,7 @@ void TacticLevelModule::activate()
     // The start script below makes units: their templates need the host's
     // game parameters and script context from the first one on.
     TLUnitHost::install(this);
+    TLUIHost::install(this);
     logRandomPosition("activate pCursorGui");
     showBattleCursor();
     showLoadingScreen();
@@ -430,12 +431,14 @@ void TacticLevelModule::createUserInterface()
 {
     setSplashCaption(getGuiText("InfoLoadUserGUI"));
     mUserInterface = new TLUserInterface();
+    addMinimapElements();
     mUserInterface->addElement(TLUIElementRef(new TLUIActionPanel()));
     mUserInterface->init();
     // The map script has not run yet: loadMap looks the zone up again.
     if (!mShell->isEditorMode())
         lookUpBattleZone();
     advanceLoadingProgress(USER_INTERFACE_PROGRESS);
+    showMinimapPanel();
 }
 
 void TacticLevelModule::deleteUserInterface()
@@ -443,6 +446,7 @@ void TacticLevelModule::deleteUserInterface()
     if (mUserInterface == nullptr)
         return;
     mUserInterface->update();
+    releaseMinimap();
     delete mUserInterface;
     mUserInterface = nullptr;
     mUnitBar.clear();
@@ -717,6 +721,8 @@ void TacticLevelModule::deactivate()
     resetBattleState();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
+    if (&TLUIHost::get() == this)
+        TLUIHost::install(nullptr);
 }
 
 // The water's reflection renders through the battle's cameras, which are

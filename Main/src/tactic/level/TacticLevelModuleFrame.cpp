@@ -525,6 +525,7 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
         updateReinforcementMarkers();
     }
     endNetworkCycle();
+    updateMomentaryDisplays();
     if (mUserInterface != nullptr)
         mUserInterface->update();
     return true;

@@ -101,6 +101,15 @@ public:
     void setPaused(bool pause, bool withoutDlg);
     // Hides the battle screen (a mission's cut scene) or shows it.
     void disableInterface(bool disable);
+    // The minimap panel or the small tab standing in for it, with the
+    // landing-party panel right below whichever shows; then the mission's
+    // toggle script ("tl_set_on_toggle_minimap") hears {show = show}.
+    // A missing element is skipped.  (TLScriptFunctionsMinimap.cpp)
+    void showMinimap(bool show);
+    // The interface's minimap zoom; without a minimap nothing is set and
+    // the zoom reads 1.
+    void setMinimapScale(float scale);
+    float getMinimapScale() const;
     // Network play: brings the particles, the cursor, the pause overlay and
     // the game keys in line with the pause a command has just set.
     void updatePauseOverlay();
@@ -398,6 +407,7 @@ private:
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
     // Of the interface family only the switch of the whole battle screen so far.
     bool bindInterfaceFunction(const TLScriptRegistration& entry);
+    bool bindMinimapFunction(const TLScriptRegistration& entry);
     bool bindTerrainFunction(const TLScriptRegistration& entry);
     TLUnit* placeTerrainObject(const char* function, const std::string& templateName, const std::string& unitName,
                                const std::string& terrainName, int type, const Ogre::Vector3& point);

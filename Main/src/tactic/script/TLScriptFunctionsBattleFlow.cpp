@@ -212,6 +212,8 @@ void TLScriptFunctions::setPaused(bool pause, bool withoutDlg)
 
 bool TLScriptFunctions::bindInterfaceFunction(const TLScriptRegistration& entry)
 {
+    if (bindMinimapFunction(entry))
+        return true;
     if (std::string(entry.name) != "tl_disable_interface")
         return false;
     registerGlobalWithHelp(entry.name, entry.help, entry.args, &TLScriptFunctions::disableInterface);

@@ -81,6 +81,15 @@ public:
     }
     // And what it does when the loop has ended.
     void deactivate() { level->deactivate(); }
+    // The sample mission on the island map, built and its first frame drawn;
+    // false when that frame would end the loop.
+    bool startSampleMission()
+    {
+        level->setMapToLoad("sample_isle");
+        level->setMissionToLoad("res://sample_mission.mis");
+        activate();
+        return frame();
+    }
 
     // One frame the frame time after the last; false when the loop would end.
     bool frame()

@@ -33,6 +33,13 @@ const Ogre::ColourValue SKY_COLOUR(0.55f, 0.72f, 0.9f);
 const Ogre::ColourValue SUNRISE_SKY_COLOUR(0.7f * 0.85f, 0.7f * 0.8f, 0.7f * 1.0f);
 const Ogre::ColourValue DAY_SKY_COLOUR(0.7f * 0.6f, 0.7f * 0.8f, 0.7f * 1.0f);
 
+// The scene's cameras but the minimap's, which stays with the scene for the
+// next battle's minimap.
+inline std::size_t battleCameraCount(const Ogre::SceneManager& scene)
+{
+    return scene.getCameras().size() - (scene.hasCamera("MinimapCam") ? 1 : 0);
+}
+
 // Whatever a battle leaves in the scene when it is gone.
 inline ::testing::AssertionResult sceneIsEmpty(Ogre::SceneManager& scene)
 {
@@ -40,8 +47,9 @@ inline ::testing::AssertionResult sceneIsEmpty(Ogre::SceneManager& scene)
     const unsigned short nodes = scene.getRootSceneNode()->numChildren();
     if (nodes != 0)
         left += " " + std::to_string(nodes) + " nodes under the root;";
-    if (!scene.getCameras().empty())
-        left += " " + std::to_string(scene.getCameras().size()) + " cameras;";
+    const std::size_t cameras = battleCameraCount(scene);
+    if (cameras != 0)
+        left += " " + std::to_string(cameras) + " cameras;";
     for (const char* type : {"Entity", "Light", "ParticleSystem", "BillboardSet", "ManualObject"})
     {
         const std::size_t count = scene.getMovableObjects(type).size();

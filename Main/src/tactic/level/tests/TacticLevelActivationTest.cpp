@@ -25,6 +25,8 @@
 #include "TLAISupervisor.h"
 #include "AINode.h"
 #include "TLScriptFunctions.h"
+#include "TLSceneChecks.h"
+#include "TLUIMinimap.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "AIOGroupMove.h"
@@ -392,17 +394,24 @@ TEST_F(TacticLevelActivationTest, repeatedBattlesLeaveTheSceneAsTheyFoundIt)
 {
     TacticLevelModule& module = env.make();
     Ogre::SceneManager* scene = module.getSceneManager();
-    const std::size_t cameras = scene->getCameras().size();
+    const std::size_t cameras = battleCameraCount(*scene);
+    const Ogre::Camera* minimapCamera = nullptr;
     for (int cycle = 0; cycle < 3; ++cycle)
     {
         SCOPED_TRACE(cycle);
         module.activate();
+        // Each battle's minimap finds the camera of the first one again.
+        ASSERT_NE(nullptr, module.getMinimap());
+        if (minimapCamera == nullptr)
+            minimapCamera = module.getMinimap()->getCamera();
+        EXPECT_EQ(minimapCamera, module.getMinimap()->getCamera());
         module.getIndicatorManager()->createIndicator(Ogre::Vector3(1, 2, 3), "", 5, 0.1f, 0, "");
         module.getUnitRoot()->createChildSceneNode();
         module.deactivate();
+        EXPECT_EQ(nullptr, module.getMinimap());
         EXPECT_EQ(0u, scene->getRootSceneNode()->numChildren());
         EXPECT_TRUE(scene->getMovableObjects("BillboardSet").empty());
-        EXPECT_EQ(cameras, scene->getCameras().size());
+        EXPECT_EQ(cameras, battleCameraCount(*scene));
     }
 }
 
@@ -874,7 +883,7 @@ std::map<std::string, long> leftovers(Ogre::SceneManager* scene)
 {
     std::map<std::string, long> counts;
     counts["root children"] = static_cast<long>(scene->getRootSceneNode()->numChildren());
-    counts["cameras"] = static_cast<long>(scene->getCameras().size());
+    counts["cameras"] = static_cast<long>(battleCameraCount(*scene));
     for (const char* type : {"Entity", "BillboardSet", "Light", "ParticleSystem", "ManualObject", "BillboardChain"})
         counts[type] = static_cast<long>(scene->getMovableObjects(type).size());
     counts["units"] = static_cast<long>(TLUnit::mConstructorCalled - TLUnit::mDestructorCalled);

@@ -34,10 +34,7 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(game.ready()) << game.installation.log();
-        game.level->setMapToLoad("sample_isle");
-        game.level->setMissionToLoad("res://sample_mission.mis");
-        game.activate();
-        ASSERT_TRUE(game.frame());
+        ASSERT_TRUE(game.startSampleMission());
     }
 
     int run(const std::string& code) const

@@ -135,13 +135,14 @@ private:
 };
 
 // The morning sky at the top and the sea at the bottom: the battle is
-// drawn, not the loading screen.
+// drawn, not the loading screen.  The sky is read between the message lines
+// and the minimap at the top right.
 bool battleShown(const ScreenPicture& picture)
 {
     int red = 0;
     int green = 0;
     int blue = 0;
-    picture.colourAt(0.9f, 0.05f, red, green, blue);
+    picture.colourAt(0.66f, 0.05f, red, green, blue);
     const bool sky = shows(Ogre::ColourValue(float(red) / 255.0f, float(green) / 255.0f, float(blue) / 255.0f),
                            SUNRISE_SKY_COLOUR);
     picture.colourAt(0.5f, 0.95f, red, green, blue);

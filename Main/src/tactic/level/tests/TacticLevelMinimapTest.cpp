@@ -1,0 +1,207 @@
+// The minimap in the staged sample battle, as the player sees it: the island
+// on the sea with the units' pixels, the two display buttons under the key
+// left of 1, and the view that follows the camera unless the left button is
+// held.
+
+#include "StagedGame.h"
+#include "StagedScript.h"
+#include "TLPlayerInterface.h"
+#include "TLSceneChecks.h"
+
+#include "ScriptManager.h"
+#include "TLUIMinimap.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+#include "TLUserInterface.h"
+
+#include "OgreExt/CursorOverlay.h"
+
+#include <OgreOverlay.h>
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// The unit layer's own colours and the panel's two button looks.
+const Ogre::ColourValue OWN_GREEN(0.0f, 1.0f, 0.0f);
+const Ogre::ColourValue ENEMY_RED(1.0f, 0.0f, 0.0f);
+const Ogre::ColourValue BUTTON_UP(0.15f, 0.15f, 0.35f);
+const Ogre::ColourValue BUTTON_DOWN(1.0f, 0.85f, 0.1f);
+
+class TacticLevelMinimapTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        ASSERT_TRUE(game.startSampleMission());
+        minimap = game.level->getMinimap();
+        ASSERT_NE(nullptr, minimap);
+        // Nothing moves while the pictures are compared; the cursor covers nothing.
+        game.level->sendSetPause(true);
+        OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    }
+
+    int run(const std::string& code) const
+    {
+        return ScriptManager::getSingleton().getCurrentContext()->doString(code);
+    }
+    TLUnit* unit(const std::string& name) const { return game.level->getUnitManager()->getUnit(name).get(); }
+    static Ogre::OverlayElement* element(const std::string& name)
+    {
+        return Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+    }
+    // Where the world point's pixel of the 256 × 256 panel shows, as window
+    // fractions: the panel draws its textures one texel to a pixel.
+    Ogre::Vector2 onPanel(const Ogre::Vector3& point) const
+    {
+        const Ogre::Vector3& centre = minimap->getCentre();
+        const float range = minimap->getRange();
+        const float scale = minimap->getPixelsPerUnit();
+        const int column = int((point.x - centre.x + range) * scale);
+        const int row = int((point.z - centre.z + range) * scale);
+        Ogre::OverlayElement* panel = element(TLUIMinimap::PANEL);
+        const float width = float(game.window().getWidth());
+        const float height = float(game.window().getHeight());
+        return Ogre::Vector2(panel->_getDerivedLeft() + (float(column) + 0.5f) / width,
+                             panel->_getDerivedTop() + (float(row) + 0.5f) / height);
+    }
+    Ogre::ColourValue onPanel(const Frame& frame, const Ogre::Vector3& point) const
+    {
+        const Ogre::Vector2 at = onPanel(point);
+        return frame.atScreen(at.x, at.y);
+    }
+    static Ogre::ColourValue middleOf(const Frame& frame, const std::string& name)
+    {
+        Ogre::OverlayElement* shown = element(name);
+        return frame.atScreen(shown->_getDerivedLeft() + shown->_getWidth() / 2,
+                              shown->_getDerivedTop() + shown->_getHeight() / 2);
+    }
+
+    StagedGame game;
+    TLUIMinimap* minimap = nullptr;
+};
+}
+
+TEST_F(TacticLevelMinimapTest, showsTheIslandOnTheSeaWithTheOwnShipGreenAndTheEnemyShipRed)
+{
+    EXPECT_EQ(minimap, game.level->getUserInterface()->getElementAs<TLUIMinimap>(TLUIMinimap::ELEMENT_NAME));
+    EXPECT_TRUE(minimap->isShown());
+    ASSERT_EQ(0, run("tl_create_unit ('SampleCruiser', 'Enemy1', -6000, 0, -7000)"));
+    ASSERT_NE(nullptr, unit("Enemy1"));
+    unit("Enemy1")->PlayerID = 1;
+    // From the sea south of the island towards it: sea, sky and land share
+    // the window.
+    look(*game.level->getCamera(), Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    // The unit layer is drawn every second frame.
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    const Frame shown(game.window());
+    const char* wanted = std::getenv("QM_MINIMAP_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap.png").string());
+
+    // The whole zone is in view at the first zoom: the view sits on its middle.
+    EXPECT_EQ(0.0f, minimap->getCentre().x);
+    EXPECT_EQ(0.0f, minimap->getCentre().z);
+    EXPECT_TRUE(shows(onPanel(shown, PLATEAU), PLATEAU_GREEN));
+    EXPECT_TRUE(shows(onPanel(shown, Ogre::Vector3(-9000.0f, 0.0f, 9000.0f)), SEA_COLOUR));
+    EXPECT_TRUE(shows(onPanel(shown, unit("Cruiser1")->getPosition()), OWN_GREEN));
+    EXPECT_TRUE(shows(onPanel(shown, unit("Enemy1")->getPosition()), ENEMY_RED));
+    EXPECT_LE(shown.largestColourShare(), 0.6);
+    // The top view's own light is the scene's no longer.
+    EXPECT_EQ(game.level->getAmbientLight(), game.level->getSceneManager()->getAmbientLight());
+}
+
+TEST_F(TacticLevelMinimapTest, holdingTheKeyLeftOfOnePressesBothButtonsUntilItIsLetGo)
+{
+    const player_hands::WindowHands hands(game.window());
+    struct Step
+    {
+        bool held;
+        Ogre::ColourValue look;
+    };
+    for (const Step& step : {Step{true, BUTTON_DOWN}, Step{false, BUTTON_UP}})
+    {
+        SCOPED_TRACE(step.held ? "held" : "let go");
+        if (step.held)
+            hands.hold({SDL_SCANCODE_GRAVE});
+        else
+            hands.letGo({SDL_SCANCODE_GRAVE});
+        ASSERT_TRUE(game.frame());
+        ASSERT_TRUE(game.frame());
+        const Frame shown(game.window());
+        for (const char* button : {"Circles1", "Circles2", "FireDirection1", "FireDirection2"})
+            EXPECT_TRUE(shows(middleOf(shown, std::string("TL/Main/Minimap/") + button), step.look)) << button;
+        EXPECT_EQ(step.held, game.level->getUnitManager()->ShowRangesMomentary);
+        EXPECT_EQ(step.held, game.level->getUnitManager()->ShowDirectionsMomentary);
+    }
+}
+
+TEST_F(TacticLevelMinimapTest, theViewFollowsTheCameraInsideTheZoneButNotWhileTheLeftButtonIsHeld)
+{
+    Ogre::Camera& camera = *game.level->getCamera();
+    // At zoom 2 the view follows once the camera is 5000 away, and its
+    // centre keeps 6250 inside the zone's 24000 square.
+    minimap->setScale(2.0f);
+    const auto moveCameraOver = [&](float x, float z) {
+        lookDownOn(camera, Ogre::Vector3(x, 0.0f, z), 3000.0f);
+        EXPECT_TRUE(game.frame());
+    };
+    const auto centreIs = [&](float x, float z) {
+        return minimap->getCentre().x == x && minimap->getCentre().z == z
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << minimap->getCentre();
+    };
+    moveCameraOver(-5500.0f, -5500.0f);
+    EXPECT_TRUE(centreIs(-5500.0f, -5500.0f));
+    moveCameraOver(5000.0f, 0.0f);
+    EXPECT_TRUE(centreIs(5000.0f, 0.0f));
+
+    const player_hands::WindowHands hands(game.window());
+    hands.press(int(game.window().getWidth() / 2), int(game.window().getHeight() / 2));
+    ASSERT_TRUE(game.frame());
+    moveCameraOver(-5000.0f, 0.0f);
+    moveCameraOver(-5000.0f, 0.0f);
+    EXPECT_TRUE(centreIs(5000.0f, 0.0f));
+    hands.release();
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(centreIs(-5000.0f, 0.0f));
+
+    moveCameraOver(20000.0f, -30000.0f);
+    EXPECT_TRUE(centreIs(5750.0f, -5750.0f));
+}
+
+TEST_F(TacticLevelMinimapTest, missionScriptsHideAndShowTheMinimapAndSetItsZoom)
+{
+    StagedScript script;
+    script.run("toggled = {} "
+               "function on_toggle (args) toggled[#toggled + 1] = args.show end "
+               "tl_set_on_toggle_minimap ('on_toggle') "
+               "tl_show_minimap (false)");
+    ASSERT_TRUE(script.passed()) << script.failures();
+    EXPECT_FALSE(element(TLUIMinimap::PANEL)->isVisible());
+    EXPECT_TRUE(element("TL/Main/Minimap/Hidden")->isVisible());
+    EXPECT_FALSE(minimap->isShown());
+    script.run("tl_show_minimap (true) "
+               "check (#toggled == 2 and toggled[1] == false and toggled[2] == true, 'toggle hook') "
+               "tl_set_minimap_scale (4) "
+               "check (tl_get_minimap_scale () == 4, 'zoom read back') "
+               "check (expect_error (tl_set_minimap_scale, 'far') ~= nil, 'scale as text') "
+               "check (expect_error (tl_show_minimap) ~= nil, 'no argument') "
+               "tl_set_minimap_scale (0) "
+               "check (tl_get_minimap_scale () == 4, 'zero refused')");
+    EXPECT_TRUE(script.passed()) << script.failures();
+    EXPECT_TRUE(element(TLUIMinimap::PANEL)->isVisible());
+    EXPECT_FALSE(element("TL/Main/Minimap/Hidden")->isVisible());
+    EXPECT_TRUE(minimap->isShown());
+    EXPECT_TRUE(minimap->isDirty());
+    EXPECT_EQ(3125.0f, minimap->getRange());
+    ASSERT_TRUE(game.frame());
+}

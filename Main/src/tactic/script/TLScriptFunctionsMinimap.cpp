@@ -1,0 +1,91 @@
+// The minimap's script functions: showing it or its tab, and its zoom.
+
+#include "TLScriptFunctions.h"
+
+#include "OverlayAccess.h"
+#include "ScriptManager.h"
+#include "TLScriptRegistrations.h"
+#include "TLUIMinimap.h"
+#include "TLUserInterface.h"
+
+#include <OgreOverlayElement.h>
+
+namespace
+{
+const char* const MINIMAP_TAB = "TL/Main/Minimap/Hidden";
+const char* const LANDING_PANEL = "TL/BattleBase/MainPanel";
+
+TLUIMinimap* interfaceMinimap()
+{
+    return theTLUserInterface != nullptr
+               ? theTLUserInterface->getElementAs<TLUIMinimap>(TLUIMinimap::ELEMENT_NAME)
+               : nullptr;
+}
+
+float bottomOf(const Ogre::OverlayElement* element)
+{
+    return element != nullptr ? element->getTop() + element->getHeight() : 0.0f;
+}
+}
+
+bool TLScriptFunctions::bindMinimapFunction(const TLScriptRegistration& entry)
+{
+    using F = TLScriptFunctions;
+    const std::string name = entry.name;
+    if (name == "tl_show_minimap")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::showMinimap);
+    else if (name == "tl_set_minimap_scale")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setMinimapScale);
+    else if (name == "tl_get_minimap_scale")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getMinimapScale);
+    else
+        return false;
+    return true;
+}
+
+void TLScriptFunctions::showMinimap(bool show)
+{
+    Ogre::OverlayElement* panel = findOverlayElement(TLUIMinimap::PANEL);
+    Ogre::OverlayElement* tab = findOverlayElement(MINIMAP_TAB);
+    float top = 0.0f;
+    if (show)
+    {
+        if (TLUIMinimap* minimap = interfaceMinimap())
+            minimap->invalidate();
+        if (tab != nullptr)
+            tab->hide();
+        top = bottomOf(panel) + (tab != nullptr ? tab->getHeight() : 0.0f);
+        if (panel != nullptr)
+            panel->show();
+    }
+    else
+    {
+        if (panel != nullptr)
+            panel->hide();
+        top = bottomOf(tab);
+        if (tab != nullptr)
+            tab->show();
+    }
+    if (Ogre::OverlayElement* landing = findOverlayElement(LANDING_PANEL))
+        landing->setTop(top);
+    const std::string& hook = getScriptOnToggleMinimap();
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    if (hook.empty() || scripts == nullptr)
+        return;
+    const ScriptContextRef context = scripts->getCurrentContext();
+    LuaObject argument = context->newTable();
+    argument.setBoolean("show", show);
+    context->callHook(hook, argument);
+}
+
+void TLScriptFunctions::setMinimapScale(float scale)
+{
+    if (TLUIMinimap* minimap = interfaceMinimap())
+        minimap->setScale(scale);
+}
+
+float TLScriptFunctions::getMinimapScale() const
+{
+    const TLUIMinimap* minimap = interfaceMinimap();
+    return minimap != nullptr ? minimap->getScale() : 1.0f;
+}

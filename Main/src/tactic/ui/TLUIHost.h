@@ -1,0 +1,47 @@
+#pragma once
+
+namespace Ogre
+{
+class RenderTarget;
+class SceneManager;
+}
+
+class TLArea;
+
+// What the battle screen's interface asks of the tactical level beyond what
+// the units ask (TLUnitHost).  The level installs itself while a battle
+// runs; without a host every operation answers its neutral default, so the
+// interface's elements also live in tests and tools without a level.  Main
+// thread only.
+class TLUIHost
+{
+public:
+    virtual ~TLUIHost() = default;
+
+    // Scene: the battle's scene manager and the window the battle is drawn
+    // into; null without a battle.
+    virtual Ogre::SceneManager* getSceneManager() const { return nullptr; }
+    virtual Ogre::RenderTarget* getMainRenderTarget() const { return nullptr; }
+    // The area "BattleZone" that bounds the battle; null without one.
+    virtual TLArea* getBattleZone() const { return nullptr; }
+
+    // Minimap: its top view is drawn under a light of its own, so that the
+    // terrain shows the same whatever the battle's time of day.
+    virtual void applyMinimapLighting() {}
+    virtual void restoreMinimapLighting() {}
+
+    // Input: the left mouse button is held (the engine's input reader).
+    virtual bool isLeftMouseButtonDown() const { return false; }
+
+    // Not owned; null removes the host.
+    static void install(TLUIHost* host) { msHost = host; }
+    // Never null: the neutral host stands in while none is installed.
+    static TLUIHost& get()
+    {
+        static TLUIHost neutral;
+        return msHost != nullptr ? *msHost : neutral;
+    }
+
+private:
+    static inline TLUIHost* msHost = nullptr;
+};
