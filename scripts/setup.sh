@@ -5,6 +5,8 @@
 #   QM_SANITIZE=thread  build with ThreadSanitizer (its own QM_BUILD_DIR)
 #   QM_BUILD_TARGETS="a b"  build only these targets instead of everything
 #   QM_BUILD_JOBS=N  compile N sources at once (default: the processors there are)
+#   QM_BENCH_OPTIMIZE=OFF  benchmarks unoptimised (they still build; for runs that time none)
+#   QM_HEADER_CHECK_TESTS=OFF  the header check leaves out the test programs' support headers
 #   CI=true         warnings are errors; line tables only (no variable information)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +44,7 @@ sanitize=OFF; [ "${QM_SANITIZE:-0}" = "1" ] && sanitize=ON
 # Ninja for a new build folder; a folder configured before keeps its generator.
 generator=()
 [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_LINE_INFO_ONLY=$lineinfo -DQM_SANITIZE=$sanitize ${QM_CMAKE_ARGS:-}
+cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_LINE_INFO_ONLY=$lineinfo -DQM_SANITIZE=$sanitize \
+    -DQM_BENCH_OPTIMIZE=${QM_BENCH_OPTIMIZE:-ON} -DQM_HEADER_CHECK_TESTS=${QM_HEADER_CHECK_TESTS:-ON} ${QM_CMAKE_ARGS:-}
 targets=(); for target in ${QM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
 cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" "${targets[@]}"

@@ -8,6 +8,7 @@
 #include "QMCC.h"
 #include "SoundVolumeControl.h"
 
+#include <OgreExt/Clock.h>
 #include <OgreExt/Exception.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/GuiSystem.h>
@@ -25,6 +26,10 @@
 namespace
 {
 std::string gRenderWindowName;
+
+// Loading a battle moves the bar about a hundred times in a second or two;
+// 25 frames a second of it look as smooth as all of them.
+constexpr std::uint32_t GROWTH_FRAME_INTERVAL_MS = 40;
 
 // While the loading screen covers the window, its opaque picture hides the
 // scene: the loading frames then draw the overlays alone.  The scene is most
@@ -136,6 +141,7 @@ void CProgressBar::updateProgress(float value, bool add, bool fullWidth)
 {
     if (!hasElements())
         return;
+    const float before = mProgress;
     if (mInfo)
     {
         if (mInfo->getCaption().empty())
@@ -171,8 +177,32 @@ void CProgressBar::updateProgress(float value, bool add, bool fullWidth)
     Ogre::RenderWindow* window = findRenderWindow();
     if (!window)
         QM_THROW(7, "Cannot find render window!!!", "CProgressBar::updateProgress");
+    if (frameCanWait(before))
+        return;
     const SceneSkippedUnderLoadingScreen covered(*window);
     window->update();
+}
+
+bool CProgressBar::frameCanWait(float before)
+{
+    const bool mustDraw = mMustDraw || mProgress < before;
+    mMustDraw = false;
+    if (mustDraw)
+    {
+        mGrowthDrawn = false;
+        return false;
+    }
+    const std::uint32_t now = OgreExt::Clock::getTickCount();
+    if (mGrowthDrawn && now - mGrowthDrawnAt < GROWTH_FRAME_INTERVAL_MS)
+        return true;
+    // An update that changed nothing draws (a caller may want the screen
+    // shown now) without holding back the growth after it.
+    if (mProgress > before)
+    {
+        mGrowthDrawn = true;
+        mGrowthDrawnAt = now;
+    }
+    return false;
 }
 
 void CProgressBar::show()
@@ -180,6 +210,7 @@ void CProgressBar::show()
     if (!hasElements())
         return;
     mBack->show();
+    mMustDraw = true;
     updateProgress(mProgress, false, false);
     if (mSilencesSound)
         if (SoundVolumeControl* sound = getSoundVolumeControl())
@@ -209,7 +240,10 @@ bool CProgressBar::isVisible() const
 void CProgressBar::setInfoText(const StringW& text)
 {
     if (OgreExt::GuiElement* info = OgreExt::GuiElement::from(mInfo))
+    {
+        mMustDraw = mMustDraw || info->getCaptionW() != text;
         info->setCaptionW(text);
+    }
 }
 
 StringW CProgressBar::getInfoText() const
@@ -224,6 +258,7 @@ void CProgressBar::setWidth(int width)
         return;
     mBack->setWidth(Ogre::Real(width));
     mBar->setLeft(Ogre::Real(width >= 200 ? width / 100 : 2));
+    mMustDraw = true;
     updateProgress(mProgress, false, false);
 }
 
@@ -234,6 +269,7 @@ void CProgressBar::setHeight(int height)
     mBack->setHeight(Ogre::Real(height));
     mBar->setHeight(Ogre::Real(height - height / 3));
     mBar->setTop(Ogre::Real(height / 6));
+    mMustDraw = true;
     updateProgress(mProgress, false, false);
 }
 
@@ -249,6 +285,7 @@ void CProgressBar::setPosition(float x, float y)
         mBack->setTop(y);
     else
         mCentreVertically = true;
+    mMustDraw = true;
     updateProgress(mProgress, false, false);
 }
 

@@ -3,6 +3,7 @@
 #include "ScriptTarget.h"
 #include "TextConvert.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Ogre
@@ -14,9 +15,11 @@ class RenderWindow;
 
 // The progress bar of loading screens: a frame ("BorderPanel" from the
 // template "Common/ProgressBarBack"), the growing bar and an info text, made
-// on demand and added to an overlay.  Every update renders one frame of the
-// main render window at once, so the bar moves while loading code blocks the
-// main loop.  A bar whose elements could not be made ignores every call.
+// on demand and added to an overlay.  Updates render frames of the main render
+// window at once, so the bar moves while loading code blocks the main loop;
+// a bar that only grew waits for a later update when one was drawn moments
+// before (OgreExt::Clock), since each frame costs as much as a game frame on
+// a slow renderer.  A bar whose elements could not be made ignores every call.
 // Scripts hold bars as script objects, which tell a destroyed bar by its life
 // token.  Main thread only.
 class CProgressBar : public ScriptTarget
@@ -39,7 +42,8 @@ public:
 
     // Sets the bar to value × the current maximum, added to the present
     // progress with `add`, at most 1; without `fullWidth` the bar stops 1.5 %
-    // short of the frame's end.  Renders the main render window: the engine
+    // short of the frame's end.  Renders the main render window (unless the
+    // bar only grew since a frame drawn within the last 40 ms): the engine
     // exception 7 when there is none.
     void updateProgress(float value, bool add, bool fullWidth);
     float getProgress() const { return mProgress; }
@@ -76,6 +80,9 @@ public:
 
 private:
     void initElements();
+    // Whether this update's frame can be left to a later one; `before` is the
+    // progress the update started from.
+    bool frameCanWait(float before);
 
     Ogre::OverlayElement* mBack = nullptr;
     Ogre::OverlayElement* mBar = nullptr;
@@ -87,4 +94,8 @@ private:
     float mScale = 1.0f;
     bool mSilencesSound = false;
     float mSavedSoundVolume = 0.0f;
+    // Set by what changes more than the bar's length: the next update draws.
+    bool mMustDraw = true;
+    bool mGrowthDrawn = false;
+    std::uint32_t mGrowthDrawnAt = 0;
 };

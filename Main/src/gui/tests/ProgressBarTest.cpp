@@ -5,6 +5,7 @@
 #include "ScriptTestSupport.h"
 #include "SoundVolumeControl.h"
 
+#include <OgreExt/Clock.h>
 #include <OgreExt/Exception.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
@@ -69,6 +70,34 @@ TEST_F(ProgressBarTest, barIsDrawnAtItsFractionOfTheUsableWidth)
     EXPECT_TRUE(window.pixelIs(300, 712, Ogre::ColourValue::Black));
     bar.updateProgress(0.0f, false, true);
     EXPECT_EQ(0, redRun(bar));
+}
+
+// Loading moves the bar far more often than a screen needs to show it: a bar
+// that only grew since a frame drawn within 40 ms waits, anything else draws.
+TEST_F(ProgressBarTest, aBarThatOnlyGrewWaitsUntilItsLastGrowthFrameIsOld)
+{
+    std::uint32_t now = 1000;
+    OgreExt::Clock::setSource([&now] { return now; });
+    CProgressBar bar(overlay, 400, 24, 312, 700);
+    bar.updateProgress(0.25f, false, true);
+    EXPECT_EQ(98, redRun(bar)) << "the first growth after the bar was placed";
+    bar.updateProgress(0.5f, false, true);
+    now += 39;
+    bar.updateProgress(0.5f, false, true);
+    EXPECT_EQ(98, redRun(bar)) << "grown within 40 ms of the last frame";
+    now += 1;
+    bar.updateProgress(0.5f, false, true);
+    EXPECT_EQ(196, redRun(bar)) << "40 ms later";
+    bar.updateProgress(0.25f, false, true);
+    EXPECT_EQ(98, redRun(bar)) << "a shorter bar at once";
+    bar.updateProgress(0.5f, false, true);
+    EXPECT_EQ(196, redRun(bar)) << "the first growth after it";
+    bar.updateProgress(0.75f, false, true);
+    EXPECT_EQ(196, redRun(bar));
+    bar.setInfoText(u"Loading units");
+    bar.updateProgress(0.75f, false, true);
+    EXPECT_GT(redRun(bar), 196) << "a new text at once (the text covers part of the bar)";
+    OgreExt::Clock::setSource(nullptr);
 }
 
 TEST_F(ProgressBarTest, progressValuesAddScaleAndClamp)

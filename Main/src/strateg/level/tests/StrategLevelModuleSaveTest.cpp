@@ -423,6 +423,7 @@ TEST(StrategLevelModuleSave, theLoadingScreenShowsEveryStepsCaptionAndProgressIn
         shown = recorder.shown;
     }
     EXPECT_TRUE(isSplashScreenVisible()) << "the load keeps the screen up until the next frame";
+    EXPECT_NEAR(0.8f, getSplashProgress(), 1e-4f);
     hideSplashScreen();
 
     struct Step
@@ -434,9 +435,11 @@ TEST(StrategLevelModuleSave, theLoadingScreenShowsEveryStepsCaptionAndProgressIn
         {"IDS_FileParsing", 0.0f},      {"IDS_OldGameDestroing", 0.3f}, {"IDS_NewGameCreating", 0.4f},
         {"IDS_PersonsLoading", 0.45f},  {"IDS_UnitsLoading", 0.46f},    {"IDS_ZonesLoading", 0.55f},
         {"IDS_BasesLoading", 0.57f},    {"IDS_AILoading", 0.70f},       {"IDS_MessagesLoading", 0.71f},
-        {"IDS_AIInit", 0.72f},          {"IDS_AIInit", 0.79f},          {"IDS_AIInit", 0.8f},
+        {"IDS_AIInit", 0.72f},
     };
     // Other renders may come between the steps, but the steps come in order.
+    // Each new caption is drawn at once; a step that only moves the bar on
+    // (the AI's 0.79 and 0.8) waits while a frame was drawn moments before.
     std::size_t at = 0;
     for (const Step& step : steps)
     {
