@@ -25,10 +25,8 @@ using namespace save_resume;
 
 constexpr std::uint32_t RESUME_SEED = 2024;
 constexpr std::int32_t SAVE_STEP = 300;
-// The loaded battle follows the unsaved one this far; a little later some
-// unit of the fight draws from the synchronised table where the unsaved
-// one does not, from state its save does not hold yet (the long run below).
 constexpr std::int32_t STEPS_IN_STEP = 60;
+// Long enough for the shells in the air at the save to strike and end.
 constexpr std::int32_t STEPS_AFTER_SAVE = 200;
 
 struct SavedBattle
@@ -194,9 +192,7 @@ TEST(TacticLevelSaveResume, theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOn
     expectLoadsGoOnAsSaved(STEPS_IN_STEP);
 }
 
-// Parts by step 368: two more draws of the synchronised table in the loaded
-// battle, though every unit's digest is still equal there.
-TEST(TacticLevelSaveResume, DISABLED_theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOneFor200Steps)
+TEST(TacticLevelSaveResume, theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOneFor200Steps)
 {
     SKIP_WITHOUT_DISPLAY();
     expectLoadsGoOnAsSaved(STEPS_AFTER_SAVE);
