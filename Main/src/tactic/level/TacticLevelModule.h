@@ -931,7 +931,8 @@ public:
     void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
                     const std::string& extra) override;
     // TLUnitHost: a saved battle's unit, made as the AI makes its units.
-    TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player) override;
+    TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player,
+                            bool heldByAI) override;
     TLUnit* createMapUnit(const std::string& name, const std::string& prototype) override;
     void advanceLoadingProgress(float amount) override;
     bool getLoadingProgress(float& value) const override;

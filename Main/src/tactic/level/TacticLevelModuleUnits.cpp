@@ -62,11 +62,21 @@ void TacticLevelModule::createUnit(const std::string& templateName, const std::s
 }
 
 TLUnit* TacticLevelModule::createSavedUnit(const std::string& name, const std::string& templateName,
-                                           std::int32_t player)
+                                           std::int32_t player, bool heldByAI)
 {
-    AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
-    return TLAISupervisor::createDefaultUnitModification(name, templateName, player, node, Ogre::Vector3::ZERO,
-                                                         false, "", "");
+    if (heldByAI)
+    {
+        AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
+        return TLAISupervisor::createDefaultUnitModification(name, templateName, player, node, Ogre::Vector3::ZERO,
+                                                             false, "", "");
+    }
+    // A node would outlive the unit's save: its end would let the node go,
+    // firing the unit once more, where the saved battle does not.
+    createUnit(templateName, name, Ogre::Vector3::ZERO, std::string());
+    const TLUnitRef unit = mUnitManager != nullptr ? mUnitManager->getUnit(name) : TLUnitRef();
+    if (unit)
+        unit->setPlayerId(player, false);
+    return unit.get();
 }
 
 TLUnit* TacticLevelModule::createMapUnit(const std::string& name, const std::string& prototype)

@@ -114,13 +114,17 @@ public:
     }
     // A unit of a saved battle made again the level's way: its template's
     // default modification, owned by `player` under a new node of that
-    // player's AI tree, at the origin without a search for a free place.
-    // Null when it cannot be made; without a level none is.
-    virtual TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player)
+    // player's AI tree, at the origin without a search for a free place;
+    // one that hung in no AI tree (a shell, a bomb, a wreck) is made as its
+    // weapon made it, outside every tree.  Null when it cannot be made;
+    // without a level none is.
+    virtual TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player,
+                                    bool heldByAI)
     {
         (void)name;
         (void)templateName;
         (void)player;
+        (void)heldByAI;
         return nullptr;
     }
     // A unit of a map's layout made again the level's way: the prototype's

@@ -22,6 +22,8 @@ namespace
 {
 const char* const SAVE_FUNCTION = "TLUnitManager::save";
 const char* const LOAD_FUNCTION = "TLUnitManager::load";
+// Whether the unit hung in an AI record: a weapon's shells and bombs do not.
+const char* const AI_HELD = "AIHeld";
 
 // A fresh object child: entries gone since an earlier save into the same
 // section must not come back on load.
@@ -206,6 +208,7 @@ bool TLUnitManager::saveUnitNodes(ObjectAttributeRef& units) const
         const ObjectAttributeRef node(units->createChild(ATTR_OBJECT, unit->getNameRef()));
         writeChildValue<StringAttribute>(node, "Template", unit->TemplateName);
         writeChildValue<IntegerAttribute>(node, "PlayerID", unit->PlayerID);
+        writeChildValue<BooleanAttribute>(node, AI_HELD, !unit->getAINodes().empty());
         if (!unit->save(node))
         {
             logError(SAVE_FUNCTION, "unit '" + unit->getNameRef() + "' cannot be saved");
@@ -256,8 +259,11 @@ bool TLUnitManager::loadUnit(const std::string& name, const ObjectAttributeRef& 
 {
     const std::string templateName = readChildValue<StringAttribute>(node, "Template", "", false, LOAD_FUNCTION);
     const std::int32_t player = readChildValue<IntegerAttribute>(node, "PlayerID", -1, false, LOAD_FUNCTION);
+    // A save without the key comes from before it: every unit under a node.
+    const bool held = readChildValue<BooleanAttribute>(node, AI_HELD, true, false, LOAD_FUNCTION);
     TLUnitHost* host = TLUnitHost::get();
-    TLUnit* unit = templateName.empty() || host == nullptr ? nullptr : host->createSavedUnit(name, templateName, player);
+    TLUnit* unit =
+        templateName.empty() || host == nullptr ? nullptr : host->createSavedUnit(name, templateName, player, held);
     if (unit == nullptr)
     {
         logError(LOAD_FUNCTION, "unit '" + name + "' of template '" + templateName + "' cannot be made; left out");

@@ -47,11 +47,14 @@ inline void watchSteps(StagedGame& game, StepDigests& digests)
     game.level->setFrameDriver(std::make_unique<StepDigestDriver>(*game.level, digests));
 }
 
-// Frames until the battle has run `step` steps; false when the loop ends first.
+// Frames until the battle has run `step` steps, every tenth drawn and the
+// others only stepped: the comparisons need the states, and drawing is
+// most of a frame's time; false when the loop ends first.
 inline bool runUntil(StagedGame& game, std::int32_t step)
 {
-    while (game.level->getOnFrameStartedCount() < step)
-        if (!game.frame())
+    constexpr int DRAWN_EVERY = 10;
+    for (int frame = 1; game.level->getOnFrameStartedCount() < step; ++frame)
+        if (!(frame % DRAWN_EVERY == 0 ? game.frame() : game.step()))
             return false;
     return true;
 }

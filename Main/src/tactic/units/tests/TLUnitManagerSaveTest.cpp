@@ -1,3 +1,4 @@
+#include "AINode.h"
 #include "TLGroup.h"
 #include "TLGroupManager.h"
 #include "TLPlayerUnits.h"
@@ -295,6 +296,37 @@ TEST_F(TLUnitManagerUnitsSaveTest, unitsTheLevelCannotMakeAreLeftOutAndTheRestLo
     EXPECT_EQ((std::vector<std::string>{"a", "c", "d_no_player"}), names);
     EXPECT_EQ(1, log.countContaining("'b_no_template'"));
     EXPECT_EQ(1, log.countContaining("'b_gone'"));
+}
+
+// A shell or a bomb hangs in no AI record: made again under a node of one,
+// its end would let that node go, which fires the unit once more and draws
+// from the synchronised table where the unsaved battle does not.
+TEST_F(TLUnitManagerUnitsSaveTest, unitsComeBackInAnAIRecordOnlyWhenTheyHungInOne)
+{
+    TLUnit& ship = living("ship", 1);
+    TLUnit& twice = living("twice", 1);
+    TLUnit& shell = living("shell", 1);
+    TLUnit& old = living("old", 1);
+    for (TLUnit* unit : {&ship, &twice, &shell, &old})
+        unit->TemplateName = "Zero";
+    AINodeList roots;
+    appendNewAINode(roots)->addChild(&ship);
+    appendNewAINode(roots)->addChild(&twice);
+    appendNewAINode(roots)->addChild(&twice);
+    const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
+    ASSERT_TRUE(manager->save(written));
+    const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
+    // A save written before the key was: every unit under a node, as always.
+    objectChild(objectChild(saved, "Units", false, "test"), "old", false, "test")->removeChild("AIHeld");
+
+    roots.clear();
+    kept.clear();
+    manager.reset();
+    make();
+    makeUnitsAsTheLevel();
+    ASSERT_TRUE(manager->load(saved));
+    EXPECT_EQ((std::map<std::string, bool>{{"old", true}, {"ship", true}, {"shell", false}, {"twice", true}}),
+              host.savedUnitsHeldByAI);
 }
 
 namespace

@@ -110,11 +110,15 @@ public:
         return true;
     }
     // How a loaded battle makes its units again; none without a maker.
-    TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player) override
+    TLUnit* createSavedUnit(const std::string& name, const std::string& templateName, std::int32_t player,
+                            bool heldByAI) override
     {
+        savedUnitsHeldByAI[name] = heldByAI;
         return savedUnitMaker ? savedUnitMaker(name, templateName, player) : nullptr;
     }
     std::function<TLUnit*(const std::string&, const std::string&, std::int32_t)> savedUnitMaker;
+    // Whether each unit made again was to hang in an AI record, by name.
+    std::map<std::string, bool> savedUnitsHeldByAI;
     // Units the level's way, under `unitParent`; none while it is null.
     void createUnit(const std::string& templateName, const std::string& name, const Ogre::Vector3& position,
                     const std::string& extra) override
