@@ -1,5 +1,6 @@
 #include "PGParameters.h"
 #include "PGProjector.h"
+#include "PGSoftwareNoisemaker.h"
 
 #include <gtest/gtest.h>
 
@@ -254,5 +255,44 @@ TEST(PGProjectorTest, projectorAimsBetweenTheSeaAheadAndTheSeaBelowByThePitch)
         const Ogre::Vector3 aim = projector.getProjector().getViewProjection() * Ogre::Vector3(40.0f, 0.0f, c.aimZ);
         EXPECT_NEAR(aim.x, 0.0f, 1e-4f);
         EXPECT_NEAR(aim.y, 0.0f, 1e-4f);
+    }
+}
+
+TEST(PGProjectorTest, preparedGridLiesOnTheWaterInView)
+{
+    struct Case
+    {
+        float height;
+        float pitch;
+        float yaw;
+        float strength;
+    };
+    const Case cases[] = {
+        {50.0f, -0.5f, 0.0f, 0.0f}, {50.0f, -0.5f, 1.0f, 2.0f}, {300.0f, -1.2f, -2.0f, 5.0f},
+        {8.0f, -0.1f, 0.5f, 1.0f},  {20.0f, 0.05f, 3.0f, 1.0f}, {3.0f, -0.3f, 0.0f, 9.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.height << " pitch " << c.pitch << " yaw " << c.yaw);
+        PGProjector projector = seaProjector();
+        PGCamera camera = seaCamera(c.height, c.pitch, c.yaw);
+        const PGParameters parameters = seaParameters(7.0f, c.strength);
+        Ogre::Matrix4 range;
+        ASSERT_TRUE(projector.getMinMax(camera, parameters, range));
+        PGSoftwareNoisemaker noise(65, 33, &parameters, nullptr);
+        noise.prepareVertices(range, 0.0f);
+        // The grid spans the box around the visible water as the projector
+        // sees it, so its corners may reach past the screen's sides; it stays
+        // on the sea, in front of the camera and within its far plane.
+        float nearest = -INFINITY;
+        float farthest = 0.0f;
+        for (const PGVertex& vertex : noise.getVertices())
+        {
+            const float depth = (camera.getView() * Ogre::Vector3(vertex.x, 0.0f, vertex.z)).z;
+            nearest = std::max(nearest, depth);
+            farthest = std::min(farthest, depth);
+        }
+        EXPECT_LT(nearest, 0.0f);
+        EXPECT_GE(farthest, -camera.getFar() * 1.001f);
     }
 }
