@@ -41,6 +41,20 @@ Ogre::Vector3 gridPoint(const Ogre::Matrix4& range, float u, float v)
     return Ogre::Vector3(p.x / p.w, p.y / p.w, p.z / p.w);
 }
 
+// Views over the sea: high and low, steep and grazing, turned, from inside
+// the waves' band and from under the water, with calm and rough seas.
+struct SeaView
+{
+    float height;
+    float pitch;
+    float yaw;
+    float strength;
+};
+const SeaView SEA_VIEWS[] = {
+    {50.0f, -0.5f, 0.0f, 0.0f}, {50.0f, -0.5f, 1.0f, 2.0f}, {300.0f, -1.2f, -2.0f, 5.0f}, {8.0f, -0.1f, 0.5f, 1.0f},
+    {20.0f, 0.05f, 3.0f, 1.0f}, {3.0f, -0.3f, 0.0f, 9.0f},  {-4.0f, 0.4f, 0.0f, 1.0f},
+};
+
 PGProjector seaProjector()
 {
     return PGProjector(Ogre::Vector3::ZERO, Ogre::Vector3(0, 2, 0));
@@ -134,18 +148,7 @@ TEST(PGProjectorTest, aLevelCameraIsTiltedBeforeTheProjectorIsMade)
 
 TEST(PGProjectorTest, gridCoversTheWaterTheCameraSees)
 {
-    struct Case
-    {
-        float height;
-        float pitch;
-        float yaw;
-        float strength;
-    };
-    const Case cases[] = {
-        {50.0f, -0.5f, 0.0f, 0.0f}, {50.0f, -0.5f, 1.0f, 2.0f}, {300.0f, -1.2f, -2.0f, 5.0f},
-        {8.0f, -0.1f, 0.5f, 1.0f},  {20.0f, 0.05f, 3.0f, 1.0f}, {-4.0f, 0.4f, 0.0f, 1.0f},
-    };
-    for (const Case& c : cases)
+    for (const SeaView& c : SEA_VIEWS)
     {
         SCOPED_TRACE(testing::Message() << c.height << " pitch " << c.pitch << " yaw " << c.yaw);
         PGProjector projector = seaProjector();
@@ -260,18 +263,7 @@ TEST(PGProjectorTest, projectorAimsBetweenTheSeaAheadAndTheSeaBelowByThePitch)
 
 TEST(PGProjectorTest, preparedGridLiesOnTheWaterInView)
 {
-    struct Case
-    {
-        float height;
-        float pitch;
-        float yaw;
-        float strength;
-    };
-    const Case cases[] = {
-        {50.0f, -0.5f, 0.0f, 0.0f}, {50.0f, -0.5f, 1.0f, 2.0f}, {300.0f, -1.2f, -2.0f, 5.0f},
-        {8.0f, -0.1f, 0.5f, 1.0f},  {20.0f, 0.05f, 3.0f, 1.0f}, {3.0f, -0.3f, 0.0f, 9.0f},
-    };
-    for (const Case& c : cases)
+    for (const SeaView& c : SEA_VIEWS)
     {
         SCOPED_TRACE(testing::Message() << c.height << " pitch " << c.pitch << " yaw " << c.yaw);
         PGProjector projector = seaProjector();
