@@ -53,6 +53,8 @@ struct SeaView
 const SeaView SEA_VIEWS[] = {
     {50.0f, -0.5f, 0.0f, 0.0f}, {50.0f, -0.5f, 1.0f, 2.0f}, {300.0f, -1.2f, -2.0f, 5.0f}, {8.0f, -0.1f, 0.5f, 1.0f},
     {20.0f, 0.05f, 3.0f, 1.0f}, {3.0f, -0.3f, 0.0f, 9.0f},  {-4.0f, 0.4f, 0.0f, 1.0f},
+    // Straight down, and level from just above the water.
+    {100.0f, -Ogre::Math::HALF_PI, 0.3f, 2.0f}, {0.5f, 0.0f, 0.0f, 1.0f},
 };
 
 PGProjector seaProjector()
@@ -166,7 +168,7 @@ TEST(PGProjectorTest, gridCoversTheWaterTheCameraSees)
                 const Ogre::Vector3 through = camera.getInverseViewProjection() * clip;
                 const Ogre::Vector3 ray = through - camera.getPosition();
                 const float t = -camera.getPosition().y / ray.y;
-                if (t <= 0.0f || (t * ray).length() > 0.9f * camera.getFar())
+                if (!(t > 0.0f) || (t * ray).length() > 0.9f * camera.getFar())
                     continue;
                 const Ogre::Vector3 sea = camera.getPosition() + t * ray;
                 const Ogre::Vector4 uv = unRange * Ogre::Vector4(sea.x, sea.y, sea.z, 1.0f);
