@@ -5,6 +5,7 @@
 #include "PGSoftwareNoisemaker.h"
 
 #include "Log.h"
+#include "PGGridIndices.h"
 
 #include "OgreExt/Exception.h"
 
@@ -239,14 +240,7 @@ private:
         vertexData->vertexBufferBinding->setBinding(
             0, buffers.createVertexBuffer(sizeof(PGVertex), vertexData->vertexCount,
                                           Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY_DISCARDABLE));
-        std::vector<std::uint32_t> indices;
-        indices.reserve(static_cast<std::size_t>(sizeX - 1) * (sizeY - 1) * 6);
-        for (int i = 0; i < sizeY - 1; ++i)
-            for (int j = 0; j < sizeX - 1; ++j)
-            {
-                const std::uint32_t k = i * sizeX + j;
-                indices.insert(indices.end(), {k, k + 1, k + sizeX, k + sizeX, k + 1, k + sizeX + 1});
-            }
+        const std::vector<std::uint32_t> indices = pgGridIndices(sizeX, sizeY);
         auto* indexData = new Ogre::IndexData();
         indexData->indexCount = indices.size();
         indexData->indexBuffer = buffers.createIndexBuffer(Ogre::HardwareIndexBuffer::IT_32BIT, indices.size(),
