@@ -13,6 +13,7 @@
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "TLUnitTemplateInfo.h"
 
 #include <cmath>
 #include <string>
