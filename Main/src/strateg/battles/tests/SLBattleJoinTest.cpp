@@ -52,10 +52,10 @@ TEST(SLBattleAddFormation, refusalsChangeNothing)
 TEST(SLBattleAddFormation, aUnitTypeBeyondTheStatisticsIsCountedNowhere)
 {
     SLBattleWorld world;
-    SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER, "Airplanes.SampleFlyingBoat"});
+    SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER, "Airplanes.SampleScoutPlane"});
     SLBattle battle(0);
     battle.addFormation(formation.getId(), false);
-    // The flying boat's type number lies one past the last of the seven
+    // The scout plane's type number lies one past the last of the eight
     // statistics entries.
     EXPECT_EQ(world.unitsCount(battle, SLBattleWorld::FIRST), 1);
     EXPECT_EQ(battle.AirplanesCount, 0);

@@ -53,8 +53,8 @@ TEST(SLBattleConstruction, twoFormationAndBaseBattlesStartAsEachKindMust)
             ASSERT_TRUE(battle->TotalMen.at(player));
             ASSERT_TRUE(battle->RetreatMen.at(player));
             // One entry per unit type of the shipped parameters.
-            EXPECT_EQ(battle->DeadUnits.at(player), std::vector<std::int32_t>(7, 0));
-            EXPECT_EQ(battle->RetreatUnits.at(player), std::vector<std::int32_t>(7, 0));
+            EXPECT_EQ(battle->DeadUnits.at(player), std::vector<std::int32_t>(8, 0));
+            EXPECT_EQ(battle->RetreatUnits.at(player), std::vector<std::int32_t>(8, 0));
         }
     }
 }
