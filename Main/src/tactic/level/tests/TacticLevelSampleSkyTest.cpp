@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -196,7 +197,9 @@ int rainyProbes(const Frame& frame)
 }
 
 // Looks over the sea a little downwards from `eye`, so the dark water stands
-// behind the streaks, and lets the rain fall for a few frames.
+// behind the streaks, and lets the rain fall for a few frames.  The streaks'
+// places are the particle system's own draws, so one frame may leave a probe
+// between them: the most rainy probes of three frames count.
 int rainBefore(StagedGame& game, const Ogre::Vector3& eye, const char* picture)
 {
     look(*game.level->getCamera(), eye, eye + Ogre::Vector3(1000.0f, -250.0f, 0.0f));
@@ -205,7 +208,13 @@ int rainBefore(StagedGame& game, const Ogre::Vector3& eye, const char* picture)
     const char* folder = std::getenv("QM_RAIN_PICTURES");
     if (folder != nullptr)
         game.window().writeContentsToFile(std::string(folder) + "/" + picture);
-    return rainyProbes(Frame(game.window()));
+    int rainy = rainyProbes(Frame(game.window()));
+    for (int i = 0; i < 2; ++i)
+    {
+        game.frame();
+        rainy = std::max(rainy, rainyProbes(Frame(game.window())));
+    }
+    return rainy;
 }
 }
 
