@@ -1,10 +1,6 @@
 #include "AIScriptFunctions.h"
-#include "HeadlessEngine.h"
 #include "TLPlayerAIData.h"
-#include "TLScriptTestSupport.h"
-#include "TLUnit.h"
-#include "TLUnitManager.h"
-#include "UnitTestScene.h"
+#include "UnitScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -40,34 +36,28 @@ struct RecordingScriptHost : FakeScriptHost
     int musicUpdates = 0;
 };
 
-class AIScriptFunctionsTest : public testing::Test
+// The unit functions' battle, with a level that makes units and a module
+// that keeps the players' records.
+class AIScriptFunctionsTest : public UnitScriptFixture
 {
 protected:
     AIScriptFunctionsTest()
     {
-        TLUnitHost::install(&unitHost);
-        scene = new CountingSceneManager();
-        for (const char* mesh : {"GUI/Empty", "GUI/EmptyZEnabled"})
-            if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
-                UnitTestScene::makeMesh(mesh);
-        unitRoot = scene->getRootSceneNode()->createChildSceneNode("UnitRoot");
-        manager = std::make_unique<TLUnitManager>(ObjectAttributeRef(), scene, unitRoot);
-        manager->getTemplateStore()->addChild(makeObjectAttribute("box"));
-        unitHost.unitRoot = unitRoot;
-        unitHost.manager = manager.get();
-        host.unitRoot = unitRoot;
-        functions = std::make_unique<registerAIScriptFunctions>(level.context, &host);
+        creatingHost.unitRoot = unitRoot;
+        creatingHost.manager = manager.get();
+        TLUnitHost::install(&creatingHost);
+        storeTemplate("box");
+        aiHost.unitRoot = unitRoot;
+        functions = std::make_unique<registerAIScriptFunctions>(level.context, &aiHost);
     }
     ~AIScriptFunctionsTest() override
     {
         functions.reset();
-        host.records.clear();
-        manager.reset();
-        delete scene;
-        TLUnitHost::install(nullptr);
+        // The trees let their units go before the units go.
+        aiHost.records.clear();
+        TLUnitHost::install(&unitHost);
     }
 
-    void run(const std::string& code) { ASSERT_EQ(0, level.context->doString(code)) << level.alerts(); }
     // A chunk that must fail with a script error whose text holds `text`;
     // a later chunk must still run.
     void refused(const std::string& code, const std::string& text)
@@ -77,16 +67,11 @@ protected:
         run("still_running = true");
     }
     std::string text(const std::string& name) const { return globalText(*level.context, name); }
-    bool truth(const std::string& name) const { return level.context->getGlobal(name).getBoolean(); }
-    AINodeList& roots(int player) { return host.records[player].aiRoots; }
+    bool truth(const std::string& name) const { return global(name).getBoolean(); }
+    AINodeList& roots(int player) { return aiHost.records[player].aiRoots; }
 
-    HeadlessEngine engine{HeadlessEngine::withOverlays()};
-    ScriptLevelEnvironment level;
-    CreatingUnitHost unitHost;
-    RecordingScriptHost host;
-    CountingSceneManager* scene = nullptr;
-    Ogre::SceneNode* unitRoot = nullptr;
-    std::unique_ptr<TLUnitManager> manager;
+    CreatingUnitHost creatingHost;
+    RecordingScriptHost aiHost;
     std::unique_ptr<registerAIScriptFunctions> functions;
 };
 } // namespace
@@ -106,7 +91,7 @@ TEST_F(AIScriptFunctionsTest, anEmptyTemplateMakesANamedNodeAsARootOrAsTheParent
     ASSERT_EQ(2u, roots(0)[0]->getChildren().size());
     EXPECT_EQ("Second", roots(0)[0]->getChildren()[1]->getName());
     EXPECT_TRUE(manager->getUnits().empty());
-    EXPECT_EQ(3, host.musicUpdates);
+    EXPECT_EQ(3, aiHost.musicUpdates);
 }
 
 TEST_F(AIScriptFunctionsTest, aTemplateWithoutParentMakesTheUnitUnderANewStubRoot)
@@ -301,13 +286,13 @@ TEST_F(AIScriptFunctionsTest, withoutABattleTheFunctionsAnswerNil)
     TLUnitManager* const units = theTLUnitManager;
     for (const Case c : {Case{false, true}, Case{true, false}})
     {
-        host.keepsRecords = c.records;
+        aiHost.keepsRecords = c.records;
         theTLUnitManager = c.units ? units : nullptr;
         run("a = tl_get_ai_for_unit(0, 'C2') b = tl_create_ai_node(0, nil, '', 'N')"
             " c = tl_create_ai_node_with_pos(0, g, 'box', 'C2', {x = 1})"
             " none = a == nil and b == nil and c == nil");
         theTLUnitManager = units;
-        host.keepsRecords = true;
+        aiHost.keepsRecords = true;
         EXPECT_TRUE(truth("none"));
     }
     EXPECT_TRUE(manager->getUnits().empty());
