@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptTarget.h"
 #include "SharedRef.h"
 
 #include <cstdint>
@@ -16,8 +17,10 @@ using AINodeList = std::vector<AINodeRef>;
 // container above such nodes.  Missions and the unit creator reach units and
 // whole groups of units through it; the tree itself only names, searches,
 // moves units and prunes nodes that lost their last unit.  A node owns its
-// children; the player's record owns the roots.  Main thread only.
-class AINode
+// children; the player's record owns the roots.  Mission scripts keep nodes'
+// script objects across the node's end (pruned, or the battle over), so a
+// node answers for its own life.  Main thread only.
+class AINode : public ScriptTarget
 {
 public:
     // Kept for the module's debug dump, which compares the two to spot trees

@@ -4,6 +4,7 @@
 
 #include "AICommandsFactory.h"
 #include "AIOrdersFactory.h"
+#include "AIScriptFunctions.h"
 #include "CWave.h"
 #include "ConfigValues.h"
 #include "KeyBinder.h"
@@ -122,6 +123,7 @@ void TacticLevelModule::construct()
     setDebugControlUnits(false);
     findRenderWindow();
     mScriptFunctions = std::make_unique<TLScriptFunctions>(this);
+    createAIScriptFunctions();
     createCommandLayer();
     installBattleFlow();
     mFrameDriver = std::make_unique<TLFrameDriver>();
@@ -140,6 +142,12 @@ void TacticLevelModule::construct()
         count = static_cast<int>(OgreExt::RenderStatistics::countSceneNodes(scene));
         return true;
     });
+}
+
+void TacticLevelModule::createAIScriptFunctions()
+{
+    if (ScriptManager* manager = ScriptManager::getSingletonPtr())
+        mAIScriptFunctions = std::make_unique<registerAIScriptFunctions>(manager->getCurrentContext(), this);
 }
 
 void TacticLevelModule::createAIFactories()
@@ -183,6 +191,7 @@ TacticLevelModule::~TacticLevelModule()
     // The reflection would go on calling its listener.
     destroySea();
     destroyHorizon();
+    mAIScriptFunctions.reset();
     mScriptFunctions.reset();
     mOrdersFactory.reset();
     mCommandsFactory.reset();

@@ -79,6 +79,7 @@ class TLCloudManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
+class registerAIScriptFunctions;
 class TLBattleFlowHost;
 class TLFrameDriver;
 class TLCommandHost;
@@ -412,6 +413,7 @@ public:
     bool isLoadingProgressVisible() const;
     SelectionRectangle* getScriptRectangle() const;
     TLScriptFunctions* getScriptFunctions() const { return mScriptFunctions.get(); }
+    registerAIScriptFunctions* getAIScriptFunctions() const { return mAIScriptFunctions.get(); }
 
     // A network game is one with a network client; single play has none.
     bool hasNetClient() const override;
@@ -730,7 +732,8 @@ private:
     void restorePreviousTooltip();
     void createLoadingProgress();
     void showLoadingScreen();
-    void updateMusic();
+    // TLScriptHost too, for scripts that make units.
+    void updateMusic() override;
     void runConfiguredScript(const char* key, const char* failure, const char* function);
     // Seconds the scripts that build or end a battle (the level's start and
     // end scripts, the map's and the mission's) may run before they are
@@ -744,6 +747,7 @@ private:
     Ogre::Root& root() const;
     void construct();
     void createAIFactories();
+    void createAIScriptFunctions();
     void findRenderWindow();
     void readConfiguration();
     void openChatLine(OgreExt::KeyEvent* event);
@@ -829,6 +833,7 @@ private:
     std::string mMapToLoad;
     std::string mMissionToLoad;
     std::unique_ptr<TLScriptFunctions> mScriptFunctions;
+    std::unique_ptr<registerAIScriptFunctions> mAIScriptFunctions;
     bool mInterfaceRefreshPending = true;
     std::string mActivateThis;
     AttributeRef mSavedBattle;

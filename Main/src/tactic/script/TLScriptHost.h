@@ -50,6 +50,10 @@ public:
         return nullptr;
     }
 
+    // Keeps the music streaming through long work on the main thread, such
+    // as a script making units; nothing without music.
+    virtual void updateMusic() {}
+
     // The mission text table's text of the key; empty when it has none.
     virtual StringW getMissionText(const std::string& key) const
     {

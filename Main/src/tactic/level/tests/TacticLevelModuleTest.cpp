@@ -2,6 +2,7 @@
 
 #include "AICommandsFactory.h"
 #include "AIOrdersFactory.h"
+#include "AIScriptFunctions.h"
 #include "ConfigValues.h"
 #include "LinesManager.h"
 #include "MemoryStats.h"
@@ -120,6 +121,30 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         EXPECT_EQ(nullptr, theAIOrdersFactory);
         EXPECT_EQ(nullptr, theAICommandsFactory);
     }
+}
+
+TEST_F(TacticLevelModuleTest, theAIScriptFunctionsLiveWithTheModuleAndTheNodeMethodsGoWithIt)
+{
+    TacticLevelModule& module = env.make();
+    ASSERT_NE(nullptr, module.getAIScriptFunctions());
+    const AINodeScriptClass& nodes = module.getAIScriptFunctions()->getNodeClass();
+    std::vector<std::string> methods;
+    for (const std::string& name : nodes.getMethodNames())
+        methods.push_back(nodes.uniqueName(name));
+    ASSERT_EQ(4u, methods.size());
+    for (const std::string& global : methods)
+        EXPECT_FALSE(env.level.isNil(global)) << global;
+    // No battle yet: no units to find and no tree to grow.
+    ASSERT_EQ(0, env.level.context->doString("none = tl_get_ai_for_unit(0, 'C2') == nil"
+                                             " and tl_create_ai_node(0, nil, '', 'N') == nil"
+                                             " and tl_create_ai_node_with_pos(0, nil, '', 'N', {}) == nil"))
+        << env.level.alerts();
+    EXPECT_TRUE(env.level.context->getGlobal("none").getBoolean());
+    env.module.reset();
+    for (const std::string& global : methods)
+        EXPECT_TRUE(env.level.isNil(global)) << global;
+    // What a script kept of the functions fails as a script error.
+    EXPECT_NE(0, env.level.context->doString("tl_get_ai_for_unit(0, 'C2')"));
 }
 
 TEST_F(TacticLevelModuleTest, networkLoggingSettingIsReadAndOffWhenMissing)
