@@ -110,9 +110,9 @@ TEST_F(SendToPointCommandTest, RoundTripFindsTheUnitsAgain)
 TEST_F(SendToPointCommandTest, NameNotFoundReadsAsNoUnit)
 {
     auto chunk = std::make_unique<NetDataChunk>();
-    TLSendToPointCommand sent = sample();
+    ASSERT_TRUE(sample().write(*chunk));
+    // Gone on the reading machine only: the sender wrote a live unit's name.
     units.erase("Zuikaku");
-    ASSERT_TRUE(sent.write(*chunk));
     TLSendToPointCommand read;
     ASSERT_TRUE(read.read(*chunk, finder()));
     EXPECT_EQ(units["Hornet"].get(), read.otherUnit);
