@@ -38,23 +38,20 @@ SLStrategist* formationStrategist(std::uint8_t playerId)
 }
 
 // A range the configuration must give.  Without it the formation sees
-// nothing, and the fault is told once per run, not at every refresh.
-float formationVisualRange(const char* key, bool& warned)
+// nothing, and the fault is told once per campaign, not at every refresh.
+float formationVisualRange(const char* key)
 {
-    const AttributeRef value = SLLevelHost::get()->getConfigValue(std::string("StrategLevel.") + key);
+    const std::string path = std::string("StrategLevel.") + key;
+    const AttributeRef value = SLLevelHost::get()->getConfigValue(path);
     if (!value)
     {
-        if (!warned)
-            logWarning("SLFormation::updateParams", std::string("the configuration has no 'StrategLevel.") + key
-                                                        + "'; the formations' visual range is 0");
-        warned = true;
+        if (SLLevelHost::get()->firstTelling(path))
+            logWarning("SLFormation::updateParams",
+                       "the configuration has no '" + path + "'; the formations' visual range is 0");
         return 0.0f;
     }
     return static_cast<float>(getFloatValue(value, 0.0));
 }
-
-bool airplaneRangeWarned = false;
-bool shipRangeWarned = false;
 }
 
 SLFormation::SLFormation(std::int32_t id, const ObjectAttributeRef& typeNode)
@@ -350,8 +347,8 @@ void SLFormation::chooseRanges()
 {
     const bool air = mKind == FK_AIR;
     setPathProfile(air ? AIR_PATH_PROFILE : SEA_PATH_PROFILE);
-    const float visual = air ? formationVisualRange("AirplaneVRange", airplaneRangeWarned)
-                             : formationVisualRange("ShipVRange", shipRangeWarned);
+    const float visual = air ? formationVisualRange("AirplaneVRange")
+                             : formationVisualRange("ShipVRange");
     setRanges(visual, mRadarRange);
 }
 

@@ -3,6 +3,8 @@
 #include "ConfigValues.h"
 #include "Log.h"
 
+#include <algorithm>
+
 AttributeRef SLLevelHost::getConfigValue(const std::string& path) const
 {
     (void)path;
@@ -81,6 +83,14 @@ LuaObject SLLevelHost::getTutorialHandler(const std::string& name) const
 std::string SLLevelHost::getSoundName(const std::string& event) const
 {
     return getStringValue(getConfigValue("Loader.Media.SoundFX.StrategLevel." + event), "");
+}
+
+bool SLLevelHost::firstTelling(const std::string& fault)
+{
+    if (std::find(mToldFaults.begin(), mToldFaults.end(), fault) != mToldFaults.end())
+        return false;
+    mToldFaults.push_back(fault);
+    return true;
 }
 
 SLLevelHost* SLLevelHost::get()

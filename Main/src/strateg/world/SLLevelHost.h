@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QMIndicatorManager;
 class SLWeightGrid;
@@ -233,6 +234,11 @@ public:
         (void)milliseconds;
     }
 
+    // True the first time a fault of the configuration or the data is named to
+    // this host: such faults are told once per campaign, not at every refresh,
+    // and a new campaign (a new host) tells them again.
+    bool firstTelling(const std::string& fault);
+
     // Not owned; null removes the host.
     static void install(SLLevelHost* host) { msHost = host; }
     // The installed host, or the neutral one; never null.
@@ -240,4 +246,5 @@ public:
 
 private:
     static inline SLLevelHost* msHost = nullptr;
+    std::vector<std::string> mToldFaults;
 };
