@@ -326,3 +326,36 @@ TEST(SLReinforcementPlanner, thePlannerSavesAndLoadsWhatItAwaitsAndItsCarriers)
     EXPECT_TRUE(empty.getRequests().empty());
     EXPECT_EQ(1u, empty.getCarriersByDestination().size());
 }
+
+TEST(SLReinforcementPlanner, aDamagedPlannerRecordLoadsWhatIsSoundAndWarnsOfTheRest)
+{
+    CarrierWorld world;
+    SLFormation& carrier = world.carrierWithFighters(0);
+    const std::string id = std::to_string(carrier.getId());
+    const ObjectAttributeRef saved(QMCC::parseText(
+        "<root><object name=\"Base\"><object name=\"Planner\"><string name=\"CountryName\" value=\"japan\"/>"
+        "<object name=\"Requests\"><object name=\"x\"/><string name=\"1\" value=\"junk\"/>"
+        "<object name=\"2\"><string name=\"Priority\" value=\"high\"/><string name=\"UnitType\" value=\"Fighter\"/>"
+        "<integer name=\"Count\" value=\"2\"/><integer name=\"Destination\" value=\"7\"/></object></object>"
+        "<string name=\"Awaited\" value=\"abc_99999_\"/>"
+        "<object name=\"Carriers\"><object name=\"0\"><string name=\"Collection\" value=\"Elsewhere\"/>"
+        "<integer name=\"Carrier\" value=\"" + id + "\"/></object>"
+        "<object name=\"1\"><string name=\"Collection\" value=\"Inbound\"/>"
+        "<integer name=\"Carrier\" value=\"" + id + "\"/><string name=\"WaitTime\" value=\"long\"/></object>"
+        "</object></object></object></root>"));
+    SLReinforcementPlanner loaded(world.main);
+    ASSERT_TRUE(loaded.load(saved));
+    ASSERT_EQ(1u, loaded.getRequests().size());
+    EXPECT_EQ(0, loaded.getRequests().begin()->second.priority);
+    EXPECT_EQ(2, loaded.getRequests().begin()->second.count);
+    EXPECT_TRUE(loaded.getAwaitedFormations().empty());
+    ASSERT_EQ(1u, loaded.getInboundCarriers().size());
+    EXPECT_EQ(2880, loaded.getInboundCarriers().front()->waitTime);
+    EXPECT_EQ(1, world.env.log.count("WARNING: In function SLReinforcementPlanner::load: carrier record of formation "
+                                     + id + " in 'Elsewhere' dropped"));
+    // A planner section that is no object loads an empty planner.
+    const ObjectAttributeRef wrong(QMCC::parseText("<root><object name=\"Base\"><string name=\"Planner\" value=\"x\"/></object></root>"));
+    EXPECT_TRUE(loaded.load(wrong));
+    EXPECT_TRUE(loaded.getRequests().empty());
+    EXPECT_TRUE(loaded.getInboundCarriers().empty());
+}
