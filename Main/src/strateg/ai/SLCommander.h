@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class SLBase;
@@ -13,9 +14,9 @@ class TrackingTarget;
 
 // The base's own war leadership, owned by its base: whether it answers
 // scouted enemies and strikes on its own, how often, and the formations it
-// has sent out as patrols and hunters.  The steps that launch, patrol and
-// hunt come with the computer player; here is what a base sets and reads.
-// Main thread only.
+// has sent out as patrols and hunters.  For a computer player it keeps the
+// base's forces at the strength the game parameters give and seats the
+// persons waiting at the base as commanders.  Main thread only.
 class SLCommander
 {
 public:
@@ -53,6 +54,15 @@ public:
     // skipped with a warning.
     bool load(const ObjectAttributeRef& parent);
 
+    // The formations the base's "Base_Forces_" entry asks for are formed;
+    // what they lack comes from the main base, one unit a type at a time by
+    // chance, the rest by request with the main base's planner.  Nothing for
+    // the local player's base or one in battle.
+    void reinforce();
+    // On every 1000th minute the persons waiting at the base take command of
+    // the owner's formations that have none and match their "FormType".
+    void assignCommanders(std::uint32_t minute);
+
     bool getPatrolMode() const { return mPatrolMode; }
     float getMaxPatrolRange() const { return mMaxPatrolRange; }
     std::int32_t getMaxPatrols() const { return mMaxPatrols; }
@@ -64,6 +74,8 @@ public:
 
 private:
     void exchangeValues(const ObjectAttributeRef& section, bool loading);
+    void formWantedFormations(const ObjectAttributeRef& forces);
+    void takeFromMainBase(SLBase& main, const std::string& unitType);
 
     SLBase* mBase;
     bool mIsAirAttackEnable = false;

@@ -196,7 +196,8 @@ void SLBase::addFormation(std::int32_t formationId, bool changeAirAmmo)
     // Aircraft arriving to be rearmed stay on the ground for an hour.
     if (changeAirAmmo && formation->getKind() == FK_AIR)
         formation->changeAirplaneAmmo(AIR_AMMO_CHANGE_MINUTES);
-    mPlanner->onFormationArrived(*formation);
+    if (!mForming)
+        mPlanner->onFormationArrived(*formation);
     mCommander->forgetFormation(formation);
     refreshFlag();
 }

@@ -75,6 +75,9 @@ public:
     std::int32_t getZoneId() const { return mZoneId; }
     void setZoneId(std::int32_t zoneId) { mZoneId = zoneId; }
     const Ogre::Vector2& getPosition() const { return mPosition; }
+    // The map position read from the configuration is kept unless a base is
+    // placed by hand (a map without geography).
+    void setPosition(const Ogre::Vector2& position) { mPosition = position; }
     std::uint8_t getPlayerId() const { return mPlayerId; }
     // The owner alone; the change of hands with its losses comes with the
     // capture of zones.
@@ -112,8 +115,8 @@ public:
     const SLBaseMarker& getMarker() const { return *mMarker; }
 
     // An unknown id does nothing.  The formation is now on this base and
-    // registered here, its planner learns of it and the commander no longer
-    // counts it out on a patrol or a hunt.
+    // registered here, its planner learns of its arrival (not of one formed
+    // here) and the commander no longer counts it out on a patrol or a hunt.
     void addFormation(std::int32_t formationId, bool changeAirAmmo);
     // Off the base; it stays registered here.
     void removeFormation(std::int32_t formationId);
@@ -329,6 +332,9 @@ public:
     // Puts a person staying on the base aboard `unit`, or aboard the best of
     // `unitIds` for its branch; a full unit sends a man ashore first.
     bool placePersonInUnit(SLPerson* person, const std::vector<std::int32_t>* unitIds, SLUnit* unit);
+    // The person goes aboard one of the formation's units and takes command
+    // of it; false (nothing changes) when no unit takes him.
+    bool seatCommander(SLPerson& person, SLFormation& formation);
 
     SLEnemyFinder& getEnemyFinder() const { return *mEnemyFinder; }
     SLScoutManager& getScoutManager() const { return *mScoutManager; }
@@ -406,6 +412,7 @@ private:
     bool mCaptureEnabled = true;
     std::int32_t mLastBattleTime = 0;
     bool mSkipAutoBuild = false;
+    bool mForming = false;
     std::unique_ptr<SLScoutManager> mScoutManager;
     std::unique_ptr<SLEnemyFinder> mEnemyFinder;
     std::unique_ptr<SLCommander> mCommander;

@@ -37,7 +37,11 @@ SLFormation* SLBase::form(const std::string& formationType, const std::set<std::
         SLLevelHost::get()->logMessage("WARNING Invalid formType in SLBase::form(" + formationType + ")");
         return nullptr;
     }
+    // Made here, it has not arrived: what the planner does for arrivals
+    // would fill it beyond the units asked for.
+    mForming = true;
     formation->enterBase(mId, false);
+    mForming = false;
     placeUnformedUnits(*formation, unitIds);
     return formation;
 }

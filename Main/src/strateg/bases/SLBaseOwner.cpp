@@ -48,7 +48,11 @@ void SLBase::setPlayerId(std::uint8_t playerId)
     const std::string owner = theSLMainAI != nullptr ? theSLMainAI->getPlayerName(playerId) : std::string();
     mMarker->setPicture("SL/BasePict_" + owner);
     if (mPlayerId != NO_PLAYER)
+    {
+        // Its carriers must turn back while the base is still the old owner's.
+        mPlanner->onOwnerChanging();
         loseToNewOwner();
+    }
     if (theSLMainAI != nullptr)
         for (const auto& [id, player] : theSLMainAI->getPlayers())
             if (id != playerId)

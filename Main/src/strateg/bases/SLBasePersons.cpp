@@ -104,6 +104,14 @@ bool SLBase::placePersonInUnit(SLPerson* person, const std::vector<std::int32_t>
     return true;
 }
 
+bool SLBase::seatCommander(SLPerson& person, SLFormation& formation)
+{
+    if (!placePersonInUnit(&person, &formation.getAllUnits(), nullptr))
+        return false;
+    formation.setCommander(&person);
+    return true;
+}
+
 void SLBase::cheerByGeneralCommander()
 {
     const SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(mPlayerId) : nullptr;

@@ -13,6 +13,7 @@
 #include "SLMen.h"
 #include "SLPerson.h"
 #include "SLPersonManager.h"
+#include "SLReinforcementPlanner.h"
 #include "SLScoutManager.h"
 #include "TreeValues.h"
 #include "ValueText.h"
@@ -97,7 +98,7 @@ bool SLBase::saveOwnedParts(const ObjectAttributeRef& section) const
     writeChildValue<StringAttribute>(section, "BasePict", "SL/BasePict_" + owner);
     mScoutManager->save(section);
     mCommander->save(section);
-    return true;
+    return mPlanner->save(section);
 }
 
 void SLBase::saveMortalityProcesses(const ObjectAttributeRef& section) const
@@ -158,7 +159,7 @@ bool SLBase::loadOwnedParts(const ObjectAttributeRef& section)
     const std::string picture = readChildValue<StringAttribute>(section, "BasePict", std::string(), false, BASE_LOAD);
     if (!picture.empty())
         mMarker->setPicture(picture);
-    return mScoutManager->load(section) && mCommander->load(section);
+    return mScoutManager->load(section) && mCommander->load(section) && mPlanner->load(section);
 }
 
 void SLBase::loadPersons(const ObjectAttributeRef& section)

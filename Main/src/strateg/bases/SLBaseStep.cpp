@@ -5,6 +5,7 @@
 #include "CargoManager.h"
 #include "SLBaseBuilder.h"
 #include "SLBaseManager.h"
+#include "SLCommander.h"
 #include "SLEconomist.h"
 #include "SLEnemyFinder.h"
 #include "SLLevelHost.h"
@@ -12,6 +13,7 @@
 #include "SLMen.h"
 #include "SLPlayer.h"
 #include "SLRandom.h"
+#include "SLReinforcementPlanner.h"
 
 namespace
 {
@@ -21,6 +23,7 @@ const std::uint32_t AMMO_ORDER_PERIOD = 5040;
 const std::uint32_t AUTO_BUILD_PERIOD = 4000;
 const std::uint32_t RECRUIT_PERIOD = 10080;
 const std::uint32_t ENEMY_SEARCH_PERIOD = 50;
+const std::uint32_t REINFORCE_SPAN = 1000;
 const std::uint32_t DAY = 1440;
 // The general commander's cheer comes on the day's minute 1340.
 const std::uint32_t GENERAL_CHEER_BEFORE_MIDNIGHT = 100;
@@ -100,9 +103,17 @@ void SLBase::update(SLEconomist& economist)
     }
     runRandomPeriods(view.minute);
     updateScouts(view.minute);
-    // The reinforcement period is drawn every minute, so that the stream
-    // stays where it would be once the commander reinforces on it.
-    (void)slRandom();
+    if (mPlayerId != view.user)
+        mCommander->assignCommanders(view.minute);
+    // Drawn every minute, whoever owns the base, so the stream stays the
+    // same whether or not the reinforcement runs.
+    const std::uint32_t reinforcePeriod = static_cast<std::uint32_t>(slRandom()) % REINFORCE_SPAN + REINFORCE_SPAN;
+    if (view.minute % reinforcePeriod == 0)
+    {
+        mCommander->reinforce();
+        mPlanner->plan();
+        mPlanner->update();
+    }
     if ((view.minute + GENERAL_CHEER_BEFORE_MIDNIGHT) % DAY == 0)
         cheerByGeneralCommander();
     if (view.minute % DAY == 0)

@@ -19,6 +19,6 @@ public:
     int execute(unsigned int counter) override;
     std::string getName() const override { return NAME; }
 
-private:
+    // What the formation's units carry is disbanded into the base at once.
     static void disbandCarried(const SLFormation& formation, SLBase& base);
 };

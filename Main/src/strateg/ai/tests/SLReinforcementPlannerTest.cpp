@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace
 {
 SLReinforcementPlanner::CarrierSet::iterator addCarrier(SLReinforcementPlanner::CarrierSet& records,
@@ -11,7 +13,8 @@ SLReinforcementPlanner::CarrierSet::iterator addCarrier(SLReinforcementPlanner::
 {
     auto record = std::make_unique<SLReinforcementPlanner::CarrierRecord>();
     record->carrier.setTarget(&carrier);
-    return records.insert(std::move(record)).first;
+    records.push_back(std::move(record));
+    return std::prev(records.end());
 }
 }
 

@@ -277,7 +277,6 @@ TEST(SLBase, aFormationArrivingAwayFromItsHomeMovesItsRegistrationAndLeavesTheCo
     EXPECT_FALSE(home.getFormations().contains(&formation));
     EXPECT_TRUE(home.getRegFormations().contains(&formation));
 
-    away.getPlanner().getAwaitedFormations().link(&formation);
     away.getCommander().getPatrols().link(&formation);
     away.getCommander().getHunters().link(&formation);
     away.addFormation(formation.getId(), false);
@@ -285,7 +284,6 @@ TEST(SLBase, aFormationArrivingAwayFromItsHomeMovesItsRegistrationAndLeavesTheCo
     EXPECT_TRUE(away.getRegFormations().contains(&formation));
     EXPECT_FALSE(home.getRegFormations().contains(&formation));
     EXPECT_EQ(away.getId(), formation.getRegBaseId());
-    EXPECT_FALSE(away.getPlanner().getAwaitedFormations().contains(&formation));
     EXPECT_FALSE(away.getCommander().getPatrols().contains(&formation));
     EXPECT_FALSE(away.getCommander().getHunters().contains(&formation));
     away.addFormation(12345, false);

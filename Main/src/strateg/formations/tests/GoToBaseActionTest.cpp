@@ -147,7 +147,9 @@ TEST(GoToBaseAction, onArrivalTheFormationEntersIsEquippedAndReported)
         EXPECT_EQ(world.base.getId(), ships.getBaseId()) << c.what;
         EXPECT_TRUE(world.base.getFormations().contains(&ships)) << c.what;
         EXPECT_EQ(c.autoEquip, !world.docks.supplied.empty()) << c.what;
-        EXPECT_EQ(c.role == 1, ships.hasUnit(waiting)) << c.what;
+        // Every arrival replenishes the formations registered at the base,
+        // the arriving one among them, whatever its role.
+        EXPECT_TRUE(ships.hasUnit(waiting)) << c.what;
         const auto& important = world.messages.getImportantMessages();
         ASSERT_EQ(c.report ? 1u : 0u, important.size()) << c.what;
         if (c.report)
