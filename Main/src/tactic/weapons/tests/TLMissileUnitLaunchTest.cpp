@@ -177,6 +177,50 @@ TEST_F(TLMissileUnitLaunchTest, aQuarterOfUnreliableLaunchesFailAndDestroyThemse
     }
 }
 
+// Every machine must draw alike: each way a launch goes takes its own
+// number of draws from the table.
+TEST_F(TLMissileUnitLaunchTest, eachLaunchDrawsWhatItsWayNeeds)
+{
+    enum Launcher
+    {
+        NONE,
+        SURFACE,
+        AIRCRAFT
+    };
+    const struct
+    {
+        const char* what;
+        const char* aim;
+        int unreliability;
+        Launcher launcher;
+        int draws;
+    } cases[] = {
+        {"a dud", "R", 1000, SURFACE, 2},
+        {"no launcher", "R", 0, NONE, 1},
+        {"from the ground at a ground unit", "R", 0, SURFACE, 4},
+        {"from the air at a point", "GP", 0, AIRCRAFT, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = uniqueTemplate(c.aim);
+        defineMissile(name);
+        defineAmmo(name, "Missile", 12.0, 300);
+        getChildAttribute<IntegerAttribute>(ammoEntry(name), "Unreliability", true)->setValue(c.unreliability);
+        TLShip& bunker = makeTarget(Ogre::Vector3(2000, 10, 0));
+        bunker.IsGround = true;
+        TLMissileUnit& missile = makeMissile(name, Ogre::Vector3(0, 40, 0));
+        if (c.launcher != NONE)
+        {
+            TLUnit& launcher = makeLauncher(Ogre::Vector3(0, 40, 0), c.launcher == AIRCRAFT ? std::uint32_t(TLUnit::UF_IS_PLANE) : 0u);
+            launcher.Target = &bunker;
+            missile.setUnitWhoThrowBomb(&launcher);
+        }
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        missile.initFlight(true);
+        EXPECT_EQ(static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before), c.draws) << c.what;
+    }
+}
+
 // Draws each path of an anti-aircraft launch takes: 4 or 5 on a hit, 8 on a
 // near miss, 7 on a clean miss.
 enum class AirPath
