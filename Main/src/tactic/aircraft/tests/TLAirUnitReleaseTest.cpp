@@ -158,3 +158,32 @@ TEST_F(TLAirUnitReleaseTest, anAircraftLaunchesAMissileOfTheRightKindAtItsTarget
         EXPECT_EQ(missile->AAMissile, c.atAircraft);
     }
 }
+
+// The player's own missile goes for what his aircraft aims at; one that
+// homes by itself leaves without a target.
+TEST_F(TLAirUnitReleaseTest, thePlayersMissileGoesForHisAimedUnitUnlessItHomesByItself)
+{
+    const struct
+    {
+        const char* ammo;
+        bool keepsTarget;
+    } cases[] = {{"pl_rocket_R", true}, {"pl_rocket_SR", true}, {"pl_rocket_AA", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ammo);
+        defineTemplate(c.ammo, "missile");
+        const ObjectAttributeRef entry =
+            getChildObject(getChildObject(weapons.gameParams, "Ammos", true), c.ammo, true);
+        getChildAttribute<StringAttribute>(entry, "AmmoType", true)->setValue("Missile");
+        RecordingAirUnit& fighter = plane("Fighter");
+        manager->add(owners.back());
+        fighter.Flags |= TLUnit::UF_PLAYER_FLOWN;
+        TLShip& aimed = ship("at_ship", Ogre::Vector3(3000, 500, 0));
+        fighter.AimedUnit = &aimed;
+        load(fighter, c.ammo, 2);
+        auto* missile = dynamic_cast<TLMissileUnit*>(fighter.getAmmo()->dropAmmo(c.ammo));
+        ASSERT_NE(missile, nullptr);
+        EXPECT_EQ(missile->Target, c.keepsTarget ? &aimed : nullptr);
+        EXPECT_EQ(missile->getUnitWhoThrowBomb(), &fighter);
+    }
+}
