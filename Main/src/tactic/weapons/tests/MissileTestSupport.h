@@ -11,6 +11,8 @@
 
 #include <OgreSceneNode.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 
