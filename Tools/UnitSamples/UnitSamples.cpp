@@ -53,10 +53,12 @@ const Part PARTS[] = {
     {"sample_fighter_flap.mesh", "UnitSamples/Wing", {-1, -0.05f, -0.4f}, {1, 0.05f, 0}},
     {"sample_fighter_elevator.mesh", "UnitSamples/Wing", {-1.5f, -0.05f, -0.5f}, {1.5f, 0.05f, 0}},
     {"sample_fighter_rudder.mesh", "UnitSamples/Wing", {-0.05f, 0, -0.5f}, {0.05f, 1.2f, 0}},
-    // Projectiles: a bomb of 2, a shell of 0.6 and a depth charge of 0.8.
+    // Projectiles: a bomb of 2, a shell of 0.6, a depth charge of 0.8 and a rocket of 3.
     {"sample_bomb.mesh", "UnitSamples/Gear", {-0.2f, -0.2f, -1}, {0.2f, 0.2f, 1}},
     {"sample_shell.mesh", "UnitSamples/Gear", {-0.1f, -0.1f, -0.3f}, {0.1f, 0.1f, 0.3f}},
     {"sample_charge.mesh", "UnitSamples/Turret", {-0.3f, -0.3f, -0.4f}, {0.3f, 0.3f, 0.4f}},
+    // A rocket, its nose along +X as every missile flies.
+    {"sample_rocket.mesh", "UnitSamples/Gear", {-1.5f, -0.2f, -0.2f}, {1.5f, 0.2f, 0.2f}},
     // An aircraft's rack: a pylon under the wing and the drop tank it carries.
     {"sample_pylon.mesh", "UnitSamples/Gear", {-1, -0.3f, -0.1f}, {1, 0, 0.1f}},
     {"sample_droptank.mesh", "UnitSamples/Hull", {-0.3f, -0.3f, -1.2f}, {0.3f, 0.3f, 1.2f}},

@@ -1,5 +1,6 @@
 #include "AICDropBomb.h"
 
+#include "TLMissileUnit.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TreeValues.h"
@@ -13,9 +14,12 @@ int AICDropBomb::update()
         return RUNNING;
     TLUnitAmmo* ammo = unit->getAmmo();
     TLUnit* dropped = ammo->dropAmmo(ammo->CurrentAvailableBomb);
-    // A missile remembers who launched it.
-    if (dropped != nullptr && (dropped->Flags & TLUnit::UF_MISSILE) != 0)
-        dropped->setUnitWhoThrowBomb(unit);
+    // A missile goes for what its launcher attacks.
+    if (auto* missile = dynamic_cast<TLMissileUnit*>(dropped))
+    {
+        missile->setUnitWhoThrowBomb(unit);
+        missile->initFlight(true);
+    }
     mFramesToDrop = mDropsDelay;
     if (mQuantityToDrop-- == 1)
         return FINISHED;

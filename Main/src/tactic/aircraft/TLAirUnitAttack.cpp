@@ -5,6 +5,7 @@
 #include "AIOrdersQueue.h"
 #include "ConfigValues.h"
 #include "OgreExt/Math.h"
+#include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
@@ -30,20 +31,6 @@ bool isMissileKind(std::int32_t kind)
            || kind == TLUnitAmmo::AK_PILOTED;
 }
 
-// The game parameters' projectile kind of an ammunition type: an
-// air-to-air missile's "AmmoType" has "AM" after its first letter.
-bool isAirToAirAmmo(const std::string& name)
-{
-    if (name == "R4M_AA" || name == "WGr21_AA")
-        return true;
-    const TLUnitHost* host = TLUnitHost::get();
-    const ObjectAttributeRef params = host != nullptr ? host->getGameParams() : ObjectAttributeRef();
-    const ObjectAttributeRef ammos = params ? getChildObject(params, "Ammos", false) : ObjectAttributeRef();
-    const ObjectAttributeRef entry = ammos ? getChildObject(ammos, name, false) : ObjectAttributeRef();
-    const std::string type = entry ? getStringValue(entry->getChild("AmmoType"), "") : std::string();
-    return type.find("AM", 1) != std::string::npos;
-}
-
 bool isSinglePlay()
 {
     const TLUnitHost* host = TLUnitHost::get();
@@ -63,7 +50,7 @@ bool TLAirUnit::carriesAirToAirMissile() const
     const TLUnitAmmo* ammo = findAmmo();
     if (ammo == nullptr || !hasAnyAmmo() || !isMissileKind(ammo->getAmmoNameClass(false)))
         return false;
-    return !ammo->CurrentAvailableBomb.empty() && isAirToAirAmmo(ammo->CurrentAvailableBomb);
+    return !ammo->CurrentAvailableBomb.empty() && TLMissileUnit::isAntiAirMissileType(ammo->CurrentAvailableBomb);
 }
 
 void TLAirUnit::dropTarget()

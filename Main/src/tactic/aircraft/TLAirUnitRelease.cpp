@@ -2,6 +2,7 @@
 
 #include "OgreExt/Math.h"
 #include "TLBombFall.h"
+#include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
@@ -210,9 +211,11 @@ void TLAirUnit::launchMissileAtTarget()
     const bool airToAir = carriesAirToAirMissile();
     if (airToAir == Target->isShip())
         return;
-    TLUnit* missile = ammo->dropAmmo(name);
-    // The missile's own flight starts with the missile kind.
-    if (missile != nullptr && (missile->Flags & UF_MISSILE) != 0)
+    TLUnit* dropped = ammo->dropAmmo(name);
+    if (auto* missile = dynamic_cast<TLMissileUnit*>(dropped))
+    {
         missile->setUnitWhoThrowBomb(this);
+        missile->initFlight(true);
+    }
     TimeToReloadAARocket = reach.reloadSteps;
 }

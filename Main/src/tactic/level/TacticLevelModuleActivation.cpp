@@ -21,6 +21,7 @@
 #include "ScriptWatch.h"
 #include "TLAISupervisor.h"
 #include "TLMissileUnit.h"
+#include "TLMissileUnitController.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLMovementMenu.h"
@@ -502,7 +503,7 @@ void TacticLevelModule::createDynamicModels()
 }
 
 // The controllers of this wave in their registration order; the player's
-// plane, the torpedoes and the missiles take their places among them later.
+// plane and the torpedoes take their places among them later.
 void TacticLevelModule::createUnitControllers()
 {
     delete mUnitControllerManager;
@@ -511,6 +512,7 @@ void TacticLevelModule::createUnitControllers()
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLNullUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLDeepBombUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLAirstripUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLMissileUnitController()));
 }
 
 // Explosions are part of every battle: without their descriptions the battle

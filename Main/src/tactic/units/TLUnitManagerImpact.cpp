@@ -29,6 +29,7 @@ constexpr float IMPACT_TEST_HEIGHT = 30.0f;
 constexpr std::int32_t IMPACT_SIT_OUT = 2;
 constexpr std::int32_t CAUSE_COLLISION = 0;
 constexpr std::int32_t CAUSE_BOMB = 2;
+constexpr std::int32_t CAUSE_MISSILE = 3;
 constexpr std::int32_t CAUSE_TORPEDO = 4;
 // A blast larger than this is nuclear and spares what flies high above it.
 constexpr float NUCLEAR_BLAST_POWER = 1000000.0f;
@@ -165,7 +166,17 @@ void loseUnitHealth(TLUnit& p, TLUnit& hit, float damage, std::int32_t cause, Im
 
 void damageByHit(TLUnit& p, TLUnit& hit, TLUnitComponent& part, ImpactOutcome& outcome)
 {
-    if (impactIsPiloted(p))
+    auto* missile = (p.Flags & TLUnit::UF_MISSILE) != 0 ? dynamic_cast<TLMissileUnit*>(&p) : nullptr;
+    if (missile != nullptr)
+    {
+        // Whatever it meets becomes its target, so that its burst hits it.
+        missile->launchAt(&hit);
+        const float damage = missile->getMissileHitDamage(&hit, true);
+        loseUnitHealth(p, hit, damage, CAUSE_MISSILE, outcome);
+        missile->makeDamage(0, "MissileExplosion", 0.0f);
+        takeComponentShare(part, damage);
+    }
+    else if (impactIsPiloted(p))
     {
         const float damage =
             TLMissileUnit::getMissileHitDamageByValues(&hit, PILOTED_SPEED, PILOTED_EXPLOSIVE, PILOTED_MASS, "Ohka_22");

@@ -12,6 +12,7 @@
 #include "TLAirUnit.h"
 #include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
+#include "TLMissileUnit.h"
 #include "TLRepeatedLog.h"
 #include "TLShip.h"
 #include "TLUnit.h"
@@ -254,6 +255,11 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
         if (theTLAIPathManager != nullptr)
             theTLAIPathManager->unregisterUnit(ship);
         addActiveUnit(ship);
+        return unit;
+    }
+    case KIND_MISSILE: {
+        TLUnitRef unit(new TLMissileUnit(unitName, templateNode, parent));
+        addActiveUnit(unit.get());
         return unit;
     }
     default:

@@ -31,12 +31,6 @@ double penetrationLaw(double speed, double calibre, double mass)
     return 412.3 * std::pow(s * s * mass / (calibre * calibre * calibre), 0.625) * std::pow(calibre, 1.25);
 }
 
-std::string lastNamePart(const std::string& name)
-{
-    const std::size_t cut = name.rfind('_');
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
 double fireChanceFactor(const std::string& kind)
 {
     const std::string lower = toLowerAscii(kind);
@@ -106,6 +100,32 @@ float hitProbability(float miss, float spread, float area)
     return static_cast<float>(std::min(1.0, area / (TWO_PI_DOUBLE * extent)) * std::exp(-d * d / extent));
 }
 
+float missileHitProbability(const std::string& aimType, float area, float distance, float experience, bool evading,
+                            float& miss, float& spread)
+{
+    const float u = OgreExt::Math::UnitRandom();
+    if (aimType == "R" || aimType == "P")
+    {
+        // A beam rider misses by its crew's hand; an evading target pulls
+        // it further off the less seasoned the crew.
+        miss = u * distance / experience * 0.0025f;
+        if (evading)
+        {
+            const float skill = 2.0f - 0.3f * experience;
+            miss += 100.0f * skill * skill / area;
+        }
+        spread = distance * 0.00066666672f;
+    }
+    else
+    {
+        miss = 3.0f * u;
+        if (evading)
+            miss += 100.0f / area;
+        spread = 2.0f;
+    }
+    return hitProbability(miss, spread, area);
+}
+
 float tacticalFireDamage(float hits, const std::string& kind, float fireRisk, float skill)
 {
     const double chance = fireChanceFactor(kind) * hits;
@@ -122,6 +142,12 @@ float hitDamageWithFire(float explosive, float mass, std::int32_t speed, const s
 {
     const float impact = combatDamage(1, explosive, mass, speed);
     return impact + tacticalFireDamage(1.0f, kind, fireRisk, skill);
+}
+
+std::string ammoNameLastPart(const std::string& name)
+{
+    const std::size_t cut = name.rfind('_');
+    return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
 std::string combatResultName(std::int32_t result)
@@ -142,7 +168,7 @@ std::string combatResultName(std::int32_t result)
 std::string ammoNameClass(const std::string& name)
 {
     static const std::array<const char*, 7> codes = {"R", "P", "SAR", "ST", "SR", "SA", "I"};
-    const std::string last = lastNamePart(name);
+    const std::string last = ammoNameLastPart(name);
     for (const char* code : codes)
         if (last == code)
             return last;
@@ -191,7 +217,7 @@ ObjectAttributeRef findTorpedoAmmo(const std::map<std::string, float>& stock, co
         const ObjectAttributeRef node = ammoEntry(ammos, name);
         if (!node || ammoTextValue(node, "AmmoType") != "Torpedo")
             continue;
-        code = lastNamePart(name);
+        code = ammoNameLastPart(name);
         if (code != "SA")
             return node;
     }

@@ -38,6 +38,12 @@ float ammoArmourPenetration(float speed, const ObjectAttributeRef& ammo);
 // that area, scattered by `spread`.  A spread not above 0 is the limit of
 // the law: certain at miss 0, impossible otherwise.
 float hitProbability(float miss, float spread, float area);
+// Chance that an anti-aircraft missile of that aim type ("R" and "P" ride
+// their launcher's beam; the others home by themselves) hits a target of
+// that area at that distance.  One draw; `miss` and `spread` take the
+// values the chance was worked out with.
+float missileHitProbability(const std::string& aimType, float area, float distance, float experience, bool evading,
+                            float& miss, float& spread);
 // Fire damage of a hit: one draw decides whether fire breaks out (more
 // likely on a carrier, most likely on a tanker, whatever the case of the
 // kind name); a second sizes it.  0 when no fire breaks out.
@@ -47,6 +53,8 @@ float hitDamageWithFire(float explosive, float mass, std::int32_t speed, const s
                         float skill);
 // "TargetNotDestroyed", "TargetDestroyed", "NoCombat"; empty for any other.
 std::string combatResultName(std::int32_t result);
+// What follows the last "_" of an ammunition name; the whole name without one.
+std::string ammoNameLastPart(const std::string& name);
 // The class code after the last "_" of an ammunition name ("R", "P", "SAR",
 // "ST", "SR", "SA", "I"); empty when the last part is no code.
 std::string ammoNameClass(const std::string& name);

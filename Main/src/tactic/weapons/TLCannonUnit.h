@@ -79,8 +79,8 @@ public:
     // stream at every call: one number with a target, two without.
     Ogre::Quaternion getDerivedOrientation();
     // Small guns may fire at aircraft; bomb throwers need a ballistic lay.
-    // A missile drop unit's own answer joins with the missile kind.
-    bool canEngageAircraft() const { return mCanFireToAir; }
+    // A launcher answers for the missile its first barrel holds.
+    bool canEngageAircraft() const;
     // Where the gun aims: its target, else its attack point, else what its
     // carrier moves towards, else its own place.
     Ogre::Vector3 getAimPoint() const;
@@ -244,7 +244,7 @@ public:
 private:
     // The flash a thrown round leaves its launcher with: by its kind, else
     // by the gun template's "EffectSize".
-    static std::string launchEffectName(const TLUnit& round, const TLUnitTemplateInfo* info);
+    std::string launchEffectName(const TLUnit& round, const TLUnitTemplateInfo* info) const;
     void bindLayingKeys(const SavedKeys& keys);
     void bindWeaponKeys(const SavedKeys& keys);
     void bindBallisticKeys(const SavedKeys& keys);

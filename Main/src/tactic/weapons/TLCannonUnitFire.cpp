@@ -6,8 +6,10 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
 #include "TLCannonUnit.h"
+#include "TLMissileUnit.h"
 #include "TLShip.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 
 #include <OgreMath.h>
@@ -247,10 +249,27 @@ void TLCannonUnit::fireAwaitingCannon(TLUnit* gun)
 
 float TLCannonUnit::getFireRange()
 {
-    // A missile drop unit's reach joins with the missile kind.
-    if (mMaxFireDist < 0.0f)
-        mMaxFireDist = mFireRange;
+    if (mMaxFireDist >= 0.0f)
+        return mMaxFireDist;
+    mMaxFireDist = mFireRange;
+    // A launcher reaches as far as its missile flies: an anti-aircraft one
+    // by the height it climbs to.
+    const auto* missile = dynamic_cast<const TLMissileUnit*>(getDropUnit());
+    const TLUnitTemplateInfo* info = missile != nullptr ? missile->getTemplateParams() : nullptr;
+    if (info != nullptr)
+        mMaxFireDist = missile->AAMissile ? info->MaxHeight * 1.5f : info->MissileFlyRange * 0.8f;
     return mMaxFireDist;
+}
+
+bool TLCannonUnit::canEngageAircraft() const
+{
+    const TLCannonUnit* holder = mBarrels.empty() ? this : mBarrels.front();
+    const TLUnit* drop = holder != nullptr && !holder->mDropUnitName.empty() && theTLUnitManager != nullptr
+                             ? theTLUnitManager->getUnit(holder->mDropUnitName).get()
+                             : nullptr;
+    if (const auto* missile = dynamic_cast<const TLMissileUnit*>(drop))
+        return missile->AAMissile;
+    return mCanFireToAir;
 }
 
 float TLCannonUnit::getFireRangeMin() const

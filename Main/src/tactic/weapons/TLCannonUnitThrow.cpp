@@ -9,6 +9,7 @@
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLCannonUnit.h"
+#include "TLMissileUnit.h"
 #include "TLRepeatedLog.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
@@ -170,6 +171,8 @@ void TLCannonUnit::prepareDropUnit(TLUnit& drop)
     drop.setFlags(UF_INACTIVE);
     drop.loadClassParams();
     drop.detachAllComponentEffects();
+    if (auto* missile = dynamic_cast<TLMissileUnit*>(&drop))
+        missile->prepareAim();
 }
 
 void TLCannonUnit::revealDropUnit(TLUnit& drop)
@@ -208,10 +211,12 @@ Ogre::Quaternion TLCannonUnit::getLaunchOrientation()
     return getWeaponNode()->_getDerivedOrientation() * mLaunchOrientation;
 }
 
-// Missiles leave their launcher without this flash; their own launch
-// effect comes with the missile's kind.
-std::string TLCannonUnit::launchEffectName(const TLUnit& round, const TLUnitTemplateInfo* info)
+std::string TLCannonUnit::launchEffectName(const TLUnit& round, const TLUnitTemplateInfo* info) const
 {
+    // A missile leaves without a flash, unless it rises straight from the
+    // ground, which its blast throws up.
+    if (const auto* missile = dynamic_cast<const TLMissileUnit*>(getDropUnit()))
+        return missile->IsVertical ? "Ground" : std::string();
     if ((round.Flags & (UF_TORPEDO | UF_DEPTH_CHARGE)) != 0)
         return "TorpedoThrow";
     const std::int32_t size = info != nullptr ? info->EffectSize : 0;
@@ -231,9 +236,12 @@ Ogre::Vector3 TLCannonUnit::addDropUnitSpecialEffect(TLUnit* round)
         TLRepeatedLog::warning("TLCannonUnit::addDropUnitSpecialEffect", TemplateName,
                                "Cannot find eport for cannon '" + TemplateName + "'!");
     else if (host != nullptr)
+    {
         // Made on the gun's node, so that the flash follows the turret's turn.
-        host->createExplosion(launchEffectName(*round, info), launchPoint, 1.0f, std::string(), -1, 0.0f,
-                              getSceneNode());
+        const std::string effect = launchEffectName(*round, info);
+        if (!effect.empty())
+            host->createExplosion(effect, launchPoint, 1.0f, std::string(), -1, 0.0f, getSceneNode());
+    }
     if (info != nullptr && !info->GunSound.empty() && host != nullptr)
         host->playSound3D(info->GunSound + "SINGLE", getPosition(), false, getGunSoundVolume(TemplateName));
     Ogre::SceneNode* node = getSceneNode();
@@ -252,8 +260,9 @@ void TLCannonUnit::letsCannonThrowThisBomb(TLUnit* round, const Ogre::Vector3& p
     countRepeatedFire();
     if ((round->Flags & UF_MISSILE) != 0)
     {
-        // The missile's own flight starts with the missile kind.
         round->setUnitWhoThrowBomb(this);
+        if (auto* missile = dynamic_cast<TLMissileUnit*>(round))
+            missile->initFlight(true);
         return;
     }
     Throw shot = startThrow(*round, aim);

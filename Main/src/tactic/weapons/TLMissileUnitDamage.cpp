@@ -10,6 +10,7 @@
 #include "TLRepeatedLog.h"
 #include "TLShip.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TextConvert.h"
 
@@ -19,6 +20,7 @@ namespace
 {
 constexpr float NO_SHOOTER_EXPERIENCE = 3.0f;
 constexpr float PILOTED_EXPERIENCE = 2.0f;
+constexpr float MISSING_ENTRY_PENETRATION = 10.0f;
 
 ObjectAttributeRef projectileAmmoNode(const std::string& name)
 {
@@ -183,4 +185,38 @@ float TLMissileUnit::getTorpedoHitDamage(TLUnit* target, TLUnit* torpedo)
         return hitDamageWithFire(explosive, mass, speed, std::string(), 0.0f, experience);
     const HitShipValues hit = hitShipValues(*target);
     return hitDamageWithFire(explosive, mass, speed, fireClassOf(*target), hit.fireRisk, experience);
+}
+
+float TLMissileUnit::getMissileHitDamage(TLUnit* target, bool applyAntiAirDamage)
+{
+    const TLUnitTemplateInfo& own = info();
+    const auto speed = static_cast<std::int32_t>(own.MissileMaxSpeed);
+    const float plain = combatDamage(1, own.ExploWeight, own.Weight, speed);
+    if (target != nullptr && (target->Flags & UF_IS_PLANE) != 0 && !target->isShip())
+        return armouredCombatDamage(getAircraftArmour(*target), 1, own.ExploWeight, own.Weight, speed);
+    if (target == nullptr || !target->isShip() || target->isGround())
+        return plain;
+    const ObjectAttributeRef ammo = projectileAmmoNode(TemplateName);
+    // A missile without an entry is taken to pierce only the thinnest plating.
+    float penetration = MISSING_ENTRY_PENETRATION;
+    if (ammo)
+    {
+        penetration = ammoPenetration(static_cast<float>(speed), ammo);
+        if (ammoTextValue(ammo, "AmmoType") == "Missile")
+            penetration *= 1.0f / 3.0f;
+    }
+    const HitShipValues hit = hitShipValues(*target);
+    float damage = 0.0f;
+    if (penetration > hit.side)
+    {
+        if (OgreExt::Math::UnitRandom() < 0.01f)
+        {
+            postMagazineExplosion(*target, "IDS_MISSILE_TO_ART_POGREB");
+            return target->getHealth() + 10.0f;
+        }
+        damage = plain;
+    }
+    else if (applyAntiAirDamage && hit.ship != nullptr)
+        hit.ship->damageAntiAir(plain);
+    return damage + tacticalFireDamage(1.0f, fireClassOf(*target), hit.fireRisk, shooterExperience(*this));
 }

@@ -26,6 +26,9 @@
 
 namespace
 {
+// Steps a ground launcher's missile keeps out of the collision checks.
+constexpr std::int32_t GROUND_LAUNCH_CLEARANCE = 20;
+
 bool isPilotedTemplate(const std::string& type)
 {
     return type == "Ohka_11" || type == "Ohka_22" || type == "O11" || type == "O22";
@@ -239,8 +242,24 @@ TLUnit* TLUnitAmmo::dropUnit(const std::string& name)
     projectile.setUpdateInterval(0.02f);
     TLUnit* top = mOwner->getTopParent();
     projectile.setUnitWhoThrowBomb(top != nullptr ? top : mOwner);
+    auto* missile = dynamic_cast<TLMissileUnit*>(&projectile);
+    if (missile != nullptr && (mOwner->Flags & TLUnit::UF_PLAYER_FLOWN) != 0)
+        launchPlayersMissile(*missile);
     leaveOwner(projectile);
+    // A ground launcher's missile would meet the battery it leaves.
+    const TLUnit* base = top != nullptr ? top : mOwner;
+    if (missile != nullptr && mOwner->isCannon() && base->isGround())
+        missile->setFlyNotIntersection(GROUND_LAUNCH_CLEARANCE);
     return &projectile;
+}
+
+void TLUnitAmmo::launchPlayersMissile(TLMissileUnit& missile) const
+{
+    const auto* plane = dynamic_cast<const TLAirUnit*>(mOwner);
+    missile.launchAt(plane != nullptr ? plane->AimedUnit : nullptr);
+    // A missile that homes by itself leaves without a target.
+    if (getAmmoNameClass(true) == AK_MISSILE_IR)
+        missile.launchAt(nullptr);
 }
 
 bool TLUnitAmmo::releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, const std::string& name) const

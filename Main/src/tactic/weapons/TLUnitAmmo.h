@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+class TLMissileUnit;
 class TLPlaneUnitData;
 class TLUnit;
 
@@ -114,6 +115,8 @@ private:
     // its first piece, whose model goes; false when the owner's racks hold
     // no piece of the type to take the place of.
     bool releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, const std::string& name) const;
+    // The player's own launch goes for what his aircraft aims at.
+    void launchPlayersMissile(TLMissileUnit& missile) const;
     // Puts a gun's round at the gun's muzzle, or lets any other projectile
     // sound its release.
     void leaveOwner(TLUnit& projectile) const;

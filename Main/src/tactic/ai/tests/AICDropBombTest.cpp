@@ -1,6 +1,7 @@
 #include "AICDropBomb.h"
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
+#include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "WeaponsTestSupport.h"
 
@@ -64,4 +65,36 @@ TEST_F(AICDropBombTest, releasesAtItsRhythmUntilItsQuantityOrTheTypeIsUsedUp)
         EXPECT_EQ(c.releases, releases);
         EXPECT_EQ(c.releases.back(), finished);
     }
+}
+
+TEST_F(AICDropBombTest, aMissileLeavesForTheBombersTarget)
+{
+    defineTemplate("db_rocket_R", "missile");
+    const ObjectAttributeRef entry =
+        getChildObject(getChildObject(weapons.gameParams, "Ammos", true), "db_rocket_R", true);
+    getChildAttribute<StringAttribute>(entry, "AmmoType", true)->setValue("Missile");
+    getChildAttribute<IntegerAttribute>(entry, "MaxSpeed", true)->setValue(300);
+    TLUnit& ship = makeOwner("ship", "db_ship", TLUnit::UF_SHIP, Ogre::Vector3(3000.0f, 0.0f, 0.0f));
+    manager->add(owners.back());
+    TLUnit& plane = makeOwner("bomber", "db_bomber", TLUnit::UF_IS_PLANE, Ogre::Vector3(0.0f, 500.0f, 0.0f));
+    manager->add(owners.back());
+    auto* data = new TLPlaneUnitData();
+    data->owner = &plane;
+    data->setLinSpeed(100.0f, "test");
+    plane.PlaneData = data;
+    plane.getAmmo()->availableBombs = {{"db_rocket_R", 1}};
+    plane.getAmmo()->setCurrentType("db_rocket_R");
+    plane.Target = &ship;
+    auto* order = new AIOExecuteCommands();
+    order->addCommand(new AICDropBomb(1, 30, 0));
+    plane.getOrdersQueue()->addOrder(order, false);
+    plane.getOrdersQueue()->update();
+    ASSERT_FALSE(weapons.createdNames.empty());
+    auto* missile = dynamic_cast<TLMissileUnit*>(manager->getUnit(weapons.createdNames.back()).get());
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(missile->getUnitWhoThrowBomb(), &plane);
+    EXPECT_EQ(missile->Target, &ship);
+    EXPECT_TRUE(missile->StartFromAir);
+    EXPECT_EQ(missile->StartPoint, plane.getPosition());
+    EXPECT_EQ(missile->AimType, "R");
 }

@@ -1,6 +1,7 @@
 #include "AttackTestSupport.h"
 #include "OgreExt/Math.h"
 #include "TLBombFall.h"
+#include "TLMissileUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,77 @@ TEST_F(TLAirUnitReleaseTest, aBomberWithNothingLeftLetsItsTargetAndPointGo)
     EXPECT_EQ(nullptr, bomber.Target);
     Ogre::Vector3 point;
     EXPECT_FALSE(bomber.getAttackPoint(point));
+}
+
+// An aircraft launches only what suits its target, and the missile leaves
+// for that target, knowing who launched it.
+TEST_F(TLAirUnitReleaseTest, anAircraftLaunchesAMissileOfTheRightKindAtItsTarget)
+{
+    const struct
+    {
+        const char* ammo;
+        const char* type;
+        bool atAircraft;
+        bool launches;
+    } cases[] = {{"at_rocket_R", "Missile", false, true},
+                 {"at_sam_SR", "SAM", false, false},
+                 {"at_sam2_SR", "SAM", true, true},
+                 {"at_rocket2_R", "Missile", true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ammo);
+        defineTemplate(c.ammo, "missile");
+        const ObjectAttributeRef entry =
+            getChildObject(getChildObject(weapons.gameParams, "Ammos", true), c.ammo, true);
+        getChildAttribute<StringAttribute>(entry, "AmmoType", true)->setValue(c.type);
+        RecordingAirUnit& fighter = plane("Fighter");
+        manager->add(owners.back());
+        TLUnit* target = nullptr;
+        if (c.atAircraft)
+            target = &plane("Bomber", Ogre::Vector3(800, 500, 0));
+        else
+            target = &ship("at_ship", Ogre::Vector3(3000, 500, 0));
+        fighter.Target = target;
+        load(fighter, c.ammo, 2);
+        const std::size_t made = weapons.createdNames.size();
+        fighter.launchMissileAtTarget();
+        ASSERT_EQ(weapons.createdNames.size(), made + (c.launches ? 1u : 0u));
+        if (!c.launches)
+            continue;
+        auto* missile = dynamic_cast<TLMissileUnit*>(manager->getUnit(weapons.createdNames.back()).get());
+        ASSERT_NE(missile, nullptr);
+        EXPECT_EQ(missile->getUnitWhoThrowBomb(), &fighter);
+        EXPECT_EQ(missile->Target, target);
+        EXPECT_TRUE(missile->StartFromAir);
+        EXPECT_EQ(missile->AAMissile, c.atAircraft);
+    }
+}
+
+// The player's own missile goes for what his aircraft aims at; one that
+// homes by itself leaves without a target.
+TEST_F(TLAirUnitReleaseTest, thePlayersMissileGoesForHisAimedUnitUnlessItHomesByItself)
+{
+    const struct
+    {
+        const char* ammo;
+        bool keepsTarget;
+    } cases[] = {{"pl_rocket_R", true}, {"pl_rocket_SR", true}, {"pl_rocket_AA", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ammo);
+        defineTemplate(c.ammo, "missile");
+        const ObjectAttributeRef entry =
+            getChildObject(getChildObject(weapons.gameParams, "Ammos", true), c.ammo, true);
+        getChildAttribute<StringAttribute>(entry, "AmmoType", true)->setValue("Missile");
+        RecordingAirUnit& fighter = plane("Fighter");
+        manager->add(owners.back());
+        fighter.Flags |= TLUnit::UF_PLAYER_FLOWN;
+        TLShip& aimed = ship("at_ship", Ogre::Vector3(3000, 500, 0));
+        fighter.AimedUnit = &aimed;
+        load(fighter, c.ammo, 2);
+        auto* missile = dynamic_cast<TLMissileUnit*>(fighter.getAmmo()->dropAmmo(c.ammo));
+        ASSERT_NE(missile, nullptr);
+        EXPECT_EQ(missile->Target, c.keepsTarget ? &aimed : nullptr);
+        EXPECT_EQ(missile->getUnitWhoThrowBomb(), &fighter);
+    }
 }

@@ -18,6 +18,7 @@
 #include "TLPlaneFirstDynamicModel.h"
 #include "TLGravityUnitController.h"
 #include "TLMissileUnit.h"
+#include "TLMissileUnitController.h"
 #include "TLNullUnitController.h"
 #include "TLDeepBombUnitController.h"
 #include "TLAirstripUnitController.h"
@@ -156,15 +157,17 @@ TEST_F(TacticLevelActivationTest, theBattleRegistersTheUnitControllersAndRelease
         module.activate();
         ASSERT_NE(nullptr, theTLUnitControllerManager);
         TLUnitControllerManager& controllers = *theTLUnitControllerManager;
-        EXPECT_EQ(4u, controllers.getControllerCount());
+        EXPECT_EQ(5u, controllers.getControllerCount());
         const SharedRef<TLUnitController> held[] = {controllers.getController("Airstrip"),
                                                     controllers.getController("DeepBomb"),
                                                     controllers.getController("Gravity"),
-                                                    controllers.getController("Null")};
+                                                    controllers.getController("Null"),
+                                                    controllers.getController("Missile")};
         EXPECT_NE(nullptr, dynamic_cast<TLAirstripUnitController*>(held[0].get()));
         EXPECT_NE(nullptr, dynamic_cast<TLDeepBombUnitController*>(held[1].get()));
         EXPECT_NE(nullptr, dynamic_cast<TLGravityUnitController*>(held[2].get()));
         EXPECT_NE(nullptr, dynamic_cast<TLNullUnitController*>(held[3].get()));
+        EXPECT_NE(nullptr, dynamic_cast<TLMissileUnitController*>(held[4].get()));
         module.deactivate();
         EXPECT_EQ(nullptr, theTLUnitControllerManager);
         // The test's references are the last: the battle let go of each.

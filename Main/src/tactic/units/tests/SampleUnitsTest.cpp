@@ -6,6 +6,7 @@
 #include "TLAISupervisor.h"
 #include "TLAirUnit.h"
 #include "TLCannonUnit.h"
+#include "TLMissileUnit.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
@@ -372,7 +373,7 @@ TEST_F(SampleUnitsTest, everySampleProjectileHasItsAmmunitionEntry)
         const ObjectAttributeRef flags = getChildObject(unit, "Flags", false);
         const SharedRef<StringAttribute> type =
             flags ? getChildAttribute<StringAttribute>(flags, "Type", false) : SharedRef<StringAttribute>();
-        if (!type || (type->readValue() != "bomb" && type->readValue() != "torpedo"))
+        if (!type || (type->readValue() != "bomb" && type->readValue() != "torpedo" && type->readValue() != "missile"))
             continue;
         const std::string name = file.path().stem().string();
         SCOPED_TRACE(name);
@@ -382,7 +383,40 @@ TEST_F(SampleUnitsTest, everySampleProjectileHasItsAmmunitionEntry)
         for (const char* key : {"Caliber", "Weight", "WeightExplosive", "WarHeadTyp", "AmmoType"})
             EXPECT_TRUE(entry->getChild(key)) << key;
     }
-    EXPECT_LE(4, projectiles);
+    EXPECT_LE(6, projectiles);
+}
+
+TEST_F(SampleUnitsTest, theSampleMissilesTakeTheirClassValuesFromTheGameParameters)
+{
+    make();
+    struct Case
+    {
+        const char* templateName;
+        const char* aim;
+        bool antiAir;
+        float range, topSpeed, weight, unreliability, cmX;
+    };
+    // The anti-aircraft missile's template gives no mass distribution: it
+    // flies with the standard one.
+    for (const Case& c : {Case{"sample_rocket_R", "R", false, 8000.0f, 280.0f, 500.0f, 0.0f, 150000.0f},
+                          Case{"sample_sam_SR", "SR", true, 6000.0f, 450.0f, 300.0f, 0.05f, 126000.0f}})
+    {
+        SCOPED_TRACE(c.templateName);
+        const TLUnitRef unit = manager->instantiate(world.root(), c.templateName, std::string("My") + c.templateName, true);
+        auto* missile = dynamic_cast<TLMissileUnit*>(unit.get());
+        ASSERT_NE(nullptr, missile);
+        EXPECT_EQ(c.aim, missile->AimType);
+        EXPECT_EQ(c.antiAir, missile->AAMissile);
+        EXPECT_EQ(c.antiAir, TLMissileUnit::isAntiAirMissileType(c.templateName));
+        const TLUnitTemplateInfo* info = missile->getTemplateParams();
+        EXPECT_FLOAT_EQ(c.range, info->MissileFlyRange);
+        EXPECT_FLOAT_EQ(c.topSpeed, info->MissileMaxSpeed);
+        EXPECT_FLOAT_EQ(c.weight, missile->getAmmo()->OneWeight);
+        EXPECT_FLOAT_EQ(c.unreliability, info->Unreliability);
+        EXPECT_FLOAT_EQ(c.cmX, missile->CM.x);
+        EXPECT_NE(0u, missile->Flags & TLUnit::UF_MISSILE);
+        EXPECT_TRUE(missile->IsIntersectionUnit);
+    }
 }
 
 TEST_F(SampleUnitsTest, theSampleShipsLoadAsShipsWithTheirClassParameters)

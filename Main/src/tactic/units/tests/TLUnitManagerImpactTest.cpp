@@ -243,6 +243,42 @@ TEST_F(TLUnitManagerImpactTest, aBombThatEmptiesAShipKillsItForTheFiringPlayer)
     }
 }
 
+// A missile that meets a ship makes it its target and bursts on it: the hit
+// rule's damage, then its burst's direct hit, for the missile's side.
+TEST_F(TLUnitManagerImpactTest, aMissileTakesTheShipItMeetsAsItsTargetAndBurstsOnIt)
+{
+    const struct
+    {
+        float health;
+        bool dies;
+    } cases[] = {{300.0f, false}, {60.0f, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.health);
+        TLUnitTemplateInfo& info = defineTemplate("imp_missile_R", "missile");
+        ImpactShip& target = ship(1, c.health);
+        target.SideArmor = 0.0f;
+        target.FireRisk = 0.0f;
+        auto& missile = active<TLMissileUnit>("imp_missile_R", TLUnit::UF_MISSILE | TLUnit::UF_DROPPED_ROUND, 0);
+        missile.mUnitWhoThrowBombPlayerId = 3;
+        const float hit =
+            combatDamage(1, info.ExploWeight, info.Weight, static_cast<std::int32_t>(info.MissileMaxSpeed));
+        manager->checkUnitIntersection(missile);
+        EXPECT_EQ(missile.Target, &target);
+        EXPECT_TRUE(missile.isDead());
+        EXPECT_NE(0u, missile.Flags & TLUnit::UF_REMOVE);
+        EXPECT_FLOAT_EQ(target.getHealth(), c.health - 2.0f * hit);
+        ASSERT_EQ(target.deaths.size(), c.dies ? 1u : 0u);
+        if (c.dies)
+        {
+            EXPECT_EQ(3, target.deaths[0].cause);
+            EXPECT_EQ("TLMissileUnit::makeDamage", target.deaths[0].reason);
+        }
+        manager->removeActiveUnit(&target);
+        manager->removeActiveUnit(&missile);
+    }
+}
+
 TEST_F(TLUnitManagerImpactTest, aUnitMovedSinceItsNodeWasLastUpdatedIsTestedAtItsNewPlace)
 {
     ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3(0, 5, 0));

@@ -147,6 +147,39 @@ TEST(CombatRules, hitProbabilityFollowsTheLawAndItsLimits)
     EXPECT_EQ(1.0f, hitProbability(0.0f, 1.0f, 400.0f));
 }
 
+TEST(CombatRules, missileHitProbabilityTellsBeamRidersFromHomingMissiles)
+{
+    struct Case
+    {
+        const char* aim;
+        float distance, experience;
+        bool evading;
+        double miss, spread;
+    };
+    const float u = crPeek(77, 1).front();
+    const double skill = 2.0 - 0.3 * 2.0;
+    const Case cases[] = {
+        {"R", 3000.0f, 2.0f, false, u * 3000.0 / 2.0 * 0.0025, 3000.0 * 0.00066666672},
+        {"P", 3000.0f, 2.0f, true, u * 3000.0 / 2.0 * 0.0025 + 100.0 * skill * skill / 12.0, 3000.0 * 0.00066666672},
+        {"SR", 3000.0f, 2.0f, false, 3.0 * u, 2.0},
+        {"SR", 3000.0f, 2.0f, true, 3.0 * u + 100.0 / 12.0, 2.0},
+        {"AA", 100.0f, 4.0f, false, 3.0 * u, 2.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.aim) + (c.evading ? " evading" : ""));
+        OgreExt::Math::buildRandTable(77);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        float miss = -1.0f;
+        float spread = -1.0f;
+        const float chance = missileHitProbability(c.aim, 12.0f, c.distance, c.experience, c.evading, miss, spread);
+        EXPECT_EQ(1, crDrawsSince(before));
+        EXPECT_NEAR(miss, c.miss, 1e-4 * (1.0 + c.miss));
+        EXPECT_NEAR(spread, c.spread, 1e-5);
+        EXPECT_FLOAT_EQ(chance, hitProbability(miss, spread, 12.0f));
+    }
+}
+
 TEST(CombatRules, tacticalFireDamageDrawsOnceWithoutFireAndTwiceWithIt)
 {
     struct Case
