@@ -94,6 +94,12 @@ public:
     // the ground point below its centre, takes (1 - d² / r²) × power, in
     // name order.
     void explodeInSphere(const Ogre::Sphere& blast, float power);
+    // A battle save's section: one float per object, named by the object,
+    // holding its health.
+    void saveHealth(const ObjectAttributeRef& section) const;
+    // After the layout made the objects: each named object takes its
+    // health quietly; a name without an object is skipped with a warning.
+    void restoreHealth(const ObjectAttributeRef& section);
     // Deals every object a blow no building survives, in name order.
     void destroyAllStaticObjects();
     // Every object of every cluster builds its geometry.

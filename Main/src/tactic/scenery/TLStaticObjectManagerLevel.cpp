@@ -12,6 +12,7 @@
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "TreeValues.h"
 
 #include <OgreSceneNode.h>
 #include <OgreSphere.h>
@@ -277,4 +278,31 @@ void TLStaticObjectManager::destroyAllStaticObjects()
     for (const std::string& name : names)
         if (TLStaticObject* object = getObject(name))
             object->applyDamage(DESTROY_ALL_DAMAGE);
+}
+
+void TLStaticObjectManager::saveHealth(const ObjectAttributeRef& section) const
+{
+    if (!section)
+        return;
+    for (const auto& entry : mObjects)
+        writeChildValue<FloatAttribute>(section, entry.first, entry.second->getHealth());
+}
+
+void TLStaticObjectManager::restoreHealth(const ObjectAttributeRef& section)
+{
+    if (!section)
+        return;
+    for (auto child = section->childrenBegin(); child != section->childrenEnd(); ++child)
+    {
+        TLStaticObject* object = getObject(child->first);
+        const bool number = child->second && child->second->typeCode() == ATTR_FLOAT;
+        if (object == nullptr || !number)
+        {
+            logWarning("TLStaticObjectManager::restoreHealth",
+                       "the saved health of '" + child->first + "' is skipped: " +
+                           (number ? "there is no such static object" : "it is no float"));
+            continue;
+        }
+        object->restoreHealth(static_cast<float>(static_cast<const FloatAttribute&>(*child->second).readValue()));
+    }
 }

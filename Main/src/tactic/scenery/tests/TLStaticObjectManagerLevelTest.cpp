@@ -3,6 +3,8 @@
 #include "ConfigValues.h"
 #include "TLUnit.h"
 
+#include "OgreExt/Math.h"
+
 #include <OgreSphere.h>
 
 #include <filesystem>
@@ -330,4 +332,49 @@ TEST_F(TLStaticObjectManagerLevelTest, aLayoutFileKeepsTheStaticObjectsBesideThe
     EXPECT_EQ((std::vector<std::string>{"a_house", "b_house", "hut"}), objectNames());
     EXPECT_EQ(0u, statics->getSharedEntityCount());
     EXPECT_EQ(0, world.log.countContaining("'StaticObjects'"));
+}
+
+TEST_F(TLStaticObjectManagerLevelTest, aBattleSaveKeepsTheHealthOfEveryObjectAndARuinComesBackQuietly)
+{
+    makeExplosions();
+    statics->restoreFromObject(section(three(), "Battle"));
+    statics->getObject("a_house")->applyDamage(60.0f);
+    statics->getObject("b_house")->applyDamage(1000.0f);
+    const ObjectAttributeRef saved = makeObjectAttribute("StaticObjects");
+    statics->saveHealth(saved);
+    std::ostringstream digest;
+    statics->writeDigest(digest);
+    EXPECT_EQ(3u, saved->childCount());
+
+    // A fresh battle of the same layout.
+    makeExplosions();
+    remake();
+    statics->restoreFromObject(section(three(), "Battle"));
+    DeathOrder deaths;
+    for (const auto& entry : statics->getObjects())
+        entry.second->addListener(&deaths);
+    const std::uint16_t draws = OgreExt::Math::GetRandomPos();
+    statics->restoreHealth(saved);
+    std::ostringstream again;
+    statics->writeDigest(again);
+    EXPECT_EQ(digest.str(), again.str());
+    EXPECT_EQ(std::vector<std::string>{"b_house"}, deaths.names);
+    EXPECT_TRUE(explosionNames().empty());
+    EXPECT_EQ(draws, OgreExt::Math::GetRandomPos());
+    TLStaticObject& ruin = *statics->getObject("b_house");
+    statics->update();
+    visit(ruin, 0.0f);
+    EXPECT_EQ(TLStaticObject::DEAD_LIST, ruin.getCurrentBaseList());
+
+    // An empty section leaves every object whole; an unknown name warns and the rest loads.
+    remake();
+    statics->restoreFromObject(section(three(), "Battle"));
+    statics->restoreHealth(makeObjectAttribute("StaticObjects"));
+    for (const auto& entry : statics->getObjects())
+        EXPECT_EQ(100.0f, entry.second->getHealth()) << entry.first;
+    saved->createChild(ATTR_FLOAT, "gone")->fromString("5");
+    const int warnings = world.log.countContaining("'gone'");
+    statics->restoreHealth(saved);
+    EXPECT_EQ(warnings + 1, world.log.countContaining("'gone'"));
+    EXPECT_EQ(40.0f, statics->getObject("a_house")->getHealth());
 }
