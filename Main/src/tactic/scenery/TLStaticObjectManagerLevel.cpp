@@ -224,13 +224,16 @@ void TLStaticObjectManager::reloadFromCache(const std::string& cache)
 
 void TLStaticObjectManager::prepareAllGeometry()
 {
-    mRoot->forEachCluster([](TLStaticCluster& cluster) {
+    mRoot->forEachCluster([this](TLStaticCluster& cluster) {
         std::lock_guard<std::mutex> hold(cluster.getLock());
         // A copy: an object that cannot be prepared must not disturb the walk.
         const std::vector<TLStaticObject*> objects = cluster.getObjects();
         for (TLStaticObject* object : objects)
             object->prepareGeometry();
         cluster.unlockPending();
+        // Fast mode draws from lists the first visit writes.
+        if (mFastUpdate)
+            cluster.setBuilt(false);
     });
 }
 

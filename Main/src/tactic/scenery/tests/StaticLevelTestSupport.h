@@ -56,6 +56,8 @@ protected:
     {
         makeStatics();
         statics->setMemoryStatusSource(&memory);
+        // Clusters made before a level is restored write their files here too.
+        statics->setCacheStem((cacheFolder() / "unrestored").string());
         return *statics;
     }
     void setHaveHouses(bool on)

@@ -45,8 +45,9 @@ TEST_F(TLStaticObjectManagerLevelTest, aSectionWithoutUidIsCachedUnderTmpEvenInF
     for (const std::string& name : cacheFiles())
         clusterFiles += name.rfind("tmp_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".svb";
     EXPECT_EQ(2, clusterFiles);
-    // Fast mode keeps the objects it built.
+    // Fast mode keeps the objects it built; their first visit writes what is drawn.
     EXPECT_EQ((std::vector<std::string>{"a_house", "b_house", "hut"}), objectNames());
+    statics->getRoot().forEachCluster([](TLStaticCluster& cluster) { EXPECT_FALSE(cluster.isBuilt()); });
 }
 
 TEST_F(TLStaticObjectManagerLevelTest, whereTheObjectsOfASectionComeFrom)
@@ -377,4 +378,14 @@ TEST_F(TLStaticObjectManagerLevelTest, aBattleSaveKeepsTheHealthOfEveryObjectAnd
     statics->restoreHealth(saved);
     EXPECT_EQ(warnings + 1, world.log.countContaining("'gone'"));
     EXPECT_EQ(40.0f, statics->getObject("a_house")->getHealth());
+}
+
+TEST_F(TLStaticObjectManagerLevelTest, aNetworkBattleBuildsItsHousesWhateverOneMachineSays)
+{
+    setHaveHouses(false);
+    level.networkPlay = true;
+    remake();
+    statics->restoreFromObject(section(three(), "Net"));
+    EXPECT_EQ((std::vector<std::string>{"a_house", "b_house", "hut"}), objectNames());
+    EXPECT_TRUE(statics->createStaticObject("hut", Ogre::Vector3(10, 0, 10)));
 }
