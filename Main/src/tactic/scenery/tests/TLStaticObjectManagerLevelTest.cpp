@@ -389,3 +389,16 @@ TEST_F(TLStaticObjectManagerLevelTest, aNetworkBattleBuildsItsHousesWhateverOneM
     EXPECT_EQ((std::vector<std::string>{"a_house", "b_house", "hut"}), objectNames());
     EXPECT_TRUE(statics->createStaticObject("hut", Ogre::Vector3(10, 0, 10)));
 }
+
+TEST_F(TLStaticObjectManagerLevelTest, aBombsBlastReachesTheBuildingsUnlessItHasNoPower)
+{
+    const TLStaticObjectRef house = statics->createStaticObject("house", Ogre::Vector3(2000, 0, 2000));
+    ASSERT_TRUE(house);
+    manager->makeGlobalBombExplosion(Ogre::Vector3(2000, 0, 2000), 50.0f, 0.0f, 30.0f, false, nullptr, 0);
+    EXPECT_EQ(100.0f, house->getHealth());
+    manager->makeGlobalBombExplosion(Ogre::Vector3(2000, 0, 2025), 50.0f, 40.0f, 30.0f, false, nullptr, 0);
+    EXPECT_FLOAT_EQ(100.0f - 40.0f * 0.75f, house->getHealth());
+    // An aircraft's blast leaves buildings alone.
+    manager->makeGlobalBombExplosion(Ogre::Vector3(2000, 0, 2000), -1.0f, 40.0f, 30.0f, false, nullptr, 0);
+    EXPECT_FLOAT_EQ(100.0f - 40.0f * 0.75f, house->getHealth());
+}
