@@ -34,6 +34,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,40 @@ TEST(TacticLevelSampleBattle, theIslandsThreeHousesStandOnThePlateauInTheirColou
 
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+TEST(TacticLevelSampleBattle, aSavedBattleBringsItsHousesBackAsDamagedAsTheyWere)
+{
+    SKIP_WITHOUT_DISPLAY();
+    AttributeRef saved;
+    std::string healths;
+    {
+        StagedGame game;
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        TLStaticObjectManager* statics = game.level->getStaticObjectManager();
+        ASSERT_NE(nullptr, statics);
+        statics->getObject("sample_isle_house_1")->applyDamage(60.0f);
+        statics->getObject("sample_isle_house_2")->applyDamage(1.0e6f);
+        saved = AttributeRef(game.level->saveAll());
+        std::ostringstream digest;
+        statics->writeDigest(digest);
+        healths = digest.str();
+        game.deactivate();
+    }
+    ASSERT_NE(std::string::npos, healths.find("sample_isle_house_3"));
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.level->setSavedBattle(saved);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    std::ostringstream digest;
+    game.level->getStaticObjectManager()->writeDigest(digest);
+    EXPECT_EQ(healths, digest.str());
+    EXPECT_GT(game.level->getStaticObjectManager()->getObject("sample_isle_house_1")->getHealth(), 0.0f);
+    EXPECT_LE(game.level->getStaticObjectManager()->getObject("sample_isle_house_2")->getHealth(), 0.0f);
+    game.deactivate();
 }
 
 TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCursorAndThePausePanel)
