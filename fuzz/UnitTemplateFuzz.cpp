@@ -5,6 +5,7 @@
 // box, so that each part, hit bubble and level of detail is read.
 
 #include "FuzzSupport.h"
+#include "tactic/FuzzUnitHost.h"
 #include "HeadlessEngine.h"
 #include "ObjectAttribute.h"
 #include "OgreExt/Exception.h"
@@ -25,26 +26,12 @@
 
 namespace
 {
-// What units ask of the level: no configuration and no game parameters, as
-// a battle whose files are missing has.
-class FuzzHost : public TLUnitHost
-{
-public:
-    AttributeRef getConfigValue(const std::string&) const override { return AttributeRef(); }
-    ObjectAttributeRef getGameParams() const override { return params; }
-    bool isMainMenuActive() const override { return false; }
-    bool isEditorMode() const override { return false; }
-    double getDistanceScale() const override { return 1.0; }
-
-    ObjectAttributeRef params = makeObjectAttribute("GameParams");
-};
-
 struct World
 {
     World() { TLUnitHost::install(&host); }
 
     HeadlessEngine engine{HeadlessEngine::withParticles()};
-    FuzzHost host;
+    FuzzUnitHost host;
     // Bound to the particle façade by the engine.
     Ogre::SceneManager* scene = engine.scene();
 };

@@ -11,3 +11,6 @@ if zone then
     zone:set_dimensions (24000, 24000)
     zone:set_position (0, 0)
 end
+
+-- The island's buildings and the rest of its layout.
+tl_restore_units ("sample_isle")

@@ -31,6 +31,7 @@
 #include "TLScriptFunctions.h"
 #include "TLSimpleRenderable.h"
 #include "TLExplosionManager.h"
+#include "TLStaticObjectManager.h"
 #include "TLTerrainManager.h"
 #include "TLWorldPick.h"
 

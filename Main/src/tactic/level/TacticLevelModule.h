@@ -74,6 +74,7 @@ class TLTerrainManager;
 class TLAIPathManager;
 class TLUnitManager;
 class TLExplosionManager;
+class TLStaticObjectManager;
 class TLWeather;
 class TLCloudManager;
 class LinesManager;
@@ -592,6 +593,7 @@ public:
                          const std::string& unitName, std::int32_t player, float delay,
                          Ogre::SceneNode* parent = nullptr) override;
     TLExplosionManager* getExplosionManager() const { return mExplosionManager; }
+    TLStaticObjectManager* getStaticObjectManager() const { return mStaticObjectManager.get(); }
     TLCloudManager* getCloudManager() const { return mCloudManager; }
     // The factor every battle sound's volume takes from where the local
     // player sits: quieter inside a cockpit, a turret or a bomb bay; 1
@@ -806,6 +808,7 @@ private:
     TLArea* mBattleZone = nullptr;
     TLUnitControllerManager* mUnitControllerManager = nullptr;
     TLExplosionManager* mExplosionManager = nullptr;
+    std::unique_ptr<TLStaticObjectManager> mStaticObjectManager;
     TLCloudManager* mCloudManager = nullptr;
     TLDynamicModelManager* mDynamicModelManager = nullptr;
     std::string mMapName;

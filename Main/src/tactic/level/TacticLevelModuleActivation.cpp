@@ -44,6 +44,7 @@
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLPlaneFirstDynamicModel.h"
 #include "TLUIActionPanel.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitManager.h"
 #include "TLUserInterface.h"
 #include "TextureUnloading.h"
@@ -206,6 +207,10 @@ void TacticLevelModule::activate()
     // The start script below makes units: their templates need the host's
     // game parameters and script context from the first one on.
     TLUnitHost::install(this);
+    // Buildings read their settings and join the editor's selection through
+    // the host: they come once the level is it.
+    mStaticObjectManager.reset();
+    mStaticObjectManager = std::make_unique<TLStaticObjectManager>();
     TLUIHost::install(this);
     logRandomPosition("activate pCursorGui");
     showBattleCursor();
@@ -707,6 +712,8 @@ void TacticLevelModule::deactivate()
     mMyPlayerNum = 0;
     releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
+    // Buildings leave before the units they are linked to and the marks they wear.
+    mStaticObjectManager.reset();
     deleteUserInterface();
     // Before the scene's nodes go: the areas' nodes hang under its root.
     deleteAreaManager();

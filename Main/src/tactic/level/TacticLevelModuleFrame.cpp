@@ -8,6 +8,7 @@
 #include "NetDebugInfo.h"
 #include "TLCloudManager.h"
 #include "TLExplosionManager.h"
+#include "TLStaticObjectManager.h"
 #include "OverlayAccess.h"
 #include "QMIndicatorManager.h"
 #include "ScriptManager.h"
@@ -351,6 +352,10 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     }
     --mFrameCounter;
 
+    // Paused or not, even while the console is typed in: geometry made on
+    // other threads reaches the scene here.
+    if (mStaticObjectManager != nullptr)
+        mStaticObjectManager->update();
     if (mUpdateAI && mIndicatorManager != nullptr)
     {
         NetDebugInfo scope("QMIndicatorManager::update");

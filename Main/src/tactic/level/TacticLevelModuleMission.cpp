@@ -20,6 +20,7 @@
 #include "TLAISupervisor.h"
 #include "TLBattleInfo.h"
 #include "TLUnit.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 #include "XmlValues.h"
@@ -48,6 +49,8 @@ const char* const HAND_OVER = "TacticLevelModule::activate";
 const std::uint32_t BASE_STRUCTURE = 0x400;
 const unsigned long HIGHLIGHT_PERIOD_MS = 500;
 const float ORIENTATION_EPSILON = 1e-6f;
+// Enough steps for the clusters the camera starts over to be asked for.
+constexpr int STATIC_WARM_UP_UPDATES = 5;
 
 ObjectAttributeRef asObject(const AttributeRef& attribute)
 {
@@ -461,6 +464,10 @@ void TacticLevelModule::loadBattleContent()
         else
         {
             loadMap(mMapToLoad);
+            // The first clusters come into place before the mission's units.
+            if (mStaticObjectManager != nullptr)
+                for (int i = 0; i < STATIC_WARM_UP_UPDATES; ++i)
+                    mStaticObjectManager->update();
             if (!mMissionToLoad.empty())
                 loadMission(mMissionToLoad);
         }

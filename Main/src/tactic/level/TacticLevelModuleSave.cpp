@@ -19,6 +19,7 @@
 #include "TLScriptFunctions.h"
 #include "TLUnit.h"
 #include "TLUnitControllerManager.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 #include "ValueReaders.h"
@@ -239,15 +240,18 @@ ObjectAttributeRef TacticLevelModule::saveAll()
 void TacticLevelModule::saveManagers(const ObjectAttributeRef& section)
 {
     const char* const prefix = "TacticLevelModule::saveAll() - can't save ";
-    // The placer, the static objects and the camera controllers write their
-    // sections once they exist; a save has each section all the same.
+    // The placer and the camera controllers write their sections once they
+    // exist; a save has each section all the same.
     saveSection(section, "BattlePlacer");
     const ObjectAttributeRef indicators = saveSection(section, "IndicatorManager");
     noteFailure(mIndicatorManager != nullptr && mIndicatorManager->save(indicators),
                 std::string(prefix) + "QMIndicatorManager");
     const ObjectAttributeRef units = saveSection(section, "UnitManager");
     noteFailure(mUnitManager != nullptr && mUnitManager->save(units), std::string(prefix) + "TLUnitManager");
-    saveSection(section, "StaticObjects");
+    // The buildings come again with the map; what the battle did to them stays.
+    const ObjectAttributeRef statics = saveSection(section, "StaticObjects");
+    if (mStaticObjectManager != nullptr)
+        mStaticObjectManager->saveHealth(statics);
     saveSection(section, "CCM");
     const ObjectAttributeRef controllers = saveSection(section, "UnitControllerManager");
     noteFailure(mUnitControllerManager != nullptr && mUnitControllerManager->save(controllers),
@@ -343,6 +347,8 @@ void TacticLevelModule::loadManagers(const ObjectAttributeRef& section)
     const std::string prefix = "TacticLevelModule::loadAll() - can't load ";
     noteFailure(mUnitManager != nullptr && mUnitManager->load(savedSection(section, "UnitManager")),
                 prefix + "TLUnitManager");
+    if (mStaticObjectManager != nullptr)
+        mStaticObjectManager->restoreHealth(savedSection(section, "StaticObjects"));
     noteFailure(mIndicatorManager != nullptr && mIndicatorManager->load(savedOrEmptySection(section, "IndicatorManager")),
                 prefix + "QMIndicatorManager");
     noteFailure(!mScriptFunctions || mScriptFunctions->loadAll(savedSection(section, "ScriptFunctions")),

@@ -1,6 +1,7 @@
 #include "TLSOIndexInfo.h"
 
 #include "ByteBuffer.h"
+#include "Log.h"
 #include "OgreExt/Exception.h"
 
 #include <OgreHardwareIndexBuffer.h>
@@ -14,6 +15,8 @@
 
 namespace
 {
+const char* const DEBUG_MATERIAL = "DEBUG/TestMap";
+
 template <typename Index>
 void readIndices(const void* source, std::vector<std::int32_t>& indices, std::int32_t baseVertex)
 {
@@ -83,5 +86,22 @@ TLSOIndexInfo* TLSOIndexInfo::read(std::istream& in, bool& ok)
         done += n;
     }
     ok = true;
-    return new TLSOIndexInfo(Ogre::MaterialManager::getSingleton().getByName(materialName), std::move(indices));
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(materialName);
+    if (!material)
+        material = standInMaterial(materialName, "TLSOIndexInfo::readFromFile");
+    material->load();
+    return new TLSOIndexInfo(material, std::move(indices));
+}
+
+Ogre::MaterialPtr TLSOIndexInfo::standInMaterial(const std::string& wanted, const char* source)
+{
+    logError(source, "Can't find material: " + wanted);
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (Ogre::MaterialPtr made = wanted.empty() ? Ogre::MaterialPtr() : materials.getByName(wanted))
+        return made;
+    const Ogre::MaterialPtr debug = materials.getByName(DEBUG_MATERIAL);
+    if (!debug)
+        QM_THROW(7, std::string("Can't find material ") + DEBUG_MATERIAL + "!!!", source);
+    // An empty name cannot be cloned under: such a list draws as the debug map itself.
+    return wanted.empty() ? debug : debug->clone(wanted);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace Ogre
@@ -27,8 +28,12 @@ public:
     // The cache record: material name, count, the indices.
     void write(std::ostream& out) const;
     // Null, with `ok` false, for a record cut short.  A material the
-    // resources no longer know leaves the list drawing nothing.
+    // resources no longer know is logged and drawn as the stand-in.
     static TLSOIndexInfo* read(std::istream& in, bool& ok);
+    // A clone of "DEBUG/TestMap" under `wanted` (the one made before, when
+    // there is one), logged as missing by `source`; code 7 without the
+    // debug material.
+    static Ogre::MaterialPtr standInMaterial(const std::string& wanted, const char* source);
 
     const std::vector<std::int32_t>& getIndices() const { return mIndices; }
     std::uint32_t getCount() const { return static_cast<std::uint32_t>(mIndices.size()); }

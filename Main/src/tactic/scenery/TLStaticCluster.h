@@ -76,6 +76,12 @@ public:
     // Gives the geometry up: every renderable leaves the scene through the
     // detach queue and keeps no vertex.  The renderables stay.
     void freeGeometry();
+    // The cluster's ".svb" file (TLStaticObjectCache.cpp): one block per
+    // material, u32 0 at the end.  Failures are logged; a damaged file
+    // leaves the cluster without the blocks not yet read.  A material the
+    // resources do not know throws code 7.
+    void saveGeometry();
+    void restoreGeometry();
 
     // Object lists change under the cluster's lock, held by the caller.
     void addObject(TLStaticObject* object) { mObjects.push_back(object); }

@@ -30,7 +30,6 @@ namespace
 const char* const CREATE = "TLStaticObject::createFromPrototype";
 const std::string TYPE_NAME = "StaticObject";
 const char* const MISSING_MATERIAL = "BaseWhite";
-const char* const DEBUG_MATERIAL = "DEBUG/TestMap";
 
 TLStaticObjectManager& manager(const char* source)
 {
@@ -355,14 +354,7 @@ Ogre::MaterialPtr materialOf(Ogre::SubEntity& subEntity, unsigned int index)
     std::string wanted = subEntity.getSubMesh()->getMaterialName();
     if (wanted.empty() || wanted == MISSING_MATERIAL)
         wanted = subEntity.getParent()->getMesh()->getName() + "#" + std::to_string(index);
-    logError("TLStaticObject::prepareMesh", "Can't find material: " + wanted);
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    if (Ogre::MaterialPtr made = materials.getByName(wanted))
-        return made;
-    const Ogre::MaterialPtr debug = materials.getByName(DEBUG_MATERIAL);
-    if (!debug)
-        QM_THROW(7, "Can't find material DEBUG/TestMap!!!", "TLStaticObject::prepareMesh");
-    return debug->clone(wanted);
+    return TLSOIndexInfo::standInMaterial(wanted, "TLStaticObject::prepareMesh");
 }
 }
 

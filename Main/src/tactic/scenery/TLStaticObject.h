@@ -104,6 +104,10 @@ public:
     // Fast-update mode: writes the lists into the cluster's level renderables.
     void fillFastLods();
     void applyDamage(float amount);
+    // A saved battle's health, set quietly: an object it kills tells its
+    // listeners and shows its dead mesh from the next visit, with no
+    // explosion, fire, script or count.
+    void restoreHealth(float health);
     void notifyRemoved();
     void addListener(TLStaticObjectListener* listener) { mListeners.insert(listener); }
     void removeListener(TLStaticObjectListener* listener) { mListeners.erase(listener); }
@@ -184,6 +188,7 @@ private:
     void moveMarkTo(const Ogre::Vector3& position);
     void turnDragNode(void (Ogre::Node::*turn)(const Ogre::Radian&, Ogre::Node::TransformSpace), Ogre::Real angle);
     void dieNow();
+    void markDead(std::uint32_t meshDelay);
     void throwDeathExplosions();
     void tellLinkedUnits(bool& isPort, bool& isTank);
     void lightFires(bool isTank);

@@ -1,15 +1,28 @@
-// The static object's record in the object cache: written and read field by
-// field, the sphere and the box as their values rather than their memory.
+// The two caches of a level's static objects: the object cache (".sog",
+// every object's record, the sphere and the box as their values rather than
+// their memory) and each cluster's geometry (".svb").  Both are read whole
+// into memory and parsed from there: a count or a length is only believed
+// as far as the file holds bytes.
 
 #include "TLStaticObject.h"
 
 #include "ByteBuffer.h"
+#include "ConfigValues.h"
+#include "GzipFile.h"
+#include "Log.h"
 #include "OgreExt/Exception.h"
+#include "ProcMemoryStatus.h"
+#include "TLStaticCluster.h"
 #include "TLStaticObjectManager.h"
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
+#include <OgreMaterialManager.h>
+
+#include <cstring>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 namespace
 {
@@ -135,4 +148,144 @@ void TLStaticObject::readFromCache(std::istream& in)
     if (theTLStaticObjectManager == nullptr)
         QM_THROW(9, "There is no static-object manager", READ);
     mCluster = theTLStaticObjectManager->findCluster(mPosition, mObjectName);
+}
+
+void TLStaticObjectManager::writeObjectsToCache(const std::string& path)
+{
+    std::ostringstream records;
+    writeValue(records, static_cast<std::uint32_t>(mObjects.size()));
+    for (const auto& entry : mObjects)
+        entry.second->writeToCache(records);
+    std::string error;
+    if (!GzipFile::write(path, records.str(), error))
+    {
+        logError("TLStaticObjectManager::writeObjectsToCache",
+                 "Cannot open file '" + path + "' for writing! (" + error + ")");
+        return;
+    }
+    mRoot->forEachCluster([](TLStaticCluster& cluster) {
+        std::lock_guard<std::mutex> hold(cluster.getLock());
+        cluster.saveGeometry();
+        cluster.freeGeometry();
+        cluster.setState(TLStaticCluster::STATE_UNLOADED);
+    });
+}
+
+void TLStaticObjectManager::restoreObjectsFromCache(const std::string& path)
+{
+    const char* const where = "TLStaticObjectManager::restoreObjectsFromCache";
+    const TLUnitHost* host = TLUnitHost::get();
+    if ((host == nullptr || !host->isNetworkPlay()) &&
+        !getBoolValue(TLUnitHost::configValue("TLevel.HaveHouses"), true))
+        return;
+    const GzipFile::ReadResult file = GzipFile::read(path);
+    if (!file.opened)
+    {
+        logError(where, "Cannot open file \"" + path + "\" for reading!");
+        return;
+    }
+    if (!file.complete)
+        logError(where, "the object cache \"" + path + "\" is damaged (" + file.error + "); only what it holds is read");
+    std::istringstream in(file.data);
+    std::uint32_t count = 0;
+    const bool counted = static_cast<bool>(in.read(reinterpret_cast<char*>(&count), sizeof count));
+    bool whole = counted;
+    // Each record is read from what the file holds: a count past it ends at
+    // the first record that is not there.
+    for (std::uint32_t i = 0; whole && i < count; ++i)
+    {
+        try
+        {
+            OgreExt::ScopedSilentMode silent;
+            addObject(ObjectRef(new TLStaticObject(in)));
+        }
+        catch (const Ogre::Exception& exception)
+        {
+            if (OgreExt::exceptionNumber(exception) != 9)
+                throw;
+            logError(where, "the object cache \"" + path + "\" ends inside record " + std::to_string(i + 1) + " of " +
+                                std::to_string(count) + ": " + exception.getDescription());
+            whole = false;
+        }
+    }
+    if (!counted)
+        logError(where, "the object cache \"" + path + "\" holds no object count");
+    mRoot->forEachCluster([](TLStaticCluster& cluster) { cluster.setState(TLStaticCluster::STATE_UNLOADED); });
+}
+
+bool TLStaticObjectManager::hasMemoryForCluster()
+{
+    static ProcMemoryStatus machine;
+    MemoryStatus status;
+    MemoryStatusSource& source = mMemorySource != nullptr ? *mMemorySource : machine;
+    return source.query(status) && status.availablePhysical > MIN_FREE_MEMORY;
+}
+
+void TLStaticObjectManager::loadAllClusters()
+{
+    mRoot->forEachCluster([this](TLStaticCluster& cluster) {
+        if (cluster.getState() != TLStaticCluster::STATE_UNLOADED || !hasMemoryForCluster())
+            return;
+        cluster.restoreGeometry();
+        cluster.setState(TLStaticCluster::STATE_LOADED);
+    });
+}
+
+void TLStaticCluster::saveGeometry()
+{
+    std::string blocks;
+    for (const auto& entry : mRenderables)
+    {
+        std::ostringstream name;
+        writeCountedString(name, entry.first);
+        blocks += name.str();
+        entry.second->getImpl().writeVertices(blocks);
+    }
+    blocks.append(4, '\0');
+    std::string error;
+    if (!GzipFile::write(mFileName, blocks, error))
+        logError("TLStaticCluster::saveGeometry", "Cannot open file '" + mFileName + "' for writing! (" + error + ")");
+}
+
+void TLStaticCluster::restoreGeometry()
+{
+    const char* const where = "TLStaticCluster::restoreGeometry";
+    const GzipFile::ReadResult file = GzipFile::read(mFileName);
+    if (!file.opened)
+    {
+        logError(where, "Cannot open file '" + mFileName + "' for reading!");
+        return;
+    }
+    const std::string& data = file.data;
+    std::size_t at = 0;
+    auto readCount = [&](std::uint32_t& value) {
+        if (data.size() - at < sizeof value)
+            return false;
+        std::memcpy(&value, data.data() + at, sizeof value);
+        at += sizeof value;
+        return true;
+    };
+    std::uint32_t length = 0;
+    while (readCount(length))
+    {
+        if (length == 0)
+            return;
+        if (length > data.size() - at)
+            break;
+        const std::string material(data.c_str() + at, ::strnlen(data.c_str() + at, length));
+        at += length;
+        std::uint32_t count = 0;
+        if (!readCount(count) || count > (data.size() - at) / TLStaticRenderableImpl::VERTEX_SIZE)
+            break;
+        const Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material);
+        if (!found)
+            QM_THROW(7, "Material '" + material + "' is not found!", where);
+        TLStaticRenderable* renderable = getRenderable(found);
+        renderable->getImpl().readVertices(data.data() + at, count, renderable->boundingBox());
+        at += count * TLStaticRenderableImpl::VERTEX_SIZE;
+        mManager.queueAttach(renderable);
+    }
+    logError(where, "the geometry cache '" + mFileName + "' is damaged" +
+                        (file.complete ? std::string() : " (" + file.error + ")") +
+                        "; the blocks after the fault are left out");
 }

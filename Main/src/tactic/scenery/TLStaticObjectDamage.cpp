@@ -58,12 +58,32 @@ void TLStaticObject::applyDamage(float amount)
     dieNow();
 }
 
-void TLStaticObject::dieNow()
+void TLStaticObject::restoreHealth(float health)
+{
+    const bool dies = mHealth > 0.0f && health <= 0.0f;
+    mHealth = health;
+    // A saved ruin was mourned in the battle that saved it: nothing of the
+    // death but the listeners and the dead mesh.
+    if (dies)
+        markDead(0);
+}
+
+void TLStaticObject::markDead(std::uint32_t meshDelay)
 {
     // Copied: a listener may leave the set while it is told.
     const std::set<TLStaticObjectListener*> listeners = mListeners;
     for (TLStaticObjectListener* listener : listeners)
         listener->objectDied(this);
+    if (theTLStaticObjectManager == nullptr)
+        return;
+    mDeadMeshFrame = theTLStaticObjectManager->getFrameCounter() + meshDelay;
+    if (theTLStaticObjectManager->isFastUpdate() && mCluster != nullptr)
+        mCluster->setBuilt(false);
+}
+
+void TLStaticObject::dieNow()
+{
+    markDead(DEAD_MESH_DELAY);
     TLUnitHost* host = TLUnitHost::get();
     const std::string house = getHouseTemplate();
     if (host != nullptr)
@@ -75,12 +95,6 @@ void TLStaticObject::dieNow()
     if (!script.empty())
         if (ScriptContext* context = host != nullptr ? host->getScriptContext() : nullptr)
             context->callHook(script, mObjectName, house);
-    if (theTLStaticObjectManager != nullptr)
-    {
-        mDeadMeshFrame = theTLStaticObjectManager->getFrameCounter() + DEAD_MESH_DELAY;
-        if (theTLStaticObjectManager->isFastUpdate() && mCluster != nullptr)
-            mCluster->setBuilt(false);
-    }
     throwDeathExplosions();
     bool isPort = false;
     bool isTank = false;

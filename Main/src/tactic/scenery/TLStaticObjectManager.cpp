@@ -85,16 +85,6 @@ void TLStaticObjectManager::readSettings()
     mLodBiasSquared = bias * bias;
 }
 
-bool TLStaticObjectManager::takeMapObject(const ObjectAttributeRef&)
-{
-    return true;
-}
-
-bool TLStaticObjectManager::takeTemplate(const ObjectAttributeRef&)
-{
-    return true;
-}
-
 std::string TLStaticObjectManager::leafName(int id)
 {
     static const char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";

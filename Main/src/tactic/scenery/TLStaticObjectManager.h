@@ -22,12 +22,14 @@
 namespace Ogre
 {
 class Camera;
+class Sphere;
 class Entity;
 class Ray;
 class SceneManager;
 class SceneNode;
 }
 
+class MemoryStatusSource;
 class TLSelectionMark;
 class TLStaticObject;
 class TLStaticRenderable;
@@ -55,6 +57,7 @@ public:
     // Fast mode: cluster distances below which level 0, then 1, is shown.
     static constexpr float FAST_LOD_DISTANCES[2] = {2500.0f, 3500.0f};
     static constexpr float MARK_SIZE = 25.0f;
+    static constexpr std::uint64_t MIN_FREE_MEMORY = 10485760;
     using ObjectRef = SharedRef<TLStaticObject>;
     using ObjectMap = std::map<std::string, ObjectRef>;
     // The distance from the ray's origin to the object's position, and the
@@ -69,9 +72,52 @@ public:
     TLStaticObjectManager(const TLStaticObjectManager&) = delete;
     TLStaticObjectManager& operator=(const TLStaticObjectManager&) = delete;
 
-    // Nothing is taken: every description goes on to the unit manager.
+    // The level (TLStaticObjectManagerLevel.cpp).  A map entry whose
+    // "OriginalPrototype" is a prototype is taken (false) and made once;
+    // a template named like a prototype is taken and made.
     bool takeMapObject(const ObjectAttributeRef& description) override;
     bool takeTemplate(const ObjectAttributeRef& templateNode) override;
+    // The layout's "StaticObjects" section: read through the object cache
+    // when its "UID" names one, otherwise built from its children, cached
+    // and read back (outside the editor); the "UID" leaves the section.
+    void restoreFromObject(const ObjectAttributeRef& section);
+    void createFromSavedNode(const ObjectAttributeRef& node);
+    // A static object of a prototype, filed; a node of another template
+    // becomes a unit of player 0 (null either way).
+    ObjectRef createObjectFromNode(const ObjectAttributeRef& node, bool fromSave);
+    // The editor's new object under a fresh name, built; another template
+    // becomes a unit at the position (null).
+    ObjectRef createStaticObject(const std::string& prototype, const Ogre::Vector3& position);
+    // The section restoreFromObject reads, under a fresh "UID".
+    ObjectAttributeRef save() const;
+    // Every object whose centre lies in the blast's sphere, measured from
+    // the ground point below its centre, takes (1 - d² / r²) × power, in
+    // name order.
+    void explodeInSphere(const Ogre::Sphere& blast, float power);
+    // A battle save's section: one float per object, named by the object,
+    // holding its health.
+    void saveHealth(const ObjectAttributeRef& section) const;
+    // After the layout made the objects: each named object takes its
+    // health quietly; a name without an object is skipped with a warning.
+    void restoreHealth(const ObjectAttributeRef& section);
+    // Deals every object a blow no building survives, in name order.
+    void destroyAllStaticObjects();
+    // Every object of every cluster builds its geometry.
+    void prepareAllGeometry();
+    // "TLevel.HaveHouses" is read once per run by each operation; tests
+    // forget what was read.
+    static void resetRunSettings();
+
+    // The caches (TLStaticObjectCache.cpp).  Writes the objects in name
+    // order, then every cluster's geometry, which is dropped.
+    void writeObjectsToCache(const std::string& path);
+    // A damaged file leaves the level without the objects not yet read.
+    void restoreObjectsFromCache(const std::string& path);
+    // Every unloaded cluster reads its geometry back while more than
+    // MIN_FREE_MEMORY bytes are free.
+    void loadAllClusters();
+    // Not owned; null goes back to the machine's own figures.
+    void setMemoryStatusSource(MemoryStatusSource* source) { mMemorySource = source; }
 
     // The cluster of the leaf under (x, z), made on first use.  A position
     // outside the area is filed in the nearest border leaf, with a warning
@@ -149,6 +195,11 @@ public:
     static std::string leafName(int id);
 
 private:
+    bool isPrototype(const std::string& name) const;
+    static bool housesEnabledForRestore();
+    void prepareObject(TLStaticObject& object);
+    void reloadFromCache(const std::string& cache);
+    bool hasMemoryForCluster();
     void readPrototypes();
     void readSettings();
     Ogre::SceneManager* getSceneManager() const;
@@ -174,6 +225,7 @@ private:
     ObjectMap mObjects;
     std::vector<TLSelectionMark*> mSelectedMarks;
     std::string mDestroyScript;
+    MemoryStatusSource* mMemorySource = nullptr;
 };
 
 extern TLStaticObjectManager* theTLStaticObjectManager;

@@ -30,6 +30,14 @@ Ogre::Camera* mainCamera()
     return host != nullptr ? host->getMainCamera() : nullptr;
 }
 
+void consoleLine(const std::string& text)
+{
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->logConsoleMessage(text);
+    else if (LogSink* sink = getLogSink())
+        sink->write(text, 3);
+}
+
 void eraseFrom(TLStaticCluster* cluster, TLStaticObject* object)
 {
     if (cluster == nullptr)
@@ -63,7 +71,7 @@ void TLStaticObjectManager::removeObject(const std::string& name)
     const auto found = mObjects.find(name);
     if (found == mObjects.end())
         return;
-    logInfo("TLStaticObjectManager::removeObject", "Removing static object \"" + name + "\"");
+    consoleLine("Removing static object \"" + name + "\"");
     const ObjectRef kept = found->second;
     kept->notifyRemoved();
     TLStaticCluster* cluster = kept->getListedCluster() != nullptr ? kept->getListedCluster()
@@ -75,7 +83,7 @@ void TLStaticObjectManager::removeObject(const std::string& name)
         kept->getCluster()->setBuilt(false);
     unmarkSelected(kept.get());
     mObjects.erase(name);
-    logInfo("TLStaticObjectManager::removeObject", "End Removing static object");
+    consoleLine("End Removing static object");
 }
 
 TLStaticObject* TLStaticObjectManager::getObject(const std::string& name) const

@@ -186,6 +186,32 @@ void TLStaticRenderableImpl::resetVertices()
     bindVertexBuffer(makeVertexBuffer(mVertexCapacity));
 }
 
+void TLStaticRenderableImpl::writeVertices(std::string& out) const
+{
+    const auto count = static_cast<std::uint32_t>(mVertexData.vertexCount);
+    out.append(reinterpret_cast<const char*>(&count), sizeof count);
+    if (count == 0)
+        return;
+    const std::size_t bytes = count * VERTEX_SIZE;
+    Ogre::HardwareBufferLockGuard lock(mVertexBuffer, 0, bytes, Ogre::HardwareBuffer::HBL_READ_ONLY);
+    out.append(static_cast<const char*>(lock.pData), bytes);
+}
+
+void TLStaticRenderableImpl::readVertices(const char* data, std::size_t count, Ogre::AxisAlignedBox& box)
+{
+    mVertexData.vertexCount = 0;
+    if (count == 0)
+        return;
+    growVertices(count);
+    {
+        Ogre::HardwareBufferLockGuard lock(mVertexBuffer, 0, count * VERTEX_SIZE, Ogre::HardwareBuffer::HBL_DISCARD);
+        std::memcpy(lock.pData, data, count * VERTEX_SIZE);
+    }
+    mVertexData.vertexCount = count;
+    for (std::size_t i = 0; i < count; ++i)
+        box.merge(readVector3(reinterpret_cast<const unsigned char*>(data) + i * VERTEX_SIZE));
+}
+
 void TLStaticRenderableImpl::beginIndices()
 {
     mFillLock.lock();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace Ogre
 {
@@ -49,6 +50,11 @@ public:
     void growIndices(std::size_t needed);
     // Drops every vertex: one-vertex buffer, count 0 (nothing is drawn).
     void resetVertices();
+    // The geometry cache's block: the vertex count (u32), then the vertices.
+    void writeVertices(std::string& out) const;
+    // Replaces the vertices by `count` read from `data` (count × VERTEX_SIZE
+    // bytes) and merges their positions into `box`.
+    void readVertices(const char* data, std::size_t count, Ogre::AxisAlignedBox& box);
 
     // Holds the impl's lock until endIndices; the same thread must not begin
     // again before it ends.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Attribute.h"
+#include "Log.h"
 #include "ObjectAttribute.h"
 #include "TextConvert.h"
 
@@ -146,6 +147,13 @@ public:
     virtual void setLoadingProgress(float value) { (void)value; }
     // The battle's loading bar grows by `amount` while it is shown.
     virtual void advanceLoadingProgress(float amount) { (void)amount; }
+    // A line for the log (level 3) and the player's console; a plain log
+    // line where there is no console.
+    virtual void logConsoleMessage(const std::string& text)
+    {
+        if (LogSink* sink = getLogSink())
+            sink->write(text, 3);
+    }
     // Network play builds every unit from the game's default modifications.
     virtual bool isNetworkPlay() const { return false; }
     // The network battle was set up from a lobby's game description.

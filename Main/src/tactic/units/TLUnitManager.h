@@ -449,6 +449,8 @@ public:
     bool ShowDirectionsMomentary = false;
 
 private:
+    // The layout's remaining objects as units, in name order.
+    void restoreMapUnits(const ObjectAttributeRef& layout);
     void saveCounters(const ObjectAttributeRef& section) const;
     void loadCounters(const ObjectAttributeRef& section);
     void saveLinks(const ObjectAttributeRef& section) const;

@@ -8,12 +8,15 @@
 #include "OgreExt/Math.h"
 #include "TLMissileUnit.h"
 #include "TLShip.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitComponent.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
+
+#include <OgreSphere.h>
 
 #include <algorithm>
 #include <vector>
@@ -346,7 +349,10 @@ void TLUnitManager::makeGlobalBombExplosion(const Ogre::Vector3& centre, float r
     NetDebugInfo scope("TLUnitManager::makeGlobalBombExplosion");
     if (power <= 0.0f)
         return;
-    // The static objects' share of the blast joins with their manager.
+    // Buildings take the blast first.  An aircraft's blast (a negative
+    // radius) reaches no building.
+    if (theTLStaticObjectManager != nullptr && radius > 0.0f)
+        theTLStaticObjectManager->explodeInSphere(Ogre::Sphere(centre, radius), power);
     const float scale = AREA_SCALE * power;
     const bool nuclear = bomb != nullptr && exploPowerOf(*bomb) > NUCLEAR_BLAST_POWER;
     // A copy: the units killed here leave the active list.

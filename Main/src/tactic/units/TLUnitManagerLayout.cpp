@@ -12,6 +12,7 @@
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLRiverManager.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
 
@@ -31,8 +32,9 @@ const char* const AUTO_NAME = "autoname";
 const char* const GROUPS_NAME = "Groups";
 constexpr float MAP_UNIT_VISIBILITY_SQ = 3000.0f * 3000.0f;
 const char* const RIVERS = "Rivers";
+const char* const STATICS = "StaticObjects";
 // The sections of a layout that managers this battle does not keep yet own.
-const char* const FOREIGN_SECTIONS[] = {"StaticObjects", "Forests"};
+const char* const FOREIGN_SECTIONS[] = {"Forests"};
 
 // Missiles are flying rounds, and mounted units come with their carrier,
 // except ground units, which a map places on their own.
@@ -70,11 +72,19 @@ bool TLUnitManager::saveUnits(const std::string& path)
     const bool riversAdded = rivers && units->addChild(rivers);
     if (rivers && !riversAdded)
         logWarning(SAVE_LAYOUT, "a unit named 'Rivers' takes the rivers' place; the rivers are not saved");
+    // Counted without its "UID".
+    const ObjectAttributeRef statics =
+        theTLStaticObjectManager != nullptr ? theTLStaticObjectManager->save() : ObjectAttributeRef();
+    const bool staticsAdded = statics && units->addChild(statics);
+    if (statics && !staticsAdded)
+        logWarning(SAVE_LAYOUT, "a unit named 'StaticObjects' takes the static objects' place; they are not saved");
     const bool compress = getBoolValue(TLUnitHost::configValue("TLevel.UnitManager.CompressSVG"), false);
     createParentFolder(path);
     const bool written = QMCC::saveTree(path, units, compress);
     if (riversAdded)
         units->removeChild(RIVERS);
+    if (staticsAdded)
+        units->removeChild(STATICS);
     if (!written)
     {
         logError(SAVE_LAYOUT, "the layout cannot be written to '" + path + "'");
@@ -82,9 +92,9 @@ bool TLUnitManager::saveUnits(const std::string& path)
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    // Static objects are not kept by this battle yet: none saved.
-    const std::string line = std::to_string(riversAdded ? rivers->childCount() : 0) +
-                             " river (s) and 0 static object (s) saved in " + std::to_string(elapsed) + "ms";
+    const std::string line = std::to_string(riversAdded ? rivers->childCount() : 0) + " river (s) and " +
+                             std::to_string(staticsAdded ? statics->childCount() - 1 : 0) +
+                             " static object (s) saved in " + std::to_string(elapsed) + "ms";
     if (LogSink* sink = getLogSink())
         sink->write(line, 3);
     return true;
@@ -105,6 +115,13 @@ void TLUnitManager::restore(const std::string& path)
         stages.report("Loading rivers:");
     }
     layout->removeChild(RIVERS);
+    if (const ObjectAttributeRef statics = objectChild(layout, STATICS, false, RESTORE_LAYOUT))
+    {
+        if (theTLStaticObjectManager != nullptr)
+            theTLStaticObjectManager->restoreFromObject(statics);
+        stages.report("Loading static objects:");
+    }
+    layout->removeChild(STATICS);
     for (const char* section : FOREIGN_SECTIONS)
     {
         if (!layout->getChild(section))
@@ -112,8 +129,17 @@ void TLUnitManager::restore(const std::string& path)
         logWarning(RESTORE_LAYOUT, "'" + path + "': this battle keeps no '" + section + "'; the section is skipped");
         layout->removeChild(section);
     }
-    if (!getBoolValue(TLUnitHost::configValue("TLevel.LoadUnitsFromMap"), true))
-        return;
+    if (getBoolValue(TLUnitHost::configValue("TLevel.LoadUnitsFromMap"), true))
+        restoreMapUnits(layout);
+    // The prototypes' coarser meshes were needed only while buildings were built.
+    if (theTLStaticObjectManager != nullptr)
+        theTLStaticObjectManager->clearSharedEntities();
+}
+
+void TLUnitManager::restoreMapUnits(const ObjectAttributeRef& layout)
+{
+    MemoryStats stages;
+    stages.restart();
     const ObjectAttributeRef deprecated(loadTree("res://deprecated.xml"));
     std::vector<TLUnit*> made;
     for (auto child = layout->childrenBegin(); child != layout->childrenEnd(); ++child)

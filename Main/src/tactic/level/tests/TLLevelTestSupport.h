@@ -64,9 +64,11 @@ public:
         keepNetworkLogsInMemory();
         // The battle screen's interface needs its configuration, whatever it holds.
         level.env.provider.resources["ui.xml"] = "<?xml version=\"1.0\" ?><root><object name=\"UI\" /></root>";
-        // Every battle has explosions; none of the tests' needs a template.
+        // Every battle has explosions and buildings; none of the tests' needs a template.
         level.env.provider.resources["explosions.xml"] =
             "<?xml version=\"1.0\" ?><root><object name=\"Explosions\" /></root>";
+        level.env.provider.resources["static_objects.xml"] =
+            "<?xml version=\"1.0\" ?><root><object name=\"StaticObjects\" /></root>";
     }
     ~LevelEnvironment()
     {

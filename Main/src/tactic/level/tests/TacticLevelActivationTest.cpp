@@ -38,6 +38,7 @@
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
+#include "TLStaticObjectManager.h"
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/GuiSystem.h"
 
@@ -415,6 +416,31 @@ TEST_F(TacticLevelActivationTest, repeatedBattlesLeaveTheSceneAsTheyFoundIt)
         EXPECT_EQ(0u, scene->getRootSceneNode()->numChildren());
         EXPECT_TRUE(scene->getMovableObjects("BillboardSet").empty());
         EXPECT_EQ(cameras, battleCameraCount(*scene));
+    }
+}
+
+TEST_F(TacticLevelActivationTest, everyBattleHasItsStaticObjectManagerStepsItPausedOrNotAndEndsIt)
+{
+    TacticLevelModule& module = env.make();
+    const Ogre::FrameEvent step{0.0f, TacticLevelModule::LOGIC_STEP_SECONDS};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        module.activate();
+        TLStaticObjectManager* statics = module.getStaticObjectManager();
+        ASSERT_NE(nullptr, statics);
+        EXPECT_EQ(statics, theTLStaticObjectManager);
+        const std::vector<TLObjectSource*>& sources = theTLUnitManager->getObjectSources();
+        EXPECT_NE(sources.end(), std::find(sources.begin(), sources.end(), statics));
+        const std::uint32_t before = statics->getFrameCounter();
+        module.onFrameStarted(step);
+        module.applyPause(true);
+        module.onFrameStarted(step);
+        EXPECT_EQ(before + 2, statics->getFrameCounter());
+        module.applyPause(false);
+        module.deactivate();
+        EXPECT_EQ(nullptr, module.getStaticObjectManager());
+        EXPECT_EQ(nullptr, theTLStaticObjectManager);
     }
 }
 

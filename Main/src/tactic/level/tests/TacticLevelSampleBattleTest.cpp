@@ -13,6 +13,8 @@
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
 #include "TLScriptFunctions.h"
+#include "TLStaticObject.h"
+#include "TLStaticObjectManager.h"
 
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Math.h"
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,80 @@ TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfo
 
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+TEST(TacticLevelSampleBattle, theIslandsThreeHousesStandOnThePlateauInTheirColours)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TLStaticObjectManager* statics = game.level->getStaticObjectManager();
+    ASSERT_NE(nullptr, statics);
+    std::vector<std::string> names;
+    for (const auto& entry : statics->getObjects())
+        names.push_back(entry.first);
+    EXPECT_EQ((std::vector<std::string>{"sample_isle_house_1", "sample_isle_house_2", "sample_isle_house_3"}), names);
+    const TLStaticObject* house = statics->getObject("sample_isle_house_1");
+    ASSERT_NE(nullptr, house);
+    const Ogre::Vector3 at = house->getPosition();
+    EXPECT_NEAR(game.level->getTerrainManager()->getHeight(at.x, at.z), at.y, 1e-2);
+
+    // Held still and without the cursor, which stands where the probes look.
+    game.level->sendSetPause(true);
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    Ogre::Camera& camera = *game.level->getCamera();
+    look(camera, at + Ogre::Vector3(0, 30, 45), at + Ogre::Vector3(0, 4, 0));
+    // The buildings near the camera are chosen at the next visit of their cluster.
+    for (int frame = 0; frame < 6; ++frame)
+        ASSERT_TRUE(game.frame());
+    const Frame seen(game.window());
+    const char* wanted = std::getenv("QM_SAMPLE_HOUSES_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted
+                                                        : game.installation.path("sample_houses.png").string());
+    const Ogre::ColourValue WALL(0.8f, 0.6f, 0.2f);
+    const Ogre::ColourValue ROOF(0.6f, 0.1f, 0.1f);
+    EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 4, 6)), WALL)) << "the front wall";
+    EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 11, 0)), ROOF)) << "the roof";
+    EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(25, 0, 0)), PLATEAU_GREEN)) << "the plateau beside it";
+
+    game.deactivate();
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+TEST(TacticLevelSampleBattle, aSavedBattleBringsItsHousesBackAsDamagedAsTheyWere)
+{
+    SKIP_WITHOUT_DISPLAY();
+    AttributeRef saved;
+    std::string healths;
+    {
+        StagedGame game;
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        TLStaticObjectManager* statics = game.level->getStaticObjectManager();
+        ASSERT_NE(nullptr, statics);
+        statics->getObject("sample_isle_house_1")->applyDamage(60.0f);
+        statics->getObject("sample_isle_house_2")->applyDamage(1.0e6f);
+        saved = AttributeRef(game.level->saveAll());
+        std::ostringstream digest;
+        statics->writeDigest(digest);
+        healths = digest.str();
+        game.deactivate();
+    }
+    ASSERT_NE(std::string::npos, healths.find("sample_isle_house_3"));
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.level->setSavedBattle(saved);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    std::ostringstream digest;
+    game.level->getStaticObjectManager()->writeDigest(digest);
+    EXPECT_EQ(healths, digest.str());
+    EXPECT_GT(game.level->getStaticObjectManager()->getObject("sample_isle_house_1")->getHealth(), 0.0f);
+    EXPECT_LE(game.level->getStaticObjectManager()->getObject("sample_isle_house_2")->getHealth(), 0.0f);
+    game.deactivate();
 }
 
 TEST(TacticLevelSampleBattle, firstViewShowsTheIslandTheSeaAndTheSkyWithTheCursorAndThePausePanel)
