@@ -12,6 +12,8 @@
 #include "TLAirUnit.h"
 #include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
+#include "TLProjectorUnit.h"
+#include "TLRadarUnit.h"
 #include "TLRepeatedLog.h"
 #include "TLShip.h"
 #include "TLUnit.h"
@@ -231,6 +233,11 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
     case KIND_CANNON:
         // A gun is updated by the unit that carries it, never on its own.
         return TLUnitRef(new TLCannonUnit(unitName, templateNode, parent));
+    case KIND_RADAR:
+        // Parts of their carrier: nothing aims at or collides with them alone.
+        return TLUnitRef(new TLRadarUnit(unitName, templateNode, parent));
+    case KIND_PROJECTOR:
+        return TLUnitRef(new TLProjectorUnit(unitName, templateNode, parent));
     case KIND_DEFAULT:
         return TLUnitRef(new TLDefaultUnit(unitName, templateNode, parent));
     case KIND_SHIP: {
