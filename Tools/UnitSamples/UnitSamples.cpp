@@ -383,7 +383,8 @@ const FlashPicture FLASH_PICTURES[] = {
     {"GunFlash2_1.tga", 1.0f, 0.95f, 0.6f, 0.9f, 1.0f},  {"GunFlash1_1.tga", 1.0f, 0.8f, 0.3f, 1.0f, 1.0f},
     {"GunFlash1_2.tga", 1.0f, 0.6f, 0.2f, 0.7f, 0.8f},   {"vspokaT0000.tga", 0.8f, 0.8f, 0.8f, 0.5f, 0.6f},
     {"vspokaT0002.tga", 0.7f, 0.7f, 0.7f, 0.6f, 0.45f},  {"vspokaT0004.tga", 0.6f, 0.6f, 0.6f, 0.7f, 0.3f},
-    {"vspokaT0005.tga", 0.5f, 0.5f, 0.5f, 0.8f, 0.0f},
+    // The puff the flash ends on, held for most of its frames.
+    {"vspokaT0005.tga", 0.5f, 0.5f, 0.5f, 0.8f, 0.5f},
 };
 const int PICTURE_SIZE = 32;
 

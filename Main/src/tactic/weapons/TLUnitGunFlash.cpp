@@ -59,14 +59,12 @@ std::vector<std::string>& cacheOf(std::size_t index)
 }
 
 // Every flash of a broken mesh would say it again.
-void logMissingMaterialOnce(std::size_t index, const std::string& material)
+void logMissingMaterialOnce(const std::string& material, const std::string& part)
 {
     static std::set<std::string> told;
-    const std::string key = material.empty() ? "sub-mesh " + std::to_string(index) : material;
-    if (!told.insert(key).second)
+    if (!told.insert(material.empty() ? part : material).second)
         return;
-    logError(FLASH_NEW, std::string(FLASH_MESH) + ": the material '" + material + "' of sub-mesh "
-                            + std::to_string(index) + " does not exist; that part of the flash is not drawn");
+    logError(FLASH_NEW, part + ": the material '" + material + "' does not exist; it is drawn without it");
 }
 
 Ogre::TextureUnitState* firstTextureUnit(const Ogre::MaterialPtr& material)
@@ -119,7 +117,8 @@ void TLUnitGunFlash::dressSubEntity(std::size_t index, float duration)
     const Ogre::MaterialPtr& material = sub->getSubMesh()->getMaterial();
     if (!material)
     {
-        logMissingMaterialOnce(index, sub->getSubMesh()->getMaterialName());
+        logMissingMaterialOnce(sub->getSubMesh()->getMaterialName(),
+                               std::string(FLASH_MESH) + " sub-mesh " + std::to_string(index));
         sub->setVisible(false);
         return;
     }
@@ -155,7 +154,12 @@ void TLUnitGunFlash::createTracerSet()
     // about the streak to face the camera.
     mTracerSet->setBillboardOrigin(Ogre::BBO_TOP_CENTER);
     mTracerSet->setBillboardType(Ogre::BBT_ORIENTED_SELF);
-    mTracerSet->setMaterialName(TRACER_MATERIAL);
+    // The engine throws for a material it does not know; the streaks then
+    // keep its plain white one.
+    if (Ogre::MaterialManager::getSingleton().resourceExists(TRACER_MATERIAL, Ogre::RGN_AUTODETECT))
+        mTracerSet->setMaterialName(TRACER_MATERIAL);
+    else
+        logMissingMaterialOnce(TRACER_MATERIAL, "the tracers");
     mTracerSet->setRenderQueueGroup(TRACER_QUEUE);
     // Tracers are placed in the battle's own coordinates.
     scene->getRootSceneNode()->attachObject(mTracerSet);

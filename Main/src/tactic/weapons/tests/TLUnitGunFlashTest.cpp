@@ -43,10 +43,12 @@ protected:
         groups.addResourceLocation(QM_UNIT_SAMPLES, "FileSystem", "General");
         groups.initialiseResourceGroup("General");
         std::ifstream file(QM_DATA_DIR "/arch0000/tactic/GunFlash.material");
-        std::stringstream text;
-        text << file.rdbuf();
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("GunFlash.material", text.str().data(),
-                                                              text.str().size(), false, true));
+        std::stringstream read;
+        read << file.rdbuf();
+        // The stream reads the text in place: it must outlive the parse.
+        std::string text = read.str();
+        Ogre::DataStreamPtr stream(
+            new Ogre::MemoryDataStream("GunFlash.material", text.data(), text.size(), false, true));
         Ogre::MaterialManager::getSingleton().parseScript(stream, "General");
     }
     static void TearDownTestSuite() { window.reset(); }
@@ -243,8 +245,25 @@ TEST_F(TLUnitGunFlashTest, aSubMeshWithoutItsMaterialIsLeftUndrawnAndToldOnce)
         flashes.back()->flash(true);
         EXPECT_TRUE(flashes.back()->isShown());
     }
-    EXPECT_EQ(1, log.countContaining("GunFlash.mesh: the material"));
+    EXPECT_EQ(1, log.countContaining("GunFlash.mesh sub-mesh 1: the material"));
     mesh->getSubMesh(1)->setMaterial(kept);
+}
+
+TEST_F(TLUnitGunFlashTest, tracersWithoutTheirMaterialAreDrawnPlainAndToldOnce)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    materials.getByName("BillboardTracer")->clone("BillboardTracerKept");
+    materials.remove("BillboardTracer", "General");
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::unique_ptr<TLUnitGunFlash> flash = made(0.2f, true);
+        ASSERT_NE(nullptr, flash->getTracerSet());
+        flash->flash(true);
+        EXPECT_EQ(1u, flash->getTracerCount());
+    }
+    EXPECT_EQ(1, log.countContaining("the tracers: the material 'BillboardTracer'"));
+    materials.getByName("BillboardTracerKept")->clone("BillboardTracer");
+    materials.remove("BillboardTracerKept", "General");
 }
 
 TEST_F(TLUnitGunFlashTest, aGunMakesAFlashAtEachMuzzleAndTakesThemAllWithIt)
