@@ -1,6 +1,7 @@
 // unitsamples <folder>: writes the sample units' meshes (plain coloured
 // boxes of the parts' sizes) and their unlit materials into the folder, the
-// sample buildings' meshes and the battle's sky dome.
+// sample buildings' meshes, the battle's sky dome and the muzzle flash with
+// its pictures.
 // The build runs it; data/ packs the folder into an archive of its own.
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
@@ -66,6 +67,12 @@ const Part PARTS[] = {
     // rack that rolls its depth charges out over the side.
     {"sample_dp_turret.mesh", "UnitSamples/Turret", {-2, 0, -2}, {6, 2.5f, 2}},
     {"sample_dc_thrower.mesh", "UnitSamples/Gear", {-0.5f, 0, -0.5f}, {1.5f, 1, 0.5f}},
+    // Parts that turn about their vertical axis: a radar aerial much wider
+    // than deep, so that a picture shows its turn, a searchlight looking
+    // along x, and the flat turntable under a catapult.
+    {"sample_radar.mesh", "UnitSamples/Gear", {-0.3f, 0, -3}, {0.3f, 1.5f, 3}},
+    {"sample_searchlight.mesh", "UnitSamples/Turret", {-0.6f, 0, -0.6f}, {1.2f, 1.2f, 0.6f}},
+    {"sample_turntable.mesh", "UnitSamples/Turret", {-1, 0, -8}, {1, 0.5f, 8}},
 };
 
 const char* const MATERIALS = R"(// Unlit plain colours of the sample units.  The engine reads a property
@@ -309,6 +316,100 @@ Ogre::MeshPtr makeStaticSample(const StaticSample& sample)
     return mesh;
 }
 
+// The muzzle flash: two crossed quads reaching 6 out along x from the
+// muzzle, one upright and one flat, each its own sub-mesh and material so
+// that the flash animates them apart.  Positions and texture coordinates.
+struct FlashQuad
+{
+    const char* material;
+    Ogre::Vector3 side;
+};
+const FlashQuad FLASH_QUADS[] = {{"GunFlash1", {0, 1.5f, 0}}, {"GunFlash2", {0, 0, 1.5f}}};
+const float FLASH_LENGTH = 6.0f;
+
+void addFlashQuad(Ogre::Mesh& mesh, const FlashQuad& quad)
+{
+    const Ogre::Vector3 tip(FLASH_LENGTH, 0, 0);
+    const Ogre::Vector3 corners[4] = {-quad.side, tip - quad.side, tip + quad.side, quad.side};
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    std::vector<float> vertices;
+    for (int i = 0; i < 4; ++i)
+        vertices.insert(vertices.end(), {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1]});
+    const Ogre::uint16 faces[6] = {0, 1, 2, 0, 2, 3};
+    Ogre::SubMesh* sub = mesh.createSubMesh();
+    sub->useSharedVertices = false;
+    sub->vertexData = new Ogre::VertexData();
+    sub->vertexData->vertexCount = 4;
+    Ogre::VertexDeclaration* declaration = sub->vertexData->vertexDeclaration;
+    declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    declaration->addElement(0, 12, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
+    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
+    Ogre::HardwareVertexBufferSharedPtr buffer =
+        buffers.createVertexBuffer(declaration->getVertexSize(0), 4, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    buffer->writeData(0, buffer->getSizeInBytes(), vertices.data(), true);
+    sub->vertexData->vertexBufferBinding->setBinding(0, buffer);
+    Ogre::HardwareIndexBufferSharedPtr indices = buffers.createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_16BIT, 6, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    indices->writeData(0, indices->getSizeInBytes(), faces, true);
+    sub->indexData->indexBuffer = indices;
+    sub->indexData->indexCount = 6;
+    sub->indexData->indexStart = 0;
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.resourceExists(quad.material, Ogre::RGN_DEFAULT))
+        materials.create(quad.material, Ogre::RGN_DEFAULT);
+    sub->setMaterialName(quad.material);
+}
+
+Ogre::MeshPtr makeFlash()
+{
+    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().createManual("GunFlash.mesh", Ogre::RGN_DEFAULT);
+    for (const FlashQuad& quad : FLASH_QUADS)
+        addFlashQuad(*mesh, quad);
+    mesh->_setBounds(Ogre::AxisAlignedBox(Ogre::Vector3(0, -1.5f, -1.5f), Ogre::Vector3(FLASH_LENGTH, 1.5f, 1.5f)));
+    mesh->_setBoundingSphereRadius(FLASH_LENGTH);
+    mesh->load();
+    return mesh;
+}
+
+// The flash's frames: a hot blob fading out from the muzzle's end of the
+// quad (u = 0) in the flash's colour, and the grey puffs of smoke after it.
+// Uncompressed 32-bit pictures, rows from the top.
+struct FlashPicture
+{
+    const char* file;
+    float red, green, blue;
+    // How far along the quad the blob reaches, and how strong it is.
+    float reach, strength;
+};
+const FlashPicture FLASH_PICTURES[] = {
+    {"GunFlash2_1.tga", 1.0f, 0.95f, 0.6f, 0.9f, 1.0f},  {"GunFlash1_1.tga", 1.0f, 0.8f, 0.3f, 1.0f, 1.0f},
+    {"GunFlash1_2.tga", 1.0f, 0.6f, 0.2f, 0.7f, 0.8f},   {"vspokaT0000.tga", 0.8f, 0.8f, 0.8f, 0.5f, 0.6f},
+    {"vspokaT0002.tga", 0.7f, 0.7f, 0.7f, 0.6f, 0.45f},  {"vspokaT0004.tga", 0.6f, 0.6f, 0.6f, 0.7f, 0.3f},
+    // The puff the flash ends on, held for most of its frames.
+    {"vspokaT0005.tga", 0.5f, 0.5f, 0.5f, 0.8f, 0.5f},
+};
+const int PICTURE_SIZE = 32;
+
+void writeFlashPicture(const std::string& folder, const FlashPicture& picture)
+{
+    std::vector<unsigned char> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, PICTURE_SIZE, 0, PICTURE_SIZE, 0, 32,
+                                        0x28};
+    for (int row = 0; row < PICTURE_SIZE; ++row)
+        for (int column = 0; column < PICTURE_SIZE; ++column)
+        {
+            const float u = (float(column) + 0.5f) / float(PICTURE_SIZE);
+            const float v = (float(row) + 0.5f) / float(PICTURE_SIZE) * 2.0f - 1.0f;
+            const float along = u / picture.reach;
+            const float glow = std::max(0.0f, 1.0f - along * along - v * v) * picture.strength;
+            const auto channel = [glow](float value) { return static_cast<unsigned char>(255.0f * value * glow); };
+            // Blue, green, red, alpha.
+            bytes.insert(bytes.end(), {channel(picture.blue), channel(picture.green), channel(picture.red),
+                                       channel(1.0f)});
+        }
+    std::ofstream(folder + "/" + picture.file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 // The battle's sky: a dome of radius 100 around its node, a white glow at
 // the horizon darkening to a steady grey from 4 degrees up, so that each
 // time of day's material tints it by a colour a picture can be probed for.
@@ -408,6 +509,9 @@ int main(int argc, char** argv)
         for (const StaticSample& sample : STATIC_SAMPLES)
             serializer.exportMesh(makeStaticSample(sample).get(), folder + "/" + sample.mesh);
         serializer.exportMesh(makeDome().get(), folder + "/skydome.mesh");
+        serializer.exportMesh(makeFlash().get(), folder + "/GunFlash.mesh");
+        for (const FlashPicture& picture : FLASH_PICTURES)
+            writeFlashPicture(folder, picture);
         std::ofstream(folder + "/unit_samples.material") << MATERIALS;
     }
     catch (const Ogre::Exception& error)

@@ -38,6 +38,7 @@
 #include "TLWeather.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
+#include "TLUnitGunFlash.h"
 #include "TLUnitControllerManager.h"
 #include "TLDynamicModelManager.h"
 #include "TLPlaneAdvancedDynamicModel.h"
@@ -858,6 +859,11 @@ void TacticLevelModule::logDebugCounters()
         // The names tell which template's parts were never released.
         for (const std::string& name : TLUnitComponent::getLiveNames())
             logInfo(DEBUG_COUNTERS, name);
+    }
+    if (TLUnitGunFlash::mConstructorCalled != TLUnitGunFlash::mDestructorCalled)
+    {
+        logBlankLine(1);
+        logCounters("TLUnitGunFlash", TLUnitGunFlash::mConstructorCalled, TLUnitGunFlash::mDestructorCalled);
     }
     if (AINode::mConstructorCalled != AINode::mDestructorCalled)
     {

@@ -11,6 +11,7 @@
 #include "TLSelectionMarkManager.h"
 #include "TLTemplateNumbers.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitGunFlash.h"
 #include "StringUtils.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -184,6 +185,8 @@ TLUnit::~TLUnit()
     removeSubUnit(nullptr);
     if (Parent != nullptr)
         Parent->removeSubUnit(this);
+    // The flashes hang below the unit's node, which goes next.
+    GunFlashes.clear();
     destroyComponents();
     destroyModel(mLOD4Node, Lod4Entity);
     destroyModel(mLOD3Node, Lod3Entity);

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class TLPlaneUnitData;
 class TLUnitAmmo;
 class TLUnitController;
 class TLUnitGrid;
+class TLUnitGunFlash;
 class TLUnitMovableComponentManager;
 class TiXmlElement;
 
@@ -422,8 +424,14 @@ public:
     // 96 draws the unit in the cockpit pass, 50 in the main one; meshes
     // made for the far view keep their own queue.
     void setRenderQueue(std::int32_t queue, bool flag);
-    // The manager advances the unit's clock here every step.
+    // The manager advances the unit's clock here every step, and the
+    // flashes' time by the frame's.
     void updateGunFlashes(float dt);
+    // Gun kinds make the flashes of their muzzles once they first fire.
+    virtual void createGunFlashes() {}
+    virtual void clearGunFlashes();
+    // A gun whose flashes may go after a long silence.
+    virtual bool gunCheck() const { return false; }
     void hide(std::int32_t unused = 0);
     void setVisible(bool visible);
     void setVisibleWithSubUnits(bool visible, bool withSubUnits);
@@ -709,6 +717,7 @@ private:
     // Fire steps (TLUnitFire.cpp).
     void handBarrelStateToGun();
     void updateFireEffect(bool firing);
+    void updateGunFlashesOnFire(bool firing);
     void stopFireSoundWhenDone(bool firing);
     void playFireSound();
     void collectBurstCandidates(const Ogre::Ray& ray, std::vector<TLUnit*>& out);
@@ -897,4 +906,6 @@ public:
     std::deque<TLUnitController*> ControllerStack;
     // Only between `load` and `resolveUnitLinks`.
     SharedRef<TLTargetLink> TargetLink;
+    // The muzzle flashes of the unit's guns by name, owned.
+    std::map<std::string, std::unique_ptr<TLUnitGunFlash>> GunFlashes;
 };

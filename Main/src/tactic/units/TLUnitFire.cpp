@@ -11,6 +11,7 @@
 #include "TLCannonUnit.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitGunFlash.h"
 #include "TLAirUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -106,6 +107,7 @@ void TLUnit::fire(std::int32_t value, std::int32_t wantsToFire)
     if (firing && IsFlashesEnabled && FireEffect == nullptr)
         getMachineGunEffect();
     updateFireEffect(firing);
+    updateGunFlashesOnFire(firing);
     stopFireSoundWhenDone(firing);
     if (isDead())
         return;
@@ -130,6 +132,20 @@ void TLUnit::handBarrelStateToGun()
         return;
     Parent->TimeFiringCurrent = TimeFiringCurrent;
     Parent->playReloadSound(TimeReloadingCurrent);
+}
+
+void TLUnit::updateGunFlashesOnFire(bool firing)
+{
+    if (!IsFlashesEnabled)
+        return;
+    // Flashes of a gun long silent go now and then, to be made again when
+    // it fires; the draw changes only the picture.
+    if (firing)
+        createGunFlashes();
+    else if (gunCheck() && OgreExt::Math::UnitRandomNoNet() < 0.1f && !GunFlashes.empty())
+        clearGunFlashes();
+    for (auto& [name, flash] : GunFlashes)
+        flash->flash(firing);
 }
 
 void TLUnit::updateFireEffect(bool firing)

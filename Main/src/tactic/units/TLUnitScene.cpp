@@ -6,6 +6,7 @@
 #include "OgreExt/NodeVisibility.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
+#include "TLUnitGunFlash.h"
 #include "TLUnitHost.h"
 #include "TLUnitSceneComponent.h"
 
@@ -160,9 +161,12 @@ void TLUnit::setRenderQueue(std::int32_t queue, bool flag)
 
 void TLUnit::updateGunFlashes(float dt)
 {
-    // The flashes themselves arrive with the guns.
+    for (auto& [name, flash] : GunFlashes)
+        flash->update(dt);
     TimeSinceLastUpdate += dt;
 }
+
+void TLUnit::clearGunFlashes() { GunFlashes.clear(); }
 
 void TLUnit::setSceneVisible(bool visible, bool effects)
 {

@@ -13,6 +13,8 @@
 #include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
 #include "TLMissileUnit.h"
+#include "TLProjectorUnit.h"
+#include "TLRadarUnit.h"
 #include "TLRepeatedLog.h"
 #include "TLShip.h"
 #include "TLUnit.h"
@@ -232,6 +234,11 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
     case KIND_CANNON:
         // A gun is updated by the unit that carries it, never on its own.
         return TLUnitRef(new TLCannonUnit(unitName, templateNode, parent));
+    case KIND_RADAR:
+        // Parts of their carrier: nothing aims at or collides with them alone.
+        return TLUnitRef(new TLRadarUnit(unitName, templateNode, parent));
+    case KIND_PROJECTOR:
+        return TLUnitRef(new TLProjectorUnit(unitName, templateNode, parent));
     case KIND_DEFAULT:
         return TLUnitRef(new TLDefaultUnit(unitName, templateNode, parent));
     case KIND_SHIP: {

@@ -34,7 +34,11 @@ public:
     void applyUpgrades() override;
     float getTimeToReloadBombMax() const override { return mTimeToReloadBombMax; }
     // The muzzle flashes of a gun that has not fired for a while may go.
-    bool gunCheck() const { return mCountCiclesWithoutFire > 10; }
+    bool gunCheck() const override { return mCountCiclesWithoutFire > 10; }
+    // One flash at each ejection port of a gun without barrels (a barrel
+    // makes its own), made once.
+    void createGunFlashes() override;
+    void clearGunFlashes() override;
     // Ejection ports of the model; a gun without any counts one.
     std::int32_t getEPortCount();
     // The live barrels below the gun, kept once found: a barrel that dies

@@ -6,8 +6,10 @@
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
 #include "TLCannonUnit.h"
+#include "QMCC.h"
 #include "TLMissileUnit.h"
 #include "TLShip.h"
+#include "TLUnitGunFlash.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -15,11 +17,14 @@
 #include <OgreMath.h>
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
 constexpr float DEPTH_CHARGE_REACH = 250.0f;
 constexpr std::int32_t STEPS_PER_SECOND_OF_RELOAD = 33;
+// A gun's own flashes: the cockpits show theirs larger.
+constexpr float GUN_FLASH_SCALE = 0.8f;
 
 float gunFireFlatDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
 {
@@ -210,6 +215,8 @@ void TLCannonUnit::fireGunBarrels()
 void TLCannonUnit::fire(std::int32_t value, std::int32_t wantsToFire)
 {
     const bool firing = wantsToFire != 0;
+    if (firing && !mGunFlashesCreated)
+        createGunFlashes();
     mCountCiclesWithoutFire = firing ? 0 : mCountCiclesWithoutFire + 1;
     if (!firing && !getGunBarrels().empty())
         ceaseFire(-1);
@@ -334,4 +341,26 @@ bool TLCannonUnit::acceptsTargetKind(const TLUnit& target)
         return false;
     const auto* ship = dynamic_cast<const TLShip*>(&target);
     return ship == nullptr || ship->isMovable();
+}
+
+void TLCannonUnit::createGunFlashes()
+{
+    if (mGunFlashesCreated || !getGunBarrels().empty())
+        return;
+    mGunFlashesCreated = true;
+    if (mEPortPositions.empty())
+    {
+        logWarning("TLCannonUnit::createGunFlashes", "Cannot find eport for cannon '" + TemplateName + "'!");
+        return;
+    }
+    for (const Ogre::Vector3& port : mEPortPositions)
+        GunFlashes.emplace("GunFlash_" + QMCC::makeUniqueNumberedName(),
+                           std::make_unique<TLUnitGunFlash>(getSceneNode(), port, Ogre::Quaternion::IDENTITY,
+                                                            GUN_FLASH_SCALE, false));
+}
+
+void TLCannonUnit::clearGunFlashes()
+{
+    mGunFlashesCreated = false;
+    TLUnit::clearGunFlashes();
 }

@@ -10,6 +10,7 @@
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitController.h"
+#include "TLUnitGunFlash.h"
 #include "TLUnitControllerManager.h"
 #include "TLDynamicModelManager.h"
 #include "TLPlaneAdvancedDynamicModel.h"
@@ -862,6 +863,16 @@ TEST_F(TacticLevelActivationTest, debugCountersNameWhatOutlivedTheBattle)
                  prefix + "TLUnitComponent::mConstructorCalled = " + std::to_string(TLUnitComponent::mConstructorCalled),
                  prefix + "TLUnitComponent::mDestructorCalled = " + std::to_string(TLUnitComponent::mDestructorCalled),
                  prefix + "Turret2"};
+         }},
+        {"gun flash",
+         [elsewhere] {
+             return std::make_shared<TLUnitGunFlash>(elsewhere->getRootSceneNode(), Ogre::Vector3::ZERO,
+                                                     Ogre::Quaternion::IDENTITY, 1.0f, false);
+         },
+         [&prefix] {
+             return std::vector<std::string>{
+                 "", prefix + "TLUnitGunFlash::mConstructorCalled = " + std::to_string(TLUnitGunFlash::mConstructorCalled),
+                 prefix + "TLUnitGunFlash::mDestructorCalled = " + std::to_string(TLUnitGunFlash::mDestructorCalled)};
          }},
         {"AI node", [] { return std::make_shared<AINode>(); },
          [&prefix] {

@@ -2,6 +2,7 @@
 #include "QMCC.h"
 #include "ShipDamageTestSupport.h"
 #include "TLCannonUnit.h"
+#include "TLRadarUnit.h"
 #include "TLShip.h"
 #include "TreeValues.h"
 #include "UnitSaveTestSupport.h"
@@ -396,21 +397,34 @@ TEST_F(TLShipSaveTest, nonsenseInTheNodeLoadsTheDefaultsWithAWarning)
 
 namespace
 {
-// A cruiser on its route, hit every fifty steps, with two guns, and a
-// destroyer escorting it; what each step leaves of them, one line a step.
+// A cruiser on its route, hit every fifty steps, with two guns and a
+// catapult turntable that turns out and back, and a destroyer escorting it;
+// what each step leaves of them, one line a step.
 class ShipContinuationTest : public TLShipSaveTest
 {
 protected:
+    ShipContinuationTest() { turntableInfo.RadarCanRotate = false; }
     struct Pair
     {
         TLShip* cruiser;
         TLShip* destroyer;
     };
+    TLUnitTemplateInfo turntableInfo;
     Pair build()
     {
         TLShip& cruiser = fresh("cruiser");
         mountGun(cruiser, "cruiserGun1", 20.0f, Ogre::Vector3(3, 5, 0));
         mountGun(cruiser, "cruiserGun2", 150.0f, Ogre::Vector3(-3, 5, 0));
+        auto* table = new TLRadarUnit("cruiserTurntable", makeObjectAttribute("Turntable"), cruiser.getSceneNode());
+        const TLUnitRef tableRef(table);
+        table->Flags |= TLUnit::UF_UPDATEABLE;
+        table->SlotName = "Catapult";
+        table->setTemplateParams(&turntableInfo);
+        manager->add(tableRef);
+        cruiser.addSubUnit(table);
+        const ObjectAttributeRef port = makeObjectAttribute("Catapult");
+        writeChildValue<FloatAttribute>(port, "PortMaxValueY", 90.0);
+        table->loadPortLimits(port);
         TLShip& destroyer = firePortShip("destroyer", {6.0f, 6.0f}, Ogre::Vector3(200, 0, 0));
         for (TLShip* ship : {&cruiser, &destroyer})
         {
@@ -427,6 +441,8 @@ protected:
             if (auto* gun = dynamic_cast<TLCannonUnit*>(sub))
                 out << " | " << gun->mMyYAngle << ' ' << gun->mWeaponYAngle << ' ' << gun->ReloadCounter << ' '
                     << gun->TimeToReloadBomb << ' ' << gun->mTimeToReloadAntiAir;
+            else if (auto* table = dynamic_cast<TLRadarUnit*>(sub))
+                out << " | " << table->RotateTime << ' ' << table->getSceneNode()->getOrientation();
     }
     static void step(TLShip& ship)
     {
@@ -455,6 +471,11 @@ protected:
                 ships = saveAndRebuild(ships);
             if (i % 50 == 0)
                 ships.cruiser->setHealth(ships.cruiser->getHealth() - 4.0f);
+            // Half-way through turning out when the battle is saved.
+            if (i == 375)
+                turntable(*ships.cruiser).rotateToMax(50);
+            if (i == 600)
+                turntable(*ships.cruiser).rotateBack(50);
             step(*ships.cruiser);
             step(*ships.destroyer);
             std::ostringstream out;
@@ -468,6 +489,10 @@ protected:
         removeTree(*ships.destroyer);
         manager->remove("enemy");
         return lines;
+    }
+    static TLRadarUnit& turntable(TLShip& cruiser)
+    {
+        return static_cast<TLRadarUnit&>(*cruiser.getSubUnit("Catapult"));
     }
     // As a saved battle comes back: the table's place saved, the units
     // rebuilt (which draws), loaded, their links resolved, the place set back.
@@ -500,6 +525,8 @@ TEST_F(ShipContinuationTest, aCruiserAndItsEscortGoOnAsIfTheBattleHadNeverBeenSa
     ASSERT_EQ(unsaved.size(), loaded.size());
     for (std::size_t i = 0; i < unsaved.size(); ++i)
         ASSERT_EQ(unsaved[i], loaded[i]) << "step " << 400 + i;
-    // The run shows something: the cruiser moved and burns.
+    // The run shows something: the cruiser moved and burns, and its
+    // turntable was turning out when the battle was saved.
     EXPECT_NE(unsaved.front().substr(0, 30), unsaved.back().substr(0, 30));
+    EXPECT_NE(std::string::npos, unsaved.front().find(" | 24 ")) << unsaved.front();
 }

@@ -89,7 +89,7 @@ TEST_F(SampleUnitModelTest, theSampleGunsHaveTheirModelsAndTheTurretItsMuzzlePor
     const Case cases[] = {
         {"sample_turret", "Mount", {Ogre::Vector3(9, 1.5f, 0)}},
         {"sample_gun", "Barrel", {}},
-        {"sample_aa", "Mount", {}},
+        {"sample_aa", "Mount", {Ogre::Vector3(2.5f, 0.6f, 0)}},
         {"sample_mg", "Barrel", {}},
         {"sample_dp_turret", "Mount", {Ogre::Vector3(6.5f, 1.5f, 0)}},
         {"sample_dc_thrower", "Rack", {Ogre::Vector3(1.2f, 0.8f, 0)}},

@@ -1,5 +1,7 @@
 #include "OgreExt/Math.h"
 #include "TLDefaultUnit.h"
+#include "TLProjectorUnit.h"
+#include "TLRadarUnit.h"
 #include "TLAirUnit.h"
 #include "TLShip.h"
 #include "TLUnitTemplateInfo.h"
@@ -147,7 +149,7 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
     const Case cases[] = {
         {"Ship", 0, true}, {"SHIP", 0, true}, {"ship", 0, true}, {"ships", 3, true},
         {"AIR", 8, true},  {"unit", 8, true}, {"bomb", 1, true},  {"", 3, true},
-        {"Torpedo", 2, false}, {"groundunit", 11, true},
+        {"Torpedo", 2, false}, {"groundunit", 11, true}, {"Radar", 5, true}, {"projector", 6, true},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -177,6 +179,8 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
             EXPECT_TRUE(!(ship || plane) || std::find(active.begin(), active.end(), unit.get()) != active.end());
             EXPECT_EQ(c.kind == 1 || c.kind == 8 || ship, unit->IsIntersectionUnit);
             EXPECT_EQ(c.kind == 3, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
+            EXPECT_EQ(c.kind == 5, dynamic_cast<TLRadarUnit*>(unit.get()) != nullptr);
+            EXPECT_EQ(c.kind == 6, dynamic_cast<TLProjectorUnit*>(unit.get()) != nullptr);
         }
         else
         {
