@@ -48,6 +48,12 @@ bool longRangeRed(const Ogre::ColourValue& seen)
 {
     return seen.r > 0.8f && seen.g < 0.2f && seen.b < 0.2f;
 }
+// The inside of a lit blinker: bright and yellowish, neither the sea nor
+// white.
+bool blinkerLit(const Ogre::ColourValue& seen)
+{
+    return seen.r > 0.85f && seen.g > 0.8f && seen.b < 0.8f;
+}
 // The map's side across the minimap panel at zoom 1, for the clicks, and
 // where the panel's middle lies from the view's centre.
 constexpr float CLICK_SPAN = 26000.0f;
@@ -358,6 +364,16 @@ TEST_F(TacticLevelMinimapTest, anIndicatorHasABlinkerOnTheMinimapThatFollowsIt)
         EXPECT_GT(shown.distance(before), 1000.0f);
         before = shown;
     }
+    // It blinks: lit in some frames, beside the unit's own pixel.
+    bool lit = false;
+    for (int i = 0; i < 40 && !lit; ++i)
+    {
+        ASSERT_TRUE(game.frame());
+        lit = showsNear(Frame(game.window()), cruiser->getPosition() + Ogre::Vector3(400.0f, 0.0f, 0.0f), blinkerLit, 1);
+    }
+    EXPECT_TRUE(lit);
+    const char* wanted = std::getenv("QM_MINIMAP_BLINKER_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap_blinker.png").string());
     indicators->removeIndicator(name);
     EXPECT_EQ(nullptr, minimap->getBlinker(id));
     const int next = indicators->getIndicator(indicators->createIndicator(Ogre::Vector3::ZERO, "", 1.0f, 0.1f, 0.0f, ""))
