@@ -172,6 +172,23 @@ std::vector<unsigned char> roundDot(int size)
     return pixels;
 }
 
+// Frame k of the minimap's blinking marker: a bright square with a darker
+// rim two texels wide, then nothing, so that the marker blinks.
+std::vector<unsigned char> markerFrame(int size, int k)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const bool rim = std::min({x, y, size - 1 - x, size - 1 - y}) < 2;
+            const std::array<unsigned char, 4> lit =
+                rim ? std::array<unsigned char, 4>{150, 110, 0, 255} : std::array<unsigned char, 4>{255, 240, 80, 255};
+            for (unsigned char value : lit)
+                pixels.push_back(k == 0 ? value : 0);
+        }
+    return pixels;
+}
+
 // Frame k of the wave that rolls from the sea (v = 0) to the shore (v = 1):
 // foam that brightens as the wave breaks, opaque over the middle of the quad
 // and fading towards its edges.
@@ -364,6 +381,8 @@ int main(int argc, char** argv)
     heightMap(512, gray, colour);
     ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
+    for (int k = 0; k < 2; ++k)
+        ok = ok && writePng(folder + "/MinimapMarker_" + std::to_string(k) + ".png", 16, 4, markerFrame(16, k));
     ok = ok && writePng(folder + "/Water.png", 64, 3, waterTexture(64));
     ok = ok && writePng(folder + "/River.png", 64, 4, riverTexture(64));
     for (int k = 0; k < 8; ++k)

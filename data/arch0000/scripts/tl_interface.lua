@@ -9,6 +9,10 @@
 --   right click        send the selection to the point (Ctrl attacks, Shift protects)
 -- The action panel's buttons act by themselves once units are selected.
 --
+-- Mouse, on the minimap (the element TL/Main/Minimap):
+--   left click         the mission's minimap script runs
+--   right click        send the selection to that point of the sea
+--
 -- Keys (the group TL/INTERFACE of the key binder):
 --   Pause, F12         pause or resume the battle (the pause panel shows)
 --   '                  game speed 1
@@ -16,6 +20,7 @@
 --   -                  game speed halved, down to 1/4
 
 local MAIN_PANEL = "TL/Main/MainPanel"
+local MINIMAP = "TL/Main/Minimap"
 -- The unit flag of whatever a player may pick.
 local SELECTABLE = 1
 local SPEED_MIN = 0.25
@@ -65,6 +70,16 @@ function tl_interface_on_release (event)
     end
 end
 
+function tl_interface_on_minimap_click (event)
+    if event:is_button_down (ME_BTN_MBUTTON0) then
+        tl_handle_minimap_click (event:get_x (), event:get_y ())
+    elseif event:is_button_down (ME_BTN_MBUTTON1) then
+        tl_handle_minimap_right_click (event:get_x (), event:get_y ())
+        log_message ("tl_interface: sent by the minimap " ..
+                     string.format ("%.4f %.4f", event:get_x (), event:get_y ()))
+    end
+end
+
 function tl_interface_toggle_pause ()
     tl_set_paused (not tl_is_paused (), false)
     log_message ("tl_interface: paused " .. tostring (tl_is_paused ()))
@@ -79,6 +94,10 @@ end
 set_on_mouse_pressed (MAIN_PANEL, "tl_interface_on_press")
 set_on_mouse_dragged (MAIN_PANEL, "tl_interface_on_drag")
 set_on_mouse_released (MAIN_PANEL, "tl_interface_on_release")
+-- A click lands on the topmost of the panel's pictures, not on the panel.
+for _, layer in ipairs ({"", "/Map", "/Frustum", "/Units"}) do
+    set_on_mouse_clicked (MINIMAP .. layer, "tl_interface_on_minimap_click")
+end
 
 begin_group ("TL/INTERFACE")
 -- Priority 0: the pause panel switches the other keys off, and this key must

@@ -6,6 +6,7 @@
 #include "NetDebugInfo.h"
 #include "ObjectAttribute.h"
 #include "TLMessageLines.h"
+#include "TLMinimapView.h"
 #include "TLMissionInfo.h"
 #include "TLModuleShell.h"
 #include "TLPlayerAIData.h"
@@ -180,6 +181,7 @@ public:
     bool hasLevelText(const std::string& key) const override;
     StringW getLevelText(const std::string& key) const override;
     StringW getMissionText(const std::string& key) const override;
+    const TLMinimapView* getMinimapView() const override { return mMinimapView.get(); }
     // The interface's scripts, through its action panel and movement menu.
     void setActionScript(const std::string& action, const std::string& script, const std::string& keys) override;
     void setActionHeightScript(const std::string& script) override;
@@ -772,6 +774,8 @@ private:
     // menu's background battle.
     TLUserInterface* mUserInterface = nullptr;
     TLUIMinimap* mMinimap = nullptr;
+    // The minimap as the script functions' clicks see it, while it exists.
+    std::unique_ptr<TLMinimapView> mMinimapView;
     bool mOnlyDirectAction = false;
     std::int32_t mReflectionWidth = 512;
     std::int32_t mReflectionHeight = 512;

@@ -44,8 +44,10 @@
 #include "TLPlaneAdvancedDynamicModel.h"
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLPlaneFirstDynamicModel.h"
+#include "TLMinimapMarkerRenderable.h"
 #include "TLUIActionPanel.h"
 #include "TLStaticObjectManager.h"
+#include "TLUIMinimap.h"
 #include "TLUnitManager.h"
 #include "TLUserInterface.h"
 #include "TextureUnloading.h"
@@ -119,6 +121,24 @@ public:
             return false;
         position = unit->getSceneNode()->getPosition();
         return true;
+    }
+    // The indicators' squares on the minimap, while the battle has one.
+    int addBlinker(const Ogre::Vector3& position) override
+    {
+        TLUIMinimap* minimap = mModule.getMinimap();
+        return minimap != nullptr ? minimap->addBlinker(position) : -1;
+    }
+    void moveBlinker(int id, const Ogre::Vector3& position) override
+    {
+        const TLUIMinimap* minimap = mModule.getMinimap();
+        const TLMinimapMarkerRenderable* marker = minimap != nullptr ? minimap->getBlinker(id) : nullptr;
+        if (Ogre::SceneNode* node = marker != nullptr ? marker->getParentSceneNode() : nullptr)
+            node->setPosition(position);
+    }
+    void removeBlinker(int id) override
+    {
+        if (TLUIMinimap* minimap = mModule.getMinimap())
+            minimap->removeBlinker(id);
     }
 
 private:

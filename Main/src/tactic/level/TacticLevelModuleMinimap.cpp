@@ -5,6 +5,7 @@
 
 #include "OverlayAccess.h"
 #include "TLAreaManager.h"
+#include "TLMinimapView.h"
 #include "TLUIDirectionsButton.h"
 #include "TLUIMinimap.h"
 #include "TLUIRangeButton.h"
@@ -20,6 +21,23 @@
 namespace
 {
 const Ogre::ColourValue MINIMAP_AMBIENT(0.5f, 0.5f, 0.5f, 1.0f);
+
+// The interface's minimap and its panel, as the clicks on it see them.
+class LevelMinimapView : public TLMinimapView
+{
+public:
+    explicit LevelMinimapView(const TLUIMinimap& minimap) : mMinimap(minimap) {}
+    Ogre::Vector3 getCentre() const override { return mMinimap.getCentre(); }
+    float getScale() const override { return mMinimap.getScale(); }
+    Ogre::Vector2 getPanelSize() const override
+    {
+        const Ogre::OverlayElement* panel = findOverlayElement(TLUIMinimap::PANEL);
+        return panel != nullptr ? Ogre::Vector2(panel->_getWidth(), panel->_getHeight()) : Ogre::Vector2::ZERO;
+    }
+
+private:
+    const TLUIMinimap& mMinimap;
+};
 }
 
 void TacticLevelModule::addMinimapElements()
@@ -29,6 +47,7 @@ void TacticLevelModule::addMinimapElements()
     mMinimap = new TLUIMinimap(mSceneManager);
     mUserInterface->addElement(TLUIElementRef(mMinimap));
     mMinimap->invalidate();
+    mMinimapView = std::make_unique<LevelMinimapView>(*mMinimap);
     if (theTLAreaManager != nullptr)
         theTLAreaManager->setMinimapInvalidator([this] {
             if (mMinimap != nullptr)
@@ -51,6 +70,7 @@ void TacticLevelModule::releaseMinimap()
 {
     if (theTLAreaManager != nullptr)
         theTLAreaManager->setMinimapInvalidator(nullptr);
+    mMinimapView.reset();
     mMinimap = nullptr;
 }
 

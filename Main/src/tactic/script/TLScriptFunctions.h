@@ -384,6 +384,12 @@ public:
     // a world position with `worldPoint` non-zero.  Nothing happens in the
     // objects editor's preview or when the click hits nothing.
     void sendUnitsToPoint(const LuaObject& point, int worldPoint);
+    // Clicks on the minimap at (x, y), in fractions of the screen: the left
+    // one runs the minimap click script, the right one sends the selected
+    // units to that point of the sea.  A click off the panel, or without a
+    // minimap, does nothing.  (TLScriptFunctionsSelection.cpp)
+    void handleMinimapClick(float x, float y);
+    void handleMinimapRightClick(float x, float y);
     // The command as this machine sees it now; spends the pending order.
     TLSendToPointCommand buildSendToPoint(const Ogre::Vector3& point, bool worldPoint);
 

@@ -9,10 +9,13 @@
 #include "OgreExt/MouseEvent.h"
 #include "ScriptClass.h"
 #include "ScriptContext.h"
+#include "ScriptManager.h"
 #include "SelectionRectangle.h"
 #include "TLBattleFlowHost.h"
+#include "TLMinimapView.h"
 #include "TLRepeatedLog.h"
 #include "TLScriptFunctions.h"
+#include "TLScriptHost.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
@@ -67,6 +70,10 @@ bool TLScriptFunctions::bindSelectionFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::renameAllSelected);
     else if (name == "tl_send_empty_plane_to_point")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::sendEmptyPlaneToPoint);
+    else if (name == "tl_handle_minimap_click")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::handleMinimapClick);
+    else if (name == "tl_handle_minimap_right_click")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::handleMinimapRightClick);
     else if (name == "tl_get_point_under_cursor")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getPointUnderCursor);
     else
@@ -234,4 +241,30 @@ void TLScriptFunctions::sendEmptyPlaneToPoint(const LuaObject& params)
     TLUnitManager::UnitVector planes;
     theTLUnitManager->getPlanesWithoutAmmo(player, &planes);
     theTLUnitManager->sendUnitsToPoint(planes, target, true);
+}
+
+// The camera's move to the point joins once the battle has camera
+// controllers; the mission's own reaction runs now.
+void TLScriptFunctions::handleMinimapClick(float x, float y)
+{
+    const TLMinimapView* view = mHost != nullptr ? mHost->getMinimapView() : nullptr;
+    if (view == nullptr || !minimapClickPoint(*view, x, y))
+        return;
+    runMinimapClickHook();
+}
+
+// The point is worked out here, on the clicking machine; every machine then
+// runs the same order in the same cycle.
+void TLScriptFunctions::handleMinimapRightClick(float x, float y)
+{
+    const TLMinimapView* view = mHost != nullptr ? mHost->getMinimapView() : nullptr;
+    const std::optional<Ogre::Vector3> point = view != nullptr ? minimapClickPoint(*view, x, y) : std::nullopt;
+    const ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    if (!point || scripts == nullptr || !scripts->getCurrentContext())
+        return;
+    LuaObject target = scripts->getCurrentContext()->newTable();
+    target.setNumber("x", point->x);
+    target.setNumber("y", 0.0);
+    target.setNumber("z", point->z);
+    sendUnitsToPoint(target, 1);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class TLMinimapView;
 struct TLPlayerAIData;
 
 namespace Ogre
@@ -49,6 +50,9 @@ public:
         (void)player;
         return nullptr;
     }
+
+    // The battle's minimap as clicks on it see it; null while there is none.
+    virtual const TLMinimapView* getMinimapView() const { return nullptr; }
 
     // Keeps the music streaming through long work on the main thread, such
     // as a script making units; nothing without music.

@@ -7,6 +7,7 @@
 #include "QMCC.h"
 #include "TLAIPathManager.h"
 #include "TLCannonUnit.h"
+#include "TLMinimapRangeCircle.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -92,6 +93,7 @@ TLShip::~TLShip()
 {
     stopEngineSound();
     destroyReflection();
+    destroyRangeCircles();
     if (mRangeNode != nullptr)
     {
         if (mRangeNode->getParentSceneNode() != nullptr)
@@ -384,6 +386,7 @@ void TLShip::takeHeadingFromNode()
 
 bool TLShip::update()
 {
+    updateRangeCircles();
     if ((Flags & UF_REMOVE) != 0)
         return false;
     StayByUnAccessiblePos = false;
@@ -475,6 +478,12 @@ bool TLShip::update()
         --TimeToReloadBomb;
     if (TimeToReloadTorpedo > 0)
         --TimeToReloadTorpedo;
+    return TLUnit::graphUpdate();
+}
+
+bool TLShip::graphUpdate()
+{
+    updateRangeCircles();
     return TLUnit::graphUpdate();
 }
 

@@ -2,13 +2,17 @@
 
 #include "TLUnit.h"
 
+#include <OgreColourValue.h>
 #include <OgreVector.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class SavedKeys;
+class TLMinimapRangeCircle;
 
 namespace Ogre
 {
@@ -63,6 +67,8 @@ public:
     // Draws one synchronised number (the most fires that may burn at once).
     void buildFromPrototype() override;
     bool update() override;
+    // The range circles, then the unit's own.
+    bool graphUpdate() override;
     bool isStay() const override { return IsNotMoving || FoolCannotMove; }
     bool isMoving() const override;
     bool hasMoveOrder() const override { return isMoving(); }
@@ -101,6 +107,31 @@ public:
     // Every hull entity (not the reflection) goes under the water surface.
     void hideSubmarineHull();
     void setOrientationAngle(float angle) { OrientationAngle = angle; }
+    // Weapon-range circles on the minimap (TLShipRangeCircles.cpp): shown
+    // while a range display is on and the local player has the ship
+    // selected; only the local player's view changes, never the battle.
+    void updateRangeCircles();
+    void setRangeCirclesVisible(bool on);
+    bool areRangeCirclesVisible() const { return RangeCirclesShown; }
+    // The long, short and anti-aircraft ranges of the guns mounted directly
+    // on the ship, apart by at least 100 where they would draw over each
+    // other.
+    struct WeaponRanges
+    {
+        float longRange = 0.0f;
+        float shortRange = 500.0f;
+        float antiAir = 0.0f;
+    };
+    WeaponRanges workOutRanges() const;
+    // Red, green and cyan: null when that range is not drawn.
+    enum RangeCircle : std::size_t
+    {
+        RC_LONG = 0,
+        RC_SHORT = 1,
+        RC_ANTI_AIR = 2,
+    };
+    const TLMinimapRangeCircle* getRangeCircle(RangeCircle which) const { return mRangeCircles[which].get(); }
+    Ogre::SceneNode* getRangeNode() const { return mRangeNode; }
     // Each share of anti-aircraft vitality lost takes one light gun off.
     void damageAntiAir(float amount);
     // A torpedo's loss of health; for the length of the change the ship
@@ -271,6 +302,9 @@ private:
     // The unit as a ship, or null.
     static TLShip* shipOf(TLUnit* unit);
     void destroyReflection();
+    // The circle of `which` drawn at `radius`: made, resized or destroyed.
+    void showRangeCircle(RangeCircle which, float radius, const Ogre::ColourValue& colour);
+    void destroyRangeCircles();
     // Damage, fires and sinking (TLShipDamage.cpp).
     void countAntiAirGuns();
     void gatherFirePorts();
@@ -349,11 +383,13 @@ public:
     // Steps until the weapon-range circles are worked out again; -1 when
     // they are up to date.
     std::int32_t RangeCirclesCountdown = 2;
+    bool RangeCirclesShown = false;
 
 private:
     Ogre::Entity* mReflectionEntity = nullptr;
     Ogre::SceneNode* mReflectionNode = nullptr;
     Ogre::SceneNode* mRangeNode = nullptr;
+    std::array<std::unique_ptr<TLMinimapRangeCircle>, 3> mRangeCircles;
     TLUnit* mEnemyTargetForOnlyAttack = nullptr;
     std::vector<Ogre::ParticleSystem*> mForwardTrail;
     std::vector<Ogre::ParticleSystem*> mBackTrail;

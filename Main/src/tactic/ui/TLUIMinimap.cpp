@@ -1,7 +1,10 @@
 #include "TLUIMinimap.h"
 
 #include "Log.h"
+#include "QMCC.h"
 #include "TLArea.h"
+#include "TLMinimapFrustumRenderable.h"
+#include "TLMinimapMarkerRenderable.h"
 #include "TLTerrainManager.h"
 #include "TLTerrainPiece.h"
 #include "TLUIHost.h"
@@ -172,9 +175,45 @@ void TLUIMinimap::makeNodes()
 {
     Ogre::SceneNode* root = mScene->getRootSceneNode();
     mFrustumNode = root->createChildSceneNode(FRUSTUM_NODE, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+    const Ogre::Camera* player = TLUnitHost::get() != nullptr ? TLUnitHost::get()->getMainCamera() : nullptr;
+    mFrustum = std::make_unique<TLMinimapFrustumRenderable>(player, [this] { return mZoom; });
+    mFrustumNode->attachObject(mFrustum.get());
     mBlinkersRoot = mScene->hasSceneNode(BLINKERS_ROOT)
                         ? mScene->getSceneNode(BLINKERS_ROOT)
                         : root->createChildSceneNode(BLINKERS_ROOT, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+}
+
+int TLUIMinimap::addBlinker(const Ogre::Vector3& position)
+{
+    auto marker = std::make_unique<TLMinimapMarkerRenderable>([this] { return mZoom; });
+    const int id = ++mLastBlinkerId;
+    Ogre::SceneNode* node = mBlinkersRoot->createChildSceneNode("blinker_" + QMCC::makeUniqueNumberedName(), position,
+                                                                Ogre::Quaternion::IDENTITY);
+    node->attachObject(marker.get());
+    node->setScale(TLMinimapMarkerRenderable::SIZE, 1.0f, TLMinimapMarkerRenderable::SIZE);
+    mBlinkers[id] = std::move(marker);
+    return id;
+}
+
+void TLUIMinimap::removeBlinker(int id)
+{
+    const auto found = mBlinkers.find(id);
+    if (found == mBlinkers.end())
+        return;
+    if (Ogre::SceneNode* node = found->second->getParentSceneNode())
+        mBlinkersRoot->removeAndDestroyChild(node->getName());
+    mBlinkers.erase(found);
+}
+
+TLMinimapMarkerRenderable* TLUIMinimap::getBlinker(int id) const
+{
+    const auto found = mBlinkers.find(id);
+    return found != mBlinkers.end() ? found->second.get() : nullptr;
+}
+
+void TLUIMinimap::setFrustumVisible(bool visible)
+{
+    mFrustum->setFootprintVisible(visible);
 }
 
 TLUIMinimap::~TLUIMinimap()
@@ -194,6 +233,7 @@ void TLUIMinimap::detachFromTarget(Ogre::RenderTarget* target)
 void TLUIMinimap::destroyNodes()
 {
     tearDownStep("mCFNode->detachAllObjects()", [this] { mFrustumNode->detachAllObjects(); });
+    mFrustum.reset();
     tearDownStep("mCFNode->getParent()->removeChild(mCFNode->getName())",
                  [this] { mFrustumNode->getParent()->removeChild(mFrustumNode->getName()); });
     tearDownStep("mCFNode->getCreator()->destroySceneNode(mCFNode->getName())", [this] {
@@ -202,6 +242,7 @@ void TLUIMinimap::destroyNodes()
     });
     tearDownStep("mBlinkersRoot->removeAndDestroyAllChildren()",
                  [this] { mBlinkersRoot->removeAndDestroyAllChildren(); });
+    tearDownStep("killObjects(mBlinkers)", [this] { mBlinkers.clear(); });
 }
 
 bool TLUIMinimap::isShown() const

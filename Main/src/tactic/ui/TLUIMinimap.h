@@ -11,6 +11,8 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace Ogre
@@ -20,6 +22,9 @@ class RenderTarget;
 class SceneManager;
 class SceneNode;
 }
+
+class TLMinimapFrustumRenderable;
+class TLMinimapMarkerRenderable;
 
 // The battle screen's small top view: the terrain and the area outlines as
 // the camera "MinimapCam" sees them from straight above ("MinimapTex", drawn
@@ -89,6 +94,17 @@ public:
     float getRange() const { return mRange; }
     float getPixelsPerUnit() const { return mPixelsPerUnit; }
 
+    // Blinkers: squares that mark points of interest, ids from 1, never
+    // given twice.  Removing an id that is not there does nothing.
+    int addBlinker(const Ogre::Vector3& position);
+    void removeBlinker(int id);
+    // Null for an id that is not there.
+    TLMinimapMarkerRenderable* getBlinker(int id) const;
+    // The overview camera shows the ground it sees while it is on.
+    void setFrustumVisible(bool visible);
+    const TLMinimapFrustumRenderable* getFrustumRenderable() const { return mFrustum.get(); }
+    Ogre::SceneNode* getBlinkersRoot() const { return mBlinkersRoot; }
+
     // The camera is put at the centre, the terrain takes its detail for the
     // top view and "MinimapTex" is drawn.
     void renderMap();
@@ -137,6 +153,9 @@ private:
     Ogre::SceneNode* mCameraNode = nullptr;
     Ogre::SceneNode* mFrustumNode = nullptr;
     Ogre::SceneNode* mBlinkersRoot = nullptr;
+    std::unique_ptr<TLMinimapFrustumRenderable> mFrustum;
+    std::map<int, std::unique_ptr<TLMinimapMarkerRenderable>> mBlinkers;
+    int mLastBlinkerId = 0;
     Ogre::TexturePtr mUnitLayerTexture;
     Ogre::Vector3 mCentre = Ogre::Vector3::ZERO;
     Ogre::Vector3 mReference = Ogre::Vector3::ZERO;

@@ -3,6 +3,7 @@
 // change about the selection that follows.
 
 #include "OgreExt/ScreenProjection.h"
+#include "TLShip.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitHost.h"
@@ -28,6 +29,12 @@ int rectLocalPlayer()
 {
     const TLUnitHost* host = TLUnitHost::get();
     return host != nullptr ? host->getMyPlayerNum() : 0;
+}
+
+void showShipRanges(TLUnit& unit, bool on)
+{
+    if (auto* ship = dynamic_cast<TLShip*>(&unit))
+        ship->setRangeCirclesVisible(on);
 }
 }
 
@@ -114,10 +121,14 @@ void TLUnitManager::selectByRect(std::int32_t player, const OgreExt::ScreenRect&
         if (toggle && getSelection(player).find(name))
         {
             unselectUnit(player, name);
+            showShipRanges(*unit, false);
             continue;
         }
         selectUnitByName(player, name);
-        (unit->getPlayerId() == player ? own : foreign) = true;
+        const bool mine = unit->getPlayerId() == player;
+        (mine ? own : foreign) = true;
+        if (mine && ShowRanges)
+            showShipRanges(*unit, true);
     }
     if (own && foreign && !eitherKeyDown(KEY_LALT, KEY_RALT))
     {
@@ -127,7 +138,10 @@ void TLUnitManager::selectByRect(std::int32_t player, const OgreExt::ScreenRect&
         getSelection(player).getUnits(selected, 100);
         for (const TLUnitRef& unit : selected)
             if (unit->getPlayerId() != side)
+            {
                 unselectUnit(player, unit->getNameRef());
+                showShipRanges(*unit, false);
+            }
     }
     if (player == rectLocalPlayer())
         playSelectionSound();

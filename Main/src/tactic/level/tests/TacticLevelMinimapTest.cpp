@@ -1,7 +1,8 @@
 // The minimap in the staged sample battle, as the player sees it: the island
 // on the sea with the units' pixels, the two display buttons under the key
-// left of 1, and the view that follows the camera unless the left button is
-// held.
+// left of 1, the view that follows the camera unless the left button is
+// held, the camera's arrow, a selected ship's weapon ranges and the right
+// click that sends the selection.
 
 #include "StagedGame.h"
 #include "StagedScript.h"
@@ -9,6 +10,11 @@
 #include "TLSceneChecks.h"
 
 #include "ScriptManager.h"
+#include "QMIndicatorManager.h"
+#include "TLAIPathManager.h"
+#include "TLMinimapMarkerRenderable.h"
+#include "TLMinimapRangeCircle.h"
+#include "TLShip.h"
 #include "TLUIMinimap.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -22,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +39,25 @@ const Ogre::ColourValue OWN_GREEN(0.0f, 1.0f, 0.0f);
 const Ogre::ColourValue ENEMY_RED(1.0f, 0.0f, 0.0f);
 const Ogre::ColourValue BUTTON_UP(0.15f, 0.15f, 0.35f);
 const Ogre::ColourValue BUTTON_DOWN(1.0f, 0.85f, 0.1f);
+// The overlays' lines, blended over the panel's sea.
+bool arrowYellow(const Ogre::ColourValue& seen)
+{
+    return seen.r > 0.8f && seen.g > 0.8f && seen.b < 0.4f;
+}
+bool longRangeRed(const Ogre::ColourValue& seen)
+{
+    return seen.r > 0.8f && seen.g < 0.2f && seen.b < 0.2f;
+}
+// The inside of a lit blinker: bright and yellowish, neither the sea nor
+// white.
+bool blinkerLit(const Ogre::ColourValue& seen)
+{
+    return seen.r > 0.85f && seen.g > 0.8f && seen.b < 0.8f;
+}
+// The map's side across the minimap panel at zoom 1, for the clicks, and
+// where the panel's middle lies from the view's centre.
+constexpr float CLICK_SPAN = 26000.0f;
+const Ogre::Vector2 CLICK_OFFSET(940.0f, -850.0f);
 
 class TacticLevelMinimapTest : public testing::Test
 {
@@ -76,6 +102,42 @@ protected:
     {
         const Ogre::Vector2 at = onPanel(point);
         return frame.atScreen(at.x, at.y);
+    }
+    // Whether a pixel within `reach` pixels of the point's shows the colour:
+    // the overlays' lines are one pixel wide.
+    ::testing::AssertionResult showsNear(const Frame& frame, const Ogre::Vector3& point,
+                                         bool (*colour)(const Ogre::ColourValue&), int reach = 2) const
+    {
+        const Ogre::Vector2 at = onPanel(point);
+        const float width = float(game.window().getWidth());
+        const float height = float(game.window().getHeight());
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (colour(frame.atScreen(at.x + float(dx) / width, at.y + float(dy) / height)))
+                    return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not near " << point << ", which shows " << frame.atScreen(at.x, at.y);
+    }
+    // The window's pixel a click on the minimap takes for the sea point,
+    // by the clicks' own reckoning of the panel.
+    Ogre::Vector2 clickPixel(const Ogre::Vector3& point) const
+    {
+        const Ogre::OverlayElement* panel = element(TLUIMinimap::PANEL);
+        const float w = panel->_getWidth();
+        const float h = panel->_getHeight();
+        const float scale = minimap->getScale();
+        const float u = ((point.x - minimap->getCentre().x) * scale - CLICK_OFFSET.x) / CLICK_SPAN;
+        const float v = ((point.z - minimap->getCentre().z) * scale - CLICK_OFFSET.y) / CLICK_SPAN;
+        return Ogre::Vector2((u * w + 1.0f - w / 2.0f) * float(game.window().getWidth()),
+                             (v * h + h / 2.0f) * float(game.window().getHeight()));
+    }
+    // The sample's own cruiser, selected by the local player, seen from the
+    // sea south of the island; null when the sample has none.
+    TLShip* selectCruiser() const
+    {
+        look(*game.level->getCamera(), Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
+        if (run("tl_select_unit (tl_get_my_player (), 'Cruiser1')") != 0)
+            return nullptr;
+        return dynamic_cast<TLShip*>(unit("Cruiser1"));
     }
     static Ogre::ColourValue middleOf(const Frame& frame, const std::string& name)
     {
@@ -204,4 +266,117 @@ TEST_F(TacticLevelMinimapTest, missionScriptsHideAndShowTheMinimapAndSetItsZoom)
     EXPECT_TRUE(minimap->isDirty());
     EXPECT_EQ(3125.0f, minimap->getRange());
     ASSERT_TRUE(game.frame());
+}
+
+TEST_F(TacticLevelMinimapTest, theCamerasArrowShowsWhereItStandsAndWhichWayItLooks)
+{
+    Ogre::Camera& camera = *game.level->getCamera();
+    // Level, looking north: the arrow lies flat and points up the minimap.
+    look(camera, Ogre::Vector3(-3000.0f, 1500.0f, 7000.0f), Ogre::Vector3(-3000.0f, 1500.0f, 0.0f));
+    ASSERT_TRUE(game.frame());
+    const Frame shown(game.window());
+    const char* wanted = std::getenv("QM_MINIMAP_ARROW_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap_arrow.png").string());
+    const Ogre::Vector3 eye = camera.getDerivedPosition();
+    EXPECT_TRUE(showsNear(shown, eye + Ogre::Vector3(0.0f, 0.0f, -2000.0f), arrowYellow)) << "the tip";
+    EXPECT_TRUE(showsNear(shown, eye, arrowYellow)) << "the notch";
+    EXPECT_TRUE(showsNear(shown, eye + Ogre::Vector3(1000.0f, 0.0f, 1000.0f), arrowYellow)) << "a wing";
+    EXPECT_FALSE(showsNear(shown, eye + Ogre::Vector3(0.0f, 0.0f, 2000.0f), arrowYellow, 1)) << "behind";
+    EXPECT_LE(shown.largestColourShare(), 0.6);
+}
+
+TEST_F(TacticLevelMinimapTest, aSelectedShipsRangesShowWhileTheKeyLeftOfOneIsHeld)
+{
+    const player_hands::WindowHands hands(game.window());
+    TLShip* cruiser = selectCruiser();
+    ASSERT_NE(nullptr, cruiser);
+    hands.hold({SDL_SCANCODE_GRAVE});
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(game.frame());
+    const TLMinimapRangeCircle* longRange = cruiser->getRangeCircle(TLShip::RC_LONG);
+    ASSERT_NE(nullptr, longRange);
+    EXPECT_GT(longRange->getRadius(), 0.0f);
+    const Ogre::Vector3 onCircle = cruiser->getPosition() + Ogre::Vector3(longRange->getRadius(), 0.0f, 0.0f);
+    const Frame held(game.window());
+    const char* wanted = std::getenv("QM_MINIMAP_RANGES_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap_ranges.png").string());
+    EXPECT_TRUE(showsNear(held, onCircle, longRangeRed, 1));
+    EXPECT_LE(held.largestColourShare(), 0.6);
+
+    hands.letGo({SDL_SCANCODE_GRAVE});
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    const Frame letGo(game.window());
+    EXPECT_FALSE(showsNear(letGo, onCircle, longRangeRed, 1));
+    EXPECT_FALSE(cruiser->areRangeCirclesVisible());
+}
+
+TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTheSelectedShipToThatPointOfTheSea)
+{
+    const player_hands::WindowHands hands(game.window());
+    TLShip* cruiser = selectCruiser();
+    ASSERT_NE(nullptr, cruiser);
+    game.level->sendSetPause(false);
+    ASSERT_TRUE(game.frame());
+    // South, away from the island's coast, where the grid keeps ships off.
+    const Ogre::Vector3 target = cruiser->getPosition() + Ogre::Vector3(0.0f, 0.0f, 1500.0f);
+    const Ogre::Vector2 pixel = clickPixel(target);
+    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_RIGHT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.frame());
+    // One pixel of the panel spans this much of the sea.
+    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
+    // The route ends in the centre of the path grid's cell of the point.
+    ASSERT_NE(nullptr, theTLAIPathManager);
+    ASSERT_FALSE(cruiser->CurTargetPoints.empty());
+    const Ogre::Vector3 goal = cruiser->CurTargetPoints.back();
+    EXPECT_NEAR(target.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
+    EXPECT_NEAR(target.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
+}
+
+TEST_F(TacticLevelMinimapTest, anIndicatorHasABlinkerOnTheMinimapThatFollowsIt)
+{
+    QMIndicatorManager* indicators = game.level->getIndicatorManager();
+    ASSERT_NE(nullptr, indicators);
+    auto* cruiser = dynamic_cast<TLShip*>(unit("Cruiser1"));
+    ASSERT_NE(nullptr, cruiser);
+    const std::string name = indicators->createUnitIndicator("Cruiser1", "", 10.0f, 0.1f, 0.0f);
+    const QMIndicatorManager::Indicator* indicator = indicators->getIndicator(name);
+    ASSERT_NE(nullptr, indicator);
+    const int id = indicator->blinker;
+    EXPECT_GE(id, 1);
+    const TLMinimapMarkerRenderable* marker = minimap->getBlinker(id);
+    ASSERT_NE(nullptr, marker);
+    // The indicators follow their units while the battle runs.
+    game.level->sendSetPause(false);
+    Ogre::Vector3 before = Ogre::Vector3::ZERO;
+    for (const Ogre::Vector3& place : {Ogre::Vector3(-4000.0f, 0.0f, 6000.0f), Ogre::Vector3(3000.0f, 0.0f, 7000.0f)})
+    {
+        SCOPED_TRACE(place);
+        cruiser->setBasePosition(place);
+        cruiser->setPosition(place);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(game.frame());
+        const Ogre::Vector3 shown = marker->getParentSceneNode()->getPosition();
+        EXPECT_NEAR(cruiser->getPosition().x, shown.x, 1.0f);
+        EXPECT_NEAR(cruiser->getPosition().z, shown.z, 1.0f);
+        EXPECT_EQ(0.0f, shown.y);
+        EXPECT_GT(shown.distance(before), 1000.0f);
+        before = shown;
+    }
+    // It blinks: lit in some frames, beside the unit's own pixel.
+    bool lit = false;
+    for (int i = 0; i < 40 && !lit; ++i)
+    {
+        ASSERT_TRUE(game.frame());
+        lit = showsNear(Frame(game.window()), cruiser->getPosition() + Ogre::Vector3(400.0f, 0.0f, 0.0f), blinkerLit, 1);
+    }
+    EXPECT_TRUE(lit);
+    const char* wanted = std::getenv("QM_MINIMAP_BLINKER_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap_blinker.png").string());
+    indicators->removeIndicator(name);
+    EXPECT_EQ(nullptr, minimap->getBlinker(id));
+    const int next = indicators->getIndicator(indicators->createIndicator(Ogre::Vector3::ZERO, "", 1.0f, 0.1f, 0.0f, ""))
+                         ->blinker;
+    EXPECT_EQ(id + 1, next);
 }

@@ -1,4 +1,5 @@
 #include "AIOGroupMove.h"
+#include "TLMinimapView.h"
 #include "UnitScriptTestSupport.h"
 
 #include <OgreCamera.h>
@@ -117,4 +118,33 @@ TEST_F(ScriptFunctionsOrdersTest, ClickOnNothingOrInThePreviewGivesNoOrder)
     sender.preview = false;
     run("tl_send_units_to_point ({x = 300, y = 0, z = 400}, 1)");
     EXPECT_EQ(before + 1, AIOGroupMove::getGroupCounter());
+}
+
+// The minimap's panel in the screen's top right corner, a quarter wide.
+class CornerMinimap : public TLMinimapView
+{
+public:
+    Ogre::Vector3 getCentre() const override { return Ogre::Vector3(1000.0f, 15000.0f, -2000.0f); }
+    float getScale() const override { return 1.0f; }
+    Ogre::Vector2 getPanelSize() const override { return Ogre::Vector2(0.25f, 0.3f); }
+};
+
+// The executor counts every command it runs: one for the click on the panel,
+// none for the click beside it.
+TEST_F(ScriptFunctionsOrdersTest, aRightClickOnTheMinimapRunsOneSendCommandForTheSelection)
+{
+    CornerMinimap minimap;
+    host.minimapView = &minimap;
+    for (const char* name : {"First", "Second"})
+    {
+        TLUnitRef unit = addUnit(name);
+        unit->Flags |= TLUnit::UF_SELECTABLE;
+        manager->selectUnitFromNet(0, name);
+    }
+    const std::uint32_t before = AIOGroupMove::getGroupCounter();
+    run("tl_handle_minimap_right_click (0.5, 0.15)");
+    EXPECT_EQ(before, AIOGroupMove::getGroupCounter()) << "left of the panel";
+    run("tl_handle_minimap_right_click (0.875, 0.15)");
+    EXPECT_EQ(before + 1, AIOGroupMove::getGroupCounter());
+    host.minimapView = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "MouseEventScriptClass.h"
 #include "SelectionRectangle.h"
 #include "TLBattleFlowHost.h"
+#include "TLMinimapView.h"
+#include "TLSendToPointCommand.h"
 #include "TLSelectionMarkManager.h"
 #include "UnitScriptTestSupport.h"
 
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -42,10 +46,26 @@ public:
     void unselectAll(int player) override { unselectedPlayers.push_back(player); }
     bool isInterfaceDisabledByScript() const override { return interfaceDisabled; }
     void setInterfaceDisabled(bool disabled) override { interfaceDisabled = disabled; }
+    void sendUnitsToPoint(const TLSendToPointCommand& command) override { sent.push_back(command); }
 
+    std::vector<TLSendToPointCommand> sent;
     std::string cameraController = "none";
     bool interfaceDisabled = false;
     std::vector<int> unselectedPlayers;
+};
+
+// A minimap whose panel takes a quarter of the screen's width and 0.3 of its
+// height.
+class FakeMinimapView : public TLMinimapView
+{
+public:
+    Ogre::Vector3 getCentre() const override { return centre; }
+    float getScale() const override { return scale; }
+    Ogre::Vector2 getPanelSize() const override { return panel; }
+
+    Ogre::Vector3 centre{1000.0f, 15000.0f, -2000.0f};
+    float scale = 1.0f;
+    Ogre::Vector2 panel{0.25f, 0.3f};
 };
 
 class TLScriptFunctionsSelectionTest : public UnitScriptFixture
@@ -209,4 +229,80 @@ TEST_F(TLScriptFunctionsSelectionTest, unselectAllGoesToEverySelectionHandler)
 {
     run("tl_unselect_all (3)");
     EXPECT_EQ((std::vector<int>{3}), battle.unselectedPlayers);
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, aClickOnTheMinimapPanelIsThePointOfTheSeaItShows)
+{
+    struct Case
+    {
+        const char* what;
+        float x, y, scale;
+        Ogre::Vector2 panel;
+        bool taken;
+        float worldX, worldZ;
+    };
+    const Ogre::Vector2 panel(0.25f, 0.3f);
+    const Case cases[] = {
+        {"the panel's centre", 0.875f, 0.15f, 1.0f, panel, true, 1940.0f, -2850.0f},
+        {"the panel's centre at zoom 2", 0.875f, 0.15f, 2.0f, panel, true, 1470.0f, -2425.0f},
+        {"the top right corner", 1.0f, 0.0f, 1.0f, panel, true, 14940.0f, -15850.0f},
+        {"the left edge", 0.75f, 0.15f, 1.0f, panel, true, -11060.0f, -2850.0f},
+        {"the bottom edge", 0.875f, 0.3f, 1.0f, panel, true, 1940.0f, 10150.0f},
+        {"left of the panel", 0.74f, 0.15f, 1.0f, panel, false, 0.0f, 0.0f},
+        {"below the panel", 0.875f, 0.31f, 1.0f, panel, false, 0.0f, 0.0f},
+        {"a panel of no size", 0.875f, 0.15f, 1.0f, Ogre::Vector2::ZERO, false, 0.0f, 0.0f},
+        {"a zoom that is no number", 0.875f, 0.15f, std::nanf(""), panel, false, 0.0f, 0.0f},
+    };
+    FakeMinimapView view;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        view.scale = c.scale;
+        view.panel = c.panel;
+        const std::optional<Ogre::Vector3> point = minimapClickPoint(view, c.x, c.y);
+        ASSERT_EQ(c.taken, point.has_value());
+        if (!point)
+            continue;
+        EXPECT_NEAR(c.worldX, point->x, 0.05f);
+        EXPECT_EQ(0.0f, point->y);
+        EXPECT_NEAR(c.worldZ, point->z, 0.05f);
+    }
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, aRightClickOnTheMinimapSendsTheSelectionToThatSeaPoint)
+{
+    FakeMinimapView view;
+    run("tl_handle_minimap_right_click (0.875, 0.15)");
+    EXPECT_TRUE(battle.sent.empty()) << "no minimap, nothing sent";
+    host.minimapView = &view;
+    run("tl_handle_minimap_right_click (0.74, 0.15) tl_handle_minimap_right_click (0.875, 0.31)");
+    EXPECT_TRUE(battle.sent.empty()) << "off the panel";
+    run("tl_handle_minimap_right_click (0.875, 0.15)");
+    ASSERT_EQ(1u, battle.sent.size());
+    const TLSendToPointCommand& command = battle.sent.front();
+    EXPECT_TRUE(command.worldPoint);
+    EXPECT_FALSE(command.attack);
+    EXPECT_FALSE(command.protect);
+    EXPECT_NEAR(1940.0f, command.point.x, 0.05f);
+    EXPECT_EQ(0.0f, command.point.y);
+    EXPECT_NEAR(-2850.0f, command.point.z, 0.05f);
+    // Wrongly typed arguments send nothing, whatever the call makes of them.
+    level.context->doString("tl_handle_minimap_right_click ('a', {})");
+    level.context->doString("tl_handle_minimap_right_click ()");
+    EXPECT_EQ(1u, battle.sent.size());
+    host.minimapView = nullptr;
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, aLeftClickOnTheMinimapRunsTheMissionsMinimapScriptOnlyOnThePanel)
+{
+    FakeMinimapView view;
+    run("clicks = 0 tl_set_func_minimap_click ('clicks = clicks + 1')");
+    run("tl_handle_minimap_click (0.875, 0.15)");
+    EXPECT_EQ(0.0, global("clicks").getNumber()) << "no minimap";
+    host.minimapView = &view;
+    run("tl_handle_minimap_click (0.875, 0.15) tl_handle_minimap_click (0.5, 0.15) "
+        "tl_handle_minimap_click (0.9, 0.5) tl_handle_minimap_click (0.99, 0.01)");
+    EXPECT_EQ(2.0, global("clicks").getNumber());
+    EXPECT_TRUE(battle.sent.empty());
+    host.minimapView = nullptr;
 }

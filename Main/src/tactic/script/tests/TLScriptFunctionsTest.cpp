@@ -235,6 +235,8 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_terrain_ray_query",
                                                "tl_get_terrains",
                                                "tl_get_terrain",
+                                               "tl_handle_minimap_click",
+                                               "tl_handle_minimap_right_click",
                                                "tl_set_minimap_scale",
                                                "tl_get_minimap_scale",
                                                "tl_set_func_minimap_click",

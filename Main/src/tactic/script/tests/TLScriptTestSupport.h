@@ -94,6 +94,9 @@ struct FakeScriptHost : TLScriptHost
             actionScripts[action] = {script, keys};
     }
     void setActionHeightScript(const std::string& script) override { heightScript = script; }
+    // The battle's minimap, as clicks on it see it.
+    const TLMinimapView* minimapView = nullptr;
+    const TLMinimapView* getMinimapView() const override { return minimapView; }
     bool saveActionScripts(const ObjectAttributeRef& object) const override
     {
         if (!hasActionPanel)

@@ -2,6 +2,8 @@
 // what each pass lets through, what it leaves of the scene's fog, what a
 // second battle finds again, and the two display buttons.
 
+#include "TLMinimapFrustumRenderable.h"
+#include "TLMinimapMarkerRenderable.h"
 #include "TLUIDirectionsButton.h"
 #include "TLUIHost.h"
 #include "TLUIMinimap.h"
@@ -295,6 +297,67 @@ TEST_F(TLUIMinimapTest, aSecondMinimapFindsTheTexturesAndCameraAgainAndAddsViewp
     ASSERT_EQ(1u, frustum->getNumViewports());
     EXPECT_EQ(camera, frustum->getViewport(0)->getCamera());
     EXPECT_FALSE(frustum->getViewport(0)->getOverlaysEnabled());
+}
+
+TEST_F(TLUIMinimapTest, blinkersTakeIdsFromOneNeverGivenTwiceAndKeepTheirSizeOnTheMinimap)
+{
+    make();
+    Ogre::SceneNode* root = minimap->getBlinkersRoot();
+    EXPECT_EQ(1, minimap->addBlinker(Ogre::Vector3(0.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(2, minimap->addBlinker(Ogre::Vector3(10.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(3, minimap->addBlinker(Ogre::Vector3(20.0f, 0.0f, 0.0f)));
+    const std::string second = minimap->getBlinker(2)->getParentSceneNode()->getName();
+    minimap->removeBlinker(2);
+    EXPECT_EQ(nullptr, minimap->getBlinker(2));
+    EXPECT_FALSE(scene->hasSceneNode(second));
+    for (int unknown : {2, 0, -1, 99})
+        minimap->removeBlinker(unknown);
+    EXPECT_EQ(4, minimap->addBlinker(Ogre::Vector3(300.0f, 250.0f, -400.0f)));
+    EXPECT_EQ(3u, root->numChildren());
+    for (int id : {1, 3, 4})
+    {
+        const Ogre::SceneNode* node = minimap->getBlinker(id)->getParentSceneNode();
+        ASSERT_NE(nullptr, node) << id;
+        EXPECT_EQ(root, node->getParentSceneNode());
+        EXPECT_EQ(0u, node->getName().rfind("blinker_", 0)) << node->getName();
+        EXPECT_EQ(Ogre::Vector3(1500.0f, 1.0f, 1500.0f), node->getScale());
+        EXPECT_EQ(TLMinimapMarkerRenderable::RENDER_GROUP, minimap->getBlinker(id)->getRenderQueueGroup());
+    }
+    EXPECT_NE(minimap->getBlinker(1)->getParentSceneNode()->getName(),
+              minimap->getBlinker(3)->getParentSceneNode()->getName());
+
+    minimap->setScale(2.0f);
+    const Ogre::SceneNode* fourth = minimap->getBlinker(4)->getParentSceneNode();
+    // The 3-D view leaves the blinkers alone: they are the minimap's.
+    window.render();
+    EXPECT_EQ(Ogre::Vector3(1500.0f, 1.0f, 1500.0f), fourth->getScale());
+    minimap->getFrustumTarget()->update();
+    EXPECT_EQ(Ogre::Vector3(750.0f, 1.0f, 750.0f), fourth->getScale());
+    EXPECT_EQ(Ogre::Vector3(300.0f, 0.0f, -400.0f), fourth->getPosition());
+
+    minimap.reset();
+    EXPECT_EQ(0u, root->numChildren());
+}
+
+TEST_F(TLUIMinimapTest, theFrustumFollowsThePlayersCameraAndTheOverviewSwitchShowsItsFootprint)
+{
+    playerCamera->setFOVy(Ogre::Degree(90.0f));
+    playerCamera->setAspectRatio(1.0f);
+    playerCamera->setNearClipDistance(1.0f);
+    playerNode->setOrientation(Ogre::Quaternion(Ogre::Degree(-90.0f), Ogre::Vector3::UNIT_X));
+    movePlayerTo(500.0f, -700.0f);
+    make();
+    minimap->update();
+    const Ogre::SceneNode* node = scene->getSceneNode(TLUIMinimap::FRUSTUM_NODE);
+    EXPECT_EQ(Ogre::Vector3(500.0f, 3000.0f, -700.0f), node->getPosition());
+    EXPECT_EQ(playerCamera->getDerivedOrientation(), node->getOrientation());
+    EXPECT_EQ(8u, minimap->getFrustumRenderable()->getDrawnCount());
+    minimap->setFrustumVisible(true);
+    minimap->update();
+    EXPECT_EQ(16u, minimap->getFrustumRenderable()->getDrawnCount());
+    minimap->setFrustumVisible(false);
+    minimap->update();
+    EXPECT_EQ(8u, minimap->getFrustumRenderable()->getDrawnCount());
 }
 
 TEST_F(TLUIMinimapTest, nothingIsDrawnInTheEditorOrWhileThePanelIsHidden)

@@ -1,4 +1,5 @@
 #include "SelectionTestSupport.h"
+#include "TLShip.h"
 #include "TLUnitSceneComponent.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,18 @@ protected:
         for (const TLUnit* unit : query.result)
             names.push_back(unit->getNameRef());
         return names;
+    }
+    TLShip& placeShip(const std::string& name, std::int32_t player, const Ogre::Vector3& position)
+    {
+        auto* ship = new TLShip(name, makeObjectAttribute("RectShip"), world.root());
+        const TLUnitRef built(ship);
+        ship->Flags |= TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE;
+        ship->PlayerID = player;
+        ship->BoundingRadius = 2.0f;
+        ship->setPosition(position);
+        manager->add(built);
+        manager->addActiveUnit(ship);
+        return *ship;
     }
     void addPart(TLUnit& unit, std::int32_t kind, const Ogre::Vector3& bubbleAt)
     {
@@ -137,4 +150,29 @@ TEST_F(TLUnitManagerRectTest, withoutACameraNothingIsCaught)
     EXPECT_FALSE(manager->makeRectQuery(quarter, TLUnit::UF_SELECTABLE, query));
     manager->selectByRect(0, quarter, TLUnit::UF_SELECTABLE);
     EXPECT_TRUE(manager->getSelection(0).empty());
+}
+
+TEST_F(TLUnitManagerRectTest, anOwnShipCaughtWhileTheRangesAreShownShowsThemAndAShipUnselectedHidesThem)
+{
+    TLShip& own = placeShip("OwnShip", 0, {10, 10, 0});
+    manager->selectByRect(0, quarter, TLUnit::UF_SELECTABLE);
+    EXPECT_TRUE(inSelection(0, "OwnShip"));
+    EXPECT_FALSE(own.areRangeCirclesVisible()) << "the scripted switch is off";
+    manager->unselectAll(0);
+    manager->ShowRanges = true;
+    manager->selectByRect(0, quarter, TLUnit::UF_SELECTABLE);
+    EXPECT_TRUE(own.areRangeCirclesVisible());
+    host.keysDown = {LEFT_SHIFT};
+    manager->selectByRect(0, quarter, TLUnit::UF_SELECTABLE);
+    EXPECT_FALSE(inSelection(0, "OwnShip"));
+    EXPECT_FALSE(own.areRangeCirclesVisible()) << "Shift took it off the selection";
+    host.keysDown.clear();
+    // A foreign ship caught with the own one gives way to it, circles too.
+    TLShip& foreign = placeShip("ForeignShip", 1, {20, 20, 0});
+    manager->selectUnitByName(0, "ForeignShip");
+    foreign.setRangeCirclesVisible(true);
+    manager->selectByRect(0, quarter, TLUnit::UF_SELECTABLE);
+    EXPECT_TRUE(own.areRangeCirclesVisible());
+    EXPECT_FALSE(inSelection(0, "ForeignShip"));
+    EXPECT_FALSE(foreign.areRangeCirclesVisible());
 }
