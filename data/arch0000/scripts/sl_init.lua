@@ -313,11 +313,12 @@ end
 
 -- The sample campaign's first orders once the bases hold their forces: the
 -- bases get their airfields, the USA founds its forward base in the neutral
--- zone, and the USA's first division sails to a point
+-- zone (unless `leave_zone_free`: see sl_leave_neutral_zone_free), and the
+-- USA's first division sails to a point
 -- off its home base; the next day's look at the war calls it home to refuel
 -- from the base's tank, which gets the oil for it.  The squadron's patrol is drawn on the map: a script
 -- can only give a formation one march.
-function sl_start_sample_logistics ()
+function sl_start_sample_logistics (leave_zone_free)
     local home = get_base ("PearlHarbor")
     if not home then
         log_message ("sl_start_sample_logistics: the sample bases are missing")
@@ -334,12 +335,32 @@ function sl_start_sample_logistics ()
             end
         end
     end
-    sl_found_sample_forward_base (home)
+    if leave_zone_free then
+        sl_leave_neutral_zone_free (home)
+    else
+        sl_found_sample_forward_base (home)
+    end
     local division = sl_first_formation_on_base (home)
     if division then
         division:send_to (sl_sample_division_point (home))
     end
     log_message ("sample logistics started")
+end
+
+-- The neutral zone is left to whoever takes it first: nobody founds a base
+-- there, the USA's division bound for its waters is called home, and
+-- Yokosuka gets the oil that Japan's ships need to sail out for it.
+function sl_leave_neutral_zone_free (home)
+    local bound = sl_first_formation (function (formation)
+        return not formation:on_base () and formation:get_player_id () == home:get_player_id ()
+    end)
+    if bound then
+        bound:go_to_base (home:get_id ())
+    end
+    local yokosuka = get_base ("Yokosuka")
+    if yokosuka then
+        yokosuka:add_cargo ("Resources", "Oil", 20000, 0)
+    end
 end
 
 -- The home base's owner founds a base in the neutral zone between the two

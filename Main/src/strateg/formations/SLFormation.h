@@ -551,6 +551,8 @@ private:
     void destroyChildren();
     void exchangeSavedValues(const ObjectAttributeRef& section, bool loading);
     void loadChildFormations(const ObjectAttributeRef& section);
+    // The formations the fuel manager takes fuel from ("FM_Escorts").
+    void loadEscorts(const ObjectAttributeRef& section);
     bool isBelow(const SLFormation& ancestor) const;
     void loadCommander(const ObjectAttributeRef& section);
     struct ContentsFill;

@@ -85,6 +85,11 @@ bool SLFormation::save(const ObjectAttributeRef& parent) const
         section->addChild(makeIdListAttribute("Units", std::set<int>(mUnitsId.begin(), mUnitsId.end()), "_"));
     if (mChildren->size() != 0)
         section->addChild(saveFormationIdList(*mChildren, "ChildFormations"));
+    // The escorts whose tanks it refuels from at sea; left to come back as
+    // each escort next comes alongside, a loaded game would refuel from
+    // others in the meantime.
+    if (!self.mFuelManager->getEscorts().empty())
+        section->addChild(saveFormationIdList(self.mFuelManager->getEscorts(), "FM_Escorts"));
     mEnemyFinder->save(section);
     if (const SLPerson* commander = self.mCommander.getAs<SLPerson>())
         writeChildValue<StringAttribute>(section, "Commander", commander->getName());
@@ -105,6 +110,7 @@ bool SLFormation::load(const ObjectAttributeRef& parent)
     for (int id : readSavedIdList(section, "Units"))
         mUnitsId.insert(id);
     loadChildFormations(section);
+    loadEscorts(section);
     if (!mEnemyFinder->load(section))
         return false;
     loadCommander(section);
@@ -115,6 +121,21 @@ bool SLFormation::load(const ObjectAttributeRef& parent)
         return false;
     updateProblems(0);
     return true;
+}
+
+void SLFormation::loadEscorts(const ObjectAttributeRef& section)
+{
+    TrackedObject& escorts = mFuelManager->getEscorts();
+    escorts.unlinkAll();
+    for (int id : readSavedIdList(section, "FM_Escorts"))
+    {
+        SLFormation* escort = find(id);
+        if (escort != nullptr && escort != this)
+            escorts.link(escort);
+        else
+            logWarning(FORMATION_LOAD, "formation " + intToString(mId) + " names the escort " + intToString(id)
+                                           + ", which is no other formation; it is skipped");
+    }
 }
 
 void SLFormation::loadChildFormations(const ObjectAttributeRef& section)

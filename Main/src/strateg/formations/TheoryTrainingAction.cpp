@@ -1,13 +1,13 @@
 #include "TheoryTrainingAction.h"
 
 #include "Attribute.h"
-#include "SLDateTime.h"
 #include "SLFormation.h"
+#include "SLMainAI.h"
 
 TheoryTrainingAction::TheoryTrainingAction() : SLFormationAction(nullptr), mTime(0.0f) {}
 
 TheoryTrainingAction::TheoryTrainingAction(MovableFormation* actor)
-    : SLFormationAction(actor), mTime(calendarMinutes())
+    : SLFormationAction(actor), mTime(strategicMinutes())
 {
 }
 
@@ -16,7 +16,7 @@ void TheoryTrainingAction::activate()
     if (mIsActivated)
         return;
     mIsActivated = true;
-    mTime = calendarMinutes();
+    mTime = strategicMinutes();
 }
 
 int TheoryTrainingAction::execute(unsigned int counter)
@@ -32,7 +32,7 @@ int TheoryTrainingAction::execute(unsigned int counter)
 
 float TheoryTrainingAction::takeElapsedMinutes()
 {
-    const float now = calendarMinutes();
+    const float now = strategicMinutes();
     const float elapsed = now - mTime;
     mTime = now;
     return elapsed;
@@ -43,9 +43,12 @@ SLFormation* TheoryTrainingAction::getFormation() const
     return dynamic_cast<SLFormation*>(mActor);
 }
 
-float TheoryTrainingAction::calendarMinutes()
+// The calendar moves by a tick at the old speed whenever the speed changes,
+// minutes the loop never runs: read from it, a pause would count as rest or
+// training and a paused game would part from one that ran straight on.
+float TheoryTrainingAction::strategicMinutes()
 {
-    return theSLDateTime != nullptr ? static_cast<float>(theSLDateTime->getGameMinutes()) : 0.0f;
+    return theSLMainAI != nullptr ? static_cast<float>(theSLMainAI->getUpdateCount()) : 0.0f;
 }
 
 bool TheoryTrainingAction::save(const ObjectAttributeRef& node) const

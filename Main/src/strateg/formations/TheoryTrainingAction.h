@@ -16,7 +16,7 @@ public:
 
     // The factory's defaults: no actor, the clock at 0.
     TheoryTrainingAction();
-    // The clock starts at the calendar's present minute.
+    // The clock starts at the strategic minute the loop has reached.
     explicit TheoryTrainingAction(MovableFormation* actor);
 
     // Once only: the clock starts when the training does, so that an order
@@ -28,7 +28,7 @@ public:
     bool save(const ObjectAttributeRef& node) const override;
     bool load(const ObjectAttributeRef& node) override;
 
-    // The calendar minute of the last turn that acted.
+    // The strategic minute of the last turn that acted.
     float getTime() const { return mTime; }
 
 protected:
@@ -40,8 +40,8 @@ protected:
     float takeElapsedMinutes();
     SLFormation* getFormation() const;
 
-    // The calendar's present minute; 0 without a calendar.
-    static float calendarMinutes();
+    // The strategic minutes the loop has run; 0 without a campaign.
+    static float strategicMinutes();
 
 private:
     float mTime;

@@ -3,7 +3,6 @@
 #include "CargoHold.h"
 #include "ConfigValues.h"
 #include "Log.h"
-#include "SLDateTime.h"
 #include "SLEconomist.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
@@ -200,7 +199,10 @@ void SLZone::setPlayer(std::uint8_t playerId)
     const std::uint8_t oldOwner = mPlayerId;
     mPlayerId = playerId;
     showOwnerOnMap();
-    mCaptureTime = theSLDateTime != nullptr ? static_cast<float>(theSLDateTime->getGameMinutes()) : 0.0f;
+    // The strategic minute, not the calendar's: every speed change ticks the
+    // calendar once at the old speed, so a pause would move the time a zone
+    // changed hands and a paused game would part from one that ran on.
+    mCaptureTime = theSLMainAI != nullptr ? static_cast<float>(theSLMainAI->getUpdateCount()) : 0.0f;
     if (mSetUp)
         announceCapture(oldOwner, playerId);
     if (theSLMainAI != nullptr)

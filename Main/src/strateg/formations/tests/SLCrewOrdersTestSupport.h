@@ -12,10 +12,12 @@
 #include "SLEconomicResources.h"
 #include "SLEconomist.h"
 #include "SLFormationPlayersTestSupport.h"
+#include "SLMainAI.h"
 #include "SLMen.h"
 #include "SLUnit.h"
 #include "TreeValues.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,13 +70,15 @@ struct CrewOrdersWorld : SLFormationTestWorld
     {
         return *get(formation.getAllUnits()[index]);
     }
-    // The calendar jumps to the minute as a loaded game would.
+    // The loop's minute and the calendar jump to the minute as a loaded
+    // game's would.
     void setMinute(double minute)
     {
         const ObjectAttributeRef saved = makeObjectAttribute("Save");
         calendar.save(saved);
         writeChildValue<FloatAttribute>(getChildObject(saved, "DataTime", false), "CurrentGameMin", minute);
         calendar.load(saved);
+        ai->setUpdateCount(static_cast<std::uint32_t>(minute));
     }
 
     std::unique_ptr<SLMainAI> ai;

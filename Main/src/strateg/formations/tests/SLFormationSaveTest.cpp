@@ -172,6 +172,24 @@ TEST(SLFormationSave, theUnitNextToFillUpOnABaseSurvivesASave)
     }
 }
 
+// The formations escorting one at sea are the tanks it refuels from: a
+// loaded game must know them before each escort next comes alongside, or
+// the first refuelling after the load draws on other tanks.
+TEST(SLFormationSave, theEscortsAFormationRefuelsFromSurviveASave)
+{
+    SLFormationSampleWorld world;
+    const ObjectAttributeRef parent = makeObjectAttribute("Parent");
+    SLFormation& formation = world.formation("Division_usa");
+    SLFormation& escort = world.formation("Division_usa");
+    formation.getFuelManager().getEscorts().link(&escort);
+    formation.save(parent);
+
+    SLFormation loaded(formation.getId(), world.node("Formations.Division_usa"));
+    ASSERT_TRUE(loaded.load(parent));
+    EXPECT_EQ(1u, loaded.getFuelManager().getEscorts().size());
+    EXPECT_TRUE(loaded.getFuelManager().getEscorts().contains(&escort));
+}
+
 TEST(SLFormationSave, aTreeSavedAndLoadedIntoAFreshManagerSavesTheSame)
 {
     SLFormationSampleWorld world;

@@ -91,6 +91,29 @@ TEST(TheoryTrainingAction, theTrainingEndsWhenNobodyLearnsAnyMore)
         }
 }
 
+// The speed buttons tick the calendar once at the old speed, minutes the
+// loop never runs: a pause at the top speed moves it by 28.8 minutes, and
+// neither a lesson nor a rest may count them.
+TEST(TheoryTrainingAction, aPauseAtTheTopSpeedBetweenTwoTurnsTeachesNothingMore)
+{
+    for (const TrainingCase& c : TRAINING_CASES)
+    {
+        SCOPED_TRACE(c.status);
+        CrewOrdersWorld world;
+        SLFormation& formation = world.crews({c.status});
+        world.setMinute(1000.0);
+        const std::unique_ptr<TheoryTrainingAction> training = c.make(&formation);
+        world.setMinute(1060.0);
+        world.calendar.setTimeScale(4);
+        world.calendar.setTimeScale(0);
+        ASSERT_LT(1060.0, world.calendar.getGameMinutes());
+
+        EXPECT_EQ(SLFormationAction::KEEP_GOING, training->execute(c.firstTurn));
+        EXPECT_EQ(90, world.unitOf(formation, 0).getMen().getMen(0, 0));
+        EXPECT_FLOAT_EQ(1060.0f, training->getTime());
+    }
+}
+
 TEST(TheoryTrainingAction, theClockStartsWhenAFactoryMadeTrainingStarts)
 {
     CrewOrdersWorld world;
@@ -118,7 +141,7 @@ TEST(TheoryTrainingAction, theClockIsSavedAndLoaded)
         SCOPED_TRACE(c.status);
         CrewOrdersWorld world;
         SLFormation& formation = world.crews({c.status});
-        world.setMinute(725.5);
+        world.setMinute(725.0);
         const std::unique_ptr<TheoryTrainingAction> saved = c.make(&formation);
         const ObjectAttributeRef node = makeObjectAttribute("0");
         ASSERT_TRUE(saved->save(node));
@@ -128,7 +151,7 @@ TEST(TheoryTrainingAction, theClockIsSavedAndLoaded)
         ASSERT_TRUE(loaded->load(node));
 
         EXPECT_EQ(saved->getName(), loaded->getName());
-        EXPECT_FLOAT_EQ(725.5f, loaded->getTime());
+        EXPECT_FLOAT_EQ(725.0f, loaded->getTime());
         EXPECT_EQ(&formation, loaded->getActor());
     }
 }

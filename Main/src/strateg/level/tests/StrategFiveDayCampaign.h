@@ -94,11 +94,12 @@ inline SLFormation* giveSamplePatrol()
 }
 
 // The sample orders; the founding of the forward base is news that pauses
-// the calendar, and the player reads it and lets the time run on.
-inline bool startSampleLogistics(ScriptContext& lua)
+// the calendar, and the player reads it and lets the time run on.  With
+// `freeThirdZone` the forward base is not founded and its zone stays free.
+inline bool startSampleLogistics(ScriptContext& lua, bool freeThirdZone = false)
 {
     const std::int32_t speed = theSLDateTime->getScale();
-    if (lua.doString("sl_start_sample_logistics ()") != 0)
+    if (lua.doString(freeThirdZone ? "sl_start_sample_logistics (true)" : "sl_start_sample_logistics ()") != 0)
         return false;
     theSLMessageManager->closeImportantMessages();
     theSLDateTime->setTimeScale(speed);
@@ -141,9 +142,10 @@ inline SLAITask* giveSampleForcesTask()
 
 // Starts the campaign from the seeds and has the sample script give the
 // bases their forces and the forces their first orders; with
-// `forcesTask` Japan runs the test's forces task besides.
+// `forcesTask` Japan runs the test's forces task besides, with
+// `freeThirdZone` nobody founds the forward base.
 inline ::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, const FiveDaySeeds& seeds,
-                                                       bool forcesTask = false)
+                                                       bool forcesTask = false, bool freeThirdZone = false)
 {
     SLRandom::setGameSeed(seeds.game);
     OgreExt::Math::buildRandTable(seeds.table);
@@ -153,7 +155,7 @@ inline ::testing::AssertionResult startFiveDayCampaign(StrategStagedGame& game, 
     ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
     if (lua.doString("sl_give_sample_bases_forces ()") != 0)
         return ::testing::AssertionFailure() << "the sample bases got no forces";
-    if (!startSampleLogistics(lua))
+    if (!startSampleLogistics(lua, freeThirdZone))
         return ::testing::AssertionFailure() << "the sample orders failed";
     if (giveSamplePatrol() == nullptr)
         return ::testing::AssertionFailure() << "no squadron to patrol";

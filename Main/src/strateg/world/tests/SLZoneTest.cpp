@@ -1,5 +1,6 @@
 #include "SLZoneTestSupport.h"
 
+#include "SLDateTime.h"
 #include "SLPlayer.h"
 #include "SLStrategMap.h"
 #include "SLZone.h"
@@ -287,4 +288,20 @@ TEST(SLZone, aCapturesClickActionPointsAtTheZonesDrawing)
     // Without a base the important message points at the zone as well.
     EXPECT_EQ(SLMessageHandler(SLMessageHandler::KIND_POINT, 200, 300, -1, -1),
               world.messages->getImportantMessages().at(u"japan took IDS_Zone3"));
+}
+
+// A speed change ticks the calendar once at the old speed, minutes the loop
+// never runs: a zone taken after a pause at the top speed keeps the
+// strategic minute it changed hands in.
+TEST(SLZone, aCaptureIsTimedByTheStrategicMinuteThatAPauseDoesNotMove)
+{
+    StartedZones world;
+    SLDateTime calendar(1, 6, 1943, 0, 0, 0);
+    world.ai->setUpdateCount(4321);
+    calendar.setTimeScale(4);
+    calendar.setTimeScale(0);
+    ASSERT_LT(28.0, calendar.getGameMinutes());
+
+    world.zone(2).setPlayer(1);
+    EXPECT_FLOAT_EQ(4321.0f, world.zone(2).getCaptureTime());
 }
