@@ -6,7 +6,6 @@
 #   QM_BUILD_TARGETS="a b"  build only these targets instead of everything
 #   QM_BUILD_JOBS=N  compile N sources at once (default: the processors there are)
 #   QM_BENCH_OPTIMIZE=OFF  benchmarks unoptimised (they still build; for runs that time none)
-#   QM_OPTIMIZE=OFF  the game's libraries at -Og (for runs that time nothing)
 #   QM_HEADER_CHECK_TESTS=OFF  the header check leaves out the test programs' support headers
 #   CI=true         warnings are errors; line tables only (no variable information)
 set -euo pipefail
@@ -46,6 +45,6 @@ sanitize=OFF; [ "${QM_SANITIZE:-0}" = "1" ] && sanitize=ON
 generator=()
 [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_LINE_INFO_ONLY=$lineinfo -DQM_SANITIZE=$sanitize \
-    -DQM_BENCH_OPTIMIZE=${QM_BENCH_OPTIMIZE:-ON} -DQM_OPTIMIZE=${QM_OPTIMIZE:-ON} -DQM_HEADER_CHECK_TESTS=${QM_HEADER_CHECK_TESTS:-ON} ${QM_CMAKE_ARGS:-}
+    -DQM_BENCH_OPTIMIZE=${QM_BENCH_OPTIMIZE:-ON} -DQM_HEADER_CHECK_TESTS=${QM_HEADER_CHECK_TESTS:-ON} ${QM_CMAKE_ARGS:-}
 targets=(); for target in ${QM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
 cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
