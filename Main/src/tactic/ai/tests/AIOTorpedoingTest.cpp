@@ -393,3 +393,33 @@ TEST_F(AIOTorpedoingTest, theSteeringTurnsTheNodeByTheLimitedRatesOfOneStep)
         EXPECT_EQ(c.pitch > 0.0f, (plane.getOrientation() * Ogre::Vector3::UNIT_X).y > 1e-6f) << "the nose comes up";
     }
 }
+
+TEST_F(AIOTorpedoingTest, aSavedRunWithoutItsValuesIsPlannedAgainWhenLoaded)
+{
+    TLUnit& plane = bomber("Kate", Ogre::Vector3(0.0f, 400.0f, 0.0f));
+    DiveTarget& ship = target("Ship", Ogre::Vector3(2500.0f, 0.0f, 1500.0f));
+    AIOrdersQueue& queue = *plane.getOrdersQueue();
+    queue.setOrder(new AIOTorpedoing(&ship), false);
+    for (int i = 0; i < 20; ++i)
+        queue.update();
+    const ObjectAttributeRef saved = makeObjectAttribute("OrdersQueue");
+    ASSERT_TRUE(queue.saveAll(saved));
+    // An older save knows the tracking part alone.
+    const ObjectAttributeRef entry = getChildObject(getChildObject(saved, "Orders", false), "0", false);
+    ASSERT_TRUE(entry);
+    for (const char* member : {"TorpedoSpeed", "AttackHeight", "DropDistance", "MoveDir"})
+    {
+        ASSERT_TRUE(entry->getChild(member)) << member;
+        entry->removeChild(member);
+    }
+    queue.clear(false);
+    ASSERT_TRUE(queue.loadAll(saved));
+    const std::vector<float> d = peek(606, 2);
+    const std::uint16_t before = OgreExt::Math::GetRandomPos();
+    ASSERT_TRUE(queue.postLoad());
+    EXPECT_EQ(2, drawsSince(before));
+    const auto& loaded = dynamic_cast<const AIOTorpedoing&>(*queue.getFront());
+    EXPECT_FLOAT_EQ(100.0f + 50.0f * d[0], loaded.getAttackHeight());
+    EXPECT_FLOAT_EQ(300.0f * (1.0f + d[1]), loaded.getDropDistance());
+    EXPECT_EQ(runAfterBeam(true), PlanDescription::of(loaded.getCommands()));
+}
