@@ -40,6 +40,15 @@ void queueGetaway(AIOrder& order)
     order.addCommand(new AICFlyStraight(Ogre::Vector3(500.0f, 0.0f, 0.0f), AICFlyStraight::RELATIVE_TO_HEADING));
 }
 
+bool delayEnds(bool& isDelayNow, std::int32_t& framesDelay)
+{
+    if (!isDelayNow || framesDelay-- > 1)
+        return false;
+    framesDelay = 0;
+    isDelayNow = false;
+    return true;
+}
+
 int drawHeightIndex() { return static_cast<int>(OgreExt::Math::UnitRandom() * 5.0f) % 5; }
 
 float drawHeightStep() { return 20.0f * static_cast<float>(drawHeightIndex()); }

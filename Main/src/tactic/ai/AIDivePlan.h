@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 
 class AICommand;
@@ -21,6 +22,9 @@ AICommand* moveBays(float state);
 // After the release: level the nose, climb 200, close the bays and fly
 // 500 on.
 void queueGetaway(AIOrder& order);
+// Counts a running delay down by one logic step; true at the step that
+// ends it, which leaves it over and at 0.
+bool delayEnds(bool& isDelayNow, std::int32_t& framesDelay);
 // One of 0, 1, 2, 3 or 4 for a step of the attack height; one draw.
 int drawHeightIndex();
 // One of 0, 20, 40, 60 or 80 added to the attack height; one draw.

@@ -133,12 +133,8 @@ int AIODiveBombing::update()
         if (target == nullptr || target->isDead())
             return 0;
     }
-    if (mIsDelayNow && mFramesDelay-- <= 1)
-    {
-        mFramesDelay = 0;
-        mIsDelayNow = false;
+    if (AIDivePlan::delayEnds(mIsDelayNow, mFramesDelay))
         buildPlan();
-    }
     getCommands().update();
     if (shouldHandOver())
     {

@@ -96,12 +96,8 @@ void AIODiveBombingMoving::queueAttack(const TLUnit& target)
 
 int AIODiveBombingMoving::update()
 {
-    if (mIsDelayNow && mFramesDelay-- <= 1)
-    {
-        mFramesDelay = 0;
-        mIsDelayNow = false;
+    if (AIDivePlan::delayEnds(mIsDelayNow, mFramesDelay))
         buildPlan();
-    }
     const TLUnit* target = getTarget();
     if (target == nullptr || target->isDead())
         return 0;

@@ -146,12 +146,8 @@ int AIOMissileAttack::update()
     const TLUnit* target = getTarget();
     if (target == nullptr || target->isDead())
         return 0;
-    if (mIsDelayNow && mFramesDelay-- <= 1)
-    {
-        mFramesDelay = 0;
-        mIsDelayNow = false;
+    if (AIDivePlan::delayEnds(mIsDelayNow, mFramesDelay))
         buildPlan();
-    }
     getCommands().update();
     // A run called off flies again; FlyingHeight stays.
     if (getCommands().getSize() == 0 && mNoDrop)

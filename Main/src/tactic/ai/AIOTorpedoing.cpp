@@ -51,6 +51,25 @@ constexpr float DROP_ALIGNMENT = 0.999f;
 
 AIOTorpedoing* torpedoingOf(AIOrder* order) { return dynamic_cast<AIOTorpedoing*>(order); }
 
+// The run an order function was called for, with its aircraft and its
+// target; all null unless the order is a torpedo run that has both.
+struct Run
+{
+    AIOTorpedoing* self = nullptr;
+    const TLUnit* unit = nullptr;
+    const TLUnit* target = nullptr;
+};
+
+Run runOf(AIOrder* order)
+{
+    AIOTorpedoing* self = torpedoingOf(order);
+    const TLUnit* unit = self != nullptr ? self->getUnit() : nullptr;
+    const TLUnit* target = self != nullptr ? self->getTarget() : nullptr;
+    if (unit == nullptr || target == nullptr)
+        return Run();
+    return Run{self, unit, target};
+}
+
 Ogre::Vector3 levelNormalised(Ogre::Vector3 v)
 {
     v.y = 0.0f;
@@ -152,10 +171,8 @@ int AIOTorpedoing::update()
 
 bool AIOTorpedoing::computeManeurPos(AIOrder* order)
 {
-    AIOTorpedoing* self = torpedoingOf(order);
-    const TLUnit* unit = self != nullptr ? self->getUnit() : nullptr;
-    const TLUnit* target = self != nullptr ? self->getTarget() : nullptr;
-    if (unit == nullptr || target == nullptr)
+    const auto [self, unit, target] = runOf(order);
+    if (self == nullptr)
         return true;
     const Ogre::Vector3& t = target->getPosition();
     const Ogre::Vector3& p = unit->getPosition();
@@ -211,10 +228,8 @@ Ogre::Vector3 AIOTorpedoing::leadOf(const TLUnit& target, float seconds)
 
 bool AIOTorpedoing::computeAttackPos(AIOrder* order)
 {
-    AIOTorpedoing* self = torpedoingOf(order);
-    const TLUnit* unit = self != nullptr ? self->getUnit() : nullptr;
-    const TLUnit* target = self != nullptr ? self->getTarget() : nullptr;
-    if (unit == nullptr || target == nullptr)
+    const auto [self, unit, target] = runOf(order);
+    if (self == nullptr)
         return false;
     const Ogre::Vector3& p = unit->getPosition();
     const Ogre::Vector3 lead = leadOf(*target, self->runTime(*unit, *target));
@@ -272,10 +287,8 @@ bool AIOTorpedoing::moveDir(AIOrder* order)
 
 bool AIOTorpedoing::checkDrop(AIOrder* order)
 {
-    AIOTorpedoing* self = torpedoingOf(order);
-    const TLUnit* unit = self != nullptr ? self->getUnit() : nullptr;
-    const TLUnit* target = self != nullptr ? self->getTarget() : nullptr;
-    if (unit == nullptr || target == nullptr)
+    const auto [self, unit, target] = runOf(order);
+    if (self == nullptr)
         return false;
     const Ogre::Vector3& p = unit->getPosition();
     const Ogre::Vector3 forward = unit->getOrientation() * Ogre::Vector3::UNIT_X;
