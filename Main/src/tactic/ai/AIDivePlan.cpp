@@ -9,6 +9,7 @@
 #include "AICommandBlockOR.h"
 #include "AIOrder.h"
 #include "OgreExt/Math.h"
+#include "TLUnit.h"
 
 namespace AIDivePlan
 {
@@ -38,6 +39,15 @@ void queueGetaway(AIOrder& order)
     order.addCommand(new AICDiveClimb(200.0f, AICDiveClimb::RELATIVE_TO_START));
     order.addCommand(moveBays(0.0f));
     order.addCommand(new AICFlyStraight(Ogre::Vector3(500.0f, 0.0f, 0.0f), AICFlyStraight::RELATIVE_TO_HEADING));
+}
+
+void forgetTarget(AIOrder& order)
+{
+    if (TLUnit* unit = order.getUnit())
+    {
+        unit->setTargetPosition(Ogre::Vector3::ZERO);
+        unit->setTargetUnit(nullptr);
+    }
 }
 
 bool delayEnds(bool& isDelayNow, std::int32_t& framesDelay)

@@ -22,6 +22,8 @@ AICommand* moveBays(float state);
 // After the release: level the nose, climb 200, close the bays and fly
 // 500 on.
 void queueGetaway(AIOrder& order);
+// The attack is over: the unit keeps no target point or unit from it.
+void forgetTarget(AIOrder& order);
 // Counts a running delay down by one logic step; true at the step that
 // ends it, which leaves it over and at 0.
 bool delayEnds(bool& isDelayNow, std::int32_t& framesDelay);

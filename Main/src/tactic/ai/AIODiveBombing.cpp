@@ -81,11 +81,7 @@ int AIODiveBombing::onEvent(int event)
         return ANSWER_DROP;
     if (event == EVENT_REMOVED)
     {
-        if (TLUnit* unit = getUnit())
-        {
-            unit->setTargetPosition(Ogre::Vector3::ZERO);
-            unit->setTargetUnit(nullptr);
-        }
+        AIDivePlan::forgetTarget(*this);
         return ANSWER_GO_ON;
     }
     if (event != EVENT_STARTED)

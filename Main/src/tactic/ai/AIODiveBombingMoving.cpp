@@ -34,11 +34,7 @@ int AIODiveBombingMoving::onEvent(int event)
         return ANSWER_DROP;
     if (event == EVENT_REMOVED)
     {
-        if (TLUnit* unit = getUnit())
-        {
-            unit->setTargetPosition(Ogre::Vector3::ZERO);
-            unit->setTargetUnit(nullptr);
-        }
+        AIDivePlan::forgetTarget(*this);
         return ANSWER_GO_ON;
     }
     const int answer = AIOShipTracking::onEvent(event);

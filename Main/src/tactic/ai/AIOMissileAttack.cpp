@@ -64,13 +64,7 @@ int AIOMissileAttack::onEvent(int event)
     if (event == EVENT_CHECK)
         return ANSWER_DROP;
     if (event == EVENT_REMOVED)
-    {
-        if (TLUnit* unit = getUnit())
-        {
-            unit->setTargetPosition(Ogre::Vector3::ZERO);
-            unit->setTargetUnit(nullptr);
-        }
-    }
+        AIDivePlan::forgetTarget(*this);
     if (event == EVENT_STARTED)
     {
         mIsDelayNow = mFramesDelay != 0;
