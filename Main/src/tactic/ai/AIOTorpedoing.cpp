@@ -254,7 +254,9 @@ bool AIOTorpedoing::moveDir(AIOrder* order)
     const Ogre::Quaternion orientation = node->getOrientation();
     const Ogre::Quaternion inverse = orientation.Inverse();
     const Ogre::Vector3& goal = self->mMoveDir;
-    Ogre::Vector3 d = inverse * goal;
+    // The beam manoeuvre keeps a whole offset, not a unit direction; the
+    // angles below want the direction alone.
+    Ogre::Vector3 d = (inverse * goal).normalisedCopy();
     const bool behind = d.x < 0.0f;
     if (behind)
     {

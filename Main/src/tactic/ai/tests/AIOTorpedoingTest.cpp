@@ -366,8 +366,11 @@ TEST_F(AIOTorpedoingTest, theSteeringTurnsTheNodeByTheLimitedRatesOfOneStep)
     const Case cases[] = {
         {"ahead: nothing", Ogre::Vector3::UNIT_X, 0.0f, 0.0f, 0.0f},
         {"right: the yaw at its limit", Ogre::Vector3::UNIT_Z, 0.0f, -1.0f, 0.0f},
+        // The beam manoeuvre's offsets are whole distances: the angle is
+        // that of their direction, acos(0.8) - π/2.
+        {"ahead right, a whole offset", Ogre::Vector3(300.0f, 0.0f, 400.0f), 0.0f, -0.9273f, 0.0f},
         // Half the climb angle asin(0.0995) over the pitch rate.
-        {"slightly up", Ogre::Vector3(1.0f, 0.1f, 0.0f), 0.0f, 0.0f, 0.5f * 0.09967f / 1.2f},
+        {"slightly up", Ogre::Vector3(0.995037f, 0.0995037f, 0.0f), 0.0f, 0.0f, 0.5f * 0.09967f / 1.2f},
         // Banked a quarter turn over twice the roll rate, nose up in full.
         {"behind: a banked turn nose up", Ogre::Vector3(-1.0f, 0.0f, 0.5f), Ogre::Math::HALF_PI / 1.5f * 0.5f, -1.0f,
          1.0f},
@@ -380,9 +383,7 @@ TEST_F(AIOTorpedoingTest, theSteeringTurnsTheNodeByTheLimitedRatesOfOneStep)
         TLUnit& plane = bomber("Kate" + suffix, Ogre::Vector3(0.0f, 500.0f, 0.0f));
         DiveTarget& ship = target("Ship" + suffix, Ogre::Vector3(5000.0f, 0.0f, 0.0f));
         AIOTorpedoing& order = started(plane, new AIOTorpedoing(&ship));
-        Ogre::Vector3 goal = c.moveDir;
-        goal.normalise();
-        order.setMoveDir(goal);
+        order.setMoveDir(c.moveDir);
         plane.PlaneData->staticValues.handling = rate;
         const Ogre::Quaternion expected =
             Ogre::Quaternion(Ogre::Radian(c.roll * rate.x * 0.02f), Ogre::Vector3::UNIT_X)
