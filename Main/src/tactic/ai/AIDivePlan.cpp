@@ -9,6 +9,7 @@
 #include "AICommandBlockOR.h"
 #include "AIOrder.h"
 #include "OgreExt/Math.h"
+#include "TLUnit.h"
 
 namespace AIDivePlan
 {
@@ -18,17 +19,15 @@ void queueLevel(AIOrder& order)
     order.addCommand(new AICFlyPitchTo(0.0f, AICPitchTo::ABSOLUTE));
 }
 
-AICommand* either(AICommand* first, AICommand* second)
-{
-    auto* block = new AICommandBlockOR();
-    block->addCommand(first).addCommand(second);
-    return block;
-}
+AICommand* either(AICommand* first, AICommand* second) { return either({first, second}); }
 
-AICommand* either(AICommand* first, AICommand* second, AICommand* third)
+AICommand* either(AICommand* first, AICommand* second, AICommand* third) { return either({first, second, third}); }
+
+AICommand* either(std::initializer_list<AICommand*> commands)
 {
     auto* block = new AICommandBlockOR();
-    block->addCommand(first).addCommand(second).addCommand(third);
+    for (AICommand* command : commands)
+        block->addCommand(command);
     return block;
 }
 
@@ -42,9 +41,25 @@ void queueGetaway(AIOrder& order)
     order.addCommand(new AICFlyStraight(Ogre::Vector3(500.0f, 0.0f, 0.0f), AICFlyStraight::RELATIVE_TO_HEADING));
 }
 
-float drawHeightStep()
+void forgetTarget(AIOrder& order)
 {
-    const int k = static_cast<int>(OgreExt::Math::UnitRandom() * 5.0f) % 5;
-    return 20.0f * static_cast<float>(k);
+    if (TLUnit* unit = order.getUnit())
+    {
+        unit->setTargetPosition(Ogre::Vector3::ZERO);
+        unit->setTargetUnit(nullptr);
+    }
 }
+
+bool delayEnds(bool& isDelayNow, std::int32_t& framesDelay)
+{
+    if (!isDelayNow || framesDelay-- > 1)
+        return false;
+    framesDelay = 0;
+    isDelayNow = false;
+    return true;
+}
+
+int drawHeightIndex() { return static_cast<int>(OgreExt::Math::UnitRandom() * 5.0f) % 5; }
+
+float drawHeightStep() { return 20.0f * static_cast<float>(drawHeightIndex()); }
 }

@@ -81,11 +81,7 @@ int AIODiveBombing::onEvent(int event)
         return ANSWER_DROP;
     if (event == EVENT_REMOVED)
     {
-        if (TLUnit* unit = getUnit())
-        {
-            unit->setTargetPosition(Ogre::Vector3::ZERO);
-            unit->setTargetUnit(nullptr);
-        }
+        AIDivePlan::forgetTarget(*this);
         return ANSWER_GO_ON;
     }
     if (event != EVENT_STARTED)
@@ -133,12 +129,8 @@ int AIODiveBombing::update()
         if (target == nullptr || target->isDead())
             return 0;
     }
-    if (mIsDelayNow && mFramesDelay-- <= 1)
-    {
-        mFramesDelay = 0;
-        mIsDelayNow = false;
+    if (AIDivePlan::delayEnds(mIsDelayNow, mFramesDelay))
         buildPlan();
-    }
     getCommands().update();
     if (shouldHandOver())
     {

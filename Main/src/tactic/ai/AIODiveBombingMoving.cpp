@@ -34,11 +34,7 @@ int AIODiveBombingMoving::onEvent(int event)
         return ANSWER_DROP;
     if (event == EVENT_REMOVED)
     {
-        if (TLUnit* unit = getUnit())
-        {
-            unit->setTargetPosition(Ogre::Vector3::ZERO);
-            unit->setTargetUnit(nullptr);
-        }
+        AIDivePlan::forgetTarget(*this);
         return ANSWER_GO_ON;
     }
     const int answer = AIOShipTracking::onEvent(event);
@@ -96,12 +92,8 @@ void AIODiveBombingMoving::queueAttack(const TLUnit& target)
 
 int AIODiveBombingMoving::update()
 {
-    if (mIsDelayNow && mFramesDelay-- <= 1)
-    {
-        mFramesDelay = 0;
-        mIsDelayNow = false;
+    if (AIDivePlan::delayEnds(mIsDelayNow, mFramesDelay))
         buildPlan();
-    }
     const TLUnit* target = getTarget();
     if (target == nullptr || target->isDead())
         return 0;

@@ -6,7 +6,10 @@
 #include "AIOExecuteCommands.h"
 #include "AIOFallFuelOut.h"
 #include "AIOGroupMove.h"
+#include "AIOGuidedMissileAttack.h"
 #include "AIOImmelman.h"
+#include "AIOMissileAttack.h"
+#include "AIOTorpedoing.h"
 #include "AIOrder.h"
 #include "Log.h"
 
@@ -34,9 +37,12 @@ bool AIOrdersFactory::registerAll()
         &create<AIOGroupMove>,
         &create<AIODiveBombing>,
         &create<AIODiveBombingMoving>,
+        &create<AIOTorpedoing>,
         &create<AIOImmelman>,
         &create<AIOBarrelRoll>,
         &create<AIOFallFuelOut>,
+        &create<AIOMissileAttack>,
+        &create<AIOGuidedMissileAttack>,
     });
 }
 

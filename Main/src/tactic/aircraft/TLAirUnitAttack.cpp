@@ -2,6 +2,8 @@
 
 #include "AIODiveBombing.h"
 #include "AIODiveBombingMoving.h"
+#include "AIOGuidedMissileAttack.h"
+#include "AIOMissileAttack.h"
 #include "AIOrdersQueue.h"
 #include "ConfigValues.h"
 #include "OgreExt/Math.h"
@@ -77,17 +79,18 @@ bool TLAirUnit::orderAttack(TLUnit* target, std::int32_t n)
         return false;
     const TLUnitAmmo* ammo = findAmmo();
     const std::int32_t refined = ammo != nullptr ? ammo->getAmmoNameClass(true) : TLUnitAmmo::AK_NONE;
-    // Missile attacks come with the missile kind; until then its kinds set
-    // no order and the target stays, as for any other weapon.
-    if (refined >= TLUnitAmmo::AK_MISSILE_IR && refined <= TLUnitAmmo::AK_MISSILE_PASSIVE)
+    if (refined == TLUnitAmmo::AK_MISSILE_IR)
     {
+        OrdersQueue->setOrder(new AIOMissileAttack(target, 100 * n), false);
         Target = target;
-        return false;
+        return true;
     }
-    if (refined == TLUnitAmmo::AK_PILOTED)
+    if (refined == TLUnitAmmo::AK_MISSILE_RADAR || refined == TLUnitAmmo::AK_MISSILE_PASSIVE
+        || refined == TLUnitAmmo::AK_PILOTED)
     {
+        OrdersQueue->setOrder(new AIOGuidedMissileAttack(target, 100 * n), false);
         Target = target;
-        return false;
+        return true;
     }
     if (ammo == nullptr || ammo->getAmmoNameClass(false) != TLUnitAmmo::AK_BOMB)
         return false;

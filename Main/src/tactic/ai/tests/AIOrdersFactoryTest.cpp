@@ -49,7 +49,8 @@ TEST(AIOrdersFactory, registersTheBuiltKindsInTheGamesOrder)
     EXPECT_EQ(&factory, theAIOrdersFactory);
     ASSERT_TRUE(factory.registerAll());
     EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove", "AIODiveBombing", "AIODiveBombingMoving",
-                                        "AIOImmelman", "AIOBarrelRoll", "AIOFallFuelOut"}),
+                                        "AIOTorpedoing", "AIOImmelman", "AIOBarrelRoll", "AIOFallFuelOut",
+                                        "AIOMissileAttack", "AIOGuidedMissileAttack"}),
               factory.getKindNames());
     const std::unique_ptr<AIOrder> order(factory.createOrder("AIOExecuteCommands"));
     ASSERT_NE(nullptr, order);

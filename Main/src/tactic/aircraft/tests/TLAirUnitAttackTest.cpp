@@ -1,5 +1,6 @@
 #include "AIODiveBombing.h"
 #include "AIODiveBombingMoving.h"
+#include "AIOGuidedMissileAttack.h"
 #include "AttackTestSupport.h"
 #include "OgreExt/Math.h"
 
@@ -23,7 +24,8 @@ struct OrderCase
     bool moving;
     bool kamikaze;
     bool answer;
-    // 0 none, 1 the standing attack, 2 the moving one.
+    // 0 none, 1 the standing attack, 2 the moving one, 3 rockets, 4 guided
+    // missiles.
     int order;
     bool targetSet;
 };
@@ -38,7 +40,17 @@ TEST_F(TLAirUnitAttackTest, orderAttackChoosesTheOrderByClassWeaponAndTarget)
         {"a bomber dives on a moving ship", "Bomber", "at_bomb", "at_ship", true, false, true, 2, true},
         {"a bomber with a torpedo sets no order", "Bomber", "at_torpedo", "at_ship", false, false, false, 0, true},
         {"no weapon, no target", "Bomber", "", "at_ship", false, false, false, 0, false},
+        {"rockets of class GP", "Fighter", "at_rocket_GP", "at_ship", true, false, true, 3, true},
+        {"rockets of class I on a bomber", "Bomber", "at_rocket_I", "at_ship", false, false, true, 3, true},
+        {"guided missiles of class ST", "Fighter", "at_missile_ST", "at_ship", false, false, true, 4, true},
+        {"guided missiles of class R", "Bomber", "at_missile_R", "at_ship", true, false, true, 4, true},
+        {"a piloted bomb", "Bomber", "Ohka_11", "at_ship", false, false, true, 4, true},
+        {"a kamikaze with rockets", "Fighter", "at_rocket_GP", "at_ship", false, true, true, 0, true},
+        {"a missile of no class", "Fighter", "at_missile_X", "at_ship", false, false, false, 0, false},
     };
+    for (const char* missile : {"at_rocket_GP", "at_rocket_I", "at_missile_ST", "at_missile_R", "at_missile_X"})
+        storeTemplate(missile, "missile");
+    storeTemplate("Ohka_11", "air");
     for (const OrderCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -49,7 +61,10 @@ TEST_F(TLAirUnitAttackTest, orderAttackChoosesTheOrderByClassWeaponAndTarget)
         TLShip& target = ship(c.targetTemplate);
         if (c.moving)
             setUnderWay(target);
-        EXPECT_EQ(c.answer, attacker.orderAttack(&target, 0));
+        // The count is the delay in hundreds of steps; the missile orders
+        // take it along.
+        const std::int32_t n = c.order >= 3 ? 2 : 0;
+        EXPECT_EQ(c.answer, attacker.orderAttack(&target, n));
         EXPECT_EQ(c.targetSet ? &target : nullptr, attacker.Target);
         AIOrder* order = frontOrder(attacker);
         EXPECT_EQ(c.order == 1, dynamic_cast<AIODiveBombing*>(order) != nullptr);
@@ -57,6 +72,17 @@ TEST_F(TLAirUnitAttackTest, orderAttackChoosesTheOrderByClassWeaponAndTarget)
         if (auto* moving = dynamic_cast<AIODiveBombingMoving*>(order))
         {
             EXPECT_EQ(0, moving->getFramesDelay());
+        }
+        // The guided kind derives from the rocket kind: the name tells them
+        // apart.
+        auto* missiles = dynamic_cast<AIOMissileAttack*>(order);
+        EXPECT_EQ(c.order == 3, missiles != nullptr && missiles->getName() == "AIOMissileAttack");
+        EXPECT_EQ(c.order == 4, dynamic_cast<AIOGuidedMissileAttack*>(order) != nullptr);
+        if (missiles != nullptr)
+        {
+            EXPECT_EQ(target.getName(), missiles->getTargetName());
+            EXPECT_EQ(200, missiles->getFramesDelay());
+            EXPECT_TRUE(missiles->isNoDrop());
         }
     }
 }

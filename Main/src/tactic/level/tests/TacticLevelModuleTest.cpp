@@ -106,7 +106,8 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         ASSERT_NE(nullptr, theAIOrdersFactory);
         ASSERT_NE(nullptr, theAICommandsFactory);
         EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove", "AIODiveBombing",
-                                            "AIODiveBombingMoving", "AIOImmelman", "AIOBarrelRoll", "AIOFallFuelOut"}),
+                                            "AIODiveBombingMoving", "AIOTorpedoing", "AIOImmelman", "AIOBarrelRoll",
+                                            "AIOFallFuelOut", "AIOMissileAttack", "AIOGuidedMissileAttack"}),
                   theAIOrdersFactory->getKindNames());
         EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICJustFly", "AICJustFlyDistance",
                                             "AICRollTo", "AICPitchTo", "AICFlyPitchTo", "AICFlyRollTo",
