@@ -6,9 +6,12 @@
 #include "PGParameters.h"
 #include "PGSoftwareNoisemaker.h"
 
+#include "OgreExt/ResourceLookup.h"
+
 #include <OgreCamera.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreImage.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRenderSystem.h>
@@ -160,15 +163,7 @@ PGSurface::PGSurface(const Ogre::Vector3& point, const Ogre::Vector3& normal, in
         mEnabled = false;
         return;
     }
-    try
-    {
-        mFresnel = Ogre::TextureManager::getSingleton().load(FRESNEL_TEXTURE, Ogre::RGN_AUTODETECT,
-                                                             Ogre::TEX_TYPE_2D, 0);
-    }
-    catch (const Ogre::Exception&)
-    {
-        mFresnel.reset();
-    }
+    mFresnel = loadFresnel();
     if (!mFresnel)
     {
         logError(SURFACE_CONSTRUCT, std::string(FRESNEL_TEXTURE) + " is not found.");
@@ -179,6 +174,30 @@ PGSurface::PGSurface(const Ogre::Vector3& point, const Ogre::Vector3& normal, in
         mEnabled = false;
     else
         mNoiseMaker = std::make_unique<PGSoftwareNoisemaker>(mSizeX, mSizeY, mParameters, mDevice);
+}
+
+// The ramp lies in a folder "textures": a folder on disk answers to the
+// whole path, the game's archives know their files by name alone.
+Ogre::TexturePtr PGSurface::loadFresnel()
+{
+    const std::string path = FRESNEL_TEXTURE;
+    Ogre::DataStreamPtr data = OgreExt::findCommonResourceData(path);
+    if (!data)
+        data = OgreExt::findCommonResourceData(path.substr(path.rfind('/') + 1));
+    if (!data)
+        return Ogre::TexturePtr();
+    try
+    {
+        Ogre::Image image;
+        image.load(data, "bmp");
+        return Ogre::TextureManager::getSingleton().loadImage(FRESNEL_TEXTURE, Ogre::RGN_INTERNAL, image,
+                                                              Ogre::TEX_TYPE_2D, 0);
+    }
+    catch (const Ogre::Exception& e)
+    {
+        logError(SURFACE_CONSTRUCT, std::string(FRESNEL_TEXTURE) + " cannot be read: " + e.getDescription());
+        return Ogre::TexturePtr();
+    }
 }
 
 PGSurface::~PGSurface()

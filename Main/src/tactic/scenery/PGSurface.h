@@ -80,6 +80,7 @@ private:
     class Grid;
     class Seal;
 
+    static Ogre::TexturePtr loadFresnel();
     bool createVertexBuffer();
     bool createIndexBuffer();
     bool loadEffect();

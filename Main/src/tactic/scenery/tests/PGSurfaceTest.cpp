@@ -107,6 +107,19 @@ protected:
         Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup(SURFACE_RAMP_GROUP);
     }
 
+    // A surface with its ramp and effects, ready to draw (null, and the
+    // test failed, when it is not).
+    std::unique_ptr<PGSurface> readySurface()
+    {
+        offerRamp();
+        loadWaterEffects();
+        std::unique_ptr<PGSurface> surface = makeSurface();
+        if (surface->isReady())
+            return surface;
+        ADD_FAILURE() << "the surface is not ready: " << testing::PrintToString(log.lines);
+        return nullptr;
+    }
+
     std::unique_ptr<PGSurface> makeSurface()
     {
         return std::make_unique<PGSurface>(Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Y, 64, 32, &engine->root(),
@@ -224,10 +237,8 @@ TEST_F(PGSurfaceTest, withoutItsEffectTheSurfaceKeepsNoBuffersAndStaysDisabled)
 
 TEST_F(PGSurfaceTest, buffersFitTheGridAndComeBackAfterTheDeviceIsLost)
 {
-    offerRamp();
-    loadWaterEffects();
-    std::unique_ptr<PGSurface> surface = makeSurface();
-    ASSERT_TRUE(surface->isReady()) << testing::PrintToString(log.lines);
+    std::unique_ptr<PGSurface> surface = readySurface();
+    ASSERT_TRUE(surface);
     EXPECT_EQ(65, surface->getSizeX());
     EXPECT_EQ(33, surface->getSizeY());
     EXPECT_EQ(65u * 33u, surface->getVertexBuffer()->getNumVertices());
@@ -247,10 +258,8 @@ TEST_F(PGSurfaceTest, buffersFitTheGridAndComeBackAfterTheDeviceIsLost)
 
 TEST_F(PGSurfaceTest, aCameraLookingStraightUpSeesNoWaterAndNothingIsDrawn)
 {
-    offerRamp();
-    loadWaterEffects();
-    std::unique_ptr<PGSurface> surface = makeSurface();
-    ASSERT_TRUE(surface->isReady());
+    std::unique_ptr<PGSurface> surface = readySurface();
+    ASSERT_TRUE(surface);
     makeScene(30.0f, Ogre::Vector3(0.0f, 1000.0f, -0.01f));
     const Frame frame = drawFrame(*surface, 25.0f);
     EXPECT_FALSE(surface->isVisible());
@@ -262,10 +271,8 @@ TEST_F(PGSurfaceTest, aCameraLookingStraightUpSeesNoWaterAndNothingIsDrawn)
 
 TEST_F(PGSurfaceTest, theSeaShowsTheWaterColourWhereTheCameraLooksDown)
 {
-    offerRamp();
-    loadWaterEffects();
-    std::unique_ptr<PGSurface> surface = makeSurface();
-    ASSERT_TRUE(surface->isReady());
+    std::unique_ptr<PGSurface> surface = readySurface();
+    ASSERT_TRUE(surface);
     makeScene(40.0f, Ogre::Vector3(0.0f, 0.0f, -60.0f));
     const Frame frame = drawFrame(*surface, 25.0f);
     ASSERT_TRUE(surface->isVisible());
@@ -284,10 +291,8 @@ TEST_F(PGSurfaceTest, theSeaShowsTheWaterColourWhereTheCameraLooksDown)
 
 TEST_F(PGSurfaceTest, theDepthSealHidesWhatLiesBelowTheWaterline)
 {
-    offerRamp();
-    loadWaterEffects();
-    std::unique_ptr<PGSurface> surface = makeSurface();
-    ASSERT_TRUE(surface->isReady());
+    std::unique_ptr<PGSurface> surface = readySurface();
+    ASSERT_TRUE(surface);
     makeScene(25.0f, Ogre::Vector3(0.0f, 0.0f, -100.0f));
     addHull(Ogre::Vector3(0.0f, 0.0f, -100.0f), -8.0f, 8.0f);
     const Frame frame = drawFrame(*surface, 25.0f);
@@ -299,10 +304,8 @@ TEST_F(PGSurfaceTest, theDepthSealHidesWhatLiesBelowTheWaterline)
 
 TEST_F(PGSurfaceTest, theSunsHighlightOutshinesTheSeaAroundIt)
 {
-    offerRamp();
-    loadWaterEffects();
-    std::unique_ptr<PGSurface> surface = makeSurface();
-    ASSERT_TRUE(surface->isReady());
+    std::unique_ptr<PGSurface> surface = readySurface();
+    ASSERT_TRUE(surface);
     // Mirrored in a calm sea, the sun ahead shines back from where the
     // camera looks: 30 high, looking 0.3 down, the water 100 ahead.
     surface->setSun(Ogre::Vector3(0.0f, -0.3f, 1.0f).normalisedCopy(), Ogre::ColourValue::White);
@@ -318,10 +321,8 @@ TEST_F(PGSurfaceTest, theSunsHighlightOutshinesTheSeaAroundIt)
 
 TEST_F(PGSurfaceTest, theSeaMovesFromFrameToFrame)
 {
-    offerRamp();
-    loadWaterEffects();
-    std::unique_ptr<PGSurface> surface = makeSurface();
-    ASSERT_TRUE(surface->isReady());
+    std::unique_ptr<PGSurface> surface = readySurface();
+    ASSERT_TRUE(surface);
     makeScene(20.0f, Ogre::Vector3(0.0f, 0.0f, -80.0f));
     surface->setSun(Ogre::Vector3(0.0f, -0.25f, 1.0f).normalisedCopy(), Ogre::ColourValue::White);
     const Frame first = drawFrame(*surface, 25.0f);
