@@ -6,7 +6,7 @@
 // that roll onto the beach, the sun's disc and the lens flares' ring of
 // the battle's sky, the four cloud puffs, the rivers' water and the
 // minimap's transparent unit layer, which the game overwrites while a battle
-// runs.
+// runs, and the advanced sea's Fresnel ramp.
 //
 // terrainsamples --coast <file>: writes the island's hand-drawn coast (a text
 // file, kept in data/), traced from the same definition so that the coast
@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -359,6 +360,47 @@ std::vector<unsigned char> cloudPuffs(int size)
     return pixels;
 }
 
+// The sea's Fresnel ramp: one row of 256 texels, the share of light the
+// water mirrors when the eye looks at it with the cosine u/255 to its normal
+// (Schlick's approximation, 2 per cent head on).  A 24-bit BMP, rows from
+// the bottom, as the format has them.
+bool writeFresnelRamp(const std::string& folder)
+{
+    const int width = 256;
+    std::error_code code;
+    std::filesystem::create_directories(folder + "/textures", code);
+    std::vector<unsigned char> file = {'B', 'M'};
+    const auto put32 = [&file](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            file.push_back(static_cast<unsigned char>(value >> shift));
+    };
+    const auto put16 = [&file](std::uint32_t value) {
+        file.push_back(static_cast<unsigned char>(value & 0xFF));
+        file.push_back(static_cast<unsigned char>(value >> 8));
+    };
+    const std::uint32_t pixelBytes = width * 3;
+    put32(14 + 40 + pixelBytes);
+    put32(0);
+    put32(14 + 40);
+    put32(40);
+    put32(width);
+    put32(1);
+    put16(1);
+    put16(24);
+    for (int k = 0; k < 6; ++k)
+        put32(0);
+    for (int u = 0; u < width; ++u)
+    {
+        const float facing = float(u) / float(width - 1);
+        const float mirrored = 0.02f + 0.98f * std::pow(1.0f - facing, 5.0f);
+        const auto level = static_cast<unsigned char>(std::lround(255.0f * mirrored));
+        file.insert(file.end(), {level, level, level});
+    }
+    std::ofstream out(folder + "/textures/fresnel_water_linear.bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return bool(out);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--coast")
@@ -391,6 +433,7 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/FlareRing.png", 64, 4, flareRing(64));
     ok = ok && writePng(folder + "/CloudPuffs.png", 128, 4, cloudPuffs(128));
     ok = ok && writeTransparentTga(folder + "/tl_minimap_unitlayer.tga", 256);
+    ok = ok && writeFresnelRamp(folder);
     if (!ok)
     {
         std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());

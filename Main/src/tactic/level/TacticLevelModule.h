@@ -5,6 +5,9 @@
 #include "NetClientListener.h"
 #include "NetDebugInfo.h"
 #include "ObjectAttribute.h"
+#include "PGCamera.h"
+#include "PGParameters.h"
+#include "PGSurface.h"
 #include "TLMessageLines.h"
 #include "TLMinimapView.h"
 #include "TLMissionInfo.h"
@@ -358,8 +361,22 @@ public:
     void destroySea();
     void createHorizon(const ObjectAttributeRef& section);
     void destroyHorizon();
-    // The projected-grid surface; false until it can be built.
-    bool initAdvancedWater() { return false; }
+    // The projected-grid sea: its parameter record, the camera record the
+    // surface reads and the surface with its noise maker.  False, and none
+    // of them kept, when the surface cannot draw (its ramp, buffers or
+    // effect missing).
+    bool initAdvancedWater();
+    PGParameters* getSeaParameters() const { return mSeaParameters.get(); }
+    PGSurface* getSeaSurface() const { return mSeaSurface.get(); }
+    PGCamera* getSeaCamera() const { return mSeaCamera.get(); }
+    bool isAdvancedWaterActive() const { return mAdvancedWaterActive; }
+    float getSunShininess() const { return mSunShininess; }
+    float getSunShininessHC() const { return mSunShininessHC; }
+    bool isSunShininessAdjusted() const { return mAdjustSunShininess; }
+    const Ogre::ColourValue& getReflectedSunColour() const { return mReflectedSunColour; }
+    // While set by the sea, the sun's highlight on the water widens with the
+    // camera's height, so that from high up it does not shrink to a dot.
+    void adjustSunShininess();
     // The reflection camera follows the battle camera while the reflection
     // is drawn.
     void preRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override;
@@ -860,6 +877,9 @@ private:
     bool mAdjustSunShininess = false;
     bool mSeaInitialised = false;
     bool mAdvancedWaterActive = false;
+    std::unique_ptr<PGParameters> mSeaParameters;
+    std::unique_ptr<PGCamera> mSeaCamera;
+    std::unique_ptr<PGSurface> mSeaSurface;
     bool mReflectParticles = false;
     bool mReflectLandscape = false;
     bool mActivated = false;
@@ -920,6 +940,10 @@ private:
     void destroyReflectionTarget();
     void readReflectionSwitches();
     void applySeaOption(const ObjectAttributeRef& environment);
+    void readSeaGrid(const ObjectAttributeRef& grid);
+    // Lets the mission's "tl_adjust_sea_params" change the sea's parameters.
+    void adjustSeaByScript();
+    void destroyAdvancedWater();
     void passDeviceEventToMinimap(bool lost) const;
     std::unique_ptr<TLSimpleRenderable> mWaterDisc;
     std::unique_ptr<TLSimpleRenderable> mBottomDisc;

@@ -521,6 +521,7 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
         mTerrainManager->update();
     followCameraWithSky();
     placeSunAndFlares();
+    adjustSunShininess();
     // In this order on every machine: both draw from the synchronised table,
     // so a frame of single play that ran no step must not, or the battle's
     // numbers would follow the frame rate.

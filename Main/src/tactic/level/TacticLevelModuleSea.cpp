@@ -192,8 +192,10 @@ int TacticLevelModule::chooseWaterTechnique(const ObjectAttributeRef& section)
         logError(CREATE_SEA, "Sea not initialized");
         return REFLECTING_WATER;
     }
-    // The surface itself is drawn by the projected grid, which this build
-    // does not make yet: it never gets here.
+    readSeaGrid(getChildObject(section, "ProjectedGrid", false));
+    adjustSeaByScript();
+    // The surface is drawn over the reflecting sea, which is built as for
+    // technique 1: its reflection is what the surface mirrors.
     mAdvancedWaterActive = true;
     return REFLECTING_WATER;
 }
@@ -275,6 +277,7 @@ void TacticLevelModule::destroySea()
 {
     mSeaInitialised = false;
     mAdvancedWaterActive = false;
+    destroyAdvancedWater();
     destroyWaterDiscs();
     mReflectedSunColour = DEFAULT_REFLECTED_SUN;
     destroyReflectionTarget();
@@ -471,6 +474,8 @@ void TacticLevelModule::_onDeviceLost()
     logInfo("TacticLevelModule::_onDeviceLost", "Oooops...");
     passDeviceEventToMinimap(true);
     deleteOcclusionQueries();
+    if (mSeaSurface)
+        mSeaSurface->_onDeviceLost();
     Ogre::RenderTarget* target = getReflectionTarget();
     mReflectionPaused = target != nullptr;
     if (target != nullptr)
@@ -481,6 +486,8 @@ void TacticLevelModule::_onDeviceRestored()
 {
     logInfo("TacticLevelModule::_onDeviceRestored", "Restoring device.");
     passDeviceEventToMinimap(false);
+    if (mSeaSurface)
+        mSeaSurface->_onDeviceRestored();
     updateOcclusionQueries();
     Ogre::RenderTarget* target = getReflectionTarget();
     if (mReflectionPaused && target != nullptr)

@@ -5,6 +5,7 @@
 #include "PGSoftwareNoisemaker.h"
 
 #include "Log.h"
+#include "PGEffectCompile.h"
 #include "PGGridIndices.h"
 
 #include "OgreExt/Exception.h"
@@ -12,7 +13,6 @@
 #include <OgreCamera.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreHardwarePixelBuffer.h>
-#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreRenderTexture.h>
@@ -77,60 +77,6 @@ Ogre::TexturePtr createTexture(const char* name, int width, int height, int mipm
     return Ogre::TexturePtr();
 }
 
-// Collects what the engine logs while an effect's programs compile: the
-// compiler's own messages reach the game only through the engine's log.
-class CompileLog : public Ogre::LogListener
-{
-public:
-    CompileLog() : mLog(Ogre::LogManager::getSingletonPtr() ? Ogre::LogManager::getSingleton().getDefaultLog() : nullptr)
-    {
-        if (mLog != nullptr)
-            mLog->addListener(this);
-    }
-    ~CompileLog() override
-    {
-        if (mLog != nullptr)
-            mLog->removeListener(this);
-    }
-    CompileLog(const CompileLog&) = delete;
-    CompileLog& operator=(const CompileLog&) = delete;
-
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
-    {
-        text += message + "\n";
-    }
-
-    std::string text;
-
-private:
-    Ogre::Log* mLog;
-};
-
-// The compiler's messages of every program of `effect` that failed; empty
-// when all compiled.  The engine compiles a program as soon as a pass takes
-// it, mostly while the material scripts are parsed, and keeps only a flag: a
-// failed one is compiled again to hear what the compiler says.
-std::string compileFailures(const Ogre::MaterialPtr& effect)
-{
-    std::string failures;
-    for (Ogre::Technique* technique : effect->getTechniques())
-        for (Ogre::Pass* pass : technique->getPasses())
-            for (Ogre::GpuProgramType type : {Ogre::GPT_VERTEX_PROGRAM, Ogre::GPT_FRAGMENT_PROGRAM})
-            {
-                if (!pass->hasGpuProgram(type))
-                    continue;
-                const Ogre::GpuProgramPtr& program = pass->getGpuProgram(type);
-                if (!program->hasCompileError())
-                    continue;
-                CompileLog log;
-                program->unload();
-                program->resetCompileError();
-                program->load();
-                failures += "'" + program->getName() + "':\n" + log.text;
-            }
-    return failures;
-}
-
 // Loads an effect; throws when one of its programs does not compile, and
 // logs and returns null when the card runs none of its techniques.
 Ogre::MaterialPtr loadEffect(const char* name, const char* kind)
@@ -142,7 +88,7 @@ Ogre::MaterialPtr loadEffect(const char* name, const char* kind)
         return effect;
     }
     effect->load();
-    const std::string failures = compileFailures(effect);
+    const std::string failures = pgCompileFailures(effect);
     if (!failures.empty())
         QM_THROW(9, std::string("Effect '") + name + "' does not compile: " + failures, LOAD_EFFECTS);
     if (effect->getBestTechnique() == nullptr)

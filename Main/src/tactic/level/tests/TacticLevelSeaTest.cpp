@@ -1,5 +1,6 @@
 #include "TacticLevelModule.h"
 
+#include "PGParameters.h"
 #include "StagedGame.h"
 #include "TLEnvironmentTestSupport.h"
 #include "TLSceneChecks.h"
@@ -9,11 +10,13 @@
 #include "OgreExt/ParticleSettings.h"
 
 #include <OgreCamera.h>
+#include <OgreCodec.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterialManager.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderTexture.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -579,4 +582,217 @@ TEST(TacticLevelSampleSea, theWaterMirrorsWhatStandsOnItAndTheHorizonRingsTheSce
     EXPECT_TRUE(sceneIsEmpty(scene));
     ASSERT_NE(nullptr, game.level->getReflectionTarget());
     EXPECT_FALSE(game.level->getReflectionTarget()->isActive());
+}
+
+namespace
+{
+const char* const SEA_GRID_GROUP = "TacticLevelSeaGridTest";
+
+std::string gridXml(const std::string& keys)
+{
+    return "<object name=\"ProjectedGrid\">" + keys + "</object>";
+}
+
+std::string floatXml(const char* name, float value)
+{
+    return std::string("<float name=\"") + name + "\" value=\"" + std::to_string(value) + "\" />";
+}
+
+float seaValue(const TacticLevelModule& level, PGParameters::Index index)
+{
+    return level.getSeaParameters()->getFloat(index);
+}
+}
+
+// The advanced sea with the effects and the Fresnel ramp as the game ships
+// them (the ramp only where a test offers it).
+class TacticLevelSeaGridTest : public TacticLevelSeaTest
+{
+protected:
+    void SetUp() override
+    {
+        TacticLevelSeaTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The ramp is a BMP, which the game reads through this codec.
+        if (!Ogre::Codec::isCodecRegistered("bmp"))
+            Ogre::Root::getSingleton().loadPlugin(QM_OGRE_PLUGIN_FOLDER "/Codec_STBI");
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.addResourceLocation(QM_DATA_DIR "/arch0000/tactic", "FileSystem", SEA_GRID_GROUP);
+        Ogre::DataStreamPtr script = groups.openResource("water.material", SEA_GRID_GROUP);
+        Ogre::MaterialManager::getSingleton().parseScript(script, SEA_GRID_GROUP);
+        setNumber("WaterTechnique", 2);
+    }
+    void TearDown() override
+    {
+        if (mModuleRef != nullptr)
+            mModuleRef->destroySea();
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (groups.resourceGroupExists(SEA_GRID_GROUP))
+            groups.destroyResourceGroup(SEA_GRID_GROUP);
+        TacticLevelSeaTest::TearDown();
+    }
+    static void offerRamp()
+    {
+        Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_TERRAIN_SAMPLES, "FileSystem",
+                                                                       SEA_GRID_GROUP, true);
+    }
+    void buildGrid(const std::string& keys)
+    {
+        buildSea(seaXml(gridXml(keys)));
+    }
+};
+
+TEST_F(TacticLevelSeaGridTest, withoutTheRampTheSeaFallsBackToTheReflectingDisc)
+{
+    buildGrid("");
+    EXPECT_TRUE(log().contains("ERROR: In function PGSurface::PGSurface: textures/fresnel_water_linear.bmp is not found."));
+    EXPECT_TRUE(log().contains("ERROR: In function TacticLevelModule::createSea: Sea not initialized"));
+    EXPECT_FALSE(module().isAdvancedWaterActive());
+    EXPECT_EQ(nullptr, module().getSeaSurface());
+    EXPECT_EQ(nullptr, module().getSeaParameters());
+    EXPECT_EQ("Test/WaterReflect", waterMaterial());
+    EXPECT_NE(nullptr, module().getReflectionViewport());
+}
+
+TEST_F(TacticLevelSeaGridTest, theAdvancedSeaStaysInForceUntilTheSeaIsDestroyed)
+{
+    offerRamp();
+    TacticLevelModule& level = module();
+    level.activate();
+    ASSERT_TRUE(level.isActivated());
+    buildGrid("");
+    ASSERT_NE(nullptr, level.getSeaSurface()) << testing::PrintToString(log().lines);
+    EXPECT_TRUE(level.getSeaSurface()->isReady());
+    EXPECT_TRUE(level.isAdvancedWaterActive());
+    EXPECT_NE(nullptr, level.getReflectionViewport()) << "the surface mirrors the reflection";
+    ASSERT_NE(nullptr, level.getBottomDisc());
+    // The technique in force counts 2: applying the same options keeps the sea.
+    markSea();
+    EXPECT_TRUE(level.applyOptions());
+    EXPECT_FALSE(seaWasRebuilt());
+    EXPECT_NE(nullptr, level.getSeaSurface());
+    // The device events reach the surface.
+    level._onDeviceLost();
+    EXPECT_FALSE(level.getSeaSurface()->isReady());
+    level._onDeviceRestored();
+    EXPECT_TRUE(level.getSeaSurface()->isReady());
+    level.destroySea();
+    EXPECT_EQ(nullptr, level.getSeaSurface());
+    EXPECT_EQ(nullptr, level.getSeaParameters());
+    EXPECT_EQ(nullptr, level.getSeaCamera());
+    EXPECT_FALSE(level.isAdvancedWaterActive());
+    level.deactivate();
+}
+
+TEST_F(TacticLevelSeaGridTest, theGridKeysReachTheirTargets)
+{
+    offerRamp();
+    const struct
+    {
+        std::string keys;
+        Ogre::ColourValue water;
+        float strength;
+        float elevation;
+        bool adjust;
+    } cases[] = {
+        {"", Ogre::ColourValue(0.01f, 0.12f, 0.16f, 0.75f), 0.9f, 7.0f, false},
+        {floatXml("WaterColourR", 0.2f) + floatXml("WaterColourG", 0.3f) + floatXml("WaterColourB", 0.4f) +
+             floatXml("WaterColourA", 0.5f) + floatXml("Strength", 2.0f),
+         Ogre::ColourValue(0.2f, 0.3f, 0.4f, 0.5f), 2.0f, 7.0f, false},
+        // The colour as one object wins over its four parts.
+        {colourXml("WaterColour", 0.6f, 0.5f, 0.4f, 0.3f) + floatXml("WaterColourR", 0.9f) +
+             floatXml("Elevation", 3.0f) + "<boolean name=\"AdjustSunShininess\" value=\"true\" />",
+         Ogre::ColourValue(0.6f, 0.5f, 0.4f, 0.3f), 0.9f, 3.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        buildGrid(c.keys);
+        ASSERT_NE(nullptr, module().getSeaParameters()) << c.keys << testing::PrintToString(log().lines);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(c.water[k], seaValue(module(), PGParameters::Index(PGParameters::P_WATER_RED + k)))
+                << c.keys << " channel " << k;
+        EXPECT_FLOAT_EQ(c.strength, seaValue(module(), PGParameters::P_STRENGTH)) << c.keys;
+        EXPECT_FLOAT_EQ(c.elevation, seaValue(module(), PGParameters::P_ELEVATION)) << c.keys;
+        EXPECT_FLOAT_EQ(84.0f, seaValue(module(), PGParameters::P_SUN_SHININESS)) << c.keys;
+        EXPECT_EQ(c.adjust, module().isSunShininessAdjusted()) << c.keys;
+        module().destroySea();
+    }
+}
+
+TEST_F(TacticLevelSeaGridTest, theSunsShininessFollowsTheCameraHeightWhileAdjusted)
+{
+    offerRamp();
+    for (bool adjust : {false, true})
+    {
+        buildGrid(std::string("<boolean name=\"AdjustSunShininess\" value=\"") + (adjust ? "true" : "false") +
+                  "\" />");
+        ASSERT_NE(nullptr, module().getSeaParameters());
+        module().getCamera()->getParentSceneNode()->setPosition(0.0f, 200.0f, 0.0f);
+        module().getCamera()->getParentSceneNode()->_update(true, false);
+        module().adjustSunShininess();
+        EXPECT_FLOAT_EQ(adjust ? 84.0f / (1.0f + 0.05f * 200.0f) : 84.0f,
+                        seaValue(module(), PGParameters::P_SUN_SHININESS))
+            << adjust;
+        module().destroySea();
+    }
+}
+
+TEST_F(TacticLevelSeaGridTest, theMissionAdjustsTheSeaThroughItsHook)
+{
+    offerRamp();
+    const std::string environment = floatXml("Strength", 1.5f) + floatXml("Scale", 0.5f);
+    const struct
+    {
+        const char* script;   // null: no hook
+        bool battleInfo;
+        float strength;
+        float scale;
+        float blue;
+        const char* line;
+    } cases[] = {
+        {nullptr, false, 1.5f, 0.5f, 0.16f, nullptr},
+        {"function tl_adjust_sea_params(p, cyclone, clouds) end", false, 1.5f, 0.5f, 0.16f,
+         "ERROR: In function TacticLevelModule::createSea: tl_adjust_sea_params must return value!!!"},
+        {"function tl_adjust_sea_params(p, cyclone, clouds) p.scale = nil; p.strength = p.strength * 2 return p end",
+         false, 3.0f, 0.0f, 0.16f, nullptr},
+        {"function tl_adjust_sea_params(p, cyclone, clouds) p.watercolour = {r = 0.3} return p end", false, 1.5f,
+         0.5f, 1.0f, nullptr},
+        {"function tl_adjust_sea_params(p) return 'calm' end", false, 1.5f, 0.5f, 0.16f,
+         "tl_adjust_sea_params returned a string, not a table."},
+        {"function tl_adjust_sea_params(p) error('no sea today') end", false, 1.5f, 0.5f, 0.16f, "no sea today"},
+        {"function tl_adjust_sea_params(p, cyclone, clouds) p.strength = cyclone p.scale = clouds return p end", true,
+         1200.0f, 300.0f, 0.16f, nullptr},
+        {"function tl_adjust_sea_params(p, cyclone, clouds) p.strength = cyclone p.scale = clouds return p end", false,
+         -1.0f, -1.0f, 0.16f, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = c.script != nullptr ? c.script : "no hook";
+        log().lines.clear();
+        env.level.context->doString("tl_adjust_sea_params = nil");
+        if (c.script != nullptr)
+        {
+            ASSERT_EQ(0, env.level.context->doString(c.script)) << what;
+        }
+        ObjectAttributeRef info;
+        if (c.battleInfo)
+        {
+            info = makeObjectAttribute("CommonInfo");
+            writeChildValue<FloatAttribute>(info, "CycloneDist", 1200.0);
+            writeChildValue<FloatAttribute>(info, "CloudsDist", 300.0);
+        }
+        module().setBattleInfo(info);
+        buildGrid(environment);
+        ASSERT_NE(nullptr, module().getSeaParameters()) << what;
+        EXPECT_FLOAT_EQ(c.strength, seaValue(module(), PGParameters::P_STRENGTH)) << what;
+        EXPECT_FLOAT_EQ(c.scale, seaValue(module(), PGParameters::P_SCALE)) << what;
+        EXPECT_FLOAT_EQ(c.blue, seaValue(module(), PGParameters::P_WATER_BLUE)) << what;
+        if (c.line != nullptr)
+        {
+            EXPECT_TRUE(log().contains(c.line)) << what << ": " << testing::PrintToString(log().lines);
+        }
+        module().destroySea();
+    }
+    env.level.context->doString("tl_adjust_sea_params = nil");
 }

@@ -1,0 +1,205 @@
+#include "TacticLevelModule.h"
+
+#include "PGSurface.h"
+#include "StagedGame.h"
+#include "TLSceneChecks.h"
+#include "TreeValues.h"
+
+#include <OgreCamera.h>
+#include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
+#include <OgreRenderQueueListener.h>
+#include <OgreRenderTargetListener.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreTechnique.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+const Ogre::uint8 WATER_QUEUE = 20;
+// Off the island's east coast, over the open sea.
+const Ogre::Vector3 EYE(6000.0f, 60.0f, 1500.0f);
+// Nothing of the sample battle has this colour.
+const Ogre::ColourValue HULL_COLOUR(1.0f, 0.0f, 1.0f);
+
+// Draws the advanced sea as the battle's own hook will: laid out before the
+// window's render (the normal map is rendered into targets of its own), then
+// drawn when the water's queue comes up, outside the reflection, in place of
+// the disc.
+class SurfaceHook : public Ogre::RenderQueueListener, public Ogre::RenderTargetListener
+{
+public:
+    SurfaceHook(TacticLevelModule& level, Ogre::Camera& camera) : mLevel(level), mCamera(camera) {}
+    void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
+    {
+        if (!enabled)
+            return;
+        PGCamera& record = *mLevel.getSeaCamera();
+        record.setTransforms(mCamera.getDerivedPosition(), mCamera.getViewMatrix(), mCamera.getProjectionMatrix(),
+                             mCamera.getFOVy().valueDegrees(), mCamera.getNearClipDistance(),
+                             mCamera.getFarClipDistance());
+        PGSurface& surface = *mLevel.getSeaSurface();
+        surface.setSun(mLevel.getReflectedLightDirection(), mLevel.getReflectedSunColour());
+        surface.prepare(record, 25.0f);
+    }
+    void renderQueueStarted(Ogre::uint8 queue, const Ogre::String&, bool& skip) override
+    {
+        if (queue != WATER_QUEUE || mLevel.isInReflectionPass() || !enabled)
+            return;
+        mLevel.getSeaSurface()->render();
+        ++draws;
+        skip = true;
+    }
+    bool enabled = true;
+    int draws = 0;
+
+private:
+    TacticLevelModule& mLevel;
+    Ogre::Camera& mCamera;
+};
+
+// A wall of one colour standing from `bottom` to `top` across the view,
+// unlit and opaque, as a hull's side is.
+void raiseHull(Ogre::SceneManager& scene, const Ogre::Vector3& foot, const Ogre::Vector3& across, float bottom,
+               float top)
+{
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create("Test/SeaGridHull", Ogre::RGN_DEFAULT);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->setFog(true, Ogre::FOG_NONE);
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+    unit->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, HULL_COLOUR);
+    Ogre::ManualObject* hull = scene.createManualObject("TestSeaGridHull");
+    hull->begin("Test/SeaGridHull", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+    const Ogre::Vector3 side = across * 60.0f;
+    hull->position(foot - side + Ogre::Vector3(0.0f, bottom, 0.0f));
+    hull->position(foot + side + Ogre::Vector3(0.0f, bottom, 0.0f));
+    hull->position(foot + side + Ogre::Vector3(0.0f, top, 0.0f));
+    hull->position(foot - side + Ogre::Vector3(0.0f, top, 0.0f));
+    hull->quad(0, 1, 2, 3);
+    hull->end();
+    scene.getRootSceneNode()->createChildSceneNode("TestSeaGridHullNode")->attachObject(hull);
+}
+
+float brightness(const Ogre::ColourValue& colour)
+{
+    return colour.r + colour.g + colour.b;
+}
+
+float difference(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
+{
+    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+}
+
+// Points of the open sea in front of the eye, across the lower half of the view.
+std::vector<Ogre::Vector3> seaProbes(const Ogre::Vector3& forward)
+{
+    const Ogre::Vector3 side = forward.crossProduct(Ogre::Vector3::UNIT_Y);
+    std::vector<Ogre::Vector3> probes;
+    for (float along : {250.0f, 400.0f, 700.0f})
+        for (float across : {-0.4f, 0.0f, 0.4f})
+            probes.push_back(Ogre::Vector3(EYE.x, 0.0f, EYE.z) + forward * along + side * (across * along));
+    return probes;
+}
+
+// Level, across the sunlight and away from the island (west of the eye):
+// neither the sun's glint nor the land is in the view.
+Ogre::Vector3 acrossTheSun(const Ogre::Vector3& light)
+{
+    Ogre::Vector3 across(light.z, 0.0f, -light.x);
+    across.normalise();
+    return across.x >= 0.0f ? across : -across;
+}
+}
+
+TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSampleBattle)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    const ObjectAttributeRef config = game.application->getConfig();
+    writeChildValue<IntegerAttribute>(getChildObject(config, "TLevel", true), "WaterTechnique", 2);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TacticLevelModule& level = *game.level;
+    ASSERT_NE(nullptr, level.getSeaSurface()) << game.installation.log();
+    ASSERT_TRUE(level.isAdvancedWaterActive());
+    ASSERT_TRUE(level.isAdvancedWaterActive());
+    Ogre::SceneManager& scene = *level.getSceneManager();
+    Ogre::Camera& camera = *level.getCamera();
+    const Ogre::Vector3 forward = acrossTheSun(level.getReflectedLightDirection());
+    look(camera, EYE, Ogre::Vector3(EYE.x, 0.0f, EYE.z) + forward * 600.0f);
+
+    // The reflecting disc alone, then the surface in its place.
+    SurfaceHook hook(level, camera);
+    hook.enabled = false;
+    scene.addRenderQueueListener(&hook);
+    game.window().addListener(&hook);
+    ASSERT_TRUE(game.frame());
+    const Frame disc(game.window());
+    hook.enabled = true;
+    ASSERT_TRUE(game.frame());
+    const Frame first(game.window());
+    EXPECT_GT(hook.draws, 0);
+    const char* wanted = std::getenv("QM_SEA_GRID_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("seagrid.png").string());
+    int unlikeDisc = 0;
+    for (const Ogre::Vector3& probe : seaProbes(forward))
+    {
+        const Ogre::ColourValue seen = first.at(camera, probe);
+        // Near by the water's own colour shows; far off it mirrors the sky.
+        if (probe.distance(Ogre::Vector3(EYE.x, 0.0f, EYE.z)) < 500.0f)
+        {
+            EXPECT_GT(seen.b, seen.r) << "the sea is water-coloured at " << probe << ": " << seen;
+        }
+        unlikeDisc += difference(seen, disc.at(camera, probe)) > 0.04f ? 1 : 0;
+    }
+    EXPECT_GE(unlikeDisc, 7) << "of 9 probes differ from the disc's water";
+
+    for (int step = 0; step < 50; ++step)
+        ASSERT_TRUE(game.frame());
+    const Frame later(game.window());
+    // The waves show where the sea mirrors the sky, in the band below the
+    // horizon; a sea standing still would change no pixel there.
+    int moved = 0;
+    for (int i = 1; i < 10; ++i)
+        for (float y : {0.42f, 0.45f, 0.48f})
+            moved += difference(first.atScreen(0.1f * float(i), y), later.atScreen(0.1f * float(i), y)) > 0.01f ? 1 : 0;
+    EXPECT_GE(moved, 5) << "of 27 probes of the sea changed in 50 frames";
+
+    // A hull half under the water: the depth seal hides its lower half.
+    const Ogre::Vector3 foot = Ogre::Vector3(EYE.x, 0.0f, EYE.z) + forward * 500.0f;
+    raiseHull(scene, foot, forward.crossProduct(Ogre::Vector3::UNIT_Y), -40.0f, 40.0f);
+    ASSERT_TRUE(game.frame());
+    const Frame sealed(game.window());
+    EXPECT_LT(difference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, 20.0f, 0.0f))), 0.05f);
+    EXPECT_GT(difference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, -20.0f, 0.0f))), 0.4f);
+    scene.destroySceneNode("TestSeaGridHullNode");
+    scene.destroyManualObject("TestSeaGridHull");
+
+    // Facing the sun's reflection: the highlight outshines the sea beside it.
+    Ogre::Vector3 light = level.getReflectedLightDirection();
+    ASSERT_LT(light.y, 0.0f);
+    const Ogre::Vector3 towardsGlint(-light.x, light.y, -light.z);
+    const Ogre::Vector3 glint = EYE + towardsGlint * (EYE.y / -light.y);
+    look(camera, EYE, glint);
+    ASSERT_TRUE(game.frame());
+    const Frame shining(game.window());
+    const Ogre::Vector3 sideways = towardsGlint.crossProduct(Ogre::Vector3::UNIT_Y).normalisedCopy();
+    const float distance = glint.distance(EYE);
+    for (float side : {-0.4f, 0.4f})
+        EXPECT_GT(brightness(shining.at(camera, glint)),
+                  brightness(shining.at(camera, glint + sideways * (side * distance))) + 0.3f)
+            << side;
+    scene.removeRenderQueueListener(&hook);
+    game.window().removeListener(&hook);
+    game.deactivate();
+}
