@@ -110,6 +110,12 @@ public:
 
 private:
     class Grid;
+    // The grid's type is the device file's own; a deleter defined there lets
+    // every other source build and destroy the noise maker without it.
+    struct GridDeleter
+    {
+        void operator()(Grid* grid) const;
+    };
 
     void generateNoiseTable();
     void calcAmplitudes();
@@ -145,7 +151,7 @@ private:
     Ogre::TexturePtr mNormalMap;
     Ogre::MaterialPtr mHeightEffect;
     Ogre::MaterialPtr mNormalEffect;
-    std::unique_ptr<Grid> mGrid;
+    std::unique_ptr<Grid, GridDeleter> mGrid;
 
     bool mEnabled = false;
     std::vector<PGVertex> mVertices;

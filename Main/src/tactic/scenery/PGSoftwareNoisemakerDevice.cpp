@@ -202,6 +202,11 @@ private:
     Ogre::Camera* mCamera = nullptr;
 };
 
+void PGSoftwareNoisemaker::GridDeleter::operator()(Grid* grid) const
+{
+    delete grid;
+}
+
 PGSoftwareNoisemaker::~PGSoftwareNoisemaker()
 {
     _onDeviceLost();
@@ -243,7 +248,7 @@ bool PGSoftwareNoisemaker::_onDeviceRestored()
     const bool noise = createNoiseTextures();
     const bool targets = createRenderTargets();
     if (!mGrid)
-        mGrid = std::make_unique<Grid>(*mDevice, mSizeX, mSizeY);
+        mGrid.reset(new Grid(*mDevice, mSizeX, mSizeY));
     if (targets)
         for (const Ogre::TexturePtr* map : {&mHeightMap, &mNormalMap})
         {

@@ -8,7 +8,9 @@
 #include "SLDeliveryTestSupport.h"
 
 #include "AttributePath.h"
+#include "SLFormation.h"
 #include "SLReinforcementPlanner.h"
+#include "SLStrategist.h"
 #include "GoToBaseAction.h"
 #include "SLFormationAction.h"
 
