@@ -213,6 +213,7 @@ bool SLFormationManager::save(const ObjectAttributeRef& campaign) const
     for (const auto& [key, number] : mNumbersMap)
         numbers += formatInt(key) + "." + formatInt(number) + ".";
     writeChildValue<StringAttribute>(section, "NumbersMap", numbers);
+    saveTemplates(section);
     return true;
 }
 
@@ -232,6 +233,7 @@ bool SLFormationManager::load(const ObjectAttributeRef& campaign)
     mLastId = lastId;
     mFormations.clear();
     mFormations.resize(static_cast<std::size_t>(mLastId + 1));
+    loadTemplates(section);
     if (readChildValue<StringAttribute>(section, "Formations", "", false, FORMATION_MANAGER_LOAD).empty())
         return true;
     loadFormationList(section);

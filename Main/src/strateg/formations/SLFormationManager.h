@@ -154,6 +154,8 @@ private:
     void registerFunctions();
     void loadFormationList(const ObjectAttributeRef& section);
     void loadNumbers(const ObjectAttributeRef& section);
+    void saveTemplates(const ObjectAttributeRef& section) const;
+    void loadTemplates(const ObjectAttributeRef& section);
 
     ObjectAttributeRef mGameParams;
     std::unique_ptr<SLFormationScriptClass> mScriptClass;

@@ -18,6 +18,8 @@ namespace
 {
 const char* const CREATE_FORMATION = "SLFormationManager::createFormation";
 const char* const FORMATION_TEMPLATE = "SLFormationManager::getFormationTemplate";
+const char* const TEMPLATES = "Templates";
+const char* const TEMPLATES_LOAD = "SLFormationManager::load";
 // A content line's count is a byte in the game parameters' own terms; a
 // larger one is a typo that would make formations by the thousand.
 const std::int32_t MAX_CONTENTS_COUNT = 255;
@@ -228,6 +230,49 @@ const FormationTemplate& SLFormationManager::getFormationTemplate(const std::str
     chain.enter(typeName);
     buildFormationTemplate(typeName, made, chain);
     return made;
+}
+
+// A template's build may draw from the campaign's random stream (the
+// carrier's modification picks its air group), so a loaded campaign must
+// get the saved ones back rather than build them again at another minute.
+void SLFormationManager::saveTemplates(const ObjectAttributeRef& section) const
+{
+    const ObjectAttributeRef saved = objectChild(section, TEMPLATES, true, FORMATION_TEMPLATE);
+    for (const auto& [typeName, kept] : mTemplates)
+    {
+        const ObjectAttributeRef node = objectChild(saved, typeName, true, FORMATION_TEMPLATE);
+        writeChildValue<IntegerAttribute>(node, "ShipTotal", kept.mShipTotal);
+        writeChildValue<IntegerAttribute>(node, "AirplaneTotal", kept.mAirplaneTotal);
+        const ObjectAttributeRef counts = objectChild(node, "UnitCounts", true, FORMATION_TEMPLATE);
+        for (const auto& [unitType, count] : kept.mUnitCounts)
+            writeChildValue<IntegerAttribute>(counts, unitType, count);
+    }
+}
+
+void SLFormationManager::loadTemplates(const ObjectAttributeRef& section)
+{
+    mTemplates.clear();
+    const ObjectAttributeRef saved = objectChild(section, TEMPLATES, false, TEMPLATES_LOAD);
+    if (!saved)
+        return;
+    for (auto it = saved->childrenBegin(); it != saved->childrenEnd(); ++it)
+    {
+        // A damaged entry is left to be built again on first use.
+        const ObjectAttributeRef node = objectChild(saved, it->first, false, TEMPLATES_LOAD);
+        const ObjectAttributeRef counts = node ? objectChild(node, "UnitCounts", false, TEMPLATES_LOAD) : node;
+        if (!counts)
+        {
+            logWarning(TEMPLATES_LOAD, "template '" + it->first + "' has no unit counts; it is built again");
+            continue;
+        }
+        FormationTemplate kept;
+        kept.mShipTotal = readChildValue<IntegerAttribute>(node, "ShipTotal", 0, false, TEMPLATES_LOAD);
+        kept.mAirplaneTotal = readChildValue<IntegerAttribute>(node, "AirplaneTotal", 0, false, TEMPLATES_LOAD);
+        for (auto line = counts->childrenBegin(); line != counts->childrenEnd(); ++line)
+            kept.mUnitCounts[line->first] =
+                readChildValue<IntegerAttribute>(counts, line->first, 0, false, TEMPLATES_LOAD);
+        mTemplates.emplace(it->first, std::move(kept));
+    }
 }
 
 void SLFormationManager::buildFormationTemplate(const std::string& typeName, FormationTemplate& result,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace
 {
 // Adds "Formations.<name>" and its contents lines (name, child line?, count).
@@ -242,4 +245,98 @@ TEST(SLFormationManagerCreation, aTemplateThatHoldsItselfStopsWithOneError)
     for (const std::string& line : world.env.log.lines)
         errors += line.find("SLFormationManager::getFormationTemplate: the contents of 'Loop_usa'") != std::string::npos;
     EXPECT_EQ(1, errors);
+}
+
+namespace
+{
+// The campaign's save of a sample world that has built the carrier group's
+// template, and that template.
+ObjectAttributeRef savedWithCarrierTemplate(FormationTemplate& built)
+{
+    const ObjectAttributeRef campaign = makeObjectAttribute("Campaign");
+    SLFormationSampleWorld world;
+    const std::uint64_t before = world.random.getState();
+    built = world.formations->getFormationTemplate("Cruiser_Group_usa");
+    // The carrier's modification was drawn for: a loaded campaign must not
+    // draw for it again.
+    EXPECT_NE(before, world.random.getState());
+    world.formations->save(campaign);
+    return campaign;
+}
+
+// The saved "Templates" as text; empty when there are none.
+std::string templatesText(const ObjectAttributeRef& campaign)
+{
+    const ObjectAttributeRef section = getChildObject(campaign, SLFormationManager::SECTION, false);
+    const AttributeRef templates = section ? section->getChild("Templates") : AttributeRef();
+    return templates ? QMCC::saveTreeToText(templates) : std::string();
+}
+
+std::string savedTemplates(const SLFormationManager& manager)
+{
+    const ObjectAttributeRef campaign = makeObjectAttribute("Campaign");
+    manager.save(campaign);
+    return templatesText(campaign);
+}
+}
+
+TEST(SLFormationManagerCreation, aLoadedManagerKeepsTheSavedTemplatesAndDrawsNothingForThem)
+{
+    FormationTemplate built;
+    const ObjectAttributeRef campaign = savedWithCarrierTemplate(built);
+    SLFormationSampleWorld world;
+    ASSERT_TRUE(world.formations->load(campaign));
+    const std::uint64_t before = world.random.getState();
+    const FormationTemplate& loaded = world.formations->getFormationTemplate("Cruiser_Group_usa");
+    EXPECT_EQ(before, world.random.getState());
+    EXPECT_EQ(built.mShipTotal, loaded.mShipTotal);
+    EXPECT_EQ(built.mAirplaneTotal, loaded.mAirplaneTotal);
+    EXPECT_EQ(built.mUnitCounts, loaded.mUnitCounts);
+    EXPECT_NE("", templatesText(campaign));
+    EXPECT_EQ(templatesText(campaign), savedTemplates(*world.formations));
+}
+
+TEST(SLFormationManagerCreation, aDamagedSavedTemplateIsBuiltAgainOrReadAsFarAsItGoes)
+{
+    struct Case
+    {
+        const char* what;
+        // Damages the saved "Cruiser_Group_usa" entry of "Templates".
+        std::function<void(const ObjectAttributeRef&)> damage;
+        bool builtAgain;
+        std::int32_t shipTotal;
+    };
+    const Case cases[] = {
+        {"no unit counts", [](const ObjectAttributeRef& entry) { entry->removeChild("UnitCounts"); }, true, 7},
+        {"unit counts that are text",
+         [](const ObjectAttributeRef& entry) {
+             entry->removeChild("UnitCounts");
+             writeChildValue<StringAttribute>(entry, "UnitCounts", "3");
+         },
+         true, 7},
+        {"a ship total that is text",
+         [](const ObjectAttributeRef& entry) {
+             entry->removeChild("ShipTotal");
+             writeChildValue<StringAttribute>(entry, "ShipTotal", "7");
+         },
+         false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FormationTemplate built;
+        const ObjectAttributeRef campaign = savedWithCarrierTemplate(built);
+        const ObjectAttributeRef templates =
+            getChildObject(getChildObject(campaign, SLFormationManager::SECTION, false), "Templates", false);
+        ASSERT_TRUE(templates);
+        c.damage(getChildObject(templates, "Cruiser_Group_usa", false));
+        SLFormationSampleWorld world;
+        ASSERT_TRUE(world.formations->load(campaign));
+        EXPECT_TRUE(world.env.log.contains("SLFormationManager::load"));
+        const std::uint64_t before = world.random.getState();
+        const FormationTemplate& loaded = world.formations->getFormationTemplate("Cruiser_Group_usa");
+        EXPECT_EQ(c.builtAgain, before != world.random.getState());
+        EXPECT_EQ(c.shipTotal, loaded.mShipTotal);
+        EXPECT_EQ(built.mUnitCounts, loaded.mUnitCounts);
+    }
 }
