@@ -52,13 +52,12 @@ TEST(SLBattleAddFormation, refusalsChangeNothing)
 TEST(SLBattleAddFormation, aUnitTypeBeyondTheStatisticsIsCountedNowhere)
 {
     SLBattleWorld world;
-    SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER, "Airplanes.SampleScoutPlane"});
+    SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER, "Ships.SampleEscortCarrier"});
     SLBattle battle(0);
     battle.addFormation(formation.getId(), false);
-    // The scout plane's type number lies one past the last of the eight
-    // statistics entries.
+    // The escort carrier's type number, the highest, lies one past the last
+    // of the statistics entries, one per type.
     EXPECT_EQ(world.unitsCount(battle, SLBattleWorld::FIRST), 1);
-    EXPECT_EQ(battle.AirplanesCount, 0);
     EXPECT_TRUE(world.logged("has no place in the statistics of battle 0"));
 }
 

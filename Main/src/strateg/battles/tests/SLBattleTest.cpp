@@ -1,5 +1,7 @@
 #include "SLBattleTestSupport.h"
 
+#include "ObjectAttribute.h"
+#include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLMen.h"
 
@@ -43,6 +45,9 @@ TEST(SLBattleConstruction, twoFormationAndBaseBattlesStartAsEachKindMust)
         EXPECT_FLOAT_EQ(battle->PosY, place.y);
         ASSERT_EQ(battle->playersCount, 2);
         ASSERT_EQ(battle->Formations.size(), 2u);
+        const ObjectAttributeRef types = getChildObject(SLLevelHost::get()->getGameParams(), "UnitsType", false);
+        ASSERT_TRUE(types);
+        const std::size_t typeCount = types->childCount();
         for (std::uint8_t player : {SLBattleWorld::FIRST, SLBattleWorld::SECOND})
         {
             EXPECT_EQ(battle->AggressiveUnits.count(player), 1u);
@@ -53,8 +58,9 @@ TEST(SLBattleConstruction, twoFormationAndBaseBattlesStartAsEachKindMust)
             ASSERT_TRUE(battle->TotalMen.at(player));
             ASSERT_TRUE(battle->RetreatMen.at(player));
             // One entry per unit type of the shipped parameters.
-            EXPECT_EQ(battle->DeadUnits.at(player), std::vector<std::int32_t>(8, 0));
-            EXPECT_EQ(battle->RetreatUnits.at(player), std::vector<std::int32_t>(8, 0));
+            const std::vector<std::int32_t> perType(typeCount, 0);
+            EXPECT_EQ(battle->DeadUnits.at(player), perType);
+            EXPECT_EQ(battle->RetreatUnits.at(player), perType);
         }
     }
 }
