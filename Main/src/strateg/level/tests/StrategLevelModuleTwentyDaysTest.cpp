@@ -23,7 +23,7 @@ constexpr int EIGHTH_DAY = 7 * 24;
 // passed the zone over before it launched the division: the day's first,
 // doerless capture holds the zone for the rest of the plan.  Under these
 // seeds that day comes in time.
-constexpr FiveDaySeeds CAPTURE_SEEDS = {1, 1};
+constexpr FiveDaySeeds CAPTURE_SEEDS = {2, 1};
 
 std::shared_ptr<SLZone> freeZone()
 {
