@@ -141,6 +141,16 @@ TEST_F(TacticLevelModuleTest, theAIScriptFunctionsLiveWithTheModuleAndTheNodeMet
                                              " and tl_create_ai_node_with_pos(0, nil, '', 'N', {}) == nil"))
         << env.level.alerts();
     EXPECT_TRUE(env.level.context->getGlobal("none").getBoolean());
+    // A level put away and taken up again keeps them.
+    env.shell->editor = true;
+    env.shell->mainMenu = true;
+    module.activate();
+    module.deactivate();
+    module.activate();
+    for (const std::string& global : methods)
+        EXPECT_FALSE(env.level.isNil(global)) << global;
+    for (const char* function : {"tl_get_ai_for_unit", "tl_create_ai_node", "tl_create_ai_node_with_pos"})
+        EXPECT_FALSE(env.level.isNil(function)) << function;
     env.module.reset();
     for (const std::string& global : methods)
         EXPECT_TRUE(env.level.isNil(global)) << global;
