@@ -37,13 +37,12 @@ std::vector<SharedRef<SLUnit>> unformedUnits(const SLBase& base)
 }
 
 // An aircraft that cannot move or burns no fuel would divide by zero; its
-// type goes as a battalion.  Each such type is told of once a run.
+// type goes as a battalion.  Each such type is told of once a campaign.
 bool canFly(const SLUnit& unit, const std::string& typeName)
 {
     if (unit.getSpeed() > 0.0f && unit.getMaxFuel() > 0.0f && unit.getFuelConsumption() > 0.0f)
         return true;
-    static std::set<std::string> warned;
-    if (warned.insert(typeName).second)
+    if (SLLevelHost::get()->firstTelling("no range: " + typeName))
         logWarning(PLANNER, "aircraft type '" + typeName + "' has no speed, fuel or consumption: no range");
     return false;
 }
