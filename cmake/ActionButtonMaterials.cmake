@@ -75,8 +75,8 @@ foreach(entry ${unit_classes})
 endforeach()
 
 # The unit bar beside the panel: a picture per unit icon of the sample
-# templates (the button shows one look in every state), the eleven status
-# icons, the level bars and the focus frame.
+# templates (the button shows one look in every state) and the eleven
+# status icons, which the game sets by name.
 set(unit_icons "SampleCarrier:30:35:55" "SampleBomber:55:40:30" "SampleBunker:45:40:30"
                "SampleTorpedoBomber:50:35:45" "SampleGlider:50:50:40" "tanker_small:35:45:35"
                "SampleFighter:40:45:70" "SampleDestroyer:30:45:60" "SampleDivebomber:60:35:35"
@@ -101,6 +101,3 @@ foreach(entry ${status_icons})
     list(GET parts 3 blue)
     append_material("TL/Icon/UnitStatus/${name}" ${red} ${green} ${blue})
 endforeach()
-append_material("TL/UnitBar/Red" 80 10 10)
-append_material("TL/UnitBar/Green" 10 85 10)
-append_material("TL/UnitBar/Focus" 100 100 30)

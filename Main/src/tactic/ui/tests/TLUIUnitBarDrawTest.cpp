@@ -74,6 +74,7 @@ protected:
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
         parseMaterials(QM_DATA_DIR "/arch0000/gui/Sample.material");
         parseMaterials(QM_DATA_DIR "/arch0000/gui/StrategLevel.material");
+        parseMaterials(QM_DATA_DIR "/arch0000/gui/UnitBar.material");
         parseMaterials(QM_ACTION_BUTTON_MATERIALS);
         for (const char* name : {"TL/UnitSelection/Green", "TL/UnitSelection/Red", "TL/UnitSelection/White"})
             if (!Ogre::MaterialManager::getSingleton().resourceExists(name, "General"))
