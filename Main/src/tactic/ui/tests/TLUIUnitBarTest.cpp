@@ -346,11 +346,21 @@ TEST_F(TLUIUnitBarTest, warmPoolsCreateNothingAndTheBarLeavesNothingBehind)
     bar->update();
     EXPECT_EQ(5u, buttons().size());
     EXPECT_EQ(afterFive, TLUIUnitBar::getCreatedElementCount());
+    const std::string picture = buttons().front()->getName() + "/Pic";
+    ASSERT_NE(nullptr, element(picture));
     registry.reset();
-    for (const char* prefix : {"TL/Main/UnitButton", "RedTL/Main/UnitButton", "GreenTL/Main/UnitButton",
-                               "StarETL/Main/UnitButton", "UnitHealthRedButton"})
-        for (int i = 0; i < 1000; ++i)
-            EXPECT_EQ(nullptr, element(prefix + std::to_string(i))) << prefix << i;
+    EXPECT_EQ(nullptr, element(picture));
+    for (int i = 0; i < 1000; ++i)
+    {
+        // A button's picture and slots go with it.
+        for (const char* prefix : {"TL/Main/UnitButton", "RedTL/Main/UnitButton", "GreenTL/Main/UnitButton",
+                                   "StarETL/Main/UnitButton"})
+            for (const char* child : {"", "/Pic", "/Status4"})
+                EXPECT_EQ(nullptr, element(prefix + std::to_string(i) + child)) << prefix << i << child;
+        for (const char* bar : {"_UnitBar0", "_UnitBar3", "_UnitBar-1"})
+            EXPECT_EQ(nullptr, element("UnitHealthRedButton" + std::to_string(i) + bar)) << i << bar;
+    }
+
     // No bar hears the selection any more.
     select({names[0]});
 }
