@@ -1,5 +1,6 @@
 #include "TLUIUnitBar.h"
 
+#include "TLGroup.h"
 #include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
 #include "UnitBarFixture.h"
@@ -114,6 +115,23 @@ TEST_F(TLUIUnitBarTest, emptySelectionHidesTheActionsAndDropsTheFocusButKeepsThe
     EXPECT_TRUE(bar->needsRebuild()) << "an empty selection keeps asking for a rebuild";
     EXPECT_TRUE(buttons().empty());
     EXPECT_FALSE(visible(TLUIUnitBar::FOCUS_MARKER));
+}
+
+TEST_F(TLUIUnitBarTest, anAirfieldsGroupKeepsTheActionsThroughAnEmptySelection)
+{
+    TLUIActionPanel* panel = registry->getElementAs<TLUIActionPanel>(TLUIActionPanel::ELEMENT_NAME);
+    ASSERT_NE(nullptr, panel);
+    TLGroup airfield(2);
+    airfield.setAirstripGroup(true);
+    panel->setAirstripGroup(&airfield);
+    ASSERT_TRUE(panel->hasAirstripGroup());
+    element("TL/Main/ActionButtons")->getOverlayElement()->show();
+    manager->unselectAll(0);
+    bar->update(true);
+    EXPECT_TRUE(visible("TL/Main/ActionButtons"));
+    panel->setAirstripGroup(nullptr);
+    bar->update(true);
+    EXPECT_FALSE(visible("TL/Main/ActionButtons"));
 }
 
 TEST_F(TLUIUnitBarTest, networkPlayKeepsTheFocusThroughAnEmptySelection)
