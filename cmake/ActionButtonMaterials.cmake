@@ -73,3 +73,31 @@ foreach(entry ${unit_classes})
     string(REGEX REPLACE ":.*" "" name "${entry}")
     append_button("TL/GUI/Main/UnitIcon${name}" "${entry}" 0)
 endforeach()
+
+# The unit bar beside the panel: a picture per unit icon of the sample
+# templates (the button shows one look in every state) and the eleven
+# status icons, which the game sets by name.
+set(unit_icons "SampleCarrier:30:35:55" "SampleBomber:55:40:30" "SampleBunker:45:40:30"
+               "SampleTorpedoBomber:50:35:45" "SampleGlider:50:50:40" "tanker_small:35:45:35"
+               "SampleFighter:40:45:70" "SampleDestroyer:30:45:60" "SampleDivebomber:60:35:35"
+               "SampleCruiser:25:40:55" "Sample_sub:20:35:45" "SampleEnemyDestroyer:60:30:30"
+               "SampleSeaplane:35:55:60")
+set(status_icons "HavePersona:90:90:90" "Landing:20:80:90" "Retreating:90:80:20" "HaveBigBomb:100:20:100"
+                 "HaveBomb:90:45:10" "HaveNoAA:60:60:60" "HaveRockets:100:60:80" "HaveTorpedo:20:60:100"
+                 "AttackingEnemy:100:10:10" "Defending:10:90:40" "ShipStop:70:20:70")
+foreach(entry ${unit_icons})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 red)
+    list(GET parts 2 green)
+    list(GET parts 3 blue)
+    append_material("TL/Icon/Unit/${name}" ${red} ${green} ${blue})
+endforeach()
+foreach(entry ${status_icons})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 red)
+    list(GET parts 2 green)
+    list(GET parts 3 blue)
+    append_material("TL/Icon/UnitStatus/${name}" ${red} ${green} ${blue})
+endforeach()

@@ -15,6 +15,7 @@
 #include "TLRepeatedLog.h"
 #include "TLTemplateNumbers.h"
 #include "TLUnit.h"
+#include "TLUnitDisplayText.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "ValueReaders.h"
@@ -40,22 +41,6 @@ constexpr float SHIP_PLANE_MIN_HEIGHT = 20.0f;
 // an aircraft its own size and this margin, any other unit a fixed distance.
 constexpr float FREE_PLANE_MARGIN = 30.0f;
 constexpr float FREE_UNIT_RADIUS = 300.0f;
-
-// Templates whose campaign text is missing take their visible name from the
-// tactical texts.
-struct VisibleNameKey
-{
-    const char* templateName;
-    const char* textKey;
-};
-const VisibleNameKey VISIBLE_NAME_KEYS[] = {
-    {"pushka_01", "IDS_NAME_PUSHKA1"},
-    {"pushka_02", "IDS_NAME_PUSHKA2"},
-    {"bunker_big", "IDS_NAME_BUNKER_BIG"},
-    {"PU_V1", "IDS_NAME_PU_V1"},
-    {"PU_V2", "IDS_NAME_PU_V2"},
-    {"PU_Rheintochter", "IDS_NAME_PU_Rheintochter"},
-};
 
 std::map<std::string, TLAISupervisor::DeviceTable>& deviceTables()
 {
@@ -118,10 +103,11 @@ void setVisibleName(TLUnit& unit, const std::string& path)
     StringW text = host != nullptr ? host->getStrategicText(templateName) : StringW();
     if (text.empty())
     {
+        // Templates whose campaign text is missing take a fixed name from
+        // the tactical texts when they have one.
         text = utf8ToUtf16(templateName);
-        for (const VisibleNameKey& entry : VISIBLE_NAME_KEYS)
-            if (compareNoCase(templateName, entry.templateName))
-                text = host != nullptr ? host->getTacticalText(entry.textKey) : utf8ToUtf16(entry.textKey);
+        if (const char* textKey = getFixedNameTextId(templateName))
+            text = host != nullptr ? host->getTacticalText(textKey) : utf8ToUtf16(textKey);
     }
     unit.setVisibleName(utf16ToWide(text));
 }

@@ -736,6 +736,7 @@ private:
     void destroyLight();
     void createBattleManagers();
     void createUserInterface();
+    void createUnitBars();
     // The minimap's two buttons and the minimap itself, which the areas
     // invalidate while it exists (TacticLevelModuleMinimap.cpp).
     void addMinimapElements();
@@ -976,6 +977,7 @@ public:
     bool isNetworkPlay() const override { return hasNetClient(); }
     bool hasNetworkGameDescription() const override { return getNetworkInfo() != nullptr; }
     StringW getTacticalText(const std::string& key) const override;
+    bool hasTacticalText(const std::string& key) const override;
     // The campaign's main string table, through the campaign's host.
     StringW getStrategicText(const std::string& key) const override;
     // TLScriptHost: scripts' units hang in the players' records too.

@@ -46,6 +46,7 @@
 #include "TLPlaneFirstDynamicModel.h"
 #include "TLMinimapMarkerRenderable.h"
 #include "TLUIActionPanel.h"
+#include "TLUIUnitBar.h"
 #include "TLStaticObjectManager.h"
 #include "TLUIMinimap.h"
 #include "TLUnitManager.h"
@@ -458,6 +459,7 @@ void TacticLevelModule::createUserInterface()
 {
     setSplashCaption(getGuiText("InfoLoadUserGUI"));
     mUserInterface = new TLUserInterface();
+    createUnitBars();
     addMinimapElements();
     mUserInterface->addElement(TLUIElementRef(new TLUIActionPanel()));
     mUserInterface->init();
@@ -468,11 +470,26 @@ void TacticLevelModule::createUserInterface()
     showMinimapPanel();
 }
 
+// Players 0 to 7, then the bar of player -1; only the local player's acts.
+void TacticLevelModule::createUnitBars()
+{
+    std::vector<TLUIUnitBar*> bars;
+    for (int player : {0, 1, 2, 3, 4, 5, 6, 7, -1})
+    {
+        auto* bar = new TLUIUnitBar(player);
+        mUserInterface->addElement(TLUIElementRef(bar));
+        bars.push_back(bar);
+    }
+    setUnitBars(bars);
+}
+
 void TacticLevelModule::deleteUserInterface()
 {
     if (mUserInterface == nullptr)
         return;
-    mUserInterface->update();
+    // The bar gives its buttons back while the overlays still hold them.
+    if (TLUIUnitBar* bar = mUserInterface->getElementAs<TLUIUnitBar>("UnitBar" + std::to_string(mMyPlayerNum)))
+        bar->update(true);
     releaseMinimap();
     delete mUserInterface;
     mUserInterface = nullptr;

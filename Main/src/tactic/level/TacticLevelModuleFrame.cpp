@@ -21,6 +21,7 @@
 #include "TLScriptFunctions.h"
 #include "TLAIPathManager.h"
 #include "TLTerrainManager.h"
+#include "TLUIUnitBar.h"
 #include "TLUserInterface.h"
 
 #include "OgreExt/Clock.h"
@@ -170,11 +171,16 @@ void TacticLevelModule::setDeployMode(int player, bool on, bool /*keepPlacerClos
         if (mScriptFunctions)
             mScriptFunctions->setPaused(true, true);
         mIsDeployMode[slot] = 1;
-        return;
     }
-    mIsDeployMode[slot] = 0;
-    if (mScriptFunctions && !isAnyDeployMode())
-        mScriptFunctions->setPaused(false, true);
+    else
+    {
+        mIsDeployMode[slot] = 0;
+        if (mScriptFunctions && !isAnyDeployMode())
+            mScriptFunctions->setPaused(false, true);
+    }
+    if (player == mMyPlayerNum)
+        for (TLUIUnitBar* bar : mUnitBar)
+            bar->update(true);
 }
 
 void TacticLevelModule::sendSetPause(bool pause)

@@ -112,6 +112,8 @@ StringW TacticLevelModule::getTacticalText(const std::string& key) const
     return getTacticLevelText(key);
 }
 
+bool TacticLevelModule::hasTacticalText(const std::string& key) const { return ::hasText(key); }
+
 bool TacticLevelModule::isNetworkHost() const { return theNetServer != nullptr; }
 
 std::int32_t TacticLevelModule::getPlayerTeam(std::int32_t player) const

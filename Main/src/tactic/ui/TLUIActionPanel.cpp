@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "TLGroup.h"
 #include "TLUIActionUnits.h"
+#include "TLUIAccess.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitInterfaceView.h"
@@ -26,15 +27,8 @@ const std::array<const char*, 7> TLUIActionPanel::FIXED_BUTTONS = {
 
 namespace
 {
-// The engine's element manager works only while the overlay system exists.
-bool guiExists() { return Ogre::OverlayManager::getSingletonPtr() != nullptr; }
-
-// Null when the overlays do not hold the element: a data set may leave the
-// panel's buttons out.
-OgreExt::GuiElement* findPanelElement(const char* name)
-{
-    return guiExists() ? OgreExt::GuiManager::getSingleton().findGuiElement(name) : nullptr;
-}
+// A data set may leave the panel's buttons out.
+OgreExt::GuiElement* findPanelElement(const char* name) { return TLUIAccess::findElement(name); }
 }
 
 TLUIActionPanel::TLUIActionPanel() : TLUIElement(ELEMENT_NAME)
@@ -49,7 +43,7 @@ TLUIActionPanel::~TLUIActionPanel()
 {
     for (const char* name : FIXED_BUTTONS)
         detachListener(findPanelElement(name));
-    if (guiExists())
+    if (TLUIAccess::guiExists())
     {
         hideGridButtons();
         mSlots.fill(nullptr);
@@ -61,7 +55,7 @@ TLUIActionPanel::~TLUIActionPanel()
 void TLUIActionPanel::init(const AttributeRef& config)
 {
     (void)config;
-    if (guiExists())
+    if (TLUIAccess::guiExists())
         mSlots.fill(nullptr);
     for (int position = 0; position < SLOT_COUNT; ++position)
         addButton(position);

@@ -5,6 +5,7 @@
 
 #include "ScriptContext.h"
 #include "TLUIActionUnits.h"
+#include "TLUIAccess.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-// The input reader's codes of the shift and control keys.
-const int LEFT_SHIFT = 0x2A;
-const int RIGHT_SHIFT = 0x36;
-const int LEFT_CONTROL = 0x1D;
-const int RIGHT_CONTROL = 0x9D;
 const char* const PRIORITY_BUTTON = "TL/Main/ActionBtn/UpperCenter";
 // The unit manager's cursor modes that the next click on the battle takes.
 const std::int32_t ATTACK_POINT_CURSOR = 1;
@@ -31,12 +27,6 @@ const std::int32_t PROTECT_CURSOR = 2;
 const std::int32_t ROTATE_CURSOR = 3;
 const std::int32_t PRIORITY_STEP_WITH_SHIFT = 5;
 const std::int32_t PRIORITY_STEP_WITH_CONTROL = 9;
-
-bool keyDown(int first, int second)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr && (host->isKeyDown(first) || host->isKeyDown(second));
-}
 
 // Index into the fixed buttons; -1 for another element.
 int fixedButtonIndex(const std::string& elementName)
@@ -93,8 +83,8 @@ void TLUIActionPanel::onClick(const std::string& elementName, int modifiers)
         record.action = mPriorityMode ? "Back" : "SetPriority";
     else
         record.action = getButtonAction(elementName);
-    record.shiftDown = keyDown(LEFT_SHIFT, RIGHT_SHIFT);
-    record.ctrlDown = keyDown(LEFT_CONTROL, RIGHT_CONTROL);
+    record.shiftDown = TLUIAccess::isShiftDown();
+    record.ctrlDown = TLUIAccess::isControlDown();
     const auto script = mActionScripts.find(record.action);
     record.scripted = script != mActionScripts.end() && !script->second.empty();
     if (record.scripted)

@@ -3,6 +3,7 @@
 #include "TLUIActionPanel.h"
 
 #include "TLShip.h"
+#include "TLUIAccess.h"
 #include "TLUIActionUnits.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -25,12 +26,6 @@ const char* const BACK_HINT = "IDS_HINT_TAKEOFF_HANGAR_BACK";
 const int BACK_SLOT = 8;
 // Priorities run from 1 to 9; the menu shows them as 10 minus the value.
 const int PRIORITY_CEILING = 10;
-
-StringW panelText(const std::string& key)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr ? host->getTacticalText(key) : utf8ToUtf16(key);
-}
 
 const char* lit(bool on, const char* light, const char* plain) { return on ? light : plain; }
 
@@ -101,7 +96,7 @@ void TLUIActionPanel::showActionButton(const Dressing& dressing)
 
 void TLUIActionPanel::dressHintAndCaption(OgreExt::ButtonGuiElement& button, const Dressing& dressing)
 {
-    button.setToolTip(dressing.hintText.empty() ? panelText(dressing.hintKey) : dressing.hintText);
+    button.setToolTip(dressing.hintText.empty() ? TLUIAccess::text(dressing.hintKey) : dressing.hintText);
     if (dressing.firstCount == 0)
         return;
     std::string caption = std::to_string(dressing.firstCount);
@@ -209,9 +204,9 @@ void TLUIActionPanel::showPriorityButtons(const std::vector<TLUnit*>& set)
 void TLUIActionPanel::dressPriorityButton(int index, int lowest, int highest)
 {
     const std::string unitClass = PRIORITY_CLASSES[static_cast<std::size_t>(index)];
-    const StringW hint = panelText("IDS_ATTACK_PRIORITY_SET_BEGIN") + u" " + panelText("IDS_UNIT_TYPE_" + unitClass)
-                         + u". " + panelText("IDS_ATTACK_PRIORITY_SET_END1") + u" "
-                         + panelText("IDS_ATTACK_PRIORITY_SET_END2");
+    const StringW hint = TLUIAccess::text("IDS_ATTACK_PRIORITY_SET_BEGIN") + u" " + TLUIAccess::text("IDS_UNIT_TYPE_" + unitClass)
+                         + u". " + TLUIAccess::text("IDS_ATTACK_PRIORITY_SET_END1") + u" "
+                         + TLUIAccess::text("IDS_ATTACK_PRIORITY_SET_END2");
     Dressing dressing{index, UNIT_ICON_MATERIALS + unitClass, "", PRIORITY_CEILING - lowest, false, hint};
     dressing.secondCount = lowest == highest ? 0 : PRIORITY_CEILING - highest;
     showActionButton(dressing);

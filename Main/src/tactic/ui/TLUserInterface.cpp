@@ -4,6 +4,7 @@
 #include "QMCC.h"
 #include "QuillmarApplication.h"
 #include "TLUIActionPanel.h"
+#include "TLUIUnitBar.h"
 
 #include "OgreExt/Exception.h"
 
@@ -85,11 +86,10 @@ TLUnitInterfaceView::ActionPanel TLUserInterface::getActionPanel() const
     return panel->hasAirstripGroup() ? ActionPanel::WITH_AIRSTRIP_GROUP : ActionPanel::PLAIN;
 }
 
-// No element of the interface shows a unit bar yet: there is no bar unit.
 TLUnit* TLUserInterface::getUnitBarUnit(int player) const
 {
-    (void)player;
-    return nullptr;
+    const TLUIUnitBar* bar = getElementAs<TLUIUnitBar>("UnitBar" + std::to_string(player));
+    return bar != nullptr ? bar->getFocusedUnit() : nullptr;
 }
 
 void TLUserInterface::logWrongClass(const std::string& name)

@@ -123,6 +123,9 @@ public:
     // asks for the campaign's name of the unit, which campaign battles hand
     // over with the unit's record; until then it is the battle's own name.
     void getVisibleName(std::wstring& out, bool useRecord) const;
+    // The pointer's hint over the unit: its display text framed by the
+    // level's hint texts.
+    StringW getHintText() const;
     // The crew's experience; a value below 1 is first replaced by the crew's
     // record or, without one, by a seasoned crew's 2.5, and kept.
     float getExperience();

@@ -160,6 +160,12 @@ public:
     virtual bool hasNetworkGameDescription() const { return false; }
     // The tactical level's text of the key; the key itself without one.
     virtual StringW getTacticalText(const std::string& key) const { return utf8ToUtf16(key); }
+    // The tactical level's table has an entry for the key.
+    virtual bool hasTacticalText(const std::string& key) const
+    {
+        (void)key;
+        return false;
+    }
     // The campaign's text of the key; empty while no campaign supplies texts.
     virtual StringW getStrategicText(const std::string& key) const
     {

@@ -1,5 +1,6 @@
 #include "TLUnit.h"
 
+#include "TLUnitDisplayText.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitWeaponView.h"
@@ -230,9 +231,7 @@ void TLUnit::leaveBattle(bool withMessage)
     TLUnitHost* host = TLUnitHost::get();
     if (withMessage && host != nullptr)
     {
-        std::wstring name;
-        getVisibleName(name, true);
-        const StringW text = host->getTacticalText("IDS_HINT_UNIT_BEGIN") + u" " + wideToUtf16(name) + u" " +
+        const StringW text = host->getTacticalText("IDS_HINT_UNIT_BEGIN") + u" " + getUnitDisplayText(*this, true) + u" " +
                              host->getTacticalText("IDS_UNIT_RETREATING");
         host->addMessage(text, -1, Ogre::ColourValue::Red);
     }

@@ -37,7 +37,8 @@ inline void load(GuiTestWindow& window, std::initializer_list<const char*> overl
     std::string font = readFile("Sample.fontdef");
     Ogre::DataStreamPtr fontScript = stream("Sample.fontdef", font);
     Ogre::FontManager::getSingleton().parseScript(fontScript, "General");
-    for (const char* name : {"Sample.material", "Dialogs.material", "StrategLevel.material", "Minimap.material"})
+    for (const char* name : {"Sample.material", "Dialogs.material", "StrategLevel.material", "Minimap.material",
+                             "UnitBar.material"})
     {
         std::string text = readFile(name);
         Ogre::DataStreamPtr script = stream(name, text);

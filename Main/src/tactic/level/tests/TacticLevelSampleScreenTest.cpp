@@ -65,3 +65,41 @@ TEST(TacticLevelSampleScreen, loadingScreenHasTextsToShowInsteadOfNoMessage)
     for (int n = count + 2; n < count + 20; ++n)
         EXPECT_TRUE(texts.get("IDS_LOADTEXT_" + std::to_string(n)).empty()) << n;
 }
+
+TEST(TacticLevelSampleScreen, holdsTheUnitBarsElementsTemplatesAndTexts)
+{
+    GuiTestWindow window;
+    if (!window.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    samplegui::load(window, {"Dialogs.overlay", "TacticLevel.overlay"});
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    for (const char* name : {"TL/Main/UnitPanel", "TL/Main/UnitPanel/PS", "TL/Main/UnitInfo",
+                             "TL/Main/UnitInfo/RetreatUnit"})
+        EXPECT_TRUE(overlays.hasOverlayElement(name)) << name;
+    // The panel stands in pixels, 666 wide, so that ten 64-pixel buttons fit.
+    Ogre::OverlayElement* panel = overlays.getOverlayElement("TL/Main/UnitPanel");
+    EXPECT_EQ(Ogre::GMM_PIXELS, panel->getMetricsMode());
+    EXPECT_FLOAT_EQ(666.0f, panel->getWidth());
+    EXPECT_FALSE(overlays.getOverlayElement("TL/Main/UnitInfo")->isVisible());
+    for (const char* name : {"TL/Main/UnitButton", "TL/Main/UnitHealthRedButton", "TL/Main/UnitHealthGreenButton",
+                             "TL/Main/UnitStarExperience", "TL/UnitInfo/UnitHealthRedButton",
+                             "TL/UnitInfo/UnitHealthGreenButton"})
+        EXPECT_TRUE(overlays.hasOverlayElement(name, true)) << name;
+    // A button made from its template has the picture and the four slots the
+    // bar looks up by name.
+    overlays.createOverlayElementFromTemplate("TL/Main/UnitButton", "", "UnitButtonX");
+    for (const char* child : {"/Pic", "/Status1", "/Status2", "/Status3", "/Status4"})
+        EXPECT_TRUE(overlays.hasOverlayElement(std::string("UnitButtonX") + child)) << child;
+    EXPECT_NE(nullptr, dynamic_cast<OgreExt::GuiElement*>(overlays.getOverlayElement("UnitButtonX/Pic")));
+
+    const StringTable texts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
+    for (const char* key :
+         {"IDS_HINT_UNIT_BEGIN", "IDS_HINT_UNIT_END", "IDS_FUEL_LEVEL", "IDS_AMMO_LEVEL", "IDS_HEALTH_LEVEL",
+          "TL_HINT_STATUS_HAVE_PERSONA", "TL_HINT_STATUS_LANDING", "TL_HINT_STATUS_RETREATING",
+          "TL_HINT_STATUS_HAVE_BIG_BOMB", "TL_HINT_STATUS_HAVE_BOMB", "TL_HINT_STATUS_HAVE_NO_AA",
+          "TL_HINT_STATUS_HAVE_ROCKETS", "TL_HINT_STATUS_HAVE_TORPEDO", "TL_HINT_STATUS_ATTACKING",
+          "TL_HINT_STATUS_DEFENDING", "TL_HINT_STATUS_SHIP_STOP", "IDS_NAME_PUSHKA1", "IDS_NAME_PUSHKA2",
+          "IDS_NAME_BUNKER_BIG", "IDS_NAME_PU_V1", "IDS_NAME_PU_V2", "IDS_NAME_PU_Rheintochter",
+          "IDS_ADD_INFO_UNIT_TYPE_Esminec", "IDS_ADD_INFO_UNIT_TYPE_Fighter", "IDS_ADD_INFO_UNIT_TYPE_Cruiser"})
+        EXPECT_FALSE(texts.get(key).empty()) << key;
+}

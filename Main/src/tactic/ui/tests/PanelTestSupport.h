@@ -30,8 +30,11 @@ public:
         messages.push_back(std::to_string(lineId) + ": " + utf16ToUtf8(text));
     }
 
+    bool isRetreatingDisabled() const override { return retreatingDisabled; }
+
     bool kamikaze = true;
     bool preview = false;
+    bool retreatingDisabled = false;
     std::vector<std::string> messages;
 };
 

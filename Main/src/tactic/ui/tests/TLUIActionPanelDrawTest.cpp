@@ -5,6 +5,7 @@
 
 #include "GuiTestWindow.h"
 #include "PanelTestSupport.h"
+#include "SampleScreenSupport.h"
 #include "TLSelectionMarkManager.h"
 #include "TLUserInterface.h"
 
@@ -27,44 +28,15 @@
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The panel's container, cut with its buttons out of the battle screen's
 // overlay script and put into an overlay of its own.
 std::string panelOverlayScript()
 {
     const std::string screen = readText(QM_DATA_DIR "/arch0000/gui/TacticLevel.overlay");
-    const std::size_t start = screen.find("overlay_element TL/Main/ActionButtons Panel");
-    if (start == std::string::npos)
+    const std::string panel = scriptBlock(screen, "overlay_element TL/Main/ActionButtons Panel");
+    if (panel.empty())
         return std::string();
-    std::size_t end = screen.find('{', start);
-    for (int depth = 0; end < screen.size(); ++end)
-    {
-        depth += screen[end] == '{' ? 1 : screen[end] == '}' ? -1 : 0;
-        if (depth == 0)
-            break;
-    }
-    return "TL/PanelDrawTest\n{\n    zorder 300\n" + screen.substr(start, end + 1 - start) + "\n}\n";
-}
-
-void parseMaterials(const std::string& path)
-{
-    std::string text = readText(path);
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(path, text.data(), text.size(), false, true));
-    Ogre::MaterialManager::getSingleton().parseScript(stream, "General");
-}
-
-// The flat colour a generated material draws.
-Ogre::ColourValue drawnColour(const std::string& material)
-{
-    Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material, "General");
-    if (!found)
-        return Ogre::ColourValue::Black;
-    return found->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getColourBlendMode().colourArg1;
+    return "TL/PanelDrawTest\n{\n    zorder 300\n" + panel + "\n}\n";
 }
 
 // The pixel in the middle of an element, as drawn.

@@ -1,0 +1,38 @@
+#include "TLUIAccess.h"
+
+#include "TLUnitHost.h"
+
+#include "OgreExt/GuiManager.h"
+
+#include <OgreOverlayManager.h>
+
+namespace
+{
+const int LEFT_SHIFT = 0x2A;
+const int RIGHT_SHIFT = 0x36;
+const int LEFT_CONTROL = 0x1D;
+const int RIGHT_CONTROL = 0x9D;
+
+bool eitherKeyDown(int first, int second)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr && (host->isKeyDown(first) || host->isKeyDown(second));
+}
+}
+
+bool TLUIAccess::isShiftDown() { return eitherKeyDown(LEFT_SHIFT, RIGHT_SHIFT); }
+
+bool TLUIAccess::isControlDown() { return eitherKeyDown(LEFT_CONTROL, RIGHT_CONTROL); }
+
+bool TLUIAccess::guiExists() { return Ogre::OverlayManager::getSingletonPtr() != nullptr; }
+
+OgreExt::GuiElement* TLUIAccess::findElement(const std::string& name)
+{
+    return guiExists() ? OgreExt::GuiManager::getSingleton().findGuiElement(name) : nullptr;
+}
+
+StringW TLUIAccess::text(const std::string& key)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr ? host->getTacticalText(key) : utf8ToUtf16(key);
+}
