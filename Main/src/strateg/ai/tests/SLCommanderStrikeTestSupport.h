@@ -17,7 +17,9 @@
 #include "SLScoutTestSupport.h"
 
 #include "CargoHold.h"
+#include "SLFormationAction.h"
 #include "SLFormationManager.h"
+#include "SLPlayer.h"
 #include "SLUnitManager.h"
 
 #include <string>

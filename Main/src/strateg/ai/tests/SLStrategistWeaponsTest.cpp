@@ -84,6 +84,31 @@ TEST(SLStrategistWeapons, anEmptyStockIsOrderedOnceAndNothingWithoutMainBaseOrWe
     }
 }
 
+TEST(SLStrategistWeapons, aComputerPlayersStrategistPlansItsWeaponEvery43000Minutes)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t minute;
+        bool local;
+        std::int32_t ordered;
+    };
+    const Case cases[] = {
+        {"on the minute", 43000, false, 1},
+        {"beside it", 43001, false, 0},
+        {"the local player", 43000, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WeaponsWorld world;
+        if (c.local)
+            world.ai->setMyPlayer("japan");
+        world.japan().getArmedForces().update(c.minute);
+        EXPECT_EQ(c.ordered, world.ordered());
+    }
+}
+
 TEST(SLStrategistWeapons, theStockGoesToTheOwnBaseNearestThePopulousTargetWithinRange)
 {
     struct Case
