@@ -205,6 +205,20 @@ TEST(SLCommanderStrikes, theBaseStrikesTheNearestSeenEnemiesAtItsOwnPeriodOnly)
     }
 }
 
+// A period the base's options made negative would divide by a sum not above
+// 0: the base then strikes every minute.
+TEST(SLCommanderStrikes, aPeriodNotAboveZeroStrikesEveryMinute)
+{
+    StrikeWorld world;
+    world.commander().setBaseAirAttackEnable(true);
+    world.commander().setBaseAirAttackPeriod(-1000);
+    SLFormation& fighters = world.squadron("Fighter_Squadron");
+    SLFormation& enemy = world.enemy(40.0f, "Recon_Group");
+    enemy.setVisibleForEnemy(1);
+    world.commander().baseAirStrike(7);
+    EXPECT_EQ(enemy.getId(), attackedFormation(fighters));
+}
+
 namespace
 {
 // The draw position of the synchronised table at which the next

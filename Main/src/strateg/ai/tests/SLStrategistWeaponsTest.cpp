@@ -117,13 +117,18 @@ TEST(SLStrategistWeapons, theStockGoesToTheOwnBaseNearestThePopulousTargetWithin
         const char* population;
         const char* range;
         bool ammoNode;
+        float weight;
         bool shipped;
+        const char* logged;  // a line the log must hold; null: none of the two below
     };
+    const char* const invalid = "SLStrategist::updateWMD(): invalid wmdName SampleBomb";
+    const char* const weightless = "SLStrategist::updateWMD(): no weight for wmdName SampleBomb";
     const Case cases[] = {
-        {"shipped to the base in range", "1000", "1500", true, true},
-        {"every foreign zone too small", "1001", "1500", true, false},
-        {"no own base in range", "1000", "500", true, false},
-        {"no parameters of the ammunition", "1000", "1500", false, false},
+        {"shipped to the base in range", "1000", "1500", true, 2.0f, true, nullptr},
+        {"every foreign zone too small", "1001", "1500", true, 2.0f, false, nullptr},
+        {"no own base in range", "1000", "500", true, 2.0f, false, nullptr},
+        {"no parameters of the ammunition", "1000", "1500", false, 2.0f, false, invalid},
+        {"an ammunition without weight", "1000", "1500", true, 0.0f, false, weightless},
     };
     for (const Case& c : cases)
     {
@@ -132,6 +137,7 @@ TEST(SLStrategistWeapons, theStockGoesToTheOwnBaseNearestThePopulousTargetWithin
         setPlan(world.host.config, "ZonePopulation", c.population, ATTR_INTEGER);
         setPlan(world.host.config, "MaxDistToTarget", c.range, ATTR_INTEGER);
         world.stock(3);
+        world.setFloat("Ammos.SampleBomb.Weight", c.weight);
         if (!c.ammoNode)
         {
             // The debug mode makes every modification available, so the
@@ -143,11 +149,13 @@ TEST(SLStrategistWeapons, theStockGoesToTheOwnBaseNearestThePopulousTargetWithin
         EXPECT_EQ(c.shipped ? 1 : 0, world.shippedTo(*world.far));
         EXPECT_EQ(0, world.shippedTo(*world.near));
         EXPECT_EQ(0, world.ordered());
-        const std::string invalid = "SLStrategist::updateWMD(): invalid wmdName SampleBomb";
-        bool logged = false;
-        for (const std::string& line : world.env.log.lines)
-            logged = logged || line.find(invalid) != std::string::npos;
-        EXPECT_EQ(!c.ammoNode, logged);
+        for (const char* line : {invalid, weightless})
+        {
+            bool found = false;
+            for (const std::string& logged : world.env.log.lines)
+                found = found || logged.find(line) != std::string::npos;
+            EXPECT_EQ(c.logged == line, found) << line;
+        }
     }
 }
 
