@@ -133,17 +133,17 @@ bool SLCommander::tryPatrolLegs(SLFormation& patrol, Ogre::Vector2 direction, fl
         const float secondRange = range * THIRD;
         direction = turned(direction, mPatrolMode ? PATROL_TURN : -PATROL_TURN);
         mPatrolMode = !mPatrolMode;
-        patrol.addAction(std::make_unique<GoToPointAction>(&patrol, first, GOAL_TOLERANCE), false);
-        for (std::int32_t n = PATROL_STEPS; n >= 1; --n)
+        std::unique_ptr<GoToPointAction> secondLeg;
+        for (std::int32_t n = PATROL_STEPS; n >= 1 && !secondLeg; --n)
         {
             const Ogre::Vector2 second = first + direction * (float(n) * secondRange * 0.1f);
             if (canReach(patrol, second))
-            {
-                patrol.addAction(std::make_unique<GoToPointAction>(&patrol, second, GOAL_TOLERANCE), false);
-                break;
-            }
+                secondLeg = std::make_unique<GoToPointAction>(&patrol, second, GOAL_TOLERANCE);
         }
+        patrol.addAction(std::make_unique<GoToPointAction>(&patrol, first, GOAL_TOLERANCE), false);
+        patrol.addAction(std::move(secondLeg), false);
         patrol.addAction(std::make_unique<GoToBaseAction>(&patrol, mBase->getId()), false);
+        // Linked last: sailing off the base unlinks what the base had linked.
         mPatrols.link(&patrol);
         return true;
     }
