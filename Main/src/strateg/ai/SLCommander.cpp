@@ -3,6 +3,8 @@
 #include "ConfigValues.h"
 #include "SLFormation.h"
 #include "SLLevelHost.h"
+#include "SLBase.h"
+#include "SLMainAI.h"
 #include "SLStrategMap.h"
 #include "TrackingTarget.h"
 
@@ -43,9 +45,7 @@ void SLCommander::forgetFormation(TrackingTarget* formation)
     formation->detach(&mHunters);
 }
 
-void SLCommander::respondToScouted(const std::multimap<float, SLFormation*>& scouted)
+SLPlayer* SLCommander::getOwner() const
 {
-    mScouted.clear();
-    for (const auto& entry : scouted)
-        mScouted.push_back(entry.second->getId());
+    return theSLMainAI != nullptr ? theSLMainAI->getPlayer(mBase->getPlayerId()) : nullptr;
 }

@@ -3,6 +3,8 @@
 #include "ObjectAttribute.h"
 #include "TrackedObject.h"
 
+#include <OgreVector.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +12,7 @@
 
 class SLBase;
 class SLFormation;
+class SLPlayer;
 class TrackingTarget;
 
 // The base's own war leadership, owned by its base: whether it answers
@@ -41,10 +44,32 @@ public:
     void forgetFormation(TrackingTarget* formation);
 
     // The enemies the base's scouts met, nearest first.  They are kept, by
-    // formation id, until the scouts bring the next ones; the commander's
-    // answers to them read them from here.
+    // formation id, until the scouts bring the next ones.  While the switch
+    // is on, fighters go up against the air formations among them and
+    // bombers against the rest, until neither kind can launch any more.
     void respondToScouted(const std::multimap<float, SLFormation*>& scouted);
     const std::vector<std::int32_t>& getScouted() const { return mScouted; }
+
+    // Every fighter squadron of the base that may strike the enemy (a third
+    // of its fuel range reaches it) and is ready after taking the racks
+    // against aircraft attacks it; true when one did.
+    bool launchFighters(SLFormation& enemy);
+    // The same for bomber squadrons, with the racks against submarines or
+    // ships.
+    bool launchBombers(SLFormation& enemy);
+    // At its own period the base strikes the nearest seen enemies and the
+    // nearest foreign base with buildings, while the switch is on and the
+    // owner at war.
+    void baseAirStrike(std::uint32_t minute);
+    // A computer player's base holding its mass-destruction ammunition arms
+    // its largest carrier squadron with it and launches it at a target in
+    // range.
+    void massDestructionStrike();
+    // A free destroyer or submarine division of a computer player's base
+    // sails a two-legged patrol towards the most threatened zone.
+    void sendPatrol(std::uint32_t minute);
+    // A fit ship formation of the base hunts the nearest enemy it can beat.
+    void sendHunter(std::uint32_t minute);
 
     // "Commander" under `parent`: the switches, the period, the patrol side
     // and the patrols and hunters by formation id.  False only for a null
@@ -73,6 +98,19 @@ public:
     std::int32_t getHuntingPeriodRand() const { return mHuntingPeriodRand; }
 
 private:
+    // A third, as the game has always rounded it: a formation strikes what
+    // lies within a third of its fuel range, keeping the rest to get home.
+    static constexpr float STRIKE_SHARE = 0.33333334f;
+
+    SLPlayer* getOwner() const;
+    // The sum a minute is tested against; a sum not above 0 is taken as 1
+    // so that no configuration can divide by zero.
+    static std::uint32_t periodOf(std::int32_t base, std::int32_t drawn);
+    std::int32_t drawBelow(std::int32_t limit, const char* key);
+    bool launchAirGroups(SLFormation& enemy, const char* role, const std::string& racks);
+    void strikeNearestBase();
+    bool tryPatrolLegs(SLFormation& patrol, Ogre::Vector2 direction, float range);
+    SLFormation* chooseHunter();
     void exchangeValues(const ObjectAttributeRef& section, bool loading);
     void formWantedFormations(const ObjectAttributeRef& forces);
     void takeFromMainBase(SLBase& main, const std::string& unitType);
@@ -92,4 +130,6 @@ private:
     std::int32_t mHuntingPeriod = 0;
     std::int32_t mHuntingPeriodRand = 0;
     std::vector<std::int32_t> mScouted;
+    // Configuration keys already warned of as unusable divisors.
+    std::vector<std::string> mWarnedKeys;
 };

@@ -60,6 +60,27 @@ public:
     // The formation leaves both lists (it went to another player).
     void forgetFormation(SLFormation* formation);
 
+    // The mass-destruction weapon as "StrategLevel.Strategist." + the
+    // player's name + "WMD" gives it.
+    struct WeaponsPlan
+    {
+        std::string ammo;
+        std::int32_t prodCount = 0;
+        std::int32_t zonePopulation = 0;
+        std::int32_t maxDistToTarget = 0;
+        std::string carriers;
+    };
+    // False, warned of once a run, when the plan or a child it needs is
+    // missing ("Carriers" only `forStrike`).
+    bool readWeaponsPlan(WeaponsPlan& plan, bool forStrike) const;
+    // With the weapon researched, the main base orders its stock when it has
+    // none, and otherwise ships all of it to the own base nearest a drawn
+    // populous foreign base within range.
+    void updateWMD();
+    // The nearest foreign base in a populous enemy zone in range of `base`;
+    // null when none.
+    SLBase* findWMDTarget(const SLBase& base) const;
+
     // What a root formation does in one strategic minute: its own step
     // unless another is installed (an empty one steps nothing).  Returns the
     // step it replaced.
@@ -246,4 +267,5 @@ private:
     std::set<std::int32_t> mZonesUnderCapture;
     std::multimap<std::int32_t, std::int32_t> mCapturePriorities;
     SLAITaskList mTasks;
+    mutable bool mWeaponsPlanWarned = false;
 };

@@ -24,6 +24,7 @@ const std::uint32_t AUTO_BUILD_PERIOD = 4000;
 const std::uint32_t RECRUIT_PERIOD = 10080;
 const std::uint32_t ENEMY_SEARCH_PERIOD = 50;
 const std::uint32_t REINFORCE_SPAN = 1000;
+const std::uint32_t MASS_DESTRUCTION_PERIOD = 5000;
 const std::uint32_t DAY = 1440;
 // The general commander's cheer comes on the day's minute 1340.
 const std::uint32_t GENERAL_CHEER_BEFORE_MIDNIGHT = 100;
@@ -102,9 +103,20 @@ void SLBase::update(SLEconomist& economist)
         mEnemyFinder->update(mZoneId, mPosition);
     }
     runRandomPeriods(view.minute);
+    const SLPlayer* owner = theSLMainAI != nullptr ? theSLMainAI->getPlayer(mPlayerId) : nullptr;
+    if (owner != nullptr && owner->isWar())
+    {
+        mCommander->baseAirStrike(view.minute);
+        if (view.minute % MASS_DESTRUCTION_PERIOD == 0)
+            mCommander->massDestructionStrike();
+    }
     updateScouts(view.minute);
     if (mPlayerId != view.user)
+    {
+        mCommander->sendPatrol(view.minute);
+        mCommander->sendHunter(view.minute);
         mCommander->assignCommanders(view.minute);
+    }
     // Drawn every minute, whoever owns the base, so the stream stays the
     // same whether or not the reinforcement runs.
     const std::uint32_t reinforcePeriod = static_cast<std::uint32_t>(slRandom()) % REINFORCE_SPAN + REINFORCE_SPAN;

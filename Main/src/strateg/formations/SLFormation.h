@@ -211,6 +211,9 @@ public:
     void getFAH(SLFormationFAH& record) const;
     // Fuel, ammunition and health all at least half.
     bool isCombatReady() const;
+    // Enough ammunition to hurt (above a quarter) and fuel to get there and
+    // back (above 0.3).
+    bool isReadyForStrike() const;
     // The status key all the units share, "IDS_Status_Loading_Unloading"
     // for loading beside unloading, else "IDS_NotDefined".  `keys` gets
     // every status found.

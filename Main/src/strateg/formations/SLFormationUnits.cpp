@@ -261,6 +261,14 @@ bool SLFormation::isCombatReady() const
     return fuel >= 0.5f && ammo >= 0.5f && health >= 0.5f;
 }
 
+bool SLFormation::isReadyForStrike() const
+{
+    float fuel = 0.0f;
+    float ammo = 0.0f;
+    getFAH(&fuel, &ammo, nullptr);
+    return ammo > 0.25f && fuel > 0.3f;
+}
+
 std::string SLFormation::getUnitsStatus(std::set<std::string>& keys) const
 {
     for (std::int32_t id : mAllUnitsId)

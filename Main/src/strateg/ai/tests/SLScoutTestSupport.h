@@ -58,7 +58,7 @@ public:
 
 struct ScoutWorld : SLFormationMapWorld
 {
-    ScoutWorld() : SLFormationMapWorld(scoutTestParams())
+    explicit ScoutWorld(const std::string& params = scoutTestParams()) : SLFormationMapWorld(params)
     {
         env.provider.resources["SLPlayers.xml"] =
             "<root><object name=\"Players\"><object name=\"usa\"/><object name=\"japan\"/></object></root>";

@@ -3,6 +3,8 @@
 #include "SLBaseBuilder.h"
 #include "SLBaseStepTestSupport.h"
 #include "SLBaseWorkTestSupport.h"
+#include "SLCommander.h"
+#include "SLMainAI.h"
 #include "QMCC.h"
 #include "SLEnemyFinder.h"
 #include "SLMen.h"
@@ -357,5 +359,63 @@ TEST(SLBaseStep, theGeneralCommanderOnTheBaseCheersItsPeopleAndCrewsOnTheDaysMin
 
         EXPECT_FLOAT_EQ(c.cheered, world.main.getMen().getMood());
         EXPECT_FLOAT_EQ(c.cheered, crew.getMood());
+    }
+}
+
+namespace
+{
+// How many draws of the strategic stream one step of the base takes.
+int drawsOfStep(BaseStepWorld& world, SLBase& base, std::uint32_t minute)
+{
+    SLRandom& stream = *theSLRandom;
+    const std::uint64_t before = stream.getState();
+    world.step(base, minute);
+    const std::uint64_t after = stream.getState();
+    stream.seed(before);
+    int draws = 0;
+    while (stream.getState() != after && draws < 100)
+    {
+        stream.next();
+        ++draws;
+    }
+    stream.seed(after);
+    return draws;
+}
+}
+
+// The commander's own periods draw from the stream only where the step
+// reaches them: the strike period at war with the switch on, the patrols'
+// and hunters' for a computer player's base.
+TEST(SLBaseStep, theCommandersPeriodsAreDrawnOnlyWhereTheStepReachesThem)
+{
+    struct Case
+    {
+        const char* what;
+        bool computer;
+        bool atWar;
+        bool strikes;
+        int moreDraws;
+    };
+    const Case cases[] = {
+        {"the local player at war, the switch on", false, true, true, 1},
+        {"the local player at war, the switch off", false, true, false, 0},
+        {"a computer player at peace", true, false, true, 2},
+        {"a computer player at war", true, true, true, 3},
+    };
+    int localAtPeace = -1;
+    {
+        BaseStepWorld world;
+        localAtPeace = drawsOfStep(world, world.island, 1);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BaseStepWorld world;
+        if (c.computer)
+            world.ai->setMyPlayer("Japan");
+        if (c.atWar)
+            world.ai->getPlayer(world.island.getPlayerId())->beginWar();
+        world.island.getCommander().setBaseAirAttackEnable(c.strikes);
+        EXPECT_EQ(localAtPeace + c.moreDraws, drawsOfStep(world, world.island, 1));
     }
 }
