@@ -43,6 +43,25 @@ set(QM_SUITE_LISTER ${CMAKE_CURRENT_LIST_DIR}/QmListSuites.cmake)
 # The header checks' compiler launcher: it writes the empty object that a
 # compile with -fsyntax-only leaves out.
 set(QM_SYNTAX_ONLY_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/SyntaxOnly.sh)
+# With QM_HEADER_CHECK_COMPILER the checks that read the precompiled engine
+# prerequisites, and that header itself, go to that compiler instead
+# (HeaderCheckCompiler.sh).
+set(QM_HEADER_CHECK_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/HeaderCheckCompiler.sh)
+
+# The launcher list of a header check's compiles (<syntax only>: the checks
+# themselves, which write no object).
+function(qm_header_check_launcher target syntax_only)
+    set(launcher)
+    if(syntax_only)
+        list(APPEND launcher sh ${QM_SYNTAX_ONLY_LAUNCHER})
+    endif()
+    if(QM_HEADER_CHECK_COMPILER)
+        list(APPEND launcher sh ${QM_HEADER_CHECK_COMPILER_LAUNCHER} ${QM_HEADER_CHECK_COMPILER}
+                             ${CMAKE_CXX_COMPILER})
+    endif()
+    list(APPEND launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+endfunction()
 
 # The engine's prerequisites header (the standard library's containers,
 # strings and streams behind it) is most of a header check's time.  A header
@@ -69,6 +88,7 @@ function(qm_add_headercheck_pch)
     add_library(qm_headercheck_pch OBJECT ${source})
     target_link_libraries(qm_headercheck_pch PRIVATE OgreMain)
     qm_header_check_options(qm_headercheck_pch)
+    qm_header_check_launcher(qm_headercheck_pch FALSE)
     target_precompile_headers(qm_headercheck_pch PRIVATE <${QM_ENGINE_PREREQUISITES}>)
 endfunction()
 
@@ -237,8 +257,7 @@ function(qm_check_headers owner)
     target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>)
     qm_header_check_options(${check})
     target_compile_options(${check} PRIVATE -fsyntax-only)
-    set_target_properties(${check} PROPERTIES
-        CXX_COMPILER_LAUNCHER "sh;${QM_SYNTAX_ONLY_LAUNCHER};${CMAKE_CXX_COMPILER_LAUNCHER}")
+    qm_header_check_launcher(${check} TRUE)
     if(TARGET qm_headercheck_pch)
         target_precompile_headers(${check} REUSE_FROM qm_headercheck_pch)
     endif()

@@ -37,6 +37,9 @@ TEST_F(TLUnitControllerManagerTest, aSecondControllerOfANameReplacesAndReleasesT
     EXPECT_EQ(second, manager->getController("Gravity").get());
     manager->registerController(SharedRef<TLUnitController>());
     EXPECT_EQ(1u, manager->getControllerCount());
+    // The survivor counts into this test's own variable as it goes.
+    manager.reset();
+    EXPECT_EQ(1, secondDestroyed);
 }
 
 TEST_F(TLUnitControllerManagerTest, anUnknownNameGivesNullAndAddsNothing)
