@@ -101,6 +101,10 @@ TEST_F(TLTorpedoUnitControllerTest, aTorpedoDroppedFromHighUpBreaksUpByChance)
         {
             TLTorpedoUnit& torpedo = release("_plain", Ogre::Vector3(0, c.height, 0), Ogre::Vector3(50, -5, 0), &dropper);
             step(torpedo);
+            ASSERT_EQ((c.dropperFlags & TLUnit::UF_PLAYER_FLOWN) != 0 || (c.dropperFlags & TLUnit::UF_SHIP) != 0
+                          ? c.height
+                          : 50.0f,
+                      torpedo.InitialHeight);
             // Brought down to just above the water: the next step enters it.
             torpedo.setPosition(Ogre::Vector3(0, -0.25f, 0));
             const std::uint16_t before = OgreExt::Math::GetRandomPos();
