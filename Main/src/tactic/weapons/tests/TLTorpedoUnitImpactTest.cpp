@@ -95,3 +95,33 @@ TEST_F(TLTorpedoUnitImpactTest, theCollisionCheckLetsTheHomingHeadHearFarShips)
     manager->checkUnitIntersection(torpedo);
     EXPECT_EQ(nullptr, torpedo.CurrentTarget.get());
 }
+
+// A fuze that fires far from the ship's parts does no damage at all, never a
+// negative one: the blast fades to nothing at 15 from the nearest part.
+TEST_F(TLTorpedoUnitImpactTest, aFuzeFiringFarFromTheHullDoesNoDamage)
+{
+    struct Case
+    {
+        const char* label;
+        float firedAt;
+        bool damages;
+    };
+    for (const Case& c : {Case{"near", 9.0f, true}, Case{"at the fade", 17.0f, false}, Case{"far", 40.0f, false}})
+    {
+        SCOPED_TRACE(c.label);
+        TLShip& ship = hulledShip(Ogre::Vector3(0, 0, 1000.0f * static_cast<float>(made)), Ogre::Vector3::ZERO);
+        TLTorpedoUnit& torpedo = makeTorpedo(armedTemplate("_M_I"), ship.getPosition() + Ogre::Vector3(0, -0.3f, 2),
+                                             Ogre::Vector3(50, 0, 0));
+        torpedo.BoundingRadius = 1.0f;
+        // Armed on the ship at 2 from its centre; the check then sees it
+        // from where it fires.
+        ASSERT_FALSE(torpedo.checkMagneticFuze(2.0f, &ship));
+        torpedo.setPosition(ship.getPosition() + Ogre::Vector3(0, -0.3f, c.firedAt + 1.0f));
+        manager->checkUnitIntersection(torpedo);
+        EXPECT_NE(0u, torpedo.Flags & TLUnit::UF_REMOVE);
+        EXPECT_EQ(c.damages, ship.getHealth() < 100000.0f) << ship.getHealth();
+        EXPECT_LE(ship.getHealth(), 100000.0f);
+        EXPECT_LE((*ship.componentsBegin())->mHealth, 100000.0);
+        manager->removeActiveUnit(&ship);
+    }
+}
