@@ -35,12 +35,17 @@ void TLDeepBombUnitController::setSpray(const std::vector<Ogre::ParticleSystem*>
             OgreExt::ParticleSystems::setEnabled(system, on);
 }
 
+void TLDeepBombUnitController::spin(TLUnit& unit, float dt)
+{
+    Ogre::SceneNode* node = unit.getSceneNode();
+    node->roll(Ogre::Degree(unit.Rotation.x * dt));
+    node->pitch(Ogre::Degree(unit.Rotation.y * dt));
+    node->yaw(Ogre::Degree(unit.Rotation.z * dt));
+}
+
 void TLDeepBombUnitController::update(TLUnit* unit, float dt)
 {
-    Ogre::SceneNode* node = unit->getSceneNode();
-    node->roll(Ogre::Degree(unit->Rotation.x * dt));
-    node->pitch(Ogre::Degree(unit->Rotation.y * dt));
-    node->yaw(Ogre::Degree(unit->Rotation.z * dt));
+    spin(*unit, dt);
     if (unit->getPosition().y < WATER_LEVEL)
         sink(*unit, dt);
     else
@@ -60,6 +65,20 @@ void TLDeepBombUnitController::sink(TLUnit& unit, float dt)
 
 void TLDeepBombUnitController::fall(TLUnit& unit, float dt)
 {
+    if (!fallThroughAir(unit, dt) || unit.getPosition().y >= WATER_LEVEL)
+        return;
+    // The one draw peers share for a charge: its speed under water.
+    unit.Speed = Ogre::Vector3(0.0f, SINK_SCALE, 0.0f) * OgreExt::Math::RangeRandom(SINK_DRAW_LOW, SINK_DRAW_HIGH);
+    // It bursts within a second's sinking of its target; without one, a
+    // second below where it entered.
+    unit.setTargetPosition(unit.getPosition() + unit.Speed);
+    if (TLUnitHost* host = TLUnitHost::get())
+        host->createExplosion("TorpedoFall", Ogre::Vector3(unit.getPosition().x, 0.0f, unit.getPosition().z), 1.0f,
+                              std::string(), -1, 0.0f);
+}
+
+bool TLDeepBombUnitController::fallThroughAir(TLUnit& unit, float dt)
+{
     Ogre::Vector3 velocity = unit.Speed;
     const int count = unit.LifetimeFramesCount;
     if (count >= DEPTH_CHARGE_DRAG_FIRST_STEP && count <= DEPTH_CHARGE_DRAG_LAST_STEP)
@@ -71,24 +90,15 @@ void TLDeepBombUnitController::fall(TLUnit& unit, float dt)
     unit.Speed = velocity;
     const float before = unit.getPosition().y;
     unit.setPosition(unit.getPosition() + velocity * dt);
-    // A charge dropped onto land bursts there; one still lying where it was
+    // A body dropped onto land bursts there; one still lying where it was
     // released is not tested yet.
     if (std::fabs(before - unit.HeightOverLand) > RELEASE_BAND && theTLUnitManager != nullptr &&
         theTLUnitManager->isUnitIntersectWithLand(unit))
     {
         unit.bombMakeExploByWaterOrLand(true);
-        return;
+        return false;
     }
     for (Ogre::ParticleSystem* system : unit.getParticleSystemsOf(SPRAY_PART))
         OgreExt::ParticleSystems::setEnabled(system, false);
-    if (unit.getPosition().y >= WATER_LEVEL)
-        return;
-    // The one draw peers share for a charge: its speed under water.
-    unit.Speed = Ogre::Vector3(0.0f, SINK_SCALE, 0.0f) * OgreExt::Math::RangeRandom(SINK_DRAW_LOW, SINK_DRAW_HIGH);
-    // It bursts within a second's sinking of its target; without one, a
-    // second below where it entered.
-    unit.setTargetPosition(unit.getPosition() + unit.Speed);
-    if (TLUnitHost* host = TLUnitHost::get())
-        host->createExplosion("TorpedoFall", Ogre::Vector3(unit.getPosition().x, 0.0f, unit.getPosition().z), 1.0f,
-                              std::string(), -1, 0.0f);
+    return true;
 }

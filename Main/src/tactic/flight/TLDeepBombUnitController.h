@@ -26,6 +26,11 @@ public:
 
     // Switches emission on or off; systems already so are left alone.
     static void setSpray(const std::vector<Ogre::ParticleSystem*>& systems, bool on);
+    // Turns the node by the unit's "Rotation" for `dt`.
+    static void spin(TLUnit& unit, float dt);
+    // One step of a body dropped towards the water, torpedoes too: false
+    // when it burst on the land instead.
+    static bool fallThroughAir(TLUnit& unit, float dt);
 
 private:
     void sink(TLUnit& unit, float dt);

@@ -32,6 +32,7 @@
 #include "TLEEParticleSystem.h"
 #include "TLExplosionManager.h"
 #include "TLGravityUnitController.h"
+#include "TLGuidedTorpedoUnitController.h"
 #include "TLNullUnitController.h"
 #include "TLRiverManager.h"
 #include "TLTerrainManager.h"
@@ -545,14 +546,16 @@ void TacticLevelModule::createDynamicModels()
     mDynamicModelManager->registerModel(SharedRef<TLDynamicModel>(new TLPlaneAdvancedDynamicModel(getGameParams())));
 }
 
-// The controllers of this wave in their registration order; the player's
-// plane and the torpedoes take their places among them later.
+// The controllers in their registration order; the player's plane and
+// missile take their places among them later.
 void TacticLevelModule::createUnitControllers()
 {
     delete mUnitControllerManager;
     mUnitControllerManager = new TLUnitControllerManager();
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLNullUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLTorpedoUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLGuidedTorpedoUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLDeepBombUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLAirstripUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLMissileUnitController()));

@@ -9,6 +9,7 @@
 #include "TLMissileUnit.h"
 #include "TLShip.h"
 #include "TLStaticObjectManager.h"
+#include "TLTorpedoUnit.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitComponent.h"
@@ -19,6 +20,7 @@
 #include <OgreSphere.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -48,6 +50,15 @@ constexpr float DEEP_LOWER_BLAST = 10.0f;
 constexpr float PILOTED_SPEED = 207.0f;
 constexpr float PILOTED_EXPLOSIVE = 900.0f;
 constexpr float PILOTED_MASS = 1500.0f;
+
+// A torpedo with a magnetic fuze or a homing head.
+TLTorpedoUnit* sensingTorpedo(TLUnit& unit)
+{
+    const auto sensing = TLUnit::UF_TORPEDO_VARIANT | TLUnit::UF_TORPEDO_MARK;
+    if ((unit.Flags & TLUnit::UF_TORPEDO) == 0 || (unit.Flags & sensing) == 0)
+        return nullptr;
+    return dynamic_cast<TLTorpedoUnit*>(&unit);
+}
 
 bool impactIsProjectile(const TLUnit& unit) { return (unit.Flags & IMPACT_PROJECTILE) != 0; }
 bool impactIsPlane(const TLUnit& unit) { return (unit.Flags & TLUnit::UF_IS_PLANE) != 0; }
@@ -230,18 +241,28 @@ void TLUnitManager::checkUnitIntersection(TLUnit& p)
         p.NotIntersectionTime = IMPACT_SIT_OUT;
     std::vector<TLUnitComponent*> hits;
     const bool withParts = hasMeshParts(p);
+    // A homing head hears far beyond touching reach: it is shown every unit.
+    auto* torpedo = sensingTorpedo(p);
+    if (torpedo != nullptr && torpedo->isHoming())
+        torpedo->startListening();
     std::vector<TLUnit*> near;
-    impactNeighbours(p, near);
+    if (torpedo != nullptr)
+        near = mActiveUnits;
+    else
+        impactNeighbours(p, near);
     for (TLUnit* u : near)
     {
         if (!impactMayMeet(p, *u, SelfDamaging))
             continue;
         const float reach = p.BoundingRadius + u->BoundingRadius;
-        if (!(reach * reach > p.getPosition().squaredDistance(u->getPosition())))
-            continue;
-        if (theNetClient != nullptr)
+        const float squared = p.getPosition().squaredDistance(u->getPosition());
+        const bool close = reach * reach > squared;
+        if (close && theNetClient != nullptr)
             NetDebugInfo proximity("squaredProximity");
-        if (withParts && collectContacts(p, *u, hits))
+        const bool stop = close && withParts && collectContacts(p, *u, hits);
+        if (torpedo != nullptr && torpedo->sense(*u, std::sqrt(squared), close))
+            return;
+        if (stop)
             break;
     }
     if (!hits.empty())

@@ -13,6 +13,7 @@
 #include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
 #include "TLMissileUnit.h"
+#include "TLTorpedoUnit.h"
 #include "TLProjectorUnit.h"
 #include "TLRadarUnit.h"
 #include "TLRepeatedLog.h"
@@ -266,6 +267,11 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
     }
     case KIND_MISSILE: {
         TLUnitRef unit(new TLMissileUnit(unitName, templateNode, parent));
+        addActiveUnit(unit.get());
+        return unit;
+    }
+    case KIND_TORPEDO: {
+        TLUnitRef unit(new TLTorpedoUnit(unitName, templateNode, parent));
         addActiveUnit(unit.get());
         return unit;
     }

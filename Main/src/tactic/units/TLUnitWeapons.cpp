@@ -8,6 +8,7 @@
 #include "OgreExt/Math.h"
 #include "TLCannonUnit.h"
 #include "TLDynamicModelManager.h"
+#include "TLTorpedoUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -156,8 +157,14 @@ void TLUnit::launchAmmo()
         TimeToReloadTorpedo = stretchedCountdown(getTimeToReloadBombMax());
     TLUnitAmmo* ammo = getAmmo();
     TLUnit* projectile = ammo->dropUnit(ammo->getGunAmmoName());
-    if (projectile == nullptr || !isCannon())
+    if (projectile == nullptr)
         return;
+    if (!isCannon())
+    {
+        if (auto* torpedo = dynamic_cast<TLTorpedoUnit*>(projectile))
+            torpedo->setRun(weaponInfo(*torpedo).TorpedoSpeed, weaponInfo(*torpedo).TorpedoUnderWaterRange);
+        return;
+    }
     letsCannonThrowThisBomb(projectile, Ogre::Vector3::ZERO);
     scatterLaunchedRound(*projectile);
 }

@@ -11,6 +11,7 @@
 #include "TLCannonUnit.h"
 #include "TLMissileUnit.h"
 #include "TLRepeatedLog.h"
+#include "TLTorpedoUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -55,6 +56,10 @@ float cannonBombSpeedMultiplier()
     }
     return *value;
 }
+
+// What a tube's torpedo runs when its ammunition entry leaves it open.
+constexpr float TUBE_TORPEDO_SPEED = 50.0f;
+constexpr float TUBE_TORPEDO_RANGE = 2.0f;
 
 bool isTorpedoRound(const TLUnit& round) { return (round.Flags & TLUnit::UF_TORPEDO) != 0; }
 bool isDepthCharge(const TLUnit& round) { return (round.Flags & TLUnit::UF_DEPTH_CHARGE) != 0; }
@@ -333,10 +338,12 @@ void TLCannonUnit::chooseThrowSpeed(TLUnit& round, Throw& shot)
     }
     if (isTorpedoRound(round))
     {
-        // The torpedo's own run joins with the torpedo kind.
         const TLUnitTemplateInfo* info = getTemplateParams();
         const TLUnitTemplateInfo& params = info != nullptr ? *info : TLUnitManager::getDefaultTemplateInfo();
         shot.speed = params.TorpedoThrowSpeed;
+        if (auto* torpedo = dynamic_cast<TLTorpedoUnit*>(&round))
+            if (!torpedo->takeRunFromAmmo(TUBE_TORPEDO_SPEED, TUBE_TORPEDO_RANGE))
+                torpedo->setRun(params.TorpedoSpeed, params.TorpedoUnderWaterRange);
         return;
     }
     shot.speed = mStartSpeed;

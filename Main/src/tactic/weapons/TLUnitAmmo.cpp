@@ -1,4 +1,5 @@
 #include "TLUnitAmmo.h"
+#include "TLTorpedoUnit.h"
 
 #include "AINode.h"
 #include "OgreExt/Exception.h"
@@ -62,6 +63,10 @@ std::string ammoTemplateType(const std::string& name)
         return std::string();
     return readChildValue<StringAttribute>(flags, "Type", std::string(), false, "TLUnitAmmo::setCurrentType");
 }
+
+// What an aircraft's torpedo runs when its ammunition entry leaves it open.
+constexpr float DROPPED_TORPEDO_SPEED = 20.0f;
+constexpr float DROPPED_TORPEDO_RANGE = 2.0f;
 
 const TLUnitTemplateInfo& ownerInfo(const TLUnit& owner)
 {
@@ -200,12 +205,15 @@ TLUnit* TLUnitAmmo::dropAmmo(const std::string& name)
             CurrentAmmoType = AK_NONE;
             CurrentAvailableBomb.clear();
         }
-        // Only guns aim what they are handed; a torpedo's own run comes with
-        // the torpedo kind.
+        // Only guns aim what they are handed; an aircraft's torpedo takes
+        // its run from its ammunition, else from its own template.
         const bool bomb = (made->Flags & TLUnit::UF_DROPPED_ROUND) != 0;
         const bool deepOrTorpedo = (made->Flags & (TLUnit::UF_DEPTH_CHARGE | TLUnit::UF_TORPEDO)) != 0;
         if (bomb || (deepOrTorpedo && mOwner->isCannon()))
             mOwner->letsCannonThrowThisBomb(made, Ogre::Vector3::ZERO);
+        else if (auto* torpedo = dynamic_cast<TLTorpedoUnit*>(made))
+            if (!torpedo->takeRunFromAmmo(DROPPED_TORPEDO_SPEED, DROPPED_TORPEDO_RANGE))
+                torpedo->setRun(ownerInfo(*made).TorpedoSpeed, ownerInfo(*made).TorpedoUnderWaterRange);
     }
     return last;
 }

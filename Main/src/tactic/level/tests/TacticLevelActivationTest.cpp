@@ -18,6 +18,7 @@
 #include "TLPlaneUnitData.h"
 #include "TLPlaneFirstDynamicModel.h"
 #include "TLGravityUnitController.h"
+#include "TLGuidedTorpedoUnitController.h"
 #include "TLMissileUnit.h"
 #include "TLMissileUnitController.h"
 #include "TLNullUnitController.h"
@@ -159,17 +160,23 @@ TEST_F(TacticLevelActivationTest, theBattleRegistersTheUnitControllersAndRelease
         module.activate();
         ASSERT_NE(nullptr, theTLUnitControllerManager);
         TLUnitControllerManager& controllers = *theTLUnitControllerManager;
-        EXPECT_EQ(5u, controllers.getControllerCount());
+        EXPECT_EQ(7u, controllers.getControllerCount());
         const SharedRef<TLUnitController> held[] = {controllers.getController("Airstrip"),
                                                     controllers.getController("DeepBomb"),
                                                     controllers.getController("Gravity"),
                                                     controllers.getController("Null"),
-                                                    controllers.getController("Missile")};
+                                                    controllers.getController("Missile"),
+                                                    controllers.getController("Torpedo"),
+                                                    controllers.getController("GuidedTorpedo")};
         EXPECT_NE(nullptr, dynamic_cast<TLAirstripUnitController*>(held[0].get()));
         EXPECT_NE(nullptr, dynamic_cast<TLDeepBombUnitController*>(held[1].get()));
         EXPECT_NE(nullptr, dynamic_cast<TLGravityUnitController*>(held[2].get()));
         EXPECT_NE(nullptr, dynamic_cast<TLNullUnitController*>(held[3].get()));
         EXPECT_NE(nullptr, dynamic_cast<TLMissileUnitController*>(held[4].get()));
+        EXPECT_NE(nullptr, dynamic_cast<TLGuidedTorpedoUnitController*>(held[6].get()));
+        // The guided one moves a torpedo as the plain one does, and steers.
+        EXPECT_EQ(nullptr, dynamic_cast<TLGuidedTorpedoUnitController*>(held[5].get()));
+        EXPECT_NE(nullptr, dynamic_cast<TLTorpedoUnitController*>(held[5].get()));
         module.deactivate();
         EXPECT_EQ(nullptr, theTLUnitControllerManager);
         // The test's references are the last: the battle let go of each.

@@ -4,6 +4,7 @@
 #include "TLRadarUnit.h"
 #include "TLAirUnit.h"
 #include "TLShip.h"
+#include "TLTorpedoUnit.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
 
@@ -149,7 +150,8 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
     const Case cases[] = {
         {"Ship", 0, true}, {"SHIP", 0, true}, {"ship", 0, true}, {"ships", 3, true},
         {"AIR", 8, true},  {"unit", 8, true}, {"bomb", 1, true},  {"", 3, true},
-        {"Torpedo", 2, false}, {"groundunit", 11, true}, {"Radar", 5, true}, {"projector", 6, true},
+        {"Torpedo", 2, true}, {"groundunit", 11, true}, {"Radar", 5, true}, {"projector", 6, true},
+        {"Catapulta", 10, false},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -170,14 +172,22 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
             // Each unit draws twice from the synchronised table, a ship
             // five times more (its waves and its most fires).
             const bool ship = c.kind == 0 || c.kind == 11;
-            EXPECT_EQ(static_cast<std::uint16_t>(position + (ship ? 7 : 2)), OgreExt::Math::GetRandomPos());
+            // A torpedo draws its deaf window besides: one, three or four.
+            const auto* torpedo = dynamic_cast<TLTorpedoUnit*>(unit.get());
+            EXPECT_EQ(c.kind == 2, torpedo != nullptr);
+            const int deafDraws = torpedo == nullptr                                      ? 0
+                                  : torpedo->MalfunctionRange == TLTorpedoUnit::NEVER ? 1
+                                  : torpedo->ReoperatingRange == TLTorpedoUnit::NEVER ? 3
+                                                                                      : 4;
+            EXPECT_EQ(static_cast<std::uint16_t>(position + (ship ? 7 : 2) + deafDraws), OgreExt::Math::GetRandomPos());
             EXPECT_EQ(ship, dynamic_cast<TLShip*>(unit.get()) != nullptr);
             EXPECT_EQ(c.kind == 11, unit->IsGround);
             const auto& active = manager->getActiveUnits();
             const bool plane = c.kind == 8;
             EXPECT_EQ(plane, dynamic_cast<TLAirUnit*>(unit.get()) != nullptr);
-            EXPECT_TRUE(!(ship || plane) || std::find(active.begin(), active.end(), unit.get()) != active.end());
-            EXPECT_EQ(c.kind == 1 || c.kind == 8 || ship, unit->IsIntersectionUnit);
+            const bool runs = ship || plane || torpedo != nullptr;
+            EXPECT_TRUE(!runs || std::find(active.begin(), active.end(), unit.get()) != active.end());
+            EXPECT_EQ(c.kind == 1 || c.kind == 2 || c.kind == 8 || ship, unit->IsIntersectionUnit);
             EXPECT_EQ(c.kind == 3, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
             EXPECT_EQ(c.kind == 5, dynamic_cast<TLRadarUnit*>(unit.get()) != nullptr);
             EXPECT_EQ(c.kind == 6, dynamic_cast<TLProjectorUnit*>(unit.get()) != nullptr);

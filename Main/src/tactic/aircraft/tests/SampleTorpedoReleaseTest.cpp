@@ -1,0 +1,140 @@
+#include "OgreExt/Math.h"
+#include "SampleAircraftTestSupport.h"
+#include "TLGuidedTorpedoUnitController.h"
+#include "TLShip.h"
+#include "TLTorpedoUnit.h"
+#include "TLTorpedoUnitController.h"
+#include "TLUnitManager.h"
+#include "TreeValues.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace
+{
+// The shipped torpedo carriers against shipped ships, run by the battle's
+// logic step with both torpedo controllers.
+class SampleTorpedoReleaseTest : public SampleAircraftFixture
+{
+protected:
+    SampleTorpedoReleaseTest()
+    {
+        controllers.registerController(SharedRef<TLUnitController>(new TLTorpedoUnitController()));
+        controllers.registerController(SharedRef<TLUnitController>(new TLGuidedTorpedoUnitController()));
+    }
+
+    // Runs the battle's logic step while `goOn` says so, noting every
+    // torpedo that runs meanwhile.
+    void runSteps(int steps, const std::function<bool()>& goOn)
+    {
+        for (int step = 0; step < steps && goOn(); ++step)
+        {
+            manager->update(0.03f);
+            for (TLUnit* unit : manager->getActiveUnits())
+            {
+                auto* torpedo = dynamic_cast<TLTorpedoUnit*>(unit);
+                if (torpedo == nullptr)
+                    continue;
+                if (seen.insert(torpedo->getName()).second)
+                    released.push_back(Release{torpedo->getName(), torpedo->Flags, torpedo->UnderwaterSpeed,
+                                               torpedo->UnderwaterRange});
+                if (torpedo->CurrentTarget.get() != nullptr)
+                    heard.insert(torpedo->CurrentTarget->getName());
+            }
+        }
+    }
+    bool isDown(const std::string& name) const
+    {
+        const TLUnit* unit = manager->getUnit(name).get();
+        return unit == nullptr || unit->isDead();
+    }
+
+    struct Release
+    {
+        std::string name;
+        std::uint32_t flags;
+        float speed;
+        float range;
+    };
+    std::vector<Release> released;
+    std::set<std::string> seen;
+    std::set<std::string> heard;
+};
+
+constexpr std::uint32_t TORPEDO_KIND = TLUnit::UF_TORPEDO | TLUnit::UF_TORPEDO_VARIANT | TLUnit::UF_TORPEDO_MARK;
+}
+
+TEST_F(SampleTorpedoReleaseTest, theTorpedoBombersTorpedoHitsTheDestroyer)
+{
+    OgreExt::Math::buildRandTable(13);
+    TLShip* target = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(4000, 0, 0),
+                                         Ogre::Quaternion::IDENTITY);
+    TLAirUnit* plane = shippedUnit<TLAirUnit>("Kate", "SampleTorpedoBomber", 0, Ogre::Vector3(0, 300, 0),
+                                              Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, plane);
+    target->setCommandedSpeed(0.0f);
+    const float health = target->getHealth();
+    plane->attackUnit(target, false);
+    runSteps(6000, [&] { return !isDown("Destroyer") && target->getHealth() >= health; });
+    ASSERT_FALSE(released.empty()) << "no torpedo was let go";
+    EXPECT_EQ(TLUnit::UF_TORPEDO, released.front().flags & TORPEDO_KIND);
+    EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "the torpedo missed";
+}
+
+TEST_F(SampleTorpedoReleaseTest, theDestroyersTubesLaunchMagneticTorpedoesAtAShipInRange)
+{
+    OgreExt::Math::buildRandTable(21);
+    // The sample destroyer has the tubes' ports; its refit with them is this
+    // test's own, so that the sample battle's destroyers stay as they are.
+    const ObjectAttributeRef slots = getChildObject(
+        getChildObject(getChildObject(getChildObject(shipped, "Ships", false), "SampleDestroyer", false), "Prototype",
+                       false),
+        "Slots", false);
+    ASSERT_TRUE(slots);
+    for (const char* port : {"Tube_Port", "Tube_Stbd"})
+    {
+        const ObjectAttributeRef slot = getChildObject(slots, port, true);
+        writeChildValue<StringAttribute>(slot, "Device", "sample_torpedo_tube");
+        writeChildValue<StringAttribute>(slot, "Table", "Rifles");
+    }
+    TLShip* destroyer = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(0, 0, 0),
+                                            Ogre::Quaternion::IDENTITY);
+    TLShip* cruiser = shippedUnit<TLShip>("Cruiser", "SampleCruiser", 0, Ogre::Vector3(0, 0, 1500),
+                                          Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(nullptr, destroyer);
+    ASSERT_NE(nullptr, cruiser);
+    destroyer->setCommandedSpeed(0.0f);
+    cruiser->setCommandedSpeed(0.0f);
+    destroyer->attackUnit(cruiser, true);
+    runSteps(4000, [&] { return released.empty(); });
+    ASSERT_FALSE(released.empty()) << "the tubes launched nothing";
+    EXPECT_EQ(TLUnit::UF_TORPEDO | TLUnit::UF_TORPEDO_VARIANT, released.front().flags & TORPEDO_KIND);
+    // The run of the ammunition's entry.
+    EXPECT_EQ(22.0f, released.front().speed);
+    EXPECT_EQ(4000.0f, released.front().range);
+}
+
+TEST_F(SampleTorpedoReleaseTest, theSubmarinesAcousticTorpedoTurnsOntoAMovingCruiserAndHitsIt)
+{
+    OgreExt::Math::buildRandTable(5);
+    TLShip* sub = shippedUnit<TLShip>("Sub", "Sample_sub", 1, Ogre::Vector3(0, 0, 0),
+                                      Ogre::Quaternion::IDENTITY);
+    TLShip* cruiser = shippedUnit<TLShip>("Cruiser", "SampleCruiser", 0, Ogre::Vector3(1200, 0, 600),
+                                          Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, cruiser);
+    sub->setCommandedSpeed(0.0f);
+    cruiser->IsNotMoving = false;
+    cruiser->CurTargetPoints = {Ogre::Vector3(1200, 0, -40000)};
+    const float health = cruiser->getHealth();
+    sub->attackUnit(cruiser, true);
+    runSteps(8000, [&] { return !isDown("Cruiser") && cruiser->getHealth() >= health; });
+    ASSERT_FALSE(released.empty()) << "the submarine launched nothing";
+    EXPECT_EQ(TORPEDO_KIND, released.front().flags & TORPEDO_KIND);
+    EXPECT_EQ(1u, heard.count("Cruiser"));
+    EXPECT_TRUE(isDown("Cruiser") || cruiser->getHealth() < health) << "no acoustic torpedo hit";
+}
