@@ -201,6 +201,7 @@ TEST_F(TLStaticObjectHitTest, housesHitTogetherAreDamagedInNameOrderWhateverTheT
     // both under one bomb: both die, and a death draws from the table.
     const Ogre::Vector3 west(3999.0f, 0.0f, 2000.0f);
     const Ogre::Vector3 east(4001.0f, 0.0f, 2000.0f);
+    std::vector<std::uint16_t> tablePositions;
     for (bool eastFirst : {true, false})
     {
         SCOPED_TRACE(eastFirst ? "the east leaf walked first" : "the west leaf walked first");
@@ -215,10 +216,13 @@ TEST_F(TLStaticObjectHitTest, housesHitTogetherAreDamagedInNameOrderWhateverTheT
         statics->findCluster(eastFirst ? west : east);
         statics->findCluster(eastFirst ? east : west);
         EndingUnit& p = unit("hit_bomb", TLUnit::UF_DROPPED_ROUND, onRoof(Ogre::Vector3(4000.0f, 0.0f, 2000.0f)));
+        OgreExt::Math::buildRandTable(HIT_SEED);
         manager->checkUnitIntersection(p);
+        tablePositions.push_back(OgreExt::Math::GetRandomPos());
         EXPECT_EQ((std::vector<std::string>{"a_house", "b_house"}), deaths.names);
         leave(p);
     }
+    EXPECT_EQ(tablePositions.front(), tablePositions.back());
 }
 
 TEST_F(TLStaticObjectHitTest, aBlastReachesAHouseBeforeAnyUnitAndNotWithoutPower)
