@@ -4,7 +4,9 @@
 
 #include "TLAirUnit.h"
 
+#include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLStaticObjectManager.h"
 #include "TLTerrainManager.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -172,6 +174,12 @@ void TLAirUnit::crashOnLand()
 {
     const std::int32_t own = PlayerID;
     const Ogre::Vector3 position = getPosition();
+    const TLUnitTemplateInfo& info = infoOf(*this);
+    // The buildings around take what the aircraft would do falling on them
+    // as a bomb, weighed while it still carries its fuel and load.
+    if (theTLStaticObjectManager != nullptr && info.DamageRadius > 0.0f)
+        theTLStaticObjectManager->explodeInSphere(Ogre::Sphere(position, info.DamageRadius),
+                                                  TLMissileUnit::getAircraftCrashDamage(nullptr, this));
     makeMeDead(false, "TLAirUnit::checkOnWaterLandAndShipIntersection - 2", own, 0);
     UnitIsCrashed = true;
     CrashedOnLandNow = true;
@@ -180,7 +188,6 @@ void TLAirUnit::crashOnLand()
     if (TLUnitHost* explosions = TLUnitHost::get())
         explosions->createExplosion("Ground", Ogre::Vector3(position.x, ground + EXPLOSION_LIFT, position.z), 1.0f,
                                     Name, own, 0.0f);
-    const TLUnitTemplateInfo& info = infoOf(*this);
     if (theTLUnitManager != nullptr)
         theTLUnitManager->makeGlobalBombExplosion(position, info.DamageRadius, info.ExploPower, 0.0f, false, this,
                                                   own);

@@ -5,6 +5,7 @@
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLShip.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -23,6 +24,7 @@ constexpr float MAX_TARGET_LEAD = 1300.0f;
 constexpr float MAX_TORPEDO_RUN = 1400.0f;
 constexpr float DEFAULT_TORPEDO_SPEED = 22.0f;
 constexpr float TORPEDO_AIM_HEIGHT = 50.0f;
+constexpr float TORPEDO_PICK_HEIGHT = 10000.0f;
 
 // Unit motion, the fall of a bomb included, counts 0.02 s per logic step,
 // so a ship's advance per step is a fiftieth of its speed per second.
@@ -39,6 +41,16 @@ float terrainHeightAt(const Ogre::Vector3& point)
 {
     const TLUnitHost* host = TLUnitHost::get();
     return host != nullptr ? host->getTerrainHeight(point.x, point.z) : -1000.0f;
+}
+
+// A torpedo dropped onto a pier or a building over the water would never
+// run: a standing building straight above or below the point stops it.
+bool buildingStandsOn(const Ogre::Vector3& point)
+{
+    if (theTLStaticObjectManager == nullptr)
+        return false;
+    const Ogre::Ray down(Ogre::Vector3(point.x, TORPEDO_PICK_HEIGHT, point.z), Ogre::Vector3::NEGATIVE_UNIT_Y);
+    return theTLStaticObjectManager->pickObjectOnRay(down).second != nullptr;
 }
 
 // How far the target travels per second of a bomb's fall: a ship by its
@@ -143,8 +155,7 @@ void TLAirUnit::torpedoRun(Ogre::Vector3 p)
     if (releaseLevelDistance(getPosition(), p) >= dropDistance)
         return;
     const Ogre::Vector3 impact = predictImpact(false);
-    // Static objects in the run's way join with the scenery's object tree.
-    if (terrainHeightAt(impact) < 0.0f && std::fabs(getPosition().y + 1.0f) < 252.0f)
+    if (terrainHeightAt(impact) < 0.0f && std::fabs(getPosition().y + 1.0f) < 252.0f && !buildingStandsOn(impact))
         launchAmmo();
 }
 

@@ -90,9 +90,9 @@ public:
     ObjectRef createStaticObject(const std::string& prototype, const Ogre::Vector3& position);
     // The section restoreFromObject reads, under a fresh "UID".
     ObjectAttributeRef save() const;
-    // Every object whose centre lies in the blast's sphere, measured from
-    // the ground point below its centre, takes (1 - d² / r²) × power, in
-    // name order.
+    // Every object whose centre lies within the blast's radius, measured on
+    // the ground plane with heights left out, takes (1 - d² / r²) × power,
+    // in name order.
     void explodeInSphere(const Ogre::Sphere& blast, float power);
     // A battle save's section: one float per object, named by the object,
     // holding its health.
@@ -163,8 +163,22 @@ public:
     // from 0 to 1); (0, null) when the point shows no world.
     Pick pickObject(const Ogre::Vector3& screenPoint);
     // The living object nearest the ray's origin whose sphere and box the
-    // ray meets; the direction need not be normalised.
+    // ray meets (of two as near, the one whose name sorts first); the
+    // direction need not be normalised.
     Pick pickObjectOnRay(const Ogre::Ray& ray) const;
+
+    // The objects a unit at `point` whose bounding sphere has `radius` has
+    // run into: the point lies inside the object's sphere and the unit's
+    // sphere meets its box.  By name, so that the damage's draws come in the
+    // same order on every machine.
+    std::vector<std::string> findObjectsHitAt(const Ogre::Vector3& point, float radius) const;
+    // A burst of fire: every object nearer than `maxDistance` to the ray's
+    // origin whose sphere and box the ray meets takes UnitRandom × `damage`,
+    // one draw each, in name order.
+    void damageAlongRay(const Ogre::Ray& ray, float damage, float maxDistance);
+    // The square a node's walk covers: its buildings stand on hills and
+    // reach above it, so every height counts.
+    static Ogre::AxisAlignedBox columnOf(const Ogre::AxisAlignedBox& box);
     // One line per object, in name order: its name and its health's exact
     // bits, which every machine of a battle must share.
     void writeDigest(std::ostream& out) const;

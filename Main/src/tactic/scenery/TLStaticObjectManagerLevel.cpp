@@ -262,7 +262,12 @@ void TLStaticObjectManager::explodeInSphere(const Ogre::Sphere& blast, float pow
                 [&](TLStaticCluster& cluster) {
                     for (const TLStaticObject* object : cluster.getObjects())
                     {
-                        const float distanceSq = object->getBoundingSphere().getCenter().squaredDistance(centre);
+                        // Measured on the ground plane too: a house on a hill
+                        // stands as close to a blast on that hill as one on
+                        // the shore does to a blast on the beach.
+                        Ogre::Vector3 at = object->getBoundingSphere().getCenter();
+                        at.y = 0.0f;
+                        const float distanceSq = at.squaredDistance(centre);
                         if (distanceSq <= radiusSq)
                             hit[object->getObjectName()] = (1.0f - distanceSq / radiusSq) * power;
                     }

@@ -1,9 +1,14 @@
-// The manager's objects: filing, removal, copies, selection and picking.
+// The manager's objects: filing, removal, copies, selection and picking,
+// and what runs into them or fires along a line through them.  The tree
+// hands over its leaves in an order that follows the lookups, so the hits
+// collect names first and act in name order: the damage's draws and the
+// deaths' come alike on every machine.
 
 #include "TLStaticObjectManager.h"
 
 #include "Log.h"
 #include "OgreExt/Exception.h"
+#include "OgreExt/Math.h"
 #include "OgreExt/ScreenProjection.h"
 #include "QMCC.h"
 #include "TLSelectionMark.h"
@@ -19,10 +24,14 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <set>
 
 namespace
 {
 const char* const SELECTION_MATERIAL = "TL/UnitSelection/Green";
+// How far around a unit the tree is searched for buildings it may touch,
+// and how far a building may reach out of its square.
+constexpr float HIT_REACH = 50.0f;
 
 Ogre::Camera* mainCamera()
 {
@@ -225,12 +234,7 @@ TLStaticObjectManager::Pick TLStaticObjectManager::pickObjectOnRay(const Ogre::R
     Pick best(NO_PICK_DISTANCE, nullptr);
     // A node's square is flat, but its buildings stand on hills: a ray that
     // meets a roof may reach the ground only in another square.
-    auto reaches = [&](const Ogre::AxisAlignedBox& box) {
-        const Ogre::Vector3& low = box.getMinimum();
-        const Ogre::Vector3& high = box.getMaximum();
-        return ray.intersects(Ogre::AxisAlignedBox(low.x, -AREA_HALF_SIZE, low.z, high.x, AREA_HALF_SIZE, high.z))
-            .first;
-    };
+    auto reaches = [&](const Ogre::AxisAlignedBox& box) { return ray.intersects(columnOf(box)).first; };
     mRoot->walk(reaches,
                 [&](TLStaticCluster& cluster) {
                     for (TLStaticObject* object : cluster.getObjects())
@@ -239,7 +243,10 @@ TLStaticObjectManager::Pick TLStaticObjectManager::pickObjectOnRay(const Ogre::R
                             !ray.intersects(object->getBoundingBox()).first)
                             continue;
                         const float distance = ray.getOrigin().distance(object->getPosition());
-                        if (distance < best.first)
+                        // The walk's order follows the lookups: a tie goes by name.
+                        if (distance < best.first ||
+                            (best.second != nullptr && distance == best.first &&
+                             object->getObjectName() < best.second->getObjectName()))
                             best = Pick(distance, object);
                     }
                 });
@@ -256,4 +263,50 @@ void TLStaticObjectManager::writeDigest(std::ostream& out) const
         std::memcpy(&bits, &health, sizeof bits);
         out << "static " << entry.first << ' ' << bits << '\n';
     }
+}
+
+Ogre::AxisAlignedBox TLStaticObjectManager::columnOf(const Ogre::AxisAlignedBox& box)
+{
+    // Objects are filed by their position, so a building reaches over its
+    // square's edge; and a ray straight down the edge itself would touch
+    // neither square.
+    const Ogre::Vector3& low = box.getMinimum();
+    const Ogre::Vector3& high = box.getMaximum();
+    return Ogre::AxisAlignedBox(low.x - HIT_REACH, -AREA_HALF_SIZE, low.z - HIT_REACH, high.x + HIT_REACH,
+                                AREA_HALF_SIZE, high.z + HIT_REACH);
+}
+
+std::vector<std::string> TLStaticObjectManager::findObjectsHitAt(const Ogre::Vector3& point, float radius) const
+{
+    const Ogre::Sphere reach(point, HIT_REACH);
+    const Ogre::Sphere body(point, radius);
+    std::set<std::string> hit;
+    mRoot->walk([&](const Ogre::AxisAlignedBox& box) { return reach.intersects(columnOf(box)); },
+                [&](TLStaticCluster& cluster) {
+                    for (const TLStaticObject* object : cluster.getObjects())
+                    {
+                        const Ogre::Sphere& sphere = object->getBoundingSphere();
+                        if (point.squaredDistance(sphere.getCenter()) < sphere.getRadius() * sphere.getRadius() &&
+                            body.intersects(object->getBoundingBox()))
+                            hit.insert(object->getObjectName());
+                    }
+                });
+    return std::vector<std::string>(hit.begin(), hit.end());
+}
+
+void TLStaticObjectManager::damageAlongRay(const Ogre::Ray& ray, float damage, float maxDistance)
+{
+    std::set<std::string> met;
+    mRoot->walk([&](const Ogre::AxisAlignedBox& box) { return ray.intersects(columnOf(box)).first; },
+                [&](TLStaticCluster& cluster) {
+                    for (const TLStaticObject* object : cluster.getObjects())
+                        if (ray.getOrigin().distance(object->getPosition()) < maxDistance &&
+                            ray.intersects(object->getBoundingSphere()).first &&
+                            ray.intersects(object->getBoundingBox()).first)
+                            met.insert(object->getObjectName());
+                });
+    // Looked up again: a death's script may remove objects.
+    for (const std::string& name : met)
+        if (TLStaticObject* object = getObject(name))
+            object->applyDamage(OgreExt::Math::UnitRandom() * damage);
 }

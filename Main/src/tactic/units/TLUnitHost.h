@@ -218,6 +218,9 @@ public:
     // A destroyed building counts for the battle's statistics under its
     // house template (empty without one).
     virtual void countDestroyedBuilding(const std::string& houseTemplate) { (void)houseTemplate; }
+    // A projectile or aircraft ended on the buildings: a base battle writes
+    // its buildings' health into its result; any other battle does nothing.
+    virtual void writeBaseBuildingHealth() {}
     // The rectangle selection reaches its handlers in registration order.
     virtual void addSelectionHandler(TLSelectionHandler* handler) { (void)handler; }
     virtual void removeSelectionHandler(TLSelectionHandler* handler) { (void)handler; }

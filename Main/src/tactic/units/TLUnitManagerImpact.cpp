@@ -8,6 +8,7 @@
 #include "OgreExt/Math.h"
 #include "TLMissileUnit.h"
 #include "TLShip.h"
+#include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 #include "TLTorpedoUnit.h"
 #include "TLUnit.h"
@@ -231,6 +232,52 @@ void damageByHit(TLUnit& p, TLUnit& hit, TLUnitComponent& part, ImpactOutcome& o
 }
 }
 
+// The buildings' share of the hit test: what a unit that ran into one deals
+// it, by the unit's kind.  A unit of no such kind (a depth charge) sets off
+// the whole load it carries instead and deals nothing more.
+namespace
+{
+float staticHitDamage(TLUnit& p, TLStaticObject& object)
+{
+    if (impactIsPlane(p))
+        return TLMissileUnit::getAircraftCrashDamage(nullptr, &p);
+    if ((p.Flags & TLUnit::UF_MISSILE) != 0)
+    {
+        auto* missile = dynamic_cast<TLMissileUnit*>(&p);
+        return missile != nullptr ? missile->getMissileHitDamage(nullptr, false) : 0.0f;
+    }
+    if ((p.Flags & TLUnit::UF_DROPPED_ROUND) != 0)
+        return TLMissileUnit::getDamageFromBombs(nullptr, &p);
+    if ((p.Flags & TLUnit::UF_TORPEDO) != 0)
+        return TLMissileUnit::getTorpedoHitDamage(nullptr, &p);
+    if (TLUnitAmmo* ammo = p.getAmmo())
+        object.applyDamage(ammo->getCarriedBombsDamage(nullptr));
+    return 0.0f;
+}
+
+void hitStaticObjects(TLUnit& p)
+{
+    if (theTLStaticObjectManager == nullptr)
+        return;
+    for (const std::string& name : theTLStaticObjectManager->findObjectsHitAt(p.getPosition(), p.BoundingRadius))
+    {
+        // Looked up again and held: a death's script may remove objects.
+        const auto& objects = theTLStaticObjectManager->getObjects();
+        const auto found = objects.find(name);
+        if (found == objects.end())
+            continue;
+        const TLStaticObjectManager::ObjectRef object = found->second;
+        if ((p.Flags & (TLUnit::UF_TORPEDO | TLUnit::UF_DROPPED_ROUND | TLUnit::UF_MISSILE)) != 0)
+            p.Flags |= TLUnit::UF_REMOVE;
+        object->applyDamage(staticHitDamage(p, *object));
+        p.bombMakeExploByWaterOrLand(true);
+    }
+    TLUnitHost* host = TLUnitHost::get();
+    if ((p.Flags & TLUnit::UF_REMOVE) != 0 && host != nullptr)
+        host->writeBaseBuildingHealth();
+}
+}
+
 void TLUnitManager::checkUnitIntersection(TLUnit& p)
 {
     if (p.isShip())
@@ -265,6 +312,8 @@ void TLUnitManager::checkUnitIntersection(TLUnit& p)
         if (stop)
             break;
     }
+    if (impactIsProjectile(p) || impactIsPlane(p))
+        hitStaticObjects(p);
     if (!hits.empty())
         applyHits(p, hits);
 }

@@ -1,5 +1,6 @@
 #include "IslandTestScene.h"
 #include "TLAirUnit.h"
+#include "TestHouses.h"
 #include "TLUnitSceneComponent.h"
 
 #include <gtest/gtest.h>
@@ -71,4 +72,46 @@ TEST_F(AircraftIslandCrashTest, anAircraftHighAboveTheIslandFliesOn)
     plane.update();
     EXPECT_FALSE(plane.isDead());
     EXPECT_EQ(0, groundExplosions());
+}
+
+TEST_F(AircraftIslandCrashTest, aCrashBesideAHouseDamagesItByTheCrashAndTheBlastButNotFromAfar)
+{
+    host.unitRoot = engine.scene->getRootSceneNode()->createChildSceneNode();
+    TestHouses houses(*manager);
+    const Ogre::Vector3 crash(PLATEAU_X, plateau(), PLATEAU_Z);
+    struct Case
+    {
+        const char* label;
+        float away;
+    };
+    const Case cases[] = {{"beside the house", 25.0f}, {"500 from the house", 500.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const float x = PLATEAU_X + c.away;
+        TLStaticObject& house = houses.place(Ogre::Vector3(x, terrain->getHeight(x, PLATEAU_Z), PLATEAU_Z));
+        TLAirUnit& plane = lander(std::string("Crasher") + std::to_string(static_cast<int>(c.away)), 1.0f);
+        // 4.6 per unit of explosive: a tenth of one unit of fuel at 50 a unit.
+        plane.FuelPercent = 0.1f;
+        plane.MaxFuel = 1.0f;
+        const float crashDamage = 4.6f * 0.1f * 50.0f;
+        const float power = TLUnitManager::getDefaultTemplateInfo().ExploPower;
+        const float radius = TLUnitManager::getDefaultTemplateInfo().DamageRadius;
+        plane.updateHeightOverLand();
+        plane.update();
+        ASSERT_TRUE(plane.isDead());
+        // The blast is measured on the ground plane, heights left out.
+        const Ogre::Vector3 centre = house.getBoundingSphere().getCenter();
+        const float distanceSq = Ogre::Vector2(crash.x - centre.x, crash.z - centre.z).squaredLength();
+        const float share = distanceSq <= radius * radius ? 1.0f - distanceSq / (radius * radius) : 0.0f;
+        EXPECT_NEAR(100.0f - (crashDamage + power) * share, house.getHealth(), 1e-3f);
+        if (c.away > radius)
+        {
+            EXPECT_EQ(100.0f, house.getHealth());
+        }
+        else
+        {
+            EXPECT_GT(share, 0.1f) << "the house stands in the blast";
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "OgreExt/Math.h"
 #include "TLBombFall.h"
 #include "TLMissileUnit.h"
+#include "TestHouses.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,49 @@ TEST_F(TLAirUnitReleaseTest, theAimPointMovesWithTheShipAndByTheCrewsError)
             expected.x += c.shipSpeed * 50.0f * fall + 10.0f * 0.123f * (c.shipSpeed > 0.0f ? 1.0f : 0.0f);
         }
         EXPECT_LT(expected.distance(p), 0.05f) << p;
+    }
+}
+
+TEST_F(TLAirUnitReleaseTest, aTorpedoIsNeverDroppedOntoAStandingBuilding)
+{
+    weapons.unitRoot = unitRoot;
+    TestHouses houses(*manager);
+    struct Case
+    {
+        const char* label;
+        bool pier;
+        bool destroyed;
+        bool releases;
+    };
+    // The houses stay: the standing one comes last.
+    const Case cases[] = {
+        {"open water", false, false, true},
+        {"the ruin of a house on a pier under the impact point", true, true, true},
+        {"a house on a pier under the impact point", true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        OgreExt::Math::buildRandTable(5);
+        RecordingAirUnit& bomber = plane("TorpedoBomber", Ogre::Vector3(0, 100, 0));
+        load(bomber, "at_torpedo", 2);
+        TLShip& target = ship("at_ship", Ogre::Vector3(600, 0, 0));
+        bomber.Target = &target;
+        bomber.TimeToReloadTorpedo = 0;
+        if (c.pier)
+        {
+            const Ogre::Vector3 impact = impactOf(bomber);
+            TLStaticObject& pier = houses.place(Ogre::Vector3(impact.x, 5.0f, impact.z));
+            if (c.destroyed)
+                pier.applyDamage(1000.0f);
+        }
+        bool released = false;
+        for (int step = 0; step < 300 && !released; ++step)
+        {
+            bomber.attackStep(Ogre::Vector3::ZERO);
+            released = bomber.getAmmo()->availableBombs.at("at_torpedo") < 2;
+        }
+        EXPECT_EQ(c.releases, released);
     }
 }
 

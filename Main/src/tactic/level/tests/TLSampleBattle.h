@@ -29,11 +29,14 @@ public:
         setResourceProvider(&mArchives);
         OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
         OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
-        // The interface's configuration and the explosion templates alone: the
-        // rest of their folders holds scripts the engine would parse.
+        // The interface's configuration, the explosion templates and the
+        // buildings' library alone: the rest of their folders holds scripts
+        // the engine would parse.
         std::filesystem::copy_file(QM_DATA_DIR "/arch0000/gui/ui.xml", mInterfaceFolder.path() / "ui.xml");
         std::filesystem::copy_file(QM_DATA_DIR "/arch0000/tactic/explosions.xml",
                                    mInterfaceFolder.path() / "explosions.xml");
+        std::filesystem::copy_file(QM_DATA_DIR "/arch0000/tactic/static_objects.xml",
+                                   mInterfaceFolder.path() / "static_objects.xml");
         OgreExt::addCommonArchiveEx(mInterfaceFolder.path().string(), "FileSystem");
         OgreExt::Clock::setSource([this] { return ticks; });
         module = &env.make();

@@ -16,6 +16,9 @@
 #include "TLDigestDifference.h"
 #include "TLSampleBattle.h"
 #include "TLShip.h"
+#include "TLStaticObject.h"
+#include "TLStaticObjectManager.h"
+#include "TLTerrainManager.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitComponent.h"
 #include "TLUnitController.h"
@@ -376,6 +379,30 @@ std::string unitLine(const std::string& name, TLUnitManager& units)
     return out.str();
 }
 
+// Unrelated blocks of many sizes, every other one freed, so that nothing
+// of a second run lands where it lay in the first.
+std::vector<std::unique_ptr<char[]>> heapBallast()
+{
+    std::vector<std::unique_ptr<char[]>> ballast;
+    for (int i = 0; i < 4000; ++i)
+        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
+    for (std::size_t i = 0; i < ballast.size(); i += 2)
+        ballast[i].reset();
+    return ballast;
+}
+
+// The sample battle started by `startScript`, both sequences from the seed.
+void startBattle(SampleBattle& battle, const ScratchFolder& scratch, const char* startScript, std::uint32_t seed)
+{
+    const std::string script = (scratch.path() / "start.lua").string();
+    std::ofstream(script) << startScript;
+    getChildAttribute<StringAttribute>(getChildObject(battle.env.shell->config, "TLevel", true), "InitScript", true)
+        ->setValue(script);
+    OgreExt::Math::buildRandTable(seed);
+    QMCC::makeUniqueName(static_cast<int>(seed));
+    battle.module->activate();
+}
+
 // Bombs over the two targets in turn until both have sunk and gone or the
 // steps run out; the state of every unit seen at every bomb and at the end.
 BombingOutcome bombing(std::uint32_t seed, std::uint32_t frameMs)
@@ -383,13 +410,7 @@ BombingOutcome bombing(std::uint32_t seed, std::uint32_t frameMs)
     BombingOutcome outcome;
     ScratchFolder scratch("tl-bombing");
     SampleBattle battle;
-    const std::string script = (scratch.path() / "start.lua").string();
-    std::ofstream(script) << BOMBING_SCRIPT;
-    getChildAttribute<StringAttribute>(getChildObject(battle.env.shell->config, "TLevel", true), "InitScript", true)
-        ->setValue(script);
-    OgreExt::Math::buildRandTable(seed);
-    QMCC::makeUniqueName(static_cast<int>(seed));
-    battle.module->activate();
+    startBattle(battle, scratch, BOMBING_SCRIPT, seed);
     TLUnitManager& units = *battle.module->getUnitManager();
     const TLUnitRef bomber = units.getUnit("bomber");
     EXPECT_TRUE(bomber);
@@ -471,11 +492,7 @@ TEST(TacticLevelDeterminism, twoRunsOfOneBombingAgreeAndAnotherSeedDiffers)
     EXPECT_GT(first.mostFires, 0u) << "the carrier burns between its hits";
 
     // Held frames between the steps, and nothing where it lay before.
-    std::vector<std::unique_ptr<char[]>> ballast;
-    for (int i = 0; i < 4000; ++i)
-        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
-    for (std::size_t i = 0; i < ballast.size(); i += 2)
-        ballast[i].reset();
+    const std::vector<std::unique_ptr<char[]>> ballast = heapBallast();
     const BombingOutcome second = bombing(77, 17);
     EXPECT_EQ(first.bombsDropped, second.bombsDropped);
     EXPECT_EQ(first.mostFires, second.mostFires);
@@ -484,6 +501,116 @@ TEST(TacticLevelDeterminism, twoRunsOfOneBombingAgreeAndAnotherSeedDiffers)
 
     const BombingOutcome other = bombing(78, 30);
     EXPECT_FALSE(first.units == other.units) << "another seed, the same bombing";
+}
+
+namespace
+{
+// Three sample houses where the island's layout puts them, bombed as the
+// ships are above: the cruiser far off drops the sample bombs, each just
+// over the roof of one house in turn at a place drawn from the table, so
+// that some fall onto a roof and some beside it.
+const char* const HOUSE_BOMBING_SCRIPT = "tl_create_unit ('SampleCruiser', 'bomber', 0, 0, 5000)\n";
+const Ogre::Vector3 HOUSE_PLACES[] = {{-1500, 0, 600}, {-1460, 0, 630}, {-1530, 0, 660}};
+constexpr std::int32_t HOUSE_BOMBING_STEPS = 3000;
+constexpr std::int32_t HOUSE_DIGEST_EVERY = 100;
+constexpr float OVER_THE_ROOF = 3.0f;
+constexpr float HOUSE_BOMB_SPEED = 100.0f;
+
+struct HouseBombing
+{
+    std::vector<std::string> digests;
+    std::size_t bombsDropped = 0;
+    std::size_t damagedHouses = 0;
+    std::size_t destroyedHouses = 0;
+};
+
+std::vector<std::string> putHousesUp(SampleBattle& battle)
+{
+    std::vector<std::string> houses;
+    TLStaticObjectManager* statics = battle.module->getStaticObjectManager();
+    if (statics == nullptr)
+        return houses;
+    for (const Ogre::Vector3& place : HOUSE_PLACES)
+    {
+        // Where this battle has no ground, on piers at sea level.
+        const float ground = std::max(battle.module->getTerrainManager()->getHeight(place.x, place.z), 0.0f);
+        if (const auto house = statics->createStaticObject("sample_house", Ogre::Vector3(place.x, ground, place.z)))
+            houses.push_back(house->getObjectName());
+    }
+    return houses;
+}
+
+HouseBombing bombHouses(std::uint32_t seed, std::uint32_t frameMs)
+{
+    HouseBombing outcome;
+    ScratchFolder scratch("tl-house-bombing");
+    SampleBattle battle;
+    startBattle(battle, scratch, HOUSE_BOMBING_SCRIPT, seed);
+    const TLUnitRef bomber = battle.module->getUnitManager()->getUnit("bomber");
+    EXPECT_TRUE(bomber);
+    const std::vector<std::string> houses = putHousesUp(battle);
+    EXPECT_EQ(3u, houses.size());
+    if (!bomber || houses.empty())
+        return outcome;
+    bomber->setPlayerId(0, true);
+    const TLStaticObjectManager& statics = *battle.module->getStaticObjectManager();
+    std::int32_t nextBomb = 1;
+    std::int32_t nextDigest = HOUSE_DIGEST_EVERY;
+    while (battle.module->getOnFrameStartedCount() < HOUSE_BOMBING_STEPS)
+    {
+        const std::int32_t step = battle.module->getOnFrameStartedCount();
+        if (step >= nextBomb)
+        {
+            nextBomb += BOMB_EVERY;
+            const TLStaticObject* house = statics.getObject(houses[(step / BOMB_EVERY) % houses.size()]);
+            TLUnit* bomb = bomber->getAmmo()->dropUnit("sample_bomb");
+            EXPECT_NE(nullptr, bomb);
+            if (bomb == nullptr || house == nullptr)
+                break;
+            const Ogre::Vector3& at = house->getPosition();
+            bomb->setPosition(Ogre::Vector3(at.x + OgreExt::Math::RangeRandom(-8, 8),
+                                            house->getBoundingBox().getMaximum().y + OVER_THE_ROOF,
+                                            at.z + OgreExt::Math::RangeRandom(-8, 8)));
+            bomb->Speed = Ogre::Vector3(0, -HOUSE_BOMB_SPEED, 0);
+            ++outcome.bombsDropped;
+        }
+        battle.frame(frameMs);
+        if (battle.module->getOnFrameStartedCount() >= nextDigest)
+        {
+            outcome.digests.push_back(battle.module->battleDigest());
+            nextDigest += HOUSE_DIGEST_EVERY;
+        }
+    }
+    for (const std::string& name : houses)
+    {
+        const TLStaticObject* house = statics.getObject(name);
+        outcome.damagedHouses += house != nullptr && house->getHealth() < 100.0f ? 1 : 0;
+        outcome.destroyedHouses += house != nullptr && house->getHealth() <= 0.0f ? 1 : 0;
+    }
+    return outcome;
+}
+}
+
+TEST(TacticLevelDeterminism, twoRunsBombingHousesAgreeEveryHundredStepsAndAnotherSeedDiffers)
+{
+    if (!LevelEnvironment().available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const HouseBombing first = bombHouses(77, 30);
+    ASSERT_EQ(static_cast<std::size_t>(HOUSE_BOMBING_STEPS / HOUSE_DIGEST_EVERY), first.digests.size());
+    EXPECT_GT(first.bombsDropped, 100u);
+    EXPECT_EQ(3u, first.damagedHouses);
+    EXPECT_GT(first.destroyedHouses, 0u) << "the bombs bring houses down";
+    EXPECT_NE(std::string::npos, first.digests.back().find("static ")) << "the houses' health is in the digest";
+
+    const std::vector<std::unique_ptr<char[]>> ballast = heapBallast();
+    const HouseBombing second = bombHouses(77, 17);
+    ASSERT_EQ(first.digests.size(), second.digests.size());
+    for (std::size_t i = 0; i < first.digests.size(); ++i)
+        ASSERT_TRUE(first.digests[i] == second.digests[i])
+            << "split by step " << (i + 1) * HOUSE_DIGEST_EVERY << firstDifference(first.digests[i], second.digests[i]);
+
+    const HouseBombing other = bombHouses(78, 30);
+    EXPECT_FALSE(first.digests == other.digests) << "another seed, the same bombing";
 }
 
 TEST(TacticLevelDeterminism, singlePlayEndsAlikeAtAnyFrameTimeAndHeapLayout)
@@ -499,11 +626,7 @@ TEST(TacticLevelDeterminism, singlePlayEndsAlikeAtAnyFrameTimeAndHeapLayout)
 
     // Unrelated blocks of many sizes, every other one freed, so that nothing
     // of the second run lands where it lay in the first.
-    std::vector<std::unique_ptr<char[]>> ballast;
-    for (int i = 0; i < 4000; ++i)
-        ballast.push_back(std::make_unique<char[]>(16 + static_cast<std::size_t>(i * 37 % 5000)));
-    for (std::size_t i = 0; i < ballast.size(); i += 2)
-        ballast[i].reset();
+    const std::vector<std::unique_ptr<char[]>> ballast = heapBallast();
 
     const std::vector<std::string> atSeven = playAlone(1234, 7);
     ASSERT_EQ(atTen.size(), atSeven.size());

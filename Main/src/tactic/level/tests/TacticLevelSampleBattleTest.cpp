@@ -114,6 +114,30 @@ TEST(TacticLevelSampleBattle, withoutAMapOrAHandedOverBattleTheDefaultBattleInfo
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }
 
+namespace
+{
+// The sample buildings' plain colours.
+const Ogre::ColourValue WALL(0.8f, 0.6f, 0.2f);
+const Ogre::ColourValue ROOF(0.6f, 0.1f, 0.1f);
+const Ogre::ColourValue RUIN(0.3f, 0.2f, 0.35f);
+
+// The house at `at` seen from the front, the battle held still and without
+// the cursor, which stands where the probes look; the picture goes where
+// the environment variable says, or into the installation as `fileName`.
+Frame lookAtHouse(StagedGame& game, const Ogre::Vector3& at, const char* variable, const char* fileName)
+{
+    game.level->sendSetPause(true);
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    look(*game.level->getCamera(), at + Ogre::Vector3(0, 30, 45), at + Ogre::Vector3(0, 4, 0));
+    // The buildings near the camera are chosen at the next visit of their cluster.
+    for (int frame = 0; frame < 6; ++frame)
+        EXPECT_TRUE(game.frame());
+    const char* wanted = std::getenv(variable);
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path(fileName).string());
+    return Frame(game.window());
+}
+}
+
 TEST(TacticLevelSampleBattle, theIslandsThreeHousesStandOnThePlateauInTheirColours)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -132,26 +156,48 @@ TEST(TacticLevelSampleBattle, theIslandsThreeHousesStandOnThePlateauInTheirColou
     const Ogre::Vector3 at = house->getPosition();
     EXPECT_NEAR(game.level->getTerrainManager()->getHeight(at.x, at.z), at.y, 1e-2);
 
-    // Held still and without the cursor, which stands where the probes look.
-    game.level->sendSetPause(true);
-    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
-    Ogre::Camera& camera = *game.level->getCamera();
-    look(camera, at + Ogre::Vector3(0, 30, 45), at + Ogre::Vector3(0, 4, 0));
-    // The buildings near the camera are chosen at the next visit of their cluster.
-    for (int frame = 0; frame < 6; ++frame)
-        ASSERT_TRUE(game.frame());
-    const Frame seen(game.window());
-    const char* wanted = std::getenv("QM_SAMPLE_HOUSES_PICTURE");
-    game.window().writeContentsToFile(wanted != nullptr ? wanted
-                                                        : game.installation.path("sample_houses.png").string());
-    const Ogre::ColourValue WALL(0.8f, 0.6f, 0.2f);
-    const Ogre::ColourValue ROOF(0.6f, 0.1f, 0.1f);
+    const Frame seen = lookAtHouse(game, at, "QM_SAMPLE_HOUSES_PICTURE", "sample_houses.png");
+    const Ogre::Camera& camera = *game.level->getCamera();
     EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 4, 6)), WALL)) << "the front wall";
     EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 11, 0)), ROOF)) << "the roof";
     EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(25, 0, 0)), PLATEAU_GREEN)) << "the plateau beside it";
 
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+TEST(TacticLevelSampleBattle, aBombOnAHousesRoofLeavesItsRuinStanding)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TLStaticObject* house = game.level->getStaticObjectManager()->getObject("sample_isle_house_1");
+    ASSERT_NE(nullptr, house);
+    TLUnit* bomber = game.level->getUnitManager()->getUnit("Bomber1").get();
+    ASSERT_NE(nullptr, bomber);
+    const Ogre::Vector3 at = house->getPosition();
+    // The bomber's bombs until the house falls, each let go just over its roof.
+    for (int bomb = 0; bomb < 5 && house->getHealth() > 0.0f; ++bomb)
+    {
+        TLUnit* dropped = bomber->getAmmo()->dropUnit("sample_bomb");
+        ASSERT_NE(nullptr, dropped);
+        dropped->setPosition(Ogre::Vector3(at.x, house->getBoundingBox().getMaximum().y + 3.0f, at.z));
+        dropped->Speed = Ogre::Vector3(0, -50, 0);
+        for (int frame = 0; frame < 20; ++frame)
+            ASSERT_TRUE(game.frame());
+    }
+    ASSERT_LE(house->getHealth(), 0.0f) << "the bombs brought the house down";
+    // The ruin takes the house's place once its death has been seen, and
+    // stands clear once the death's smoke has blown away.
+    ASSERT_TRUE(game.run(1000, 100));
+    const Frame seen = lookAtHouse(game, at, "QM_SAMPLE_RUIN_PICTURE", "sample_ruin.png");
+    const Ogre::Camera& camera = *game.level->getCamera();
+    EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 1.5f, 6)), RUIN)) << "the ruin's front";
+    EXPECT_FALSE(shows(seen.at(camera, at + Ogre::Vector3(0, 6, 7)), WALL)) << "the wall is gone";
+    EXPECT_FALSE(shows(seen.at(camera, at + Ogre::Vector3(0, 11, 0)), ROOF)) << "the roof is gone";
+    game.deactivate();
 }
 
 TEST(TacticLevelSampleBattle, aSavedBattleBringsItsHousesBackAsDamagedAsTheyWere)
