@@ -19,10 +19,11 @@ constexpr std::uint32_t WEAPONS_PLAN_PERIOD = 43000;
 constexpr std::uint32_t CAPTURE_PLAN_PERIOD = 1440;
 constexpr std::uint32_t TASK_PERIOD = 30;
 
-// The random bonus and the weapons plan join the table as they are built.
+// The weapons plan joins the table when it is built.
 SLStrategist::PlanningSteps& planningSteps()
 {
-    static SLStrategist::PlanningSteps steps = {{}, {}, [](SLStrategist& forces) { forces.planCaptures(); },
+    static SLStrategist::PlanningSteps steps = {[](SLStrategist& forces) { forces.grantRandomBonus(); }, {},
+                                                [](SLStrategist& forces) { forces.planCaptures(); },
                                                 [](SLStrategist& forces) { forces.updateTasks(); }};
     return steps;
 }
