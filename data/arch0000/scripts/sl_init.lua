@@ -238,6 +238,48 @@ function sl_try_module_functions ()
     sl_set_debug_mode (false)
     sl_debug_allseeing (false)
     log_message ("module functions tried: " .. game_type .. " " .. tostring (mission) .. " " .. tostring (base))
+    sl_try_player_functions ()
+end
+
+-- The players' functions once each, with arguments that change nothing: no
+-- such person, template, base, zone or formation; the player's own name for
+-- its home zones; no oil.  All formations are destroyed only where there
+-- are none.
+function sl_try_player_functions ()
+    local zone = sl_get_selected_zone ()
+    local picked = sl_pickup_zone (-1, -1)
+    local formation = sl_get_selected_formation ()
+    sl_show_daily_profit ("Atlantis")
+    sl_menuitem_to_make_main_base ()
+    local free = sl_get_near_free_zone ()
+    local owner = sl_get_zone_player ("Zone1")
+    local centre = sl_get_zone_center ("Zone1")
+    local developed = sl_is_developed ("U_Radar")
+    local available = sl_is_available_technology ("U_Radar")
+    local days = sl_get_days_to_make_technology ("Radar")
+    local sonars = sl_get_count_units_with_sonar ()
+    local player = sl_get_my_player_id () == 0 and sl_usa_player or sl_japan_player
+    local name = sl_get_my_player_id () == 0 and "USA" or "Japan"
+    local appointed = player:appoint_general_commander ("Nobody")
+    local zones = player:get_zones_count ()
+    local home = player:get_metropoly_zones_count ()
+    local formations = player:get_formations_count ()
+    if formations == 0 then
+        player:destroy_all_formations ()
+    end
+    player:set_player_for_metropoly_zones (name)
+    local ordered = player:add_to_production ("Ships.Nothing.Nothing", 1, 0)
+    local made = player:create_formation_on_base ("NoSuchTemplate", "Atlantis")
+    local madeHome = player:create_formation_on_main_base ("NoSuchTemplate")
+    player:destroy_formation (-1)
+    player:attack_zone ("Atlantis")
+    player:add_oil_on_main_base (0)
+    local money = player:get_resources ("Money")
+    log_message ("player functions tried: " .. tostring (zone == nil) .. " " .. tostring (picked) .. " "
+                 .. tostring (formation == nil) .. " " .. tostring (free) .. " " .. owner .. " " .. centre.y .. " "
+                 .. tostring (developed) .. " " .. tostring (available) .. " " .. days .. " " .. sonars .. " "
+                 .. tostring (appointed) .. " " .. zones .. " " .. home .. " " .. tostring (ordered) .. " "
+                 .. tostring (made) .. " " .. tostring (madeHome) .. " " .. money)
 end
 
 -- Gives the sample bases their starting forces, stores and people, and the

@@ -109,18 +109,38 @@ void SLMainAI::registerFunctions()
     const ScriptContextRef context = mainAICurrentContext();
     if (!context)
         return;
-    context->registerFunction("sl_create_player", this, &SLMainAI::createPlayerImpl);
-    context->registerFunction("sl_create_formation", this, &SLMainAI::createFormationImpl);
-    context->registerFunction("sl_set_relationship", this, &SLMainAI::setRelationshipImpl);
-    context->registerFunction("sl_set_my_player", this, &SLMainAI::setMyPlayerImpl);
-    context->registerFunction("sl_get_my_player_id", this, &SLMainAI::getMyPlayerIdImpl);
-    context->registerFunction("sl_is_my_player", this, &SLMainAI::isMyPlayerImpl);
-    context->registerFunction("sl_is_update_count_true", this, &SLMainAI::isUpdateCountTrueImpl);
-    context->registerFunction("sl_begin_war", this, &SLMainAI::beginWarImpl);
-    context->registerFunction("sl_is_war", this, &SLMainAI::isWarImpl);
-    context->registerFunction("sl_rt_task_about_sonars_show", this, &SLMainAI::showSonarTaskImpl);
-    context->registerFunction("sl_rt_task_about_sonars_showed", this, &SLMainAI::isSonarTaskShownImpl);
-    context->registerFunction("sl_set_lose_invisible_enemy", this, &SLMainAI::setLoseInvisibleEnemyImpl);
+    using M = SLMainAI;
+    // A call that does not fit its shape is a Lua error the script sees,
+    // never a guess at what was meant.
+    const auto shaped = [&context, this](const char* name, auto member, const char* shape) {
+        context->registerFunction(name, this, member, ScriptArgs{name, shape, 1});
+        mFunctionNames.emplace_back(name);
+    };
+    shaped("sl_create_player", &M::createPlayerImpl, "s");
+    shaped("sl_create_formation", &M::createFormationImpl, "s s n n");
+    shaped("sl_set_relationship", &M::setRelationshipImpl, "s s s");
+    shaped("sl_set_my_player", &M::setMyPlayerImpl, "s");
+    shaped("sl_get_my_player_id", &M::getMyPlayerIdImpl, "-");
+    shaped("sl_is_my_player", &M::isMyPlayerImpl, "s");
+    shaped("sl_get_selected_zone", &M::getSelectedZoneImpl, "-");
+    shaped("sl_pickup_zone", &M::pickupZoneImpl, "n n");
+    shaped("sl_get_selected_formation", &M::getSelectedFormationImpl, "-");
+    shaped("sl_is_update_count_true", &M::isUpdateCountTrueImpl, "n");
+    shaped("sl_show_daily_profit", &M::showDailyProfitImpl, "s");
+    shaped("sl_begin_war", &M::beginWarImpl, "-");
+    shaped("sl_is_war", &M::isWarImpl, "-");
+    shaped("sl_menuitem_to_make_main_base", &M::makeSelectedMainBaseImpl, "-");
+    shaped("sl_get_near_free_zone", &M::getNearFreeZoneImpl, "-");
+    // A missing zone name answers as an unknown one.
+    shaped("sl_get_zone_player", &M::getZonePlayerImpl, "?s");
+    shaped("sl_get_zone_center", &M::getZoneCentreImpl, "?s");
+    shaped("sl_is_developed", &M::isDevelopedImpl, "s");
+    shaped("sl_is_available_technology", &M::isAvailableTechnologyImpl, "s");
+    shaped("sl_get_days_to_make_technology", &M::getDaysToMakeTechnologyImpl, "s");
+    shaped("sl_get_count_units_with_sonar", &M::countUnitsWithSonarImpl, "-");
+    shaped("sl_rt_task_about_sonars_show", &M::showSonarTaskImpl, "-");
+    shaped("sl_rt_task_about_sonars_showed", &M::isSonarTaskShownImpl, "-");
+    shaped("sl_set_lose_invisible_enemy", &M::setLoseInvisibleEnemyImpl, "b");
 }
 
 LuaObject SLMainAI::createPlayer(const std::string& name)

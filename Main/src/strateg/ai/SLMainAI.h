@@ -130,6 +130,10 @@ public:
     // whose "PlayersScript" is not in the form `save` writes fails (logged,
     // naming the section) before anything changes.
     bool load(const ObjectAttributeRef& root);
+    // The script functions' names in the order they were registered (none
+    // without a script context).
+    const std::vector<std::string>& getFunctionNames() const { return mFunctionNames; }
+
     // The text that re-creates the players.
     std::string makePlayersScript() const;
     // The player names of a text of exactly `makePlayersScript`'s form (names
@@ -158,6 +162,18 @@ private:
     void showSonarTaskImpl();
     bool isSonarTaskShownImpl();
     void setLoseInvisibleEnemyImpl(bool lose);
+    LuaObject getSelectedZoneImpl();
+    LuaObject pickupZoneImpl(double x, double y);
+    LuaObject getSelectedFormationImpl();
+    void showDailyProfitImpl(std::string player);
+    void makeSelectedMainBaseImpl();
+    LuaObject getNearFreeZoneImpl();
+    std::int32_t getZonePlayerImpl(std::string zoneName);
+    LuaObject getZoneCentreImpl(std::string zoneName);
+    bool isDevelopedImpl(std::string technology);
+    bool isAvailableTechnologyImpl(std::string technology);
+    std::int32_t getDaysToMakeTechnologyImpl(std::string technology);
+    std::int32_t countUnitsWithSonarImpl();
 
     std::uint8_t mPlayerCount = 0;
     std::map<std::string, std::uint8_t> mPlayerNames;
@@ -171,6 +187,7 @@ private:
     std::unique_ptr<SLWeatherManager> mWeather;
     std::unique_ptr<SLPlayerScriptClass> mScriptClass;
     DailyStep mTasksDailyStep;
+    std::vector<std::string> mFunctionNames;
     bool mGameOver = false;
     bool mIsWar = false;
     bool mIsInit = false;

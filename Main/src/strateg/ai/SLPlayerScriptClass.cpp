@@ -15,16 +15,6 @@ SLPlayerScriptClass* theSLPlayerScriptClass = nullptr;
 
 namespace
 {
-// A method called with a dot instead of a colon has no object: a Lua error,
-// not a crash.
-SLPlayer& scriptPlayerOf(const LuaObject& self)
-{
-    SLPlayer* player = SLPlayerScriptClass::getPtr(self);
-    if (player == nullptr)
-        throw ScriptError("a player method needs its player object (call it with ':')");
-    return *player;
-}
-
 SLBase* scriptBaseNamed(const std::string& name)
 {
     return theSLBaseManager != nullptr ? theSLBaseManager->getBaseByName(name) : nullptr;
@@ -40,16 +30,37 @@ bool isBuildingKind(const std::string& kind)
 SLPlayerScriptClass::SLPlayerScriptClass(const ScriptContextRef& context) : ScriptClass<SLPlayer>(context)
 {
     theSLPlayerScriptClass = this;
-    registerMethod("set_defeat_condition", &SLPlayerScriptClass::setDefeatConditionImpl);
-    registerMethod("set_game_script", &SLPlayerScriptClass::setGameScriptImpl);
-    registerMethod("get_id", &SLPlayerScriptClass::getIdImpl);
-    registerMethod("get_zones_count", &SLPlayerScriptClass::getZonesCountImpl);
-    registerMethod("add_building", &SLPlayerScriptClass::addBuildingImpl);
-    registerMethod("set_building_upgrade", &SLPlayerScriptClass::setBuildingUpgradeImpl);
-    registerMethod("is_war", &SLPlayerScriptClass::isWarImpl);
-    registerMethod("begin_war", &SLPlayerScriptClass::beginWarImpl);
-    registerMethod("ai_disable", &SLPlayerScriptClass::aiDisableImpl);
-    registerMethod("ai_enable", &SLPlayerScriptClass::aiEnableImpl);
+    using C = SLPlayerScriptClass;
+    registerMethod("appoint_general_commander", "s", &C::appointGeneralCommanderImpl);
+    registerMethod("get_zones_count", "-", &C::getZonesCountImpl);
+    registerMethod("get_metropoly_zones_count", "-", &C::getMetropolyZonesCountImpl);
+    registerMethod("get_formations_count", "-", &C::getFormationsCountImpl);
+    registerMethod("set_defeat_condition", "s", &C::setDefeatConditionImpl);
+    registerMethod("destroy_all_formations", "-", &C::destroyAllFormationsImpl);
+    registerMethod("set_player_for_metropoly_zones", "s", &C::setPlayerForMetropolyZonesImpl);
+    registerMethod("set_game_script", "s", &C::setGameScriptImpl);
+    registerMethod("add_to_production", "s n n", &C::addToProductionImpl);
+    registerMethod("create_formation_on_base", "s s", &C::createFormationOnBaseImpl);
+    registerMethod("create_formation_on_main_base", "s", &C::createFormationOnMainBaseImpl);
+    registerMethod("get_id", "-", &C::getIdImpl);
+    registerMethod("add_building", "s s n s", &C::addBuildingImpl);
+    registerMethod("set_building_upgrade", "s n s", &C::setBuildingUpgradeImpl);
+    registerMethod("is_war", "-", &C::isWarImpl);
+    registerMethod("begin_war", "-", &C::beginWarImpl);
+    registerMethod("ai_disable", "-", &C::aiDisableImpl);
+    registerMethod("ai_enable", "-", &C::aiEnableImpl);
+    registerMethod("destroy_formation", "n", &C::destroyFormationImpl);
+    registerMethod("attack_zone", "s", &C::attackZoneImpl);
+    registerMethod("add_oil_on_main_base", "n", &C::addOilOnMainBaseImpl);
+    registerMethod("get_resources", "s", &C::getResourcesImpl);
+}
+
+SLPlayer& SLPlayerScriptClass::scriptPlayerOf(const LuaObject& self)
+{
+    SLPlayer* player = getPtr(self);
+    if (player == nullptr)
+        throw ScriptError("a player method needs its player object (call it with ':')");
+    return *player;
 }
 
 SLPlayerScriptClass::~SLPlayerScriptClass()

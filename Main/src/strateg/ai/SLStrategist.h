@@ -218,6 +218,19 @@ public:
     // player's zone is among them.
     void launchFleetCapture();
 
+    // The computer player's random help: money and iron, then by chance at
+    // each of its bases a reinforcement and formations topped up to their
+    // templates.  More when the profile asks for a harder game and when the
+    // player holds few zones; nothing for the local player or at the
+    // easiest difficulty.
+    void grantRandomBonus();
+    // Engineers, oil, merged formations and new aircraft and ship
+    // formations from the country's fixed lists; a base in a battle gets
+    // nothing.  `level` 0 to 2 is how generous the bonus is.
+    void reinforceBase(SLBase& base, std::int32_t level, std::int32_t difficulty);
+    // The profile's difficulty; a game without a profile counts as 1.
+    static std::int32_t getProfileDifficulty();
+
     // Names of the zones' capture scripts already run for this player.
     const std::set<std::string>& getExecutedScripts() const { return mExecutedScripts; }
     void addExecutedScript(const std::string& name) { mExecutedScripts.insert(name); }
@@ -234,6 +247,7 @@ public:
 
 private:
     void stepPlanning(std::uint32_t minute);
+    void addOilToStore(SLBase& base);
     std::unique_ptr<SLAITask> makeCaptureTask(const SLZone& zone, const std::string& kind, SLFormation* formation);
     bool canPayForBase(const SLZone& zone) const;
     void runZoneScript(const SLZone& zone);

@@ -182,8 +182,7 @@ void SLStrategist::planCaptures()
 {
     if (isLocal())
         return;
-    const SLLevelHost* host = SLLevelHost::get();
-    const std::int32_t difficulty = host->hasProfile() ? host->getProfileDifficulty() : 1;
+    const std::int32_t difficulty = getProfileDifficulty();
     const std::size_t limit = planCaptureLimit(difficulty);
     for (std::size_t count = getTaskCount(); count < limit; ++count)
         if (!captureZone(chooseZoneToCapture(), "capture", nullptr))

@@ -19,10 +19,12 @@ constexpr std::uint32_t WEAPONS_PLAN_PERIOD = 43000;
 constexpr std::uint32_t CAPTURE_PLAN_PERIOD = 1440;
 constexpr std::uint32_t TASK_PERIOD = 30;
 
-// The random bonus joins the table as it is built.
+// The random bonus, the weapons plan, the captures and the tasks, in the
+// order of the strategist's planning step.
 SLStrategist::PlanningSteps& planningSteps()
 {
-    static SLStrategist::PlanningSteps steps = {{}, [](SLStrategist& forces) { forces.updateWMD(); },
+    static SLStrategist::PlanningSteps steps = {[](SLStrategist& forces) { forces.grantRandomBonus(); },
+                                                [](SLStrategist& forces) { forces.updateWMD(); },
                                                 [](SLStrategist& forces) { forces.planCaptures(); },
                                                 [](SLStrategist& forces) { forces.updateTasks(); }};
     return steps;

@@ -1,5 +1,8 @@
 #include "SLProductionTestSupport.h"
 
+#include "SLPlayerScriptClass.h"
+#include "ScriptContext.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -265,4 +268,26 @@ TEST(SLEconomist, aKindOfModificationsIsTheTablesChild)
     EXPECT_EQ(world.economist().getModifications()->getChild("Ships"),
               AttributeRef(world.economist().getModificationKind("Ships")));
     EXPECT_FALSE(world.economist().getModificationKind("X"));
+}
+
+TEST(SLEconomist, theScriptsAddToProductionQueuesAsTheEconomistDoes)
+{
+    ProductionTestWorld world;
+    world.world.host.setFloat("StrategLevel.ProductionOrdersTemplates.TurretsDefault.Priority", 100.0);
+    world.world.host.setFloat("StrategLevel.ProductionOrdersTemplates.TurretsDefault.KCost", 1.0);
+    setPrices(world.param("Turrets.GunA"), 50, 4, 0);
+    world.modification("Turrets.GunA.GunA");
+    ScriptContext& lua = *world.world.scripts.getCurrentContext();
+    lua.setGlobal("usa", theSLPlayerScriptClass->getLuaObject(world.ai->getPlayer(0)));
+
+    ASSERT_EQ(0, lua.doString("stranger = usa:add_to_production ('Turrets.GunZ.GunZ', 1, 0) "
+                              "made = usa:add_to_production ('Turrets.GunA.GunA', 3, 0.25)"));
+
+    EXPECT_FALSE(lua.getGlobal("stranger").getBoolean());
+    EXPECT_TRUE(lua.getGlobal("made").getBoolean());
+    ASSERT_EQ(1u, world.economist().getProduction().getOrderCount());
+    const SLProductionOrder& order = *world.economist().getProduction().getOrder(0);
+    EXPECT_EQ("Turrets.GunA.GunA", order.getProductName());
+    EXPECT_EQ(3, order.getQuantity());
+    EXPECT_FLOAT_EQ(0.25f, getFloatAttribute(order.getNode(), "Progress", 0.0f));
 }

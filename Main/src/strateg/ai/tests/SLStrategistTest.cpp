@@ -337,16 +337,14 @@ TEST(SLStrategist, theScriptCreatesFormationsOfANamedPlayerOnly)
     ASSERT_EQ(1u, formationTestForces(*ai, 1).getFormations().size());
     EXPECT_TRUE(formationTestForces(*ai, 0).getFormations().empty());
 
-    // Arguments of the wrong kinds arrive as the bridge converts them (no
-    // text, 0 for a number): no player, no prototype, or the map's corner.
-    ASSERT_EQ(0, lua.doString("none = sl_create_formation () "
-                              "table = sl_create_formation ('usa', {}, 1, 2) "
-                              "corner = sl_create_formation ('usa', 'Division_usa', 'x', 2)"));
-    EXPECT_TRUE(lua.getGlobal("none").isNil());
-    EXPECT_TRUE(lua.getGlobal("table").isNil());
-    EXPECT_TRUE(lua.getGlobal("corner").isTable());
-    ASSERT_EQ(1u, formationTestForces(*ai, 0).getFormations().size());
-    EXPECT_FLOAT_EQ(0.0f, formationTestForces(*ai, 0).getFormations().getTargetsAs<SLFormation>()[0]->getPosX());
+    // Arguments missing or of the wrong kinds are refused as Lua errors
+    // before anything is made; the script goes on.
+    for (const char* call : {"none = sl_create_formation ()", "table = sl_create_formation ('usa', {}, 1, 2)",
+                             "corner = sl_create_formation ('usa', 'Division_usa', 'x', 2)"})
+        EXPECT_NE(0, lua.doString(call)) << call;
+    EXPECT_TRUE(formationTestForces(*ai, 0).getFormations().empty());
+    ASSERT_EQ(0, lua.doString("again = sl_create_formation ('usa', 'Division_usa', 100, 120)"));
+    EXPECT_TRUE(lua.getGlobal("again").isTable());
 }
 
 TEST(SLStrategist, saveLoadSaveGivesTheSameSection)

@@ -787,3 +787,41 @@ TEST(SLTechnologySave, theEconomistsSectionCarriesTheTreeAndLoadsTheRestWithoutI
     EXPECT_TRUE(partial.world.env.log.contains("can't load SLTechnology"));
     EXPECT_FALSE(partial.world.env.log.contains("can't load SLProduction"));
 }
+
+TEST(SLTechnology, theScriptsAskTheLocalPlayersTreeAndTheLongestResearchOfAnyPlayer)
+{
+    struct Case
+    {
+        const char* name;
+        bool developed;
+        bool available;
+    };
+    const Case cases[] = {
+        {"U_E", true, false},  {"U_A", false, true},       {"U_B", false, true},   {"U_C", false, false},
+        {"Nope", false, false}, {"U_E, U_A", false, false}, {"J_Jet", false, false},
+    };
+    TechnologyWorld world(sampleTree());
+    ScriptContext& lua = world.world.context();
+    world.money("usa") = 10000.0f;
+    queue(world, "usa", "U_E");
+    world.tree("usa").payResearch();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        ASSERT_EQ(0, lua.doString("developed = sl_is_developed ('" + name + "') available = sl_is_available_technology ('"
+                                  + name + "')"));
+        EXPECT_EQ(c.developed, lua.getGlobal("developed").getBoolean());
+        EXPECT_EQ(c.available, lua.getGlobal("available").getBoolean());
+    }
+
+    ASSERT_EQ(0, lua.doString("days = sl_get_days_to_make_technology ('DVS1') none = "
+                              "sl_get_days_to_make_technology ('Stranger')"));
+    EXPECT_EQ(4, lua.getGlobal("days").getNumber());
+    EXPECT_EQ(0, lua.getGlobal("none").getNumber());
+
+    world.ai->setMyPlayer("nobody");
+    ASSERT_EQ(0, lua.doString("developed = sl_is_developed ('U_E') available = sl_is_available_technology ('U_A')"));
+    EXPECT_FALSE(lua.getGlobal("developed").getBoolean());
+    EXPECT_FALSE(lua.getGlobal("available").getBoolean());
+}

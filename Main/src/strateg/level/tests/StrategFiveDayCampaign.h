@@ -215,6 +215,34 @@ inline std::vector<std::uint64_t> runTickedHours(int from, int to)
     }
     return digests;
 }
+
+// While it lives the computer player's random bonus stays away: for runs
+// that count what the zones alone deliver.
+struct WithoutRandomBonus
+{
+    WithoutRandomBonus()
+    {
+        SLStrategist::PlanningSteps steps = SLStrategist::setPlanningSteps({});
+        previous = steps;
+        steps.randomBonus = {};
+        SLStrategist::setPlanningSteps(steps);
+    }
+    ~WithoutRandomBonus() { SLStrategist::setPlanningSteps(previous); }
+    WithoutRandomBonus(const WithoutRandomBonus&) = delete;
+    WithoutRandomBonus& operator=(const WithoutRandomBonus&) = delete;
+
+    SLStrategist::PlanningSteps previous;
+};
+
+// Saved paused, as the player's save menu pauses it, and let run on.
+inline ObjectAttributeRef pauseAndSave(StrategLevelModule& campaign)
+{
+    const std::int32_t speed = theSLDateTime->getScale();
+    theSLDateTime->setTimeScale(0);
+    const ObjectAttributeRef saved = campaign.saveAll();
+    theSLDateTime->setTimeScale(speed);
+    return saved;
+}
 }
 
 inline SLEconomist& economistOf(const char* player)

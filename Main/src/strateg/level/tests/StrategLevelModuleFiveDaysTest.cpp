@@ -348,6 +348,8 @@ void noteIncome(IncomeSeen& seen, SLEconomist& economist)
 // base's tank; the home bases' mines set how much.
 TEST(StrategLevelModuleFiveDays, theHomeZonesDeliverTheYieldsOfTheirMinesToTheirOwners)
 {
+    // The computer player's bonus is income too, but no zone's.
+    const WithoutRandomBonus zonesOnly;
     FIVE_DAY_CAMPAIGN(game);
     ASSERT_TRUE(startFiveDayCampaign(game, {7, 11}));
     std::map<std::uint8_t, IncomeSeen> seen;

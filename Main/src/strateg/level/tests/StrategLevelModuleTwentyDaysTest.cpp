@@ -51,16 +51,6 @@ std::vector<std::uint64_t> runNotingCapture(int from, int to, CaptureSeen& seen)
     }
     return digests;
 }
-
-// Saved paused, as the player's save menu pauses it, and let run on.
-ObjectAttributeRef pauseAndSave(StrategLevelModule& campaign)
-{
-    const std::int32_t speed = theSLDateTime->getScale();
-    theSLDateTime->setTimeScale(0);
-    const ObjectAttributeRef saved = campaign.saveAll();
-    theSLDateTime->setTimeScale(speed);
-    return saved;
-}
 }
 
 TEST(StrategLevelModuleTwentyDays, japanFoundsTheFreeZonesBaseAndRunsAgreeWithAndWithoutASaveOnTheEighthDay)
