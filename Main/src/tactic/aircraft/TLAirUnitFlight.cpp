@@ -21,6 +21,7 @@
 #include <OgreSceneNode.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -45,6 +46,10 @@ const char* const MOVE_COMMAND = "AICMoveTo";
 const char* const COMMANDS_ORDER = "AIOExecuteCommands";
 const char* const DIVE_ORDER = "AIODiveBombing";
 const char* const MOVING_DIVE_ORDER = "AIODiveBombingMoving";
+// The rocket and guided-missile runs fly their own dives, as the bombing
+// dives do.
+const char* const ROCKET_RUN_ORDER = "AIOMissileAttack";
+const char* const GUIDED_RUN_ORDER = "AIOGuidedMissileAttack";
 
 float groundUnder(const Ogre::Vector3& point)
 {
@@ -243,7 +248,10 @@ bool TLAirUnit::isExternalMoveOrder() const
 bool TLAirUnit::isFlownByAttackOrder() const
 {
     const AIOrder* front = OrdersQueue != nullptr ? OrdersQueue->getFront() : nullptr;
-    return front != nullptr && (front->getName() == DIVE_ORDER || front->getName() == MOVING_DIVE_ORDER);
+    if (front == nullptr)
+        return false;
+    const std::string& name = front->getName();
+    return name == DIVE_ORDER || name == MOVING_DIVE_ORDER || name == ROCKET_RUN_ORDER || name == GUIDED_RUN_ORDER;
 }
 
 void TLAirUnit::moveByController()
@@ -252,9 +260,9 @@ void TLAirUnit::moveByController()
         Controller->update(this, UpdateInterval);
     if ((Controller == nullptr || (Flags & UF_AI_STEERED) != 0) && !isDead())
     {
-        // A dive flies by its own commands until it ends: the pilot's
-        // steering would put its plain move in the dive's place at once, and
-        // the dive's end would take the target with it.
+        // A dive or a missile run flies by its own commands until it ends:
+        // the pilot's steering would put its plain move in the run's place at
+        // once, and the run's end would take the target with it.
         if (isExternalMoveOrder() || isFlownByAttackOrder())
             OrdersQueue->update();
         else
