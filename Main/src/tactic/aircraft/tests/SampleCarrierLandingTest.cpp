@@ -1,11 +1,14 @@
 #include "OgreExt/Math.h"
 #include "SampleAircraftTestSupport.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "TLAirstripUnit.h"
 #include "TLShip.h"
 #include "TLUnitDigest.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,4 +150,44 @@ TEST_F(SampleCarrierLandingTest, fourFightersComingHomeAtOnceFlyAlikeInTwoRunsFr
     EXPECT_EQ(nearer, first.chosen);
     for (std::int32_t status : first.status)
         EXPECT_NE(0, status);
+}
+
+TEST_F(SampleCarrierLandingTest, theShippedCatapultOnTheCruiserTakesSeaplanesOnlyAndSizesItsAreaByTheCruiser)
+{
+    TLAreaManager areas(world.scene);
+    areas.registerStandardFactories();
+    auto* cruiser = shippedUnit<TLShip>("Cruiser", "SampleCruiser", 0, Ogre::Vector3(0, 0, 2000),
+                                        Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(nullptr, cruiser);
+    TLUnitRef made =
+        manager->instantiateSubUnit(manager->getUnit("Cruiser"), "sample_catapult", "CruiserCatapult", true);
+    auto* catapult = dynamic_cast<TLAirstripUnit*>(made.get());
+    ASSERT_NE(nullptr, catapult);
+    EXPECT_EQ(TLAirstripUnit::AS_CATAPULT, catapult->AirStripType);
+    EXPECT_EQ(cruiser, catapult->getTopParent());
+    catapult->update();
+    // A catapult lays no rings: its aircraft are lifted in from the water.
+    EXPECT_TRUE(catapult->LandingRings.empty());
+    ASSERT_NE(nullptr, catapult->CatapultArea);
+    float d1 = 0.0f;
+    float d2 = 0.0f;
+    catapult->CatapultArea->getDimensions(d1, d2);
+    EXPECT_FLOAT_EQ(cruiser->BoundingRadius + 200.0f, d1);
+    // The area draws as many arcs as the border's width, cut to a whole number.
+    EXPECT_FLOAT_EQ(std::trunc(0.08f * (cruiser->BoundingRadius + 200.0f) + 8.0f), d2);
+    EXPECT_FALSE(catapult->CatapultArea->isVisible());
+
+    TLAirUnit& fighter = computerFighter("Floatless", Ogre::Vector3(0, 600, 0));
+    for (std::int32_t basing = 1; basing <= 4; ++basing)
+    {
+        fighter.Basing = basing;
+        EXPECT_EQ(basing == TLAirUnit::BK_SHIP_WATER, catapult->canBasePlane(fighter)) << basing;
+    }
+    manager->remove("CruiserCatapult");
+    manager->remove("Cruiser");
+    manager->remove("Floatless");
+    roots.clear();
+    made = TLUnitRef();
+    manager->update(0.03f);
+    EXPECT_EQ(nullptr, areas.getArea("CruiserCatapult_CatapultArea"));
 }
