@@ -7,15 +7,12 @@
 #include "AINode.h"
 #include "TLAISupervisor.h"
 #include "TLAirstripUnit.h"
-#include "OgreExt/VisibilityFlags.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
-#include <OgreViewport.h>
 
-#include <cstdlib>
 #include <string>
 
 // Named apart: the test programs compile their sources in batches.
@@ -45,12 +42,6 @@ Ogre::Vector3 markerPoint(const TLAirstripUnit& deck, int index)
     return deck.toWorld(deck.RingBillboards->getBillboard(static_cast<unsigned int>(index))->getPosition());
 }
 
-std::string picturePath(StagedGame& game, const char* file)
-{
-    const char* folder = std::getenv("QM_PICTURE_DIR");
-    return folder != nullptr ? std::string(folder) + "/" + file : game.installation.path(file).string();
-}
-
 TEST(TacticLevelAirfieldRings, theLocalCarriersFirstRingShowsItsMarkersAsternInTheRingColour)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -76,11 +67,7 @@ TEST(TacticLevelAirfieldRings, theLocalCarriersFirstRingShowsItsMarkersAsternInT
     deck->RingBillboards->setVisible(true);
 
     Ogre::Camera& camera = *game.level->getCamera();
-    if (Ogre::Viewport* view = camera.getViewport())
-    {
-        view->setOverlaysEnabled(false);
-        view->setVisibilityMask(view->getVisibilityMask() & ~OgreExt::VisibilityFlags::PARTICLE);
-    }
+    showModelsAlone(camera);
     // From further astern on the line of the rings, looking at ring 0.
     const Ogre::Vector3 ring0 = deck->getRingWorldCentre(0);
     const Ogre::Vector3 astern = (ring0 - deck->getRingWorldCentre(3)).normalisedCopy();
