@@ -73,6 +73,13 @@ const Part PARTS[] = {
     {"sample_radar.mesh", "UnitSamples/Gear", {-0.3f, 0, -3}, {0.3f, 1.5f, 3}},
     {"sample_searchlight.mesh", "UnitSamples/Turret", {-0.6f, 0, -0.6f}, {1.2f, 1.2f, 0.6f}},
     {"sample_turntable.mesh", "UnitSamples/Turret", {-1, 0, -8}, {1, 0.5f, 8}},
+    // An aircraft carrier: hull, island to starboard, and the flight deck,
+    // whose strip runs along the deck's own x axis.  The land airfield's
+    // runway lies along x too.
+    {"sample_carrier.mesh", "UnitSamples/Hull", {-11, -4, -75}, {11, 7, 75}},
+    {"sample_carrier_island.mesh", "UnitSamples/Turret", {8, 7, -12}, {13, 22, 8}},
+    {"sample_deck.mesh", "UnitSamples/Wing", {-68, 0, -10}, {68, 0.5f, 10}},
+    {"sample_airstrip.mesh", "UnitSamples/Hull", {-320, 0, -25}, {320, 0.5f, 25}},
 };
 
 const char* const MATERIALS = R"(// Unlit plain colours of the sample units.  The engine reads a property

@@ -8,6 +8,7 @@
 #include "AIOFallFuelOut.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
+#include "TLAirstripUnit.h"
 #include "TLDynamicModel.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitHost.h"
@@ -50,6 +51,11 @@ constexpr float LOW_CLAMP_FLOOR = 20.0f;
 constexpr float TARGET_CLAMP_FLOOR = 100.0f;
 constexpr float TARGET_CLAMP_LIMIT = 50.0f;
 constexpr float TARGET_CLAMP_CEILING = 3000.0f;
+// How far before the first ring the approach begins, on the line of the rings.
+constexpr float APPROACH_DISTANCE = 1600.0f;
+constexpr float FAR_AWAY = 9999999.0f;
+// The pilot's call when he turns for home.
+constexpr std::int32_t EVENT_GOING_TO_LAND = 5;
 const char* const STEERING_SCOPE = "TLAirUnit::calculateAndSetNextPosition";
 
 bool isStrikeClass(const std::string& name)
@@ -143,7 +149,7 @@ bool TLAirUnit::mayRemoveOnArrival() const
 
 bool TLAirUnit::followAirstripPath()
 {
-    const TLUnit* strip = unitNamed(AirstripName);
+    const auto* strip = dynamic_cast<const TLAirstripUnit*>(unitNamed(AirstripName));
     if (strip == nullptr || strip->isDead())
     {
         LandingStatus = 0;
@@ -154,10 +160,19 @@ bool TLAirUnit::followAirstripPath()
         LandingStatus = 2;
         NumPointInAirstrip = -1;
     }
-    // No unit keeps a landing path yet: every path ends before its first ring.
-    ++NumPointInAirstrip;
-    LandingStatus = 0;
-    return false;
+    // The airfield tells when a ring is passed; until then the aircraft
+    // keeps heading for it.
+    if (NumPointInAirstrip < 0 || strip->hasPassedRing(*this, NumPointInAirstrip))
+        ++NumPointInAirstrip;
+    const std::vector<TLLandingRing> path = strip->getLandingPath();
+    if (NumPointInAirstrip >= static_cast<std::int32_t>(path.size()))
+    {
+        LandingStatus = 0;
+        return false;
+    }
+    const Ogre::Vector3& centre = path[static_cast<std::size_t>(NumPointInAirstrip)].Centre;
+    moveTo(centre.x, centre.y, centre.z, 0, IsUserTarget ? 1 : 0);
+    return true;
 }
 
 bool TLAirUnit::followRoute()
@@ -343,15 +358,40 @@ void TLAirUnit::checkReturnToBase()
 
 void TLAirUnit::sendToLanding(TLUnit* airfield, bool force, bool keep)
 {
-    TLUnit* strip = keep ? unitNamed(AirstripName) : nullptr;
-    if (strip == nullptr)
-        strip = airfield;
-    if (strip == nullptr)
-        strip = findNearestAirstrip();
+    TLUnit* chosen = keep ? unitNamed(AirstripName) : nullptr;
+    if (chosen == nullptr)
+        chosen = airfield;
+    if (chosen == nullptr)
+        chosen = findNearestAirstrip();
+    auto* strip = dynamic_cast<TLAirstripUnit*>(chosen);
     if (strip == nullptr || (strip->Flags & UF_AIRSTRIP) == 0 || (IsUserTarget && !force))
         return;
-    // The approach follows the airfield's landing path, which no unit keeps
-    // yet: the aircraft stays on its course.
+    const std::vector<TLLandingRing> path = strip->getLandingPath();
+    if (LandingStatus != 0 && !keep && strip->getNameRef() == AirstripName)
+    {
+        // Asked again on the way: go on from the last ring already passed.
+        for (auto index = static_cast<std::int32_t>(path.size()) - 1; index >= 0; --index)
+            if (strip->hasPassedRing(*this, index))
+            {
+                NumPointInAirstrip = index;
+                break;
+            }
+        return;
+    }
+    if (path.size() < 2)
+        return;
+    IsUserTarget = true;
+    attackUnit(nullptr, false);
+    LandingStatus = 1;
+    setProtectedUnitName(std::string());
+    NumPointInAirstrip = -1;
+    AirstripName = strip->getNameRef();
+    const Ogre::Vector3 first = path.front().Centre;
+    const Ogre::Vector3 approach = first + (first - path.back().Centre).normalisedCopy() * APPROACH_DISTANCE;
+    IsCheckingHeight = false;
+    moveTo(approach.x, approach.y, approach.z, 0, 1);
+    if (!keep)
+        playSoundOnEvent(EVENT_GOING_TO_LAND);
 }
 
 TLUnit* TLAirUnit::findNearestAirstrip()
@@ -359,9 +399,28 @@ TLUnit* TLAirUnit::findNearestAirstrip()
     if (TLUnit* own = unitNamed(MyAirstripUnitName))
         return own;
     MyAirstripUnitName.clear();
-    // Which airfield takes the aircraft in is the airfield's answer; no
-    // unit gives it yet, so none is found.
-    return nullptr;
+    if (theTLUnitManager == nullptr)
+        return nullptr;
+    TLUnit* nearest = nullptr;
+    float best = FAR_AWAY;
+    // Name order, the first of equal distances kept: every machine picks the
+    // same airfield.
+    for (TLUnit* unit : theTLUnitManager->getUnitsInNameOrder())
+    {
+        if (unit == nullptr || unit->getPlayerId() != getPlayerId() || (unit->Flags & UF_AIRSTRIP) == 0
+            || unit->isDead())
+            continue;
+        auto* strip = dynamic_cast<TLAirstripUnit*>(unit);
+        if (strip == nullptr || !strip->canBasePlane(*this))
+            continue;
+        const float distance = strip->getWorldPosition().distance(getPosition());
+        if (distance < best)
+        {
+            best = distance;
+            nearest = strip;
+        }
+    }
+    return nearest;
 }
 
 void TLAirUnit::moveTo(double x, double y, double z, std::int32_t ignored, std::int32_t byUser)

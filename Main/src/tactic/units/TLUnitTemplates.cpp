@@ -10,6 +10,7 @@
 #include "StringUtils.h"
 #include "TLAIPathManager.h"
 #include "TLAirUnit.h"
+#include "TLAirstripUnit.h"
 #include "TLCannonUnit.h"
 #include "TLDefaultUnit.h"
 #include "TLMissileUnit.h"
@@ -265,6 +266,10 @@ TLUnitRef TLUnitManager::buildUnit(std::int32_t kind, const std::string& unitNam
         addActiveUnit(ship);
         return unit;
     }
+    case KIND_AIRSTRIP:
+    case KIND_CATAPULT:
+        // Aircraft land on it and fly through its rings; nothing hits it alone.
+        return TLUnitRef(new TLAirstripUnit(unitName, templateNode, parent, kind == KIND_CATAPULT));
     case KIND_MISSILE: {
         TLUnitRef unit(new TLMissileUnit(unitName, templateNode, parent));
         addActiveUnit(unit.get());

@@ -19,13 +19,7 @@ class SampleAircraftFlightStepTest : public SampleAircraftFixture
 protected:
     TLAirUnit& fighter(const std::string& name, const Ogre::Vector3& position)
     {
-        auto* unit = shippedUnit<TLAirUnit>(name, "SampleFighter", 0, position, Ogre::Quaternion::IDENTITY);
-        EXPECT_NE(nullptr, unit);
-        unit->setController(nullptr);
-        unit->Position = position;
-        unit->TargetPos = position;
-        unit->WaitHere = position;
-        return *unit;
+        return computerFighter(name, position);
     }
 
     // What two runs must agree on: every aircraft's place, attitude and

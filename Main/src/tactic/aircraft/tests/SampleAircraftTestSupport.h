@@ -18,6 +18,8 @@
 
 #include <OgreSceneNode.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 // The shipped aircraft and ships of both sides over open sea, with the
@@ -67,6 +69,18 @@ protected:
         kind->getSceneNode()->setPosition(position);
         kind->getSceneNode()->setOrientation(orientation);
         return kind;
+    }
+
+    // A shipped fighter flown by its computer pilot from where it stands.
+    TLAirUnit& computerFighter(const std::string& name, const Ogre::Vector3& position)
+    {
+        auto* unit = shippedUnit<TLAirUnit>(name, "SampleFighter", 0, position, Ogre::Quaternion::IDENTITY);
+        EXPECT_NE(nullptr, unit);
+        unit->setController(nullptr);
+        unit->Position = position;
+        unit->TargetPos = position;
+        unit->WaitHere = position;
+        return *unit;
     }
 
     // Where a bomb let go now lands and how long it falls, leaving along

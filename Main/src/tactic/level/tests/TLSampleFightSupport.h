@@ -20,10 +20,15 @@
 #include "TLUnitManager.h"
 
 #include "OgreExt/Math.h"
+#include "OgreExt/VisibilityFlags.h"
+
+#include <OgreCamera.h>
+#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -190,5 +195,23 @@ inline void expectSplitByTheEnd(const Digests& first, const Digests& other)
     ASSERT_GT(first.size(), last);
     ASSERT_EQ(first[last].first, other[last].first);
     EXPECT_FALSE(other[last].second == first[last].second) << "another seed, the same battle";
+}
+
+// The probes look at the middle of the window, where the battle's panels
+// and the funnels' smoke may stand: the pictures are of the models alone.
+inline void showModelsAlone(Ogre::Camera& camera)
+{
+    Ogre::Viewport* view = camera.getViewport();
+    if (view == nullptr)
+        return;
+    view->setOverlaysEnabled(false);
+    view->setVisibilityMask(view->getVisibilityMask() & ~OgreExt::VisibilityFlags::PARTICLE);
+}
+
+// Into the folder QM_PICTURE_DIR names, else with the installation.
+inline std::string picturePath(StagedGame& game, const char* file)
+{
+    const char* folder = std::getenv("QM_PICTURE_DIR");
+    return folder != nullptr ? std::string(folder) + "/" + file : game.installation.path(file).string();
 }
 } // namespace sample_fight

@@ -91,24 +91,6 @@ void lookAtMuzzle(Ogre::Camera& camera, TLUnit& gun)
     look(camera, at + side * 30.0f + Ogre::Vector3(0, 12, 0), at);
 }
 
-// The probes look at the middle of the window, where the battle's panels
-// and the funnels' smoke may stand: the pictures are of the models alone.
-void showModelsAlone(Ogre::Camera& camera)
-{
-    Ogre::Viewport* view = camera.getViewport();
-    if (view == nullptr)
-        return;
-    view->setOverlaysEnabled(false);
-    view->setVisibilityMask(view->getVisibilityMask() & ~OgreExt::VisibilityFlags::PARTICLE);
-}
-
-// Into the folder QM_PICTURE_DIR names, else with the installation.
-std::string picturePath(StagedGame& game, const char* file)
-{
-    const char* folder = std::getenv("QM_PICTURE_DIR");
-    return folder != nullptr ? std::string(folder) + "/" + file : game.installation.path(file).string();
-}
-
 // The cruiser's turrets throw their rounds, which their launch effect shows;
 // its anti-aircraft guns fire bursts, which their flashes show.  Each frame
 // is drawn while one of them has an aircraft to fire at, and stepped

@@ -3,6 +3,7 @@
 #include "TLProjectorUnit.h"
 #include "TLRadarUnit.h"
 #include "TLAirUnit.h"
+#include "TLAirstripUnit.h"
 #include "TLShip.h"
 #include "TLTorpedoUnit.h"
 #include "TLUnitTemplateInfo.h"
@@ -151,7 +152,7 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
         {"Ship", 0, true}, {"SHIP", 0, true}, {"ship", 0, true}, {"ships", 3, true},
         {"AIR", 8, true},  {"unit", 8, true}, {"bomb", 1, true},  {"", 3, true},
         {"Torpedo", 2, true}, {"groundunit", 11, true}, {"Radar", 5, true}, {"projector", 6, true},
-        {"Catapulta", 10, false},
+        {"Airstrip", 9, true}, {"Catapulta", 10, true},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -191,6 +192,15 @@ TEST_F(TLUnitTemplatesTest, theKindComesFromTheTemplatesType)
             EXPECT_EQ(c.kind == 3, dynamic_cast<TLDefaultUnit*>(unit.get()) != nullptr);
             EXPECT_EQ(c.kind == 5, dynamic_cast<TLRadarUnit*>(unit.get()) != nullptr);
             EXPECT_EQ(c.kind == 6, dynamic_cast<TLProjectorUnit*>(unit.get()) != nullptr);
+            const auto* airfield = dynamic_cast<TLAirstripUnit*>(unit.get());
+            EXPECT_EQ(c.kind == 9 || c.kind == 10, airfield != nullptr);
+            if (airfield != nullptr)
+            {
+                // Only a catapult knows its basing type from the start.
+                EXPECT_EQ(c.kind == 10 ? 0 : 3, airfield->AirStripType);
+                EXPECT_NE(0u, airfield->Flags & TLUnit::UF_AIRSTRIP);
+                EXPECT_EQ(active.end(), std::find(active.begin(), active.end(), unit.get()));
+            }
         }
         else
         {
