@@ -1,11 +1,14 @@
 // unitsamples <folder>: writes the sample units' meshes (plain coloured
 // boxes of the parts' sizes) and their unlit materials into the folder, the
 // sample buildings' meshes, the battle's sky dome and the muzzle flash with
-// its pictures.
+// its pictures, and the sample forests' trees (TreeSamples.cpp).
 // The build runs it; data/ packs the folder into an archive of its own.
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreMeshSerializer.h>
+
+#include "TexturedSubMesh.h"
+#include "TreeSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,29 +338,7 @@ void addFlashQuad(Ogre::Mesh& mesh, const FlashQuad& quad)
     std::vector<float> vertices;
     for (int i = 0; i < 4; ++i)
         vertices.insert(vertices.end(), {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1]});
-    const Ogre::uint16 faces[6] = {0, 1, 2, 0, 2, 3};
-    Ogre::SubMesh* sub = mesh.createSubMesh();
-    sub->useSharedVertices = false;
-    sub->vertexData = new Ogre::VertexData();
-    sub->vertexData->vertexCount = 4;
-    Ogre::VertexDeclaration* declaration = sub->vertexData->vertexDeclaration;
-    declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
-    declaration->addElement(0, 12, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
-    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
-    Ogre::HardwareVertexBufferSharedPtr buffer =
-        buffers.createVertexBuffer(declaration->getVertexSize(0), 4, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    buffer->writeData(0, buffer->getSizeInBytes(), vertices.data(), true);
-    sub->vertexData->vertexBufferBinding->setBinding(0, buffer);
-    Ogre::HardwareIndexBufferSharedPtr indices = buffers.createIndexBuffer(
-        Ogre::HardwareIndexBuffer::IT_16BIT, 6, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    indices->writeData(0, indices->getSizeInBytes(), faces, true);
-    sub->indexData->indexBuffer = indices;
-    sub->indexData->indexCount = 6;
-    sub->indexData->indexStart = 0;
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    if (!materials.resourceExists(quad.material, Ogre::RGN_DEFAULT))
-        materials.create(quad.material, Ogre::RGN_DEFAULT);
-    sub->setMaterialName(quad.material);
+    addTexturedSubMesh(mesh, vertices, {0, 1, 2, 0, 2, 3}, quad.material);
 }
 
 Ogre::MeshPtr makeFlash()
@@ -513,6 +494,7 @@ int main(int argc, char** argv)
         for (const FlashPicture& picture : FLASH_PICTURES)
             writeFlashPicture(folder, picture);
         std::ofstream(folder + "/unit_samples.material") << MATERIALS;
+        writeTreeSamples(folder, serializer);
     }
     catch (const Ogre::Exception& error)
     {
