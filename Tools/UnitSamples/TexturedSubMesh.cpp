@@ -20,14 +20,19 @@ void addTexturedSubMesh(Ogre::Mesh& mesh, const std::vector<float>& vertices, co
         declaration->getVertexSize(0), count, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
     buffer->writeData(0, buffer->getSizeInBytes(), vertices.data(), true);
     sub->vertexData->vertexBufferBinding->setBinding(0, buffer);
-    Ogre::HardwareIndexBufferSharedPtr indices = buffers.createIndexBuffer(
+    finishSubMesh(*sub, faces, material);
+}
+
+void finishSubMesh(Ogre::SubMesh& sub, const std::vector<Ogre::uint16>& faces, const std::string& material)
+{
+    Ogre::HardwareIndexBufferSharedPtr indices = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
         Ogre::HardwareIndexBuffer::IT_16BIT, faces.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
     indices->writeData(0, indices->getSizeInBytes(), faces.data(), true);
-    sub->indexData->indexBuffer = indices;
-    sub->indexData->indexCount = faces.size();
-    sub->indexData->indexStart = 0;
+    sub.indexData->indexBuffer = indices;
+    sub.indexData->indexCount = faces.size();
+    sub.indexData->indexStart = 0;
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     if (!materials.resourceExists(material, Ogre::RGN_DEFAULT))
         materials.create(material, Ogre::RGN_DEFAULT);
-    sub->setMaterialName(material);
+    sub.setMaterialName(material);
 }

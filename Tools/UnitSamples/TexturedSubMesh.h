@@ -1,6 +1,7 @@
 #pragma once
 
 #include <OgreMesh.h>
+#include <OgreSubMesh.h>
 
 #include <string>
 #include <vector>
@@ -10,3 +11,6 @@
 // when missing so that the mesh can name it.
 void addTexturedSubMesh(Ogre::Mesh& mesh, const std::vector<float>& vertices, const std::vector<Ogre::uint16>& faces,
                         const std::string& material);
+
+// The part's 16-bit index list and its material, made empty when missing.
+void finishSubMesh(Ogre::SubMesh& sub, const std::vector<Ogre::uint16>& faces, const std::string& material);

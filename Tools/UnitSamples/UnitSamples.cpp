@@ -451,16 +451,7 @@ Ogre::MeshPtr makeDome()
     shades->writeData(0, shades->getSizeInBytes(), colours.data(), true);
     sub->vertexData->vertexBufferBinding->setBinding(0, places);
     sub->vertexData->vertexBufferBinding->setBinding(1, shades);
-    Ogre::HardwareIndexBufferSharedPtr indices = buffers.createIndexBuffer(
-        Ogre::HardwareIndexBuffer::IT_16BIT, faces.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    indices->writeData(0, indices->getSizeInBytes(), faces.data(), true);
-    sub->indexData->indexBuffer = indices;
-    sub->indexData->indexCount = faces.size();
-    sub->indexData->indexStart = 0;
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    if (!materials.resourceExists("SkyDome1", Ogre::RGN_DEFAULT))
-        materials.create("SkyDome1", Ogre::RGN_DEFAULT);
-    sub->setMaterialName("SkyDome1");
+    finishSubMesh(*sub, faces, "SkyDome1");
     mesh->_setBounds(Ogre::AxisAlignedBox(Ogre::Vector3(-DOME_RADIUS), Ogre::Vector3(DOME_RADIUS)));
     mesh->_setBoundingSphereRadius(DOME_RADIUS);
     mesh->load();

@@ -16,6 +16,7 @@
 #include <OgreSphere.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 TLTreeManager* theTLTreeManager = nullptr;
@@ -267,33 +268,38 @@ void TLTreeManager::restoreFromObject(const ObjectAttributeRef& section)
     restoreVersion2(section);
 }
 
-void TLTreeManager::restoreOldForm(const ObjectAttributeRef& section)
+void TLTreeManager::restoreForests(const ObjectAttributeRef& section,
+                                   const std::function<void(const ObjectAttribute&, TLForest&)>& plant)
 {
     for (auto child = section->childrenBegin(); child != section->childrenEnd(); ++child)
     {
         if (child->second->typeCode() != ATTR_OBJECT)
             continue;
-        const ForestRef forest = getForest(child->first);
-        if (!forest)
-            continue;
-        if (const ObjectAttributeRef trees = objectChild(ObjectAttributeRef(child->second), "Trees", false, TREES_RESTORE))
-            for (auto tree = trees->childrenBegin(); tree != trees->childrenEnd(); ++tree)
-                if (tree->second->typeCode() == ATTR_OBJECT)
-                    forest->addTree(readVector3(ObjectAttributeRef(tree->second), Ogre::Vector3::ZERO));
-        forest->rebuildIfDirty(true);
+        if (const ForestRef forest = getForest(child->first))
+        {
+            plant(static_cast<const ObjectAttribute&>(*child->second), *forest);
+            forest->rebuildIfDirty(true);
+        }
     }
+}
+
+void TLTreeManager::restoreOldForm(const ObjectAttributeRef& section)
+{
+    restoreForests(section, [](const ObjectAttribute& entry, TLForest& forest) {
+        const AttributeRef& trees = entry.getChild("Trees");
+        if (!trees || trees->typeCode() != ATTR_OBJECT)
+            return;
+        const auto& list = static_cast<const ObjectAttribute&>(*trees);
+        for (auto tree = list.childrenBegin(); tree != list.childrenEnd(); ++tree)
+            if (tree->second->typeCode() == ATTR_OBJECT)
+                forest.addTree(readVector3(ObjectAttributeRef(tree->second), Ogre::Vector3::ZERO));
+    });
 }
 
 void TLTreeManager::restoreVersion2(const ObjectAttributeRef& section)
 {
-    for (auto child = section->childrenBegin(); child != section->childrenEnd(); ++child)
-    {
-        if (child->second->typeCode() != ATTR_OBJECT)
-            continue;
-        const ForestRef forest = getForest(child->first);
-        if (!forest)
-            continue;
-        const AttributeRef& trees = static_cast<const ObjectAttribute&>(*child->second).getChild("Trees");
+    restoreForests(section, [](const ObjectAttribute& entry, TLForest& forest) {
+        const AttributeRef& trees = entry.getChild("Trees");
         const ByteBufferRef block = trees && trees->typeCode() == ATTR_BINARY
                                         ? static_cast<const BinaryAttribute&>(*trees).readValue()
                                         : ByteBufferRef();
@@ -304,10 +310,9 @@ void TLTreeManager::restoreVersion2(const ObjectAttributeRef& section)
             const Ogre::Vector3 p(readLittleEndianFloat(at), readLittleEndianFloat(at + 4),
                                   readLittleEndianFloat(at + 8));
             if (p.x != 0.0f || p.y != 0.0f || p.z != 0.0f)
-                forest->addTree(p);
+                forest.addTree(p);
         }
-        forest->rebuildIfDirty(true);
-    }
+    });
 }
 
 bool TLTreeManager::takeMapObject(const ObjectAttributeRef& description)

@@ -6,6 +6,7 @@
 
 #include <OgreMatrix4.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +83,10 @@ public:
 
 private:
     void makeTransforms();
+    // Each child of the section that names a kind plants its trees, then its
+    // forest is rebuilt at once.
+    void restoreForests(const ObjectAttributeRef& section,
+                        const std::function<void(const ObjectAttribute&, TLForest&)>& plant);
     void restoreOldForm(const ObjectAttributeRef& section);
     void restoreVersion2(const ObjectAttributeRef& section);
     static ObjectAttributeRef saveForest(TLForest& forest);

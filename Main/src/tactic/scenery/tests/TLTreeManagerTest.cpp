@@ -2,6 +2,7 @@
 
 #include "OgreExt/Math.h"
 #include "QMCC.h"
+#include "TLStaticObjectManager.h"
 #include "TreeValues.h"
 #include "ValueReaders.h"
 
@@ -313,4 +314,15 @@ TEST_F(TLTreeManagerTest, aLayoutCarriesTheForestsThroughItsFile)
     manager->restore(file);
     EXPECT_EQ(trees->getForest("Pine")->getTreeCounter(), 3);
     EXPECT_FALSE(manager->getUnit("Forests"));
+}
+
+TEST_F(TLTreeManagerTest, aBlastAmongTheBuildingsReachesTheTreesToo)
+{
+    twoKinds();
+    TLForest& pine = *trees->getForest("Pine");
+    pine.addTree(Ogre::Vector3(1039, 5, 1000));
+    pine.addTree(Ogre::Vector3(1000, 5, 1041));
+    TLStaticObjectManager statics;
+    statics.explodeInSphere(Ogre::Sphere(Ogre::Vector3(1000, 30, 1000), 10.0f), 120.0f);
+    EXPECT_EQ(pine.getTreePositions(), std::vector<Ogre::Vector3>{Ogre::Vector3(1000, 5, 1041)});
 }
