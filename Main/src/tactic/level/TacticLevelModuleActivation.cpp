@@ -47,6 +47,7 @@
 #include "TLMinimapMarkerRenderable.h"
 #include "TLUIActionPanel.h"
 #include "TLStaticObjectManager.h"
+#include "TLTreeManager.h"
 #include "TLUIMinimap.h"
 #include "TLUnitManager.h"
 #include "TLUserInterface.h"
@@ -232,6 +233,7 @@ void TacticLevelModule::activate()
     // the host: they come once the level is it.
     mStaticObjectManager.reset();
     mStaticObjectManager = std::make_unique<TLStaticObjectManager>();
+    createTreeManager();
     TLUIHost::install(this);
     logRandomPosition("activate pCursorGui");
     showBattleCursor();
@@ -744,6 +746,7 @@ void TacticLevelModule::deactivate()
     mAIPathManager = nullptr;
     delete mRiverManager;
     mRiverManager = nullptr;
+    mTreeManager.reset();
     deleteCloudManager();
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
@@ -922,4 +925,16 @@ void TacticLevelModule::onTerrainDestroyed() const
         return;
     mAIPathManager->clear();
     mAIPathManager->forgetTerrainPieces();
+}
+
+void TacticLevelModule::createTreeManager()
+{
+    mTreeManager.reset();
+    // Which map entries become trees instead of units is battle logic: every
+    // machine of a network battle makes the same choice, whatever its own
+    // setting says.
+    if (!hasNetClient() && !getBoolValue(levelValue("ShowTrees"), false))
+        return;
+    mTreeManager = std::make_unique<TLTreeManager>();
+    mTreeManager->fireableTrees = getBoolValue(levelValue("FireableTrees"), false);
 }
