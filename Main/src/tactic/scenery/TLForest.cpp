@@ -278,7 +278,17 @@ void TLForest::rebuildGeometry()
     TLForestVertex* out = nullptr;
     if (mBuffer)
         out = static_cast<TLForestVertex*>(mBuffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
-    mGrid->walk([&](const Ogre::AxisAlignedBox& box) { return mCamera->isVisible(box) && range.intersects(box); },
+    // A cell is seen when the trees standing in it could be: its flat box
+    // raised to the forest's height, since ground (and the trees on it)
+    // reaches hundreds above the sea.
+    const float low = mBox.getMinimum().y;
+    const float high = mBox.getMaximum().y;
+    const auto seen = [&](const Ogre::AxisAlignedBox& box) {
+        const Ogre::AxisAlignedBox standing(box.getMinimum().x, low, box.getMinimum().z, box.getMaximum().x, high,
+                                            box.getMaximum().z);
+        return mCamera->isVisible(standing) && range.intersects(box);
+    };
+    mGrid->walk(seen,
                 [&](TLForestCell::Trees& trees) {
                     for (const TLTreeInstance& tree : trees)
                         writeTreeVertices(tree, eye, out);
