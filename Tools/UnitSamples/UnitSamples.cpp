@@ -1,11 +1,14 @@
 // unitsamples <folder>: writes the sample units' meshes (plain coloured
 // boxes of the parts' sizes) and their unlit materials into the folder, the
 // sample buildings' meshes, the battle's sky dome and the muzzle flash with
-// its pictures.
+// its pictures, and the sample forests' trees (TreeSamples.cpp).
 // The build runs it; data/ packs the folder into an archive of its own.
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreMeshSerializer.h>
+
+#include "TexturedSubMesh.h"
+#include "TreeSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,29 +345,7 @@ void addFlashQuad(Ogre::Mesh& mesh, const FlashQuad& quad)
     std::vector<float> vertices;
     for (int i = 0; i < 4; ++i)
         vertices.insert(vertices.end(), {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1]});
-    const Ogre::uint16 faces[6] = {0, 1, 2, 0, 2, 3};
-    Ogre::SubMesh* sub = mesh.createSubMesh();
-    sub->useSharedVertices = false;
-    sub->vertexData = new Ogre::VertexData();
-    sub->vertexData->vertexCount = 4;
-    Ogre::VertexDeclaration* declaration = sub->vertexData->vertexDeclaration;
-    declaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
-    declaration->addElement(0, 12, Ogre::VET_FLOAT2, Ogre::VES_TEXTURE_COORDINATES);
-    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
-    Ogre::HardwareVertexBufferSharedPtr buffer =
-        buffers.createVertexBuffer(declaration->getVertexSize(0), 4, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    buffer->writeData(0, buffer->getSizeInBytes(), vertices.data(), true);
-    sub->vertexData->vertexBufferBinding->setBinding(0, buffer);
-    Ogre::HardwareIndexBufferSharedPtr indices = buffers.createIndexBuffer(
-        Ogre::HardwareIndexBuffer::IT_16BIT, 6, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    indices->writeData(0, indices->getSizeInBytes(), faces, true);
-    sub->indexData->indexBuffer = indices;
-    sub->indexData->indexCount = 6;
-    sub->indexData->indexStart = 0;
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    if (!materials.resourceExists(quad.material, Ogre::RGN_DEFAULT))
-        materials.create(quad.material, Ogre::RGN_DEFAULT);
-    sub->setMaterialName(quad.material);
+    addTexturedSubMesh(mesh, vertices, {0, 1, 2, 0, 2, 3}, quad.material);
 }
 
 Ogre::MeshPtr makeFlash()
@@ -477,16 +458,7 @@ Ogre::MeshPtr makeDome()
     shades->writeData(0, shades->getSizeInBytes(), colours.data(), true);
     sub->vertexData->vertexBufferBinding->setBinding(0, places);
     sub->vertexData->vertexBufferBinding->setBinding(1, shades);
-    Ogre::HardwareIndexBufferSharedPtr indices = buffers.createIndexBuffer(
-        Ogre::HardwareIndexBuffer::IT_16BIT, faces.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
-    indices->writeData(0, indices->getSizeInBytes(), faces.data(), true);
-    sub->indexData->indexBuffer = indices;
-    sub->indexData->indexCount = faces.size();
-    sub->indexData->indexStart = 0;
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    if (!materials.resourceExists("SkyDome1", Ogre::RGN_DEFAULT))
-        materials.create("SkyDome1", Ogre::RGN_DEFAULT);
-    sub->setMaterialName("SkyDome1");
+    finishSubMesh(*sub, faces, "SkyDome1");
     mesh->_setBounds(Ogre::AxisAlignedBox(Ogre::Vector3(-DOME_RADIUS), Ogre::Vector3(DOME_RADIUS)));
     mesh->_setBoundingSphereRadius(DOME_RADIUS);
     mesh->load();
@@ -520,6 +492,7 @@ int main(int argc, char** argv)
         for (const FlashPicture& picture : FLASH_PICTURES)
             writeFlashPicture(folder, picture);
         std::ofstream(folder + "/unit_samples.material") << MATERIALS;
+        writeTreeSamples(folder, serializer);
     }
     catch (const Ogre::Exception& error)
     {

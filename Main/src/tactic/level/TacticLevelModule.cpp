@@ -32,6 +32,7 @@
 #include "TLSimpleRenderable.h"
 #include "TLExplosionManager.h"
 #include "TLStaticObjectManager.h"
+#include "TLTreeManager.h"
 #include "TLTerrainManager.h"
 #include "TLWorldPick.h"
 

@@ -79,6 +79,7 @@ class TLAIPathManager;
 class TLUnitManager;
 class TLExplosionManager;
 class TLStaticObjectManager;
+class TLTreeManager;
 class TLWeather;
 class TLCloudManager;
 class LinesManager;
@@ -613,6 +614,8 @@ public:
                          Ogre::SceneNode* parent = nullptr) override;
     TLExplosionManager* getExplosionManager() const { return mExplosionManager; }
     TLStaticObjectManager* getStaticObjectManager() const { return mStaticObjectManager.get(); }
+    // Null while trees are not shown.
+    TLTreeManager* getTreeManager() const { return mTreeManager.get(); }
     TLCloudManager* getCloudManager() const { return mCloudManager; }
     // The factor every battle sound's volume takes from where the local
     // player sits: quieter inside a cockpit, a turret or a bomb bay; 1
@@ -718,6 +721,8 @@ private:
     ObjectAttributeRef loadEnvironmentTree() const;
     void applyOcclusionOption();
     void applyCoastOption();
+    // Trees are shown by the setting, and always in a network battle.
+    void createTreeManager();
     void applyCloudsOption(const ObjectAttributeRef& environment);
     // The manager exists only while "ShowClouds" is on.
     void createCloudManager();
@@ -831,6 +836,7 @@ private:
     TLUnitControllerManager* mUnitControllerManager = nullptr;
     TLExplosionManager* mExplosionManager = nullptr;
     std::unique_ptr<TLStaticObjectManager> mStaticObjectManager;
+    std::unique_ptr<TLTreeManager> mTreeManager;
     TLCloudManager* mCloudManager = nullptr;
     TLDynamicModelManager* mDynamicModelManager = nullptr;
     std::string mMapName;

@@ -49,6 +49,7 @@
 #include "TLUIActionPanel.h"
 #include "TLUIUnitBar.h"
 #include "TLStaticObjectManager.h"
+#include "TLTreeManager.h"
 #include "TLUIMinimap.h"
 #include "TLUnitManager.h"
 #include "TLUserInterface.h"
@@ -234,6 +235,7 @@ void TacticLevelModule::activate()
     // the host: they come once the level is it.
     mStaticObjectManager.reset();
     mStaticObjectManager = std::make_unique<TLStaticObjectManager>();
+    createTreeManager();
     TLUIHost::install(this);
     logRandomPosition("activate pCursorGui");
     showBattleCursor();
@@ -764,6 +766,7 @@ void TacticLevelModule::deactivate()
     mAIPathManager = nullptr;
     delete mRiverManager;
     mRiverManager = nullptr;
+    mTreeManager.reset();
     deleteCloudManager();
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
@@ -942,4 +945,16 @@ void TacticLevelModule::onTerrainDestroyed() const
         return;
     mAIPathManager->clear();
     mAIPathManager->forgetTerrainPieces();
+}
+
+void TacticLevelModule::createTreeManager()
+{
+    mTreeManager.reset();
+    // Which map entries become trees instead of units is battle logic: every
+    // machine of a network battle makes the same choice, whatever its own
+    // setting says.
+    if (!hasNetClient() && !getBoolValue(levelValue("ShowTrees"), false))
+        return;
+    mTreeManager = std::make_unique<TLTreeManager>();
+    mTreeManager->fireableTrees = getBoolValue(levelValue("FireableTrees"), false);
 }

@@ -9,6 +9,7 @@
 #include "TLCloudManager.h"
 #include "TLEnvironmentChoice.h"
 #include "TLTerrainManager.h"
+#include "TLTreeManager.h"
 #include "TreeValues.h"
 
 #include "OgreExt/ParticleSettings.h"
@@ -103,6 +104,8 @@ bool TacticLevelModule::applyOptions()
     [[maybe_unused]] const ObjectAttributeRef environment = loadEnvironmentTree();
     applyOcclusionOption();
     applyCoastOption();
+    if (mTreeManager != nullptr)
+        mTreeManager->fireableTrees = getBoolValue(levelValue("FireableTrees"), false);
     applyCloudsOption(environment);
     applySeaOption(environment);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);

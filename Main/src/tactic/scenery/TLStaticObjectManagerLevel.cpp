@@ -9,6 +9,7 @@
 #include "MemoryStats.h"
 #include "QMCC.h"
 #include "TLStaticObject.h"
+#include "TLTreeManager.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -275,6 +276,8 @@ void TLStaticObjectManager::explodeInSphere(const Ogre::Sphere& blast, float pow
     for (const auto& entry : hit)
         if (TLStaticObject* object = getObject(entry.first))
             object->applyDamage(entry.second);
+    if (theTLTreeManager != nullptr)
+        theTLTreeManager->applyBlast(blast, power);
 }
 
 void TLStaticObjectManager::destroyAllStaticObjects()

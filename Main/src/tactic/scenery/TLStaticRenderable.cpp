@@ -1,6 +1,7 @@
 #include "TLStaticRenderable.h"
 
 #include "OgreExt/Exception.h"
+#include "TLMeshVertexSource.h"
 
 #include <OgreHardwareBufferManager.h>
 #include <OgreMesh.h>
@@ -8,7 +9,6 @@
 #include <OgreSubMesh.h>
 
 #include <cstring>
-#include <map>
 #include <set>
 
 namespace
@@ -33,78 +33,6 @@ std::size_t doubledUntil(std::size_t capacity, std::size_t needed)
     while (capacity < needed)
         capacity *= 2;
     return capacity;
-}
-
-// One element of a mesh's vertices as it is read: where its buffer lies and
-// how far apart its values are.  Any layout the declaration describes is
-// read, interleaved or not.
-struct ElementSource
-{
-    const Ogre::VertexElement* element = nullptr;
-    Ogre::HardwareVertexBufferSharedPtr buffer;
-};
-
-// The element must be bound, hold at least `floats` floats and lie inside
-// its buffer's vertex; anything else cannot be read safely and counts as
-// missing.
-ElementSource findElement(const Ogre::VertexData& data, Ogre::VertexElementSemantic semantic, unsigned short floats,
-                          const char* missing, const std::string& meshName)
-{
-    ElementSource source;
-    source.element = data.vertexDeclaration->findElementBySemantic(semantic);
-    if (source.element != nullptr && data.vertexBufferBinding->isBufferBound(source.element->getSource()))
-        source.buffer = data.vertexBufferBinding->getBuffer(source.element->getSource());
-    const Ogre::VertexElement* element = source.element;
-    const bool readable = source.buffer &&
-                          Ogre::VertexElement::getBaseType(element->getType()) == Ogre::VET_FLOAT1 &&
-                          Ogre::VertexElement::getTypeCount(element->getType()) >= floats &&
-                          element->getOffset() + element->getSize() <= source.buffer->getVertexSize() &&
-                          data.vertexStart + data.vertexCount <= source.buffer->getNumVertices();
-    if (!readable)
-        QM_THROW(9, std::string(missing) + meshName + ". Re-export PLEASE!!!", ADD_VERTICES);
-    return source;
-}
-
-// The mesh's buffers, each locked once for reading over the sub-mesh's range
-// however many elements it holds.
-class SourceLocks
-{
-public:
-    explicit SourceLocks(const Ogre::VertexData& data) : mData(data) {}
-    ~SourceLocks()
-    {
-        for (auto& entry : mLocked)
-            entry.first->unlock();
-    }
-    SourceLocks(const SourceLocks&) = delete;
-    SourceLocks& operator=(const SourceLocks&) = delete;
-
-    // The element's floats in vertex 0 of the range; the next vertex lies
-    // the buffer's vertex size further.
-    const unsigned char* first(const ElementSource& source)
-    {
-        Ogre::HardwareVertexBuffer* buffer = source.buffer.get();
-        auto it = mLocked.find(buffer);
-        if (it == mLocked.end())
-        {
-            const std::size_t size = buffer->getVertexSize();
-            void* base = buffer->lock(mData.vertexStart * size, mData.vertexCount * size,
-                                      Ogre::HardwareBuffer::HBL_READ_ONLY);
-            it = mLocked.emplace(buffer, static_cast<const unsigned char*>(base)).first;
-        }
-        return it->second + source.element->getOffset();
-    }
-
-private:
-    const Ogre::VertexData& mData;
-    std::map<Ogre::HardwareVertexBuffer*, const unsigned char*> mLocked;
-};
-
-Ogre::Vector3 readVector3(const unsigned char* at)
-{
-    float value[3];
-    std::memcpy(value, at, sizeof(value));
-    return Ogre::Vector3(value[0], value[1], value[2]);
 }
 
 // The distinct vertices a list names, each once and within the buffer;
@@ -209,7 +137,7 @@ void TLStaticRenderableImpl::readVertices(const char* data, std::size_t count, O
     }
     mVertexData.vertexCount = count;
     for (std::size_t i = 0; i < count; ++i)
-        box.merge(readVector3(reinterpret_cast<const unsigned char*>(data) + i * VERTEX_SIZE));
+        box.merge(readMeshVector3(reinterpret_cast<const unsigned char*>(data) + i * VERTEX_SIZE));
 }
 
 void TLStaticRenderableImpl::beginIndices()
@@ -249,11 +177,12 @@ int TLStaticRenderableImpl::addVertices(Ogre::SubEntity* subEntity, const Ogre::
     const Ogre::VertexData* data = subMesh->useSharedVertices ? subMesh->parent->sharedVertexData : subMesh->vertexData;
     if (data == nullptr)
         QM_THROW(9, "Cannot find position data for mesh " + meshName + ". Re-export PLEASE!!!", ADD_VERTICES);
-    const ElementSource position = findElement(*data, Ogre::VES_POSITION, 3, "Cannot find position data for mesh ",
-                                               meshName);
-    const ElementSource normal = findElement(*data, Ogre::VES_NORMAL, 3, "Cannot find normals for mesh ", meshName);
-    const ElementSource uv = findElement(*data, Ogre::VES_TEXTURE_COORDINATES, 2,
-                                         "Cannot find texture coordinates for mesh ", meshName);
+    const TLMeshElement position = findMeshElement(*data, Ogre::VES_POSITION, 3, "Cannot find position data for mesh ",
+                                                   meshName, ADD_VERTICES);
+    const TLMeshElement normal =
+        findMeshElement(*data, Ogre::VES_NORMAL, 3, "Cannot find normals for mesh ", meshName, ADD_VERTICES);
+    const TLMeshElement uv = findMeshElement(*data, Ogre::VES_TEXTURE_COORDINATES, 2,
+                                             "Cannot find texture coordinates for mesh ", meshName, ADD_VERTICES);
 
     const std::size_t first = mVertexData.vertexCount;
     const std::size_t count = data->vertexCount;
@@ -262,7 +191,7 @@ int TLStaticRenderableImpl::addVertices(Ogre::SubEntity* subEntity, const Ogre::
     growVertices(first + count);
     mVertexData.vertexCount = first + count;
 
-    SourceLocks sources(*data);
+    TLMeshVertexLocks sources(*data);
     const unsigned char* positions = sources.first(position);
     const unsigned char* normals = sources.first(normal);
     const unsigned char* uvs = sources.first(uv);
@@ -276,9 +205,9 @@ int TLStaticRenderableImpl::addVertices(Ogre::SubEntity* subEntity, const Ogre::
     auto* out = static_cast<float*>(target.pData);
     for (std::size_t i = 0; i < count; ++i, out += FLOATS_PER_VERTEX)
     {
-        const Ogre::Vector3 worldPosition = world * readVector3(positions + i * positionStride);
+        const Ogre::Vector3 worldPosition = world * readMeshVector3(positions + i * positionStride);
         box.merge(worldPosition);
-        Ogre::Vector3 worldNormal = world * readVector3(normals + i * normalStride) - origin;
+        Ogre::Vector3 worldNormal = world * readMeshVector3(normals + i * normalStride) - origin;
         worldNormal.normalise();
         std::memcpy(out, worldPosition.ptr(), 3 * sizeof(float));
         std::memcpy(out + 3, worldNormal.ptr(), 3 * sizeof(float));
@@ -299,7 +228,7 @@ void TLStaticRenderableImpl::transformVertices(const std::int32_t* indices, std:
     for (std::int32_t vertex : vertices)
     {
         unsigned char* at = base + vertex * VERTEX_SIZE;
-        const Ogre::Vector3 moved = matrix * readVector3(at);
+        const Ogre::Vector3 moved = matrix * readMeshVector3(at);
         std::memcpy(at, moved.ptr(), 3 * sizeof(float));
     }
 }
@@ -315,7 +244,7 @@ void TLStaticRenderableImpl::accumulateBounds(const std::int32_t* indices, std::
     const auto* base = static_cast<const unsigned char*>(lock.pData);
     for (std::int32_t vertex : vertices)
     {
-        const Ogre::Vector3 position = readVector3(base + vertex * VERTEX_SIZE);
+        const Ogre::Vector3 position = readMeshVector3(base + vertex * VERTEX_SIZE);
         box.merge(position);
         sum += position;
         ++vertexCount;

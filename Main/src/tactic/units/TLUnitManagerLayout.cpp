@@ -13,6 +13,7 @@
 #include "TLUnitHost.h"
 #include "TLRiverManager.h"
 #include "TLStaticObjectManager.h"
+#include "TLTreeManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
 
@@ -33,8 +34,7 @@ const char* const GROUPS_NAME = "Groups";
 constexpr float MAP_UNIT_VISIBILITY_SQ = 3000.0f * 3000.0f;
 const char* const RIVERS = "Rivers";
 const char* const STATICS = "StaticObjects";
-// The sections of a layout that managers this battle does not keep yet own.
-const char* const FOREIGN_SECTIONS[] = {"Forests"};
+const char* const FORESTS = TLTreeManager::SECTION;
 
 // Missiles are flying rounds, and mounted units come with their carrier,
 // except ground units, which a map places on their own.
@@ -78,6 +78,10 @@ bool TLUnitManager::saveUnits(const std::string& path)
     const bool staticsAdded = statics && units->addChild(statics);
     if (statics && !staticsAdded)
         logWarning(SAVE_LAYOUT, "a unit named 'StaticObjects' takes the static objects' place; they are not saved");
+    const ObjectAttributeRef forests = theTLTreeManager != nullptr ? theTLTreeManager->save() : ObjectAttributeRef();
+    const bool forestsAdded = forests && units->addChild(forests);
+    if (forests && !forestsAdded)
+        logWarning(SAVE_LAYOUT, "a unit named 'Forests' takes the forests' place; they are not saved");
     const bool compress = getBoolValue(TLUnitHost::configValue("TLevel.UnitManager.CompressSVG"), false);
     createParentFolder(path);
     const bool written = QMCC::saveTree(path, units, compress);
@@ -85,6 +89,8 @@ bool TLUnitManager::saveUnits(const std::string& path)
         units->removeChild(RIVERS);
     if (staticsAdded)
         units->removeChild(STATICS);
+    if (forestsAdded)
+        units->removeChild(FORESTS);
     if (!written)
     {
         logError(SAVE_LAYOUT, "the layout cannot be written to '" + path + "'");
@@ -122,13 +128,13 @@ void TLUnitManager::restore(const std::string& path)
         stages.report("Loading static objects:");
     }
     layout->removeChild(STATICS);
-    for (const char* section : FOREIGN_SECTIONS)
+    if (const ObjectAttributeRef forests = objectChild(layout, FORESTS, false, RESTORE_LAYOUT))
     {
-        if (!layout->getChild(section))
-            continue;
-        logWarning(RESTORE_LAYOUT, "'" + path + "': this battle keeps no '" + section + "'; the section is skipped");
-        layout->removeChild(section);
+        if (theTLTreeManager != nullptr)
+            theTLTreeManager->restoreFromObject(forests);
+        stages.report("Loading forests:");
     }
+    layout->removeChild(FORESTS);
     if (getBoolValue(TLUnitHost::configValue("TLevel.LoadUnitsFromMap"), true))
         restoreMapUnits(layout);
     // The prototypes' coarser meshes were needed only while buildings were built.

@@ -41,6 +41,7 @@
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
 #include "TLStaticObjectManager.h"
+#include "TLTreeManager.h"
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/GuiSystem.h"
 
@@ -449,6 +450,41 @@ TEST_F(TacticLevelActivationTest, everyBattleHasItsStaticObjectManagerStepsItPau
         module.deactivate();
         EXPECT_EQ(nullptr, module.getStaticObjectManager());
         EXPECT_EQ(nullptr, theTLStaticObjectManager);
+    }
+}
+
+TEST_F(TacticLevelActivationTest, theTreeManagerComesWithTheShownTreesAfterTheBuildingsWithItsFireSwitch)
+{
+    TacticLevelModule& module = env.make();
+    struct Case
+    {
+        bool showTrees;
+        bool fireable;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.showTrees) + " " + std::to_string(c.fireable));
+        getChildAttribute<BooleanAttribute>(tlevel(), "ShowTrees", true)->setValue(c.showTrees);
+        getChildAttribute<BooleanAttribute>(tlevel(), "FireableTrees", true)->setValue(c.fireable);
+        module.activate();
+        TLTreeManager* trees = module.getTreeManager();
+        ASSERT_EQ(c.showTrees, trees != nullptr);
+        EXPECT_EQ(trees, theTLTreeManager);
+        if (trees != nullptr)
+        {
+            EXPECT_EQ(c.fireable, trees->fireableTrees);
+            // Offered map entries after the buildings.
+            const std::vector<TLObjectSource*>& sources = theTLUnitManager->getObjectSources();
+            const auto buildings = std::find(sources.begin(), sources.end(), module.getStaticObjectManager());
+            const auto forests = std::find(sources.begin(), sources.end(), trees);
+            EXPECT_TRUE(buildings < forests && forests != sources.end());
+            getChildAttribute<BooleanAttribute>(tlevel(), "FireableTrees", true)->setValue(!c.fireable);
+            module.applyOptions();
+            EXPECT_EQ(!c.fireable, trees->fireableTrees);
+        }
+        module.deactivate();
+        EXPECT_EQ(nullptr, module.getTreeManager());
+        EXPECT_EQ(nullptr, theTLTreeManager);
     }
 }
 

@@ -145,7 +145,8 @@ TEST_F(TLUnitManagerLayoutTest, restoringSkipsWhatIsNoMapUnitAndPlacesTheRest)
     manager->restore(path("map.svg"));
     EXPECT_EQ((std::vector<std::string>{"auto_named", "barracks", "broken", "shed"}), asked);
     EXPECT_EQ(1, log.countContaining("'broken'"));
-    EXPECT_EQ(1, log.countContaining("'Forests'"));
+    // Without a tree manager the forests are passed over, never made a unit.
+    EXPECT_EQ(0, log.countContaining("'Forests'"));
     const TLUnitRef barracks = manager->getUnit("barracks");
     ASSERT_TRUE(barracks);
     EXPECT_EQ(Ogre::Vector3(10, 2, -30), barracks->getPosition());

@@ -7,9 +7,9 @@
 // synchronisation string to its output, so two machines' outputs must be
 // equal line for line.
 //
-//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle | weather]
+//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle | weather | trees]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
-//                     [draw after cycle | orders | battle | weather | weather-without-rain]
+//                     [draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -26,7 +26,10 @@
 // game in the host's rainy network weather; its output begins with the bits
 // of the weather record, and "weather-without-rain" makes that machine one
 // that cannot show the rain (no "Rain" particle template), which must not
-// part it from the other.  Exit code 0 when the battle ran its
+// part it from the other.  With "trees" the output begins with each
+// forest's tree count, and "trees-hidden" makes that machine's player one
+// who switched the trees off, which a network battle overrides: the map's
+// tree entries must become trees on both machines.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
@@ -41,6 +44,7 @@
 #include "NetServer.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLSendToPointCommand.h"
+#include "TLTreeManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitSelection.h"
@@ -110,6 +114,8 @@ struct PeerOptions
     bool battle = false;
     bool weather = false;
     bool withoutRain = false;
+    bool trees = false;
+    bool hideTrees = false;
 
     const char* mission() const { return battle ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
@@ -142,7 +148,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
 {
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
-                    "[draw after cycle | orders | battle | weather | weather-without-rain]");
+                    "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -157,6 +163,11 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     {
         options.weather = true;
         options.withoutRain = std::string(argv[7]) == "weather-without-rain";
+    }
+    else if (argc > 7 && std::string(argv[7]).rfind("trees", 0) == 0)
+    {
+        options.trees = true;
+        options.hideTrees = std::string(argv[7]) == "trees-hidden";
     }
     else if (argc > 7)
         options.extraDrawAfter = std::atoi(argv[7]);
@@ -448,6 +459,18 @@ void writeWeather(std::ostream& output, const TacticLevelModule& level)
               << (theTLWeather != nullptr && theTLWeather->getRainSystem() != nullptr ? "shown" : "none") << std::endl;
 }
 
+// Each forest's tree count, or that there is no tree manager.
+void writeTrees(std::ostream& output, const TacticLevelModule& level)
+{
+    output << "trees:";
+    const TLTreeManager* trees = level.getTreeManager();
+    if (trees == nullptr)
+        output << " none";
+    for (const auto& entry : trees != nullptr ? trees->getForests() : TLTreeManager::Forests())
+        output << " " << entry.first << " " << entry.second->getTreeCounter();
+    output << "\n";
+}
+
 bool playBattle(StagedGame& game, const PeerOptions& options)
 {
     NetClient& client = *theNetClient;
@@ -459,6 +482,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
     std::int32_t lastCycle = -1;
     if (options.weather)
         writeWeather(output, *game.level);
+    if (options.trees)
+        writeTrees(output, *game.level);
     while (executed < options.cycles)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -534,6 +559,8 @@ bool runPeer(const PeerOptions& options)
     }
     // The sample configuration keeps the network log off.
     const ObjectAttributeRef config(game.application->getConfig());
+    if (options.hideTrees)
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowTrees", true)->setValue(false);
     getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "NetworkLogging", true)->setValue(true);
     // The module read its switch when the application made it.
     game.level->enableNetworkDebugLog(true);

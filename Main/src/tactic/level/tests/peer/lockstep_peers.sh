@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|weather
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|weather|trees
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -25,6 +25,9 @@
 #        guest has no rain particle template: as same, and both outputs
 #        begin with the same weather record, the network one, while only
 #        the host shows the rain.
+# trees: the guest's player has switched the trees off, which a network
+#        battle overrides: as same, and both outputs begin with the same
+#        tree counts of the sample island's forests.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -47,6 +50,9 @@ elif [ "$mode" = orders ]; then
 elif [ "$mode" = weather ]; then
     extra=(weather-without-rain)
     host_extra=(weather)
+elif [ "$mode" = trees ]; then
+    extra=(trees-hidden)
+    host_extra=(trees)
 elif [ "$mode" = battle ]; then
     cycles=${QM_LOCKSTEP_BATTLE_CYCLES:-300}
     limit=$((cycles * 2 / 5 + 300))
@@ -172,6 +178,14 @@ if [ "$mode" = weather ]; then
     grep -q 'rain system none' "$work/join.err" || fail "the guest shows rain without its template"
     grep -q '^299 TacticLevelModule::frameStarted Rnd = ' "$work/host.txt" || fail "cycle 299 has no full string"
     echo "one machine with the rain and one without stayed in step for $cycles cycles"
+    exit 0
+fi
+
+if [ "$mode" = trees ]; then
+    expect_in_step
+    head -n 1 "$work/host.txt" | grep -q '^trees: SamplePalm [1-9][0-9]* SamplePine [1-9][0-9]*$' ||
+        fail "the map's trees are not planted: $(head -n 1 "$work/host.txt" | cut -c 1-200)"
+    echo "a machine with the trees switched off planted the same trees and stayed in step for $cycles cycles"
     exit 0
 fi
 
