@@ -66,6 +66,10 @@ TLUIUnitBar::TLUIUnitBar(int playerId) : TLUIElement("UnitBar" + std::to_string(
     if (theTLUnitManager != nullptr)
         theTLUnitManager->addSelectionListener(this);
     mFocusMarker = TLGuiElementHandle(TLUIAccess::findElement(FOCUS_MARKER));
+    // Until a selection fills it the panel is an empty box over the battle
+    // that would take the player's clicks on the ships under it.
+    setShown(mUnitPanel.get(), false);
+    setShown(mFocusMarker.get(), false);
     createInfoBars();
     mStatusIcons = TLUIUnitStatusIcon::createAll();
 }
@@ -160,11 +164,13 @@ void TLUIUnitBar::rebuild(const std::vector<TLUnit*>& selection)
         setShown(retreat, host == nullptr || !host->isRetreatingDisabled());
     }
     showInfoPanel(selection.size());
+    setShown(mUnitPanel.get(), false);
     if (!applyActionPanel(selection.size()))
         return;
     // One unit shows the information panel instead of a button.
     if (TLUIAccess::findElement(UNIT_INFO) == nullptr || selection.size() != 1)
         buildButtons(selection);
+    setShown(mUnitPanel.get(), !mButtonUnits.empty());
     mNeedsRebuild = false;
 }
 

@@ -22,8 +22,9 @@ constexpr int EIGHTH_DAY = 7 * 24;
 // only a destroyer division takes the zone, and only on a day whose plan
 // passed the zone over before it launched the division: the day's first,
 // doerless capture holds the zone for the rest of the plan.  Under these
-// seeds that day comes in time.
-constexpr FiveDaySeeds CAPTURE_SEEDS = {2, 1};
+// seeds that day comes in time (the bases' commanders draw their periods
+// every minute, which moved it for the earlier seeds).
+constexpr FiveDaySeeds CAPTURE_SEEDS = {3, 1};
 
 std::shared_ptr<SLZone> freeZone()
 {

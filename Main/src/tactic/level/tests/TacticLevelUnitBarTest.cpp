@@ -1,0 +1,269 @@
+// The unit bar in the staged sample battle: the local player's units
+// selected by a mission's script, the buttons drawn at the foot of the
+// screen and clicked through SDL's event queue as the game reads the mouse
+// and the keyboard.
+
+#include "StagedScriptFixture.h"
+#include "TLSceneChecks.h"
+#include "TLSelectionMark.h"
+#include "TLShip.h"
+#include "TLUIUnitBar.h"
+#include "TLUnit.h"
+#include "TLUnitTemplateInfo.h"
+
+#include "OgreExt/GuiManager.h"
+#include "OgreExt/InputSystem.h"
+
+#include <OgreBillboardSet.h>
+#include <OgreMaterialManager.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+#include <OgrePass.h>
+#include <OgreRenderWindow.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const FIVE_UNITS[] = {"Cruiser1", "Destroyer1", "Fighter1", "Fighter2", "Bomber1"};
+
+// The flat colour a generated material draws.
+Ogre::ColourValue drawnColour(const std::string& material)
+{
+    Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material);
+    if (!found)
+        return Ogre::ColourValue(-1, -1, -1);
+    return found->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getColourBlendMode().colourArg1;
+}
+
+class TacticLevelUnitBarTest : public StagedScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        StagedScriptFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        bar = game.level->getUnitBar(game.level->getMyPlayerNum());
+        ASSERT_NE(nullptr, bar);
+    }
+
+    void selectByScript(const std::vector<std::string>& names)
+    {
+        std::string chunk = "tl_unselect_all (tl_get_my_player ()) ";
+        for (const std::string& name : names)
+            chunk += "tl_select_unit (tl_get_my_player (), '" + name + "') ";
+        script->run(chunk);
+        ASSERT_TRUE(script->passed()) << script->failures();
+        ASSERT_TRUE(frames(2));
+    }
+    std::vector<std::string> selected() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : units().getSelection(game.level->getMyPlayerNum()).getMembers())
+            names.push_back(entry.first);
+        return names;
+    }
+    // The unit buttons on the panel, left to right.
+    static std::vector<Ogre::OverlayElement*> buttons()
+    {
+        auto& panel = static_cast<Ogre::OverlayContainer&>(
+            *Ogre::OverlayManager::getSingleton().getOverlayElement(TLUIUnitBar::UNIT_PANEL));
+        std::vector<Ogre::OverlayElement*> found;
+        for (const auto& child : panel.getChildren())
+            if (child.first.rfind("TL/Main/UnitButton", 0) == 0)
+                found.push_back(child.second);
+        std::sort(found.begin(), found.end(), [](Ogre::OverlayElement* a, Ogre::OverlayElement* b) {
+            return a->_getDerivedLeft() < b->_getDerivedLeft();
+        });
+        return found;
+    }
+    static Ogre::OverlayElement& picture(Ogre::OverlayElement* button)
+    {
+        return *Ogre::OverlayManager::getSingleton().getOverlayElement(button->getName() + "/Pic");
+    }
+    Ogre::OverlayElement* buttonOf(const std::string& unit) const
+    {
+        for (Ogre::OverlayElement* button : buttons())
+        {
+            const TLUnit* shown = bar->getButtonUnit(picture(button).getName());
+            if (shown != nullptr && shown->getNameRef() == unit)
+                return button;
+        }
+        return nullptr;
+    }
+    static bool visible(const char* name) { return Ogre::OverlayManager::getSingleton().getOverlayElement(name)->isVisible(); }
+    std::string markMaterial(const std::string& name) const
+    {
+        TLSelectionMark* mark = units().getUnit(name)->getSelectionMark();
+        auto* set = mark != nullptr ? dynamic_cast<Ogre::BillboardSet*>(mark->getDrawable()) : nullptr;
+        return set != nullptr ? set->getMaterialName() : std::string("(no mark)");
+    }
+
+    void key(SDL_Scancode code, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        ASSERT_TRUE(game.frame());
+    }
+    // A click at a point of the window (fractions from the top left): a
+    // movement from where the game's cursor stands, a press and a release,
+    // a frame for each.
+    void clickAt(float x, float y, Uint8 button)
+    {
+        const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
+        ASSERT_NE(nullptr, input);
+        const float coef = OgreExt::InputSystem::getMouseMoveCoef();
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = int(std::lround((x - input->getCursorX()) * float(game.window().getWidth()) / coef));
+        motion.motion.yrel = int(std::lround((y - input->getCursorY()) * float(game.window().getHeight()) / coef));
+        ASSERT_EQ(1, SDL_PushEvent(&motion));
+        ASSERT_TRUE(game.frame());
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event press{};
+            press.type = type;
+            press.button.button = button;
+            press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            ASSERT_EQ(1, SDL_PushEvent(&press));
+            ASSERT_TRUE(game.frame());
+        }
+    }
+    // On the picture's upper half, clear of the status icons along its foot.
+    void clickPicture(Ogre::OverlayElement* button, Uint8 mouseButton = SDL_BUTTON_LEFT)
+    {
+        ASSERT_NE(nullptr, button);
+        Ogre::OverlayElement& pic = picture(button);
+        clickAt(pic._getDerivedLeft() + pic._getWidth() / 2.0f, pic._getDerivedTop() + pic._getHeight() / 3.0f,
+                mouseButton);
+    }
+    // Keeps the picture where QM_UNIT_BAR_PICTURES names a folder.
+    void keep(const std::string& name)
+    {
+        if (const char* folder = std::getenv("QM_UNIT_BAR_PICTURES"))
+            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
+    }
+    // The pixel of a window point given in the window's pixels.
+    Ogre::ColourValue pixel(const Frame& frame, float x, float y) const
+    {
+        return frame.atScreen((x + 0.5f) / float(game.window().getWidth()), (y + 0.5f) / float(game.window().getHeight()));
+    }
+
+    TLUIUnitBar* bar = nullptr;
+};
+}
+
+TEST_F(TacticLevelUnitBarTest, fiveSelectedUnitsShowFiveButtonsWithPicturesBarsAndIcons)
+{
+    // The cruiser's anti-aircraft guns are gone: its button shows the icon.
+    auto* cruiser = dynamic_cast<TLShip*>(units().getUnit("Cruiser1").get());
+    ASSERT_NE(nullptr, cruiser);
+    cruiser->AAVitality = 0.0f;
+    selectByScript({FIVE_UNITS, FIVE_UNITS + 5});
+    ASSERT_TRUE(frames(3));
+    const std::vector<Ogre::OverlayElement*> shown = buttons();
+    ASSERT_EQ(5u, shown.size());
+    EXPECT_FALSE(visible(TLUIUnitBar::UNIT_INFO));
+    const Frame frame(game.window());
+    keep("unit_bar_five");
+    const float width = float(game.window().getWidth());
+    const float height = float(game.window().getHeight());
+
+    // The cruiser's picture in its icon's colour, its status icon, and the
+    // full green bar of its health row.
+    Ogre::OverlayElement* button = buttonOf("Cruiser1");
+    ASSERT_NE(nullptr, button);
+    const float left = button->_getDerivedLeft() * width;
+    const float top = button->_getDerivedTop() * height;
+    const std::string icon = "TL/Icon/Unit/" + cruiser->getTemplateInfo()->IconName;
+    EXPECT_TRUE(shows(pixel(frame, left + 32, top + 20), drawnColour(icon))) << icon;
+    const std::string status = button->getName() + "/Status1";
+    ASSERT_TRUE(Ogre::OverlayManager::getSingleton().getOverlayElement(status)->isVisible());
+    EXPECT_EQ("TL/Icon/UnitStatus/HaveNoAA",
+              Ogre::OverlayManager::getSingleton().getOverlayElement(status)->getMaterialName());
+    EXPECT_TRUE(shows(pixel(frame, left + 2 + 7, top + 48 + 7), drawnColour("TL/Icon/UnitStatus/HaveNoAA")));
+    // Health, the top row, 12 pixels above the button: a new ship is whole.
+    EXPECT_TRUE(shows(pixel(frame, left + 60, top - 11), drawnColour("TL/UnitBar/Green")));
+    // Fuel, the bottom row: a ship's tank reads full as well.
+    EXPECT_TRUE(shows(pixel(frame, left + 30, top - 3), drawnColour("TL/UnitBar/Green")));
+    EXPECT_LT(frame.largestColourShare(), 0.6);
+}
+
+TEST_F(TacticLevelUnitBarTest, clicksNarrowFocusAndDropTheSelection)
+{
+    selectByScript({FIVE_UNITS, FIVE_UNITS + 5});
+    std::vector<Ogre::OverlayElement*> shown = buttons();
+    ASSERT_EQ(5u, shown.size());
+    const TLUnit* third = bar->getButtonUnit(picture(shown[2]).getName());
+    ASSERT_NE(nullptr, third);
+    const std::string thirdName = third->getNameRef();
+
+    // A right click changes nothing in the selection.
+    clickPicture(shown[2], SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ(5u, selected().size());
+
+    // A plain left click leaves the unit alone selected; the next frame
+    // shows its panel in place of the buttons.
+    clickPicture(shown[2]);
+    EXPECT_EQ(std::vector<std::string>{thirdName}, selected());
+    ASSERT_TRUE(frames(1));
+    EXPECT_TRUE(visible(TLUIUnitBar::UNIT_INFO));
+    EXPECT_TRUE(buttons().empty());
+
+    // Three units; Control and a click single one out: its mark turns white
+    // and the frame is drawn round its button.
+    selectByScript({"Cruiser1", "Destroyer1", "Fighter1"});
+    ASSERT_EQ(3u, buttons().size());
+    key(SDL_SCANCODE_LCTRL, true);
+    clickPicture(buttonOf("Destroyer1"));
+    key(SDL_SCANCODE_LCTRL, false);
+    ASSERT_TRUE(frames(2));
+    ASSERT_NE(nullptr, bar->getFocusedUnit());
+    EXPECT_EQ("Destroyer1", bar->getFocusedUnit()->getNameRef());
+    EXPECT_EQ("TL/UnitSelection/White", markMaterial("Destroyer1"));
+    EXPECT_EQ("TL/UnitSelection/Green", markMaterial("Cruiser1"));
+    EXPECT_TRUE(visible(TLUIUnitBar::FOCUS_MARKER));
+    {
+        const Frame frame(game.window());
+        keep("unit_bar_focus");
+        Ogre::OverlayElement* focused = buttonOf("Destroyer1");
+        const float left = focused->_getDerivedLeft() * float(game.window().getWidth());
+        const float top = focused->_getDerivedTop() * float(game.window().getHeight());
+        EXPECT_TRUE(shows(pixel(frame, left + 1, top + 30), drawnColour("TL/UnitBar/Focus")));
+        EXPECT_TRUE(shows(pixel(frame, left + 30, top + 1), drawnColour("TL/UnitBar/Focus")));
+        EXPECT_FALSE(shows(pixel(frame, left + 32, top + 20), drawnColour("TL/UnitBar/Focus")))
+            << "the frame leaves the picture free";
+    }
+    // A second Control-click gives the mark its green back.
+    key(SDL_SCANCODE_RCTRL, true);
+    clickPicture(buttonOf("Destroyer1"));
+    key(SDL_SCANCODE_RCTRL, false);
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ(nullptr, bar->getFocusedUnit());
+    EXPECT_EQ("TL/UnitSelection/Green", markMaterial("Destroyer1"));
+    EXPECT_FALSE(visible(TLUIUnitBar::FOCUS_MARKER));
+
+    // Shift and a click drop the unit: two buttons are left.
+    key(SDL_SCANCODE_LSHIFT, true);
+    clickPicture(buttonOf("Fighter1"));
+    key(SDL_SCANCODE_LSHIFT, false);
+    ASSERT_TRUE(frames(1));
+    EXPECT_EQ((std::vector<std::string>{"Cruiser1", "Destroyer1"}), selected());
+    EXPECT_EQ(2u, buttons().size());
+    keep("unit_bar_two");
+}
