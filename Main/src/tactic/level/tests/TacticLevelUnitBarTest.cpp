@@ -10,6 +10,7 @@
 #include "TLUIUnitBar.h"
 #include "TLUnit.h"
 #include "TLUnitTemplateInfo.h"
+#include "UnitBarButtons.h"
 
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/InputSystem.h"
@@ -74,34 +75,9 @@ protected:
             names.push_back(entry.first);
         return names;
     }
-    // The unit buttons on the panel, left to right.
-    static std::vector<Ogre::OverlayElement*> buttons()
-    {
-        auto& panel = static_cast<Ogre::OverlayContainer&>(
-            *Ogre::OverlayManager::getSingleton().getOverlayElement(TLUIUnitBar::UNIT_PANEL));
-        std::vector<Ogre::OverlayElement*> found;
-        for (const auto& child : panel.getChildren())
-            if (child.first.rfind("TL/Main/UnitButton", 0) == 0)
-                found.push_back(child.second);
-        std::sort(found.begin(), found.end(), [](Ogre::OverlayElement* a, Ogre::OverlayElement* b) {
-            return a->_getDerivedLeft() < b->_getDerivedLeft();
-        });
-        return found;
-    }
-    static Ogre::OverlayElement& picture(Ogre::OverlayElement* button)
-    {
-        return *Ogre::OverlayManager::getSingleton().getOverlayElement(button->getName() + "/Pic");
-    }
-    Ogre::OverlayElement* buttonOf(const std::string& unit) const
-    {
-        for (Ogre::OverlayElement* button : buttons())
-        {
-            const TLUnit* shown = bar->getButtonUnit(picture(button).getName());
-            if (shown != nullptr && shown->getNameRef() == unit)
-                return button;
-        }
-        return nullptr;
-    }
+    static std::vector<Ogre::OverlayElement*> buttons() { return unitbar::buttons(); }
+    static Ogre::OverlayElement& picture(Ogre::OverlayElement* button) { return unitbar::picture(button); }
+    Ogre::OverlayElement* buttonOf(const std::string& unit) const { return unitbar::buttonOf(*bar, unit); }
     static bool visible(const char* name) { return Ogre::OverlayManager::getSingleton().getOverlayElement(name)->isVisible(); }
     std::string markMaterial(const std::string& name) const
     {

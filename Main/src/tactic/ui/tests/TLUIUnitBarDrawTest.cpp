@@ -9,6 +9,7 @@
 #include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
 #include "TLUserInterface.h"
+#include "UnitBarButtons.h"
 
 #include "OgreExt/InputReader.h"
 
@@ -155,33 +156,9 @@ protected:
             names.push_back(entry.first);
         return names;
     }
-    static std::vector<Ogre::OverlayElement*> buttons()
-    {
-        auto& panel = static_cast<Ogre::OverlayContainer&>(
-            *Ogre::OverlayManager::getSingleton().getOverlayElement(TLUIUnitBar::UNIT_PANEL));
-        std::vector<Ogre::OverlayElement*> found;
-        for (const auto& child : panel.getChildren())
-            if (child.first.rfind("TL/Main/UnitButton", 0) == 0)
-                found.push_back(child.second);
-        std::sort(found.begin(), found.end(), [](Ogre::OverlayElement* a, Ogre::OverlayElement* b) {
-            return a->_getDerivedLeft() < b->_getDerivedLeft();
-        });
-        return found;
-    }
-    static Ogre::OverlayElement& picture(Ogre::OverlayElement* button)
-    {
-        return *Ogre::OverlayManager::getSingleton().getOverlayElement(button->getName() + "/Pic");
-    }
-    Ogre::OverlayElement* buttonOf(const std::string& unit) const
-    {
-        for (Ogre::OverlayElement* button : buttons())
-        {
-            const TLUnit* shown = bar->getButtonUnit(picture(button).getName());
-            if (shown != nullptr && shown->getNameRef() == unit)
-                return button;
-        }
-        return nullptr;
-    }
+    static std::vector<Ogre::OverlayElement*> buttons() { return unitbar::buttons(); }
+    static Ogre::OverlayElement& picture(Ogre::OverlayElement* button) { return unitbar::picture(button); }
+    Ogre::OverlayElement* buttonOf(const std::string& unit) const { return unitbar::buttonOf(*bar, unit); }
     // The button's top left corner in window pixels.
     static int leftOf(Ogre::OverlayElement* button) { return int(button->_getDerivedLeft() * WIDTH + 0.5f); }
     static int topOf(Ogre::OverlayElement* button) { return int(button->_getDerivedTop() * HEIGHT + 0.5f); }
