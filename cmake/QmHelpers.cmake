@@ -47,6 +47,16 @@ set(QM_SYNTAX_ONLY_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/SyntaxOnly.sh)
 # prerequisites, and that header itself, go to that compiler instead
 # (HeaderCheckCompiler.sh).
 set(QM_HEADER_CHECK_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/HeaderCheckCompiler.sh)
+set(QM_OTHER_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/OtherCompiler.sh)
+
+# qm_use_test_compiler(<target>): a test program's or benchmark's sources go
+# to QM_TEST_COMPILER when it is set (OtherCompiler.sh).
+function(qm_use_test_compiler target)
+    if(QM_TEST_COMPILER)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+            "sh;${QM_OTHER_COMPILER_LAUNCHER};${QM_TEST_COMPILER};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
+endfunction()
 
 # The launcher list of a header check's compiles (<syntax only>: the checks
 # themselves, which write no object).
@@ -287,6 +297,7 @@ function(qm_add_tests name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES QM_TEST_PROGRAM ON)
+    qm_use_test_compiler(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     # A test source is small next to the GoogleTest and engine headers every
     # one of them reads, so twice the batch of a library pays for those headers

@@ -54,7 +54,8 @@ TEST(SharedRef, assignment)
     SharedRef<Tracked> b(new Tracked(deathsB));
     SharedRef<Tracked> a2 = a;
 
-    a = a;                 // self: nothing changes
+    const SharedRef<Tracked>& itself = a;
+    a = itself;            // self: nothing changes
     EXPECT_EQ(2, a.useCount());
     a2 = a;                // same object: counts stay
     EXPECT_EQ(2, a.useCount());

@@ -171,7 +171,9 @@ TEST(NetMessageFactory, everyTypeRoundTrips)
         const NetMessageRef decoded = decode(bytes);
         ASSERT_FALSE(decoded.isNull());
         EXPECT_EQ(sample.message->getType(), decoded->getType());
-        EXPECT_EQ(typeid(*sample.message), typeid(*decoded));
+        const auto& sent = *sample.message;
+        const auto& received = *decoded;
+        EXPECT_EQ(typeid(sent), typeid(received));
         EXPECT_EQ(toHex(bytes), toHex(encodeMessage(*decoded)));
         types.insert(decoded->getType());
     }

@@ -62,9 +62,9 @@ TEST(NetRepeatedLog, eachKindIsWrittenOnceAndThenAsACountOncePerInterval)
 TEST(NetRepeatedLog, kindsPastTheBoundShareOneCount)
 {
     LogCapture log;
-    const std::uint32_t now = 0;
     NetRepeatedLog repeated;
-    repeated.setTickSource([&now] { return now; });
+    // The clock stands still: every kind falls in one window.
+    repeated.setTickSource([] { return std::uint32_t{0}; });
     for (std::size_t i = 0; i < NetRepeatedLog::MAX_KINDS; ++i)
         EXPECT_TRUE(repeated.info("A::f", "kind " + std::string(i + 1, 'x')));
     EXPECT_TRUE(repeated.info("A::f", "one kind too many"));

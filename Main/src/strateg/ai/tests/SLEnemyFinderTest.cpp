@@ -140,7 +140,9 @@ TEST(SLEnemyFinder, updateSkipsWithoutDrawingWhatItMustNotLookAt)
             owner.getEnemyFinder().getFound().link(&other);
         OgreExt::Math::buildRandTable(3);
         owner.getEnemyFinder().update(c.zone, Ogre::Vector2(10.0f, 10.0f));
-        EXPECT_EQ(firstDrawOf(3), OgreExt::Math::UnitRandom());
+        // The next draw is taken before the expectation rebuilds the table.
+        const float next = OgreExt::Math::UnitRandom();
+        EXPECT_EQ(firstDrawOf(3), next);
         EXPECT_EQ(0, other.getVisibleForEnemy());
         EXPECT_EQ(c.alreadyFound, owner.getEnemyFinder().getFound().contains(&other));
     }

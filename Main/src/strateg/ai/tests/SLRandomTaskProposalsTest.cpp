@@ -121,7 +121,9 @@ TEST(SLRandomTaskProposals, aBuildingToDestroyIsDrawnOnAForeignBaseWithBuildings
         {
             EXPECT_EQ(1, got.time);
             // The days are drawn for the foreign base all the same.
-            EXPECT_EQ(drawAfter(5, 1), OgreExt::Math::RangeRandom(0.0f, 1.0f));
+            // The next draw is taken before the expectation rebuilds the table.
+            const float next = OgreExt::Math::RangeRandom(0.0f, 1.0f);
+            EXPECT_EQ(drawAfter(5, 1), next);
         }
     }
 }

@@ -180,7 +180,8 @@ TEST(TacticLevelModuleNetworkInfo, copiesSharePayloadsAndTheLastReleaseDeletesTh
         first._addPlayerDescription(0, describedPlayer(false, 1));
         first._addPlayerDescription(1, describedPlayer(true, 2));
         EXPECT_EQ(2, CountedPayload::alive);
-        first = first;
+        const TacticLevelModuleNetworkInfo& itself = first;
+        first = itself;
         EXPECT_EQ(2u, first.getPlayerCount());
         EXPECT_EQ(2, first.getPlayerTeam(1));
         EXPECT_EQ(2, CountedPayload::alive);
