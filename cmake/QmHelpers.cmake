@@ -50,9 +50,11 @@ set(QM_HEADER_CHECK_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/HeaderCheckCompi
 set(QM_OTHER_COMPILER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/OtherCompiler.sh)
 
 # qm_use_test_compiler(<target>): a test program's or benchmark's sources go
-# to QM_TEST_COMPILER when it is set (OtherCompiler.sh).
+# to QM_TEST_COMPILER when it is set (OtherCompiler.sh).  A sanitizer build
+# keeps one compiler: the runtime g++ links must be the one the code was
+# instrumented for.
 function(qm_use_test_compiler target)
-    if(QM_TEST_COMPILER)
+    if(QM_TEST_COMPILER AND NOT QM_SANITIZE)
         set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
             "sh;${QM_OTHER_COMPILER_LAUNCHER};${QM_TEST_COMPILER};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_LAUNCHER}")
     endif()

@@ -29,12 +29,13 @@ build_all() {
     local generator=()
     [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
     # CI replays the corpora only: line tables are enough for a report's stack,
-    # and unoptimised code compiles in 40 % of the time, which the few
-    # hundred inputs of a replay do not win back.  Fuzzing wants speed.
-    local lineinfo=OFF optimise=-O2
-    [ "${CI:-}" = "true" ] && lineinfo=ON && optimise=-O0
+    # unoptimised code compiles in 40 % of the time, which the few hundred
+    # inputs of a replay do not win back, and without libFuzzer's coverage
+    # feedback in a fifth less.  Fuzzing wants speed and coverage.
+    local lineinfo=OFF optimise=-O2 coverage=ON
+    [ "${CI:-}" = "true" ] && lineinfo=ON && optimise=-O0 && coverage=OFF
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DQM_FUZZ=ON -DQM_BUILD_TESTS=OFF \
-        -DQM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_LINE_INFO_ONLY=$lineinfo \
+        -DQM_FUZZ_COVERAGE=$coverage -DQM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_LINE_INFO_ONLY=$lineinfo \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise -g -DNDEBUG"
     cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" --target qm_fuzz_all
 }
@@ -52,11 +53,27 @@ selected() {
     return 1
 }
 
+# Whether the programs were built with libFuzzer (not for replay only).
+with_libfuzzer() {
+    grep -q '^QM_FUZZ_COVERAGE:BOOL=ON' "$build/CMakeCache.txt"
+}
+
+# One program over its corpus, once.  With -runs=0 libFuzzer executes the
+# corpus and stops; the replay driver of a build without coverage does that
+# alone, its hangs bounded as libFuzzer's -timeout bounds them.
+replay_one() {
+    local program=$1 corpus=$2
+    if with_libfuzzer; then
+        "$build/fuzz/$program" -runs=0 -timeout=10 -artifact_prefix="$build/replay-" "$corpus"
+    else
+        timeout 600 "$build/fuzz/$program" "$corpus"
+    fi
+}
+
 replay() {
     local failed=0
     while read -r program corpus; do
-        # With -runs=0 libFuzzer executes the corpus and stops.
-        if "$build/fuzz/$program" -runs=0 -timeout=10 -artifact_prefix="$build/replay-" "$corpus" >"$build/replay-$program.log" 2>&1; then
+        if replay_one "$program" "$corpus" >"$build/replay-$program.log" 2>&1; then
             echo "fuzz: $program replayed $(ls "$corpus" | wc -l) inputs"
         else
             echo "fuzz: $program FAILED on its corpus; see $build/replay-$program.log" >&2
@@ -95,6 +112,7 @@ fuzz_one() {
 run() {
     local seconds=$1; shift
     [[ "$seconds" =~ ^[0-9]+$ ]] || usage
+    with_libfuzzer || { echo "fuzz: $build was built to replay only (CI=true); build it again without CI to fuzz" >&2; exit 1; }
     while read -r program corpus; do
         selected "$program" "$@" || continue
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done

@@ -9,6 +9,7 @@
 #   QM_HEADER_CHECK_TESTS=OFF  the header check leaves out the test programs' support headers
 #   QM_QUICK_OPTIMIZE=ON   the game's libraries at -Og (for runs that only test)
 #   QM_HEADER_CHECK_COMPILER=clang++  the header checks that read the precompiled engine go to clang
+#   QM_TEST_COMPILER=clang++  the test programs' and benchmarks' own sources go to clang
 #   CI=true         warnings are errors; line tables only (no variable information)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,6 +49,7 @@ generator=()
 [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_LINE_INFO_ONLY=$lineinfo -DQM_SANITIZE=$sanitize \
     -DQM_BENCH_OPTIMIZE=${QM_BENCH_OPTIMIZE:-ON} -DQM_HEADER_CHECK_TESTS=${QM_HEADER_CHECK_TESTS:-ON} \
-    -DQM_HEADER_CHECK_COMPILER=${QM_HEADER_CHECK_COMPILER:-} -DQM_QUICK_OPTIMIZE=${QM_QUICK_OPTIMIZE:-OFF} ${QM_CMAKE_ARGS:-}
+    -DQM_HEADER_CHECK_COMPILER=${QM_HEADER_CHECK_COMPILER:-} -DQM_QUICK_OPTIMIZE=${QM_QUICK_OPTIMIZE:-OFF} \
+    -DQM_TEST_COMPILER=${QM_TEST_COMPILER:-} ${QM_CMAKE_ARGS:-}
 targets=(); for target in ${QM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
 cmake --build "$build" -j "${QM_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
