@@ -121,7 +121,8 @@ public:
 class UnitTestScene
 {
 public:
-    UnitTestScene()
+    // `engine` asks for the engine's particle machinery and the like.
+    explicit UnitTestScene(const HeadlessEngine::Options& engineOptions = HeadlessEngine::Options()) : engine(engineOptions)
     {
         scene = new CountingSceneManager();
         TLUnitHost::install(&host);
