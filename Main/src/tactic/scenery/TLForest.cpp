@@ -248,10 +248,11 @@ void TLForest::igniteTreesInCell(TLForestCell::Trees& leaf, const Ogre::Sphere& 
 
 void TLForest::igniteTree(TLForestCell::Trees& leaf, const TLTreeInstance& tree, std::int32_t endStep)
 {
-    if (!mBurningIds.insert(tree.id).second)
+    if (mBurningIds.count(tree.id) != 0)
         return;
     const Ogre::Vector3 above = tree.position + Ogre::Vector3(0.0f, mKind.treeSize * FIRE_HEIGHT, 0.0f);
     mBurning.emplace_back(tree.id, endStep, leaf, above, *theTLTreeManager->getRootNode()->getCreator());
+    mBurningIds.insert(tree.id);
 }
 
 void TLForest::expireBurningTrees()

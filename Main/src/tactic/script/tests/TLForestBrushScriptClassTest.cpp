@@ -164,3 +164,30 @@ TEST_F(TLForestBrushScriptClassTest, everyMethodOfABrushWhoseForestIsGoneIsAScri
         EXPECT_EQ(error.find("chunk failed"), std::string::npos) << call << ": " << error;
     }
 }
+
+TEST_F(TLForestBrushScriptClassTest, pointsOffTheMapOrNoNumbersPlantAndRemoveNothing)
+{
+    pine().addTree(Ogre::Vector3(100, 5, 100));
+    struct Case
+    {
+        const char* point;
+        bool editor;
+    };
+    // The editor reads only x and z: it drops the tree onto the ground.
+    const Case cases[] = {
+        {"{x = 0/0, y = 5, z = 100}", false},  {"{x = 0/0, y = 5, z = 100}", true},
+        {"{x = 100, y = 5, z = 1e39}", false}, {"{x = 100, y = 5, z = 1e39}", true},
+        {"{x = -1e39, y = 1e39}", true},       {"{x = 100, y = 0/0, z = 100}", false},
+        {"{x = 1e6, y = 5, z = 100}", false},  {"{x = 1e6, y = 5, z = 100}", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.point) + (c.editor ? " in the editor" : ""));
+        host.editor = c.editor;
+        ASSERT_EQ(0, run(std::string("brush:create_tree (") + c.point + ") brush:create_trees (" + c.point +
+                         ") brush:remove_trees (" + c.point + ")"))
+            << level.alerts();
+        EXPECT_EQ(pine().getTreePositions(), std::vector<Ogre::Vector3>{Ogre::Vector3(100, 5, 100)});
+    }
+    host.editor = false;
+}
