@@ -242,8 +242,10 @@ void TLForest::igniteTreesInCell(TLForestCell::Trees& leaf, const Ogre::Sphere& 
     const float radiusSq = s.getRadius() * s.getRadius();
     for (const TLTreeInstance& tree : leaf)
         if (tree.position.squaredDistance(s.getCenter()) <= radiusSq)
-            igniteTree(leaf, tree,
-                       now + static_cast<std::int32_t>(OgreExt::Math::RangeRandomNoNet(BURN_STEPS_LEAST, BURN_STEPS_MOST)));
+        {
+            const float steps = OgreExt::Math::RangeRandomNoNet(BURN_STEPS_LEAST, BURN_STEPS_MOST);
+            igniteTree(leaf, tree, now + static_cast<std::int32_t>(steps));
+        }
 }
 
 void TLForest::igniteTree(TLForestCell::Trees& leaf, const TLTreeInstance& tree, std::int32_t endStep)

@@ -64,5 +64,6 @@ void TLForestBrushScriptClass::createTrees(const LuaObject& self, const LuaObjec
 void TLForestBrushScriptClass::removeTrees(const LuaObject& self, const LuaObject& point)
 {
     TLForest& forest = liveForest(self, "remove_trees");
-    forest.removeTreesInSphere(Ogre::Sphere(readVector3FromTable(point, Ogre::Vector3::ZERO), forest.getKind().brushRadius));
+    const Ogre::Vector3 centre = readVector3FromTable(point, Ogre::Vector3::ZERO);
+    forest.removeTreesInSphere(Ogre::Sphere(centre, forest.getKind().brushRadius));
 }

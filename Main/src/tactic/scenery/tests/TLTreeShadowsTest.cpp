@@ -160,7 +160,8 @@ TEST_F(TLTreeShadowsTest, theListsAreDrawnOneAfterTheOtherAndAClearedOneDrawsNoM
 TEST_F(TLTreeShadowsTest, aForestRebuiltFarFromItsTreesLeavesNoShadowToDraw)
 {
     TreeMeshes::make("shadowed", TreeLayout::SEPARATE, true);
-    writeKinds(kind("Palm", "shadowed", "palm_unit", 1.0f, 1000.0f) + kind("Fir", "shadowed", "fir_unit", 1.0f, 1000.0f));
+    writeKinds(kind("Palm", "shadowed", "palm_unit", 1.0f, 1000.0f) +
+               kind("Fir", "shadowed", "fir_unit", 1.0f, 1000.0f));
     makeTrees();
     TLForest& palms = *trees->getForest("Palm");
     TLForest& firs = *trees->getForest("Fir");

@@ -143,9 +143,13 @@ TEST_F(TLForestBrushScriptClassTest, wrongArgumentsAreAScriptErrorNamingTheMetho
         const char* call;
         const char* method;
     };
-    for (const Case& c : {Case{"brush:create_tree (5)", "create_tree"}, Case{"brush:remove_trees ()", "remove_trees"},
-                          Case{"brush:create_trees ('here')", "create_trees"},
-                          Case{"brush:get_name (1)", "get_name"}, Case{"brush.create_tree ({x = 1, y = 5})", "create_tree"}})
+    // The last one calls with a dot: the point is taken for the brush.
+    const Case cases[] = {
+        {"brush:create_tree (5)", "create_tree"},        {"brush:remove_trees ()", "remove_trees"},
+        {"brush:create_trees ('here')", "create_trees"}, {"brush:get_name (1)", "get_name"},
+        {"brush.create_tree ({x = 1, y = 5})", "create_tree"},
+    };
+    for (const Case& c : cases)
     {
         const std::string error = failure(c.call);
         EXPECT_NE(error.find(c.method), std::string::npos) << c.call << ": " << error;

@@ -121,8 +121,9 @@ public:
 class UnitTestScene
 {
 public:
-    // `engine` asks for the engine's particle machinery and the like.
-    explicit UnitTestScene(const HeadlessEngine::Options& engineOptions = HeadlessEngine::Options()) : engine(engineOptions)
+    // `engineOptions` asks for the engine's particle machinery and the like.
+    explicit UnitTestScene(const HeadlessEngine::Options& engineOptions = HeadlessEngine::Options())
+        : engine(engineOptions)
     {
         scene = new CountingSceneManager();
         TLUnitHost::install(&host);
