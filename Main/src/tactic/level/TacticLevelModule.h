@@ -210,6 +210,7 @@ public:
     // Players.  Player numbers run 0 to 7; lookups clamp as noted.
     int getMyPlayerNum() const override { return mMyPlayerNum; }
     bool isBattlePaused() const override { return mPaused; }
+    std::int32_t getLogicStepCount() const override { return mOnFrameStartedCount; }
     bool isBombPathEnabled() const override { return mBombPathSfxEnabled; }
     float getTerrainHeight(float x, float z) const override;
     // The battle's weather as its logic reads it: the weather record's,

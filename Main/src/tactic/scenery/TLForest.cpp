@@ -100,6 +100,7 @@ TLForest::TLForest(const TLForestKind& kind) : Ogre::SimpleRenderable("Forest/" 
 
 TLForest::~TLForest()
 {
+    mBurning.clear();
     if (Ogre::SceneNode* node = getParentSceneNode())
         node->detachObject(this);
 }
@@ -225,9 +226,56 @@ void TLForest::removeTreesInSphere(const Ogre::Sphere& s)
 
 void TLForest::applyBlast(const Ogre::Sphere& s)
 {
-    // Burning trees come with the fire effects; until then a blast's trees
-    // vanish at once whatever the switch says.
-    removeTreesInSphere(flattened(s));
+    const Ogre::Sphere flat = flattened(s);
+    if (!theTLTreeManager->fireableTrees)
+    {
+        removeTreesInSphere(flat);
+        return;
+    }
+    const std::int32_t now = TLUnitHost::logicStepsNow();
+    mGrid->walk([&](const Ogre::AxisAlignedBox& box) { return flat.intersects(box); },
+                [&](TLForestCell::Trees& trees) { igniteTreesInCell(trees, s, now); });
+}
+
+void TLForest::igniteTreesInCell(TLForestCell::Trees& leaf, const Ogre::Sphere& s, std::int32_t now)
+{
+    const float radiusSq = s.getRadius() * s.getRadius();
+    for (const TLTreeInstance& tree : leaf)
+        if (tree.position.squaredDistance(s.getCenter()) <= radiusSq)
+        {
+            const float steps = OgreExt::Math::RangeRandomNoNet(BURN_STEPS_LEAST, BURN_STEPS_MOST);
+            igniteTree(leaf, tree, now + static_cast<std::int32_t>(steps));
+        }
+}
+
+void TLForest::igniteTree(TLForestCell::Trees& leaf, const TLTreeInstance& tree, std::int32_t endStep)
+{
+    if (mBurningIds.count(tree.id) != 0)
+        return;
+    const Ogre::Vector3 above = tree.position + Ogre::Vector3(0.0f, mKind.treeSize * FIRE_HEIGHT, 0.0f);
+    mBurning.emplace_back(tree.id, endStep, leaf, above, *theTLTreeManager->getRootNode()->getCreator());
+    mBurningIds.insert(tree.id);
+}
+
+void TLForest::expireBurningTrees()
+{
+    const std::int32_t now = TLUnitHost::logicStepsNow();
+    const bool burning = theTLTreeManager->fireableTrees;
+    for (auto entry = mBurning.begin(); entry != mBurning.end();)
+    {
+        if (burning && now < entry->getEndStep())
+        {
+            ++entry;
+            continue;
+        }
+        const std::int32_t id = entry->getTreeId();
+        TLForestCell::Trees& leaf = entry->getLeaf();
+        mBurningIds.erase(id);
+        leaf.erase(std::remove_if(leaf.begin(), leaf.end(), [id](const TLTreeInstance& tree) { return tree.id == id; }),
+                   leaf.end());
+        entry = mBurning.erase(entry);
+        mDirty = true;
+    }
 }
 
 void TLForest::rebuildIfDirty(bool force)
@@ -322,6 +370,7 @@ void TLForest::writeTreeVertices(const TLTreeInstance& tree, const Ogre::Vector3
 
 void TLForest::getRenderOperation(Ogre::RenderOperation& op)
 {
+    expireBurningTrees();
     if (mDirty || (mCamera != nullptr && needsRebuild(*mCamera)))
     {
         rebuildGeometry();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScriptTarget.h"
+#include "TLBurningTree.h"
 #include "TLForestCell.h"
 
 #include <OgreHardwareVertexBuffer.h>
@@ -8,7 +10,9 @@
 #include <OgreSphere.h>
 
 #include <cstdint>
+#include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,10 +41,12 @@ struct TLForestKind
 // Trees are filed in a fixed grid so that planting, removal, blasts and the
 // view each look only at the cells they touch.  The geometry follows the
 // trees and the camera at the next render; it is rebuilt only when trees
-// changed or the camera moved or turned enough.  Needs theTLTreeManager
-// (its transforms, root node and shadows) for its whole life.  Main thread
-// only.
-class TLForest : public Ogre::SimpleRenderable
+// changed or the camera moved or turned enough.  While the tree manager's
+// fireableTrees is on, a blast sets its trees alight instead of removing
+// them; they vanish at the first render at or after their end step, or at
+// the first render after the switch went off.  Needs theTLTreeManager (its
+// transforms, root node and shadows) for its whole life.  Main thread only.
+class TLForest : public Ogre::SimpleRenderable, public ScriptTarget
 {
 public:
     // Trees never stand at or below sea level.
@@ -52,6 +58,11 @@ public:
     static constexpr float MOVE_FRACTION = 0.25f;
     static constexpr float TURN_COSINE = 0.9f;
     static constexpr float SHADOW_FRACTION = 0.5f;
+    // A burning tree lasts this many logic steps (the upper end not drawn).
+    static constexpr float BURN_STEPS_LEAST = 100.0f;
+    static constexpr float BURN_STEPS_MOST = 1000.0f;
+    // Its fire sits this part of the tree's size above its foot.
+    static constexpr float FIRE_HEIGHT = 0.25f;
     static constexpr const char* SHADOW_MATERIAL = "Trees_Shadows";
 
     // Reads the mesh's templates; the engine exception 9 when a part of it
@@ -68,8 +79,16 @@ public:
     // The brush around c, which is expected on the terrain; rebuilds at once.
     void createTrees(const Ogre::Vector3& c);
     void removeTreesInSphere(const Ogre::Sphere& s);
-    // The trees are measured from the ground point under the blast.
+    // The trees are measured from the ground point under the blast when
+    // they vanish at once, from the blast's centre when they burn.
     void applyBlast(const Ogre::Sphere& s);
+    // Every tree of the leaf inside s burns until a step drawn from now +
+    // 100 … 999; a tree burning already keeps its end step.
+    void igniteTreesInCell(TLForestCell::Trees& leaf, const Ogre::Sphere& s, std::int32_t now);
+    void igniteTree(TLForestCell::Trees& leaf, const TLTreeInstance& tree, std::int32_t endStep);
+    // The trees whose end step came, or all while burning is switched off,
+    // lose their effects and leave their leaf.
+    void expireBurningTrees();
     void rebuildIfDirty(bool force);
     // True (and the camera remembered) when it moved or turned enough since
     // the last rebuild it caused.
@@ -95,6 +114,7 @@ public:
     std::size_t getRebuildCount() const { return mRebuilds; }
     const Ogre::HardwareVertexBufferSharedPtr& getVertexBuffer() const { return mBuffer; }
     TLForestCell& getGrid() { return *mGrid; }
+    const std::list<TLBurningTree>& getBurningTrees() const { return mBurning; }
 
 private:
     void readTemplates();
@@ -116,4 +136,6 @@ private:
     Ogre::Vector3 mLastCameraDirection = Ogre::Vector3::UNIT_Y;
     std::size_t mTreesWritten = 0;
     std::size_t mRebuilds = 0;
+    std::list<TLBurningTree> mBurning;
+    std::set<std::int32_t> mBurningIds;
 };

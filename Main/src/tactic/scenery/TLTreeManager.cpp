@@ -87,6 +87,7 @@ TLTreeManager::TLTreeManager()
         QM_THROW(9, "There is no battle scene for the forests", "TLTreeManager::TLTreeManager");
     theTLTreeManager = this;
     mRoot = unitRoot->getCreator()->getRootSceneNode()->createChildSceneNode(ROOT_NODE);
+    mShadows = std::make_unique<TLTreeShadows>(mRoot);
     if (theTLUnitManager != nullptr)
         theTLUnitManager->addObjectSource(this);
     makeTransforms();
@@ -95,6 +96,7 @@ TLTreeManager::TLTreeManager()
 TLTreeManager::~TLTreeManager()
 {
     Ogre::SceneManager* scene = mRoot->getCreator();
+    mShadows.reset();
     try
     {
         mRoot->removeAndDestroyAllChildren();
@@ -111,7 +113,6 @@ TLTreeManager::~TLTreeManager()
     {
         logError(TREES_DESTRUCTOR, "Cannot removeAndDestroyChild: " + error.getDescription());
     }
-    mShadows.clear();
     if (theTLUnitManager != nullptr)
         theTLUnitManager->removeObjectSource(this);
     mSubstitutions.clear();
@@ -346,18 +347,15 @@ void TLTreeManager::applyBlast(const Ogre::Sphere& blast, float power)
 
 void TLTreeManager::addShadowVertex(const TLForest* forest, const TLForestVertex& vertex)
 {
-    const auto list = mShadows.find(forest);
-    if (list != mShadows.end())
-        list->second.push_back(vertex);
+    mShadows->addVertex(forest->getKindName(), vertex);
 }
 
 void TLTreeManager::clearShadows(const TLForest* forest)
 {
-    mShadows[forest].clear();
+    mShadows->clearForest(forest->getKindName());
 }
 
 const std::vector<TLForestVertex>* TLTreeManager::getShadowVertices(const TLForest* forest) const
 {
-    const auto list = mShadows.find(forest);
-    return list != mShadows.end() ? &list->second : nullptr;
+    return mShadows->getVertices(forest->getKindName());
 }

@@ -3,6 +3,7 @@
 #include "ObjectAttribute.h"
 #include "TLForest.h"
 #include "TLObjectSource.h"
+#include "TLTreeShadows.h"
 
 #include <OgreMatrix4.h>
 
@@ -73,6 +74,7 @@ public:
     void clearShadows(const TLForest* forest);
     // Null before the forest's first rebuild.
     const std::vector<TLForestVertex>* getShadowVertices(const TLForest* forest) const;
+    TLTreeShadows& getShadows() const { return *mShadows; }
 
     const std::vector<Ogre::Matrix4>& getTransforms() const { return mTransforms; }
     Ogre::SceneNode* getRootNode() const { return mRoot; }
@@ -95,7 +97,7 @@ private:
     Ogre::SceneNode* mRoot = nullptr;
     Forests mForests;
     Forests mSubstitutions;
-    std::map<const TLForest*, std::vector<TLForestVertex>> mShadows;
+    std::unique_ptr<TLTreeShadows> mShadows;
     // The kinds' file was read (some kinds may have made no forest).
     bool mKindsRead = false;
     bool mKindsMissingTold = false;

@@ -73,6 +73,9 @@ public:
         return false;
     }
     virtual bool isBattlePaused() const { return false; }
+    // The battle's fixed logic steps so far; scenery that lasts a number of
+    // steps counts them, so it lasts alike at every game speed.
+    virtual std::int32_t getLogicStepCount() const { return 0; }
     // Falling bombs draw their ribbon ("SFXBombUnitPathEnabled").
     virtual bool isBombPathEnabled() const { return false; }
     // The player this machine plays.
@@ -491,6 +494,8 @@ public:
     }
     // Whether the installed host edits a map; false without one.
     static bool editorModeOn() { return msHost != nullptr && msHost->isEditorMode(); }
+    // The installed host's logic steps; 0 without one.
+    static std::int32_t logicStepsNow() { return msHost != nullptr ? msHost->getLogicStepCount() : 0; }
 
 private:
     static inline TLUnitHost* msHost = nullptr;

@@ -6,9 +6,12 @@
 #include "TLSceneChecks.h"
 
 #include "ConfigValues.h"
+#include "ScriptContext.h"
+#include "TLBurningTree.h"
 #include "TLForest.h"
 #include "TLTerrainManager.h"
 #include "TLTreeManager.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/CursorOverlay.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -47,6 +51,32 @@ void plant(TLForest& forest, const Ogre::Vector3& corner, int count)
 {
     for (int i = 0; i < count; ++i)
         forest.addTree(corner - Ogre::Vector3(12.0f * float(i % 20), 0.0f, 12.0f * float(i / 20)));
+}
+
+// The burning trees' fire (trees_damage.particle) and the plateau under the
+// trees' shadow material, black at 0.35.
+const Ogre::ColourValue FIRE_ORANGE(1.0f, 0.55f, 0.1f);
+const Ogre::ColourValue SHADED_PLATEAU = PLATEAU_GREEN * 0.65f;
+
+void writePicture(StagedGame& game, const char* variable, const char* fallback)
+{
+    const char* wanted = std::getenv(variable);
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path(fallback).string());
+}
+
+// The player's option that lets the trees a blast reaches burn.
+void setFireableTrees(StagedGame& game, bool on)
+{
+    const ObjectAttributeRef level = getChildObject(ObjectAttributeRef(game.application->getConfig()), "TLevel", true);
+    getChildAttribute<BooleanAttribute>(level, "FireableTrees", true)->setValue(on);
+}
+
+// A bomb the unit drops, or null; no reference to the unit outlives the call,
+// so none outlives the battle.
+TLUnit* dropBomb(StagedGame& game, const std::string& unitName)
+{
+    const TLUnitRef bomber = game.level->getUnitManager()->getUnit(unitName);
+    return bomber ? bomber->getAmmo()->dropUnit("sample_bomb") : nullptr;
 }
 
 std::size_t batches(StagedGame& game)
@@ -93,23 +123,24 @@ TEST(TacticLevelSampleForest, twoHundredTreesOfEachKindShowTheirGreensOnThePlate
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_TRUE(game.frame());
     const Frame seen(game.window());
-    const char* wanted = std::getenv("QM_SAMPLE_FOREST_PICTURE");
-    game.window().writeContentsToFile(wanted != nullptr ? wanted
-                                                        : game.installation.path("sample_forest.png").string());
+    writePicture(game, "QM_SAMPLE_FOREST_PICTURE", "sample_forest.png");
     EXPECT_TRUE(shows(seen.at(camera, treePoint(*palms, palmAt, Ogre::Vector3(0, 13, 0))), PALM_LEAVES))
         << "the palm's crown";
     EXPECT_TRUE(shows(seen.at(camera, treePoint(*pines, pineAt, Ogre::Vector3(0, 5, 0))), PINE_LEAVES))
         << "the pine's crown";
-    EXPECT_TRUE(shows(seen.at(camera, Ogre::Vector3(-687.5f, ground, -790.0f)), PLATEAU_GREEN))
+    // Between their trunks and clear of their shadows; nearer, the action
+    // panel at the foot of the screen covers the ground.
+    EXPECT_TRUE(shows(seen.at(camera, Ogre::Vector3(-687.5f, ground, -801.0f)), PLATEAU_GREEN))
         << "the plateau between them";
 
-    // Every kind costs the frame one draw call, whatever its trees.
+    // Every kind costs the frame one draw call, whatever its trees, and the
+    // shadows of all near trees one more.
     trees->getRootNode()->setVisible(false);
     const std::size_t without = batches(game);
     trees->getRootNode()->setVisible(true);
     const std::size_t with = batches(game);
     trees->getRootNode()->setVisible(false);
-    EXPECT_EQ(without + 2, with);
+    EXPECT_EQ(without + 3, with);
     EXPECT_EQ(without, batches(game));
 
     game.deactivate();
@@ -142,14 +173,98 @@ TEST(TacticLevelSampleForest, optionsSwitchTheBurningOfTreesDuringTheBattle)
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
-    const ObjectAttributeRef level = getChildObject(ObjectAttributeRef(game.application->getConfig()), "TLevel", true);
-    getChildAttribute<BooleanAttribute>(level, "FireableTrees", true)->setValue(false);
+    setFireableTrees(game, false);
     game.activate();
     ASSERT_TRUE(game.frame());
     ASSERT_NE(nullptr, game.level->getTreeManager());
     EXPECT_FALSE(game.level->getTreeManager()->fireableTrees);
-    getChildAttribute<BooleanAttribute>(level, "FireableTrees", true)->setValue(true);
+    setFireableTrees(game, true);
     EXPECT_TRUE(game.level->applyOptions());
     EXPECT_TRUE(game.level->getTreeManager()->fireableTrees);
     game.deactivate();
+}
+
+TEST(TacticLevelSampleForest, aBombAmongThePlateauPalmsSetsThemBurningUntilTheyVanishAndNearTreesCastShadows)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    setFireableTrees(game, true);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TLTreeManager* trees = game.level->getTreeManager();
+    ASSERT_NE(nullptr, trees);
+    ASSERT_TRUE(trees->fireableTrees);
+    const TLTreeManager::ForestRef palms = trees->getForest("SamplePalm");
+    ASSERT_TRUE(palms);
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    Ogre::Camera& camera = *game.level->getCamera();
+    const float ground = game.level->getTerrainManager()->getHeight(-700.0f, -800.0f);
+    const Ogre::Vector3 target(-700, ground, -800);
+
+    // A palm alone, looked at from the side: its shadow lies on the plateau
+    // beside its trunk, under its crown.
+    const Ogre::Vector3 shaded = target + Ogre::Vector3(200, 0, 0);
+    palms->addTree(shaded);
+    look(camera, shaded + Ogre::Vector3(0, 8, 40), shaded + Ogre::Vector3(0, 2, 0));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(game.frame());
+    writePicture(game, "QM_TREE_SHADOW_PICTURE", "tree_shadow.png");
+    const Frame shadowed(game.window());
+    EXPECT_TRUE(shows(shadowed.at(camera, shaded + Ogre::Vector3(-3.5f, 0.2f, 4.0f)), SHADED_PLATEAU))
+        << "beside the trunk";
+    EXPECT_TRUE(shows(shadowed.at(camera, shaded + Ogre::Vector3(-9.0f, 0.0f, 4.0f)), PLATEAU_GREEN))
+        << "beyond the shadow";
+
+    // Three palms around the point where the bomb falls.
+    const Ogre::Vector3 burning[] = {target + Ogre::Vector3(-12, 0, 0), target + Ogre::Vector3(12, 0, 0),
+                                     target + Ogre::Vector3(0, 0, -14)};
+    for (const Ogre::Vector3& p : burning)
+        palms->addTree(p);
+    const std::size_t planted = palms->countTrees();
+    look(camera, target + Ogre::Vector3(0, 30, 90), target + Ogre::Vector3(0, 4, 0));
+    ASSERT_EQ(0, game.level->getScriptContext()->doString("tl_create_unit ('SampleCruiser', 'bomber', 0, 0, 5000)"));
+    TLUnit* bomb = dropBomb(game, "bomber");
+    ASSERT_NE(nullptr, bomb);
+    bomb->setPosition(target + Ogre::Vector3(0, 40, 0));
+    bomb->Speed = Ogre::Vector3(0, -100, 0);
+    for (int frame = 0; frame < 100 && palms->getBurningTrees().empty(); ++frame)
+        ASSERT_TRUE(game.frame());
+    ASSERT_EQ(3u, palms->getBurningTrees().size());
+    EXPECT_EQ(planted, palms->countTrees()) << "burning trees stand until their end";
+
+    // The fire shows within ten steps under a burning crown (the blast's own
+    // flash may still hide one of them).
+    const std::int32_t lit = game.level->getOnFrameStartedCount();
+    std::vector<Ogre::Vector3> fires;
+    std::int32_t lastEnd = 0;
+    for (const TLBurningTree& tree : palms->getBurningTrees())
+    {
+        // Beside the trunk, which stands in front of half the fire.
+        fires.push_back(tree.getNode()->getPosition() + Ogre::Vector3(2.5f, 0, 0));
+        lastEnd = std::max(lastEnd, tree.getEndStep());
+    }
+    bool seen = false;
+    while (!seen && game.level->getOnFrameStartedCount() < lit + 10)
+    {
+        ASSERT_TRUE(game.frame());
+        const Frame frame(game.window());
+        seen = std::any_of(fires.begin(), fires.end(),
+                           [&](const Ogre::Vector3& at) { return shows(frame.at(camera, at), FIRE_ORANGE); });
+    }
+    writePicture(game, "QM_BURNING_TREES_PICTURE", "burning_trees.png");
+    EXPECT_TRUE(seen) << "the fire by step " << game.level->getOnFrameStartedCount();
+
+    // Gone after the last end step: the plateau shows where they burnt.
+    while (game.level->getOnFrameStartedCount() < lastEnd)
+        ASSERT_TRUE(game.run(20, 20));
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(palms->getBurningTrees().empty());
+    EXPECT_EQ(planted - 3, palms->countTrees());
+    writePicture(game, "QM_BURNT_TREES_PICTURE", "burnt_trees.png");
+    const Frame after(game.window());
+    for (const Ogre::Vector3& at : fires)
+        EXPECT_TRUE(shows(after.at(camera, at), PLATEAU_GREEN)) << at;
+    game.deactivate();
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }

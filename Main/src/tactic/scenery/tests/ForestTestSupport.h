@@ -144,7 +144,8 @@ private:
 class ForestFixture : public UnitManagerFixture
 {
 protected:
-    ForestFixture()
+    explicit ForestFixture(const HeadlessEngine::Options& engine = HeadlessEngine::Options())
+        : UnitManagerFixture(true, engine)
     {
         host.unitRoot = unitRoot;
         make();

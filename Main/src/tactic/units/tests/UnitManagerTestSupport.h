@@ -212,7 +212,9 @@ class UnitManagerFixture : public ::testing::Test
 {
 protected:
     // Without `markerMeshes` the markers' meshes are left to the archives.
-    explicit UnitManagerFixture(bool markerMeshes = true)
+    explicit UnitManagerFixture(bool markerMeshes = true,
+                                const HeadlessEngine::Options& engine = HeadlessEngine::Options())
+        : world(engine)
     {
         TLUnitHost::install(&host);
         setResourceProvider(&provider);

@@ -30,6 +30,7 @@ public:
     Ogre::Camera* getMainCamera() const override { return camera; }
     Ogre::SceneNode* getUnitRoot() const override { return unitRoot; }
     bool isBattlePaused() const override { return paused; }
+    std::int32_t getLogicStepCount() const override { return logicSteps; }
     int getMyPlayerNum() const override { return myPlayer; }
     float getTerrainHeight(float x, float z) const override { return ground ? ground(x, z) : -1000.0f; }
     bool setSoundPosition(std::int32_t buffer, float x, float y, float z) override
@@ -65,6 +66,7 @@ public:
     Ogre::Camera* camera = nullptr;
     Ogre::SceneNode* unitRoot = nullptr;
     bool paused = false;
+    std::int32_t logicSteps = 0;
     int myPlayer = 0;
     std::function<float(float, float)> ground;
     std::int32_t refusedBuffer = -2;
@@ -119,7 +121,9 @@ public:
 class UnitTestScene
 {
 public:
-    UnitTestScene()
+    // `engineOptions` asks for the engine's particle machinery and the like.
+    explicit UnitTestScene(const HeadlessEngine::Options& engineOptions = HeadlessEngine::Options())
+        : engine(engineOptions)
     {
         scene = new CountingSceneManager();
         TLUnitHost::install(&host);
