@@ -1,0 +1,168 @@
+// The battle's statistics in the staged sample battle: losses recorded as
+// units die, the window drawn over the battle and closed by a click through
+// SDL's event queue as the game reads the mouse.
+
+#include "StagedScriptFixture.h"
+#include "TLFragsWindow.h"
+#include "TLSceneChecks.h"
+#include "TLStatisticsWindow.h"
+#include "TLUnit.h"
+
+#include "OgreExt/InputSystem.h"
+
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+#include <OgreRenderWindow.h>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// The panel's flat colour ("GUI/DlgPanel") and the two texts' colours.
+const Ogre::ColourValue PANEL(0.1f, 0.15f, 0.3f);
+const Ogre::ColourValue PLAYER_TEXT(1.0f, 1.0f, 1.0f);
+const Ogre::ColourValue ENEMY_TEXT(1.0f, 0.85f, 0.4f);
+
+class TacticLevelStatisticsTest : public StagedScriptFixture
+{
+protected:
+    Ogre::OverlayElement& element(const char* name) const
+    {
+        return *Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+    }
+    // Pixels of the element's box drawn in the colour.
+    int pixelsOf(const Frame& frame, const char* name, const Ogre::ColourValue& colour) const
+    {
+        const Ogre::OverlayElement& box = element(name);
+        const float width = float(game.window().getWidth());
+        const float height = float(game.window().getHeight());
+        int count = 0;
+        for (float y = box._getDerivedTop(); y < box._getDerivedTop() + box._getHeight(); y += 1.0f / height)
+            for (float x = box._getDerivedLeft(); x < box._getDerivedLeft() + box._getWidth(); x += 1.0f / width)
+                count += shows(frame.atScreen(x, y), colour) ? 1 : 0;
+        return count;
+    }
+    // A click at a point of the window (fractions from the top left): a
+    // movement from where the game's cursor stands, a press and a release,
+    // a frame for each.
+    void clickAt(float x, float y)
+    {
+        const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
+        ASSERT_NE(nullptr, input);
+        const float coef = OgreExt::InputSystem::getMouseMoveCoef();
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = int(std::lround((x - input->getCursorX()) * float(game.window().getWidth()) / coef));
+        motion.motion.yrel = int(std::lround((y - input->getCursorY()) * float(game.window().getHeight()) / coef));
+        ASSERT_EQ(1, SDL_PushEvent(&motion));
+        ASSERT_TRUE(game.frame());
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event press{};
+            press.type = type;
+            press.button.button = SDL_BUTTON_LEFT;
+            press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            ASSERT_EQ(1, SDL_PushEvent(&press));
+            ASSERT_TRUE(game.frame());
+        }
+    }
+    void clickCentreOf(const char* name)
+    {
+        const Ogre::OverlayElement& box = element(name);
+        clickAt(box._getDerivedLeft() + box._getWidth() / 2.0f, box._getDerivedTop() + box._getHeight() / 2.0f);
+    }
+    // Keeps the picture where QM_STATISTICS_PICTURES names a folder.
+    void keep(const std::string& name)
+    {
+        if (const char* folder = std::getenv("QM_STATISTICS_PICTURES"))
+            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
+    }
+};
+}
+
+TEST_F(TacticLevelStatisticsTest, theWindowShowsBothSidesLossesAndOkResumesTheBattle)
+{
+    ASSERT_NE(nullptr, theTLStatisticsWindow);
+    ASSERT_NE(nullptr, theTLFragsWindow);
+    TLUnit* ours = units().getUnit("Cruiser1");
+    TLUnit* theirs = units().getUnit("Destroyer2");
+    ASSERT_NE(nullptr, ours);
+    ASSERT_NE(nullptr, theirs);
+    ours->makeMeDead(false, "test ", -1, 0);
+    // An explosion's cause: the enemy's text names the missile.
+    theirs->makeMeDead(false, "test ", -1, 3);
+    ASSERT_TRUE(frames(2));
+    const TLBattleLosses& losses = theTLStatisticsWindow->getLosses();
+    ASSERT_EQ(1u, losses.namedLosses[1].size());
+    ASSERT_EQ(1u, losses.namedLosses[0].size());
+    EXPECT_EQ(LC_MISSILE, losses.namedLosses[0][0].cause);
+
+    theTLStatisticsWindow->showStatistics("statistics_closed = true");
+    ASSERT_TRUE(frames(2));
+    ASSERT_TRUE(theTLStatisticsWindow->isShown());
+    {
+        const Frame frame(game.window());
+        keep("statistics");
+        EXPECT_GT(pixelsOf(frame, TLStatisticsWindow::PLAYER_LOSSES, PLAYER_TEXT), 50);
+        EXPECT_GT(pixelsOf(frame, TLStatisticsWindow::ENEMY_LOSSES, ENEMY_TEXT), 50);
+        const Ogre::OverlayElement& panel = element("TL/Statistics/Panel");
+        EXPECT_TRUE(shows(frame.atScreen(panel._getDerivedLeft() + panel._getWidth() * 0.02f,
+                                         panel._getDerivedTop() + panel._getHeight() * 0.97f),
+                          PANEL));
+        EXPECT_LT(frame.largestColourShare(), 0.6);
+    }
+
+    const std::int32_t steps = game.level->getGameFramesCount();
+    clickCentreOf(TLStatisticsWindow::OK_BUTTON);
+    EXPECT_FALSE(theTLStatisticsWindow->isShown());
+    EXPECT_TRUE(script->context().getGlobal("statistics_closed").getBoolean());
+    ASSERT_TRUE(frames(3));
+    EXPECT_GT(game.level->getGameFramesCount(), steps);
+    EXPECT_FALSE(game.level->isBattlePaused());
+}
+
+TEST_F(TacticLevelStatisticsTest, rewardsReachTheWindowAndBothWindowsGoWithTheBattle)
+{
+    script->run("tl_reward_player ('Smith', 'Navy Cross') tl_reward_player (nil, 'lost') "
+                "tl_reward_player ('Jones')");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    ASSERT_NE(nullptr, theTLStatisticsWindow);
+    const std::vector<TLStatisticsWindow::Reward> expected = {{"Smith", "Navy Cross"}, {"Jones", ""}};
+    EXPECT_EQ(expected, theTLStatisticsWindow->getRewards());
+
+    // A destroyed building counts under its kind while the window exists.
+    game.level->countDestroyedBuilding("no_such_kind");
+    EXPECT_EQ(1u, theTLStatisticsWindow->getLosses().buildingLosses.count("OTHER"));
+
+    game.deactivate();
+    EXPECT_EQ(nullptr, theTLStatisticsWindow);
+    EXPECT_EQ(nullptr, theTLFragsWindow);
+    game.level->countDestroyedBuilding("no_such_kind");
+}
+
+// The network cycle's end asks for the scoreboard as below; the staged
+// battle is a single player's, so the test asks in its place.
+TEST_F(TacticLevelStatisticsTest, holdingTabShowsTheScoreboardAndReleasingItHidesIt)
+{
+    ASSERT_NE(nullptr, theTLFragsWindow);
+    const auto tab = [this](bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_TAB;
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        ASSERT_TRUE(game.frame());
+    };
+    tab(true);
+    game.level->updateFragsWindow();
+    EXPECT_TRUE(theTLFragsWindow->isShown());
+    tab(false);
+    game.level->updateFragsWindow();
+    EXPECT_FALSE(theTLFragsWindow->isShown());
+}
