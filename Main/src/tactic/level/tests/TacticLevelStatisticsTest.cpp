@@ -8,8 +8,6 @@
 #include "TLStatisticsWindow.h"
 #include "TLUnit.h"
 
-#include "OgreExt/InputSystem.h"
-
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
@@ -39,7 +37,7 @@ protected:
     // Pixels of the element's box drawn in the colour.
     int pixelsOf(const Frame& frame, const char* name, const Ogre::ColourValue& colour) const
     {
-        const Ogre::OverlayElement& box = element(name);
+        Ogre::OverlayElement& box = element(name);
         const float width = float(game.window().getWidth());
         const float height = float(game.window().getHeight());
         int count = 0;
@@ -48,33 +46,9 @@ protected:
                 count += shows(frame.atScreen(x, y), colour) ? 1 : 0;
         return count;
     }
-    // A click at a point of the window (fractions from the top left): a
-    // movement from where the game's cursor stands, a press and a release,
-    // a frame for each.
-    void clickAt(float x, float y)
-    {
-        const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
-        ASSERT_NE(nullptr, input);
-        const float coef = OgreExt::InputSystem::getMouseMoveCoef();
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.xrel = int(std::lround((x - input->getCursorX()) * float(game.window().getWidth()) / coef));
-        motion.motion.yrel = int(std::lround((y - input->getCursorY()) * float(game.window().getHeight()) / coef));
-        ASSERT_EQ(1, SDL_PushEvent(&motion));
-        ASSERT_TRUE(game.frame());
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        {
-            SDL_Event press{};
-            press.type = type;
-            press.button.button = SDL_BUTTON_LEFT;
-            press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            ASSERT_EQ(1, SDL_PushEvent(&press));
-            ASSERT_TRUE(game.frame());
-        }
-    }
     void clickCentreOf(const char* name)
     {
-        const Ogre::OverlayElement& box = element(name);
+        Ogre::OverlayElement& box = element(name);
         clickAt(box._getDerivedLeft() + box._getWidth() / 2.0f, box._getDerivedTop() + box._getHeight() / 2.0f);
     }
     // Keeps the picture where QM_STATISTICS_PICTURES names a folder.
@@ -90,10 +64,10 @@ TEST_F(TacticLevelStatisticsTest, theWindowShowsBothSidesLossesAndOkResumesTheBa
 {
     ASSERT_NE(nullptr, theTLStatisticsWindow);
     ASSERT_NE(nullptr, theTLFragsWindow);
-    TLUnit* ours = units().getUnit("Cruiser1");
-    TLUnit* theirs = units().getUnit("Destroyer2");
-    ASSERT_NE(nullptr, ours);
-    ASSERT_NE(nullptr, theirs);
+    const TLUnitRef ours = units().getUnit("Cruiser1");
+    const TLUnitRef theirs = units().getUnit("Destroyer2");
+    ASSERT_TRUE(ours);
+    ASSERT_TRUE(theirs);
     ours->makeMeDead(false, "test ", -1, 0);
     // An explosion's cause: the enemy's text names the missile.
     theirs->makeMeDead(false, "test ", -1, 3);
@@ -111,7 +85,7 @@ TEST_F(TacticLevelStatisticsTest, theWindowShowsBothSidesLossesAndOkResumesTheBa
         keep("statistics");
         EXPECT_GT(pixelsOf(frame, TLStatisticsWindow::PLAYER_LOSSES, PLAYER_TEXT), 50);
         EXPECT_GT(pixelsOf(frame, TLStatisticsWindow::ENEMY_LOSSES, ENEMY_TEXT), 50);
-        const Ogre::OverlayElement& panel = element("TL/Statistics/Panel");
+        Ogre::OverlayElement& panel = element("TL/Statistics/Panel");
         EXPECT_TRUE(shows(frame.atScreen(panel._getDerivedLeft() + panel._getWidth() * 0.02f,
                                          panel._getDerivedTop() + panel._getHeight() * 0.97f),
                           PANEL));
@@ -151,18 +125,10 @@ TEST_F(TacticLevelStatisticsTest, rewardsReachTheWindowAndBothWindowsGoWithTheBa
 TEST_F(TacticLevelStatisticsTest, holdingTabShowsTheScoreboardAndReleasingItHidesIt)
 {
     ASSERT_NE(nullptr, theTLFragsWindow);
-    const auto tab = [this](bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = SDL_SCANCODE_TAB;
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        ASSERT_TRUE(game.frame());
-    };
-    tab(true);
+    key(SDL_SCANCODE_TAB, true);
     game.level->updateFragsWindow();
     EXPECT_TRUE(theTLFragsWindow->isShown());
-    tab(false);
+    key(SDL_SCANCODE_TAB, false);
     game.level->updateFragsWindow();
     EXPECT_FALSE(theTLFragsWindow->isShown());
 }
