@@ -68,16 +68,14 @@ TLFragsWindow::Columns listBoxColumns()
 TLFragsRow rowOf(int player)
 {
     const TLUnitHost* host = TLUnitHost::get();
+    // The computer plays side 1 of a cooperative game: the humans after the
+    // first play, are named and keep their score one place further on.
+    const int seat = host != nullptr && host->isCooperativeGame() && player >= 1 ? player + 1 : player;
     TLFragsRow row;
     if (host != nullptr)
-    {
-        // The computer plays side 1 of a cooperative game: the humans after
-        // the first are named from one place further on.
-        const int named = host->isCooperativeGame() && player >= 1 ? player + 1 : player;
-        row.name = host->getPlayerName(named, false) + u" (" + decimal(host->getPlayerTeam(player) + 1LL) + u")";
-    }
-    row.frags = theTLUnitManager != nullptr ? theTLUnitManager->getFrags(player) : 0;
-    row.deaths = decimal(theTLUnitManager != nullptr ? theTLUnitManager->getDeaths(player) : 0);
+        row.name = host->getPlayerName(seat, false) + u" (" + decimal(host->getPlayerTeam(player) + 1LL) + u")";
+    row.frags = theTLUnitManager != nullptr ? theTLUnitManager->getFrags(seat) : 0;
+    row.deaths = decimal(theTLUnitManager != nullptr ? theTLUnitManager->getDeaths(seat) : 0);
     row.ping = decimal(TLUIHost::get().getPlayerPing(player));
     return row;
 }

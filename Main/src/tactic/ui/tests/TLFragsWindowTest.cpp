@@ -123,14 +123,22 @@ TEST_F(TLFragsWindowTest, anUnchangedTableLeavesTheListsAlone)
     }
 }
 
-TEST_F(TLFragsWindowTest, namesOfACooperativeGameSkipTheComputersSideAndUnknownPeersPingZero)
+// The humans of a cooperative game play as players 0, 2, 3, ...: their
+// names and their score come from there, their team and ping from their
+// place in the network game.
+TEST_F(TLFragsWindowTest, aCooperativeGameSkipsTheComputersSideAndUnknownPeersPingZero)
 {
     unitHost.cooperative = true;
-    setPlayers({0, 0, 0});
+    uiHost.players = 3;
+    manager->Frags = {2, 9, 1, 4};
+    manager->Deaths = {1, 9, 1, 0};
+    unitHost.teams = {{1, 2}};
     uiHost.pings = {{1, 30}};
     window->refresh();
-    EXPECT_EQ((std::vector<std::string>{"P3 (1)", "P2 (1)", "P0 (1)"}), columns[0]->texts());
-    EXPECT_EQ((std::vector<std::string>{"0", "30", "0"}), columns[3]->texts());
+    EXPECT_EQ((std::vector<std::string>{"P3 (1)", "P0 (1)", "P2 (3)"}), columns[0]->texts());
+    EXPECT_EQ((std::vector<std::string>{"4", "2", "1"}), columns[1]->texts());
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "1"}), columns[2]->texts());
+    EXPECT_EQ((std::vector<std::string>{"0", "0", "30"}), columns[3]->texts());
 }
 
 TEST_F(TLFragsWindowTest, theOverlayShowsWhileAskedAndTheWindowHidesItWhenItGoes)

@@ -22,8 +22,10 @@
 #        order, the count check never reported, and both ended with the
 #        same digest, losses and frags (the outputs' last lines).
 # frags: the cooperative battle, where the guest holds Tab once a unit
-#        has died: as same, and the guest's scoreboard showed both human
-#        players' rows while Tab was held and went when it was let go.
+#        has died (QM_LOCKSTEP_FRAGS_CYCLES cycles, 600 unless set): as
+#        same, and the guest's scoreboard showed both human players' rows,
+#        each with the side's deaths, while Tab was held and went when it
+#        was let go.
 # weather: a planner game in the host's rainy network weather, where the
 #        guest has no rain particle template: as same, and both outputs
 #        begin with the same weather record, the network one, while only
@@ -62,6 +64,9 @@ elif [ "$mode" = battle ]; then
     extra=(battle)
     host_extra=(battle)
 elif [ "$mode" = frags ]; then
+    # The first units die some way into the battle.
+    cycles=${QM_LOCKSTEP_FRAGS_CYCLES:-600}
+    limit=$((cycles * 2 / 5 + 300))
     extra=(frags)
     host_extra=(battle)
 fi
@@ -182,6 +187,8 @@ if [ "$mode" = frags ]; then
     for name in Host Guest; do
         echo "$shown" | grep -q "Names/List: \(.*|\)\?$name (" || fail "the scoreboard has no row of $name: $shown"
     done
+    # Both humans share the side's score, so both rows count the deaths.
+    echo "$shown" | grep -q 'Death/List: [1-9][0-9]*|[1-9][0-9]* ' || fail "a row counts no death: $shown"
     grep -q 'tactic_level_peer: frags hidden' "$work/join.err" || fail "the scoreboard stayed after Tab was let go"
     grep -q 'tactic_level_peer: Tab held .* with [1-9][0-9]* deaths' "$work/join.err" ||
         fail "Tab was held before any unit died: $(grep 'Tab held' "$work/join.err")"
