@@ -109,6 +109,10 @@ TEST_F(TacticLevelStatisticsTest, rewardsReachTheWindowAndBothWindowsGoWithTheBa
     ASSERT_NE(nullptr, theTLStatisticsWindow);
     const std::vector<TLStatisticsWindow::Reward> expected = {{"Smith", "Navy Cross"}, {"Jones", ""}};
     EXPECT_EQ(expected, theTLStatisticsWindow->getRewards());
+    // A table for a name is refused before it reaches the window.
+    script->run("refused = not pcall (tl_reward_player, {}, 'x')");
+    EXPECT_TRUE(script->context().getGlobal("refused").getBoolean());
+    EXPECT_EQ(expected, theTLStatisticsWindow->getRewards());
 
     // A destroyed building counts under its kind while the window exists.
     game.level->countDestroyedBuilding("no_such_kind");

@@ -127,3 +127,16 @@ TEST_F(TLStatisticsWindowShowTest, eachShowingRunsItsOwnScriptOnce)
     EXPECT_EQ(1.0, closings());
     EXPECT_EQ((std::vector<bool>{false, false}), uiHost.pauses);
 }
+
+TEST_F(TLStatisticsWindowShowTest, aBrokenCloseScriptStillClosesAndResumes)
+{
+    for (const char* script : {"closings = = 1", "error ('the mission failed')", "no_such_function ()"})
+    {
+        SCOPED_TRACE(script);
+        uiHost.pauses.clear();
+        window->showStatistics(script);
+        EXPECT_NO_THROW(clickOk());
+        EXPECT_FALSE(window->isShown());
+        EXPECT_EQ(std::vector<bool>{false}, uiHost.pauses);
+    }
+}
