@@ -239,7 +239,7 @@ public:
     bool arePilotsVoicesEnabled() const override { return mPilotsVoicesEnabled; }
     int getMySidePlayerNum() const override { return mCooperative ? 0 : mMyPlayerNum; }
     int getMyPlayerNumForSide(bool side) const { return side && mCooperative ? 0 : mMyPlayerNum; }
-    int getPlayerCount() const { return mPlayerCount; }
+    int getPlayerCount() const override { return mPlayerCount; }
     void setMyPlayer(int player);
     // In a cooperative game every human player commands side 0.
     void setCooperative(bool cooperative) { mCooperative = cooperative; }
@@ -459,6 +459,14 @@ public:
     void applyMinimapLighting() override;
     void restoreMinimapLighting() override;
     bool isLeftMouseButtonDown() const override;
+    // TLUIHost: the network client's last round trip to the player.
+    std::uint32_t getPlayerPing(int player) const override;
+    // TLUnitHost: losses reach the statistics window while it exists.
+    void recordUnitLoss(TLUnit& unit, std::int32_t cause) override;
+    void countDestroyedBuilding(const std::string& houseTemplate) override;
+    // While Tab is held the scoreboard shows; at the end of every cycle of
+    // a network battle.
+    void updateFragsWindow();
     int getMode() const { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const override { return mBaseOwner; }
@@ -517,7 +525,7 @@ public:
     // host sends the command, which every machine runs two cycles later;
     // elsewhere nothing happens.  A pause while the battle is torn down
     // runs at once everywhere.
-    void sendSetPause(bool pause);
+    void sendSetPause(bool pause) override;
     void sendSetGameSpeed(float speed);
     // Every player action that changes the battle goes through its table.
     TLCommandLayer& getCommands() const { return *mCommands; }

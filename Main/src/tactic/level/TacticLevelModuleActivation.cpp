@@ -48,6 +48,8 @@
 #include "TLMinimapMarkerRenderable.h"
 #include "TLUIActionPanel.h"
 #include "TLUIUnitBar.h"
+#include "TLFragsWindow.h"
+#include "TLStatisticsWindow.h"
 #include "TLStaticObjectManager.h"
 #include "TLTreeManager.h"
 #include "TLUIMinimap.h"
@@ -195,6 +197,9 @@ AttributeRef TacticLevelModule::levelValue(const std::string& key) const
 
 void TacticLevelModule::activate()
 {
+    // A window left by a battle that never deactivated goes with it.
+    delete theTLFragsWindow;
+    new TLFragsWindow();
     mBioBombUseCount = 0;
     mInterfaceRefreshPending = true;
     restartNetworkSequences();
@@ -214,6 +219,10 @@ void TacticLevelModule::activate()
     mIndicatorManager =
         new QMIndicatorManager(mSceneManager, "", INDICATOR_WIDTH, INDICATOR_HEIGHT, mIndicatorWorld.get());
     mFrameCounter = 4;
+    // Losses count from the first one on, whether or not a script ever
+    // shows them.
+    if (theTLStatisticsWindow == nullptr)
+        new TLStatisticsWindow();
     createLoadingProgress();
     if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
         processor->addKeyListener(this);
@@ -678,6 +687,7 @@ void TacticLevelModule::deactivateOnNextFrame(const std::string& name)
 
 void TacticLevelModule::deactivate()
 {
+    delete theTLFragsWindow;
     mWeatherInfluence = WeatherInfluence();
     mNetworkLogging = getBoolValue(levelValue("NetworkLogging"), false);
     mSessionTerminated = 0;
@@ -689,6 +699,7 @@ void TacticLevelModule::deactivate()
     mPacingStarted = false;
     mLandingWindowEnabled = true;
     mKamikazeModeEnabled = true;
+    delete theTLStatisticsWindow;
     // The numbered stages show in the log how far a release got before a
     // crash.
     logInfo(DEACTIVATE, "1");

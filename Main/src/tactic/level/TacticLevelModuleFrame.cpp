@@ -17,6 +17,8 @@
 #include "TLCommandLayer.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLFrameDriver.h"
+#include "TLFragsWindow.h"
+#include "TLStatisticsWindow.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLAIPathManager.h"
@@ -110,6 +112,11 @@ public:
     void addTechnology(int player, const std::string& name) override { mModule.addTechnology(player, name); }
     std::string getMissionName() const override { return mModule.getMissionRecord().missionName; }
     void setMapName(const std::string& name) override { mModule.setMapName(name); }
+    void addReward(const std::string& name, const std::string& text) override
+    {
+        if (theTLStatisticsWindow != nullptr)
+            theTLStatisticsWindow->addReward(name, text);
+    }
 
 private:
     TacticLevelModule& mModule;
@@ -633,7 +640,38 @@ void TacticLevelModule::endNetworkCycle()
     if (cycle % MINI_SYNCHRO_PERIOD == MINI_SYNCHRO_PERIOD - 1)
         sendMiniSynchroStr();
     checkSynchroStrings(cycle);
+    updateFragsWindow();
     client->endCycle();
+}
+
+void TacticLevelModule::updateFragsWindow()
+{
+    if (theTLFragsWindow == nullptr)
+        return;
+    if (isKeyDown(OgreExt::KC_TAB))
+        theTLFragsWindow->show();
+    else
+        theTLFragsWindow->hide();
+}
+
+std::uint32_t TacticLevelModule::getPlayerPing(int player) const
+{
+    const NetClient* client = theNetClient;
+    const NetPlayerInfoRef known =
+        client != nullptr && player >= 0 ? client->getPlayer(static_cast<std::size_t>(player)) : NetPlayerInfoRef();
+    return known ? known->ping : 0;
+}
+
+void TacticLevelModule::recordUnitLoss(TLUnit& unit, std::int32_t cause)
+{
+    if (theTLStatisticsWindow != nullptr)
+        theTLStatisticsWindow->recordUnitLoss(unit, cause);
+}
+
+void TacticLevelModule::countDestroyedBuilding(const std::string& houseTemplate)
+{
+    if (theTLStatisticsWindow != nullptr)
+        theTLStatisticsWindow->recordBuildingLoss(houseTemplate, false);
 }
 
 bool TacticLevelModule::onNetworkDisconnect()

@@ -66,4 +66,6 @@ public:
     virtual void addTechnology(int /*player*/, const std::string& /*name*/) {}
     virtual std::string getMissionName() const { return std::string(); }
     virtual void setMapName(const std::string& /*name*/) {}
+    // A pair the mission hands to the campaign with the battle's statistics.
+    virtual void addReward(const std::string& /*name*/, const std::string& /*text*/) {}
 };

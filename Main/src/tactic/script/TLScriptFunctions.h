@@ -142,6 +142,8 @@ public:
     void setTechDeveloped(int player, const std::string& name);
     std::string getMissionName() const;
     void setMapName(const std::string& name);
+    // A nil name hands nothing over.
+    void rewardPlayer(const char* name, const char* text);
     // Writes the console's history and ends the process with code 0, with
     // nothing released.
     [[noreturn]] void instantShutdown();

@@ -101,6 +101,8 @@ bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getMissionName);
     else if (name == "set_tl_map_name")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setMapName);
+    else if (name == "tl_reward_player")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::rewardPlayer);
     else if (name == "instant_shutdown")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::instantShutdown);
     else
@@ -171,6 +173,12 @@ void TLScriptFunctions::setMapName(const std::string& name)
 {
     if (mBattle != nullptr)
         mBattle->setMapName(name);
+}
+
+void TLScriptFunctions::rewardPlayer(const char* name, const char* text)
+{
+    if (name != nullptr && mBattle != nullptr)
+        mBattle->addReward(name, text != nullptr ? text : "");
 }
 
 void TLScriptFunctions::instantShutdown()

@@ -236,7 +236,7 @@ const std::vector<TLScriptRegistration>& getTacticLevelRegistrations()
         {"tl_network_simulator_update", "int tl_network_simulator_update()", F::BattleFlow},
         {"tl_network_planer_update", "int tl_network_planer_update()", F::BattleFlow},
         {"tl_test", "", F::Debug},
-        {"tl_reward_player", "", F::BattleFlow},
+        {"tl_reward_player", "", F::BattleFlow, "?s ?s"},
     };
     return registrations;
 }

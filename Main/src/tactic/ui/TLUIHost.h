@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Ogre
 {
 class RenderTarget;
@@ -32,6 +34,19 @@ public:
 
     // Input: the left mouse button is held (the engine's input reader).
     virtual bool isLeftMouseButtonDown() const { return false; }
+
+    // Battle flow: pauses or resumes the battle, through the host's command
+    // in network play.
+    virtual void sendSetPause(bool pause) { (void)pause; }
+    // Players: how many the battle has, and the last round trip (in
+    // milliseconds) the network client measured to one of them; 0 for a
+    // player the client does not know and without a network game.
+    virtual int getPlayerCount() const { return 0; }
+    virtual std::uint32_t getPlayerPing(int player) const
+    {
+        (void)player;
+        return 0;
+    }
 
     // Not owned; null removes the host.
     static void install(TLUIHost* host) { msHost = host; }

@@ -691,7 +691,7 @@ private:
     TLUnit* pickTarget(const std::vector<TLUnit*>& found, const std::vector<float>& values) const;
     void stopSounds();
     // Death's steps (TLUnitDeath.cpp).
-    void announceDeath(std::int32_t killer);
+    void announceDeath(std::int32_t killer, std::int32_t cause);
     void postNetworkDeathLine(std::int32_t killer);
     // getVisibleName as the message log takes it.
     StringW visibleNameText() const;

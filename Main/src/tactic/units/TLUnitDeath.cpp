@@ -56,6 +56,26 @@ TLUnitController* findGravity()
 }
 
 bool isBattlePlayer(std::int32_t player) { return player >= 0 && player <= 7; }
+
+// The callers of a death and the battle statistics number causes apart;
+// the statistics' own codes are 0 none, 1 missile, 2 torpedo, 3 bomb and
+// 4 another weapon.
+std::int32_t statisticsCause(std::int32_t cause)
+{
+    switch (cause)
+    {
+    case 1:
+        return 4;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return 0;
+    }
+}
 }
 
 void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause)
@@ -64,12 +84,10 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
         return;
     // Every shell that lands dies: the line is one of a kind per template.
     TLRepeatedLog::warning(DEATH_SCOPE, reason + TemplateName, reason + TemplateName);
-    // The battle statistics window reads the cause; it has none to read yet.
-    (void)cause;
     const bool notify = isShip() || (Flags & UF_IS_PLANE) != 0;
     setDead(true);
     if (notify)
-        announceDeath(killer);
+        announceDeath(killer, cause);
     disableLod4(0);
     setRenderQueue(50, false);
     setLODLevel(0);
@@ -122,7 +140,7 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
         host->sendStateSynchroString("makeMeDead " + Name + " ", DEATH_SCOPE);
 }
 
-void TLUnit::announceDeath(std::int32_t killer)
+void TLUnit::announceDeath(std::int32_t killer, std::int32_t cause)
 {
     TLUnitHost* host = TLUnitHost::get();
     if (theTLUnitManager != nullptr && !theTLUnitManager->ScriptOnUnitDeath.empty())
@@ -130,6 +148,7 @@ void TLUnit::announceDeath(std::int32_t killer)
             context->callHook(theTLUnitManager->ScriptOnUnitDeath, Name, TemplateName);
     if (host == nullptr)
         return;
+    host->recordUnitLoss(*this, statisticsCause(cause));
     const bool network = host->hasNetClient();
     if (network && theTLUnitManager != nullptr)
     {

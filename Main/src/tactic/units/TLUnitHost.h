@@ -221,6 +221,14 @@ public:
     // A destroyed building counts for the battle's statistics under its
     // house template (empty without one).
     virtual void countDestroyedBuilding(const std::string& houseTemplate) { (void)houseTemplate; }
+    // A dying aircraft or ship counts for the battle's statistics; `cause`
+    // is the statistics' cause (0 none, 1 missile, 2 torpedo, 3 bomb, 4
+    // another weapon).  Nothing without a level.
+    virtual void recordUnitLoss(TLUnit& unit, std::int32_t cause)
+    {
+        (void)unit;
+        (void)cause;
+    }
     // A projectile or aircraft ended on the buildings: a base battle writes
     // its buildings' health into its result; any other battle does nothing.
     virtual void writeBaseBuildingHealth() {}

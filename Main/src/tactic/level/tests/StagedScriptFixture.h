@@ -9,8 +9,15 @@
 #include "TLScriptFunctions.h"
 #include "TLUnitManager.h"
 
+#include "OgreExt/InputSystem.h"
+
+#include <OgreRenderWindow.h>
+
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 class StagedScriptFixture : public testing::Test
@@ -33,6 +40,42 @@ protected:
                 return false;
         return true;
     }
+    // A key pressed or let go through SDL's event queue, and a frame that
+    // reads it.
+    void key(SDL_Scancode code, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        ASSERT_EQ(1, SDL_PushEvent(&event));
+        ASSERT_TRUE(game.frame());
+    }
+    // A click at a point of the window (fractions from the top left): a
+    // movement from where the game's cursor stands, a press and a release,
+    // a frame for each.
+    void clickAt(float x, float y, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
+        ASSERT_NE(nullptr, input);
+        const float coef = OgreExt::InputSystem::getMouseMoveCoef();
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = int(std::lround((x - input->getCursorX()) * float(game.window().getWidth()) / coef));
+        motion.motion.yrel = int(std::lround((y - input->getCursorY()) * float(game.window().getHeight()) / coef));
+        ASSERT_EQ(1, SDL_PushEvent(&motion));
+        ASSERT_TRUE(game.frame());
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event press{};
+            press.type = type;
+            press.button.button = button;
+            press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            ASSERT_EQ(1, SDL_PushEvent(&press));
+            ASSERT_TRUE(game.frame());
+        }
+    }
+
     TLScriptFunctions& facade() const { return *game.level->getScriptFunctions(); }
     TLUnitManager& units() const { return *game.level->getUnitManager(); }
 

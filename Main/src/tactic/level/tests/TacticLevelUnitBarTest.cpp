@@ -86,39 +86,6 @@ protected:
         return set != nullptr ? set->getMaterialName() : std::string("(no mark)");
     }
 
-    void key(SDL_Scancode code, bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        ASSERT_EQ(1, SDL_PushEvent(&event));
-        ASSERT_TRUE(game.frame());
-    }
-    // A click at a point of the window (fractions from the top left): a
-    // movement from where the game's cursor stands, a press and a release,
-    // a frame for each.
-    void clickAt(float x, float y, Uint8 button)
-    {
-        const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
-        ASSERT_NE(nullptr, input);
-        const float coef = OgreExt::InputSystem::getMouseMoveCoef();
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.xrel = int(std::lround((x - input->getCursorX()) * float(game.window().getWidth()) / coef));
-        motion.motion.yrel = int(std::lround((y - input->getCursorY()) * float(game.window().getHeight()) / coef));
-        ASSERT_EQ(1, SDL_PushEvent(&motion));
-        ASSERT_TRUE(game.frame());
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        {
-            SDL_Event press{};
-            press.type = type;
-            press.button.button = button;
-            press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            ASSERT_EQ(1, SDL_PushEvent(&press));
-            ASSERT_TRUE(game.frame());
-        }
-    }
     // On the picture's upper half, clear of the status icons along its foot.
     void clickPicture(Ogre::OverlayElement* button, Uint8 mouseButton = SDL_BUTTON_LEFT)
     {

@@ -300,7 +300,8 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_players_count",
                                                "UnitRandom",
                                                "RangeRandom",
-                                               "tl_set_retreating_disabled"};
+                                               "tl_set_retreating_disabled",
+                                               "tl_reward_player"};
     EXPECT_EQ(expected, facade->getRegisteredNames());
     EXPECT_TRUE(level.env.log.contains("Registering tactic level script functions..."));
     for (const TLScriptRegistration& entry : getTacticLevelRegistrations())

@@ -35,6 +35,11 @@ public:
     }
     void releasePlayerUnit(TLUnit* unit) override { released.push_back(unit); }
     void logUnitNetInfo(const TLUnit*, const std::string& text) override { netInfo.push_back(text); }
+    // The statistics' losses as "unit name: cause".
+    void recordUnitLoss(TLUnit& unit, std::int32_t cause) override
+    {
+        losses.push_back(unit.getName() + ": " + std::to_string(cause));
+    }
 
     bool networkLogging = false;
     std::vector<std::string> synchro;
@@ -42,6 +47,7 @@ public:
     std::vector<Message> messages;
     std::vector<TLUnit*> released;
     std::vector<std::string> netInfo;
+    std::vector<std::string> losses;
 };
 
 // A unit manager and the "Gravity" controller, with the recording host

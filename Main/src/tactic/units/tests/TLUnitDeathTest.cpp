@@ -82,6 +82,7 @@ TEST_F(TLUnitDeathTest, onlyShipsAndAircraftAnnounceTheirDeath)
     {
         SCOPED_TRACE(c.name);
         deathHost.messages.clear();
+        deathHost.losses.clear();
         deathHost.script->doString("deaths = ''");
         manager->Deaths = {};
         TLUnit& unit = living(c.name, c.owner);
@@ -91,6 +92,7 @@ TEST_F(TLUnitDeathTest, onlyShipsAndAircraftAnnounceTheirDeath)
         unit.makeMeDead(false, DEATH_REASON, -1, 0);
         EXPECT_TRUE(unit.isDead());
         EXPECT_EQ(c.text == nullptr ? 0 : 1, manager->getDeaths(c.owner));
+        EXPECT_EQ(c.text == nullptr ? 0u : 1u, deathHost.losses.size());
         if (c.text == nullptr)
         {
             EXPECT_EQ("", deaths());
@@ -102,6 +104,21 @@ TEST_F(TLUnitDeathTest, onlyShipsAndAircraftAnnounceTheirDeath)
         EXPECT_EQ(utf8ToUtf16(c.text), deathHost.messages[0].text);
         EXPECT_EQ(-1, deathHost.messages[0].lineId);
         EXPECT_EQ(Ogre::ColourValue::Red, deathHost.messages[0].colour);
+    }
+}
+
+// The callers' codes of how a unit died become the statistics' causes.
+TEST_F(TLUnitDeathTest, theStatisticsRecordTheLossWithItsTranslatedCause)
+{
+    const std::pair<std::int32_t, std::int32_t> codes[] = {{1, 4}, {2, 3}, {3, 1}, {4, 2}, {0, 0}, {7, 0}, {-1, 0}};
+    for (const auto& [code, cause] : codes)
+    {
+        SCOPED_TRACE(code);
+        deathHost.losses.clear();
+        TLUnit& ship = living("ship" + std::to_string(code), 1);
+        ship.IsShip = true;
+        ship.makeMeDead(false, DEATH_REASON, -1, code);
+        EXPECT_EQ((std::vector<std::string>{ship.getName() + ": " + std::to_string(cause)}), deathHost.losses);
     }
 }
 

@@ -9,7 +9,8 @@
 //
 //   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle | weather | trees]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
-//                     [draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden]
+//                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
+//                      trees-hidden]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -22,7 +23,10 @@
 // them through the interface: the host sends the fighters ahead of the
 // enemy's dive bombers and attacks a destroyer with a dragged rectangle, the
 // joiner stops a destroyer from the action panel; the output ends with the
-// battle's digest, losses and frags.  With "weather" the game is a planner
+// battle's digest, losses and frags.  "frags" is the joiner's "battle" in
+// which the player also holds Tab once a unit has died (or near the end),
+// and lets go ten cycles later: what the scoreboard showed goes to standard
+// error, so that the outputs stay comparable.  With "weather" the game is a planner
 // game in the host's rainy network weather; its output begins with the bits
 // of the weather record, and "weather-without-rain" makes that machine one
 // that cannot show the rain (no "Rain" particle template), which must not
@@ -43,6 +47,7 @@
 #include "NetClient.h"
 #include "NetServer.h"
 #include "TacticLevelModuleNetworkInfo.h"
+#include "TLFragsWindow.h"
 #include "TLSendToPointCommand.h"
 #include "TLTreeManager.h"
 #include "TLUnit.h"
@@ -53,7 +58,9 @@
 #include "TextSource.h"
 #include "WeatherInfluence.h"
 
+#include "OgreExt/GuiManager.h"
 #include "OgreExt/Math.h"
+#include "QMGuiCtrls/CListBoxGuiElementNew.h"
 #include "OgreExt/ScreenProjection.h"
 
 #include <OgreParticleSystemManager.h>
@@ -112,6 +119,7 @@ struct PeerOptions
     std::int32_t extraDrawAfter = -1;
     bool orders = false;
     bool battle = false;
+    bool frags = false;
     bool weather = false;
     bool withoutRain = false;
     bool trees = false;
@@ -157,8 +165,11 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     options.logDir = argv[6];
     if (argc > 7 && std::string(argv[7]) == "orders")
         options.orders = true;
-    else if (argc > 7 && std::string(argv[7]) == "battle")
+    else if (argc > 7 && (std::string(argv[7]) == "battle" || std::string(argv[7]) == "frags"))
+    {
         options.battle = true;
+        options.frags = std::string(argv[7]) == "frags";
+    }
     else if (argc > 7 && std::string(argv[7]).rfind("weather", 0) == 0)
     {
         options.weather = true;
@@ -415,6 +426,69 @@ private:
     bool mStopClicked = false;
 };
 
+// The joiner's look at the scoreboard: Tab held through the window system
+// once the battle has a death (or twenty cycles before the end), let go ten
+// cycles later; each change of what shows is written to standard error.
+class FragsLook
+{
+public:
+    static constexpr std::int32_t HOLD_CYCLES = 10;
+    static constexpr std::int32_t LATEST_FROM_END = 20;
+
+    FragsLook(TacticLevelModule& level, const Ogre::RenderWindow& window, std::int32_t cycles)
+        : mLevel(level), mHands(window), mCycles(cycles)
+    {
+    }
+
+    void look(std::int32_t executed, std::int32_t cycle)
+    {
+        const TLUnitManager& units = *mLevel.getUnitManager();
+        std::int32_t deaths = 0;
+        for (std::int32_t player = 0; player < TLUnitManager::PLAYER_SLOTS; ++player)
+            deaths += units.getDeaths(player);
+        if (mHeldAt < 0 && (deaths > 0 || executed >= mCycles - LATEST_FROM_END))
+        {
+            mHands.hold({SDL_SCANCODE_TAB});
+            mHeldAt = executed;
+            std::cerr << "tactic_level_peer: Tab held after cycle " << cycle << " with " << deaths << " deaths"
+                      << std::endl;
+        }
+        else if (mHeldAt >= 0 && !mLetGo && executed >= mHeldAt + HOLD_CYCLES)
+        {
+            mHands.letGo({SDL_SCANCODE_TAB});
+            mLetGo = true;
+        }
+        const bool shown = theTLFragsWindow != nullptr && theTLFragsWindow->isShown();
+        if (shown == mShown)
+            return;
+        mShown = shown;
+        std::cerr << "tactic_level_peer: frags " << (shown ? "shown" : "hidden") << " after cycle " << cycle;
+        if (shown)
+            writeColumns();
+        std::cerr << std::endl;
+    }
+
+private:
+    static void writeColumns()
+    {
+        for (const char* name : TLFragsWindow::COLUMN_NAMES)
+        {
+            const auto* list = dynamic_cast<QM::CListBoxGuiElementNew*>(
+                OgreExt::GuiManager::getSingleton().findGuiElement(name));
+            std::cerr << " " << name << ":";
+            for (int i = 0; list != nullptr && i < list->getItemCount(); ++i)
+                std::cerr << (i == 0 ? " " : "|") << utf16ToUtf8(list->getItem(i));
+        }
+    }
+
+    TacticLevelModule& mLevel;
+    player_hands::WindowHands mHands;
+    const std::int32_t mCycles;
+    std::int32_t mHeldAt = -1;
+    bool mLetGo = false;
+    bool mShown = false;
+};
+
 // What both machines must end with: the battle's digest, the losses of both
 // sides and every player's frags.
 void writeBattleEnd(std::ostream& output, const TacticLevelModule& level)
@@ -479,6 +553,9 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
     const auto deadline =
         std::chrono::steady_clock::now() + std::max<std::chrono::milliseconds>(BATTLE_LIMIT, BATTLE_LIMIT_PER_CYCLE * options.cycles);
     BattleOrders battleOrders(*game.level, options.host);
+    std::unique_ptr<FragsLook> fragsLook;
+    if (options.frags)
+        fragsLook = std::make_unique<FragsLook>(*game.level, game.window(), options.cycles);
     std::int32_t lastCycle = -1;
     if (options.weather)
         writeWeather(output, *game.level);
@@ -509,6 +586,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
             playOrderPlan(*game.level, options.host, cycle);
         if (options.battle && !battleOrders.play(cycle))
             return false;
+        if (fragsLook)
+            fragsLook->look(executed, cycle);
         if (cycle == options.extraDrawAfter)
             for (int draw = 0; draw < EXTRA_DRAWS; ++draw)
                 OgreExt::Math::UnitRandom();

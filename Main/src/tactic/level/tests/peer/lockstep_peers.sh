@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|weather|trees
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -21,6 +21,11 @@
 #        As same, and both machines ran the same commands in the same
 #        order, the count check never reported, and both ended with the
 #        same digest, losses and frags (the outputs' last lines).
+# frags: the cooperative battle, where the guest holds Tab once a unit
+#        has died (QM_LOCKSTEP_FRAGS_CYCLES cycles, 600 unless set): as
+#        same, and the guest's scoreboard showed both human players' rows,
+#        each with the side's deaths, while Tab was held and went when it
+#        was let go.
 # weather: a planner game in the host's rainy network weather, where the
 #        guest has no rain particle template: as same, and both outputs
 #        begin with the same weather record, the network one, while only
@@ -57,6 +62,12 @@ elif [ "$mode" = battle ]; then
     cycles=${QM_LOCKSTEP_BATTLE_CYCLES:-300}
     limit=$((cycles * 2 / 5 + 300))
     extra=(battle)
+    host_extra=(battle)
+elif [ "$mode" = frags ]; then
+    # The first units die some way into the battle.
+    cycles=${QM_LOCKSTEP_FRAGS_CYCLES:-600}
+    limit=$((cycles * 2 / 5 + 300))
+    extra=(frags)
     host_extra=(battle)
 fi
 rm -rf "$work"
@@ -166,6 +177,22 @@ if [ "$mode" = battle ]; then
         grep -q "^$part" "$work/host.txt" || fail "the host wrote no $part"
     done
     echo "the machines fought the cooperative battle in step for $cycles cycles"
+    exit 0
+fi
+
+if [ "$mode" = frags ]; then
+    expect_in_step
+    shown=$(grep 'tactic_level_peer: frags shown' "$work/join.err" | head -n 1)
+    [ -n "$shown" ] || fail "the guest's scoreboard never showed"
+    for name in Host Guest; do
+        echo "$shown" | grep -q "Names/List: \(.*|\)\?$name (" || fail "the scoreboard has no row of $name: $shown"
+    done
+    # Both humans share the side's score, so both rows count the deaths.
+    echo "$shown" | grep -q 'Death/List: [1-9][0-9]*|[1-9][0-9]* ' || fail "a row counts no death: $shown"
+    grep -q 'tactic_level_peer: frags hidden' "$work/join.err" || fail "the scoreboard stayed after Tab was let go"
+    grep -q 'tactic_level_peer: Tab held .* with [1-9][0-9]* deaths' "$work/join.err" ||
+        fail "Tab was held before any unit died: $(grep 'Tab held' "$work/join.err")"
+    echo "the guest's scoreboard showed both players while Tab was held, in step for $cycles cycles"
     exit 0
 fi
 
