@@ -359,3 +359,56 @@ TEST_F(UnitMeshBatchTest, theBattleEndsWithNoRenderableBufferOrCacheEntryLeft)
         EXPECT_TRUE(vertexBuffers[i].expired()) << i;
     }
 }
+
+TEST_F(UnitMeshBatchTest, aMalformedPartIsLeftOutAndItsNeighbourMerged)
+{
+    // The test box: a red part of 16-bit indices and a blue one of 32-bit,
+    // each three faces of four vertices.
+    constexpr std::size_t BOX_PART_VERTICES = 12;
+    struct Case
+    {
+        const char* mesh;
+        Ogre::VertexElementSemantic omit;
+        bool strayIndex;
+        std::size_t redVertices;
+        std::size_t blueVertices;
+        const char* warning;
+    };
+    for (const Case& c :
+         {Case{"BatchWhole", Ogre::VES_BLEND_WEIGHTS, false, BOX_PART_VERTICES, BOX_PART_VERTICES, nullptr},
+          Case{"BatchStray", Ogre::VES_BLEND_WEIGHTS, true, 0, BOX_PART_VERTICES, "indexes past its vertices"},
+          Case{"BatchNoNormals", Ogre::VES_NORMAL, false, 0, 0, "Cannot find normals for mesh BatchNoNormals.mesh"}})
+    {
+        SCOPED_TRACE(c.mesh);
+        const Ogre::MeshPtr mesh = TestMeshes::makeBox(std::string(c.mesh) + ".mesh", TestLayout::INTERLEAVED, c.omit);
+        if (c.strayIndex)
+        {
+            // The red part's last index points one past its vertices.
+            const Ogre::IndexData& data = *mesh->getSubMesh(0)->indexData;
+            const auto stray = std::uint16_t(BOX_PART_VERTICES);
+            data.indexBuffer->writeData((data.indexCount - 1) * sizeof stray, sizeof stray, &stray);
+        }
+        storePartsTemplate(c.mesh, {c.mesh});
+        const TLUnitRef unit = manager->instantiate(unitRoot, c.mesh, std::string(c.mesh) + "1", true);
+        ASSERT_TRUE(unit);
+        for (const auto& [material, vertices] : {std::pair{TestMeshes::RED, c.redVertices},
+                                                 std::pair{TestMeshes::BLUE, c.blueVertices}})
+        {
+            const UnitMeshBatch::Renderable renderable = renderableOf(*unit, material);
+            ASSERT_TRUE(renderable) << material;
+            EXPECT_EQ(vertices, renderable->getImpl().getVertexCount()) << material;
+            EXPECT_EQ(vertices / 4 * 6, renderable->getImpl().getIndexCount()) << material;
+        }
+        if (c.warning != nullptr)
+        {
+            EXPECT_LE(1, world.log.countContaining(c.warning));
+        }
+        if (c.blueVertices > 0)
+        {
+            // The 32-bit part's list, as its mesh holds it.
+            const std::vector<std::uint32_t> own = TestMeshes::faceIndices(TestMeshes::FACES_PER_MATERIAL);
+            EXPECT_EQ(std::vector<std::int32_t>(own.begin(), own.end()),
+                      TestMeshes::readIndices(renderableOf(*unit, TestMeshes::BLUE)->getImpl()));
+        }
+    }
+}
