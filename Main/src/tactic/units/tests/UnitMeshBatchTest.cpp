@@ -412,3 +412,17 @@ TEST_F(UnitMeshBatchTest, aMalformedPartIsLeftOutAndItsNeighbourMerged)
         }
     }
 }
+
+TEST_F(UnitMeshBatchTest, aSinkingCruiserDrawsNoMergedPartsEvenNearTheCamera)
+{
+    const TLUnitRef unit = cruiser("Sinking");
+    ASSERT_TRUE(unit);
+    placeCamera(*unit, 100.0f);
+    unit->graphUpdate();
+    ASSERT_TRUE(unit->getMeshBatch()->isVisible());
+    unit->makeMeDead(false, "test", -1, 0);
+    EXPECT_FALSE(unit->getMeshBatch()->isVisible());
+    unit->graphUpdate();
+    EXPECT_FALSE(unit->getMeshBatch()->isVisible());
+    EXPECT_EQ(0u, attachedRenderables(unit->mUnitNode));
+}
