@@ -1,5 +1,4 @@
-#include "OgreResourceProvider.h"
-#include "QMCC.h"
+#include "SampleUnitData.h"
 #include "StaticGeometryTestSupport.h"
 #include "TLUnitManager.h"
 #include "UnitManagerTestSupport.h"
@@ -31,10 +30,7 @@ class UnitMeshBatchTest : public UnitManagerFixture
 protected:
     UnitMeshBatchTest()
     {
-        setResourceProvider(&archives);
-        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
-        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
-        host.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+        useSampleUnitData(host, archives);
         // Without a renderer no material script is read: the parts' two
         // materials are made by name, as their meshes name them.
         for (const char* material : {BOAT_MATERIAL, RAIL_MATERIAL})

@@ -1,12 +1,8 @@
 #pragma once
 
 #include "GuiTestWindow.h"
-#include "OgreExt/ResourceLookup.h"
-#include "OgreResourceProvider.h"
-#include "QMCC.h"
-#include "ResourceProvider.h"
+#include "SampleUnitData.h"
 #include "TLUnit.h"
-#include "UnitTestScene.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
@@ -24,9 +20,7 @@ public:
     {
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_UNIT_SAMPLES, "FileSystem", "General");
         Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("General");
-        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
-        setResourceProvider(&archives);
-        host.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+        useSampleUnitData(host, archives);
         TLUnitHost::install(&host);
         Ogre::Camera* camera = window.camera();
         camera->setNearClipDistance(1.0f);
