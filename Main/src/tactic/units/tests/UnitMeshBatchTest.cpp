@@ -196,12 +196,16 @@ TEST_F(UnitMeshBatchTest, theFirstCruiserMergesItsPartsByMaterialAndTheNextShare
 
 TEST_F(UnitMeshBatchTest, theOptionChangesNoComponentAndWithoutItNoBatchIsMade)
 {
+    // The parts' meshes are read through entities that go at once.
+    const std::size_t entitiesBefore = world.scene->objectCount("Entity");
     const TLUnitRef batched = cruiser("Batched");
     ASSERT_TRUE(batched);
+    const std::size_t batchedEntities = world.scene->objectCount("Entity") - entitiesBefore;
     setOption("UnitDPortsEnabled", false);
     UnitMeshBatch::clearCache();
     const TLUnitRef plain = cruiser("Plain");
     ASSERT_TRUE(plain);
+    EXPECT_EQ(batchedEntities, world.scene->objectCount("Entity") - entitiesBefore - batchedEntities);
     EXPECT_EQ(nullptr, plain->getMeshBatch());
     EXPECT_FALSE(UnitMeshBatch::getCachedBatches("SampleCruiser"));
     EXPECT_EQ(componentNames(*batched), componentNames(*plain));
