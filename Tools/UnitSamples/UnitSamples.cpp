@@ -172,6 +172,34 @@ material UnitSamples/EngineGlow
         }
     }
 }
+material UnitSamples/Boat
+{
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.95 0.95 0.9
+            }
+        }
+    }
+}
+material UnitSamples/Rail
+{
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.8 0.15 0.1
+            }
+        }
+    }
+}
 material UnitSamples/Gear
 {
     technique
@@ -252,6 +280,14 @@ const StaticSample STATIC_SAMPLES[] = {
     {"sample_hangar.mesh", {{"Statics/Hangar", {-20, 0, -15}, {20, 12, 15}}}},
     {"sample_tank.mesh", {{"Statics/Tank", {-6, 0, -6}, {6, 9, 6}}}},
     {"sample_tank_dead.mesh", {{"Statics/TankRuin", {-6, 0, -6}, {6, 2, 6}}}},
+};
+
+// The cruiser's small fixed parts, which a unit may merge by material: a
+// ship's boat and a deck rail, each in a colour far from the hull's and
+// the sea's, so that a picture tells where they are drawn.
+const StaticSample DPORT_SAMPLES[] = {
+    {"sample_boat.mesh", {{"UnitSamples/Boat", {-1.5f, 0, -4}, {1.5f, 2, 4}}}},
+    {"sample_rail.mesh", {{"UnitSamples/Rail", {-0.3f, 0, -20}, {0.3f, 2, 20}}}},
 };
 
 void appendBoxFaces(const StaticBox& box, std::vector<float>& vertices, std::vector<Ogre::uint16>& indices)
@@ -486,6 +522,8 @@ int main(int argc, char** argv)
         for (const Part& part : PARTS)
             serializer.exportMesh(makeBox(part).get(), folder + "/" + part.mesh);
         for (const StaticSample& sample : STATIC_SAMPLES)
+            serializer.exportMesh(makeStaticSample(sample).get(), folder + "/" + sample.mesh);
+        for (const StaticSample& sample : DPORT_SAMPLES)
             serializer.exportMesh(makeStaticSample(sample).get(), folder + "/" + sample.mesh);
         serializer.exportMesh(makeDome().get(), folder + "/skydome.mesh");
         serializer.exportMesh(makeFlash().get(), folder + "/GunFlash.mesh");

@@ -269,6 +269,7 @@ public:
     void disableForwardTrail();
     void enableBackTrail();
     void disableBackTrail();
+    void hideMeshBatches();
 
     // Angles in [0, 2π).
     static float wrapAngle(float angle);

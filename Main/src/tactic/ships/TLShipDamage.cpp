@@ -17,6 +17,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitMeshComponent.h"
+#include "UnitMeshBatch.h"
 
 #include <OgreCamera.h>
 #include <OgreParticleEmitter.h>
@@ -377,6 +378,16 @@ void TLShip::logDeathStage(const char* stage) const
                                   std::to_string(OgreExt::Math::GetRandomPos()));
 }
 
+void TLShip::hideMeshBatches()
+{
+    // The wreck and what it carries lose their batched small meshes.
+    for (TLUnit* unit : SubUnits)
+        if (UnitMeshBatch* batch = unit->getMeshBatch())
+            batch->hide();
+    if (MeshBatch)
+        MeshBatch->hide();
+}
+
 void TLShip::makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause)
 {
     if (isDead())
@@ -398,6 +409,7 @@ void TLShip::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
     setSubUnitsUpdateInterval(SHIP_WRECK_SUBUNIT_INTERVAL);
     // The wreck sinks by its own rules, not by the fall its death gave it.
     setController(nullptr);
+    hideMeshBatches();
     if (logged)
         logDeathStage("deadtype un = ");
     DeadType = static_cast<std::int32_t>(OgreExt::Math::RangeRandom(0.001f, 4.999f));

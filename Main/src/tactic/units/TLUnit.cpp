@@ -18,6 +18,7 @@
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
 #include "TLUnitTemplateInfo.h"
+#include "UnitMeshBatch.h"
 #include "ValueReaders.h"
 
 #include <OgreEntity.h>
@@ -160,6 +161,8 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
+    // Its renderables hang on the unit's node, which goes below.
+    MeshBatch.reset();
     destroyBombPath();
     // A unit built without registering may die while still in the
     // intersection checks; the manager must not keep its address.
@@ -475,11 +478,36 @@ void TLUnit::buildFromPrototype()
     // so that a level-of-detail switch swaps whole models.
     if (mLOD4Node != nullptr || mLOD3Node != nullptr)
         createUnitNode();
+    // A later unit of a prototype draws the first one's merged geometry and
+    // merges nothing of its own.
+    const std::string prototype = childText(TemplateNode, "OriginalPrototype");
+    if (!MeshBatch)
+        if (const UnitMeshBatch::BatchesRef cached = UnitMeshBatch::getCachedBatches(prototype))
+        {
+            MeshBatch = std::make_unique<UnitMeshBatch>(mUnitNode);
+            MeshBatch->useCached(cached);
+        }
     buildComponents();
+    if (MeshBatch && !MeshBatch->isComplete())
+        MeshBatch->finish(prototype);
     FramesToDestroy = 1000;
     if (theTLSelectionMarkManager != nullptr)
         theTLSelectionMarkManager->addObject(this);
 }
+
+void TLUnit::meshBatchHide()
+{
+    if (MeshBatch)
+        MeshBatch->hideTemporarily();
+}
+
+void TLUnit::meshBatchShow()
+{
+    if (MeshBatch)
+        MeshBatch->restore();
+}
+
+void TLUnit::clearMeshBatches() { UnitMeshBatch::clearCache(); }
 
 float TLUnit::getHealthFraction() const
 {

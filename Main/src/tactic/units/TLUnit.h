@@ -46,6 +46,7 @@ class TLUnitGrid;
 class TLUnitGunFlash;
 class TLUnitMovableComponentManager;
 class TiXmlElement;
+class UnitMeshBatch;
 
 // What a loaded unit links to by name, kept from its `load` until its
 // `resolveUnitLinks`, when every unit of the battle exists again.
@@ -436,6 +437,16 @@ public:
     // A gun whose flashes may go after a long silence.
     virtual bool gunCheck() const { return false; }
     void hide(std::int32_t unused = 0);
+    // The batched small meshes leave the scene while a cockpit is shown and
+    // come back only when they were shown before.
+    void meshBatchHide();
+    void meshBatchShow();
+    UnitMeshBatch* getMeshBatch() const { return MeshBatch.get(); }
+    // The prototypes' merged geometry of this battle is let go.
+    static void clearMeshBatches();
+    // "UnitDPortsEnabled" is read on the first batched part of the
+    // process; tests that switch it make it read again.
+    static void forgetMeshBatchOption();
     void setVisible(bool visible);
     void setVisibleWithSubUnits(bool visible, bool withSubUnits);
     // Shows the unit when the local player sees it, else hides it.
@@ -669,6 +680,10 @@ private:
                                         const std::string& name, std::int32_t kind);
     TLUnitComponent* createEffectPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent,
                                           const std::string& name, bool& handedOver);
+    // A "DPort" joins the unit's mesh batch when the option is on; it never
+    // makes a component.
+    void addBatchedPart(const ObjectAttributeRef& node);
+    void updateMeshBatch(float distanceSq, bool noLodSwitching);
     void adoptComponent(TLUnitComponent* component, TLUnitComponent* parent, const std::string& name);
     // Shows or hides what hangs under the unit's node: the models, and with
     // `effects` also the special effects.
@@ -783,6 +798,8 @@ public:
     TLDynamicModel* DynamicModel = nullptr;
     // Owned; only falling bombs that no aircraft dropped have one.
     TLBombUnitPath* BombPath = nullptr;
+    // Owned; only units with batched small meshes have one.
+    std::unique_ptr<UnitMeshBatch> MeshBatch;
     Ogre::SceneNode* ShadowNode = nullptr;
     std::int32_t GraphUpdateCount = 0;
     float FuelPercent = 1.0f;

@@ -16,6 +16,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TextConvert.h"
+#include "UnitMeshBatch.h"
 
 #include <OgreException.h>
 #include <OgrePlane.h>
@@ -307,5 +308,8 @@ bool TLUnit::freeSubUnitFromMe(TLUnit* subUnit)
         push.z = -push.z;
     subUnit->InitialVelocityByDead = orientation * push * BREAK_OFF_SPEED;
     subUnit->makeMeDead(false, "TLUnit::freeSubUnitFromMe", -1, 0);
+    // The falling part draws none of its carrier's batched geometry.
+    if (subUnit->MeshBatch)
+        subUnit->MeshBatch->clear();
     return true;
 }

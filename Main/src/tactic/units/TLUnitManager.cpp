@@ -96,6 +96,8 @@ TLUnitManager::~TLUnitManager()
     mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
     mScene->destroySceneNode(mEffectsNode);
     mPlaneFormation.reset();
+    // No battle draws the previous battle's merged unit geometry.
+    TLUnit::clearMeshBatches();
     theTLUnitManager = nullptr;
 }
 

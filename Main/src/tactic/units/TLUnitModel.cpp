@@ -15,6 +15,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
+#include "UnitMeshBatch.h"
 #include "ValueReaders.h"
 
 #include <OgreEntity.h>
@@ -24,6 +25,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -84,19 +86,47 @@ Ogre::Vector3 modelTransformPart(const TLUnit& unit, const ObjectAttributeRef& n
     return fallback;
 }
 
+struct PortPlacement
+{
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    Ogre::Vector3 scale;
+};
+
 // The part's "Transform": a port without a scale keeps its mesh's size.
+PortPlacement portPlacement(const TLUnit& unit, const ObjectAttributeRef& node)
+{
+    using Part = TLUnit::TransformPart;
+    const Ogre::Vector3 angles = modelTransformPart(unit, node, "Rotate", Part::TURN, Ogre::Vector3::ZERO);
+    Ogre::Matrix3 rotation;
+    rotation.FromEulerAnglesXYZ(Ogre::Degree(angles.x), Ogre::Degree(angles.y), Ogre::Degree(angles.z));
+    return {modelTransformPart(unit, node, "Translate", Part::PLACE, Ogre::Vector3::ZERO), Ogre::Quaternion(rotation),
+            modelTransformPart(unit, node, "Scale", Part::SCALE, Ogre::Vector3::UNIT_SCALE)};
+}
+
 void placePort(const TLUnit& unit, TLUnitComponent* component, const ObjectAttributeRef& node)
 {
     Ogre::SceneNode* sceneNode = component->getSceneNode();
     if (sceneNode == nullptr)
         return;
-    using Part = TLUnit::TransformPart;
-    const Ogre::Vector3 angles = modelTransformPart(unit, node, "Rotate", Part::TURN, Ogre::Vector3::ZERO);
-    Ogre::Matrix3 rotation;
-    rotation.FromEulerAnglesXYZ(Ogre::Degree(angles.x), Ogre::Degree(angles.y), Ogre::Degree(angles.z));
-    sceneNode->setOrientation(Ogre::Quaternion(rotation));
-    sceneNode->setPosition(modelTransformPart(unit, node, "Translate", Part::PLACE, Ogre::Vector3::ZERO));
-    sceneNode->setScale(modelTransformPart(unit, node, "Scale", Part::SCALE, Ogre::Vector3::UNIT_SCALE));
+    const PortPlacement placement = portPlacement(unit, node);
+    sceneNode->setOrientation(placement.orientation);
+    sceneNode->setPosition(placement.position);
+    sceneNode->setScale(placement.scale);
+}
+
+std::optional<bool>& meshBatchOption()
+{
+    static std::optional<bool> enabled;
+    return enabled;
+}
+
+bool meshBatchEnabled()
+{
+    std::optional<bool>& enabled = meshBatchOption();
+    if (!enabled)
+        enabled = configFlag("TLevel.UnitDPortsEnabled");
+    return *enabled;
 }
 
 // M with ".mesh" replaced by suffix + ".mesh".
@@ -360,10 +390,40 @@ TLUnitComponent* TLUnit::createPortPart(const ObjectAttributeRef& node, TLUnitCo
         return createMeshPortPart(node, parent, name, TLUnitComponent::PORT_R);
     if (concrete == "EPort")
         return createEffectPortPart(node, parent, name, handedOver);
-    // Batched static parts ("DPort") join with the mesh batch; until then
-    // they make nothing, like any other kind.
+    if (concrete == "DPort")
+        addBatchedPart(node);
     return nullptr;
 }
+
+void TLUnit::addBatchedPart(const ObjectAttributeRef& node)
+{
+    const std::string portType = childText(node, "PortType");
+    // Blades turn, so they cannot be merged into fixed geometry.
+    if (!meshBatchEnabled() || (MeshBatch && MeshBatch->isComplete()) || portType.find("Blade") != std::string::npos)
+        return;
+    const std::string mesh = portType + ".mesh";
+    if (!MeshBatch)
+        MeshBatch = std::make_unique<UnitMeshBatch>(mUnitNode);
+    if (!isMeshKnownMissing(mesh))
+    {
+        const PortPlacement placement = portPlacement(*this, node);
+        Ogre::Matrix4 transform;
+        transform.makeTransform(placement.position, placement.scale, placement.orientation);
+        try
+        {
+            OgreExt::ScopedSilentMode silent;
+            MeshBatch->addMesh(mesh, transform);
+            return;
+        }
+        catch (const Ogre::Exception&)
+        {
+            addKnownMissingMesh(mesh);
+        }
+    }
+    TLRepeatedLog::warning("TLUnit::createComponent", mesh, "Failed to load DPort mesh " + mesh + "!");
+}
+
+void TLUnit::forgetMeshBatchOption() { meshBatchOption().reset(); }
 
 TLUnitComponent* TLUnit::createMeshPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent,
                                             const std::string& name, std::int32_t kind)

@@ -13,6 +13,7 @@
 #include "TLUnitController.h"
 #include "TLUnitHost.h"
 #include "TLUnitMovableComponentManager.h"
+#include "UnitMeshBatch.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
@@ -26,6 +27,8 @@ namespace
 constexpr float USER_TARGET_REACHED = 300.0f;
 // Units that sink this deep are finished.
 constexpr float LOST_DEPTH = -1000.0f;
+// The batched small meshes are drawn only this close to the camera.
+constexpr float MESH_BATCH_RANGE = 400.0f;
 // The shadow model never dips under the sea surface.
 constexpr float SHADOW_MIN_HEIGHT = 2.0f;
 
@@ -145,6 +148,18 @@ void TLUnit::runReachPointScript()
         context->doString(script);
 }
 
+void TLUnit::updateMeshBatch(float distanceSq, bool noLodSwitching)
+{
+    // A cockpit in view keeps the batch out until it is put back, and a
+    // wreck keeps what its death left.
+    if (MeshBatch->isHiddenForCockpit() || isDead())
+        return;
+    if (noLodSwitching || (GlobalVisible && distanceSq < MESH_BATCH_RANGE * MESH_BATCH_RANGE))
+        MeshBatch->show();
+    else
+        MeshBatch->hide();
+}
+
 bool TLUnit::graphUpdate()
 {
     const bool noLodSwitching = lodSwitchingDisabled();
@@ -169,6 +184,8 @@ bool TLUnit::graphUpdate()
     TimeSinceLastUpdate = 0.0f;
     const Ogre::Vector3 position = getPosition();
     const float distanceSq = cameraDistanceSq(position);
+    if (MeshBatch)
+        updateMeshBatch(distanceSq, noLodSwitching);
     const bool deep = isDeepUnderWater();
     const bool hiddenUnderWater = deep && (Flags & (UF_TORPEDO | UF_DEPTH_CHARGE)) == 0;
     if (noLodSwitching || (GlobalVisible && !hiddenUnderWater && distanceSq < VisibilityRangeSq))

@@ -1,5 +1,5 @@
-#include "OgreResourceProvider.h"
 #include "QMCC.h"
+#include "SampleUnitData.h"
 #include "TLCannonUnit.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
@@ -23,10 +23,7 @@ class SampleUnitModelTest : public UnitManagerFixture
 protected:
     SampleUnitModelTest()
     {
-        setResourceProvider(&archives);
-        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
-        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
-        host.gameParams = ObjectAttributeRef(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+        useSampleUnitData(host, archives);
         const AttributeRef config = QMCC::restoreObject(QM_CONFIG_DIR "/gamecfg.xml");
         const ObjectAttributeRef section = getAttributeByPath<ObjectAttribute>(
             ObjectAttributeRef(config), AttributePath("TLevel.UnitManager"), false);
