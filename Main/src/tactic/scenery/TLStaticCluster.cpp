@@ -138,11 +138,56 @@ void TLStaticCluster::rebuild()
 
 void TLStaticCluster::freeGeometry()
 {
+    mStaged = GeometryFile();
+    mStagedReady = false;
+    mResetPending = true;
     for (const auto& entry : mRenderables)
-    {
         mManager.queueDetach(entry.second.get());
-        entry.second->getImpl().resetVertices();
+    mManager.queueSync(this);
+}
+
+void TLStaticCluster::loadGeometry()
+{
+    mStaged = readGeometryFile(mFileName);
+    mStagedReady = true;
+    mManager.queueSync(this);
+}
+
+void TLStaticCluster::applyPending()
+{
+    if (mResetPending)
+    {
+        for (const auto& entry : mRenderables)
+            entry.second->getImpl().resetVertices();
+        mResetPending = false;
     }
+    if (!mStagedReady)
+        return;
+    const GeometryFile staged = std::move(mStaged);
+    mStaged = GeometryFile();
+    mStagedReady = false;
+    applyGeometry(staged, false);
+}
+
+void TLStaticCluster::requestEmptying()
+{
+    if (mEmptyingPending)
+        return;
+    mEmptyingPending = true;
+    mManager.queueSync(this);
+}
+
+bool TLStaticCluster::takeEmptyingRequest()
+{
+    const bool asked = mEmptyingPending;
+    mEmptyingPending = false;
+    return asked;
+}
+
+void TLStaticCluster::emptyIndices()
+{
+    for (const auto& entry : mRenderables)
+        entry.second->getImpl().clearIndices();
 }
 
 void TLStaticCluster::removeObject(TLStaticObject* object)

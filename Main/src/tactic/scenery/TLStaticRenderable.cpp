@@ -169,6 +169,12 @@ void TLStaticRenderableImpl::endIndices()
     mFillLock.unlock();
 }
 
+void TLStaticRenderableImpl::clearIndices()
+{
+    if (!isFilling())
+        mIndexData.indexCount = 0;
+}
+
 int TLStaticRenderableImpl::addVertices(Ogre::SubEntity* subEntity, const Ogre::Matrix4& world,
                                         Ogre::AxisAlignedBox& box)
 {

@@ -63,6 +63,8 @@ public:
     void appendIndices(const std::int32_t* indices, std::size_t count);
     // Closes the fill; nothing when none is open.
     void endIndices();
+    // Outside a fill: nothing is drawn until the next fill.
+    void clearIndices();
     bool isFilling() const { return mWriteStart != nullptr; }
 
     // Moves the positions of the vertices the list names, each once.
