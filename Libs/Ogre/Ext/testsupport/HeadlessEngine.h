@@ -9,10 +9,10 @@
 // façade.
 
 #include "OgreExt/ParticleSystems.h"
+#include "ThreadCheckedBuffers.h"
 
 #include <OgreControllerManager.h>
 #include <OgreDataStream.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlaySystem.h>
@@ -65,7 +65,7 @@ public:
         log->setLogDetail(Ogre::LL_BOREME);
         log->addListener(this);
         mRoot = new Ogre::Root("", "", "");
-        mBuffers = new Ogre::DefaultHardwareBufferManager();
+        mBuffers = new ThreadCheckedBufferManager();
         Ogre::MaterialManager::getSingleton().initialise();
         if (options.overlays)
             mOverlays = new Ogre::OverlaySystem();
@@ -152,7 +152,7 @@ private:
 
     Ogre::LogManager* mLogs = nullptr;
     Ogre::Root* mRoot = nullptr;
-    Ogre::DefaultHardwareBufferManager* mBuffers = nullptr;
+    ThreadCheckedBufferManager* mBuffers = nullptr;
     Ogre::ControllerManager* mControllers = nullptr;
     Ogre::OverlaySystem* mOverlays = nullptr;
     Ogre::SceneManager* mScene = nullptr;

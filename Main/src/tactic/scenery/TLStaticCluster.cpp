@@ -141,8 +141,6 @@ void TLStaticCluster::freeGeometry()
     mStaged = GeometryFile();
     mStagedReady = false;
     mResetPending = true;
-    for (const auto& entry : mRenderables)
-        mManager.queueDetach(entry.second.get());
     mManager.queueSync(this);
 }
 
@@ -155,10 +153,16 @@ void TLStaticCluster::loadGeometry()
 
 void TLStaticCluster::applyPending()
 {
+    // Detached here rather than through the detach queue: a load that
+    // followed the free attaches them again in this same update.
     if (mResetPending)
     {
         for (const auto& entry : mRenderables)
+        {
+            if (entry.second->isAttached())
+                entry.second->detachFromParent();
             entry.second->getImpl().resetVertices();
+        }
         mResetPending = false;
     }
     if (!mStagedReady)

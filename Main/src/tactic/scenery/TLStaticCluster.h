@@ -74,10 +74,10 @@ public:
     void attachDeadNode();
     // Fast mode: refills every level's renderables.
     void rebuild();
-    // Any thread, under the cluster's lock.  Gives the geometry up: every
-    // renderable leaves the scene through the detach queue and drops its
-    // vertices at the main thread's next update (buffers are the main
-    // thread's alone).  The renderables stay; a load not yet applied is lost.
+    // Any thread, under the cluster's lock.  Gives the geometry up: at the
+    // main thread's next update every renderable leaves the scene and drops
+    // its vertices (buffers are the main thread's alone).  The renderables
+    // stay; a load not yet applied is dropped.
     void freeGeometry();
     // The cluster's ".svb" file (TLStaticObjectCache.cpp): one block per
     // material, u32 0 at the end.  Failures are logged; a damaged file

@@ -16,7 +16,7 @@ std::int32_t TLStaticEditorThread::run()
 {
     while (!isStopRequested())
     {
-        runPass();
+        markIdleClusters(true);
         sleep(PERIOD_MS);
     }
     return 0;
@@ -24,9 +24,14 @@ std::int32_t TLStaticEditorThread::run()
 
 void TLStaticEditorThread::runPass()
 {
+    markIdleClusters(false);
+}
+
+void TLStaticEditorThread::markIdleClusters(bool stoppable)
+{
     for (TLStaticCluster* cluster : mManager.getClusters())
     {
-        if (isStopRequested())
+        if (stoppable && isStopRequested())
             return;
         std::lock_guard<std::mutex> hold(cluster->getLock());
         if (mManager.getFrameCounter() > cluster->getLastUsedFrame() + IDLE_FRAMES)

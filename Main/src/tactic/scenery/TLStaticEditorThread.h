@@ -26,5 +26,8 @@ protected:
     std::int32_t run() override;
 
 private:
+    // The loop's turn ends early on a stop request.
+    void markIdleClusters(bool stoppable);
+
     TLStaticObjectManager& mManager;
 };

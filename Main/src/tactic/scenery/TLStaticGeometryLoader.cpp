@@ -33,7 +33,7 @@ std::int32_t TLStaticGeometryLoader::run()
 {
     while (!isStopRequested())
     {
-        runPass();
+        pass(true);
         sleep(PAUSE_MS);
     }
     return 0;
@@ -41,11 +41,26 @@ std::int32_t TLStaticGeometryLoader::run()
 
 void TLStaticGeometryLoader::runPass()
 {
+    pass(false);
+}
+
+void TLStaticGeometryLoader::freeIdleClusters()
+{
+    freeIdle(false);
+}
+
+bool TLStaticGeometryLoader::stopping(bool stoppable) const
+{
+    return stoppable && isStopRequested();
+}
+
+void TLStaticGeometryLoader::pass(bool stoppable)
+{
     const bool low = isMemoryLow();
     if (!isQueueEmpty())
-        loadRequested();
+        loadRequested(stoppable);
     else if (low)
-        freeIdleClusters();
+        freeIdle(stoppable);
 }
 
 bool TLStaticGeometryLoader::isMemoryLow()
@@ -65,9 +80,9 @@ TLStaticCluster* TLStaticGeometryLoader::takeRequest()
     return cluster;
 }
 
-void TLStaticGeometryLoader::loadRequested()
+void TLStaticGeometryLoader::loadRequested(bool stoppable)
 {
-    while (!isStopRequested())
+    while (!stopping(stoppable))
     {
         TLStaticCluster* cluster = takeRequest();
         if (cluster == nullptr)
@@ -82,11 +97,11 @@ void TLStaticGeometryLoader::loadRequested()
     }
 }
 
-void TLStaticGeometryLoader::freeIdleClusters()
+void TLStaticGeometryLoader::freeIdle(bool stoppable)
 {
     for (TLStaticCluster* cluster : mManager.getClusters())
     {
-        if (isStopRequested())
+        if (stopping(stoppable))
             return;
         std::lock_guard<std::mutex> hold(cluster->getLock());
         if (cluster->getState() != TLStaticCluster::STATE_LOADED ||

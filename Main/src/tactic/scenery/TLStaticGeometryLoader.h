@@ -47,9 +47,14 @@ protected:
     std::int32_t run() override;
 
 private:
+    // The loop's passes end early on a stop request, between two clusters;
+    // the passes a caller runs itself do not.
+    void pass(bool stoppable);
+    bool stopping(bool stoppable) const;
     bool isMemoryLow();
     TLStaticCluster* takeRequest();
-    void loadRequested();
+    void loadRequested(bool stoppable);
+    void freeIdle(bool stoppable);
 
     TLStaticObjectManager& mManager;
     std::mutex mRequestLock;

@@ -228,6 +228,7 @@ public:
     std::size_t getSharedEntityCount() const { return mSharedEntities.size(); }
     std::size_t getAttachQueueSize();
     std::size_t getDetachQueueSize();
+    std::size_t getSyncQueueSize();
 
     // "x" of a leaf's cache file: its id in base 36, lower-case digits.
     static std::string leafName(int id);

@@ -45,6 +45,12 @@ std::size_t TLStaticObjectManager::getDetachQueueSize()
     return mDetachQueue.size();
 }
 
+std::size_t TLStaticObjectManager::getSyncQueueSize()
+{
+    std::lock_guard<std::mutex> hold(mAttachLock);
+    return mSyncQueue.size();
+}
+
 std::vector<TLStaticCluster*> TLStaticObjectManager::getClusters()
 {
     std::lock_guard<std::mutex> hold(mClusterListLock);
@@ -80,9 +86,8 @@ void TLStaticObjectManager::update()
 {
     const std::uint32_t frame = mFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     syncClusters();
-    // A cluster freed and loaded again between two steps ends attached.
-    detachQueued();
     drainAttachQueue();
+    detachQueued();
     const TLUnitHost* host = TLUnitHost::get();
     Ogre::Camera* camera = host != nullptr ? host->getMainCamera() : nullptr;
     if (camera == nullptr)
