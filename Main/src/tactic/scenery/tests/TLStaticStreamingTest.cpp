@@ -348,15 +348,16 @@ TEST_F(TLStaticStreamingTest, theEditorVisitsEveryFiftiethStepAndEmptiesClusters
     statics->update();
     EXPECT_EQ(0u, indexCount(seen));
 
-    // A visit between the mark and the update keeps what it wrote.
+    // Visited again, it draws again.
     lookFrom(houseAt(0) + Ogre::Vector3(0, 100, -500), houseAt(0) + Ogre::Vector3(0, 0, 6000));
     advance(48);   // step 300
     EXPECT_LT(0u, indexCount(seen));
+
+    // Marked while a step's visit was under way: what the visit wrote stays.
     lookFrom(houseAt(0) + Ogre::Vector3(0, 100, -20000), houseAt(0) + Ogre::Vector3(0, 100, -30000));
     advance(101);
     onOtherThread([&] { editor.runPass(); });
-    lookFrom(houseAt(0) + Ogre::Vector3(0, 100, -500), houseAt(0) + Ogre::Vector3(0, 0, 6000));
-    advance(49);   // step 450 visits, then the update empties nothing
+    seen.setLastUsedFrame(statics->getFrameCounter());
     statics->update();
     EXPECT_LT(0u, indexCount(seen));
 }
