@@ -229,6 +229,8 @@ public:
     std::size_t getAttachQueueSize();
     std::size_t getDetachQueueSize();
     std::size_t getSyncQueueSize();
+    // The objects that chose their level of detail in the last visit.
+    std::size_t getVisitedObjectCount() const { return mVisitedObjects; }
 
     // "x" of a leaf's cache file: its id in base 36, lower-case digits.
     static std::string leafName(int id);
@@ -277,6 +279,7 @@ private:
     std::vector<TLSelectionMark*> mSelectedMarks;
     std::string mDestroyScript;
     std::atomic<MemoryStatusSource*> mMemorySource{nullptr};
+    std::size_t mVisitedObjects = 0;
 };
 
 extern TLStaticObjectManager* theTLStaticObjectManager;

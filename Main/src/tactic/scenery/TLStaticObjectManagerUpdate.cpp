@@ -147,9 +147,13 @@ void TLStaticObjectManager::visitInView(Ogre::Camera& camera)
     // The visited area lies on the ground, whatever the camera's height.
     const Ogre::Vector3 ground = camera.getDerivedPosition() * Ogre::Vector3(1.0f, 0.0f, 1.0f);
     const Ogre::Sphere area(ground, VISIT_RADIUS);
+    mVisitedObjects = 0;
     mRoot->walk([&](const Ogre::AxisAlignedBox& box) { return camera.isVisible(box) && area.intersects(box); },
                 [&](TLStaticCluster& cluster) { visitCluster(cluster, camera, ground); });
-    dropFarLevels(ground);
+    // Only fast mode's clusters have level nodes to drop; elsewhere the
+    // pass over the whole map would change nothing.
+    if (mFastUpdate)
+        dropFarLevels(ground);
 }
 
 void TLStaticObjectManager::visitCluster(TLStaticCluster& cluster, Ogre::Camera& camera, const Ogre::Vector3& ground)
@@ -182,6 +186,7 @@ bool TLStaticObjectManager::visitObject(TLStaticObject& object, Ogre::Camera& ca
     if (distanceSq >= range * range || !camera.isVisible(object.getBoundingSphere()))
         return false;
     object.updateLod(distanceSq);
+    ++mVisitedObjects;
     return true;
 }
 
@@ -204,6 +209,7 @@ void TLStaticObjectManager::visitObjects(TLStaticCluster& cluster, Ogre::Camera&
 void TLStaticObjectManager::visitInEditor(Ogre::Camera& camera)
 {
     const Ogre::Sphere area(camera.getDerivedPosition(), EDITOR_VISIT_RADIUS);
+    mVisitedObjects = 0;
     const auto enter = [&](const Ogre::AxisAlignedBox& box) { return camera.isVisible(box) && area.intersects(box); };
     // An object the editor moved on is drawn from the cluster it was built
     // in, whose lock is taken alone: never two cluster locks at once.
@@ -228,15 +234,9 @@ void TLStaticObjectManager::visitInEditor(Ogre::Camera& camera)
 
 void TLStaticObjectManager::dropFarLevels(const Ogre::Vector3& ground)
 {
+    // No lock: level nodes belong to the main thread alone.
     mRoot->forEachCluster([&](TLStaticCluster& cluster) {
-        if (cluster.getCentre().squaredDistance(ground) <= VISIT_RADIUS * VISIT_RADIUS)
-            return;
-        if (mFastUpdate)
-        {
+        if (cluster.getCentre().squaredDistance(ground) > VISIT_RADIUS * VISIT_RADIUS)
             cluster.setLod(-1);
-            return;
-        }
-        std::lock_guard<std::mutex> hold(cluster.getLock());
-        cluster.setLod(-1);
     });
 }
