@@ -64,7 +64,7 @@ public:
     TLStaticRenderable* getLodRenderable(int lod, const Ogre::MaterialPtr& material);
 
     // Opens the renderable's index fill for this visit unless it is open;
-    // unlockPending closes it.  An open fill holds the renderable's lock.
+    // unlockPending closes it.
     void openRenderable(TLStaticRenderable& renderable);
     void unlockPending();
 

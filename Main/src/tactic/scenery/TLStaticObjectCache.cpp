@@ -234,6 +234,8 @@ bool TLStaticObjectManager::hasMemoryForCluster()
 void TLStaticObjectManager::loadAllClusters()
 {
     mRoot->forEachCluster([this](TLStaticCluster& cluster) {
+        // The loader is not running yet, but a later restore may call this.
+        std::lock_guard<std::mutex> hold(cluster.getLock());
         if (cluster.getState() != TLStaticCluster::STATE_UNLOADED || !hasMemoryForCluster())
             return;
         cluster.restoreGeometry();
