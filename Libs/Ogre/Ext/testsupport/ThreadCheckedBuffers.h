@@ -6,11 +6,12 @@
 // may only be called on the thread that owns its context: a test that runs
 // work on other threads checks that the count stays 0.
 
+#include "ForwardingBufferManager.h"
+
 #include <OgreDefaultHardwareBufferManager.h>
 
 #include <atomic>
 #include <cstddef>
-#include <memory>
 #include <thread>
 
 class ThreadCheckedBuffers
@@ -41,47 +42,27 @@ private:
     }
 };
 
-class ThreadCheckedVertexBuffer : public Ogre::DefaultHardwareVertexBuffer
+// A default buffer whose every access is checked.
+template <class Buffer>
+class ThreadChecked : public Buffer
 {
 public:
-    using Ogre::DefaultHardwareVertexBuffer::DefaultHardwareVertexBuffer;
+    using Buffer::Buffer;
     using Ogre::HardwareBuffer::lock;
-    void* lock(size_t offset, size_t length, LockOptions options) override
+    void* lock(size_t offset, size_t length, Ogre::HardwareBuffer::LockOptions options) override
     {
         ThreadCheckedBuffers::note();
-        return Ogre::DefaultHardwareVertexBuffer::lock(offset, length, options);
+        return Buffer::lock(offset, length, options);
     }
     void readData(size_t offset, size_t length, void* dest) override
     {
         ThreadCheckedBuffers::note();
-        Ogre::DefaultHardwareVertexBuffer::readData(offset, length, dest);
+        Buffer::readData(offset, length, dest);
     }
     void writeData(size_t offset, size_t length, const void* source, bool discard = false) override
     {
         ThreadCheckedBuffers::note();
-        Ogre::DefaultHardwareVertexBuffer::writeData(offset, length, source, discard);
-    }
-};
-
-class ThreadCheckedIndexBuffer : public Ogre::DefaultHardwareIndexBuffer
-{
-public:
-    using Ogre::DefaultHardwareIndexBuffer::DefaultHardwareIndexBuffer;
-    using Ogre::HardwareBuffer::lock;
-    void* lock(size_t offset, size_t length, LockOptions options) override
-    {
-        ThreadCheckedBuffers::note();
-        return Ogre::DefaultHardwareIndexBuffer::lock(offset, length, options);
-    }
-    void readData(size_t offset, size_t length, void* dest) override
-    {
-        ThreadCheckedBuffers::note();
-        Ogre::DefaultHardwareIndexBuffer::readData(offset, length, dest);
-    }
-    void writeData(size_t offset, size_t length, const void* source, bool discard = false) override
-    {
-        ThreadCheckedBuffers::note();
-        Ogre::DefaultHardwareIndexBuffer::writeData(offset, length, source, discard);
+        Buffer::writeData(offset, length, source, discard);
     }
 };
 
@@ -93,58 +74,21 @@ public:
                                                            bool = false) override
     {
         ThreadCheckedBuffers::note();
-        return Ogre::HardwareVertexBufferSharedPtr(new ThreadCheckedVertexBuffer(this, vertexSize, numVerts, usage));
+        using Checked = ThreadChecked<Ogre::DefaultHardwareVertexBuffer>;
+        return Ogre::HardwareVertexBufferSharedPtr(new Checked(this, vertexSize, numVerts, usage));
     }
     Ogre::HardwareIndexBufferSharedPtr createIndexBuffer(Ogre::HardwareIndexBuffer::IndexType type, size_t numIndexes,
                                                          Ogre::HardwareBuffer::Usage usage, bool = false) override
     {
         ThreadCheckedBuffers::note();
-        return Ogre::HardwareIndexBufferSharedPtr(new ThreadCheckedIndexBuffer(type, numIndexes, usage));
+        using Checked = ThreadChecked<Ogre::DefaultHardwareIndexBuffer>;
+        return Ogre::HardwareIndexBufferSharedPtr(new Checked(type, numIndexes, usage));
     }
 };
 
 // The singleton buffer manager of a headless engine.
-class ThreadCheckedBufferManager : public Ogre::HardwareBufferManager
+class ThreadCheckedBufferManager : public ForwardingBufferManager<ThreadCheckedBufferManagerBase>
 {
 public:
-    ThreadCheckedBufferManager() : mImpl(new ThreadCheckedBufferManagerBase())
-    {
-        ThreadCheckedBuffers::setOwner(std::this_thread::get_id());
-    }
-    ~ThreadCheckedBufferManager() override
-    {
-        destroyAllDeclarations();
-        destroyAllBindings();
-    }
-    Ogre::HardwareVertexBufferSharedPtr createVertexBuffer(size_t vertexSize, size_t numVerts,
-                                                           Ogre::HardwareBuffer::Usage usage,
-                                                           bool useShadowBuffer = false) override
-    {
-        return mImpl->createVertexBuffer(vertexSize, numVerts, usage, useShadowBuffer);
-    }
-    Ogre::HardwareIndexBufferSharedPtr createIndexBuffer(Ogre::HardwareIndexBuffer::IndexType type, size_t numIndexes,
-                                                         Ogre::HardwareBuffer::Usage usage,
-                                                         bool useShadowBuffer = false) override
-    {
-        return mImpl->createIndexBuffer(type, numIndexes, usage, useShadowBuffer);
-    }
-    Ogre::RenderToVertexBufferSharedPtr createRenderToVertexBuffer() override
-    {
-        return mImpl->createRenderToVertexBuffer();
-    }
-    Ogre::HardwareUniformBufferSharedPtr createUniformBuffer(size_t sizeBytes, Ogre::HardwareBuffer::Usage usage,
-                                                             bool useShadowBuffer,
-                                                             const Ogre::String& name = "") override
-    {
-        return mImpl->createUniformBuffer(sizeBytes, usage, useShadowBuffer, name);
-    }
-    Ogre::HardwareCounterBufferSharedPtr createCounterBuffer(size_t sizeBytes, Ogre::HardwareBuffer::Usage usage,
-                                                             bool useShadowBuffer,
-                                                             const Ogre::String& name = "") override
-    {
-        return mImpl->createCounterBuffer(sizeBytes, usage, useShadowBuffer, name);
-    }
-
-private:
-    std::unique_ptr<Ogre::HardwareBufferManagerBase> mImpl;
+    ThreadCheckedBufferManager() { ThreadCheckedBuffers::setOwner(std::this_thread::get_id()); }
 };

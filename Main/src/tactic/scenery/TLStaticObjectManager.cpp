@@ -11,12 +11,10 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
-#include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <OgreSphere.h>
 
 #include <sstream>
 

@@ -86,6 +86,8 @@ public:
     // The layout's "StaticObjects" section: read through the object cache
     // when its "UID" names one, otherwise built from its children, cached
     // and read back (outside the editor); the "UID" leaves the section.
+    // The loader stops while the clusters may change and starts, at idle
+    // priority, once the level's geometry is in place.
     void restoreFromObject(const ObjectAttributeRef& section);
     void createFromSavedNode(const ObjectAttributeRef& node);
     // A static object of a prototype, filed; a node of another template

@@ -4,6 +4,7 @@
 #include "ThreadCheckedBuffers.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -92,6 +93,12 @@ TEST_F(SampleStaticStreamingTest, aFlightWhileMemoryComesAndGoesLeavesEveryClust
         lookFrom(at, Ogre::Vector3(RADIUS * std::cos(angle + 0.5f), 0.0f, RADIUS * std::sin(angle + 0.5f)));
         memory.available = (step / 150) % 2 == 0 ? 40000000 : 20000000;
         statics->update();
+        // The loader gets its turns however busy the machine is: what a
+        // visit asked for is taken before the flight goes on.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!statics->getLoader()->isQueueEmpty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
         if (step % 25 != 0)
             continue;
         const std::vector<int> now = lockedStates();
