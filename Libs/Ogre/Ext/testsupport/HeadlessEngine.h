@@ -6,7 +6,8 @@
 // also makes the overlay system (which parses overlay and font scripts) or the
 // particle machinery: OGRE's ParticleFX emitters, further plug-ins loaded as
 // the game loads them, and one scene manager bound to the layer's particle
-// façade.
+// façade.  Its hardware buffers live in system memory and count what other
+// threads do with them (ThreadCheckedBuffers).
 
 #include "OgreExt/ParticleSystems.h"
 #include "ThreadCheckedBuffers.h"
