@@ -6,13 +6,14 @@
 // also makes the overlay system (which parses overlay and font scripts) or the
 // particle machinery: OGRE's ParticleFX emitters, further plug-ins loaded as
 // the game loads them, and one scene manager bound to the layer's particle
-// façade.
+// façade.  Its hardware buffers live in system memory and count what other
+// threads do with them (ThreadCheckedBuffers).
 
 #include "OgreExt/ParticleSystems.h"
+#include "ThreadCheckedBuffers.h"
 
 #include <OgreControllerManager.h>
 #include <OgreDataStream.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlaySystem.h>
@@ -65,7 +66,7 @@ public:
         log->setLogDetail(Ogre::LL_BOREME);
         log->addListener(this);
         mRoot = new Ogre::Root("", "", "");
-        mBuffers = new Ogre::DefaultHardwareBufferManager();
+        mBuffers = new ThreadCheckedBufferManager();
         Ogre::MaterialManager::getSingleton().initialise();
         if (options.overlays)
             mOverlays = new Ogre::OverlaySystem();
@@ -152,7 +153,7 @@ private:
 
     Ogre::LogManager* mLogs = nullptr;
     Ogre::Root* mRoot = nullptr;
-    Ogre::DefaultHardwareBufferManager* mBuffers = nullptr;
+    ThreadCheckedBufferManager* mBuffers = nullptr;
     Ogre::ControllerManager* mControllers = nullptr;
     Ogre::OverlaySystem* mOverlays = nullptr;
     Ogre::SceneManager* mScene = nullptr;

@@ -138,11 +138,60 @@ void TLStaticCluster::rebuild()
 
 void TLStaticCluster::freeGeometry()
 {
-    for (const auto& entry : mRenderables)
+    mStaged = GeometryFile();
+    mStagedReady = false;
+    mResetPending = true;
+    mManager.queueSync(this);
+}
+
+void TLStaticCluster::loadGeometry()
+{
+    mStaged = readGeometryFile(mFileName);
+    mStagedReady = true;
+    mManager.queueSync(this);
+}
+
+void TLStaticCluster::applyPending()
+{
+    // Detached here rather than through the detach queue: a load that
+    // followed the free attaches them again in this same update.
+    if (mResetPending)
     {
-        mManager.queueDetach(entry.second.get());
-        entry.second->getImpl().resetVertices();
+        for (const auto& entry : mRenderables)
+        {
+            if (entry.second->isAttached())
+                entry.second->detachFromParent();
+            entry.second->getImpl().resetVertices();
+        }
+        mResetPending = false;
     }
+    if (!mStagedReady)
+        return;
+    const GeometryFile staged = std::move(mStaged);
+    mStaged = GeometryFile();
+    mStagedReady = false;
+    applyGeometry(staged, false);
+}
+
+void TLStaticCluster::requestEmptying()
+{
+    if (mEmptyingPending)
+        return;
+    mEmptyingPending = true;
+    mManager.queueSync(this);
+}
+
+bool TLStaticCluster::takeEmptyingRequest()
+{
+    const bool asked = mEmptyingPending;
+    mEmptyingPending = false;
+    return asked;
+}
+
+void TLStaticCluster::emptyIndices()
+{
+    for (const auto& entry : mRenderables)
+        entry.second->getImpl().clearIndices();
 }
 
 void TLStaticCluster::removeObject(TLStaticObject* object)

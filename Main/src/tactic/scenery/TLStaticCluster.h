@@ -6,6 +6,7 @@
 #include <OgreVector.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -63,7 +64,7 @@ public:
     TLStaticRenderable* getLodRenderable(int lod, const Ogre::MaterialPtr& material);
 
     // Opens the renderable's index fill for this visit unless it is open;
-    // unlockPending closes it.  An open fill holds the renderable's lock.
+    // unlockPending closes it.
     void openRenderable(TLStaticRenderable& renderable);
     void unlockPending();
 
@@ -73,8 +74,10 @@ public:
     void attachDeadNode();
     // Fast mode: refills every level's renderables.
     void rebuild();
-    // Gives the geometry up: every renderable leaves the scene through the
-    // detach queue and keeps no vertex.  The renderables stay.
+    // Any thread, under the cluster's lock.  Gives the geometry up: at the
+    // main thread's next update every renderable leaves the scene and drops
+    // its vertices (buffers are the main thread's alone).  The renderables
+    // stay; a load not yet applied is dropped.
     void freeGeometry();
     // The cluster's ".svb" file (TLStaticObjectCache.cpp): one block per
     // material, u32 0 at the end.  Failures are logged; a damaged file
@@ -82,6 +85,22 @@ public:
     // resources do not know throws code 7.
     void saveGeometry();
     void restoreGeometry();
+    // Any thread, under the cluster's lock: reads the file into memory; the
+    // main thread's next update makes the buffers from it.  There an unknown
+    // material is logged and the rest of the file left out.
+    void loadGeometry();
+    // Main thread, under the cluster's lock: what the worker threads left
+    // for the buffers (a free, then a load).  Errors of the load are logged.
+    void applyPending();
+    // Any thread, under the cluster's lock: the main thread empties the
+    // index lists at its next update unless the cluster is visited first.
+    void requestEmptying();
+    // Main thread, under the cluster's lock: whether emptying was asked,
+    // forgetting the request.
+    bool takeEmptyingRequest();
+    // Main thread, under the cluster's lock: every renderable draws nothing
+    // until an object writes into it again.
+    void emptyIndices();
 
     // Object lists change under the cluster's lock, held by the caller.
     void addObject(TLStaticObject* object) { mObjects.push_back(object); }
@@ -104,7 +123,26 @@ public:
     // Null outside fast mode.
     Ogre::SceneNode* getLodNode(int lod) const { return mLodNodes[lod]; }
 
+    // One material's vertices as the cluster file holds them.
+    struct GeometryBlock
+    {
+        std::string material;
+        std::size_t vertexCount = 0;
+        std::string vertices;
+    };
+    // A cluster file read into memory: its blocks up to the end mark or the
+    // first fault, and the fault's text (empty without one).
+    struct GeometryFile
+    {
+        std::vector<GeometryBlock> blocks;
+        std::string error;
+    };
+    // Any thread: no engine call.
+    static GeometryFile readGeometryFile(const std::string& fileName);
+
 private:
+    // `fatal`: an unknown material throws code 7 rather than ending the file.
+    void applyGeometry(const GeometryFile& file, bool fatal);
     void makeLodNodes();
     void destroyLodNodes();
     void showNode(Ogre::SceneNode* node);
@@ -123,4 +161,9 @@ private:
     Ogre::Vector3 mCentre;
     std::array<Ogre::SceneNode*, LOD_LEVELS> mLodNodes{};
     bool mBuilt = true;
+    // Left by the worker threads for the main thread (applyPending).
+    GeometryFile mStaged;
+    bool mStagedReady = false;
+    bool mResetPending = false;
+    bool mEmptyingPending = false;
 };

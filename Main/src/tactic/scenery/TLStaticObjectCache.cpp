@@ -213,17 +213,29 @@ void TLStaticObjectManager::restoreObjectsFromCache(const std::string& path)
     mRoot->forEachCluster([](TLStaticCluster& cluster) { cluster.setState(TLStaticCluster::STATE_UNLOADED); });
 }
 
-bool TLStaticObjectManager::hasMemoryForCluster()
+bool TLStaticObjectManager::readFreeMemory(std::uint64_t& available)
 {
     static ProcMemoryStatus machine;
     MemoryStatus status;
-    MemoryStatusSource& source = mMemorySource != nullptr ? *mMemorySource : machine;
-    return source.query(status) && status.availablePhysical > MIN_FREE_MEMORY;
+    MemoryStatusSource* chosen = mMemorySource.load();
+    MemoryStatusSource& source = chosen != nullptr ? *chosen : machine;
+    if (!source.query(status))
+        return false;
+    available = status.availablePhysical;
+    return true;
+}
+
+bool TLStaticObjectManager::hasMemoryForCluster()
+{
+    std::uint64_t available = 0;
+    return readFreeMemory(available) && available > MIN_FREE_MEMORY;
 }
 
 void TLStaticObjectManager::loadAllClusters()
 {
     mRoot->forEachCluster([this](TLStaticCluster& cluster) {
+        // The loader is not running yet, but a later restore may call this.
+        std::lock_guard<std::mutex> hold(cluster.getLock());
         if (cluster.getState() != TLStaticCluster::STATE_UNLOADED || !hasMemoryForCluster())
             return;
         cluster.restoreGeometry();
@@ -249,12 +261,17 @@ void TLStaticCluster::saveGeometry()
 
 void TLStaticCluster::restoreGeometry()
 {
-    const char* const where = "TLStaticCluster::restoreGeometry";
-    const GzipFile::ReadResult file = GzipFile::read(mFileName);
+    applyGeometry(readGeometryFile(mFileName), true);
+}
+
+TLStaticCluster::GeometryFile TLStaticCluster::readGeometryFile(const std::string& fileName)
+{
+    GeometryFile result;
+    const GzipFile::ReadResult file = GzipFile::read(fileName);
     if (!file.opened)
     {
-        logError(where, "Cannot open file '" + mFileName + "' for reading!");
-        return;
+        result.error = "Cannot open file '" + fileName + "' for reading!";
+        return result;
     }
     const std::string& data = file.data;
     std::size_t at = 0;
@@ -269,23 +286,44 @@ void TLStaticCluster::restoreGeometry()
     while (readCount(length))
     {
         if (length == 0)
-            return;
+            return result;
         if (length > data.size() - at)
             break;
-        const std::string material(data.c_str() + at, ::strnlen(data.c_str() + at, length));
+        GeometryBlock block;
+        block.material.assign(data.c_str() + at, ::strnlen(data.c_str() + at, length));
         at += length;
         std::uint32_t count = 0;
         if (!readCount(count) || count > (data.size() - at) / TLStaticRenderableImpl::VERTEX_SIZE)
             break;
-        const Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material);
+        block.vertexCount = count;
+        block.vertices.assign(data, at, count * TLStaticRenderableImpl::VERTEX_SIZE);
+        at += block.vertices.size();
+        result.blocks.push_back(std::move(block));
+    }
+    result.error = "the geometry cache '" + fileName + "' is damaged" +
+                   (file.complete ? std::string() : " (" + file.error + ")") + "; the blocks after the fault are left out";
+    return result;
+}
+
+void TLStaticCluster::applyGeometry(const GeometryFile& file, bool fatal)
+{
+    const char* const where = "TLStaticCluster::restoreGeometry";
+    for (const GeometryBlock& block : file.blocks)
+    {
+        const Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(block.material);
+        if (!found && fatal)
+            QM_THROW(7, "Material '" + block.material + "' is not found!", where);
         if (!found)
-            QM_THROW(7, "Material '" + material + "' is not found!", where);
+        {
+            // Streaming goes on: the cluster stands without what the file still held.
+            logError(where, "Material '" + block.material + "' is not found! The rest of '" + mFileName +
+                                "' is left out");
+            return;
+        }
         TLStaticRenderable* renderable = getRenderable(found);
-        renderable->getImpl().readVertices(data.data() + at, count, renderable->boundingBox());
-        at += count * TLStaticRenderableImpl::VERTEX_SIZE;
+        renderable->getImpl().readVertices(block.vertices.data(), block.vertexCount, renderable->boundingBox());
         mManager.queueAttach(renderable);
     }
-    logError(where, "the geometry cache '" + mFileName + "' is damaged" +
-                        (file.complete ? std::string() : " (" + file.error + ")") +
-                        "; the blocks after the fault are left out");
+    if (!file.error.empty())
+        logError(where, file.error);
 }

@@ -4,17 +4,17 @@
 #include "Log.h"
 #include "QMCC.h"
 #include "TLSelectionMarkManager.h"
+#include "TLStaticEditorThread.h"
+#include "TLStaticGeometryLoader.h"
 #include "TLStaticObject.h"
 #include "TLStaticRenderable.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
-#include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <OgreSphere.h>
 
 #include <sstream>
 
@@ -40,12 +40,24 @@ TLStaticObjectManager::TLStaticObjectManager()
     readPrototypes();
     readSettings();
     if (TLUnitHost::editorModeOn())
+    {
         if (TLUnitHost* host = TLUnitHost::get())
             host->addSelectionHandler(this);
+        mEditorThread = std::make_unique<TLStaticEditorThread>(*this);
+        mEditorThread->start();
+        mEditorThread->setPriority(Thread::PRIORITY_NORMAL);
+    }
+    else if (!mFastUpdate)
+    {
+        // Started once a level's objects exist (restoreFromObject).
+        mLoader = std::make_unique<TLStaticGeometryLoader>(*this);
+    }
 }
 
 TLStaticObjectManager::~TLStaticObjectManager()
 {
+    // Before anything they touch goes; no cluster is left half loaded or freed.
+    stopThreads();
     mSelectedMarks.clear();
     mObjects.clear();
     clearSharedEntities();
@@ -113,6 +125,8 @@ TLStaticCluster* TLStaticObjectManager::findCluster(const Ogre::Vector3& positio
         const Ogre::Vector3 centre = leaf->getBox().getCenter() * Ogre::Vector3(1.0f, 0.0f, 1.0f);
         const std::string fileName = mCacheStem + "_" + leafName(leaf->getId()) + ".svb";
         leaf->setCluster(std::make_unique<TLStaticCluster>(*this, centre, fileName));
+        std::lock_guard<std::mutex> hold(mClusterListLock);
+        mClusterList.push_back(leaf->getCluster());
     }
     return leaf->getCluster();
 }
@@ -156,127 +170,4 @@ void TLStaticObjectManager::clearSharedEntities()
     for (const auto& entry : mSharedEntities)
         entry.second->_getManager()->destroyEntity(entry.second);
     mSharedEntities.clear();
-}
-
-void TLStaticObjectManager::queueAttach(TLStaticRenderable* renderable)
-{
-    std::lock_guard<std::mutex> hold(mAttachLock);
-    mAttachQueue.push_back(renderable);
-}
-
-void TLStaticObjectManager::queueDetach(TLStaticRenderable* renderable)
-{
-    std::lock_guard<std::mutex> hold(mDetachLock);
-    mDetachQueue.push_back(renderable);
-}
-
-std::size_t TLStaticObjectManager::getAttachQueueSize()
-{
-    std::lock_guard<std::mutex> hold(mAttachLock);
-    return mAttachQueue.size();
-}
-
-std::size_t TLStaticObjectManager::getDetachQueueSize()
-{
-    std::lock_guard<std::mutex> hold(mDetachLock);
-    return mDetachQueue.size();
-}
-
-void TLStaticObjectManager::update()
-{
-    const std::uint32_t frame = mFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-    drainAttachQueue();
-    detachQueued();
-    if (TLUnitHost::editorModeOn() || frame % VISIT_PERIOD != 0)
-        return;
-    const TLUnitHost* host = TLUnitHost::get();
-    if (Ogre::Camera* camera = host != nullptr ? host->getMainCamera() : nullptr)
-        visitInView(*camera);
-}
-
-void TLStaticObjectManager::drainAttachQueue()
-{
-    Ogre::SceneNode* root = getUnitRoot();
-    std::lock_guard<std::mutex> hold(mAttachLock);
-    for (TLStaticRenderable* renderable : mAttachQueue)
-        if (root != nullptr && !renderable->isAttached())
-            root->attachObject(renderable);
-    mAttachQueue.clear();
-}
-
-void TLStaticObjectManager::visitInView(Ogre::Camera& camera)
-{
-    // The visited area lies on the ground, whatever the camera's height.
-    const Ogre::Vector3 ground = camera.getDerivedPosition() * Ogre::Vector3(1.0f, 0.0f, 1.0f);
-    const Ogre::Sphere area(ground, VISIT_RADIUS);
-    mRoot->walk([&](const Ogre::AxisAlignedBox& box) { return camera.isVisible(box) && area.intersects(box); },
-                [&](TLStaticCluster& cluster) { visitCluster(cluster, camera, ground); });
-    dropFarLevels(ground);
-}
-
-void TLStaticObjectManager::visitCluster(TLStaticCluster& cluster, Ogre::Camera& camera, const Ogre::Vector3& ground)
-{
-    std::lock_guard<std::mutex> hold(cluster.getLock());
-    if (mFastUpdate)
-    {
-        const float distanceSq = cluster.getCentre().squaredDistance(ground);
-        if (distanceSq < FAST_LOD_DISTANCES[0] * FAST_LOD_DISTANCES[0])
-            cluster.setLod(0);
-        else if (distanceSq < FAST_LOD_DISTANCES[1] * FAST_LOD_DISTANCES[1])
-            cluster.setLod(1);
-        else if (distanceSq < VISIT_RADIUS * VISIT_RADIUS)
-            cluster.setLod(2);
-        if (!cluster.isBuilt())
-            cluster.rebuild();
-        return;
-    }
-    cluster.setLastUsedFrame(getFrameCounter());
-    // An unloaded cluster waits for the loader, which asks for it itself.
-    if (cluster.getState() == TLStaticCluster::STATE_LOADED)
-        visitObjects(cluster, camera);
-}
-
-void TLStaticObjectManager::visitObjects(TLStaticCluster& cluster, Ogre::Camera& camera)
-{
-    const Ogre::Vector3& eye = camera.getDerivedPosition();
-    std::vector<TLStaticCluster*> others;
-    for (TLStaticObject* object : cluster.getObjects())
-    {
-        const float distanceSq = object->getPosition().squaredDistance(eye);
-        const float range = object->getVisibilityRange();
-        if (distanceSq >= range * range || !camera.isVisible(object->getBoundingSphere()))
-            continue;
-        object->updateLod(distanceSq);
-        // An object the editor moved on keeps its geometry where it was built.
-        if (object->getCluster() != nullptr && object->getCluster() != &cluster)
-            others.push_back(object->getCluster());
-    }
-    cluster.unlockPending();
-    for (TLStaticCluster* other : others)
-        other->unlockPending();
-}
-
-void TLStaticObjectManager::dropFarLevels(const Ogre::Vector3& ground)
-{
-    mRoot->forEachCluster([&](TLStaticCluster& cluster) {
-        if (cluster.getCentre().squaredDistance(ground) <= VISIT_RADIUS * VISIT_RADIUS)
-            return;
-        if (mFastUpdate)
-        {
-            cluster.setLod(-1);
-            return;
-        }
-        std::lock_guard<std::mutex> hold(cluster.getLock());
-        cluster.setLod(-1);
-    });
-}
-
-void TLStaticObjectManager::detachQueued()
-{
-    Ogre::SceneNode* root = getUnitRoot();
-    std::lock_guard<std::mutex> hold(mDetachLock);
-    for (TLStaticRenderable* renderable : mDetachQueue)
-        if (root != nullptr && renderable->getParentSceneNode() == root)
-            root->detachObject(renderable);
-    mDetachQueue.clear();
 }

@@ -32,6 +32,8 @@ class SceneNode;
 class MemoryStatusSource;
 class TLSelectionMark;
 class TLStaticObject;
+class TLStaticEditorThread;
+class TLStaticGeometryLoader;
 class TLStaticRenderable;
 
 // The owner of a battle's static-object geometry: the quadtree over the
@@ -42,9 +44,11 @@ class TLStaticRenderable;
 // Reached through theTLStaticObjectManager while a battle exists; the level
 // (TLUnitHost) lends it the unit root and the configuration.
 //
-// Main thread, except queueAttach and queueDetach (any thread, each queue
-// under its own lock, taken inside a cluster's lock and never the other way
-// round) and getFrameCounter (read by the worker threads).
+// Main thread, except queueAttach, queueDetach and queueSync (any thread,
+// each queue under its own lock, taken inside a cluster's lock and never the
+// other way round), getClusters, readFreeMemory and getFrameCounter (used by
+// the worker threads).  The worker threads never call the engine: what they
+// leave for the buffers and the scene waits for the main thread's update.
 class TLStaticObjectManager : public TLObjectSource, public TLSelectionHandler
 {
 public:
@@ -53,6 +57,8 @@ public:
     static constexpr float NO_PICK_DISTANCE = 8999999488.0f;
     static constexpr std::uint32_t VISIT_PERIOD = 5;
     static constexpr float VISIT_RADIUS = 6000.0f;
+    static constexpr std::uint32_t EDITOR_VISIT_PERIOD = 50;
+    static constexpr float EDITOR_VISIT_RADIUS = 3000.0f;
     static constexpr float SELECTION_RADIUS = 10000.0f;
     // Fast mode: cluster distances below which level 0, then 1, is shown.
     static constexpr float FAST_LOD_DISTANCES[2] = {2500.0f, 3500.0f};
@@ -80,6 +86,8 @@ public:
     // The layout's "StaticObjects" section: read through the object cache
     // when its "UID" names one, otherwise built from its children, cached
     // and read back (outside the editor); the "UID" leaves the section.
+    // The loader stops while the clusters may change and starts, at idle
+    // priority, once the level's geometry is in place.
     void restoreFromObject(const ObjectAttributeRef& section);
     void createFromSavedNode(const ObjectAttributeRef& node);
     // A static object of a prototype, filed; a node of another template
@@ -116,8 +124,11 @@ public:
     // Every unloaded cluster reads its geometry back while more than
     // MIN_FREE_MEMORY bytes are free.
     void loadAllClusters();
-    // Not owned; null goes back to the machine's own figures.
-    void setMemoryStatusSource(MemoryStatusSource* source) { mMemorySource = source; }
+    // Not owned; null goes back to the machine's own figures.  Any thread
+    // may ask readFreeMemory: the source must answer on any thread.
+    void setMemoryStatusSource(MemoryStatusSource* source) { mMemorySource.store(source); }
+    // Free physical memory in bytes; false when it cannot be read.
+    bool readFreeMemory(std::uint64_t& available);
 
     // The cluster of the leaf under (x, z), made on first use.  A position
     // outside the area is filed in the nearest border leaf, with a warning
@@ -133,11 +144,26 @@ public:
     // update.  It must live until then.
     void queueAttach(TLStaticRenderable* renderable);
     void queueDetach(TLStaticRenderable* renderable);
-    // One logic step: counts it, then attaches and detaches what was queued,
-    // each queue in its order; every fifth step outside the editor the
-    // objects in view choose and write their levels of detail.
+    // Any thread, under the cluster's lock: the cluster has work for the
+    // main thread's next update (TLStaticCluster::applyPending).
+    void queueSync(TLStaticCluster* cluster);
+    // One logic step (TLStaticObjectManagerUpdate.cpp): counts it, lets
+    // the clusters the worker threads left work for make their buffers,
+    // detaches and attaches what was queued, each queue in its order; then
+    // the visit of the mode: every fiftieth step in the editor, every fifth
+    // otherwise, where the objects in view choose and write their levels of
+    // detail and unloaded clusters are asked of the loader.
     void update();
     void drainAttachQueue();
+    // Every cluster made so far, for the worker threads (any thread).
+    std::vector<TLStaticCluster*> getClusters();
+    // Null in the editor and in fast-update mode.
+    TLStaticGeometryLoader* getLoader() const { return mLoader.get(); }
+    // Null outside the editor.
+    TLStaticEditorThread* getEditorThread() const { return mEditorThread.get(); }
+    // Main thread: stops and joins the worker threads; the destructor does
+    // it first.  Each ends with the cluster in hand.
+    void stopThreads();
 
     // Objects (TLStaticObjectManagerObjects.cpp).  Files the object in its
     // cluster and by name (a name taken before is replaced there too) and
@@ -204,6 +230,9 @@ public:
     std::size_t getSharedEntityCount() const { return mSharedEntities.size(); }
     std::size_t getAttachQueueSize();
     std::size_t getDetachQueueSize();
+    std::size_t getSyncQueueSize();
+    // The objects that chose their level of detail in the last visit.
+    std::size_t getVisitedObjectCount() const { return mVisitedObjects; }
 
     // "x" of a leaf's cache file: its id in base 36, lower-case digits.
     static std::string leafName(int id);
@@ -218,13 +247,20 @@ private:
     void readSettings();
     Ogre::SceneManager* getSceneManager() const;
     void detachQueued();
+    void syncClusters();
+    void startLoader();
+    void forgetClusters();
     void visitInView(Ogre::Camera& camera);
+    void visitInEditor(Ogre::Camera& camera);
+    bool visitObject(TLStaticObject& object, Ogre::Camera& camera);
     void visitCluster(TLStaticCluster& cluster, Ogre::Camera& camera, const Ogre::Vector3& ground);
     void visitObjects(TLStaticCluster& cluster, Ogre::Camera& camera);
     void dropFarLevels(const Ogre::Vector3& ground);
     void forObjectsInRect(const OgreExt::ScreenRect& rect, void (TLStaticObjectManager::*apply)(TLStaticObject*));
 
+    std::unique_ptr<TLStaticEditorThread> mEditorThread;
     std::unique_ptr<TLStaticQuadNode> mRoot;
+    std::unique_ptr<TLStaticGeometryLoader> mLoader;
     ObjectAttributeRef mPrototypes;
     std::map<std::string, Ogre::Entity*> mSharedEntities;
     std::atomic<std::uint32_t> mFrameCounter{0};
@@ -233,13 +269,19 @@ private:
     std::deque<TLStaticRenderable*> mAttachQueue;
     std::mutex mDetachLock;
     std::deque<TLStaticRenderable*> mDetachQueue;
+    // Beside the attach queue, under its lock: clusters whose buffers wait
+    // for the main thread.
+    std::deque<TLStaticCluster*> mSyncQueue;
+    std::mutex mClusterListLock;
+    std::vector<TLStaticCluster*> mClusterList;
     bool mLodSwitchingDisabled = false;
     float mLodBiasSquared = 0.0f;
     bool mFastUpdate = false;
     ObjectMap mObjects;
     std::vector<TLSelectionMark*> mSelectedMarks;
     std::string mDestroyScript;
-    MemoryStatusSource* mMemorySource = nullptr;
+    std::atomic<MemoryStatusSource*> mMemorySource{nullptr};
+    std::size_t mVisitedObjects = 0;
 };
 
 extern TLStaticObjectManager* theTLStaticObjectManager;

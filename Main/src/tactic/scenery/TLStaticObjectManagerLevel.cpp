@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "MemoryStats.h"
 #include "QMCC.h"
+#include "TLStaticGeometryLoader.h"
 #include "TLStaticObject.h"
 #include "TLTreeManager.h"
 #include "TLUnit.h"
@@ -164,18 +165,30 @@ TLStaticObjectManager::ObjectRef TLStaticObjectManager::createStaticObject(const
 
 void TLStaticObjectManager::prepareObject(TLStaticObject& object)
 {
-    object.prepareGeometry();
-    if (object.getCluster() == nullptr)
+    TLStaticCluster* cluster = object.getCluster();
+    if (cluster == nullptr)
+    {
+        object.prepareGeometry();
         return;
-    object.getCluster()->unlockPending();
+    }
+    // The loader may be freeing this cluster's renderables meanwhile.
+    std::lock_guard<std::mutex> hold(cluster->getLock());
+    object.prepareGeometry();
+    cluster->unlockPending();
     if (mFastUpdate)
-        object.getCluster()->setBuilt(false);
+        cluster->setBuilt(false);
 }
 
 void TLStaticObjectManager::restoreFromObject(const ObjectAttributeRef& section)
 {
     if (!section || !housesEnabledForRestore())
         return;
+    // The tree may be built anew: the loader forgets the clusters it knew.
+    if (mLoader != nullptr)
+    {
+        mLoader->terminate(0);
+        mLoader->clearRequests();
+    }
     const std::string folder = getStringValue(TLUnitHost::configValue("TLevel.PathToObjectCache"), std::string());
     const AttributeRef uid = section->getChild(UID);
     if (uid)
@@ -205,6 +218,7 @@ void TLStaticObjectManager::restoreFromObject(const ObjectAttributeRef& section)
     }
     if (!editor)
         loadAllClusters();
+    startLoader();
 }
 
 void TLStaticObjectManager::reloadFromCache(const std::string& cache)
@@ -212,6 +226,7 @@ void TLStaticObjectManager::reloadFromCache(const std::string& cache)
     mSelectedMarks.clear();
     mRoot = std::make_unique<TLStaticQuadNode>(0, -AREA_HALF_SIZE, -AREA_HALF_SIZE, AREA_HALF_SIZE, AREA_HALF_SIZE);
     mObjects.clear();
+    forgetClusters();
     {
         std::lock_guard<std::mutex> hold(mAttachLock);
         mAttachQueue.clear();

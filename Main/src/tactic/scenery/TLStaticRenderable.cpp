@@ -142,7 +142,6 @@ void TLStaticRenderableImpl::readVertices(const char* data, std::size_t count, O
 
 void TLStaticRenderableImpl::beginIndices()
 {
-    mFillLock.lock();
     // The whole list is written anew; the index count bounds the draw.
     mWriteStart = static_cast<std::int32_t*>(mIndexBuffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
     mWritePointer = mWriteStart;
@@ -166,7 +165,12 @@ void TLStaticRenderableImpl::endIndices()
     mIndexBuffer->unlock();
     mWritePointer = nullptr;
     mWriteStart = nullptr;
-    mFillLock.unlock();
+}
+
+void TLStaticRenderableImpl::clearIndices()
+{
+    if (!isFilling())
+        mIndexData.indexCount = 0;
 }
 
 int TLStaticRenderableImpl::addVertices(Ogre::SubEntity* subEntity, const Ogre::Matrix4& world,

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace Ogre
@@ -26,9 +25,9 @@ class SubEntity;
 // is refilled with whatever should be drawn.  Both grow by doubling and keep
 // a shadow copy, so growing and rewriting read back from system memory.
 //
-// An index fill runs from beginIndices to endIndices under the impl's own
-// lock; the thread that opened it closes it.  Every other operation is the
-// caller's to guard (the cluster's lock for static objects).
+// Buffers are made, locked and filled on the main thread only, which owns
+// the render system; what other threads read or free reaches an impl through
+// the main thread (the cluster's lock guards the rest).
 class TLStaticRenderableImpl
 {
 public:
@@ -56,13 +55,14 @@ public:
     // bytes) and merges their positions into `box`.
     void readVertices(const char* data, std::size_t count, Ogre::AxisAlignedBox& box);
 
-    // Holds the impl's lock until endIndices; the same thread must not begin
-    // again before it ends.
+    // Opens the index buffer until endIndices; not again before it ends.
     void beginIndices();
     // Outside a fill nothing is appended.
     void appendIndices(const std::int32_t* indices, std::size_t count);
     // Closes the fill; nothing when none is open.
     void endIndices();
+    // Outside a fill: nothing is drawn until the next fill.
+    void clearIndices();
     bool isFilling() const { return mWriteStart != nullptr; }
 
     // Moves the positions of the vertices the list names, each once.
@@ -92,7 +92,6 @@ private:
     std::size_t mIndexCapacity = 1;
     std::int32_t* mWritePointer = nullptr;
     std::int32_t* mWriteStart = nullptr;
-    std::mutex mFillLock;
 };
 
 // The scene object that draws one impl with one material in a single

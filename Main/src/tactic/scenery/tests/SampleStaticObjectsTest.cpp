@@ -1,14 +1,6 @@
+#include "SampleStaticsTestSupport.h"
 #include "StaticObjectTestSupport.h"
-
-#include "OgreExt/ResourceLookup.h"
-#include "OgreResourceProvider.h"
 #include "TLUnitTemplateInfo.h"
-
-#include <OgreDataStream.h>
-#include <OgreMaterialManager.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -19,15 +11,7 @@ class SampleStaticObjectsTest : public StaticObjectFixture
 protected:
     SampleStaticObjectsTest()
     {
-        setResourceProvider(&archives);
-        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/units", "FileSystem");
-        OgreExt::addCommonArchiveEx(QM_DATA_DIR "/arch0000/tactic", "FileSystem");
-        OgreExt::addCommonArchiveEx(QM_UNIT_SAMPLES, "FileSystem");
-        std::ifstream file(QM_DATA_DIR "/arch0000/tactic/statics.material");
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Ogre::DataStreamPtr stream = std::make_shared<Ogre::MemoryDataStream>(&text[0], text.size());
-        Ogre::MaterialManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
-        params->createChild(ATTR_STRING, "SizeClasses")->fromString("res://SampleSizeClasses.xml");
+        useSampleStatics(archives, params);
         statics.reset();
         manager.reset();
         make();

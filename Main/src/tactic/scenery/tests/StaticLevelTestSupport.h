@@ -6,23 +6,24 @@
 #include "TLStaticObjectManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// Free memory as the test says.
+// Free memory as the test says; the loader thread asks too.
 class FakeMemoryStatus : public MemoryStatusSource
 {
 public:
     bool query(MemoryStatus& status) override
     {
         status.totalPhysical = 4ull << 30;
-        status.availablePhysical = available;
+        status.availablePhysical = available.load();
         return true;
     }
-    std::uint64_t available = 1ull << 30;
+    std::atomic<std::uint64_t> available{1ull << 30};
 };
 
 // A level of static objects: the prototype library names "house" and

@@ -170,24 +170,27 @@ TEST_F(TLStaticClusterTest, aRenderableOpenedTwiceInOneVisitIsPendingOnce)
     EXPECT_EQ((std::vector<std::int32_t>{7, 8, 9}), TestMeshes::readIndices(red->getImpl()));
 }
 
-TEST_F(TLStaticClusterTest, freeGeometryEmptiesEveryRenderableAndQueuesItForDetaching)
+TEST_F(TLStaticClusterTest, freeGeometryEmptiesAndDetachesEveryRenderableAtTheNextUpdate)
 {
     TLStaticCluster* cluster = makeStatics().findCluster(Ogre::Vector3::ZERO);
     fillRenderables(*cluster, "freed");
     statics->update();
     ASSERT_EQ(2u, cluster->getRenderables().size());
     cluster->freeGeometry();
-    EXPECT_EQ(2u, statics->getDetachQueueSize());
+    EXPECT_EQ(1u, statics->getSyncQueueSize());
     for (const auto& entry : cluster->getRenderables())
     {
         SCOPED_TRACE(entry.first);
-        EXPECT_EQ(0u, entry.second->getImpl().getVertexCount());
+        EXPECT_EQ(12u, entry.second->getImpl().getVertexCount()) << "the buffers change in the update";
         EXPECT_EQ(unitRoot, entry.second->getParentSceneNode()) << "the scene changes in the update";
     }
     statics->update();
-    EXPECT_EQ(0u, statics->getDetachQueueSize());
+    EXPECT_EQ(0u, statics->getSyncQueueSize());
     for (const auto& entry : cluster->getRenderables())
+    {
+        EXPECT_EQ(0u, entry.second->getImpl().getVertexCount()) << entry.first;
         EXPECT_FALSE(entry.second->isAttached()) << entry.first;
+    }
 }
 
 TEST_F(TLStaticClusterTest, rebuildRewritesEveryLevelAndCloses)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ForwardingBufferManager.h"
 #include "ROAMMesh.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
@@ -74,47 +75,10 @@ private:
     std::vector<std::weak_ptr<Ogre::HardwareIndexBuffer>> mIndexMade;
 };
 
-class CountingBufferManager : public Ogre::HardwareBufferManager
+class CountingBufferManager : public ForwardingBufferManager<CountingBufferManagerBase>
 {
 public:
-    CountingBufferManager() : mImpl(new CountingBufferManagerBase()) {}
-    ~CountingBufferManager() override
-    {
-        destroyAllDeclarations();
-        destroyAllBindings();
-    }
-
-    Ogre::HardwareVertexBufferSharedPtr createVertexBuffer(size_t vertexSize, size_t count,
-                                                           Ogre::HardwareBuffer::Usage usage,
-                                                           bool shadow = false) override
-    {
-        return mImpl->createVertexBuffer(vertexSize, count, usage, shadow);
-    }
-    Ogre::HardwareIndexBufferSharedPtr createIndexBuffer(Ogre::HardwareIndexBuffer::IndexType type, size_t count,
-                                                         Ogre::HardwareBuffer::Usage usage,
-                                                         bool shadow = false) override
-    {
-        return mImpl->createIndexBuffer(type, count, usage, shadow);
-    }
-    Ogre::RenderToVertexBufferSharedPtr createRenderToVertexBuffer() override
-    {
-        return mImpl->createRenderToVertexBuffer();
-    }
-    Ogre::HardwareUniformBufferSharedPtr createUniformBuffer(size_t bytes, Ogre::HardwareBuffer::Usage usage,
-                                                             bool shadow, const Ogre::String& name = "") override
-    {
-        return mImpl->createUniformBuffer(bytes, usage, shadow, name);
-    }
-    Ogre::HardwareCounterBufferSharedPtr createCounterBuffer(size_t bytes, Ogre::HardwareBuffer::Usage usage,
-                                                             bool shadow, const Ogre::String& name = "") override
-    {
-        return mImpl->createCounterBuffer(bytes, usage, shadow, name);
-    }
-
-    const CountingBufferManagerBase& counts() const { return *mImpl; }
-
-private:
-    std::unique_ptr<CountingBufferManagerBase> mImpl;
+    const CountingBufferManagerBase& counts() const { return base(); }
 };
 
 struct TestLeaf
