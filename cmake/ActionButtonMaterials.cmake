@@ -93,6 +93,18 @@ foreach(entry ${unit_icons})
     list(GET parts 3 blue)
     append_material("TL/Icon/Unit/${name}" ${red} ${green} ${blue})
 endforeach()
+# The ammunition icons of the information panel, by the IconName of the
+# sample ammunition templates.
+set(ammo_icons "AmmoBomb:75:55:25" "AmmoTorpedo:30:60:85" "AmmoShellHE:85:70:20" "AmmoShellAP:70:70:75"
+               "AmmoCharge:40:40:85" "AmmoRocket:90:40:30" "AmmoMissile:85:30:70")
+foreach(entry ${ammo_icons})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 red)
+    list(GET parts 2 green)
+    list(GET parts 3 blue)
+    append_material("TL/Icon/Ammo/${name}" ${red} ${green} ${blue})
+endforeach()
 foreach(entry ${status_icons})
     string(REPLACE ":" ";" parts "${entry}")
     list(GET parts 0 name)

@@ -196,6 +196,7 @@ AttributeRef TacticLevelModule::levelValue(const std::string& key) const
 void TacticLevelModule::activate()
 {
     mBioBombUseCount = 0;
+    mAmmunitionAccounted = false;
     mInterfaceRefreshPending = true;
     restartNetworkSequences();
     installServerCommandChecks();

@@ -20,10 +20,6 @@ namespace
 const int LEFT_BUTTON = 0x10;
 const int RIGHT_BUTTON = 0x20;
 const char* const ACTION_BUTTONS = "TL/Main/ActionButtons";
-// The information panel's three level rows.
-const float INFO_ROWS_Y[] = {15.0f, 28.0f, 41.0f};
-const float INFO_BAR_LEFT = 149.0f;
-const float INFO_BAR_WIDTH = 59.0f;
 
 void setShown(OgreExt::GuiElement* element, bool shown)
 {
@@ -65,6 +61,12 @@ TLUIUnitBar::TLUIUnitBar(int playerId) : TLUIElement("UnitBar" + std::to_string(
     mUnitPanel = TLGuiElementHandle(TLUIAccess::findElement(UNIT_PANEL));
     if (theTLUnitManager != nullptr)
         theTLUnitManager->addSelectionListener(this);
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const std::string name = std::string(UNIT_INFO) + "/Weapon" + std::to_string(slot + 1);
+        mWeaponIcons[slot] = TLGuiElementHandle(TLUIAccess::findElement(name));
+        mWeaponCounts[slot] = TLGuiElementHandle(TLUIAccess::findElement(name + "/Count"));
+    }
     mFocusMarker = TLGuiElementHandle(TLUIAccess::findElement(FOCUS_MARKER));
     // Until a selection fills it the panel is an empty box over the battle
     // that would take the player's clicks on the ships under it.
@@ -144,12 +146,15 @@ void TLUIUnitBar::update(bool force)
     if (!isLocalBar())
         return;
     ++msRebuildCounter;
+    const std::vector<TLUnit*> selection = selectedUnits();
+    if (selection.size() == 1)
+        updateMoreUnitInfo(*selection.front());
     // The focused unit has left the battle's registry: nothing may use it.
     if (!mFocusedUnit.empty() && getFocusedUnit() == nullptr)
         mFocusedUnit.clear();
     if (!force && !mNeedsRebuild && msRebuildCounter < REBUILD_PERIOD)
         return;
-    rebuild(selectedUnits());
+    rebuild(selection);
 }
 
 void TLUIUnitBar::rebuild(const std::vector<TLUnit*>& selection)
@@ -168,7 +173,9 @@ void TLUIUnitBar::rebuild(const std::vector<TLUnit*>& selection)
     if (!applyActionPanel(selection.size()))
         return;
     // One unit shows the information panel instead of a button.
-    if (TLUIAccess::findElement(UNIT_INFO) == nullptr || selection.size() != 1)
+    if (TLUIAccess::findElement(UNIT_INFO) != nullptr && selection.size() == 1)
+        fillUnitInfo(*selection.front());
+    else
         buildButtons(selection);
     setShown(mUnitPanel.get(), !mButtonUnits.empty());
     mNeedsRebuild = false;

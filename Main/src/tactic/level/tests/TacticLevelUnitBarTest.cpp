@@ -9,10 +9,12 @@
 #include "TLShip.h"
 #include "TLUIUnitBar.h"
 #include "TLUnit.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitBarButtons.h"
 
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/GuiSystem.h"
 #include "OgreExt/InputSystem.h"
 
 #include <OgreBillboardSet.h>
@@ -95,10 +97,9 @@ protected:
         ASSERT_EQ(1, SDL_PushEvent(&event));
         ASSERT_TRUE(game.frame());
     }
-    // A click at a point of the window (fractions from the top left): a
-    // movement from where the game's cursor stands, a press and a release,
-    // a frame for each.
-    void clickAt(float x, float y, Uint8 button)
+    // The pointer moved to a point of the window (fractions from the top
+    // left) from where the game's cursor stands, and a frame.
+    void pointAt(float x, float y)
     {
         const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
         ASSERT_NE(nullptr, input);
@@ -109,6 +110,11 @@ protected:
         motion.motion.yrel = int(std::lround((y - input->getCursorY()) * float(game.window().getHeight()) / coef));
         ASSERT_EQ(1, SDL_PushEvent(&motion));
         ASSERT_TRUE(game.frame());
+    }
+    // A click there: the movement, a press and a release, a frame for each.
+    void clickAt(float x, float y, Uint8 button)
+    {
+        pointAt(x, y);
         for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
         {
             SDL_Event press{};
@@ -242,4 +248,68 @@ TEST_F(TacticLevelUnitBarTest, clicksNarrowFocusAndDropTheSelection)
     EXPECT_EQ((std::vector<std::string>{"Cruiser1", "Destroyer1"}), selected());
     EXPECT_EQ(2u, buttons().size());
     keep("unit_bar_two");
+}
+
+TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelTextAndHints)
+{
+    auto* cruiser = dynamic_cast<TLShip*>(units().getUnit("Cruiser1").get());
+    ASSERT_NE(nullptr, cruiser);
+    cruiser->AAVitality = 0.0f;
+    cruiser->getAmmo()->addAmmos({{"sample_shell_HE", 40}, {"sample_torpedo", 6}});
+    selectByScript({"Cruiser1", "Destroyer1"});
+    ASSERT_EQ(2u, buttons().size());
+    clickPicture(buttonOf("Cruiser1"));
+    ASSERT_TRUE(frames(2));
+    EXPECT_EQ(std::vector<std::string>{"Cruiser1"}, selected());
+    ASSERT_TRUE(visible(TLUIUnitBar::UNIT_INFO));
+    ASSERT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO)) << "the interface script shows the text panel";
+    auto& overlays = Ogre::OverlayManager::getSingleton();
+    auto& gui = OgreExt::GuiManager::getSingleton();
+    const std::string icon = "TL/Icon/Unit/" + cruiser->getTemplateInfo()->IconName;
+    EXPECT_EQ(icon, overlays.getOverlayElement("TL/Main/UnitInfo/Icon")->getMaterialName());
+    EXPECT_FALSE(gui.findGuiElement("TL/Main/UnitInfo/Type")->getCaptionW().empty());
+    EXPECT_EQ("TL/Icon/UnitStatus/HaveNoAA", overlays.getOverlayElement("TL/Main/UnitInfo/Status1")->getMaterialName());
+    EXPECT_TRUE(visible("TL/Main/UnitInfo/Weapon1"));
+    EXPECT_EQ("TL/Icon/Ammo/AmmoShellHE", overlays.getOverlayElement("TL/Main/UnitInfo/Weapon1")->getMaterialName());
+    EXPECT_EQ(u"40", gui.findGuiElement("TL/Main/UnitInfo/Weapon1/Count")->getCaptionW());
+    EXPECT_EQ(u"6", gui.findGuiElement("TL/Main/UnitInfo/Weapon2/Count")->getCaptionW());
+    const std::string text = utf16ToUtf8(gui.findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)->getCaptionW());
+    EXPECT_NE(std::string::npos, text.find("Speed:")) << text;
+    EXPECT_NE(std::string::npos, text.find("Fire range: 3500 m")) << text;
+
+    const Frame frame(game.window());
+    keep("unit_info_cruiser");
+    const float width = float(game.window().getWidth());
+    const float height = float(game.window().getHeight());
+    Ogre::OverlayElement* info = overlays.getOverlayElement(TLUIUnitBar::UNIT_INFO);
+    const float left = info->_getDerivedLeft() * width;
+    const float top = info->_getDerivedTop() * height;
+    EXPECT_TRUE(shows(pixel(frame, left + 30, top + 30), drawnColour(icon)));
+    EXPECT_TRUE(shows(pixel(frame, left + 2 + 62 + 7, top + 42 + 7), drawnColour("TL/Icon/UnitStatus/HaveNoAA")));
+    EXPECT_TRUE(shows(pixel(frame, left + 62 + 8, top + 18 + 8), drawnColour("TL/Icon/Ammo/AmmoShellHE")));
+    // The health row, whole: green across.
+    EXPECT_TRUE(shows(pixel(frame, left + 150, top + 19), drawnColour("TL/UnitBar/Green")));
+    EXPECT_TRUE(shows(pixel(frame, left + 206, top + 19), drawnColour("TL/UnitBar/Green")));
+    // The text: white letters on the panel's first line.
+    Ogre::OverlayElement* lines = overlays.getOverlayElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT);
+    const float textLeft = lines->_getDerivedLeft() * width;
+    const float textTop = lines->_getDerivedTop() * height;
+    int white = 0;
+    for (float x = textLeft; x < textLeft + 120; x += 1.0f)
+        for (float y = textTop; y < textTop + 12; y += 1.0f)
+        {
+            const Ogre::ColourValue c = pixel(frame, x, y);
+            white += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f ? 1 : 0;
+        }
+    EXPECT_GT(white, 20) << "the first line's letters";
+    EXPECT_LT(frame.largestColourShare(), 0.6);
+
+    // The pointer rests on the health row: its hint shows after a while.
+    pointAt((left + 175) / width, (top + 19) / height);
+    ASSERT_TRUE(frames(40));
+    OgreExt::GuiElement* tooltip = OgreExt::GuiSystem::getSingleton().getTooltipGui();
+    ASSERT_NE(nullptr, tooltip);
+    EXPECT_TRUE(tooltip->getOverlayElement()->isVisible());
+    EXPECT_EQ("Health 100%", utf16ToUtf8(tooltip->getCaptionW()));
+    keep("unit_info_tooltip");
 }
