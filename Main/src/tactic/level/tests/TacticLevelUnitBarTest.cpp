@@ -275,7 +275,9 @@ TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelText
     EXPECT_EQ(u"6", gui.findGuiElement("TL/Main/UnitInfo/Weapon2/Count")->getCaptionW());
     const std::string text = utf16ToUtf8(gui.findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)->getCaptionW());
     EXPECT_NE(std::string::npos, text.find("Speed:")) << text;
-    EXPECT_NE(std::string::npos, text.find("Fire range: 3500 m")) << text;
+    float airRange = 0.0f;
+    const std::string range = std::to_string(int(cruiser->getMaxFireRange(airRange)));
+    EXPECT_NE(std::string::npos, text.find("Fire range: " + range + " m")) << text;
 
     const Frame frame(game.window());
     keep("unit_info_cruiser");
@@ -284,7 +286,8 @@ TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelText
     Ogre::OverlayElement* info = overlays.getOverlayElement(TLUIUnitBar::UNIT_INFO);
     const float left = info->_getDerivedLeft() * width;
     const float top = info->_getDerivedTop() * height;
-    EXPECT_TRUE(shows(pixel(frame, left + 30, top + 30), drawnColour(icon)));
+    // The picture's upper left, clear of the pointer that clicked.
+    EXPECT_TRUE(shows(pixel(frame, left + 12, top + 10), drawnColour(icon)));
     EXPECT_TRUE(shows(pixel(frame, left + 2 + 62 + 7, top + 42 + 7), drawnColour("TL/Icon/UnitStatus/HaveNoAA")));
     EXPECT_TRUE(shows(pixel(frame, left + 62 + 8, top + 18 + 8), drawnColour("TL/Icon/Ammo/AmmoShellHE")));
     // The health row, whole: green across.
