@@ -21,16 +21,6 @@ const int LEFT_BUTTON = 0x10;
 const int RIGHT_BUTTON = 0x20;
 const char* const ACTION_BUTTONS = "TL/Main/ActionButtons";
 
-void setShown(OgreExt::GuiElement* element, bool shown)
-{
-    if (element == nullptr)
-        return;
-    if (shown)
-        element->getOverlayElement()->show();
-    else
-        element->getOverlayElement()->hide();
-}
-
 bool singlePlay()
 {
     const TLUnitHost* host = TLUnitHost::get();
@@ -70,8 +60,8 @@ TLUIUnitBar::TLUIUnitBar(int playerId) : TLUIElement("UnitBar" + std::to_string(
     mFocusMarker = TLGuiElementHandle(TLUIAccess::findElement(FOCUS_MARKER));
     // Until a selection fills it the panel is an empty box over the battle
     // that would take the player's clicks on the ships under it.
-    setShown(mUnitPanel.get(), false);
-    setShown(mFocusMarker.get(), false);
+    TLUIAccess::setShown(mUnitPanel.get(), false);
+    TLUIAccess::setShown(mFocusMarker.get(), false);
     createInfoBars();
     mStatusIcons = TLUIUnitStatusIcon::createAll();
 }
@@ -82,7 +72,7 @@ TLUIUnitBar::~TLUIUnitBar()
     // touched again.
     if (TLUIAccess::guiExists())
     {
-        setShown(mFocusMarker.get(), false);
+        TLUIAccess::setShown(mFocusMarker.get(), false);
         releaseUsedElements();
         destroyPools();
         destroyInfoBars();
@@ -160,16 +150,16 @@ void TLUIUnitBar::update(bool force)
 void TLUIUnitBar::rebuild(const std::vector<TLUnit*>& selection)
 {
     msRebuildCounter = 0;
-    setShown(mFocusMarker.get(), false);
+    TLUIAccess::setShown(mFocusMarker.get(), false);
     releaseUsedElements();
     mButtonUnits.clear();
     if (OgreExt::GuiElement* retreat = TLUIAccess::findElement(RETREAT_BUTTON))
     {
         const TLUnitHost* host = TLUnitHost::get();
-        setShown(retreat, host == nullptr || !host->isRetreatingDisabled());
+        TLUIAccess::setShown(retreat, host == nullptr || !host->isRetreatingDisabled());
     }
     showInfoPanel(selection.size());
-    setShown(mUnitPanel.get(), false);
+    TLUIAccess::setShown(mUnitPanel.get(), false);
     if (!applyActionPanel(selection.size()))
         return;
     // One unit shows the information panel instead of a button.
@@ -177,7 +167,7 @@ void TLUIUnitBar::rebuild(const std::vector<TLUnit*>& selection)
         fillUnitInfo(*selection.front());
     else
         buildButtons(selection);
-    setShown(mUnitPanel.get(), !mButtonUnits.empty());
+    TLUIAccess::setShown(mUnitPanel.get(), !mButtonUnits.empty());
     mNeedsRebuild = false;
 }
 
@@ -188,13 +178,13 @@ void TLUIUnitBar::showInfoPanel(std::size_t count)
         return;
     if (count == 1)
     {
-        setShown(info, true);
+        TLUIAccess::setShown(info, true);
         if (msMoreUnitInfoShown)
-            setShown(TLUIAccess::findElement(MORE_UNIT_INFO), true);
+            TLUIAccess::setShown(TLUIAccess::findElement(MORE_UNIT_INFO), true);
         return;
     }
-    setShown(info, false);
-    setShown(TLUIAccess::findElement(MORE_UNIT_INFO), false);
+    TLUIAccess::setShown(info, false);
+    TLUIAccess::setShown(TLUIAccess::findElement(MORE_UNIT_INFO), false);
 }
 
 bool TLUIUnitBar::applyActionPanel(std::size_t count)
@@ -209,7 +199,7 @@ bool TLUIUnitBar::applyActionPanel(std::size_t count)
                                            : nullptr;
         // An airfield's group keeps its commands without a selection.
         if (panel != nullptr && !panel->hasAirstripGroup())
-            setShown(container, false);
+            TLUIAccess::setShown(container, false);
         if (singlePlay())
         {
             restoreMark(getFocusedUnit());
@@ -219,7 +209,7 @@ bool TLUIUnitBar::applyActionPanel(std::size_t count)
             return false;
     }
     if (!deploying && theTLUnitManager != nullptr && theTLUnitManager->canCommandSelection())
-        setShown(container, true);
+        TLUIAccess::setShown(container, true);
     return true;
 }
 

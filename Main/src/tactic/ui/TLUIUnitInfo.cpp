@@ -25,16 +25,6 @@ namespace
 {
 const char* const UPDATE_FUNCTION = "TLUIUnitBar::update";
 
-void showInfoElement(OgreExt::GuiElement* element, bool shown)
-{
-    if (element == nullptr)
-        return;
-    if (shown)
-        element->getOverlayElement()->show();
-    else
-        element->getOverlayElement()->hide();
-}
-
 OgreExt::GuiElement* requiredInfoElement(const std::string& name)
 {
     OgreExt::GuiElement* element = TLUIAccess::findElement(name);
@@ -106,7 +96,7 @@ void TLUIUnitBar::fillInfoType(const TLUnit& unit)
 // The kinds in name order; only the first two have a slot.
 void TLUIUnitBar::fillInfoWeapons(TLUnit& unit)
 {
-    showInfoElement(mWeaponIcons[1].get(), false);
+    TLUIAccess::setShown(mWeaponIcons[1].get(), false);
     const std::map<std::string, std::int32_t>& kinds = unit.getAmmo()->availableBombs;
     auto next = kinds.begin();
     bool anyLeft = false;
@@ -120,7 +110,7 @@ void TLUIUnitBar::fillInfoWeapons(TLUnit& unit)
             continue;
         }
         const std::string& name = next->first;
-        showInfoElement(icon, true);
+        TLUIAccess::setShown(icon, true);
         anyLeft = anyLeft || next->second != 0;
         TLUnitManager::initBasicParamsForUnitFromFile(name, std::string());
         if (const TLUnitTemplateInfo* info = TLUnitManager::getTemplateInfo(name))
@@ -136,7 +126,7 @@ void TLUIUnitBar::fillInfoWeapons(TLUnit& unit)
     }
     if (!anyLeft)
         for (const TLGuiElementHandle& icon : mWeaponIcons)
-            showInfoElement(icon.get(), false);
+            TLUIAccess::setShown(icon.get(), false);
 }
 
 void TLUIUnitBar::fillInfoStars(const TLUnit& unit)
@@ -145,7 +135,7 @@ void TLUIUnitBar::fillInfoStars(const TLUnit& unit)
     if (stars == nullptr)
         return;
     const std::string material = unitlevel::starMaterial(unit.ProfessionalismPercent * unit.Experience);
-    showInfoElement(stars, !material.empty());
+    TLUIAccess::setShown(stars, !material.empty());
     if (!material.empty())
         setUnitBarMaterial(*stars, material);
 }
@@ -159,11 +149,11 @@ void TLUIUnitBar::fillInfoRow(InfoRow row, float width, int percent, bool full, 
         return;
     const StringW text = unitlevel::hint(textId, percent);
     const float missing = (1.0f - width) * INFO_BAR_WIDTH;
-    showInfoElement(red, !full);
+    TLUIAccess::setShown(red, !full);
     red->setToolTip(text);
     red->getOverlayElement()->setPosition(INFO_BAR_LEFT + INFO_BAR_WIDTH - missing, INFO_ROWS_Y[row]);
     red->getOverlayElement()->setWidth(missing);
-    showInfoElement(green, true);
+    TLUIAccess::setShown(green, true);
     green->getOverlayElement()->setWidth(width * INFO_BAR_WIDTH);
     green->setToolTip(text);
 }

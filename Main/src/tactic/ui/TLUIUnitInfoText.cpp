@@ -131,13 +131,28 @@ StringW torpedoLines(TLShip& ship, const TLUIUnitInfoSwitches& switches)
     return text + count;
 }
 
-// The flags that end either kind's order line, each after ", ".
-StringW orderTail(const TLUnit& unit, std::initializer_list<std::pair<bool, const char*>> more)
+// "Order: " and what the unit is after: its target, else its attack point
+// or else `idle` (null: nothing), then the guns laid on a target when
+// `gunsLaid`; the flags that hold follow, each after ", ".
+StringW orderLine(const TLUnit& unit, const char* idle, bool gunsLaid,
+                  std::initializer_list<std::pair<bool, const char*>> flags)
 {
-    StringW text;
+    StringW text = infoText("IDS_ADD_INFO_ORDER") + u" ";
+    Ogre::Vector3 point;
+    if (unit.Target.get() != nullptr)
+        text += infoText("IDS_ADD_INFO_ATTACK_ENEMY");
+    else
+    {
+        if (unit.getAttackPoint(point))
+            text += infoText("IDS_ADD_INFO_ATTACK_POINT");
+        else if (idle != nullptr)
+            text += infoText(idle);
+        if (gunsLaid)
+            text += u", " + infoText("IDS_ADD_INFO_ATTACK_ENEMY");
+    }
     if (unit.hasProtectedUnit())
         text += u", " + infoText("IDS_ADD_INFO_PROTECTION");
-    for (const auto& [on, id] : more)
+    for (const auto& [on, id] : flags)
         if (on)
             text += u", " + infoText(id);
     return text;
@@ -145,21 +160,11 @@ StringW orderTail(const TLUnit& unit, std::initializer_list<std::pair<bool, cons
 
 StringW shipOrder(const TLShip& ship)
 {
-    StringW text = infoText("IDS_ADD_INFO_ORDER") + u" ";
-    Ogre::Vector3 point;
-    if (ship.Target.get() != nullptr)
-        text += infoText("IDS_ADD_INFO_ATTACK_ENEMY");
-    else
-    {
-        if (ship.getAttackPoint(point))
-            text += infoText("IDS_ADD_INFO_ATTACK_POINT");
-        else if (!ship.isGround())
-            text += infoText(ship.isMoving() ? "IDS_ADD_INFO_MOVE" : "IDS_ADD_INFO_STAY");
-        if (ship.isAttackingTarget())
-            text += u", " + infoText("IDS_ADD_INFO_ATTACK_ENEMY");
-    }
-    return text + orderTail(ship, {{(ship.Flags & TLUnit::UF_TURN_IN_PLACE) != 0, "IDS_ADD_INFO_ROTATING"},
-                                   {(ship.Flags & TLUnit::UF_RETREATING) != 0, "IDS_ADD_INFO_RETREATING"}});
+    // A ground unit neither moves nor stays.
+    const char* idle = ship.isGround() ? nullptr : ship.isMoving() ? "IDS_ADD_INFO_MOVE" : "IDS_ADD_INFO_STAY";
+    return orderLine(ship, idle, ship.isAttackingTarget(),
+                     {{(ship.Flags & TLUnit::UF_TURN_IN_PLACE) != 0, "IDS_ADD_INFO_ROTATING"},
+                      {(ship.Flags & TLUnit::UF_RETREATING) != 0, "IDS_ADD_INFO_RETREATING"}});
 }
 
 StringW shipText(TLShip& ship, const TLUIUnitInfoSwitches& switches)
@@ -191,16 +196,11 @@ StringW shipText(TLShip& ship, const TLUIUnitInfoSwitches& switches)
 
 StringW aircraftOrder(const TLUnit& unit)
 {
-    StringW text = infoText("IDS_ADD_INFO_ORDER") + u" ";
-    Ogre::Vector3 point;
-    if (unit.Target.get() != nullptr)
-        text += infoText("IDS_ADD_INFO_ATTACK_ENEMY");
-    else
-        text += infoText(unit.getAttackPoint(point) ? "IDS_ADD_INFO_ATTACK_POINT" : "IDS_ADD_INFO_MOVE");
     const auto* plane = dynamic_cast<const TLAirUnit*>(&unit);
-    return text + orderTail(unit, {{plane != nullptr && plane->IsKamikadzeEnabled, "IDS_ADD_INFO_KAMIKADZE"},
-                                   {plane != nullptr && plane->LandingStatus != 0, "IDS_ADD_INFO_LANDING"},
-                                   {(unit.Flags & TLUnit::UF_RETREATING) != 0, "IDS_ADD_INFO_RETREATING"}});
+    return orderLine(unit, "IDS_ADD_INFO_MOVE", false,
+                     {{plane != nullptr && plane->IsKamikadzeEnabled, "IDS_ADD_INFO_KAMIKADZE"},
+                      {plane != nullptr && plane->LandingStatus != 0, "IDS_ADD_INFO_LANDING"},
+                      {(unit.Flags & TLUnit::UF_RETREATING) != 0, "IDS_ADD_INFO_RETREATING"}});
 }
 
 StringW aircraftText(const TLUnit& unit)

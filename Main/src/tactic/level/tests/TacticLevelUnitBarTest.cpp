@@ -4,6 +4,7 @@
 // and the keyboard.
 
 #include "StagedScriptFixture.h"
+#include "SLMen.h"
 #include "TLSceneChecks.h"
 #include "TLSelectionMark.h"
 #include "TLShip.h"
@@ -16,6 +17,9 @@
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/GuiSystem.h"
 #include "OgreExt/InputSystem.h"
+#include "OgreExt/TextAreaGuiElement.h"
+
+#include <QMGuiCtrls/CMultiStringGuiElement.h>
 
 #include <OgreBillboardSet.h>
 #include <OgreMaterialManager.h>
@@ -33,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -315,4 +320,54 @@ TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelText
     EXPECT_TRUE(tooltip->getOverlayElement()->isVisible());
     EXPECT_EQ("Health 100%", utf16ToUtf8(tooltip->getCaptionW()));
     keep("unit_info_tooltip");
+}
+
+TEST_F(TacticLevelUnitBarTest, theScriptShowsOrHidesTheTextForEverySingleUnitFromThenOn)
+{
+    // The interface script showed it once the battle's first frame ran.
+    EXPECT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO));
+    EXPECT_TRUE(TLUIUnitBar::isMoreUnitInfoShown());
+    script->run("tl_show_more_unit_info (false) "
+                "check (tl_more_unit_info_is_visible () == false, 'hidden')");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    EXPECT_FALSE(TLUIUnitBar::isMoreUnitInfoShown());
+    selectByScript({"Cruiser1"});
+    EXPECT_TRUE(visible(TLUIUnitBar::UNIT_INFO));
+    EXPECT_FALSE(visible(TLUIUnitBar::MORE_UNIT_INFO)) << "a single unit no longer brings the text";
+
+    // A crew of every kind, which the text lists.
+    auto* destroyer = dynamic_cast<TLShip*>(units().getUnit("Destroyer1").get());
+    ASSERT_NE(nullptr, destroyer);
+    destroyer->Men = std::make_unique<SLMen>();
+    for (int kind = 0; kind < SLMen::KINDS; ++kind)
+        destroyer->Men->addMen(kind, 0, 120 + kind, 0.5f);
+    script->run("tl_show_more_unit_info (true) "
+                "check (tl_more_unit_info_is_visible () == true, 'shown')");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    selectByScript({"Cruiser1", "Destroyer1"});
+    EXPECT_FALSE(visible(TLUIUnitBar::MORE_UNIT_INFO)) << "two units have no text";
+    selectByScript({"Destroyer1"});
+    EXPECT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO));
+    const std::string text =
+        utf16ToUtf8(OgreExt::GuiManager::getSingleton().findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)->getCaptionW());
+    EXPECT_NE(std::string::npos, text.find("Speed:")) << text;
+
+    // The player scrolled the text down a line; a changed text keeps it there.
+    auto* control = dynamic_cast<QM::CMultiStringGuiElement*>(
+        Ogre::OverlayManager::getSingleton().getOverlayElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT));
+    ASSERT_NE(nullptr, control);
+    auto* lines = dynamic_cast<OgreExt::TextAreaGuiElement*>(control->getTextArea());
+    ASSERT_NE(nullptr, lines);
+    EXPECT_NE(std::string::npos, text.find("Crew: IDS_SeamenShort:120, IDS_PilotsShort:121. ")) << text;
+    // Four lines high, the control scrolls its ten.
+    control->setHeight(48.0f);
+    ASSERT_TRUE(frames(1));
+    ASSERT_GT(lines->getMaxFirstLine(), 0u) << text;
+    lines->setFirstLine(1);
+    destroyer->SideArmor += 7.0f;
+    ASSERT_TRUE(frames(1));
+    EXPECT_NE(text, utf16ToUtf8(OgreExt::GuiManager::getSingleton()
+                                    .findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)
+                                    ->getCaptionW()));
+    EXPECT_EQ(1u, lines->getFirstLine());
 }

@@ -272,6 +272,8 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_show_minimap",
                                                "tl_set_on_toggle_minimap",
                                                "tl_set_on_toggle_game_menu",
+                                               "tl_show_more_unit_info",
+                                               "tl_more_unit_info_is_visible",
                                                "tl_set_game_speed",
                                                "tl_get_game_speed",
                                                "is_bomb_on_rack",
