@@ -144,8 +144,8 @@ private:
     void fillInfoType(const TLUnit& unit);
     void fillInfoWeapons(TLUnit& unit);
     void fillInfoStars(const TLUnit& unit);
-    // `shown` is the level as its hint reads it, `width` the share of the
-    // row the green level covers (0 to 1).
+    // `percent` and `full` are the level as its hint reads it, `width` the
+    // share of the row the green level covers (0 to 1).
     void fillInfoRow(InfoRow row, float width, int percent, bool full, const char* textId);
 
     const int mPlayerId;
