@@ -14,27 +14,14 @@
 
 namespace
 {
-// The campaign's texts as "<key>".
-class FiguresHost : public ShipDamageHost
-{
-public:
-    StringW getStrategicText(const std::string& key) const override { return u"<" + utf8ToUtf16(key) + u">"; }
-};
-
 class TLShipInfoFiguresTest : public ShipDamageFixture
 {
 protected:
     TLShipInfoFiguresTest()
     {
-        figures.gameParams = ships.gameParams;
-        figures.config = ships.config;
-        TLUnitHost::install(&figures);
         info.FireRange = 3500.0f;
-    }
-    ~TLShipInfoFiguresTest() override
-    {
-        manager.reset();
-        TLUnitHost::install(&ships);
+        for (const char* key : {"IDS_SeamenShort", "IDS_PilotsShort", "IDS_EngineersShort", "IDS_SoldiersShort"})
+            damage.strategicTexts[key] = u"<" + utf8ToUtf16(key) + u">";
     }
     TLRadarUnit& mountRadar(TLShip& ship, const std::string& name, float range)
     {
@@ -57,8 +44,6 @@ protected:
         tube.mMaxFireDist = -1.0f;
         return tube;
     }
-
-    FiguresHost figures;
 };
 }
 
