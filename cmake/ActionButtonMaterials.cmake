@@ -85,19 +85,21 @@ set(unit_icons "SampleCarrier:30:35:55" "SampleBomber:55:40:30" "SampleBunker:45
 set(status_icons "HavePersona:90:90:90" "Landing:20:80:90" "Retreating:90:80:20" "HaveBigBomb:100:20:100"
                  "HaveBomb:90:45:10" "HaveNoAA:60:60:60" "HaveRockets:100:60:80" "HaveTorpedo:20:60:100"
                  "AttackingEnemy:100:10:10" "Defending:10:90:40" "ShipStop:70:20:70")
-foreach(entry ${unit_icons})
-    string(REPLACE ":" ";" parts "${entry}")
-    list(GET parts 0 name)
-    list(GET parts 1 red)
-    list(GET parts 2 green)
-    list(GET parts 3 blue)
-    append_material("TL/Icon/Unit/${name}" ${red} ${green} ${blue})
-endforeach()
-foreach(entry ${status_icons})
-    string(REPLACE ":" ";" parts "${entry}")
-    list(GET parts 0 name)
-    list(GET parts 1 red)
-    list(GET parts 2 green)
-    list(GET parts 3 blue)
-    append_material("TL/Icon/UnitStatus/${name}" ${red} ${green} ${blue})
-endforeach()
+# One flat material per "name:red:green:blue" entry, named prefix + name.
+function(append_flat_materials prefix)
+    foreach(entry ${ARGN})
+        string(REPLACE ":" ";" parts "${entry}")
+        list(GET parts 0 name)
+        list(GET parts 1 red)
+        list(GET parts 2 green)
+        list(GET parts 3 blue)
+        append_material("${prefix}${name}" ${red} ${green} ${blue})
+    endforeach()
+endfunction()
+# The ammunition icons of the information panel, by the IconName of the
+# sample ammunition templates.
+set(ammo_icons "AmmoBomb:75:55:25" "AmmoTorpedo:30:60:85" "AmmoShellHE:85:70:20" "AmmoShellAP:70:70:75"
+               "AmmoCharge:40:40:85" "AmmoRocket:90:40:30" "AmmoMissile:85:30:70")
+append_flat_materials("TL/Icon/Unit/" ${unit_icons})
+append_flat_materials("TL/Icon/Ammo/" ${ammo_icons})
+append_flat_materials("TL/Icon/UnitStatus/" ${status_icons})

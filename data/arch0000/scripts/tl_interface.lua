@@ -117,4 +117,8 @@ if message_log then
     message_log:hide ()
 end
 
+-- The text beside a single unit's panel: shown from the battle's first
+-- frame on, once the unit bars it needs exist (they come after this script).
+add_timer_pause ("tl_show_more_unit_info (true)", 0, false)
+
 log_message ("tl_interface.lua: interface bound")

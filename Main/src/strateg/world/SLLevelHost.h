@@ -243,6 +243,8 @@ public:
     static void install(SLLevelHost* host) { msHost = host; }
     // The installed host, or the neutral one; never null.
     static SLLevelHost* get();
+    // A module has installed itself.
+    static bool isInstalled() { return msHost != nullptr; }
 
 private:
     static inline SLLevelHost* msHost = nullptr;

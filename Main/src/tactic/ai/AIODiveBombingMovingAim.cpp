@@ -3,6 +3,7 @@
 #include "AIDivePlan.h"
 #include "AIODiveBombing.h"
 #include "AIODiveBombingMoving.h"
+#include "LevelDistance.h"
 #include "OgreExt/Math.h"
 #include "TLAirUnit.h"
 #include "TLBombFall.h"
@@ -21,11 +22,6 @@ constexpr std::int32_t DIVE_TARGET_SUBMARINE_CLASS = 6;
 // Beyond this the aircraft attacks straight from where it is, unless the
 // target lies behind it.
 constexpr float DIRECT_ATTACK_DISTANCE = 1500.0f;
-
-float levelDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
-}
 
 Ogre::Vector3 levelDirection(const Ogre::Vector3& direction)
 {

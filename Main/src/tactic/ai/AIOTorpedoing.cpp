@@ -8,6 +8,7 @@
 #include "AICommandValues.h"
 #include "AIDivePlan.h"
 #include "AIOrderFunctionRegistry.h"
+#include "LevelDistance.h"
 #include "OgreExt/Math.h"
 #include "TLAirUnit.h"
 #include "TLBombFall.h"
@@ -75,11 +76,6 @@ Ogre::Vector3 levelNormalised(Ogre::Vector3 v)
     v.y = 0.0f;
     v.normalise();
     return v;
-}
-
-float levelDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
 }
 
 float safeAcos(float cosine) { return std::acos(std::clamp(cosine, -1.0f, 1.0f)); }

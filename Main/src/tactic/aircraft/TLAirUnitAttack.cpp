@@ -6,6 +6,7 @@
 #include "AIOMissileAttack.h"
 #include "AIOrdersQueue.h"
 #include "ConfigValues.h"
+#include "LevelDistance.h"
 #include "OgreExt/Math.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
@@ -21,11 +22,6 @@ constexpr float AIR_ENGAGEMENT_RANGE = 5000.0f;
 constexpr float ESCORT_LEASH = 5000.0f;
 constexpr std::int32_t AIR_TARGET_SUBMARINE_CLASS = 6;
 constexpr float SUBMERGED_DEPTH = -3.0f;
-
-float levelDistanceBetween(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
-}
 
 bool isMissileKind(std::int32_t kind)
 {
@@ -154,7 +150,7 @@ bool TLAirUnit::canAttackUnit(TLUnit* target, float& value, bool computeValue)
         return false;
     if (computeValue)
     {
-        const float d = levelDistanceBetween(getPosition(), target->getPosition());
+        const float d = levelDistance(getPosition(), target->getPosition());
         if ((getProtectedUnit() != nullptr && d > ESCORT_LEASH) || d > 3.0f * AIR_ENGAGEMENT_RANGE)
             return false;
         value = d > 0.0f ? 1.0f / d : 1.0f;

@@ -3,6 +3,7 @@
 #include "AIOImmelman.h"
 #include "AIOrdersQueue.h"
 #include "ConfigValues.h"
+#include "LevelDistance.h"
 #include "OgreExt/Math.h"
 #include "TLPlaneUnitData.h"
 #include "TLShip.h"
@@ -24,11 +25,6 @@ constexpr float ESCORT_FAR = 5000.0f;
 constexpr float AIM_AHEAD_OF_TARGET = 35.0f;
 constexpr std::int32_t EVENT_TARGET_AHEAD = 0;
 constexpr std::int32_t EVENT_KAMIKAZE = 7;
-
-float combatLevelDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
-}
 
 float readTacticConfig(const char* path, float fallback)
 {
@@ -103,7 +99,7 @@ void TLAirUnit::updateCombat()
     if (dropTargetWhenLost())
         return;
     tryImmelman();
-    const float d = combatLevelDistance(getPosition(), Target->getPosition());
+    const float d = levelDistance(getPosition(), Target->getPosition());
     if (d > COMBAT_REACH)
     {
         dropTarget();
@@ -204,7 +200,7 @@ void TLAirUnit::kamikazeStep()
 {
     FlyingHeightMin = 150.0f;
     const Ogre::Vector3& target = Target->getPosition();
-    const float h = combatLevelDistance(getPosition(), target);
+    const float h = levelDistance(getPosition(), target);
     if (h < 30.0f)
         setPilotEventBlock(EVENT_KAMIKAZE, 1);
     const float above = h < 500.0f ? 5.0f : ((1.0f - getSkill()) + 1.0f) * 30.0f;
@@ -221,7 +217,7 @@ void TLAirUnit::escortProtectedUnit()
     if (guarded == nullptr)
         return;
     const Ogre::Vector3& centre = guarded->getPosition();
-    const float d = combatLevelDistance(getPosition(), centre);
+    const float d = levelDistance(getPosition(), centre);
     if (d < ESCORT_NEAR)
         return;
     if (d > ESCORT_FAR)
@@ -260,7 +256,7 @@ bool TLAirUnit::approachAttackPosition()
     if (!getAttackPoint(point))
         return false;
     const Ogre::Vector3& own = getPosition();
-    const float d = combatLevelDistance(own, point);
+    const float d = levelDistance(own, point);
     if (getTurnRadius() + 500.0f > d && isPointBehind(point))
         moveToPoint(own + levelHeadingOf(*this) * 6000.0f, IsUserTarget);
     else

@@ -1,6 +1,7 @@
 #include "TLAirUnit.h"
 
 #include "OgreExt/Math.h"
+#include "LevelDistance.h"
 #include "TLBombFall.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
@@ -31,11 +32,6 @@ constexpr float TORPEDO_PICK_HEIGHT = 10000.0f;
 constexpr float MOTION_STEPS_PER_SECOND = 50.0f;
 
 float bomberAccuracy() { return theTLUnitManager != nullptr ? theTLUnitManager->BomberAccuracy : 150.0f; }
-
-float releaseLevelDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
-}
 
 float terrainHeightAt(const Ogre::Vector3& point)
 {
@@ -140,7 +136,7 @@ void TLAirUnit::torpedoRun(Ogre::Vector3 p)
         torpedo != nullptr && torpedo->TorpedoSpeed >= 1.0f ? torpedo->TorpedoSpeed : DEFAULT_TORPEDO_SPEED;
     computeReleasePoint(Target, p, runSpeed);
     p.y = TORPEDO_AIM_HEIGHT;
-    clampHeight(p, releaseLevelDistance(getPosition(), p) < 3000.0f);
+    clampHeight(p, levelDistance(getPosition(), p) < 3000.0f);
     moveToPoint(p, false);
     TargetPos = p;
     MovePoint = p;
@@ -152,7 +148,7 @@ void TLAirUnit::torpedoRun(Ogre::Vector3 p)
         dropDistance *= 0.85f;
     else if (DistanceType == 3)
         dropDistance *= 0.7f;
-    if (releaseLevelDistance(getPosition(), p) >= dropDistance)
+    if (levelDistance(getPosition(), p) >= dropDistance)
         return;
     const Ogre::Vector3 impact = predictImpact(false);
     if (terrainHeightAt(impact) < 0.0f && std::fabs(getPosition().y + 1.0f) < 252.0f && !buildingStandsOn(impact))
@@ -170,7 +166,7 @@ void TLAirUnit::computeReleasePoint(const TLUnit* target, Ogre::Vector3& p, floa
         t = calcBombFallTime(this, false);
     }
     if (runSpeed > 0.0f)
-        t += std::min(releaseLevelDistance(predictImpact(false), p), MAX_TORPEDO_RUN) / runSpeed;
+        t += std::min(levelDistance(predictImpact(false), p), MAX_TORPEDO_RUN) / runSpeed;
     if (target != nullptr && target->isMoving())
     {
         const Ogre::Vector3 forward = target->getOrientation() * Ogre::Vector3::UNIT_X;

@@ -927,6 +927,8 @@ private:
     bool mPartedWaysReported = false;   // this battle's machines were found to disagree
     std::int32_t mBaseOwner = -1;
     bool mRetreatingDisabled = false;
+    // Set until the first activation or mission load clears it.
+    bool mAmmunitionAccounted = true;
     std::int32_t mBioBombUseCount = 0;
     std::int32_t mSessionTerminated = 0;
     bool mPlayersChanged = false;
@@ -995,6 +997,8 @@ public:
     bool hasTacticalText(const std::string& key) const override;
     // The campaign's main string table, through the campaign's host.
     StringW getStrategicText(const std::string& key) const override;
+    bool getStrategicDescription(const std::string& key, StringW& out) const override;
+    bool isAmmunitionAccounted() const override { return mAmmunitionAccounted; }
     // TLScriptHost: scripts' units hang in the players' records too.
     TLPlayerAIData* getPlayerAIData(int player) override { return &getPlayerData(player); }
 

@@ -201,6 +201,7 @@ void TacticLevelModule::activate()
     delete theTLFragsWindow;
     new TLFragsWindow();
     mBioBombUseCount = 0;
+    mAmmunitionAccounted = false;
     mInterfaceRefreshPending = true;
     restartNetworkSequences();
     installServerCommandChecks();

@@ -141,6 +141,7 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
     // The next unit reads the modification file of this mission, not the
     // cached one of the previous.
     TLAISupervisor::resetDefaultModifications();
+    mAmmunitionAccounted = false;
     mMissionInfo.loadFromFile(fileName);
     if (mMissionInfo.missionName.empty())
     {

@@ -67,3 +67,12 @@ StringW TacticLevelModule::getStrategicText(const std::string& key) const
 {
     return SLLevelHost::get()->getString(key);
 }
+
+bool TacticLevelModule::getStrategicDescription(const std::string& key, StringW& out) const
+{
+    if (!SLLevelHost::isInstalled())
+        return false;
+    const SLLevelHost* campaign = SLLevelHost::get();
+    out = campaign->getText(key.c_str()) + u"\n" + campaign->getTextString(key) + u"\n" + campaign->getLongText(key);
+    return true;
+}

@@ -110,6 +110,12 @@ public:
     // the zoom reads 1.
     void setMinimapScale(float scale);
     float getMinimapScale() const;
+    // The text panel beside a single unit's panel, shown or hidden; the
+    // unit bars show it with every single unit from then on once the local
+    // side's bar exists.  Nothing without the panel.
+    // (TLScriptFunctionsMinimap.cpp)
+    void showMoreUnitInfo(bool show);
+    bool isMoreUnitInfoVisible() const;
     // Network play: brings the particles, the cursor, the pause overlay and
     // the game keys in line with the pause a command has just set.
     void updatePauseOverlay();

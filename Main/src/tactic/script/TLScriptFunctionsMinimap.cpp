@@ -1,4 +1,5 @@
-// The minimap's script functions: showing it or its tab, and its zoom.
+// The minimap's script functions (showing it or its tab, and its zoom) and
+// the other panels the interface script shows.
 
 #include "TLScriptFunctions.h"
 
@@ -6,6 +7,8 @@
 #include "ScriptManager.h"
 #include "TLScriptRegistrations.h"
 #include "TLUIMinimap.h"
+#include "TLUIUnitBar.h"
+#include "TLUnitHost.h"
 #include "TLUserInterface.h"
 
 #include <OgreOverlayElement.h>
@@ -38,6 +41,10 @@ bool TLScriptFunctions::bindMinimapFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setMinimapScale);
     else if (name == "tl_get_minimap_scale")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getMinimapScale);
+    else if (name == "tl_show_more_unit_info")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::showMoreUnitInfo);
+    else if (name == "tl_more_unit_info_is_visible")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::isMoreUnitInfoVisible);
     else
         return false;
     return true;
@@ -88,4 +95,25 @@ float TLScriptFunctions::getMinimapScale() const
 {
     const TLUIMinimap* minimap = interfaceMinimap();
     return minimap != nullptr ? minimap->getScale() : 1.0f;
+}
+
+void TLScriptFunctions::showMoreUnitInfo(bool show)
+{
+    Ogre::OverlayElement* panel = findOverlayElement(TLUIUnitBar::MORE_UNIT_INFO);
+    if (panel == nullptr)
+        return;
+    if (show)
+        panel->show();
+    else
+        panel->hide();
+    const TLUnitHost* host = TLUnitHost::get();
+    const int side = host != nullptr ? host->getMySidePlayerNum() : 0;
+    if (theTLUserInterface != nullptr && theTLUserInterface->getElement("UnitBar" + std::to_string(side)).get() != nullptr)
+        TLUIUnitBar::setMoreUnitInfoShown(show);
+}
+
+bool TLScriptFunctions::isMoreUnitInfoVisible() const
+{
+    const Ogre::OverlayElement* panel = findOverlayElement(TLUIUnitBar::MORE_UNIT_INFO);
+    return panel != nullptr && panel->isVisible();
 }

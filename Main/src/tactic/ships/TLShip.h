@@ -223,6 +223,17 @@ public:
     float targetSearchReach() const override;
     // A unit below the surface needs a depth-charge gun.
     bool canHitTarget(const TLUnit& unit) const;
+    // A living gun mounted directly on the ship is laid on a living unit.
+    bool isAttackingTarget() const override;
+
+    // Torpedo readiness (TLShipTorpedoes.cpp), over the living tubes mounted
+    // directly on the ship: the number of their barrels; `ready` the barrels
+    // reloaded, never more than the torpedoes left, `progress` the tubes'
+    // mean reload (0 to 1), `range` the longest tube's reach.
+    std::int32_t getTorpedoReadiness(std::int32_t& ready, float& progress, float& range);
+    // The torpedoes the tubes can still fire, each type counted once, from
+    // its first holder.
+    std::int32_t countTorpedoesInStore();
     // The one unit the ship was told to attack and nothing else.
     void setEnemyTargetForOnlyAttack(TLUnit* unit);
     TLUnit* getEnemyTargetForOnlyAttack();

@@ -31,6 +31,16 @@ OgreExt::GuiElement* TLUIAccess::findElement(const std::string& name)
     return guiExists() ? OgreExt::GuiManager::getSingleton().findGuiElement(name) : nullptr;
 }
 
+void TLUIAccess::setShown(OgreExt::GuiElement* element, bool shown)
+{
+    if (element == nullptr)
+        return;
+    if (shown)
+        element->getOverlayElement()->show();
+    else
+        element->getOverlayElement()->hide();
+}
+
 StringW TLUIAccess::text(const std::string& key)
 {
     const TLUnitHost* host = TLUnitHost::get();

@@ -22,6 +22,8 @@ bool isControlDown();
 bool guiExists();
 // Null when the overlays do not hold the element, or do not exist.
 OgreExt::GuiElement* findElement(const std::string& name);
+// Shows or hides the element; nothing for null.
+void setShown(OgreExt::GuiElement* element, bool shown);
 
 // The tactical level's text of the key; the key itself without a level.
 StringW text(const std::string& key);

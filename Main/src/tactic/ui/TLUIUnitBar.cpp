@@ -20,20 +20,6 @@ namespace
 const int LEFT_BUTTON = 0x10;
 const int RIGHT_BUTTON = 0x20;
 const char* const ACTION_BUTTONS = "TL/Main/ActionButtons";
-// The information panel's three level rows.
-const float INFO_ROWS_Y[] = {15.0f, 28.0f, 41.0f};
-const float INFO_BAR_LEFT = 149.0f;
-const float INFO_BAR_WIDTH = 59.0f;
-
-void setShown(OgreExt::GuiElement* element, bool shown)
-{
-    if (element == nullptr)
-        return;
-    if (shown)
-        element->getOverlayElement()->show();
-    else
-        element->getOverlayElement()->hide();
-}
 
 bool singlePlay()
 {
@@ -65,11 +51,17 @@ TLUIUnitBar::TLUIUnitBar(int playerId) : TLUIElement("UnitBar" + std::to_string(
     mUnitPanel = TLGuiElementHandle(TLUIAccess::findElement(UNIT_PANEL));
     if (theTLUnitManager != nullptr)
         theTLUnitManager->addSelectionListener(this);
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const std::string name = std::string(UNIT_INFO) + "/Weapon" + std::to_string(slot + 1);
+        mWeaponIcons[slot] = TLGuiElementHandle(TLUIAccess::findElement(name));
+        mWeaponCounts[slot] = TLGuiElementHandle(TLUIAccess::findElement(name + "/Count"));
+    }
     mFocusMarker = TLGuiElementHandle(TLUIAccess::findElement(FOCUS_MARKER));
     // Until a selection fills it the panel is an empty box over the battle
     // that would take the player's clicks on the ships under it.
-    setShown(mUnitPanel.get(), false);
-    setShown(mFocusMarker.get(), false);
+    TLUIAccess::setShown(mUnitPanel.get(), false);
+    TLUIAccess::setShown(mFocusMarker.get(), false);
     createInfoBars();
     mStatusIcons = TLUIUnitStatusIcon::createAll();
 }
@@ -80,7 +72,7 @@ TLUIUnitBar::~TLUIUnitBar()
     // touched again.
     if (TLUIAccess::guiExists())
     {
-        setShown(mFocusMarker.get(), false);
+        TLUIAccess::setShown(mFocusMarker.get(), false);
         releaseUsedElements();
         destroyPools();
         destroyInfoBars();
@@ -144,33 +136,38 @@ void TLUIUnitBar::update(bool force)
     if (!isLocalBar())
         return;
     ++msRebuildCounter;
+    const std::vector<TLUnit*> selection = selectedUnits();
+    if (selection.size() == 1)
+        updateMoreUnitInfo(*selection.front());
     // The focused unit has left the battle's registry: nothing may use it.
     if (!mFocusedUnit.empty() && getFocusedUnit() == nullptr)
         mFocusedUnit.clear();
     if (!force && !mNeedsRebuild && msRebuildCounter < REBUILD_PERIOD)
         return;
-    rebuild(selectedUnits());
+    rebuild(selection);
 }
 
 void TLUIUnitBar::rebuild(const std::vector<TLUnit*>& selection)
 {
     msRebuildCounter = 0;
-    setShown(mFocusMarker.get(), false);
+    TLUIAccess::setShown(mFocusMarker.get(), false);
     releaseUsedElements();
     mButtonUnits.clear();
     if (OgreExt::GuiElement* retreat = TLUIAccess::findElement(RETREAT_BUTTON))
     {
         const TLUnitHost* host = TLUnitHost::get();
-        setShown(retreat, host == nullptr || !host->isRetreatingDisabled());
+        TLUIAccess::setShown(retreat, host == nullptr || !host->isRetreatingDisabled());
     }
     showInfoPanel(selection.size());
-    setShown(mUnitPanel.get(), false);
+    TLUIAccess::setShown(mUnitPanel.get(), false);
     if (!applyActionPanel(selection.size()))
         return;
     // One unit shows the information panel instead of a button.
-    if (TLUIAccess::findElement(UNIT_INFO) == nullptr || selection.size() != 1)
+    if (TLUIAccess::findElement(UNIT_INFO) != nullptr && selection.size() == 1)
+        fillUnitInfo(*selection.front());
+    else
         buildButtons(selection);
-    setShown(mUnitPanel.get(), !mButtonUnits.empty());
+    TLUIAccess::setShown(mUnitPanel.get(), !mButtonUnits.empty());
     mNeedsRebuild = false;
 }
 
@@ -181,13 +178,13 @@ void TLUIUnitBar::showInfoPanel(std::size_t count)
         return;
     if (count == 1)
     {
-        setShown(info, true);
+        TLUIAccess::setShown(info, true);
         if (msMoreUnitInfoShown)
-            setShown(TLUIAccess::findElement(MORE_UNIT_INFO), true);
+            TLUIAccess::setShown(TLUIAccess::findElement(MORE_UNIT_INFO), true);
         return;
     }
-    setShown(info, false);
-    setShown(TLUIAccess::findElement(MORE_UNIT_INFO), false);
+    TLUIAccess::setShown(info, false);
+    TLUIAccess::setShown(TLUIAccess::findElement(MORE_UNIT_INFO), false);
 }
 
 bool TLUIUnitBar::applyActionPanel(std::size_t count)
@@ -202,7 +199,7 @@ bool TLUIUnitBar::applyActionPanel(std::size_t count)
                                            : nullptr;
         // An airfield's group keeps its commands without a selection.
         if (panel != nullptr && !panel->hasAirstripGroup())
-            setShown(container, false);
+            TLUIAccess::setShown(container, false);
         if (singlePlay())
         {
             restoreMark(getFocusedUnit());
@@ -212,7 +209,7 @@ bool TLUIUnitBar::applyActionPanel(std::size_t count)
             return false;
     }
     if (!deploying && theTLUnitManager != nullptr && theTLUnitManager->canCommandSelection())
-        setShown(container, true);
+        TLUIAccess::setShown(container, true);
     return true;
 }
 

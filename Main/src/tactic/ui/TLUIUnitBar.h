@@ -35,10 +35,22 @@ public:
     static constexpr const char* FOCUS_MARKER = "TL/Main/UnitPanel/PS";
     static constexpr const char* UNIT_INFO = "TL/Main/UnitInfo";
     static constexpr const char* MORE_UNIT_INFO = "TL/Main/MoreUnitInfo";
+    static constexpr const char* MORE_UNIT_INFO_TEXT = "TL/Main/MoreUnitInfo/Text";
     static constexpr const char* RETREAT_BUTTON = "TL/Main/UnitInfo/RetreatUnit";
     static constexpr const char* BUTTON_TEMPLATE = "TL/Main/UnitButton";
     // Calls between two rebuilds when nothing asks for one sooner.
     static constexpr int REBUILD_PERIOD = 50;
+    // The information panel's level rows: health, ammunition, fuel, each a
+    // red background with a green level over it.
+    enum InfoRow
+    {
+        HEALTH_ROW = 0,
+        AMMO_ROW = 1,
+        FUEL_ROW = 2,
+    };
+    static constexpr float INFO_ROWS_Y[] = {15.0f, 28.0f, 41.0f};
+    static constexpr float INFO_BAR_LEFT = 149.0f;
+    static constexpr float INFO_BAR_WIDTH = 59.0f;
 
     explicit TLUIUnitBar(int playerId);
     ~TLUIUnitBar() override;
@@ -56,6 +68,13 @@ public:
     void update(bool force);
     // A click on a unit button's picture.
     void actionPerformed(OgreExt::ActionEvent* event) override;
+    // The information panel of one selected unit (TLUIUnitInfo.cpp): icon,
+    // type, status icons, the first two kinds of ammunition, stars, the
+    // three level rows, then the text beside it.
+    void fillUnitInfo(TLUnit& unit);
+    // The text panel beside it (TLUIUnitInfoText.cpp), written only when its
+    // text changed and only while the panel is shown.
+    void updateMoreUnitInfo(TLUnit& unit);
 
     // Marks the unit's selection mark white (the previous focus's mark goes
     // back to its side's colour).  Null clears the focus.
@@ -120,6 +139,15 @@ private:
     void restoreMark(TLUnit* unit) const;
     void onButtonClick(TLUnit& unit, int modifiers);
 
+    // The information panel's parts (TLUIUnitInfo.cpp).
+    void fillInfoIcon(const TLUnit& unit);
+    void fillInfoType(const TLUnit& unit);
+    void fillInfoWeapons(TLUnit& unit);
+    void fillInfoStars(const TLUnit& unit);
+    // `percent` and `full` are the level as its hint reads it, `width` the
+    // share of the row the green level covers (0 to 1).
+    void fillInfoRow(InfoRow row, float width, int percent, bool full, const char* textId);
+
     const int mPlayerId;
     bool mNeedsRebuild = false;
     TLGuiElementHandle mUnitPanel;
@@ -128,6 +156,9 @@ private:
     std::vector<TLGuiElementHandle> mUsedElements;
     std::vector<TLGuiElementHandle> mInfoRedBars;
     std::vector<TLGuiElementHandle> mInfoGreenBars;
+    // The information panel's two ammunition slots: icon and count.
+    TLGuiElementHandle mWeaponIcons[2];
+    TLGuiElementHandle mWeaponCounts[2];
     // A button's picture name → the unit's name: a unit that goes away
     // meanwhile is not found, so its button's click does nothing.
     std::map<std::string, std::string> mButtonUnits;

@@ -5,6 +5,7 @@
 
 #include "Log.h"
 #include "TLUIAccess.h"
+#include "TLUIUnitLevels.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
@@ -30,33 +31,6 @@ const float FIRST_BAR_Y = -4.0f;
 const float STAR_WIDTH = 5.0f;
 const float STAR_HEIGHT = 20.0f;
 const char* const STATUS_SLOTS[] = {"/Status1", "/Status2", "/Status3", "/Status4"};
-
-StringW levelText(const char* textId, int percent)
-{
-    return TLUIAccess::text(textId) + u" " + utf8ToUtf16(std::to_string(percent)) + u"%";
-}
-
-// A level never reads 0% while something is left, and reads full a little
-// before it is.
-int shownPercent(float fraction, int lowest)
-{
-    const int percent = static_cast<int>(fraction * 100.0f);
-    if (percent < lowest)
-        return lowest;
-    return percent > 98 ? 100 : percent;
-}
-
-// Empty below a quarter of the full experience.
-const char* starMaterial(float experience)
-{
-    if (experience > 0.75f)
-        return "SL/FishIcons_HStar3";
-    if (experience > 0.5f)
-        return "SL/FishIcons_HStar2";
-    if (experience > 0.25f)
-        return "SL/FishIcons_HStar1";
-    return "";
-}
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 }
@@ -214,11 +188,11 @@ void TLUIUnitBar::createUnitButton(TLUnit& unit, std::size_t column, std::size_t
     for (std::size_t i = 0; i < slots.size(); ++i)
         slots[i] = OgreExt::GuiManager::getSingleton().findGuiElement(name + STATUS_SLOTS[i]);
     showUnitStatusIcons(unit, mStatusIcons, slots);
-    addLevelRow(x, 0, unit.FuelPercent, shownPercent(unit.FuelPercent, 1), "IDS_FUEL_LEVEL");
+    addLevelRow(x, 0, unit.FuelPercent, unitlevel::read(unit.FuelPercent, 1).percent, "IDS_FUEL_LEVEL");
     const float ammo = unit.getAmmo()->getAmmoFraction();
-    addLevelRow(x, 1, std::clamp(ammo, 0.0f, 1.0f), shownPercent(ammo, 0), "IDS_AMMO_LEVEL");
+    addLevelRow(x, 1, std::clamp(ammo, 0.0f, 1.0f), unitlevel::read(ammo, 0).percent, "IDS_AMMO_LEVEL");
     const float health = unit.getHealthFraction();
-    addLevelRow(x, 2, health, shownPercent(health, 1), "IDS_HEALTH_LEVEL");
+    addLevelRow(x, 2, health, unitlevel::read(health, 1).percent, "IDS_HEALTH_LEVEL");
     addStar(unit, x);
 }
 
@@ -261,7 +235,7 @@ void TLUIUnitBar::dressPicture(OgreExt::GuiElement& button, TLUnit& unit, const 
 // The red bar is the full background; the green one over it shows the level.
 void TLUIUnitBar::addLevelRow(float x, int row, float fraction, int percent, const char* textId)
 {
-    const StringW text = levelText(textId, percent);
+    const StringW text = unitlevel::hint(textId, percent);
     const float y = FIRST_BAR_Y - static_cast<float>(row) * (BAR_HEIGHT + 1.0f);
     OgreExt::GuiElement* red = take(Pool::RED_BAR);
     placeOnPanel(*red, x, y);
@@ -275,7 +249,7 @@ void TLUIUnitBar::addLevelRow(float x, int row, float fraction, int percent, con
 
 void TLUIUnitBar::addStar(TLUnit& unit, float x)
 {
-    const std::string material = starMaterial(unit.ProfessionalismPercent * unit.Experience);
+    const std::string material = unitlevel::starMaterial(unit.ProfessionalismPercent * unit.Experience);
     if (material.empty())
         return;
     OgreExt::GuiElement* star = take(Pool::STAR);

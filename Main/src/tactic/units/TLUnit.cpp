@@ -7,6 +7,7 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/VisibilityFlags.h"
 #include "QMCC.h"
+#include "SLMen.h"
 #include "TLPlaneUnitData.h"
 #include "TLSelectionMarkManager.h"
 #include "TLTemplateNumbers.h"

@@ -45,6 +45,7 @@ class TLUnitController;
 class TLUnitGrid;
 class TLUnitGunFlash;
 class TLUnitMovableComponentManager;
+class SLMen;
 class TiXmlElement;
 class UnitMeshBatch;
 
@@ -600,6 +601,21 @@ public:
     // on the unit; 0 without any.
     float getMaxCaliber() const;
 
+    // What the information panel tells of the unit (TLUnitInfoValues.cpp).
+    // Each looks at the living sub-units mounted directly on the unit.
+    // The crew's head count by kind, seamen, pilots, engineers, soldiers,
+    // each with the campaign's short name of the kind; empty without a crew.
+    StringW getCrewCountText() const;
+    // The longest reach of the guns, or the template's fire range without
+    // any; `maxAirRange` becomes the longest current range of a gun that
+    // fires at aircraft, -1 without one.
+    float getMaxFireRange(float& maxAirRange);
+    float countGuns() const;
+    // `maxRange` becomes the longest range of them, 0 without any.
+    std::int32_t countRadars(float& maxRange) const;
+    // Only a ship lays its guns on a target of its own.
+    virtual bool isAttackingTarget() const { return false; }
+
     // Save and restore (TLUnitSave.cpp).  The kinds call these first and add
     // their own keys to the same node.  The node's plain attributes stay
     // bound to the unit's fields while the node lives: the tree must not
@@ -928,4 +944,6 @@ public:
     SharedRef<TLTargetLink> TargetLink;
     // The muzzle flashes of the unit's guns by name, owned.
     std::map<std::string, std::unique_ptr<TLUnitGunFlash>> GunFlashes;
+    // The crew by kind and experience; null for a unit without crew.
+    std::unique_ptr<SLMen> Men;
 };

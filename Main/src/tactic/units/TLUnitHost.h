@@ -175,6 +175,17 @@ public:
         (void)key;
         return StringW();
     }
+    // The campaign's name, one-line text and block text of the key, joined
+    // by line ends; false, with `out` untouched, while no campaign runs.
+    virtual bool getStrategicDescription(const std::string& key, StringW& out) const
+    {
+        (void)key;
+        (void)out;
+        return false;
+    }
+    // The battle counts the ships' ammunition; while it does not, a ship
+    // reads as fully stocked and its torpedoes go uncounted.
+    virtual bool isAmmunitionAccounted() const { return false; }
 
     // AI: what the units' order queues ask of the level.
     // The player may command every unit, and queue updates are traced.

@@ -1,5 +1,6 @@
 #include "OgreExt/Math.h"
 #include "TLCannonUnit.h"
+#include "LevelDistance.h"
 
 #include <OgreMath.h>
 #include <OgreRay.h>
@@ -55,11 +56,6 @@ void aimFrameOf(const Ogre::Node& node, Ogre::Vector3& position, Ogre::Quaternio
     orientation = node.getInheritOrientation() ? parentOrientation * node.getOrientation() : node.getOrientation();
     position = parentOrientation * (parent->_getDerivedScale() * node.getPosition());
     position += parent->_getDerivedPosition();
-}
-
-float horizontalDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
 }
 }
 
@@ -178,7 +174,7 @@ void TLCannonUnit::aimAt(const Ogre::Vector3& point)
         dy = 100.0f;
     bool stopped = false;
     if (dy > 0.0f && mCanRotate)
-        layElevation(dy, horizontalDistance(aim, origin), stopped);
+        layElevation(dy, levelDistance(aim, origin), stopped);
     layTraverse(aim, origin, flatAxisX(orientation), stopped);
     clampTurretAngles();
     applyTurretOrientation();
@@ -272,7 +268,7 @@ bool TLCannonUnit::isAimedAt(const Ogre::Vector3& point)
     const Ogre::Vector3 forward = flatAxisX(getSceneNode());
     if (std::fabs(std::atan2(forward.x, forward.z) - std::atan2(aim.x - origin.x, aim.z - origin.z)) > mMissAngle)
         return false;
-    const float elevation = mCanRotate ? std::atan2(aim.y - origin.y, horizontalDistance(aim, origin)) : 0.0f;
+    const float elevation = mCanRotate ? std::atan2(aim.y - origin.y, levelDistance(aim, origin)) : 0.0f;
     return std::fabs(mWeaponYAngle - elevation) <= mMissAngle;
 }
 

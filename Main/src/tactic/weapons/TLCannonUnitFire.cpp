@@ -4,6 +4,7 @@
 // range and target tests that its AI and the target choice use.
 
 #include "OgreExt/KeyCode.h"
+#include "LevelDistance.h"
 #include "OgreExt/Math.h"
 #include "TLCannonUnit.h"
 #include "QMCC.h"
@@ -25,11 +26,6 @@ constexpr float DEPTH_CHARGE_REACH = 250.0f;
 constexpr std::int32_t STEPS_PER_SECOND_OF_RELOAD = 33;
 // A gun's own flashes: the cockpits show theirs larger.
 constexpr float GUN_FLASH_SCALE = 0.8f;
-
-float gunFireFlatDistance(const Ogre::Vector3& a, const Ogre::Vector3& b)
-{
-    return Ogre::Vector2(a.x - b.x, a.z - b.z).length();
-}
 
 const TLUnit* gunFireRootOf(const TLCannonUnit& gun)
 {
@@ -304,7 +300,7 @@ bool TLCannonUnit::canAttackUnit(TLUnit* target, float& weight, bool computeValu
         return false;
     if (computeValue)
     {
-        const float distance = gunFireFlatDistance(getPosition(), target->getPosition());
+        const float distance = levelDistance(getPosition(), target->getPosition());
         weight = distance;
         if (distance > getFireRange() || distance < getFireRangeMin())
             return false;

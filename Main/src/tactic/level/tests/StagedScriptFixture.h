@@ -51,10 +51,9 @@ protected:
         ASSERT_EQ(1, SDL_PushEvent(&event));
         ASSERT_TRUE(game.frame());
     }
-    // A click at a point of the window (fractions from the top left): a
-    // movement from where the game's cursor stands, a press and a release,
-    // a frame for each.
-    void clickAt(float x, float y, Uint8 button = SDL_BUTTON_LEFT)
+    // The pointer moved to a point of the window (fractions from the top
+    // left) from where the game's cursor stands, and a frame.
+    void pointAt(float x, float y)
     {
         const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
         ASSERT_NE(nullptr, input);
@@ -65,6 +64,11 @@ protected:
         motion.motion.yrel = int(std::lround((y - input->getCursorY()) * float(game.window().getHeight()) / coef));
         ASSERT_EQ(1, SDL_PushEvent(&motion));
         ASSERT_TRUE(game.frame());
+    }
+    // A click there: the movement, a press and a release, a frame for each.
+    void clickAt(float x, float y, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        pointAt(x, y);
         for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
         {
             SDL_Event press{};

@@ -1,3 +1,4 @@
+#include "SLLevelHost.h"
 #include "TacticLevelModule.h"
 
 #include "AICommandsFactory.h"
@@ -568,6 +569,24 @@ TEST_F(TacticLevelModuleTest, answersItsShipsRetreatQuestions)
     // No battle of this kind has a zone yet: nothing to leave by.
     Ogre::Vector3 exit;
     EXPECT_FALSE(host.getBattleZoneExitPoint(Ogre::Vector3::UNIT_X, exit));
+}
+
+TEST_F(TacticLevelModuleTest, countsAmmunitionUntilItsFirstBattleAndDescribesOnlyWhileACampaignRuns)
+{
+    TacticLevelModule& module = env.make();
+    const TLUnitHost& host = module;
+    EXPECT_TRUE(host.isAmmunitionAccounted());
+    StringW text = u"kept";
+    EXPECT_FALSE(host.getStrategicDescription("sample_bomb", text));
+    EXPECT_EQ(u"kept", text);
+    // The campaign's table knows no texts here: the key names itself.
+    SLLevelHost campaign;
+    SLLevelHost::install(&campaign);
+    EXPECT_TRUE(host.getStrategicDescription("sample_bomb", text));
+    SLLevelHost::install(nullptr);
+    EXPECT_EQ(u"sample_bomb\n\n", text);
+    module.activate();
+    EXPECT_FALSE(host.isAmmunitionAccounted());
 }
 
 TEST_F(TacticLevelModuleTest, lendsItsUnitsTheSideDifficultyAndScriptContext)

@@ -4,16 +4,22 @@
 // and the keyboard.
 
 #include "StagedScriptFixture.h"
+#include "SLMen.h"
 #include "TLSceneChecks.h"
 #include "TLSelectionMark.h"
 #include "TLShip.h"
 #include "TLUIUnitBar.h"
 #include "TLUnit.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitBarButtons.h"
 
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/GuiSystem.h"
 #include "OgreExt/InputSystem.h"
+#include "OgreExt/TextAreaGuiElement.h"
+
+#include <QMGuiCtrls/CMultiStringGuiElement.h>
 
 #include <OgreBillboardSet.h>
 #include <OgreMaterialManager.h>
@@ -31,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,4 +216,121 @@ TEST_F(TacticLevelUnitBarTest, clicksNarrowFocusAndDropTheSelection)
     EXPECT_EQ((std::vector<std::string>{"Cruiser1", "Destroyer1"}), selected());
     EXPECT_EQ(2u, buttons().size());
     keep("unit_bar_two");
+}
+
+TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelTextAndHints)
+{
+    auto* cruiser = dynamic_cast<TLShip*>(units().getUnit("Cruiser1").get());
+    ASSERT_NE(nullptr, cruiser);
+    cruiser->AAVitality = 0.0f;
+    cruiser->getAmmo()->addAmmos({{"sample_shell_HE", 40}, {"sample_torpedo", 6}});
+    selectByScript({"Cruiser1", "Destroyer1"});
+    ASSERT_EQ(2u, buttons().size());
+    clickPicture(buttonOf("Cruiser1"));
+    ASSERT_TRUE(frames(2));
+    EXPECT_EQ(std::vector<std::string>{"Cruiser1"}, selected());
+    ASSERT_TRUE(visible(TLUIUnitBar::UNIT_INFO));
+    ASSERT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO)) << "the interface script shows the text panel";
+    auto& overlays = Ogre::OverlayManager::getSingleton();
+    auto& gui = OgreExt::GuiManager::getSingleton();
+    const std::string icon = "TL/Icon/Unit/" + cruiser->getTemplateInfo()->IconName;
+    EXPECT_EQ(icon, overlays.getOverlayElement("TL/Main/UnitInfo/Icon")->getMaterialName());
+    EXPECT_FALSE(gui.findGuiElement("TL/Main/UnitInfo/Type")->getCaptionW().empty());
+    EXPECT_EQ("TL/Icon/UnitStatus/HaveNoAA", overlays.getOverlayElement("TL/Main/UnitInfo/Status1")->getMaterialName());
+    EXPECT_TRUE(visible("TL/Main/UnitInfo/Weapon1"));
+    EXPECT_EQ("TL/Icon/Ammo/AmmoShellHE", overlays.getOverlayElement("TL/Main/UnitInfo/Weapon1")->getMaterialName());
+    EXPECT_EQ(u"40", gui.findGuiElement("TL/Main/UnitInfo/Weapon1/Count")->getCaptionW());
+    EXPECT_EQ(u"6", gui.findGuiElement("TL/Main/UnitInfo/Weapon2/Count")->getCaptionW());
+    const std::string text = utf16ToUtf8(gui.findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)->getCaptionW());
+    EXPECT_NE(std::string::npos, text.find("Speed:")) << text;
+    float airRange = 0.0f;
+    const std::string range = std::to_string(int(cruiser->getMaxFireRange(airRange)));
+    EXPECT_NE(std::string::npos, text.find("Fire range: " + range + " m")) << text;
+
+    const Frame frame(game.window());
+    keep("unit_info_cruiser");
+    const float width = float(game.window().getWidth());
+    const float height = float(game.window().getHeight());
+    Ogre::OverlayElement* info = overlays.getOverlayElement(TLUIUnitBar::UNIT_INFO);
+    const float left = info->_getDerivedLeft() * width;
+    const float top = info->_getDerivedTop() * height;
+    // The picture's upper left, clear of the pointer that clicked.
+    EXPECT_TRUE(shows(pixel(frame, left + 12, top + 10), drawnColour(icon)));
+    EXPECT_TRUE(shows(pixel(frame, left + 2 + 62 + 7, top + 42 + 7), drawnColour("TL/Icon/UnitStatus/HaveNoAA")));
+    EXPECT_TRUE(shows(pixel(frame, left + 62 + 8, top + 18 + 8), drawnColour("TL/Icon/Ammo/AmmoShellHE")));
+    // The health row, whole: green across.
+    EXPECT_TRUE(shows(pixel(frame, left + 150, top + 19), drawnColour("TL/UnitBar/Green")));
+    EXPECT_TRUE(shows(pixel(frame, left + 206, top + 19), drawnColour("TL/UnitBar/Green")));
+    // The text: white letters on the panel's first line.
+    Ogre::OverlayElement* lines = overlays.getOverlayElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT);
+    const float textLeft = lines->_getDerivedLeft() * width;
+    const float textTop = lines->_getDerivedTop() * height;
+    int white = 0;
+    for (float x = textLeft; x < textLeft + 120; x += 1.0f)
+        for (float y = textTop; y < textTop + 12; y += 1.0f)
+        {
+            const Ogre::ColourValue c = pixel(frame, x, y);
+            white += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f ? 1 : 0;
+        }
+    EXPECT_GT(white, 20) << "the first line's letters";
+    EXPECT_LT(frame.largestColourShare(), 0.6);
+
+    // The pointer rests on the health row: its hint shows after a while.
+    pointAt((left + 175) / width, (top + 19) / height);
+    ASSERT_TRUE(frames(40));
+    OgreExt::GuiElement* tooltip = OgreExt::GuiSystem::getSingleton().getTooltipGui();
+    ASSERT_NE(nullptr, tooltip);
+    EXPECT_TRUE(tooltip->getOverlayElement()->isVisible());
+    EXPECT_EQ("Health 100%", utf16ToUtf8(tooltip->getCaptionW()));
+    keep("unit_info_tooltip");
+}
+
+TEST_F(TacticLevelUnitBarTest, theScriptShowsOrHidesTheTextForEverySingleUnitFromThenOn)
+{
+    // The interface script showed it once the battle's first frame ran.
+    EXPECT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO));
+    EXPECT_TRUE(TLUIUnitBar::isMoreUnitInfoShown());
+    script->run("tl_show_more_unit_info (false) "
+                "check (tl_more_unit_info_is_visible () == false, 'hidden')");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    EXPECT_FALSE(TLUIUnitBar::isMoreUnitInfoShown());
+    selectByScript({"Cruiser1"});
+    EXPECT_TRUE(visible(TLUIUnitBar::UNIT_INFO));
+    EXPECT_FALSE(visible(TLUIUnitBar::MORE_UNIT_INFO)) << "a single unit no longer brings the text";
+
+    // A crew of every kind, which the text lists.
+    auto* destroyer = dynamic_cast<TLShip*>(units().getUnit("Destroyer1").get());
+    ASSERT_NE(nullptr, destroyer);
+    destroyer->Men = std::make_unique<SLMen>();
+    for (int kind = 0; kind < SLMen::KINDS; ++kind)
+        destroyer->Men->addMen(kind, 0, 120 + kind, 0.5f);
+    script->run("tl_show_more_unit_info (true) "
+                "check (tl_more_unit_info_is_visible () == true, 'shown')");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    selectByScript({"Cruiser1", "Destroyer1"});
+    EXPECT_FALSE(visible(TLUIUnitBar::MORE_UNIT_INFO)) << "two units have no text";
+    selectByScript({"Destroyer1"});
+    EXPECT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO));
+    const std::string text =
+        utf16ToUtf8(OgreExt::GuiManager::getSingleton().findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)->getCaptionW());
+    EXPECT_NE(std::string::npos, text.find("Speed:")) << text;
+
+    // The player scrolled the text down a line; a changed text keeps it there.
+    auto* control = dynamic_cast<QM::CMultiStringGuiElement*>(
+        Ogre::OverlayManager::getSingleton().getOverlayElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT));
+    ASSERT_NE(nullptr, control);
+    auto* lines = dynamic_cast<OgreExt::TextAreaGuiElement*>(control->getTextArea());
+    ASSERT_NE(nullptr, lines);
+    EXPECT_NE(std::string::npos, text.find("Crew: IDS_SeamenShort:120, IDS_PilotsShort:121. ")) << text;
+    // Four lines high, the control scrolls its ten.
+    control->setHeight(48.0f);
+    ASSERT_TRUE(frames(1));
+    ASSERT_GT(lines->getMaxFirstLine(), 0u) << text;
+    lines->setFirstLine(1);
+    destroyer->SideArmor += 7.0f;
+    ASSERT_TRUE(frames(1));
+    EXPECT_NE(text, utf16ToUtf8(OgreExt::GuiManager::getSingleton()
+                                    .findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)
+                                    ->getCaptionW()));
+    EXPECT_EQ(1u, lines->getFirstLine());
 }

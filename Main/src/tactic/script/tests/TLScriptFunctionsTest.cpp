@@ -14,8 +14,11 @@
 #include "TLScriptTestSupport.h"
 #include "TLStaticObjectScriptClass.h"
 #include "TLTerrainScriptClass.h"
+#include "TLUIUnitBar.h"
 #include "TLUnitScriptClass.h"
+#include "TLUserInterface.h"
 
+#include <OgreExt/GuiManager.h>
 #include <OgreExt/GuiSystem.h>
 #include <OgreExt/Math.h>
 #include <OgreOverlay.h>
@@ -159,6 +162,33 @@ TEST_F(TLScriptFunctionsTest, hideAllHidesEveryOverlayThroughTheModalStackAndOut
     }
 }
 
+TEST_F(TLScriptFunctionsTest, theUnitTextPanelIsShownWhereItExistsAndTheBarsFollowOnceTheLocalBarExists)
+{
+    OgreExt::GuiSystem gui;
+    TLUIUnitBar::setMoreUnitInfoShown(false);
+    ASSERT_EQ(0, run("tl_show_more_unit_info (true) assert (tl_more_unit_info_is_visible () == false)"));
+    EXPECT_FALSE(TLUIUnitBar::isMoreUnitInfoShown()) << "without the panel nothing changes";
+    Ogre::OverlayElement* panel =
+        OgreExt::GuiManager::getSingleton().createGuiElement("Panel", TLUIUnitBar::MORE_UNIT_INFO)->getOverlayElement();
+    panel->hide();
+    ASSERT_EQ(0, run("tl_show_more_unit_info (true) assert (tl_more_unit_info_is_visible ())"));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(TLUIUnitBar::isMoreUnitInfoShown()) << "no bar of the local side yet";
+    {
+        TLUserInterface registry;
+        registry.addElement(TLUIElementRef(new TLUIUnitBar(3)));
+        ASSERT_EQ(0, run("tl_show_more_unit_info (true)"));
+        EXPECT_FALSE(TLUIUnitBar::isMoreUnitInfoShown()) << "another player's bar";
+        registry.addElement(TLUIElementRef(new TLUIUnitBar(0)));
+        ASSERT_EQ(0, run("tl_show_more_unit_info (true)"));
+        EXPECT_TRUE(TLUIUnitBar::isMoreUnitInfoShown());
+        ASSERT_EQ(0, run("tl_show_more_unit_info (false) assert (not tl_more_unit_info_is_visible ())"));
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_FALSE(TLUIUnitBar::isMoreUnitInfoShown());
+    }
+    OgreExt::GuiManager::getSingleton().destroyGuiElement(OgreExt::GuiElement::from(panel));
+}
+
 TEST_F(TLScriptFunctionsTest, consoleListsEachNameWithItsHelpText)
 {
     struct Case { const char* name; const char* help; };
@@ -272,6 +302,8 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_show_minimap",
                                                "tl_set_on_toggle_minimap",
                                                "tl_set_on_toggle_game_menu",
+                                               "tl_show_more_unit_info",
+                                               "tl_more_unit_info_is_visible",
                                                "tl_set_game_speed",
                                                "tl_get_game_speed",
                                                "is_bomb_on_rack",

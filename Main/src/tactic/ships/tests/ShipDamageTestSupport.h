@@ -7,6 +7,7 @@
 #include "TLGravityUnitController.h"
 #include "TLUnitControllerManager.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,15 @@ public:
         Ogre::Vector3 where;
         std::string unitName;
     };
+    // The campaign's texts a test gives; none otherwise.
+    StringW getStrategicText(const std::string& key) const override
+    {
+        const auto found = strategicTexts.find(key);
+        return found != strategicTexts.end() ? found->second : StringW();
+    }
     bool networkLogging = false;
     std::vector<Blast> explosions;
+    std::map<std::string, StringW> strategicTexts;
 };
 
 // Every line logged, information included, kept while it is installed.

@@ -31,7 +31,24 @@ public:
     }
 
     bool isRetreatingDisabled() const override { return retreatingDisabled; }
+    bool isAmmunitionAccounted() const override { return ammunitionAccounted; }
+    // The campaign's texts of `campaignTexts`; its descriptions, "{key}",
+    // only while `campaign`.
+    StringW getStrategicText(const std::string& key) const override
+    {
+        const auto found = campaignTexts.find(key);
+        return found != campaignTexts.end() ? found->second : StringW();
+    }
+    bool getStrategicDescription(const std::string& key, StringW& out) const override
+    {
+        if (campaign)
+            out = u"{" + utf8ToUtf16(key) + u"}";
+        return campaign;
+    }
 
+    bool ammunitionAccounted = false;
+    bool campaign = false;
+    std::map<std::string, StringW> campaignTexts;
     bool kamikaze = true;
     bool preview = false;
     bool retreatingDisabled = false;

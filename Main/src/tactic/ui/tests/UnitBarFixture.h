@@ -20,6 +20,22 @@
 #include <string>
 #include <vector>
 
+// The single unit's panel: its picture, type, status icons, the two
+// ammunition slots with their counts and the stars.
+inline std::string infoPanelParts()
+{
+    std::string parts;
+    for (const char* part : {"Icon", "Type", "Status1", "Status2", "Status3", "Status4", "ExperienceStars"})
+        parts += std::string("        element Panel(TL/Main/UnitInfo/") + part + ") {}\n";
+    for (const char* slot : {"Weapon1", "Weapon2"})
+    {
+        const std::string name = std::string("TL/Main/UnitInfo/") + slot;
+        parts += "        container Panel(" + name + ")\n        {\n            element Panel(" + name +
+                 "/Count) {}\n        }\n";
+    }
+    return parts;
+}
+
 // The bar's elements and templates, in pixels: the unit panel with its
 // focus frame, the information panel with its retreat button, the text
 // panel and the action panel's container.
@@ -44,7 +60,8 @@ inline std::string unitBarScript()
               "        element Panel(TL/Main/UnitPanel/PS)\n        {\n            metrics_mode pixels\n"
               "            width 64\n            height 64\n        }\n    }\n"
               "    container Panel(TL/Main/UnitInfo)\n    {\n        metrics_mode pixels\n        width 300\n"
-              "        height 60\n        element Button(TL/Main/UnitInfo/RetreatUnit) {}\n    }\n"
+              "        height 60\n        element Button(TL/Main/UnitInfo/RetreatUnit) {}\n" +
+              infoPanelParts() + "    }\n"
               "    container Panel(TL/Main/MoreUnitInfo) {}\n"
               "    container Panel(TL/Main/ActionButtons) {}\n}\n";
     return script;
