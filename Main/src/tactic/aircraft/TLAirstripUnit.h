@@ -100,8 +100,45 @@ public:
     void clearRings();
     void createCatapultArea();
     void setCatapultAreaVisible(bool visible);
+    // The point's (x, z) lies in the area where a seaplane on the water is
+    // taken in.
+    bool isInWaterLandingArea(const Ogre::Vector3& point) const;
     // The aircraft's record is passing the rings and beyond ring `index`.
     bool hasPassedRing(const TLUnit& plane, std::int32_t index) const;
+
+    // Parking (TLAirstripUnitPlanes.cpp).  Records are walked in name order
+    // and a record whose aircraft has gone is passed over, so that every
+    // machine of a network battle picks the same aircraft.
+    // Creates aircraft of the types (count each) for the player (-1: the
+    // airfield's) and parks them.  A catapult keeps only the first type,
+    // once, and leaves that alone in the caller's map.
+    void addAirplanesToMe(std::map<std::string, std::int32_t>& types, std::int32_t player);
+    // Parks an existing aircraft; an occupied catapult lists it as waiting.
+    void addAirplane(TLUnit* plane);
+    void removePlane(TLUnit* plane, bool alsoRecord);
+    void removePlaneByName(const std::string& name);
+    // The parked aircraft, and with `alsoWaiting` those waiting for the
+    // catapult.
+    void collectParkedPlanes(std::vector<TLUnit*>& out, bool alsoWaiting, bool clear) const;
+    // Fills the tanks from the base or the ship as far as they give fuel.
+    void refuelAndRearm(TLUnit& plane);
+    void countHangars();
+    // A hangar was lost: its share of the aircraft goes with it.
+    void deadHangar();
+    void onLinkedObjectDestroyed(const std::string& objectName) override;
+    // No seaplane is on its way in and the catapult is empty.
+    bool isWaterLandingFree();
+    // A seaplane on the water inside the area is taken in `steps` updates on.
+    void scheduleWaterLandedPlane(std::int32_t steps, const std::string& name);
+    // One update's countdown of the seaplane on its way in.
+    void takeInWaterLandedPlane();
+    // What is parked or waiting to take off dies with the airfield; what is
+    // landing flies on.
+    void makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause) override;
+
+    // The record's aircraft passes into `state` with that state's effects
+    // (TLAirstripUnitStates.cpp).
+    void setPlaneState(TLAirstripPlaneRecord& record, std::int32_t state);
     // Where the airfield's world transform takes a point of its own.
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;
 
@@ -129,11 +166,31 @@ public:
     std::vector<TLUnit*> TakeOffQueue;
     bool LandingRingsVisible = false;
 
+protected:
+    // A static object of the battle whose house template is a hangar's.
+    virtual bool isHangar(const std::string& objectName) const;
+
 private:
     void readTemplateStrip(const ObjectAttributeRef& templateNode);
+    // Parking steps.
+    std::int32_t parkingPlayer() const;
+    void placeOnStrip(TLUnit& plane) const;
+    void refreshSelectionIfSelected();
+    TLAirstripPlaneRecord& addRecord(TLUnit& plane);
+    // Takes the fuel the aircraft needs from the base or the ship: what
+    // they give.
+    float takeFuelFor(float need);
+    void releaseOnDeath(TLAirstripPlaneRecord& record);
+    void releasePlanesOnDestruction();
+    // State steps.
+    void startApproach(TLAirstripPlaneRecord& record, TLUnit& plane, bool climbOut);
+    void startRollOut(TLAirstripPlaneRecord& record, TLUnit& plane);
+    void park(TLUnit& plane);
+    void startTakeOff(TLUnit& plane);
     // Markers are a picture for the owner's side, and for the editor.
     bool showsMarkers() const;
     void holdParkedOnCatapult();
+    float waterAreaRadius() const;
     void destroyCatapultArea();
 
     // The area manager was missing once already: said once only.
