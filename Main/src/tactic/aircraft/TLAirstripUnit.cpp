@@ -102,6 +102,8 @@ bool TLAirstripUnit::update()
             RingBillboards->setVisible(false);
     }
     ++TimeFromLastTakeOff;
+    turnCatapultMount();
+    updatePlanes();
     takeInWaterLandedPlane();
     return TLUnit::update();
 }

@@ -139,6 +139,15 @@ public:
     // The record's aircraft passes into `state` with that state's effects
     // (TLAirstripUnitStates.cpp).
     void setPlaneState(TLAirstripPlaneRecord& record, std::int32_t state);
+
+    // Moving the aircraft (TLAirstripUnitFlight.cpp).  One step of every
+    // record in name order; draws once for the clean-up of records whose
+    // aircraft has gone.
+    void updatePlanes();
+    // One step of one record; a null aircraft is looked up by name.
+    void updatePlane(TLAirstripPlaneRecord& record, TLUnit* plane);
+    // Starts the take-off of a parked aircraft (null: the first parked).
+    void launchPlane(TLUnit* plane);
     // Where the airfield's world transform takes a point of its own.
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;
 
@@ -172,6 +181,9 @@ protected:
 
 private:
     void readTemplateStrip(const ObjectAttributeRef& templateNode);
+    // The unit of that name, null when it has gone.
+    static TLUnit* findPlane(const std::string& name);
+    static bool isPlayerFlown(const TLUnit& plane) { return (plane.Flags & UF_PLAYER_FLOWN) != 0; }
     // Parking steps.
     std::int32_t parkingPlayer() const;
     void placeOnStrip(TLUnit& plane) const;
@@ -182,6 +194,19 @@ private:
     float takeFuelFor(float need);
     void releaseOnDeath(TLAirstripPlaneRecord& record);
     void releasePlanesOnDestruction();
+    // Flight steps.
+    void turnCatapultMount();
+    void approach(TLAirstripPlaneRecord& record, TLUnit& plane);
+    // False when the aircraft was lost and its record with it.
+    bool passRings(TLAirstripPlaneRecord& record, TLUnit& plane);
+    void flyTowardsRing(TLUnit& plane, std::int32_t ring);
+    // At a point of the strip, on the wheels: above the point itself, or
+    // above the airfield's height.
+    void placeOnStripAt(TLUnit& plane, const Ogre::Vector3& local, bool onAirfieldHeight) const;
+    void rollOut(TLAirstripPlaneRecord& record, TLUnit& plane);
+    // False when the aircraft left the airfield with its record.
+    bool runTakeOff(TLAirstripPlaneRecord& record, TLUnit& plane);
+    void holdOnCatapult(TLUnit& plane);
     // State steps.
     void startApproach(TLAirstripPlaneRecord& record, TLUnit& plane, bool climbOut);
     void startRollOut(TLAirstripPlaneRecord& record, TLUnit& plane);

@@ -27,11 +27,6 @@ constexpr std::int32_t LAST_PLAYER = 7;
 // aircraft are filled without asking it.
 constexpr float SHIP_FUEL_RESERVE = 0.1f;
 
-TLUnit* unitNamed(const std::string& name)
-{
-    return theTLUnitManager != nullptr ? theTLUnitManager->getUnit(name).get() : nullptr;
-}
-
 bool isWaterBased(const TLUnit& unit)
 {
     const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
@@ -51,6 +46,11 @@ void writeOffStrategicRecord(TLUnit& plane)
         writeChildValue<FloatAttribute>(plane.StrategicRecord, "Health", 0.0);
 }
 } // namespace
+
+TLUnit* TLAirstripUnit::findPlane(const std::string& name)
+{
+    return theTLUnitManager != nullptr ? theTLUnitManager->getUnit(name).get() : nullptr;
+}
 
 std::int32_t TLAirstripUnit::parkingPlayer() const
 {
@@ -156,7 +156,7 @@ void TLAirstripUnit::removePlane(TLUnit* plane, bool alsoRecord)
     if (alsoRecord)
     {
         const auto found = std::find_if(ControlledUnits.begin(), ControlledUnits.end(),
-                                        [plane](const auto& entry) { return unitNamed(entry.first) == plane; });
+                                        [plane](const auto& entry) { return findPlane(entry.first) == plane; });
         if (found != ControlledUnits.end())
             ControlledUnits.erase(found);
     }
@@ -177,12 +177,12 @@ void TLAirstripUnit::collectParkedPlanes(std::vector<TLUnit*>& out, bool alsoWai
         out.clear();
     for (const auto& [name, record] : ControlledUnits)
         if (record->UnitState == 3)
-            if (TLUnit* plane = unitNamed(name))
+            if (TLUnit* plane = findPlane(name))
                 out.push_back(plane);
     if (!alsoWaiting)
         return;
     for (const std::string& name : CatapultUnits)
-        if (TLUnit* plane = unitNamed(name))
+        if (TLUnit* plane = findPlane(name))
             out.push_back(plane);
 }
 
@@ -247,7 +247,7 @@ void TLAirstripUnit::deadHangar()
         }
     // Killed after the walk: a death may reach back into the records.
     for (const std::string& name : victims)
-        if (TLUnit* plane = unitNamed(name))
+        if (TLUnit* plane = findPlane(name))
             plane->makeMeDead(false, "TLAirstripUnit::deadHangar", -1, 0);
     --CountHangars;
 }
@@ -265,7 +265,7 @@ bool TLAirstripUnit::isWaterLandingFree()
 {
     if (!PlaneToAdd.empty())
     {
-        const auto* coming = dynamic_cast<const TLAirUnit*>(unitNamed(PlaneToAdd));
+        const auto* coming = dynamic_cast<const TLAirUnit*>(findPlane(PlaneToAdd));
         if (coming != nullptr && !coming->isDead() && coming->LandingStatus == 4)
             return false;
     }
@@ -304,7 +304,7 @@ void TLAirstripUnit::takeInWaterLandedPlane()
 
 void TLAirstripUnit::releaseOnDeath(TLAirstripPlaneRecord& record)
 {
-    TLUnit* plane = unitNamed(record.Name);
+    TLUnit* plane = findPlane(record.Name);
     if (plane == nullptr || plane->isDead())
         return;
     const bool queued = std::find(TakeOffQueue.begin(), TakeOffQueue.end(), plane) != TakeOffQueue.end();
@@ -343,7 +343,7 @@ void TLAirstripUnit::releasePlanesOnDestruction()
             theTLUnitManager->remove(name);
     ControlledUnits.clear();
     for (const std::string& name : CatapultUnits)
-        if (TLUnit* plane = unitNamed(name))
+        if (TLUnit* plane = findPlane(name))
         {
             writeOffStrategicRecord(*plane);
             theTLUnitManager->remove(name);

@@ -27,8 +27,6 @@ constexpr std::int32_t CLIMB_OUT_SAFE_STEPS = 150;
 constexpr std::int32_t GUIDED_RINGS = 3;
 const char* const WHEELS = "wheels";
 
-bool isPlayerFlown(const TLUnit& plane) { return (plane.Flags & TLUnit::UF_PLAYER_FLOWN) != 0; }
-
 // The deck's own landing order steers the aircraft while it still has more
 // than its last command to run; the airfield keeps its hands off.
 bool isLandingByOrder(const TLUnit& plane)
@@ -69,8 +67,7 @@ void runScript(const std::string& function)
 
 void TLAirstripUnit::setPlaneState(TLAirstripPlaneRecord& record, std::int32_t state)
 {
-    const TLUnitRef found = theTLUnitManager != nullptr ? theTLUnitManager->getUnit(record.Name) : TLUnitRef();
-    TLUnit* plane = found.get();
+    TLUnit* plane = findPlane(record.Name);
     if (plane == nullptr || isLandingByOrder(*plane))
         return;
     const std::int32_t previous = record.UnitState;
