@@ -5,6 +5,7 @@
 
 #include "AINode.h"
 #include "TLAISupervisor.h"
+#include "TLAirUnit.h"
 #include "TLArea.h"
 #include "TLAirstripUnit.h"
 
@@ -48,11 +49,13 @@ TEST(TacticLevelWaterLandingAreas, theLocalPilotsSeaplaneShowsHisFreeCatapultsAn
     ASSERT_NE(nullptr, water->CatapultArea);
     ASSERT_NE(nullptr, catapult->CatapultArea);
     TLUnit* seaplane = made(game, "Floater", "SampleSeaplane", Ogre::Vector3(0, 600, -6000));
-    TLUnit* boat = made(game, "Boat", "SampleFlyingBoat", Ogre::Vector3(0, 600, -6500));
+    // The sample flying boat has no model of its own: a seaplane based as one.
+    auto* boat = dynamic_cast<TLAirUnit*>(made(game, "Boat", "SampleSeaplane", Ogre::Vector3(0, 600, -6500)));
     TLUnit* fighter = made(game, "Fighter", "SampleFighter", Ogre::Vector3(0, 600, -7000));
     ASSERT_NE(nullptr, seaplane);
     ASSERT_NE(nullptr, boat);
     ASSERT_NE(nullptr, fighter);
+    boat->Basing = TLAirUnit::BK_FLY_BOAT;
     const int me = level.getMyPlayerNum();
 
     level.setPlayerUnit(me, seaplane);
