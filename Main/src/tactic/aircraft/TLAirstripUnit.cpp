@@ -103,6 +103,7 @@ bool TLAirstripUnit::update()
     }
     ++TimeFromLastTakeOff;
     turnCatapultMount();
+    searchForLandingPlanes();
     updatePlanes();
     takeInWaterLandedPlane();
     return TLUnit::update();

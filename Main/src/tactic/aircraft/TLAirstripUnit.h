@@ -148,6 +148,11 @@ public:
     void updatePlane(TLAirstripPlaneRecord& record, TLUnit* plane);
     // Starts the take-off of a parked aircraft (null: the first parked).
     void launchPlane(TLUnit* plane);
+    // The airfield's own aircraft within reach of its landing point are
+    // taken under its control, each as addLandingPlane takes it.
+    void scanForLandingPlanes();
+    // A land airfield or a deck takes an aircraft it can base on approach.
+    void addLandingPlane(TLUnit* plane);
     // Where the airfield's world transform takes a point of its own.
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;
 
@@ -196,6 +201,7 @@ private:
     void releasePlanesOnDestruction();
     // Flight steps.
     void turnCatapultMount();
+    void searchForLandingPlanes();
     void approach(TLAirstripPlaneRecord& record, TLUnit& plane);
     // False when the aircraft was lost and its record with it.
     bool passRings(TLAirstripPlaneRecord& record, TLUnit& plane);

@@ -32,6 +32,10 @@ constexpr float GEAR_DOWN_DISTANCE_SQ = 500.0f * 500.0f;
 constexpr float GEAR_DOWN = 0.99f;
 constexpr float LEVEL_ENOUGH = 1.2f;
 constexpr float CLEAN_UP_CHANCE = 0.001f;
+constexpr float LANDING_SEARCH_RANGE = 3000.0f;
+constexpr std::size_t LANDING_SEARCH_ROOM = 100;
+// The search runs in one step of this many plus one.
+constexpr std::uint8_t LANDING_SEARCH_PAUSE = 20;
 
 float wheelHeightOf(const TLUnit& plane)
 {
@@ -275,4 +279,43 @@ void TLAirstripUnit::launchPlane(TLUnit* plane)
     }
     setPlaneState(record, 4);
     updatePlane(record, nullptr);
+}
+
+void TLAirstripUnit::searchForLandingPlanes()
+{
+    if (FramesToCheck > 0)
+    {
+        --FramesToCheck;
+        return;
+    }
+    FramesToCheck = LANDING_SEARCH_PAUSE;
+    if (AirStripType != AS_CATAPULT)
+        scanForLandingPlanes();
+}
+
+void TLAirstripUnit::scanForLandingPlanes()
+{
+    if (theTLUnitManager == nullptr)
+        return;
+    std::vector<TLUnit*> aircraft;
+    theTLUnitManager->collectUnitsWhere([](const TLUnit& unit) { return (unit.Flags & UF_IS_PLANE) != 0; },
+                                        aircraft, LANDING_SEARCH_ROOM);
+    const Ogre::Vector3 landing = toWorld(LandingPoint);
+    for (TLUnit* plane : aircraft)
+        if (!plane->isDead() && plane->getPlayerId() == getPlayerId()
+            && plane->getPosition().squaredDistance(landing) < LANDING_SEARCH_RANGE * LANDING_SEARCH_RANGE
+            && PlaneUnits.count(plane->Name) == 0)
+            addLandingPlane(plane);
+}
+
+void TLAirstripUnit::addLandingPlane(TLUnit* plane)
+{
+    const auto* air = dynamic_cast<const TLAirUnit*>(plane);
+    if (air == nullptr || (plane->Flags & UF_IS_PLANE) == 0 || AirStripType != AS_LAND
+        || air->Basing == TLAirUnit::BK_SHIP_WATER || air->Basing == TLAirUnit::BK_FLY_BOAT)
+        return;
+    const TLUnit* root = getRootUnit(false);
+    if (root != nullptr && (root->Flags & UF_SHIP) != 0 && air->Basing != TLAirUnit::BK_CARRIER)
+        return;
+    setPlaneState(addRecord(*plane), 0);
 }

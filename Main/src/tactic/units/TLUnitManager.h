@@ -257,6 +257,10 @@ public:
     using UnitVector = std::vector<TLUnit*>;
     // Player -1 means every player.
     std::int32_t getAllUnits(UnitVector* out, std::int32_t player) const;
+    // Every unit the test accepts; `out` is cleared and made room for
+    // `reserve` units first.
+    void collectUnitsWhere(const std::function<bool(const TLUnit&)>& test, UnitVector& out,
+                           std::size_t reserve) const;
     // "Ship", "Air" and "All" (any case) or a template name.
     std::int32_t getAllMyUnitsWithType(const std::string& type, UnitVector* out) const;
     std::int32_t getAllEnemyUnitsWithType(const std::string& type, UnitVector* out) const;
