@@ -105,6 +105,8 @@ bool TLAirstripUnit::update()
     turnCatapultMount();
     searchForLandingPlanes();
     updatePlanes();
+    if (launchesByItself())
+        autoLaunch();
     takeInWaterLandedPlane();
     return TLUnit::update();
 }

@@ -5,6 +5,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -153,6 +154,14 @@ public:
     void scanForLandingPlanes();
     // A land airfield or a deck takes an aircraft it can base on approach.
     void addLandingPlane(TLUnit* plane);
+    // The first parked fighter, and the first parked aircraft that can
+    // strike, are launched.
+    void launchFighter();
+    void launchStrikePlane();
+    // The computer side's launches against what comes near: one draw when
+    // the airfield acts at all, one more for a second launch of the other
+    // kind when the threats call for it.
+    void autoLaunch();
     // Where the airfield's world transform takes a point of its own.
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;
 
@@ -202,6 +211,12 @@ private:
     // Flight steps.
     void turnCatapultMount();
     void searchForLandingPlanes();
+    // The airfield's own player is left to the computer, or it launches on
+    // its own.
+    bool launchesByItself() const;
+    // An aircraft of another player stands within reach of the strip.
+    bool isStripBlocked(const TLUnit& plane) const;
+    void launchFirstParked(const std::function<bool(const TLUnit&)>& test);
     void approach(TLAirstripPlaneRecord& record, TLUnit& plane);
     // False when the aircraft was lost and its record with it.
     bool passRings(TLAirstripPlaneRecord& record, TLUnit& plane);

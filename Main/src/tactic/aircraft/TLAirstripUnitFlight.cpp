@@ -4,6 +4,7 @@
 #include "AIOrdersQueue.h"
 #include "Log.h"
 #include "OgreExt/Math.h"
+#include "TLUnitHost.h"
 #include "TLAirUnit.h"
 #include "TLAirstripUnit.h"
 #include "TLPlaneUnitData.h"
@@ -33,6 +34,11 @@ constexpr float GEAR_DOWN = 0.99f;
 constexpr float LEVEL_ENOUGH = 1.2f;
 constexpr float CLEAN_UP_CHANCE = 0.001f;
 constexpr float LANDING_SEARCH_RANGE = 3000.0f;
+constexpr float MIN_FOOL_KOEF = 0.01f;
+constexpr float LAUNCH_CHANCE = 0.01f;
+constexpr float THREAT_RANGE = 7500.0f;
+constexpr float STRIP_CLEARANCE = 20.0f;
+constexpr float STRIP_POINT_SPACING = 5.0f;
 constexpr std::size_t LANDING_SEARCH_ROOM = 100;
 // The search runs in one step of this many plus one.
 constexpr std::uint8_t LANDING_SEARCH_PAUSE = 20;
@@ -318,4 +324,93 @@ void TLAirstripUnit::addLandingPlane(TLUnit* plane)
     if (root != nullptr && (root->Flags & UF_SHIP) != 0 && air->Basing != TLAirUnit::BK_CARRIER)
         return;
     setPlaneState(addRecord(*plane), 0);
+}
+
+void TLAirstripUnit::launchFirstParked(const std::function<bool(const TLUnit&)>& test)
+{
+    for (const auto& [name, record] : ControlledUnits)
+    {
+        TLUnit* plane = findPlane(name);
+        if (record->UnitState == 3 && plane != nullptr && test(*plane))
+        {
+            launchPlane(plane);
+            return;
+        }
+    }
+}
+
+void TLAirstripUnit::launchFighter()
+{
+    launchFirstParked([](const TLUnit& plane) {
+        const auto* air = dynamic_cast<const TLAirUnit*>(&plane);
+        return air != nullptr && air->getClassName() == "Fighter";
+    });
+}
+
+void TLAirstripUnit::launchStrikePlane()
+{
+    launchFirstParked([](const TLUnit& plane) { return plane.canDropBomb() || plane.canLaunchAmmo(); });
+}
+
+bool TLAirstripUnit::launchesByItself() const
+{
+    if (AutotakeoffEnabled)
+        return true;
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr)
+        return true;
+    return host->hasNetClient() ? !host->isHumanPlayer(getPlayerId()) : getPlayerId() != host->getMySidePlayerNum();
+}
+
+bool TLAirstripUnit::isStripBlocked(const TLUnit& plane) const
+{
+    // The strip's points lie along it from the landing point, moved by the
+    // airfield's place but not turned with it.
+    const Ogre::Vector3 along = TakeoffPoint - LandingPoint;
+    const float length = along.length();
+    const Ogre::Vector3 step = along.normalisedCopy() * STRIP_POINT_SPACING;
+    const Ogre::Vector3 origin = LandingPoint + getWorldPosition();
+    for (std::int32_t k = 0; static_cast<float>(k) * STRIP_POINT_SPACING < length; ++k)
+        if (plane.getPosition().distance(origin + step * static_cast<float>(k)) < STRIP_CLEARANCE)
+            return true;
+    return false;
+}
+
+void TLAirstripUnit::autoLaunch()
+{
+    if (FoolKoef < MIN_FOOL_KOEF || OgreExt::Math::UnitRandom() > LAUNCH_CHANCE || theTLUnitManager == nullptr)
+        return;
+    const TLUnitHost* host = TLUnitHost::get();
+    const bool baseBattle =
+        (AirStripType == AS_LAND || AirStripType == AS_WATER) && host != nullptr && host->getBaseOwner() >= 0;
+    bool shipThreat = false;
+    bool airThreat = false;
+    for (TLUnit* unit : theTLUnitManager->getUnitsInNameOrder())
+    {
+        if (unit->getPlayerId() == getPlayerId())
+            continue;
+        const bool aircraft = (unit->Flags & UF_IS_PLANE) != 0;
+        if (aircraft && isStripBlocked(*unit))
+            return;
+        if (unit->isDead() || unit->getPlayerId() == -1)
+            continue;
+        if ((baseBattle && unit->isVisibleForPlayer(getPlayerId()))
+            || unit->getPosition().distance(getWorldPosition()) < THREAT_RANGE)
+        {
+            shipThreat = shipThreat || unit->isShip();
+            airThreat = airThreat || aircraft;
+        }
+    }
+    if (shipThreat)
+    {
+        launchStrikePlane();
+        if (airThreat || OgreExt::Math::UnitRandom() <= LAUNCH_CHANCE)
+            launchFighter();
+    }
+    else if (airThreat)
+    {
+        launchFighter();
+        if (OgreExt::Math::UnitRandom() <= LAUNCH_CHANCE)
+            launchStrikePlane();
+    }
 }
