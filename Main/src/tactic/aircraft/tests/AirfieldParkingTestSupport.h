@@ -81,6 +81,21 @@ protected:
         made.FuelPercent = 1.0f;
         return made;
     }
+    // A land airfield at (0, 10, 0) whose strip runs from x -100 (landing
+    // point, start of every run) to x 100 (take-off point) in its own
+    // coordinates; its +X points along world -X, so that its rings stand
+    // east of it.
+    TLAirstripUnit& landField(const std::string& name, std::int32_t player = 0)
+    {
+        TLAirstripUnit& strip = airfield(name, Ogre::Vector3(0, 10, 0), false, ObjectAttributeRef(), nullptr, player);
+        strip.AirStripType = TLAirstripUnit::AS_LAND;
+        return strip;
+    }
+    bool isActive(const TLUnit& unit) const
+    {
+        const auto& active = manager->getActiveUnits();
+        return std::find(active.begin(), active.end(), &unit) != active.end();
+    }
     // The airfield takes the aircraft in the state without its effects.
     static TLAirstripPlaneRecord& hold(TLAirstripUnit& strip, TLUnit& aircraft, std::int32_t state)
     {

@@ -21,8 +21,7 @@ protected:
     }
     TLAirstripUnit& computerField(const std::string& name)
     {
-        TLAirstripUnit& strip = airfield(name, Ogre::Vector3(0, 10, 0), false, ObjectAttributeRef(), nullptr, 1);
-        strip.AirStripType = TLAirstripUnit::AS_LAND;
+        TLAirstripUnit& strip = landField(name, 1);
         strip.addAirplane(&typed(name + "_A_bomber", "B5N", Ogre::Vector3::ZERO));
         strip.addAirplane(&typed(name + "_B_fighter", "F1M", Ogre::Vector3::ZERO));
         return strip;

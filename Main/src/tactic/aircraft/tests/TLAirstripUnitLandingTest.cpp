@@ -11,23 +11,16 @@ namespace
 class TLAirstripUnitLandingTest : public AirfieldParkingFixture
 {
 protected:
-    // A land airfield at (0, 10, 0) with its four rings laid: they stand
-    // east of it, ring 0 farthest, since its strip lands towards world +X.
+    // The land airfield with its four rings laid, ring 0 farthest.
     TLAirstripUnit& field(const std::string& name)
     {
-        TLAirstripUnit& strip = airfield(name, Ogre::Vector3(0, 10, 0));
-        strip.AirStripType = TLAirstripUnit::AS_LAND;
+        TLAirstripUnit& strip = landField(name);
         // Laid now and searched in the next step.
         strip.update();
         EXPECT_EQ(4u, strip.LandingRings.size());
         strip.ControlledUnits.clear();
         strip.PlaneUnits.clear();
         return strip;
-    }
-    bool isActive(const TLUnit& unit) const
-    {
-        const auto& active = manager->getActiveUnits();
-        return std::find(active.begin(), active.end(), &unit) != active.end();
     }
 };
 } // namespace

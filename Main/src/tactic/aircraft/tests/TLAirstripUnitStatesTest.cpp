@@ -58,11 +58,6 @@ protected:
         parking.script->doString("landed = 0 function onLanded() landed = landed + 1 end");
     }
     double landings() const { return parking.script->getGlobal("landed").getNumber(); }
-    bool isActive(const TLUnit& unit) const
-    {
-        const auto& active = manager->getActiveUnits();
-        return std::find(active.begin(), active.end(), &unit) != active.end();
-    }
     static float gearTarget(const TLUnit& unit)
     {
         return unit.MovableComponents->getComponentSet("wheels")->mTargetState;

@@ -12,15 +12,6 @@ namespace
 class TLAirstripUnitTakeOffTest : public AirfieldParkingFixture
 {
 protected:
-    // A land airfield at (0, 10, 0) whose strip runs from x -100 (landing
-    // point, start of every run) to x 100 (take-off point) in its own
-    // coordinates; its +X points along world -X.
-    TLAirstripUnit& field(const std::string& name)
-    {
-        TLAirstripUnit& strip = airfield(name, Ogre::Vector3(0, 10, 0));
-        strip.AirStripType = TLAirstripUnit::AS_LAND;
-        return strip;
-    }
     TLAirUnit& parkedOn(TLAirstripUnit& strip, const std::string& name)
     {
         TLAirUnit& plane = typed(name, "F1M", Ogre::Vector3(0, 300, 0));
@@ -74,7 +65,7 @@ TEST_F(TLAirstripUnitTakeOffTest, runsBeginAtLeast166StepsApartTheWaitingOnesInN
     {
         SCOPED_TRACE(c.name);
         const std::string suffix = std::to_string(index++);
-        TLAirstripUnit& strip = field("Runway" + suffix);
+        TLAirstripUnit& strip = landField("Runway" + suffix);
         // Names sort as the letters do.
         std::map<std::string, TLAirUnit*> byLetter;
         for (const char* letter : {"A", "B", "C"})
@@ -95,7 +86,7 @@ TEST_F(TLAirstripUnitTakeOffTest, runsBeginAtLeast166StepsApartTheWaitingOnesInN
 
 TEST_F(TLAirstripUnitTakeOffTest, theRunGoesAlongTheStripAndEndsInAClimbOutAheadOfTheAirfield)
 {
-    TLAirstripUnit& strip = field("Climb");
+    TLAirstripUnit& strip = landField("Climb");
     TLAirUnit& plane = parkedOn(strip, "Climber");
     plane.FuelPercent = 1.0f;
 
