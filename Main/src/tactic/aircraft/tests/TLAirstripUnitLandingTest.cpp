@@ -167,3 +167,18 @@ TEST_F(TLAirstripUnitLandingTest, aPlayerLandsOnlyWithinTheCorridorGearDownAndLe
         EXPECT_EQ(c.ring, record.CurrentLandingRing);
     }
 }
+
+TEST_F(TLAirstripUnitLandingTest, inTheEditorTheUnitManagersStepStillRollsTheAircraftOut)
+{
+    TLAirstripUnit& strip = field("Edited");
+    TLAirUnit& plane = typed("Rolling", "F1M", strip.toWorld(strip.LandingPoint));
+    TLAirstripPlaneRecord& record = hold(strip, plane, 2);
+    record.PosOnStrip = strip.LandingPoint;
+    parking.editor = true;
+
+    for (int step = 0; step < 5; ++step)
+        manager->update(0.03f);
+
+    EXPECT_GT(record.PosOnStrip.x, strip.LandingPoint.x + 1.0f);
+    parking.editor = false;
+}
