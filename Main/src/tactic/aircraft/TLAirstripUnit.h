@@ -186,7 +186,9 @@ public:
     bool AutotakeoffEnabled = false;
     std::shared_ptr<std::vector<std::string>> LoadedTakeOffNames;
     std::int32_t TimeFromLastTakeOff = 500;
-    std::vector<TLUnit*> TakeOffQueue;
+    // By name: an aircraft that dies or goes while it waits is passed over
+    // and dropped at the next step.
+    std::vector<std::string> TakeOffQueue;
     bool LandingRingsVisible = false;
 
 protected:

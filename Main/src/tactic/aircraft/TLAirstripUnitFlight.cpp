@@ -83,6 +83,12 @@ void TLAirstripUnit::turnCatapultMount()
 
 void TLAirstripUnit::updatePlanes()
 {
+    TakeOffQueue.erase(std::remove_if(TakeOffQueue.begin(), TakeOffQueue.end(),
+                                      [](const std::string& name) {
+                                          const TLUnit* plane = findPlane(name);
+                                          return plane == nullptr || plane->isDead();
+                                      }),
+                       TakeOffQueue.end());
     // A step may forget the record it serves: the walk goes by names.
     std::vector<std::string> names;
     names.reserve(ControlledUnits.size());
@@ -227,7 +233,7 @@ bool TLAirstripUnit::runTakeOff(TLAirstripPlaneRecord& record, TLUnit& plane)
 {
     if (CatapultRotate)
         return true;
-    const auto queued = std::find(TakeOffQueue.begin(), TakeOffQueue.end(), &plane);
+    const auto queued = std::find(TakeOffQueue.begin(), TakeOffQueue.end(), plane.Name);
     if (queued != TakeOffQueue.end())
     {
         if (TimeFromLastTakeOff <= TAKE_OFF_INTERVAL)

@@ -307,7 +307,7 @@ void TLAirstripUnit::releaseOnDeath(TLAirstripPlaneRecord& record)
     TLUnit* plane = findPlane(record.Name);
     if (plane == nullptr || plane->isDead())
         return;
-    const bool queued = std::find(TakeOffQueue.begin(), TakeOffQueue.end(), plane) != TakeOffQueue.end();
+    const bool queued = std::find(TakeOffQueue.begin(), TakeOffQueue.end(), plane->Name) != TakeOffQueue.end();
     if (record.UnitState != 3 && !queued)
     {
         if (record.UnitState == 0)

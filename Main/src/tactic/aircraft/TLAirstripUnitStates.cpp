@@ -160,7 +160,7 @@ void TLAirstripUnit::park(TLUnit& plane)
 
 void TLAirstripUnit::startTakeOff(TLUnit& plane)
 {
-    TakeOffQueue.push_back(&plane);
+    TakeOffQueue.push_back(plane.Name);
     setWheels(plane, false, 1.0f);
     if (TLPlaneUnitData* data = plane.getPlaneData())
         data->wheels = 0.0f;

@@ -45,8 +45,7 @@ protected:
     }
     static bool isQueued(const TLAirstripUnit& strip, const std::string& name)
     {
-        return std::any_of(strip.TakeOffQueue.begin(), strip.TakeOffQueue.end(),
-                           [&name](const TLUnit* plane) { return plane->Name == name; });
+        return std::find(strip.TakeOffQueue.begin(), strip.TakeOffQueue.end(), name) != strip.TakeOffQueue.end();
     }
 };
 } // namespace

@@ -374,7 +374,7 @@ TEST_F(TLAirstripUnitPlanesTest, anAirfieldThatDiesTakesWhatIsParkedOrQueuedAndL
     }
     hold(strip, parkedPlane, 3);
     hold(strip, queued, 4);
-    strip.TakeOffQueue.push_back(&queued);
+    strip.TakeOffQueue.push_back(queued.Name);
     hold(strip, rolling, 2);
     hold(strip, leaving, 0);
     const std::uint32_t leavingFlags = leaving.Flags;

@@ -106,7 +106,7 @@ TEST_F(TLAirstripUnitStatesTest, eachStateTakesTheAircraftWithItsEffects)
         {"taking off", false, 3, 4, 4, nullptr,
          [this](const Scene& s) {
              ASSERT_EQ(1u, s.strip->TakeOffQueue.size());
-             EXPECT_EQ(s.plane, s.strip->TakeOffQueue.front());
+             EXPECT_EQ(s.plane->Name, s.strip->TakeOffQueue.front());
              EXPECT_FLOAT_EQ(1.0f, gearNow(*s.plane));
              ASSERT_FALSE(parking.placedSounds.empty());
              EXPECT_EQ("engine_F1M", parking.placedSounds.back().name);

@@ -20,7 +20,7 @@ protected:
     }
     static bool waits(const TLAirstripUnit& strip, const TLUnit& plane)
     {
-        return std::find(strip.TakeOffQueue.begin(), strip.TakeOffQueue.end(), &plane) != strip.TakeOffQueue.end();
+        return std::find(strip.TakeOffQueue.begin(), strip.TakeOffQueue.end(), plane.Name) != strip.TakeOffQueue.end();
     }
     // The updates after which each aircraft left the queue, counted from
     // the launches (0: at its launch).
@@ -151,4 +151,26 @@ TEST_F(TLAirstripUnitTakeOffTest, aCatapultLaunchesOneAtATimeAndForgetsItsAircra
     EXPECT_FALSE(catapult.AirplaneStartFromCatapult);
     EXPECT_EQ(0u, plane.Flags & TLUnit::UF_INACTIVE);
     EXPECT_EQ(1, world.log.countContaining("isCatapult () || isWaterAirStrip ()"));
+}
+
+TEST_F(TLAirstripUnitTakeOffTest, anAircraftGoneWhileItWaitsLeavesTheQueueAndTheNextTakesItsTurn)
+{
+    TLAirstripUnit& strip = landField("Thinned");
+    TLAirUnit& first = parkedOn(strip, "ThinA");
+    TLAirUnit& gone = parkedOn(strip, "ThinB");
+    TLAirUnit& next = parkedOn(strip, "ThinC");
+    strip.launchPlane(&first);
+    strip.launchPlane(&gone);
+    strip.launchPlane(&next);
+    ASSERT_EQ((std::vector<std::string>{gone.Name, next.Name}), strip.TakeOffQueue);
+
+    manager->remove(gone.Name);
+    strip.update();
+
+    EXPECT_EQ(std::vector<std::string>{next.Name}, strip.TakeOffQueue);
+    for (int update = 2; update <= 165; ++update)
+        strip.update();
+    EXPECT_EQ(std::vector<std::string>{next.Name}, strip.TakeOffQueue);
+    strip.update();
+    EXPECT_TRUE(strip.TakeOffQueue.empty());
 }
