@@ -216,6 +216,9 @@ private:
     // The airfield's own player is left to the computer, or it launches on
     // its own.
     bool launchesByItself() const;
+    // The airfield's side has as many aircraft as the battle placer allows
+    // in a battle at a base or from the editor.
+    bool isPlaneLimitReached();
     // An aircraft of another player stands within reach of the strip.
     bool isStripBlocked(const TLUnit& plane) const;
     void launchFirstParked(const std::function<bool(const TLUnit&)>& test);

@@ -4,6 +4,7 @@
 #include "AIOrdersQueue.h"
 #include "Log.h"
 #include "OgreExt/Math.h"
+#include "TLBattlePlacerView.h"
 #include "TLUnitHost.h"
 #include "TLAirUnit.h"
 #include "TLAirstripUnit.h"
@@ -39,6 +40,8 @@ constexpr float LAUNCH_CHANCE = 0.01f;
 constexpr float THREAT_RANGE = 7500.0f;
 constexpr float STRIP_CLEARANCE = 20.0f;
 constexpr float STRIP_POINT_SPACING = 5.0f;
+// The message log's line of the plane limit.
+constexpr int MESSAGE_LINE = 34;
 constexpr std::size_t LANDING_SEARCH_ROOM = 100;
 // The search runs in one step of this many plus one.
 constexpr std::uint8_t LANDING_SEARCH_PAUSE = 20;
@@ -271,8 +274,26 @@ void TLAirstripUnit::holdOnCatapult(TLUnit& plane)
     plane.setPlayerId(top != nullptr ? top->getPlayerId() : getPlayerId(), true);
 }
 
+bool TLAirstripUnit::isPlaneLimitReached()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const TLBattlePlacerView* placer = theTLUnitManager != nullptr ? theTLUnitManager->getBattlePlacer() : nullptr;
+    if (placer == nullptr || host == nullptr || host->getBattleMode() == 0)
+        return false;
+    const TLUnit* top = getTopParent();
+    const std::int32_t side = top != nullptr ? top->getPlayerId() : getPlayerId();
+    return theTLUnitManager->countPlayerPlanes(side) >= placer->getMaxPlanesInPlacer();
+}
+
 void TLAirstripUnit::launchPlane(TLUnit* plane)
 {
+    if (isPlaneLimitReached())
+    {
+        if (isMine())
+            if (TLUnitHost* host = TLUnitHost::get())
+                host->showText("IDS_MAX_PLANES_COUNT_REACHED", MESSAGE_LINE);
+        return;
+    }
     if (CatapultRotate)
         return;
     // A record whose aircraft has gone launches nothing.
@@ -384,7 +405,8 @@ bool TLAirstripUnit::isStripBlocked(const TLUnit& plane) const
 
 void TLAirstripUnit::autoLaunch()
 {
-    if (FoolKoef < MIN_FOOL_KOEF || OgreExt::Math::UnitRandom() > LAUNCH_CHANCE || theTLUnitManager == nullptr)
+    if (FoolKoef < MIN_FOOL_KOEF || OgreExt::Math::UnitRandom() > LAUNCH_CHANCE || theTLUnitManager == nullptr
+        || isPlaneLimitReached())
         return;
     const TLUnitHost* host = TLUnitHost::get();
     const bool baseBattle =

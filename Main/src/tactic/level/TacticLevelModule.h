@@ -464,6 +464,7 @@ public:
     void restoreMinimapLighting() override;
     bool isLeftMouseButtonDown() const override;
     int getMode() const { return mMode; }
+    int getBattleMode() const override { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const override { return mBaseOwner; }
     float getGameSpeed() const override { return mGameSpeed; }

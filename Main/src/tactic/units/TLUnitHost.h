@@ -109,6 +109,9 @@ public:
         (void)player;
         return nullptr;
     }
+    // 0 a normal battle, 1 a battle at a campaign base, 2 one opened from
+    // the editor.
+    virtual int getBattleMode() const { return 0; }
     // The fuel a battle fought at a campaign base lets an aircraft take at
     // one of the base's airfields, taken from the base's stores, up to
     // `need`.  Any other battle limits nothing: the whole need.

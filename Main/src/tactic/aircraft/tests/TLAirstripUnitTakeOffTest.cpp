@@ -1,4 +1,5 @@
 #include "AirfieldParkingTestSupport.h"
+#include "TLBattlePlacerView.h"
 
 #include <gtest/gtest.h>
 
@@ -173,4 +174,77 @@ TEST_F(TLAirstripUnitTakeOffTest, anAircraftGoneWhileItWaitsLeavesTheQueueAndThe
     EXPECT_EQ(std::vector<std::string>{next.Name}, strip.TakeOffQueue);
     strip.update();
     EXPECT_TRUE(strip.TakeOffQueue.empty());
+}
+
+namespace
+{
+// A placer that only tells how many aircraft a side may have.
+class LimitingPlacer : public TLBattlePlacerView
+{
+public:
+    std::int32_t countPlayerUnits(std::int32_t, bool, bool) const override { return 0; }
+    void createReinforcementUnits(std::int32_t) override {}
+    std::int32_t getMaxPlanesInPlacer() const override { return 2; }
+    std::int32_t getMaxShipsInPlacer() const override { return 10; }
+};
+
+// The level of a battle at a base, where the placer's limit counts.
+class BaseBattleHost : public ParkingTestHost
+{
+public:
+    int getBattleMode() const override { return mode; }
+    int mode = 1;
+};
+} // namespace
+
+TEST_F(TLAirstripUnitTakeOffTest, inABattleAtABaseTheOwnerIsToldWhenHisSideHasAllThePlacerAllows)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool withPlacer;
+        int flying;
+        bool launched;
+    };
+    const Case cases[] = {
+        {"at the limit", 1, true, 2, false},
+        {"below it", 1, true, 1, true},
+        {"a normal battle", 0, true, 2, true},
+        {"no placer", 1, false, 2, true},
+    };
+    BaseBattleHost base;
+    base.parent = unitRoot;
+    base.gameParams = weapons.gameParams;
+    base.myPlayer = 0;
+    TLUnitHost::install(&base);
+    LimitingPlacer placer;
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(index++);
+        base.mode = c.mode;
+        manager->setBattlePlacer(c.withPlacer ? &placer : nullptr);
+        std::vector<TLAirUnit*> flying;
+        for (int i = 0; i < c.flying; ++i)
+            flying.push_back(&typed("Aloft" + suffix + std::to_string(i), "F1M", Ogre::Vector3(0, 500, 0)));
+        TLAirstripUnit& strip = landField("Limited" + suffix);
+        TLAirUnit& plane = parkedOn(strip, "Held" + suffix);
+        base.shown.clear();
+
+        strip.launchPlane(&plane);
+
+        EXPECT_EQ(c.launched ? 4 : 3, strip.ControlledUnits.at(plane.Name)->UnitState);
+        EXPECT_EQ(c.launched ? 0u : 1u, base.shown.size());
+        if (!c.launched)
+        {
+            EXPECT_EQ("IDS_MAX_PLANES_COUNT_REACHED", base.shown.front().first);
+            EXPECT_EQ(34, base.shown.front().second);
+        }
+        for (TLAirUnit* aloft : flying)
+            manager->remove(aloft->Name);
+    }
+    manager->setBattlePlacer(nullptr);
+    TLUnitHost::install(&parking);
 }
