@@ -230,6 +230,10 @@ public:
     void updateEngineSound();
     // The looping engine sound of one logic step of an aircraft in the air.
     void stepEngineSound();
+    // The engine heard at `where` (an airfield starting it on its strip),
+    // and silenced again when the aircraft is parked.
+    void playEngineSoundAt(const Ogre::Vector3& where);
+    void stopEngineSound();
     // The whistle of a dead aircraft going down, by its speed and weight.
     void updateDownfallSound();
     // A pilot's voice for events 0 to 7; false when nothing played.
@@ -296,6 +300,9 @@ private:
     // Contacts.
     bool hitsShipOnWater();
     void landOnWater();
+    // A seaplane settled on the water inside an airfield's area registers
+    // with the first such airfield of its player to be taken in.
+    void askToBeTakenIn();
     void levelOnWater();
     void crashIntoWater();
     void crashOnLand();
@@ -319,7 +326,7 @@ private:
     // Effects and sounds (TLAirUnitEffects.cpp).
     void switchEngineEffects(bool on);
     void scaleEngineTextures(float throttle) const;
-    void startEngineSound(float attenuation);
+    void startEngineSound(float attenuation, const Ogre::Vector3& where);
     void keepEngineSound(float attenuation);
     void stopOwnSound();
     float engineVolume(float attenuation) const;

@@ -4,6 +4,7 @@
 
 #include "TLAirUnit.h"
 
+#include "TLAirstripUnit.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLStaticObjectManager.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <strings.h>
+#include <vector>
 
 namespace
 {
@@ -33,6 +35,8 @@ constexpr float TAKE_OFF_AHEAD = 200.0f;
 constexpr float TAKE_OFF_CLIMB = 200.0f;
 constexpr std::int32_t TAKE_OFF_SAFE_STEPS = 150;
 constexpr float RETREAT_HEIGHT = 1000.0f;
+// Steps a seaplane rests on the water before its airfield lifts it in.
+constexpr std::int32_t WATER_TAKE_IN_STEPS = 50;
 
 bool sameWord(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -115,6 +119,7 @@ void TLAirUnit::landOnWater()
     position.y = getWheelHeight();
     setPosition(position);
     LandingStatus = 4;
+    askToBeTakenIn();
     levelOnWater();
     if (!LandingTraces.empty())
         return;
@@ -124,6 +129,20 @@ void TLAirUnit::landOnWater()
     for (const auto& [name, child] : components->children())
         if (child && child->typeCode() == ATTR_OBJECT)
             createLandingTraces(ObjectAttributeRef(child));
+}
+
+void TLAirUnit::askToBeTakenIn()
+{
+    if (theTLUnitManager == nullptr || (Basing != BK_SHIP_WATER && Basing != BK_FLY_BOAT))
+        return;
+    std::vector<TLAirstripUnit*> ready;
+    theTLUnitManager->getReadyAirfields(PlayerID, ready, Basing == BK_FLY_BOAT);
+    for (TLAirstripUnit* airfield : ready)
+        if (airfield->isInWaterLandingArea(getPosition()))
+        {
+            airfield->scheduleWaterLandedPlane(WATER_TAKE_IN_STEPS, Name);
+            return;
+        }
 }
 
 void TLAirUnit::levelOnWater()

@@ -152,7 +152,7 @@ void TLAirUnit::stepEngineSound()
         return;
     if (MoveSound < 0 && IsVisible)
     {
-        startEngineSound(attenuation);
+        startEngineSound(attenuation, getPosition());
         return;
     }
     const Ogre::Vector3& at = getPosition();
@@ -162,13 +162,17 @@ void TLAirUnit::stepEngineSound()
         stopOwnSound();
 }
 
-void TLAirUnit::startEngineSound(float attenuation)
+void TLAirUnit::playEngineSoundAt(const Ogre::Vector3& where) { startEngineSound(viewAttenuation(), where); }
+
+void TLAirUnit::stopEngineSound() { stopOwnSound(); }
+
+void TLAirUnit::startEngineSound(float attenuation, const Ogre::Vector3& where)
 {
     const TLUnitTemplateInfo* info = getTemplateParams();
     TLUnitHost* host = TLUnitHost::get();
     if (info == nullptr || info->EngineSound.empty() || host == nullptr)
         return;
-    MoveSound = host->playSound3D(info->EngineSound, getPosition(), true, engineVolume(attenuation));
+    MoveSound = host->playSound3D(info->EngineSound, where, true, engineVolume(attenuation));
     // Tried again in every step while no sound plays: a name already empty
     // is left alone, so that its line is not written back to memory.
     if (MoveSound >= 0)

@@ -70,6 +70,7 @@ TLAirstripUnit::TLAirstripUnit(const std::string& name, const ObjectAttributeRef
 
 TLAirstripUnit::~TLAirstripUnit()
 {
+    releasePlanesOnDestruction();
     clearRings();
     destroyCatapultArea();
 }
@@ -101,6 +102,12 @@ bool TLAirstripUnit::update()
             RingBillboards->setVisible(false);
     }
     ++TimeFromLastTakeOff;
+    turnCatapultMount();
+    searchForLandingPlanes();
+    updatePlanes();
+    if (launchesByItself())
+        autoLaunch();
+    takeInWaterLandedPlane();
     return TLUnit::update();
 }
 
@@ -214,15 +221,30 @@ void TLAirstripUnit::createCatapultArea()
     if (type == AS_CATAPULT)
         CatapultArea->attachToNode(getSceneNode());
     CatapultArea->getAppearance()->setColour(AREA_COLOUR);
-    const TLUnit* top = getTopParent();
-    const float radius = (type == AS_CATAPULT && top != nullptr ? top->BoundingRadius : WATER_AIRFIELD_RADIUS)
-                         + AREA_MARGIN;
+    const float radius = waterAreaRadius();
     CatapultArea->setDimensions(radius, AREA_BORDER_SHARE * radius + AREA_BORDER_BASE);
     if (type == AS_WATER)
         CatapultArea->setPosition(centre);
     else
         OgreExt::NodeBounds::setAABB(getSceneNode(), false, Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
     CatapultArea->setVisible(false);
+}
+
+float TLAirstripUnit::waterAreaRadius() const
+{
+    const TLUnit* top = getTopParent();
+    return (AirStripType == AS_CATAPULT && top != nullptr ? top->BoundingRadius : WATER_AIRFIELD_RADIUS)
+           + AREA_MARGIN;
+}
+
+bool TLAirstripUnit::isInWaterLandingArea(const Ogre::Vector3& point) const
+{
+    if (CatapultArea != nullptr)
+        return CatapultArea->isInside(point);
+    // A battle without an area manager has no area to draw: its circle.
+    const Ogre::Vector3 centre = getWorldPosition();
+    const float radius = waterAreaRadius();
+    return Ogre::Vector2(point.x - centre.x, point.z - centre.z).squaredLength() <= radius * radius;
 }
 
 void TLAirstripUnit::setCatapultAreaVisible(bool visible)

@@ -5,6 +5,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,8 +101,67 @@ public:
     void clearRings();
     void createCatapultArea();
     void setCatapultAreaVisible(bool visible);
+    // The point's (x, z) lies in the area where a seaplane on the water is
+    // taken in.
+    bool isInWaterLandingArea(const Ogre::Vector3& point) const;
     // The aircraft's record is passing the rings and beyond ring `index`.
     bool hasPassedRing(const TLUnit& plane, std::int32_t index) const;
+
+    // Parking (TLAirstripUnitPlanes.cpp).  Records are walked in name order
+    // and a record whose aircraft has gone is passed over, so that every
+    // machine of a network battle picks the same aircraft.
+    // Creates aircraft of the types (count each) for the player (-1: the
+    // airfield's) and parks them.  A catapult keeps only the first type,
+    // once, and leaves that alone in the caller's map.
+    void addAirplanesToMe(std::map<std::string, std::int32_t>& types, std::int32_t player);
+    // Parks an existing aircraft; an occupied catapult lists it as waiting.
+    void addAirplane(TLUnit* plane);
+    void removePlane(TLUnit* plane, bool alsoRecord);
+    void removePlaneByName(const std::string& name);
+    // The parked aircraft, and with `alsoWaiting` those waiting for the
+    // catapult.
+    void collectParkedPlanes(std::vector<TLUnit*>& out, bool alsoWaiting, bool clear) const;
+    // Fills the tanks from the base or the ship as far as they give fuel.
+    void refuelAndRearm(TLUnit& plane);
+    void countHangars();
+    // A hangar was lost: its share of the aircraft goes with it.
+    void deadHangar();
+    void onLinkedObjectDestroyed(const std::string& objectName) override;
+    // No seaplane is on its way in and the catapult is empty.
+    bool isWaterLandingFree();
+    // A seaplane on the water inside the area is taken in `steps` updates on.
+    void scheduleWaterLandedPlane(std::int32_t steps, const std::string& name);
+    // One update's countdown of the seaplane on its way in.
+    void takeInWaterLandedPlane();
+    // What is parked or waiting to take off dies with the airfield; what is
+    // landing flies on.
+    void makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause) override;
+
+    // The record's aircraft passes into `state` with that state's effects
+    // (TLAirstripUnitStates.cpp).
+    void setPlaneState(TLAirstripPlaneRecord& record, std::int32_t state);
+
+    // Moving the aircraft (TLAirstripUnitFlight.cpp).  One step of every
+    // record in name order; draws once for the clean-up of records whose
+    // aircraft has gone.
+    void updatePlanes();
+    // One step of one record; a null aircraft is looked up by name.
+    void updatePlane(TLAirstripPlaneRecord& record, TLUnit* plane);
+    // Starts the take-off of a parked aircraft (null: the first parked).
+    void launchPlane(TLUnit* plane);
+    // The airfield's own aircraft within reach of its landing point are
+    // taken under its control, each as addLandingPlane takes it.
+    void scanForLandingPlanes();
+    // A land airfield or a deck takes an aircraft it can base on approach.
+    void addLandingPlane(TLUnit* plane);
+    // The first parked fighter, and the first parked aircraft that can
+    // strike, are launched.
+    void launchFighter();
+    void launchStrikePlane();
+    // The computer side's launches against what comes near: one draw when
+    // the airfield acts at all, one more for a second launch of the other
+    // kind when the threats call for it.
+    void autoLaunch();
     // Where the airfield's world transform takes a point of its own.
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;
 
@@ -126,14 +186,62 @@ public:
     bool AutotakeoffEnabled = false;
     std::shared_ptr<std::vector<std::string>> LoadedTakeOffNames;
     std::int32_t TimeFromLastTakeOff = 500;
-    std::vector<TLUnit*> TakeOffQueue;
+    // By name: an aircraft that dies or goes while it waits is passed over
+    // and dropped at the next step.
+    std::vector<std::string> TakeOffQueue;
     bool LandingRingsVisible = false;
+
+protected:
+    // A static object of the battle whose house template is a hangar's.
+    virtual bool isHangar(const std::string& objectName) const;
 
 private:
     void readTemplateStrip(const ObjectAttributeRef& templateNode);
+    // The unit of that name, null when it has gone.
+    static TLUnit* findPlane(const std::string& name);
+    static bool isPlayerFlown(const TLUnit& plane) { return (plane.Flags & UF_PLAYER_FLOWN) != 0; }
+    // Parking steps.
+    std::int32_t parkingPlayer() const;
+    void placeOnStrip(TLUnit& plane) const;
+    void refreshSelectionIfSelected();
+    TLAirstripPlaneRecord& addRecord(TLUnit& plane);
+    // Takes the fuel the aircraft needs from the base or the ship: what
+    // they give.
+    float takeFuelFor(float need);
+    void releaseOnDeath(TLAirstripPlaneRecord& record);
+    void releasePlanesOnDestruction();
+    // Flight steps.
+    void turnCatapultMount();
+    void searchForLandingPlanes();
+    // The airfield's own player is left to the computer, or it launches on
+    // its own.
+    bool launchesByItself() const;
+    // The airfield's side has as many aircraft as the battle placer allows
+    // in a battle at a base or from the editor.
+    bool isPlaneLimitReached();
+    // An aircraft of another player stands within reach of the strip.
+    bool isStripBlocked(const TLUnit& plane) const;
+    void launchFirstParked(const std::function<bool(const TLUnit&)>& test);
+    void approach(TLAirstripPlaneRecord& record, TLUnit& plane);
+    // False when the aircraft was lost and its record with it.
+    bool passRings(TLAirstripPlaneRecord& record, TLUnit& plane);
+    void flyTowardsRing(TLUnit& plane, std::int32_t ring);
+    // At a point of the strip, on the wheels: above the point itself, or
+    // above the airfield's height.
+    void placeOnStripAt(TLUnit& plane, const Ogre::Vector3& local, bool onAirfieldHeight) const;
+    void rollOut(TLAirstripPlaneRecord& record, TLUnit& plane);
+    // False when the aircraft left the airfield with its record.
+    bool runTakeOff(TLAirstripPlaneRecord& record, TLUnit& plane);
+    void holdOnCatapult(TLUnit& plane);
+    // State steps.
+    void startApproach(TLAirstripPlaneRecord& record, TLUnit& plane, bool climbOut);
+    void startRollOut(TLAirstripPlaneRecord& record, TLUnit& plane);
+    void park(TLUnit& plane);
+    void startTakeOff(TLUnit& plane);
     // Markers are a picture for the owner's side, and for the editor.
     bool showsMarkers() const;
     void holdParkedOnCatapult();
+    float waterAreaRadius() const;
     void destroyCatapultArea();
 
     // The area manager was missing once already: said once only.

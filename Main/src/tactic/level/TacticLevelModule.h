@@ -267,6 +267,11 @@ public:
     TLUnit* getLocalPlayerUnit() const override { return getPlayerUnit(mMyPlayerNum); }
     void setPlayerUnit(int index, TLUnit* unit) { mPlayerUnitArr[clampTo8(index)] = unit; }
     bool isPlayerUnit(const TLUnit* unit) const;
+    // While the local player flies a seaplane or flying boat himself, the
+    // water-landing areas of his airfields that can take it in are shown
+    // (true) or hidden (TacticLevelModuleUnits.cpp).
+    void updatePlayerAirstrips(bool value);
+    void showWaterLandingAreas() { updatePlayerAirstrips(true); }
     // Outside 0 to 7: flag 7.
     bool isDeployMode(int player) const override { return mIsDeployMode[clampTo7(player)] != 0; }
     // Only the flag; the placer and the pause follow in the full switch.
@@ -468,6 +473,7 @@ public:
     // a network battle.
     void updateFragsWindow();
     int getMode() const { return mMode; }
+    int getBattleMode() const override { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const override { return mBaseOwner; }
     float getGameSpeed() const override { return mGameSpeed; }

@@ -4,6 +4,7 @@
 #include "ProgressBar.h"
 #include "TLCommandLayer.h"
 #include "TLAISupervisor.h"
+#include "TLAirUnit.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLUnit.h"
@@ -18,6 +19,16 @@ namespace
 // The AI record of the units a map's layout brings, apart from every
 // player's.
 constexpr int MAP_AI_RECORD = 255;
+}
+
+void TacticLevelModule::updatePlayerAirstrips(bool value)
+{
+    const auto* plane = dynamic_cast<const TLAirUnit*>(getPlayerUnit(mMyPlayerNum));
+    if (plane == nullptr || theTLUnitManager == nullptr
+        || (plane->Basing != TLAirUnit::BK_SHIP_WATER && plane->Basing != TLAirUnit::BK_FLY_BOAT))
+        return;
+    theTLUnitManager->notifyReadyAirfields(plane->getPlayerId(), value ? 1 : 0,
+                                           plane->Basing == TLAirUnit::BK_FLY_BOAT);
 }
 
 void TacticLevelModule::releasePlayerUnit(TLUnit* unit)

@@ -464,6 +464,9 @@ public:
     // count it as; `shatter` breaks the wreck apart.  A second call does
     // nothing.  A unit without parent draws two numbers for its spin.
     virtual void makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause);
+    // Every player who has the unit selected lets it go, on this machine:
+    // what runs in lock-step on every machine alike.
+    void unselectEverywhere();
     // A static object linked with this unit was destroyed; kinds that
     // depend on a building (an airfield on its hangar) react.
     virtual void onLinkedObjectDestroyed(const std::string& objectName) { (void)objectName; }
@@ -600,6 +603,9 @@ public:
     // The largest calibre under 500 among the living guns mounted directly
     // on the unit; 0 without any.
     float getMaxCaliber() const;
+    // Fuel as an amount: its share of MaxFuel, at most full; a unit without
+    // tanks (MaxFuel 0) holds none.
+    void setFuel(float amount);
 
     // What the information panel tells of the unit (TLUnitInfoValues.cpp).
     // Each looks at the living sub-units mounted directly on the unit.
@@ -728,7 +734,6 @@ private:
     StringW visibleNameText() const;
     void becomeUpdatableWreck();
     void stopWreckSounds();
-    void unselectEverywhere();
     void startFalling();
     // Save steps (TLUnitSave.cpp).
     void serializeMotionKeys(const ObjectAttributeRef& node, bool load);

@@ -12,6 +12,7 @@
 #include <string>
 
 class ScriptContext;
+struct TLPlayerAIData;
 class TLSelectionHandler;
 class TLStaticObject;
 struct TLRectQuery;
@@ -103,6 +104,21 @@ public:
     // A unit goes away: the host forgets it wherever it keeps it (the
     // players' slots and AI trees).
     virtual void releasePlayerUnit(TLUnit* unit) { (void)unit; }
+
+    // The player's AI record, made on first request; null while the host
+    // keeps no records.
+    virtual TLPlayerAIData* getPlayerAIData(int player)
+    {
+        (void)player;
+        return nullptr;
+    }
+    // 0 a normal battle, 1 a battle at a campaign base, 2 one opened from
+    // the editor.
+    virtual int getBattleMode() const { return 0; }
+    // The fuel a battle fought at a campaign base lets an aircraft take at
+    // one of the base's airfields, taken from the base's stores, up to
+    // `need`.  Any other battle limits nothing: the whole need.
+    virtual float takeBaseOil(float need) { return need; }
 
     // Unit creation: what building a unit and its ports asks of the level.
     // A top-level unit of the template at `position`, made the level's way

@@ -29,6 +29,7 @@ class SceneManager;
 class SceneNode;
 }
 
+class TLAirstripUnit;
 class TLBattlePlacerView;
 class TLGroupManager;
 class TLObjectSource;
@@ -256,6 +257,10 @@ public:
     using UnitVector = std::vector<TLUnit*>;
     // Player -1 means every player.
     std::int32_t getAllUnits(UnitVector* out, std::int32_t player) const;
+    // Every unit the test accepts; `out` is cleared and made room for
+    // `reserve` units first.
+    void collectUnitsWhere(const std::function<bool(const TLUnit&)>& test, UnitVector& out,
+                           std::size_t reserve) const;
     // "Ship", "Air" and "All" (any case) or a template name.
     std::int32_t getAllMyUnitsWithType(const std::string& type, UnitVector* out) const;
     std::int32_t getAllEnemyUnitsWithType(const std::string& type, UnitVector* out) const;
@@ -288,6 +293,20 @@ public:
     TLUnitGrid::Players enemyPlayersOf(std::int32_t player) const;
     Ogre::Entity* getDirectUnitArrow() const;
     Ogre::Entity* getDirectSubUnitTargetArrow() const;
+
+    // Airfields (TLUnitManagerAirfields.cpp), walked in name order.
+    // The player's living aircraft that are neither parked nor gone, and
+    // those his airfields are launching.
+    std::int32_t countPlayerPlanes(std::int32_t player) const;
+    // Null when the player has none.
+    TLAirstripUnit* getFirstAirfield(std::int32_t player) const;
+    // The airfields of the player (-1: every player) that take in a seaplane
+    // settled on the water: water airfields, and unless `onlyWater` the
+    // catapults free for one.  Clears `out`; answers the count.
+    std::int32_t getReadyAirfields(std::int32_t player, std::vector<TLAirstripUnit*>& out, bool onlyWater);
+    // Shows (a value other than 0) or hides the water-landing areas of
+    // those airfields.
+    void notifyReadyAirfields(std::int32_t player, std::int32_t value, bool onlyWater);
 
     // Switches over the registry in name order; a negative player means
     // every player.

@@ -61,6 +61,16 @@ std::int32_t TLUnitManager::collectUnits(UnitVector* out, const std::function<bo
     return count;
 }
 
+void TLUnitManager::collectUnitsWhere(const std::function<bool(const TLUnit&)>& test, UnitVector& out,
+                                     std::size_t reserve) const
+{
+    out.clear();
+    out.reserve(reserve);
+    for (TLUnit* unit : mUnitsInNameOrder)
+        if (test(*unit))
+            out.push_back(unit);
+}
+
 std::int32_t TLUnitManager::getAllUnits(UnitVector* out, std::int32_t player) const
 {
     return collectUnits(out, [player](const TLUnit& unit) { return player == -1 || unit.getPlayerId() == player; });

@@ -6,6 +6,7 @@
 #include "NetClient.h"
 #include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
+#include "TLAirstripUnit.h"
 #include "TLGroupManager.h"
 #include "TLPlayerUnits.h"
 #include "TLUnit.h"
@@ -151,6 +152,11 @@ bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
         if ((unit->Flags & (TLUnit::UF_IS_PLANE | TLUnit::UF_SHIP)) != 0)
             unit->updateHeightOverLand();
         unit->graphUpdate();
+        // Units get no step in the editor, but an airfield still moves its
+        // aircraft along its strip.
+        if ((unit->Flags & TLUnit::UF_AIRSTRIP) != 0)
+            if (auto* airfield = dynamic_cast<TLAirstripUnit*>(unit.get()))
+                airfield->updatePlanes();
         return true;
     }
     if ((unit->Flags & HEIGHT_TRACKED) != 0)

@@ -300,3 +300,8 @@ float TLUnit::getMaxCaliber() const
     }
     return largest;
 }
+
+void TLUnit::setFuel(float amount)
+{
+    FuelPercent = MaxFuel > 0.0f ? std::min(amount / MaxFuel, 1.0f) : 0.0f;
+}

@@ -5,6 +5,7 @@
 #include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 #include "TLUnitManager.h"
+#include "TLUnitTemplateInfo.h"
 
 #include <memory>
 #include <string>
@@ -20,15 +21,11 @@ public:
     static constexpr float HALF_SIZE = 10.0f;
     static constexpr const char* PROTOTYPE = "test_house";
 
-    explicit TestHouses(TLUnitManager& units)
+    explicit TestHouses(TLUnitManager& units) : mUnits(units)
     {
         if (!Ogre::MeshManager::getSingleton().resourceExists(MESH))
             TestMeshes::makeBox(MESH, TestLayout::INTERLEAVED, Ogre::VES_BLEND_WEIGHTS, HALF_SIZE);
-        const std::string body = std::string("<object name=\"Components\"><object name=\"Main\"><string name=\"Mesh\" "
-                                             "value=\"") +
-                                 MESH + "\"/></object></object>";
-        units.getTemplateStore()->removeChild(PROTOTYPE);
-        units.getTemplateStore()->addChild(QMCC::parseText(treeText(PROTOTYPE, body)));
+        addPrototype(PROTOTYPE);
         statics = std::make_unique<TLStaticObjectManager>();
     }
     ~TestHouses()
@@ -39,13 +36,29 @@ public:
     TestHouses(const TestHouses&) = delete;
     TestHouses& operator=(const TestHouses&) = delete;
 
-    TLStaticObject& place(const Ogre::Vector3& at)
+    // Another kind of house, filed under `houseTemplate` ("Hangar", "Port")
+    // for the whole run; empty keeps the kind's record as it is.
+    void addPrototype(const std::string& name, const std::string& houseTemplate = std::string())
+    {
+        const std::string body = std::string("<object name=\"Components\"><object name=\"Main\"><string name=\"Mesh\" "
+                                             "value=\"") +
+                                 MESH + "\"/></object></object>";
+        mUnits.getTemplateStore()->removeChild(name);
+        mUnits.getTemplateStore()->addChild(QMCC::parseText(treeText(name, body)));
+        if (houseTemplate.empty())
+            return;
+        TLUnitManager::initBasicParamsForUnitFromFile(name, std::string());
+        if (TLUnitTemplateInfo* info = TLUnitManager::getTemplateInfo(name))
+            info->HouseTemplate = houseTemplate;
+    }
+
+    TLStaticObject& place(const Ogre::Vector3& at, const std::string& prototype = PROTOTYPE)
     {
         const std::string position = "<object name=\"Position\"><float name=\"X\" value=\"" + std::to_string(at.x) +
                                      "\"/><float name=\"Y\" value=\"" + std::to_string(at.y) +
                                      "\"/><float name=\"Z\" value=\"" + std::to_string(at.z) + "\"/></object>";
         const TLStaticObjectRef house =
-            TLStaticObject::create(ObjectAttributeRef(QMCC::parseText(treeText(PROTOTYPE, position))), false);
+            TLStaticObject::create(ObjectAttributeRef(QMCC::parseText(treeText(prototype, position))), false);
         statics->addObject(house);
         house->prepareGeometry();
         houses.push_back(house);
@@ -57,4 +70,5 @@ public:
 
 private:
     static constexpr const char* MESH = "test_house_box";
+    TLUnitManager& mUnits;
 };
