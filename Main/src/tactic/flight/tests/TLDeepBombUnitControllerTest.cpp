@@ -83,6 +83,19 @@ protected:
         torpedo->addSubUnit(units.back().get());
         return *torpedo;
     }
+    // One step of a body placed at `height` without speed; false once it is
+    // to be removed.
+    static bool stepStillAt(TLUnit& unit, float height)
+    {
+        unit.setPosition(Ogre::Vector3(0, height, 0));
+        unit.Speed = Ogre::Vector3::ZERO;
+        return unit.update();
+    }
+    static void expectSpray(const std::vector<Ogre::ParticleSystem*>& systems, bool on)
+    {
+        for (Ogre::ParticleSystem* system : systems)
+            EXPECT_EQ(on, OgreExt::ParticleSystems::isEnabled(system)) << system->getName();
+    }
     static ObjectAttributeRef sprayTemplate(const std::string& name)
     {
         ObjectAttributeRef unitTemplate = makeObjectAttribute(name + "_t");
@@ -187,11 +200,8 @@ TEST_F(TLDeepBombUnitControllerTest, theSprayShowsExactlyWhileTheChargeRunsJustU
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.height);
-        unit.setPosition(Ogre::Vector3(0, c.height, 0));
-        unit.Speed = Ogre::Vector3::ZERO;
-        unit.update();
-        for (Ogre::ParticleSystem* system : systems)
-            EXPECT_EQ(c.spray, OgreExt::ParticleSystems::isEnabled(system)) << system->getName();
+        stepStillAt(unit, c.height);
+        expectSpray(systems, c.spray);
     }
 }
 
@@ -223,12 +233,9 @@ TEST_F(TLDeepBombUnitControllerTest, theTorpedoesWakeShowsExactlyWhileItRunsJust
         for (const Case& c : cases)
         {
             SCOPED_TRACE(c.height);
-            torpedo.setPosition(Ogre::Vector3(0, c.height, 0));
-            torpedo.Speed = Ogre::Vector3::ZERO;
-            ASSERT_TRUE(torpedo.update());
+            ASSERT_TRUE(stepStillAt(torpedo, c.height));
             EXPECT_NEAR(c.after, torpedo.getPosition().y, 1e-5f);
-            for (Ogre::ParticleSystem* system : systems)
-                EXPECT_EQ(c.spray, OgreExt::ParticleSystems::isEnabled(system)) << system->getName();
+            expectSpray(systems, c.spray);
         }
     }
 }
