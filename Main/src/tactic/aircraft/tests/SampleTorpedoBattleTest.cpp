@@ -128,11 +128,7 @@ TEST_F(SampleTorpedoBattleTest, aSubmarineAttackSavedWithTwoTorpedoesRunningGoes
     ASSERT_GE(unsaved.savedAt, 0) << "never two torpedoes running at once";
     EXPECT_EQ(unsaved.savedAt, loaded.savedAt);
     EXPECT_EQ(2, loaded.runningAfterSave) << "the torpedoes did not come back running";
-    ASSERT_EQ(600u, unsaved.digests.size());
-    ASSERT_EQ(unsaved.digests.size(), loaded.digests.size());
-    for (std::size_t i = 0; i < unsaved.digests.size(); ++i)
-        ASSERT_EQ(unsaved.digests[i], loaded.digests[i]) << "step " << i + 1 << " after the save";
-    EXPECT_NE(unsaved.digests.front(), unsaved.digests.back());
+    expectSameGoingOn(unsaved.digests, loaded.digests, 600);
     // The homing heads went on hearing their target after the load.
     EXPECT_TRUE(loaded.cruiserHeard);
 }
