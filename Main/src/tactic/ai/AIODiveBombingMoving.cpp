@@ -138,6 +138,7 @@ bool AIODiveBombingMoving::save(const ObjectAttributeRef& node) const
     AICommandValues::putVector(node, "MissVector", mMissVector);
     writeChildValue<BooleanAttribute>(node, "NoTurnBack", mNoTurnBack);
     writeChildValue<BooleanAttribute>(node, "TargetIsMoving", mTargetIsMoving);
+    writeChildValue<IntegerAttribute>(node, "StateChangeUpdates", mStateChangeUpdates);
     return true;
 }
 
@@ -155,5 +156,6 @@ bool AIODiveBombingMoving::load(const ObjectAttributeRef& node)
     mMissVector = AICommandValues::getVector(node, "MissVector", where);
     mNoTurnBack = readChildValue<BooleanAttribute>(node, "NoTurnBack", false, false, where);
     mTargetIsMoving = readChildValue<BooleanAttribute>(node, "TargetIsMoving", false, false, where);
+    mStateChangeUpdates = readChildValue<IntegerAttribute>(node, "StateChangeUpdates", 0, false, where);
     return true;
 }

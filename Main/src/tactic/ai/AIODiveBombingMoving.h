@@ -61,6 +61,7 @@ public:
     static constexpr std::int32_t STATE_CHANGE_UPDATES = 30;
     float getTargetPosDistance() const { return mTargetPosDistance; }
     std::int32_t getDistanceIncreasingFrames() const { return mDistanceIncreasingFrames; }
+    std::int32_t getStateChangeUpdates() const { return mStateChangeUpdates; }
 
 private:
     void buildPlan();
@@ -83,6 +84,6 @@ private:
     bool mNoTurnBack = false;
     bool mTargetIsMoving = false;
     // Updates in a row in which the target's moving state differed from
-    // the plan's; not saved, a loaded attack counts afresh.
+    // the plan's; saved, so a loaded attack plans anew at the same update.
     std::int32_t mStateChangeUpdates = 0;
 };

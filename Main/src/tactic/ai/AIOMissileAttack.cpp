@@ -30,11 +30,10 @@ constexpr float ROCKET_DIVE_DISTANCE = 900.0f;
 // Shots fired in one run at most, with the steps between them.
 constexpr std::int32_t SALVO_SHOTS = 20;
 constexpr std::int32_t SALVO_DELAY = 30;
-// The aimed point must be this near the line of flight's end, closer when
+// The line of flight's end must be this near the aimed point, closer when
 // the plane flies along or against the target's course.
 constexpr float AIM_LIMIT = 100.0f;
 constexpr float AIM_LIMIT_ALONG = 30.0f;
-constexpr float ON_THE_POINT = 0.01f;
 
 AIOMissileAttack* attackOf(AIOrder* order) { return dynamic_cast<AIOMissileAttack*>(order); }
 
@@ -176,13 +175,12 @@ bool AIOMissileAttack::checkDirection()
     const float reach = forward.y != 0.0f ? p.y / std::fabs(forward.y) : 0.0f;
     const Ogre::Vector3 ground = p + forward * reach;
     const Ogre::Vector3 aimed = target->getPosition() + mMissVector;
-    const Ogre::Vector3 towards = ground - aimed;
-    // Straight over the aimed point counts as on the target's line; within
-    // a centimetre of it the direction is only rounding.
-    const float angle = towards.length() < ON_THE_POINT
-                            ? 0.0f
-                            : degreesBetween(towards.normalisedCopy(), target->getOrientation() * Ogre::Vector3::UNIT_X);
-    if ((angle < 5.0f || angle > 175.0f) && towards.length() < limit)
+    // Any side of the aimed point counts: a cone about the ship's keel line
+    // would shut out a line of flight meeting the sea a few metres beside
+    // the point, and the run, steered at a point past the ship on that
+    // line, reaches the keel line only there unless it began on it, so it
+    // would never fire.
+    if (ground.distance(aimed) < limit)
     {
         mNoDrop = false;
         return true;

@@ -49,6 +49,12 @@ constexpr float BEHIND_PITCH = -1000.0f;
 constexpr float DROP_HEIGHT_TOLERANCE = 10.0f;
 constexpr float DROP_MAX_CLIMB = 0.1f;
 constexpr float DROP_ALIGNMENT = 0.999f;
+// How much of the nose's own climb the height correction takes back: the
+// nose follows the wanted climb slowly, and without this the aircraft swings
+// about the attack height for longer than a run lasts.
+constexpr float CLIMB_DAMPING = 2.0f;
+// The ship this far behind inside the drop distance: the pass is over.
+constexpr float PASSED_ALIGNMENT = -0.5f;
 
 AIOTorpedoing* torpedoingOf(AIOrder* order) { return dynamic_cast<AIOTorpedoing*>(order); }
 
@@ -161,7 +167,12 @@ int AIOTorpedoing::update()
         setPreviousTargetOrientation(heading);
         buildPlan();
     }
+    mPassMissed = false;
     getCommands().update();
+    // Circling a ship close by never lines the aircraft up again: the run
+    // starts over from the beam.
+    if (mPassMissed)
+        buildPlan();
     return getCommands().getSize() > 0 ? 1 : 0;
 }
 
@@ -231,7 +242,10 @@ bool AIOTorpedoing::computeAttackPos(AIOrder* order)
     const Ogre::Vector3 lead = leadOf(*target, self->runTime(*unit, *target));
     Ogre::Vector3 direction = levelNormalised(target->getPosition() + lead - p);
     const float alignment = direction.dotProduct(unit->getOrientation() * Ogre::Vector3::UNIT_X);
-    const float descent = (self->mAttackHeight - p.y) / (0.5f * self->mAttackHeight);
+    if (alignment < PASSED_ALIGNMENT && levelDistance(p, target->getPosition()) < self->mDropDistance)
+        self->mPassMissed = true;
+    const float climb = (unit->getOrientation() * Ogre::Vector3::UNIT_X).y;
+    const float descent = (self->mAttackHeight - p.y) / (0.5f * self->mAttackHeight) - CLIMB_DAMPING * climb;
     direction.y = std::clamp(descent, alignment < DESCENT_ALIGNMENT ? 0.0f : -1.0f, 1.0f);
     direction.normalise();
     self->mMoveDir = direction;

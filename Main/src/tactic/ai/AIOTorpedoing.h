@@ -12,7 +12,8 @@
 // level, low, lined up and close, and climbs away.  It steers the aircraft
 // itself: the order functions keep a direction up to date and "moveDir"
 // turns the aircraft towards it each step.  A ship that turns by more than
-// a few degrees spoils the lead, and the run is planned anew.
+// a few degrees spoils the lead, and the run is planned anew; so is a pass
+// that leaves the ship behind without a drop.
 class AIOTorpedoing : public AIOShipTracking
 {
 public:
@@ -71,4 +72,7 @@ private:
     float mDropDistance = 0.0f;
     // A loaded order whose node held no run values.
     bool mPlanMissing = false;
+    // Set by the lead course when the ship has fallen behind inside the
+    // drop distance without a drop; the same update plans a new run.
+    bool mPassMissed = false;
 };

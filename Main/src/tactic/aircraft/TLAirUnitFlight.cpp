@@ -47,9 +47,10 @@ const char* const COMMANDS_ORDER = "AIOExecuteCommands";
 const char* const DIVE_ORDER = "AIODiveBombing";
 const char* const MOVING_DIVE_ORDER = "AIODiveBombingMoving";
 // The rocket and guided-missile runs fly their own dives, as the bombing
-// dives do.
+// dives do; the torpedo run steers the aircraft itself.
 const char* const ROCKET_RUN_ORDER = "AIOMissileAttack";
 const char* const GUIDED_RUN_ORDER = "AIOGuidedMissileAttack";
+const char* const TORPEDO_RUN_ORDER = "AIOTorpedoing";
 
 float groundUnder(const Ogre::Vector3& point)
 {
@@ -251,7 +252,8 @@ bool TLAirUnit::isFlownByAttackOrder() const
     if (front == nullptr)
         return false;
     const std::string& name = front->getName();
-    return name == DIVE_ORDER || name == MOVING_DIVE_ORDER || name == ROCKET_RUN_ORDER || name == GUIDED_RUN_ORDER;
+    return name == DIVE_ORDER || name == MOVING_DIVE_ORDER || name == ROCKET_RUN_ORDER || name == GUIDED_RUN_ORDER
+           || name == TORPEDO_RUN_ORDER;
 }
 
 void TLAirUnit::moveByController()
@@ -260,9 +262,9 @@ void TLAirUnit::moveByController()
         Controller->update(this, UpdateInterval);
     if ((Controller == nullptr || (Flags & UF_AI_STEERED) != 0) && !isDead())
     {
-        // A dive or a missile run flies by its own commands until it ends:
-        // the pilot's steering would put its plain move in the run's place at
-        // once, and the run's end would take the target with it.
+        // A dive, a missile or a torpedo run flies by its own commands until
+        // it ends: the pilot's steering would put its plain move in the run's
+        // place at once, and the run's end would take the target with it.
         if (isExternalMoveOrder() || isFlownByAttackOrder())
             OrdersQueue->update();
         else

@@ -364,3 +364,43 @@ TEST_F(AIODiveBombingMovingTest, aSavedAttackLoadsWithItsTargetAimAndPlan)
     EXPECT_TRUE(loaded.isTargetMoving());
     EXPECT_EQ(plan, PlanDescription::of(loaded.getCommands()));
 }
+
+// A target that has held its new moving state for part of the wait when the
+// battle is saved: the loaded attack plans anew at the same update as the
+// one never saved, with the same draws.
+TEST_F(AIODiveBombingMovingTest, aLoadedAttackPlansAnewForAChangedTargetAtTheSameUpdate)
+{
+    const auto run = [this](const std::string& suffix, bool reload) {
+        OgreExt::Math::buildRandTable(41);
+        TLUnit& plane = crewed("Stuka" + suffix, Ogre::Vector3(0.0f, 500.0f, 0.0f));
+        DiveTarget& ship = boxedTarget("Ship" + suffix, Ogre::Vector3(3000.0f, 0.0f, 0.0f));
+        AIOrdersQueue& queue = *plane.getOrdersQueue();
+        queue.setOrder(new AIODiveBombingMoving(&ship, 0), false);
+        queue.update();
+        ship.moving = true;
+        for (int i = 0; i < AIODiveBombingMoving::STATE_CHANGE_UPDATES / 2; ++i)
+            queue.update();
+        if (reload)
+        {
+            const ObjectAttributeRef saved = makeObjectAttribute("OrdersQueue");
+            EXPECT_TRUE(queue.saveAll(saved));
+            queue.clear(false);
+            EXPECT_TRUE(queue.loadAll(saved));
+            EXPECT_TRUE(queue.postLoad());
+        }
+        // The update at which the new plan comes and the table's place then.
+        int updates = 0;
+        const auto* order = dynamic_cast<const AIODiveBombingMoving*>(queue.getFront());
+        while (order != nullptr && !order->isTargetMoving() && updates < 2 * AIODiveBombingMoving::STATE_CHANGE_UPDATES)
+        {
+            queue.update();
+            ++updates;
+        }
+        return std::make_pair(updates, OgreExt::Math::GetRandomPos());
+    };
+    const auto kept = run("Kept", false);
+    const auto loaded = run("Loaded", true);
+    EXPECT_EQ(AIODiveBombingMoving::STATE_CHANGE_UPDATES - AIODiveBombingMoving::STATE_CHANGE_UPDATES / 2, kept.first);
+    EXPECT_EQ(kept, loaded);
+}
+

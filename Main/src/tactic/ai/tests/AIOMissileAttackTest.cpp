@@ -207,7 +207,7 @@ TEST_F(AIOMissileAttackTest, theTurnInWaitsForACircleWideEnoughForTheAircraft)
     }
 }
 
-TEST_F(AIOMissileAttackTest, rocketsFireWhenTheLineOfFlightMeetsTheTargetsLineCloseToTheAimedPoint)
+TEST_F(AIOMissileAttackTest, rocketsFireWhenTheLineOfFlightMeetsTheSeaCloseToTheAimedPoint)
 {
     // The ship heads along +x; the plane dives at 45° from 300 up.
     struct Case
@@ -223,9 +223,14 @@ TEST_F(AIOMissileAttackTest, rocketsFireWhenTheLineOfFlightMeetsTheTargetsLineCl
         {"across, on the line 50 ahead", 90.0f, Ogre::Vector3(50.0f, 0.0f, 0.0f), true},
         {"across, on the line 110 ahead", 90.0f, Ogre::Vector3(110.0f, 0.0f, 0.0f), false},
         {"across, 50 astern", 90.0f, Ogre::Vector3(-50.0f, 0.0f, 0.0f), true},
-        {"across, 50 abeam", 90.0f, Ogre::Vector3(0.0f, 0.0f, 50.0f), false},
+        {"across, 50 abeam", 90.0f, Ogre::Vector3(0.0f, 0.0f, 50.0f), true},
+        {"across, 110 abeam", 90.0f, Ogre::Vector3(0.0f, 0.0f, 110.0f), false},
         {"along, on the line 50 ahead", 0.0f, Ogre::Vector3(50.0f, 0.0f, 0.0f), false},
         {"along, on the line 20 astern", 0.0f, Ogre::Vector3(-20.0f, 0.0f, 0.0f), true},
+        // A run that turned in off the keel line crosses that line only past
+        // the ship, so its line of flight meets the sea beside it.
+        {"along, 10 short and 10 beside", 5.0f, Ogre::Vector3(-10.0f, 0.0f, 10.0f), true},
+        {"along, 20 short and 25 beside", 5.0f, Ogre::Vector3(-20.0f, 0.0f, 25.0f), false},
         {"nearly against, 20 ahead", 170.0f, Ogre::Vector3(20.0f, 0.0f, 0.0f), true},
         {"straight at the aimed point", 90.0f, Ogre::Vector3::ZERO, true},
     };

@@ -310,6 +310,88 @@ TEST_F(AIOTorpedoingTest, thePlaneDescendsOnlyOnceNearlyOnTheLeadCourse)
     }
 }
 
+// The nose follows the wanted climb slowly; the height correction takes the
+// nose's own climb back, so the aircraft comes down onto the attack height
+// instead of swinging about it for longer than a run lasts.
+TEST_F(AIOTorpedoingTest, atTheAttackHeightTheLeadCourseTakesTheNosesOwnClimbBack)
+{
+    struct Case
+    {
+        const char* name;
+        float noseDegrees;
+        float climb;
+    };
+    const Case cases[] = {
+        {"level: level", 0.0f, 0.0f},
+        {"climbing: down", 10.0f, -1.0f},
+        {"diving: up", -10.0f, 1.0f},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(index++);
+        TLUnit& plane = bomber("Kate" + suffix, Ogre::Vector3::ZERO);
+        DiveTarget& ship = target("Ship" + suffix, Ogre::Vector3(1500.0f, 0.0f, 0.0f));
+        AIOTorpedoing& order = started(plane, new AIOTorpedoing(&ship));
+        plane.mRootUnitNode->setPosition(Ogre::Vector3(0.0f, order.getAttackHeight(), 0.0f));
+        plane.mRootUnitNode->setOrientation(Ogre::Quaternion(Ogre::Degree(c.noseDegrees), Ogre::Vector3::UNIT_Z));
+        EXPECT_FALSE(AIOTorpedoing::computeAttackPos(&order));
+        EXPECT_EQ(c.climb, Ogre::Math::Sign(order.getMoveDir().y)) << order.getMoveDir();
+        // More than the nose's own climb, so the correction reverses it.
+        if (c.climb != 0.0f)
+        {
+            EXPECT_GT(std::fabs(order.getMoveDir().y), std::sin(Ogre::Degree(10.0f).valueRadians()));
+        }
+    }
+}
+
+// Circling a ship close by never lines the aircraft up again: once the ship
+// has fallen behind inside the drop distance, the run starts over from the
+// beam with new draws.  Ahead or abeam the pass goes on.
+TEST_F(AIOTorpedoingTest, aPassThatLeavesTheShipBehindInsideTheDropDistanceStartsTheRunOver)
+{
+    struct Case
+    {
+        const char* name;
+        // Where the ship lies from the plane, which heads along +x.
+        Ogre::Vector3 ship;
+        bool again;
+    };
+    const Case cases[] = {
+        {"behind, close", Ogre::Vector3(-200.0f, 0.0f, 20.0f), true},
+        {"ahead, close", Ogre::Vector3(200.0f, 0.0f, 20.0f), false},
+        {"abeam, close", Ogre::Vector3(0.0f, 0.0f, 200.0f), false},
+        {"behind, beyond the drop distance", Ogre::Vector3(-1500.0f, 0.0f, 0.0f), false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(index++);
+        TLUnit& plane = bomber("Kate" + suffix, Ogre::Vector3(0.0f, 125.0f, 0.0f));
+        DiveTarget& ship = target("Ship" + suffix, Ogre::Vector3(1500.0f, 0.0f, 0.0f));
+        AIOrdersQueue& queue = *plane.getOrdersQueue();
+        auto* order = new AIOTorpedoing(&ship);
+        queue.setOrder(order, false);
+        queue.update();
+        // Straight in: on the lead course.
+        const std::vector<std::string> plan = PlanDescription::of(order->getCommands());
+        ASSERT_FALSE(plan.empty());
+        ASSERT_NE(std::string::npos, plan.front().find("AIOTorpedoing::computeAttackPos")) << plan.front();
+        ship.mRootUnitNode->setPosition(plane.getPosition() * Ogre::Vector3(1.0f, 0.0f, 1.0f) + c.ship);
+        const float attackHeight = order->getAttackHeight();
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        queue.update();
+        EXPECT_EQ(c.again ? 2 : 0, drawsSince(before));
+        EXPECT_EQ(c.again, attackHeight != order->getAttackHeight());
+        if (c.again)
+        {
+            EXPECT_EQ(runAfterBeam(true), PlanDescription::of(order->getCommands()));
+        }
+    }
+}
+
 TEST_F(AIOTorpedoingTest, theTorpedoGoesOnlyLevelLowLinedUpAndClose)
 {
     struct Case

@@ -11,6 +11,8 @@
 #include "TLUnitDigest.h"
 #include "TLUnitManager.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -144,6 +146,18 @@ protected:
         OgreExt::Math::SetRandomPos(table);
         QMCC::makeUniqueName(names);
         TLPlaneUnitData::setRackRotation(rackRotation);
+    }
+
+    // The loaded battle's digests after the save equal the unsaved one's,
+    // step for step, over `steps` steps in which the battle moved.
+    static void expectSameGoingOn(const std::vector<std::string>& unsaved, const std::vector<std::string>& loaded,
+                                  std::size_t steps)
+    {
+        ASSERT_EQ(steps, unsaved.size());
+        ASSERT_EQ(unsaved.size(), loaded.size());
+        for (std::size_t i = 0; i < unsaved.size(); ++i)
+            ASSERT_EQ(unsaved[i], loaded[i]) << "step " << i + 1 << " after the save";
+        EXPECT_NE(unsaved.front(), unsaved.back());
     }
 
     // Sub-units first, so no parent leaves a child behind by name.

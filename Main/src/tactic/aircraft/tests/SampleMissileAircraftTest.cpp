@@ -117,8 +117,8 @@ TEST_F(SampleMissileAircraftTest, theSampleMissileAircraftCarryTheirMissilesOfTh
 }
 
 // Two runs of one seed must give equal digests after every hundred steps;
-// both aircraft must fly their runs, and the guided missile must leave its
-// rack and reach the ship.
+// both aircraft must fly their runs, the rocket salvo and the guided
+// missile must leave their racks, and the ship must be hit.
 TEST_F(SampleMissileAircraftTest, twoRunsOfTheMissileAircraftsAttackOnTheDestroyerGiveEqualDigests)
 {
 
@@ -133,5 +133,6 @@ TEST_F(SampleMissileAircraftTest, twoRunsOfTheMissileAircraftsAttackOnTheDestroy
     EXPECT_TRUE(anyStartsWith(first.guidedCommands, "AIOGuidedMissileAttack."))
         << testing::PrintToString(first.guidedCommands);
     EXPECT_GT(countOf(first.missilesLaunched, "missile_sample_ST"), 0);
+    EXPECT_GT(countOf(first.missilesLaunched, "rocket_sample_GP"), 1) << "no salvo";
     EXPECT_LT(first.destroyerHealth, first.destroyerHealthBefore);
 }

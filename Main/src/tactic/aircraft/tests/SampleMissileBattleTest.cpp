@@ -153,9 +153,5 @@ TEST_F(SampleMissileBattleTest, aBatteryBattleSavedWithARocketInFlightGoesOnAsTh
     const Run loaded = run(true);
     ASSERT_GE(unsaved.savedAt, 0) << "no rocket left the battery";
     EXPECT_EQ(unsaved.savedAt, loaded.savedAt);
-    ASSERT_EQ(600u, unsaved.digests.size());
-    ASSERT_EQ(unsaved.digests.size(), loaded.digests.size());
-    for (std::size_t i = 0; i < unsaved.digests.size(); ++i)
-        ASSERT_EQ(unsaved.digests[i], loaded.digests[i]) << "step " << i + 1 << " after the save";
-    EXPECT_NE(unsaved.digests.front(), unsaved.digests.back());
+    expectSameGoingOn(unsaved.digests, loaded.digests, 600);
 }

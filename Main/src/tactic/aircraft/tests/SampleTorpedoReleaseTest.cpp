@@ -1,4 +1,7 @@
+#include "AIOTorpedoing.h"
+#include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
+#include "QMCC.h"
 #include "SampleAircraftTestSupport.h"
 #include "TLGuidedTorpedoUnitController.h"
 #include "TLShip.h"
@@ -83,6 +86,78 @@ TEST_F(SampleTorpedoReleaseTest, theTorpedoBombersTorpedoHitsTheDestroyer)
     ASSERT_FALSE(released.empty()) << "no torpedo was let go";
     EXPECT_EQ(TLUnit::UF_TORPEDO, released.front().flags & TORPEDO_KIND);
     EXPECT_TRUE(isDown("Destroyer") || target->getHealth() < health) << "the torpedo missed";
+}
+
+// The torpedo run comes to an aircraft only in a loaded battle: the queue is
+// saved with the run in it and loaded into the aircraft's own queue.  The
+// run must then steer the aircraft itself down to its drop, from far off and
+// from close by over the beam manoeuvre as well as straight in; the pilot's
+// own steering would put a plain move in its place and drop on its own terms.
+TEST_F(SampleTorpedoReleaseTest, aLoadedTorpedoRunFliesToItsDropAndReleasesTheTorpedo)
+{
+    struct Case
+    {
+        const char* name;
+        Ogre::Vector3 plane;
+        Ogre::Vector3 ship;
+    };
+    const Case cases[] = {
+        {"far off: over the beam", Ogre::Vector3(0, 300, 0), Ogre::Vector3(3500, 0, 900)},
+        {"far off on the other side: over the beam", Ogre::Vector3(0, 300, 0), Ogre::Vector3(3000, 0, -1200)},
+        {"close by: over the beam", Ogre::Vector3(0, 300, 0), Ogre::Vector3(200, 0, 300)},
+        {"behind: over the beam", Ogre::Vector3(0, 300, 0), Ogre::Vector3(-600, 0, 100)},
+        {"high and near: straight in", Ogre::Vector3(0, 300, 0), Ogre::Vector3(1500, 0, 1500)},
+        {"low: straight in", Ogre::Vector3(0, 130, 0), Ogre::Vector3(1800, 0, 300)},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(index++);
+        OgreExt::Math::buildRandTable(17);
+        TLShip* target = shippedUnit<TLShip>("Destroyer" + suffix, "SampleDestroyer", 1, c.ship,
+                                             Ogre::Quaternion::IDENTITY);
+        TLAirUnit* plane = shippedUnit<TLAirUnit>("Kate" + suffix, "SampleTorpedoBomber", 0, c.plane,
+                                                  Ogre::Quaternion::IDENTITY);
+        ASSERT_NE(nullptr, target);
+        ASSERT_NE(nullptr, plane);
+        // Held still: a turn of the ship by more than a few degrees plans the
+        // run anew, and an idle ship near an enemy manoeuvres on the spot.
+        target->setCommandedSpeed(0.0f);
+        target->FoolCannotMove = true;
+        {
+            AIOrdersQueue planned(plane);
+            planned.addOrder(new AIOTorpedoing(target), false);
+            const ObjectAttributeRef saved = makeObjectAttribute("OrdersQueue");
+            ASSERT_TRUE(planned.saveAll(saved));
+            const ObjectAttributeRef read(QMCC::parseText(QMCC::saveTreeToText(saved)));
+            plane->getOrdersQueue()->clear(false);
+            ASSERT_TRUE(plane->getOrdersQueue()->loadAll(read));
+            ASSERT_TRUE(plane->getOrdersQueue()->postLoad());
+        }
+        const std::string torpedo = plane->getAmmo()->CurrentAvailableBomb;
+        ASSERT_EQ(1, plane->getAmmo()->getAmmoCount(torpedo));
+        // Noted before each step; the last note is of the step that released.
+        std::string flownBy;
+        float dropDistance = 0.0f;
+        float distanceAtRelease = 0.0f;
+        runSteps(10000, [&] {
+            const auto* run = dynamic_cast<const AIOTorpedoing*>(plane->getOrdersQueue()->getFront());
+            flownBy = run != nullptr ? run->getName() : plane->getOrdersQueue()->getDescription();
+            dropDistance = run != nullptr ? run->getDropDistance() : 0.0f;
+            distanceAtRelease = plane->getPosition().distance(target->getPosition());
+            return plane->getAmmo()->getAmmoCount(torpedo) > 0 && run != nullptr && !plane->isDead();
+        });
+        ASSERT_EQ(0, plane->getAmmo()->getAmmoCount(torpedo))
+            << "no torpedo was let go; the plane ended at " << plane->getPosition() << " flown by " << flownBy;
+        EXPECT_EQ("AIOTorpedoing", flownBy);
+        EXPECT_GT(dropDistance, 0.0f);
+        EXPECT_LE(distanceAtRelease, dropDistance);
+        manager->remove(plane->getName());
+        manager->remove(target->getName());
+    }
+    ASSERT_FALSE(released.empty());
+    EXPECT_EQ(TLUnit::UF_TORPEDO, released.front().flags & TORPEDO_KIND);
 }
 
 TEST_F(SampleTorpedoReleaseTest, theDestroyersTubesLaunchMagneticTorpedoesAtAShipInRange)

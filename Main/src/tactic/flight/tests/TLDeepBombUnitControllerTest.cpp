@@ -5,6 +5,9 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
 #include "TLGravityUnitController.h"
+#include "TLGuidedTorpedoUnitController.h"
+#include "TLTorpedoUnit.h"
+#include "TLTorpedoUnitController.h"
 
 #include <OgreParticleSystem.h>
 #include <OgreSceneNode.h>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -62,6 +66,35 @@ protected:
             made.addSubUnit(units.back().get());
         }
         return made;
+    }
+    // A torpedo running where it is, under `controller`, with a spray part
+    // of its own and a sub-unit carrying another.
+    TLTorpedoUnit& sprayingTorpedo(const std::string& name, TLUnitController& controller)
+    {
+        auto* torpedo = new TLTorpedoUnit(name, sprayTemplate(name), world.scene->getRootSceneNode());
+        units.emplace_back(torpedo);
+        torpedo->buildFromPrototype();
+        torpedo->Flags |= TLUnit::UF_UPDATEABLE;
+        torpedo->UnderwaterRange = 1000.0f;
+        torpedo->setUpdateInterval(0.02f);
+        torpedo->setController(&controller);
+        units.push_back(world.unit(name + "_fuse", sprayTemplate(name + "_fuse")));
+        units.back()->buildFromPrototype();
+        torpedo->addSubUnit(units.back().get());
+        return *torpedo;
+    }
+    // One step of a body placed at `height` without speed; false once it is
+    // to be removed.
+    static bool stepStillAt(TLUnit& unit, float height)
+    {
+        unit.setPosition(Ogre::Vector3(0, height, 0));
+        unit.Speed = Ogre::Vector3::ZERO;
+        return unit.update();
+    }
+    static void expectSpray(const std::vector<Ogre::ParticleSystem*>& systems, bool on)
+    {
+        for (Ogre::ParticleSystem* system : systems)
+            EXPECT_EQ(on, OgreExt::ParticleSystems::isEnabled(system)) << system->getName();
     }
     static ObjectAttributeRef sprayTemplate(const std::string& name)
     {
@@ -167,11 +200,43 @@ TEST_F(TLDeepBombUnitControllerTest, theSprayShowsExactlyWhileTheChargeRunsJustU
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.height);
-        unit.setPosition(Ogre::Vector3(0, c.height, 0));
-        unit.Speed = Ogre::Vector3::ZERO;
-        unit.update();
-        for (Ogre::ParticleSystem* system : systems)
-            EXPECT_EQ(c.spray, OgreExt::ParticleSystems::isEnabled(system)) << system->getName();
+        stepStillAt(unit, c.height);
+        expectSpray(systems, c.spray);
+    }
+}
+
+// A torpedo's wake shows in the same band under the surface as a depth
+// charge's; below it the torpedo rises, and the wake shows only once the
+// rise has brought it into the band.
+TEST_F(TLDeepBombUnitControllerTest, theTorpedoesWakeShowsExactlyWhileItRunsJustUnderTheSurface)
+{
+    ASSERT_TRUE(OgreExt::ParticleSystems::hasTemplate("Torpedo"));
+    TLTorpedoUnitController straight;
+    TLGuidedTorpedoUnitController guided;
+    struct Case
+    {
+        float height;
+        bool spray;
+        // Where the step leaves it: a rise of 5 m/s over the step's 0.02 s.
+        float after;
+    };
+    const Case cases[] = {{-0.31f, true, -0.31f}, {-0.79f, true, -0.79f},  {-0.81f, false, -0.71f},
+                          {-6.0f, false, -5.9f},  {-0.5f, true, -0.5f},    {-0.35f, true, -0.35f},
+                          {-0.8f, true, -0.8f},   {-0.82f, false, -0.72f}};
+    const std::pair<const char*, TLUnitController*> kinds[] = {{"Torpedo", &straight}, {"GuidedTorpedo", &guided}};
+    for (const auto& [kind, controller] : kinds)
+    {
+        SCOPED_TRACE(kind);
+        TLTorpedoUnit& torpedo = sprayingTorpedo(kind, *controller);
+        const std::vector<Ogre::ParticleSystem*> systems = torpedo.getParticleSystemsOf("Torpedo");
+        ASSERT_EQ(2u, systems.size());
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.height);
+            ASSERT_TRUE(stepStillAt(torpedo, c.height));
+            EXPECT_NEAR(c.after, torpedo.getPosition().y, 1e-5f);
+            expectSpray(systems, c.spray);
+        }
     }
 }
 
