@@ -8,6 +8,7 @@
 
 #include "OgreExt/AttachedSystems.h"
 #include "OgreExt/EngineCodes.h"
+#include "OgreExt/MaterialUnits.h"
 #include "OgreExt/Math.h"
 
 #include <OgreAny.h>
@@ -16,7 +17,6 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
-#include <OgreTechnique.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,14 +70,7 @@ Ogre::MaterialPtr firstMaterial(const Ogre::Entity* crater)
 
 Ogre::TextureUnitState* firstTextureUnit(const Ogre::Entity* crater)
 {
-    const Ogre::MaterialPtr material = firstMaterial(crater);
-    if (!material || material->getNumTechniques() == 0)
-        return nullptr;
-    Ogre::Technique* technique = material->getTechnique(0);
-    if (technique->getNumPasses() == 0)
-        return nullptr;
-    Ogre::Pass* pass = technique->getPass(0);
-    return pass->getNumTextureUnitStates() > 0 ? pass->getTextureUnitState(0) : nullptr;
+    return OgreExt::firstTextureUnit(firstMaterial(crater));
 }
 
 // The fading law of one update tick: in over the first ticks, out over the
