@@ -5,12 +5,14 @@
 #include "TLSceneChecks.h"
 
 #include "TLCraterManager.h"
+#include "TLExplosionManager.h"
 #include "TLTerrainManager.h"
 
 #include "OgreExt/CursorOverlay.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreMesh.h>
 #include <OgreOverlay.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
@@ -131,4 +133,38 @@ TEST(TacticLevelCraters, cratersOnTheIslandsSlopeFadeInShowTheirBlotsAndGoAfterT
     game.deactivate();
     EXPECT_EQ(nullptr, game.level->getCraterManager());
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+TEST(TacticLevelCraters, anExplosionOnLandLeavesACraterAndOneAtSeaNone)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TLCraterManager* manager = game.level->getCraterManager();
+    ASSERT_NE(nullptr, manager);
+    TLExplosionManager* explosions = game.level->getExplosionManager();
+    ASSERT_NE(nullptr, explosions);
+    const TLTerrainManager& terrain = *game.level->getTerrainManager();
+    const std::size_t before = manager->getCraters().size();
+
+    // A plane's wreck on the plateau, then one in the sea far off the island.
+    const Ogre::Vector3 land(PLATEAU.x, terrain.getHeight(PLATEAU.x, PLATEAU.z), PLATEAU.z + 300.0f);
+    explosions->createExplosion("AirplaneBigExpl", land, nullptr, "Bomber1", 1.0f, true, 0);
+    ASSERT_EQ(before + 1, manager->getCraters().size()) << game.installation.log();
+    const Ogre::Entity* crater = manager->getCraters().back();
+    EXPECT_EQ("CraterDecal15.mesh", crater->getMesh()->getName()) << "a plane leaves a medium crater";
+    EXPECT_NEAR(land.x, crater->getParentSceneNode()->getPosition().x, 1e-3f);
+    const int ticks = TLCraterManager::getTimeObject(crater)->timeToLive;
+    EXPECT_GE(ticks, 3000 / 7);
+    EXPECT_LE(ticks, 6000 / 7);
+
+    const Ogre::Vector3 sea(3900.0f, 0.0f, 3900.0f);
+    ASSERT_LT(terrain.getHeight(sea.x, sea.z), 0.0f);
+    explosions->createExplosion("AirplaneBigExpl", Ogre::Vector3(sea.x, terrain.getHeight(sea.x, sea.z), sea.z),
+                                nullptr, "Bomber1", 1.0f, true, 0);
+    EXPECT_EQ(before + 1, manager->getCraters().size());
+    EXPECT_TRUE(game.frame());
+    game.deactivate();
 }
