@@ -259,18 +259,42 @@ bool TLCraterManager::isNearCrater(const Ogre::Vector3& position) const
 Ogre::Entity* TLCraterManager::createCrater(const std::string& name, const Ogre::Vector3& position, int group,
                                             int kind, int ticks, float spread)
 {
-    const TLUIHost& host = TLUIHost::get();
-    Ogre::SceneManager* scene = host.getSceneManager();
+    Ogre::SceneManager* scene = TLUIHost::get().getSceneManager();
     Ogre::Entity* crater = scene->createEntity(name, mMeshNames[group][kind]);
     crater->setRenderQueueGroupAndPriority(RENDER_QUEUE, 0);
     crater->setCastShadows(false);
     Ogre::SceneNode* node = scene->createSceneNode();
     node->attachObject(crater);
     OgreExt::AttachedSystems::getSceneNodeForAttach(scene)->addChild(node);
+    try
+    {
+        // The draws after the kind's, in this order: scale, then turn.
+        const float scale = 1.0f + spread * (2.0f * OgreExt::Math::UnitRandomNoNet() - 1.0f);
+        const Ogre::Quaternion turn(Ogre::Radian(OgreExt::Math::UnitRandomNoNet() * TURN_RANGE),
+                                    Ogre::Vector3::UNIT_Y);
+        layOnGround(*node, position, 0.5f * mMeshSizes[group][kind] * scale, scale, turn);
+        cloneCraterMaterial(crater);
+        if (!mTextureNames[group][kind].empty())
+            setCraterTexture(crater, mTextureNames[group][kind]);
+        setCraterAlpha(crater, 0.0f);
+        crater->getUserObjectBindings().setUserAny(TIME_OBJECT_KEY,
+                                                   Ogre::Any(std::make_shared<TimeObject>(ticks, 0)));
+    }
+    catch (const Ogre::Exception&)
+    {
+        destroyCraterData(crater);
+        throw;
+    }
+    return crater;
+}
 
-    const float scale = 1.0f + spread * (2.0f * OgreExt::Math::UnitRandomNoNet() - 1.0f);
-    const float half = 0.5f * mMeshSizes[group][kind] * scale;
-    const Ogre::Quaternion turn(Ogre::Radian(OgreExt::Math::UnitRandomNoNet() * TURN_RANGE), Ogre::Vector3::UNIT_Y);
+// The square's corners, turned and moved to the point, are cast onto the
+// ground; the first three give the node its height and its tilt.  A corner
+// over the sea lies just above sea level.
+void TLCraterManager::layOnGround(Ogre::SceneNode& node, const Ogre::Vector3& position, float half, float scale,
+                                  const Ogre::Quaternion& turn)
+{
+    const TLUIHost& host = TLUIHost::get();
     Ogre::Vector3 corners[4] = {
         {-half, 0.0f, half}, {half, 0.0f, half}, {half, 0.0f, -half}, {-half, 0.0f, -half}};
     for (Ogre::Vector3& corner : corners)
@@ -281,18 +305,10 @@ Ogre::Entity* TLCraterManager::createCrater(const std::string& name, const Ogre:
         const float ground = hit.first ? ray.getPoint(hit.second).y : 0.0f;
         corner.y = ground > 0.0f ? ground + LIFT : LIFT;
     }
-    node->setScale(scale, scale, scale);
-    node->setPosition(position.x, (corners[0].y + corners[1].y + corners[2].y) * THIRD, position.z);
+    node.setScale(scale, scale, scale);
+    node.setPosition(position.x, (corners[0].y + corners[1].y + corners[2].y) * THIRD, position.z);
     const Ogre::Vector3 normal = (corners[2] - corners[1]).crossProduct(corners[0] - corners[1]);
-    node->setOrientation(Ogre::Vector3::UNIT_Y.getRotationTo(normal) * turn);
-
-    cloneCraterMaterial(crater);
-    if (!mTextureNames[group][kind].empty())
-        setCraterTexture(crater, mTextureNames[group][kind]);
-    setCraterAlpha(crater, 0.0f);
-    crater->getUserObjectBindings().setUserAny(TIME_OBJECT_KEY,
-                                               Ogre::Any(std::make_shared<TimeObject>(ticks, 0)));
-    return crater;
+    node.setOrientation(Ogre::Vector3::UNIT_Y.getRotationTo(normal) * turn);
 }
 
 void TLCraterManager::update()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@ class ObjectAttribute;
 namespace Ogre
 {
 class Entity;
+class SceneNode;
 }
 
 // The craters of one battle: flat decals that explosions on land leave on
@@ -101,6 +103,8 @@ private:
     // Makes the crater's scene objects; throws the engine's exceptions.
     Ogre::Entity* createCrater(const std::string& name, const Ogre::Vector3& position, int group, int kind,
                                int ticks, float spread);
+    static void layOnGround(Ogre::SceneNode& node, const Ogre::Vector3& position, float half, float scale,
+                            const Ogre::Quaternion& turn);
     void cloneCraterMaterial(Ogre::Entity* crater);
     void destroyCraterData(Ogre::Entity* crater);
     // Once per text and manager: a gap repeats at every explosion.
