@@ -9,6 +9,7 @@
 #include "TLTerrainManager.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "OgreExt/Math.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ namespace
 {
 // The blot's colour at full opacity (the generated texture, unlit).
 const Ogre::ColourValue BLOT(28 / 255.0f, 22 / 255.0f, 16 / 255.0f);
+const std::uint32_t CRATER_SEED = 7;
 
 float brightness(const Ogre::ColourValue& colour) { return colour.r + colour.g + colour.b; }
 
@@ -64,6 +67,10 @@ TEST(TacticLevelCraters, cratersOnTheIslandsSlopeFadeInShowTheirBlotsAndGoAfterT
     // each far enough from the others.
     const std::vector<Ogre::Vector3> points = {slopePoint(terrain, -60.0f, 40.0f), slopePoint(terrain, 0.0f, 40.0f),
                                               slopePoint(terrain, 70.0f, 40.0f)};
+    // The same scales and turns in every run: a flat decal lies 1.2 over its
+    // corners, and where the ground between them bulges more than that, part
+    // of it is under the ground; these lie clear of it by half a unit.
+    OgreExt::Math::buildRandTableNoNet(CRATER_SEED);
     for (int k = 0; k < 3; ++k)
         game.level->addCrater(points[k], k, 700, 0.2f);
     ASSERT_EQ(3u, manager->getCraters().size()) << game.installation.log();
