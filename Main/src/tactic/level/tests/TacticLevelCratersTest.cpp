@@ -48,18 +48,29 @@ Ogre::Vector3 slopePoint(const TLTerrainManager& terrain, float z, float drop)
 
 // The update ticks the craters have seen: the age of the first of them.
 int ageOf(const Ogre::Entity* crater) { return TLCraterManager::getTimeObject(crater)->age; }
+
+// The staged battle started, with the craters its configuration asks for.
+class TacticLevelCraters : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        ASSERT_TRUE(game.frame());
+        manager = game.level->getCraterManager();
+        ASSERT_NE(nullptr, manager) << "the staged configuration shows craters";
+        ASSERT_TRUE(game.level->hasCraters());
+    }
+
+    StagedGame game;
+    TLCraterManager* manager = nullptr;
+};
 }
 
-TEST(TacticLevelCraters, cratersOnTheIslandsSlopeFadeInShowTheirBlotsAndGoAfterTheirTime)
+TEST_F(TacticLevelCraters, cratersOnTheIslandsSlopeFadeInShowTheirBlotsAndGoAfterTheirTime)
 {
-    SKIP_WITHOUT_DISPLAY();
-    StagedGame game;
-    ASSERT_TRUE(game.ready()) << game.installation.log();
-    game.activate();
-    ASSERT_TRUE(game.frame());
-    TLCraterManager* manager = game.level->getCraterManager();
-    ASSERT_NE(nullptr, manager) << "the staged configuration shows craters";
-    ASSERT_TRUE(game.level->hasCraters());
     ASSERT_EQ(3u, manager->getGroupCount());
     const TLTerrainManager& terrain = *game.level->getTerrainManager();
 
@@ -142,15 +153,8 @@ TEST(TacticLevelCraters, cratersOnTheIslandsSlopeFadeInShowTheirBlotsAndGoAfterT
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }
 
-TEST(TacticLevelCraters, anExplosionOnLandLeavesACraterAndOneAtSeaNone)
+TEST_F(TacticLevelCraters, anExplosionOnLandLeavesACraterAndOneAtSeaNone)
 {
-    SKIP_WITHOUT_DISPLAY();
-    StagedGame game;
-    ASSERT_TRUE(game.ready()) << game.installation.log();
-    game.activate();
-    ASSERT_TRUE(game.frame());
-    TLCraterManager* manager = game.level->getCraterManager();
-    ASSERT_NE(nullptr, manager);
     TLExplosionManager* explosions = game.level->getExplosionManager();
     ASSERT_NE(nullptr, explosions);
     const TLTerrainManager& terrain = *game.level->getTerrainManager();
