@@ -173,6 +173,25 @@ std::vector<unsigned char> roundDot(int size)
     return pixels;
 }
 
+// The craters' blot: dark scorched earth, opaque in the middle and fading
+// softly to nothing at the rim, so that the decal's square never shows.
+std::vector<unsigned char> craterBlot(int size)
+{
+    std::vector<unsigned char> pixels;
+    const float centre = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float distance = std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre) / centre;
+            const float alpha = std::clamp((1.0f - distance) / 0.45f, 0.0f, 1.0f);
+            pixels.push_back(28);
+            pixels.push_back(22);
+            pixels.push_back(16);
+            pixels.push_back(static_cast<unsigned char>(std::lround(alpha * 255.0f)));
+        }
+    return pixels;
+}
+
 // Frame k of the minimap's blinking marker: a bright square with a darker
 // rim two texels wide, then nothing, so that the marker blinks.
 std::vector<unsigned char> markerFrame(int size, int k)
@@ -423,6 +442,7 @@ int main(int argc, char** argv)
     heightMap(512, gray, colour);
     ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
+    ok = ok && writePng(folder + "/CraterBlot.png", 64, 4, craterBlot(64));
     for (int k = 0; k < 2; ++k)
         ok = ok && writePng(folder + "/MinimapMarker_" + std::to_string(k) + ".png", 16, 4, markerFrame(16, k));
     ok = ok && writePng(folder + "/Water.png", 64, 3, waterTexture(64));

@@ -25,6 +25,7 @@
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
 #include "TLBattleFlowHost.h"
+#include "TLCraterManager.h"
 #include "TLFrameDriver.h"
 #include "TacticLevelAccess.h"
 #include "TLModuleServices.h"
@@ -234,6 +235,19 @@ bool TacticLevelModule::getDifficulty(std::int32_t& value) const
 float TacticLevelModule::getTerrainHeight(float x, float z) const
 {
     return theTLTerrainManager != nullptr ? theTLTerrainManager->getHeight(x, z) : -1000.0f;
+}
+
+std::pair<bool, Ogre::Real> TacticLevelModule::intersectGround(const Ogre::Ray& ray) const
+{
+    if (theTLTerrainManager == nullptr)
+        return {false, 0.0f};
+    return theTLTerrainManager->rayIntersect(ray, false);
+}
+
+void TacticLevelModule::addCrater(const Ogre::Vector3& position, int sizeGroup, int timeToLive, float spread)
+{
+    if (mCraterManager != nullptr)
+        mCraterManager->AddCrater(position, sizeGroup, timeToLive, spread);
 }
 
 bool TacticLevelModule::setSoundPosition(std::int32_t buffer, float x, float y, float z)

@@ -82,6 +82,7 @@ class TLStaticObjectManager;
 class TLTreeManager;
 class TLWeather;
 class TLCloudManager;
+class TLCraterManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
@@ -632,6 +633,13 @@ public:
     // Null while trees are not shown.
     TLTreeManager* getTreeManager() const { return mTreeManager.get(); }
     TLCloudManager* getCloudManager() const { return mCloudManager; }
+    // Null while "ShowCraters" is off.
+    TLCraterManager* getCraterManager() const { return mCraterManager.get(); }
+    // The explosions' craters (TLUnitHost) and the ground under them (TLUIHost).
+    bool hasCraters() const override { return mCraterManager != nullptr; }
+    void addCrater(const Ogre::Vector3& position, int sizeGroup, int timeToLive, float spread) override;
+    float getGroundHeight(float x, float z) const override { return getTerrainHeight(x, z); }
+    std::pair<bool, Ogre::Real> intersectGround(const Ogre::Ray& ray) const override;
     // The factor every battle sound's volume takes from where the local
     // player sits: quieter inside a cockpit, a turret or a bomb bay; 1
     // outside, without a unit or without the configured factors
@@ -742,6 +750,8 @@ private:
     // The manager exists only while "ShowClouds" is on.
     void createCloudManager();
     void deleteCloudManager();
+    // Craters exist only while "ShowCraters" is on (false when missing).
+    void applyCratersOption();
     void deleteOcclusionQueries();
     void setSunShown(bool shown);
     void setFlaresShown(bool shown);
@@ -853,6 +863,7 @@ private:
     std::unique_ptr<TLStaticObjectManager> mStaticObjectManager;
     std::unique_ptr<TLTreeManager> mTreeManager;
     TLCloudManager* mCloudManager = nullptr;
+    std::unique_ptr<TLCraterManager> mCraterManager;
     TLDynamicModelManager* mDynamicModelManager = nullptr;
     std::string mMapName;
     bool mPaused = false;

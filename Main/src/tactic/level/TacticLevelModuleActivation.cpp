@@ -20,6 +20,7 @@
 #include "ScriptManager.h"
 #include "ScriptWatch.h"
 #include "TLAISupervisor.h"
+#include "TLCraterManager.h"
 #include "TLMissileUnit.h"
 #include "TLMissileUnitController.h"
 #include "TLModuleServices.h"
@@ -543,6 +544,7 @@ void TacticLevelModule::createBattleManagers()
     mMovementMenu = std::make_unique<TLMovementMenu>();
     mMovementMenu->setRanges(300, 400, 600, 0, 1000, 2000, 0, false, false, false);
     mMovementMenuHidden = true;
+    applyCratersOption();
     mWeather = std::make_unique<TLWeather>();
 }
 
@@ -780,6 +782,7 @@ void TacticLevelModule::deactivate()
     mRiverManager = nullptr;
     mTreeManager.reset();
     deleteCloudManager();
+    mCraterManager.reset();
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
     releaseBattleManagers();
     deleteNetworkInfo();

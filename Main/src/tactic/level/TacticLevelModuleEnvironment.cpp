@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "QMCC.h"
 #include "TLCloudManager.h"
+#include "TLCraterManager.h"
 #include "TLEnvironmentChoice.h"
 #include "TLTerrainManager.h"
 #include "TLTreeManager.h"
@@ -107,6 +108,7 @@ bool TacticLevelModule::applyOptions()
     if (mTreeManager != nullptr)
         mTreeManager->fireableTrees = getBoolValue(levelValue("FireableTrees"), false);
     applyCloudsOption(environment);
+    applyCratersOption();
     applySeaOption(environment);
     mBombPathSfxEnabled = getBoolValue(levelValue("SFXBombUnitPathEnabled"), false);
     mPilotsVoicesEnabled = getBoolValue(levelValue("PilotsVoicesEnabled"), false);
@@ -187,6 +189,15 @@ void TacticLevelModule::deleteCloudManager()
 {
     delete mCloudManager;
     mCloudManager = nullptr;
+}
+
+void TacticLevelModule::applyCratersOption()
+{
+    const bool wanted = getBoolValue(levelValue("ShowCraters"), false);
+    if (!wanted)
+        mCraterManager.reset();
+    else if (mCraterManager == nullptr)
+        mCraterManager = std::make_unique<TLCraterManager>();
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include "NetClient.h"
 #include "NetDebugInfo.h"
 #include "TLCloudManager.h"
+#include "TLCraterManager.h"
 #include "TLExplosionManager.h"
 #include "TLStaticObjectManager.h"
 #include "OverlayAccess.h"
@@ -389,6 +390,8 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
                 mExplosionManager->update();
             if (mCloudManager != nullptr)
                 mCloudManager->update();
+            if (mCraterManager != nullptr)
+                mCraterManager->update();
         }
     }
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectAttribute.h"
+#include "ScriptTarget.h"
 #include "SharedRef.h"
 #include "TLSOIndexInfo.h"
 #include "TLTacticalObject.h"
@@ -68,8 +69,9 @@ struct TLStaticObjectMeshes
 // into its cluster's renderables, and it keeps per level of detail the
 // index lists that draw it there.  Health is battle state and changes only
 // from logic; the level of detail and the dead mesh's moment only decide
-// what is drawn.  Main thread only.
-class TLStaticObject : public TLTacticalObject
+// what is drawn.  Scripts hold it through script objects, which answer a
+// call after the object is gone with a script error.  Main thread only.
+class TLStaticObject : public TLTacticalObject, public ScriptTarget
 {
 public:
     static constexpr int LIST_COUNT = 6;

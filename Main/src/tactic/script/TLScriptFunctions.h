@@ -237,6 +237,10 @@ public:
     LuaObject createUnit(const char* templateName, const char* name, float x, float y, float z,
                          const char* section);
     LuaObject getUnit(const char* name);
+    // The static object registered under the name (or, failing that, the
+    // first whose own name it is), else the static-object manager's object
+    // of that name; nil when neither holds one.
+    LuaObject getObject(const char* name);
     // The unit leaves the battle at the unit manager's next step.
     void removeUnit(const char* name);
     // The map's layout to and from the configured folders, under `name` +

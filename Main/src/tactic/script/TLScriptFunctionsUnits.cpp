@@ -9,6 +9,9 @@
 #include "TLPlaneFormation.h"
 #include "TLRepeatedLog.h"
 #include "TLScriptHost.h"
+#include "TLSelectionMarkManager.h"
+#include "TLStaticObjectManager.h"
+#include "TLStaticObjectScriptClass.h"
 #include "TLUnit.h"
 #include "TLUnitController.h"
 #include "TLUnitControllerManager.h"
@@ -83,6 +86,8 @@ bool TLScriptFunctions::bindUnitFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::createUnit);
     else if (name == "tl_get_unit")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getUnit);
+    else if (name == "tl_get_object")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::getObject);
     else if (name == "tl_remove_unit")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::removeUnit);
     else if (name == "tl_save_units")
@@ -151,6 +156,19 @@ LuaObject TLScriptFunctions::getUnit(const char* name)
     if (name == nullptr || theTLUnitManager == nullptr || !mUnitClass)
         return LuaObject();
     return mUnitClass->makeScriptObject(theTLUnitManager->getUnit(name));
+}
+
+LuaObject TLScriptFunctions::getObject(const char* name)
+{
+    if (name == nullptr || !mStaticObjectClass)
+        return LuaObject();
+    TLStaticObject* object = nullptr;
+    // Units share the registry; only a static object has a script object here.
+    if (theTLSelectionMarkManager != nullptr)
+        object = dynamic_cast<TLStaticObject*>(theTLSelectionMarkManager->findObject(name));
+    if (object == nullptr && theTLStaticObjectManager != nullptr)
+        object = theTLStaticObjectManager->getObject(name);
+    return object != nullptr ? mStaticObjectClass->makeScriptObject(object) : LuaObject();
 }
 
 void TLScriptFunctions::removeUnit(const char* name)

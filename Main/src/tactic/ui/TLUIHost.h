@@ -1,6 +1,9 @@
 #pragma once
 
+#include <OgreRay.h>
+
 #include <cstdint>
+#include <utility>
 
 namespace Ogre
 {
@@ -31,6 +34,20 @@ public:
     // terrain shows the same whatever the battle's time of day.
     virtual void applyMinimapLighting() {}
     virtual void restoreMinimapLighting() {}
+
+    // Ground: the highest terrain under (x, z), -1000 where there is none;
+    // the nearest hit of a ray on the terrain (hit, distance along the ray).
+    virtual float getGroundHeight(float x, float z) const
+    {
+        (void)x;
+        (void)z;
+        return -1000.0f;
+    }
+    virtual std::pair<bool, Ogre::Real> intersectGround(const Ogre::Ray& ray) const
+    {
+        (void)ray;
+        return {false, 0.0f};
+    }
 
     // Input: the left mouse button is held (the engine's input reader).
     virtual bool isLeftMouseButtonDown() const { return false; }

@@ -3,6 +3,7 @@
 #include "QMCC.h"
 #include "TLEnvironmentTestSupport.h"
 #include "TLCloudManager.h"
+#include "TLCraterManager.h"
 #include "TLTerrainManager.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TreeValues.h"
@@ -554,4 +555,38 @@ TEST_F(TacticLevelEnvironmentTest, cloudSettingsAreReadUpToTheFirstMissingOneAnd
     level.deactivate();
     EXPECT_EQ(nullptr, level.getCloudManager());
     EXPECT_FALSE(scene().hasSceneNode("CloudsRoot"));
+}
+
+TEST_F(TacticLevelEnvironmentTest, cratersComeAndGoWithTheirSwitchAndTheBattle)
+{
+    giveEveryEnvironment(env);
+    TacticLevelModule& level = module();
+    // Missing, the switch is off.
+    env.shell->interModuleData = handedOverBattle("12:00", -1.0f);
+    level.activate();
+    EXPECT_EQ(nullptr, level.getCraterManager());
+    EXPECT_FALSE(level.hasCraters());
+    setOption("ShowCraters", true);
+    level.applyOptions();
+    TLCraterManager* craters = level.getCraterManager();
+    ASSERT_NE(nullptr, craters);
+    EXPECT_EQ(craters, theTLCraterManager);
+    EXPECT_TRUE(level.hasCraters());
+    level.applyOptions();
+    EXPECT_EQ(craters, level.getCraterManager()) << "an unchanged switch keeps the manager";
+    setOption("ShowCraters", false);
+    level.applyOptions();
+    EXPECT_EQ(nullptr, level.getCraterManager());
+    EXPECT_EQ(nullptr, theTLCraterManager);
+    level.deactivate();
+
+    level.activate();
+    EXPECT_EQ(nullptr, level.getCraterManager());
+    level.deactivate();
+    setOption("ShowCraters", true);
+    level.activate();
+    EXPECT_NE(nullptr, level.getCraterManager()) << "made with the battle";
+    level.deactivate();
+    EXPECT_EQ(nullptr, level.getCraterManager());
+    EXPECT_EQ(nullptr, theTLCraterManager);
 }

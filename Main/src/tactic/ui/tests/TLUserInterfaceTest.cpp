@@ -2,7 +2,7 @@
 
 #include "HeadlessEngine.h"
 #include "Log.h"
-#include "ResourceProvider.h"
+#include "MapResources.h"
 #include "TLUIActionPanel.h"
 #include "UITestElements.h"
 
@@ -17,28 +17,6 @@
 
 namespace
 {
-// Trees out of a map, as the archives would give them.
-class MapResources : public ResourceProvider
-{
-public:
-    MapResources() { setResourceProvider(this); }
-    ~MapResources() override { setResourceProvider(nullptr); }
-    bool readResource(const std::string& name, std::string& bytes) override
-    {
-        const auto found = files.find(name);
-        if (found == files.end())
-            return false;
-        bytes = found->second;
-        return true;
-    }
-    std::vector<std::string> readAllCopies(const std::string& name) override
-    {
-        std::string bytes;
-        return readResource(name, bytes) ? std::vector<std::string>{bytes} : std::vector<std::string>();
-    }
-    std::map<std::string, std::string> files;
-};
-
 class CountingLogSink : public LogSink
 {
 public:
