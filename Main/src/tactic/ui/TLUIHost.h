@@ -7,6 +7,7 @@ class SceneManager;
 }
 
 class TLArea;
+class TLUnit;
 
 // What the battle screen's interface asks of the tactical level beyond what
 // the units ask (TLUnitHost).  The level installs itself while a battle
@@ -29,6 +30,12 @@ public:
     // terrain shows the same whatever the battle's time of day.
     virtual void applyMinimapLighting() {}
     virtual void restoreMinimapLighting() {}
+
+    // The unit the local player's aircraft aims at; null when he flies
+    // none or it aims at nothing.
+    virtual TLUnit* getAimedUnit() const { return nullptr; }
+    // A script has taken the interface away (or the chat line has the keys).
+    virtual bool isInterfaceDisabledByScript() const { return false; }
 
     // Input: the left mouse button is held (the engine's input reader).
     virtual bool isLeftMouseButtonDown() const { return false; }
