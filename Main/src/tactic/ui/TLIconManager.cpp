@@ -48,6 +48,28 @@ std::u16string visibleName(const TLUnit& unit)
     return wideToUtf16(name);
 }
 
+// The panel's text: its child named by the panel and "/Text".  The engine
+// names template children once for all templates, so a second panel
+// template carries its text under a longer name ending in "/Text".
+Ogre::OverlayElement* panelText(Ogre::OverlayElement* panel)
+{
+    auto* container = dynamic_cast<Ogre::OverlayContainer*>(panel);
+    if (container == nullptr)
+        return nullptr;
+    try
+    {
+        return container->getChild(panel->getName() + "/Text");
+    }
+    catch (const Ogre::Exception&)
+    {
+    }
+    const std::string suffix = "/Text";
+    for (const auto& [name, child] : container->getChildren())
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return child;
+    return nullptr;
+}
+
 // A mode outside the table shows panels and arrows like mode 2.
 int effectiveMode(int mode)
 {
@@ -200,18 +222,7 @@ void TLIconManager::showIconPanel(const std::string& name, const TLUnit& unit, c
         return;
     }
     Ogre::OverlayElement* element = panel->overlay();
-    Ogre::OverlayElement* text = nullptr;
-    if (auto* container = dynamic_cast<Ogre::OverlayContainer*>(element))
-    {
-        try
-        {
-            text = container->getChild(element->getName() + "/Text");
-        }
-        catch (const Ogre::Exception&)
-        {
-            text = nullptr;
-        }
-    }
+    Ogre::OverlayElement* text = panelText(element);
     if (text == nullptr)
     {
         logInfo(UPDATE, "TLIconManager:: Cant get child text!!!");

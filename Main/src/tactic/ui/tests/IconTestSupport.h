@@ -22,8 +22,10 @@ template container Panel(TL/GuiVisibleIcon/Panel/Enemy)
     metrics_mode pixels width 80 height 24
     element TextArea(Text) { metrics_mode pixels width 80 height 24 colour 1 0 0 }
 }
-template container Panel(TL/GuiVisibleIcon/Panel/Me) : TL/GuiVisibleIcon/Panel/Enemy
+template container Panel(TL/GuiVisibleIcon/Panel/Me)
 {
+    metrics_mode pixels width 80 height 24
+    element TextArea(TL/GuiVisibleIcon/Panel/Me/Text) { metrics_mode pixels width 80 height 24 colour 0 1 0 }
 }
 template element Panel(TL/GuiVisibleIcon/Arrow/Panel) { metrics_mode pixels width 16 height 12 }
 template element TextArea(TL/GuiVisibleIcon/Text/Enemy) { metrics_mode pixels width 60 height 30 }

@@ -278,6 +278,14 @@ TEST_F(TLIconManagerTest, PanelsSitOnTheProjectedPointWithTheUnitsNameAndDistanc
     char expected[64];
     std::snprintf(expected, sizeof expected, "\n%.2fkm", distance * 0.001);
     EXPECT_EQ(text->getCaption(), "Cruiser" + std::string(expected));
+    // The own side's panel is made from the other template.
+    TLShip& escort = ship("Escort", 0);
+    escort.setPosition({-50, 0, -400});
+    escort.setVisibleName(L"Escort");
+    frames(1);
+    const auto* own = static_cast<const Ogre::OverlayContainer*>(icons->getIconPanel("Escort"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getChildren().begin()->second->getCaption().substr(0, 7), "Escort\n");
     // 230 metres into the fade from 1000 to 5000 metres.
     EXPECT_NEAR(text->getColour().a, 1.0f - 230.0f / 4000.0f, 1e-4f);
 }
