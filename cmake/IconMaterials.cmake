@@ -14,10 +14,10 @@ function(append_icon_material name texture colour)
                        "            depth_check off\n            depth_write off\n"
                        "            texture_unit\n            {\n                texture ${texture}\n"
                        "                tex_address_mode clamp\n                filtering none\n"
-                       "                colour_op_ex modulate src_texture src_manual ${colour}\n"
+                       "                colour_op_ex modulate src_manual src_texture ${colour}\n"
                        "            }\n        }\n    }\n}\n\n")
 endfunction()
 
-append_icon_material(TL/GuiVisibleIcon/Panel IconPanel.png "0.1 0.15 0.3")
+append_icon_material(TL/GuiVisibleIcon/Panel IconPanel.png "0.08 0.1 0.2")
 append_icon_material(TL/GuiVisibleIcon/Arrow/Panel/Enemy IconArrow.png "1 0 0")
 append_icon_material(TL/GuiVisibleIcon/Arrow/Panel/Me IconArrow.png "0 1 0")
