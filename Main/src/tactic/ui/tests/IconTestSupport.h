@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PanelTestSupport.h"
 #include "TLIconManager.h"
 #include "TLUIHost.h"
 

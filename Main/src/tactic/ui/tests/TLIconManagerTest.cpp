@@ -1,4 +1,6 @@
+#include "EngineCensus.h"
 #include "IconTestSupport.h"
+#include "PanelTestSupport.h"
 #include "TLIconScreen.h"
 
 #include "Log.h"
@@ -387,35 +389,21 @@ TEST_F(TLIconManagerTest, AMissingWindowIsLoggedEveryFrameAndDrawsNothing)
     EXPECT_EQ(icons->getIconPanel("Front"), nullptr);
 }
 
-TEST_F(TLIconManagerTest, TheManagerLeavesNoElementOrMaterialBehind)
+TEST_F(TLIconManagerTest, TheManagerLeavesNoElementMaterialOrNodeBehind)
 {
-    auto materials = [] {
-        std::set<std::string> names;
-        auto it = Ogre::MaterialManager::getSingleton().getResourceIterator();
-        while (it.hasMoreElements())
-            names.insert(it.getNext()->getName());
-        return names;
-    };
-    const std::set<std::string> before = materials();
     icons->setMode(TLIconManager::IM_SHOW_ALL);
     enemyShip("Front", {0, 0, -400});
     enemyShip("Side", {500, 0, 100});
     TLShip& dying = enemyShip("Dying", {20, 0, -400});
+    const EngineCensus before(*world.scene);
     frames(1);
     dying.IsDead = true;
     frames(1);
     ASSERT_GT(icons->getFadingCount(), 0u);
-    EXPECT_GT(materials().size(), before.size());
-    const std::vector<std::string> names = {icons->getIconPanel("Front")->getName(),
-                                            icons->getArrow("Side")->getName(),
-                                            icons->getArrowText("Side")->getName()};
+    ASSERT_NE(icons->getArrowText("Side"), nullptr);
+    EXPECT_NE(EngineCensus(*world.scene).newSince(before), "");
     icons.reset();
-    EXPECT_EQ(materials(), before);
-    for (const std::string& name : names)
-    {
-        EXPECT_FALSE(Ogre::OverlayManager::getSingleton().hasOverlayElement(name)) << name;
-        EXPECT_FALSE(Ogre::OverlayManager::getSingleton().hasOverlayElement(name + "/Text")) << name;
-    }
+    EXPECT_EQ(EngineCensus(*world.scene).newSince(before), "");
     EXPECT_EQ(theTLIconManager, nullptr);
 }
 
