@@ -158,4 +158,10 @@ TEST_F(TacticLevelUnitIconsTest, controlIShowsPanelsAndArrowsAndBackspaceHidesTh
     backspace();
     EXPECT_EQ(TLIconManager::IM_HIDE, icons.getMode());
     EXPECT_EQ("Unit icons: aimed unit only", lastMessage());
+
+    // While a script has taken the interface away, neither key acts.
+    game.level->setInterfaceDisabled(true);
+    backspace();
+    controlI();
+    EXPECT_EQ(TLIconManager::IM_HIDE, icons.getMode());
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -375,18 +376,45 @@ TEST_F(TLIconManagerTest, NothingIsDrawnWhileTheSettingIsAbsent)
     EXPECT_FALSE(Ogre::OverlayManager::getSingleton().getByName("TL/GuiVisibleIcon")->isVisible());
 }
 
-TEST_F(TLIconManagerTest, AMissingWindowIsLoggedEveryFrameAndDrawsNothing)
+// Each case takes one thing the icons need away from a fresh manager.
+TEST_F(TLIconManagerTest, MissingResourcesAreLoggedEveryFrameAndDrawNothing)
 {
-    uiHost.window = nullptr;
-    icons->setMode(TLIconManager::IM_SHOW_ALL);
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    const struct
+    {
+        const char* missing;
+        std::function<void()> takeAway;
+        std::function<void()> giveBack;
+    } cases[] = {
+        {"RenderWindow", [this] { uiHost.window = nullptr; }, [this] { uiHost.window = &window; }},
+        {"TL/GuiVisibleIcon/Panel",
+         [&overlays] {
+             Ogre::Overlay* overlay = overlays.getByName("TL/GuiVisibleIcon");
+             overlay->remove2D(overlay->getChild("TL/GuiVisibleIcon/Panel"));
+         },
+         [&overlays] {
+             overlays.getByName("TL/GuiVisibleIcon")
+                 ->add2D(static_cast<Ogre::OverlayContainer*>(overlays.getOverlayElement("TL/GuiVisibleIcon/Panel")));
+         }},
+        {"TL/GuiVisibleIcon", [&overlays] { overlays.destroy("TL/GuiVisibleIcon"); }, [] {}},
+    };
     enemyShip("Front", {0, 0, -400});
-    InfoLog log;
-    frames(3);
-    EXPECT_EQ(log.lines.size(), 3u);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_NE(log.lines[0].find("TLIconManager::init: TLIconManager:: Cant get RenderWindow!!!"), std::string::npos)
-        << log.lines[0];
-    EXPECT_EQ(icons->getIconPanel("Front"), nullptr);
+    for (const auto& c : cases)
+    {
+        icons = std::make_unique<TLIconManager>();
+        icons->setMode(TLIconManager::IM_SHOW_ALL);
+        c.takeAway();
+        const EngineCensus before(*world.scene);
+        InfoLog log;
+        frames(3);
+        EXPECT_EQ(EngineCensus(*world.scene).newSince(before), "") << c.missing;
+        ASSERT_EQ(log.lines.size(), 3u) << c.missing;
+        EXPECT_NE(log.lines[0].find(std::string(" Cant ")), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.missing), std::string::npos) << log.lines[0];
+        EXPECT_EQ(icons->getIconPanel("Front"), nullptr) << c.missing;
+        EXPECT_FALSE(icons->isInitialised()) << c.missing;
+        c.giveBack();
+    }
 }
 
 TEST_F(TLIconManagerTest, TheManagerLeavesNoElementMaterialOrNodeBehind)
