@@ -212,15 +212,21 @@ std::string TLIconManager::caption(const TLUnit& unit, const Frame& frame, const
     return utf16ToUtf8(text + body);
 }
 
+TLIconManager::Element* TLIconManager::takeOrCreate(ElementMap& map, const std::string& name, const TLUnit& unit,
+                                                    Creator create, const char* failure)
+{
+    auto found = map.find(name);
+    Element* element = found != map.end() ? &found->second : (this->*create)(name, unit);
+    if (element == nullptr)
+        logInfo(UPDATE, failure);
+    return element;
+}
+
 void TLIconManager::showIconPanel(const std::string& name, const TLUnit& unit, const Frame& frame, float depth)
 {
-    auto found = mIconPanels.find(name);
-    Element* panel = found != mIconPanels.end() ? &found->second : createIconPanel(name, unit);
+    Element* panel = takeOrCreate(mIconPanels, name, unit, &TLIconManager::createIconPanel, "TLIconManager:: Cant get guiElement!!!");
     if (panel == nullptr)
-    {
-        logInfo(UPDATE, "TLIconManager:: Cant get guiElement!!!");
         return;
-    }
     Ogre::OverlayElement* element = panel->overlay();
     Ogre::OverlayElement* text = panelText(element);
     if (text == nullptr)
@@ -241,13 +247,9 @@ void TLIconManager::showIconPanel(const std::string& name, const TLUnit& unit, c
 
 void TLIconManager::showArrow(const std::string& name, const TLUnit& unit, const Frame& frame, float depth)
 {
-    auto found = mArrows.find(name);
-    Element* arrow = found != mArrows.end() ? &found->second : createArrow(name, unit);
+    Element* arrow = takeOrCreate(mArrows, name, unit, &TLIconManager::createArrow, "TLIconManager:: Cant create guiElement!!!");
     if (arrow == nullptr)
-    {
-        logInfo(UPDATE, "TLIconManager:: Cant create guiElement!!!");
         return;
-    }
     Ogre::Vector2 p = TLIconScreen::project(frame.screen, unit.getPosition());
     if (depth < 0.0f)
         p = Ogre::Vector2(frame.width - p.x, frame.height - p.y);
@@ -270,13 +272,9 @@ void TLIconManager::showArrow(const std::string& name, const TLUnit& unit, const
 void TLIconManager::showArrowText(const std::string& name, const TLUnit& unit, const Frame& frame,
                                   const Ogre::Vector2& arrowCentre, TLIconScreen::Edge edge, float alpha)
 {
-    auto found = mArrowTexts.find(name);
-    Element* text = found != mArrowTexts.end() ? &found->second : createArrowText(name, unit);
+    Element* text = takeOrCreate(mArrowTexts, name, unit, &TLIconManager::createArrowText, "TLIconManager:: Cant create guiElement!!!");
     if (text == nullptr)
-    {
-        logInfo(UPDATE, "TLIconManager:: Cant create guiElement!!!");
         return;
-    }
     const float distance = (unit.getPosition() - frame.eye).length();
     const int health = static_cast<int>(unit.getHealthFraction() * 100.0f);
     Ogre::OverlayElement* element = text->overlay();

@@ -110,6 +110,11 @@ private:
     void runFading();
     std::string caption(const TLUnit& unit, const Frame& frame, const std::u16string& body) const;
 
+    using Creator = Element* (TLIconManager::*)(const std::string&, const TLUnit&);
+    // The unit's element of the map, made when it has none; null, logged
+    // with `failure`, when it cannot be made.
+    Element* takeOrCreate(ElementMap& map, const std::string& name, const TLUnit& unit, Creator create,
+                          const char* failure);
     Element* createIconPanel(const std::string& name, const TLUnit& unit);
     Element* createArrow(const std::string& name, const TLUnit& unit);
     Element* createArrowText(const std::string& name, const TLUnit& unit);

@@ -7,13 +7,12 @@
 #include "OgreExt/EngineCodes.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/MaterialUnits.h"
 
 #include <OgreException.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
-#include <OgrePass.h>
-#include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 
 #include <vector>
@@ -34,18 +33,10 @@ bool isEnemy(const TLUnit& unit)
     return host != nullptr && host->arePlayersEnemies(host->getMyPlayerNum(), unit.getPlayerId());
 }
 
-Ogre::TextureUnitState* firstTextureUnit(const std::string& material)
+Ogre::TextureUnitState* textureUnit(const std::string& material)
 {
-    if (material.empty())
-        return nullptr;
-    Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material);
-    if (!found || found->getNumTechniques() == 0)
-        return nullptr;
-    Ogre::Technique* technique = found->getTechnique(0);
-    if (technique->getNumPasses() == 0)
-        return nullptr;
-    Ogre::Pass* pass = technique->getPass(0);
-    return pass->getNumTextureUnitStates() > 0 ? pass->getTextureUnitState(0) : nullptr;
+    return material.empty() ? nullptr
+                            : OgreExt::firstTextureUnit(Ogre::MaterialManager::getSingleton().getByName(material));
 }
 
 void applyAlpha(Ogre::TextureUnitState& unit, float alpha)
@@ -218,13 +209,13 @@ void TLIconManager::runFading()
 
 void TLIconManager::setElementAlpha(const Element& element, float alpha)
 {
-    if (Ogre::TextureUnitState* unit = firstTextureUnit(element.material))
+    if (Ogre::TextureUnitState* unit = textureUnit(element.material))
         applyAlpha(*unit, alpha);
 }
 
 void TLIconManager::setArrowLook(const Element& element, float alpha, float angleDegrees)
 {
-    Ogre::TextureUnitState* unit = firstTextureUnit(element.material);
+    Ogre::TextureUnitState* unit = textureUnit(element.material);
     if (unit == nullptr)
         return;
     applyAlpha(*unit, alpha);

@@ -2,6 +2,7 @@
 // and hidden with Backspace through SDL's event queue, the panels and
 // arrows probed in the drawn window.
 
+#include "PlayerInput.h"
 #include "StagedScriptFixture.h"
 #include "TLIconManager.h"
 #include "TLIconScreen.h"
@@ -45,11 +46,7 @@ protected:
 
     void key(SDL_Scancode code, bool down)
     {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        ASSERT_EQ(1, SDL_PushEvent(&event));
+        PlayerInput(int(game.window().getWidth()), int(game.window().getHeight())).key(down, code);
         ASSERT_TRUE(game.frame());
     }
     // Ctrl+I, then long enough for the key's guard to let the next press in.
