@@ -192,6 +192,23 @@ std::vector<unsigned char> craterBlot(int size)
     return pixels;
 }
 
+// The unit icons' edge arrow: a white triangle pointing right (the angle 0
+// of the arrow's rotation), clear around it; the material colours it.
+std::vector<unsigned char> iconArrow(int size)
+{
+    std::vector<unsigned char> pixels;
+    const float middle = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float reach = (float(size) - (float(x) + 0.5f)) * 0.5f;
+            const bool inside = x >= 1 && std::fabs(float(y) + 0.5f - middle) <= reach;
+            pixels.push_back(255);
+            pixels.push_back(inside ? 255 : 0);
+        }
+    return pixels;
+}
+
 // Frame k of the minimap's blinking marker: a bright square with a darker
 // rim two texels wide, then nothing, so that the marker blinks.
 std::vector<unsigned char> markerFrame(int size, int k)
@@ -443,6 +460,8 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/sample_isle512.png", 512, 1, gray);
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
     ok = ok && writePng(folder + "/CraterBlot.png", 64, 4, craterBlot(64));
+    ok = ok && writePng(folder + "/IconArrow.png", 16, 2, iconArrow(16));
+    ok = ok && writePng(folder + "/IconPanel.png", 8, 2, std::vector<unsigned char>(8 * 8 * 2, 255));
     for (int k = 0; k < 2; ++k)
         ok = ok && writePng(folder + "/MinimapMarker_" + std::to_string(k) + ".png", 16, 4, markerFrame(16, k));
     ok = ok && writePng(folder + "/Water.png", 64, 3, waterTexture(64));

@@ -8,6 +8,7 @@
 #include "CWave.h"
 #include "ConfigValues.h"
 #include "KeyBinder.h"
+#include "TLIconManager.h"
 #include "LinesManager.h"
 #include "Log.h"
 #include "MediaCenter.h"
@@ -40,6 +41,7 @@
 #include "OgreExt/EventProcessor.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiSystem.h"
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/KeyEvent.h"
 #include "OgreExt/RenderStatistics.h"
@@ -542,6 +544,23 @@ void TacticLevelModule::keyClicked(OgreExt::KeyEvent* event)
         || !hasNetClient() || mChatInputArea == nullptr || mChatInputArea->isVisible())
         return;
     openChatLine(event);
+}
+
+void TacticLevelModule::keyPressed(OgreExt::KeyEvent* event)
+{
+    if (event == nullptr || event->isConsumed() || mShell->isMainMenuActive() || msgBoxShown()
+        || isMissionInfoVisible())
+        return;
+    // A dialog over the battle takes every key but Escape, unless debugging.
+    const OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
+    if (gui != nullptr && gui->getCurrentKeeper() != nullptr && !mDebugControlUnits
+        && event->getKey() != OgreExt::KC_ESCAPE)
+        return;
+    if (mIsInterfaceDisabledByScript)
+        return;
+    if (event->getKey() == OgreExt::KC_BACK && mIconManager)
+        mIconManager->setMode(mIconManager->getMode() == TLIconManager::IM_HIDE_ALL ? TLIconManager::IM_HIDE
+                                                                                   : TLIconManager::IM_HIDE_ALL);
 }
 
 // The typed line goes out with Enter (the hot keys); until then the hot keys

@@ -67,6 +67,7 @@ class CProgressBar;
 class QMIndicatorManager;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
+class TLIconManager;
 class TLArea;
 class TLAreaManager;
 struct TLRectQuery;
@@ -173,6 +174,11 @@ public:
 
     // The chat line: T opens it while a network game runs.
     void keyClicked(OgreExt::KeyEvent* event) override;
+    // Null outside a battle.
+    TLIconManager* getIconManager() const { return mIconManager.get(); }
+    // The battle's hot keys on key down: Backspace hides the unit icons and
+    // brings them back.
+    void keyPressed(OgreExt::KeyEvent* event) override;
 
     // TLScriptHost
     Ogre::Vector3 getAttackersWithdrawingDirection() const override { return mAttackersWithdrawingDirection; }
@@ -435,7 +441,7 @@ public:
     bool areFlaresDisabled() const { return mFlaresDisabled; }
     bool hasOcclusionQueries() const { return mOcclusionQuery1 != nullptr && mOcclusionQuery2 != nullptr; }
     void setPaused(bool paused) { mPaused = paused; }
-    bool isInterfaceDisabledByScript() const { return mIsInterfaceDisabledByScript; }
+    bool isInterfaceDisabledByScript() const override { return mIsInterfaceDisabledByScript; }
     const TextTable& getMissionsText() const { return mMissionsText; }
     const AttributeRef& getConfig() const { return mConfig; }
     bool isLoadingProgressVisible() const;
@@ -692,6 +698,9 @@ private:
     std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
     std::unique_ptr<TLInterfaceCommands> mInterfaceCommands;   // after the layer it sends through
     std::unique_ptr<TLMovementMenu> mMovementMenu;
+    // The unit icons over the battle; Ctrl+I steps its modes 0 to 3.
+    std::unique_ptr<TLIconManager> mIconManager;
+    int mIconModeCounter = 0;
     // Set while the movement menu is not worked out for the held Alt.
     bool mMovementMenuHidden = true;
     // What the script facade's battle functions see of the module.
@@ -1063,6 +1072,9 @@ public:
     float getGeneralKeyGuard() const { return mGeneralKeyGuard; }
     float getNetworkKeyGuard() const { return mNetworkKeyGuard; }
     static constexpr float NETWORK_KEY_GUARD = 0.55f;
+    static constexpr float ICON_KEY_ACCEPT = 0.5f;
+    static constexpr float ICON_KEY_GUARD = 1.0f;
+    static constexpr int ICON_KEY_MODES = 4;
 
 private:
     void registerSynchroCommands();
@@ -1082,6 +1094,7 @@ private:
     void handleNetworkDebugKeys(const ModifierKeys& keys);
     // Ctrl+Shift+Z with debug controls: the battle zone filled, or not.
     void handleBattleZoneDebugKey(const ModifierKeys& keys);
+    void handleIconModeKey(const ModifierKeys& keys);
     void lookUpBattleZone();
     void deleteAreaManager();
     void dropPendingOrder();

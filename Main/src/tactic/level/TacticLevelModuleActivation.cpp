@@ -4,6 +4,8 @@
 #include "AIOGroupMove.h"
 #include "TacticLevelModule.h"
 
+#include "TLIconManager.h"
+
 #include "AINode.h"
 #include "ConfigValues.h"
 #include "GuiTextLocalizer.h"
@@ -541,6 +543,8 @@ void TacticLevelModule::createBattleManagers()
     createExplosionManager();
     logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
+    mIconManager = std::make_unique<TLIconManager>();
+    mIconModeCounter = 0;
     mMovementMenu = std::make_unique<TLMovementMenu>();
     mMovementMenu->setRanges(300, 400, 600, 0, 1000, 2000, 0, false, false, false);
     mMovementMenuHidden = true;
@@ -847,6 +851,7 @@ void TacticLevelModule::releaseBattleManagers()
     delete mSelectionManager;
     mSelectionManager = nullptr;
     mMovementMenu.reset();
+    mIconManager.reset();
     if (mCamera != nullptr)
         mSceneManager->destroyCamera(mCamera);
     if (mReflectionCamera != nullptr)

@@ -19,6 +19,7 @@
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLFrameDriver.h"
 #include "TLFragsWindow.h"
+#include "TLIconManager.h"
 #include "TLStatisticsWindow.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
@@ -356,6 +357,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     runDownKeyGuards(event.timeSinceLastFrame);
     handleNetworkDebugKeys(keys);
     handleBattleZoneDebugKey(keys);
+    handleIconModeKey(keys);
     dropPendingOrder();
 
     if (!mShell->isMainMenuActive() && mFrameCounter == INDICATOR_REFRESH_AT && !mPaused)
@@ -480,6 +482,18 @@ void TacticLevelModule::handleNetworkDebugKeys(const ModifierKeys& keys)
     }
 }
 
+// Ctrl+I steps the unit icons through their modes 0 to 3; a held key steps
+// once a second.
+void TacticLevelModule::handleIconModeKey(const ModifierKeys& keys)
+{
+    if (mIsInterfaceDisabledByScript || !keys.control || mGeneralKeyGuard > ICON_KEY_ACCEPT
+        || !isKeyDown(OgreExt::KC_I) || !mIconManager)
+        return;
+    mIconModeCounter = (mIconModeCounter + 1) % ICON_KEY_MODES;
+    mIconManager->setMode(mIconModeCounter);
+    mGeneralKeyGuard = ICON_KEY_GUARD;
+}
+
 void TacticLevelModule::setFrameDriver(std::unique_ptr<TLFrameDriver> driver)
 {
     mFrameDriver = driver ? std::move(driver) : std::make_unique<TLFrameDriver>();
@@ -537,6 +551,8 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
         mTerrainManager->update();
     followCameraWithSky();
     placeSunAndFlares();
+    if (mIconManager && mCamera != nullptr)
+        mIconManager->update(mCamera);
     adjustSunShininess();
     // In this order on every machine: both draw from the synchronised table,
     // so a frame of single play that ran no step must not, or the battle's

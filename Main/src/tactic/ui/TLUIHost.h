@@ -12,6 +12,7 @@ class SceneManager;
 }
 
 class TLArea;
+class TLUnit;
 
 // What the battle screen's interface asks of the tactical level beyond what
 // the units ask (TLUnitHost).  The level installs itself while a battle
@@ -48,6 +49,11 @@ public:
         (void)ray;
         return {false, 0.0f};
     }
+    // The unit the local player's aircraft aims at; null when he flies
+    // none or it aims at nothing.
+    virtual TLUnit* getAimedUnit() const { return nullptr; }
+    // A script has taken the interface away (or the chat line has the keys).
+    virtual bool isInterfaceDisabledByScript() const { return false; }
 
     // Input: the left mouse button is held (the engine's input reader).
     virtual bool isLeftMouseButtonDown() const { return false; }
