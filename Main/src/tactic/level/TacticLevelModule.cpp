@@ -31,6 +31,7 @@
 #include "TLScriptFunctions.h"
 #include "TLSimpleRenderable.h"
 #include "TLExplosionManager.h"
+#include "TLGroupView.h"
 #include "TLStaticObjectManager.h"
 #include "TLTreeManager.h"
 #include "TLTerrainManager.h"
@@ -234,6 +235,16 @@ bool TacticLevelModule::getDifficulty(std::int32_t& value) const
 float TacticLevelModule::getTerrainHeight(float x, float z) const
 {
     return theTLTerrainManager != nullptr ? theTLTerrainManager->getHeight(x, z) : -1000.0f;
+}
+
+void TacticLevelModule::moveSoundListener(const Ogre::Vector3& position, const Ogre::Vector3& front,
+                                          const Ogre::Vector3& up)
+{
+    MediaCenter* media = mShell->getMediaCenter();
+    if (media == nullptr)
+        return;
+    media->setListenerPosition(position);
+    media->setListenerOrientation(front, up);
 }
 
 bool TacticLevelModule::setSoundPosition(std::int32_t buffer, float x, float y, float z)

@@ -10,6 +10,7 @@
 #include "TLAIPathManager.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
 #include "TLScriptFunctions.h"
