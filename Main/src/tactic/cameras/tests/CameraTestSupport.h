@@ -52,23 +52,6 @@ public:
     std::vector<Listener> listenerMoves;
 };
 
-// Every line the code under test logs, information included.
-class AllLinesLog : public LogSink
-{
-public:
-    AllLinesLog() { setLogSink(this); }
-    ~AllLinesLog() override { setLogSink(nullptr); }
-    void write(const std::string& line, int /*level*/) override { lines.push_back(line); }
-    int count(const std::string& text) const
-    {
-        int found = 0;
-        for (const std::string& line : lines)
-            found += line.find(text) != std::string::npos ? 1 : 0;
-        return found;
-    }
-    std::vector<std::string> lines;
-};
-
 // A controller that notes every call in its journal; its answer to
 // _preActivate and its save's and load's results are set by the test.
 class JournalCameraController : public TLCameraController
@@ -174,7 +157,8 @@ public:
     }
 
     GuiHeadless gui;
-    AllLinesLog log;
+    // Information lines too: registrations and refused activations.
+    RecordingLogSink log{1};
     CameraTestHost host;
     ScriptContext script{"cameras"};
     Ogre::SceneManager* scene = nullptr;

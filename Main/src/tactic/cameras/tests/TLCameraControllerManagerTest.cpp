@@ -87,7 +87,7 @@ TEST_F(TLCameraControllerManagerTest, registeringANameAgainReplacesReleasesAndLo
     auto* replacement = add("CCSpare");
     EXPECT_EQ(1, destroyed);
     EXPECT_EQ(replacement, manager().getController("CCSpare").get());
-    EXPECT_EQ(2, world.log.count("TLCameraControllerManager::registerController: Camera controller 'CCSpare' registered."));
+    EXPECT_EQ(2, world.log.countContaining("TLCameraControllerManager::registerController: Camera controller 'CCSpare' registered."));
     EXPECT_TRUE(manager().getController("ccspare").isNull());
     manager().registerController(SharedRef<TLCameraController>());
     EXPECT_EQ(replacement, manager().getController("CCSpare").get());
@@ -114,7 +114,7 @@ TEST_F(TLCameraControllerManagerTest, theActivationScriptHearsEveryActivationAnd
     EXPECT_EQ("CCFirst", manager().getActiveController()->getName());
     const std::string reported = "ERROR: In function TLCameraControllerManager::activate: The activation script "
                                  "'broken' of camera controller 'CCFirst' failed: ";
-    ASSERT_EQ(1, world.log.count(reported));
+    ASSERT_EQ(1, world.log.countContaining(reported));
     for (const std::string& line : world.log.lines)
     {
         if (line.find(reported) != std::string::npos)
@@ -236,7 +236,7 @@ TEST_F(TLCameraControllerManagerTest, loadingMakesTheSavedControllerActiveWithou
     EXPECT_EQ(freeLook, manager().getActiveController());
     EXPECT_TRUE(manager().getController("CCStranger").isNull());
     EXPECT_EQ(Journal{"CCFirst.load"}, journal);
-    EXPECT_EQ(0, world.log.count("Failed to activate"));
+    EXPECT_EQ(0, world.log.countContaining("Failed to activate"));
 
     // An unregistered active name leaves none active; a null section loads nothing.
     writeChildValue<StringAttribute>(saved, "ActiveController", "CCStranger");

@@ -136,7 +136,7 @@ TEST_F(TLCameraControllerTest, loadingWithoutTheBaseChildKeepsTheBaseStateAndSay
     EXPECT_TRUE(controller.load(makeObjectAttribute("CCTest")));
     EXPECT_EQ(1u, controller.getControlPoints().size());
     EXPECT_EQ(50.0f, controller.ControlRadius);
-    EXPECT_EQ(1, world.log.count("'CCTest' has no object 'TLCameraController'"));
+    EXPECT_EQ(1, world.log.countContaining("'CCTest' has no object 'TLCameraController'"));
 }
 
 TEST_F(TLCameraControllerTest, loadingReadsWhatASaveMayLackOrGetWrong)

@@ -161,7 +161,7 @@ TEST_F(TLFreeLookCameraControllerTest, onlyTheDebugControlsLetItBeActivatedWhich
     world.camera->setFarClipDistance(25000);
     world.manager->activate("CCFreeLook");
     EXPECT_EQ(nullptr, world.manager->getActiveController());
-    EXPECT_EQ(1, world.log.count("Failed to activate camera controller 'CCFreeLook'"));
+    EXPECT_EQ(1, world.log.countContaining("Failed to activate camera controller 'CCFreeLook'"));
 
     // Without the configuration's distances the camera keeps its own.
     world.host.debugControls = true;
