@@ -98,7 +98,7 @@ TEST_F(TacticLevelCamerasTest, aLeftClickOnAShipThroughTheListenedPanelStillSele
 // The battle makes its camera controllers as it activates; under the debug
 // controls the free-look camera flies with the arrow keys and is saved as
 // the active one.
-TEST_F(TacticLevelCamerasTest, theFreeLookCameraFliesWithTheKeysAndIsSavedAsTheActiveOne)
+TEST_F(TacticLevelCamerasTest, theFreeLookCameraFliesWithTheKeysTheLookFlagsFollowTheGraveKeyAndTheSaveNamesTheActiveCamera)
 {
     TLCameraControllerManager* cameras = game.level->getCameraControllerManager();
     ASSERT_NE(nullptr, cameras);
@@ -122,6 +122,16 @@ TEST_F(TacticLevelCamerasTest, theFreeLookCameraFliesWithTheKeysAndIsSavedAsTheA
     ASSERT_TRUE(game.frame());
     // Forward is down here: one frame of 2 units, however long it took.
     EXPECT_NEAR(before.y - 2.0f, camera.getDerivedPosition().y, 1e-2f);
+
+    // The look flags follow the grave key step by step.
+    hands.hold({SDL_SCANCODE_GRAVE});
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(cameras->isLookKeyHeld());
+    EXPECT_TRUE(cameras->isLookingAround());
+    hands.letGo({SDL_SCANCODE_GRAVE});
+    ASSERT_TRUE(game.frame());
+    EXPECT_FALSE(cameras->isLookKeyHeld());
+    EXPECT_FALSE(cameras->isLookingAround());
 
     const ObjectAttributeRef saved = game.level->saveAll();
     const ObjectAttributeRef section = getChildObject(saved, "CCM", false);
