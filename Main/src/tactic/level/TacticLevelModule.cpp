@@ -33,6 +33,7 @@
 #include "TLScriptFunctions.h"
 #include "TLSimpleRenderable.h"
 #include "TLExplosionManager.h"
+#include "TLGroupView.h"
 #include "TLStaticObjectManager.h"
 #include "TLTreeManager.h"
 #include "TLTerrainManager.h"
@@ -250,6 +251,16 @@ void TacticLevelModule::addCrater(const Ogre::Vector3& position, int sizeGroup, 
 {
     if (mCraterManager != nullptr)
         mCraterManager->AddCrater(position, sizeGroup, timeToLive, spread);
+}
+
+void TacticLevelModule::moveSoundListener(const Ogre::Vector3& position, const Ogre::Vector3& front,
+                                          const Ogre::Vector3& up)
+{
+    MediaCenter* media = mShell->getMediaCenter();
+    if (media == nullptr)
+        return;
+    media->setListenerPosition(position);
+    media->setListenerOrientation(front, up);
 }
 
 bool TacticLevelModule::setSoundPosition(std::int32_t buffer, float x, float y, float z)

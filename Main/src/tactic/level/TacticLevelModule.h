@@ -73,6 +73,8 @@ class TLAreaManager;
 struct TLRectQuery;
 struct TLSendToPointCommand;
 class TLUnitControllerManager;
+class TLCameraControllerManager;
+class TLGroupView;
 class TLDynamicModelManager;
 class TLRiverManager;
 class TLTerrainManager;
@@ -238,6 +240,8 @@ public:
     bool setSoundPosition(std::int32_t buffer, float x, float y, float z) override;
     void stopSound(std::int32_t buffer) override;
     std::int32_t playSound(const std::string& name, bool looped, std::uint16_t priority, float volume) override;
+    void moveSoundListener(const Ogre::Vector3& position, const Ogre::Vector3& front,
+                           const Ogre::Vector3& up) override;
     std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
                              float volume) override;
     bool setSoundFrequencyScale(std::int32_t buffer, float scale) override;
@@ -516,6 +520,8 @@ public:
     // The area "BattleZone" that bounds the battle; null without one.
     TLArea* getBattleZone() const override { return mBattleZone; }
     Ogre::Camera* getCamera() const { return mCamera; }
+    // Null outside a battle.
+    TLCameraControllerManager* getCameraControllerManager() const { return mCCM; }
     Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
     // The world point under a screen point (x and y from 0 to 1, y down) seen
     // through "PlayerCam": the sea, or land above it unless seaOnly.  False,
@@ -787,6 +793,8 @@ private:
     void updateMomentaryDisplays();
     void createDynamicModels();
     void createUnitControllers();
+    void createCameraControllers();
+    void releaseCameraControllers();
     void createExplosionManager();
     void showBattleCursor();
     void installBattleTooltip();
@@ -868,6 +876,10 @@ private:
     TLAreaManager* mAreaManager = nullptr;
     TLArea* mBattleZone = nullptr;
     TLUnitControllerManager* mUnitControllerManager = nullptr;
+    // The battle's camera controllers; the groups' focus clicks reach the
+    // active one through the view.
+    TLCameraControllerManager* mCCM = nullptr;
+    std::unique_ptr<TLGroupView> mGroupView;
     TLExplosionManager* mExplosionManager = nullptr;
     std::unique_ptr<TLStaticObjectManager> mStaticObjectManager;
     std::unique_ptr<TLTreeManager> mTreeManager;

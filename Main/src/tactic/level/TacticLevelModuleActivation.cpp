@@ -31,6 +31,9 @@
 #include "TLSelectionMarkManager.h"
 #include "TLAIPathManager.h"
 #include "TLAirstripUnitController.h"
+#include "TLCameraControllerManager.h"
+#include "TLCameraGroupView.h"
+#include "TLFreeLookCameraController.h"
 #include "TLDeepBombUnitController.h"
 #include "TLEEParticleSystem.h"
 #include "TLExplosionManager.h"
@@ -109,14 +112,20 @@ const float USER_INTERFACE_PROGRESS = 0.05f;
 // that ships keep off the shallows.
 const float PATH_GRID_LAND_HEIGHT = -0.2f;
 
-// What the battle's indicators see of it: its camera, its window and its
-// texts; the minimap, the calendar and the camera controllers answer "none"
-// until they exist.
+// What the battle's indicators see of it: its camera, the active camera
+// controller's, its window and its texts; the minimap and the calendar
+// answer "none" until they exist.
 class BattleIndicatorWorld : public QMIndicatorWorld
 {
 public:
     explicit BattleIndicatorWorld(const TacticLevelModule& module) : mModule(module) {}
     const Ogre::Camera* getViewCamera() const override { return mModule.getCamera(); }
+    const Ogre::Camera* getControllerCamera() const override
+    {
+        const TLCameraControllerManager* cameras = theTLCameraControllerManager;
+        const TLCameraController* active = cameras != nullptr ? cameras->getActiveController() : nullptr;
+        return active != nullptr ? active->getCamera() : nullptr;
+    }
     float getWindowWidth() const override { return windowSize(&Ogre::RenderTarget::getWidth); }
     float getWindowHeight() const override { return windowSize(&Ogre::RenderTarget::getHeight); }
     StringW getText(const std::string& key) const override { return mModule.getMissionsText().getString(key); }
@@ -262,6 +271,7 @@ void TacticLevelModule::activate()
     if (!mShell->isMainMenuActive())
         createUserInterface();
     logRandomPosition("activate mCCM->activate");
+    mCCM->activate("CCGodView");
     const AttributeRef bias = levelValue("Defaults.SkyDomeBias");
     mSkyDomeBias = readVector3(bias && bias->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(bias) : ObjectAttributeRef(),
                                Ogre::Vector3::ZERO);
@@ -537,6 +547,7 @@ void TacticLevelModule::createBattleManagers()
     // only after its managers exist.
     addSelectionHandler(mUnitManager);
     logRandomPosition("activate TLCameraControllerManager");
+    createCameraControllers();
     createDynamicModels();
     logRandomPosition("activate mUnitControllerManager");
     createUnitControllers();
@@ -550,6 +561,33 @@ void TacticLevelModule::createBattleManagers()
     mMovementMenuHidden = true;
     applyCratersOption();
     mWeather = std::make_unique<TLWeather>();
+}
+
+// The controllers in their registration order; the others join at their
+// places as they come.  Units and scripts find them from here on, the
+// groups' focus clicks too.
+void TacticLevelModule::createCameraControllers()
+{
+    releaseCameraControllers();
+    delete mCCM;
+    mCCM = new TLCameraControllerManager();
+    // The level becomes the units' host only after its managers exist: the
+    // free-look camera is handed its settings.
+    mCCM->registerController(SharedRef<TLCameraController>(
+        new TLFreeLookCameraController(mInputReader, mCamera, levelValue("CCFreeLook"))));
+    mGroupView = std::make_unique<TLCameraGroupView>();
+    TLGroupView::install(mGroupView.get());
+}
+
+void TacticLevelModule::releaseCameraControllers()
+{
+    if (mGroupView != nullptr && TLGroupView::get() == mGroupView.get())
+        TLGroupView::install(nullptr);
+    mGroupView.reset();
+    if (mCCM == nullptr)
+        return;
+    mCCM->deactivateActive();
+    mCCM->unregisterAll();
 }
 
 // The flight models in their registration order.  The rigid-body model
@@ -788,6 +826,8 @@ void TacticLevelModule::deactivate()
     deleteCloudManager();
     mCraterManager.reset();
     runConfiguredScript("ShutdownScript", "An error has occured while executing TL shutdown script ", DEACTIVATE);
+    // Before the camera they move goes.
+    releaseCameraControllers();
     releaseBattleManagers();
     deleteNetworkInfo();
     resetBattleState();
@@ -846,6 +886,8 @@ void TacticLevelModule::releaseBattleManagers()
     // Units keep plain pointers to the controllers: they go once no unit is left.
     delete mUnitControllerManager;
     mUnitControllerManager = nullptr;
+    delete mCCM;
+    mCCM = nullptr;
     delete mDynamicModelManager;
     mDynamicModelManager = nullptr;
     delete mSelectionManager;

@@ -24,6 +24,7 @@
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLAIPathManager.h"
+#include "TLCameraControllerManager.h"
 #include "TLTerrainManager.h"
 #include "TLUIUnitBar.h"
 #include "TLUserInterface.h"
@@ -79,8 +80,10 @@ public:
     void sendSetPause(bool pause) override { mModule.sendSetPause(pause); }
     void sendSetGameSpeed(float speed) override { mModule.sendSetGameSpeed(speed); }
     float getGameSpeed() const override { return mModule.getGameSpeed(); }
-    // The battle has no camera controllers yet.
-    std::string getActiveCameraControllerName() const override { return "none"; }
+    std::string getActiveCameraControllerName() const override
+    {
+        return TLCameraControllerManager::activeControllerName();
+    }
     int getMyPlayerNum() const override { return mModule.getMyPlayerNum(); }
     int getPlayerCount() const override { return mModule.getPlayerCount(); }
     void setDebugControlUnits(bool on) override { mModule.setDebugControlUnits(on); }
@@ -400,6 +403,8 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         mUnitManager->onlyGraphUpdate();
     if (!mIsInterfaceDisabledByScript && mUpdateAI && mAIPathManager != nullptr)
         mAIPathManager->update();
+    if (mCCM != nullptr)
+        mCCM->setLookFlags(isKeyDown(OgreExt::KC_GRAVE));
     updateMovementMenu(keys);
 }
 
@@ -545,6 +550,9 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     if (theNetClient == nullptr)
         updateScriptTimeouts(event.timeSinceLastFrame);
     const int steps = runLogicSteps(event);
+    // After the frame's logic, so the view shows where the units now are.
+    if (mCCM != nullptr)
+        mCCM->processFrameEvent(event);
     if (mWeather && mCamera != nullptr)
         mWeather->update(*mCamera);
     if (mTerrainManager != nullptr)

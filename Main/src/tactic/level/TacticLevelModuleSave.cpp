@@ -18,6 +18,7 @@
 #include "TLSavedBattleCheck.h"
 #include "TLScriptFunctions.h"
 #include "TLUnit.h"
+#include "TLCameraControllerManager.h"
 #include "TLUnitControllerManager.h"
 #include "TLStaticObjectManager.h"
 #include "TLUnitManager.h"
@@ -240,8 +241,8 @@ ObjectAttributeRef TacticLevelModule::saveAll()
 void TacticLevelModule::saveManagers(const ObjectAttributeRef& section)
 {
     const char* const prefix = "TacticLevelModule::saveAll() - can't save ";
-    // The placer and the camera controllers write their sections once they
-    // exist; a save has each section all the same.
+    // The placer writes its section once it exists; a save has the section
+    // all the same.
     saveSection(section, "BattlePlacer");
     const ObjectAttributeRef indicators = saveSection(section, "IndicatorManager");
     noteFailure(mIndicatorManager != nullptr && mIndicatorManager->save(indicators),
@@ -252,7 +253,8 @@ void TacticLevelModule::saveManagers(const ObjectAttributeRef& section)
     const ObjectAttributeRef statics = saveSection(section, "StaticObjects");
     if (mStaticObjectManager != nullptr)
         mStaticObjectManager->saveHealth(statics);
-    saveSection(section, "CCM");
+    const ObjectAttributeRef cameras = saveSection(section, "CCM");
+    noteFailure(mCCM != nullptr && mCCM->saveAll(cameras), std::string(prefix) + "TLCameraControllerManager");
     const ObjectAttributeRef controllers = saveSection(section, "UnitControllerManager");
     noteFailure(mUnitControllerManager != nullptr && mUnitControllerManager->save(controllers),
                 std::string(prefix) + "mUnitControllerManager");
@@ -313,6 +315,8 @@ void TacticLevelModule::loadAll(const ObjectAttributeRef& section)
     noteFailure(mUnitControllerManager == nullptr ||
                     mUnitControllerManager->load(savedSection(section, "UnitControllerManager")),
                 "TacticLevelModule::loadAll() - can't load mUnitControllerManager");
+    noteFailure(mCCM == nullptr || mCCM->loadAll(savedSection(section, "CCM")),
+                "TacticLevelModule::loadAll() - can't load mCCM");
     if (Ogre::SceneNode* node = battleCameraNode(mCamera))
     {
         node->setPosition(AICommandValues::getVector(section, "CameraPosition", LOAD_ALL));

@@ -100,6 +100,14 @@ public:
 
     // Stops a playing sound; an unknown buffer is ignored.
     virtual void stopSound(std::int32_t buffer) { (void)buffer; }
+    // The 3-D sound listener stands at `position`, facing `front` with `up`
+    // overhead; the camera takes it along.  Nothing without a level.
+    virtual void moveSoundListener(const Ogre::Vector3& position, const Ogre::Vector3& front, const Ogre::Vector3& up)
+    {
+        (void)position;
+        (void)front;
+        (void)up;
+    }
 
     // A unit goes away: the host forgets it wherever it keeps it (the
     // players' slots and AI trees).

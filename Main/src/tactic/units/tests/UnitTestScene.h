@@ -80,15 +80,16 @@ public:
     double scale = 1.0;
 };
 
-// Keeps the warnings and errors the code under test logs.
+// Keeps the warnings and errors the code under test logs, or from
+// `lowestLevel` 1 on every line.
 class RecordingLogSink : public LogSink
 {
 public:
-    RecordingLogSink() { setLogSink(this); }
+    explicit RecordingLogSink(int lowestLevel = 2) : mLowestLevel(lowestLevel) { setLogSink(this); }
     ~RecordingLogSink() override { setLogSink(nullptr); }
     void write(const std::string& line, int level) override
     {
-        if (level >= 2)
+        if (level >= mLowestLevel)
             lines.push_back(line);
     }
     int countContaining(const std::string& text) const
@@ -99,6 +100,9 @@ public:
         return count;
     }
     std::vector<std::string> lines;
+
+private:
+    int mLowestLevel;
 };
 
 // OGRE keeps its list of every node protected: counting it also sees the

@@ -1,0 +1,187 @@
+#include "TLCameraController.h"
+
+#include "BoundValues.h"
+#include "Log.h"
+#include "QMIndicatorManager.h"
+#include "ScriptContext.h"
+#include "TLUnitHost.h"
+#include "TreeValues.h"
+
+#include "OgreExt/Clock.h"
+#include "OgreExt/InputReader.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneNode.h>
+
+#include <cmath>
+
+namespace
+{
+const char* const BASE_SAVE = "TLCameraController::save";
+const char* const BASE_LOAD = "TLCameraController::load";
+const char* const CAMERA_BASE_CHILD = "TLCameraController";
+const char* const POINTS_CHILD = "ControlPoints";
+// The indicator over a control point: the manager's default picture, bobbing
+// 5 units, turning 0.12 per update, at the point's own height.
+const float POINT_INDICATOR_AMPLITUDE = 5.0f;
+const float POINT_INDICATOR_TURN = 0.12f;
+const float POINT_INDICATOR_HEIGHT = 0.0f;
+
+// A saved coordinate that no place can have reads as 0.
+float savedPointCoordinate(const ObjectAttributeRef& point, const char* axis)
+{
+    const double value = readChildValue<FloatAttribute>(point, axis, 0.0, false, BASE_LOAD);
+    if (std::isfinite(value) && std::fabs(value) <= 1.0e30)
+        return static_cast<float>(value);
+    logWarning(BASE_LOAD, std::string("control point '") + point->getName() + "' has no place on " + axis + "; read as 0");
+    return 0.0f;
+}
+}
+
+TLCameraController::TLCameraController(OgreExt::InputReader* input, Ogre::Camera* camera)
+    : mInput(input), mCamera(camera)
+{
+}
+
+TLCameraController::~TLCameraController()
+{
+    removeIndicator();
+}
+
+void TLCameraController::_notifyActivated(bool /*activated*/)
+{
+    ActivationTime = OgreExt::Clock::getTickCount();
+}
+
+void TLCameraController::processFrameEvent(const Ogre::FrameEvent& /*event*/)
+{
+    checkControlPoints();
+}
+
+// One point per frame at most, and only the first: the chain is a tour the
+// camera follows in order.
+void TLCameraController::checkControlPoints()
+{
+    if (mControlPoints.empty() || mCamera == nullptr)
+        return;
+    if (!(mCamera->getDerivedPosition().distance(mControlPoints.front()) < ControlRadius))
+        return;
+    // The script still sees the reached point listed; what it adds goes
+    // behind the rest, and it may have emptied the list itself.
+    runScript(ScriptForOnePoint);
+    if (!mControlPoints.empty())
+        mControlPoints.erase(mControlPoints.begin());
+    removeIndicator();
+    if (mControlPoints.empty())
+    {
+        runScript(ScriptForAllPoint);
+        return;
+    }
+    markFirstControlPoint();
+}
+
+void TLCameraController::addControlPoint(const Ogre::Vector3& position)
+{
+    const bool first = mControlPoints.empty();
+    mControlPoints.push_back(position);
+    if (first)
+        markFirstControlPoint();
+}
+
+void TLCameraController::markFirstControlPoint()
+{
+    if (theQMIndicatorManager == nullptr || mControlPoints.empty())
+        return;
+    CurrentIndicator = theQMIndicatorManager->createIndicator(mControlPoints.front(), "", POINT_INDICATOR_AMPLITUDE,
+                                                              POINT_INDICATOR_TURN, POINT_INDICATOR_HEIGHT, "");
+}
+
+void TLCameraController::removeIndicator()
+{
+    if (theQMIndicatorManager != nullptr && !CurrentIndicator.empty())
+        theQMIndicatorManager->removeIndicator(CurrentIndicator);
+    CurrentIndicator.clear();
+}
+
+void TLCameraController::runScript(const std::string& text)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    ScriptContext* context = host != nullptr ? host->getScriptContext() : nullptr;
+    if (!text.empty() && context != nullptr)
+        context->doString(text);
+}
+
+bool TLCameraController::save(const ObjectAttributeRef& node)
+{
+    if (!node)
+        return false;
+    bindChildValue<FloatAttribute>(node, "ControlRadius", ControlRadius, false, BASE_SAVE);
+    bindChildValue<StringAttribute>(node, "CurrentIndicator", CurrentIndicator, false, BASE_SAVE);
+    bindChildValue<StringAttribute>(node, "ScriptForOnePoint", ScriptForOnePoint, false, BASE_SAVE);
+    bindChildValue<StringAttribute>(node, "ScriptForAllPoint", ScriptForAllPoint, false, BASE_SAVE);
+    bindChildValue<IntegerAttribute>(node, "ActivationTime", ActivationTime, false, BASE_SAVE);
+    // Written afresh: a node saved into before may hold more points.
+    node->removeChild(POINTS_CHILD);
+    const ObjectAttributeRef points = getChildObject(node, POINTS_CHILD, true);
+    for (std::size_t i = 0; i < mControlPoints.size(); ++i)
+    {
+        const ObjectAttributeRef point = getChildObject(points, std::to_string(i), true);
+        writeChildValue<FloatAttribute>(point, "X", mControlPoints[i].x);
+        writeChildValue<FloatAttribute>(point, "Y", mControlPoints[i].y);
+        writeChildValue<FloatAttribute>(point, "Z", mControlPoints[i].z);
+    }
+    return true;
+}
+
+bool TLCameraController::load(const ObjectAttributeRef& node)
+{
+    if (!node)
+        return false;
+    bindChildValue<FloatAttribute>(node, "ControlRadius", ControlRadius, true, BASE_LOAD);
+    bindChildValue<StringAttribute>(node, "CurrentIndicator", CurrentIndicator, true, BASE_LOAD);
+    bindChildValue<StringAttribute>(node, "ScriptForOnePoint", ScriptForOnePoint, true, BASE_LOAD);
+    bindChildValue<StringAttribute>(node, "ScriptForAllPoint", ScriptForAllPoint, true, BASE_LOAD);
+    bindChildValue<IntegerAttribute>(node, "ActivationTime", ActivationTime, true, BASE_LOAD);
+    // The indicator manager restores the indicator itself with the battle.
+    mControlPoints.clear();
+    const ObjectAttributeRef points = objectChild(node, POINTS_CHILD, false, BASE_LOAD);
+    if (!points)
+        return true;
+    mControlPoints.resize(points->childCount(), Ogre::Vector3::ZERO);
+    for (std::size_t i = 0; i < mControlPoints.size(); ++i)
+    {
+        const ObjectAttributeRef point = objectChild(points, std::to_string(i), false, BASE_LOAD);
+        if (point)
+            mControlPoints[i] = Ogre::Vector3(savedPointCoordinate(point, "X"), savedPointCoordinate(point, "Y"),
+                                              savedPointCoordinate(point, "Z"));
+    }
+    return true;
+}
+
+bool TLCameraController::saveBase(const ObjectAttributeRef& node)
+{
+    return node && TLCameraController::save(boundObjectChild(node, CAMERA_BASE_CHILD, BASE_SAVE));
+}
+
+bool TLCameraController::loadBase(const ObjectAttributeRef& node)
+{
+    if (!node)
+        return false;
+    const AttributeRef child = node->getChild(CAMERA_BASE_CHILD);
+    if (!child || child->typeCode() != ATTR_OBJECT)
+    {
+        logWarning(BASE_LOAD, "'" + getName() + "' has no object '" + CAMERA_BASE_CHILD + "'; its control points stay as they are");
+        return true;
+    }
+    return TLCameraController::load(ObjectAttributeRef(child));
+}
+
+Ogre::SceneNode* TLCameraController::getCameraNode() const
+{
+    return mCamera != nullptr ? mCamera->getParentSceneNode() : nullptr;
+}
+
+bool TLCameraController::isKeyDown(int keyCode) const
+{
+    return mInput != nullptr && mInput->isKeyDown(keyCode);
+}

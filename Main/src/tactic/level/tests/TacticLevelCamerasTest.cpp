@@ -1,0 +1,141 @@
+// The staged battle's camera controllers: the wheel listener over the main
+// panel and the free-look camera, the wheel turned, the ship clicked and the
+// keys pressed through SDL's event queue, as the game reads them.
+
+#include "CameraWheelListener.h"
+#include "StagedScriptFixture.h"
+#include "TLCameraControllerManager.h"
+#include "TLPlayerInterface.h"
+#include "TLSceneChecks.h"
+#include "TreeValues.h"
+
+#include "PlayerInput.h"
+
+#include "OgreExt/GuiSystem.h"
+
+#include <OgreCamera.h>
+#include <OgreOverlayElement.h>
+#include <OgreRenderWindow.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class TacticLevelCamerasTest : public StagedScriptFixture
+{
+protected:
+    // Pauses the battle, so the ship stays where the camera looks.
+    void SetUp() override
+    {
+        StagedScriptFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        game.level->sendSetPause(true);
+        ASSERT_TRUE(game.frame());
+    }
+    PlayerInput mouse() const { return PlayerInput(int(game.window().getWidth()), int(game.window().getHeight())); }
+    // The pixel where the point shows.
+    Ogre::Vector2 pixelOf(const Ogre::Vector3& point) const
+    {
+        const Ogre::Vector2 place = player_hands::screenPlace(*game.level->getCamera(), point);
+        return Ogre::Vector2(place.x * float(game.window().getWidth()), place.y * float(game.window().getHeight()));
+    }
+};
+}
+
+TEST_F(TacticLevelCamerasTest, theListenerSumsTheWheelOverTheMainPanelOnlyWhileEnabled)
+{
+    const PlayerInput hands = mouse();
+    hands.moveTo(int(game.window().getWidth() / 2), int(game.window().getHeight() / 2));
+    ASSERT_TRUE(game.frame());
+    const Ogre::OverlayElement* under = OgreExt::GuiSystem::getSingleton().findElementAt(0.5f, 0.5f);
+    ASSERT_NE(nullptr, under);
+    ASSERT_EQ("TL/Main/MainPanel", under->getName());
+
+    CameraWheelListener listener;
+    hands.wheel(2);
+    ASSERT_TRUE(game.frame());
+    EXPECT_EQ(0.0f, listener.getWheel());
+
+    listener.setEnabled(true);
+    ASSERT_TRUE(listener.isEnabled());
+    hands.wheel(2);
+    ASSERT_TRUE(game.frame());
+    hands.wheel(-1);
+    ASSERT_TRUE(game.frame());
+    // The owner reads the sum once per frame and starts again from 0.
+    EXPECT_EQ(120.0f, listener.takeWheel());
+    EXPECT_EQ(0.0f, listener.getWheel());
+
+    listener.setEnabled(false);
+    hands.wheel(3);
+    ASSERT_TRUE(game.frame());
+    EXPECT_EQ(0.0f, listener.getWheel());
+}
+
+TEST_F(TacticLevelCamerasTest, aLeftClickOnAShipThroughTheListenedPanelStillSelectsIt)
+{
+    CameraWheelListener listener;
+    listener.setEnabled(true);
+    ASSERT_TRUE(listener.isEnabled());
+    const TLUnitRef cruiser = units().getUnit("Cruiser1");
+    ASSERT_TRUE(cruiser);
+    script->run("tl_unselect_all (tl_get_my_player ())");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    lookDownOn(*game.level->getCamera(), cruiser->getPosition(), 600.0f);
+    ASSERT_TRUE(game.frame());
+    EXPECT_FALSE(units().getSelection(game.level->getMyPlayerNum()).find("Cruiser1"));
+
+    const Ogre::Vector2 pixel = pixelOf(cruiser->getPosition());
+    const player_hands::WindowHands hands(game.window());
+    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)));
+    ASSERT_TRUE(frames(3));
+    EXPECT_TRUE(units().getSelection(game.level->getMyPlayerNum()).find("Cruiser1"));
+}
+
+// The battle makes its camera controllers as it activates; under the debug
+// controls the free-look camera flies with the arrow keys and is saved as
+// the active one.
+TEST_F(TacticLevelCamerasTest, theFreeLookCameraFliesWithTheKeysTheLookFlagsFollowTheGraveKeyAndTheSaveNamesTheActiveCamera)
+{
+    TLCameraControllerManager* cameras = game.level->getCameraControllerManager();
+    ASSERT_NE(nullptr, cameras);
+    EXPECT_EQ(cameras, theTLCameraControllerManager);
+    ASSERT_FALSE(cameras->getController("CCFreeLook").isNull());
+    cameras->activate("CCFreeLook");
+    EXPECT_EQ(nullptr, cameras->getActiveController());
+
+    game.level->setDebugControlUnits(true);
+    cameras->activate("CCFreeLook");
+    ASSERT_NE(nullptr, cameras->getActiveController());
+    Ogre::Camera& camera = *game.level->getCamera();
+    const TLUnitRef cruiser = units().getUnit("Cruiser1");
+    ASSERT_TRUE(cruiser);
+    lookDownOn(camera, cruiser->getPosition(), 1000.0f);
+    const Ogre::Vector3 before = camera.getDerivedPosition();
+    const player_hands::WindowHands hands(game.window());
+    hands.hold({SDL_SCANCODE_UP});
+    ASSERT_TRUE(game.frame());
+    hands.letGo({SDL_SCANCODE_UP});
+    ASSERT_TRUE(game.frame());
+    // Forward is down here: one frame of 2 units, however long it took.
+    EXPECT_NEAR(before.y - 2.0f, camera.getDerivedPosition().y, 1e-2f);
+
+    // The look flags follow the grave key step by step.
+    hands.hold({SDL_SCANCODE_GRAVE});
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(cameras->isLookKeyHeld());
+    EXPECT_TRUE(cameras->isLookingAround());
+    hands.letGo({SDL_SCANCODE_GRAVE});
+    ASSERT_TRUE(game.frame());
+    EXPECT_FALSE(cameras->isLookKeyHeld());
+    EXPECT_FALSE(cameras->isLookingAround());
+
+    const ObjectAttributeRef saved = game.level->saveAll();
+    const ObjectAttributeRef section = getChildObject(saved, "CCM", false);
+    ASSERT_TRUE(section);
+    EXPECT_EQ("CCFreeLook", readChildValue<StringAttribute>(section, "ActiveController", "", false, "test"));
+    EXPECT_TRUE(getChildObject(getChildObject(section, "Controllers", false), "CCFreeLook", false));
+}
