@@ -240,6 +240,9 @@ private:
     void startTakeOff(TLUnit& plane);
     // Markers are a picture for the owner's side, and for the editor.
     bool showsMarkers() const;
+    // The owner sees the rings while he flies an aircraft that may land
+    // here and looks through its camera.
+    void updateRingMarkers();
     void holdParkedOnCatapult();
     float waterAreaRadius() const;
     void destroyCatapultArea();
