@@ -108,6 +108,9 @@ TEST_F(SampleAircraftFlightStepTest, aFighterRunningDryGetsTheFallOrderAtItsNext
 
 TEST_F(SampleAircraftFlightStepTest, aLoiteringFighterFliesToTheNewPointsItPicks)
 {
+    // The points come from the battle's random stream: from its start, not
+    // from wherever the tests before left it.
+    OgreExt::Math::SetRandomPos(0);
     const Ogre::Vector3 start(0, 600, 0);
     TLAirUnit& unit = fighter("Loiterer", start);
     std::vector<Ogre::Vector3> points;
