@@ -73,6 +73,14 @@ public:
     void readStripPointsXml(const TiXmlElement* element) override;
     // An existing child element is left as it is.
     void writeStripPointsXml(TiXmlElement* element) const;
+    // Saved battles (TLAirstripUnitSave.cpp): the aircraft by name, turned
+    // back into units by resolveUnitLinks.
+    bool save(const ObjectAttributeRef& node) override;
+    bool load(const ObjectAttributeRef& node) override;
+    bool resolveUnitLinks() override;
+    // Binds the airfield's plain keys; mode as TLUnit::serialize.
+    void serialize(const ObjectAttributeRef& node, int mode);
+    void serializePlaneRecord(TLAirstripPlaneRecord& record, const ObjectAttributeRef& node, int mode);
 
     // Worked out from the ground under the airfield the first time it is
     // asked while still unknown, then kept.
@@ -246,6 +254,7 @@ private:
     void holdParkedOnCatapult();
     float waterAreaRadius() const;
     void destroyCatapultArea();
+    void loadPlaneRecords(const ObjectAttributeRef& node);
 
     // The area manager was missing once already: said once only.
     bool mAreaManagerMissingLogged = false;
