@@ -282,7 +282,8 @@ public:
     // water-landing areas of his airfields that can take it in are shown
     // (true) or hidden (TacticLevelModuleUnits.cpp).
     void updatePlayerAirstrips(bool value);
-    void showWaterLandingAreas() { updatePlayerAirstrips(true); }
+    void showWaterLandingAreas() override { updatePlayerAirstrips(true); }
+    std::string getActiveCameraControllerName() const override;
     // Outside 0 to 7: flag 7.
     bool isDeployMode(int player) const override { return mIsDeployMode[clampTo7(player)] != 0; }
     // Only the flag; the placer and the pause follow in the full switch.

@@ -351,6 +351,12 @@ public:
     // cockpit, and the current view's attenuation of battle sounds.
     // The unit the local player commands; null without one.
     virtual TLUnit* getLocalPlayerUnit() const { return nullptr; }
+    // The camera controller that moves the camera now; "none" without one.
+    // A picture only: the airfields' ring markers follow it, no logic does.
+    virtual std::string getActiveCameraControllerName() const { return "none"; }
+    // A seaplane has left a catapult or a water airfield: while the local
+    // player flies a seaplane himself he is shown where it can come down.
+    virtual void showWaterLandingAreas() {}
     // A human plays that player (a network battle's seat); false without
     // a network session.
     virtual bool isHumanPlayer(int player) const
