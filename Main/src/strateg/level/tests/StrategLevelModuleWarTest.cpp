@@ -190,3 +190,31 @@ TEST(StrategLevelModuleWar, aPatrolLeavesYokosukaAndRunsWithItOutAgreeTwiceAndTh
     EXPECT_EQ(-1, firstDifferingHour(first, runFiveDayHours(0, patrolHour + 1), 0));
     again.deactivate();
 }
+
+// At war the scouts' finds drive the commander; a save on the second day
+// taken in an hour that ends with Yokosuka's scouts out goes on as the
+// unsaved run.
+TEST(StrategLevelModuleWar, aRunSavedOnTheSecondDayWithScoutsOutGoesOnAlike)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startSampleWar(game));
+    const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    ASSERT_NE(nullptr, yokosuka);
+    runFiveDayHours(0, 24);
+    int hour = 24;
+    for (; hour < 2 * 24 && yokosuka->getScoutManager().getScouts().empty(); ++hour)
+        runFiveDayHours(hour, hour + 1);
+    ASSERT_LT(hour, 2 * 24) << "no scouts were out at the end of an hour of the second day";
+    const std::set<std::int32_t> scouts = yokosuka->getScoutManager().getScouts();
+    const std::int32_t speed = theSLDateTime->getScale();
+    const ObjectAttributeRef saved = pauseAndSave(*game.campaign);
+    const std::vector<std::uint64_t> unsaved = runFiveDayHours(hour, FIVE_DAYS_HOURS);
+
+    game.campaign->loadAll(saved);
+    theSLDateTime->setTimeScale(speed);
+    yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    EXPECT_EQ(scouts, yokosuka->getScoutManager().getScouts());
+    EXPECT_EQ(-1, firstDifferingHour(unsaved, runFiveDayHours(hour, FIVE_DAYS_HOURS), hour));
+    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    game.deactivate();
+}
