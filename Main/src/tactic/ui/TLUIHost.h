@@ -11,6 +11,7 @@ class RenderTarget;
 class SceneManager;
 }
 
+class NetGameDescription;
 class TLArea;
 class TLUnit;
 
@@ -52,6 +53,13 @@ public:
     // The unit the local player's aircraft aims at; null when he flies
     // none or it aims at nothing.
     virtual TLUnit* getAimedUnit() const { return nullptr; }
+    // The rules of the network game this machine plays; false, with `out`
+    // untouched, without a network client.
+    virtual bool getNetworkGameDescription(NetGameDescription& out) const
+    {
+        (void)out;
+        return false;
+    }
     // A script has taken the interface away (or the chat line has the keys).
     virtual bool isInterfaceDisabledByScript() const { return false; }
 

@@ -1,0 +1,136 @@
+// The far markers in the staged sample battle: the enemy's distant
+// destroyers marked in the enemy's colour, and Left Shift, held through
+// SDL's event queue, marking the own cruiser close by; probed in the drawn
+// window.
+
+#include "PlayerInput.h"
+#include "StagedScriptFixture.h"
+#include "TLIconManager.h"
+#include "TLIconScreen.h"
+#include "TLSceneChecks.h"
+#include "TLUnit.h"
+
+#include <OgreBillboard.h>
+#include <OgreBillboardSet.h>
+#include <OgreCamera.h>
+#include <OgreRenderWindow.h>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// Raised behind the own fleet, looking over it at the enemy's destroyers
+// some five kilometres off.
+const Ogre::Vector3 MARKER_EYE(3250, 250, -2600);
+const Ogre::Vector3 MARKER_TARGET(3250, 0, 2400);
+// Row 1 (the enemy, player 1) and row 0 (the player); destroyers are
+// circles, cruisers standing rectangles.
+constexpr int ENEMY_ROW = 1;
+constexpr int OWN_ROW = 0;
+constexpr int DESTROYER_SHAPE = 7;
+constexpr int CRUISER_SHAPE = 8;
+
+class TacticLevelFarMarkersTest : public StagedScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        StagedScriptFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        camera = game.level->getCamera();
+        ASSERT_NE(nullptr, camera);
+        ASSERT_NE(nullptr, game.level->getIconManager());
+        look(*camera, MARKER_EYE, MARKER_TARGET);
+        // The cursor out of the way in a corner.
+        const PlayerInput input(int(game.window().getWidth()), int(game.window().getHeight()));
+        input.moveTo(int(game.window().getWidth()) - 4, int(game.window().getHeight()) - 4);
+        ASSERT_TRUE(frames(3));
+    }
+
+    void key(SDL_Scancode code, bool down)
+    {
+        PlayerInput(int(game.window().getWidth()), int(game.window().getHeight())).key(down, code);
+        ASSERT_TRUE(frames(2));
+    }
+    Ogre::Vector2 projected(const Ogre::Vector3& point) const
+    {
+        const Ogre::Matrix4 screen = TLIconScreen::screenMatrix(*camera, float(game.window().getWidth()),
+                                                                float(game.window().getHeight()));
+        return TLIconScreen::project(screen, point);
+    }
+    Ogre::ColourValue pixel(const Frame& frame, const Ogre::Vector2& at) const
+    {
+        return frame.atScreen((at.x + 0.5f) / float(game.window().getWidth()),
+                              (at.y + 0.5f) / float(game.window().getHeight()));
+    }
+    // The billboards of one marker set, as window pixels.
+    std::vector<Ogre::Vector2> markerPixels(int row, int shape) const
+    {
+        std::vector<Ogre::Vector2> pixels;
+        const Ogre::BillboardSet* set = game.level->getIconManager()->getMarkerSet(row, shape);
+        for (int i = 0; set != nullptr && i < set->getNumBillboards(); ++i)
+            pixels.push_back(projected(set->getBillboard(unsigned(i))->getPosition()));
+        return pixels;
+    }
+    void keep(const std::string& name)
+    {
+        if (const char* folder = std::getenv("QM_UNIT_ICON_PICTURES"))
+            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
+    }
+
+    Ogre::Camera* camera = nullptr;
+};
+
+::testing::AssertionResult isColour(const Ogre::ColourValue& seen, bool red, bool green)
+{
+    const bool matches = (seen.r > 0.7f) == red && (seen.g > 0.7f) == green && seen.b < 0.3f &&
+                         (red || seen.r < 0.3f) && (green || seen.g < 0.3f);
+    if (matches)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << seen;
+}
+}
+
+TEST_F(TacticLevelFarMarkersTest, distantEnemyShipsAreMarkedAndShiftMarksTheNearbyCruiser)
+{
+    const int me = game.level->getMyPlayerNum();
+    ASSERT_EQ(0, me);
+    for (const char* enemy : {"Destroyer2", "Destroyer3"})
+        ASSERT_TRUE(units().getUnit(enemy)->isVisibleForPlayer(me)) << enemy;
+    const Frame shown(game.window());
+    keep("far_markers");
+    const std::vector<Ogre::Vector2> enemies = markerPixels(ENEMY_ROW, DESTROYER_SHAPE);
+    ASSERT_EQ(2u, enemies.size());
+    // A marker is about a hundredth of the focal length from its centre to
+    // its edge; thrice that away lies the sea.
+    const float focal = float(game.window().getHeight()) / 2.0f / std::tan(camera->getFOVy().valueRadians() / 2.0f);
+    for (const Ogre::Vector2& at : enemies)
+    {
+        EXPECT_TRUE(isColour(pixel(shown, at), true, false)) << at;
+        EXPECT_FALSE(isColour(pixel(shown, at + Ogre::Vector2(0, focal * 0.03f)), true, false)) << at;
+    }
+    EXPECT_TRUE(markerPixels(OWN_ROW, CRUISER_SHAPE).empty()) << "the cruiser is large on the screen";
+    const Ogre::Vector2 cruiser = projected(units().getUnit("Cruiser1")->getPosition());
+    EXPECT_LT(shown.largestColourShare(), 0.6);
+
+    key(SDL_SCANCODE_LSHIFT, true);
+    const Frame shifted(game.window());
+    keep("far_markers_shift");
+    const std::vector<Ogre::Vector2> own = markerPixels(OWN_ROW, CRUISER_SHAPE);
+    ASSERT_EQ(1u, own.size());
+    EXPECT_TRUE(isColour(pixel(shifted, own[0]), false, true)) << own[0];
+    EXPECT_FALSE(isColour(pixel(shown, own[0]), false, true)) << own[0];
+    EXPECT_LT((own[0] - cruiser).length(), focal * 0.1f) << "in front of the cruiser";
+
+    key(SDL_SCANCODE_LSHIFT, false);
+    const Frame released(game.window());
+    EXPECT_TRUE(markerPixels(OWN_ROW, CRUISER_SHAPE).empty());
+    EXPECT_FALSE(isColour(pixel(released, own[0]), false, true)) << own[0];
+}
