@@ -67,9 +67,12 @@ Ogre::BillboardSet* makeSet(Ogre::SceneManager& scene, Ogre::SceneNode& node, co
                             const std::string& material)
 {
     Ogre::BillboardSet* set = scene.createBillboardSet(prefix + QMCC::makeUniqueNumberedName(), SET_POOL);
-    // Every billboard of a set is drawn every frame at its own size.
+    // Every billboard of a set is drawn every frame at its own size.  The
+    // node never moves, so the engine would keep the empty bounds it had when
+    // the set was attached: the set bounds nothing, and nothing culls it.
     set->setCullIndividually(false);
     set->setAutoextend(true);
+    set->setBounds(Ogre::AxisAlignedBox::BOX_INFINITE, Ogre::Math::POS_INFINITY);
     set->setVisible(true);
     set->setCastShadows(false);
     set->setRenderQueueGroup(SET_QUEUE);

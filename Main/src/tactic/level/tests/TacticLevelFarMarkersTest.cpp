@@ -3,25 +3,17 @@
 // SDL's event queue, marking the own cruiser close by; probed in the drawn
 // window.
 
-#include "PlayerInput.h"
-#include "StagedScriptFixture.h"
+#include "StagedViewFixture.h"
 #include "TLIconManager.h"
-#include "TLIconScreen.h"
-#include "TLSceneChecks.h"
 #include "TLUnit.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
-#include <OgreCamera.h>
-#include <OgreRenderWindow.h>
-
-#include <SDL.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
+#include <vector>
 
 namespace
 {
@@ -36,40 +28,22 @@ constexpr int OWN_ROW = 0;
 constexpr int DESTROYER_SHAPE = 7;
 constexpr int CRUISER_SHAPE = 8;
 
-class TacticLevelFarMarkersTest : public StagedScriptFixture
+class TacticLevelFarMarkersTest : public StagedViewFixture
 {
 protected:
     void SetUp() override
     {
-        StagedScriptFixture::SetUp();
+        StagedViewFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        camera = game.level->getCamera();
-        ASSERT_NE(nullptr, camera);
-        ASSERT_NE(nullptr, game.level->getIconManager());
-        look(*camera, MARKER_EYE, MARKER_TARGET);
+        lookFrom(MARKER_EYE, MARKER_TARGET);
         // The cursor out of the way in a corner.
         const PlayerInput input(int(game.window().getWidth()), int(game.window().getHeight()));
         input.moveTo(int(game.window().getWidth()) - 4, int(game.window().getHeight()) - 4);
         ASSERT_TRUE(frames(3));
     }
 
-    void key(SDL_Scancode code, bool down)
-    {
-        PlayerInput(int(game.window().getWidth()), int(game.window().getHeight())).key(down, code);
-        ASSERT_TRUE(frames(2));
-    }
-    Ogre::Vector2 projected(const Ogre::Vector3& point) const
-    {
-        const Ogre::Matrix4 screen = TLIconScreen::screenMatrix(*camera, float(game.window().getWidth()),
-                                                                float(game.window().getHeight()));
-        return TLIconScreen::project(screen, point);
-    }
-    Ogre::ColourValue pixel(const Frame& frame, const Ogre::Vector2& at) const
-    {
-        return frame.atScreen((at.x + 0.5f) / float(game.window().getWidth()),
-                              (at.y + 0.5f) / float(game.window().getHeight()));
-    }
+    Ogre::ColourValue pixelAt(const Frame& frame, const Ogre::Vector2& at) const { return pixel(frame, at.x, at.y); }
     // The billboards of one marker set, as window pixels.
     std::vector<Ogre::Vector2> markerPixels(int row, int shape) const
     {
@@ -79,13 +53,6 @@ protected:
             pixels.push_back(projected(set->getBillboard(unsigned(i))->getPosition()));
         return pixels;
     }
-    void keep(const std::string& name)
-    {
-        if (const char* folder = std::getenv("QM_UNIT_ICON_PICTURES"))
-            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
-    }
-
-    Ogre::Camera* camera = nullptr;
 };
 
 ::testing::AssertionResult isColour(const Ogre::ColourValue& seen, bool red, bool green)
@@ -113,24 +80,26 @@ TEST_F(TacticLevelFarMarkersTest, distantEnemyShipsAreMarkedAndShiftMarksTheNear
     const float focal = float(game.window().getHeight()) / 2.0f / std::tan(camera->getFOVy().valueRadians() / 2.0f);
     for (const Ogre::Vector2& at : enemies)
     {
-        EXPECT_TRUE(isColour(pixel(shown, at), true, false)) << at;
-        EXPECT_FALSE(isColour(pixel(shown, at + Ogre::Vector2(0, focal * 0.03f)), true, false)) << at;
+        EXPECT_TRUE(isColour(pixelAt(shown, at), true, false)) << at;
+        EXPECT_FALSE(isColour(pixelAt(shown, at + Ogre::Vector2(0, focal * 0.03f)), true, false)) << at;
     }
     EXPECT_TRUE(markerPixels(OWN_ROW, CRUISER_SHAPE).empty()) << "the cruiser is large on the screen";
     const Ogre::Vector2 cruiser = projected(units().getUnit("Cruiser1")->getPosition());
     EXPECT_LT(shown.largestColourShare(), 0.6);
 
     key(SDL_SCANCODE_LSHIFT, true);
+    ASSERT_TRUE(frames(1));
     const Frame shifted(game.window());
     keep("far_markers_shift");
     const std::vector<Ogre::Vector2> own = markerPixels(OWN_ROW, CRUISER_SHAPE);
     ASSERT_EQ(1u, own.size());
-    EXPECT_TRUE(isColour(pixel(shifted, own[0]), false, true)) << own[0];
-    EXPECT_FALSE(isColour(pixel(shown, own[0]), false, true)) << own[0];
+    EXPECT_TRUE(isColour(pixelAt(shifted, own[0]), false, true)) << own[0];
+    EXPECT_FALSE(isColour(pixelAt(shown, own[0]), false, true)) << own[0];
     EXPECT_LT((own[0] - cruiser).length(), focal * 0.1f) << "in front of the cruiser";
 
     key(SDL_SCANCODE_LSHIFT, false);
+    ASSERT_TRUE(frames(1));
     const Frame released(game.window());
     EXPECT_TRUE(markerPixels(OWN_ROW, CRUISER_SHAPE).empty());
-    EXPECT_FALSE(isColour(pixel(released, own[0]), false, true)) << own[0];
+    EXPECT_FALSE(isColour(pixelAt(released, own[0]), false, true)) << own[0];
 }
