@@ -76,6 +76,7 @@ Ogre::BillboardSet* makeSet(Ogre::SceneManager& scene, Ogre::SceneNode& node, co
     set->setVisible(true);
     set->setCastShadows(false);
     set->setRenderQueueGroup(SET_QUEUE);
+    set->setVisibilityFlags(TLUIHost::NOT_MIRRORED);
     // The engine throws for a material it does not know; the set then keeps
     // its plain white one.
     if (Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_AUTODETECT))

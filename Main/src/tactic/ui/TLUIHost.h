@@ -25,6 +25,10 @@ class TLUIHost
 public:
     virtual ~TLUIHost() = default;
 
+    // The visibility flag of what the interface draws in the scene that the
+    // sea must not mirror; the level's reflection leaves it out.
+    static constexpr std::uint32_t NOT_MIRRORED = 0x80000000u;
+
     // Scene: the battle's scene manager and the window the battle is drawn
     // into; null without a battle.
     virtual Ogre::SceneManager* getSceneManager() const { return nullptr; }

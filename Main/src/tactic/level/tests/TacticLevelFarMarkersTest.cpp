@@ -22,11 +22,12 @@ namespace
 const Ogre::Vector3 MARKER_EYE(3250, 250, -2600);
 const Ogre::Vector3 MARKER_TARGET(3250, 0, 2400);
 // Row 1 (the enemy, player 1) and row 0 (the player); destroyers are
-// circles, cruisers standing rectangles.
+// circles, cruisers standing rectangles, fighters triangles.
 constexpr int ENEMY_ROW = 1;
 constexpr int OWN_ROW = 0;
 constexpr int DESTROYER_SHAPE = 7;
 constexpr int CRUISER_SHAPE = 8;
+constexpr int FIGHTER_SHAPE = 0;
 
 class TacticLevelFarMarkersTest : public StagedViewFixture
 {
@@ -44,13 +45,15 @@ protected:
     }
 
     Ogre::ColourValue pixelAt(const Frame& frame, const Ogre::Vector2& at) const { return pixel(frame, at.x, at.y); }
-    // The billboards of one marker set, as window pixels.
-    std::vector<Ogre::Vector2> markerPixels(int row, int shape) const
+    // Where the billboards of one marker set stand, mirrored in the sea
+    // when `mirrored`, as window pixels.
+    std::vector<Ogre::Vector2> markerPixels(int row, int shape, bool mirrored = false) const
     {
         std::vector<Ogre::Vector2> pixels;
         const Ogre::BillboardSet* set = game.level->getIconManager()->getMarkerSet(row, shape);
+        const Ogre::Vector3 mirror(1.0f, mirrored ? -1.0f : 1.0f, 1.0f);
         for (int i = 0; set != nullptr && i < set->getNumBillboards(); ++i)
-            pixels.push_back(projected(set->getBillboard(unsigned(i))->getPosition()));
+            pixels.push_back(projected(set->getBillboard(unsigned(i))->getPosition() * mirror));
         return pixels;
     }
 };
@@ -83,6 +86,13 @@ TEST_F(TacticLevelFarMarkersTest, distantEnemyShipsAreMarkedAndShiftMarksTheNear
         EXPECT_TRUE(isColour(pixelAt(shown, at), true, false)) << at;
         EXPECT_FALSE(isColour(pixelAt(shown, at + Ogre::Vector2(0, focal * 0.03f)), true, false)) << at;
     }
+    // The enemy's fighters high above are marked too, but the sea mirrors
+    // no marker.
+    const std::vector<Ogre::Vector2> fighters = markerPixels(ENEMY_ROW, FIGHTER_SHAPE);
+    ASSERT_EQ(2u, fighters.size());
+    EXPECT_TRUE(isColour(pixelAt(shown, fighters[0]), true, false)) << fighters[0];
+    for (const Ogre::Vector2& at : markerPixels(ENEMY_ROW, FIGHTER_SHAPE, true))
+        EXPECT_FALSE(isColour(pixelAt(shown, at), true, false)) << at;
     EXPECT_TRUE(markerPixels(OWN_ROW, CRUISER_SHAPE).empty()) << "the cruiser is large on the screen";
     const Ogre::Vector2 cruiser = projected(units().getUnit("Cruiser1")->getPosition());
     EXPECT_LT(shown.largestColourShare(), 0.6);
