@@ -81,7 +81,8 @@ public:
     // rules may refuse them.  Off empties the hints at once.
     void setTargetingHints(bool on);
     bool getTargetingHints() const { return mTargetingHints; }
-    // Markers are drawn depth / divisor wide; 0 is taken as 0.0001.
+    // Markers are drawn depth / divisor wide; 0 is taken as 0.0001, and a
+    // divisor that is no number is refused with a warning.
     void setFarIconSize(float divisor);
     float getFarIconSize() const { return mFarIconSize; }
     // While the player looks from his own ship's bridge, his ship gets no

@@ -20,6 +20,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -127,7 +128,16 @@ int TLIconManager::getMarkerShape(TLUnit& unit)
     return OTHER_SHIP;
 }
 
-void TLIconManager::setFarIconSize(float divisor) { mFarIconSize = divisor == 0.0f ? SMALLEST_DIVISOR : divisor; }
+void TLIconManager::setFarIconSize(float divisor)
+{
+    if (!std::isfinite(divisor))
+    {
+        logWarning("TLIconManager::setFarIconSize", "far icon size " + std::to_string(divisor) + " is no number; kept " +
+                                                         std::to_string(mFarIconSize));
+        return;
+    }
+    mFarIconSize = divisor == 0.0f ? SMALLEST_DIVISOR : divisor;
+}
 
 void TLIconManager::setTargetingHints(bool on)
 {

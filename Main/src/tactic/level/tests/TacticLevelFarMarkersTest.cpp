@@ -6,6 +6,7 @@
 #include "StagedViewFixture.h"
 #include "TLIconManager.h"
 #include "TLUnit.h"
+#include "TLUnitHost.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
@@ -112,4 +113,21 @@ TEST_F(TacticLevelFarMarkersTest, distantEnemyShipsAreMarkedAndShiftMarksTheNear
     const Frame released(game.window());
     EXPECT_TRUE(markerPixels(OWN_ROW, CRUISER_SHAPE).empty());
     EXPECT_FALSE(isColour(pixelAt(released, own[0]), false, true)) << own[0];
+}
+
+// The cameras and the aircraft controller live among the units and reach
+// the icons through the unit host, which the level is.
+TEST_F(TacticLevelFarMarkersTest, theUnitHostHandsTheCamerasSwitchesToTheIcons)
+{
+    TLIconManager& icons = *game.level->getIconManager();
+    TLUnitHost* host = TLUnitHost::get();
+    ASSERT_NE(nullptr, host);
+    host->setHintRangeSquared(40000.0f);
+    EXPECT_FLOAT_EQ(40000.0f, icons.getHintRangeSquared());
+    host->setCockpitMode(true);
+    EXPECT_TRUE(icons.getCockpitMode());
+    host->setCockpitMode(false);
+    EXPECT_FALSE(icons.getCockpitMode());
+    host->setTargetingHints(false);
+    EXPECT_FALSE(icons.getTargetingHints());
 }

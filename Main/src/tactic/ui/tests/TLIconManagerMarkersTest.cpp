@@ -237,6 +237,12 @@ TEST_F(TLIconManagerMarkersTest, TheOwnerChoosesTheRowAndTheDivisorTheSize)
     ASSERT_EQ(markers().size(), 1u);
     EXPECT_TRUE(std::isfinite(markers()[0].size));
     EXPECT_GT(markers()[0].size, 1e6f);
+    icons->setFarIconSize(40.0f);
+    for (float notANumber : {std::nanf(""), INFINITY, -INFINITY})
+        icons->setFarIconSize(notANumber);
+    frames(1);
+    ASSERT_EQ(markers().size(), 1u);
+    EXPECT_FLOAT_EQ(markers()[0].size, 100.0f) << "a divisor that is no number is refused";
 }
 
 TEST_F(TLIconManagerMarkersTest, TheBridgeViewHidesThePlayersOwnShipOnly)
