@@ -3,10 +3,14 @@
 // SDL's event queue, marking the own cruiser close by; probed in the drawn
 // window.
 
+#include "QMCC.h"
+#include "StagedGame.h"
 #include "StagedViewFixture.h"
 #include "TLIconManager.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+
+#include "OgreExt/Math.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
@@ -130,4 +134,41 @@ TEST_F(TacticLevelFarMarkersTest, theUnitHostHandsTheCamerasSwitchesToTheIcons)
     EXPECT_FALSE(icons.getCockpitMode());
     host->setTargetingHints(false);
     EXPECT_FALSE(icons.getTargetingHints());
+}
+
+namespace
+{
+// A run of the sample battle from one seed, the camera looking from behind
+// the own fleet at `target`: the battle digest after some frames, and
+// whether the enemy's dive bomber was drawn with the bomber's marker.
+std::string digestLookingAt(const Ogre::Vector3& target, bool& markedAsBomber)
+{
+    StagedGame game;
+    if (!game.ready())
+        return std::string();
+    OgreExt::Math::buildRandTable(4242);
+    QMCC::makeUniqueName(4242);
+    game.activate();
+    look(*game.level->getCamera(), MARKER_EYE, target);
+    for (int i = 0; i < 60; ++i)
+        if (!game.frame())
+            return std::string();
+    const TLUnitRef bomber = game.level->getUnitManager()->getUnit("Divebomber1");
+    markedAsBomber = bomber && (bomber->Flags & TLUnit::UF_STRIKE_CLASSED) != 0;
+    return game.level->battleDigest();
+}
+}
+
+TEST(TacticLevelFarMarkers, drawingTheBombersLeavesTheBattleAsItIs)
+{
+    SKIP_WITHOUT_DISPLAY();
+    bool drawnMarked = false;
+    const std::string drawn = digestLookingAt(MARKER_TARGET + Ogre::Vector3(0, 600, -1200), drawnMarked);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_TRUE(drawnMarked) << "the dive bomber was drawn as one";
+    bool awayMarked = true;
+    const std::string away = digestLookingAt(MARKER_EYE + Ogre::Vector3(0, 0, -5000), awayMarked);
+    ASSERT_FALSE(away.empty());
+    ASSERT_FALSE(awayMarked) << "the camera looked away";
+    EXPECT_TRUE(drawn == away) << "the digests part";
 }
