@@ -38,9 +38,11 @@ constexpr float MARKER_LEAD = 100.0f;
 constexpr float HINT_SIZE_PER_DEPTH = 0.02f;
 constexpr float SMALLEST_DIVISOR = 0.0001f;
 
+// The material suffix of each marker shape.
 const char* const SHAPE_SUFFIXES[TLIconManager::MARKER_SHAPES] = {
-    "_triangle_up",  "_diamond_vertical", "_diamond_horizontal",   "_triangle_down",      "_oval_horizontal",
-    "_rectangle_horizontal", "_square",   "_circle",               "_rectangle_vertical", "_circle_half-up"};
+    "_triangle_up",     "_diamond_vertical",      "_diamond_horizontal", "_triangle_down",
+    "_oval_horizontal", "_rectangle_horizontal",  "_square",             "_circle",
+    "_rectangle_vertical", "_circle_half-up"};
 
 enum Shape
 {
@@ -62,15 +64,19 @@ bool carriesDrop(const TLUnit& unit)
     return plane != nullptr && (!plane->getCurrentBombName(true).empty() || !plane->getCurrentBombName(false).empty());
 }
 
-int markerRow(int player) { return player >= 0 && player < TLIconManager::MARKER_ROWS ? player : TLIconManager::MARKER_ROWS - 1; }
+// The last row takes every player outside the rows.
+int markerRow(int player)
+{
+    return player >= 0 && player < TLIconManager::MARKER_ROWS ? player : TLIconManager::MARKER_ROWS - 1;
+}
 
 Ogre::BillboardSet* makeSet(Ogre::SceneManager& scene, Ogre::SceneNode& node, const std::string& prefix,
                             const std::string& material)
 {
     Ogre::BillboardSet* set = scene.createBillboardSet(prefix + QMCC::makeUniqueNumberedName(), SET_POOL);
     // Every billboard of a set is drawn every frame at its own size.  The
-    // node never moves, so the engine would keep the empty bounds it had when
-    // the set was attached: the set bounds nothing, and nothing culls it.
+    // node never moves, so the engine would keep the empty bounds the set
+    // had when it was attached and cull it: it takes endless bounds instead.
     set->setCullIndividually(false);
     set->setAutoextend(true);
     set->setBounds(Ogre::AxisAlignedBox::BOX_INFINITE, Ogre::Math::POS_INFINITY);
@@ -132,8 +138,8 @@ void TLIconManager::setFarIconSize(float divisor)
 {
     if (!std::isfinite(divisor))
     {
-        logWarning("TLIconManager::setFarIconSize", "far icon size " + std::to_string(divisor) + " is no number; kept " +
-                                                         std::to_string(mFarIconSize));
+        logWarning("TLIconManager::setFarIconSize",
+                   "far icon size " + std::to_string(divisor) + " is no number; kept " + std::to_string(mFarIconSize));
         return;
     }
     mFarIconSize = divisor == 0.0f ? SMALLEST_DIVISOR : divisor;

@@ -45,7 +45,8 @@ protected:
     // The colour at the window's pixel (x, y).
     Ogre::ColourValue pixel(const Frame& frame, float x, float y) const
     {
-        return frame.atScreen((x + 0.5f) / float(game.window().getWidth()), (y + 0.5f) / float(game.window().getHeight()));
+        return frame.atScreen((x + 0.5f) / float(game.window().getWidth()),
+                              (y + 0.5f) / float(game.window().getHeight()));
     }
     // The window as a picture in $QM_UNIT_ICON_PICTURES, when it is set.
     void keep(const std::string& name)

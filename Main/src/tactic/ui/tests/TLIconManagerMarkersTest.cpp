@@ -76,8 +76,9 @@ protected:
     int hintCount() const { return icons->getHintSet() != nullptr ? icons->getHintSet()->getNumBillboards() : 0; }
     void setColourName(int player, const std::string& name)
     {
-        ObjectAttributeRef node = getChildObject(getChildObject(iconHost.config, "TLevel", true), "PlayerColours", true);
-        node = getChildObject(node, "Player" + std::to_string(player), true);
+        const ObjectAttributeRef tlevel = getChildObject(iconHost.config, "TLevel", true);
+        const ObjectAttributeRef colours = getChildObject(tlevel, "PlayerColours", true);
+        const ObjectAttributeRef node = getChildObject(colours, "Player" + std::to_string(player), true);
         ModelTestScene::setText(node, "colourName", name);
     }
     TLAirUnit& plane(const std::string& name, std::int32_t player, const std::string& kind, const Ogre::Vector3& at)
