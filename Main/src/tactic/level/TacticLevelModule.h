@@ -478,6 +478,11 @@ public:
     bool isLeftMouseButtonDown() const override;
     // TLUIHost: the network client's last round trip to the player.
     std::uint32_t getPlayerPing(int player) const override;
+    bool getNetworkGameDescription(NetGameDescription& out) const override;
+    // TLUnitHost: the unit icons' switches reach the icon manager while it exists.
+    void setTargetingHints(bool on) override;
+    void setHintRangeSquared(float range) override;
+    void setCockpitMode(bool on) override;
     // TLUnitHost: losses reach the statistics window while it exists.
     void recordUnitLoss(TLUnit& unit, std::int32_t cause) override;
     void countDestroyedBuilding(const std::string& houseTemplate) override;

@@ -532,6 +532,13 @@ public:
         (void)text;
     }
 
+    // The unit icons, as the player's aircraft controller and the cameras
+    // switch them: the targeting hints, their squared range, and the view
+    // from the player's own bridge.  Nothing without a level.
+    virtual void setTargetingHints(bool on) { (void)on; }
+    virtual void setHintRangeSquared(float range) { (void)range; }
+    virtual void setCockpitMode(bool on) { (void)on; }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }
