@@ -418,6 +418,29 @@ TEST_F(TacticLevelUnitBarTest, eightAndTwentyButtonsStandClearOfTheActionPanel)
     }
 }
 
+TEST_F(TacticLevelUnitBarTest, deployModeTakesTheFocusAndTheActionsAwayAtOnce)
+{
+    selectByScript({"Cruiser1", "Destroyer1", "Fighter1"});
+    ASSERT_EQ(3u, buttons().size());
+    key(SDL_SCANCODE_LCTRL, true);
+    clickPicture(buttonOf("Destroyer1"));
+    key(SDL_SCANCODE_LCTRL, false);
+    ASSERT_TRUE(frames(1));
+    ASSERT_NE(nullptr, bar->getFocusedUnit());
+    auto* actions = Ogre::OverlayManager::getSingleton().getOverlayElement("TL/Main/ActionButtons");
+    ASSERT_TRUE(actions->isVisible());
+
+    // No frame runs between: the switch itself refreshes the bars.
+    const int me = game.level->getMyPlayerNum();
+    game.level->setDeployMode(me, true, false, false);
+    EXPECT_EQ(nullptr, bar->getFocusedUnit());
+    EXPECT_EQ("TL/UnitSelection/Green", markMaterial("Destroyer1"));
+    EXPECT_FALSE(actions->isVisible());
+    EXPECT_EQ(3u, buttons().size()) << "the selection still shows";
+    game.level->setDeployMode(me, false, false, false);
+    EXPECT_TRUE(actions->isVisible());
+}
+
 namespace
 {
 // The staged game as the host of a cooperative game of the sample mission,
