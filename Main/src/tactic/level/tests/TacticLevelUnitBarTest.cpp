@@ -114,6 +114,17 @@ protected:
         clickAt(pic._getDerivedLeft() + pic._getWidth() / 2.0f, pic._getDerivedTop() + pic._getHeight() / 3.0f,
                 mouseButton);
     }
+    // The cruiser, the destroyer and a fighter selected, then Control and a
+    // click on the unit's button.
+    void selectThreeAndFocus(const std::string& unit)
+    {
+        selectByScript({"Cruiser1", "Destroyer1", "Fighter1"});
+        ASSERT_EQ(3u, buttons().size());
+        key(SDL_SCANCODE_LCTRL, true);
+        clickPicture(buttonOf(unit));
+        key(SDL_SCANCODE_LCTRL, false);
+        ASSERT_TRUE(frames(2));
+    }
     // Keeps the picture where QM_UNIT_BAR_PICTURES names a folder.
     void keep(const std::string& name)
     {
@@ -206,12 +217,7 @@ TEST_F(TacticLevelUnitBarTest, clicksNarrowFocusAndDropTheSelection)
 
     // Three units; Control and a click single one out: its mark turns white
     // and the frame is drawn round its button.
-    selectByScript({"Cruiser1", "Destroyer1", "Fighter1"});
-    ASSERT_EQ(3u, buttons().size());
-    key(SDL_SCANCODE_LCTRL, true);
-    clickPicture(buttonOf("Destroyer1"));
-    key(SDL_SCANCODE_LCTRL, false);
-    ASSERT_TRUE(frames(2));
+    selectThreeAndFocus("Destroyer1");
     ASSERT_NE(nullptr, bar->getFocusedUnit());
     EXPECT_EQ("Destroyer1", bar->getFocusedUnit()->getNameRef());
     EXPECT_EQ("TL/UnitSelection/White", markMaterial("Destroyer1"));
@@ -420,12 +426,7 @@ TEST_F(TacticLevelUnitBarTest, eightAndTwentyButtonsStandClearOfTheActionPanel)
 
 TEST_F(TacticLevelUnitBarTest, deployModeTakesTheFocusAndTheActionsAwayAtOnce)
 {
-    selectByScript({"Cruiser1", "Destroyer1", "Fighter1"});
-    ASSERT_EQ(3u, buttons().size());
-    key(SDL_SCANCODE_LCTRL, true);
-    clickPicture(buttonOf("Destroyer1"));
-    key(SDL_SCANCODE_LCTRL, false);
-    ASSERT_TRUE(frames(1));
+    selectThreeAndFocus("Destroyer1");
     ASSERT_NE(nullptr, bar->getFocusedUnit());
     auto* actions = Ogre::OverlayManager::getSingleton().getOverlayElement("TL/Main/ActionButtons");
     ASSERT_TRUE(actions->isVisible());
