@@ -20,6 +20,7 @@
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
+#include "TLUserInterface.h"
 #include "UnitBarButtons.h"
 
 #include "OgreExt/GuiManager.h"
@@ -50,6 +51,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -422,6 +424,30 @@ TEST_F(TacticLevelUnitBarTest, eightAndTwentyButtonsStandClearOfTheActionPanel)
         EXPECT_GT(actionButtons, 0);
         EXPECT_LT(frame.largestColourShare(), 0.6);
     }
+}
+
+TEST_F(TacticLevelUnitBarTest, theBattleKeepsABarPerPlayerInItsRegistryAndAnswersTheFocusedUnit)
+{
+    TLUserInterface* registry = game.level->getUserInterface();
+    ASSERT_NE(nullptr, registry);
+    std::set<const TLUIUnitBar*> distinct;
+    for (const int player : {0, 1, 2, 3, 4, 5, 6, 7, -1})
+    {
+        SCOPED_TRACE(player);
+        TLUIUnitBar* found = game.level->getUnitBar(player);
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(found, registry->getElementAs<TLUIUnitBar>("UnitBar" + std::to_string(player)));
+        EXPECT_EQ(player, found->getPlayerId());
+        distinct.insert(found);
+    }
+    EXPECT_EQ(9u, distinct.size());
+
+    // The action panel and the orders read the focused unit from here.
+    const int me = game.level->getMyPlayerNum();
+    EXPECT_EQ(nullptr, registry->getUnitBarUnit(me));
+    selectThreeAndFocus("Fighter1");
+    EXPECT_EQ(units().getUnit("Fighter1").get(), registry->getUnitBarUnit(me));
+    EXPECT_EQ(nullptr, registry->getUnitBarUnit(me == 0 ? 1 : 0));
 }
 
 TEST_F(TacticLevelUnitBarTest, deployModeTakesTheFocusAndTheActionsAwayAtOnce)
