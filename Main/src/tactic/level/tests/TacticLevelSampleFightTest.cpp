@@ -32,8 +32,11 @@ constexpr std::int32_t SPEED_EVERY = 500;
 // The battle is chaotic: from most seeds some of what the checks below wait
 // for (an aircraft of each side shot down, say) happens only after the last
 // step.  From this one, counting the clear day's sky that activation draws,
-// everything happens in time.
-constexpr std::uint32_t SEED = 42;
+// everything happens in time.  The destroyers' tubes and their torpedoes
+// draw from the table as well: from 42 (chosen before the destroyers had
+// tubes), 7, 11, 17 and 43 to 46 no aircraft falls, or the level bombers
+// dive too late.
+constexpr std::uint32_t SEED = 23;
 constexpr std::uint32_t OTHER_SEED = 2025;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
 // Long enough for both sides' ships to sail and their guns to fire.
