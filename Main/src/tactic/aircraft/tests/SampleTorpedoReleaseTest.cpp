@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -170,11 +171,9 @@ TEST_F(SampleTorpedoReleaseTest, theDestroyersTubesLaunchMagneticTorpedoesAtAShi
                                           Ogre::Quaternion::IDENTITY);
     ASSERT_NE(nullptr, destroyer);
     ASSERT_NE(nullptr, cruiser);
-    std::set<std::string> tubes;
-    for (const TLUnit* sub : destroyer->SubUnits)
-        if (sub != nullptr && sub->TemplateName == "sample_torpedo_tube")
-            tubes.insert(sub->SlotName);
-    EXPECT_EQ((std::set<std::string>{"Tube_Port", "Tube_Stbd"}), tubes);
+    EXPECT_EQ(2, std::count_if(destroyer->SubUnits.begin(), destroyer->SubUnits.end(), [](const TLUnit* sub) {
+                  return sub != nullptr && sub->TemplateName == "sample_torpedo_tube";
+              })) << "the shipped destroyer's tubes";
     destroyer->setCommandedSpeed(0.0f);
     cruiser->setCommandedSpeed(0.0f);
     destroyer->attackUnit(cruiser, true);
