@@ -39,8 +39,10 @@ constexpr std::int32_t SPEED_EVERY = 500;
 constexpr std::uint32_t SEED = 23;
 constexpr std::uint32_t OTHER_SEED = 2025;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
-// Long enough for both sides' ships to sail and their guns to fire.
-constexpr std::int32_t UNDRAWN_COMPARED_STEPS = 2500;
+// Long enough for both sides' ships to sail and the destroyers' tubes to
+// launch (from about step 130); drawing every frame makes this the suite's
+// costliest run, so it stops there.
+constexpr std::int32_t UNDRAWN_COMPARED_STEPS = 1200;
 // Closest approach of the two sides' fighters that counts as met.
 constexpr float FIGHTERS_MET = 2500.0f;
 // A shell that ends this close to a ship's centre has landed on it.
