@@ -290,6 +290,12 @@ public:
         (void)keyCode;
         return false;
     }
+    // Either of two keys (the left and right Shift, say) is held on the
+    // installed host; false without one.
+    static bool isEitherKeyDown(int first, int second)
+    {
+        return msHost != nullptr && (msHost->isKeyDown(first) || msHost->isKeyDown(second));
+    }
     // A sound without a place, at `volume`; graphics and sound only.
     virtual void playSound2D(const std::string& name, float volume)
     {
