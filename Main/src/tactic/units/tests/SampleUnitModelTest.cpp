@@ -1,6 +1,9 @@
 #include "QMCC.h"
 #include "SampleUnitData.h"
 #include "TLCannonUnit.h"
+#include "TLPlaneArcadeDynamicModel.h"
+#include "TLPlaneUnitData.h"
+#include "TLUnitComponent.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -171,4 +174,135 @@ TEST_F(SampleUnitModelTest, theSampleDepthChargeThrowerShowsItsNextChargeOnItsRa
     EXPECT_FLOAT_EQ(2.0f * 790.0f, turret->getTemplateParams()->BombThrowSpeed);
     EXPECT_EQ("sample_dp_shell", turret->getTemplateParams()->BombUnitName);
     EXPECT_FALSE(turret->getTemplateParams()->WithVisibleDropUnit);
+}
+
+namespace
+{
+// The damageable mesh parts of the unit in the order a burst visits them.
+std::vector<TLUnitComponent*> sampleBurstParts(const TLUnit& unit)
+{
+    std::vector<TLUnitComponent*> found;
+    for (auto it = unit.componentsBegin(); it != unit.componentsEnd(); ++it)
+        if ((*it)->mPortKind == TLUnitComponent::PORT_MESH && (*it)->mDamageable && (*it)->mHealth > 0.0)
+            found.push_back(*it);
+    return found;
+}
+
+// Puts the non-networked table where its next `count` draws are a rare one
+// (below 0.04) followed by common ones, or, without `rareFirst`, common ones
+// alone.
+void placeSampleBurstDraws(bool rareFirst, std::size_t count)
+{
+    OgreExt::Math::buildRandTableNoNet(7);
+    for (std::uint32_t start = 0; start < 65536; ++start)
+    {
+        OgreExt::Math::getRandPosNoNet() = static_cast<std::uint16_t>(start);
+        bool fits = true;
+        for (std::size_t i = 0; i < count && fits; ++i)
+            fits = (OgreExt::Math::UnitRandomNoNet() < 0.04f) == (rareFirst && i == 0);
+        if (!fits)
+            continue;
+        OgreExt::Math::getRandPosNoNet() = static_cast<std::uint16_t>(start);
+        return;
+    }
+    ADD_FAILURE() << "no such run of draws in the table";
+}
+}
+
+TEST_F(SampleUnitModelTest, aBurstOnTheSampleCruiserThrowsDebrisOffTheStruckPartOnlyOnARareLocalDraw)
+{
+    struct Case
+    {
+        const char* label;
+        bool withDebris;
+        bool rareDraw;
+        std::size_t debris;
+    };
+    const Case cases[] = {
+        {"rare draw", true, true, 1},
+        {"common draws", true, false, 0},
+        {"no debris asked for", false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const TLUnitRef cruiser =
+            build("SampleCruiser", std::string("Burst ") + c.label);
+        ASSERT_TRUE(cruiser);
+        cruiser->setMaxHealth(100.0f);
+        cruiser->setPosition(Ogre::Vector3(300.0f, 0.0f, -120.0f));
+        const std::vector<TLUnitComponent*> parts = sampleBurstParts(*cruiser);
+        ASSERT_FALSE(parts.empty());
+        TLUnitComponent& struck = *parts.front();
+        ASSERT_FALSE(struck.mHitBubbles.empty()) << struck.mName;
+        // Straight down onto the first part's first bubble.
+        const Ogre::Vector3 hit = struck.toWorld(struck.mHitBubbles.front().centre);
+        const Ogre::Ray ray(hit + Ogre::Vector3(0.0f, 500.0f, 0.0f), Ogre::Vector3::NEGATIVE_UNIT_Y);
+        const TLUnitRef shooter = unit("Gunner");
+        host.explosions.clear();
+        placeSampleBurstDraws(c.rareDraw, parts.size());
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        EXPECT_FALSE(shooter->bulletHit(cruiser.get(), 1.0f, ray, c.withDebris, 0));
+
+        // The synchronised table moves as it did before debris existed: one
+        // draw per damaged part.
+        EXPECT_EQ(static_cast<std::uint16_t>(before + parts.size()), OgreExt::Math::GetRandomPos());
+        ASSERT_EQ(c.debris, host.explosions.size());
+        if (c.debris == 0)
+            continue;
+        EXPECT_EQ("DamageDebris", host.explosions.front().templateName);
+        EXPECT_TRUE(host.explosions.front().where.positionEquals(hit, 1e-3f)) << host.explosions.front().where;
+        EXPECT_FLOAT_EQ(1.0f, host.explosions.front().scale);
+    }
+}
+
+TEST_F(SampleUnitModelTest, theFirstPartABurstShootsOffASampleUnitBurstsByTheUnitsKindAndEndsTheBurst)
+{
+    struct Case
+    {
+        const char* templateName;
+        float skr;   // below zero: the unit keeps its own flight data
+        const char* burst;
+        float scale;
+    };
+    const Case cases[] = {
+        {"SampleFighter", 8000.0f, "AirplaneSmallExpl", 0.7f},
+        {"SampleFighter", 20000.0f, "AirplaneBigExpl", 1.0f},
+        {"SampleCruiser", -1.0f, "ComponentsDead", 1.0f},
+    };
+    int made = 0;
+    TLPlaneArcadeDynamicModel planeModel;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.templateName) + " " + std::to_string(c.skr));
+        const TLUnitRef target =
+            build(c.templateName, "Shot" + std::to_string(made++));
+        ASSERT_TRUE(target);
+        target->setMaxHealth(100.0f);
+        const Ogre::Vector3 place(-30.0f, c.skr < 0.0f ? 0.0f : 400.0f, 75.0f);
+        target->setPosition(place);
+        if (c.skr >= 0.0f)
+        {
+            // The flight model gives the fighter its shipped flight data.
+            ASSERT_TRUE(planeModel.attachUnit(target.get()));
+            ASSERT_NE(nullptr, target->getPlaneData());
+            target->getPlaneData()->staticValues.skr = c.skr;
+        }
+        // Every part would fall to this burst; the first one ends it (the
+        // fighter has several, the cruiser's hull is its one).
+        const std::vector<TLUnitComponent*> parts = sampleBurstParts(*target);
+        ASSERT_GE(parts.size(), c.skr < 0.0f ? 1u : 2u);
+        for (TLUnitComponent* part : parts)
+            part->setHealth(0.001);
+        host.explosions.clear();
+        const TLUnitRef shooter = unit("Gunner");
+        EXPECT_TRUE(shooter->bulletHit(target.get(), 10.0f, Ogre::Ray(), false, 0));
+
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            EXPECT_EQ(0.001, parts[i]->mHealth) << parts[i]->mName;
+        ASSERT_EQ(1u, host.explosions.size());
+        EXPECT_EQ(c.burst, host.explosions.front().templateName);
+        EXPECT_FLOAT_EQ(c.scale, host.explosions.front().scale);
+        EXPECT_TRUE(host.explosions.front().where.positionEquals(place, 1e-3f)) << host.explosions.front().where;
+    }
 }
