@@ -200,6 +200,12 @@ public:
     void setActionHeightScript(const std::string& script) override;
     bool saveActionScripts(const ObjectAttributeRef& object) const override;
     void loadActionScripts(const ObjectAttributeRef& object) override;
+    // A plane of the player standing "JustStay" takes off (mode "default"):
+    // the named one, or with an empty name one drawn with the synchronised
+    // table from the local player's waiting planes (the player is the local
+    // one) or from the local side's enemies' (another player).  False when
+    // none was found or it is not the player's.
+    bool upPlane(int player, const std::string& name) override;
 
     // TLTerrainHost and TLUnitHost
     Ogre::Camera* getMainCamera() const override { return mCamera; }

@@ -355,6 +355,19 @@ public:
     // The number of bomb kinds the plane carries.
     int getDiffBombsCount(const std::string& name);
     void setDropBombFrom(const std::string& name, bool rack, bool bay);
+    // Hangars and take-off (TLScriptFunctionsHangars.cpp).  A unit's airstrip
+    // is the unit itself when it is one, else its first airstrip sub-unit.
+    // The planes parked on the unit's airstrip, keyed from 1; an empty table
+    // for a missing unit or one without an airstrip.
+    LuaObject getUnitsInHangar(const std::string& name);
+    // Every plane parked on the ship's airstrips, of whatever type.
+    int getCountScoutOnShip(const std::string& shipName);
+    // The airstrip starts the plane's take-off, or refuses as it would refuse
+    // a player's launch.
+    void takeOff(const std::string& stripName, const std::string& planeName);
+    // A waiting plane of the player takes off: the named one, or with an
+    // empty name one drawn from the waiting planes.
+    void upPlane(int player, const std::string& name);
 
     // Selection (TLScriptFunctionsSelection.cpp).  A nil name matches no
     // unit or list.  Without a unit manager they do nothing (the table
@@ -436,6 +449,7 @@ private:
     bool bindUnitBehaviourFunction(const TLScriptRegistration& entry);
     bool bindUnitLinkFunction(const TLScriptRegistration& entry);
     bool bindPlaneBehaviourFunction(const TLScriptRegistration& entry);
+    bool bindHangarFunction(const TLScriptRegistration& entry);
     // The registered unit of the name, dead or alive; null, logged under
     // `function`, when there is none.
     TLUnit* findScriptUnit(const char* function, const std::string& name);

@@ -61,7 +61,7 @@ bool TLScriptFunctions::bindUnitBehaviourFunction(const TLScriptRegistration& en
     else if (name == "tl_set_player_damage_multiplier")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setPlayerDamageMultiplier);
     else
-        return bindUnitLinkFunction(entry) || bindPlaneBehaviourFunction(entry);
+        return bindUnitLinkFunction(entry) || bindPlaneBehaviourFunction(entry) || bindHangarFunction(entry);
     return true;
 }
 

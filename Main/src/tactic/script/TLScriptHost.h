@@ -51,6 +51,16 @@ public:
         return nullptr;
     }
 
+    // A waiting plane of the player takes off: the one of that name, or with
+    // an empty name one drawn from the waiting planes; true when one was
+    // sent.  A host without a battle has no plane to send.
+    virtual bool upPlane(int player, const std::string& name)
+    {
+        (void)player;
+        (void)name;
+        return false;
+    }
+
     // The battle's minimap as clicks on it see it; null while there is none.
     virtual const TLMinimapView* getMinimapView() const { return nullptr; }
 

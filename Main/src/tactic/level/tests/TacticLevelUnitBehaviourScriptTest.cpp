@@ -6,7 +6,12 @@
 #include "StagedScriptFixture.h"
 #include "TLSceneChecks.h"
 
+#include "AINode.h"
+#include "OgreExt/Math.h"
+#include "StringUtils.h"
+#include "TLAISupervisor.h"
 #include "TLAirUnit.h"
+#include "TLAirstripUnit.h"
 #include "TLScriptFunctions.h"
 #include "TLTerrainManager.h"
 #include "TLTerrainPiece.h"
@@ -28,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +87,27 @@ protected:
             }
         }
         return points;
+    }
+    // The first airstrip mounted on the named unit.
+    TLAirstripUnit* deckOn(const std::string& ship) const
+    {
+        for (const auto& [name, held] : units().getUnits())
+        {
+            const TLUnit* top = held->getTopParent();
+            if (top != nullptr && top->Name == ship)
+                if (auto* strip = dynamic_cast<TLAirstripUnit*>(held.get()))
+                    return strip;
+        }
+        return nullptr;
+    }
+    // The airstrip's parked planes by name, as it walks them.
+    static std::string parkedOn(const TLAirstripUnit& strip)
+    {
+        std::string names;
+        for (const auto& [name, record] : strip.ControlledUnits)
+            if (record->UnitState == 3)
+                names += name + " ";
+        return names;
     }
     static Ogre::Entity* entityOf(const TLUnit& unit, const std::string& part)
     {
@@ -291,7 +319,11 @@ TEST_F(TacticLevelUnitBehaviourScriptTest, hostileArgumentsAreLoggedAndTheBattle
                 "tl_set_air_kamikadze ('Destroyer3', true) tl_set_fool_no_move_for_unit (string.rep ('x', 100000), true) "
                 "check (tl_create_terrain_object ('sample_bunker', 'Far', 'isle', 1, 0/0, 0, 0) == nil, 'NaN') "
                 "check (tl_create_terrain_object ('no_template', 'None', 'isle', 0, 0, 0, 0) == nil, 'template') "
-                "check (tl_create_terrain_object ('sample_bunker', 'Huge', 'isle', 1e300, 1, 0, 1) ~= nil, 'type')");
+                "check (tl_create_terrain_object ('sample_bunker', 'Huge', 'isle', 1e300, 1, 0, 1) ~= nil, 'type') "
+                "tl_up_plane (1e300, string.rep ('x', 100000)) tl_up_plane (0/0) tl_up_plane (-1e300, 'Fighter1') "
+                "tl_take_off (string.rep ('|', 100000), 'Destroyer1') tl_take_off ('Destroyer1', 'Destroyer1') "
+                "check (tl_get_count_scout_on_ship (string.rep ('x', 100000)) == 0, 'count') "
+                "check (next (tl_get_units_in_hangar ('')) == nil, 'an empty name')");
     EXPECT_TRUE(script->passed()) << script->failures();
     EXPECT_FLOAT_EQ(speed, unit("Destroyer1").getSpeed());
     EXPECT_EQ(1.0f, unit("Destroyer1").FoolKoef);
@@ -303,4 +335,122 @@ TEST_F(TacticLevelUnitBehaviourScriptTest, hostileArgumentsAreLoggedAndTheBattle
                              "createTerrainObject for sample_bunker: unit 'Far': a position that is no finite"})
         EXPECT_NE(std::string::npos, log.find(line)) << line;
     EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, aCarriersHangarListsCountsAndLaunchesItsParkedPlanes)
+{
+    AINode* node = appendNewAINode(game.level->getPlayerData(0).aiRoots);
+    ASSERT_NE(nullptr, TLAISupervisor::createDefaultUnitModification("Carrier1", "SampleCarrier", 0, node,
+                                                                     Ogre::Vector3(1500, 0, -3000), false, "", ""));
+    ASSERT_TRUE(frames(2));
+    TLAirstripUnit* deck = deckOn("Carrier1");
+    ASSERT_NE(nullptr, deck);
+    std::map<std::string, std::int32_t> fighters{{"SampleFighter", 2}};
+    deck->addAirplanesToMe(fighters, -1);
+    // The sample data has no scout's model: a dive bomber of the battle's
+    // template is the third plane, parked by name.
+    TLUnit* third = TLAISupervisor::createDefaultUnitModification("Divebomber9", unit("Divebomber1").TemplateName, 0,
+                                                                  node, Ogre::Vector3::ZERO, false, "", "");
+    ASSERT_NE(nullptr, third);
+    deck->addAirplane(third);
+    const std::string parked = parkedOn(*deck);
+    ASSERT_EQ(3, std::count(parked.begin(), parked.end(), ' ')) << parked;
+
+    script->run("local function names (list) "
+                "  local text = '' for i = 1, #list do text = text .. list[i]:get_name () .. ' ' end "
+                "  return text end "
+                "local list = tl_get_units_in_hangar ('Carrier1') "
+                "check (list[0] == nil, 'the list starts at key 1') "
+                "on_ship = names (list) on_deck = names (tl_get_units_in_hangar ('" + deck->Name + "')) "
+                "count = tl_get_count_scout_on_ship ('Carrier1') "
+                "check (next (tl_get_units_in_hangar ('Destroyer1')) == nil, 'a ship without an airstrip') "
+                "check (next (tl_get_units_in_hangar ('Nobody')) == nil, 'no such unit') "
+                "check (tl_get_count_scout_on_ship ('" + deck->Name + "') == 0, 'the deck is no ship') "
+                "check (tl_get_count_scout_on_ship ('Destroyer1') == 0 and tl_get_count_scout_on_ship ('Nobody') == 0, "
+                "  'nothing parked') "
+                // Nothing leaves for a plane parked elsewhere or a strip that is not there.
+                "tl_take_off ('Carrier1', 'Fighter1') tl_take_off ('Nobody', 'Divebomber9') tl_take_off ('Destroyer1', 'Divebomber9') "
+                "check (tl_get_count_scout_on_ship ('Carrier1') == 3, 'a launch of nothing parked') "
+                "tl_take_off ('Carrier1', 'Divebomber9') "
+                "after = names (tl_get_units_in_hangar ('Carrier1')) "
+                "count_after = tl_get_count_scout_on_ship ('Carrier1')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_EQ(parked, script->global("on_ship").getString());
+    EXPECT_EQ(parked, script->global("on_deck").getString());
+    EXPECT_EQ(3, script->global("count").getNumber());
+    // The bomber's record passes to the take-off; the fighters stay parked.
+    EXPECT_EQ(4, deck->ControlledUnits.at("Divebomber9")->UnitState);
+    EXPECT_EQ(2, script->global("count_after").getNumber());
+    EXPECT_EQ(parkedOn(*deck), script->global("after").getString());
+    EXPECT_EQ(std::string::npos, parkedOn(*deck).find("Divebomber9"));
+    EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, aWaitingPlaneGoesUpOnlyForItsOwnPlayer)
+{
+    const auto waits = [this](const std::string& name) {
+        return compareNoCase(unit(name).UntiStatusString, "JustStay");
+    };
+    for (const char* name : {"Fighter1", "Fighter3"})
+        unit(name).setStatusString("JustStay");
+    ASSERT_EQ(0, game.level->getMyPlayerNum());
+    struct Case
+    {
+        const char* call;
+        const char* waiting;   // the fighters still waiting after it
+        int draws;
+    };
+    const Case cases[] = {
+        {"tl_up_plane (1, 'Fighter1')", "Fighter1 Fighter3", 0},   // not player 1's
+        {"tl_up_plane (0, 'Fighter2')", "Fighter1 Fighter3", 0},   // not waiting
+        {"tl_up_plane (0, 'Fighter1')", "Fighter3", 0},
+        {"tl_up_plane (-1)", "Fighter3", 1},
+        {"tl_up_plane (0, '')", "Fighter3", 1},                    // nobody of mine waits
+        {"tl_up_plane (1)", "", 1},                               // the enemy's waiting fighter
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const std::uint16_t before = OgreExt::Math::GetRandomPos();
+        script->run(c.call);
+        EXPECT_EQ(c.draws, static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before));
+        std::string waiting;
+        for (const char* name : {"Fighter1", "Fighter2", "Fighter3", "Fighter4"})
+            if (waits(name))
+                waiting += (waiting.empty() ? "" : " ") + std::string(name);
+        EXPECT_EQ(c.waiting, waiting);
+    }
+    // Of two of mine waiting, the synchronised draw picks which goes up.
+    for (const char* name : {"Fighter1", "Fighter2"})
+        unit(name).setStatusString("JustStay");
+    const std::uint16_t place = OgreExt::Math::GetRandomPos();
+    const bool second = OgreExt::Math::UnitRandom() >= 0.5f;
+    OgreExt::Math::SetRandomPos(place);
+    script->run("tl_up_plane (0)");
+    EXPECT_EQ(second, waits("Fighter1"));
+    EXPECT_NE(second, waits("Fighter2"));
+    unit(second ? "Fighter1" : "Fighter2").setStatusString("default");
+    // Sent up, a plane is off its wheels.
+    for (const char* name : {"Fighter1", "Fighter3"})
+    {
+        const auto* plane = dynamic_cast<const TLAirUnit*>(&unit(name));
+        ASSERT_NE(nullptr, plane);
+        EXPECT_EQ(0, plane->AirMode) << name;
+    }
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(frames(10));
+}
+
+TEST_F(TacticLevelUnitBehaviourScriptTest, groundFireStopsTheGroundUnitsAlone)
+{
+    script->run("check (tl_create_terrain_object ('sample_bunker', 'Bunker2', 'isle', 1, 10, 0, 20) ~= nil, 'bunker')");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    ASSERT_TRUE(unit("Bunker2").isGround());
+    ASSERT_TRUE(unit("Bunker2").canFire());
+    script->run("tl_set_ground_units_fire (-1, false)");
+    EXPECT_FALSE(unit("Bunker2").canFire());
+    EXPECT_EQ("", unitsWhere([](const TLUnit& u) { return !u.canFire(); }));
+    script->run("tl_set_ground_units_fire (-1, true)");
+    EXPECT_TRUE(unit("Bunker2").canFire());
+    EXPECT_TRUE(frames(3));
 }
