@@ -43,7 +43,8 @@ TEST_F(SampleDepthChargeTest, aChargeFromTheSampleDestroyerSplashesOnceWhereItEn
     ASSERT_TRUE(thrower->mCanThrowDeepBomb);
 
     // The thrower lets the shipped charge go as its drop does: made by its
-    // ammunition at the thrower and thrown along it.
+    // ammunition at the thrower and thrown along it.  (Its own fire finds
+    // no round to load: the shipped parameters list none for it.)
     OgreExt::Math::buildRandTable(5);
     TLUnit* released = thrower->getAmmo()->dropUnit("sample_charge");
     ASSERT_NE(nullptr, released);
