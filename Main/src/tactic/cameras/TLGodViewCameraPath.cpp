@@ -239,7 +239,12 @@ void TLGodViewCameraController::savePath(const ObjectAttributeRef& node, bool lo
     if (CurrentPathPoint >= 0 && CurrentPathPoint < static_cast<std::int32_t>(mPathPoints.size()))
     {
         PathPoint& current = mPathPoints[static_cast<std::size_t>(CurrentPathPoint)];
-        bindChildValue<IntegerAttribute>(node, "CurrentFrame", current.CurrentFrame, loading, function);
+        // Written, not bound: the point may move when the path grows.
+        if (loading)
+            current.CurrentFrame = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                readChildValue<IntegerAttribute>(node, "CurrentFrame", 0, true, function), 0, INT32_MAX));
+        else
+            writeChildValue<IntegerAttribute>(node, "CurrentFrame", current.CurrentFrame);
         bindVector(node, "CurrentPosition", current.CurrentPosition, loading);
         bindVector(node, "CurrentDirection", current.CurrentDirection, loading);
     }
@@ -261,10 +266,10 @@ bool TLGodViewCameraController::save(const ObjectAttributeRef& node)
     bindVector(node, "PosForNextFrame", PosForNextFrame, false);
     bindChildValue<BooleanAttribute>(node, "IsNeededReprocess", IsNeededReprocess, false, GOD_VIEW_SAVE);
     savePath(node, false);
-    std::string unit = mFollowedUnit != nullptr ? mFollowedUnit->getName() : std::string();
-    std::string target = TargetForNextFrame != nullptr ? TargetForNextFrame->getName() : std::string();
-    bindChildValue<StringAttribute>(node, "Unit", unit, false, GOD_VIEW_SAVE);
-    bindChildValue<StringAttribute>(node, "TargetForNextFrame", target, false, GOD_VIEW_SAVE);
+    // Names, not bindings: the units may go before the node does.
+    writeChildValue<StringAttribute>(node, "Unit", mFollowedUnit != nullptr ? mFollowedUnit->getName() : std::string());
+    writeChildValue<StringAttribute>(node, "TargetForNextFrame",
+                                     TargetForNextFrame != nullptr ? TargetForNextFrame->getName() : std::string());
     return true;
 }
 
@@ -282,10 +287,8 @@ bool TLGodViewCameraController::load(const ObjectAttributeRef& node)
     bindVector(node, "PosForNextFrame", PosForNextFrame, true);
     bindChildValue<BooleanAttribute>(node, "IsNeededReprocess", IsNeededReprocess, true, GOD_VIEW_LOAD);
     savePath(node, true);
-    std::string unit;
-    std::string target;
-    bindChildValue<StringAttribute>(node, "Unit", unit, true, GOD_VIEW_LOAD);
-    bindChildValue<StringAttribute>(node, "TargetForNextFrame", target, true, GOD_VIEW_LOAD);
+    const std::string unit = readChildValue<StringAttribute>(node, "Unit", "", true, GOD_VIEW_LOAD);
+    const std::string target = readChildValue<StringAttribute>(node, "TargetForNextFrame", "", true, GOD_VIEW_LOAD);
     releaseFollowedUnit();
     TargetForNextFrame = nullptr;
     if (theTLUnitManager != nullptr)
