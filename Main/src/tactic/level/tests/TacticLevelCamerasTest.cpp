@@ -5,6 +5,7 @@
 #include "CameraWheelListener.h"
 #include "StagedScriptFixture.h"
 #include "TLCameraControllerManager.h"
+#include "TLGodViewCameraController.h"
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
 #include "TreeValues.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -104,8 +106,10 @@ TEST_F(TacticLevelCamerasTest, theFreeLookCameraFliesWithTheKeysTheLookFlagsFoll
     ASSERT_NE(nullptr, cameras);
     EXPECT_EQ(cameras, theTLCameraControllerManager);
     ASSERT_FALSE(cameras->getController("CCFreeLook").isNull());
+    // Refused without the debug controls: the overview stays.
     cameras->activate("CCFreeLook");
-    EXPECT_EQ(nullptr, cameras->getActiveController());
+    ASSERT_NE(nullptr, cameras->getActiveController());
+    EXPECT_EQ("CCGodView", cameras->getActiveController()->getName());
 
     game.level->setDebugControlUnits(true);
     cameras->activate("CCFreeLook");
@@ -138,4 +142,58 @@ TEST_F(TacticLevelCamerasTest, theFreeLookCameraFliesWithTheKeysTheLookFlagsFoll
     ASSERT_TRUE(section);
     EXPECT_EQ("CCFreeLook", readChildValue<StringAttribute>(section, "ActiveController", "", false, "test"));
     EXPECT_TRUE(getChildObject(getChildObject(section, "Controllers", false), "CCFreeLook", false));
+}
+
+// The battle starts in the overview at the configuration's clip distances;
+// the arrows fly it, and from a fixed pose it shows the island apart from
+// the sea.
+TEST_F(TacticLevelCamerasTest, theBattleStartsInTheOverviewWhichTheArrowsFlyOverIslandAndSea)
+{
+    TLCameraControllerManager* cameras = game.level->getCameraControllerManager();
+    ASSERT_NE(nullptr, cameras);
+    ASSERT_NE(nullptr, cameras->getActiveController());
+    EXPECT_EQ("CCGodView", cameras->getActiveController()->getName());
+    Ogre::Camera& camera = *game.level->getCamera();
+    EXPECT_FLOAT_EQ(float(getFloatValue(game.level->getConfigValue("TLevel.Defaults.NearClipDist"), -1.0)),
+                    camera.getNearClipDistance());
+    EXPECT_FLOAT_EQ(float(getFloatValue(game.level->getConfigValue("TLevel.Defaults.FarClipDist"), -1.0)),
+                    camera.getFarClipDistance());
+
+    // South of the island, looking north over its southern coast.
+    look(camera, Ogre::Vector3(0.0f, 1200.0f, 4200.0f), Ogre::Vector3(0.0f, 0.0f, 1800.0f));
+    ASSERT_TRUE(game.frame());
+    const player_hands::WindowHands hands(game.window());
+    const Ogre::Vector3 before = camera.getDerivedPosition();
+    hands.hold({SDL_SCANCODE_RIGHT});
+    ASSERT_TRUE(game.frame());
+    hands.letGo({SDL_SCANCODE_RIGHT});
+    ASSERT_TRUE(game.frame());
+    const Ogre::Vector3 right = camera.getDerivedPosition();
+    EXPECT_GT(right.x, before.x + 1.0f) << before << " " << right;
+    EXPECT_NEAR(before.z, right.z, 1.0f);
+    hands.hold({SDL_SCANCODE_UP});
+    ASSERT_TRUE(game.frame());
+    hands.letGo({SDL_SCANCODE_UP});
+    ASSERT_TRUE(game.frame());
+    EXPECT_LT(camera.getDerivedPosition().z, right.z - 1.0f) << camera.getDerivedPosition();
+
+    look(camera, Ogre::Vector3(0.0f, 1200.0f, 4200.0f), Ogre::Vector3(0.0f, 0.0f, 1800.0f));
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    const Frame shown(game.window());
+    // QM_OVERVIEW_PICTURE=<file> keeps what the test looked at.
+    const char* picture = std::getenv("QM_OVERVIEW_PICTURE");
+    game.window().writeContentsToFile(picture != nullptr ? std::string(picture)
+                                                         : game.installation.path("overview.png").string());
+    const Ogre::Vector3 land(PLATEAU.x, game.level->getTerrainHeight(PLATEAU.x, PLATEAU.z), PLATEAU.z);
+    const Ogre::Vector3 sea(0.0f, 0.0f, 3000.0f);
+    ASSERT_GT(land.y, 0.0f);
+    ASSERT_LT(game.level->getTerrainHeight(sea.x, sea.z), 0.0f);
+    const Ogre::ColourValue island = shown.at(camera, land);
+    const Ogre::ColourValue water = shown.at(camera, sea);
+    ASSERT_GE(island.r, 0.0f) << "the plateau is out of view";
+    ASSERT_GE(water.r, 0.0f) << "the sea is out of view";
+    EXPECT_FALSE(shows(island, water)) << island << " " << water;
+    EXPECT_GT(island.g, island.b) << island;
+    EXPECT_GT(water.b, water.r) << water;
 }
