@@ -278,7 +278,6 @@ void TLGodViewCameraController::_notifyActivated(bool activated)
     if (level != nullptr)
         level->setOverviewActive(activated);
     mWheel.setEnabled(activated);
-    Ogre::Camera* camera = getCamera();
     Ogre::SceneNode* node = getCameraNode();
     const bool mainMenu = level != nullptr && level->isMainMenuActive();
     if (activated)
@@ -296,16 +295,7 @@ void TLGodViewCameraController::_notifyActivated(bool activated)
             }
             node->setDirection(d, Ogre::Node::TS_WORLD);
         }
-        // A configuration without the distances keeps the camera's.
-        if (camera != nullptr)
-        {
-            const AttributeRef nearClip = TLUnitHost::configValue("TLevel.Defaults.NearClipDist");
-            const AttributeRef farClip = TLUnitHost::configValue("TLevel.Defaults.FarClipDist");
-            if (nearClip)
-                camera->setNearClipDistance(static_cast<float>(getFloatValue(nearClip, camera->getNearClipDistance())));
-            if (farClip)
-                camera->setFarClipDistance(static_cast<float>(getFloatValue(farClip, camera->getFarClipDistance())));
-        }
+        applyConfiguredClipDistances();
         if (level != nullptr && !mainMenu)
             level->showActionButtons(true);
         return;

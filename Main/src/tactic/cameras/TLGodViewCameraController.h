@@ -107,6 +107,7 @@ private:
     void followDirectly(TLUnit* unit);
     bool frameStart();
     void checkFollowedUnit();
+    void followPreviewedUnit();
     FrameInput readFrameInput(const Ogre::FrameEvent& event) const;
     void searchHeight(const FrameInput& in);
     void scrollAtEdges(const FrameInput& in);

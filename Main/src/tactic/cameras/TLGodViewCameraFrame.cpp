@@ -130,12 +130,31 @@ bool TLGodViewCameraController::frameStart()
     TLUnitHost* level = TLUnitHost::get();
     if (level != nullptr && level->isKeyEventHandled())
         return false;
+    if (level != nullptr && level->isObjectsEditorPreview() && mFollowedUnit == nullptr)
+        followPreviewedUnit();
     if (mFollowedUnit != nullptr && !mFollowedUnit->isMine()
         && !mFollowedUnit->isVisibleForPlayer(level != nullptr ? level->getMyPlayerNum() : 0))
         setFollowedUnit(nullptr);
     Ogre::FrameEvent none;
     TLCameraController::processFrameEvent(none);
     return true;
+}
+
+// The objects editor previews one ship or aircraft: the camera takes the
+// first of them.
+void TLGodViewCameraController::followPreviewedUnit()
+{
+    if (theTLUnitManager == nullptr)
+        return;
+    for (const auto& entry : theTLUnitManager->getUnits())
+    {
+        TLUnit* unit = entry.second.get();
+        if (unit != nullptr && (unit->isShip() || (unit->Flags & TLUnit::UF_IS_PLANE) != 0) && !unit->isGround())
+        {
+            setFollowedUnit(unit);
+            return;
+        }
+    }
 }
 
 TLGodViewCameraController::FrameInput TLGodViewCameraController::readFrameInput(const Ogre::FrameEvent& event) const

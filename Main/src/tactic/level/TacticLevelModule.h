@@ -298,6 +298,7 @@ public:
     // The overview camera's questions (TacticLevelModuleCameras.cpp).
     void setOverviewActive(bool active) override;
     bool isKeyEventHandled() const override;
+    void showActionButtons(bool show) override;
     void setRetreatingDisabled(bool disabled) { mRetreatingDisabled = disabled; }
     // Null when no profile was chosen.
     Profile* getCurrentProfile() const { return mShell->getCurrentProfile(); }

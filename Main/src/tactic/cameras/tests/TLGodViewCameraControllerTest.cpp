@@ -246,3 +246,24 @@ TEST_F(TLGodViewCameraControllerTest, activationSetsTheClipDistancesAndTellsTheM
     EXPECT_FALSE(overview->getWheelListener().isEnabled());
     EXPECT_EQ((std::vector<bool>{true, false}), host.overview);
 }
+
+TEST_F(TLGodViewCameraControllerTest, theEditorsPreviewFollowsItsFirstShipOrAircraftAndIgnoresTheSideKeys)
+{
+    struct PreviewHost : OverviewTestHost
+    {
+        bool isObjectsEditorPreview() const override { return true; }
+    };
+    PreviewHost preview;
+    preview.camera = world.camera;
+    preview.unitRoot = host.unitRoot;
+    TLUnitHost::install(&preview);
+    TLUnit& gun = unitAt("AGun", Ogre::Vector3(0, 600, 0));
+    gun.Flags |= TLUnit::UF_IS_PLANE;
+    gun.IsGround = true;
+    unitAt("BHouse", Ogre::Vector3(0, 600, 0));
+    TLUnit& plane = unitAt("CPlane", Ogre::Vector3(0, 600, 0));
+    plane.Flags |= TLUnit::UF_IS_PLANE;
+    frameWith({SDL_SCANCODE_LEFT});
+    EXPECT_EQ(&plane, overview->getFollowedUnit());
+    TLUnitHost::install(&host);
+}
