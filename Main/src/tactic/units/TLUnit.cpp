@@ -194,10 +194,12 @@ TLUnit::~TLUnit()
     mUnitAmmo = nullptr;
     delete PlaneData;
     PlaneData = nullptr;
-    // A listener may unregister while it is told; each is told once.
+    // A listener may unregister itself or another while it is told; one
+    // that has gone is not told.
     const std::vector<TLUnitListener*> listeners = mListeners;
     for (TLUnitListener* listener : listeners)
-        listener->onUnitRemoved(this);
+        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+            listener->onUnitRemoved(this);
     mListeners.clear();
     // No player slot or AI node may keep the address of a unit that is gone.
     if (TLUnitHost* host = TLUnitHost::get())

@@ -6,6 +6,7 @@
 #include "TLDefaultUnit.h"
 #include "TLGroup.h"
 #include "TLUnit.h"
+#include "TLUnitListener.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitTestScene.h"
 #include "ValueReaders.h"
@@ -606,4 +607,45 @@ TEST_F(TLUnitTest, visibleNameIsTheNameLastSet)
     EXPECT_EQ(L"Northern Star", name);
     unit->getVisibleName(name, false);
     EXPECT_EQ(L"Northern Star", name);
+}
+
+namespace
+{
+// Notes each unit it is told of; one of them lets go of another listener
+// while it is told, as a camera changing units does.
+class NotedListener : public TLUnitListener
+{
+public:
+    explicit NotedListener(std::vector<std::string>& journal, const std::string& name)
+        : mJournal(journal), mName(name)
+    {
+    }
+    void onUnitRemoved(TLUnit* unit) override
+    {
+        mJournal.push_back(mName + ":" + unit->getName() + (unit->getSceneNode() != nullptr ? "" : " without node"));
+        if (alsoRemove != nullptr)
+            unit->removeListener(alsoRemove);
+    }
+    TLUnitListener* alsoRemove = nullptr;
+
+private:
+    std::vector<std::string>& mJournal;
+    std::string mName;
+};
+}
+
+TEST_F(TLUnitTest, aDestroyedUnitTellsEachListenerOnceWhileItIsWhole)
+{
+    std::vector<std::string> journal;
+    NotedListener first(journal, "first"), second(journal, "second"), gone(journal, "gone");
+    std::unique_ptr<TLUnit> unit = build("Listened", makeTemplate("ListenedTemplate"));
+    unit->addListener(&first);
+    unit->addListener(&first);
+    unit->addListener(&gone);
+    unit->removeListener(&gone);
+    unit->addListener(&second);
+    first.alsoRemove = &second;
+    unit.reset();
+    // The second, let go by the first, is not told of a unit it left.
+    EXPECT_EQ((std::vector<std::string>{"first:Listened"}), journal);
 }
