@@ -120,6 +120,7 @@ private:
     bool skipRequested() const;
     bool endPath();
     void interpolate(float u, Ogre::Vector3& position, Ogre::Vector3& direction) const;
+    void bindKeys(const ObjectAttributeRef& node, bool loading);
     void savePath(const ObjectAttributeRef& node, bool loading);
     Ogre::Vector3 cameraPosition() const;
     Ogre::Vector3 cameraDirection() const;

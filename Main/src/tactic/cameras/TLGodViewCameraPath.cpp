@@ -252,20 +252,27 @@ void TLGodViewCameraController::savePath(const ObjectAttributeRef& node, bool lo
     bindChildValue<StringAttribute>(node, "FuncOnPathIsOver", FuncOnPathIsOver, loading, function);
 }
 
+// The orbit, the pending moves and the path, in their saved order.
+void TLGodViewCameraController::bindKeys(const ObjectAttributeRef& node, bool loading)
+{
+    const char* function = loading ? GOD_VIEW_LOAD : GOD_VIEW_SAVE;
+    bindVector(node, "Origin", Origin, loading);
+    bindChildValue<FloatAttribute>(node, "Radius", Radius, loading, function);
+    bindChildValue<FloatAttribute>(node, "AngleH", AngleH, loading, function);
+    bindChildValue<FloatAttribute>(node, "AngleV", AngleV, loading, function);
+    bindChildValue<BooleanAttribute>(node, "SmoothMove", SmoothMove, loading, function);
+    bindChildValue<FloatAttribute>(node, "MinR", MinR, loading, function);
+    bindChildValue<FloatAttribute>(node, "NewCameraDistanceToUnit", NewCameraDistanceToUnit, loading, function);
+    bindVector(node, "PosForNextFrame", PosForNextFrame, loading);
+    bindChildValue<BooleanAttribute>(node, "IsNeededReprocess", IsNeededReprocess, loading, function);
+    savePath(node, loading);
+}
+
 bool TLGodViewCameraController::save(const ObjectAttributeRef& node)
 {
     if (!saveBase(node))
         return false;
-    bindVector(node, "Origin", Origin, false);
-    bindChildValue<FloatAttribute>(node, "Radius", Radius, false, GOD_VIEW_SAVE);
-    bindChildValue<FloatAttribute>(node, "AngleH", AngleH, false, GOD_VIEW_SAVE);
-    bindChildValue<FloatAttribute>(node, "AngleV", AngleV, false, GOD_VIEW_SAVE);
-    bindChildValue<BooleanAttribute>(node, "SmoothMove", SmoothMove, false, GOD_VIEW_SAVE);
-    bindChildValue<FloatAttribute>(node, "MinR", MinR, false, GOD_VIEW_SAVE);
-    bindChildValue<FloatAttribute>(node, "NewCameraDistanceToUnit", NewCameraDistanceToUnit, false, GOD_VIEW_SAVE);
-    bindVector(node, "PosForNextFrame", PosForNextFrame, false);
-    bindChildValue<BooleanAttribute>(node, "IsNeededReprocess", IsNeededReprocess, false, GOD_VIEW_SAVE);
-    savePath(node, false);
+    bindKeys(node, false);
     // Names, not bindings: the units may go before the node does.
     writeChildValue<StringAttribute>(node, "Unit", mFollowedUnit != nullptr ? mFollowedUnit->getName() : std::string());
     writeChildValue<StringAttribute>(node, "TargetForNextFrame",
@@ -277,16 +284,7 @@ bool TLGodViewCameraController::load(const ObjectAttributeRef& node)
 {
     if (!loadBase(node))
         return false;
-    bindVector(node, "Origin", Origin, true);
-    bindChildValue<FloatAttribute>(node, "Radius", Radius, true, GOD_VIEW_LOAD);
-    bindChildValue<FloatAttribute>(node, "AngleH", AngleH, true, GOD_VIEW_LOAD);
-    bindChildValue<FloatAttribute>(node, "AngleV", AngleV, true, GOD_VIEW_LOAD);
-    bindChildValue<BooleanAttribute>(node, "SmoothMove", SmoothMove, true, GOD_VIEW_LOAD);
-    bindChildValue<FloatAttribute>(node, "MinR", MinR, true, GOD_VIEW_LOAD);
-    bindChildValue<FloatAttribute>(node, "NewCameraDistanceToUnit", NewCameraDistanceToUnit, true, GOD_VIEW_LOAD);
-    bindVector(node, "PosForNextFrame", PosForNextFrame, true);
-    bindChildValue<BooleanAttribute>(node, "IsNeededReprocess", IsNeededReprocess, true, GOD_VIEW_LOAD);
-    savePath(node, true);
+    bindKeys(node, true);
     const std::string unit = readChildValue<StringAttribute>(node, "Unit", "", true, GOD_VIEW_LOAD);
     const std::string target = readChildValue<StringAttribute>(node, "TargetForNextFrame", "", true, GOD_VIEW_LOAD);
     releaseFollowedUnit();
