@@ -200,3 +200,22 @@ TEST_F(TLGodViewCameraPathTest, malformedPathsLoadWithoutHarm)
             loaded.playPath();
     }
 }
+
+TEST_F(TLGodViewCameraPathTest, theManagersSaveLoadSaveOfTheOverviewGivesEqualSections)
+{
+    world.manager->activate("CCGodView");
+    TLUnit& ship = unitAt("Ship", Ogre::Vector3(0, 600, 0));
+    overview->addPathPoint(KEY0, NORTH, 4);
+    overview->addPathPoint(KEY1, NORTH, 4);
+    frameWith({});
+    frameWith({});
+    overview->TargetForNextFrame = &ship;
+    const ObjectAttributeRef first = makeObjectAttribute("CCM");
+    ASSERT_TRUE(world.manager->saveAll(first));
+    ASSERT_TRUE(world.manager->loadAll(first));
+    const ObjectAttributeRef second = makeObjectAttribute("CCM");
+    ASSERT_TRUE(world.manager->saveAll(second));
+    EXPECT_EQ(first->toString(), second->toString());
+    EXPECT_EQ(&ship, overview->TargetForNextFrame);
+    EXPECT_EQ(2, overview->getPathPoints()[0].CurrentFrame);
+}
