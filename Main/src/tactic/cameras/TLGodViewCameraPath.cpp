@@ -1,6 +1,7 @@
 #include "TLGodViewCameraController.h"
 
 #include "BoundValues.h"
+#include "Log.h"
 #include "ScriptContext.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -8,6 +9,7 @@
 #include "TreeValues.h"
 #include "ValueReaders.h"
 
+#include "OgreExt/EngineUtil.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/KeyCode.h"
 
@@ -29,6 +31,12 @@ void bindVector(const ObjectAttributeRef& node, const std::string& name, Ogre::V
     if (loading)
     {
         value = readVector3(objectChild(node, name, false, GOD_VIEW_LOAD), Ogre::Vector3::ZERO);
+        // A place no camera can take would stop the engine on its checks.
+        if (!OgreExt::isFinite(value) || value.length() > 1.0e30f)
+        {
+            logWarning(GOD_VIEW_LOAD, "'" + name + "' is no place; read as 0");
+            value = Ogre::Vector3::ZERO;
+        }
         return;
     }
     node->removeChild(name);
@@ -212,8 +220,8 @@ void TLGodViewCameraController::savePath(const ObjectAttributeRef& node, bool lo
             if (!saved)
                 continue;
             PathPoint& point = mPathPoints[i];
-            point.Position = readVector3(objectChild(saved, "Position", false, function), Ogre::Vector3::ZERO);
-            point.Direction = readVector3(objectChild(saved, "Direction", false, function), Ogre::Vector3::ZERO);
+            bindVector(saved, "Position", point.Position, true);
+            bindVector(saved, "Direction", point.Direction, true);
             point.FrameCount = static_cast<std::uint32_t>(
                 std::clamp<std::int64_t>(readChildValue<IntegerAttribute>(saved, "FrameCount", 0, false, function), 0,
                                          INT32_MAX));

@@ -1,6 +1,8 @@
 #include "OverviewTestSupport.h"
 #include "TreeValues.h"
 
+#include "OgreExt/EngineUtil.h"
+
 #include <OgreSimpleSpline.h>
 
 namespace
@@ -186,6 +188,11 @@ TEST_F(TLGodViewCameraPathTest, malformedPathsLoadWithoutHarm)
         {"a string for the index", [](const ObjectAttributeRef& n) {
              n->createChild(ATTR_STRING, "CurrentPathPoint");
          }, 0, -1},
+        {"a place at infinity", [](const ObjectAttributeRef& n) {
+             const ObjectAttributeRef point = getChildObject(getChildObject(n, "PathPoints", true), "0", true);
+             writeChildValue<FloatAttribute>(getChildObject(point, "Position", true), "X", 1.0e300);
+             getChildObject(getChildObject(n, "PathPoints", true), "1", true);
+         }, 2, -1},
     };
     for (const Case& c : cases)
     {
@@ -198,6 +205,7 @@ TEST_F(TLGodViewCameraPathTest, malformedPathsLoadWithoutHarm)
         EXPECT_EQ(c.current, loaded.CurrentPathPoint) << c.label;
         for (int frame = 0; frame < 3; ++frame)
             loaded.playPath();
+        EXPECT_TRUE(OgreExt::isFinite(world.node->getPosition())) << c.label;
     }
 }
 
