@@ -159,6 +159,9 @@ TEST_F(TacticLevelCamerasTest, theBattleStartsInTheOverviewWhichTheArrowsFlyOver
     EXPECT_FLOAT_EQ(float(getFloatValue(game.level->getConfigValue("TLevel.Defaults.FarClipDist"), -1.0)),
                     camera.getFarClipDistance());
 
+    // The refusal at the zone's border has its text.
+    EXPECT_TRUE(game.level->hasTacticalText("IDS_CANNOT_LEAVE_BATTLEZONE"));
+
     // South of the island, looking north over its southern coast.
     look(camera, Ogre::Vector3(0.0f, 1200.0f, 4200.0f), Ogre::Vector3(0.0f, 0.0f, 1800.0f));
     ASSERT_TRUE(game.frame());
