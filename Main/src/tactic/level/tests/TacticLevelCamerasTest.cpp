@@ -28,6 +28,7 @@ namespace
 class TacticLevelCamerasTest : public StagedScriptFixture
 {
 protected:
+    TacticLevelCamerasTest() { game.overviewFlies = true; }
     // Pauses the battle, so the ship stays where the camera looks.
     void SetUp() override
     {
