@@ -21,3 +21,32 @@ endfunction()
 append_icon_material(TL/GuiVisibleIcon/Panel IconPanel.png "0.08 0.1 0.2")
 append_icon_material(TL/GuiVisibleIcon/Arrow/Panel/Enemy IconArrow.png "1 0 0")
 append_icon_material(TL/GuiVisibleIcon/Arrow/Panel/Me IconArrow.png "0 1 0")
+
+# The far markers: "TL/Selections/<colour>_<shape>", one per player colour
+# name of the configuration and marker shape, flat symbols drawn in the
+# scene without light or fog; and the targeting hint's ring.
+function(append_marker_material name texture colour)
+    file(APPEND ${OUT} "material ${name}\n{\n    technique\n    {\n        pass\n        {\n"
+                       "            lighting off\n            scene_blend alpha_blend\n"
+                       "            depth_check off\n            depth_write off\n            fog_override true\n"
+                       "            texture_unit\n            {\n                texture ${texture}\n"
+                       "                tex_address_mode clamp\n"
+                       "                colour_op_ex modulate src_manual src_texture ${colour}\n"
+                       "            }\n        }\n    }\n}\n\n")
+endfunction()
+
+set(marker_colours "green:0 1 0" "red:1 0 0" "blue:0.16 0.35 1" "yellow:1 1 0" "cyan:0 1 1" "magenta:1 0 1"
+                   "orange:1 0.55 0" "purple:0.6 0.25 0.8" "white:1 1 1")
+set(marker_shapes triangle_up diamond_vertical diamond_horizontal triangle_down oval_horizontal
+                  rectangle_horizontal square circle rectangle_vertical circle_half-up)
+foreach(entry ${marker_colours})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 colour_name)
+    list(GET parts 1 colour)
+    set(index 0)
+    foreach(shape ${marker_shapes})
+        append_marker_material(TL/Selections/${colour_name}_${shape} FarMarker_${index}.png "${colour}")
+        math(EXPR index "${index} + 1")
+    endforeach()
+endforeach()
+append_marker_material(TL/IconTargetObject IconTargetObject.png "1 1 0")

@@ -209,6 +209,46 @@ std::vector<unsigned char> iconArrow(int size)
     return pixels;
 }
 
+// Whether (u, v), from -1 to 1 across the texture with v up, lies inside far
+// marker shape k: triangle up, diamond standing, diamond lying, triangle
+// down, lying oval, lying rectangle, square, circle, standing rectangle,
+// upper half disc.
+bool insideMarkerShape(int k, float u, float v)
+{
+    const float au = std::fabs(u);
+    const float av = std::fabs(v);
+    switch (k)
+    {
+    case 0: return av <= 0.8f && au <= (0.8f - v) * 0.5f;
+    case 1: return au / 0.55f + av / 0.9f <= 1.0f;
+    case 2: return au / 0.9f + av / 0.55f <= 1.0f;
+    case 3: return av <= 0.8f && au <= (0.8f + v) * 0.5f;
+    case 4: return (u / 0.9f) * (u / 0.9f) + (v / 0.5f) * (v / 0.5f) <= 1.0f;
+    case 5: return au <= 0.9f && av <= 0.45f;
+    case 6: return au <= 0.7f && av <= 0.7f;
+    case 7: return u * u + v * v <= 0.64f;
+    case 8: return au <= 0.45f && av <= 0.9f;
+    default: return v >= -0.35f && u * u + (v + 0.35f) * (v + 0.35f) <= 0.72f;
+    }
+}
+
+// White (luminance and alpha) where `inside` holds, clear elsewhere; the
+// materials colour it.
+template <class Inside>
+std::vector<unsigned char> whiteShape(int size, Inside inside)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float u = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f;
+            const float v = 1.0f - (float(y) + 0.5f) / float(size) * 2.0f;
+            pixels.push_back(255);
+            pixels.push_back(inside(u, v) ? 255 : 0);
+        }
+    return pixels;
+}
+
 // Frame k of the minimap's blinking marker: a bright square with a darker
 // rim two texels wide, then nothing, so that the marker blinks.
 std::vector<unsigned char> markerFrame(int size, int k)
@@ -462,6 +502,13 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/CraterBlot.png", 64, 4, craterBlot(64));
     ok = ok && writePng(folder + "/IconArrow.png", 16, 2, iconArrow(16));
     ok = ok && writePng(folder + "/IconPanel.png", 8, 2, std::vector<unsigned char>(8 * 8 * 2, 255));
+    for (int k = 0; k < 10; ++k)
+        ok = ok && writePng(folder + "/FarMarker_" + std::to_string(k) + ".png", 32, 2,
+                            whiteShape(32, [k](float u, float v) { return insideMarkerShape(k, u, v); }));
+    ok = ok && writePng(folder + "/IconTargetObject.png", 32, 2, whiteShape(32, [](float u, float v) {
+                            const float r = std::hypot(u, v);
+                            return r >= 0.65f && r <= 0.9f;
+                        }));
     for (int k = 0; k < 2; ++k)
         ok = ok && writePng(folder + "/MinimapMarker_" + std::to_string(k) + ".png", 16, 4, markerFrame(16, k));
     ok = ok && writePng(folder + "/Water.png", 64, 3, waterTexture(64));

@@ -43,13 +43,8 @@ bool TLAirUnit::load(const ObjectAttributeRef& node)
 {
     AimedUnitName.clear();
     AimedUnit = nullptr;
-    const AttributeRef unitNode = node ? node->getChild("TLUnit") : AttributeRef();
-    if (!unitNode || unitNode->typeCode() != ATTR_OBJECT)
-    {
-        logWarning(AIR_LOAD, "aircraft '" + Name + "': its node holds no tactical unit record 'TLUnit'; not loaded");
-        return false;
-    }
-    if (!TLUnit::load(ObjectAttributeRef(unitNode)))
+    const ObjectAttributeRef unitNode = savedUnitRecord(node, AIR_LOAD, "aircraft '" + Name + "'");
+    if (!unitNode || !TLUnit::load(unitNode))
         return false;
     serialize(node, SERIALIZE_LOAD);
     const SavedKeys keys(node, true, AIR_SAVE, AIR_LOAD);

@@ -40,6 +40,16 @@ const Ogre::ColourValue AREA_COLOUR(0.0f, 1.0f, 0.0f, 0.2f);
 // player finds it before anything else draws near.
 constexpr float FAR_SIGHT_SQ = 5000.0f * 5000.0f;
 const char* const STRIP_KEYS[] = {"vStopPoint", "vTakeoffPoint", "vLandingPoint"};
+// The camera that flies with the local player's aircraft.
+const char* const PILOT_CAMERA = "CCPlane";
+
+// Only carrier aircraft may land on a ship, so only their pilots are shown
+// a deck's rings.
+bool isCarrierPlane(const TLUnit& unit)
+{
+    const auto* air = dynamic_cast<const TLAirUnit*>(&unit);
+    return air != nullptr && (unit.Flags & TLUnit::UF_IS_PLANE) != 0 && air->Basing == TLAirUnit::BK_CARRIER;
+}
 
 Ogre::Vector3 readXmlPoint(const TiXmlElement* element, const char* name)
 {
@@ -102,6 +112,8 @@ bool TLAirstripUnit::update()
             RingBillboards->setVisible(false);
     }
     ++TimeFromLastTakeOff;
+    ++LifetimeFramesCount;
+    updateRingMarkers();
     turnCatapultMount();
     searchForLandingPlanes();
     updatePlanes();
@@ -146,6 +158,32 @@ void TLAirstripUnit::holdParkedOnCatapult()
         plane->getSceneNode()->setOrientation(getSceneNode()->_getDerivedOrientation());
         if (root != nullptr)
             plane->setPlayerId(root->getPlayerId(), true);
+    }
+}
+
+void TLAirstripUnit::updateRingMarkers()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    if (RingBillboards == nullptr || host == nullptr || getPlayerId() != host->getMyPlayerNum())
+        return;
+    // Only the flag is asked: whatever else showed or hid the markers, the
+    // next change of camera puts them right.
+    const bool pilotView = host->getActiveCameraControllerName() == PILOT_CAMERA;
+    if (pilotView && !LandingRingsVisible)
+    {
+        const TLUnit* pilot = host->getLocalPlayerUnit();
+        const TLUnit* root = getRootUnit(false);
+        const bool onShip = root != nullptr && (root->Flags & UF_SHIP) != 0;
+        if (pilot != nullptr && (!onShip || isCarrierPlane(*pilot)))
+        {
+            RingBillboards->setVisible(true);
+            LandingRingsVisible = true;
+        }
+    }
+    else if (!pilotView && LandingRingsVisible)
+    {
+        RingBillboards->setVisible(false);
+        LandingRingsVisible = false;
     }
 }
 

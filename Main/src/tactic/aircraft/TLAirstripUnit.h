@@ -73,6 +73,14 @@ public:
     void readStripPointsXml(const TiXmlElement* element) override;
     // An existing child element is left as it is.
     void writeStripPointsXml(TiXmlElement* element) const;
+    // Saved battles (TLAirstripUnitSave.cpp): the aircraft by name, turned
+    // back into units by resolveUnitLinks.
+    bool save(const ObjectAttributeRef& node) override;
+    bool load(const ObjectAttributeRef& node) override;
+    bool resolveUnitLinks() override;
+    // Binds the airfield's plain keys; mode as TLUnit::serialize.
+    void serialize(const ObjectAttributeRef& node, int mode);
+    void serializePlaneRecord(TLAirstripPlaneRecord& record, const ObjectAttributeRef& node, int mode);
 
     // Worked out from the ground under the airfield the first time it is
     // asked while still unknown, then kept.
@@ -240,9 +248,13 @@ private:
     void startTakeOff(TLUnit& plane);
     // Markers are a picture for the owner's side, and for the editor.
     bool showsMarkers() const;
+    // The owner sees the rings while he flies an aircraft that may land
+    // here and looks through its camera.
+    void updateRingMarkers();
     void holdParkedOnCatapult();
     float waterAreaRadius() const;
     void destroyCatapultArea();
+    void loadPlaneRecords(const ObjectAttributeRef& node);
 
     // The area manager was missing once already: said once only.
     bool mAreaManagerMissingLogged = false;

@@ -259,6 +259,8 @@ bool TLAirstripUnit::runTakeOff(TLAirstripPlaneRecord& record, TLUnit& plane)
         {
             removePlane(&plane, true);
             logWarning(UPDATE_PLANE, "isCatapult () || isWaterAirStrip ()");
+            if (TLUnitHost* host = TLUnitHost::get())
+                host->showWaterLandingAreas();
             return false;
         }
         return true;

@@ -283,7 +283,8 @@ public:
     // water-landing areas of his airfields that can take it in are shown
     // (true) or hidden (TacticLevelModuleUnits.cpp).
     void updatePlayerAirstrips(bool value);
-    void showWaterLandingAreas() { updatePlayerAirstrips(true); }
+    void showWaterLandingAreas() override { updatePlayerAirstrips(true); }
+    std::string getActiveCameraControllerName() const override;
     // Outside 0 to 7: flag 7.
     bool isDeployMode(int player) const override { return mIsDeployMode[clampTo7(player)] != 0; }
     // Only the flag; the placer and the pause follow in the full switch.
@@ -483,6 +484,11 @@ public:
     bool isLeftMouseButtonDown() const override;
     // TLUIHost: the network client's last round trip to the player.
     std::uint32_t getPlayerPing(int player) const override;
+    bool getNetworkGameDescription(NetGameDescription& out) const override;
+    // TLUnitHost: the unit icons' switches reach the icon manager while it exists.
+    void setTargetingHints(bool on) override;
+    void setHintRangeSquared(float range) override;
+    void setCockpitMode(bool on) override;
     // TLUnitHost: losses reach the statistics window while it exists.
     void recordUnitLoss(TLUnit& unit, std::int32_t cause) override;
     void countDestroyedBuilding(const std::string& houseTemplate) override;

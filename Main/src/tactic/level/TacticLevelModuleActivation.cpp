@@ -558,6 +558,8 @@ void TacticLevelModule::createBattleManagers()
     logRandomPosition("activate mSelectionManager");
     mSelectionManager = new TLSelectionMarkManager();
     mIconManager = std::make_unique<TLIconManager>();
+    if (const AttributeRef farIconSize = levelValue("FarIconKSize"))
+        mIconManager->setFarIconSize(static_cast<float>(getFloatValue(farIconSize, 50.0)));
     mIconModeCounter = 0;
     mMovementMenu = std::make_unique<TLMovementMenu>();
     mMovementMenu->setRanges(300, 400, 600, 0, 1000, 2000, 0, false, false, false);

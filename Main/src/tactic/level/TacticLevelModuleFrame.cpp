@@ -689,6 +689,32 @@ std::uint32_t TacticLevelModule::getPlayerPing(int player) const
     return known ? known->ping : 0;
 }
 
+bool TacticLevelModule::getNetworkGameDescription(NetGameDescription& out) const
+{
+    if (theNetClient == nullptr)
+        return false;
+    theNetClient->getGameDescription(out);
+    return true;
+}
+
+void TacticLevelModule::setTargetingHints(bool on)
+{
+    if (mIconManager)
+        mIconManager->setTargetingHints(on);
+}
+
+void TacticLevelModule::setHintRangeSquared(float range)
+{
+    if (mIconManager)
+        mIconManager->setHintRangeSquared(range);
+}
+
+void TacticLevelModule::setCockpitMode(bool on)
+{
+    if (mIconManager)
+        mIconManager->setCockpitMode(on);
+}
+
 void TacticLevelModule::recordUnitLoss(TLUnit& unit, std::int32_t cause)
 {
     if (theTLStatisticsWindow != nullptr)

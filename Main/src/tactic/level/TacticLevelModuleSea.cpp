@@ -328,6 +328,7 @@ void TacticLevelModule::makeReflectionTarget()
         mReflectionViewport->setBackgroundColour(REFLECTION_BACKGROUND);
         mReflectionViewport->setClearEveryFrame(true);
         mReflectionViewport->setShadowsEnabled(false);
+        mReflectionViewport->setVisibilityMask(~TLUIHost::NOT_MIRRORED);
     }
     else
         logWarning(INIT_REFLECTION, "There is no reflection camera; the reflection stays empty.");

@@ -5,6 +5,7 @@
 #include "TLCommandLayer.h"
 #include "TLAISupervisor.h"
 #include "TLAirUnit.h"
+#include "TLCameraControllerManager.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLUnit.h"
@@ -29,6 +30,11 @@ void TacticLevelModule::updatePlayerAirstrips(bool value)
         return;
     theTLUnitManager->notifyReadyAirfields(plane->getPlayerId(), value ? 1 : 0,
                                            plane->Basing == TLAirUnit::BK_FLY_BOAT);
+}
+
+std::string TacticLevelModule::getActiveCameraControllerName() const
+{
+    return TLCameraControllerManager::activeControllerName();
 }
 
 void TacticLevelModule::releasePlayerUnit(TLUnit* unit)

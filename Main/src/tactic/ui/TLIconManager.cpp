@@ -2,6 +2,7 @@
 
 #include "ConfigValues.h"
 #include "Log.h"
+#include "TLUIAccess.h"
 #include "TLUIHost.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -83,6 +84,7 @@ TLIconManager::TLIconManager() { theTLIconManager = this; }
 
 TLIconManager::~TLIconManager()
 {
+    destroyBillboardSets();
     clearAll();
     if (mOverlay != nullptr)
         mOverlay->hide();
@@ -101,6 +103,7 @@ bool TLIconManager::init()
 {
     if (!mNeedsInit)
         return true;
+    createBillboardSets();
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
     mOverlay = overlays != nullptr ? overlays->getByName(OVERLAY) : nullptr;
     if (mOverlay == nullptr)
@@ -131,6 +134,7 @@ void TLIconManager::update(Ogre::Camera* camera)
     if (!enabled())
         return;
     init();
+    clearBillboardSets();
     if (mMode == IM_HIDE_ALL || mRenderWindow == nullptr || camera == nullptr || theTLUnitManager == nullptr)
         return;
     dropLeftUnits();
@@ -143,6 +147,7 @@ void TLIconManager::update(Ogre::Camera* camera)
             logInfo(UPDATE, "TLIconManager:: Cant get unit!!!");
             continue;
         }
+        updateFarMarker(*unit, frame);
         updateUnit(name, *unit, frame);
     }
     if (mContainer != nullptr)
@@ -162,6 +167,13 @@ TLIconManager::Frame TLIconManager::makeFrame(Ogre::Camera& camera) const
     frame.player = host != nullptr ? host->getLocalPlayerUnit() : nullptr;
     frame.aimed = frame.player != nullptr ? TLUIHost::get().getAimedUnit() : nullptr;
     frame.network = host != nullptr && host->hasNetClient();
+    frame.right = frame.direction.crossProduct(camera.getDerivedUp()).normalisedCopy();
+    frame.allMarkers = TLUIAccess::isShiftDown();
+    if (host != nullptr)
+    {
+        frame.myPlayer = host->getMyPlayerNum();
+        frame.mySide = host->getMySidePlayerNum();
+    }
     frame.distanceUnit = host != nullptr && host->hasTacticalText("ID_KM_MINI") ? host->getTacticalText("ID_KM_MINI")
                                                                                   : u"km";
     return frame;
@@ -334,6 +346,7 @@ void TLIconManager::clearAll()
     for (const Element& element : mFading)
         destroyElement(element);
     mFading.clear();
+    clearBillboardSets();
 }
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "TLIconScreen.h"
 
+#include <array>
 #include <cstddef>
 #include <list>
 #include <map>
@@ -10,11 +11,13 @@
 
 namespace Ogre
 {
+class BillboardSet;
 class Camera;
 class Overlay;
 class OverlayContainer;
 class OverlayElement;
 class RenderTarget;
+class SceneNode;
 }
 
 namespace OgreExt
@@ -26,8 +29,10 @@ class TLUnit;
 
 // The panels that float over the ships and aircraft the player sees (name
 // and distance), the arrows at the window's edge that point at units off
-// the screen (with name, health and distance beside them), and the fading
-// of a dead unit's icons.  One per battle, made and updated every frame by
+// the screen (with name, health and distance beside them), the fading of a
+// dead unit's icons, and two kinds of billboard in the scene: far markers
+// (a symbol of kind and owner in front of a unit too small to find) and
+// targeting hints (where to aim at a nearby enemy aircraft).  One per battle, made and updated every frame by
 // the tactical level; `theTLIconManager` points at it while it lives.
 // Entries are kept by unit name, so a unit made at a freed address never
 // inherits another's icons.  Main thread only.
@@ -61,6 +66,35 @@ public:
     void clearAll();
     void setHintRangeSquared(float range) { mHintRangeSquared = range; }
     float getHintRangeSquared() const { return mHintRangeSquared; }
+
+    // Far markers: a row per owner (the last row also takes every owner
+    // outside the rows), a shape per kind of unit.
+    static constexpr int MARKER_ROWS = 9;
+    static constexpr int MARKER_SHAPES = 10;
+    // "TL/Selections/" + the row's colour name + the shape's suffix; a row
+    // outside the rows is the last, a shape outside the shapes is 0.
+    static std::string getMarkerMaterialName(int row, int shape);
+    // The unit's marker shape; an aircraft found carrying a bomb or torpedo
+    // is marked for good and keeps the bomber's shape once it has dropped it.
+    static int getMarkerShape(TLUnit& unit);
+    // Asks for the hints; the profile's difficulty and a network game's
+    // rules may refuse them.  Off empties the hints at once.
+    void setTargetingHints(bool on);
+    bool getTargetingHints() const { return mTargetingHints; }
+    // Markers are drawn depth / divisor wide; 0 is taken as 0.0001, and a
+    // divisor that is no number is refused with a warning.
+    void setFarIconSize(float divisor);
+    float getFarIconSize() const { return mFarIconSize; }
+    // While the player looks from his own ship's bridge, his ship gets no
+    // marker: it would stand in front of the camera.
+    void setCockpitMode(bool on) { mCockpitMode = on; }
+    bool getCockpitMode() const { return mCockpitMode; }
+    // The billboard sets; null until the first init that finds a scene.
+    Ogre::BillboardSet* getHintSet() const { return mHintSet; }
+    Ogre::BillboardSet* getMarkerSet(int row, int shape) const;
+    // The colour names are read once per run; a test of other names
+    // forgets those read.
+    static void forgetColourNames() { msColourNames.reset(); }
 
     // What the frame shows of a unit; null when it has none.
     Ogre::OverlayElement* getIconPanel(const std::string& unit) const;
@@ -96,11 +130,25 @@ private:
         const TLUnit* player = nullptr;
         bool network = false;
         std::u16string distanceUnit;
+        // Far markers: the camera's right, a Shift key held (every visible
+        // unit gets its marker), the local player and his side.
+        Ogre::Vector3 right;
+        bool allMarkers = false;
+        int myPlayer = 0;
+        int mySide = 0;
     };
 
     static bool enabled();
     Frame makeFrame(Ogre::Camera& camera) const;
     void updateUnit(const std::string& name, TLUnit& unit, const Frame& frame);
+    // The unit's far marker and targeting hint of the frame.
+    void updateFarMarker(TLUnit& unit, const Frame& frame);
+    void addHint(TLUnit& unit, const Frame& frame, float depth);
+    bool markerWanted(const TLUnit& unit, const Frame& frame, float depth) const;
+    void createBillboardSets();
+    void clearBillboardSets();
+    void destroyBillboardSets();
+    void clearHints();
     void showIconPanel(const std::string& name, const TLUnit& unit, const Frame& frame, float depth);
     void showArrow(const std::string& name, const TLUnit& unit, const Frame& frame, float depth);
     void showArrowText(const std::string& name, const TLUnit& unit, const Frame& frame,
@@ -142,8 +190,15 @@ private:
     Ogre::OverlayContainer* mContainer = nullptr;
     Ogre::RenderTarget* mRenderWindow = nullptr;
     std::size_t mUnitsVisited = 0;
+    Ogre::SceneNode* mNode = nullptr;
+    Ogre::BillboardSet* mHintSet = nullptr;
+    std::array<Ogre::BillboardSet*, MARKER_ROWS * MARKER_SHAPES> mMarkerSets{};
+    float mFarIconSize = 50.0f;
+    bool mTargetingHints = false;
+    bool mCockpitMode = false;
 
     static inline std::optional<bool> msEnabled;
+    static inline std::optional<std::array<std::string, MARKER_ROWS>> msColourNames;
 };
 
 extern TLIconManager* theTLIconManager;

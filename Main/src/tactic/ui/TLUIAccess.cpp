@@ -12,17 +12,11 @@ const int LEFT_SHIFT = 0x2A;
 const int RIGHT_SHIFT = 0x36;
 const int LEFT_CONTROL = 0x1D;
 const int RIGHT_CONTROL = 0x9D;
-
-bool eitherKeyDown(int first, int second)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr && (host->isKeyDown(first) || host->isKeyDown(second));
-}
 }
 
-bool TLUIAccess::isShiftDown() { return eitherKeyDown(LEFT_SHIFT, RIGHT_SHIFT); }
+bool TLUIAccess::isShiftDown() { return TLUnitHost::isEitherKeyDown(LEFT_SHIFT, RIGHT_SHIFT); }
 
-bool TLUIAccess::isControlDown() { return eitherKeyDown(LEFT_CONTROL, RIGHT_CONTROL); }
+bool TLUIAccess::isControlDown() { return TLUnitHost::isEitherKeyDown(LEFT_CONTROL, RIGHT_CONTROL); }
 
 bool TLUIAccess::guiExists() { return Ogre::OverlayManager::getSingletonPtr() != nullptr; }
 

@@ -11,6 +11,7 @@ class RenderTarget;
 class SceneManager;
 }
 
+class NetGameDescription;
 class TLArea;
 class TLUnit;
 
@@ -23,6 +24,10 @@ class TLUIHost
 {
 public:
     virtual ~TLUIHost() = default;
+
+    // The visibility flag of what the interface draws in the scene that the
+    // sea must not mirror; the level's reflection leaves it out.
+    static constexpr std::uint32_t NOT_MIRRORED = 0x80000000u;
 
     // Scene: the battle's scene manager and the window the battle is drawn
     // into; null without a battle.
@@ -52,6 +57,13 @@ public:
     // The unit the local player's aircraft aims at; null when he flies
     // none or it aims at nothing.
     virtual TLUnit* getAimedUnit() const { return nullptr; }
+    // The rules of the network game this machine plays; false, with `out`
+    // untouched, without a network client.
+    virtual bool getNetworkGameDescription(NetGameDescription& out) const
+    {
+        (void)out;
+        return false;
+    }
     // A script has taken the interface away (or the chat line has the keys).
     virtual bool isInterfaceDisabledByScript() const { return false; }
 

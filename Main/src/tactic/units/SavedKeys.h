@@ -12,6 +12,18 @@
 #include <string>
 #include <vector>
 
+// The tactical unit's record "TLUnit" inside the node of a unit kind; null,
+// logged under `function` for `what` ("aircraft 'A12'"), when it is missing.
+inline ObjectAttributeRef savedUnitRecord(const ObjectAttributeRef& node, const char* function,
+                                          const std::string& what)
+{
+    const AttributeRef unitNode = node ? node->getChild("TLUnit") : AttributeRef();
+    if (unitNode && unitNode->typeCode() == ATTR_OBJECT)
+        return ObjectAttributeRef(unitNode);
+    logWarning(function, what + ": its node holds no tactical unit record 'TLUnit'; not loaded");
+    return ObjectAttributeRef();
+}
+
 // The plain keys of one unit's saved node, bound one way or the other.  A
 // saved node is outside input: a value no unit can hold is logged under the
 // loading function and read as its type's empty value.

@@ -98,7 +98,10 @@ void digestMind(std::ostringstream& out, const TLUnit& unit)
 
 void writeUnitDigest(std::ostringstream& out, const std::string& name, TLUnit& unit)
 {
-    out << name << ' ' << unit.TemplateName << ' ' << unit.Flags << ' ' << unit.getPlayerId() << ' ';
+    // The bomber mark is set by whichever machine draws the aircraft, so
+    // the machines need not agree on it.
+    out << name << ' ' << unit.TemplateName << ' ' << (unit.Flags & ~std::uint32_t(TLUnit::UF_STRIKE_CLASSED)) << ' '
+        << unit.getPlayerId() << ' ';
     digestPlace(out, unit);
     digestFloat(out, unit.getHealthFraction());
     digestFloat(out, unit.TimeSinceLastUpdate);

@@ -291,6 +291,12 @@ public:
         (void)keyCode;
         return false;
     }
+    // Either of two keys (the left and right Shift, say) is held on the
+    // installed host; false without one.
+    static bool isEitherKeyDown(int first, int second)
+    {
+        return msHost != nullptr && (msHost->isKeyDown(first) || msHost->isKeyDown(second));
+    }
     // A sound without a place, at `volume`; graphics and sound only.
     virtual void playSound2D(const std::string& name, float volume)
     {
@@ -352,6 +358,12 @@ public:
     // cockpit, and the current view's attenuation of battle sounds.
     // The unit the local player commands; null without one.
     virtual TLUnit* getLocalPlayerUnit() const { return nullptr; }
+    // The camera controller that moves the camera now; "none" without one.
+    // A picture only: the airfields' ring markers follow it, no logic does.
+    virtual std::string getActiveCameraControllerName() const { return "none"; }
+    // A seaplane has left a catapult or a water airfield: while the local
+    // player flies a seaplane himself he is shown where it can come down.
+    virtual void showWaterLandingAreas() {}
     // A human plays that player (a network battle's seat); false without
     // a network session.
     virtual bool isHumanPlayer(int player) const
@@ -548,6 +560,13 @@ public:
     }
     // The map's static objects' positions in their manager's order.
     virtual std::vector<Ogre::Vector3> getStaticObjectPositions() const { return {}; }
+
+    // The unit icons, as the player's aircraft controller and the cameras
+    // switch them: the targeting hints, their squared range, and the view
+    // from the player's own bridge.  Nothing without a level.
+    virtual void setTargetingHints(bool on) { (void)on; }
+    virtual void setHintRangeSquared(float range) { (void)range; }
+    virtual void setCockpitMode(bool on) { (void)on; }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

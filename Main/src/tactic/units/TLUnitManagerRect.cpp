@@ -19,12 +19,6 @@ constexpr int KEY_RSHIFT = 54;
 constexpr int KEY_LALT = 56;
 constexpr int KEY_RALT = 184;
 
-bool eitherKeyDown(int first, int second)
-{
-    const TLUnitHost* host = TLUnitHost::get();
-    return host != nullptr && (host->isKeyDown(first) || host->isKeyDown(second));
-}
-
 int rectLocalPlayer()
 {
     const TLUnitHost* host = TLUnitHost::get();
@@ -110,7 +104,7 @@ void TLUnitManager::selectByRect(std::int32_t player, const OgreExt::ScreenRect&
     std::vector<std::string> caught;
     for (const TLUnit* unit : query.result)
         caught.push_back(unit->getNameRef());
-    const bool toggle = eitherKeyDown(KEY_LSHIFT, KEY_RSHIFT) && caught.size() == 1;
+    const bool toggle = TLUnitHost::isEitherKeyDown(KEY_LSHIFT, KEY_RSHIFT) && caught.size() == 1;
     bool own = false;
     bool foreign = false;
     for (const std::string& name : caught)
@@ -130,7 +124,7 @@ void TLUnitManager::selectByRect(std::int32_t player, const OgreExt::ScreenRect&
         if (mine && ShowRanges)
             showShipRanges(*unit, true);
     }
-    if (own && foreign && !eitherKeyDown(KEY_LALT, KEY_RALT))
+    if (own && foreign && !TLUnitHost::isEitherKeyDown(KEY_LALT, KEY_RALT))
     {
         const TLUnitHost* host = TLUnitHost::get();
         const std::int32_t side = host != nullptr && host->isCooperativeGame() ? 0 : player;

@@ -3,7 +3,6 @@
 // state: every peer must visit the same units in the same order and draw
 // the same random numbers.
 
-#include "NetClient.h"
 #include "NetDebugInfo.h"
 #include "OgreExt/Math.h"
 #include "TLAirstripUnit.h"
@@ -232,13 +231,14 @@ void TLUnitManager::testIntersections()
     NetDebugInfo trace("checkUnitIntersection");
     // The engine refreshes a node that moved when it is asked for its place,
     // but not the nodes below it: a unit hanging under a carrier that moved
-    // keeps its old place until the next frame, which peers reach at
-    // different times.  Refreshed with everything below it, whatever the
-    // order of the list.
-    if (theNetClient != nullptr)
-        for (TLUnit* unit : mActiveUnits)
-            if (Ogre::SceneNode* node = unit->getSceneNode())
-                node->_update(true, true);
+    // (a gun, a lamp, a tube on its ship) keeps its old place until a frame
+    // is drawn.  Peers draw at different times, a game that is not drawn
+    // never does, and a loaded battle builds them in place: refreshed in
+    // every step with everything below it, whatever the order of the list,
+    // so no step reads a place that depends on drawing.
+    for (TLUnit* unit : mActiveUnits)
+        if (Ogre::SceneNode* node = unit->getSceneNode())
+            node->_update(true, true);
     if (!mIntersectionCandidates.empty())
         prepareImpactScan();
     for (const TLUnitRef& unit : mIntersectionCandidates)

@@ -159,20 +159,6 @@ struct StrikeWorld : ScoutWorld
         made.enterBase(home->getId(), false);
         return made;
     }
-    static std::vector<std::string> orders(const SLFormation& formation)
-    {
-        std::vector<std::string> names;
-        for (const SLFormationAction* action : formation.getActions())
-            names.push_back(action->getName());
-        return names;
-    }
-    std::int32_t countLog(const std::string& part) const
-    {
-        std::int32_t found = 0;
-        for (const std::string& line : env.log.lines)
-            found += line.find(part) != std::string::npos ? 1 : 0;
-        return found;
-    }
     std::int32_t rackOf(const SLFormation& formation) const
     {
         return get(formation.getAllUnits().front())->getRackVariant();

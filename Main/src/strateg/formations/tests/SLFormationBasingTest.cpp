@@ -61,20 +61,6 @@ struct BasingWorld : SLFormationTestWorld
         made.setPosition(10.0f, 10.0f);
         return made;
     }
-    std::vector<std::string> queue(const SLFormation& formation) const
-    {
-        std::vector<std::string> names;
-        for (SLFormationAction* action : formation.getActions())
-            names.push_back(action->getName());
-        return names;
-    }
-    std::int32_t countLog(const std::string& part) const
-    {
-        std::int32_t found = 0;
-        for (const std::string& line : env.log.lines)
-            found += line.find(part) != std::string::npos ? 1 : 0;
-        return found;
-    }
 
     std::unique_ptr<SLMainAI> ai;
     std::unique_ptr<SLBaseManager> bases;
@@ -169,7 +155,7 @@ TEST(SLFormationBasing, whichIdleFormationsHeadHome)
 
         formation.updateBasing();
 
-        EXPECT_EQ(expected, world.queue(formation));
+        EXPECT_EQ(expected, world.orders(formation));
     }
 }
 
@@ -205,5 +191,5 @@ TEST(SLFormationBasing, anInvalidPositionIsCorrectedToTheHomeBase)
     EXPECT_EQ(base.x, formation.getPosX());
     EXPECT_EQ(base.y, formation.getPosY());
     EXPECT_EQ(1, world.countLog("Invalid position corrected! Formation: " + std::to_string(formation.getId())));
-    EXPECT_EQ((std::vector<std::string>{"GoToBase1"}), world.queue(formation));
+    EXPECT_EQ((std::vector<std::string>{"GoToBase1"}), world.orders(formation));
 }

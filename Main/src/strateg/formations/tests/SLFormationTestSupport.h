@@ -8,6 +8,7 @@
 #include "ConfigValues.h"
 #include "QMCC.h"
 #include "SLFormation.h"
+#include "SLFormationAction.h"
 #include "SLFormationManager.h"
 #include "SLLevelHost.h"
 #include "SLRandom.h"
@@ -174,6 +175,22 @@ struct SLFormationTestWorld
     // A unit of a model under "Ships" or "Airplanes" ("Ships.Cruiser").
     std::int32_t unit(const std::string& path) { return units->createUnit(path, node(path + ".Prototype")); }
     SharedRef<SLUnit> get(std::int32_t unitId) const { return units->getUnit(unitId); }
+    // The names of a formation's actions, first to last.
+    static std::vector<std::string> orders(const SLFormation& formation)
+    {
+        std::vector<std::string> names;
+        for (const SLFormationAction* action : formation.getActions())
+            names.push_back(action->getName());
+        return names;
+    }
+    // Log lines that hold `part`.
+    std::int32_t countLog(const std::string& part) const
+    {
+        std::int32_t found = 0;
+        for (const std::string& line : env.log.lines)
+            found += line.find(part) != std::string::npos ? 1 : 0;
+        return found;
+    }
     // A formation of a type under "Formations"; "" gives one without a type.
     SLFormation& formation(const std::string& type = "Division_usa")
     {

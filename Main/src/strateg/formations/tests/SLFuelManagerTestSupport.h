@@ -107,13 +107,6 @@ struct SLFuelTestWorld : SLFormationTestWorld
         formation.updateParams();
     }
     float fuel(std::int32_t unitId) const { return get(unitId)->getFuel(); }
-    std::int32_t countLog(const std::string& part) const
-    {
-        std::int32_t found = 0;
-        for (const std::string& line : env.log.lines)
-            found += line.find(part) != std::string::npos ? 1 : 0;
-        return found;
-    }
 
     std::unique_ptr<SLMainAI> ai;
 };

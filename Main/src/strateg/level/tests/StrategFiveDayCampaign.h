@@ -21,6 +21,7 @@
 #include "SLAITask.h"
 #include "SLForcesAccumulationTask.h"
 #include "SLRandom.h"
+#include "SLScoutManager.h"
 #include "SLStateDigest.h"
 #include "SLStrategist.h"
 #include "TreeValues.h"
@@ -194,6 +195,16 @@ inline std::vector<std::uint64_t> runFiveDayHours(int from, int to, const std::f
         digests.push_back(SLStateDigest::compute(SLStateSources::current()));
     }
     return digests;
+}
+
+// Runs whole hours from `from` until one ends with the base's scouts out;
+// that hour's end, or `until` when none did.
+inline int runUntilScoutsOut(const SLBase& base, int from, int until)
+{
+    int hour = from;
+    for (; hour < until && base.getScoutManager().getScouts().empty(); ++hour)
+        runFiveDayHours(hour, hour + 1);
+    return hour;
 }
 
 // Frames without drawing: each ticks the calendar, and the loop runs the

@@ -95,9 +95,7 @@ TEST(StrategLevelModuleFiveDays, aCampaignSavedWithScoutsOutAndLoadedRunsOnToThe
     const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
     ASSERT_NE(nullptr, yokosuka);
     runFiveDayHours(0, 24);
-    int hour = 24;
-    for (; hour < 3 * 24 && yokosuka->getScoutManager().getScouts().empty(); ++hour)
-        runFiveDayHours(hour, hour + 1);
+    const int hour = runUntilScoutsOut(*yokosuka, 24, 3 * 24);
     ASSERT_LT(hour, 3 * 24) << "no scouts were out at the end of an hour";
     const std::set<std::int32_t> scouts = yokosuka->getScoutManager().getScouts();
     const std::int32_t speed = theSLDateTime->getScale();

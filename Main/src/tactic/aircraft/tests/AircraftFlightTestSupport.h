@@ -33,6 +33,9 @@ public:
     }
     bool isRetreatingDisabled() const override { return retreatingDisabled; }
     int getBaseOwner() const override { return baseOwner; }
+    TLUnit* getLocalPlayerUnit() const override { return localUnit; }
+    std::string getActiveCameraControllerName() const override { return activeCamera; }
+    void showWaterLandingAreas() override { ++waterAreasShown; }
     bool getBattleAreaBorderPoint(const Ogre::Vector3& position, Ogre::Vector3& out) const override
     {
         (void)position;
@@ -48,6 +51,9 @@ public:
     std::vector<Explosion> explosions;
     bool retreatingDisabled = false;
     int baseOwner = -1;
+    TLUnit* localUnit = nullptr;
+    std::string activeCamera = "none";
+    int waterAreasShown = 0;
     bool hasArea = false;
     Ogre::Vector3 border = Ogre::Vector3::ZERO;
 };

@@ -108,6 +108,9 @@ TEST_F(SampleAircraftFlightStepTest, aFighterRunningDryGetsTheFallOrderAtItsNext
 
 TEST_F(SampleAircraftFlightStepTest, aLoiteringFighterFliesToTheNewPointsItPicks)
 {
+    // The loiterer draws its points: a table of its own keeps the flight
+    // alike whatever the program ran before.
+    OgreExt::Math::buildRandTable(7);
     const Ogre::Vector3 start(0, 600, 0);
     TLAirUnit& unit = fighter("Loiterer", start);
     std::vector<Ogre::Vector3> points;

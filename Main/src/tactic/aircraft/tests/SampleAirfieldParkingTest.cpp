@@ -1,7 +1,4 @@
-#include "SampleAircraftTestSupport.h"
-#include "TLAirstripUnit.h"
-#include "TLPlayerAIData.h"
-#include "TLShip.h"
+#include "SampleAirfieldTestSupport.h"
 #include "TestHouses.h"
 
 #include <gtest/gtest.h>
@@ -12,36 +9,11 @@
 
 namespace
 {
-// The rack host with the players' AI records, under which the level hangs
-// the aircraft it makes for an airfield.
-class SampleParkingHost : public RackTestHost
-{
-public:
-    TLPlayerAIData* getPlayerAIData(int player) override { return &records[player]; }
-    std::map<int, TLPlayerAIData> records;
-};
-
 // The shipped island airfield with two shipped hangars beside it on the
 // island east of x = 6000, and the shipped carrier's deck at sea.
-class SampleAirfieldParkingTest : public SampleAircraftFixture
+class SampleAirfieldParkingTest : public SampleAirfieldFixture
 {
 protected:
-    SampleAirfieldParkingTest()
-    {
-        host.gameParams = rackHost.gameParams;
-        host.parent = unitRoot;
-        host.unitRoot = unitRoot;
-        host.ground = [](float x, float) { return x > 6000.0f ? 12.0f : -40.0f; };
-        TLUnitHost::install(&host);
-    }
-    ~SampleAirfieldParkingTest() override
-    {
-        for (auto& [player, record] : host.records)
-            record.aiRoots.clear();
-        roots.clear();
-        manager.reset();
-        TLUnitHost::install(&planeHost);
-    }
     TLAirstripUnit& island()
     {
         const TLUnitRef made = manager->instantiate(unitRoot, "Airstrip", "Island", true, "Airstrips");
@@ -58,8 +30,6 @@ protected:
         strip.collectParkedPlanes(planes, true, true);
         return planes;
     }
-
-    SampleParkingHost host;
 };
 } // namespace
 
@@ -103,10 +73,7 @@ TEST_F(SampleAirfieldParkingTest, theCarriersDeckParksCarrierFightersAndTheCruis
 {
     auto* carrier = shippedUnit<TLShip>("Carrier", "SampleCarrier", 0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
     ASSERT_NE(nullptr, carrier);
-    TLAirstripUnit* deck = nullptr;
-    for (const auto& [name, unit] : manager->getUnits())
-        if (unit->getTopParent() == carrier)
-            deck = deck != nullptr ? deck : dynamic_cast<TLAirstripUnit*>(unit.get());
+    TLAirstripUnit* deck = deckOf(*carrier);
     ASSERT_NE(nullptr, deck);
     deck->update();
     std::map<std::string, std::int32_t> fighters{{"SampleFighter", 2}};

@@ -1,5 +1,5 @@
 #include "OgreExt/Math.h"
-#include "SampleAircraftTestSupport.h"
+#include "SampleAirfieldTestSupport.h"
 #include "TLArea.h"
 #include "TLAreaManager.h"
 #include "TLAirstripUnit.h"
@@ -31,14 +31,7 @@ protected:
         EXPECT_NE(nullptr, ship);
         return *ship;
     }
-    TLAirstripUnit* deckOf(const TLShip& ship) const
-    {
-        for (const auto& [name, unit] : manager->getUnits())
-            if (unit->getTopParent() == &ship)
-                if (auto* strip = dynamic_cast<TLAirstripUnit*>(unit.get()))
-                    return strip;
-        return nullptr;
-    }
+    TLAirstripUnit* deckOf(const TLShip& ship) const { return firstAirfieldOn(*manager, ship); }
     TLAirstripUnit& island(const Ogre::Vector3& at)
     {
         const TLUnitRef made = manager->instantiate(unitRoot, "Airstrip", "Island", true, "Airstrips");

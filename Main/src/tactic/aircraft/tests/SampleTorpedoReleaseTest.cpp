@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -163,25 +164,16 @@ TEST_F(SampleTorpedoReleaseTest, aLoadedTorpedoRunFliesToItsDropAndReleasesTheTo
 TEST_F(SampleTorpedoReleaseTest, theDestroyersTubesLaunchMagneticTorpedoesAtAShipInRange)
 {
     OgreExt::Math::buildRandTable(21);
-    // The sample destroyer has the tubes' ports; its refit with them is this
-    // test's own, so that the sample battle's destroyers stay as they are.
-    const ObjectAttributeRef slots = getChildObject(
-        getChildObject(getChildObject(getChildObject(shipped, "Ships", false), "SampleDestroyer", false), "Prototype",
-                       false),
-        "Slots", false);
-    ASSERT_TRUE(slots);
-    for (const char* port : {"Tube_Port", "Tube_Stbd"})
-    {
-        const ObjectAttributeRef slot = getChildObject(slots, port, true);
-        writeChildValue<StringAttribute>(slot, "Device", "sample_torpedo_tube");
-        writeChildValue<StringAttribute>(slot, "Table", "Rifles");
-    }
+    // The shipped refit, as the sample battle's destroyers carry it.
     TLShip* destroyer = shippedUnit<TLShip>("Destroyer", "SampleDestroyer", 1, Ogre::Vector3(0, 0, 0),
                                             Ogre::Quaternion::IDENTITY);
     TLShip* cruiser = shippedUnit<TLShip>("Cruiser", "SampleCruiser", 0, Ogre::Vector3(0, 0, 1500),
                                           Ogre::Quaternion::IDENTITY);
     ASSERT_NE(nullptr, destroyer);
     ASSERT_NE(nullptr, cruiser);
+    EXPECT_EQ(2, std::count_if(destroyer->SubUnits.begin(), destroyer->SubUnits.end(), [](const TLUnit* sub) {
+                  return sub != nullptr && sub->TemplateName == "sample_torpedo_tube";
+              })) << "the shipped destroyer's tubes";
     destroyer->setCommandedSpeed(0.0f);
     cruiser->setCommandedSpeed(0.0f);
     destroyer->attackUnit(cruiser, true);

@@ -152,6 +152,8 @@ TEST_F(TLAirstripUnitTakeOffTest, aCatapultLaunchesOneAtATimeAndForgetsItsAircra
     EXPECT_FALSE(catapult.AirplaneStartFromCatapult);
     EXPECT_EQ(0u, plane.Flags & TLUnit::UF_INACTIVE);
     EXPECT_EQ(1, world.log.countContaining("isCatapult () || isWaterAirStrip ()"));
+    // Its pilot, should he fly a seaplane himself, is shown where to come down.
+    EXPECT_EQ(1, parking.waterAreasShown);
 }
 
 TEST_F(TLAirstripUnitTakeOffTest, anAircraftGoneWhileItWaitsLeavesTheQueueAndTheNextTakesItsTurn)

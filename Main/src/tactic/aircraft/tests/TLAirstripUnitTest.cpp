@@ -132,6 +132,60 @@ TEST_F(TLAirstripUnitTest, theFourRingsLeadDownToTheLandingPointWithMarkersOnlyF
     }
 }
 
+TEST_F(TLAirstripUnitTest, theOwnerSeesTheRingsThroughThePilotsCameraWhileHeFliesAnAircraftThatMayLandThere)
+{
+    TLAirstripUnit& field = airfield("field", Ogre::Vector3(1000, 0, 500));
+    TLShip& carrier = ship("carrier", "Carrier", Ogre::Vector3(-3000, 0, 0));
+    TLAirstripUnit& deck = mounted(carrier, "deck", false);
+    TLAirUnit& landPlane = based("Land", TLAirUnit::BK_LAND, Ogre::Vector3(0, 500, 0));
+    TLAirUnit& carrierPlane = based("Carried", TLAirUnit::BK_CARRIER, Ogre::Vector3(0, 500, 100));
+    struct Case
+    {
+        const char* what;
+        TLAirstripUnit* strip;
+        const char* camera;
+        TLUnit* pilot;
+        int myPlayer;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"land airfield, pilot's camera, a land aircraft", &field, "CCPlane", &landPlane, 0, true},
+        {"land airfield, pilot's camera, a carrier aircraft", &field, "CCPlane", &carrierPlane, 0, true},
+        {"land airfield, pilot's camera, nothing flown", &field, "CCPlane", nullptr, 0, false},
+        {"land airfield, the overview camera", &field, "CCGodView", &landPlane, 0, false},
+        {"land airfield, no camera at all", &field, "none", &landPlane, 0, false},
+        {"land airfield of the side but another player", &field, "CCPlane", &landPlane, 1, false},
+        {"deck, pilot's camera, a carrier aircraft", &deck, "CCPlane", &carrierPlane, 0, true},
+        {"deck, pilot's camera, a land aircraft", &deck, "CCPlane", &landPlane, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TLAirstripUnit& strip = *c.strip;
+        strip.update();
+        ASSERT_NE(nullptr, strip.RingBillboards);
+        strip.RingBillboards->setVisible(false);
+        strip.LandingRingsVisible = false;
+        flight.activeCamera = c.camera;
+        flight.localUnit = c.pilot;
+        flight.myPlayer = c.myPlayer;
+
+        strip.update();
+
+        EXPECT_EQ(c.shown, strip.LandingRingsVisible);
+        EXPECT_EQ(c.shown, strip.RingBillboards->isVisible());
+        if (!c.shown)
+            continue;
+        // Leaving the pilot's camera hides them again, whoever flies.
+        flight.activeCamera = "CCGodView";
+        flight.localUnit = nullptr;
+        strip.update();
+        EXPECT_FALSE(strip.LandingRingsVisible);
+        EXPECT_FALSE(strip.RingBillboards->isVisible());
+    }
+    flight.myPlayer = 0;
+}
+
 TEST_F(TLAirstripUnitTest, ringQueriesUseWorldCentresAndRefuseIndicesOutOfRange)
 {
     // The default strip turns the airfield half a turn: local -X is world +X.

@@ -108,9 +108,17 @@ public:
     // The same frame without drawing it, for runs that only compare states:
     // the software renderer is most of a drawn frame's time on a virtual
     // display.  The battle steps in the engine's frame-start event; the
-    // scene graph is brought up to date as drawing would, since units read
-    // the derived places of their mounted parts from it.
-    bool step()
+    // scene graph is brought up to date as drawing would, for checks that
+    // look at what would be shown.
+    bool step() { return stepWithout(true); }
+
+    // The frame's events alone, as a game that draws nothing runs them: the
+    // scene graph stays as the battle's own step leaves it, so the battle
+    // reads nothing that only drawing would have refreshed.
+    bool stepUndrawn() { return stepWithout(false); }
+
+private:
+    bool stepWithout(bool sceneUpToDate)
     {
         mTicks += frameMs;
         Ogre::FrameEvent event;
@@ -118,7 +126,8 @@ public:
         Ogre::Root& root = *application->getRoot();
         if (!root._fireFrameStarted(event))
             return false;
-        if (Ogre::SceneManager* scene = level->getSceneManager())
+        Ogre::SceneManager* scene = level->getSceneManager();
+        if (sceneUpToDate && scene != nullptr)
         {
             Ogre::ControllerManager::getSingleton().updateAllControllers();
             scene->_applySceneAnimations();
@@ -127,6 +136,7 @@ public:
         return root._fireFrameRenderingQueued(event) && root._fireFrameEnded(event);
     }
 
+public:
     // `count` frames, every `drawnEvery`-th of them drawn and the others only
     // stepped: a long run's logic at a fraction of the renderer's cost, with
     // what the battle shows still drawn now and then.

@@ -4,6 +4,7 @@
 #include "TLEnvironmentTestSupport.h"
 #include "TLCloudManager.h"
 #include "TLCraterManager.h"
+#include "TLIconManager.h"
 #include "TLTerrainManager.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TreeValues.h"
@@ -589,4 +590,33 @@ TEST_F(TacticLevelEnvironmentTest, cratersComeAndGoWithTheirSwitchAndTheBattle)
     level.deactivate();
     EXPECT_EQ(nullptr, level.getCraterManager());
     EXPECT_EQ(nullptr, theTLCraterManager);
+}
+
+TEST_F(TacticLevelEnvironmentTest, theIconsTakeTheirFarMarkerSizeFromTheOptions)
+{
+    giveEveryEnvironment(env);
+    TacticLevelModule& level = module();
+    env.shell->interModuleData = handedOverBattle("12:00", -1.0f);
+    const ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
+    const struct
+    {
+        const char* what;
+        bool present;
+        float value;
+        float divisor;
+    } cases[] = {
+        {"absent", false, 0.0f, 50.0f},
+        {"20", true, 20.0f, 20.0f},
+        {"0", true, 0.0f, 0.0001f},
+    };
+    for (const auto& c : cases)
+    {
+        tlevel->removeChild("FarIconKSize");
+        if (c.present)
+            getChildAttribute<FloatAttribute>(tlevel, "FarIconKSize", true)->setValue(c.value);
+        level.activate();
+        ASSERT_NE(nullptr, level.getIconManager()) << c.what;
+        EXPECT_FLOAT_EQ(c.divisor, level.getIconManager()->getFarIconSize()) << c.what;
+        level.deactivate();
+    }
 }

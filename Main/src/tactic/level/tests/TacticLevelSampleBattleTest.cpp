@@ -63,10 +63,13 @@ void addTemplateParts(const ObjectAttributeRef& components, std::set<std::string
         return;
     for (auto it = components->childrenBegin(); it != components->childrenEnd(); ++it)
     {
-        names.insert(it->first);
         const ObjectAttributeRef part = it->second && it->second->typeCode() == ATTR_OBJECT
                                             ? ObjectAttributeRef(it->second)
                                             : ObjectAttributeRef();
+        // Small static meshes are merged into the unit's batches, not parts.
+        if (part && getStringValue(part->getChild("ConcreteType"), "") == "DPort")
+            continue;
+        names.insert(it->first);
         addTemplateParts(getChildObject(part, "SubComponents", false), names);
     }
 }

@@ -32,10 +32,17 @@ constexpr std::int32_t SPEED_EVERY = 500;
 // The battle is chaotic: from most seeds some of what the checks below wait
 // for (an aircraft of each side shot down, say) happens only after the last
 // step.  From this one, counting the clear day's sky that activation draws,
-// everything happens in time.
-constexpr std::uint32_t SEED = 42;
+// everything happens in time.  The destroyers' tubes and their torpedoes
+// draw from the table as well: from 42 (chosen before the destroyers had
+// tubes), 7, 11, 17 and 43 to 46 no aircraft falls, or the level bombers
+// dive too late.
+constexpr std::uint32_t SEED = 23;
 constexpr std::uint32_t OTHER_SEED = 2025;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
+// Long enough for both sides' ships to sail and the destroyers' tubes to
+// launch (from about step 130); drawing every frame makes this the suite's
+// costliest run, so it stops there.
+constexpr std::int32_t UNDRAWN_COMPARED_STEPS = 1200;
 // Closest approach of the two sides' fighters that counts as met.
 constexpr float FIGHTERS_MET = 2500.0f;
 // A shell that ends this close to a ship's centre has landed on it.
@@ -285,16 +292,42 @@ void takePicture(StagedGame& game, BattleRun& run)
 }
 
 // How a run goes: watched (the watch and the picture, which moves the
-// camera) and drawn.  A drawn run draws every DRAWN_EVERY-th frame, which
-// puts every effect of the battle before the renderer, and steps the others
-// without it; a run that is not drawn steps them all.  Drawing must not
-// change what a machine computes, so both runs from one seed agree.
+// camera) and how its frames are drawn.  A run drawn now and then draws
+// every DRAWN_EVERY-th frame, which puts every effect of the battle before
+// the renderer, and steps the others with the scene brought up to date as
+// drawing would; a stepped run steps them all so.  Drawing must not change
+// what a machine computes, so runs from one seed agree however they draw,
+// down to one that draws every frame and one that never draws nor brings
+// the scene up to date.
+enum class Drawing
+{
+    NowAndThen,
+    Stepped,
+    EveryFrame,
+    Never,
+};
 struct Way
 {
     bool watched;
-    bool drawn;
+    Drawing drawing;
 };
 constexpr std::int32_t DRAWN_EVERY = 10;
+
+bool advance(StagedGame& game, Drawing drawing, std::int32_t step)
+{
+    switch (drawing)
+    {
+    case Drawing::NowAndThen:
+        return step % DRAWN_EVERY == 0 ? game.frame() : game.step();
+    case Drawing::Stepped:
+        return game.step();
+    case Drawing::EveryFrame:
+        return game.frame();
+    case Drawing::Never:
+        return game.stepUndrawn();
+    }
+    return false;
+}
 
 // The battle from `seed` for `lastStep` steps, as a player starts it from
 // the main menu; the digest after every 100th step.
@@ -317,7 +350,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, Way way)
         const std::size_t wanted = static_cast<std::size_t>(step / SPEED_EVERY) % std::size(SPEEDS);
         if (wanted != speed)
             game.level->setGameSpeed(SPEEDS[speed = wanted]);
-        if (!(way.drawn && step % DRAWN_EVERY == 0 ? game.frame() : game.step()))
+        if (!advance(game, way.drawing, step))
         {
             ADD_FAILURE() << "the loop ended at step " << step;
             break;
@@ -348,7 +381,7 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, Way way)
 // reads it.
 const BattleRun& watchedRun()
 {
-    static const BattleRun run = play(SEED, FIGHT_LAST_STEP, Way{true, true});
+    static const BattleRun run = play(SEED, FIGHT_LAST_STEP, Way{true, Drawing::NowAndThen});
     return run;
 }
 
@@ -410,12 +443,25 @@ TEST(TacticLevelSampleFight, twoRunsFromOneSeedPassThroughEqualStatesAndAnotherS
     SKIP_WITHOUT_DISPLAY();
     const BattleRun& first = watchedRun();
     const auto ballast = scatterHeap();
-    const BattleRun second = play(SEED, FIGHT_LAST_STEP, Way{true, false});
+    const BattleRun second = play(SEED, FIGHT_LAST_STEP, Way{true, Drawing::Stepped});
     expectCleanEnd(second.end);
     ASSERT_EQ(static_cast<std::size_t>(FIGHT_LAST_STEP / SampleBattleRun::DIGEST_EVERY), first.digests.size());
     expectEqualDigests(first.digests, second.digests);
 
-    const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, Way{false, false});
+    const BattleRun other = play(OTHER_SEED, OTHER_SEED_STEPS, Way{false, Drawing::Stepped});
     expectCleanEnd(other.end);
     expectSplitByTheEnd(first.digests, other.digests);
+}
+
+// Ships sail from the start and their guns, lamps and tubes ride on them:
+// a game that is never drawn must still read where they are now.
+TEST(TacticLevelSampleFight, aRunDrawingEveryFrameAndOneNeverDrawingPassThroughEqualStates)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const BattleRun drawn = play(SEED, UNDRAWN_COMPARED_STEPS, Way{false, Drawing::EveryFrame});
+    expectCleanEnd(drawn.end);
+    const BattleRun undrawn = play(SEED, UNDRAWN_COMPARED_STEPS, Way{false, Drawing::Never});
+    expectCleanEnd(undrawn.end);
+    ASSERT_EQ(static_cast<std::size_t>(UNDRAWN_COMPARED_STEPS / SampleBattleRun::DIGEST_EVERY), drawn.digests.size());
+    expectEqualDigests(drawn.digests, undrawn.digests);
 }

@@ -43,8 +43,10 @@ constexpr std::int32_t COMPUTER_FIRST_STEP = 67;
 // A seed from which the battle still offers what the orders are checked on
 // when they are given, counting the clear day's sky that activation draws:
 // from 4711, 4713, 4714, 4715 and 4717 the fighters met no enemy, the panel
-// had no Stop for Destroyer1, or it lay still when Stop was clicked.
-constexpr std::uint32_t SEED = 4716;
+// had no Stop for Destroyer1, or it lay still when Stop was clicked.  The
+// destroyers' tubes and torpedoes draw from the table too, so with them
+// 4716, 4718, 4720 and 4721 fall short the same ways.
+constexpr std::uint32_t SEED = 4719;
 constexpr std::uint32_t OTHER_SEED = 4712;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
 // How far ahead of the enemy's dive bombers the fighters are sent, and the

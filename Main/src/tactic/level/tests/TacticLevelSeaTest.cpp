@@ -554,8 +554,9 @@ TEST(TacticLevelSampleSea, theWaterMirrorsWhatStandsOnItAndTheHorizonRingsTheSce
 
     const Ogre::Vector3 mastMiddle = MAST_FOOT + Ogre::Vector3(0.0f, MAST_HEIGHT * 0.5f, 0.0f);
     const Ogre::Vector3 mirrored(mastMiddle.x, -mastMiddle.y, mastMiddle.z);
-    // To the mast's left, where no land stands in front.
-    const float bandZ = SEA_EYE.z + 1500.0f;
+    // Beside the mast on the side where no land stands in front and no panel
+    // of the interface covers the horizon.
+    const float bandZ = SEA_EYE.z - 1500.0f;
     const Ogre::Vector3 band(std::sqrt(12000.0f * 12000.0f - bandZ * bandZ), 300.0f, bandZ);
     EXPECT_TRUE(shows(reflecting.at(camera, mastMiddle), MAST_COLOUR)) << "the mast itself";
     EXPECT_TRUE(shows(reflecting.at(camera, mirrored), MAST_COLOUR)) << "the mast in the water";

@@ -3,8 +3,16 @@
 // screen and clicked through SDL's event queue as the game reads the mouse
 // and the keyboard.
 
+#include "HostInitializer.h"
+#include "LoadingScreen.h"
+#include "NetClientTestSupport.h"
+#include "NetServer.h"
+#include "NetServerTestSupport.h"
 #include "StagedScriptFixture.h"
 #include "SLMen.h"
+#include "TLCommandLayer.h"
+#include "TLLoopbackGame.h"
+#include "TLModuleServices.h"
 #include "TLSceneChecks.h"
 #include "TLSelectionMark.h"
 #include "TLShip.h"
@@ -12,12 +20,15 @@
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
+#include "TLUserInterface.h"
 #include "UnitBarButtons.h"
 
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/GuiSystem.h"
 #include "OgreExt/InputSystem.h"
 #include "OgreExt/TextAreaGuiElement.h"
+
+#include "PlayerInput.h"
 
 #include <QMGuiCtrls/CMultiStringGuiElement.h>
 
@@ -35,10 +46,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -101,6 +116,17 @@ protected:
         clickAt(pic._getDerivedLeft() + pic._getWidth() / 2.0f, pic._getDerivedTop() + pic._getHeight() / 3.0f,
                 mouseButton);
     }
+    // The cruiser, the destroyer and a fighter selected, then Control and a
+    // click on the unit's button.
+    void selectThreeAndFocus(const std::string& unit)
+    {
+        selectByScript({"Cruiser1", "Destroyer1", "Fighter1"});
+        ASSERT_EQ(3u, buttons().size());
+        key(SDL_SCANCODE_LCTRL, true);
+        clickPicture(buttonOf(unit));
+        key(SDL_SCANCODE_LCTRL, false);
+        ASSERT_TRUE(frames(2));
+    }
     // Keeps the picture where QM_UNIT_BAR_PICTURES names a folder.
     void keep(const std::string& name)
     {
@@ -111,6 +137,22 @@ protected:
     Ogre::ColourValue pixel(const Frame& frame, float x, float y) const
     {
         return frame.atScreen((x + 0.5f) / float(game.window().getWidth()), (y + 0.5f) / float(game.window().getHeight()));
+    }
+
+    // Window pixels of an element; a unit button's reach its level bars,
+    // 12 pixels above it.
+    struct Rect
+    {
+        float left, top, right, bottom;
+        bool overlaps(const Rect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    };
+    Rect rectOf(Ogre::OverlayElement& element, float above = 0.0f) const
+    {
+        const float width = float(game.window().getWidth());
+        const float height = float(game.window().getHeight());
+        const float left = element._getDerivedLeft() * width;
+        const float top = element._getDerivedTop() * height;
+        return {left, top - above, left + element._getWidth() * width, top + element._getHeight() * height};
     }
 
     TLUIUnitBar* bar = nullptr;
@@ -177,12 +219,7 @@ TEST_F(TacticLevelUnitBarTest, clicksNarrowFocusAndDropTheSelection)
 
     // Three units; Control and a click single one out: its mark turns white
     // and the frame is drawn round its button.
-    selectByScript({"Cruiser1", "Destroyer1", "Fighter1"});
-    ASSERT_EQ(3u, buttons().size());
-    key(SDL_SCANCODE_LCTRL, true);
-    clickPicture(buttonOf("Destroyer1"));
-    key(SDL_SCANCODE_LCTRL, false);
-    ASSERT_TRUE(frames(2));
+    selectThreeAndFocus("Destroyer1");
     ASSERT_NE(nullptr, bar->getFocusedUnit());
     EXPECT_EQ("Destroyer1", bar->getFocusedUnit()->getNameRef());
     EXPECT_EQ("TL/UnitSelection/White", markMaterial("Destroyer1"));
@@ -333,4 +370,278 @@ TEST_F(TacticLevelUnitBarTest, theScriptShowsOrHidesTheTextForEverySingleUnitFro
                                     .findGuiElement(TLUIUnitBar::MORE_UNIT_INFO_TEXT)
                                     ->getCaptionW()));
     EXPECT_EQ(1u, lines->getFirstLine());
+}
+
+TEST_F(TacticLevelUnitBarTest, eightAndTwentyButtonsStandClearOfTheActionPanel)
+{
+    std::vector<std::string> names(FIVE_UNITS, FIVE_UNITS + 5);
+    for (int i = 0; i < 15; ++i)
+    {
+        const std::string name = "Escort" + std::to_string(i);
+        script->run("tl_create_unit ('SampleFighter', '" + name + "', " + std::to_string(150 * i - 1000) +
+                    ", 400, 3000)");
+        ASSERT_TRUE(script->passed()) << script->failures();
+        const TLUnitRef unit = units().getUnit(name);
+        ASSERT_TRUE(unit) << name;
+        unit->PlayerID = game.level->getMyPlayerNum();
+        names.push_back(name);
+    }
+    for (const std::size_t count : {8u, 20u})
+    {
+        SCOPED_TRACE(count);
+        selectByScript({names.begin(), names.begin() + static_cast<std::ptrdiff_t>(count)});
+        const std::vector<Ogre::OverlayElement*> shown = buttons();
+        ASSERT_EQ(count, shown.size());
+        auto* actions = dynamic_cast<Ogre::OverlayContainer*>(
+            Ogre::OverlayManager::getSingleton().getOverlayElement("TL/Main/ActionButtons"));
+        ASSERT_NE(nullptr, actions);
+        ASSERT_TRUE(actions->isVisible()) << "the player commands the cruiser among them";
+        const Frame frame(game.window());
+        keep("unit_bar_" + std::to_string(count));
+        // No button, with its level bars, reaches under the action panel.
+        const Rect panel = rectOf(*actions);
+        for (Ogre::OverlayElement* button : shown)
+            EXPECT_FALSE(rectOf(*button, 12.0f).overlaps(panel)) << button->getName();
+        // The last button's picture shows in full, right of the one before.
+        Ogre::OverlayElement* last = shown.back();
+        const TLUnit* unit = bar->getButtonUnit(picture(last).getName());
+        ASSERT_NE(nullptr, unit);
+        const std::string icon = "TL/Icon/Unit/" + unit->getTemplateInfo()->IconName;
+        const Rect place = rectOf(*last);
+        EXPECT_TRUE(shows(pixel(frame, place.right - 8, place.top + 20), drawnColour(icon))) << icon;
+        EXPECT_TRUE(shows(pixel(frame, place.right - 8, place.top - 11), drawnColour("TL/UnitBar/Green")));
+        // Every action button shows in full beside the bar.
+        int actionButtons = 0;
+        for (const auto& child : actions->getChildren())
+        {
+            if (!child.second->isVisible())
+                continue;
+            ++actionButtons;
+            const Rect action = rectOf(*child.second);
+            for (Ogre::OverlayElement* button : shown)
+                EXPECT_FALSE(rectOf(*button, 12.0f).overlaps(action)) << child.first << " under " << button->getName();
+        }
+        EXPECT_GT(actionButtons, 0);
+        EXPECT_LT(frame.largestColourShare(), 0.6);
+    }
+}
+
+TEST_F(TacticLevelUnitBarTest, theBattleKeepsABarPerPlayerInItsRegistryAndAnswersTheFocusedUnit)
+{
+    TLUserInterface* registry = game.level->getUserInterface();
+    ASSERT_NE(nullptr, registry);
+    std::set<const TLUIUnitBar*> distinct;
+    for (const int player : {0, 1, 2, 3, 4, 5, 6, 7, -1})
+    {
+        SCOPED_TRACE(player);
+        TLUIUnitBar* found = game.level->getUnitBar(player);
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(found, registry->getElementAs<TLUIUnitBar>("UnitBar" + std::to_string(player)));
+        EXPECT_EQ(player, found->getPlayerId());
+        distinct.insert(found);
+    }
+    EXPECT_EQ(9u, distinct.size());
+
+    // The action panel and the orders read the focused unit from here.
+    const int me = game.level->getMyPlayerNum();
+    EXPECT_EQ(nullptr, registry->getUnitBarUnit(me));
+    selectThreeAndFocus("Fighter1");
+    EXPECT_EQ(units().getUnit("Fighter1").get(), registry->getUnitBarUnit(me));
+    EXPECT_EQ(nullptr, registry->getUnitBarUnit(me == 0 ? 1 : 0));
+}
+
+TEST_F(TacticLevelUnitBarTest, deployModeTakesTheFocusAndTheActionsAwayAtOnce)
+{
+    selectThreeAndFocus("Destroyer1");
+    ASSERT_NE(nullptr, bar->getFocusedUnit());
+    auto* actions = Ogre::OverlayManager::getSingleton().getOverlayElement("TL/Main/ActionButtons");
+    ASSERT_TRUE(actions->isVisible());
+
+    // No frame runs between: the switch itself refreshes the bars.
+    const int me = game.level->getMyPlayerNum();
+    game.level->setDeployMode(me, true, false, false);
+    EXPECT_EQ(nullptr, bar->getFocusedUnit());
+    EXPECT_EQ("TL/UnitSelection/Green", markMaterial("Destroyer1"));
+    EXPECT_FALSE(actions->isVisible());
+    EXPECT_EQ(3u, buttons().size()) << "the selection still shows";
+    game.level->setDeployMode(me, false, false, false);
+    EXPECT_TRUE(actions->isVisible());
+}
+
+namespace
+{
+// The staged game as the host of a cooperative game of the sample mission,
+// its guest a client on the loopback address in the same process whose
+// machine only runs the commands of every cycle the server closed and ends
+// it, as its frame loop would.  Both clients record what ran in which cycle.
+class TacticLevelUnitBarNetworkTest : public TacticLevelUnitBarTest
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        clienttest::keepClientLogInMemory();
+        host = std::make_unique<NetClient>();
+        server = std::make_unique<NetServer>(texts);
+        HostInitializer starter;
+        starter.setup(u"Unit bar", 0, NGT_COOPERATIVE, u"Host");
+        ASSERT_TRUE(starter.restart());
+        ASSERT_TRUE(clienttest::eventually([&] { return host->getLocalPlayer() != nullptr; }));
+        NetGameDescription description;
+        server->getGameDescription(description);
+        description.setMissionName("sample_coop.mis");
+        server->setGameDescription(description);
+        guest = std::make_unique<NetClient>();
+        ASSERT_TRUE(joinOnLoopback(*guest, server->getPort(), u"Guest"));
+        // The guest's client, made last, took the process's client over.
+        theNetClient = host.get();
+        ASSERT_TRUE(clienttest::eventually([&] {
+            NetGameDescription seen;
+            NetGameDescription seenByHost;
+            guest->getGameDescription(seen);
+            host->getGameDescription(seenByHost);
+            return seen.getMissionName() == "sample_coop.mis" && seenByHost.getMissionName() == "sample_coop.mis";
+        }));
+        host->sendReady(host->getLocalPlayer()->number, true);
+        guest->sendReady(guest->getLocalPlayer()->number, true);
+        ASSERT_TRUE(clienttest::eventually([&] { return host->isStarted() && guest->isStarted(); }));
+        handOverToBattle(*game.level, *host);
+        game.activate();
+        hostRan = std::make_unique<clienttest::RecordingListener>(host.get());
+        guestRan = std::make_unique<clienttest::RecordingListener>(guest.get());
+        host->addListener(hostRan.get());
+        guest->addListener(guestRan.get());
+        guest->sendLoaded();
+        ASSERT_TRUE(clienttest::eventually([&] { return host->isPlaying(); }));
+        // The battle's end checks take the loading screen down once the
+        // first network cycle has run; they are not in the game yet, so the
+        // test does it for them.
+        const std::int32_t first = host->getCurrentCycle();
+        ASSERT_TRUE(runUntil([&] { return host->getCurrentCycle() > first; }));
+        hideLoadingScreenIfShown();
+        script = std::make_unique<StagedScript>();
+        bar = game.level->getUnitBar(game.level->getMyPlayerNum());
+        ASSERT_NE(nullptr, bar);
+    }
+    void TearDown() override
+    {
+        if (host && hostRan)
+            host->removeListener(hostRan.get());
+        if (guest && guestRan)
+            guest->removeListener(guestRan.get());
+        if (game.ready() && host)
+            game.deactivate();
+        guest.reset();
+        host.reset();
+        server.reset();
+    }
+
+    // A frame of both machines: the guest's runs every cycle the server has
+    // closed, the host's is drawn.
+    bool frame()
+    {
+        while (guest->isCycleReady())
+        {
+            guest->processMessages();
+            guest->endCycle();
+        }
+        return game.frame();
+    }
+    // Frames until `done` holds; false after 400 frames.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            if (!frame())
+                return false;
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // A left click on the button's picture through SDL's event queue with
+    // the key held, each step read by a frame of both machines.
+    void click(Ogre::OverlayElement* button, SDL_Scancode held = SDL_SCANCODE_UNKNOWN)
+    {
+        ASSERT_NE(nullptr, button);
+        const PlayerInput hands(int(game.window().getWidth()), int(game.window().getHeight()));
+        const Rect place = rectOf(picture(button));
+        if (held != SDL_SCANCODE_UNKNOWN)
+            hands.key(true, held);
+        hands.moveTo(int((place.left + place.right) / 2.0f), int(place.top + 20.0f));
+        ASSERT_TRUE(frame());
+        for (const bool down : {true, false})
+        {
+            hands.button(down);
+            ASSERT_TRUE(frame());
+        }
+        if (held != SDL_SCANCODE_UNKNOWN)
+            hands.key(false, held);
+        ASSERT_TRUE(frame());
+    }
+    bool runCycles(std::int32_t count)
+    {
+        const std::int32_t until = host->getCurrentCycle() + count;
+        return runUntil([&] { return host->getCurrentCycle() >= until; });
+    }
+    // The selection commands a machine ran, with their cycles.
+    static std::vector<clienttest::RanCommand> selections(clienttest::RecordingListener& machine)
+    {
+        return machine.read<std::vector<clienttest::RanCommand>>([&] {
+            std::vector<clienttest::RanCommand> found;
+            for (const clienttest::RanCommand& command : machine.ran)
+                if (command.kind == NMDT_SELECT || command.kind == NMDT_UNSELECT || command.kind == NMDT_UNSELECT_ALL)
+                    found.push_back(command);
+            return found;
+        });
+    }
+
+    servertest::FakeTexts texts;
+    std::unique_ptr<NetClient> host;
+    std::unique_ptr<NetServer> server;
+    std::unique_ptr<NetClient> guest;
+    std::unique_ptr<clienttest::RecordingListener> hostRan;
+    std::unique_ptr<clienttest::RecordingListener> guestRan;
+};
+}
+
+TEST_F(TacticLevelUnitBarNetworkTest, controlClickChangesNothingAndAClicksSelectionRunsInOneCycleOnBothMachines)
+{
+    script->run("tl_unselect_all (tl_get_my_player ()) tl_select_unit (tl_get_my_player (), 'CoopCruiser1') "
+                "tl_select_unit (tl_get_my_player (), 'CoopFighter1')");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    ASSERT_TRUE(runUntil([&] { return buttons().size() == 2; })) << selected().size() << " selected";
+    ASSERT_TRUE(runUntil([&] { return selections(*guestRan).size() == selections(*hostRan).size(); }));
+    const std::size_t before = selections(*hostRan).size();
+    ASSERT_FALSE(isSplashScreenVisible()) << "nothing covers the bar";
+    keep("unit_bar_network");
+
+    // Control and a click: in a network game nothing is singled out.
+    click(buttonOf("CoopFighter1"), SDL_SCANCODE_LCTRL);
+    ASSERT_TRUE(runCycles(6));
+    EXPECT_EQ(nullptr, bar->getFocusedUnit());
+    EXPECT_EQ((std::vector<std::string>{"CoopCruiser1", "CoopFighter1"}), selected());
+    EXPECT_EQ("TL/UnitSelection/Green", markMaterial("CoopFighter1"));
+    EXPECT_FALSE(visible(TLUIUnitBar::FOCUS_MARKER));
+    EXPECT_EQ(before, selections(*hostRan).size()) << "no selection command was sent";
+    EXPECT_EQ(before, selections(*guestRan).size());
+
+    // A plain click: the commands it sent run in the same cycle on both
+    // machines, and there leave the cruiser alone selected.
+    click(buttonOf("CoopCruiser1"));
+    ASSERT_TRUE(runUntil([&] { return selected() == std::vector<std::string>{"CoopCruiser1"}; }));
+    ASSERT_TRUE(runUntil([&] { return selections(*guestRan).size() >= selections(*hostRan).size(); }));
+    const std::vector<clienttest::RanCommand> onHost = selections(*hostRan);
+    const std::vector<clienttest::RanCommand> onGuest = selections(*guestRan);
+    ASSERT_GT(onHost.size(), before);
+    EXPECT_EQ(onHost, onGuest);
+    EXPECT_EQ(NMDT_UNSELECT_ALL, onHost[before].kind);
+    EXPECT_EQ(NMDT_SELECT, onHost.back().kind);
+    EXPECT_EQ(onHost[before].cycle, onHost.back().cycle) << "unselect and select run in one cycle";
+    const std::string named(onHost.back().bytes.begin(), onHost.back().bytes.end());
+    EXPECT_NE(std::string::npos, named.find("CoopCruiser1")) << named;
+    ASSERT_TRUE(runUntil([&] { return buttons().empty(); }));
+    EXPECT_TRUE(visible(TLUIUnitBar::UNIT_INFO));
 }

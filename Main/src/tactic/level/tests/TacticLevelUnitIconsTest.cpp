@@ -2,12 +2,9 @@
 // and hidden with Backspace through SDL's event queue, the panels and
 // arrows probed in the drawn window.
 
-#include "PlayerInput.h"
-#include "StagedScriptFixture.h"
+#include "StagedViewFixture.h"
 #include "TLIconManager.h"
-#include "TLIconScreen.h"
 #include "TLMessageLines.h"
-#include "TLSceneChecks.h"
 #include "TLUnit.h"
 
 #include <OgreCamera.h>
@@ -29,26 +26,18 @@ namespace
 const Ogre::Vector3 ICON_EYE(3000, 60, 400);
 const Ogre::Vector3 ICON_TARGET(3000, 0, -800);
 
-class TacticLevelUnitIconsTest : public StagedScriptFixture
+class TacticLevelUnitIconsTest : public StagedViewFixture
 {
 protected:
     void SetUp() override
     {
-        StagedScriptFixture::SetUp();
+        StagedViewFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        camera = game.level->getCamera();
-        ASSERT_NE(nullptr, camera);
-        ASSERT_NE(nullptr, game.level->getIconManager());
-        look(*camera, ICON_EYE, ICON_TARGET);
+        lookFrom(ICON_EYE, ICON_TARGET);
         ASSERT_TRUE(frames(2));
     }
 
-    void key(SDL_Scancode code, bool down)
-    {
-        PlayerInput(int(game.window().getWidth()), int(game.window().getHeight())).key(down, code);
-        ASSERT_TRUE(game.frame());
-    }
     // Ctrl+I, then long enough for the key's guard to let the next press in.
     void controlI()
     {
@@ -69,23 +58,6 @@ protected:
         const std::vector<TLMessage> lines = game.level->getMessageLines().getLines();
         return lines.empty() ? std::string() : utf16ToUtf8(lines.back().text);
     }
-    Ogre::Vector2 projected(const std::string& unit) const
-    {
-        const Ogre::Matrix4 screen = TLIconScreen::screenMatrix(*camera, float(game.window().getWidth()),
-                                                                float(game.window().getHeight()));
-        return TLIconScreen::project(screen, units().getUnit(unit)->getPosition());
-    }
-    Ogre::ColourValue pixel(const Frame& frame, float x, float y) const
-    {
-        return frame.atScreen((x + 0.5f) / float(game.window().getWidth()), (y + 0.5f) / float(game.window().getHeight()));
-    }
-    void keep(const std::string& name)
-    {
-        if (const char* folder = std::getenv("QM_UNIT_ICON_PICTURES"))
-            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
-    }
-
-    Ogre::Camera* camera = nullptr;
 };
 }
 
@@ -121,7 +93,7 @@ TEST_F(TacticLevelUnitIconsTest, controlIShowsPanelsAndArrowsAndBackspaceHidesTh
             << ship;
     }
     // The panel just above the cruiser's projected point covers the sea.
-    const Ogre::Vector2 cruiser = projected("Cruiser1");
+    const Ogre::Vector2 cruiser = projected(units().getUnit("Cruiser1")->getPosition());
     const float width = float(game.window().getWidth());
     const float height = float(game.window().getHeight());
     // Clear of the cursor, which the window's centre keeps near the cruiser.

@@ -76,6 +76,24 @@ TEST(TacticLevelWaterLandingAreas, theLocalPilotsSeaplaneShowsHisFreeCatapultsAn
     level.updatePlayerAirstrips(false);
     EXPECT_TRUE(water->CatapultArea->isVisible());
 
+    // A seaplane launched off the catapult shows them to the seaplane's
+    // pilot as it leaves.
+    level.setPlayerUnit(me, seaplane);
+    level.updatePlayerAirstrips(false);
+    TLUnit* slung = made(game, "Slung", "SampleSeaplane", Ogre::Vector3(6000, 0, 3000));
+    ASSERT_NE(nullptr, slung);
+    catapult->addAirplane(slung);
+    catapult->launchPlane(slung);
+    ASSERT_EQ(1u, catapult->ControlledUnits.count("Slung"));
+    for (int step = 0; step < 1000 && !catapult->ControlledUnits.empty(); ++step)
+    {
+        EXPECT_FALSE(catapult->CatapultArea->isVisible());
+        catapult->update();
+    }
+    EXPECT_TRUE(catapult->ControlledUnits.empty());
+    EXPECT_TRUE(water->CatapultArea->isVisible());
+    EXPECT_TRUE(catapult->CatapultArea->isVisible());
+
     level.setPlayerUnit(me, nullptr);
     expectCleanEnd(battle.end());
 }

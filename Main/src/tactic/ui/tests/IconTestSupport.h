@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TLIconManager.h"
+#include "NetGameDescription.h"
 #include "TLUIHost.h"
 
 #include <OgreDataStream.h>
@@ -54,10 +55,21 @@ class IconTestUIHost : public TLUIHost
 public:
     Ogre::RenderTarget* getMainRenderTarget() const override { return window; }
     TLUnit* getAimedUnit() const override { return aimed; }
+    Ogre::SceneManager* getSceneManager() const override { return scene; }
+    bool getNetworkGameDescription(NetGameDescription& out) const override
+    {
+        if (rules)
+            out = *rules;
+        return rules != nullptr;
+    }
     bool isInterfaceDisabledByScript() const override { return interfaceDisabled; }
     Ogre::RenderTarget* window = nullptr;
     TLUnit* aimed = nullptr;
     bool interfaceDisabled = false;
+    // Null keeps the billboards out of the tests of the screen icons.
+    Ogre::SceneManager* scene = nullptr;
+    // The network game's rules; null without a network client.
+    const NetGameDescription* rules = nullptr;
 };
 
 inline void loadIconOverlay()

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,32 +292,41 @@ TEST_F(TLUnitManagerImpactTest, aUnitMovedSinceItsNodeWasLastUpdatedIsTestedAtIt
 }
 
 // A unit hanging under another node (a bomb under its aircraft, a plane on
-// a deck) keeps the place it had when its carrier moves, until its node is
-// refreshed; peers that refresh at different times would see different hits.
-TEST_F(TLUnitManagerImpactTest, inANetworkGameTheStepTestsAUnitWhoseCarrierMovedAtItsNewPlace)
+// a deck, a gun on its ship) keeps the place it had when its carrier moves,
+// until its node is refreshed; a game that refreshed it only when a frame
+// is drawn would hit by what the screen did, alone or with peers.
+TEST_F(TLUnitManagerImpactTest, theStepTestsAUnitWhoseCarrierMovedAtItsNewPlaceWithOrWithoutANetwork)
 {
-    ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3::ZERO);
-    Ogre::SceneNode* node = target.getSceneNode();
-    Ogre::SceneNode* carrier = unitRoot->createChildSceneNode(Ogre::Vector3(0, 5, 0));
-    unitRoot->removeChild(node);
-    carrier->addChild(node);
-    ASSERT_EQ(Ogre::Vector3(0, 5, 0), target.getPosition());
-    carrier->setPosition(Ogre::Vector3(200, 5, 0));
-    ImpactUnit& p = bomb(0);
-    p.setPosition(Ogre::Vector3(200, 5, 0));
-    p.Flags |= TLUnit::UF_UPDATEABLE;
-    p.UpdateInterval = -1.0f;
-    manager->add(owners.back());
+    for (const bool network : {true, false})
     {
-        NetClient client;
-        manager->update(0.03f);
+        SCOPED_TRACE(network ? "network game" : "single play");
+        // Each case's carrier moves to a place of its own.
+        const Ogre::Vector3 moved(network ? 200.0f : -200.0f, 5.0f, 0.0f);
+        ImpactUnit& target = active("imp_plain", 0, 1, Ogre::Vector3::ZERO);
+        Ogre::SceneNode* node = target.getSceneNode();
+        Ogre::SceneNode* carrier = unitRoot->createChildSceneNode(Ogre::Vector3(0, 5, 0));
+        unitRoot->removeChild(node);
+        carrier->addChild(node);
+        ASSERT_EQ(Ogre::Vector3(0, 5, 0), target.getPosition());
+        carrier->setPosition(moved);
+        ImpactUnit& p = bomb(0);
+        p.setPosition(moved);
+        p.Flags |= TLUnit::UF_UPDATEABLE;
+        p.UpdateInterval = -1.0f;
+        manager->add(owners.back());
+        {
+            std::optional<NetClient> client;
+            if (network)
+                client.emplace();
+            manager->update(0.03f);
+        }
+        EXPECT_EQ(moved, target.getPosition());
+        EXPECT_LT(partHealth(target), PART_HEALTH);
+        EXPECT_NE(0u, p.Flags & TLUnit::UF_REMOVE);
+        carrier->removeChild(node);
+        unitRoot->addChild(node);
+        unitRoot->removeAndDestroyChild(carrier);
     }
-    EXPECT_EQ(Ogre::Vector3(200, 5, 0), target.getPosition());
-    EXPECT_LT(partHealth(target), PART_HEALTH);
-    EXPECT_NE(0u, p.Flags & TLUnit::UF_REMOVE);
-    carrier->removeChild(node);
-    unitRoot->addChild(node);
-    unitRoot->removeAndDestroyChild(carrier);
 }
 
 namespace

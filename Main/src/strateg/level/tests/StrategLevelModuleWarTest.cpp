@@ -1,0 +1,218 @@
+#include "StrategFiveDayCampaign.h"
+
+#include "GoToBaseAction.h"
+#include "SLCommander.h"
+#include "QMCC.h"
+#include "SLScoutManager.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+// The sample campaign at war: Yokosuka's scouts, its commander and its
+// patrols, run headless.
+
+namespace samplewar
+{
+using namespace fiveday;
+
+constexpr int WAR_RUN_HOURS = 10 * 24;
+
+// The test's switch for what the options window would set: both sides at
+// war and every sample base answering scouted enemies and striking on its
+// own.
+void beginSampleWar()
+{
+    theSLMainAI->beginWar();
+    for (std::uint8_t id = 0; id < theSLMainAI->getPlayerCount(); ++id)
+        if (SLPlayer* player = theSLMainAI->getPlayer(id))
+            player->beginWar();
+    for (const auto& entry : theSLBaseManager->getBases())
+    {
+        entry.second->getCommander().setAirAttackEnable(true);
+        entry.second->getCommander().setBaseAirAttackEnable(true);
+    }
+}
+
+SLFormation* firstFormationOfType(const std::string& type)
+{
+    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
+    {
+        SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
+        if (formation != nullptr && formation->getFormationTypeName() == type)
+            return formation;
+    }
+    return nullptr;
+}
+
+// Japan's submarine division joins Yokosuka's forces: the one formation
+// type of Japan's sample forces its bases send on patrol.
+bool giveYokosukaSubmarines()
+{
+    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
+    return lua.doString("sl_japan_player:create_formation_on_base (\"Submarine_Division_japan\", \"Yokosuka\")") == 0
+           && firstFormationOfType("Submarine_Division_japan") != nullptr;
+}
+
+// The USA's tanker division sails for a point 90 east of Yokosuka, through
+// Japan's waters and into its scouts' ring.
+SLFormation* sendConvoyToYokosuka()
+{
+    const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    SLFormation* convoy = firstFormationOfType("Tanker_Ship_Division_usa");
+    if (yokosuka == nullptr || convoy == nullptr)
+        return nullptr;
+    convoy->addAction(std::make_unique<GoToPointAction>(convoy, yokosuka->getPosition() + Ogre::Vector2(90.0f, 0.0f), 1),
+                      false);
+    return convoy;
+}
+
+::testing::AssertionResult startSampleWar(StrategStagedGame& game)
+{
+    const ::testing::AssertionResult started = startFiveDayCampaign(game, {7, 11});
+    if (!started)
+        return started;
+    beginSampleWar();
+    if (!giveYokosukaSubmarines())
+        return ::testing::AssertionFailure() << "no submarine division on Yokosuka";
+    if (sendConvoyToYokosuka() == nullptr)
+        return ::testing::AssertionFailure() << "no American convoy";
+    return ::testing::AssertionSuccess();
+}
+
+const SLFormation* firstPatrolOf(const SLBase& base)
+{
+    const std::vector<SLFormation*> patrols = base.getCommander().getPatrols().getTargetsAs<SLFormation>();
+    return patrols.empty() ? nullptr : patrols.front();
+}
+
+// The radius the base's ring is drawn with, measured against the ring the
+// base showed with its own visible range.
+struct RingRadius
+{
+    explicit RingRadius(const SLBase& base)
+        : base(base), unitScale(base.getMarker().getRangeNode()->getScale().x / base.getVisibleRange())
+    {
+    }
+    float operator()() const { return base.getMarker().getRangeNode()->getScale().x / unitScale; }
+
+    const SLBase& base;
+    float unitScale;
+};
+}
+
+using namespace samplewar;
+
+TEST(StrategLevelModuleWar, yokosukasScoutsDrawTheirRingAsTheBasesRangeAndTheirFindReachesTheCommander)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startSampleWar(game));
+    SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    ASSERT_NE(nullptr, yokosuka);
+    yokosuka->showVisibleRange(yokosuka->getVisibleRange());
+    const RingRadius ring(*yokosuka);
+    SLFormation* convoy = firstFormationOfType("Tanker_Ship_Division_usa");
+    ASSERT_NE(nullptr, convoy);
+    const std::int32_t convoyId = convoy->getId();
+    const SLScoutManager& scouts = yokosuka->getScoutManager();
+    int widerMinutes = 0;
+    int wrongRing = 0;
+    int heardHour = -1;
+    for (int hour = 0; hour < WAR_RUN_HOURS && heardHour == -1; ++hour)
+        runFiveDayHours(hour, hour + 1, [&] {
+            if (scouts.getScoutRange() > yokosuka->getVisibleRange())
+            {
+                ++widerMinutes;
+                if (std::abs(ring() - scouts.getScoutRange()) > 1e-3f)
+                    ++wrongRing;
+            }
+            const std::vector<std::int32_t>& heard = yokosuka->getCommander().getScouted();
+            if (heardHour == -1 && std::find(heard.begin(), heard.end(), convoyId) != heard.end())
+            {
+                heardHour = hour;
+                EXPECT_EQ(1u, scouts.getScoutedEnemies().count(convoyId));
+            }
+        });
+    EXPECT_GT(widerMinutes, 0) << "the scouts never flew beyond the base's own range";
+    EXPECT_EQ(0, wrongRing) << "of " << widerMinutes << " minutes";
+    ASSERT_NE(-1, heardHour) << "the commander never heard of the convoy";
+    EXPECT_TRUE(yokosuka->isVisibleRangeShown());
+    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    game.deactivate();
+}
+
+// With the convoy in Japan's waters the submarine division sails its first
+// patrol within ten days; the hour it is out the campaign is saved, and two
+// runs and the loaded one agree.
+TEST(StrategLevelModuleWar, aPatrolLeavesYokosukaAndRunsWithItOutAgreeTwiceAndThroughASave)
+{
+    std::vector<std::uint64_t> first;
+    int patrolHour = -1;
+    {
+        FIVE_DAY_CAMPAIGN(game);
+        ASSERT_TRUE(startSampleWar(game));
+        const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+        ASSERT_NE(nullptr, yokosuka);
+        for (int hour = 0; hour < WAR_RUN_HOURS && patrolHour == -1; ++hour)
+        {
+            const std::vector<std::uint64_t> digests = runFiveDayHours(hour, hour + 1);
+            first.insert(first.end(), digests.begin(), digests.end());
+            if (firstPatrolOf(*yokosuka) != nullptr)
+                patrolHour = hour;
+        }
+        ASSERT_NE(-1, patrolHour) << "no patrol left Yokosuka in ten days";
+        const SLFormation* patrol = firstPatrolOf(*yokosuka);
+        EXPECT_EQ("Submarine_Division_japan", patrol->getFormationTypeName());
+        EXPECT_EQ(-1, patrol->getBaseId());
+        // Out on its legs and home again at the end.
+        const std::vector<SLFormationAction*> orders = patrol->getActions();
+        ASSERT_FALSE(orders.empty());
+        EXPECT_NE(nullptr, dynamic_cast<const GoToBaseAction*>(orders.back()));
+        const std::set<std::int32_t> patrols = {patrol->getId()};
+
+        const std::int32_t speed = theSLDateTime->getScale();
+        const ObjectAttributeRef saved = pauseAndSave(*game.campaign);
+        const std::vector<std::uint64_t> unsaved = runFiveDayHours(patrolHour + 1, patrolHour + 25);
+        game.campaign->loadAll(saved);
+        EXPECT_EQ(QMCC::saveTreeToText(AttributeRef(saved)), QMCC::saveTreeToText(AttributeRef(game.campaign->saveAll())));
+        // A loaded game waits paused; the player lets it run on.
+        theSLDateTime->setTimeScale(speed);
+        yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+        ASSERT_NE(nullptr, firstPatrolOf(*yokosuka));
+        EXPECT_EQ(patrols, std::set<std::int32_t>{firstPatrolOf(*yokosuka)->getId()});
+        const std::vector<std::uint64_t> loaded = runFiveDayHours(patrolHour + 1, patrolHour + 25);
+        EXPECT_EQ(-1, firstDifferingHour(unsaved, loaded, patrolHour + 1));
+        EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+        game.deactivate();
+    }
+    FIVE_DAY_CAMPAIGN(again);
+    ASSERT_TRUE(startSampleWar(again));
+    EXPECT_EQ(-1, firstDifferingHour(first, runFiveDayHours(0, patrolHour + 1), 0));
+    again.deactivate();
+}
+
+// At war the scouts' finds drive the commander; a save on the second day
+// taken in an hour that ends with Yokosuka's scouts out goes on as the
+// unsaved run.
+TEST(StrategLevelModuleWar, aRunSavedOnTheSecondDayWithScoutsOutGoesOnAlike)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startSampleWar(game));
+    const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    ASSERT_NE(nullptr, yokosuka);
+    runFiveDayHours(0, 24);
+    const int hour = runUntilScoutsOut(*yokosuka, 24, 2 * 24);
+    ASSERT_LT(hour, 2 * 24) << "no scouts were out at the end of an hour of the second day";
+    const std::set<std::int32_t> scouts = yokosuka->getScoutManager().getScouts();
+    const std::int32_t speed = theSLDateTime->getScale();
+    const ObjectAttributeRef saved = pauseAndSave(*game.campaign);
+    const std::vector<std::uint64_t> unsaved = runFiveDayHours(hour, FIVE_DAYS_HOURS);
+
+    game.campaign->loadAll(saved);
+    theSLDateTime->setTimeScale(speed);
+    yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    EXPECT_EQ(scouts, yokosuka->getScoutManager().getScouts());
+    EXPECT_EQ(-1, firstDifferingHour(unsaved, runFiveDayHours(hour, FIVE_DAYS_HOURS), hour));
+    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    game.deactivate();
+}
