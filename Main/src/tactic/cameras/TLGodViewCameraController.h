@@ -3,6 +3,7 @@
 #include "CameraWheelListener.h"
 #include "TLCameraController.h"
 #include "TLUnitListener.h"
+#include "TLUnitWatch.h"
 
 #include <OgreSimpleSpline.h>
 
@@ -94,7 +95,8 @@ public:
     float NewCameraDistanceToUnit = 150.0f;
     // The zero vector: none.
     Ogre::Vector3 PosForNextFrame = Ogre::Vector3::ZERO;
-    TLUnit* TargetForNextFrame = nullptr;
+    // The unit to follow from the next frame on; none once it is destroyed.
+    TLUnitWatch TargetForNextFrame;
     bool IsNeededReprocess = false;
     std::int32_t CurrentPathPoint = -1;
     bool LoopPath = false;

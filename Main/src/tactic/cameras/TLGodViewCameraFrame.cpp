@@ -113,10 +113,11 @@ void TLGodViewCameraController::processFrameEvent(const Ogre::FrameEvent& event)
 // followed unit's visibility.  False ends the frame.
 bool TLGodViewCameraController::frameStart()
 {
-    if (TargetForNextFrame != nullptr)
+    if (TargetForNextFrame)
     {
-        setFollowedUnit(TargetForNextFrame);
+        TLUnit* target = TargetForNextFrame.get();
         TargetForNextFrame = nullptr;
+        setFollowedUnit(target);
     }
     if (PosForNextFrame != Ogre::Vector3::ZERO)
     {

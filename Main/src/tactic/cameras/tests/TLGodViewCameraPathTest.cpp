@@ -224,6 +224,6 @@ TEST_F(TLGodViewCameraPathTest, theManagersSaveLoadSaveOfTheOverviewGivesEqualSe
     const ObjectAttributeRef second = makeObjectAttribute("CCM");
     ASSERT_TRUE(world.manager->saveAll(second));
     EXPECT_EQ(first->toString(), second->toString());
-    EXPECT_EQ(&ship, overview->TargetForNextFrame);
+    EXPECT_EQ(&ship, overview->TargetForNextFrame.get());
     EXPECT_EQ(2, overview->getPathPoints()[0].CurrentFrame);
 }

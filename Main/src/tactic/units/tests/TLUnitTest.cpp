@@ -7,6 +7,7 @@
 #include "TLGroup.h"
 #include "TLUnit.h"
 #include "TLUnitListener.h"
+#include "TLUnitWatch.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitTestScene.h"
 #include "ValueReaders.h"
@@ -648,4 +649,27 @@ TEST_F(TLUnitTest, aDestroyedUnitTellsEachListenerOnceWhileItIsWhole)
     unit.reset();
     // The second, let go by the first, is not told of a unit it left.
     EXPECT_EQ((std::vector<std::string>{"first:Listened"}), journal);
+}
+
+TEST_F(TLUnitTest, aWatchLetsGoOfADestroyedUnitAndOfOneItNoLongerWatches)
+{
+    std::unique_ptr<TLUnit> first = build("First", makeTemplate("WatchedTemplate"));
+    std::unique_ptr<TLUnit> second = build("Second", makeTemplate("WatchedTemplate"));
+    TLUnitWatch watch = first.get();
+    TLUnitWatch copy = watch;
+    TLUnitWatch moved = first.get();
+    moved = second.get();
+    auto early = std::make_unique<TLUnitWatch>(first.get());
+    // A watch that goes before its unit is not told of it afterwards.
+    early.reset();
+    first.reset();
+    EXPECT_EQ(nullptr, watch.get());
+    EXPECT_EQ(nullptr, copy.get());
+    EXPECT_FALSE(watch);
+    // Moved to the second unit before the first went.
+    EXPECT_EQ(second.get(), moved.get());
+    copy = moved;
+    second.reset();
+    EXPECT_EQ(nullptr, moved.get());
+    EXPECT_EQ(nullptr, copy.get());
 }
