@@ -1,4 +1,5 @@
 #include "OverviewTestSupport.h"
+#include "TreeValues.h"
 
 #include <cmath>
 
@@ -18,6 +19,8 @@ TEST_F(TLGodViewCameraControllerTest, keysMoveTheFreeCameraAndTheLimitsHoldIt)
         Ogre::Vector3 start;
         std::initializer_list<SDL_Scancode> keys;
         Ogre::Vector3 end;
+        // The wheel as the events count it: 120 a notch.
+        float wheel = 0.0f;
     };
     const float s = STEP_AT_1000;
     const Case cases[] = {
@@ -32,10 +35,17 @@ TEST_F(TLGodViewCameraControllerTest, keysMoveTheFreeCameraAndTheLimitsHoldIt)
         {"End: the highest allowed height", {0, 1000, 0}, {SDL_SCANCODE_END}, {0, 2500, 0}},
         {"Home: the lowest allowed height", {0, 1000, 0}, {SDL_SCANCODE_HOME}, {0, 45, 0}},
         {"End from below the floor", {0, 10, 0}, {SDL_SCANCODE_END}, {0, 2500, 0}},
+        {"a notch of the wheel away: six steps ahead", {0, 1000, 0}, {}, {0, 1000, -6 * s}, 120},
+        {"a notch towards the player: six steps back", {0, 1000, 0}, {}, {0, 1000, 6 * s}, -120},
+        {"a notch with Ctrl ten times as far", {0, 1000, 0}, {SDL_SCANCODE_LCTRL}, {0, 1000, -60 * s}, 120},
     };
+    overview->getWheelListener().setEnabled(true);
+    ASSERT_TRUE(overview->getWheelListener().isEnabled());
     for (const Case& c : cases)
     {
         world.placeCamera(c.start);
+        if (c.wheel != 0.0f)
+            turnWheel(c.wheel);
         frameWith(c.keys);
         EXPECT_TRUE(position().positionEquals(c.end, 0.01f)) << c.label << ": " << position();
     }
@@ -119,20 +129,27 @@ TEST_F(TLGodViewCameraControllerTest, followingKeepsTheCameraBehindAndTheKeysAnd
         float wheel;
         float distance;
     };
+    // What a notch takes off the distance with the camera at 600 in a frame
+    // of 0.02 s: a tenth of the wheel's 0.12 times the step there.
+    const float k = 0.1f * 0.12f * 100.0f / (1401.0f * 0.002f + 1.0f);
     const Case cases[] = {
         {"End: far", {SDL_SCANCODE_END}, 0, 1000},
         {"Page Up grows by 5 %, held at 1000", {SDL_SCANCODE_PAGEUP}, 0, 1000},
+        {"the wheel towards the player: held at the far end", {}, -120, 1000},
         {"Page Down shrinks by 5 %", {SDL_SCANCODE_PAGEDOWN}, 0, 950},
+        {"a notch away: about a third nearer", {}, 120, 950 * (1 - k)},
+        {"a notch back: farther again", {}, -120, 950 * (1 - k) * (1 + k)},
         {"Home: the nearest", {SDL_SCANCODE_HOME}, 0, 25},
-        {"the wheel away: held at the far end", {}, -120, 1000},
-        {"the wheel closer: held at the nearest", {}, 120, 25},
+        {"ten notches away: held at the nearest", {}, 1200, 25},
     };
+    ASSERT_GT(k, 0.3f);
+    ASSERT_LT(k, 0.35f);
     for (const Case& c : cases)
     {
         if (c.wheel != 0.0f)
             turnWheel(c.wheel);
         frameWith(c.keys);
-        EXPECT_FLOAT_EQ(c.distance, overview->NewCameraDistanceToUnit) << c.label;
+        EXPECT_NEAR(c.distance, overview->NewCameraDistanceToUnit, 0.01f) << c.label;
         EXPECT_EQ(&plane, overview->getFollowedUnit()) << c.label;
     }
     // The distance counts from the next frame.
@@ -150,7 +167,7 @@ TEST_F(TLGodViewCameraControllerTest, followingEndsByChoiceDeathRemovalAndVisibi
     overview->TargetForNextFrame = &ship;
     frameWith({});
     EXPECT_EQ(nullptr, overview->getFollowedUnit());
-    EXPECT_EQ(nullptr, overview->TargetForNextFrame);
+    EXPECT_EQ(nullptr, overview->TargetForNextFrame.get());
 
     // A dead unit leaves the camera where it was.
     overview->setFollowedUnit(&ship);
@@ -180,6 +197,28 @@ TEST_F(TLGodViewCameraControllerTest, followingEndsByChoiceDeathRemovalAndVisibi
     EXPECT_TRUE(position().positionEquals(Ogre::Vector3(-300, 800, 40), 0.01f)) << position();
     frameWith({SDL_SCANCODE_RIGHT});
     EXPECT_GT(position().x, -300.0f);
+}
+
+// A script may name a unit to follow that dies before the camera's next
+// frame: the frame then follows none, and the save names none.
+TEST_F(TLGodViewCameraControllerTest, aTargetDestroyedBeforeTheNextFrameIsNeitherFollowedNorSaved)
+{
+    overview->_notifyActivated(true);
+    TLUnitRef plane(new TLUnit("Plane", makeObjectAttribute("plain"), host.unitRoot));
+    plane->setPosition(Ogre::Vector3(-300, 800, 40));
+    overview->TargetForNextFrame = plane.get();
+    // A copy asked for the same unit lets go of it on its own.
+    TLUnitWatch copy = overview->TargetForNextFrame;
+    const Ogre::Vector3 before = position();
+    plane = TLUnitRef();
+    EXPECT_EQ(nullptr, overview->TargetForNextFrame.get());
+    EXPECT_EQ(nullptr, copy.get());
+    frameWith({});
+    EXPECT_EQ(nullptr, overview->getFollowedUnit());
+    EXPECT_TRUE(position().positionEquals(before, 0.01f)) << position();
+    const ObjectAttributeRef saved = makeObjectAttribute("CCGodView");
+    ASSERT_TRUE(overview->save(saved));
+    EXPECT_EQ("", readChildValue<StringAttribute>(saved, "TargetForNextFrame", "?", false, "test"));
 }
 
 TEST_F(TLGodViewCameraControllerTest, moveToKeepsTheHeightForZeroAndRunsOneFrameAtOnce)
