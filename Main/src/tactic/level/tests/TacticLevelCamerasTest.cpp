@@ -69,7 +69,7 @@ TEST_F(TacticLevelCamerasTest, theListenerSumsTheWheelOverTheMainPanelOnlyWhileE
     hands.wheel(-1);
     ASSERT_TRUE(game.frame());
     // The owner reads the sum once per frame and starts again from 0.
-    EXPECT_EQ(120.0f, listener.takeWheel());
+    EXPECT_FLOAT_EQ(CameraWheelListener::NOTCH, listener.takeWheel());
     EXPECT_EQ(0.0f, listener.getWheel());
 
     listener.setEnabled(false);
@@ -200,4 +200,53 @@ TEST_F(TacticLevelCamerasTest, theBattleStartsInTheOverviewWhichTheArrowsFlyOver
     EXPECT_FALSE(shows(island, water)) << island << " " << water;
     EXPECT_GT(island.g, island.b) << island;
     EXPECT_GT(water.b, water.r) << water;
+}
+
+// The player clicks a ship while the overview flies sideways under the held
+// Ctrl and Right arrow, a third of the window in every frame: the click
+// picks what the window showed, so the ship is selected though the view has
+// moved on by the frame that reads the click.  A notch of the wheel then
+// carries the view a short way ahead, not out of the allowed space.
+TEST_F(TacticLevelCamerasTest, aClickSelectsTheShipUnderTheCursorWhileTheOverviewFliesAndANotchMovesItAShortWay)
+{
+    const TLUnitRef cruiser = units().getUnit("Cruiser1");
+    ASSERT_TRUE(cruiser);
+    const int me = game.level->getMyPlayerNum();
+    script->run("tl_unselect_all (tl_get_my_player ())");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    Ogre::Camera& camera = *game.level->getCamera();
+    // Behind the cruiser and above it, looking down at a slant on the sea
+    // left of it, so that it shows right of the middle.
+    const Ogre::Vector3 aside = cruiser->getPosition() - Ogre::Vector3(250.0f, 0.0f, 0.0f);
+    look(camera, aside + Ogre::Vector3(0.0f, 300.0f, 500.0f), aside);
+    ASSERT_TRUE(game.frame());
+    ASSERT_FALSE(units().getSelection(me).find("Cruiser1"));
+    const Ogre::Vector3 start = camera.getDerivedPosition();
+
+    const player_hands::WindowHands hands(game.window());
+    hands.hold({SDL_SCANCODE_LCTRL, SDL_SCANCODE_RIGHT});
+    ASSERT_TRUE(game.frame());
+    const Ogre::Vector3 shown = camera.getDerivedPosition();
+    ASSERT_GT(start.distance(shown), 100.0f) << "the overview hardly moved";
+    const Ogre::Vector2 pixel = pixelOf(cruiser->getPosition());
+    ASSERT_GT(pixel.x, 0.0f);
+    ASSERT_LT(pixel.x, float(game.window().getWidth()));
+    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)));
+    ASSERT_TRUE(game.frame());
+    EXPECT_GT(shown.distance(camera.getDerivedPosition()), 100.0f) << "the overview stopped for the click";
+    hands.letGo({SDL_SCANCODE_LCTRL, SDL_SCANCODE_RIGHT});
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(units().getSelection(me).find("Cruiser1"));
+
+    // The cursor over the sea in the middle, where the wheel reaches the
+    // main panel.
+    mouse().moveTo(int(game.window().getWidth() / 2), int(game.window().getHeight() / 2));
+    ASSERT_TRUE(game.frame());
+    const Ogre::Vector3 beforeWheel = camera.getDerivedPosition();
+    const Ogre::Vector3 ahead = camera.getDerivedDirection();
+    mouse().wheel(1);
+    ASSERT_TRUE(frames(2));
+    const Ogre::Vector3 moved = camera.getDerivedPosition() - beforeWheel;
+    EXPECT_GT(moved.dotProduct(ahead), 5.0f) << moved;
+    EXPECT_LT(moved.length(), 1000.0f) << moved;
 }
