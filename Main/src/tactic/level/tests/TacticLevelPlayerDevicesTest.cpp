@@ -269,8 +269,10 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     ASSERT_TRUE(hands.findWindow(WIDTH, HEIGHT, LOADING_TIME)) << installation.log();
     // The hand finds the window's corner while the battle loads: a cursor
     // resting on the edge of the battle scrolls the view, and the ships
-    // would no longer be where the start view shows them.  Then out of the
-    // way of the ships, over the sky.
+    // would no longer be where the start view shows them.  The game reads
+    // the mouse once its event processor stands, which its start-up log
+    // names.  Then out of the way of the ships, over the sky.
+    ASSERT_TRUE(waitForLog("eventProcessor\n", 0, LOADING_TIME)) << installation.log();
     hands.homeCursor();
     hands.moveCursorTo(0.9f, 0.3f);
     ScreenPicture first;
