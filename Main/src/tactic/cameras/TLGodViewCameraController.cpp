@@ -36,7 +36,6 @@ const int SEARCH_STEPS = 3000;
 const float ZONE_MARGIN = 50.0f;
 const int ZONE_MESSAGE_LINE = 15;
 const float MAIN_MENU_FOLLOW_MARGIN = 2.5f;
-const float FOLLOW_NEAR_MARGIN = 15.0f;
 const float MAX_FOLLOW_ANGLE = 4.0f * Ogre::Math::PI / 9.0f;
 const float PLACE_RADIUS = 800.0f;
 const float REPROCESS_FRAME = 0.03f;
@@ -237,7 +236,7 @@ void TLGodViewCameraController::setFollowedUnit(TLUnit* unit)
     if (!unit->isShip())
         unit->setMipmapsEnabled(false);
     Origin = unit->getPosition();
-    MinR = unit->BoundingRadius + FOLLOW_NEAR_MARGIN;
+    MinR = unit->BoundingRadius + FOLLOW_NEAREST_MARGIN;
     Radius = MinR;
     unit->addListener(this);
     if (const Ogre::SceneNode* node = getCameraNode())

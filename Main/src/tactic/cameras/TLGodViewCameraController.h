@@ -86,6 +86,10 @@ public:
 
     CameraWheelListener& getWheelListener() { return mWheel; }
 
+    // How much nearer than its bounding radius plus this the camera never
+    // comes to a followed unit.
+    static constexpr float FOLLOW_NEAREST_MARGIN = 15.0f;
+
     Ogre::Vector3 Origin{0.0f, 300.0f, 0.0f};
     float Radius = 1500.0f;
     float AngleH = 0.3f;

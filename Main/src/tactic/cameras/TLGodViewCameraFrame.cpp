@@ -29,7 +29,6 @@ const float END_SEARCH = 3500.0f;
 const float SEARCH_STEP = 10.0f;
 const int KEY_SEARCH_STEPS = 2999;
 const float FOLLOW_FAR = 1000.0f;
-const float FOLLOW_NEAREST_MARGIN = 15.0f;
 const float TURN_FOV = 45.0f;
 const int MIDDLE_BUTTON = 2;
 const int DISTANCE_MESSAGE_LINE = 3465;
