@@ -8,6 +8,8 @@
 namespace
 {
 const char* const WHEEL_PANEL = "TL/Main/MainPanel";
+// What one notch counts in the input layer's mouse events.
+const float EVENT_NOTCH = 120.0f;
 }
 
 CameraWheelListener::~CameraWheelListener()
@@ -30,7 +32,7 @@ void CameraWheelListener::setEnabled(bool on)
 void CameraWheelListener::mouseMoved(OgreExt::MouseEvent* event)
 {
     if (event != nullptr)
-        mWheel += event->getRelZ();
+        mWheel += event->getRelZ() / EVENT_NOTCH * NOTCH;
 }
 
 float CameraWheelListener::takeWheel()

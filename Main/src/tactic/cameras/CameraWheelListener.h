@@ -18,8 +18,13 @@ public:
     void setEnabled(bool on);
     bool isEnabled() const { return mEnabled; }
 
-    // The wheel's relative z (120 per notch) is added up.
+    // The wheel's turns are added up, 0.12 a notch (the events count 120),
+    // positive away from the player: the scale the cameras' formulas take.
+    // At a usual frame one notch then moves the overview some 150 units or
+    // changes its distance to a followed unit by about a third.
     void mouseMoved(OgreExt::MouseEvent* event) override;
+
+    static constexpr float NOTCH = 0.12f;
 
     float getWheel() const { return mWheel; }
     // The sum so far, which starts again from 0.

@@ -1,6 +1,7 @@
 #include "TLCameraController.h"
 
 #include "BoundValues.h"
+#include "ConfigValues.h"
 #include "Log.h"
 #include "QMIndicatorManager.h"
 #include "ScriptContext.h"
@@ -184,4 +185,14 @@ Ogre::SceneNode* TLCameraController::getCameraNode() const
 bool TLCameraController::isKeyDown(int keyCode) const
 {
     return mInput != nullptr && mInput->isKeyDown(keyCode);
+}
+
+void TLCameraController::applyConfiguredClipDistances() const
+{
+    if (mCamera == nullptr)
+        return;
+    if (const AttributeRef nearClip = TLUnitHost::configValue("TLevel.Defaults.NearClipDist"))
+        mCamera->setNearClipDistance(static_cast<float>(getFloatValue(nearClip, mCamera->getNearClipDistance())));
+    if (const AttributeRef farClip = TLUnitHost::configValue("TLevel.Defaults.FarClipDist"))
+        mCamera->setFarClipDistance(static_cast<float>(getFloatValue(farClip, mCamera->getFarClipDistance())));
 }

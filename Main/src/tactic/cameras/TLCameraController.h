@@ -84,6 +84,9 @@ protected:
     // The scene node the camera hangs on; null without a camera or node.
     Ogre::SceneNode* getCameraNode() const;
     bool isKeyDown(int keyCode) const;
+    // The configuration's "TLevel.Defaults" clip distances; a missing one
+    // keeps the camera's own.
+    void applyConfiguredClipDistances() const;
 
 private:
     void checkControlPoints();

@@ -50,11 +50,7 @@ void TLFreeLookCameraController::_notifyActivated(bool activated)
     Ogre::Camera* camera = getCamera();
     if (!activated || camera == nullptr)
         return;
-    // A configuration without the distances keeps the camera's.
-    if (const AttributeRef nearClip = TLUnitHost::configValue("TLevel.Defaults.NearClipDist"))
-        camera->setNearClipDistance(static_cast<float>(getFloatValue(nearClip, camera->getNearClipDistance())));
-    if (const AttributeRef farClip = TLUnitHost::configValue("TLevel.Defaults.FarClipDist"))
-        camera->setFarClipDistance(static_cast<float>(getFloatValue(farClip, camera->getFarClipDistance())));
+    applyConfiguredClipDistances();
     if (Ogre::SceneNode* node = getCameraNode())
         node->setAutoTracking(false);
 }

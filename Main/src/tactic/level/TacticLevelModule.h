@@ -74,6 +74,7 @@ struct TLRectQuery;
 struct TLSendToPointCommand;
 class TLUnitControllerManager;
 class TLCameraControllerManager;
+class TLGodViewCameraController;
 class TLGroupView;
 class TLDynamicModelManager;
 class TLRiverManager;
@@ -300,6 +301,11 @@ public:
     bool getBattleZoneExitPoint(const Ogre::Vector3& direction, Ogre::Vector3& out) const override;
     bool getBattleAreaBorderPoint(const Ogre::Vector3& position, Ogre::Vector3& out) const override;
     bool isOutsideBattleArea(const Ogre::Vector3& position) const override;
+    bool getBattleZoneInsidePoint(const Ogre::Vector3& position, float margin, Ogre::Vector3& out) const override;
+    // The overview camera's questions (TacticLevelModuleCameras.cpp).
+    void setOverviewActive(bool active) override;
+    bool isKeyEventHandled() const override;
+    void showActionButtons(bool show) override;
     void setRetreatingDisabled(bool disabled) { mRetreatingDisabled = disabled; }
     // Null when no profile was chosen.
     Profile* getCurrentProfile() const { return mShell->getCurrentProfile(); }
@@ -534,6 +540,8 @@ public:
     Ogre::Camera* getCamera() const { return mCamera; }
     // Null outside a battle.
     TLCameraControllerManager* getCameraControllerManager() const { return mCCM; }
+    // "CCGodView"; null outside a battle.
+    TLGodViewCameraController* getOverviewCamera() const;
     Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
     // The world point under a screen point (x and y from 0 to 1, y down) seen
     // through "PlayerCam": the sea, or land above it unless seaOnly.  False,

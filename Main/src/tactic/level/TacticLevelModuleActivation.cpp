@@ -10,6 +10,7 @@
 #include "ConfigValues.h"
 #include "GuiTextLocalizer.h"
 #include "KeyBinder.h"
+#include "TLGodViewCameraController.h"
 #include "LoadingScreen.h"
 #include "Log.h"
 #include "MediaCenter.h"
@@ -312,6 +313,8 @@ void TacticLevelModule::activate()
         restoreSynchronisedSequences(ObjectAttributeRef(mSavedBattle));
     mRestoringSave = false;
     finishLoading();
+    if (TLGodViewCameraController* overview = getOverviewCamera())
+        overview->placeInitially();
     logRandomPosition("activate end");
 }
 
@@ -575,6 +578,7 @@ void TacticLevelModule::createCameraControllers()
     mCCM = new TLCameraControllerManager();
     // The level becomes the units' host only after its managers exist: the
     // free-look camera is handed its settings.
+    mCCM->registerController(SharedRef<TLCameraController>(new TLGodViewCameraController(mInputReader, mCamera)));
     mCCM->registerController(SharedRef<TLCameraController>(
         new TLFreeLookCameraController(mInputReader, mCamera, levelValue("CCFreeLook"))));
     mGroupView = std::make_unique<TLCameraGroupView>();

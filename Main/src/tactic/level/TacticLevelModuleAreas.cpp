@@ -69,6 +69,14 @@ bool TacticLevelModule::isOutsideBattleArea(const Ogre::Vector3& position) const
     return mBattleZone != nullptr && !mBattleZone->isInside(position);
 }
 
+bool TacticLevelModule::getBattleZoneInsidePoint(const Ogre::Vector3& position, float margin, Ogre::Vector3& out) const
+{
+    if (mBattleZone == nullptr)
+        return false;
+    out = mBattleZone->getNearestInsidePoint(position, margin);
+    return true;
+}
+
 // Acts in every frame while the keys are held, as the other debug views do.
 void TacticLevelModule::handleBattleZoneDebugKey(const ModifierKeys& keys)
 {

@@ -15,6 +15,7 @@
 #include "TLUnitGunFlash.h"
 #include "StringUtils.h"
 #include "TLUnitHost.h"
+#include "TLUnitListener.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
@@ -159,6 +160,17 @@ TLUnit::TLUnit(const std::string& name, const ObjectAttributeRef& templateNode, 
     setName(Name, false);
 }
 
+void TLUnit::addListener(TLUnitListener* listener)
+{
+    if (listener != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void TLUnit::removeListener(TLUnitListener* listener)
+{
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
@@ -182,6 +194,13 @@ TLUnit::~TLUnit()
     mUnitAmmo = nullptr;
     delete PlaneData;
     PlaneData = nullptr;
+    // A listener may unregister itself or another while it is told; one
+    // that has gone is not told.
+    const std::vector<TLUnitListener*> listeners = mListeners;
+    for (TLUnitListener* listener : listeners)
+        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end())
+            listener->onUnitRemoved(this);
+    mListeners.clear();
     // No player slot or AI node may keep the address of a unit that is gone.
     if (TLUnitHost* host = TLUnitHost::get())
         host->releasePlayerUnit(this);

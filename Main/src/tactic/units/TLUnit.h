@@ -42,6 +42,7 @@ class TLDynamicModel;
 class TLPlaneUnitData;
 class TLUnitAmmo;
 class TLUnitController;
+class TLUnitListener;
 class TLUnitGrid;
 class TLUnitGunFlash;
 class TLUnitMovableComponentManager;
@@ -414,6 +415,13 @@ public:
     // Keeps the picture in step with the camera; never changes what the
     // logic reads apart from the wreck's countdown.  False when finished.
     virtual bool graphUpdate();
+    // Listeners are told, in no set order, when the unit is destroyed; none
+    // is owned, and adding one twice keeps one entry.
+    void addListener(TLUnitListener* listener);
+    void removeListener(TLUnitListener* listener);
+    // Accepted for the cameras that ask it of a unit they follow; the
+    // engine picks the mipmaps itself, so nothing changes.
+    void setMipmapsEnabled(bool enabled) { (void)enabled; }
     virtual bool isCannon() const { return false; }
     // Within `radius` horizontally; a negative radius is BoundingRadius + 20.
     bool isReachPoint(const Ogre::Vector3& point, float radius) const;
@@ -672,6 +680,7 @@ protected:
     const AIUnit* getPriorityOwner() const override;
 
 private:
+    std::vector<TLUnitListener*> mListeners;
     void readTimings();
     // A gun's launched round spreads by the distance to the target unit.
     void scatterLaunchedRound(TLUnit& projectile) const;

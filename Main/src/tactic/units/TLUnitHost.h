@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ScriptContext;
 struct TLPlayerAIData;
@@ -537,6 +538,28 @@ public:
         (void)element;
         (void)text;
     }
+
+    // Cameras: what the overview camera asks of the level.
+    // The minimap shows the overview's view cone while the overview is on.
+    virtual void setOverviewActive(bool active) { (void)active; }
+    // The action buttons: shown when `show` and they apply to the local
+    // player's selection, hidden otherwise.
+    virtual void showActionButtons(bool show) { (void)show; }
+    // The key binder has taken the current input as one of its bindings.
+    virtual bool isKeyEventHandled() const { return false; }
+    // A selection frame the player is dragging is given up.
+    virtual void cancelSelectionFrame() {}
+    // The battle zone's point nearest to `position`, `margin` inside it;
+    // false while the battle has no zone.
+    virtual bool getBattleZoneInsidePoint(const Ogre::Vector3& position, float margin, Ogre::Vector3& out) const
+    {
+        (void)position;
+        (void)margin;
+        (void)out;
+        return false;
+    }
+    // The map's static objects' positions in their manager's order.
+    virtual std::vector<Ogre::Vector3> getStaticObjectPositions() const { return {}; }
 
     // The unit icons, as the player's aircraft controller and the cameras
     // switch them: the targeting hints, their squared range, and the view

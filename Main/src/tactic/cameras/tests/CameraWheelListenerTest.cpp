@@ -37,7 +37,8 @@ TEST(CameraWheelListener, withoutTheMainPanelNothingChangesAndWithItOnlyAnEnable
     EXPECT_TRUE(panel->hasMouseMotionListener(&listener));
     turnWheel(*panel, 120.0f);
     turnWheel(*panel, -360.0f);
-    EXPECT_EQ(-240.0f, listener.takeWheel());
+    // Two notches towards the player.
+    EXPECT_FLOAT_EQ(-2.0f * CameraWheelListener::NOTCH, listener.takeWheel());
     EXPECT_EQ(0.0f, listener.getWheel());
     // A listener that goes leaves the panel; only its address is compared.
     OgreExt::MouseMotionListener* gone = nullptr;

@@ -10,6 +10,7 @@
 #include "GameModuleManager.h"
 #include "QuillmarApplication.h"
 #include "TacticLevelModule.h"
+#include "TLCameraControllerManager.h"
 #include "TLUnitManager.h"
 #include "TestInstallation.h"
 
@@ -78,7 +79,13 @@ public:
         application->getModuleManager()->activate(TacticLevelModule::MODULE_NAME);
         level->activate();
         application->applyUserOptions(true);
+        // The pictures are taken from fixed poses, many near the ground,
+        // that the overview camera's limits would move every frame.
+        if (!overviewFlies && level->getCameraControllerManager() != nullptr)
+            level->getCameraControllerManager()->deactivateActive();
     }
+    // The overview camera stays active and flies with the player's keys.
+    bool overviewFlies = false;
     // And what it does when the loop has ended.
     void deactivate() { level->deactivate(); }
     // The sample mission on the island map, built and its first frame drawn;

@@ -267,13 +267,18 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
 
     GameProcess game(installation, {"-w", "-a", "TacticLevel"});
     ASSERT_TRUE(hands.findWindow(WIDTH, HEIGHT, LOADING_TIME)) << installation.log();
+    // The hand finds the window's corner while the battle loads: a cursor
+    // resting on the edge of the battle scrolls the view, and the ships
+    // would no longer be where the start view shows them.  The game reads
+    // the mouse once its event processor stands, which its start-up log
+    // names.  Then out of the way of the ships, over the sky.
+    ASSERT_TRUE(waitForLog("eventProcessor\n", 0, LOADING_TIME)) << installation.log();
+    hands.homeCursor();
+    hands.moveCursorTo(0.9f, 0.3f);
     ScreenPicture first;
     ASSERT_TRUE(waitUntil([&] { first = hands.grab(); return battleShown(first); }, LOADING_TIME))
         << installation.log();
     ASSERT_TRUE(game.running());
-    hands.homeCursor();
-    // Out of the way of the ships, over the sky.
-    hands.moveCursorTo(0.9f, 0.3f);
     first = hands.grab();
     keep(first, "first");
     cruiser = shipOnScreen(first, cruiser);

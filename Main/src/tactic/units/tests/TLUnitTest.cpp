@@ -6,6 +6,8 @@
 #include "TLDefaultUnit.h"
 #include "TLGroup.h"
 #include "TLUnit.h"
+#include "TLUnitListener.h"
+#include "TLUnitWatch.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitTestScene.h"
 #include "ValueReaders.h"
@@ -606,4 +608,68 @@ TEST_F(TLUnitTest, visibleNameIsTheNameLastSet)
     EXPECT_EQ(L"Northern Star", name);
     unit->getVisibleName(name, false);
     EXPECT_EQ(L"Northern Star", name);
+}
+
+namespace
+{
+// Notes each unit it is told of; one of them lets go of another listener
+// while it is told, as a camera changing units does.
+class NotedListener : public TLUnitListener
+{
+public:
+    explicit NotedListener(std::vector<std::string>& journal, const std::string& name)
+        : mJournal(journal), mName(name)
+    {
+    }
+    void onUnitRemoved(TLUnit* unit) override
+    {
+        mJournal.push_back(mName + ":" + unit->getName() + (unit->getSceneNode() != nullptr ? "" : " without node"));
+        if (alsoRemove != nullptr)
+            unit->removeListener(alsoRemove);
+    }
+    TLUnitListener* alsoRemove = nullptr;
+
+private:
+    std::vector<std::string>& mJournal;
+    std::string mName;
+};
+}
+
+TEST_F(TLUnitTest, aDestroyedUnitTellsEachListenerOnceWhileItIsWhole)
+{
+    std::vector<std::string> journal;
+    NotedListener first(journal, "first"), second(journal, "second"), gone(journal, "gone");
+    std::unique_ptr<TLUnit> unit = build("Listened", makeTemplate("ListenedTemplate"));
+    unit->addListener(&first);
+    unit->addListener(&first);
+    unit->addListener(&gone);
+    unit->removeListener(&gone);
+    unit->addListener(&second);
+    first.alsoRemove = &second;
+    unit.reset();
+    // The second, let go by the first, is not told of a unit it left.
+    EXPECT_EQ((std::vector<std::string>{"first:Listened"}), journal);
+}
+
+TEST_F(TLUnitTest, aWatchLetsGoOfADestroyedUnitAndOfOneItNoLongerWatches)
+{
+    std::unique_ptr<TLUnit> first = build("First", makeTemplate("WatchedTemplate"));
+    std::unique_ptr<TLUnit> second = build("Second", makeTemplate("WatchedTemplate"));
+    TLUnitWatch watch = first.get();
+    TLUnitWatch copy = watch;
+    TLUnitWatch moved = first.get();
+    moved = second.get();
+    auto early = std::make_unique<TLUnitWatch>(first.get());
+    // A watch that goes before its unit is not told of it afterwards.
+    early.reset();
+    first.reset();
+    EXPECT_EQ(nullptr, watch.get());
+    EXPECT_EQ(nullptr, copy.get());
+    EXPECT_FALSE(watch);
+    // Moved to the second unit before the first went.
+    EXPECT_EQ(second.get(), moved.get());
+    copy = moved;
+    second.reset();
+    EXPECT_EQ(nullptr, moved.get());
+    EXPECT_EQ(nullptr, copy.get());
 }
