@@ -44,6 +44,7 @@ class TLUnitAmmo;
 class TLUnitController;
 class TLUnitGrid;
 class TLUnitGunFlash;
+class TLUnitHost;
 class TLUnitMovableComponentManager;
 class SLMen;
 class TiXmlElement;
@@ -672,6 +673,7 @@ protected:
     const AIUnit* getPriorityOwner() const override;
 
 private:
+    void tellBaseBattle(TLUnitHost* host) const;
     void readTimings();
     // A gun's launched round spreads by the distance to the target unit.
     void scatterLaunchedRound(TLUnit& projectile) const;
