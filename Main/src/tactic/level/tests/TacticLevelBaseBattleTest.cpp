@@ -1,6 +1,7 @@
 #include "TacticLevelModule.h"
 
 #include "QMCC.h"
+#include "SLMen.h"
 #include "TLBattleOnBase.h"
 #include "TLLevelTestSupport.h"
 #include "TLMapBuildings.h"
@@ -10,6 +11,9 @@
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
+#include "UnitTestScene.h"
+
+#include <OgreMeshManager.h>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +52,11 @@ protected:
         TLUnitManager& units = *module.getUnitManager();
         if (!units.getTemplate("level_house"))
         {
+            if (!Ogre::MeshManager::getSingleton().resourceExists("LevelTestHouse"))
+                UnitTestScene::makeMesh("LevelTestHouse");
             units.getTemplateStore()->addChild(QMCC::parseText(
                 "<?xml version=\"1.0\" ?><root><object name=\"level_house\"><object name=\"Components\">"
-                "<object name=\"Main\"><string name=\"Mesh\" value=\"GUI/Empty\"/></object></object></object></root>"));
+                "<object name=\"Main\"><string name=\"Mesh\" value=\"LevelTestHouse\"/></object></object></object></root>"));
             TLUnitManager::initBasicParamsForUnitFromFile("level_house", std::string());
             TLUnitManager::getTemplateInfo("level_house")->HouseTemplate = "House";
         }
@@ -59,6 +65,7 @@ protected:
                                                "\"><string name=\"OriginalPrototype\" value=\"level_house\"/>"
                                                "</object></root>")),
             false);
+        EXPECT_TRUE(object);
         module.getStaticObjectManager()->addObject(object);
         return *object;
     }
@@ -106,8 +113,7 @@ TEST_F(TacticLevelBaseBattleTest, aPlannerBattleIsOfItsBaseSizeAndEditorModeMake
         env.module.reset();
         TacticLevelModule& module = env.make();
         env.shell->editor = c.editor;
-        env.shell->interModuleData =
-            handOver("<boolean name=\"IsFromPlanner\" value=\"true\"/><integer name=\"BaseSize\" value=\"1\"/>");
+        env.shell->interModuleData = QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml");
 
         module.activate();
 
@@ -123,6 +129,21 @@ TEST_F(TacticLevelBaseBattleTest, aPlannerBattleIsOfItsBaseSizeAndEditorModeMake
         module.deactivate();
     }
     env.shell->editor = false;
+}
+
+TEST_F(TacticLevelBaseBattleTest, theSampleBaseBattlesTransportCarriesSoldiersForTheLanding)
+{
+    const ObjectAttributeRef tree(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml"));
+    ASSERT_TRUE(tree);
+    const ObjectAttributeRef transport(
+        tree->findByDottedPath("Formations.Player_0.LandingForce.Units.Transport_1"));
+    SLMen men;
+    ASSERT_TRUE(men.load(transport));
+    EXPECT_EQ(200, men.getKindCount(2));
+    EXPECT_EQ(80, men.getKindCount(0));
+    EXPECT_EQ(280, men.getTotal());
+    for (const char* player : {"Player_0", "Player_1"})
+        EXPECT_TRUE(tree->findByDottedPath(std::string("Formations.") + player)) << player;
 }
 
 TEST_F(TacticLevelBaseBattleTest, aHandOverWithoutBaseOrPlannerMakesNoBattle)
