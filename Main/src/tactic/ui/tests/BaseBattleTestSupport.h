@@ -32,6 +32,12 @@ public:
         if (theTLMapBuildings != nullptr)
             theTLMapBuildings->removeBuilding(objectName);
     }
+    bool isBaseBattle() const override { return TLUIHost::get().getBattleOnBase() != nullptr; }
+    void applyExplosionCasualties(float weightKg) override
+    {
+        if (TLBattleOnBase* battle = TLUIHost::get().getBattleOnBase())
+            battle->applyExplosionCasualties(weightKg);
+    }
 };
 
 class BaseBattleUIHost : public TLUIHost

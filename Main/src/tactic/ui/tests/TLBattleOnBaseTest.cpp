@@ -2,6 +2,8 @@
 
 #include "SLLevelHost.h"
 #include "SLZone.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitManager.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,24 @@ TEST_F(TLBattleOnBaseTest, aBurstKillsTheZonesPeopleAndTheBasesMenOutsideShelter
     EXPECT_EQ(9865, zone->getPopulation());
     EXPECT_EQ(182, men.getTotal());
     EXPECT_EQ(0, drawsSince(position));
+}
+
+TEST_F(TLBattleOnBaseTest, anAircraftCrashingOnTheBasesLandKillsPeopleOutsideShelter)
+{
+    SLMen men;
+    men.addMen(SOLDIERS, 0, 200, 0.5f);
+    const std::shared_ptr<SLZone> zone = makeZone();
+    zoneBattle(men, zone);
+    const TLUnitRef plane = unit("bomber", TLUnit::UF_UPDATEABLE | TLUnit::UF_IS_PLANE);
+    manager->add(plane);
+    plane->IsIntersectionUnit = true;
+    plane->HeightOverLand = 0.05f;
+    plane->getAmmo()->WeightExplosive = 10000.0f;
+
+    EXPECT_TRUE(manager->isUnitIntersectWithLand(*plane));
+
+    EXPECT_EQ(9867, zone->getPopulation());
+    EXPECT_EQ(182, men.getTotal());
 }
 
 TEST_F(TLBattleOnBaseTest, withoutAZoneABurstKillsNobody)
