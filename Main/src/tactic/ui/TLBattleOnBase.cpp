@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -157,7 +158,8 @@ std::int32_t TLBattleOnBase::countHoused() const
 
 void TLBattleOnBase::applyExplosionCasualties(float weightKg)
 {
-    if (!mZone || weightKg <= 0.0f)
+    // What no weight describes bursts nowhere.
+    if (!mZone || !std::isfinite(weightKg) || weightKg < 0.0f)
         return;
     const float radius = 9.2f * std::sqrt(weightKg);
     const float reach = Ogre::Math::PI * radius * radius;
@@ -254,9 +256,13 @@ std::int32_t TLBattleOnBase::getBaseAmmoAmount(const std::string& ammo) const
     const double weight = readChildValue<FloatAttribute>(entry, "Weight", 0.0, false, RECORDS);
     const float one = oneWeight(entry);
     // A round of no weight would make a store of any weight endless.
-    if (one <= 0.0f)
+    if (one <= 0.0f || !(weight > 0.0))
         return 0;
-    return static_cast<std::int32_t>(weight / one);
+    // The store is the campaign's file: a count past the integer range is
+    // the largest one.
+    const double rounds = weight / one;
+    return rounds >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                               : static_cast<std::int32_t>(rounds);
 }
 
 std::int32_t TLBattleOnBase::takeBaseAmmo(const std::string& ammo, std::int32_t count)

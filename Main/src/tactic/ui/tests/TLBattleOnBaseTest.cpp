@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,12 @@ TEST_F(TLBattleOnBaseTest, aBurstKillsTheZonesPeopleAndTheBasesMenOutsideShelter
     TLBattleOnBase& base = zoneBattle(men, zone);
     base.clearDirty();
     const std::uint16_t position = OgreExt::Math::GetRandomPos();
+
+    // A burst of no sensible weight (a corrupt ammunition entry) kills nobody.
+    for (const float weight : {std::nanf(""), -100.0f, std::numeric_limits<float>::infinity()})
+        base.applyExplosionCasualties(weight);
+    EXPECT_EQ(10000, zone->getPopulation());
+    EXPECT_EQ(200, men.getTotal());
 
     // 100 kg reach 92 m: 10,000 × π × 92² × 0.5 / 10⁸ = 1.33 people.
     base.applyExplosionCasualties(100.0f);
@@ -226,8 +233,18 @@ TEST_F(TLBattleOnBaseTest, theStoreCountsRoundsByNumberOrByWeight)
         const char* ammo;
         std::int32_t amount;
     };
+    // Written by hand into a campaign's file: no count, a weight past every
+    // count, a wrong type.
+    const ObjectAttributeRef store = base.getAmmoStore();
+    store->addChild(QMCC::parseText(treeText("Huge", "<float name=\"Weight\" value=\"1e30\"/>"
+                                                     "<float name=\"OneWeight\" value=\"1e-30\"/>")));
+    store->addChild(QMCC::parseText(treeText("Weightless", "<float name=\"Weight\" value=\"10\"/>"
+                                                           "<float name=\"OneWeight\" value=\"0\"/>")));
+    store->addChild(QMCC::parseText(treeText("Text", "<string name=\"Amount\" value=\"12\"/>"
+                                                     "<boolean name=\"IsInt\" value=\"true\"/>")));
     for (const Case& c : {Case{"SampleShell", 40}, Case{"SampleBomb", 3}, Case{"SamplePowder", 7},
-                          Case{"SampleEmptyShell", 0}, Case{"Unknown", 0}})
+                          Case{"SampleEmptyShell", 0}, Case{"Unknown", 0}, Case{"Huge", 2147483647},
+                          Case{"Weightless", 0}, Case{"Text", 0}})
         EXPECT_EQ(c.amount, base.getBaseAmmoAmount(c.ammo)) << c.ammo;
 
     EXPECT_EQ(39, base.takeBaseAmmo("SampleShell", 1));
