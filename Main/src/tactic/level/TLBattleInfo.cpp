@@ -69,6 +69,7 @@ void TLBattleInfo::readBattleInfo(const AttributeRef& tree)
     parseMyPlayer();
     readString(info, "BaseName", baseName);
     readBaseSize(info, baseSize);
+    fromPlanner = readChildValue<BooleanAttribute>(info, "IsFromPlanner", fromPlanner, false, READ);
 }
 
 void TLBattleInfo::parseDate()

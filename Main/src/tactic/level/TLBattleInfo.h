@@ -21,6 +21,7 @@ struct TLBattleInfo
     std::string date = "1/1/1940";
     std::int32_t basePlayer = -1;   // -1: the battle is not about a base
     std::int32_t baseSize = 0;
+    bool fromPlanner = false;   // the battle planner set the battle up
     std::int32_t basePlayerAtStart = -1;
     std::string basePlayerText;
     std::int32_t hour = 0;

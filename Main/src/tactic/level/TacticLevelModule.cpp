@@ -35,6 +35,8 @@
 #include "TLExplosionManager.h"
 #include "TLGroupView.h"
 #include "TLStaticObjectManager.h"
+#include "TLBattleOnBase.h"
+#include "TLMapBuildings.h"
 #include "TLTreeManager.h"
 #include "TLTerrainManager.h"
 #include "TLWorldPick.h"

@@ -95,6 +95,9 @@ class TLBattleFlowHost;
 class TLFrameDriver;
 class TLCommandHost;
 class TacticLevelModuleNetworkInfo;
+class TLBattleOnBase;
+class TLStaticObject;
+class TLMapBuildings;
 class TLCommandLayer;
 class TLInterfaceCommands;
 class TLMovementMenu;
@@ -498,6 +501,22 @@ public:
     // TLUnitHost: losses reach the statistics window while it exists.
     void recordUnitLoss(TLUnit& unit, std::int32_t cause) override;
     void countDestroyedBuilding(const std::string& houseTemplate) override;
+    // TLUnitHost: the map's buildings and, in a battle for a base, its
+    // records, store and people (TacticLevelModuleBase.cpp).
+    void addMapBuilding(TLStaticObject* object) override;
+    void removeMapBuilding(const std::string& objectName) override;
+    void writeBaseBuildingHealth() override;
+    std::string getBuildingKind(const std::string& objectName) const override;
+    bool isBaseBattle() const override { return mBattleOnBase != nullptr; }
+    std::int32_t getBaseAmmoAmount(const std::string& ammo) const override;
+    std::int32_t takeBaseAmmo(const std::string& ammo, std::int32_t count) override;
+    void applyExplosionCasualties(float weightKg) override;
+    void markBaseBattleForRecount() override;
+    void applyBuildingCasualties(const std::string& path) override;
+    void setBuildingHealth(const std::string& path, float health) override;
+    bool removeBuildingRecord(const std::string& path) override;
+    TLBattleOnBase* getBattleOnBase() const override { return mBattleOnBase.get(); }
+    TLMapBuildings* getMapBuildings() const { return mMapBuildings.get(); }
     // While Tab is held the scoreboard shows; at the end of every cycle of
     // a network battle.
     void updateFragsWindow();
@@ -902,6 +921,10 @@ private:
     std::unique_ptr<TLGroupView> mGroupView;
     TLExplosionManager* mExplosionManager = nullptr;
     std::unique_ptr<TLStaticObjectManager> mStaticObjectManager;
+    // The map's buildings live through every battle; the battle for a base
+    // only where the hand-over names one, and goes before them.
+    std::unique_ptr<TLMapBuildings> mMapBuildings;
+    std::unique_ptr<TLBattleOnBase> mBattleOnBase;
     std::unique_ptr<TLTreeManager> mTreeManager;
     TLCloudManager* mCloudManager = nullptr;
     std::unique_ptr<TLCraterManager> mCraterManager;
@@ -1178,6 +1201,11 @@ private:
     // under "Mission" (a resource name), when it names one.
     void loadDefaultBattle();
     void applyHandedOverBattleInfo();
+    // A hand-over naming a campaign base, or a planner battle, makes the
+    // battle for a base; a campaign base's records bind the map's buildings.
+    void createBattleOnBase();
+    // The records take the battle's damage, then the battle goes.
+    void releaseBattleOnBase();
     void loadMissionUnits(const std::string& fileName);
     void placeMissionUnit(TiXmlElement* element);
     void createPreviewUnit(const std::string& fullModName, int player);

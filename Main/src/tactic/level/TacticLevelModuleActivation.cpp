@@ -23,7 +23,9 @@
 #include "ScriptManager.h"
 #include "ScriptWatch.h"
 #include "TLAISupervisor.h"
+#include "TLBattleOnBase.h"
 #include "TLCraterManager.h"
+#include "TLMapBuildings.h"
 #include "TLMissileUnit.h"
 #include "TLMissileUnitController.h"
 #include "TLModuleServices.h"
@@ -257,6 +259,8 @@ void TacticLevelModule::activate()
     // Buildings read their settings and join the editor's selection through
     // the host: they come once the level is it.
     mStaticObjectManager.reset();
+    // Before the map's objects come: each is filed as a building.
+    mMapBuildings = std::make_unique<TLMapBuildings>();
     mStaticObjectManager = std::make_unique<TLStaticObjectManager>();
     createTreeManager();
     TLUIHost::install(this);
@@ -299,6 +303,7 @@ void TacticLevelModule::activate()
         restoreHandedOverBattle();
     else
         applyHandedOverBattleInfo();
+    createBattleOnBase();
     logRandomPosition("activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     sendSetGameSpeed(1.0f);
     // In network play the resume is the host's command: every machine stays
@@ -817,6 +822,9 @@ void TacticLevelModule::deactivate()
     mMyPlayerNum = 0;
     releaseReflectionTarget();
     hideOverlay("TL/RenderStats");
+    releaseBattleOnBase();
+    // No building may listen to an object that goes.
+    mMapBuildings.reset();
     // Buildings leave before the units they are linked to and the marks they wear.
     mStaticObjectManager.reset();
     deleteUserInterface();

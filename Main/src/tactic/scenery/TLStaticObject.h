@@ -13,6 +13,7 @@
 #include <OgreSphere.h>
 #include <OgreVector.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -145,6 +146,19 @@ public:
 
     float getHealth() const { return mHealth; }
     float getDurability() const { return mDurability; }
+    // Health in points: the percentage scales the maximum, and damage in
+    // points takes its share of the maximum off the percentage, so the
+    // maximum is the durability a hundred times over.
+    float getMaxHealth() const { return mDurability * 100.0f; }
+    // A maximum of 0 or less would divide damage by nothing: refused.
+    void setMaxHealth(float value)
+    {
+        if (value > 0.0f)
+            mDurability = value * 0.01f;
+    }
+    float getHealthPercent() const { return mHealth; }
+    // Held to 0..100; quiet, like a restored health: no death follows.
+    void setHealthPercent(float percent) { mHealth = std::clamp(percent, 0.0f, 100.0f); }
     float getVisibilityRange() const { return mVisibilityRange; }
     float getLod3DistanceSq() const { return mLod3DistanceSq; }
     float getLod4DistanceSq() const { return mLod4DistanceSq; }

@@ -13,6 +13,7 @@ class SceneManager;
 
 class NetGameDescription;
 class TLArea;
+class TLBattleOnBase;
 class TLUnit;
 
 // What the battle screen's interface asks of the tactical level beyond what
@@ -82,6 +83,9 @@ public:
         (void)player;
         return 0;
     }
+
+    // The battle fought for a base; null in any other battle.
+    virtual TLBattleOnBase* getBattleOnBase() const { return nullptr; }
 
     // Not owned; null removes the host.
     static void install(TLUIHost* host) { msHost = host; }

@@ -45,6 +45,7 @@ class TLUnitController;
 class TLUnitListener;
 class TLUnitGrid;
 class TLUnitGunFlash;
+class TLUnitHost;
 class TLUnitMovableComponentManager;
 class SLMen;
 class TiXmlElement;
@@ -681,6 +682,7 @@ protected:
 
 private:
     std::vector<TLUnitListener*> mListeners;
+    void tellBaseBattle(TLUnitHost* host) const;
     void readTimings();
     // A gun's launched round spreads by the distance to the target unit.
     void scatterLaunchedRound(TLUnit& projectile) const;

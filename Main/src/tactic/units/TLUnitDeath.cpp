@@ -79,6 +79,18 @@ std::int32_t statisticsCause(std::int32_t cause)
 }
 }
 
+// A gun of the base reports at once, so that its record and the men it
+// housed go with it; anything else only changes the forces to count.
+void TLUnit::tellBaseBattle(TLUnitHost* host) const
+{
+    if (host == nullptr || !host->isBaseBattle())
+        return;
+    if (!isGround())
+        host->markBaseBattleForRecount();
+    else if (theTLUnitManager != nullptr)
+        theTLUnitManager->reportGroundDefences();
+}
+
 void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t killer, std::int32_t cause)
 {
     if (isDead())
@@ -90,10 +102,11 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
     if (notify)
         announceDeath(killer, cause);
     disableLod4(0);
+    TLUnitHost* host = TLUnitHost::get();
+    tellBaseBattle(host);
     setRenderQueue(50, false);
     setLODLevel(0);
     setRenderQueue(50, false);
-    TLUnitHost* host = TLUnitHost::get();
     const bool network = host != nullptr && host->hasNetClient();
     // Peers compare the wreck's place before their next step reads it.
     if (network)

@@ -268,6 +268,49 @@ public:
     // A projectile or aircraft ended on the buildings: a base battle writes
     // its buildings' health into its result; any other battle does nothing.
     virtual void writeBaseBuildingHealth() {}
+    // The building kind of the map object of that name; empty for an
+    // object that is no building.
+    virtual std::string getBuildingKind(const std::string& objectName) const
+    {
+        (void)objectName;
+        return std::string();
+    }
+
+    // Base battle: what units ask of a battle fought for a base.  Without
+    // one nothing is stored, nobody dies and no record changes.
+    virtual bool isBaseBattle() const { return false; }
+    // Rounds of that ammunition in the base's dry store.
+    virtual std::int32_t getBaseAmmoAmount(const std::string& ammo) const
+    {
+        (void)ammo;
+        return 0;
+    }
+    // Takes `count` rounds (a negative count gives them back); the amount
+    // left.
+    virtual std::int32_t takeBaseAmmo(const std::string& ammo, std::int32_t count)
+    {
+        (void)ammo;
+        (void)count;
+        return 0;
+    }
+    // Something of `weightKg` of ammunition burst on the ground.
+    virtual void applyExplosionCasualties(float weightKg) { (void)weightKg; }
+    // The battle's forces changed: counted anew at the next refresh.
+    virtual void markBaseBattleForRecount() {}
+    // A building of the base was destroyed; `path` is "kind" or
+    // "kind.record".
+    virtual void applyBuildingCasualties(const std::string& path) { (void)path; }
+    virtual void setBuildingHealth(const std::string& path, float health)
+    {
+        (void)path;
+        (void)health;
+    }
+    // True when the record existed and is gone now.
+    virtual bool removeBuildingRecord(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
     // The rectangle selection reaches its handlers in registration order.
     virtual void addSelectionHandler(TLSelectionHandler* handler) { (void)handler; }
     virtual void removeSelectionHandler(TLSelectionHandler* handler) { (void)handler; }

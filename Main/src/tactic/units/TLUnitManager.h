@@ -281,6 +281,19 @@ public:
     // hold rounds, dead or gone included.
     std::int32_t getPlanesWithoutAmmo(std::int32_t player, UnitVector* out) const;
     std::int32_t countPlanesWithAmmo(std::int32_t player) const;
+
+    // A battle for a base (TLUnitManagerBase.cpp): the landing zone is the
+    // area "LandingZone"; without it no unit stands inside.
+    std::int32_t getShipsInLandingZone(std::int32_t player, UnitVector* out) const;
+    // Men of `kind` (0 to 3; 4 every kind) in the crews of the player's
+    // units (-1: every player), only those inside the landing zone with
+    // `inLandingZone`; -1 for another kind.  `meanExperience` is the mean
+    // over the crews that have such men, at most 1, and 0 without one.
+    std::int32_t countMen(int kind, std::int32_t player, float& meanExperience, bool inLandingZone) const;
+    // The base's gun units into its records: the health of a living one,
+    // and for a dead or missing one the record removed and its building's
+    // men killed.  Nothing outside a battle for a base.
+    void reportGroundDefences() const;
     // Zero and false for a name never counted.
     bool getPlayerLosses(const std::string& name, std::int32_t& count) const;
     bool getEnemyLosses(const std::string& name, std::int32_t& count) const;
@@ -468,6 +481,8 @@ public:
     bool ShowDirectionsMomentary = false;
 
 private:
+    // The unit met the ground: a battle for a base hears of the burst.
+    static bool metLand(const TLUnit& unit);
     // The layout's remaining objects as units, in name order.
     void restoreMapUnits(const ObjectAttributeRef& layout);
     void saveCounters(const ObjectAttributeRef& section) const;

@@ -3,7 +3,9 @@
 
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitComponent.h"
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
 #include <OgreSceneNode.h>
@@ -62,13 +64,26 @@ bool TLUnitManager::isUnitIntersectWithLand(const TLUnit& unit) const
         return false;
     const float height = unit.HeightOverLand;
     if (height <= 0.1f)
-        return true;
+        return metLand(unit);
     if (std::abs(height) > unit.BoundingRadius)
         return false;
     if (theTLTerrainManager == nullptr)
         return false;
     const Ogre::Vector3& position = unit.getPosition();
     if ((unit.Flags & DROPPED_OR_TORPEDO) != 0)
-        return theTLTerrainManager->getHeight(position.x, position.z) > 0.0f;
-    return theTLTerrainManager->intersects(Ogre::Sphere(position, unit.BoundingRadius)) && unit.isTouchingLand();
+        return theTLTerrainManager->getHeight(position.x, position.z) > 0.0f && metLand(unit);
+    return theTLTerrainManager->intersects(Ogre::Sphere(position, unit.BoundingRadius)) && unit.isTouchingLand()
+           && metLand(unit);
+}
+
+// What lands on a base kills the people outside shelter around it.
+bool TLUnitManager::metLand(const TLUnit& unit)
+{
+    TLUnitHost* host = TLUnitHost::get();
+    if (host != nullptr && host->isBaseBattle())
+    {
+        const TLUnitAmmo* ammo = unit.findAmmo();
+        host->applyExplosionCasualties(ammo != nullptr ? ammo->WeightExplosive : 0.0f);
+    }
+    return true;
 }

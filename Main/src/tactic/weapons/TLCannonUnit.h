@@ -23,7 +23,8 @@ class TLCannonUnit final : public TLUnit
 {
 public:
     TLCannonUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
-    ~TLCannonUnit() override = default;
+    // A round loaded and shown goes back into the base's store.
+    ~TLCannonUnit() override;
 
     bool isShip() const override { return false; }
     bool isCannon() const override { return true; }
@@ -309,6 +310,13 @@ private:
     // The index the root unit's "AmmoTemplate" asks for, searched
     // cyclically from the current one.
     std::int32_t chooseStoredAmmo() const;
+    // A gun on the ground of a battle for a base fires from the base's
+    // store; a gun without a carrier has no ground to stand on.
+    bool firesFromBaseStore() const;
+    // Loads a round the base's store still has: false when it has none.
+    bool requestStoredRound();
+    // The shown round was the store's last: it goes, and a type is chosen anew.
+    void dropEmptyStoreRound(TLUnit& drop);
     void prepareDropUnit(TLUnit& drop);
     void revealDropUnit(TLUnit& drop);
     void placeDropUnit(TLUnit& drop);

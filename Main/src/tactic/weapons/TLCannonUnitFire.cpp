@@ -236,8 +236,10 @@ void TLCannonUnit::ceaseFire(std::int32_t pause)
 
 void TLCannonUnit::fireAwaitingCannon(TLUnit* gun)
 {
-    // The base stores of a battle on a base join with the campaign's bases.
     if (gun == nullptr)
+        return;
+    // The base's store has run out of this gun's rounds.
+    if (!mTypeAmmo.empty() && firesFromBaseStore() && TLUnitHost::get()->getBaseAmmoAmount(mTypeAmmo) <= 0)
         return;
     gun->TimeToReloadBomb = 0;
     gun->attackUnit(Target, false);

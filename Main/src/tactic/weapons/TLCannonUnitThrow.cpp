@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -128,12 +129,54 @@ void TLCannonUnit::carryDropUnit()
         drop->setVisibleForPlayer(player, top->isVisibleForPlayer(player));
 }
 
+TLCannonUnit::~TLCannonUnit()
+{
+    if (mDropUnitName.empty() || theTLUnitManager == nullptr)
+        return;
+    TLUnitHost* host = TLUnitHost::get();
+    const TLUnit* drop = getDropUnit();
+    if (drop != nullptr && drop->GlobalVisible && host != nullptr && host->isBaseBattle())
+        host->takeBaseAmmo(mTypeAmmo, -1);
+}
+
+bool TLCannonUnit::firesFromBaseStore() const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr || !host->isBaseBattle() || Parent == nullptr)
+        return false;
+    const TLUnit* top = getTopParent();
+    return top != nullptr && top->isGround();
+}
+
+bool TLCannonUnit::requestStoredRound()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    std::vector<std::int32_t> stocked;
+    for (std::size_t i = 0; i < mAmmos.size(); ++i)
+        if (host->getBaseAmmoAmount(mAmmos[i]) > 0)
+            stocked.push_back(static_cast<std::int32_t>(i));
+    if (stocked.empty())
+        return false;
+    const auto count = static_cast<float>(stocked.size());
+    const auto pick = static_cast<std::size_t>(OgreExt::Math::RangeRandom(0.001f, count - 0.001f));
+    mCurrentAmmo = stocked[std::min(pick, stocked.size() - 1)];
+    mTypeAmmo = mAmmos[mCurrentAmmo];
+    host->createUnit(mTypeAmmo, mDropUnitName, getLaunchPoint(), std::string());
+    host->takeBaseAmmo(mTypeAmmo, 1);
+    if (TLUnit* drop = getDropUnit())
+        prepareDropUnit(*drop);
+    return true;
+}
+
 void TLCannonUnit::requestDropUnit()
 {
     mAttemptLoadDrop = true;
     mDropUnitName = "DropUnit_" + QMCC::makeUniqueName(QMCC::NEXT_NAME);
-    // The stores of a battle on a base join with the campaign's bases; a
-    // gun without a carrier never uses one.
+    if (firesFromBaseStore())
+    {
+        requestStoredRound();
+        return;
+    }
     mCurrentAmmo = chooseStoredAmmo();
     if (mCurrentAmmo < 0 || static_cast<std::size_t>(mCurrentAmmo) >= mAmmos.size())
     {
@@ -186,9 +229,25 @@ void TLCannonUnit::revealDropUnit(TLUnit& drop)
         return;
     if (mDropUnitUnvisible > 0)
         --mDropUnitUnvisible;
-    // The base stores' reloads join with the campaign's bases.
-    if (mDropUnitUnvisible == 0)
-        drop.setVisible(true);
+    if (mDropUnitUnvisible != 0)
+        return;
+    drop.setVisible(true);
+    if (!firesFromBaseStore())
+        return;
+    TLUnitHost* host = TLUnitHost::get();
+    if (host->getBaseAmmoAmount(mTypeAmmo) > 0)
+        host->takeBaseAmmo(mTypeAmmo, 1);
+    else
+        dropEmptyStoreRound(drop);
+}
+
+void TLCannonUnit::dropEmptyStoreRound(TLUnit& drop)
+{
+    drop.setVisible(false);
+    drop.setFlags(UF_REMOVE);
+    mAttemptLoadDrop = false;
+    mDropUnitName.clear();
+    mTypeAmmo.clear();
 }
 
 Ogre::Vector3 TLCannonUnit::getLaunchPoint()

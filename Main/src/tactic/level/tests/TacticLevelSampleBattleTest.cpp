@@ -6,6 +6,7 @@
 
 #include "ConfigValues.h"
 #include "LoadingScreen.h"
+#include "QMCC.h"
 #include "ScriptManager.h"
 #include "TLAIPathManager.h"
 #include "TLTerrainManager.h"
@@ -168,6 +169,51 @@ TEST(TacticLevelSampleBattle, theIslandsThreeHousesStandOnThePlateauInTheirColou
 
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+// The planner's sample battle for the island, handed over with a campaign
+// base whose one "House" record keeps the first of the map's three houses.
+TEST(TacticLevelSampleBattle, aBasesRecordsKeepOnlyItsHousesOnTheMapAndTakeTheirDamageBack)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    const ObjectAttributeRef handedOver(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml"));
+    ASSERT_TRUE(handedOver);
+    handedOver->addChild(QMCC::parseText(
+        "<?xml version=\"1.0\" ?><root><object name=\"Base\"><object name=\"7\"><object name=\"Buildings\">"
+        "<object name=\"House\"><float name=\"MaxHealth\" value=\"800\"/><object name=\"Buildings\">"
+        "<object name=\"House_0\"><float name=\"Health\" value=\"600\"/></object>"
+        "</object></object></object></object></object></root>"));
+    game.application->getInterModuleData() = handedOver;
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TLStaticObjectManager* statics = game.level->getStaticObjectManager();
+    ASSERT_NE(nullptr, game.level->getBattleOnBase());
+    TLStaticObject* kept = statics->getObject("sample_isle_house_1");
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_2"));
+    EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_3"));
+    EXPECT_FLOAT_EQ(75.0f, kept->getHealthPercent());
+    const Ogre::Vector3 at = kept->getPosition();
+    // Where the removed houses stood, from the map.
+    const Ogre::Vector3 gone(-1460.0f, at.y, 630.0f);
+
+    const Frame empty = lookAtHouse(game, gone, "QM_BASE_REMOVED_HOUSE_PICTURE", "base_removed_house.png");
+    const Ogre::Camera& camera = *game.level->getCamera();
+    EXPECT_FALSE(shows(empty.at(camera, gone + Ogre::Vector3(0, 4, 6)), WALL)) << "no wall where it stood";
+    EXPECT_FALSE(shows(empty.at(camera, gone + Ogre::Vector3(0, 11, 0)), ROOF)) << "no roof where it stood";
+    EXPECT_TRUE(shows(empty.at(camera, gone + Ogre::Vector3(0, 0, 6)), PLATEAU_GREEN)) << "the plateau instead";
+    const Frame standing = lookAtHouse(game, at, "QM_BASE_KEPT_HOUSE_PICTURE", "base_kept_house.png");
+    EXPECT_TRUE(shows(standing.at(camera, at + Ogre::Vector3(0, 4, 6)), WALL)) << "the kept house's wall";
+
+    // A tenth of its 800 points of health lost.
+    kept->applyDamage(80.0f);
+    game.deactivate();
+
+    const AttributeRef health = handedOver->findByDottedPath("Base.7.Buildings.House.Buildings.House_0.Health");
+    ASSERT_TRUE(health);
+    EXPECT_NEAR(520.0, getFloatValue(health, 0.0), 1e-3);
 }
 
 TEST(TacticLevelSampleBattle, aBombOnAHousesRoofLeavesItsRuinStanding)

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ObjectAttribute.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class SLBase;
+class SLMen;
+class SLZone;
+
+// A battle fought for a base: the base's building records and dry store of
+// ammunition, which the units read and change, the people that bombardment
+// and destroyed buildings kill, and the landing party's pool.  A campaign
+// battle stands for a real base of the strategic level (its men, its zone's
+// population, its records written back at the end); a planner battle has a
+// base of a given size and defenders of its own.  The tactical level makes
+// at most one per battle and offers it to the rest.  Every draw is of the
+// synchronised stream.  Main thread only.
+class TLBattleOnBase
+{
+public:
+    // What a campaign battle works on, looked up once: the base (null when
+    // the campaign knows no such base), its men and its zone (both may be
+    // null), the records the campaign handed over, and the base's owner.
+    struct Campaign
+    {
+        SLBase* base = nullptr;
+        SLMen* men = nullptr;
+        std::shared_ptr<SLZone> zone;
+        ObjectAttributeRef buildings;
+        ObjectAttributeRef ammoStore;
+        std::int32_t owner = -1;
+    };
+
+    // The campaign's base `baseId`; `basePlayer` owns it when the campaign
+    // does not know the base, which is then logged and has no zone.
+    TLBattleOnBase(std::int32_t baseId, const ObjectAttributeRef& buildings, const ObjectAttributeRef& ammoStore,
+                   std::int32_t basePlayer);
+    explicit TLBattleOnBase(const Campaign& campaign);
+    // A planner battle: `basePlayer`'s base of `baseSize`; its defenders
+    // start empty.
+    TLBattleOnBase(std::int32_t basePlayer, std::int32_t baseSize);
+    ~TLBattleOnBase();
+    TLBattleOnBase(const TLBattleOnBase&) = delete;
+    TLBattleOnBase& operator=(const TLBattleOnBase&) = delete;
+
+    // Campaign battles only: a burst of `weightKg` kills people of the zone
+    // and men of the base outside shelter.
+    void applyExplosionCasualties(float weightKg);
+    // A building of the kind ("kind" or "kind.record") was destroyed: the
+    // men it housed die, of its own kind of men first.
+    void applyBuildingCasualties(const std::string& path);
+    // Records are addressed "kind.record"; any other path does nothing.
+    void setBuildingHealth(const std::string& path, float health);
+    bool removeBuildingRecord(const std::string& path);
+    // Rounds of the ammunition in the store; 0 without store or entry.
+    std::int32_t getBaseAmmoAmount(const std::string& ammo) const;
+    // Takes `count` rounds (negative: gives them back); the "Amount" left.
+    std::int32_t takeBaseAmmo(const std::string& ammo, std::int32_t count);
+
+    SLBase* getBase() const { return mBase; }
+    SLZone* getZone() const { return mZone.get(); }
+    const ObjectAttributeRef& getBuildings() const { return mBuildings; }
+    const ObjectAttributeRef& getAmmoStore() const { return mAmmoStore; }
+    // The base's men in a campaign battle, the planner's defenders else;
+    // null for a campaign base the campaign does not know.
+    SLMen* getDefenders() const;
+    SLMen& getLandingParty() const { return *mLandingParty; }
+    bool isPlannerMode() const { return mPlannerMode; }
+    std::int32_t getBaseLevel() const { return mBaseLevel; }
+    std::int32_t getBaseOwner() const { return mBaseOwner; }
+    std::int32_t getAttacker() const { return mAttacker; }
+    bool isAshore() const { return mAshore; }
+    bool isSeized() const { return mSeized; }
+    // The forces changed: counted anew at the next refresh.
+    bool isDirty() const { return mDirty; }
+    void markDirty() { mDirty = true; }
+    void clearDirty() { mDirty = false; }
+
+    // The men a building of the kind houses ("Buildings.<kind>.Personal" of
+    // the game parameters); -1 when the kind names none.
+    static std::int32_t getPersonal(const std::string& kind);
+
+private:
+    void setOwner(std::int32_t owner);
+    ObjectAttributeRef findRecord(const std::string& path) const;
+    void killOfKind(SLMen& defenders, int kind, float share);
+    void killEveryone(SLMen& defenders, float low, float high, float share);
+    std::int32_t countHoused() const;
+
+    SLBase* mBase = nullptr;
+    std::shared_ptr<SLZone> mZone;
+    SLMen* mBaseMen = nullptr;
+    std::unique_ptr<SLMen> mLandingParty;
+    std::unique_ptr<SLMen> mPlannerDefenders;
+    ObjectAttributeRef mBuildings;
+    ObjectAttributeRef mAmmoStore;
+    bool mAshore = false;
+    bool mDirty = true;
+    std::int32_t mAttacker = 1;
+    std::int32_t mBaseOwner = -1;
+    bool mSeized = false;
+    bool mPlannerMode = false;
+    std::int32_t mBaseLevel = 0;
+};
