@@ -10,6 +10,8 @@
 #include "TLAISupervisor.h"
 #include "TLAirUnit.h"
 #include "TLAirstripUnit.h"
+#include "TLGroup.h"
+#include "TLGroupManager.h"
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
 #include "TLUIActionPanel.h"
@@ -231,6 +233,55 @@ TEST_F(TacticLevelHangarTest, theCarriersHangarLaunchesFiveFightersWithShiftAndC
         EXPECT_NE(0, fighter->LandingStatus) << name;
         EXPECT_EQ(deck->Name, fighter->AirstripName) << name;
     }
+    expectCleanEnd(battle.end());
+}
+TEST_F(TacticLevelHangarTest, theIslandsAirfieldHasAGroupWhoseLitButtonOpensItsHangar)
+{
+    TLAISupervisor::createDefaultUnitModification("Island", "sample_airstrip", 0,
+                                                  appendNewAINode(game().level->getPlayerData(0).aiRoots),
+                                                  Ogre::Vector3(0, 0, 0), false, "", "");
+    ASSERT_TRUE(game().step());
+    auto* island = dynamic_cast<TLAirstripUnit*>(units().getUnit("Island").get());
+    ASSERT_NE(nullptr, island);
+    TLGroupManager& groups = *units().getPlayerGroupManager(0);
+    TLGroup* group = groups.getGroup(TLGroupManager::autoGroupId(0, "Island"), false);
+    ASSERT_NE(nullptr, group);
+    EXPECT_TRUE(group->isAirstripGroup());
+    // The carrier's deck is chosen through its ship.
+    EXPECT_EQ(nullptr, groups.getGroup(TLGroupManager::autoGroupId(0, deck->Name), false));
+
+    // The group's button lights while aircraft wait in the hangar.
+    ASSERT_TRUE(game().frame());
+    OgreExt::GuiElement* button = group->getButton();
+    ASSERT_NE(nullptr, button);
+    ASSERT_TRUE(button->getOverlayElement()->isVisible());
+    EXPECT_FALSE(button->isLighting());
+    std::map<std::string, std::int32_t> fighters{{"SampleFighter", 2}};
+    island->addAirplanesToMe(fighters, -1);
+    ASSERT_EQ(2u, parkedNames(*island).size());
+    ASSERT_TRUE(game().frame());
+    EXPECT_TRUE(button->isLighting());
+
+    // A click on it opens the hangar of the island, with nothing selected.
+    const auto [x, y] = pixelOf(*button->getOverlayElement());
+    const player_hands::WindowHands hands(game().window());
+    hands.click(x, y);
+    ASSERT_TRUE(game().frame());
+    ASSERT_TRUE(game().frame());
+    EXPECT_TRUE(group->isSelected());
+    EXPECT_TRUE(panel().hasAirstripGroup());
+    EXPECT_TRUE(units().getSelection(0).empty());
+    EXPECT_NE(nullptr, player_hands::actionButton(*game().level, fighterTemplate));
+    EXPECT_NE(nullptr, player_hands::actionButton(*game().level, "Back"));
+    ASSERT_TRUE(clickAction(fighterTemplate));
+    EXPECT_EQ(1u, parkedNames(*island).size());
+
+    // An id the player has no group of is said in the log and opens nothing.
+    const std::int32_t missing = TLGroupManager::autoGroupId(0, "Nowhere");
+    ASSERT_EQ(nullptr, groups.getGroup(missing, false));
+    EXPECT_TRUE(game().level->sendAirstripGroupSelection(0, missing));
+    EXPECT_NE(std::string::npos, game().installation.log().find("nmdtSelectAirstripGroup no group"));
+    EXPECT_TRUE(panel().hasAirstripGroup());
     expectCleanEnd(battle.end());
 }
 } // namespace airfield_hangar
