@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,12 +19,14 @@
 
 namespace
 {
+// Launched at once, they leave the deck one by one; two still wait when
+// the fighters coming home are rolling out and passing the rings.
 constexpr int LAUNCHED = 16;
 constexpr int STEPS_AFTER_SAVE = 900;
 // The latest step at which the situation is looked for.
-constexpr int LAST_SAVE_STEP = 3000;
+constexpr int LAST_SAVE_STEP = 2500;
 // How far astern of the first ring the two fighters coming home start.
-const float HOMER_DISTANCES[] = {150.0f, 700.0f};
+const float HOMER_DISTANCES[] = {900.0f, 800.0f};
 
 class SampleCarrierContinuationTest : public SampleAirfieldFixture
 {
@@ -82,10 +82,7 @@ protected:
         const Ogre::Vector3 astern = (path.front().Centre - path.back().Centre).normalisedCopy();
         const Ogre::Quaternion home = Ogre::Vector3::UNIT_X.getRotationTo(-astern);
         int index = 0;
-        std::vector<float> distances(std::begin(HOMER_DISTANCES), std::end(HOMER_DISTANCES));
-        if (const char* d = std::getenv("QM_DEBUG_D"))
-            distances = {float(std::atof(d)), float(std::atof(std::getenv("QM_DEBUG_E")))};
-        for (const float distance : distances)
+        for (const float distance : HOMER_DISTANCES)
         {
             const std::string name = "Homer" + std::to_string(index++);
             auto* homer = shippedUnit<TLAirUnit>(name, "SampleFighter", 0, path.front().Centre + astern * distance, home);
@@ -179,6 +176,13 @@ protected:
             states[name] = record->UnitState;
         }
     }
+    // One logic step and the scene brought up to date, as a drawn frame
+    // leaves it: the units' places are read from the scene's nodes.
+    void advance()
+    {
+        manager->update(0.03f);
+        unitRoot->_update(true, false);
+    }
     // Saves at `saveAt`, or, with -1, runs until the carrier is in the
     // middle of its work and notes that step.
     Run play(int saveAt)
@@ -192,18 +196,7 @@ protected:
         {
             if (saveAt < 0 ? inTheMiddle() : step == saveAt)
                 break;
-            if (std::getenv("QM_DEBUG_CARRIER") && step % 50 == 0 && deck() != nullptr)
-            {
-                std::ostringstream line;
-                line << step << " q" << deck()->TakeOffQueue.size();
-                for (const auto& [name, record] : deck()->ControlledUnits)
-                    line << " " << name << ":" << record->UnitState << "/" << record->CurrentLandingRing;
-                for (const char* homer : {"Homer0", "Homer1"})
-                    if (const TLUnitRef h = manager->getUnit(homer))
-                        line << " " << homer << "@" << h->getPosition() << " ls" << dynamic_cast<TLAirUnit*>(h.get())->LandingStatus;
-                std::cerr << line.str() << "\n";
-            }
-            manager->update(0.03f);
+            advance();
         }
         run.savedAt = step;
         if (saveAt >= 0)
@@ -212,7 +205,7 @@ protected:
         noteChanges(run, states, 0);
         for (int after = 1; after <= STEPS_AFTER_SAVE; ++after)
         {
-            manager->update(0.03f);
+            advance();
             noteChanges(run, states, after);
             run.digests.push_back(digest());
         }
@@ -247,14 +240,6 @@ TEST_F(SampleCarrierContinuationTest, aCarrierSavedWhileItLaunchesAndTakesInGoes
     ASSERT_LE(unsaved.savedAt, LAST_SAVE_STEP) << "the carrier was never in the middle of its work";
     const Run loaded = play(unsaved.savedAt);
     ASSERT_EQ(unsaved.digests.size(), loaded.digests.size());
-    if (std::getenv("QM_DEBUG_CARRIER"))
-    {
-        std::istringstream a(unsaved.digests.front());
-        std::istringstream b(loaded.digests.front());
-        for (std::string x, y; std::getline(a, x) && std::getline(b, y);)
-            if (x != y)
-                std::cerr << "U " << x << "\nL " << y << "\n";
-    }
     for (std::size_t i = 0; i < unsaved.digests.size(); ++i)
         ASSERT_EQ(unsaved.digests[i], loaded.digests[i]) << "step " << i + 1 << " after the save";
     EXPECT_EQ(unsaved.changes, loaded.changes);
