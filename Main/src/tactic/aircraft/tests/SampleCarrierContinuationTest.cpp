@@ -120,12 +120,7 @@ protected:
         for (const auto& [name, unit] : manager->getUnits())
             if (unit->Parent == nullptr)
                 saved.push_back({name, name == "Carrier" ? "SampleCarrier" : "SampleFighter", writtenUnitNode(*unit)});
-        const ObjectAttributeRef section = makeObjectAttribute("Units");
-        ASSERT_TRUE(manager->save(section));
-        section->removeChild("Units");
-        const std::uint16_t table = OgreExt::Math::GetRandomPos();
-        int names = 0;
-        QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &names);
+        const SavedBattleCounters counters(*manager);
         // The battle's AI nodes hold their units: they go with them.
         for (auto& [player, record] : host.records)
             record.aiRoots.clear();
@@ -159,9 +154,7 @@ protected:
                 EXPECT_TRUE(sub->resolveUnitLinks()) << sub->getName();
             EXPECT_TRUE(built->resolveUnitLinks()) << built->getName();
         }
-        ASSERT_TRUE(manager->load(section));
-        OgreExt::Math::SetRandomPos(table);
-        QMCC::makeUniqueName(names);
+        counters.restore(*manager);
     }
     void noteChanges(Run& run, std::map<std::string, std::int32_t>& states, int step) const
     {

@@ -44,18 +44,6 @@ constexpr int PARKED_FIGHTERS = 7;
 constexpr int TAKE_OFF_SPACING = 166;
 constexpr int TAKE_OFF_STEPS = 6 * TAKE_OFF_SPACING;
 
-TLAirstripUnit* deckOf(TLUnitManager& units, const std::string& ship)
-{
-    for (const auto& [name, unit] : units.getUnits())
-    {
-        const TLUnit* top = unit->getTopParent();
-        if (top != nullptr && top->Name == ship)
-            if (auto* strip = dynamic_cast<TLAirstripUnit*>(unit.get()))
-                return strip;
-    }
-    return nullptr;
-}
-
 std::vector<std::string> parkedNames(const TLAirstripUnit& deck)
 {
     std::vector<TLUnit*> parked;
