@@ -191,6 +191,11 @@ bool TLUIActionPanel::tryToAirplaneTakeoffFromNet(std::int32_t player, const std
     bool found = false;
     std::uint32_t launched = 0;
     for (const SharedRef<TLUnit>& candidate : candidates)
+    {
+        // A command launches only what its player commands: a selection may
+        // hold another side's carrier, and a peer may name any unit.
+        if (!TLUIActionUnits::isOwnedBy(*candidate, player))
+            continue;
         for (TLUnit* strip : TLUIActionUnits::airstripsOf(*candidate))
         {
             auto* airstrip = dynamic_cast<TLAirstripUnit*>(strip);
@@ -214,6 +219,7 @@ bool TLUIActionPanel::tryToAirplaneTakeoffFromNet(std::int32_t player, const std
                 }
             }
         }
+    }
     if (launched > 0 && local)
         mRefreshNeeded = true;
     return found;

@@ -204,7 +204,12 @@ TEST_F(TLUIActionPanelHangarTest, aHangarClickLaunchesOneFiveOrTenOfTheType)
 
 TEST_F(TLUIActionPanelHangarTest, inANetworkGameTheTakeOffTravelsAndRunsOnEveryMachine)
 {
+    // Another side's carrier in the selection keeps its fighters.
+    TorpedoTestShip& enemy = ship("EnemyCarrier", 1, "Avianosec");
+    TLAirstripUnit& enemyDeck = airfield("EnemyDeck", 1, &enemy);
+    parked(enemyDeck, "Enemy1", "fighter_a");
     openHangar();
+    manager->selectUnitByName(0, "EnemyCarrier");
     panelHost.netClient = true;
     CapturingPanelSender network;
     clickWith(gridElementOf("fighter_a"), {SHIFT});
@@ -217,6 +222,11 @@ TEST_F(TLUIActionPanelHangarTest, inANetworkGameTheTakeOffTravelsAndRunsOnEveryM
     EXPECT_EQ(planeStates(deck), (std::map<std::string, std::int32_t>{{"Kate1", 3}, {"Zero1", 3}, {"Zero2", 3}}));
     network.runCycle();
     EXPECT_EQ(planeStates(deck), (std::map<std::string, std::int32_t>{{"Kate1", 3}, {"Zero1", 4}, {"Zero2", 4}}));
+    EXPECT_EQ(planeStates(enemyDeck).at("Enemy1"), 3);
+    // A peer's command naming the enemy's carrier as its group launches
+    // nothing there either.
+    EXPECT_FALSE(panel->tryToAirplaneTakeoffFromNet(0, "fighter_a", 1, "EnemyCarrier"));
+    EXPECT_EQ(planeStates(enemyDeck).at("Enemy1"), 3);
 }
 
 TEST(TLUIPanelRecordsTest, aTakeOffRecordComesBackAndCountsNoSenderGivesAreRefused)
