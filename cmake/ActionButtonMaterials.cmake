@@ -11,10 +11,10 @@ set(actions
     "Stop:70:20:20" "Dontfire:55:45:15" "Canfire:20:55:20" "AttackPoint:65:30:10"
     "Autolanding:20:40:60" "Landing:15:35:55" "Kamikadze:60:15:40" "Protect:25:45:45"
     "RotateToPoint:35:35:60" "SubSurface:15:45:55" "SubPeriscope:15:40:50" "SubMaxDepth:10:25:45"
-    "Throwtorpedo:50:40:20" "Back:40:40:40"
+    "Throwtorpedo:50:40:20" "Back:40:40:40" "Autotakeoff:20:50:40" "Takeoffhangar:30:45:25"
     "ActivityPassive:30:30:50" "ActivityStop:40:30:50" "ActivityActive:50:30:50"
     "DistanceFar:30:50:30" "DistanceMiddle:35:50:35" "DistanceNear:40:50:40" "Priorities:50:50:25")
-set(lit_actions Dontfire Canfire Autolanding Kamikadze SubSurface SubPeriscope SubMaxDepth)
+set(lit_actions Dontfire Canfire Autolanding Autotakeoff Kamikadze SubSurface SubPeriscope SubMaxDepth)
 set(unit_classes "Fighter:45:45:60" "Bomber:50:40:55" "Scout:40:50:55" "Avianosec:35:35:45" "Linkor:30:30:40"
                  "Esminec:40:40:50" "Submarine:25:35:45" "Transport:45:45:35")
 

@@ -17,6 +17,7 @@
 #include "TLUnit.h"
 #include "TLUnitDisplayText.h"
 #include "TLUnitHost.h"
+#include "TLGroupManager.h"
 #include "TLUnitManager.h"
 #include "ValueReaders.h"
 #include "OgreExt/EngineUtil.h"
@@ -436,5 +437,6 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     unit->Country = TLUnitManager::getUnitTypeCountry(unit->TemplateName);
     if (plane)
         drawMarkingDigits(*unit);
+    TLGroupManager::addUnitToAutoGroup(*unit);
     return unit;
 }

@@ -155,7 +155,7 @@ void TLAirstripUnit::holdParkedOnCatapult()
         Ogre::Vector3 at = toWorld(LandingPoint);
         at.y = getPosition().y + plane->getWheelHeight();
         plane->getSceneNode()->setPosition(at);
-        plane->getSceneNode()->setOrientation(getSceneNode()->_getDerivedOrientation());
+        plane->getSceneNode()->setOrientation(worldOrientation());
         if (root != nullptr)
             plane->setPlayerId(root->getPlayerId(), true);
     }

@@ -170,8 +170,10 @@ public:
     // the airfield acts at all, one more for a second launch of the other
     // kind when the threats call for it.
     void autoLaunch();
-    // Where the airfield's world transform takes a point of its own.
+    // Where the airfield's world transform takes a point of its own, and
+    // how the airfield is turned in the world, both as its ship stands now.
     Ogre::Vector3 toWorld(const Ogre::Vector3& local) const;
+    Ogre::Quaternion worldOrientation() const;
 
     std::string ScriptOnLandingUser;
     std::map<std::string, TLUnit*> PlaneUnits;
@@ -205,6 +207,8 @@ protected:
 
 private:
     void readTemplateStrip(const ObjectAttributeRef& templateNode);
+    // The airfield's node with its world transform brought up to date.
+    Ogre::SceneNode* currentNode() const;
     // The unit of that name, null when it has gone.
     static TLUnit* findPlane(const std::string& name);
     static bool isPlayerFlown(const TLUnit& plane) { return (plane.Flags & UF_PLAYER_FLOWN) != 0; }

@@ -212,7 +212,7 @@ void TLAirstripUnit::flyTowardsRing(TLUnit& plane, std::int32_t ring)
     const TLPlaneUnitData* data = plane.getPlaneData();
     const float speed = data != nullptr ? data->getScaledLinSpeed() : 0.0f;
     Ogre::SceneNode* node = plane.getSceneNode();
-    node->setOrientation(getSceneNode()->_getDerivedOrientation());
+    node->setOrientation(worldOrientation());
     node->setPosition(plane.getPosition() + direction * speed * RING_STEERING);
 }
 
@@ -221,7 +221,7 @@ void TLAirstripUnit::placeOnStripAt(TLUnit& plane, const Ogre::Vector3& local, b
     Ogre::Vector3 at = toWorld(local);
     at.y = (onAirfieldHeight ? getWorldPosition().y : at.y) + wheelHeightOf(plane);
     plane.getSceneNode()->setPosition(at);
-    plane.getSceneNode()->setOrientation(getSceneNode()->_getDerivedOrientation());
+    plane.getSceneNode()->setOrientation(worldOrientation());
 }
 
 void TLAirstripUnit::rollOut(TLAirstripPlaneRecord& record, TLUnit& plane)

@@ -84,9 +84,26 @@ void TLAirstripUnit::setStripPoints(const Ogre::Vector3& first, const Ogre::Vect
     LandingPoint = first;
 }
 
+Ogre::SceneNode* TLAirstripUnit::currentNode() const
+{
+    // A deck's node caches where its ship stood when the scene was last
+    // brought up to date, which depends on drawing; the logic reads where
+    // the ship stands now.
+    Ogre::SceneNode* node = getSceneNode();
+    if (node != nullptr && node->getParent() != nullptr)
+        node->_update(false, true);
+    return node;
+}
+
+Ogre::Quaternion TLAirstripUnit::worldOrientation() const
+{
+    const Ogre::SceneNode* node = currentNode();
+    return node != nullptr ? node->_getDerivedOrientation() : Ogre::Quaternion::IDENTITY;
+}
+
 Ogre::Vector3 TLAirstripUnit::toWorld(const Ogre::Vector3& local) const
 {
-    const Ogre::SceneNode* node = getSceneNode();
+    const Ogre::SceneNode* node = currentNode();
     if (node == nullptr)
         return local;
     return node->_getDerivedOrientation() * local + node->_getDerivedPosition();

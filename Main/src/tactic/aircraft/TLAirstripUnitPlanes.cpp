@@ -64,7 +64,7 @@ void TLAirstripUnit::placeOnStrip(TLUnit& plane) const
     if (node == nullptr)
         return;
     node->setPosition(getWorldPosition());
-    node->setOrientation(getSceneNode()->_getDerivedOrientation());
+    node->setOrientation(worldOrientation());
 }
 
 void TLAirstripUnit::refreshSelectionIfSelected()

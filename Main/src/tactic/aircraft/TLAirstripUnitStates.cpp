@@ -114,7 +114,7 @@ void TLAirstripUnit::startApproach(TLAirstripPlaneRecord& record, TLUnit& plane,
         air->MyAirstripUnitName = Name;
         air->TimeToSetIntersectionUnit = CLIMB_OUT_SAFE_STEPS;
     }
-    const Ogre::Vector3 ahead = getSceneNode()->_getDerivedOrientation() * Ogre::Vector3::UNIT_X;
+    const Ogre::Vector3 ahead = worldOrientation() * Ogre::Vector3::UNIT_X;
     const Ogre::Vector3 to = plane.getPosition() + ahead * CLIMB_OUT_AHEAD + Ogre::Vector3(0, CLIMB_OUT_RISE, 0);
     plane.moveTo(to.x, to.y, to.z, 0, 0);
 }

@@ -13,9 +13,9 @@ using InterfaceReader = std::function<std::function<void()>(const NetDataChunk&,
 
 // The interface reads the payload itself; a record no sender writes is
 // dropped with its reason on every machine alike.
-TLCommandDecoder interfaceRow(InterfaceReader read)
+TLCommandDecoder interfaceRow(InterfaceReader read, const std::string& logText = std::string())
 {
-    return [read](TLCommandReader& in) {
+    return [read, logText](TLCommandReader& in) {
         std::string error;
         std::function<void()> run = read(in.getChunk(), error);
         if (!run)
@@ -23,18 +23,20 @@ TLCommandDecoder interfaceRow(InterfaceReader read)
             in.reject(error);
             return TLCommandAction();
         }
-        return TLCommandAction([run] {
+        return TLCommandAction([run, logText] {
             run();
-            return std::string();
+            return logText;
         });
     };
 }
 
-TLCommandDecoder panelRow(std::uint16_t kind)
+TLCommandDecoder panelRow(std::uint16_t kind, const std::string& logText = std::string())
 {
-    return interfaceRow([kind](const NetDataChunk& chunk, std::string& error) {
-        return TLUIActionPanel::readCommand(kind, chunk, error);
-    });
+    return interfaceRow(
+        [kind](const NetDataChunk& chunk, std::string& error) {
+            return TLUIActionPanel::readCommand(kind, chunk, error);
+        },
+        logText);
 }
 }
 
@@ -48,6 +50,8 @@ TLInterfaceCommands::TLInterfaceCommands(TLCommandLayer& layer) : mLayer(layer)
     layer.registerRow(NMDT_ACTION_PANEL_ON_DISTANCE, TLCR_NETWORK_WITH_ANY_CLIENT,
                       panelRow(NMDT_ACTION_PANEL_ON_DISTANCE));
     layer.registerRow(NMDT_SET_PRIORITY_FOR_UNIT, TLCR_PLAIN, panelRow(NMDT_SET_PRIORITY_FOR_UNIT));
+    layer.registerRow(NMDT_TRY_TO_AIRPLANE_TAKEOFF, TLCR_PLAIN,
+                      panelRow(NMDT_TRY_TO_AIRPLANE_TAKEOFF, "net: tryToAirplaneTakeoffFromNet"));
     layer.registerRow(NMDT_MOVEMENT_MENU, TLCR_PLAIN, interfaceRow(&TLMovementMenu::onCommandFromNet));
     install(this);
 }

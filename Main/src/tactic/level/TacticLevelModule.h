@@ -659,8 +659,10 @@ public:
 
     // Unit selection (TacticLevelModuleSelection.cpp).  The unit manager's
     // changes travel as commands 0 (select), 1 (unselect) and 2 (unselect
-    // all) through the command table, which runs them at once in single play.
+    // all) through the command table, which runs them at once in single play;
+    // the opening of an airstrip group travels as command 19.
     bool sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name) override;
+    bool sendAirstripGroupSelection(std::int32_t player, std::int32_t groupId) override;
     bool sendAttackByRectCommand(std::int32_t player, const TLRectQuery& query) override;
     void addSelectionHandler(TLSelectionHandler* handler) override;
     void removeSelectionHandler(TLSelectionHandler* handler) override;
@@ -718,6 +720,7 @@ public:
 
 private:
     void registerSelectionCommands();
+    void registerAirstripGroupCommand();
     void registerOrderCommands();
     void registerCounterCommands();
     // The battle ends here: every player's selection is emptied on this

@@ -21,6 +21,7 @@
 #include "TLBattleInfo.h"
 #include "TLUnit.h"
 #include "TLStaticObjectManager.h"
+#include "TLGroupManager.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 #include "XmlValues.h"
@@ -445,6 +446,7 @@ void TacticLevelModule::moveBaseUnitsTo(int owner)
         unit->setFlags(TLUnit::UF_SELECTABLE);
         if (structure && groups != nullptr)
             unit->leaveGroup(groups);
+        TLGroupManager::addUnitToAutoGroup(*unit);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "OverlayAccess.h"
 #include "ScriptContext.h"
 #include "TLCommandLayer.h"
+#include "TLGroup.h"
+#include "TLGroupManager.h"
 #include "TLSelectionHandler.h"
 #include "TLUnitManager.h"
 #include "TacticLevelModule.h"
@@ -56,6 +58,36 @@ void TacticLevelModule::registerSelectionCommands()
             return std::string("net: unselect all");
         });
     });
+    registerAirstripGroupCommand();
+}
+
+void TacticLevelModule::registerAirstripGroupCommand()
+{
+    // Opening an airstrip group is the player's own screen: only his machine
+    // opens it, but every machine checks the id alike.
+    mCommands->registerRow(NMDT_SELECT_AIRSTRIP_GROUP, TLCR_PLAIN, [this](TLCommandReader& in) {
+        const std::int32_t player = commandPlayer(in);
+        const auto id = in.read<std::int32_t>();
+        return TLCommandAction([this, player, id] {
+            TLGroupManager* groups =
+                theTLUnitManager != nullptr ? theTLUnitManager->getPlayerGroupManager(player) : nullptr;
+            TLGroup* group = groups != nullptr ? groups->getGroup(id, false) : nullptr;
+            if (group == nullptr)
+                logError(TLCommandLayer::RECEIVER, "nmdtSelectAirstripGroup no group");
+            else if (player == getMyPlayerNum())
+                group->selectFromNetForAirstripGroup();
+            return "net: nmdtSelectAirstripGroup: " + std::to_string(id);
+        });
+    });
+}
+
+bool TacticLevelModule::sendAirstripGroupSelection(std::int32_t player, std::int32_t groupId)
+{
+    if (!mCommands)
+        return false;
+    mCommands->send(NMDT_SELECT_AIRSTRIP_GROUP, static_cast<std::uint8_t>(player),
+                    [groupId](TLCommandWriter& out) { out.write(groupId); });
+    return true;
 }
 
 bool TacticLevelModule::sendSelectionCommand(SelectionCommand command, std::int32_t player, const std::string& name)

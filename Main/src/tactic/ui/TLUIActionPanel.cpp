@@ -101,7 +101,7 @@ void TLUIActionPanel::setAirstripGroup(TLGroup* group)
     const TLUnitHost* host = TLUnitHost::get();
     if (mAirstripGroup != nullptr && mAirstripGroup != group)
         mAirstripGroup->unselect(host != nullptr ? host->getMyPlayerNum() : 0);
-    mAirstripGroup = group != nullptr && group->isAirstripGroup() ? group : nullptr;
+    mAirstripGroup = group != nullptr && group->isSelected() && group->isAirstripGroup() ? group : nullptr;
     mRefreshNeeded = true;
 }
 
@@ -119,14 +119,10 @@ void TLUIActionPanel::forgetAirstripGroup()
     mHangarMode = false;
 }
 
-bool TLUIActionPanel::commandsGroupLeader() const
+bool TLUIActionPanel::commandsGroupLeader(const TLUnit* leader) const
 {
-    const std::vector<AIUnit*>& members = mAirstripGroup->getUnits();
-    if (members.empty() || members.front() == nullptr || theTLUnitManager == nullptr)
-        return false;
-    const TLUnitRef leader = theTLUnitManager->getUnit(members.front()->getName());
     const TLUnitHost* host = TLUnitHost::get();
-    if (!leader || host == nullptr)
+    if (leader == nullptr || host == nullptr)
         return false;
     return host->getDebugControlUnits() || leader->getPlayerId() == host->getMyPlayerNum();
 }
@@ -161,7 +157,10 @@ std::optional<bool> TLUIActionPanel::refreshWithoutUnits()
     {
         // The hangar of an airfield the local player still commands stays
         // open; a lost one lets its group go.
-        if (!commandsGroupLeader())
+        TLUnit* leader = groupLeader();
+        if (commandsGroupLeader(leader))
+            showHangarPanel({leader});
+        else
             forgetAirstripGroup();
         return true;
     }
@@ -191,7 +190,10 @@ std::optional<bool> TLUIActionPanel::refreshWithUnits(const std::vector<TLUnit*>
     const TLUIActionUnits units(set);
     showCommonButtons(units);
     if (units.carrier)
+    {
+        showCarrierButtons(units);
         return shown;
+    }
     mHangarMode = false;
     if (units.shipsOnly)
         showShipButtons(units);

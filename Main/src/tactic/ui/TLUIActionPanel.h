@@ -54,6 +54,9 @@ public:
     static constexpr std::uint16_t ACTIVITY_KIND = 6;
     static constexpr std::uint16_t DISTANCE_KIND = 7;
     static constexpr std::uint16_t PRIORITY_KIND = 8;
+    static constexpr std::uint16_t TAKEOFF_KIND = 9;
+    // The hangar shows at most this many aircraft types.
+    static constexpr int HANGAR_TYPES = 8;
 
     TLUIActionPanel();
     ~TLUIActionPanel() override;
@@ -115,7 +118,25 @@ public:
     bool changePriority(std::int32_t player, TLUnit* unit, std::uint32_t classIndex, std::int32_t step);
     // Every owned aircraft of the set.
     void setKamikaze(std::int32_t player, const std::vector<TLUnit*>& set, bool on);
-    void setAutolanding(std::int32_t player, const std::vector<TLUnit*>& set, bool on);
+    // With `landNow` every owned aircraft is sent home at once instead.
+    void setAutolanding(std::int32_t player, const std::vector<TLUnit*>& set, bool on, bool landNow = false);
+    // Every airstrip of the player's owned units has automatic take-off on
+    // (true when there are none).
+    bool isAutotakeoffOn(std::int32_t player, const std::vector<TLUnit*>& set) const;
+    // Switches every airstrip of the set, owned or not, to the opposite of
+    // isAutotakeoffOn.  Always true.
+    bool toggleAutotakeoff(std::int32_t player, const std::vector<TLUnit*>& set);
+
+    // A hangar button: `count` aircraft of the template leave the airstrips
+    // of the selection and of the airstrip group.  In a network game the
+    // take-off travels as a command and counts as handled; else it runs at
+    // once and answers whether such an aircraft was parked.
+    bool tryToAirplaneTakeoff(const std::string& templateName, std::uint32_t count);
+    // The take-off on every machine: the first parked aircraft of the
+    // template, airstrip by airstrip, `count` times.  True when one was
+    // found.
+    bool tryToAirplaneTakeoffFromNet(std::int32_t player, const std::string& templateName, std::uint32_t count,
+                                     const std::string& groupUnitName);
 
     // Reads a received command of the panel's kinds into what runs it; a
     // null action, with `error` saying why, for a payload no sender writes
@@ -137,6 +158,7 @@ private:
 
     // The sender rule: through the level's commands, else at once.
     void sendAction(const TLUIActionRecord& record);
+    void sendTakeoff(const TLUITakeoffRecord& record);
     void sendStance(std::uint16_t kind, std::uint32_t value);
     void sendPriorityChange(const TLUnit& unit, std::uint32_t classIndex, std::int32_t step);
     template <class Record>
@@ -151,6 +173,8 @@ private:
     // Runs the action's script when the record's keys allow it.
     void runActionScript(const TLUIActionRecord& record) const;
     void clickAction(TLUIActionRecord& record, int modifiers);
+    void sendPriorityChanges(const std::vector<TLUnit*>& set, std::uint32_t classIndex,
+                             const TLUIActionRecord& record, int modifiers);
 
     struct Dressing
     {
@@ -186,12 +210,25 @@ private:
     bool commandsSet(const std::vector<TLUnit*>& set) const;
     // The airstrip group's first unit is still in the battle and the local
     // player's (any unit under the debug controls).
-    bool commandsGroupLeader() const;
+    bool commandsGroupLeader(const TLUnit* leader) const;
     void refreshStanceButtons(const std::vector<TLUnit*>& set);
     void showCommonButtons(const TLUIActionUnits& units);
     void showShipButtons(const TLUIActionUnits& units);
     void showAircraftButtons(const TLUIActionUnits& units);
     void showPriorityButtons(const std::vector<TLUnit*>& set);
+    // The carrier buttons, or the hangar in hangar mode and with a group.
+    void showCarrierButtons(const TLUIActionUnits& units);
+    void showHangarPanel(const std::vector<TLUnit*>& owned);
+    void showAutotakeoffButton(int slot, const std::vector<TLUnit*>& owned);
+    void dressHangarPlane(int slot, const TLUnit& plane, int parked);
+    // The airstrip group's first unit while it is in the battle; else null.
+    TLUnit* groupLeader() const;
+    // A click in the hangar, or on an airstrip group's page, that was
+    // handled as a take-off or an autotakeoff switch.
+    bool clickHangar(const TLUIActionRecord& record, bool unitsSelected);
+    void markHangarScript(TLUIActionRecord& record) const;
+    // The autotakeoff message of the action on the commanding machine.
+    void announceAutotakeoff(const std::string& action) const;
     void dressPriorityButton(int index, int lowest, int highest);
     void forgetAirstripGroup();
 

@@ -115,18 +115,28 @@ void TLUIActionPanel::clickAction(TLUIActionRecord& record, int modifiers)
     }
     const std::vector<TLUnit*> set = TLUIActionUnits::localUnitSet();
     std::uint32_t classIndex = 0;
-    if (!set.empty() && mPriorityMode && record.action != "Back" && parseClassIndex(record.action, classIndex))
+    if (!set.empty() && mPriorityMode && record.action != "Back")
     {
-        std::int32_t step = (modifiers & OgreExt::InputEvent::BUTTON1_MASK) != 0 ? -1 : 1;
-        if (record.shiftDown)
-            step *= PRIORITY_STEP_WITH_SHIFT;
-        if (record.ctrlDown)
-            step = step > 0 ? PRIORITY_STEP_WITH_CONTROL : -PRIORITY_STEP_WITH_CONTROL;
-        for (const TLUnit* unit : set)
-            if (unit != nullptr)
-                sendPriorityChange(*unit, classIndex, step);
+        if (parseClassIndex(record.action, classIndex))
+            sendPriorityChanges(set, classIndex, record, modifiers);
     }
+    else if (clickHangar(record, !set.empty()))
+        return;
+    markHangarScript(record);
     sendAction(record);
+}
+
+void TLUIActionPanel::sendPriorityChanges(const std::vector<TLUnit*>& set, std::uint32_t classIndex,
+                                          const TLUIActionRecord& record, int modifiers)
+{
+    std::int32_t step = (modifiers & OgreExt::InputEvent::BUTTON1_MASK) != 0 ? -1 : 1;
+    if (record.shiftDown)
+        step *= PRIORITY_STEP_WITH_SHIFT;
+    if (record.ctrlDown)
+        step = step > 0 ? PRIORITY_STEP_WITH_CONTROL : -PRIORITY_STEP_WITH_CONTROL;
+    for (const TLUnit* unit : set)
+        if (unit != nullptr)
+            sendPriorityChange(*unit, classIndex, step);
 }
 
 void TLUIActionPanel::onStanceButton(const std::string& elementName)

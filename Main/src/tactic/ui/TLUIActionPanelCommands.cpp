@@ -141,6 +141,8 @@ void TLUIActionPanel::sendRecord(std::uint16_t kind, const Record& record)
 
 void TLUIActionPanel::sendAction(const TLUIActionRecord& record) { sendRecord(ACTION_KIND, record); }
 
+void TLUIActionPanel::sendTakeoff(const TLUITakeoffRecord& record) { sendRecord(TAKEOFF_KIND, record); }
+
 void TLUIActionPanel::sendStance(std::uint16_t kind, std::uint32_t value)
 {
     const TLUnitHost* host = TLUnitHost::get();
@@ -200,6 +202,17 @@ std::function<void()> TLUIActionPanel::readCommand(std::uint16_t kind, const Net
                 panel->changePriority(record.player, unit.get(), record.classIndex, record.step);
         };
     }
+    if (kind == TAKEOFF_KIND)
+    {
+        TLUITakeoffRecord record;
+        if (!TLUIPanelRecords::read(chunk, record, error))
+            return {};
+        return [record] {
+            if (TLUIActionPanel* panel = registryPanel())
+                panel->tryToAirplaneTakeoffFromNet(record.player, record.templateName, record.count,
+                                                   record.groupUnitName);
+        };
+    }
     error = "kind " + std::to_string(kind) + " is not the action panel's";
     return {};
 }
@@ -236,6 +249,20 @@ bool TLUIActionPanel::applyToSet(const std::string& action, std::int32_t player,
         setAutolanding(player, set, on);
         if (messages)
             addPanelMessage(on ? "IDS_AUTOLANDING_ENABLED" : "IDS_AUTOLANDING_DISABLED", AUTOLANDING_LINE);
+        return true;
+    }
+    if (action == "Landing")
+    {
+        setAutolanding(player, set, true, true);
+        if (messages)
+            showPanelText("IDS_AUTOLANDING_IMMEDIATELY", STOP_LINE);
+        return true;
+    }
+    if (action == "Autotakeoff" || action == "AutotakeoffLight")
+    {
+        toggleAutotakeoff(player, set);
+        if (messages)
+            announceAutotakeoff(action);
         return true;
     }
     if (action == "Kamikadze" || action == "KamikadzeLight")
@@ -280,9 +307,9 @@ void TLUIActionPanel::applyAction(const std::string& action, std::int32_t player
 // The priority menu is the commanding player's screen only.
 void TLUIActionPanel::applyMode(const std::string& action)
 {
-    if (action != "SetPriority" && action != "Back")
+    if (action != "SetPriority" && action != "Back" && action != "Takeoffhangar")
         return;
-    mHangarMode = false;
+    mHangarMode = action == "Takeoffhangar";
     setPriorityMode(action == "SetPriority");
 }
 
@@ -305,12 +332,17 @@ void TLUIActionPanel::setKamikaze(std::int32_t player, const std::vector<TLUnit*
                 aircraft->IsKamikadzeEnabled = on;
 }
 
-void TLUIActionPanel::setAutolanding(std::int32_t player, const std::vector<TLUnit*>& set, bool on)
+void TLUIActionPanel::setAutolanding(std::int32_t player, const std::vector<TLUnit*>& set, bool on, bool landNow)
 {
     for (TLUnit* unit : set)
         if (auto* aircraft = dynamic_cast<TLAirUnit*>(unit))
             if (isPanelAircraft(*unit) && TLUIActionUnits::isOwnedBy(*unit, player))
-                aircraft->IsAutolandingEnabled = on;
+            {
+                if (landNow)
+                    aircraft->sendToLanding(nullptr, true, false);
+                else
+                    aircraft->IsAutolandingEnabled = on;
+            }
 }
 
 void TLUIActionPanel::setActivityType(std::int32_t player, std::uint32_t value)

@@ -180,6 +180,28 @@ void TLUIActionPanel::showAircraftButtons(const TLUIActionUnits& units)
     showActionButton({5, "Protect", "IDS_HINT_PROTECT"});
 }
 
+void TLUIActionPanel::showCarrierButtons(const TLUIActionUnits& units)
+{
+    if (mHangarMode || mAirstripGroup != nullptr)
+    {
+        hideGridButtons();
+        showHangarPanel(units.getOwned());
+        return;
+    }
+    if (units.anyShip)
+        showActionButton({8, "RotateToPoint", "IDS_HINT_ROTATE_TO_POINT"});
+    showAutotakeoffButton(3, units.getOwned());
+    showActionButton({4, "Takeoffhangar", "IDS_HINT_TAKEOFF_HANGAR"});
+}
+
+void TLUIActionPanel::showAutotakeoffButton(int slot, const std::vector<TLUnit*>& owned)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const bool allOn = isAutotakeoffOn(host != nullptr ? host->getMyPlayerNum() : 0, owned);
+    showActionButton({slot, lit(allOn, "AutotakeoffLight", "Autotakeoff"),
+                      lit(allOn, "IDS_HINT_AUTO_TAKEOFF_DISABLE", "IDS_HINT_AUTO_TAKEOFF_ENABLE")});
+}
+
 void TLUIActionPanel::showPriorityButtons(const std::vector<TLUnit*>& set)
 {
     std::array<int, PRIORITY_CLASSES.size()> lowest{};

@@ -114,6 +114,15 @@ bool TLUIActionUnits::isOwned(const TLUnit& unit)
     return host->getDebugControlUnits() || unit.getPlayerId() == host->getMySidePlayerNum();
 }
 
+std::vector<TLUnit*> TLUIActionUnits::airstripsOf(TLUnit& unit)
+{
+    if (isAirstrip(unit))
+        return {&unit};
+    std::vector<TLUnit*> airstrips;
+    unit.getAllSubUnits(airstrips, isAirstrip);
+    return airstrips;
+}
+
 const char* TLUIActionUnits::className(const TLUnit& unit)
 {
     const TLUnitTemplateInfo* info = unit.getTemplateInfo();

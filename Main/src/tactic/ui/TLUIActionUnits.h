@@ -29,6 +29,10 @@ public:
     static bool localSideOwnsAirstrip();
     // The unit's class name ("Fighter", "Submarine", ...); empty without one.
     static const char* className(const TLUnit& unit);
+    // The unit itself when it is an airstrip (an airfield, or the strip that
+    // leads an airstrip group), else its airstrips at any depth (a
+    // carrier's deck and catapults), children before their parents.
+    static std::vector<TLUnit*> airstripsOf(TLUnit& unit);
 
     const std::vector<TLUnit*>& getOwned() const { return mOwned; }
 

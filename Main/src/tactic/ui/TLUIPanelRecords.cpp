@@ -85,6 +85,12 @@ bool TLUIPriorityRecord::operator==(const TLUIPriorityRecord& other) const
            && step == other.step;
 }
 
+bool TLUITakeoffRecord::operator==(const TLUITakeoffRecord& other) const
+{
+    return player == other.player && templateName == other.templateName && groupUnitName == other.groupUnitName
+           && count == other.count;
+}
+
 void TLUIPanelRecords::write(NetDataChunk& chunk, const TLUIActionRecord& record)
 {
     chunk.player = static_cast<std::uint8_t>(record.player);
@@ -102,6 +108,14 @@ void TLUIPanelRecords::write(NetDataChunk& chunk, const TLUIPriorityRecord& reco
     std::uint8_t* cursor = chunk.putString(endOf(chunk), record.unitName);
     cursor = chunk.putValue(cursor, record.classIndex);
     chunk.putValue(cursor, record.step);
+}
+
+void TLUIPanelRecords::write(NetDataChunk& chunk, const TLUITakeoffRecord& record)
+{
+    chunk.player = static_cast<std::uint8_t>(record.player);
+    std::uint8_t* cursor = chunk.putString(endOf(chunk), record.templateName);
+    cursor = chunk.putString(cursor, record.groupUnitName);
+    chunk.putValue(cursor, record.count);
 }
 
 void TLUIPanelRecords::writeStance(NetDataChunk& chunk, std::uint8_t player, std::uint32_t value)
@@ -137,6 +151,27 @@ bool TLUIPanelRecords::read(const NetDataChunk& chunk, TLUIPriorityRecord& recor
     read.step = in.value<std::int32_t>();
     if (!in.finish(error))
         return false;
+    record = read;
+    return true;
+}
+
+bool TLUIPanelRecords::read(const NetDataChunk& chunk, TLUITakeoffRecord& record, std::string& error)
+{
+    PanelPayloadReader in(chunk);
+    TLUITakeoffRecord read;
+    read.player = chunk.player;
+    read.templateName = in.text();
+    read.groupUnitName = in.text();
+    read.count = in.value<std::uint32_t>();
+    if (!in.finish(error))
+        return false;
+    // Each aircraft launched is a step of the launch loop: a peer's huge
+    // count would hold every machine in it.
+    if (read.count < 1 || read.count > TLUITakeoffRecord::MAX_COUNT)
+    {
+        error = "a take-off of " + std::to_string(read.count) + " aircraft";
+        return false;
+    }
     record = read;
     return true;
 }

@@ -36,6 +36,23 @@ struct TLUIPriorityRecord
     bool operator==(const TLUIPriorityRecord& other) const;
 };
 
+// A take-off from a hangar (kind 9): `count` aircraft of a template from
+// the airstrips of the player's selection and of the airstrip group whose
+// first unit is named (empty without group).
+struct TLUITakeoffRecord
+{
+    // The sender's counts are 1, 5 and 10; a reader refuses any count
+    // outside this range.
+    static constexpr std::uint32_t MAX_COUNT = 10;
+
+    std::int32_t player = 0;
+    std::string templateName;
+    std::string groupUnitName;
+    std::uint32_t count = 1;
+
+    bool operator==(const TLUITakeoffRecord& other) const;
+};
+
 class TLUIPanelRecords
 {
 public:
@@ -43,11 +60,13 @@ public:
     // They throw the engine exception 4 when the fields pass the chunk's end.
     static void write(NetDataChunk& chunk, const TLUIActionRecord& record);
     static void write(NetDataChunk& chunk, const TLUIPriorityRecord& record);
+    static void write(NetDataChunk& chunk, const TLUITakeoffRecord& record);
     // Kinds 6 and 7: one stance value.
     static void writeStance(NetDataChunk& chunk, std::uint8_t player, std::uint32_t value);
 
     // False, with `error` saying why, for a payload no sender writes.
     static bool read(const NetDataChunk& chunk, TLUIActionRecord& record, std::string& error);
     static bool read(const NetDataChunk& chunk, TLUIPriorityRecord& record, std::string& error);
+    static bool read(const NetDataChunk& chunk, TLUITakeoffRecord& record, std::string& error);
     static bool readStance(const NetDataChunk& chunk, std::uint32_t& value, std::string& error);
 };

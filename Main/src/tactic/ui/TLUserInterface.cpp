@@ -86,6 +86,12 @@ TLUnitInterfaceView::ActionPanel TLUserInterface::getActionPanel() const
     return panel->hasAirstripGroup() ? ActionPanel::WITH_AIRSTRIP_GROUP : ActionPanel::PLAIN;
 }
 
+void TLUserInterface::onAirstripGroupChanged(TLGroup& group) const
+{
+    if (TLUIActionPanel* panel = getElementAs<TLUIActionPanel>(TLUIActionPanel::ELEMENT_NAME))
+        panel->setAirstripGroup(&group);
+}
+
 TLUnit* TLUserInterface::getUnitBarUnit(int player) const
 {
     const TLUIUnitBar* bar = getElementAs<TLUIUnitBar>("UnitBar" + std::to_string(player));

@@ -50,6 +50,7 @@ public:
     // TLUnitInterfaceView
     ActionPanel getActionPanel() const override;
     TLUnit* getUnitBarUnit(int player) const override;
+    void onAirstripGroupChanged(TLGroup& group) const override;
 
 private:
     static void logWrongClass(const std::string& name);

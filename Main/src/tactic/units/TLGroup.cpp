@@ -8,7 +8,9 @@
 #include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
 #include "TLUnit.h"
+#include "Log.h"
 #include "TLUnitHost.h"
+#include "TLUnitInterfaceView.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/ActionEvent.h"
@@ -46,7 +48,12 @@ bool isGroupSelectable(const TLUnit& unit)
 
 TLGroup::TLGroup(std::int32_t id) : mId(id) { createButton(); }
 
-TLGroup::~TLGroup() { destroyButton(); }
+TLGroup::~TLGroup()
+{
+    if (mIsAirstripGroup && mAirstripSelected)
+        setAirstripSelected(false);
+    destroyButton();
+}
 
 bool TLGroup::addUnit(AIUnit* unit)
 {
@@ -99,6 +106,8 @@ std::int32_t TLGroup::getUnitsCount() const
 
 bool TLGroup::isSelected() const
 {
+    if (mIsAirstripGroup)
+        return mAirstripSelected;
     const int player = groupLocalPlayer();
     bool any = false;
     for (AIUnit* member : mUnits)
@@ -115,7 +124,14 @@ bool TLGroup::isSelected() const
 
 void TLGroup::select()
 {
-    if (mIsAirstripGroup || theTLUnitManager == nullptr)
+    if (mIsAirstripGroup)
+    {
+        TLUnitHost* host = TLUnitHost::get();
+        if (host == nullptr || !host->sendAirstripGroupSelection(groupLocalPlayer(), mId))
+            selectFromNetForAirstripGroup();
+        return;
+    }
+    if (theTLUnitManager == nullptr)
         return;
     const int player = groupLocalPlayer();
     // Selecting runs commands that may change the group meanwhile.
@@ -158,9 +174,36 @@ void TLGroup::runScriptOnSelect() const
         context->doString(mScriptOnSelect);
 }
 
+void TLGroup::selectFromNetForAirstripGroup()
+{
+    if (!mIsAirstripGroup)
+    {
+        logError("TLGroup::selectFromNetForAirstripGroup", "!if (mIsAirstripGroup && getUnitsCount () >= 0)");
+        return;
+    }
+    setAirstripSelected(true);
+}
+
+// The action panel follows the open airstrip group.
+void TLGroup::setAirstripSelected(bool selected)
+{
+    mAirstripSelected = selected;
+    if (const TLUnitInterfaceView* view = TLUnitInterfaceView::get())
+        view->onAirstripGroupChanged(*this);
+}
+
 void TLGroup::unselect(std::int32_t player)
 {
-    if (mIsAirstripGroup || theTLUnitManager == nullptr)
+    if (mIsAirstripGroup)
+    {
+        if (!mAirstripSelected)
+            return;
+        setAirstripSelected(false);
+        if (theTLUnitManager != nullptr)
+            theTLUnitManager->onSelectionChanged();
+        return;
+    }
+    if (theTLUnitManager == nullptr)
         return;
     // Unselecting may send commands whose execution changes the group.
     const std::vector<AIUnit*> units = mUnits;

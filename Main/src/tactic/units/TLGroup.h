@@ -57,11 +57,15 @@ public:
     // The player dropped his selection: the group's units he had selected
     // are unselected by name.
     virtual void unselectGroup(std::int32_t player) { unselect(player); }
-    // The local player selects the group's units, in their order.
+    // The local player selects the group's units, in their order; an
+    // airstrip group is opened instead, through a command in a network game.
     virtual void select();
+    // Opens an airstrip group for the local player: the action panel shows
+    // its hangar.  Logged for any other group.
+    virtual void selectFromNetForAirstripGroup();
     virtual void unselect(std::int32_t player);
     // Every living, active, selectable unit is selected by the local
-    // player, and there is at least one.
+    // player, and there is at least one; an airstrip group while it is open.
     virtual bool isSelected() const;
     // Shows the button at (x, y) in the panel's pixels, in the looks of
     // the icon, or hides it.
@@ -99,6 +103,9 @@ private:
     };
 
     void updateHasShip();
+    void setAirstripSelected(bool selected);
+    // The airstrip's first unit has aircraft parked.
+    bool hasParkedPlanes() const;
     void createButton();
     void destroyButton();
     void setButtonLooks(OgreExt::GuiElement& button);
@@ -111,6 +118,7 @@ private:
     std::int32_t mId;
     std::vector<AIUnit*> mUnits;
     bool mIsAirstripGroup = false;
+    bool mAirstripSelected = false;
     std::string mScriptOnSelect;
     bool mHasShip = false;
     std::string mIconName = DEFAULT_ICON;

@@ -5,9 +5,11 @@
 #include "Log.h"
 #include "QMCC.h"
 #include "TLAirUnit.h"
+#include "TLAirstripUnit.h"
 #include "TLGroupView.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 
 #include "OgreExt/ButtonElement.h"
@@ -212,13 +214,27 @@ void TLGroup::placeButton(float x, float y, float width, float height, bool hidd
         return;
     }
     element->show();
-    // The highlight a script switched on outlasts the new looks.
-    const bool lit = button->isLighting();
+    // The highlight a script switched on outlasts the new looks; an
+    // airfield's lights while aircraft wait in its hangar.
+    const bool lit = mIsAirstripGroup ? hasParkedPlanes() : button->isLighting();
     setButtonLooks(*button);
     button->setLighting(lit, LIGHT_PERIOD);
     element->setPosition(x, y);
     element->setDimensions(width, height);
     button->setToolTip(getHint());
+}
+
+bool TLGroup::hasParkedPlanes() const
+{
+    if (mUnits.empty() || mUnits.front() == nullptr || theTLUnitManager == nullptr)
+        return false;
+    const TLUnitRef unit = theTLUnitManager->getUnit(mUnits.front()->getName());
+    const auto* strip = dynamic_cast<const TLAirstripUnit*>(unit.get());
+    if (strip == nullptr)
+        return false;
+    std::vector<TLUnit*> parked;
+    strip->collectParkedPlanes(parked, false, true);
+    return !parked.empty();
 }
 
 void TLGroup::setLighting(bool on)

@@ -1,7 +1,9 @@
 #include "TLGroupManager.h"
 
 #include "Log.h"
+#include "TLAirstripUnit.h"
 #include "TLGroup.h"
+#include "TLUnitManager.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,10 @@
 namespace
 {
 constexpr std::int32_t FREE_ID_CANDIDATES = 1000000;
+// An airfield's automatic group id: player x PLAYER_STRIDE + AUTO_BASE +
+// the bytes of its name.
+constexpr std::uint32_t AUTO_GROUP_PLAYER_STRIDE = 98765;
+constexpr std::uint32_t AUTO_GROUP_BASE = 11111;
 
 bool parseGroupId(const std::string& text, std::int32_t& id)
 {
@@ -24,6 +30,34 @@ bool parseGroupId(const std::string& text, std::int32_t& id)
     id = static_cast<std::int32_t>(value);
     return true;
 }
+}
+
+std::int32_t TLGroupManager::autoGroupId(std::int32_t player, const std::string& name)
+{
+    // Unsigned arithmetic wraps as the id did on every machine: names of
+    // any length give the same id everywhere.
+    std::uint32_t id = static_cast<std::uint32_t>(player) * AUTO_GROUP_PLAYER_STRIDE + AUTO_GROUP_BASE;
+    for (const char c : name)
+        id += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    return static_cast<std::int32_t>(id);
+}
+
+void TLGroupManager::addUnitToAutoGroup(TLUnit& unit)
+{
+    if ((unit.Flags & TLUnit::UF_AIRSTRIP) == 0 || theTLUnitManager == nullptr)
+        return;
+    // A carrier's deck is chosen through its ship; a catapult has no hangar.
+    if (unit.Parent != nullptr && unit.Parent->isShip())
+        return;
+    auto* strip = dynamic_cast<TLAirstripUnit*>(&unit);
+    if (strip != nullptr && strip->getBasingType() == TLAirstripUnit::AS_CATAPULT)
+        return;
+    TLGroupManager* manager = theTLUnitManager->getPlayerGroupManager(unit.getPlayerId());
+    if (manager == nullptr)
+        return;
+    const std::int32_t id = autoGroupId(unit.getPlayerId(), unit.getName());
+    manager->getGroup(id, true)->setAirstripGroup(true);
+    unit.setGroupID(manager, id);
 }
 
 TLGroupManager::TLGroupManager(std::int32_t player) : mPlayer(player) { attachSharedButtons(); }

@@ -10,6 +10,7 @@
 #include <string>
 
 class TLGroup;
+class TLUnit;
 
 namespace OgreExt
 {
@@ -37,6 +38,12 @@ public:
     // Lays the local side's group buttons out in columns, ship groups
     // first, and sizes the panel; any other manager hides the panel.
     virtual void refresh();
+
+    // An airfield joins the automatic group of its player and name, whose
+    // button opens its hangar; a carrier's deck, a catapult and any unit
+    // that is no airstrip are left alone.
+    static void addUnitToAutoGroup(TLUnit& unit);
+    static std::int32_t autoGroupId(std::int32_t player, const std::string& name);
 
     // Null for a missing group unless `create`.
     TLGroup* getGroup(std::int32_t id, bool create);

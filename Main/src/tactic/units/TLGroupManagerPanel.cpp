@@ -17,6 +17,7 @@
 #include <OgreOverlayManager.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -31,6 +32,10 @@ constexpr float PANEL_BOTTOM = 600.0f;
 constexpr float LAST_COLUMN_X = 150.0f;
 // The top row's top and a button's height.
 constexpr float SHORT_PANEL_HEIGHT = 38.0f;
+// The airfields' buttons stand in a row along the top, right of the
+// show/hide button.
+constexpr float AIRSTRIP_ROW_X = 74.0f;
+constexpr float AIRSTRIP_ROW_Y = 6.0f;
 constexpr float INITIAL_PANEL_SIZE = 70.0f;
 
 // Shared by the nine managers: the first one made finds or makes them, the
@@ -120,6 +125,8 @@ struct TLGroupManager::Column
     bool wrapped = false;
     // The lowest edge of the buttons placed.
     float bottom = 0.0f;
+    // Airstrip groups met on the way, for the row along the top.
+    std::vector<TLGroup*> airstrips;
 };
 
 void TLGroupManager::attachSharedButtons()
@@ -176,13 +183,22 @@ void TLGroupManager::refresh()
     if (ships.placedAny)
         others.x += COLUMN_STEP;
     placeGroups(others, false);
+    float x = AIRSTRIP_ROW_X;
+    for (const Column* column : {&ships, &others})
+        for (TLGroup* airstrip : column->airstrips)
+        {
+            airstrip->placeButton(x, AIRSTRIP_ROW_Y, BUTTON_WIDTH, BUTTON_HEIGHT, !mGroupsShown);
+            x += COLUMN_STEP;
+        }
     if (panel == nullptr)
         return;
     panel->setPosition(0.0f, 0.0f);
     // The engine finds no click outside a container: the panel reaches
     // down to its lowest button.
     const float height = std::max({SHORT_PANEL_HEIGHT, ships.bottom, others.bottom});
-    panel->setDimensions(others.x + BUTTON_WIDTH, others.wrapped ? PANEL_BOTTOM : height);
+    // ... and right to the last airfield of the row.
+    const float width = std::max(others.x + BUTTON_WIDTH, x - COLUMN_STEP + BUTTON_WIDTH);
+    panel->setDimensions(width, others.wrapped ? PANEL_BOTTOM : height);
     // Groups may come after a step that found none and hid the panel.
     setGroupElementVisible(panel, !sharedGroupPanel().suppressed);
 }
@@ -196,6 +212,11 @@ void TLGroupManager::placeGroups(Column& column, bool ships)
         if (column.full || group->getUnitsCount() == 0)
         {
             group->placeButton(column.x, column.y, BUTTON_WIDTH, BUTTON_HEIGHT, true);
+            continue;
+        }
+        if (group->isAirstripGroup())
+        {
+            column.airstrips.push_back(group.get());
             continue;
         }
         group->placeButton(column.x, column.y, BUTTON_WIDTH, BUTTON_HEIGHT, !mGroupsShown);

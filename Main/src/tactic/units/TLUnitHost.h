@@ -241,6 +241,14 @@ public:
         (void)name;
         return false;
     }
+    // Hands the opening of `player`'s airstrip group to the level's
+    // commands (see sendSelectionCommand); false when the caller opens it now.
+    virtual bool sendAirstripGroupSelection(std::int32_t player, std::int32_t groupId)
+    {
+        (void)player;
+        (void)groupId;
+        return false;
+    }
     // Hands the rectangle attack of `player` to the level's commands (see
     // sendSelectionCommand); false when the caller runs it now.
     virtual bool sendAttackByRectCommand(std::int32_t player, const TLRectQuery& query)

@@ -1,5 +1,6 @@
 #pragma once
 
+class TLGroup;
 class TLUnit;
 
 // What the unit manager's command test reads of the battle's interface: the
@@ -20,6 +21,9 @@ public:
     virtual ActionPanel getActionPanel() const = 0;
     // The unit the player's unit bar shows; null without bar or unit.
     virtual TLUnit* getUnitBarUnit(int player) const = 0;
+    // An airstrip group was opened or closed for the local player: the
+    // action panel shows its hangar while it stays open.
+    virtual void onAirstripGroupChanged(TLGroup& group) const { (void)group; }
 
     // Not owned; null removes the view.
     static void install(const TLUnitInterfaceView* view) { msView = view; }

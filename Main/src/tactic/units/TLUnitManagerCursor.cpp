@@ -3,6 +3,7 @@
 
 #include "Log.h"
 #include "OgreExt/CursorOverlay.h"
+#include "TLAirUnit.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -18,6 +19,7 @@ const char* const CURSOR_MATERIALS[] = {"QM/Cursors/Default", "QM/Cursors/Attack
 constexpr std::int32_t CURSOR_TYPES = 5;
 constexpr std::int32_t CURSOR_DEFAULT = 0;
 constexpr std::int32_t CURSOR_ATTACK = 1;
+constexpr std::int32_t CURSOR_UNION = 2;
 // The cursor of each forced mode 1, 2 and 3: attack, guarding, rotate.
 constexpr std::int32_t FORCED_CURSORS[] = {1, 3, 4};
 constexpr std::int32_t NO_OWNER = -1;
@@ -37,6 +39,38 @@ std::int32_t cursorSelectionOwner(const TLUnitSelection& selection)
         owner = player;
     }
     return owner;
+}
+
+struct SelectedAircraft
+{
+    bool any = false;
+    bool carrierBased = false;
+};
+
+SelectedAircraft selectedAircraft(const TLUnitSelection& selection)
+{
+    SelectedAircraft aircraft;
+    for (const auto& entry : selection.getMembers())
+    {
+        if ((entry.second->Flags & TLUnit::UF_IS_PLANE) == 0)
+            continue;
+        aircraft.any = true;
+        const auto* plane = dynamic_cast<const TLAirUnit*>(entry.second.get());
+        aircraft.carrierBased = aircraft.carrierBased || (plane != nullptr && plane->Basing == TLAirUnit::BK_CARRIER);
+    }
+    return aircraft;
+}
+
+// An own unit with an airfield that could take the selected aircraft in:
+// a ship's only when one of them is carrier-based.
+bool takesAircraft(TLUnit& unit, const SelectedAircraft& aircraft)
+{
+    std::vector<TLUnit*> airfields;
+    unit.getAllSubUnits(airfields, [](const TLUnit& sub) { return (sub.Flags & TLUnit::UF_AIRSTRIP) != 0; });
+    if (airfields.empty())
+        return false;
+    const TLUnit* root = unit.getRootUnit(false);
+    return (root != nullptr && !root->isShip()) || aircraft.carrierBased;
 }
 }
 
@@ -79,5 +113,12 @@ void TLUnitManager::updateCursor()
         return;
     }
     const std::int32_t owner = cursorSelectionOwner(selection);
-    setCursor(getUnitUnderCursor(owner, nullptr, 0.0f, true) != nullptr ? CURSOR_ATTACK : CURSOR_DEFAULT);
+    if (getUnitUnderCursor(owner, nullptr, 0.0f, true) != nullptr)
+    {
+        setCursor(CURSOR_ATTACK);
+        return;
+    }
+    const SelectedAircraft aircraft = selectedAircraft(selection);
+    TLUnit* own = aircraft.any ? getUnitUnderCursor(owner, nullptr, 0.0f, false) : nullptr;
+    setCursor(own != nullptr && takesAircraft(*own, aircraft) ? CURSOR_UNION : CURSOR_DEFAULT);
 }

@@ -118,14 +118,7 @@ protected:
                 nodes.push_back(writtenUnitNode(*saved));
                 rebuilt.push_back(&p);
             }
-        // What the battle's own load sets back once every unit exists: the
-        // manager's orders of visit and enrolment, the table, the counters.
-        const ObjectAttributeRef section = makeObjectAttribute("Units");
-        ASSERT_TRUE(manager->save(section));
-        section->removeChild("Units");
-        const std::uint16_t table = OgreExt::Math::GetRandomPos();
-        int names = 0;
-        QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &names);
+        const SavedBattleCounters counters(*manager);
         for (const Placed* p : rebuilt)
         {
             std::vector<TLUnit*> tree;
@@ -149,9 +142,7 @@ protected:
                 EXPECT_TRUE(sub->resolveUnitLinks());
             EXPECT_TRUE(built->resolveUnitLinks());
         }
-        ASSERT_TRUE(manager->load(section));
-        OgreExt::Math::SetRandomPos(table);
-        QMCC::makeUniqueName(names);
+        counters.restore(*manager);
     }
     // What the battle is doing when it is saved: each must hold, or the run
     // shows less than it claims.

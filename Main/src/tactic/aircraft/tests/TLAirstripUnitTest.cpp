@@ -404,3 +404,22 @@ TEST_F(TLAirstripUnitTest, theStripPointsGoIntoTheMapEntryAndTheMissionElementAn
         expectNear(c.landing, copy.LandingRings[3].Centre);
     }
 }
+
+TEST_F(TLAirstripUnitTest, aDecksWorldPointsFollowItsShipWhetherOrNotTheSceneWasBroughtUpToDate)
+{
+    TLShip& carrier = ship("Carrier", "Avianosec", Ogre::Vector3::ZERO);
+    TLAirstripUnit& deck = mounted(carrier, "Deck", false);
+    const Ogre::Vector3 landing = deck.LandingPoint;
+    const Ogre::Vector3 before = deck.toWorld(landing);
+    // The ship sails and turns; nothing draws the scene in between, as on a
+    // machine that does not draw every step.
+    carrier.getSceneNode()->setPosition(Ogre::Vector3(300, 0, -200));
+    carrier.getSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+    const Ogre::Vector3 moved = deck.toWorld(landing);
+    const Ogre::Quaternion turned = deck.worldOrientation();
+    unitRoot->_update(true, false);
+    expectNear(deck.getSceneNode()->_getDerivedOrientation() * landing + deck.getSceneNode()->_getDerivedPosition(),
+               moved);
+    EXPECT_TRUE(turned.equals(deck.getSceneNode()->_getDerivedOrientation(), Ogre::Degree(0.01f)));
+    EXPECT_GT(moved.distance(before), 100.0f);
+}

@@ -12,6 +12,7 @@
 #include "AINode.h"
 #include "QMCC.h"
 #include "TLAIPathManager.h"
+#include "TLAirstripUnit.h"
 #include "TLDynamicModelManager.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
@@ -206,6 +207,19 @@ inline void showModelsAlone(Ogre::Camera& camera)
         return;
     view->setOverlaysEnabled(false);
     view->setVisibilityMask(view->getVisibilityMask() & ~OgreExt::VisibilityFlags::PARTICLE);
+}
+
+// The first airfield mounted on the named ship (its deck); null without one.
+inline TLAirstripUnit* deckOf(TLUnitManager& units, const std::string& ship)
+{
+    for (const auto& [name, unit] : units.getUnits())
+    {
+        const TLUnit* top = unit->getTopParent();
+        if (top != nullptr && top->Name == ship)
+            if (auto* strip = dynamic_cast<TLAirstripUnit*>(unit.get()))
+                return strip;
+    }
+    return nullptr;
 }
 
 // Into the folder QM_PICTURE_DIR names, else with the installation.

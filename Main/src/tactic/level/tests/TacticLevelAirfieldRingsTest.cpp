@@ -24,18 +24,6 @@ constexpr std::uint32_t SEED = 42;
 // The ring material's colour, as the battle's data gives it.
 const Ogre::ColourValue RING_COLOUR(1.0f, 0.85f, 0.1f);
 
-TLAirstripUnit* deckOf(TLUnitManager& units, const std::string& ship)
-{
-    for (const auto& [name, unit] : units.getUnits())
-    {
-        const TLUnit* top = unit->getTopParent();
-        if (top != nullptr && top->Name == ship)
-            if (auto* strip = dynamic_cast<TLAirstripUnit*>(unit.get()))
-                return strip;
-    }
-    return nullptr;
-}
-
 // Where marker `index` of the deck's markers stands in the world.
 Ogre::Vector3 markerPoint(const TLAirstripUnit& deck, int index)
 {

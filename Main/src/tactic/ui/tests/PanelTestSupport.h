@@ -2,6 +2,7 @@
 
 #include "SelectionTestSupport.h"
 #include "TLAirUnit.h"
+#include "TLAirstripUnit.h"
 #include "TLShip.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
@@ -93,11 +94,13 @@ protected:
         built->SubmarineStatus = depth;
         return *built;
     }
-    // A fighter with `rounds` pieces of ammunition (none: no ammunition at all).
-    TLAirUnit& aircraft(const std::string& name, std::int32_t player, std::int32_t rounds = 4)
+    // An aircraft of `unitClass` with `rounds` pieces of ammunition (none: no
+    // ammunition at all).
+    TLAirUnit& aircraft(const std::string& name, std::int32_t player, std::int32_t rounds = 4,
+                        const std::string& unitClass = "Fighter")
     {
         auto* built = new TLAirUnit(name, makeObjectAttribute("PanelPlane"), unitRoot);
-        enrol(TLUnitRef(built), player, "Fighter", TLUnit::UF_IS_PLANE);
+        enrol(TLUnitRef(built), player, unitClass, TLUnit::UF_IS_PLANE);
         if (rounds > 0)
             built->getAmmo()->addAmmos({{"Bomb", rounds}});
         return *built;
@@ -108,6 +111,37 @@ protected:
         TLUnitRef built(new TLUnit(name, makeObjectAttribute("PanelAirstrip"), unitRoot));
         enrol(built, player, "Airfield", TLUnit::UF_AIRSTRIP);
         return *built;
+    }
+    // An airfield of the player: standing on its own, or the deck of
+    // `carrier`.
+    TLAirstripUnit& airfield(const std::string& name, std::int32_t player, TLUnit* carrier = nullptr)
+    {
+        auto* built = new TLAirstripUnit(name, makeObjectAttribute("PanelAirfield"), unitRoot, false);
+        enrol(TLUnitRef(built), player, "Airfield", TLUnit::UF_AIRSTRIP);
+        if (carrier != nullptr)
+            carrier->addSubUnit(built);
+        return *built;
+    }
+    // An aircraft of the template and class parked on the airfield.
+    TLAirUnit& parked(TLAirstripUnit& strip, const std::string& name, const std::string& templateName,
+                      const std::string& unitClass = "Fighter")
+    {
+        TLAirUnit& plane = aircraft(name, strip.getPlayerId(), 4, unitClass);
+        plane.TemplateName = templateName;
+        auto record = std::make_unique<TLAirstripPlaneRecord>();
+        record->Name = name;
+        record->UnitState = 3;
+        strip.ControlledUnits[name] = std::move(record);
+        strip.PlaneUnits[name] = &plane;
+        return plane;
+    }
+    // The airfield's records by aircraft name: their states.
+    static std::map<std::string, std::int32_t> planeStates(const TLAirstripUnit& strip)
+    {
+        std::map<std::string, std::int32_t> states;
+        for (const auto& [name, record] : strip.ControlledUnits)
+            states[name] = record->UnitState;
+        return states;
     }
     void select(const std::vector<std::string>& names)
     {

@@ -99,10 +99,13 @@ TEST_F(TLUIActionPanelTest, buttonSetsFollowTheOwnedUnitsOfTheSelection)
          false,
          {{0, "Stop"}, {1, "Dontfire"}, {2, "CanfireLight"}, {6, "AttackPoint"}},
          true},
+        // Without an owned unit every fact holds, the carrier's too; the
+        // container stays hidden.
         {"enemy ships only",
          {"Enemy1", "Enemy2"},
          false,
-         {{0, "Stop"}, {1, "DontfireLight"}, {2, "CanfireLight"}, {6, "AttackPoint"}},
+         {{0, "Stop"}, {1, "DontfireLight"}, {2, "CanfireLight"}, {3, "AutotakeoffLight"}, {4, "Takeoffhangar"},
+          {6, "AttackPoint"}},
          false},
         {"enemy ships under the debug controls",
          {"Enemy1", "Enemy2"},
@@ -374,6 +377,10 @@ TEST_F(TLUIActionPanelTest, theRegistryTellsTheUnitsWhetherThePanelHoldsAnAirstr
     EXPECT_FALSE(registered->hasAirstripGroup());
     TLGroup airfield(2);
     airfield.setAirstripGroup(true);
+    // Only an open airstrip group is kept.
+    registered->setAirstripGroup(&airfield);
+    EXPECT_FALSE(registered->hasAirstripGroup());
+    airfield.selectFromNetForAirstripGroup();
     registered->setAirstripGroup(&airfield);
     EXPECT_TRUE(registered->hasAirstripGroup());
     EXPECT_EQ(TLUnitInterfaceView::ActionPanel::WITH_AIRSTRIP_GROUP, registry->getActionPanel());
@@ -406,11 +413,13 @@ TEST_F(TLUIActionPanelTest, anEmptySelectionKeepsOnlyTheGroupOfAnAirfieldThePlay
         if (c.leader != nullptr)
             group.addUnit(c.leader);
         panelHost.debugControls = c.debug;
+        group.selectFromNetForAirstripGroup();
         panel->setAirstripGroup(&group);
         panel->update();
         EXPECT_EQ(c.kept, panel->hasAirstripGroup());
         EXPECT_TRUE(containerShown());
-        EXPECT_TRUE(shown().empty());
+        // The kept airfield's hangar holds no aircraft.
+        EXPECT_EQ(shown(), c.kept ? (Shown{{7, "AutotakeoffLight"}, {8, "Back"}}) : Shown());
         panel->setAirstripGroup(nullptr);
         panel->update();
     }
@@ -419,6 +428,7 @@ TEST_F(TLUIActionPanelTest, anEmptySelectionKeepsOnlyTheGroupOfAnAirfieldThePlay
     TLGroup group(2);
     group.setAirstripGroup(true);
     group.addUnit(&own);
+    group.selectFromNetForAirstripGroup();
     panel->setAirstripGroup(&group);
     select({"Destroyer1"});
     panel->update();

@@ -123,7 +123,8 @@ TEST_F(TLUIUnitBarTest, anAirfieldsGroupKeepsTheActionsThroughAnEmptySelection)
     ASSERT_NE(nullptr, panel);
     TLGroup airfield(2);
     airfield.setAirstripGroup(true);
-    panel->setAirstripGroup(&airfield);
+    // Opening the group hands it to the panel.
+    airfield.selectFromNetForAirstripGroup();
     ASSERT_TRUE(panel->hasAirstripGroup());
     element("TL/Main/ActionButtons")->getOverlayElement()->show();
     manager->unselectAll(0);

@@ -164,6 +164,8 @@ TEST_F(TLGroupManagerLayoutTest, buttonsFillColumnsOfFifteenShipGroupsFirst)
         int plainGroups;
         int shipGroups;
         bool shown;
+        // Of the plain groups, how many of the last are airfields' groups.
+        int airstripGroups;
         // Indices of groups with nothing to count.
         std::vector<int> empty;
         // Group index (ship groups first, in id order) -> where it went.
@@ -172,18 +174,23 @@ TEST_F(TLGroupManagerLayoutTest, buttonsFillColumnsOfFifteenShipGroupsFirst)
         float panelHeight;
     };
     const Case cases[] = {
-        {"fifteen", 15, 0, true, {}, {{0, {6, 46, false}}, {1, {6, 82, false}}, {14, {6, 550, false}}}, 138, 600},
-        {"sixteen", 16, 0, true, {}, {{14, {6, 550, false}}, {15, {74, 46, false}}}, 138, 600},
-        {"three columns at most", 50, 0, true, {},
+        {"fifteen", 15, 0, true, 0, {}, {{0, {6, 46, false}}, {1, {6, 82, false}}, {14, {6, 550, false}}}, 138, 600},
+        {"sixteen", 16, 0, true, 0, {}, {{14, {6, 550, false}}, {15, {74, 46, false}}}, 138, 600},
+        {"three columns at most", 50, 0, true, 0, {},
          {{30, {142, 46, false}}, {44, {142, 550, false}}, {45, {210, 46, true}}, {49, {210, 46, true}}}, 274, 600},
-        {"ship groups take the first column", 2, 2, true, {},
+        {"ship groups take the first column", 2, 2, true, 0, {},
          {{0, {6, 46, false}}, {1, {6, 82, false}}, {2, {74, 46, false}}, {3, {74, 82, false}}}, 138, 114},
-        {"groups with nothing to count are hidden", 3, 0, true, {0, 2},
+        {"groups with nothing to count are hidden", 3, 0, true, 0, {0, 2},
          {{0, {6, 46, true}}, {1, {6, 46, false}}, {2, {6, 82, true}}}, 70, 78},
-        {"an empty ship group leaves the first column to the others", 1, 1, true, {0},
+        {"an empty ship group leaves the first column to the others", 1, 1, true, 0, {0},
          {{0, {6, 46, true}}, {1, {6, 46, false}}}, 70, 78},
-        {"hidden groups", 2, 1, false, {}, {{0, {6, 46, true}}, {1, {74, 46, true}}, {2, {74, 82, true}}}, 138, 114},
-        {"hidden fifteen keep the panel's size", 15, 0, false, {}, {{14, {6, 550, true}}}, 138, 600},
+        {"hidden groups", 2, 1, false, 0, {}, {{0, {6, 46, true}}, {1, {74, 46, true}}, {2, {74, 82, true}}}, 138, 114},
+        {"hidden fifteen keep the panel's size", 15, 0, false, 0, {}, {{14, {6, 550, true}}}, 138, 600},
+        // Airfields stand in a row along the top, whatever their ids; the
+        // panel reaches to the last of them.
+        {"two airfields beside a group", 3, 0, true, 2, {},
+         {{0, {6, 46, false}}, {1, {74, 6, false}}, {2, {142, 6, false}}}, 206, 78},
+        {"an airfield without its unit is hidden", 2, 0, true, 1, {1}, {{0, {6, 46, false}}, {1, {6, 82, true}}}, 70, 78},
     };
     for (const Case& c : cases)
     {
@@ -199,6 +206,8 @@ TEST_F(TLGroupManagerLayoutTest, buttonsFillColumnsOfFifteenShipGroupsFirst)
             ordered.push_back(&groups.group(500 + i));
         for (int i = 0; i < c.plainGroups; ++i)
             ordered.push_back(&groups.group(100 + i));
+        for (int i = c.plainGroups - c.airstripGroups; i < c.plainGroups; ++i)
+            groups.group(100 + i).setAirstripGroup(true);
         for (int index : c.empty)
             ordered[static_cast<std::size_t>(index)]->count = 0;
         groups.setGroupsShown(c.shown);

@@ -1,5 +1,8 @@
 #include "OgreExt/ResourceLookup.h"
 #include "PickTestSupport.h"
+#include "TLAirUnit.h"
+#include "TLAirstripUnit.h"
+#include "TLShip.h"
 #include "QMArchive.h"
 
 #include <OgreArchiveManager.h>
@@ -194,4 +197,66 @@ TEST_F(TLUnitManagerCursorStagedTest, theStagedArchivesHoldEveryCursorInItsOwnCo
         colours.insert(Ogre::StringConverter::toString(blend.colourArg2));
     }
     EXPECT_EQ(5u, colours.size());
+}
+
+TEST_F(TLUnitManagerCursorTest, selectedAircraftOverAnOwnAirfieldThatTakesThemShowTheUnionCursor)
+{
+    // Own units under the cursor, one at a time: a carrier with its deck, an
+    // airfield on land and a cruiser without any.
+    auto* carrier = new TLShip("Carrier", makeObjectAttribute("CursorCarrier"), unitRoot);
+    const TLUnitRef carrierRef(carrier);
+    auto* deck = new TLUnit("CarrierDeck", makeObjectAttribute("CursorDeck"), unitRoot);
+    const TLUnitRef deckRef(deck);
+    deck->Flags |= TLUnit::UF_AIRSTRIP;
+    carrier->addSubUnit(deck);
+    auto* island = new TLAirstripUnit("Island", makeObjectAttribute("CursorIsland"), unitRoot, false);
+    const TLUnitRef islandRef(island);
+    auto* cruiser = new TLShip("Cruiser", makeObjectAttribute("CursorCruiser"), unitRoot);
+    const TLUnitRef cruiserRef(cruiser);
+    for (const TLUnitRef& target : {carrierRef, islandRef, cruiserRef})
+    {
+        // Picking finds aircraft and units of the ship class.
+        target->Flags |= TLUnit::UF_SHIP | TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE;
+        target->PlayerID = 0;
+        target->BoundingRadius = 5.0f;
+        target->setPosition(Ogre::Vector3(100, 0, 0));
+        manager->add(target);
+    }
+    auto* fighter = new TLAirUnit("Fighter", makeObjectAttribute("CursorFighter"), unitRoot);
+    const TLUnitRef fighterRef(fighter);
+    fighter->Flags |= TLUnit::UF_IS_PLANE | TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE;
+    fighter->PlayerID = 0;
+    fighter->setPosition(Ogre::Vector3(300, 0, 0));
+    manager->add(fighterRef);
+    const TLUnitRef destroyer = ship("Destroyer", 0, {300, 0, 20});
+
+    struct Case
+    {
+        const char* label;
+        const char* selected;
+        std::int32_t basing;
+        TLUnit* underCursor;
+        const char* material;
+    };
+    const Case cases[] = {
+        {"carrier-based over the own carrier", "Fighter", TLAirUnit::BK_CARRIER, carrier, "QM/Cursors/Union"},
+        {"land-based over the own carrier", "Fighter", TLAirUnit::BK_LAND, carrier, "QM/Cursors/Default"},
+        {"land-based over the airfield on land", "Fighter", TLAirUnit::BK_LAND, island, "QM/Cursors/Union"},
+        {"carrier-based over the airfield on land", "Fighter", TLAirUnit::BK_CARRIER, island, "QM/Cursors/Union"},
+        {"carrier-based over a cruiser", "Fighter", TLAirUnit::BK_CARRIER, cruiser, "QM/Cursors/Default"},
+        {"a ship over the airfield", "Destroyer", TLAirUnit::BK_LAND, island, "QM/Cursors/Default"},
+    };
+    moveCursor(0.5f, 0.5f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        manager->unselectAll(0);
+        manager->selectUnitByName(0, c.selected);
+        fighter->Basing = c.basing;
+        manager->addActiveUnit(c.underCursor);
+        manager->setCursor(1);
+        manager->updateCursor();
+        EXPECT_EQ(c.material, cursorMaterial());
+        manager->removeActiveUnit(c.underCursor);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "TLGravityUnitController.h"
 #include "TLUnitController.h"
@@ -20,6 +21,33 @@ inline ObjectAttributeRef writtenUnitNode(TLUnit& unit)
     EXPECT_TRUE(unit.save(node));
     return ObjectAttributeRef(QMCC::parseText(QMCC::saveTreeToText(node)));
 }
+
+// What a battle's own load sets back once every unit exists: the unit
+// manager's orders of visit and enrolment, the random table's place and the
+// name counter.  Taken before the units go; put back once they came again.
+class SavedBattleCounters
+{
+public:
+    explicit SavedBattleCounters(TLUnitManager& manager) : mSection(makeObjectAttribute("Units"))
+    {
+        EXPECT_TRUE(manager.save(mSection));
+        // The units come back from their own nodes.
+        mSection->removeChild("Units");
+        mTable = OgreExt::Math::GetRandomPos();
+        QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &mNames);
+    }
+    void restore(TLUnitManager& manager) const
+    {
+        EXPECT_TRUE(manager.load(mSection));
+        OgreExt::Math::SetRandomPos(mTable);
+        QMCC::makeUniqueName(mNames);
+    }
+
+private:
+    ObjectAttributeRef mSection;
+    std::uint16_t mTable = 0;
+    int mNames = 0;
+};
 
 // The unit's controller stack by name, bottom first; "-" for an empty entry.
 inline std::vector<std::string> controllerNames(const TLUnit& unit)
