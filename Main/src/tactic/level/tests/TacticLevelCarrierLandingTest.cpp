@@ -1,0 +1,141 @@
+// The landing sample with a player in it: he selects his three fighters,
+// holds the numeric keypad's 0 and right-clicks his carrier under way, and
+// each fighter flies the carrier approach in its turn.  Two runs from one
+// seed with the same click pass through the same states.
+
+#include "TLSampleFightSupport.h"
+
+#include "AIOLandCarrier.h"
+#include "AIOrdersQueue.h"
+#include "TLAirUnit.h"
+#include "TLPlayerInterface.h"
+
+#include <OgreCamera.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+// Named apart: the test programs compile their sources in batches.
+namespace carrier_landing
+{
+using namespace sample_fight;
+
+constexpr std::uint32_t SEED = 4242;
+constexpr float EYE_HEIGHT = 1200.0f;
+constexpr std::int32_t WATCHED_STEPS = 600;
+const char* const FIGHTERS[] = {"Fighter1", "Fighter2", "Fighter3"};
+
+TLUnit* unitNamed(StagedGame& game, const std::string& name)
+{
+    return game.level->getUnitManager()->getUnit(name).get();
+}
+
+const AIOLandCarrier* landingOf(const TLUnit& unit)
+{
+    const AIOrdersQueue* queue = unit.getOrdersQueue();
+    return queue != nullptr ? dynamic_cast<const AIOLandCarrier*>(queue->getFront()) : nullptr;
+}
+
+// The mission's carrier sets out east, away from the island, as its
+// captain would once the battle begins.
+void setCarrierUnderWay(StagedGame& game)
+{
+    TLUnit* carrier = unitNamed(game, "Carrier1");
+    ASSERT_NE(nullptr, carrier);
+    carrier->moveByDirection(20000.0f, 0);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(game.step());
+}
+
+// The player picks his fighters, looks down on his carrier and right-clicks
+// it with the keypad's 0 held; the battle is paused meanwhile, so that the
+// carrier stays under the cursor.
+void sendFightersToLand(StagedGame& game)
+{
+    TLUnit* carrier = unitNamed(game, "Carrier1");
+    ASSERT_NE(nullptr, carrier);
+    game.level->sendSetPause(true);
+    player_hands::runScript("tl_unselect_all (0)");
+    for (const char* name : FIGHTERS)
+        player_hands::runScript(std::string("tl_select_unit (0, '") + name + "')");
+    Ogre::Camera& camera = *game.level->getCamera();
+    lookDownOn(camera, carrier->getPosition(), EYE_HEIGHT);
+    ASSERT_TRUE(game.frame());
+    const Ogre::Vector2 at = player_hands::screenPlace(camera, carrier->getPosition());
+    const player_hands::WindowHands hands(game.window());
+    hands.hold({SDL_SCANCODE_KP_0});
+    ASSERT_TRUE(game.frame());
+    hands.click(int(std::lround(at.x * float(game.window().getWidth()))),
+                int(std::lround(at.y * float(game.window().getHeight()))), SDL_BUTTON_RIGHT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.frame());
+    hands.letGo({SDL_SCANCODE_KP_0});
+    ASSERT_TRUE(game.frame());
+    game.level->sendSetPause(false);
+}
+
+TEST(TacticLevelCarrierLanding, theKeypadClickOnTheCarrierSendsEachFighterOnTheApproachInTurn)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SampleBattleRun battle(SEED, "sample_landing.mis");
+    ASSERT_TRUE(battle.started());
+    StagedGame& game = battle.game;
+    ASSERT_TRUE(game.frame());
+    setCarrierUnderWay(game);
+    TLUnit* carrier = unitNamed(game, "Carrier1");
+    ASSERT_NE(nullptr, carrier);
+    EXPECT_FALSE(carrier->getAirstrips().empty()) << "the sample carrier has its deck";
+    EXPECT_TRUE(carrier->isMoving()) << "the carrier is under way";
+
+    sendFightersToLand(game);
+    std::vector<std::int32_t> delays;
+    for (const char* name : FIGHTERS)
+    {
+        SCOPED_TRACE(name);
+        TLUnit* fighter = unitNamed(game, name);
+        ASSERT_NE(nullptr, fighter);
+        const AIOLandCarrier* order = landingOf(*fighter);
+        ASSERT_NE(nullptr, order);
+        EXPECT_EQ(1u, fighter->getOrdersQueue()->getSize());
+        EXPECT_EQ("Carrier1", order->getTargetName());
+        delays.push_back(order->getFramesDelay());
+    }
+    std::sort(delays.begin(), delays.end());
+    EXPECT_EQ((std::vector<std::int32_t>{0, 100, 200}), delays);
+    expectCleanEnd(battle.end());
+}
+
+// The run of one seed: the click, then the digests of the steps after it.
+Digests landingRun(std::uint32_t seed)
+{
+    Digests digests;
+    SampleBattleRun battle(seed, "sample_landing.mis");
+    if (!battle.started())
+        return digests;
+    StagedGame& game = battle.game;
+    if (!game.frame())
+        return digests;
+    setCarrierUnderWay(game);
+    sendFightersToLand(game);
+    for (std::int32_t step = 0; step < WATCHED_STEPS; ++step)
+    {
+        if (!game.stepUndrawn())
+            break;
+        battle.noteDigest(digests);
+    }
+    battle.end();
+    return digests;
+}
+
+TEST(TacticLevelCarrierLanding, twoRunsOfTheKeypadLandingFromOneSeedPassThroughTheSameStates)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const Digests first = landingRun(SEED);
+    ASSERT_GE(first.size(), 5u);
+    const std::vector<std::unique_ptr<char[]>> ballast = scatterHeap();
+    const Digests second = landingRun(SEED);
+    expectEqualDigests(first, second);
+}
+}
