@@ -1,0 +1,124 @@
+#include "AICommandsFactory.h"
+#include "AIOLandCarrier.h"
+#include "AIOrdersQueue.h"
+#include "BattleRebuildTestSupport.h"
+#include "OgreExt/Math.h"
+#include "QMCC.h"
+#include "SampleAirfieldTestSupport.h"
+#include "TLShip.h"
+#include "TLUnitDigest.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The shipped carrier steaming east and a shipped fighter of its own sent on
+// the carrier approach.  One run is saved while the fighter heads for the
+// point behind the ship, and the fighter removed and rebuilt from its node as a
+// loaded battle rebuilds it while the ship sails on; it must go on as the
+// unsaved run.
+class SampleCarrierApproachTest : public SampleAirfieldFixture
+{
+protected:
+    static constexpr int SAVED_AT = 700;
+    static constexpr int STEPS = SAVED_AT + 300;
+
+    SampleCarrierApproachTest()
+    {
+        commandKinds.registerAll();
+        rackHost.computerPlayersSwitch = 0;
+    }
+    TLUnit* makeCarrier(const std::string& name)
+    {
+        return shippedUnit<TLShip>(name, "SampleCarrier", 0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+    }
+    void start(const std::string& suffix)
+    {
+        OgreExt::Math::buildRandTable(3);
+        QMCC::makeUniqueName(5000);
+        TLAISupervisor::clearPlaneChoices();
+        TLPlaneUnitData::restartRackRotation();
+        TLUnit* ship = makeCarrier("Carrier" + suffix);
+        ASSERT_NE(nullptr, ship);
+        ship->moveTo(30000, 0, 0, 0, 1);
+        TLAirUnit& fighter = computerFighter("Lander" + suffix, Ogre::Vector3(-2500, 400, 600));
+        fighter.getOrdersQueue()->setOrder(new AIOLandCarrier(ship, 0), false);
+    }
+    // The two units' digests and the fighter's orders, without the run's
+    // suffix.
+    std::string digest(const std::string& suffix) const
+    {
+        std::ostringstream out;
+        for (const std::string name : {"Carrier", "Lander"})
+        {
+            TLUnit* found = manager->getUnit(name + suffix).get();
+            if (found == nullptr)
+            {
+                out << name << " gone\n";
+                continue;
+            }
+            writeUnitDigest(out, name, *found);
+            const AIOrder* order = found->getOrdersQueue()->getFront();
+            out << found->getOrdersQueue()->getDescription() << " "
+                << (order != nullptr ? order->getCommands().getSize() : 0) << "\n";
+        }
+        std::string text = out.str();
+        for (std::size_t at = text.find(suffix); at != std::string::npos; at = text.find(suffix, at))
+            text.erase(at, suffix.size());
+        return text;
+    }
+    // How much of its plan the fighter has still to fly.
+    std::size_t commandsLeft(const std::string& suffix) const
+    {
+        const TLUnit* fighter = manager->getUnit("Lander" + suffix).get();
+        const auto* order = fighter != nullptr ? dynamic_cast<const AIOLandCarrier*>(
+                                                     fighter->getOrdersQueue()->getFront())
+                                               : nullptr;
+        return order != nullptr ? order->getCommands().getSize() : 0;
+    }
+    std::vector<std::string> run(const std::string& suffix, bool saveOnTheWay)
+    {
+        start(suffix);
+        std::vector<std::string> lines;
+        for (int step = 0; step < STEPS; ++step)
+        {
+            if (step == SAVED_AT)
+            {
+                leftWhenSaved = commandsLeft(suffix);
+                if (saveOnTheWay)
+                    saveAndRebuildUnits(*manager, {"Lander" + suffix}, [this](const std::string& name) -> TLUnit* {
+                        return &computerFighter(name, Ogre::Vector3::ZERO);
+                    });
+            }
+            manager->update(0.03f);
+            if (step >= SAVED_AT)
+                lines.push_back(digest(suffix));
+        }
+        for (const std::string& name : {"Lander" + suffix, "Carrier" + suffix})
+            manager->remove(name);
+        models.registerModel(SharedRef<TLDynamicModel>(new TLPlaneArcadeDynamicModel()));
+        return lines;
+    }
+
+    AICommandsFactory commandKinds;
+    std::size_t leftWhenSaved = 0;
+};
+}
+
+TEST_F(SampleCarrierApproachTest, aFighterSavedOnItsApproachFliesOnIntoTheDescentAsTheUnsavedOne)
+{
+    const std::vector<std::string> unsaved = run("_0", false);
+    // Saved with the whole plan still ahead: the turn onto the point behind
+    // the ship in front of it.
+    EXPECT_GE(leftWhenSaved, 17u);
+    const std::vector<std::string> loaded = run("_1", true);
+    ASSERT_EQ(unsaved.size(), loaded.size());
+    for (std::size_t i = 0; i < unsaved.size(); ++i)
+        ASSERT_EQ(unsaved[i], loaded[i]) << "step " << SAVED_AT + i;
+    // By the end it has passed the point behind the ship and comes down.
+    EXPECT_NE(std::string::npos, unsaved.back().find("AIOLandCarrier.AICDiveClimb"));
+}
