@@ -1,3 +1,4 @@
+#include "AICommand.h"
 #include "AICommandsFactory.h"
 #include "AIOLandCarrier.h"
 #include "AIOrdersQueue.h"
@@ -5,11 +6,13 @@
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "SampleAirfieldTestSupport.h"
+#include "TLAirstripUnit.h"
 #include "TLShip.h"
 #include "TLUnitDigest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,12 +116,42 @@ TEST_F(SampleCarrierApproachTest, aFighterSavedOnItsApproachFliesOnIntoTheDescen
 {
     const std::vector<std::string> unsaved = run("_0", false);
     // Saved with the whole plan still ahead: the turn onto the point behind
-    // the ship in front of it.
-    EXPECT_GE(leftWhenSaved, 17u);
+    // the ship and the fifteen steps after it.
+    EXPECT_GE(leftWhenSaved, 16u);
     const std::vector<std::string> loaded = run("_1", true);
     ASSERT_EQ(unsaved.size(), loaded.size());
     for (std::size_t i = 0; i < unsaved.size(); ++i)
         ASSERT_EQ(unsaved[i], loaded[i]) << "step " << SAVED_AT + i;
     // By the end it has passed the point behind the ship and comes down.
     EXPECT_NE(std::string::npos, unsaved.back().find("AIOLandCarrier.AICDiveClimb"));
+}
+
+// Flown to its end the approach puts the fighter down on the deck of the
+// ship steaming on, where the deck parks it.
+TEST_F(SampleCarrierApproachTest, theFighterOnTheApproachLandsOnTheMovingCarrierAndIsParked)
+{
+    start("_p");
+    auto* ship = dynamic_cast<TLShip*>(manager->getUnit("Carrier_p").get());
+    ASSERT_NE(nullptr, ship);
+    TLAirstripUnit* deck = deckOf(*ship);
+    ASSERT_NE(nullptr, deck);
+    float lowest = 400.0f;
+    for (int step = 0; step < 3000 && commandsLeft("_p") != 0; ++step)
+    {
+        manager->update(0.03f);
+        const TLUnit* flying = manager->getUnit("Lander_p").get();
+        ASSERT_NE(nullptr, flying) << "lost at step " << step;
+        lowest = std::min(lowest, flying->getPosition().y);
+    }
+    const TLUnit& fighter = *manager->getUnit("Lander_p");
+    // Never below the deck on the way: the descent levels at each step.
+    EXPECT_GT(lowest, 5.0f);
+    const auto record = deck->ControlledUnits.find("Lander_p");
+    ASSERT_NE(deck->ControlledUnits.end(), record);
+    EXPECT_EQ(3, record->second->UnitState);
+    EXPECT_NE(0u, fighter.Flags & TLUnit::UF_INACTIVE);
+    EXPECT_FALSE(fighter.IsVisible);
+    EXPECT_TRUE(ship->isMoving());
+    for (const char* name : {"Lander_p", "Carrier_p"})
+        manager->remove(name);
 }
