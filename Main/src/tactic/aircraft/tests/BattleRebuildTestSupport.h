@@ -33,7 +33,11 @@ inline void saveAndRebuildUnits(TLUnitManager& manager, const std::vector<std::s
         }
     const ObjectAttributeRef section = makeObjectAttribute("Units");
     ASSERT_TRUE(manager.save(section));
+    // The units come back through `make`; the empty list still lets the
+    // manager's load drop the units removed here, which would otherwise stay
+    // in its grid for the first step and be met there by their successors.
     section->removeChild("Units");
+    section->createChild(ATTR_OBJECT, "Units");
     const std::uint16_t table = OgreExt::Math::GetRandomPos();
     int counter = 0;
     QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &counter);

@@ -27,8 +27,7 @@ namespace
 class SampleCarrierApproachTest : public SampleAirfieldFixture
 {
 protected:
-    static constexpr int SAVED_AT = 700;
-    static constexpr int STEPS = SAVED_AT + 300;
+    static constexpr int STEPS_AFTER_SAVE = 300;
 
     SampleCarrierApproachTest()
     {
@@ -83,13 +82,13 @@ protected:
                                                : nullptr;
         return order != nullptr ? order->getCommands().getSize() : 0;
     }
-    std::vector<std::string> run(const std::string& suffix, bool saveOnTheWay)
+    std::vector<std::string> run(const std::string& suffix, int savedAt, bool saveOnTheWay)
     {
         start(suffix);
         std::vector<std::string> lines;
-        for (int step = 0; step < STEPS; ++step)
+        for (int step = 0; step < savedAt + STEPS_AFTER_SAVE; ++step)
         {
-            if (step == SAVED_AT)
+            if (step == savedAt)
             {
                 leftWhenSaved = commandsLeft(suffix);
                 if (saveOnTheWay)
@@ -98,7 +97,7 @@ protected:
                     });
             }
             manager->update(0.03f);
-            if (step >= SAVED_AT)
+            if (step >= savedAt)
                 lines.push_back(digest(suffix));
         }
         for (const std::string& name : {"Lander" + suffix, "Carrier" + suffix})
@@ -112,18 +111,30 @@ protected:
 };
 }
 
-TEST_F(SampleCarrierApproachTest, aFighterSavedOnItsApproachFliesOnIntoTheDescentAsTheUnsavedOne)
+TEST_F(SampleCarrierApproachTest, aFighterSavedOnItsApproachOrInItsDescentFliesOnAsTheUnsavedOne)
 {
-    const std::vector<std::string> unsaved = run("_0", false);
-    // Saved with the whole plan still ahead: the turn onto the point behind
-    // the ship and the fifteen steps after it.
-    EXPECT_GE(leftWhenSaved, 16u);
-    const std::vector<std::string> loaded = run("_1", true);
-    ASSERT_EQ(unsaved.size(), loaded.size());
-    for (std::size_t i = 0; i < unsaved.size(); ++i)
-        ASSERT_EQ(unsaved[i], loaded[i]) << "step " << SAVED_AT + i;
-    // By the end it has passed the point behind the ship and comes down.
-    EXPECT_NE(std::string::npos, unsaved.back().find("AIOLandCarrier.AICDiveClimb"));
+    struct Case
+    {
+        const char* name;
+        int savedAt;
+        // Commands of the plan left when saved, at least.
+        std::size_t left;
+    };
+    // Saved with the whole plan still ahead (the turn onto the point behind
+    // the ship and the fifteen steps after it), in the dive to 50, with
+    // wheels and flaps going down, and in the last steps down to the deck.
+    const Case cases[] = {{"approach", 700, 16}, {"dive to 50", 950, 9}, {"wheels down", 1250, 5},
+                          {"over the deck", 1380, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> unsaved = run("_0", c.savedAt, false);
+        EXPECT_GE(leftWhenSaved, c.left);
+        const std::vector<std::string> loaded = run("_1", c.savedAt, true);
+        ASSERT_EQ(unsaved.size(), loaded.size());
+        for (std::size_t i = 0; i < unsaved.size(); ++i)
+            ASSERT_EQ(unsaved[i], loaded[i]) << "step " << c.savedAt + int(i);
+    }
 }
 
 // Flown to its end the approach puts the fighter down on the deck of the
