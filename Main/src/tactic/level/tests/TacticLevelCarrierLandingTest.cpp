@@ -7,13 +7,20 @@
 
 #include "AIOLandCarrier.h"
 #include "AIOrdersQueue.h"
+#include "AIWaterLanding.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
+#include "TLUnitManager.h"
 #include "TLAirUnit.h"
+#include "TLAirstripUnit.h"
 #include "TLPlayerInterface.h"
 
 #include <OgreCamera.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +111,99 @@ TEST(TacticLevelCarrierLanding, theKeypadClickOnTheCarrierSendsEachFighterOnTheA
     }
     std::sort(delays.begin(), delays.end());
     EXPECT_EQ((std::vector<std::int32_t>{0, 100, 200}), delays);
+    expectCleanEnd(battle.end());
+}
+
+// Flown to their ends the three approaches put the fighters down on the deck
+// of the carrier steaming on, one after another, where the deck parks them.
+TEST(TacticLevelCarrierLanding, theThreeFightersSentByTheKeypadClickLandInTurnAndAreParkedOnTheDeck)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SampleBattleRun battle(SEED, "sample_landing.mis");
+    ASSERT_TRUE(battle.started());
+    StagedGame& game = battle.game;
+    ASSERT_TRUE(game.frame());
+    setCarrierUnderWay(game);
+    sendFightersToLand(game);
+    TLUnit* carrier = unitNamed(game, "Carrier1");
+    ASSERT_NE(nullptr, carrier);
+    const std::vector<TLUnit*> decks = carrier->getAirstrips();
+    ASSERT_FALSE(decks.empty());
+    auto* deck = dynamic_cast<TLAirstripUnit*>(decks.front());
+    ASSERT_NE(nullptr, deck);
+    std::map<std::string, std::int32_t> parkedAt;
+    for (std::int32_t step = 0; step < 4000 && parkedAt.size() < 3; ++step)
+    {
+        ASSERT_TRUE(game.stepUndrawn());
+        for (const char* name : FIGHTERS)
+        {
+            const auto record = deck->ControlledUnits.find(name);
+            if (parkedAt.count(name) == 0 && record != deck->ControlledUnits.end() && record->second->UnitState == 3)
+                parkedAt[name] = step;
+        }
+    }
+    std::set<std::int32_t> steps;
+    for (const char* name : FIGHTERS)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(1u, parkedAt.count(name)) << "not parked";
+        steps.insert(parkedAt[name]);
+        const TLUnit* fighter = unitNamed(game, name);
+        ASSERT_NE(nullptr, fighter);
+        EXPECT_NE(0u, fighter->Flags & TLUnit::UF_INACTIVE);
+        EXPECT_FALSE(fighter->IsVisible);
+    }
+    EXPECT_EQ(3u, steps.size()) << "one after another";
+    EXPECT_TRUE(carrier->isMoving());
+    expectCleanEnd(battle.end());
+}
+
+// The mission's float plane, given the water landing on the cruiser's
+// catapult through a queue saved and loaded back, alights inside the
+// catapult's area and is lifted aboard.
+TEST(TacticLevelCarrierLanding, theSeaplaneSentThroughALoadedQueueAlightsInTheCatapultAreaAndIsTakenAboard)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SampleBattleRun battle(SEED, "sample_landing.mis");
+    ASSERT_TRUE(battle.started());
+    StagedGame& game = battle.game;
+    ASSERT_TRUE(game.frame());
+    TLUnit* cruiser = unitNamed(game, "Cruiser1");
+    ASSERT_NE(nullptr, cruiser);
+    // The sample cruiser's template has no catapult: it is mounted as the
+    // shipped catapult sub-unit.
+    TLUnitManager& units = *game.level->getUnitManager();
+    auto* catapult = dynamic_cast<TLAirstripUnit*>(
+        units.instantiateSubUnit(units.getUnit("Cruiser1"), "sample_catapult", "Cruiser1Catapult", true).get());
+    ASSERT_NE(nullptr, catapult);
+    catapult->update();
+    auto* seaplane = dynamic_cast<TLAirUnit*>(unitNamed(game, "Seaplane1"));
+    ASSERT_NE(nullptr, seaplane);
+    AIOrdersQueue& queue = *seaplane->getOrdersQueue();
+    queue.setOrder(new AIWaterLanding(catapult, 0), false);
+    const ObjectAttributeRef saved = makeObjectAttribute("OrdersQueue");
+    ASSERT_TRUE(queue.saveAll(saved));
+    queue.clear(false);
+    ASSERT_TRUE(queue.loadAll(saved));
+    ASSERT_TRUE(queue.postLoad());
+    const std::string areaName = catapult->getName() + "_CatapultArea";
+    bool alightedInside = false;
+    bool onWater = false;
+    for (std::int32_t step = 0; step < 6000 && unitNamed(game, "Seaplane1") != nullptr; ++step)
+    {
+        ASSERT_TRUE(game.stepUndrawn());
+        const auto* plane = dynamic_cast<const TLAirUnit*>(unitNamed(game, "Seaplane1"));
+        if (plane == nullptr || onWater || plane->LandingStatus != 4)
+            continue;
+        onWater = true;
+        const TLArea* area = theTLAreaManager->getArea(areaName);
+        alightedInside = area != nullptr && area->isInside(plane->getPosition());
+    }
+    EXPECT_TRUE(onWater);
+    EXPECT_TRUE(alightedInside);
+    EXPECT_EQ(nullptr, unitNamed(game, "Seaplane1")) << "taken aboard";
+    ASSERT_EQ(1u, catapult->ControlledUnits.size());
+    EXPECT_EQ(3, catapult->ControlledUnits.begin()->second->UnitState);
     expectCleanEnd(battle.end());
 }
 
