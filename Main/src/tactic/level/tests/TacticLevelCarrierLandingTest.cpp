@@ -83,6 +83,13 @@ void sendFightersToLand(StagedGame& game)
     game.level->sendSetPause(false);
 }
 
+// The landing sample started and its first frame drawn.
+void openLandingSample(SampleBattleRun& battle)
+{
+    ASSERT_TRUE(battle.started());
+    ASSERT_TRUE(battle.game.frame());
+}
+
 TEST(TacticLevelCarrierLanding, theKeypadClickOnTheCarrierSendsEachFighterOnTheApproachInTurn)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -120,16 +127,13 @@ TEST(TacticLevelCarrierLanding, theThreeFightersSentByTheKeypadClickLandInTurnAn
 {
     SKIP_WITHOUT_DISPLAY();
     SampleBattleRun battle(SEED, "sample_landing.mis");
-    ASSERT_TRUE(battle.started());
+    ASSERT_NO_FATAL_FAILURE(openLandingSample(battle));
     StagedGame& game = battle.game;
-    ASSERT_TRUE(game.frame());
-    setCarrierUnderWay(game);
-    sendFightersToLand(game);
+    ASSERT_NO_FATAL_FAILURE(setCarrierUnderWay(game));
+    ASSERT_NO_FATAL_FAILURE(sendFightersToLand(game));
     TLUnit* carrier = unitNamed(game, "Carrier1");
-    ASSERT_NE(nullptr, carrier);
     const std::vector<TLUnit*> decks = carrier->getAirstrips();
-    ASSERT_FALSE(decks.empty());
-    auto* deck = dynamic_cast<TLAirstripUnit*>(decks.front());
+    auto* deck = decks.empty() ? nullptr : dynamic_cast<TLAirstripUnit*>(decks.front());
     ASSERT_NE(nullptr, deck);
     std::map<std::string, std::int32_t> parkedAt;
     for (std::int32_t step = 0; step < 4000 && parkedAt.size() < 3; ++step)
@@ -165,14 +169,12 @@ TEST(TacticLevelCarrierLanding, theSeaplaneSentThroughALoadedQueueAlightsInTheCa
 {
     SKIP_WITHOUT_DISPLAY();
     SampleBattleRun battle(SEED, "sample_landing.mis");
-    ASSERT_TRUE(battle.started());
+    ASSERT_NO_FATAL_FAILURE(openLandingSample(battle));
     StagedGame& game = battle.game;
-    ASSERT_TRUE(game.frame());
-    TLUnit* cruiser = unitNamed(game, "Cruiser1");
-    ASSERT_NE(nullptr, cruiser);
     // The sample cruiser's template has no catapult: it is mounted as the
     // shipped catapult sub-unit.
     TLUnitManager& units = *game.level->getUnitManager();
+    ASSERT_NE(nullptr, units.getUnit("Cruiser1").get());
     auto* catapult = dynamic_cast<TLAirstripUnit*>(
         units.instantiateSubUnit(units.getUnit("Cruiser1"), "sample_catapult", "Cruiser1Catapult", true).get());
     ASSERT_NE(nullptr, catapult);
