@@ -58,6 +58,9 @@ void AICommandsQueue::clear()
     commands.swap(mCommands);
     refreshFront();
     mActivated = false;
+    // The running command goes with the rest; a new command made at its
+    // address must not pass for it.
+    mRunning = nullptr;
     for (std::unique_ptr<AICommand>& command : commands)
     {
         command->onEvent(AICommand::EVENT_REMOVED);
