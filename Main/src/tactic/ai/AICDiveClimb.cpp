@@ -92,8 +92,10 @@ void AICDiveClimb::queueLevelFlight()
     auto* hold = new AICommandBlockOR();
     hold->addCommand(new AICJustFly());
     hold->addCommand(new AICAdjustHeight(mTargetHeight, 0.05f));
-    queue->addCommand(hold);
-    queue->addCommand(new AICFlyPitchTo(0.0f, AICPitchTo::ABSOLUTE));
+    // Straight after this command: what follows in the plan must start from
+    // the new height with the nose level, not from the dive or climb.
+    queue->addCommandAfter(this, hold);
+    queue->addCommandAfter(hold, new AICFlyPitchTo(0.0f, AICPitchTo::ABSOLUTE));
 }
 
 const std::string& AICDiveClimb::getName() const

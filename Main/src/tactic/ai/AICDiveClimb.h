@@ -5,7 +5,7 @@
 // Changes height by diving or climbing at 35 degrees, then levels off with
 // the height it spent reaching that angle left in hand.  It ends by putting
 // a level flight that holds the new height, and a pitch back to level,
-// behind itself in its queue.
+// straight behind itself in its queue.
 class AICDiveClimb : public AICPitchTo
 {
 public:

@@ -36,6 +36,20 @@ void AICommandsQueue::addCommandFront(AICommand* command)
     refreshFront();
 }
 
+void AICommandsQueue::addCommandAfter(const AICommand* anchor, AICommand* command)
+{
+    command->setOwner(this);
+    command->onEvent(AICommand::EVENT_ADDED);
+    const auto heldAs = [](const AICommand* wanted) {
+        return [wanted](const std::unique_ptr<AICommand>& entry) { return entry.get() == wanted; };
+    };
+    auto at = std::find_if(mCommands.begin(), mCommands.end(), heldAs(anchor));
+    if (at == mCommands.end())
+        at = std::find_if(mCommands.begin(), mCommands.end(), heldAs(mRunning));
+    mCommands.emplace(at == mCommands.end() ? at : at + 1, command);
+    refreshFront();
+}
+
 void AICommandsQueue::clear()
 {
     // Taken out first: a command told of its removal finds the queue already
@@ -44,6 +58,9 @@ void AICommandsQueue::clear()
     commands.swap(mCommands);
     refreshFront();
     mActivated = false;
+    // The running command goes with the rest; a new command made at its
+    // address must not pass for it.
+    mRunning = nullptr;
     for (std::unique_ptr<AICommand>& command : commands)
     {
         command->onEvent(AICommand::EVENT_REMOVED);
@@ -60,7 +77,10 @@ void AICommandsQueue::update()
         AICommand* command = mFront;
         if (!mActivated && command->onEvent(AICommand::EVENT_STARTED) != AICommand::ANSWER_SKIP)
             mActivated = true;
-        if (mActivated && command->update() != AICommand::FINISHED)
+        mRunning = command;
+        const bool finished = !mActivated || command->update() == AICommand::FINISHED;
+        mRunning = nullptr;
+        if (!finished)
             return;
         removeFinished(command);
     }

@@ -27,6 +27,10 @@ public:
     // The same at the front: a command that plans its own path puts the
     // steps of that path before itself.
     void addCommandFront(AICommand* command);
+    // The same straight after anchor, so that what a command leaves behind
+    // runs before the rest of the plan.  An anchor inside a block is not
+    // held here: then after the command being run, else at the back.
+    void addCommandAfter(const AICommand* anchor, AICommand* command);
     // Every command, started or not, is told it is removed and deleted.
     void clear();
     // Runs the front command; those that finish make room for the next in
@@ -55,5 +59,7 @@ private:
     AIOrder* mOwner;
     std::vector<std::unique_ptr<AICommand>> mCommands;
     AICommand* mFront = nullptr;
+    // The command update() is running, null outside it.
+    const AICommand* mRunning = nullptr;
     bool mActivated = false;
 };

@@ -8,9 +8,11 @@
 #include "AIOGroupMove.h"
 #include "AIOGuidedMissileAttack.h"
 #include "AIOImmelman.h"
+#include "AIOLandCarrier.h"
 #include "AIOMissileAttack.h"
 #include "AIOTorpedoing.h"
 #include "AIOrder.h"
+#include "AIWaterLanding.h"
 #include "Log.h"
 
 #include <memory>
@@ -30,11 +32,11 @@ AIOrdersFactory::~AIOrdersFactory()
 
 bool AIOrdersFactory::registerAll()
 {
-    // Saved games name the kinds; the order is the game's table, each kind
-    // taking its place once its class exists.
+    // Saved games name the kinds; the order is the game's table.
     return registerKinds({
         &create<AIOExecuteCommands>,
         &create<AIOGroupMove>,
+        &create<AIOLandCarrier>,
         &create<AIODiveBombing>,
         &create<AIODiveBombingMoving>,
         &create<AIOTorpedoing>,
@@ -43,6 +45,7 @@ bool AIOrdersFactory::registerAll()
         &create<AIOFallFuelOut>,
         &create<AIOMissileAttack>,
         &create<AIOGuidedMissileAttack>,
+        &create<AIWaterLanding>,
     });
 }
 

@@ -290,7 +290,9 @@ private:
     bool runAground();
     void moveByController();
     bool isExternalMoveOrder() const;
-    bool isFlownByAttackOrder() const;
+    // The front order flies the aircraft by its own commands: an attack run
+    // or a landing.
+    bool isFlownByOwnOrder() const;
     void rollOut();
     void crushWhatItFallsInto();
     // Whether a falling wreck still destroys `other` when their hulls meet:

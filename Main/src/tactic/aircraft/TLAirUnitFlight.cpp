@@ -51,6 +51,10 @@ const char* const MOVING_DIVE_ORDER = "AIODiveBombingMoving";
 const char* const ROCKET_RUN_ORDER = "AIOMissileAttack";
 const char* const GUIDED_RUN_ORDER = "AIOGuidedMissileAttack";
 const char* const TORPEDO_RUN_ORDER = "AIOTorpedoing";
+// The landings fly the approach to a deck or down onto the water by their
+// commands; the pilot's own steering would turn the aircraft away.
+const char* const CARRIER_LANDING_ORDER = "AIOLandCarrier";
+const char* const WATER_LANDING_ORDER = "AIWaterLanding";
 
 float groundUnder(const Ogre::Vector3& point)
 {
@@ -246,14 +250,14 @@ bool TLAirUnit::isExternalMoveOrder() const
     return point.x != LastSteeringPoint.x || point.z != LastSteeringPoint.z;
 }
 
-bool TLAirUnit::isFlownByAttackOrder() const
+bool TLAirUnit::isFlownByOwnOrder() const
 {
     const AIOrder* front = OrdersQueue != nullptr ? OrdersQueue->getFront() : nullptr;
     if (front == nullptr)
         return false;
     const std::string& name = front->getName();
     return name == DIVE_ORDER || name == MOVING_DIVE_ORDER || name == ROCKET_RUN_ORDER || name == GUIDED_RUN_ORDER
-           || name == TORPEDO_RUN_ORDER;
+           || name == TORPEDO_RUN_ORDER || name == CARRIER_LANDING_ORDER || name == WATER_LANDING_ORDER;
 }
 
 void TLAirUnit::moveByController()
@@ -265,7 +269,7 @@ void TLAirUnit::moveByController()
         // A dive, a missile or a torpedo run flies by its own commands until
         // it ends: the pilot's steering would put its plain move in the run's
         // place at once, and the run's end would take the target with it.
-        if (isExternalMoveOrder() || isFlownByAttackOrder())
+        if (isExternalMoveOrder() || isFlownByOwnOrder())
             OrdersQueue->update();
         else
             calculateAndSetNextPosition();

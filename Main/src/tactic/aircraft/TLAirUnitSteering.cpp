@@ -261,7 +261,7 @@ void TLAirUnit::steerTo(const Ogre::Vector3& point)
     {
         // A dive chosen in this very step starts at once instead of giving
         // way to a plain move towards the target.
-        if (isExternalMoveOrder() || isFlownByAttackOrder())
+        if (isExternalMoveOrder() || isFlownByOwnOrder())
             OrdersQueue->update();
         else
             flyToPoint(point, MODE_ATTACK);

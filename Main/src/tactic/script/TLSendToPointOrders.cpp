@@ -2,6 +2,7 @@
 
 #include "AIODiveBombing.h"
 #include "AIOGroupMove.h"
+#include "AIOLandCarrier.h"
 #include "AIOrdersQueue.h"
 #include "ConfigValues.h"
 #include "Log.h"
@@ -35,7 +36,8 @@ constexpr PadFormation PAD_FORMATIONS[] = {{0x4F, 0}, {0x50, 1}, {0x51, 6}, {0x4
                                            {0x49, 3}, {0x47, 2}, {0x4D, 9}, {0x48, 8}};
 constexpr std::int32_t PAD_DEFAULT_FORMATION = 5;
 constexpr std::int32_t EVERY_PLAYER = 100;
-constexpr std::int32_t DIVE_DELAY_STEP = 100;
+// Aircraft given one attack or approach set out this many steps apart.
+constexpr std::int32_t ORDER_DELAY_STEP = 100;
 constexpr float ORDER_SOUND_VOLUME = 0.7f;
 constexpr float SEND_MARKER_SCALE = 0.6f;
 
@@ -199,7 +201,7 @@ void TLSendToPointOrders::orderUnit(Context& context, TLUnit& unit, std::size_t 
         moveUnitToPoint(goal, unit, command.shiftHeld);
         showSendMarker(context, Ogre::Vector3(goal.x, 0.0f, goal.z));
     }
-    else if (!attackUnitCase(context, unit))
+    else if (!attackUnitCase(context, unit) && !landCase(context, unit, index))
     {
         unit.resetLandingState();
         if (command.attack)
@@ -244,6 +246,40 @@ bool TLSendToPointOrders::attackUnitCase(Context& context, TLUnit& unit)
     return true;
 }
 
+bool TLSendToPointOrders::landCase(Context& context, TLUnit& unit, std::size_t index)
+{
+    const TLSendToPointCommand& command = context.command;
+    TLUnit* base = context.friend_;
+    if (base == nullptr || !isPlane(unit) || command.attack || command.shiftHeld || command.protect)
+        return false;
+    const std::vector<TLUnit*> airstrips = base->getAirstrips();
+    if (airstrips.empty())
+        return false;
+    auto* plane = dynamic_cast<TLAirUnit*>(&unit);
+    // Only carrier aircraft land on a ship.
+    if (isShipUnit(*base) && (plane == nullptr || plane->Basing != TLAirUnit::BK_CARRIER))
+        return true;
+    if (padTestHeld(context, unit))
+        padTestLanding(unit, *airstrips.front(), index);
+    else if (plane != nullptr)
+        plane->sendToLanding(airstrips.front(), true, false);
+    return true;
+}
+
+void TLSendToPointOrders::padTestLanding(TLUnit& unit, TLUnit& airstrip, std::size_t index)
+{
+    TLUnit* ship = airstrip.getRootUnit(false);
+    AIOrdersQueue* queue = unit.getOrdersQueue();
+    if (ship == nullptr || !isShipUnit(*ship) || queue == nullptr)
+        return;
+    queue->setOrder(new AIOLandCarrier(ship, ORDER_DELAY_STEP * static_cast<std::int32_t>(index)), false);
+}
+
+bool TLSendToPointOrders::padTestHeld(const Context& context, const TLUnit& unit)
+{
+    return !context.networkPlay && isPlane(unit) && context.host != nullptr && context.host->isKeyDown(KEY_PAD0);
+}
+
 void TLSendToPointOrders::attackPointCase(Context& context, TLUnit& unit, std::size_t index,
                                           const Ogre::Vector3& goal)
 {
@@ -255,7 +291,7 @@ void TLSendToPointOrders::attackPointCase(Context& context, TLUnit& unit, std::s
     if (plane != nullptr && isPlane(unit) && plane->getClassName() != "Bomber")
     {
         if (AIOrdersQueue* queue = unit.getOrdersQueue())
-            queue->setOrder(new AIODiveBombing(point, DIVE_DELAY_STEP * static_cast<std::int32_t>(index)), false);
+            queue->setOrder(new AIODiveBombing(point, ORDER_DELAY_STEP * static_cast<std::int32_t>(index)), false);
         unit.setTargetPosition(point);
         unit.setTargetUnit(nullptr);
         return;
@@ -268,7 +304,7 @@ void TLSendToPointOrders::attackPointCase(Context& context, TLUnit& unit, std::s
 void TLSendToPointOrders::moveCase(Context& context, TLUnit& unit, const Ogre::Vector3& goal)
 {
     const TLSendToPointCommand& command = context.command;
-    if (!context.networkPlay && isPlane(unit) && context.host != nullptr && context.host->isKeyDown(KEY_PAD0))
+    if (padTestHeld(context, unit))
     {
         padTestMove(context, unit, goal);
         return;

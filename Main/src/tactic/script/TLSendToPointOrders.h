@@ -39,11 +39,17 @@ private:
     struct Context;
     static void orderUnit(Context& context, TLUnit& unit, std::size_t index);
     static bool attackUnitCase(Context& context, TLUnit& unit);
+    // Aircraft sent to a friend with airstrips land there; true when the
+    // click meant that, whether or not the aircraft may land.
+    static bool landCase(Context& context, TLUnit& unit, std::size_t index);
     static void attackPointCase(Context& context, TLUnit& unit, std::size_t index, const Ogre::Vector3& goal);
     static void moveCase(Context& context, TLUnit& unit, const Ogre::Vector3& goal);
     static void showSendMarker(const Context& context, const Ogre::Vector3& where);
     // Single play's test formations, chosen on the numeric keypad.
     static void padTestMove(Context& context, TLUnit& unit, const Ogre::Vector3& goal);
+    // Single play's test approach onto a carrier, keypad 0 held.
+    static void padTestLanding(TLUnit& unit, TLUnit& airstrip, std::size_t index);
+    static bool padTestHeld(const Context& context, const TLUnit& unit);
     static bool formsOneGroup(const std::vector<TLUnit*>& units);
     static void playOrderSound(const TLSendToPointCommand& command);
 };

@@ -267,6 +267,9 @@ public:
     void removeSubUnit(TLUnit* unit);
     // The whole tree, children before their parent, filtered by `test`.
     std::vector<TLUnit*>& getAllSubUnits(std::vector<TLUnit*>& list, const SubUnitTest& test);
+    // The airstrips of the tree (the unit's own included), children before
+    // their parent: where aircraft sent to the unit land.
+    std::vector<TLUnit*> getAirstrips();
     // Every unit below this one; each level's direct sub-units in reverse.
     void collectSubUnits(std::vector<TLUnit*>& list) const;
     void setFlags(std::uint32_t bits);

@@ -107,6 +107,12 @@ std::vector<TLUnit*>& TLUnit::getAllSubUnits(std::vector<TLUnit*>& list, const S
     return list;
 }
 
+std::vector<TLUnit*> TLUnit::getAirstrips()
+{
+    std::vector<TLUnit*> airstrips;
+    return getAllSubUnits(airstrips, [](const TLUnit& unit) { return (unit.Flags & UF_AIRSTRIP) != 0; });
+}
+
 void TLUnit::collectSubUnits(std::vector<TLUnit*>& list) const
 {
     list.insert(list.end(), SubUnits.rbegin(), SubUnits.rend());

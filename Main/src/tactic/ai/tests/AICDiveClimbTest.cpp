@@ -1,10 +1,15 @@
 #include "AICDiveClimb.h"
+#include "AICJustFly.h"
 #include "AICommandBlockOR.h"
 #include "FlightCommandTestSupport.h"
+#include "PlanDescription.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -72,5 +77,41 @@ TEST_F(AICDiveClimbTest, pitchesToTheAngleLevelsOffAndQueuesTheLevelFlight)
         EXPECT_NEAR(c.reached, node(plane).getPosition().y, 5.0f);
         EXPECT_EQ("AICommandBlockOR", queue.getFront()->getName());
         EXPECT_EQ(&queue, queue.getFront()->getOwner());
+    }
+}
+
+// The rest of the plan flies on from the levelled plane: the levelling
+// commands come straight after the dive, also when the dive ran inside a
+// block, and never behind the commands that were already waiting.
+TEST_F(AICDiveClimbTest, putsItsLevellingStraightBehindItselfBeforeTheRestOfThePlan)
+{
+    const float tolerance = degrees(2.0f * DT * PITCH_RATE);
+    for (const bool inBlock : {false, true})
+    {
+        SCOPED_TRACE(inBlock ? "inside an OR block" : "alone");
+        TLUnit& plane = aircraft(inBlock ? "blocked" : "alone", Ogre::Vector3(0.0f, 1000.0f, 0.0f));
+        AICommand* dive = new AICDiveClimb(900.0f, AICDiveClimb::ABSOLUTE_HEIGHT);
+        if (inBlock)
+        {
+            auto* block = new AICommandBlockOR();
+            block->addCommand(dive);
+            block->addCommand(new AICJustFly());
+            dive = block;
+        }
+        AICommandsQueue& queue = run(plane, dive, 0);
+        AICommand* const waiting = new AICJustFly();
+        queue.addCommand(waiting);
+        for (int i = 0; i < 5000 && queue.getFront() == dive; ++i)
+            queue.update();
+        const std::vector<std::string> plan = PlanDescription::of(queue);
+        ASSERT_EQ(3u, plan.size());
+        EXPECT_EQ("OR[AICJustFly; AICAdjustHeight]", plan[0]);
+        EXPECT_EQ("AICFlyPitchTo 0/1", plan[1]);
+        EXPECT_EQ("AICJustFly", plan[2]);
+        for (int i = 0; i < 5000 && queue.getFront() != waiting; ++i)
+            queue.update();
+        ASSERT_EQ(waiting, queue.getFront());
+        EXPECT_LT(std::fabs(signedPitch(plane)), tolerance) << "the waiting command starts from level flight";
+        EXPECT_NEAR(900.0f, node(plane).getPosition().y, 5.0f);
     }
 }

@@ -47,10 +47,12 @@ inline Ogre::Vector3 vectorAt(const ObjectAttributeRef& node, const std::string&
 
 inline std::string describe(const ObjectAttributeRef& entry, const std::string& kind);
 
-inline std::string describeBlock(const ObjectAttributeRef& entry)
+// "OR[...]" for a block that ends with its first child, "AND[...]" for one
+// that waits for every child.
+inline std::string describeBlock(const ObjectAttributeRef& entry, const std::string& kind)
 {
     const ObjectAttributeRef children = getChildObject(entry, "Commands", false);
-    std::string text = "OR[";
+    std::string text = kind + "[";
     for (int i = 0; children && children->getChild(std::to_string(i)); ++i)
     {
         const ObjectAttributeRef child = getChildObject(children, std::to_string(i), false);
@@ -88,8 +90,13 @@ inline std::string describe(const ObjectAttributeRef& entry, const std::string& 
     if (kind == "AICDropBomb")
         return kind + " " + value(entry, "QuantityToDrop") + "/" + value(entry, "DropsDelay") + "/"
                + value(entry, "Bombtorp");
+    if (kind == "AICSpeedChange")
+        return kind + " " + numberAt(entry, "TargetSpeed") + "/" + numberAt(entry, "TargetCondition") + "/"
+               + numberAt(entry, "Acceleration") + "/" + value(entry, "ActivateType");
     if (kind == "AICommandBlockOR")
-        return describeBlock(entry);
+        return describeBlock(entry, "OR");
+    if (kind == "AICommandBlockAND")
+        return describeBlock(entry, "AND");
     return kind;
 }
 

@@ -2,6 +2,7 @@
 #include "AIODiveBombing.h"
 #include "AIOrder.h"
 #include "AIOrdersQueue.h"
+#include "BattleRebuildTestSupport.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "SampleAircraftTestSupport.h"
@@ -107,42 +108,18 @@ protected:
         }
     }
     // Every unit of the battle comes back, as a loaded battle brings them
-    // back: a unit left standing would keep pointing at the units gone.
+    // back.
     void saveAndRebuild(const std::string& suffix)
     {
-        std::vector<ObjectAttributeRef> nodes;
-        std::vector<const Placed*> rebuilt;
+        std::vector<std::string> names;
         for (const Placed& p : placed())
-            if (TLUnit* saved = unit(p.name, suffix))
-            {
-                nodes.push_back(writtenUnitNode(*saved));
-                rebuilt.push_back(&p);
-            }
-        const SavedBattleCounters counters(*manager);
-        for (const Placed* p : rebuilt)
-        {
-            std::vector<TLUnit*> tree;
-            unit(p->name, suffix)->collectSubUnits(tree);
-            for (TLUnit* sub : tree)
-                manager->remove(sub->getName());
-            manager->remove(p->name + suffix);
-        }
-        std::vector<TLUnit*> loaded;
-        for (const Placed* p : rebuilt)
-            loaded.push_back(make(*p, suffix));
-        RecordingLogSink log;
-        for (std::size_t i = 0; i < loaded.size(); ++i)
-            ASSERT_TRUE(loaded[i]->load(nodes[i])) << rebuilt[i]->name << testing::PrintToString(log.lines);
-
-        for (TLUnit* built : loaded)
-        {
-            std::vector<TLUnit*> tree;
-            built->collectSubUnits(tree);
-            for (TLUnit* sub : tree)
-                EXPECT_TRUE(sub->resolveUnitLinks());
-            EXPECT_TRUE(built->resolveUnitLinks());
-        }
-        counters.restore(*manager);
+            names.push_back(p.name + suffix);
+        saveAndRebuildUnits(*manager, names, [this, &suffix](const std::string& name) -> TLUnit* {
+            for (const Placed& p : placed())
+                if (p.name + suffix == name)
+                    return make(p, suffix);
+            return nullptr;
+        });
     }
     // What the battle is doing when it is saved: each must hold, or the run
     // shows less than it claims.

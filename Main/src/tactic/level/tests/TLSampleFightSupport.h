@@ -110,15 +110,16 @@ inline void expectCleanEnd(const CleanEnd& end)
     EXPECT_EQ(std::string::npos, end.log.find("mConstructorCalled")) << "the counters logged a row";
 }
 
-// One run of the sample battle in a staged game: started from `seed` as the
-// main menu starts it, the battle's digest noted after every DIGEST_EVERY
-// steps, and deactivated at the end with what it left behind.
+// One run of the sample battle (or another sample mission on the island) in
+// a staged game: started from `seed` as the main menu starts it, the
+// battle's digest noted after every DIGEST_EVERY steps, and deactivated at
+// the end with what it left behind.
 class SampleBattleRun
 {
 public:
     static constexpr std::int32_t DIGEST_EVERY = 100;
 
-    explicit SampleBattleRun(std::uint32_t seed)
+    explicit SampleBattleRun(std::uint32_t seed, const std::string& mission = "sample_battle.mis")
     {
         if (!game.ready())
         {
@@ -126,7 +127,7 @@ public:
             return;
         }
         mCensus.emplace();
-        startMission(game, "sample_battle.mis", seed);
+        startMission(game, mission, seed);
         // The fight is watched to its end: aircraft that have spent their
         // bombs would otherwise leave across the map's battle zone before
         // the fighters meet them.  Retreats have a test of their own.

@@ -1,6 +1,8 @@
 #include "AIODiveBombing.h"
 #include "AIOGroupMove.h"
+#include "AIOLandCarrier.h"
 #include "SendToPointTestSupport.h"
+#include "TLAirstripUnit.h"
 #include "TLSendToPointOrders.h"
 
 #include <gtest/gtest.h>
@@ -343,4 +345,142 @@ TEST_F(SendToPointOrdersTest, OnlyTheCommandersMachineMarksTheGoal)
         EXPECT_EQ(expectedDraws, draws);
     }
     orders.myPlayer = 0;
+}
+
+namespace
+{
+// A friendly carrier with its deck, or a land airfield, and aircraft of the
+// player sent to them.
+class SendToLandTest : public SendToPointOrdersTest
+{
+protected:
+    TLAirstripUnit& deckOn(TLUnit* carrier, const std::string& name, const Ogre::Vector3& at = V::ZERO)
+    {
+        Ogre::SceneNode* parent = carrier != nullptr ? carrier->getSceneNode() : unitRoot;
+        auto* strip = new TLAirstripUnit(name, makeObjectAttribute("plain"), parent, false);
+        manager->add(TLUnitRef(strip));
+        strip->PlayerID = 0;
+        strip->setPosition(at);
+        if (carrier != nullptr)
+            carrier->addSubUnit(strip);
+        strip->createStandardRings();
+        return *strip;
+    }
+    OrderedPlane& basedPlane(const std::string& name, std::int32_t basing, const V& at)
+    {
+        OrderedPlane& made = plane(name, at);
+        made.Basing = basing;
+        // Something to clear: the click replaces what the plane was doing.
+        made.getOrdersQueue()->addOrder(new AIOGroupMove(V(0, 500, 0), 5), false);
+        return made;
+    }
+    static const AIOLandCarrier* landingOrder(const TLUnit& unit)
+    {
+        return dynamic_cast<const AIOLandCarrier*>(unit.getOrdersQueue()->getFront());
+    }
+};
+}
+
+TEST_F(SendToLandTest, planesClickedOntoAFriendWithAirstripsLandOnItsFirstOne)
+{
+    struct Case
+    {
+        const char* label;
+        bool onShip;
+        std::int32_t basing;
+        bool shift;
+        bool lands;
+    };
+    const Case cases[] = {
+        {"carrier plane onto a carrier", true, TLAirUnit::BK_CARRIER, false, true},
+        {"land plane onto a carrier", true, TLAirUnit::BK_LAND, false, false},
+        {"seaplane onto a carrier", true, TLAirUnit::BK_SHIP_WATER, false, false},
+        {"land plane onto an airfield", false, TLAirUnit::BK_LAND, false, true},
+        {"carrier plane onto a carrier, Shift held", true, TLAirUnit::BK_CARRIER, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        manager->unselectAllFromNet(0);
+        const std::string prefix = "Land" + std::to_string(n++) + "_";
+        TLUnit* base = nullptr;
+        if (c.onShip)
+            base = &ship(prefix + "carrier", V(3000, 0, 0), 0, false);
+        TLAirstripUnit& deck = deckOn(base, prefix + "deck", c.onShip ? V::ZERO : V(3000, 10, 0));
+        TLUnit& clicked = base != nullptr ? *base : deck;
+        OrderedPlane& first = basedPlane(prefix + "a", c.basing, V(0, 400, 0));
+        OrderedPlane& second = basedPlane(prefix + "b", c.basing, V(200, 400, 0));
+        TLSendToPointCommand command = onUnit(clicked, true);
+        command.shiftHeld = c.shift;
+        // The landing draws nothing of its own: one number for each plane,
+        // and four more each for a protect order.
+        EXPECT_EQ(c.shift ? 10 : 2, run(command));
+        for (OrderedPlane* each : {&first, &second})
+        {
+            EXPECT_EQ(c.lands ? 1 : 0, each->LandingStatus) << each->getName();
+            EXPECT_EQ(c.lands ? deck.getName() : std::string(), each->AirstripName) << each->getName();
+            EXPECT_EQ(0u, each->getOrdersQueue()->getSize()) << each->getName();
+            EXPECT_EQ(c.shift ? clicked.getName() : std::string(), each->getProtectedUnitName());
+            if (!c.lands && !c.shift)
+            {
+                EXPECT_TRUE(each->calls.empty()) << each->getName();
+            }
+        }
+    }
+}
+
+TEST_F(SendToLandTest, keypadZeroSendsEachPlaneOnTheCarrierApproachInTurn)
+{
+    OrderedShip& carrier = ship("Zuikaku", V(3000, 0, 0), 0, false);
+    deckOn(&carrier, "Zuikaku_deck");
+    std::vector<OrderedPlane*> planes;
+    for (int j = 0; j < 3; ++j)
+        planes.push_back(&basedPlane("Pad" + std::to_string(j), TLAirUnit::BK_CARRIER, V(100.0f * j, 400, 0)));
+    orders.keysDown = {0x52};
+    EXPECT_EQ(3, run(onUnit(carrier, true)));
+    for (int j = 0; j < 3; ++j)
+    {
+        SCOPED_TRACE(j);
+        const AIOLandCarrier* order = landingOrder(*planes[j]);
+        ASSERT_NE(nullptr, order);
+        EXPECT_EQ(1u, planes[j]->getOrdersQueue()->getSize());
+        EXPECT_EQ("Zuikaku", order->getTargetName());
+        EXPECT_EQ(100 * j, order->getFramesDelay());
+        EXPECT_EQ(j != 0, order->isDelayNow());
+        EXPECT_EQ(0, planes[j]->LandingStatus);
+    }
+}
+
+TEST_F(SendToLandTest, keypadZeroGivesNoApproachWhereItCannotApply)
+{
+    struct Case
+    {
+        const char* label;
+        bool onShip;
+        bool networkPlay;
+        std::int32_t basing;
+    };
+    const Case cases[] = {
+        // An airfield on land is no carrier to approach.
+        {"land airfield", false, false, TLAirUnit::BK_LAND},
+        // In network play the keypad means nothing: the plane lands as usual.
+        {"network play", true, true, TLAirUnit::BK_CARRIER},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        manager->unselectAllFromNet(0);
+        const std::string prefix = "NoPad" + std::to_string(n++) + "_";
+        TLUnit* base = c.onShip ? &ship(prefix + "carrier", V(3000, 0, 0), 0, false) : nullptr;
+        TLAirstripUnit& deck = deckOn(base, prefix + "deck", c.onShip ? V::ZERO : V(3000, 10, 0));
+        OrderedPlane& flier = basedPlane(prefix + "plane", c.basing, V(0, 400, 0));
+        orders.keysDown = {0x52};
+        orders.networkPlay = c.networkPlay;
+        run(onUnit(base != nullptr ? *base : deck, true));
+        EXPECT_EQ(nullptr, landingOrder(flier));
+        EXPECT_EQ(c.networkPlay ? 1 : 0, flier.LandingStatus);
+    }
+    orders.networkPlay = false;
 }

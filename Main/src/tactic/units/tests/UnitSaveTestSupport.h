@@ -31,8 +31,12 @@ public:
     explicit SavedBattleCounters(TLUnitManager& manager) : mSection(makeObjectAttribute("Units"))
     {
         EXPECT_TRUE(manager.save(mSection));
-        // The units come back from their own nodes.
+        // The units come back from their own nodes; the empty list still lets
+        // the manager's load drop the units removed meanwhile, which would
+        // otherwise stay in its grid for the first step and be met there by
+        // their successors.
         mSection->removeChild("Units");
+        mSection->createChild(ATTR_OBJECT, "Units");
         mTable = OgreExt::Math::GetRandomPos();
         QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &mNames);
     }
