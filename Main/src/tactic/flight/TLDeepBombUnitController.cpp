@@ -23,7 +23,6 @@ constexpr float DEPTH_CHARGE_SIDEWAYS_DRAG = 0.995f;
 constexpr float SINK_DRAW_LOW = 3.0f;
 constexpr float SINK_DRAW_HIGH = 20.0f;
 constexpr float SINK_SCALE = -2.5f;
-const char* const SPRAY_PART = "Torpedo";
 // Within this of its height over the land a charge still lies where it was released.
 constexpr float RELEASE_BAND = 0.1f;
 }

@@ -23,6 +23,8 @@ public:
     static constexpr float WATER_LEVEL = -0.3f;
     // The spray shows while the body is this close to the water level.
     static constexpr float SPRAY_BAND = 0.5f;
+    // The part of a charge's or torpedo's model whose particle systems are its spray.
+    static constexpr const char* SPRAY_PART = "Torpedo";
 
     // Switches emission on or off; systems already so are left alone.
     static void setSpray(const std::vector<Ogre::ParticleSystem*>& systems, bool on);

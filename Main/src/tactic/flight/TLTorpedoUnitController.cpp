@@ -14,7 +14,6 @@
 
 namespace
 {
-const char* const SPRAY_PART = "Torpedo";
 constexpr float WATER_LEVEL = TLDeepBombUnitController::WATER_LEVEL;
 constexpr float SPRAY_BAND = TLDeepBombUnitController::SPRAY_BAND;
 // Below this the release height is not known yet.
@@ -69,7 +68,7 @@ void TLTorpedoUnitController::run(TLTorpedoUnit& torpedo, float dt)
 {
     Ogre::Vector3 at = torpedo.getPosition();
     const bool nearSurface = std::fabs(at.y - WATER_LEVEL) <= SPRAY_BAND;
-    const auto spray = torpedo.getParticleSystemsOf(SPRAY_PART);
+    const auto spray = torpedo.getParticleSystemsOf(TLDeepBombUnitController::SPRAY_PART);
     TLDeepBombUnitController::setSpray(spray, nearSurface);
     if (!nearSurface)
     {
