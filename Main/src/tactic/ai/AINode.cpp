@@ -193,6 +193,24 @@ void releaseAIUnit(AINodeList& roots, AIUnit* unit)
     }
 }
 
+void forgetAIUnit(AIUnit* unit)
+{
+    if (unit == nullptr)
+        return;
+    const std::vector<AINode*> holders = unit->getAINodes();
+    for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+    {
+        AINode* node = *it;
+        node->releaseUnit(unit);
+        unit->removeAINode(node);
+        const AINode* root = node;
+        while (root->mParent != nullptr)
+            root = root->mParent;
+        if (root->mRecord != nullptr)
+            node->pruneUpwards(*root->mRecord);
+    }
+}
+
 AINode* findAINodeOfUnit(const AINodeList& nodes, const AIUnit* unit)
 {
     for (const AINodeRef& node : nodes)

@@ -69,6 +69,7 @@ public:
 
 private:
     friend void releaseAIUnit(AINodeList& roots, AIUnit* unit);
+    friend void forgetAIUnit(AIUnit* unit);
     friend AINode* appendNewAINode(AINodeList& nodes);
     // removeUnit without telling anyone.
     bool dropUnit(AIUnit* unit);
@@ -87,7 +88,7 @@ private:
     AINode* mParent = nullptr;
     // The list a root was made for (appendNewAINode); a record's list keeps
     // its place while it holds roots.
-    const AINodeList* mRecord = nullptr;
+    AINodeList* mRecord = nullptr;
     std::string mName;
 };
 
@@ -97,5 +98,11 @@ AINode* appendNewAINode(AINodeList& nodes);
 // removal left empty, so that a long battle's record does not keep growing.
 // A root that was empty before stays: its maker may be about to fill it.
 void releaseAIUnit(AINodeList& roots, AIUnit* unit);
+// Lets `unit` go from every node that holds it, without the stop of its fire
+// and the word to its referrers that releaseAIUnit gives: for a unit made
+// again from a save that the saved battle had already let go, whose firing
+// and links the save holds.  A root left empty leaves the list it was made
+// for (appendNewAINode).
+void forgetAIUnit(AIUnit* unit);
 // The node of `unit` in the first tree of `nodes` that holds it; null when none.
 AINode* findAINodeOfUnit(const AINodeList& nodes, const AIUnit* unit);

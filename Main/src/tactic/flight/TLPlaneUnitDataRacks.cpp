@@ -130,6 +130,23 @@ const char* rackPlacementFault(const Ogre::Vector3& first, const Ogre::Vector3& 
     return TLUnit::fitsTransform(Part::TURN, angles) ? nullptr : "Transform.Rotate";
 }
 
+// Where the carrier's node lies under the aircraft's unturned node, summed
+// from the nodes' own transforms.  The difference of their world places
+// would round by where the aircraft happens to be when the rack is hung, and
+// a battle loaded from a save hangs it at another place than the battle that
+// was saved did.
+Ogre::Vector3 carrierOffset(const Ogre::SceneNode& aircraft, const Ogre::SceneNode& carrier)
+{
+    Ogre::Vector3 place = Ogre::Vector3::ZERO;
+    for (const Ogre::Node* node = &carrier; node != &aircraft; node = node->getParent())
+    {
+        if (node == nullptr)
+            return aircraft._getDerivedPosition() - carrier._getDerivedPosition();
+        place = node->getOrientation() * (node->getScale() * place) + node->getPosition();
+    }
+    return -(aircraft._getDerivedScale() * place);
+}
+
 Ogre::Quaternion rackRotation(const Ogre::Vector3& angles)
 {
     Ogre::Matrix3 rotation;
@@ -373,8 +390,7 @@ bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std:
     }
     const std::int32_t emitter = rackEmitter(port);
     const Ogre::Quaternion turn = rackRotation(angles);
-    const Ogre::Vector3 offset =
-        owner->getSceneNode()->_getDerivedPosition() - carrier->getSceneNode()->_getDerivedPosition();
+    const Ogre::Vector3 offset = carrierOffset(*owner->getSceneNode(), *carrier->getSceneNode());
     for (float i = 0.0f; i < counts[0]; i += 1.0f)
         for (float j = 0.0f; j < counts[1]; j += 1.0f)
             for (float k = 0.0f; k < counts[2]; k += 1.0f)

@@ -81,19 +81,15 @@ void TacticLevelModule::createUnit(const std::string& templateName, const std::s
 TLUnit* TacticLevelModule::createSavedUnit(const std::string& name, const std::string& templateName,
                                            std::int32_t player, bool heldByAI)
 {
-    if (heldByAI)
-    {
-        AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
-        return TLAISupervisor::createDefaultUnitModification(name, templateName, player, node, Ogre::Vector3::ZERO,
-                                                             false, "", "");
-    }
-    // A node would outlive the unit's save: its end would let the node go,
-    // firing the unit once more, where the saved battle does not.
-    createUnit(templateName, name, Ogre::Vector3::ZERO, std::string());
-    const TLUnitRef unit = mUnitManager != nullptr ? mUnitManager->getUnit(name) : TLUnitRef();
-    if (unit)
-        unit->setPlayerId(player, false);
-    return unit.get();
+    // Made as the battle made it, with its turrets and guns; one the battle
+    // had let go (a wreck, a shell in the air) leaves its node again, or the
+    // node's end would stop its fire once more where the saved battle does not.
+    AINode* node = appendNewAINode(getPlayerData(player).aiRoots);
+    TLUnit* unit = TLAISupervisor::createDefaultUnitModification(name, templateName, player, node,
+                                                                 Ogre::Vector3::ZERO, false, "", "");
+    if (!heldByAI)
+        forgetAIUnit(unit);
+    return unit;
 }
 
 TLUnit* TacticLevelModule::createMapUnit(const std::string& name, const std::string& prototype)

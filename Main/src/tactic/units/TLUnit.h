@@ -101,6 +101,9 @@ public:
 
     // The unit's logic counts this many steps per second.
     static constexpr int STEPS_PER_SECOND = 33;
+    // The key of a saved unit's node that says whether an AI record held the
+    // unit: a weapon's shells and bombs, and a wreck, hang in none.
+    static constexpr const char* SAVED_AI_HELD = "AIHeld";
 
     // `name` names the unit and its scene node, which is made under
     // `parentNode`; the template is completed in place with the values it

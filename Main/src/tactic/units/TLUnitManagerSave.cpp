@@ -22,8 +22,7 @@ namespace
 {
 const char* const SAVE_FUNCTION = "TLUnitManager::save";
 const char* const LOAD_FUNCTION = "TLUnitManager::load";
-// Whether the unit hung in an AI record: a weapon's shells and bombs do not.
-const char* const AI_HELD = "AIHeld";
+const char* const AI_HELD = TLUnit::SAVED_AI_HELD;
 
 // A fresh object child: entries gone since an earlier save into the same
 // section must not come back on load.

@@ -6,6 +6,7 @@
 
 #include "TLUnit.h"
 
+#include "AINode.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/EngineUtil.h"
 #include "SavedKeys.h"
@@ -285,11 +286,13 @@ bool TLUnit::saveSubUnits(const ObjectAttributeRef& node)
     {
         if (sub == nullptr)
             continue;
-        if (!sub->save(boundObjectChild(subUnits, sub->getName(), UNIT_SAVE)))
+        const ObjectAttributeRef subNode = boundObjectChild(subUnits, sub->getName(), UNIT_SAVE);
+        if (!sub->save(subNode))
         {
             logError(UNIT_SAVE, "sub-unit '" + sub->getName() + "' of '" + Name + "' could not be saved");
             return false;
         }
+        writeChildValue<BooleanAttribute>(subNode, SAVED_AI_HELD, !sub->getAINodes().empty());
     }
     return true;
 }
@@ -484,6 +487,11 @@ bool TLUnit::loadSubUnits(const ObjectAttributeRef& node)
         }
         if (!sub->load(ObjectAttributeRef(child)))
             return false;
+        // Built under its unit's node; a sub-unit the battle had let go
+        // (a turret destroyed) leaves it again.  A save without the key
+        // comes from before it: every sub-unit held.
+        if (!readChildValue<BooleanAttribute>(ObjectAttributeRef(child), SAVED_AI_HELD, true, false, UNIT_LOAD))
+            forgetAIUnit(sub);
     }
     // A sub-unit the save does not hold had left its unit before the save.
     for (TLUnit* sub : unsaved)

@@ -299,6 +299,47 @@ TEST(AINode, releasingAUnitLetsEveryHoldGoAndTellsTheUnitAimingAtItOnce)
     }
 }
 
+// A unit made again from a save leaves the nodes its build put it in when
+// the saved battle had let it go: its fire and the units aiming at it stay
+// as loaded, and only what it left empty is pruned.
+TEST(AINode, forgettingAUnitLetsItsHoldsGoWithoutAWordToItOrItsReferrers)
+{
+    FakeUnit wreck("wreck"), turret("turret"), shell("shell"), near("near");
+    AINodeList roots;
+    AINode* ship = appendNewAINode(roots);
+    AINode* hull = ship->addChild(&wreck);
+    hull->addChild(&turret);
+    AINode* lone = appendNewAINode(roots);
+    lone->addChild(&shell);
+    AINode* group = appendNewAINode(roots);
+    group->addChild(&near);
+    near.aim = &wreck;
+
+    // The hull node keeps its turret; the shell's root goes from the record.
+    forgetAIUnit(&wreck);
+    forgetAIUnit(&shell);
+    ASSERT_EQ(2u, roots.size());
+    EXPECT_EQ(ship, roots[0].get());
+    EXPECT_EQ(group, roots[1].get());
+    EXPECT_FALSE(hull->hasUnit());
+    ASSERT_NE(nullptr, turret.getAINode());
+    EXPECT_EQ(hull, turret.getAINode()->getParent());
+    EXPECT_EQ(nullptr, wreck.getAINode());
+    EXPECT_EQ(nullptr, shell.getAINode());
+    EXPECT_TRUE(wreck.fired.empty());
+    EXPECT_TRUE(shell.fired.empty());
+    EXPECT_EQ(&wreck, near.aim.getHeld());
+    EXPECT_TRUE(near.removed.empty());
+
+    // The turret let go as well: nothing of the ship's tree is left.
+    forgetAIUnit(&turret);
+    ASSERT_EQ(1u, roots.size());
+    EXPECT_EQ(group, roots[0].get());
+    EXPECT_TRUE(turret.fired.empty());
+    forgetAIUnit(nullptr);
+    EXPECT_EQ(1u, roots.size());
+}
+
 TEST(AINode, releasingAUnitThatIsNowhereChangesNoTree)
 {
     Tree tree;

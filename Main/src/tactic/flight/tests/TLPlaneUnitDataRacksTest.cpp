@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -212,6 +213,35 @@ TEST_F(TLPlaneUnitDataRacksTest, aPortHangsItsPiecesXThenYThenZAtItsStepsInTheAi
         EXPECT_TRUE(world.positionEquals(Ogre::Vector3(100, 500, -40) + heading * expected[i], 1e-4f)) << i << world;
     }
     EXPECT_EQ(6, unit.getAmmo()->getAmmoCount("rk_bomb"));
+}
+
+// A battle loaded from a save hangs its racks with the aircraft elsewhere
+// than the saved battle did; a bomb leaves from its piece's node, so the
+// pieces' nodes must come out the same to the last bit wherever the rack is
+// hung.
+TEST_F(TLPlaneUnitDataRacksTest, thePiecesNodesAreTheSameWhereverTheAircraftIsWhenTheRackIsHung)
+{
+    planeType("RkFar");
+    const ObjectAttributeRef ports = rackFile("RkFar_rack");
+    holderPort(ports, "Pylon", Ogre::Vector3(0.3f, -1.1f, 0.7f));
+    weaponPort(ports, {"Bombs", "1", "Pylon", "rk_bomb", 0, Ogre::Vector3(0.1f, -0.35f, 2.3f),
+                       Ogre::Vector3(2, 1, 1), Ogre::Vector3(0.45f, 0, 0)});
+    const Ogre::Vector3 places[] = {Ogre::Vector3::ZERO, Ogre::Vector3(12345.6f, 789.1f, -23456.7f),
+                                    Ogre::Vector3(-3001.7f, 95.3f, 40007.9f)};
+    std::vector<std::vector<Ogre::Vector3>> hung;
+    for (const Ogre::Vector3& place : places)
+    {
+        TLPlaneUnitData& data = plane("RkFar", "RkFar_" + std::to_string(hung.size()));
+        data.owner->setPosition(place);
+        ASSERT_TRUE(data.createWeaponRack(1, ObjectAttributeRef()));
+        std::vector<Ogre::Vector3> nodes;
+        for (const std::string& name : data.portGroups.at("rk_bomb").at(0))
+            nodes.push_back(data.owner->getComponent(name)->getSceneNode()->getPosition());
+        hung.push_back(nodes);
+    }
+    ASSERT_EQ(2u, hung[0].size());
+    for (std::size_t i = 1; i < hung.size(); ++i)
+        EXPECT_EQ(hung[0], hung[i]) << places[i];
 }
 
 TEST_F(TLPlaneUnitDataRacksTest, emitterGroupsCountUpToTheHighestEmitterOfTheType)

@@ -206,19 +206,17 @@ TEST(TacticLevelSaveResume, theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOn
 
 namespace
 {
-// The long runs end at QM_SAVE_RESUME_STEPS, the saves taken at a third
-// and at two thirds of it.  The whole fight (4500: ships under way, turrets
-// and fighters firing, dive bombers diving, their bombs and the shells in
-// the air) costs minutes; the test stage plays its first 690 steps, since a
-// bomb released from a dive bomber's rack in a loaded battle lies higher by
-// the last bit of its height than the unsaved battle's, first at step 719.
+// The long runs end at step 4500, the saves taken at a third and at two
+// thirds of it (ships under way, turrets and fighters firing, dive bombers
+// diving, their bombs and the shells in the air, and the cruiser a sinking
+// wreck at the earlier).  QM_SAVE_RESUME_STEPS shortens them for a quick look.
 std::int32_t longRunEnd()
 {
-    constexpr std::int32_t SHORT = 690;
+    constexpr std::int32_t WHOLE_FIGHT = 4500;
     constexpr std::int32_t SHORTEST = 300;
     const char* set = std::getenv("QM_SAVE_RESUME_STEPS");
-    const std::int32_t steps = set != nullptr ? std::atoi(set) : SHORT;
-    return steps >= SHORTEST ? steps : SHORT;
+    const std::int32_t steps = set != nullptr ? std::atoi(set) : WHOLE_FIGHT;
+    return steps >= SHORTEST ? steps : WHOLE_FIGHT;
 }
 
 struct LongRun

@@ -1,3 +1,4 @@
+#include "AINode.h"
 #include "AIOrdersQueue.h"
 #include "TLUnitAmmo.h"
 #include "TreeValues.h"
@@ -141,6 +142,43 @@ TEST_F(TLUnitSaveTest, subUnitsTheSaveLacksAreSetFreeAndTheOthersStay)
         const Ogre::Vector3 place = c.secondMounted ? Ogre::Vector3(5, 6, 7) : Ogre::Vector3(0, 0, -1000);
         EXPECT_EQ(place, second.getSceneNode()->getPosition());
     }
+}
+
+// A loaded unit's build hangs every sub-unit under its node again; one the
+// saved battle had let go (a turret destroyed) must leave it, or its later
+// release would stop its fire once more where the saved battle does not.
+TEST_F(TLUnitSaveTest, subUnitsComeBackInAnAIRecordOnlyWhenTheyHungInOne)
+{
+    TLUnit& parent = living("HeldParent");
+    TLUnit& held = mounted(parent, "HeldTurret");
+    TLUnit& letGo = mounted(parent, "LetGoTurret");
+    TLUnit& old = mounted(parent, "OldTurret");
+    AINodeList roots;
+    AINode* parentNode = appendNewAINode(roots)->addChild(&parent);
+    parentNode->addChild(&held);
+    parentNode->addChild(&old);
+    const ObjectAttributeRef node = saved(parent);
+    const ObjectAttributeRef subUnits = getChildObject(node, "SubUnits", false);
+    ASSERT_TRUE(subUnits);
+    const auto savedHold = [&](const TLUnit& sub) {
+        return readChildValue<BooleanAttribute>(getChildObject(subUnits, sub.getName(), false), "AIHeld", true,
+                                                true, "test");
+    };
+    EXPECT_TRUE(savedHold(held));
+    EXPECT_FALSE(savedHold(letGo));
+    // A save written before the key was: the sub-unit stays where it is built.
+    getChildObject(subUnits, old.getName(), false)->removeChild("AIHeld");
+
+    parentNode->addChild(&letGo);
+    ASSERT_TRUE(parent.load(node));
+    for (const TLUnit* stays : {&held, &old})
+    {
+        ASSERT_NE(nullptr, stays->getAINode()) << stays->getName();
+        EXPECT_EQ(parentNode, stays->getAINode()->getParent());
+    }
+    EXPECT_EQ(nullptr, letGo.getAINode());
+    EXPECT_EQ(2u, parentNode->getChildren().size());
+    EXPECT_EQ(&parent, letGo.Parent);
 }
 
 TEST_F(TLUnitSaveTest, aUnitWithoutTargetsSavesAnEmptyTargetThatIsAlsoItsShootTarget)
