@@ -12,10 +12,12 @@
 #include <OgreSceneNode.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace save_resume
 {
@@ -23,28 +25,37 @@ using StepDigests = std::map<std::int32_t, std::string>;
 
 // The frame loop asks for the GUI timers once after every step it runs, so
 // the battle is seen here step by step, whatever the frames bundle.
-class StepDigestDriver : public TLFrameDriver
+class StepWatchDriver : public TLFrameDriver
 {
 public:
-    static constexpr std::int32_t EVERY = 10;
+    using Watch = std::function<void(std::int32_t step)>;
 
-    StepDigestDriver(const TacticLevelModule& level, StepDigests& digests) : mLevel(level), mDigests(digests) {}
+    StepWatchDriver(const TacticLevelModule& level, Watch watch) : mLevel(level), mWatch(std::move(watch)) {}
     void updateGuiTimers(float frameTime, bool paused) override
     {
         TLFrameDriver::updateGuiTimers(frameTime, paused);
-        const std::int32_t step = mLevel.getOnFrameStartedCount();
-        if (step % EVERY == 0)
-            mDigests[step] = mLevel.battleDigest();
+        mWatch(mLevel.getOnFrameStartedCount());
     }
 
 private:
     const TacticLevelModule& mLevel;
-    StepDigests& mDigests;
+    Watch mWatch;
 };
+
+// The battle's digest every DIGEST_EVERY steps.
+constexpr std::int32_t DIGEST_EVERY = 10;
+
+inline void noteDigest(const TacticLevelModule& level, StepDigests& digests, std::int32_t step)
+{
+    if (step % DIGEST_EVERY == 0)
+        digests[step] = level.battleDigest();
+}
 
 inline void watchSteps(StagedGame& game, StepDigests& digests)
 {
-    game.level->setFrameDriver(std::make_unique<StepDigestDriver>(*game.level, digests));
+    const TacticLevelModule& level = *game.level;
+    game.level->setFrameDriver(std::make_unique<StepWatchDriver>(
+        level, [&level, &digests](std::int32_t step) { noteDigest(level, digests, step); }));
 }
 
 // Frames until the battle has run `step` steps, every tenth drawn and the
@@ -110,6 +121,6 @@ inline void expectSameSteps(const StepDigests& saved, const StepDigests& loaded,
             << "parted by step " << step->first << differingLines(step->second, other->second);
         ++compared;
     }
-    EXPECT_GE(compared, (to - from) / StepDigestDriver::EVERY - 1);
+    EXPECT_GE(compared, (to - from) / DIGEST_EVERY - 1);
 }
 } // namespace save_resume

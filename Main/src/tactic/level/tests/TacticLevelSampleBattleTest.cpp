@@ -9,6 +9,7 @@
 #include "QMCC.h"
 #include "ScriptManager.h"
 #include "TLAIPathManager.h"
+#include "TLExplosionManager.h"
 #include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -275,12 +276,27 @@ TEST(TacticLevelSampleBattle, aSavedBattleBringsItsHousesBackAsDamagedAsTheyWere
     ASSERT_TRUE(game.ready()) << game.installation.log();
     game.level->setSavedBattle(saved);
     game.activate();
+    // The ruin was mourned by the battle that saved it: it does not burst or
+    // burn again.
+    EXPECT_TRUE(game.level->getExplosionManager()->getExplosions().empty());
+    EXPECT_EQ(0u, game.level->getExplosionManager()->getDelayedCount());
     ASSERT_TRUE(game.frame());
     std::ostringstream digest;
     game.level->getStaticObjectManager()->writeDigest(digest);
     EXPECT_EQ(healths, digest.str());
     EXPECT_GT(game.level->getStaticObjectManager()->getObject("sample_isle_house_1")->getHealth(), 0.0f);
-    EXPECT_LE(game.level->getStaticObjectManager()->getObject("sample_isle_house_2")->getHealth(), 0.0f);
+    const TLStaticObject* ruin = game.level->getStaticObjectManager()->getObject("sample_isle_house_2");
+    EXPECT_LE(ruin->getHealth(), 0.0f);
+    // Its ruin stands from the first visit, clear of any smoke.
+    const Ogre::Vector3 at = ruin->getPosition();
+    const Frame seen = lookAtHouse(game, at, "QM_SAMPLE_LOADED_RUIN_PICTURE", "sample_loaded_ruin.png");
+    EXPECT_EQ(TLStaticObject::DEAD_LIST, ruin->getCurrentBaseList());
+    EXPECT_NE(TLStaticObject::DEAD_LIST,
+              game.level->getStaticObjectManager()->getObject("sample_isle_house_1")->getCurrentBaseList());
+    const Ogre::Camera& camera = *game.level->getCamera();
+    EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 1.5f, 6)), RUIN)) << "the ruin's front";
+    EXPECT_FALSE(shows(seen.at(camera, at + Ogre::Vector3(0, 6, 7)), WALL)) << "the wall is gone";
+    EXPECT_FALSE(shows(seen.at(camera, at + Ogre::Vector3(0, 11, 0)), ROOF)) << "the roof is gone";
     game.deactivate();
 }
 

@@ -3,7 +3,7 @@
 // units, their orders in every list the step walks, the players' control
 // and their selections must come back as they were saved.
 
-#include "TLSampleFightSupport.h"
+#include "TLSaveResume.h"
 
 #include "QMCC.h"
 #include "TLPlayerUnits.h"
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 namespace
 {
 using namespace sample_fight;
+using namespace save_resume;
 
 constexpr std::uint32_t UNIT_SAVE_SEED = 2024;
 constexpr std::int32_t UNIT_SAVE_STEP = 800;
@@ -130,4 +133,76 @@ TEST(TacticLevelUnitSave, theSampleBattleSavedAtStep800LoadsIntoAFreshLevelAsItW
     EXPECT_TRUE(errorLines(game.installation.log()).empty())
         << ::testing::PrintToString(errorLines(game.installation.log()));
     game.deactivate();
+}
+
+namespace
+{
+// What the step leaves of the battle: its digest, and the update list the
+// next step walks.
+struct StepState
+{
+    std::string digest;
+    std::vector<std::string> update;
+};
+using StepStates = std::map<std::int32_t, StepState>;
+
+void watchEveryStepFrom(StagedGame& game, std::int32_t from, StepStates& states)
+{
+    const TacticLevelModule& level = *game.level;
+    game.level->setFrameDriver(std::make_unique<StepWatchDriver>(level, [&level, from, &states](std::int32_t step) {
+        if (step < from)
+            return;
+        StepState& state = states[step];
+        state.digest = level.battleDigest();
+        for (const TLUnitRef& unit : level.getUnitManager()->getUpdateList())
+            state.update.push_back(unit ? unit->getNameRef() : std::string());
+    }));
+}
+}
+
+TEST(TacticLevelUnitSave, theSampleBattleLoadedAtStep800VisitsItsUnitsInTheSavedOrderStepByStep)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StepStates unsaved;
+    ObjectAttributeRef section;
+    std::int32_t savedAt = 0;
+    {
+        SampleBattleRun run(UNIT_SAVE_SEED);
+        ASSERT_TRUE(run.started());
+        watchEveryStepFrom(run.game, UNIT_SAVE_STEP, unsaved);
+        ASSERT_TRUE(runUntil(run.game, UNIT_SAVE_STEP));
+        selectSomeUnits(*run.game.level->getUnitManager());
+        section = run.game.level->saveAll();
+        savedAt = run.game.level->getOnFrameStartedCount();
+        ASSERT_TRUE(runUntil(run.game, savedAt + STEPS_AFTER_LOAD));
+        expectCleanEnd(run.end());
+    }
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    const Census census;
+    game.level->setSavedBattle(AttributeRef(section));
+    game.activate();
+    ASSERT_EQ(savedAt, game.level->getOnFrameStartedCount());
+    // The first step walks the units in the order the saved battle's would have.
+    ASSERT_EQ(1u, unsaved.count(savedAt));
+    EXPECT_EQ(unsaved[savedAt].update, captureUnits(*game.level->getUnitManager()).update);
+    StepStates loaded;
+    watchEveryStepFrom(game, savedAt, loaded);
+    ASSERT_TRUE(runUntil(game, savedAt + STEPS_AFTER_LOAD));
+    const std::int32_t end = savedAt + STEPS_AFTER_LOAD;
+    for (std::int32_t step = savedAt + 1; step <= end; ++step)
+    {
+        ASSERT_EQ(1u, unsaved.count(step)) << step;
+        ASSERT_EQ(1u, loaded.count(step)) << "the loaded battle never reached step " << step;
+    }
+    // Every step walks the units as the unsaved battle's walked them ...
+    for (std::int32_t step = savedAt + 1; step <= end; ++step)
+        ASSERT_EQ(unsaved[step].update, loaded[step].update) << "visited apart after step " << step;
+    // ... and leaves each of them as the unsaved battle's left it.
+    for (std::int32_t step = savedAt + 1; step <= end; ++step)
+        ASSERT_TRUE(unsaved[step].digest == loaded[step].digest)
+            << "parted at step " << step << firstDifference(unsaved[step].digest, loaded[step].digest);
+    EXPECT_TRUE(errorLines(game.installation.log()).empty())
+        << ::testing::PrintToString(errorLines(game.installation.log()));
+    expectCleanEnd(deactivate(game, census));
 }

@@ -354,6 +354,9 @@ TEST_F(TLStaticObjectManagerLevelTest, aBattleSaveKeepsTheHealthOfEveryObjectAnd
     DeathOrder deaths;
     for (const auto& entry : statics->getObjects())
         entry.second->addListener(&deaths);
+    ASSERT_EQ(0, level.script->doString("scripted = 0 function onRuin(name, house) scripted = scripted + 1 end"));
+    statics->setDestroyScript("onRuin");
+    const std::size_t losses = level.losses.size();
     const std::uint16_t draws = OgreExt::Math::GetRandomPos();
     statics->restoreHealth(saved);
     std::ostringstream again;
@@ -362,10 +365,17 @@ TEST_F(TLStaticObjectManagerLevelTest, aBattleSaveKeepsTheHealthOfEveryObjectAnd
     EXPECT_EQ(std::vector<std::string>{"b_house"}, deaths.names);
     EXPECT_TRUE(explosionNames().empty());
     EXPECT_EQ(draws, OgreExt::Math::GetRandomPos());
+    // The battle that saved it told its script and counted its loss.
+    EXPECT_EQ(0.0, level.script->getGlobal("scripted").getNumber());
+    EXPECT_EQ(losses, level.losses.size());
     TLStaticObject& ruin = *statics->getObject("b_house");
     statics->update();
     visit(ruin, 0.0f);
     EXPECT_EQ(TLStaticObject::DEAD_LIST, ruin.getCurrentBaseList());
+    // A death in this battle is told and counted.
+    statics->getObject("hut")->applyDamage(1.0e6f);
+    EXPECT_EQ(1.0, level.script->getGlobal("scripted").getNumber());
+    EXPECT_EQ(losses + 1, level.losses.size());
 
     // An empty section leaves every object whole; an unknown name warns and the rest loads.
     remake();
