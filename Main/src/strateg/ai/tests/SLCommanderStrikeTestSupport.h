@@ -159,13 +159,14 @@ struct StrikeWorld : ScoutWorld
         made.enterBase(home->getId(), false);
         return made;
     }
-    // Makes `group` a carrier group: an air group of one striker with
-    // `ammo` of its gun ammunition joins it.
+    // Makes `group` a carrier group: an air group of one striker armed with
+    // guns only, `ammo` of their rounds aboard, joins it.
     void airGroup(SLFormation& group, float ammo)
     {
         SLFormation& air = formation("Fighter_Squadron");
         const std::int32_t id = unit("Airplanes.Striker");
         get(id)->getCargoHold()->clear();
+        get(id)->getAmmoTemplate() = {{"Ammo", 100.0f}};
         get(id)->getCargoHold()->add("Ammos", "Ammo", 100.0 * ammo);
         get(id)->setFuel(get(id)->getMaxFuel());
         air.addUnit(id, false);
