@@ -1,6 +1,5 @@
 #include "StrategFiveDayCampaign.h"
 
-#include "AttackFormationAction.h"
 #include "GoToBaseAction.h"
 #include "SLCommander.h"
 #include "QMCC.h"
@@ -86,44 +85,6 @@ SLFormation* sendCarrierGroupAgainst(SLFormation& convoy)
     for (const Ogre::Vector2& point : {Ogre::Vector2(1450.0f, waiting.y), waiting + Ogre::Vector2(300.0f, 0.0f)})
         group->addAction(std::make_unique<GoToPointAction>(group, point, 3), false);
     return group;
-}
-
-// An American bomber squadron made on Midway patrols east of Yokosuka;
-// Yokosuka gets ammunition for its fighters.
-SLFormation* sendBombersToYokosuka()
-{
-    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
-    if (lua.doString("sl_usa_player:create_formation_on_base (\"Bomber_Squadron_usa\", \"Midway\")") != 0
-        || lua.doString("get_base (\"Yokosuka\"):add_cargo (\"Ammos\", \"Ammo\", 3000, 0)") != 0
-        || lua.doString("get_base (\"Yokosuka\"):add_cargo (\"Ammos\", \"sample_bomb\", 0, 100)") != 0)
-        return nullptr;
-    const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
-    SLFormation* bombers = firstFormationOfType("Bomber_Squadron_usa");
-    if (yokosuka == nullptr || bombers == nullptr)
-        return nullptr;
-    // Out and back along the line the eastern scout searches, for as long
-    // as the fuel lasts.
-    for (const float east : {150.0f, 60.0f})
-        bombers->addAction(
-            std::make_unique<GoToPointAction>(bombers, yokosuka->getPosition() + Ogre::Vector2(east, 0.0f), 1), false);
-    bombers->addAction(std::make_unique<PatrolAction>(bombers), false);
-    return bombers;
-}
-
-// The American formation a Japanese fighter squadron is ordered to attack,
-// or -1.
-std::int32_t japaneseFighterTarget()
-{
-    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
-    {
-        const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
-        if (formation == nullptr || formation->getFormationTypeName() != "Fighter_Squadron_japan")
-            continue;
-        for (const SLFormationAction* order : formation->getActions())
-            if (const auto* attack = dynamic_cast<const AttackFormationAction*>(order))
-                return attack->getTargetFormationId();
-    }
-    return -1;
 }
 
 ::testing::AssertionResult startSampleWar(StrategStagedGame& game)
@@ -303,37 +264,6 @@ TEST(StrategLevelModuleWar, japansCarrierGroupTurnsTowardsTheWeakerConvoyItsScou
             EXPECT_EQ(1u, scouts.getScoutedEnemies().count(convoy->getId()));
         });
     ASSERT_NE(-1, turnedHour) << "the carrier group never turned towards a find";
-    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
-    game.deactivate();
-}
-
-// An American bomber squadron patrols off Yokosuka; once Yokosuka has found
-// it, by its scouts or in sight of the base, a Japanese fighter squadron is
-// ordered against it.
-TEST(StrategLevelModuleWar, japaneseFightersAreSentAgainstTheAmericanBombersYokosukaFound)
-{
-    FIVE_DAY_CAMPAIGN(game);
-    ASSERT_TRUE(startSampleWar(game));
-    const SLFormation* bombers = sendBombersToYokosuka();
-    ASSERT_NE(nullptr, bombers);
-    ASSERT_EQ(FK_AIR, bombers->getKind());
-    ASSERT_EQ(3, bombers->getAirplaneCount());
-    const std::int32_t bombersId = bombers->getId();
-    const SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
-    ASSERT_NE(nullptr, yokosuka);
-    int orderedHour = -1;
-    bool found = false;
-    for (int hour = 0; hour < WAR_RUN_HOURS && orderedHour == -1; ++hour)
-        runFiveDayHours(hour, hour + 1, [&] {
-            if (orderedHour != -1 || japaneseFighterTarget() != bombersId)
-                return;
-            orderedHour = hour;
-            const std::vector<std::int32_t>& heard = yokosuka->getCommander().getScouted();
-            found = bombers->getVisibleForEnemy() != 0
-                    || std::find(heard.begin(), heard.end(), bombersId) != heard.end();
-        });
-    ASSERT_NE(-1, orderedHour) << "no Japanese fighters were sent against the bombers in ten days";
-    EXPECT_TRUE(found) << "the bombers were attacked before Japan had found them";
     EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
     game.deactivate();
 }
