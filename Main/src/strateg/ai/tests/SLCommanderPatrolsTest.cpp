@@ -173,6 +173,7 @@ TEST(SLCommanderHunters, theFirstFitShipOfThePrioritySlotsHuntsTheNearestEnemyIt
         const char* enemyType;
         bool hunts;      // the heavy cruiser is chosen as hunter
         bool hasTarget;  // and given the two orders
+        bool carrierGroup = false;  // the cruiser carries an air group as armed as itself
     };
     const Case cases[] = {
         {"a fit cruiser hunts", 0.9f, 100.0f, 0.5f, 1, "Division_usa", true, true},
@@ -181,12 +182,21 @@ TEST(SLCommanderHunters, theFirstFitShipOfThePrioritySlotsHuntsTheNearestEnemyIt
         {"a target beyond a third of the range", 0.9f, 100.0f, 1.1f, 1, "Division_usa", true, false},
         {"a stronger target", 0.9f, 100.0f, 0.5f, 3, "Division_usa", true, false},
         {"an air target", 0.9f, 100.0f, 0.5f, 1, "Recon_Group", true, false},
+        {"a carrier group hunts with ammunition 0.6", 0.6f, 100.0f, 0.5f, 1, "Division_usa", true, true, true},
+        {"ammunition 0.5 is not enough for a carrier group", 0.5f, 100.0f, 0.5f, 1, "Division_usa", false, false,
+         true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         StrikeWorld world;
         SLFormation& cruiser = world.ships("HeavyCruiser_Battalion_japan", c.ammo, c.health);
+        if (c.carrierGroup)
+            world.airGroup(cruiser, c.ammo);
+        ASSERT_EQ(c.carrierGroup ? FK_CARRIER_GROUP : FK_SEA, cruiser.getKind());
+        float groupAmmo = 0.0f;
+        cruiser.getFAH(nullptr, &groupAmmo, nullptr);
+        ASSERT_NEAR(c.ammo, groupAmmo, 1e-4f);
         const float third = cruiser.getFuelRange() * 0.33333334f;
         const Ogre::Vector2 at = world.home->getPosition() + Ogre::Vector2(third * c.enemyDistance, 0.0f);
         SLFormation& enemy = world.placed(at.x, at.y, StrikeWorld::USA, c.enemyType);

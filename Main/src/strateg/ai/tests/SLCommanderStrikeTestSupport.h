@@ -159,6 +159,21 @@ struct StrikeWorld : ScoutWorld
         made.enterBase(home->getId(), false);
         return made;
     }
+    // Makes `group` a carrier group: an air group of one striker armed with
+    // guns only, `ammo` of their rounds aboard, joins it.
+    void airGroup(SLFormation& group, float ammo)
+    {
+        SLFormation& air = formation("Fighter_Squadron");
+        const std::int32_t id = unit("Airplanes.Striker");
+        get(id)->getCargoHold()->clear();
+        get(id)->getAmmoTemplate() = {{"Ammo", 100.0f}};
+        get(id)->getCargoHold()->add("Ammos", "Ammo", 100.0 * ammo);
+        get(id)->setFuel(get(id)->getMaxFuel());
+        air.addUnit(id, false);
+        air.setOwner(JAPAN);
+        group.attachChild(&air);
+        group.updateParams();
+    }
     std::int32_t rackOf(const SLFormation& formation) const
     {
         return get(formation.getAllUnits().front())->getRackVariant();

@@ -174,20 +174,28 @@ TEST(SLCommanderStrikes, theBaseStrikesTheNearestSeenEnemiesAtItsOwnPeriodOnly)
         bool onPeriod;
         bool strikes;
         bool draws;
+        bool squadrons = true;
     };
     const Case cases[] = {
         {"the switch off", false, true, true, false, false},
         {"at peace", true, false, true, false, false},
         {"off the drawn period", true, true, false, false, true},
         {"on the drawn period", true, true, true, true, true},
+        // The period is drawn before the base looks at what it holds.
+        {"a base without formations", true, true, true, false, true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         StrikeWorld world(c.atWar);
         world.commander().setBaseAirAttackEnable(c.enabled);
+        // Without squadrons the strikers stand off the base, ready all the same.
         SLFormation& fighters = world.squadron("Fighter_Squadron");
         SLFormation& bombers = world.squadron("Bomber_Squadron");
+        if (!c.squadrons)
+            for (SLFormation* squadron : {&fighters, &bombers})
+                squadron->leaveBase();
+        ASSERT_EQ(c.squadrons ? 2u : 0u, world.home->getFormations().size());
         SLFormation& farShip = world.enemy(80.0f);
         SLFormation& nearShip = world.enemy(50.0f);
         SLFormation& nearAir = world.enemy(40.0f, "Recon_Group");

@@ -52,11 +52,11 @@ TEST(SLBattleAddFormation, refusalsChangeNothing)
 TEST(SLBattleAddFormation, aUnitTypeBeyondTheStatisticsIsCountedNowhere)
 {
     SLBattleWorld world;
-    SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER, "Ships.SampleEscortCarrier"});
+    SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER, "Airplanes.SampleHeavyBomber"});
     SLBattle battle(0);
     battle.addFormation(formation.getId(), false);
-    // The escort carrier's type number, the highest, lies one past the last
-    // of the statistics entries, one per type.
+    // The bomber's type number, the highest, lies one past the last of the
+    // statistics entries, one per type.
     EXPECT_EQ(world.unitsCount(battle, SLBattleWorld::FIRST), 1);
     EXPECT_TRUE(world.logged("has no place in the statistics of battle 0"));
 }

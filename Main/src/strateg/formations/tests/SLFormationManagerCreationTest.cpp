@@ -218,10 +218,12 @@ TEST(SLFormationManagerCreation, aTemplateTakesTheCountryFromTheLastPieceOfTheNa
         bool mainMenu;
         std::int32_t airplanes;
     };
-    // "Escort" has no "_": the whole name is the country, which nobody is.
+    // "Escort" has no "_": the whole name is the country, which nobody is;
+    // the main menu takes every name not of the USA for Japan's.  Japan's
+    // carrier brings an air group of three fighters and a scout.
     const Case cases[] = {
-        {"Escort_usa", false, 6}, {"Escort_japan", false, 0}, {"Escort", false, 0},
-        {"Escort_usa", true, 6},  {"Escort", true, 0},
+        {"Escort_usa", false, 6}, {"Escort_japan", false, 8}, {"Escort", false, 0},
+        {"Escort_usa", true, 6},  {"Escort", true, 8},
     };
     for (const Case& c : cases)
     {

@@ -67,6 +67,26 @@ SLFormation* sendConvoyToYokosuka()
     return convoy;
 }
 
+// The American convoy waits in the neutral waters; Japan's carrier group
+// puts to sea from Yokosuka with its scouts aboard, sails north to the
+// convoy's latitude and then east past it, so that the scout flying east
+// searches along the group's course.
+SLFormation* sendCarrierGroupAgainst(SLFormation& convoy)
+{
+    const Ogre::Vector2 waiting(2600.0f, 1238.0f);
+    convoy.clearActions();
+    convoy.addAction(std::make_unique<GoToPointAction>(&convoy, waiting, 1), false);
+    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
+    if (lua.doString("sl_japan_player:create_formation_on_base (\"Carrier_Group_japan\", \"Yokosuka\")") != 0)
+        return nullptr;
+    SLFormation* group = firstFormationOfType("Carrier_Group_japan");
+    if (group == nullptr)
+        return nullptr;
+    for (const Ogre::Vector2& point : {Ogre::Vector2(1450.0f, waiting.y), waiting + Ogre::Vector2(300.0f, 0.0f)})
+        group->addAction(std::make_unique<GoToPointAction>(group, point, 3), false);
+    return group;
+}
+
 ::testing::AssertionResult startSampleWar(StrategStagedGame& game)
 {
     const ::testing::AssertionResult started = startFiveDayCampaign(game, {7, 11});
@@ -213,6 +233,37 @@ TEST(StrategLevelModuleWar, aRunSavedOnTheSecondDayWithScoutsOutGoesOnAlike)
     yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
     EXPECT_EQ(scouts, yokosuka->getScoutManager().getScouts());
     EXPECT_EQ(-1, firstDifferingHour(unsaved, runFiveDayHours(hour, FIVE_DAYS_HOURS), hour));
+    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    game.deactivate();
+}
+
+// When the carrier group's scouts find the convoy, weaker than the group,
+// the group drops its course and steers for the convoy's place.
+TEST(StrategLevelModuleWar, japansCarrierGroupTurnsTowardsTheWeakerConvoyItsScoutsFind)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    ASSERT_TRUE(startSampleWar(game));
+    SLFormation* convoy = firstFormationOfType("Tanker_Ship_Division_usa");
+    ASSERT_NE(nullptr, convoy);
+    SLFormation* group = sendCarrierGroupAgainst(*convoy);
+    ASSERT_NE(nullptr, group);
+    ASSERT_EQ(FK_CARRIER_GROUP, group->getKind());
+    ASSERT_GT(group->getCombatAdvantage(*convoy), 0.0f);
+    const SLScoutManager& scouts = group->getScoutManager();
+    int turnedHour = -1;
+    for (int hour = 0; hour < WAR_RUN_HOURS && turnedHour == -1; ++hour)
+        runFiveDayHours(hour, hour + 1, [&] {
+            const auto* order = dynamic_cast<const GoToPointAction*>(group->getCurrentAction());
+            if (turnedHour != -1 || !scouts.hasNewDetection() || order == nullptr || order->getTolerance() != 1)
+                return;
+            turnedHour = hour;
+            EXPECT_EQ(1u, group->getActionCount());
+            Ogre::Vector2 goal;
+            ASSERT_TRUE(order->getGoalPosition(goal));
+            EXPECT_LT(goal.distance(Ogre::Vector2(convoy->getPosX(), convoy->getPosY())), 1e-3f);
+            EXPECT_EQ(1u, scouts.getScoutedEnemies().count(convoy->getId()));
+        });
+    ASSERT_NE(-1, turnedHour) << "the carrier group never turned towards a find";
     EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
     game.deactivate();
 }

@@ -252,3 +252,28 @@ TEST(SampleUnitData, sampleFighterOfTheModificationFileHasATank)
         EXPECT_GT(world.manager->getUnit(id)->getMaxFuel(), 0.0f) << variant;
     }
 }
+
+// A base arms an aircraft through its hold: each of the sample side's
+// strike aircraft has one, and it takes the whole loadout its rack wants.
+TEST(SampleUnitData, sampleStrikeAircraftHaveRoomForTheirLoadout)
+{
+    SampleUnitWorld world;
+    const ObjectAttributeRef params = world.host.params;
+    for (const char* model : {"Airplanes.SampleFighter", "Airplanes.SampleHeavyBomber"})
+    {
+        SCOPED_TRACE(model);
+        const std::int32_t id = world.manager->createUnit(
+            model, getAttributeByPath<ObjectAttribute>(params, AttributePath(std::string(model) + ".Prototype"), false));
+        ASSERT_GE(id, 0);
+        const SLUnitManager::UnitRef unit = world.manager->getUnit(id);
+        ASSERT_NE(nullptr, unit->getCargoHold());
+        float loadout = 0.0f;
+        for (const auto& [name, amount] : unit->getAmmoTemplate())
+            loadout += name == "Ammo" ? amount
+                                      : amount * getFloatAttribute(getAttributeByPath<ObjectAttribute>(
+                                                                       params, AttributePath("Ammos." + name), false),
+                                                                   "Weight", 0.0f);
+        EXPECT_GT(loadout, 0.0f);
+        EXPECT_GE(unit->getCargoHold()->getCapacity(), loadout);
+    }
+}
