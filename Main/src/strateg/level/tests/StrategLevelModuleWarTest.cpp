@@ -1,5 +1,6 @@
 #include "StrategFiveDayCampaign.h"
 
+#include "AttackFormationAction.h"
 #include "GoToBaseAction.h"
 #include "SLCommander.h"
 #include "QMCC.h"
@@ -85,6 +86,126 @@ SLFormation* sendCarrierGroupAgainst(SLFormation& convoy)
     for (const Ogre::Vector2& point : {Ogre::Vector2(1450.0f, waiting.y), waiting + Ogre::Vector2(300.0f, 0.0f)})
         group->addAction(std::make_unique<GoToPointAction>(group, point, 3), false);
     return group;
+}
+
+// The American bombers are made on Midway in the minute they get their
+// orders, so that Midway's own commander never sends them anywhere; Yokosuka
+// gets the rounds and bombs its fighters are armed from.
+SLFormation* makeBombersOnMidway()
+{
+    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
+    if (lua.doString("get_base (\"Yokosuka\"):add_cargo (\"Ammos\", \"Ammo\", 3000, 0)") != 0
+        || lua.doString("get_base (\"Yokosuka\"):add_cargo (\"Ammos\", \"sample_bomb\", 0, 100)") != 0
+        || lua.doString("sl_usa_player:create_formation_on_base (\"Bomber_Squadron_usa\", \"Midway\")") != 0)
+        return nullptr;
+    return firstFormationOfType("Bomber_Squadron_usa");
+}
+
+// Legs enough to keep the bombers up and down the line for longer than the
+// scouts' period.
+constexpr int SHUTTLE_LEGS = 40;
+
+// The bombers fly to the line Yokosuka's eastern scout searches (the first
+// scout always flies at angle 0) and up and down it, between about half and
+// most of the scouts' reach: well clear of the corner Japan's patrolling
+// squadron turns at, and far enough out that the scouts rather than the
+// base's own eyes find them.
+void sendBombersAlongTheEasternSearch(SLFormation& bombers, const SLBase& yokosuka, float scoutReach)
+{
+    for (int leg = 0; leg < SHUTTLE_LEGS; ++leg)
+    {
+        const float east = scoutReach * (leg % 2 == 0 ? 0.85f : 0.45f);
+        bombers.addAction(
+            std::make_unique<GoToPointAction>(&bombers, yokosuka.getPosition() + Ogre::Vector2(east, 0.0f), 1), false);
+    }
+}
+
+// The Japanese fighter squadrons ordered to attack `target`.
+std::set<std::int32_t> japaneseFightersAgainst(std::int32_t target)
+{
+    std::set<std::int32_t> fighters;
+    for (std::size_t id = 0; id < theSLFormationManager->getSlotCount(); ++id)
+    {
+        const SLFormation* formation = theSLFormationManager->getFormation(std::int32_t(id));
+        if (formation == nullptr || formation->getFormationTypeName() != "Fighter_Squadron_japan")
+            continue;
+        for (const SLFormationAction* order : formation->getActions())
+            if (const auto* attack = dynamic_cast<const AttackFormationAction*>(order))
+                if (attack->getTargetFormationId() == target)
+                    fighters.insert(formation->getId());
+    }
+    return fighters;
+}
+
+std::set<std::int32_t> formationsOn(SLBase& base)
+{
+    std::set<std::int32_t> ids;
+    for (const SLFormation* formation : base.getFormations().getTargetsAs<SLFormation>())
+        ids.insert(formation->getId());
+    return ids;
+}
+
+// What a run of the bombers' raid showed in the minute Japanese fighters
+// were first ordered against them.
+struct BomberRaid
+{
+    std::vector<std::uint64_t> digests;
+    int orderedHour = -1;
+    std::set<std::int32_t> fighters;
+    std::set<std::int32_t> onYokosukaBefore;
+    bool scoutsOut = false;
+    bool scouted = false;
+    bool heardByCommander = false;
+    bool inBattle = false;
+    std::int32_t bombersId = -1;
+};
+
+// At war from the seeds; once Yokosuka's scouts are first out the bombers
+// are made and sent, and the run goes on until Japanese fighters are
+// ordered against them or ten days have passed.
+::testing::AssertionResult runBomberRaid(StrategStagedGame& game, BomberRaid& raid)
+{
+    const ::testing::AssertionResult started = startFiveDayCampaign(game, {7, 11});
+    if (!started)
+        return started;
+    beginSampleWar();
+    SLBase* yokosuka = theSLBaseManager->getBaseByName("Yokosuka");
+    if (yokosuka == nullptr)
+        return ::testing::AssertionFailure() << "no Yokosuka";
+    const SLScoutManager& scouts = yokosuka->getScoutManager();
+    int hour = 0;
+    for (; hour < WAR_RUN_HOURS && scouts.getScouts().empty(); ++hour)
+        for (std::uint64_t digest : runFiveDayHours(hour, hour + 1))
+            raid.digests.push_back(digest);
+    SLFormation* bombers = makeBombersOnMidway();
+    if (bombers == nullptr)
+        return ::testing::AssertionFailure() << "no American bombers on Midway by hour " << hour;
+    raid.bombersId = bombers->getId();
+    sendBombersAlongTheEasternSearch(*bombers, *yokosuka, scouts.getMaxScoutRange());
+    std::set<std::int32_t> onYokosuka = formationsOn(*yokosuka);
+    for (; hour < WAR_RUN_HOURS && raid.orderedHour == -1; ++hour)
+    {
+        const std::vector<std::uint64_t> digests = runFiveDayHours(hour, hour + 1, [&] {
+            if (raid.orderedHour != -1)
+                return;
+            raid.fighters = japaneseFightersAgainst(raid.bombersId);
+            if (raid.fighters.empty())
+            {
+                onYokosuka = formationsOn(*yokosuka);
+                return;
+            }
+            raid.orderedHour = hour;
+            raid.onYokosukaBefore = onYokosuka;
+            raid.scoutsOut = !scouts.getScouts().empty();
+            raid.scouted = scouts.getScoutedEnemies().count(raid.bombersId) == 1;
+            const std::vector<std::int32_t>& heard = yokosuka->getCommander().getScouted();
+            raid.heardByCommander = std::find(heard.begin(), heard.end(), raid.bombersId) != heard.end();
+            const SLFormation* target = SLFormation::find(raid.bombersId);
+            raid.inBattle = target == nullptr || target->getBattleId() != SLFormation::invalid_battle_id;
+        });
+        raid.digests.insert(raid.digests.end(), digests.begin(), digests.end());
+    }
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult startSampleWar(StrategStagedGame& game)
@@ -266,4 +387,35 @@ TEST(StrategLevelModuleWar, japansCarrierGroupTurnsTowardsTheWeakerConvoyItsScou
     ASSERT_NE(-1, turnedHour) << "the carrier group never turned towards a find";
     EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
     game.deactivate();
+}
+
+// American bombers fly up and down the line Yokosuka's eastern scout
+// searches; when a sortie finds them, Yokosuka's commander sends a fighter
+// squadron from the base against them, and a second run from the seeds
+// does the same in the same hour.
+TEST(StrategLevelModuleWar, yokosukaSendsItsFightersAgainstTheBombersItsScoutsFindAndTwoRunsAgree)
+{
+    BomberRaid first;
+    {
+        FIVE_DAY_CAMPAIGN(game);
+        ASSERT_TRUE(runBomberRaid(game, first));
+        ASSERT_NE(-1, first.orderedHour) << "no Japanese fighters were sent against the bombers in ten days";
+        EXPECT_TRUE(first.scoutsOut);
+        EXPECT_TRUE(first.scouted) << "the bombers were attacked before the scouts found them";
+        EXPECT_TRUE(first.heardByCommander);
+        EXPECT_FALSE(first.inBattle);
+        // Launched from the base, not the squadron already out on patrol.
+        for (std::int32_t fighter : first.fighters)
+            EXPECT_EQ(1u, first.onYokosukaBefore.count(fighter)) << "squadron " << fighter;
+        EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+        game.deactivate();
+    }
+    FIVE_DAY_CAMPAIGN(again);
+    BomberRaid second;
+    ASSERT_TRUE(runBomberRaid(again, second));
+    EXPECT_EQ(first.orderedHour, second.orderedHour);
+    EXPECT_EQ(first.bombersId, second.bombersId);
+    EXPECT_EQ(first.fighters, second.fighters);
+    EXPECT_EQ(-1, firstDifferingHour(first.digests, second.digests, 0));
+    again.deactivate();
 }
