@@ -107,9 +107,10 @@ constexpr int SHUTTLE_LEGS = 40;
 
 // The bombers fly to the line Yokosuka's eastern scout searches (the first
 // scout always flies at angle 0) and up and down it, between about half and
-// most of the scouts' reach: well clear of the corner Japan's patrolling
-// squadron turns at, and far enough out that the scouts rather than the
-// base's own eyes find them.
+// most of the scouts' reach: far beyond the base's own eyes, so only the
+// scouts can find them.  The line passes the corner where Japan's patrolling
+// squadron turns, which may fall on them by itself; the test tells the two
+// apart by the squadron that is sent.
 void sendBombersAlongTheEasternSearch(SLFormation& bombers, const SLBase& yokosuka, float scoutReach)
 {
     for (int leg = 0; leg < SHUTTLE_LEGS; ++leg)
