@@ -92,10 +92,18 @@ void AICDiveClimb::queueLevelFlight()
     auto* hold = new AICommandBlockOR();
     hold->addCommand(new AICJustFly());
     hold->addCommand(new AICAdjustHeight(mTargetHeight, 0.05f));
-    // Straight after this command: what follows in the plan must start from
-    // the new height with the nose level, not from the dive or climb.
+    auto* pitch = new AICFlyPitchTo(0.0f, AICPitchTo::ABSOLUTE);
+    if (!mLevelStraightAfter)
+    {
+        // The attack runs plan their own levelling; this one follows the run.
+        queue->addCommand(hold);
+        queue->addCommand(pitch);
+        return;
+    }
+    // What follows in the plan must start from the new height with the nose
+    // level, not from the dive.
     queue->addCommandAfter(this, hold);
-    queue->addCommandAfter(hold, new AICFlyPitchTo(0.0f, AICPitchTo::ABSOLUTE));
+    queue->addCommandAfter(hold, pitch);
 }
 
 const std::string& AICDiveClimb::getName() const
@@ -114,6 +122,9 @@ bool AICDiveClimb::save(const ObjectAttributeRef& node) const
     writeChildValue<FloatAttribute>(node, "PreviousPitchTarget", mPreviousPitchTarget);
     writeChildValue<IntegerAttribute>(node, "DeltaHeightType", mPhase);
     writeChildValue<IntegerAttribute>(node, "ActivateType", mHeightType);
+    // Written only when set, so the attack runs' saves stay as they were.
+    if (mLevelStraightAfter)
+        writeChildValue<BooleanAttribute>(node, "LevelStraightAfter", true);
     return AICPitchTo::save(objectChild(node, "AICPitchTo", true, "AICDiveClimb::save"));
 }
 
@@ -129,5 +140,6 @@ bool AICDiveClimb::load(const ObjectAttributeRef& node)
         static_cast<float>(readChildValue<FloatAttribute>(node, "PreviousPitchTarget", 0.0, false, where));
     mPhase = readChildValue<IntegerAttribute>(node, "DeltaHeightType", PITCHING, false, where);
     mHeightType = readChildValue<IntegerAttribute>(node, "ActivateType", RELATIVE_TO_START, false, where);
+    mLevelStraightAfter = readChildValue<BooleanAttribute>(node, "LevelStraightAfter", false, false, where);
     return AICPitchTo::load(objectChild(node, "AICPitchTo", false, where));
 }

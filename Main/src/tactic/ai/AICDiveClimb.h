@@ -4,8 +4,9 @@
 
 // Changes height by diving or climbing at 35 degrees, then levels off with
 // the height it spent reaching that angle left in hand.  It ends by putting
-// a level flight that holds the new height, and a pitch back to level,
-// straight behind itself in its queue.
+// a level flight that holds the new height, and a pitch back to level, at
+// the back of its queue; a descent whose next command must start level (a
+// landing's steps near the water) puts them straight behind itself instead.
 class AICDiveClimb : public AICPitchTo
 {
 public:
@@ -23,7 +24,10 @@ public:
     };
 
     AICDiveClimb() = default;
-    AICDiveClimb(float targetHeight, int activateType) : mTargetHeight(targetHeight), mHeightType(activateType) {}
+    AICDiveClimb(float targetHeight, int activateType, bool levelStraightAfter = false)
+        : mTargetHeight(targetHeight), mHeightType(activateType), mLevelStraightAfter(levelStraightAfter)
+    {
+    }
 
     int onEvent(int event) override;
     int update() override;
@@ -44,4 +48,5 @@ private:
     float mPreviousPitchTarget = 0.0f;
     int mPhase = PITCHING;
     int mHeightType = RELATIVE_TO_START;
+    bool mLevelStraightAfter = false;
 };

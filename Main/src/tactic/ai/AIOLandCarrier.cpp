@@ -28,7 +28,10 @@ namespace
 // Where the approach begins: behind the ship and above its deck.
 const Ogre::Vector3 APPROACH_POINT(-900.0f, 200.0f, 0.0f);
 
-AICommand* descendTo(float height) { return new AICDiveClimb(height, AICDiveClimb::ABSOLUTE_HEIGHT); }
+AICommand* descendTo(float height)
+{
+    return new AICDiveClimb(height, AICDiveClimb::ABSOLUTE_HEIGHT, true);
+}
 
 AICommand* followShip(const TLUnit& ship, const Ogre::Vector3& offset)
 {

@@ -32,7 +32,10 @@ constexpr float AT_REST_SPEED = 1.0f;
 
 AICommand* slowTo(float speed) { return new AICSpeedChange(speed, 10.0f, 0.0f, AICSpeedChange::WITHIN_SECONDS); }
 
-AICommand* descendTo(float height) { return new AICDiveClimb(height, AICDiveClimb::ABSOLUTE_HEIGHT); }
+AICommand* descendTo(float height)
+{
+    return new AICDiveClimb(height, AICDiveClimb::ABSOLUTE_HEIGHT, true);
+}
 
 AICommand* alongside(const TLUnit& unit, float side)
 {

@@ -80,18 +80,28 @@ TEST_F(AICDiveClimbTest, pitchesToTheAngleLevelsOffAndQueuesTheLevelFlight)
     }
 }
 
-// The rest of the plan flies on from the levelled plane: the levelling
-// commands come straight after the dive, also when the dive ran inside a
-// block, and never behind the commands that were already waiting.
-TEST_F(AICDiveClimbTest, putsItsLevellingStraightBehindItselfBeforeTheRestOfThePlan)
+// A landing's descent hands the rest of its plan a levelled plane: the
+// levelling comes straight after the dive, also when the dive ran inside a
+// block, never behind the commands already waiting.  An attack run's climb
+// leaves its levelling at the back, behind the run it plans itself.
+TEST_F(AICDiveClimbTest, putsItsLevellingStraightBehindItselfOnlyWhenAskedElseAtTheBack)
 {
     const float tolerance = degrees(2.0f * DT * PITCH_RATE);
-    for (const bool inBlock : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(inBlock ? "inside an OR block" : "alone");
-        TLUnit& plane = aircraft(inBlock ? "blocked" : "alone", Ogre::Vector3(0.0f, 1000.0f, 0.0f));
-        AICommand* dive = new AICDiveClimb(900.0f, AICDiveClimb::ABSOLUTE_HEIGHT);
-        if (inBlock)
+        bool straightAfter;
+        bool inBlock;
+        std::vector<std::string> plan;
+    };
+    const std::vector<std::string> levelFirst{"OR[AICJustFly; AICAdjustHeight]", "AICFlyPitchTo 0/1", "AICJustFly"};
+    const std::vector<std::string> levelLast{"AICJustFly", "OR[AICJustFly; AICAdjustHeight]", "AICFlyPitchTo 0/1"};
+    for (const Case& c : {Case{true, false, levelFirst}, Case{true, true, levelFirst}, Case{false, false, levelLast}})
+    {
+        SCOPED_TRACE(std::string(c.straightAfter ? "straight after" : "at the back") + (c.inBlock ? ", in a block" : ""));
+        const std::string name = std::string(c.straightAfter ? "straight" : "back") + (c.inBlock ? "blocked" : "alone");
+        TLUnit& plane = aircraft(name, Ogre::Vector3(0.0f, 1000.0f, 0.0f));
+        AICommand* dive = new AICDiveClimb(900.0f, AICDiveClimb::ABSOLUTE_HEIGHT, c.straightAfter);
+        if (c.inBlock)
         {
             auto* block = new AICommandBlockOR();
             block->addCommand(dive);
@@ -103,11 +113,9 @@ TEST_F(AICDiveClimbTest, putsItsLevellingStraightBehindItselfBeforeTheRestOfTheP
         queue.addCommand(waiting);
         for (int i = 0; i < 5000 && queue.getFront() == dive; ++i)
             queue.update();
-        const std::vector<std::string> plan = PlanDescription::of(queue);
-        ASSERT_EQ(3u, plan.size());
-        EXPECT_EQ("OR[AICJustFly; AICAdjustHeight]", plan[0]);
-        EXPECT_EQ("AICFlyPitchTo 0/1", plan[1]);
-        EXPECT_EQ("AICJustFly", plan[2]);
+        EXPECT_EQ(c.plan, PlanDescription::of(queue));
+        if (!c.straightAfter)
+            continue;
         for (int i = 0; i < 5000 && queue.getFront() != waiting; ++i)
             queue.update();
         ASSERT_EQ(waiting, queue.getFront());

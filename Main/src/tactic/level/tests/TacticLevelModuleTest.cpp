@@ -106,9 +106,10 @@ TEST_F(TacticLevelModuleTest, constructionMakesTheAIFactoriesWithTheKindsInTheGa
         env.make();
         ASSERT_NE(nullptr, theAIOrdersFactory);
         ASSERT_NE(nullptr, theAICommandsFactory);
-        EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove", "AIODiveBombing",
+        EXPECT_EQ((std::vector<std::string>{"AIOExecuteCommands", "AIOGroupMove", "AIOLandCarrier", "AIODiveBombing",
                                             "AIODiveBombingMoving", "AIOTorpedoing", "AIOImmelman", "AIOBarrelRoll",
-                                            "AIOFallFuelOut", "AIOMissileAttack", "AIOGuidedMissileAttack"}),
+                                            "AIOFallFuelOut", "AIOMissileAttack", "AIOGuidedMissileAttack",
+                                            "AIWaterLanding"}),
                   theAIOrdersFactory->getKindNames());
         EXPECT_EQ((std::vector<std::string>{"AICPassToOrder", "AICommandIF", "AICJustFly", "AICJustFlyDistance",
                                             "AICRollTo", "AICPitchTo", "AICFlyPitchTo", "AICFlyRollTo",
