@@ -2,12 +2,12 @@
 // over with the sample campaign base: they load from the base's dry store,
 // and what they held goes back into it.
 
+#include "SampleBaseBattleStart.h"
 #include "StagedGame.h"
 #include "TLSceneChecks.h"
 
 #include "AINode.h"
 #include "ConfigValues.h"
-#include "QMCC.h"
 #include "TLAISupervisor.h"
 #include "TLCannonUnit.h"
 #include "TLUnit.h"
@@ -40,12 +40,8 @@ TEST(TacticLevelSampleBaseGun, theRocketBatteryDestroyedWithARocketOnItsRailGive
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
-    const ObjectAttributeRef handedOver(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml"));
+    const ObjectAttributeRef handedOver = startSampleBaseBattle(game);
     ASSERT_TRUE(handedOver);
-    handedOver->addChild(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseRecords.xml"));
-    game.application->getInterModuleData() = handedOver;
-    game.activate();
-    ASSERT_TRUE(game.frame());
     TacticLevelModule& level = *game.level;
     ASSERT_NE(nullptr, level.getBattleOnBase());
     const std::int32_t stocked = level.getBaseAmmoAmount(ROCKET);

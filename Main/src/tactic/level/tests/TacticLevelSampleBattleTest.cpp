@@ -1,6 +1,7 @@
 // The sample battle as a player starts it, on the staged installation: the
 // game in the test process, frames driven one by one at a fixed frame time.
 
+#include "SampleBaseBattleStart.h"
 #include "StagedGame.h"
 #include "TLSceneChecks.h"
 
@@ -195,14 +196,10 @@ TEST(TacticLevelSampleBattle, aBasesRecordsKeepOnlyItsHousesOnTheMapAndTakeTheir
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
-    const ObjectAttributeRef handedOver(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml"));
+    const ObjectAttributeRef handedOver = startSampleBaseBattle(game);
     ASSERT_TRUE(handedOver);
-    handedOver->addChild(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseRecords.xml"));
     const std::string houses = "Base.7.Buildings.House.Buildings.";
     ASSERT_TRUE(handedOver->findByDottedPath(houses + "House_2"));
-    game.application->getInterModuleData() = handedOver;
-    game.activate();
-    ASSERT_TRUE(game.frame());
     TLStaticObjectManager* statics = game.level->getStaticObjectManager();
     ASSERT_NE(nullptr, game.level->getBattleOnBase());
     // Each kept house as damaged as its record: 600, 900 and 800 of 800.
