@@ -24,6 +24,14 @@ namespace
 const char* const ROCKET = "sample_rocket_R";
 const std::string STORED_ROCKETS = std::string("Base.7.DryStore.Cargos.Ammos.") + ROCKET + ".Amount";
 
+// The base player's battery on the island's plateau, as the battle places
+// the base's guns.
+TLUnit* placeBattery(TacticLevelModule& level)
+{
+    return TLAISupervisor::createDefaultUnitModification(
+        "Battery", "SampleRocketBattery", 1, appendNewAINode(level.getPlayerData(1).aiRoots), PLATEAU, false, "", "");
+}
+
 TLCannonUnit* launcherOf(TLUnit& battery)
 {
     std::vector<TLUnit*> guns;
@@ -47,10 +55,7 @@ TEST(TacticLevelSampleBaseGun, theRocketBatteryDestroyedWithARocketOnItsRailGive
     const std::int32_t stocked = level.getBaseAmmoAmount(ROCKET);
     ASSERT_EQ(6, stocked);
 
-    // The base player's battery on the island's plateau, as the battle
-    // places the base's guns.
-    TLUnit* battery = TLAISupervisor::createDefaultUnitModification(
-        "Battery", "SampleRocketBattery", 1, appendNewAINode(level.getPlayerData(1).aiRoots), PLATEAU, false, "", "");
+    TLUnit* battery = placeBattery(level);
     ASSERT_NE(nullptr, battery);
     ASSERT_TRUE(battery->isGround());
     TLCannonUnit* launcher = launcherOf(*battery);
@@ -74,4 +79,40 @@ TEST(TacticLevelSampleBaseGun, theRocketBatteryDestroyedWithARocketOnItsRailGive
     game.deactivate();
     // The base's store as the campaign reads it back.
     EXPECT_EQ(loaded + 1, getIntValue(handedOver->findByDottedPath(STORED_ROCKETS), -1));
+}
+
+// The battery stands for the base's "AAGun" record: destroyed, it takes the
+// record along at once; damaged, the record takes its health at the
+// battle's end.
+TEST(TacticLevelSampleBaseGun, theBatterysRecordGoesWhenItIsDestroyedAndTakesItsHealthAtTheEnd)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const std::string record = "Base.7.Buildings.AAGun.Buildings.AAGun_0";
+    for (const bool destroyed : {false, true})
+    {
+        SCOPED_TRACE(destroyed ? "destroyed" : "damaged");
+        StagedGame game;
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        const ObjectAttributeRef handedOver = startSampleBaseBattle(game);
+        ASSERT_TRUE(handedOver);
+        ASSERT_NEAR(200.0, getFloatValue(handedOver->findByDottedPath(record + ".Health"), 0.0), 1e-3);
+        TLUnit* battery = placeBattery(*game.level);
+        ASSERT_NE(nullptr, battery);
+        game.level->getUnitManager()->GroundUnitsStrateg["Battery"] = "AAGun.AAGun_0";
+        ASSERT_TRUE(game.frame());
+        if (destroyed)
+        {
+            battery->makeMeDead(false, "test", -1, 0);
+            EXPECT_FALSE(handedOver->findByDottedPath(record)) << "gone with the battery";
+            game.deactivate();
+            EXPECT_FALSE(handedOver->findByDottedPath(record));
+            continue;
+        }
+        battery->setHealth(120.0f);
+        ASSERT_FLOAT_EQ(120.0f, battery->getHealth());
+        EXPECT_NEAR(200.0, getFloatValue(handedOver->findByDottedPath(record + ".Health"), 0.0), 1e-3)
+            << "only the battle's end writes the health";
+        game.deactivate();
+        EXPECT_NEAR(120.0, getFloatValue(handedOver->findByDottedPath(record + ".Health"), 0.0), 1e-3);
+    }
 }
