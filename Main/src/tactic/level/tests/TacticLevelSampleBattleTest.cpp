@@ -1,6 +1,7 @@
 // The sample battle as a player starts it, on the staged installation: the
 // game in the test process, frames driven one by one at a fixed frame time.
 
+#include "SampleBaseBattleStart.h"
 #include "StagedGame.h"
 #include "TLSceneChecks.h"
 
@@ -39,6 +40,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -144,7 +146,7 @@ Frame lookAtHouse(StagedGame& game, const Ogre::Vector3& at, const char* variabl
 }
 }
 
-TEST(TacticLevelSampleBattle, theIslandsThreeHousesStandOnThePlateauInTheirColours)
+TEST(TacticLevelSampleBattle, theIslandsFiveHousesStandOnThePlateauInTheirColours)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
@@ -156,65 +158,103 @@ TEST(TacticLevelSampleBattle, theIslandsThreeHousesStandOnThePlateauInTheirColou
     std::vector<std::string> names;
     for (const auto& entry : statics->getObjects())
         names.push_back(entry.first);
-    EXPECT_EQ((std::vector<std::string>{"sample_isle_house_1", "sample_isle_house_2", "sample_isle_house_3"}), names);
+    EXPECT_EQ((std::vector<std::string>{"sample_isle_house_1", "sample_isle_house_2", "sample_isle_house_3",
+                                        "sample_isle_house_4", "sample_isle_house_5"}),
+              names);
+    for (const std::string& name : names)
+    {
+        const Ogre::Vector3 on = statics->getObject(name)->getPosition();
+        EXPECT_NEAR(game.level->getTerrainManager()->getHeight(on.x, on.z), on.y, 1e-2) << name << " stands on the ground";
+    }
     const TLStaticObject* house = statics->getObject("sample_isle_house_1");
     ASSERT_NE(nullptr, house);
     const Ogre::Vector3 at = house->getPosition();
-    EXPECT_NEAR(game.level->getTerrainManager()->getHeight(at.x, at.z), at.y, 1e-2);
 
     const Frame seen = lookAtHouse(game, at, "QM_SAMPLE_HOUSES_PICTURE", "sample_houses.png");
     const Ogre::Camera& camera = *game.level->getCamera();
     EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 4, 6)), WALL)) << "the front wall";
     EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(0, 11, 0)), ROOF)) << "the roof";
     EXPECT_TRUE(shows(seen.at(camera, at + Ogre::Vector3(25, 0, 0)), PLATEAU_GREEN)) << "the plateau beside it";
+    // Every other house's roof where the map puts it, however it is turned.
+    for (std::size_t other = 1; other < names.size(); ++other)
+    {
+        SCOPED_TRACE(names[other]);
+        const Ogre::Vector3 on = statics->getObject(names[other])->getPosition();
+        const Frame roof = lookAtHouse(game, on, "QM_SAMPLE_OTHER_HOUSE_PICTURE", "sample_other_house.png");
+        EXPECT_TRUE(shows(roof.at(camera, on + Ogre::Vector3(0, 11, 0)), ROOF));
+    }
 
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }
 
-// The planner's sample battle for the island, handed over with a campaign
-// base whose one "House" record keeps the first of the map's three houses.
+// The planner's sample battle for the island, handed over with the sample
+// campaign base, whose three "House" records keep the first three of the
+// map's five houses in name order.
 TEST(TacticLevelSampleBattle, aBasesRecordsKeepOnlyItsHousesOnTheMapAndTakeTheirDamageBack)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
-    const ObjectAttributeRef handedOver(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml"));
+    const ObjectAttributeRef handedOver = startSampleBaseBattle(game);
     ASSERT_TRUE(handedOver);
-    handedOver->addChild(QMCC::parseText(
-        "<?xml version=\"1.0\" ?><root><object name=\"Base\"><object name=\"7\"><object name=\"Buildings\">"
-        "<object name=\"House\"><float name=\"MaxHealth\" value=\"800\"/><object name=\"Buildings\">"
-        "<object name=\"House_0\"><float name=\"Health\" value=\"600\"/></object>"
-        "</object></object></object></object></object></root>"));
-    game.application->getInterModuleData() = handedOver;
-    game.activate();
-    ASSERT_TRUE(game.frame());
+    const std::string houses = "Base.7.Buildings.House.Buildings.";
+    ASSERT_TRUE(handedOver->findByDottedPath(houses + "House_2"));
     TLStaticObjectManager* statics = game.level->getStaticObjectManager();
     ASSERT_NE(nullptr, game.level->getBattleOnBase());
-    TLStaticObject* kept = statics->getObject("sample_isle_house_1");
-    ASSERT_NE(nullptr, kept);
-    EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_2"));
-    EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_3"));
-    EXPECT_FLOAT_EQ(75.0f, kept->getHealthPercent());
-    const Ogre::Vector3 at = kept->getPosition();
-    // Where the removed houses stood, from the map.
-    const Ogre::Vector3 gone(-1460.0f, at.y, 630.0f);
+    // Each kept house as damaged as its record: 600, 900 and 800 of 800.
+    const std::pair<const char*, float> kept[] = {
+        {"sample_isle_house_1", 75.0f}, {"sample_isle_house_2", 100.0f}, {"sample_isle_house_3", 100.0f}};
+    for (const auto& [name, percent] : kept)
+    {
+        const TLStaticObject* house = statics->getObject(name);
+        ASSERT_NE(nullptr, house) << name;
+        EXPECT_FLOAT_EQ(percent, house->getHealthPercent()) << name;
+    }
+    EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_4"));
+    EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_5"));
+    TLStaticObject* first = statics->getObject("sample_isle_house_1");
+    const Ogre::Vector3 at = first->getPosition();
 
-    const Frame empty = lookAtHouse(game, gone, "QM_BASE_REMOVED_HOUSE_PICTURE", "base_removed_house.png");
+    // Where the removed houses stood, from the map.
     const Ogre::Camera& camera = *game.level->getCamera();
-    EXPECT_FALSE(shows(empty.at(camera, gone + Ogre::Vector3(0, 4, 6)), WALL)) << "no wall where it stood";
-    EXPECT_FALSE(shows(empty.at(camera, gone + Ogre::Vector3(0, 11, 0)), ROOF)) << "no roof where it stood";
-    EXPECT_TRUE(shows(empty.at(camera, gone + Ogre::Vector3(0, 0, 6)), PLATEAU_GREEN)) << "the plateau instead";
+    struct Removed
+    {
+        Ogre::Vector3 gone;
+        const char* variable;
+        const char* picture;
+    };
+    const Removed removed[] = {
+        {{-1480.0f, at.y, 720.0f}, "QM_BASE_REMOVED_HOUSE_4_PICTURE", "base_removed_house_4.png"},
+        {{-1530.0f, at.y, 760.0f}, "QM_BASE_REMOVED_HOUSE_5_PICTURE", "base_removed_house_5.png"},
+    };
+    for (const auto& [gone, variable, picture] : removed)
+    {
+        SCOPED_TRACE(picture);
+        const Frame empty = lookAtHouse(game, gone, variable, picture);
+        EXPECT_FALSE(shows(empty.at(camera, gone + Ogre::Vector3(0, 4, 6)), WALL)) << "no wall where it stood";
+        EXPECT_FALSE(shows(empty.at(camera, gone + Ogre::Vector3(0, 11, 0)), ROOF)) << "no roof where it stood";
+        EXPECT_TRUE(shows(empty.at(camera, gone + Ogre::Vector3(0, 0, 6)), PLATEAU_GREEN)) << "the plateau instead";
+    }
     const Frame standing = lookAtHouse(game, at, "QM_BASE_KEPT_HOUSE_PICTURE", "base_kept_house.png");
     EXPECT_TRUE(shows(standing.at(camera, at + Ogre::Vector3(0, 4, 6)), WALL)) << "the kept house's wall";
+    EXPECT_TRUE(shows(standing.at(camera, at + Ogre::Vector3(0, 11, 0)), ROOF)) << "the kept house's roof";
 
-    // A tenth of its 800 points of health lost.
-    kept->applyDamage(80.0f);
+    // A tenth of the first house's 800 points of health lost, the second
+    // house brought down.
+    first->applyDamage(80.0f);
+    statics->getObject("sample_isle_house_2")->applyDamage(1.0e6f);
+    ASSERT_TRUE(game.frame());
     game.deactivate();
 
-    const AttributeRef health = handedOver->findByDottedPath("Base.7.Buildings.House.Buildings.House_0.Health");
+    const AttributeRef health = handedOver->findByDottedPath(houses + "House_0.Health");
     ASSERT_TRUE(health);
     EXPECT_NEAR(520.0, getFloatValue(health, 0.0), 1e-3);
+    EXPECT_FALSE(handedOver->findByDottedPath(houses + "House_1")) << "the fallen house's record is gone";
+    EXPECT_NEAR(800.0, getFloatValue(handedOver->findByDottedPath(houses + "House_2.Health"), 0.0), 1e-3);
+    // The map has no port: the base's port record stays as it was.
+    EXPECT_NEAR(1000.0, getFloatValue(handedOver->findByDottedPath("Base.7.Buildings.Port.Buildings.Port_0.Health"), 0.0),
+                1e-3);
 }
 
 TEST(TacticLevelSampleBattle, aBombOnAHousesRoofLeavesItsRuinStanding)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "StagedGame.h"
+
+#include "QMCC.h"
+
+// The planner's sample battle for the island handed over as the battle
+// planner hands it, with the sample campaign base's records beside it as a
+// campaign adds them; the battle started and its first frame drawn.  The
+// tree handed over, which the battle writes back into, or null when the
+// battle could not start.
+inline ObjectAttributeRef startSampleBaseBattle(StagedGame& game)
+{
+    const ObjectAttributeRef handedOver(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml"));
+    if (!handedOver)
+        return handedOver;
+    handedOver->addChild(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseRecords.xml"));
+    game.application->getInterModuleData() = handedOver;
+    game.activate();
+    return game.frame() ? handedOver : ObjectAttributeRef();
+}
