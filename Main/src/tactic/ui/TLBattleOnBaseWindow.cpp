@@ -73,7 +73,9 @@ void fillLandingList(const char* name, const std::vector<StringW>& rows, int hig
             list->addItem(text);
     }
     else
-        list->setAllCaptions(rows);
+        // Row by row: the drawn rows take each caption at once.
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            list->setItem(static_cast<int>(i), rows[i]);
     list->setItemColour(highlighted, LANDING_HIGHLIGHT);
 }
 
