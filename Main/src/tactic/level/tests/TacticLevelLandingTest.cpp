@@ -3,7 +3,10 @@
 // zone, the window's "Send" clicked through SDL's event queue and the fight
 // run until the base is taken.
 
+#include "OgreExt/Math.h"
+#include "ConfigValues.h"
 #include "QMCC.h"
+#include "TreeValues.h"
 #include "SLLevelHost.h"
 #include "SLMen.h"
 #include "StagedGame.h"
@@ -69,6 +72,10 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(game.ready()) << game.installation.log();
+        startBattle();
+    }
+    void startBattle()
+    {
         game.application->getInterModuleData() =
             QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml");
         game.activate();
@@ -126,6 +133,28 @@ protected:
             hands.button(down);
             ASSERT_TRUE(game.frame());
         }
+    }
+    // The window shown, "Send" clicked, the synchronised stream restarted
+    // from `seed`: the steps until the base is taken (-1: not in 20,000).
+    int stepsToSeizure(std::uint32_t seed)
+    {
+        clearEnemy();
+        transportInZone();
+        Ogre::OverlayManager::getSingleton().getByName(TLBattleOnBase::OVERLAY)->show();
+        if (!frames(60))
+            return -1;
+        click(TLBattleOnBase::SEND_BUTTON);
+        if (!battle->isAshore())
+            return -1;
+        OgreExt::Math::buildRandTable(seed);
+        for (int step = 1; step <= 20000; ++step)
+        {
+            if (!game.stepUndrawn())
+                return -1;
+            if (battle->isSeized())
+                return step;
+        }
+        return -1;
     }
     // The colour at the element's middle, right of the pointer's tip.
     static Ogre::ColourValue centreColour(const Frame& frame, const char* name)
@@ -200,9 +229,28 @@ TEST_F(TacticLevelLandingTest, soldiersSentFromTheWindowTakeTheIslandsBase)
     EXPECT_FALSE(element(TLBattleOnBase::SEND_BUTTON)->isEnabled());
     EXPECT_FALSE(element(TLBattleOnBase::RETURN_BUTTON)->isEnabled());
     EXPECT_EQ(0, game.level->getBaseOwner());
+    EXPECT_EQ("Player_0", getStringValue(findConfigValue(game.level->getBattleInfo(), "BasePlayer"), ""));
+    // The campaign learns who is left to station on the base.
+    const ObjectAttributeRef common =
+        getChildObject(ObjectAttributeRef(game.application->getInterModuleData()), "CommonInfo", false);
+    SLMen stationed;
+    ASSERT_TRUE(stationed.load(getChildObject(common, "DesantOnBase", false)));
+    EXPECT_EQ(battle->getLandingParty().getKindCount(TLBattleOnBase::SOLDIERS),
+              stationed.getKindCount(TLBattleOnBase::SOLDIERS));
+    EXPECT_GT(stationed.getKindCount(TLBattleOnBase::SOLDIERS), 0);
     keep("landing_seized");
     const Frame seized(game.window());
     EXPECT_LT(seized.largestColourShare(), 0.6);
     EXPECT_LT(colourDistance(centreColour(seized, TLBattleOnBase::SEND_BUTTON), returnDisabled), 0.05f)
         << "the seized base's Send looks disabled";
+}
+
+TEST_F(TacticLevelLandingTest, twoBattlesFromOneSeedSeizeTheBaseInTheSameStep)
+{
+    const int first = stepsToSeizure(4242);
+    ASSERT_GT(first, 0);
+    game.deactivate();
+    startBattle();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(first, stepsToSeizure(4242));
 }
