@@ -12,5 +12,18 @@ if zone then
     zone:set_position (0, 0)
 end
 
+-- The landing zone: ships standing off the eastern beach may put soldiers
+-- ashore in a battle for the island's base.  Its outline stays clear until
+-- the landing window shows it.
+local landing = tl_create_area ("LandingZone", "Circular", "Outlined")
+if landing then
+    landing:set_dimensions (700, 700)
+    landing:set_position (2900, 0)
+    local look = landing:get_appearance ()
+    if look then
+        look:set_colour (1, 1, 0, 0)
+    end
+end
+
 -- The island's buildings and the rest of its layout.
 tl_restore_units ("sample_isle")

@@ -928,6 +928,9 @@ private:
     // only where the hand-over names one, and goes before them.
     std::unique_ptr<TLMapBuildings> mMapBuildings;
     std::unique_ptr<TLBattleOnBase> mBattleOnBase;
+    // Steps to the base fight's next full update; set anew at every
+    // activation, so that peers who fought other battles before agree.
+    std::int32_t mBaseFightCountdown = 50;
     std::unique_ptr<TLTreeManager> mTreeManager;
     TLCloudManager* mCloudManager = nullptr;
     std::unique_ptr<TLCraterManager> mCraterManager;
@@ -1183,7 +1186,11 @@ public:
     int getPlayerNation(int player) const;
     // False for a null record or while no battle-info tree is held.
     bool getMissionInfo(TLBattleInfo* info) const;
-    void setBaseOwner(int owner, bool removeMarkedUnits, bool writeBasePlayer);
+    void setBaseOwner(int owner, bool removeMarkedUnits, bool writeBasePlayer) override;
+    // Written only into a battle the campaign handed over.
+    void setReturnStatus(const std::string& status) override;
+    void askQuestion(const StringW& text, const std::string& actions, const std::string& yesKey,
+                     const std::string& noKey) override;
     // The mission the next activation loads after `setMapToLoad`'s map.
     void setMissionToLoad(const std::string& mission) { mMissionToLoad = mission; }
     const std::string& getMissionToLoad() const { return mMissionToLoad; }
@@ -1192,7 +1199,7 @@ public:
     const AttributeRef& getBattleInfo() const { return mBattleInfo; }
     // The battle's common information, as a handed-over or loaded battle brings it.
     void setBattleInfo(const AttributeRef& commonInfo) { mBattleInfo = commonInfo; }
-    int getMyNation() const { return mMyNation; }
+    int getMyNation() const override { return mMyNation; }
     void setMyNation(int nation) { mMyNation = nation; }
     bool getContPlayAfterWinMis() const { return mContPlayAfterWinMis; }
 
@@ -1209,6 +1216,8 @@ private:
     void createBattleOnBase();
     // The records take the battle's damage, then the battle goes.
     void releaseBattleOnBase();
+    // The base fight's part of the logic step.
+    void updateBaseFight();
     void loadMissionUnits(const std::string& fileName);
     void placeMissionUnit(TiXmlElement* element);
     void createPreviewUnit(const std::string& fullModName, int player);

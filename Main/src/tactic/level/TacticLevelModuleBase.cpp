@@ -2,11 +2,14 @@
 // map's buildings bound to the base's records, and what the units ask of it.
 
 #include "Log.h"
+#include "MessageBox.h"
+#include "MsgBox.h"
 #include "TLBattleInfo.h"
 #include "TLBattleOnBase.h"
 #include "TLMapBuildings.h"
 #include "TLUnitManager.h"
 #include "TacticLevelModule.h"
+#include "TreeValues.h"
 #include "ValueText.h"
 
 #include <memory>
@@ -20,6 +23,7 @@ const char* const CREATE = "TacticLevelModule::createBattleOnBase";
 void TacticLevelModule::createBattleOnBase()
 {
     mBattleOnBase.reset();
+    mBaseFightCountdown = TLBattleOnBase::FULL_UPDATE_RELOAD;
     const AttributeRef handedOver = mShell->getInterModuleData();
     if (mShell->isEditorMode() || !handedOver || handedOver->typeCode() != ATTR_OBJECT)
         return;
@@ -123,4 +127,28 @@ void TacticLevelModule::setBuildingHealth(const std::string& path, float health)
 bool TacticLevelModule::removeBuildingRecord(const std::string& path)
 {
     return mBattleOnBase != nullptr && mBattleOnBase->removeBuildingRecord(path);
+}
+
+void TacticLevelModule::updateBaseFight()
+{
+    if (mBattleOnBase != nullptr)
+        mBattleOnBase->stepCadence(mBaseFightCountdown);
+}
+
+void TacticLevelModule::setReturnStatus(const std::string& status)
+{
+    if (!isBattleHandedOverByCampaign())
+        return;
+    const AttributeRef handedOver = mShell->getInterModuleData();
+    const ObjectAttributeRef common = handedOver && handedOver->typeCode() == ATTR_OBJECT
+                                          ? getChildObject(ObjectAttributeRef(handedOver), "CommonInfo", false)
+                                          : ObjectAttributeRef();
+    if (common)
+        writeChildValue<StringAttribute>(common, "ReturnStatus", status);
+}
+
+void TacticLevelModule::askQuestion(const StringW& text, const std::string& actions, const std::string& yesKey,
+                                    const std::string& noKey)
+{
+    showMessageBox(text, MsgBox::TYPE_YES_NO, actions, yesKey, noKey);
 }

@@ -380,6 +380,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         NetDebugInfo scope("QMIndicatorManager::update");
         mIndicatorManager->update();
     }
+    updateBaseFight();
     // The console's player is typing: the world waits, the indicators go on.
     if (!hasNetClient() && isConsoleVisible())
         return;

@@ -22,9 +22,6 @@
 namespace
 {
 const char* const RECORDS = "TLBattleOnBase";
-constexpr int SEAMEN = 0;
-constexpr int PILOTS = 1;
-constexpr int SOLDIERS = 2;
 constexpr int NO_VICTIMS = -1;
 
 TLBattleOnBase::Campaign lookUpCampaign(std::int32_t baseId, const ObjectAttributeRef& buildings,
@@ -68,15 +65,15 @@ int victimsOf(const std::string& kind, std::int32_t& divisor)
     if (kind == "Port")
     {
         divisor = map != nullptr ? map->getPortParts() : 1;
-        return SEAMEN;
+        return TLBattleOnBase::SEAMEN;
     }
     if (kind == "Airport")
     {
         divisor = map != nullptr ? map->getAirportParts() : 1;
-        return PILOTS;
+        return TLBattleOnBase::PILOTS;
     }
     static const std::vector<std::string> housingSoldiers = {"AAGun", "AAMissile", "Artillery", "House", "Bunker"};
-    return std::find(housingSoldiers.begin(), housingSoldiers.end(), kind) != housingSoldiers.end() ? SOLDIERS
+    return std::find(housingSoldiers.begin(), housingSoldiers.end(), kind) != housingSoldiers.end() ? TLBattleOnBase::SOLDIERS
                                                                                                       : NO_VICTIMS;
 }
 
@@ -106,6 +103,7 @@ TLBattleOnBase::TLBattleOnBase(const Campaign& campaign)
       mAmmoStore(campaign.ammoStore)
 {
     setOwner(campaign.owner);
+    listenToButtons(true);
 }
 
 TLBattleOnBase::TLBattleOnBase(std::int32_t basePlayer, std::int32_t baseSize)
@@ -115,9 +113,11 @@ TLBattleOnBase::TLBattleOnBase(std::int32_t basePlayer, std::int32_t baseSize)
       mBaseLevel(baseSize + 1)
 {
     setOwner(basePlayer);
+    listenToButtons(true);
+    fillPlannerDefenders();
 }
 
-TLBattleOnBase::~TLBattleOnBase() = default;
+TLBattleOnBase::~TLBattleOnBase() { closeWindow(); }
 
 void TLBattleOnBase::setOwner(std::int32_t owner)
 {

@@ -2,6 +2,7 @@
 
 #include "TLUnitHost.h"
 
+#include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
 
 #include <OgreOverlayManager.h>

@@ -2,7 +2,10 @@
 
 #include <OgreRay.h>
 
+#include "TextConvert.h"
+
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace Ogre
@@ -86,6 +89,30 @@ public:
 
     // The battle fought for a base; null in any other battle.
     virtual TLBattleOnBase* getBattleOnBase() const { return nullptr; }
+    // The base changes hands; with `writeBasePlayer` the battle's
+    // information keeps the new owner for the campaign.
+    virtual void setBaseOwner(int owner, bool removeMarkedUnits, bool writeBasePlayer)
+    {
+        (void)owner;
+        (void)removeMarkedUnits;
+        (void)writeBasePlayer;
+    }
+    // The outcome the campaign reads when the battle hands back.
+    virtual void setReturnStatus(const std::string& status) { (void)status; }
+    // The campaign handed this battle over and waits for its end.
+    virtual bool isBattleHandedOverByCampaign() const { return false; }
+    // A question with Yes and No buttons captioned by the keys; `actions`
+    // pairs each button with the script it runs.
+    virtual void askQuestion(const StringW& text, const std::string& actions, const std::string& yesKey,
+                             const std::string& noKey)
+    {
+        (void)text;
+        (void)actions;
+        (void)yesKey;
+        (void)noKey;
+    }
+    // The local player's nation: 1 the United States, 2 Japan.
+    virtual int getMyNation() const { return 1; }
 
     // Not owned; null removes the host.
     static void install(TLUIHost* host) { msHost = host; }

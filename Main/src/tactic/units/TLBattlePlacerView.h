@@ -15,4 +15,12 @@ public:
     virtual void createReinforcementUnits(std::int32_t player) = 0;
     virtual std::int32_t getMaxPlanesInPlacer() const = 0;
     virtual std::int32_t getMaxShipsInPlacer() const = 0;
+    // The experience level (0 Recruit to 4 Elite) the battle planner gave
+    // the player's side or the computer's side.  The planner's own levels
+    // reach the placer later; until then both sides are battle-hardened.
+    virtual int getPlannerExperience(bool playerSide) const
+    {
+        (void)playerSide;
+        return 2;
+    }
 };

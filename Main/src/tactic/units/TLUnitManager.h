@@ -285,6 +285,8 @@ public:
     // A battle for a base (TLUnitManagerBase.cpp): the landing zone is the
     // area "LandingZone"; without it no unit stands inside.
     std::int32_t getShipsInLandingZone(std::int32_t player, UnitVector* out) const;
+    // The player's living units of any kind inside the landing zone.
+    std::int32_t getUnitsInLandingZone(std::int32_t player, UnitVector* out) const;
     // Men of `kind` (0 to 3; 4 every kind) in the crews of the player's
     // units (-1: every player), only those inside the landing zone with
     // `inLandingZone`; -1 for another kind.  `meanExperience` is the mean

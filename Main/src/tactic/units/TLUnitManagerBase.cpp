@@ -34,6 +34,18 @@ std::int32_t TLUnitManager::getShipsInLandingZone(std::int32_t player, UnitVecto
     });
 }
 
+std::int32_t TLUnitManager::getUnitsInLandingZone(std::int32_t player, UnitVector* out) const
+{
+    const TLArea* zone = landingZone();
+    if (out != nullptr)
+        out->clear();
+    if (zone == nullptr)
+        return 0;
+    return collectUnits(out, [zone, player](const TLUnit& unit) {
+        return !unit.isDead() && unit.getPlayerId() == player && zone->isInside(unit.getPosition());
+    });
+}
+
 std::int32_t TLUnitManager::countMen(int kind, std::int32_t player, float& meanExperience, bool inLandingZone) const
 {
     meanExperience = 0.0f;

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -176,4 +178,38 @@ TEST_F(TacticLevelBaseBattleTest, theEndOfTheBattleWritesTheBuildingsHealthIntoT
     const AttributeRef health = tree->findByDottedPath("Base.7.Buildings.House.Buildings.House_0.Health");
     ASSERT_TRUE(health);
     EXPECT_EQ("400", health->toString());
+}
+
+TEST_F(TacticLevelBaseBattleTest, everyBattleForABaseHasItsFirstFullUpdateAtItsOwn52ndStep)
+{
+    TacticLevelModule& module = env.make();
+    const Ogre::FrameEvent step{0.0f, TacticLevelModule::LOGIC_STEP_SECONDS};
+    // Engineers join the defenders after the first refresh: only a full
+    // update counts them.
+    const auto engineersShown = [&module]() {
+        const std::vector<StringW>& rows = module.getBattleOnBase()->getWindowState().enemyRows;
+        return rows.size() > 3 ? utf16ToUtf8(rows[3]) : std::string();
+    };
+    // The first battle ends after 30 steps, in the middle of a countdown.
+    for (int stepsPlayed : {30, 52})
+    {
+        SCOPED_TRACE(stepsPlayed);
+        env.shell->interModuleData = QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml");
+        module.activate();
+        ASSERT_NE(nullptr, module.getBattleOnBase());
+        module.onFrameStarted(step);
+        const std::string before = engineersShown();
+        ASSERT_EQ(" 0", before.substr(before.size() - 2));
+        module.getBattleOnBase()->getDefenders()->addMen(3, 0, 7, 0.5f);
+        for (int played = 2; played <= std::min(stepsPlayed, 51); ++played)
+            module.onFrameStarted(step);
+        EXPECT_EQ(before, engineersShown());
+        if (stepsPlayed == 52)
+        {
+            module.onFrameStarted(step);
+            const std::string after = engineersShown();
+            EXPECT_EQ(" 7", after.substr(after.size() - 2));
+        }
+        module.deactivate();
+    }
 }

@@ -118,6 +118,25 @@ TEST_F(TLUnitManagerBaseTest, shipsInTheLandingZoneAreThePlayersShipsInsideTheAr
     EXPECT_EQ("a_in", found.front()->getNameRef());
 }
 
+TEST_F(TLUnitManagerBaseTest, unitsInTheLandingZoneAreThePlayersLivingUnitsOfAnyKindInsideTheArea)
+{
+    put("a_ship_in", 0, Ogre::Vector3(1050, 0, 0));
+    put("b_ground_in", 0, Ogre::Vector3(1000, 0, 50), true)->IsShip = false;
+    put("c_dead_in", 0, Ogre::Vector3(1000, 0, 0))->makeMeDead(false, "test", -1, 0);
+    put("d_out", 0, Ogre::Vector3(1200, 0, 0));
+    put("e_enemy_in", 1, Ogre::Vector3(1000, 0, 0));
+    TLUnitManager::UnitVector found(2, nullptr);
+    EXPECT_EQ(0, manager->getUnitsInLandingZone(0, &found)) << "no zone, nobody inside";
+    EXPECT_TRUE(found.empty());
+
+    makeLandingZone();
+
+    EXPECT_EQ(2, manager->getUnitsInLandingZone(0, &found));
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ("a_ship_in", found[0]->getNameRef());
+    EXPECT_EQ("b_ground_in", found[1]->getNameRef());
+}
+
 TEST_F(TLUnitManagerBaseTest, groundDefencesReportHealthOrLoseTheirRecordWithItsMenOnce)
 {
     put("gun_a", 1, Ogre::Vector3::ZERO, true)->setHealth(60.0f);
