@@ -237,6 +237,8 @@ void playJapan(StrategStagedGame& game)
 // Fighters wait unformed on Pearl Harbor, the USA's main base, for the
 // bases that ask for them.
 constexpr int RESERVE_FIGHTERS = 6;
+// Under these seeds the battalion for Midway is under way on the fourth day.
+constexpr FiveDaySeeds REINFORCEMENT_SEEDS = {16, 11};
 
 std::set<std::int32_t> unformedOf(const SLBase& base)
 {
@@ -248,7 +250,7 @@ std::set<std::int32_t> unformedOf(const SLBase& base)
 ::testing::AssertionResult startWarAsJapan(StrategStagedGame& game, std::set<std::int32_t>& reserve)
 {
     playJapan(game);
-    const ::testing::AssertionResult started = startFiveDayCampaign(game, {7, 11});
+    const ::testing::AssertionResult started = startFiveDayCampaign(game, REINFORCEMENT_SEEDS);
     if (!started)
         return started;
     beginSampleWar();
@@ -316,6 +318,7 @@ TEST(StrategLevelModuleWar, midwayGainsItsSquadronFromTheMainBaseAlikeTwiceAndTh
                 flyingHour = hour;
         }
         ASSERT_NE(-1, flyingHour) << "no battalion left for Midway in ten days";
+        EXPECT_EQ(3, flyingHour / 24) << "saved in hour " << flyingHour << ", not on the fourth day";
         const SLFormation* battalion = theSLFormationManager->getFormation(*flying.begin());
         EXPECT_EQ("Fighter_Battalion_usa", battalion->getFormationTypeName());
         std::vector<std::int32_t> aboard(battalion->getUnitsId().begin(), battalion->getUnitsId().end());
