@@ -252,12 +252,23 @@ TEST(SLReinforcementPlanner, aBaseChangingHandsTurnsItsInboundCarriersBackAndFor
     {
         const char* name;
         bool homeLost;
+        bool noMainBase;
         std::vector<std::string> orders;
     };
-    for (const Case& c : std::vector<Case>{{"home still the old owner's", false, {"GoToBase"}},
-                                           {"home lost: the main base", true, {"GoToBase", "UnloadTransportedUnits"}}})
+    // Japan holds the main base's zone alone, so without a main base the
+    // nearest base of its zones is that one again.
+    for (const Case& c : std::vector<Case>{
+             {"home still the old owner's", false, false, {"GoToBase"}},
+             {"home lost: the main base", true, false, {"GoToBase", "UnloadTransportedUnits"}},
+             {"home lost, no main base: the nearest base", true, true, {"GoToBase", "UnloadTransportedUnits"}}})
     {
         CarrierWorld world;
+        if (c.noMainBase)
+        {
+            world.player(ReinforcementWorld::JAPAN).addZone(world.main->getZoneId());
+            world.player(ReinforcementWorld::JAPAN).setMainZone(-1);
+            ASSERT_EQ(-1, world.player(ReinforcementWorld::JAPAN).getMainBaseId());
+        }
         SLFormation& carrier = world.carrierWithFighters(1);
         carrier.addAction(std::make_unique<GoToBaseAction>(&carrier, world.far->getId()), false);
         const std::int32_t home = c.homeLost ? world.near->getId() : world.main->getId();
@@ -270,7 +281,8 @@ TEST(SLReinforcementPlanner, aBaseChangingHandsTurnsItsInboundCarriersBackAndFor
         planner.addRequest(*world.far, "Fighter", 2);
         world.far->setPlayerId(0);
 
-        EXPECT_EQ(c.orders, ReinforcementWorld::actionNames(carrier)) << c.name;
+        // Stops the case before the first order is read.
+        ASSERT_EQ(c.orders, ReinforcementWorld::actionNames(carrier)) << c.name;
         EXPECT_EQ(world.main->getId(), dynamic_cast<const GoToBaseAction*>(carrier.getActions().front())->getBaseId())
             << c.name;
         EXPECT_EQ(c.homeLost ? 0u : 1u, world.main->getPlanner().getReturningCarriers().size()) << c.name;

@@ -715,8 +715,8 @@ TEST(SLBaseBuilder, theSampleDataGivesABaseEveryKindAndItsArtilleryTwoGunsToChoo
     SLBase& base = world.base("PearlHarbor");
     for (const std::string& line : world.env.log.lines)
         EXPECT_EQ(std::string::npos, line.find("SLBaseBuilder")) << line;
-    EXPECT_EQ((Names{"AAGun", "Airport", "Artillery", "Bunker", "Church", "Hospital", "House", "Mine", "Port", "Radar",
-                     "RadioStation", "ShootingRange", "Store", "Tank"}),
+    EXPECT_EQ((Names{"AAGun", "Airport", "Artillery", "Bunker", "Church", "Defence", "Hospital", "House", "Mine", "Port",
+                     "Radar", "RadioStation", "ShootingRange", "Store", "Tank"}),
               childNames(base.getBuildings()));
     SLBaseBuilder& builder = base.getBuilder();
     EXPECT_EQ(6, builder.getMaxBuildingCount("Artillery"));
@@ -724,6 +724,8 @@ TEST(SLBaseBuilder, theSampleDataGivesABaseEveryKindAndItsArtilleryTwoGunsToChoo
     for (const char* kind : {"Airport", "Church", "Hospital", "House", "Mine", "Port", "Radar", "Store", "Tank"})
         EXPECT_TRUE(builder.canOrderBuilding(kind)) << kind;
     EXPECT_FALSE(builder.canOrderBuilding("Artillery"));
+    // Defences belong to the sample base alone.
+    EXPECT_EQ(0, builder.getMaxBuildingCount("Defence"));
 
     base.getCargoStore(CargoHold::DRY)->setCapacity(100000.0f);
     stock(base, "Turrets", "shore_gun_152", 1);

@@ -186,12 +186,14 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
 {
     SLFormationTestWorld world(readSampleFile(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml"));
     SLBaseManager manager(world.node("Bases"));
-    const Order kinds{"AAGun", "Airport", "Artillery", "Bunker",       "Church",        "Hospital", "House",
-                      "Mine",  "Port",    "Radar",     "RadioStation", "ShootingRange", "Store",    "Tank"};
+    const Order kinds{"AAGun", "Airport", "Artillery",    "Bunker",        "Church", "Defence", "Hospital", "House",
+                      "Mine",  "Port",    "Radar",        "RadioStation", "ShootingRange", "Store",  "Tank"};
     for (const char* strategy : {"Offensive", "Defence"})
         for (const Order* order : {manager.getBuildOrder(strategy), manager.getUpgradeOrder(strategy)})
         {
             ASSERT_NE(nullptr, order);
+            // Last, so every kind the campaign bases build keeps its place.
+            EXPECT_EQ("Defence", order->back());
             Order sorted = *order;
             std::sort(sorted.begin(), sorted.end());
             EXPECT_EQ(kinds, sorted);
@@ -210,12 +212,17 @@ TEST(SLBaseManager, theSampleDataGivesEveryZoneBaseAPlaceAndFullBuildingOrders)
         EXPECT_TRUE(config->getChild("Latitude"));
         EXPECT_TRUE(config->getChild("Longitude"));
         // Every kind is named, so no base builder warns of a missing one; a
-        // shooting range is what some bases may build and others may not.
+        // shooting range is what some bases may build and others may not,
+        // and defences are the sample base's alone.
         for (const std::string& kind : kinds)
         {
             const AttributeRef allowance = config->getChild(kind);
             ASSERT_TRUE(allowance && allowance->typeCode() == ATTR_INTEGER) << kind;
-            if (kind != "ShootingRange")
+            if (kind == "Defence")
+            {
+                EXPECT_EQ(getIntAttribute(config, kind, -1), 0);
+            }
+            else if (kind != "ShootingRange")
             {
                 EXPECT_GT(getIntAttribute(config, kind, 0), 0) << kind;
             }

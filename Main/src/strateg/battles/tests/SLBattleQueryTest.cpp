@@ -1,5 +1,6 @@
 #include "SLBattleTestSupport.h"
 
+#include "SLBaseBuilder.h"
 #include "SLMen.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,8 @@ namespace
 // are `garrison` seamen; the landing ship carries `soldiers` at level 1.
 struct Landing
 {
-    Landing(std::int32_t garrison, std::int32_t soldiers)
+    // `beforeBattle` readies the base before the battle counts what it holds.
+    Landing(std::int32_t garrison, std::int32_t soldiers, const std::function<void(SLBase&)>& beforeBattle = {})
         : base(world.base("SampleBase", SLBattleWorld::SECOND)),
           attackers(world.force(SLBattleWorld::FIRST, {CRUISER}))
     {
@@ -110,6 +112,8 @@ struct Landing
         base.getMen().addMen(0, 1, garrison, 0.5f);
         ship = world.get(*attackers.getUnitsId().begin());
         ship->getMen().addMen(SOLDIERS, 1, soldiers, 0.5f);
+        if (beforeBattle)
+            beforeBattle(base);
         battle = std::make_unique<SLBattle>(0);
         battle->setBase(attackers.getId(), base.getId());
     }
@@ -174,6 +178,37 @@ TEST(SLBattleGarrison, theBaseDefencesHitTheLandingPartyBeforeTheFight)
         // A garrison without soldiers takes nobody in the fight.
         Landing landing(1, 10);
         landing.defences(c.defences);
+        ASSERT_TRUE(landing.battle->attackBaseGarrison(SLBattleWorld::FIRST, *landing.ship));
+        EXPECT_EQ(landing.ship->getMen().getKindCount(SOLDIERS), c.left);
+    }
+}
+
+// The sample base as shipped: as many defences as its allowance, at the
+// lowest level and at the highest its kind may reach.
+TEST(SLBattleGarrison, theSampleBasesShippedDefencesCountInItsBattleAndHitTheLandingParty)
+{
+    struct Case
+    {
+        const char* name;
+        bool upgraded;
+        std::int32_t left;
+    };
+    // Two defences: 0.06 of the party at level 0, twice that at level 2.
+    for (const Case& c : {Case{"level 0", false, 94}, Case{"highest level", true, 88}})
+    {
+        SCOPED_TRACE(c.name);
+        std::int32_t allowed = 0;
+        Landing landing(1, 100, [&](SLBase& base) {
+            SLBaseBuilder& builder = base.getBuilder();
+            allowed = builder.getMaxBuildingCount("Defence");
+            for (std::int32_t i = 0; i < allowed; ++i)
+                builder.addBuilding("Defence", "");
+            if (c.upgraded)
+                builder.setUpgradeLevel("Defence", builder.getMaxUpgrade("Defence"));
+        });
+        EXPECT_EQ(allowed, 2);
+        EXPECT_EQ(landing.base.getBuilder().getUpgradeLevel("Defence"), c.upgraded ? 2 : 0);
+        EXPECT_EQ(landing.battle->Buildings, (std::map<std::string, std::int32_t>{{"Defence", 2}}));
         ASSERT_TRUE(landing.battle->attackBaseGarrison(SLBattleWorld::FIRST, *landing.ship));
         EXPECT_EQ(landing.ship->getMen().getKindCount(SOLDIERS), c.left);
     }

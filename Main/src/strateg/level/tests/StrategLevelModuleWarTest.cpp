@@ -2,16 +2,20 @@
 
 #include "AttackFormationAction.h"
 #include "GoToBaseAction.h"
+#include "Profile.h"
+#include "ProfileManager.h"
+#include "SLReinforcementPlanner.h"
 #include "SLCommander.h"
 #include "QMCC.h"
 #include "SLScoutManager.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-// The sample campaign at war: Yokosuka's scouts, its commander and its
-// patrols, run headless.
+// The sample campaign at war, run headless: Yokosuka's scouts, its commander
+// and its patrols, and Midway manned from the USA's main base.
 
 namespace samplewar
 {
@@ -419,4 +423,174 @@ TEST(StrategLevelModuleWar, yokosukaSendsItsFightersAgainstTheBombersItsScoutsFi
     EXPECT_EQ(first.fighters, second.fighters);
     EXPECT_EQ(-1, firstDifferingHour(first.digests, second.digests, 0));
     again.deactivate();
+}
+
+namespace samplewar
+{
+// The user plays Japan's arcade campaign: the USA's bases are the
+// computer's, and they keep themselves manned.
+void playJapan(StrategStagedGame& game)
+{
+    ProfileManager& profiles = *game.application->getProfileManager();
+    Profile* admiral = profiles.createProfile(u"Admiral", true);
+    admiral->putUserValue("Nation", std::int32_t(2));
+    admiral->putUserValue("Type", std::int32_t(1));
+    profiles.setCurrentProfile(admiral);
+}
+
+// Fighters wait unformed on Pearl Harbor, the USA's main base, for the
+// bases that ask for them.
+constexpr int RESERVE_FIGHTERS = 6;
+// Under these seeds the battalion for Midway is under way on the fourth day.
+constexpr FiveDaySeeds REINFORCEMENT_SEEDS = {16, 11};
+
+std::set<std::int32_t> unformedOf(const SLBase& base)
+{
+    return std::set<std::int32_t>(base.getUnformedUnits().begin(), base.getUnformedUnits().end());
+}
+
+// Japan's war as the user starts it, with fighters in reserve at Pearl
+// Harbor; their ids in `reserve`.
+::testing::AssertionResult startWarAsJapan(StrategStagedGame& game, std::set<std::int32_t>& reserve)
+{
+    playJapan(game);
+    const ::testing::AssertionResult started = startFiveDayCampaign(game, REINFORCEMENT_SEEDS);
+    if (!started)
+        return started;
+    beginSampleWar();
+    const SLBase* home = theSLBaseManager->getBaseByName("PearlHarbor");
+    const SLPlayer* usa = theSLMainAI->getPlayerByName("usa");
+    if (home == nullptr || usa == nullptr || usa->getMainBaseId() != home->getId()
+        || theSLMainAI->getMyPlayerId() == usa->getId())
+        return ::testing::AssertionFailure() << "the USA is not the computer's with Pearl Harbor its main base";
+    const std::set<std::int32_t> before = unformedOf(*home);
+    ScriptContext& lua = *ScriptManager::getSingleton().getCurrentContext();
+    if (lua.doString("get_base ('PearlHarbor'):add_units ('Airplanes.SampleRocketFighter.Prototype', "
+                     + std::to_string(RESERVE_FIGHTERS) + ")")
+        != 0)
+        return ::testing::AssertionFailure() << "no fighters for Pearl Harbor";
+    reserve.clear();
+    for (std::int32_t id : unformedOf(*home))
+        if (before.count(id) == 0)
+            reserve.insert(id);
+    if (reserve.size() != std::size_t(RESERVE_FIGHTERS))
+        return ::testing::AssertionFailure() << reserve.size() << " fighters reached Pearl Harbor";
+    return ::testing::AssertionSuccess();
+}
+
+// Midway's squadron, or null.
+SLFormation* midwaySquadron(SLBase& midway)
+{
+    for (SLFormation* formation : midway.getRegFormations().getTargetsAs<SLFormation>())
+        if (formation->getFormationTypeName() == "Fighter_Squadron_usa")
+            return formation;
+    return nullptr;
+}
+
+// The battalions Midway awaits that are under way.
+std::set<std::int32_t> battalionsUnderWay(SLBase& midway)
+{
+    std::set<std::int32_t> ids;
+    for (const SLFormation* formation : midway.getPlanner().getAwaitedFormations().getTargetsAs<SLFormation>())
+        if (formation->getBaseId() == -1)
+            ids.insert(formation->getId());
+    return ids;
+}
+}
+
+// Midway asks the main base for its squadron's fighters; a battalion flies
+// out to it and is disbanded there, and the squadron fills from the
+// reserve.  Two runs agree, and so does one saved with the battalion under
+// way.
+TEST(StrategLevelModuleWar, midwayGainsItsSquadronFromTheMainBaseAlikeTwiceAndThroughASave)
+{
+    std::vector<std::uint64_t> first;
+    int flyingHour = -1;
+    {
+        FIVE_DAY_CAMPAIGN(game);
+        std::set<std::int32_t> reserve;
+        ASSERT_TRUE(startWarAsJapan(game, reserve));
+        SLBase* midway = theSLBaseManager->getBaseByName("Midway");
+        ASSERT_NE(nullptr, midway);
+        std::set<std::int32_t> flying;
+        for (int hour = 0; hour < WAR_RUN_HOURS && flyingHour == -1; ++hour)
+        {
+            const std::vector<std::uint64_t> digests = runFiveDayHours(hour, hour + 1);
+            first.insert(first.end(), digests.begin(), digests.end());
+            flying = battalionsUnderWay(*midway);
+            if (!flying.empty())
+                flyingHour = hour;
+        }
+        ASSERT_NE(-1, flyingHour) << "no battalion left for Midway in ten days";
+        EXPECT_EQ(3, flyingHour / 24) << "saved in hour " << flyingHour << ", not on the fourth day";
+        const SLFormation* battalion = theSLFormationManager->getFormation(*flying.begin());
+        EXPECT_EQ("Fighter_Battalion_usa", battalion->getFormationTypeName());
+        std::vector<std::int32_t> aboard(battalion->getUnitsId().begin(), battalion->getUnitsId().end());
+        for (std::int32_t id : aboard)
+            EXPECT_EQ(1u, reserve.count(id)) << id;
+
+        const std::int32_t speed = theSLDateTime->getScale();
+        const ObjectAttributeRef saved = pauseAndSave(*game.campaign);
+        int landedHour = -1;
+        std::vector<std::uint64_t> unsaved;
+        for (int hour = flyingHour + 1; hour < WAR_RUN_HOURS && landedHour == -1; ++hour)
+        {
+            const std::vector<std::uint64_t> digests = runFiveDayHours(hour, hour + 1);
+            unsaved.insert(unsaved.end(), digests.begin(), digests.end());
+            if (theSLFormationManager->getFormation(*flying.begin()) == nullptr)
+                landedHour = hour;
+        }
+        ASSERT_NE(-1, landedHour) << "the battalion never arrived";
+        midway = theSLBaseManager->getBaseByName("Midway");
+        EXPECT_TRUE(battalionsUnderWay(*midway).empty());
+        // Disbanded into the base, from where the squadron takes them.
+        const SLFormation* squadron = midwaySquadron(*midway);
+        ASSERT_NE(nullptr, squadron);
+        for (std::int32_t id : aboard)
+            EXPECT_TRUE(unformedOf(*midway).count(id) == 1 || squadron->getUnitsId().count(id) == 1) << id;
+
+        game.campaign->loadAll(saved);
+        theSLDateTime->setTimeScale(speed);
+        midway = theSLBaseManager->getBaseByName("Midway");
+        EXPECT_EQ(flying, battalionsUnderWay(*midway));
+        EXPECT_EQ(-1, firstDifferingHour(unsaved, runFiveDayHours(flyingHour + 1, landedHour + 1), flyingHour + 1));
+        midway = theSLBaseManager->getBaseByName("Midway");
+        EXPECT_EQ(nullptr, theSLFormationManager->getFormation(*flying.begin()));
+        EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+        game.deactivate();
+    }
+    FIVE_DAY_CAMPAIGN(again);
+    std::set<std::int32_t> reserve;
+    ASSERT_TRUE(startWarAsJapan(again, reserve));
+    EXPECT_EQ(-1, firstDifferingHour(first, runFiveDayHours(0, flyingHour + 1), 0));
+    again.deactivate();
+}
+
+// Within ten days Midway's squadron is full of the fighters Pearl Harbor
+// held in reserve.
+TEST(StrategLevelModuleWar, midwaysSquadronIsFullOfTheMainBasesFightersWithinTenDays)
+{
+    FIVE_DAY_CAMPAIGN(game);
+    std::set<std::int32_t> reserve;
+    ASSERT_TRUE(startWarAsJapan(game, reserve));
+    SLBase* midway = theSLBaseManager->getBaseByName("Midway");
+    ASSERT_NE(nullptr, midway);
+    int fullHour = -1;
+    for (int hour = 0; hour < WAR_RUN_HOURS && fullHour == -1; ++hour)
+    {
+        runFiveDayHours(hour, hour + 1);
+        const SLFormation* squadron = midwaySquadron(*midway);
+        std::map<std::string, std::int32_t> lacking;
+        if (squadron != nullptr)
+            squadron->getMissingUnits(lacking);
+        if (squadron != nullptr && !squadron->getUnitsId().empty() && lacking["Fighter"] == 0)
+            fullHour = hour;
+    }
+    ASSERT_NE(-1, fullHour) << "Midway's squadron was not full within ten days";
+    const SLFormation* squadron = midwaySquadron(*midway);
+    EXPECT_EQ(3u, squadron->getUnitsId().size());
+    for (std::int32_t id : squadron->getUnitsId())
+        EXPECT_EQ(1u, reserve.count(id)) << id;
+    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    game.deactivate();
 }
