@@ -123,9 +123,9 @@ public:
     void updateBayParts();
     void setPartsVisible(bool visible);
     void setGunFlashesEnabled(bool enabled);
-    // The gun the player fires: a gunner's turret or the flight data's own
-    // gun, neither of which exists yet.
-    virtual TLUnit* getActiveGunUnit() const { return nullptr; }
+    // The gun the player fires: the gun of an active gunner's turret; the
+    // flight data's own gun joins with the flight data.
+    virtual TLUnit* getActiveGunUnit() const;
     // Gathers the primary-weapon guns once.
     void collectGunSubUnits();
     bool isPilotEventBlocked(std::int32_t event) const;

@@ -8,7 +8,6 @@
 #include "TLCommandLayer.h"
 #include "TLUnit.h"
 #include "TLUnitCockpit.h"
-#include "TLUnitCockpitManager.h"
 
 #include <cmath>
 
@@ -88,8 +87,6 @@ bool TacticLevelModule::sendCockpitCommand(const TLCockpitCommand& command)
 
 int TacticLevelModule::activeCockpitKind(const TLUnit& unit) const
 {
-    // Asking never makes a manager: a unit without one has no cockpit.
-    const TLUnitCockpitManager* manager = const_cast<TLUnit&>(unit).getCockpitManager(false);
-    const TLUnitCockpit* cockpit = manager != nullptr ? manager->getCurrentCockpit() : nullptr;
+    const TLUnitCockpit* cockpit = unit.getActiveCockpit();
     return cockpit != nullptr ? cockpit->kind : -1;
 }

@@ -51,6 +51,7 @@ class SLMen;
 class TiXmlElement;
 class UnitMeshBatch;
 class TLUnitCockpitManager;
+class TLUnitCockpit;
 
 // What a loaded unit links to by name, kept from its `load` until its
 // `resolveUnitLinks`, when every unit of the battle exists again.
@@ -442,6 +443,8 @@ public:
     // The unit's crew places; made on the first request with `create`,
     // null until then.
     TLUnitCockpitManager* getCockpitManager(bool create);
+    // The active crew place; null without a manager or an active one.
+    TLUnitCockpit* getActiveCockpit() const;
     // The manager advances the unit's clock here every step, and the
     // flashes' time by the frame's.
     void updateGunFlashes(float dt);

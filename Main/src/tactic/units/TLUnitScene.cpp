@@ -177,6 +177,11 @@ TLUnitCockpitManager* TLUnit::getCockpitManager(bool create)
     return CockpitManager.get();
 }
 
+TLUnitCockpit* TLUnit::getActiveCockpit() const
+{
+    return CockpitManager ? CockpitManager->getCurrentCockpit() : nullptr;
+}
+
 void TLUnit::updateGunFlashes(float dt)
 {
     for (auto& [name, flash] : GunFlashes)
