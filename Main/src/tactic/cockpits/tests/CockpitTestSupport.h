@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,16 +83,9 @@ protected:
             setKey(entry, path, ATTR_STRING, value);
         return entry;
     }
-    static void setKey(ObjectAttributeRef node, const std::string& path, int type, const std::string& value)
+    static void setKey(const ObjectAttributeRef& node, const std::string& path, int type, const std::string& value)
     {
-        std::stringstream parts(path);
-        std::string part;
-        std::vector<std::string> names;
-        while (std::getline(parts, part, '.'))
-            names.push_back(part);
-        for (std::size_t i = 0; i + 1 < names.size(); ++i)
-            node = getChildObject(node, names[i], true);
-        node->createChild(type, names.back())->fromString(value);
+        node->getOrCreateByPath(AttributePath(path), type)->fromString(value);
     }
 
     CockpitTestHost cockpitHost;
