@@ -377,3 +377,25 @@ TEST_F(CockpitFiring, SettingTheActiveCockpitGoesThroughACommand)
     EXPECT_EQ(-1, manager.getCurrentIndex());
 }
 }
+
+namespace
+{
+TEST_F(CockpitTurning, TheGunnerAimsAheadOfAMovingTargetWithHisGun)
+{
+    TLUnit& target = makeOwner("target", "cockpit_plane", TLUnit::UF_IS_PLANE, Ogre::Vector3(0, 0, 1000));
+    target.Speed = Ogre::Vector3(100, 0, 0);
+    // No gun cockpit and no weapon of the flight data: nothing to aim with.
+    EXPECT_EQ(Ogre::Vector3::ZERO, plane.getShootPoint(target));
+    gun.bindProperties([] {
+        ObjectAttributeRef keys = makeObjectAttribute("gun");
+        keys->createChild(ATTR_FLOAT, "StartSpeed")->fromString("500");
+        return keys;
+    }(), true);
+    const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+    addEntry(cockpits, "GunTopRear", {{"ExactType", "TopRear"}, {"SubstitutedPort", "Gun_Rear"}});
+    ASSERT_TRUE(manager.createCockpits(cockpits));
+    ASSERT_TRUE(manager.setCurrentCockpit(0));
+    // 1000 away at 500 a second: two seconds of the target's flight ahead.
+    EXPECT_TRUE(plane.getShootPoint(target).positionEquals(Ogre::Vector3(200, 0, 1000), 1e-3f));
+}
+}
