@@ -1,6 +1,7 @@
 #include "TLCockpitRenderPass.h"
 
 #include "TLUnit.h"
+#include "TLUnitHost.h"
 
 #include <algorithm>
 
@@ -65,4 +66,11 @@ void TLCockpitRenderPass::forgetUnit(TLUnit* unit)
 {
     erasePassEntries(mUnits, unit);
     erasePassEntries(mMarkedUnits, unit);
+}
+
+void TLCockpitRenderPass::forgetDestroyedEntity(Ogre::Entity* entity)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    if (TLCockpitRenderPass* pass = host != nullptr ? host->getCockpitRenderPass() : nullptr)
+        pass->removeEntity(entity);
 }

@@ -36,6 +36,8 @@ public:
     void addUnit(TLUnit* unit);
     // A unit that goes away leaves every list.
     void forgetUnit(TLUnit* unit);
+    // An entity about to be destroyed leaves the installed battle's pass.
+    static void forgetDestroyedEntity(Ogre::Entity* entity);
 
     std::vector<Ogre::Entity*> mEntities;
     std::vector<TLUnit*> mUnits;
