@@ -176,10 +176,11 @@ void TLUnit::removeListener(TLUnitListener* listener)
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
-    // The gun a cockpit took over is handed back before the unit goes.
+    // Death already gave the taken-over gun back.  Here the guns may have
+    // gone before their carrier, and a switch would send commands for a
+    // unit that is halfway gone: the cockpits are only let go.
     if (CockpitManager)
     {
-        CockpitManager->setCurrentCockpit(-1);
         CockpitManager->destroyCockpits();
         CockpitManager.reset();
     }

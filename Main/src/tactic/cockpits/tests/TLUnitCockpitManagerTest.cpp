@@ -132,11 +132,12 @@ TEST_F(CockpitSwitching, RemovingTheOnlyOrActiveGunCockpitGivesTheGunBack)
     EXPECT_EQ(2, manager.getCockpitCount());
 }
 
-TEST_F(CockpitSwitching, ADyingUnitAndAGoneOneGiveTheirGunBack)
+TEST_F(CockpitSwitching, ADyingUnitGivesItsGunBack)
 {
     ASSERT_TRUE(manager.setCurrentCockpit(gunnerIndex()));
     plane.makeMeDead(false, "test", -1, 0);
     EXPECT_EQ(nullptr, manager.getCurrentCockpit());
+    EXPECT_EQ(0u, gun.Flags & TLUnit::UF_PLAYER_FLOWN);
 }
 
 TEST_F(CockpitSwitching, TheShipCameraStepsRoundTheList)
