@@ -2,6 +2,7 @@
 // through it.
 
 #include "CockpitTestSupport.h"
+#include "OgreExt/Math.h"
 #include "TLUnitGunFlash.h"
 
 #include <OgreCamera.h>
@@ -397,5 +398,32 @@ TEST_F(CockpitTurning, TheGunnerAimsAheadOfAMovingTargetWithHisGun)
     ASSERT_TRUE(manager.setCurrentCockpit(0));
     // 1000 away at 500 a second: two seconds of the target's flight ahead.
     EXPECT_TRUE(plane.getShootPoint(target).positionEquals(Ogre::Vector3(200, 0, 1000), 1e-3f));
+}
+}
+
+namespace
+{
+TEST_F(CockpitTurning, GunsScatterLessWhileTheirCarrierIsSteeredFromACockpit)
+{
+    const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+    addEntry(cockpits, "MainSeat");
+    ASSERT_TRUE(manager.createCockpits(cockpits));
+    // The same draws with and without the pilot in his seat.
+    const auto scatter = [&](std::int32_t cockpit) {
+        manager.setCurrentCockpit(cockpit);
+        gun.setTurretAngles(0.0f, 0.0f);
+        OgreExt::Math::SetRandomPos(100);
+        gun.fireBarrels(true, true);
+        float yaw = 0.0f;
+        float pitch = 0.0f;
+        gun.getTurretAngles(yaw, pitch);
+        return std::make_pair(yaw, pitch);
+    };
+    const auto [yawOwn, pitchOwn] = scatter(-1);
+    const auto [yawSeat, pitchSeat] = scatter(0);
+    ASSERT_NE(0.0f, yawOwn);
+    EXPECT_LE(std::abs(yawOwn), 0.05f);
+    EXPECT_NEAR(yawOwn / 10.0f, yawSeat, 1e-6f);
+    EXPECT_NEAR(pitchOwn / 10.0f, pitchSeat, 1e-6f);
 }
 }
