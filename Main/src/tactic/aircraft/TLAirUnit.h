@@ -330,6 +330,9 @@ private:
     void keepEngineSound(float attenuation);
     void stopOwnSound();
     float engineVolume(float attenuation) const;
+    // The view's attenuation, or the own engine's inside the local player's
+    // plane by the kind of his active cockpit.
+    float ownEngineAttenuation(float attenuation) const;
     std::string downfallSoundName() const;
     bool isOnLocalSide() const;
     bool isFlownByLocalPlayer() const;
