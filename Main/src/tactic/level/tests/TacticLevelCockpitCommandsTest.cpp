@@ -52,6 +52,26 @@ protected:
         }
         cockpitsOf().createCockpits(cockpits);
         ASSERT_EQ(3, cockpitsOf().getCockpitCount());
+        guestSaw = std::make_unique<clienttest::RecordingListener>(guests.front().get());
+        guests.front()->addListener(guestSaw.get());
+    }
+    void TearDown() override
+    {
+        if (guestSaw && !guests.empty())
+            guests.front()->removeListener(guestSaw.get());
+        LoopbackBattleTest::TearDown();
+    }
+    // The commands of `kind` as a machine ran them: cycle and bytes.
+    static std::vector<std::pair<std::int32_t, Bytes>> runsOf(clienttest::RecordingListener& seen,
+                                                                           std::uint16_t kind)
+    {
+        return seen.read<std::vector<std::pair<std::int32_t, Bytes>>>([&] {
+            std::vector<std::pair<std::int32_t, Bytes>> runs;
+            for (const clienttest::RanCommand& command : seen.ran)
+                if (command.kind == kind)
+                    runs.emplace_back(command.cycle, command.bytes);
+            return runs;
+        });
     }
     template <class Unit>
     Unit* add(Unit* unit, std::int32_t player)
@@ -62,18 +82,29 @@ protected:
         return unit;
     }
     TLUnitCockpitManager& cockpitsOf() { return *cruiser->getCockpitManager(true); }
+    // A cycle in which the guest, as its frame loop would, first runs the
+    // commands of the cycle the server has closed for it.
+    bool runBothCycle()
+    {
+        return runCycle([&](std::size_t guest) {
+            if (guests[guest]->isCycleReady())
+                guests[guest]->processMessages();
+        });
+    }
     // Runs cycles until a command of `kind` ran; the cycle it ran in.
     std::int32_t runUntilRun(std::uint16_t kind)
     {
         const std::size_t before = cyclesOfKind(kind).size();
         for (int i = 0; i < 6 && cyclesOfKind(kind).size() == before; ++i)
-            EXPECT_TRUE(runCycle());
+            EXPECT_TRUE(runBothCycle());
         const std::vector<std::int32_t> cycles = cyclesOfKind(kind);
         return cycles.size() > before ? cycles.back() : -1;
     }
 
     TLUnit* cruiser = nullptr;
     std::vector<TLCannonUnit*> guns;
+    // Hears the guest's client: what the other machine ran in which cycle.
+    std::unique_ptr<clienttest::RecordingListener> guestSaw;
 };
 
 TEST_F(TacticLevelCockpitCommandsTest, TheActiveCockpitChangesInItsCommandsCycle)
@@ -109,10 +140,21 @@ TEST_F(TacticLevelCockpitCommandsTest, TheActiveCockpitChangesInItsCommandsCycle
     EXPECT_EQ(0u, guns[1]->Flags & PLAYER_GUN);
     const std::size_t sent = cyclesOfKind(TLCockpitCommand::SET_ACTIVE_COCKPIT).size();
     EXPECT_FALSE(cockpitsOf().setActiveCockpit(TLUnitCockpitManager::NO_COCKPIT));
-    ASSERT_TRUE(runCycle());
-    ASSERT_TRUE(runCycle());
-    ASSERT_TRUE(runCycle());
+    ASSERT_TRUE(runBothCycle());
+    ASSERT_TRUE(runBothCycle());
+    ASSERT_TRUE(runBothCycle());
     EXPECT_EQ(sent, cyclesOfKind(TLCockpitCommand::SET_ACTIVE_COCKPIT).size());
+
+    // The other machine got every command in the same cycle with the same
+    // bytes, so its battle changes alike.
+    for (const auto kind : {TLCockpitCommand::SET_ACTIVE_COCKPIT, TLCockpitCommand::FIRE_FROM_COCKPIT,
+                            TLCockpitCommand::FORCED_SET_ORIENTATION})
+    {
+        // The guest hears a cycle's commands as it ends its next one.
+        for (int i = 0; i < 5 && runsOf(*guestSaw, kind).size() < runsOf(*witness, kind).size(); ++i)
+            ASSERT_TRUE(runBothCycle());
+        EXPECT_EQ(runsOf(*witness, kind), runsOf(*guestSaw, kind)) << kind;
+    }
 }
 
 TEST_F(TacticLevelCockpitCommandsTest, AChunkCutShortIsDroppedWithItsLogLine)
