@@ -87,8 +87,10 @@ protected:
     bool runBothCycle()
     {
         return runCycle([&](std::size_t guest) {
-            if (guests[guest]->isCycleReady())
-                guests[guest]->processMessages();
+            NetClient& machine = *guests[guest];
+            // The server's close of the cycle may still be on its way.
+            if (clienttest::eventually([&] { return machine.isCycleReady(); }))
+                machine.processMessages();
         });
     }
     // Runs cycles until a command of `kind` ran; the cycle it ran in.
