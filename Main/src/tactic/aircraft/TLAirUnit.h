@@ -123,9 +123,9 @@ public:
     void updateBayParts();
     void setPartsVisible(bool visible);
     void setGunFlashesEnabled(bool enabled);
-    // The gun the player fires: a gunner's turret or the flight data's own
-    // gun, neither of which exists yet.
-    virtual TLUnit* getActiveGunUnit() const { return nullptr; }
+    // The gun the player fires: the gun of an active gunner's turret; the
+    // flight data's own gun joins with the flight data.
+    virtual TLUnit* getActiveGunUnit() const;
     // Gathers the primary-weapon guns once.
     void collectGunSubUnits();
     bool isPilotEventBlocked(std::int32_t event) const;
@@ -332,6 +332,9 @@ private:
     void keepEngineSound(float attenuation);
     void stopOwnSound();
     float engineVolume(float attenuation) const;
+    // The view's attenuation, or the own engine's inside the local player's
+    // plane by the kind of his active cockpit.
+    float ownEngineAttenuation(float attenuation) const;
     std::string downfallSoundName() const;
     bool isOnLocalSide() const;
     bool isFlownByLocalPlayer() const;

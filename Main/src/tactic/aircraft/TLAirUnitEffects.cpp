@@ -11,6 +11,7 @@
 #include "StringUtils.h"
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLUnitCockpit.h"
 #include "TLUnitHost.h"
 #include "TLUnitSceneComponent.h"
 #include "TLUnitTemplateInfo.h"
@@ -21,6 +22,7 @@
 #include <OgreTextureUnitState.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -188,12 +190,26 @@ void TLAirUnit::keepEngineSound(float attenuation)
     if (info == nullptr || mPlayingSoundName != info->EngineSound)
         return;
     if (TLUnitHost* host = TLUnitHost::get())
-        host->setSoundVolume(MoveSound, engineVolume(attenuation));
+        host->setSoundVolume(MoveSound, engineVolume(ownEngineAttenuation(attenuation)));
+}
+
+float TLAirUnit::ownEngineAttenuation(float attenuation) const
+{
+    // Inside his own plane the player hears its engine by the place he
+    // sits in, not by the view's attenuation.
+    static const std::array<std::string, 3> keys = {
+        "Loader.Media.TacticLevelAttenuations.Common.MyEngineInCockpit",
+        "Loader.Media.TacticLevelAttenuations.Common.MyEngineInTurret",
+        "Loader.Media.TacticLevelAttenuations.Common.MyEngineInBombBay"};
+    const TLUnitCockpit* cockpit = getActiveCockpit();
+    if (cockpit == nullptr || cockpit->kind < 0 || cockpit->kind >= static_cast<std::int32_t>(keys.size()) ||
+        !isFlownByLocalPlayer())
+        return attenuation;
+    return effectsNumber(keys[static_cast<std::size_t>(cockpit->kind)], 0.8f);
 }
 
 float TLAirUnit::engineVolume(float attenuation) const
 {
-    // The cockpit kinds' own engine volumes join with the cockpits.
     // Read in every step of every aircraft: the path is made once.
     static const std::string path = std::string(MISC_ATTENUATIONS) + "AirplaneEngine";
     return attenuation * effectsNumber(path, 1.0f);

@@ -6,6 +6,7 @@
 #include "OgreExt/Math.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitCockpit.h"
 #include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -134,12 +135,21 @@ void TLAirUnit::updateBayParts()
         return;
     }
     const float state = set->mCurrentState;
+    // The bomb-aimer sees the load through closed doors; nobody else does.
+    const TLUnitCockpit* cockpit = getActiveCockpit();
+    const bool inBay = cockpit != nullptr && cockpit->kind == TLUnitCockpit::BOMB_BAY;
     if (state > 0.01f)
         setPartsVisible(true);
-    // Without cockpits nobody looks out of the bomb-bay view: closed doors
-    // hide the load.
-    else if (state < 0.01f && IsBombsVisible)
+    else if (inBay && !IsBombsVisible)
+        setPartsVisible(true);
+    else if (state < 0.01f && !inBay && IsBombsVisible)
         setPartsVisible(false);
+}
+
+TLUnit* TLAirUnit::getActiveGunUnit() const
+{
+    const TLUnitCockpit* cockpit = getActiveCockpit();
+    return cockpit != nullptr && cockpit->kind == TLUnitCockpit::GUNNER ? cockpit->substitutedUnit : nullptr;
 }
 
 std::int32_t TLAirUnit::attitudeReadiness(bool bay) const

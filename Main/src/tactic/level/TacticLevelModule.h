@@ -8,6 +8,7 @@
 #include "PGCamera.h"
 #include "PGParameters.h"
 #include "PGSurface.h"
+#include "TLCockpitRenderPass.h"
 #include "TLMessageLines.h"
 #include "TLMinimapView.h"
 #include "TLMissionInfo.h"
@@ -95,6 +96,7 @@ class TLBattleFlowHost;
 class TLFrameDriver;
 class TLCommandHost;
 class TacticLevelModuleNetworkInfo;
+struct TLCockpitCommand;
 class TLBattleOnBase;
 class TLStaticObject;
 class TLMapBuildings;
@@ -700,9 +702,10 @@ public:
     float getSoundAttenuation() const;
     float getViewSoundAttenuation() const override { return getSoundAttenuation(); }
     // The kind of the unit's active cockpit (0 cockpit, 1 turret, 2 bomb
-    // bay); -1 while it has none.  Units have no cockpits yet, so none is
-    // ever active.
+    // bay); -1 while it has none (TacticLevelModuleCockpits.cpp).
     virtual int activeCockpitKind(const TLUnit& unit) const;
+    TLCockpitRenderPass* getCockpitRenderPass() const override { return mCockpitPass.get(); }
+    bool sendCockpitCommand(const TLCockpitCommand& command) override;
     // Every selection handler, in registration order, selects (or with
     // `remove` unselects) for the local player what lies in the rectangle.
     void selectByRect(const OgreExt::ScreenRect& rect, std::uint32_t flagMask, bool remove);
@@ -723,6 +726,7 @@ private:
     void registerAirstripGroupCommand();
     void registerOrderCommands();
     void registerCounterCommands();
+    void registerCockpitCommands();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();
@@ -744,6 +748,7 @@ private:
     std::unique_ptr<TacticLevelModuleNetworkInfo> mNetworkInfo;
     std::unique_ptr<TLCommandHost> mCommandHost;
     std::unique_ptr<TLCommandLayer> mCommands;   // after its host: goes first
+    std::unique_ptr<TLCockpitRenderPass> mCockpitPass = std::make_unique<TLCockpitRenderPass>();
     std::unique_ptr<TLInterfaceCommands> mInterfaceCommands;   // after the layer it sends through
     std::unique_ptr<TLMovementMenu> mMovementMenu;
     // The unit icons over the battle; Ctrl+I steps its modes 0 to 3.

@@ -64,6 +64,7 @@ void TacticLevelModule::registerCommands()
     registerOrderCommands();
     registerSynchroCommands();
     registerCounterCommands();
+    registerCockpitCommands();
     mInterfaceCommands = std::make_unique<TLInterfaceCommands>(*mCommands);
 }
 

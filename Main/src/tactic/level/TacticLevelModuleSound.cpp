@@ -25,12 +25,6 @@ const std::array<ViewFactor, 3> INSIDE_FACTORS{{{"InCockpit", 0.5}, {"InTurret",
 const ViewFactor OUTSIDE_FACTOR{"Outside", 1.0};
 }
 
-int TacticLevelModule::activeCockpitKind(const TLUnit& unit) const
-{
-    (void)unit;
-    return -1;
-}
-
 float TacticLevelModule::getSoundAttenuation() const
 {
     const TLUnit* unit = getPlayerUnit(getMyPlayerNum());

@@ -8,10 +8,12 @@
 #include "OgreExt/VisibilityFlags.h"
 #include "QMCC.h"
 #include "SLMen.h"
+#include "TLCockpitRenderPass.h"
 #include "TLPlaneUnitData.h"
 #include "TLSelectionMarkManager.h"
 #include "TLTemplateNumbers.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitGunFlash.h"
 #include "StringUtils.h"
 #include "TLUnitHost.h"
@@ -174,6 +176,17 @@ void TLUnit::removeListener(TLUnitListener* listener)
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
+    // Death already gave the taken-over gun back.  Here the guns may have
+    // gone before their carrier, and a switch would send commands for a
+    // unit that is halfway gone: the cockpits are only let go.
+    if (CockpitManager)
+    {
+        CockpitManager->destroyCockpits();
+        CockpitManager.reset();
+    }
+    if (TLUnitHost* host = TLUnitHost::get())
+        if (TLCockpitRenderPass* pass = host->getCockpitRenderPass())
+            pass->forgetUnit(this);
     // Its renderables hang on the unit's node, which goes below.
     MeshBatch.reset();
     destroyBombPath();

@@ -50,6 +50,8 @@ class TLUnitMovableComponentManager;
 class SLMen;
 class TiXmlElement;
 class UnitMeshBatch;
+class TLUnitCockpitManager;
+class TLUnitCockpit;
 
 // What a loaded unit links to by name, kept from its `load` until its
 // `resolveUnitLinks`, when every unit of the battle exists again.
@@ -444,6 +446,11 @@ public:
     // 96 draws the unit in the cockpit pass, 50 in the main one; meshes
     // made for the far view keep their own queue.
     void setRenderQueue(std::int32_t queue, bool flag);
+    // The unit's crew places; made on the first request with `create`,
+    // null until then.
+    TLUnitCockpitManager* getCockpitManager(bool create);
+    // The active crew place; null without a manager or an active one.
+    TLUnitCockpit* getActiveCockpit() const;
     // The manager advances the unit's clock here every step, and the
     // flashes' time by the frame's.
     void updateGunFlashes(float dt);
@@ -838,6 +845,7 @@ public:
     TLBombUnitPath* BombPath = nullptr;
     // Owned; only units with batched small meshes have one.
     std::unique_ptr<UnitMeshBatch> MeshBatch;
+    std::unique_ptr<TLUnitCockpitManager> CockpitManager;
     Ogre::SceneNode* ShadowNode = nullptr;
     std::int32_t GraphUpdateCount = 0;
     float FuelPercent = 1.0f;

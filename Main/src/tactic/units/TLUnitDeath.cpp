@@ -12,6 +12,7 @@
 #include "TLRepeatedLog.h"
 #include "TLSelectionMarkManager.h"
 #include "TLUnit.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitControllerManager.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -122,6 +123,8 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
     IsUserTarget = false;
     if ((Flags & UF_IS_PLANE) != 0 && !shatter && HeightOverLand >= PILOT_CALL_MIN_HEIGHT)
         playSoundOnEvent(PILOT_DEATH_EVENT);
+    if (TLUnitCockpitManager* cockpits = getCockpitManager(false))
+        cockpits->setCurrentCockpit(-1);
     Flags &= ~UF_REFLECTABLE;
     setSubUnitsUpdateInterval(WRECK_SUBUNIT_INTERVAL);
     if (theTLUnitManager != nullptr)

@@ -192,13 +192,21 @@ void TLUnit::playFireSound()
     const bool looping = (top->Flags & UF_PLAYER_FLOWN) != 0;
     if (!top->IsVisible || ((Flags & UF_PRIMARY_WEAPON) != 0 && top->FireSound >= 0))
         return;
-    // The cockpit's own sound joins with the cockpits; until then every
-    // gun sounds where it stands.
     const bool own = top == host->getLocalPlayerUnit();
-    const float volume = own ? (burstIsAircraft(Parent) ? 0.9f : 0.8f) : host->getViewSoundAttenuation();
-    const std::string name = info->GunSound + (looping ? "SINGLE" : "BURST");
-    const std::int32_t buffer =
-        host->playSound3D(name, getPosition(), looping, volume * getGunSoundVolume(TemplateName));
+    const float factor = getGunSoundVolume(TemplateName);
+    // Sitting in a cockpit of the aircraft or of the gun's own carrier, the
+    // player hears the gun beside him rather than where it stands.
+    const bool besideThePlayer =
+        own && top->getActiveCockpit() != nullptr && (burstIsAircraft(Parent) || top == Parent);
+    std::int32_t buffer = -1;
+    if (besideThePlayer)
+        buffer = host->playSound(info->GunSound + "SINGLE", looping, 0, factor * 0.9f);
+    else
+    {
+        const float volume = own ? (burstIsAircraft(Parent) ? 0.9f : 0.8f) : host->getViewSoundAttenuation();
+        const std::string name = info->GunSound + (looping ? "SINGLE" : "BURST");
+        buffer = host->playSound3D(name, getPosition(), looping, volume * factor);
+    }
     FireSound = looping ? buffer : -1;
     top->FireSound = FireSound;
 }

@@ -18,6 +18,8 @@ class TLSelectionHandler;
 class TLStaticObject;
 struct TLRectQuery;
 class TLUnit;
+class TLCockpitRenderPass;
+struct TLCockpitCommand;
 
 namespace Ogre
 {
@@ -618,6 +620,16 @@ public:
     virtual void setTargetingHints(bool on) { (void)on; }
     virtual void setHintRangeSquared(float range) { (void)range; }
     virtual void setCockpitMode(bool on) { (void)on; }
+
+    // Cockpits: the battle's cockpit pass, null without a level; and the
+    // commands that keep cockpits alike on every machine, handed to the
+    // level's commands (false when it takes none and the caller runs it).
+    virtual TLCockpitRenderPass* getCockpitRenderPass() const { return nullptr; }
+    virtual bool sendCockpitCommand(const TLCockpitCommand& command)
+    {
+        (void)command;
+        return false;
+    }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "OgreExt/Exception.h"
 #include "QMCC.h"
+#include "TLCockpitRenderPass.h"
 #include "TLTemplateNumbers.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -60,6 +61,7 @@ TLUnitMeshComponent::~TLUnitMeshComponent()
 {
     if (mEntity != nullptr)
     {
+        TLCockpitRenderPass::forgetDestroyedEntity(mEntity);
         try
         {
             if (mEntity->isAttached())

@@ -1,5 +1,7 @@
 #include "TLUnit.h"
 
+#include "TLCannonUnit.h"
+#include "TLUnitCockpit.h"
 #include "TLUnitDisplayText.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -20,9 +22,17 @@ Ogre::Vector3 TLUnit::getTargetPosition() const
 
 Ogre::Vector3 TLUnit::getShootPoint(TLUnit& target) const
 {
+    // The gunner's turret aims with its own gun; any other aim with the
+    // weapon the flight data gives.
+    const TLUnitCockpit* cockpit = getActiveCockpit();
+    const auto* gun = cockpit != nullptr && cockpit->kind == TLUnitCockpit::GUNNER
+                          ? dynamic_cast<const TLCannonUnit*>(cockpit->substitutedUnit)
+                          : nullptr;
     const TLUnitWeaponView* view = TLUnitWeaponView::get();
     float startSpeed = 0.0f;
-    if (view == nullptr || !view->getWeaponStartSpeed(*this, startSpeed))
+    if (gun != nullptr)
+        startSpeed = gun->getStartSpeed();
+    else if (view == nullptr || !view->getWeaponStartSpeed(*this, startSpeed))
         return Ogre::Vector3::ZERO;
     Ogre::Vector3 point = target.getPosition();
     // The game parameters may leave a gun's muzzle speed at 0; such a gun

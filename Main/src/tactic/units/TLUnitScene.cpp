@@ -4,7 +4,9 @@
 
 #include "Log.h"
 #include "OgreExt/NodeVisibility.h"
+#include "TLCockpitRenderPass.h"
 #include "TLUnit.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitComponent.h"
 #include "TLUnitGunFlash.h"
 #include "TLUnitHost.h"
@@ -142,8 +144,9 @@ bool TLUnit::hasEffectParticleSystems(const std::vector<EffectPort>& slots)
 
 void TLUnit::setRenderQueue(std::int32_t queue, bool flag)
 {
-    // The cockpit renderer's lists join with the cockpits.
-    (void)flag;
+    TLUnitHost* host = TLUnitHost::get();
+    TLCockpitRenderPass* pass = host != nullptr ? host->getCockpitRenderPass() : nullptr;
+    const bool inCockpit = queue == TLCockpitRenderPass::COCKPIT_QUEUE;
     for (Ogre::MovableObject* object : objectsUnder(mRootUnitNode))
     {
         if (object->getMovableType() != "Entity")
@@ -155,8 +158,28 @@ void TLUnit::setRenderQueue(std::int32_t queue, bool flag)
         else if (mesh->getName().find("last_lod") != std::string::npos)
             continue;
         entity->setRenderQueueGroup(static_cast<Ogre::uint8>(queue));
+        if (pass != nullptr)
+            inCockpit ? pass->addEntity(entity) : pass->removeEntity(entity);
     }
     RenderQueue = queue;
+    if (pass == nullptr)
+        return;
+    if (inCockpit)
+        pass->addUnit(this);
+    else
+        pass->setUnitInPass(this, flag);
+}
+
+TLUnitCockpitManager* TLUnit::getCockpitManager(bool create)
+{
+    if (!CockpitManager && create)
+        CockpitManager = std::make_unique<TLUnitCockpitManager>(this);
+    return CockpitManager.get();
+}
+
+TLUnitCockpit* TLUnit::getActiveCockpit() const
+{
+    return CockpitManager ? CockpitManager->getCurrentCockpit() : nullptr;
 }
 
 void TLUnit::updateGunFlashes(float dt)

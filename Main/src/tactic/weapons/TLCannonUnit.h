@@ -78,6 +78,10 @@ public:
     void applyTurretOrientation();
     void setTurretAngles(float yaw, float elevation);
     void getTurretAngles(float& yaw, float& elevation) const;
+    // The largest turn and raise per step.
+    float getRotationRate() const { return mRotationRate; }
+    float getElevationRate() const { return mElevationRate; }
+    float getStartSpeed() const { return mStartSpeed; }
     // The first barrel's node, else the gun's own.
     Ogre::SceneNode* getWeaponNode();
     // A depth-charge thrower draws its throw direction from the synchronised

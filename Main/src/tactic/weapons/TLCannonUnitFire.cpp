@@ -202,10 +202,13 @@ void TLCannonUnit::fireGunBarrels()
     }
     if ((Flags & UF_PRIMARY_WEAPON) != 0)
         return;
-    // The cockpit's finer scatter joins with the gun cockpit; until then
-    // every gun takes the coarse one.
-    mWeaponYAngle += OgreExt::Math::UnitRandom() * 0.1f - 0.05f;
-    mMyYAngle += OgreExt::Math::UnitRandom() * 0.1f - 0.05f;
+    // A player laying the guns from a cockpit of their carrier scatters
+    // them a tenth as much as the gun's own laying does.
+    const TLUnit* root = getTopParent();
+    const bool fromCockpit = (root != nullptr ? root : this)->getActiveCockpit() != nullptr;
+    const float spread = fromCockpit ? 0.01f : 0.1f;
+    mWeaponYAngle += OgreExt::Math::UnitRandom() * spread - spread * 0.5f;
+    mMyYAngle += OgreExt::Math::UnitRandom() * spread - spread * 0.5f;
 }
 
 void TLCannonUnit::fire(std::int32_t value, std::int32_t wantsToFire)

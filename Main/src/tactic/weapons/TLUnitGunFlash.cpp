@@ -4,6 +4,7 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/NodeBounds.h"
 #include "QMCC.h"
+#include "TLCockpitRenderPass.h"
 #include "TLUnitHost.h"
 
 #include <OgreBillboard.h>
@@ -170,6 +171,7 @@ TLUnitGunFlash::~TLUnitGunFlash()
     ++mDestructorCalled;
     if (mEntity != nullptr)
     {
+        TLCockpitRenderPass::forgetDestroyedEntity(mEntity);
         mEntity->detachFromParent();
         mEntity->_getManager()->destroyEntity(mEntity);
         mEntity = nullptr;

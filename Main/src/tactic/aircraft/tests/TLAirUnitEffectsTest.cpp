@@ -3,6 +3,7 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
 #include "TLAirUnit.h"
+#include "TLUnitCockpitManager.h"
 #include "TLPlaneUnitData.h"
 #include "TLSelectionMark.h"
 #include "TLUnitSceneComponent.h"
@@ -454,6 +455,39 @@ TEST_F(TLAirUnitEffectsTest, theEngineSoundStartsOnlyOnceTheAircraftWasDrawnAndI
             EXPECT_TRUE(host.placed[0].looping);
             EXPECT_NEAR(host.attenuation, host.placed[0].volume, 1e-6f);
         }
+    }
+}
+
+TEST_F(TLAirUnitEffectsTest, thePlayerHearsHisOwnEngineByThePlaceHeSitsIn)
+{
+    setConfig(host.config, "Loader.Media.TacticLevelAttenuations.Common.MyEngineInTurret", ATTR_FLOAT, "0.3");
+    struct Case
+    {
+        const char* cockpit; // empty: none active
+        bool own;
+        float volume; // before "AirplaneEngine", which is 1 here
+    };
+    const Case cases[] = {{"Main", true, 0.8f}, {"GunTop", true, 0.3f}, {"Bay", true, 0.8f},
+                          {"Main", false, -1.0f}, {"", true, -1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.cockpit) + (c.own ? " own" : " another's"));
+        TLAirUnit& unit = fighter(std::string("Seat") + std::to_string(&c - cases));
+        soundInfo(unit, "engines/zero");
+        unit.GraphUpdateCount = 1;
+        unit.Flags = c.own ? (unit.Flags | TLUnit::UF_PLAYER_FLOWN) : (unit.Flags & ~TLUnit::UF_PLAYER_FLOWN);
+        if (*c.cockpit != '\0')
+        {
+            const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+            getChildObject(cockpits, c.cockpit, true);
+            ASSERT_TRUE(unit.getCockpitManager(true)->createCockpits(cockpits));
+            ASSERT_TRUE(unit.getCockpitManager(true)->setCurrentCockpit(0));
+        }
+        unit.stepEngineSound();
+        host.volumes.clear();
+        unit.stepEngineSound();
+        ASSERT_EQ(1u, host.volumes.size());
+        EXPECT_NEAR(c.volume < 0.0f ? host.attenuation : c.volume, host.volumes[0], 1e-6f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "AINode.h"
 #include "AircraftTestSupport.h"
+#include "TLUnitCockpitManager.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,42 @@ TEST_F(TLAirUnitWeaponsTest, bayLoadShowsWithOpenDoorsOnly)
     plane.updateBayParts();
     EXPECT_TRUE(plane.IsBombsVisible);
     EXPECT_TRUE(bomb.mVisible);
+}
+
+TEST_F(TLAirUnitWeaponsTest, theBombAimerSeesTheLoadAndTheGunnerFiresHisGun)
+{
+    defineLoad();
+    TLAirUnit& plane = addAircraft("p", "wn_plane");
+    giveFlightData(plane).hullPieces = {"BayBomb"};
+    addMeshPart(plane, "BayBomb");
+    addBayDoor(plane, 0.0f);
+    TLUnit& gun = addAircraft("rear_gun", "wn_plane");
+    gun.SlotName = "Gun_Rear";
+    plane.addSubUnit(&gun);
+    const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+    getChildObject(cockpits, "Bay", true);
+    getChildObject(cockpits, "GunRear", true)->createChild(ATTR_STRING, "SubstitutedPort")->fromString("Gun_Rear");
+    getChildObject(cockpits, "Main", true);
+    TLUnitCockpitManager& manager = *plane.getCockpitManager(true);
+    ASSERT_TRUE(manager.createCockpits(cockpits));
+    struct Case
+    {
+        const char* cockpit;
+        bool loadSeen;
+        TLUnit* gun;
+    };
+    // The entries are built in name order: Bay, GunRear, Main.
+    const Case cases[] = {{"Bay", true, nullptr}, {"GunRear", false, &gun}, {"Main", false, nullptr}};
+    for (std::int32_t index = 0; index < 3; ++index)
+    {
+        const Case& c = cases[index];
+        ASSERT_TRUE(manager.setCurrentCockpit(index));
+        plane.updateBayParts();
+        EXPECT_EQ(c.loadSeen, plane.IsBombsVisible) << c.cockpit;
+        EXPECT_EQ(c.gun, plane.getActiveGunUnit()) << c.cockpit;
+    }
+    ASSERT_TRUE(manager.setCurrentCockpit(-1));
+    EXPECT_EQ(nullptr, plane.getActiveGunUnit());
 }
 
 TEST_F(TLAirUnitWeaponsTest, dropBombMovesOnToTheNextTypeWithPieces)

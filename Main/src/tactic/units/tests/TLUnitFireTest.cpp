@@ -2,6 +2,7 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/ParticleSystems.h"
 #include "TLCannonUnit.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
@@ -34,9 +35,19 @@ public:
         return nextBuffer;
     }
     bool isNetworkPlay() const override { return networkPlay; }
+    std::int32_t playSound(const std::string& name, bool looped, std::uint16_t priority, float volume) override
+    {
+        (void)looped;
+        (void)priority;
+        flatSounds.emplace_back(name, volume);
+        return nextBuffer;
+    }
+    TLUnit* getLocalPlayerUnit() const override { return localUnit; }
 
     std::int32_t nextBuffer = 7;
     bool networkPlay = false;
+    std::vector<std::pair<std::string, float>> flatSounds;
+    TLUnit* localUnit = nullptr;
 };
 
 // A unit that records what the fire step tells it.
@@ -321,6 +332,44 @@ TEST_F(TLUnitFireTest, theFireSoundPlaysWhileFiringAndStopsWhenTheGunCeases)
     EXPECT_EQ(std::vector<std::int32_t>{7}, fireHost.stoppedSounds);
     EXPECT_EQ(-1, gun.FireSound);
     EXPECT_EQ(-1, ship.FireSound);
+}
+
+TEST_F(TLUnitFireTest, aGunBesideThePlayersCockpitSoundsWithoutAPlace)
+{
+    TLUnitTemplateInfo& info = defineTemplate("uf_cp_mg", "cannon");
+    info.GunSound = "uf_cp_sound";
+    struct Case
+    {
+        const char* label;
+        bool own;
+        bool inCockpit;
+        bool flat;
+    };
+    const Case cases[] = {{"own carrier, in a cockpit", true, true, true},
+                          {"own carrier, outside", true, false, false},
+                          {"another's carrier", false, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TLUnit& ship = makeOwner("cp_carrier", "uf_ship", TLUnit::UF_PLAYER_FLOWN);
+        TLCannonUnit& gun = makeMachineGun("uf_cp_mg");
+        ship.addSubUnit(&gun);
+        const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+        getChildObject(cockpits, "Bridge", true);
+        ship.getCockpitManager(true)->createCockpits(cockpits);
+        ship.getCockpitManager(true)->setCurrentCockpit(c.inCockpit ? 0 : -1);
+        fireHost.localUnit = c.own ? &ship : nullptr;
+        fireHost.flatSounds.clear();
+        fireHost.placedSounds.clear();
+        gun.fire(0, 1);
+        ASSERT_EQ(c.flat ? 1u : 0u, fireHost.flatSounds.size());
+        EXPECT_EQ(c.flat ? 0u : 1u, fireHost.placedSounds.size());
+        if (c.flat)
+        {
+            EXPECT_EQ("uf_cp_soundSINGLE", fireHost.flatSounds[0].first);
+        }
+        gun.fire(0, 0);
+    }
 }
 
 TEST_F(TLUnitFireTest, theReloadSoundPlaysOnlyForAPositiveReloadOfAGunSteeredHere)

@@ -1,0 +1,196 @@
+// The cockpits' commands in a network battle: which cockpit is active, the
+// gun's fire and its angles change only when the command's cycle runs.
+
+#include "TLLoopbackBattle.h"
+
+#include "NetDataChunk.h"
+#include "TLCannonUnit.h"
+#include "TLCockpitCommand.h"
+#include "TLUnit.h"
+#include "TLUnitCockpit.h"
+#include "TLUnitCockpitManager.h"
+#include "TLUnitManager.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr std::uint32_t PLAYER_GUN = TLUnit::UF_INACTIVE | TLUnit::UF_PLAYER_FLOWN;
+
+class TacticLevelCockpitCommandsTest : public LoopbackBattleTest
+{
+protected:
+    // The battle with one guest at cycle 3, and the host player's cruiser
+    // with three anti-aircraft guns and their cockpits.
+    void start()
+    {
+        std::ifstream file(QM_DATA_DIR "/arch0000/units/aa_guns_cockpits.xml");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const char* name : {"aa_guns_cockpits.xml", "res://aa_guns_cockpits.xml"})
+            env.level.env.provider.resources[name] = text;
+        startGame(1, false);
+        ASSERT_TRUE(runCyclesUntil(3));
+        const auto player = static_cast<std::int32_t>(host->getLocalPlayerIndex());
+        cruiser = add(new TLUnit("cruiser", makeObjectAttribute("net_cruiser"), env.module->getUnitRoot()), player);
+        cruiser->Flags |= TLUnit::UF_SHIP;
+        const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+        for (const char* slot : {"AA", "AA2", "AA3"})
+        {
+            auto* gun = new TLCannonUnit(std::string("cruiser_") + slot, makeObjectAttribute("sample_aa"),
+                                         cruiser->getSceneNode());
+            add(gun, player);
+            gun->TemplateName = "sample_aa";
+            gun->SlotName = slot;
+            cruiser->addSubUnit(gun);
+            guns.push_back(gun);
+            getChildObject(cockpits, std::string("Cockpit_") + slot, true)
+                ->createChild(ATTR_STRING, "SubstitutedPort")
+                ->fromString(slot);
+        }
+        cockpitsOf().createCockpits(cockpits);
+        ASSERT_EQ(3, cockpitsOf().getCockpitCount());
+        guestSaw = std::make_unique<clienttest::RecordingListener>(guests.front().get());
+        guests.front()->addListener(guestSaw.get());
+    }
+    void TearDown() override
+    {
+        if (guestSaw && !guests.empty())
+            guests.front()->removeListener(guestSaw.get());
+        LoopbackBattleTest::TearDown();
+    }
+    // The commands of `kind` as a machine ran them: cycle and bytes.
+    static std::vector<std::pair<std::int32_t, Bytes>> runsOf(clienttest::RecordingListener& seen,
+                                                                           std::uint16_t kind)
+    {
+        return seen.read<std::vector<std::pair<std::int32_t, Bytes>>>([&] {
+            std::vector<std::pair<std::int32_t, Bytes>> runs;
+            for (const clienttest::RanCommand& command : seen.ran)
+                if (command.kind == kind)
+                    runs.emplace_back(command.cycle, command.bytes);
+            return runs;
+        });
+    }
+    template <class Unit>
+    Unit* add(Unit* unit, std::int32_t player)
+    {
+        unit->PlayerID = player;
+        unit->Flags = TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE;
+        theTLUnitManager->add(TLUnitRef(unit));
+        return unit;
+    }
+    TLUnitCockpitManager& cockpitsOf() { return *cruiser->getCockpitManager(true); }
+    // A cycle in which the guest, as its frame loop would, first runs the
+    // commands of the cycle the server has closed for it.
+    bool runBothCycle()
+    {
+        return runCycle([&](std::size_t guest) {
+            NetClient& machine = *guests[guest];
+            // The server's close of the cycle may still be on its way.
+            if (clienttest::eventually([&] { return machine.isCycleReady(); }))
+                machine.processMessages();
+        });
+    }
+    // Runs cycles until a command of `kind` ran; the cycle it ran in.
+    std::int32_t runUntilRun(std::uint16_t kind)
+    {
+        const std::size_t before = cyclesOfKind(kind).size();
+        for (int i = 0; i < 6 && cyclesOfKind(kind).size() == before; ++i)
+            EXPECT_TRUE(runBothCycle());
+        const std::vector<std::int32_t> cycles = cyclesOfKind(kind);
+        return cycles.size() > before ? cycles.back() : -1;
+    }
+
+    TLUnit* cruiser = nullptr;
+    std::vector<TLCannonUnit*> guns;
+    // Hears the guest's client: what the other machine ran in which cycle.
+    std::unique_ptr<clienttest::RecordingListener> guestSaw;
+};
+
+TEST_F(TacticLevelCockpitCommandsTest, TheActiveCockpitChangesInItsCommandsCycle)
+{
+    start();
+    ASSERT_TRUE(cockpitsOf().setActiveCockpit(1));
+    // Sent, not run: every machine runs it in the same cycle.
+    EXPECT_EQ(-1, cockpitsOf().getCurrentIndex());
+    const std::int32_t ranIn = runUntilRun(TLCockpitCommand::SET_ACTIVE_COCKPIT);
+    ASSERT_GT(ranIn, 3);
+    EXPECT_EQ(1, cockpitsOf().getCurrentIndex());
+    EXPECT_EQ(PLAYER_GUN, guns[1]->Flags & PLAYER_GUN);
+    EXPECT_EQ(0u, guns[0]->Flags & PLAYER_GUN);
+    // The switch stopped the cockpit's fire through a command of its own,
+    // which runs in a later cycle.
+    EXPECT_GT(runUntilRun(TLCockpitCommand::FIRE_FROM_COCKPIT), ranIn);
+
+    // The gun turns when its angles' command runs.
+    TLUnitCockpit& cockpit = *cockpitsOf().getCurrentCockpit();
+    cockpit.hasTurret = true;
+    cockpit.setCockpitOrientation(0.3f, 0.1f, TLUnitCockpit::NO_LIMITS);
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    ASSERT_GT(runUntilRun(TLCockpitCommand::FORCED_SET_ORIENTATION), ranIn);
+    guns[1]->getTurretAngles(yaw, pitch);
+    EXPECT_FLOAT_EQ(0.3f, yaw);
+    EXPECT_FLOAT_EQ(0.1f, pitch);
+
+    // An index past the list leaves none; -2 sends nothing.
+    ASSERT_TRUE(cockpitsOf().setActiveCockpit(7));
+    ASSERT_GT(runUntilRun(TLCockpitCommand::SET_ACTIVE_COCKPIT), ranIn);
+    EXPECT_EQ(-1, cockpitsOf().getCurrentIndex());
+    EXPECT_EQ(0u, guns[1]->Flags & PLAYER_GUN);
+    const std::size_t sent = cyclesOfKind(TLCockpitCommand::SET_ACTIVE_COCKPIT).size();
+    EXPECT_FALSE(cockpitsOf().setActiveCockpit(TLUnitCockpitManager::NO_COCKPIT));
+    ASSERT_TRUE(runBothCycle());
+    ASSERT_TRUE(runBothCycle());
+    ASSERT_TRUE(runBothCycle());
+    EXPECT_EQ(sent, cyclesOfKind(TLCockpitCommand::SET_ACTIVE_COCKPIT).size());
+
+    // The other machine got every command in the same cycle with the same
+    // bytes, so its battle changes alike.
+    for (const auto kind : {TLCockpitCommand::SET_ACTIVE_COCKPIT, TLCockpitCommand::FIRE_FROM_COCKPIT,
+                            TLCockpitCommand::FORCED_SET_ORIENTATION})
+    {
+        // The guest hears a cycle's commands as it ends its next one.
+        for (int i = 0; i < 5 && runsOf(*guestSaw, kind).size() < runsOf(*witness, kind).size(); ++i)
+            ASSERT_TRUE(runBothCycle());
+        EXPECT_EQ(runsOf(*witness, kind), runsOf(*guestSaw, kind)) << kind;
+    }
+}
+
+TEST_F(TacticLevelCockpitCommandsTest, AChunkCutShortIsDroppedWithItsLogLine)
+{
+    start();
+    struct Case
+    {
+        std::uint16_t kind;
+        std::vector<std::uint8_t> payload;
+    };
+    const std::uint8_t nan[4] = {0x00, 0x00, 0xC0, 0x7F};
+    const Case cases[] = {
+        // A name longer than the chunk.
+        {TLCockpitCommand::SET_ACTIVE_COCKPIT, {7, 0, 'c', 'r', 'u'}},
+        // The index missing.
+        {TLCockpitCommand::SET_ACTIVE_COCKPIT, {7, 0, 'c', 'r', 'u', 'i', 's', 'e', 'r'}},
+        // The fire byte missing.
+        {TLCockpitCommand::FIRE_FROM_COCKPIT, {0, 0, 1, 0, 0, 0}},
+        // An angle that is not a number.
+        {TLCockpitCommand::FORCED_SET_ORIENTATION, {0, 0, 0, 0, 0, 0, nan[0], nan[1], nan[2], nan[3]}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        NetDataChunk chunk;
+        chunk.player = static_cast<std::uint8_t>(guests[0]->getLocalPlayerIndex());
+        std::copy(c.payload.begin(), c.payload.end(), chunk.data);
+        chunk.size = static_cast<std::uint16_t>(c.payload.size());
+        const std::size_t ranBefore = cyclesOfKind(c.kind).size();
+        ASSERT_TRUE(runCycle([&](std::size_t) { guestSendsChunk(*guests[0], c.kind, chunk); }));
+        for (int i = 0; i < 4 && cyclesOfKind(c.kind).size() == ranBefore; ++i)
+            ASSERT_TRUE(runCycle());
+        EXPECT_TRUE(log.contains("dropped")) << c.kind;
+        EXPECT_EQ(-1, cockpitsOf().getCurrentIndex());
+    }
+}
+}
