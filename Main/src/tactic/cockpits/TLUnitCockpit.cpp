@@ -5,6 +5,7 @@
 #include "TLUnitGunFlash.h"
 
 #include <OgreCamera.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 #include <array>
