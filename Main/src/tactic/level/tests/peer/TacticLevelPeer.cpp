@@ -7,10 +7,11 @@
 // synchronisation string to its output, so two machines' outputs must be
 // equal line for line.
 //
-//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle | weather | trees]
+//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
+//                     [orders | battle | weather | trees | houses]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden]
+//                      trees-hidden | houses | houses-off]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -33,7 +34,10 @@
 // part it from the other.  With "trees" the output begins with each
 // forest's tree count, and "trees-hidden" makes that machine's player one
 // who switched the trees off, which a network battle overrides: the map's
-// tree entries must become trees on both machines.  Exit code 0 when the battle ran its
+// tree entries must become trees on both machines.  With "houses" the output
+// begins with the static objects the map's layout built, by name, and ends
+// with the battle's digest; "houses-off" makes that machine's player one who
+// switched the houses off, which a network battle overrides too.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
@@ -49,6 +53,7 @@
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLFragsWindow.h"
 #include "TLSendToPointCommand.h"
+#include "TLStaticObjectManager.h"
 #include "TLTreeManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -124,6 +129,8 @@ struct PeerOptions
     bool withoutRain = false;
     bool trees = false;
     bool hideTrees = false;
+    bool houses = false;
+    bool hideHouses = false;
 
     const char* mission() const { return battle ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
@@ -156,7 +163,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
 {
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
-                    "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden]");
+                    "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
+                    "houses | houses-off]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -179,6 +187,11 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     {
         options.trees = true;
         options.hideTrees = std::string(argv[7]) == "trees-hidden";
+    }
+    else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
+    {
+        options.houses = true;
+        options.hideHouses = std::string(argv[7]) == "houses-off";
     }
     else if (argc > 7)
         options.extraDrawAfter = std::atoi(argv[7]);
@@ -545,6 +558,18 @@ void writeTrees(std::ostream& output, const TacticLevelModule& level)
     output << "\n";
 }
 
+// The static objects the layout built, by name, or that there is no manager.
+void writeHouses(std::ostream& output, const TacticLevelModule& level)
+{
+    output << "houses:";
+    const TLStaticObjectManager* statics = level.getStaticObjectManager();
+    if (statics == nullptr)
+        output << " none";
+    for (const auto& entry : statics != nullptr ? statics->getObjects() : TLStaticObjectManager::ObjectMap())
+        output << " " << entry.first;
+    output << "\n";
+}
+
 bool playBattle(StagedGame& game, const PeerOptions& options)
 {
     NetClient& client = *theNetClient;
@@ -561,6 +586,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
         writeWeather(output, *game.level);
     if (options.trees)
         writeTrees(output, *game.level);
+    if (options.houses)
+        writeHouses(output, *game.level);
     while (executed < options.cycles)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -597,6 +624,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
     for (const auto& entry : game.level->getUnitManager()->getUnits())
         output << " " << entry.first;
     output << "\n";
+    if (options.houses)
+        output << "digest:\n" << game.level->battleDigest() << "\n";
     if (!options.battle)
         return true;
     writeBattleEnd(output, *game.level);
@@ -640,6 +669,8 @@ bool runPeer(const PeerOptions& options)
     const ObjectAttributeRef config(game.application->getConfig());
     if (options.hideTrees)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowTrees", true)->setValue(false);
+    if (options.hideHouses)
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "HaveHouses", true)->setValue(false);
     getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "NetworkLogging", true)->setValue(true);
     // The module read its switch when the application made it.
     game.level->enableNetworkDebugLog(true);
