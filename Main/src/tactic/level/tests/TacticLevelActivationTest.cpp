@@ -1047,8 +1047,8 @@ TEST_F(TacticLevelActivationTest, theBuildingsGoFirstWhileTheInterfaceTheLandAnd
 {
     Ogre::MeshManager::getSingleton().createPlane("cycle_hull.mesh", Ogre::RGN_DEFAULT,
                                                   Ogre::Plane(Ogre::Vector3::UNIT_Z, 0), 10, 10);
-    getChildAttribute<BooleanAttribute>(tlevel(), "ShowTrees", true)->setValue(true);
     TacticLevelModule& module = env.make();
+    getChildAttribute<BooleanAttribute>(tlevel(), "ShowTrees", true)->setValue(true);
     module.activate();
     ASSERT_NE(nullptr, module.getUserInterface());
     ASSERT_NE(nullptr, module.getTreeManager());

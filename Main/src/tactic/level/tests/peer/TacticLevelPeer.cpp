@@ -53,6 +53,7 @@
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLFragsWindow.h"
 #include "TLSendToPointCommand.h"
+#include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 #include "TLTreeManager.h"
 #include "TLUnit.h"
