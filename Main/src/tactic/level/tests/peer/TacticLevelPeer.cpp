@@ -53,7 +53,6 @@
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLFragsWindow.h"
 #include "TLSendToPointCommand.h"
-#include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 #include "TLTreeManager.h"
 #include "TLUnit.h"
@@ -547,28 +546,35 @@ void writeWeather(std::ostream& output, const TacticLevelModule& level)
               << (theTLWeather != nullptr && theTLWeather->getRainSystem() != nullptr ? "shown" : "none") << std::endl;
 }
 
-// Each forest's tree count, or that there is no tree manager.
-void writeTrees(std::ostream& output, const TacticLevelModule& level)
+// One line of a manager's entries as `describe` writes each, or that there
+// is no such manager.
+template <class Entries, class Describe>
+void writeEntries(std::ostream& output, const char* title, const Entries* entries, Describe describe)
 {
-    output << "trees:";
-    const TLTreeManager* trees = level.getTreeManager();
-    if (trees == nullptr)
+    output << title << ":";
+    if (entries == nullptr)
         output << " none";
-    for (const auto& entry : trees != nullptr ? trees->getForests() : TLTreeManager::Forests())
-        output << " " << entry.first << " " << entry.second->getTreeCounter();
+    else
+        for (const auto& entry : *entries)
+            describe(entry);
     output << "\n";
 }
 
-// The static objects the layout built, by name, or that there is no manager.
+// Each forest's tree count.
+void writeTrees(std::ostream& output, const TacticLevelModule& level)
+{
+    const TLTreeManager* trees = level.getTreeManager();
+    writeEntries(output, "trees", trees != nullptr ? &trees->getForests() : nullptr, [&](const auto& entry) {
+        output << " " << entry.first << " " << entry.second->getTreeCounter();
+    });
+}
+
+// The static objects the layout built, by name.
 void writeHouses(std::ostream& output, const TacticLevelModule& level)
 {
-    output << "houses:";
     const TLStaticObjectManager* statics = level.getStaticObjectManager();
-    if (statics == nullptr)
-        output << " none";
-    for (const auto& entry : statics != nullptr ? statics->getObjects() : TLStaticObjectManager::ObjectMap())
-        output << " " << entry.first;
-    output << "\n";
+    writeEntries(output, "houses", statics != nullptr ? &statics->getObjects() : nullptr,
+                 [&](const auto& entry) { output << " " << entry.first; });
 }
 
 bool playBattle(StagedGame& game, const PeerOptions& options)
