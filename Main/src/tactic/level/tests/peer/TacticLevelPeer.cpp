@@ -37,7 +37,10 @@
 // tree entries must become trees on both machines.  With "houses" the output
 // begins with the static objects the map's layout built, by name, and ends
 // with the battle's digest; "houses-off" makes that machine's player one who
-// switched the houses off, which a network battle overrides too.  Exit code 0 when the battle ran its
+// switched the houses off, which a network battle overrides too.  Both
+// machines then build the houses through the object cache (fast update off);
+// before the digest come the counts of the cache's files, and what the cache
+// holds once the battle has ended goes to standard error.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
@@ -577,6 +580,16 @@ void writeHouses(std::ostream& output, const TacticLevelModule& level)
                  [&](const auto& entry) { output << " " << entry.first; });
 }
 
+// The files of the battle's object cache with `extension`.
+int cacheFileCount(const StagedGame& game, const std::string& extension)
+{
+    std::error_code error;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(game.installation.path("data/modules/tl/objectcache"), error))
+        count += entry.path().extension() == extension ? 1 : 0;
+    return count;
+}
+
 bool playBattle(StagedGame& game, const PeerOptions& options)
 {
     NetClient& client = *theNetClient;
@@ -632,7 +645,9 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
         output << " " << entry.first;
     output << "\n";
     if (options.houses)
-        output << "digest:\n" << game.level->battleDigest() << "\n";
+        output << "cache: " << cacheFileCount(game, ".sog") << " levels " << cacheFileCount(game, ".svb")
+               << " clusters\ndigest:\n"
+               << game.level->battleDigest() << "\n";
     if (!options.battle)
         return true;
     writeBattleEnd(output, *game.level);
@@ -678,6 +693,10 @@ bool runPeer(const PeerOptions& options)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowTrees", true)->setValue(false);
     if (options.hideHouses)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "HaveHouses", true)->setValue(false);
+    // The houses go through the object cache: written, read back and streamed.
+    if (options.houses)
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "SOFastUpdateEnabled", true)
+            ->setValue(false);
     getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "NetworkLogging", true)->setValue(true);
     // The module read its switch when the application made it.
     game.level->enableNetworkDebugLog(true);
@@ -695,6 +714,9 @@ bool runPeer(const PeerOptions& options)
     if (options.host)
         lingerForTheGuest();
     game.deactivate();
+    if (options.houses)
+        std::cerr << "tactic_level_peer: cache after the battle: " << cacheFileCount(game, ".sog") + cacheFileCount(game, ".svb")
+                  << " files" << std::endl;
     // The module ends the session it finds; the logs are complete once the
     // application has gone.
     server.release();
