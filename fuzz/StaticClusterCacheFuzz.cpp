@@ -1,7 +1,8 @@
 // One cluster's geometry cache (".svb"): material blocks of vertices read
 // into the cluster's renderables.  A damaged file leaves the cluster without
 // the blocks not yet read; a material the resources lack is the one error
-// the reader throws.
+// the reader throws.  The same file streamed in (read off the main thread,
+// made into buffers on it) throws nothing: the rest of the file is left out.
 
 #include "OgreExt/Exception.h"
 #include "tactic/StaticCacheWorld.h"
@@ -10,6 +11,7 @@
 #include "TLStaticRenderable.h"
 
 #include <memory>
+#include <mutex>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,8 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
     // No renderable holds more vertices than the input could carry.
-    for (const auto& entry : cluster->getRenderables())
-        if (entry.second->getImpl().getVertexCount() * TLStaticRenderableImpl::VERTEX_SIZE > size)
-            __builtin_trap();
+    const auto checkVertices = [&] {
+        for (const auto& entry : cluster->getRenderables())
+            if (entry.second->getImpl().getVertexCount() * TLStaticRenderableImpl::VERTEX_SIZE > size)
+                __builtin_trap();
+    };
+    checkVertices();
+    {
+        std::lock_guard<std::mutex> hold(cluster->getLock());
+        cluster->freeGeometry();
+        cluster->loadGeometry();
+        cluster->applyPending();
+    }
+    checkVertices();
     return 0;
 }

@@ -51,6 +51,7 @@
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
 #include <OgreControllerManager.h>
+#include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreOverlayContainer.h>
@@ -1014,6 +1015,56 @@ TEST_F(TacticLevelActivationTest, threeBattlesWithUnitsLeaveTheSceneAndTheLiveCo
         module.deactivate();
         EXPECT_EQ(start, leftovers(scene));
     }
+    Ogre::MeshManager::getSingleton().remove("cycle_hull.mesh", Ogre::RGN_DEFAULT);
+}
+
+namespace
+{
+// What of the battle still stood when the buildings' own entity went.
+struct BuildingsEndWitness : Ogre::MovableObject::Listener
+{
+    explicit BuildingsEndWitness(const TacticLevelModule& level) : module(level) {}
+    void objectDestroyed(Ogre::MovableObject*) override
+    {
+        ++heard;
+        interface = module.getUserInterface() != nullptr;
+        terrain = module.getTerrainManager() != nullptr && module.getRiverManager() != nullptr;
+        trees = module.getTreeManager() != nullptr;
+        units = module.getUnitManager() != nullptr && theTLUnitManager == module.getUnitManager();
+        ship = units && theTLUnitManager->getUnit("BuildingsEndShip", false);
+    }
+    const TacticLevelModule& module;
+    int heard = 0;
+    bool interface = false;
+    bool terrain = false;
+    bool trees = false;
+    bool units = false;
+    bool ship = false;
+};
+}
+
+TEST_F(TacticLevelActivationTest, theBuildingsGoFirstWhileTheInterfaceTheLandAndTheUnitsStillStand)
+{
+    Ogre::MeshManager::getSingleton().createPlane("cycle_hull.mesh", Ogre::RGN_DEFAULT,
+                                                  Ogre::Plane(Ogre::Vector3::UNIT_Z, 0), 10, 10);
+    TacticLevelModule& module = env.make();
+    getChildAttribute<BooleanAttribute>(tlevel(), "ShowTrees", true)->setValue(true);
+    module.activate();
+    ASSERT_NE(nullptr, module.getUserInterface());
+    ASSERT_NE(nullptr, module.getTreeManager());
+    storeShipTemplate(*module.getUnitManager());
+    ASSERT_TRUE(module.getUnitManager()->instantiate(module.getUnitRoot(), "cycle_ship", "BuildingsEndShip", true));
+    Ogre::Entity* buildings = module.getStaticObjectManager()->getSharedEntity("cycle_hull.mesh");
+    ASSERT_NE(nullptr, buildings);
+    BuildingsEndWitness witness(module);
+    buildings->setListener(&witness);
+    module.deactivate();
+    EXPECT_EQ(1, witness.heard);
+    EXPECT_TRUE(witness.interface);
+    EXPECT_TRUE(witness.terrain);
+    EXPECT_TRUE(witness.trees);
+    EXPECT_TRUE(witness.units);
+    EXPECT_TRUE(witness.ship);
     Ogre::MeshManager::getSingleton().remove("cycle_hull.mesh", Ogre::RGN_DEFAULT);
 }
 

@@ -75,6 +75,8 @@ public:
                 triangleIndices(*sub->indexData, i);
         }
         mesh->_setBounds(Ogre::AxisAlignedBox(-10, 0, -10, 10, 20, 10));
+        // Loaded, so that the engine's end frees its submeshes.
+        mesh->load();
         return mesh;
     }
 

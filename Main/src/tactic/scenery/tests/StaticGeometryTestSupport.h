@@ -100,6 +100,9 @@ public:
                                                             : Ogre::HardwareIndexBuffer::IT_32BIT);
         }
         mesh->_setBounds(Ogre::AxisAlignedBox(-scale, -scale, -scale, scale, scale, scale));
+        // Only a loaded mesh gives its submeshes back when the engine goes;
+        // one no entity ever showed would keep them otherwise.
+        mesh->load();
         return mesh;
     }
 

@@ -39,7 +39,9 @@ protected:
     }
     static bool same(const std::vector<TLForestVertex>& a, const std::vector<TLForestVertex>& b)
     {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TLForestVertex)) == 0;
+        // An empty list may have no storage at all.
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TLForestVertex)) == 0);
     }
     TLTreeShadows& fresh()
     {

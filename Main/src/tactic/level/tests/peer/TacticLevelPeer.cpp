@@ -7,10 +7,11 @@
 // synchronisation string to its output, so two machines' outputs must be
 // equal line for line.
 //
-//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir> [orders | battle | weather | trees]
+//   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
+//                     [orders | battle | weather | trees | houses]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden]
+//                      trees-hidden | houses | houses-off]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -33,7 +34,13 @@
 // part it from the other.  With "trees" the output begins with each
 // forest's tree count, and "trees-hidden" makes that machine's player one
 // who switched the trees off, which a network battle overrides: the map's
-// tree entries must become trees on both machines.  Exit code 0 when the battle ran its
+// tree entries must become trees on both machines.  With "houses" the output
+// begins with the static objects the map's layout built, by name, and ends
+// with the battle's digest; "houses-off" makes that machine's player one who
+// switched the houses off, which a network battle overrides too.  Both
+// machines then build the houses through the object cache (fast update off);
+// before the digest come the counts of the cache's files, and what the cache
+// holds once the battle has ended goes to standard error.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
@@ -49,6 +56,7 @@
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLFragsWindow.h"
 #include "TLSendToPointCommand.h"
+#include "TLStaticObjectManager.h"
 #include "TLTreeManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -124,6 +132,8 @@ struct PeerOptions
     bool withoutRain = false;
     bool trees = false;
     bool hideTrees = false;
+    bool houses = false;
+    bool hideHouses = false;
 
     const char* mission() const { return battle ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
@@ -156,7 +166,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
 {
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
-                    "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden]");
+                    "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
+                    "houses | houses-off]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -179,6 +190,11 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     {
         options.trees = true;
         options.hideTrees = std::string(argv[7]) == "trees-hidden";
+    }
+    else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
+    {
+        options.houses = true;
+        options.hideHouses = std::string(argv[7]) == "houses-off";
     }
     else if (argc > 7)
         options.extraDrawAfter = std::atoi(argv[7]);
@@ -533,16 +549,45 @@ void writeWeather(std::ostream& output, const TacticLevelModule& level)
               << (theTLWeather != nullptr && theTLWeather->getRainSystem() != nullptr ? "shown" : "none") << std::endl;
 }
 
-// Each forest's tree count, or that there is no tree manager.
+// One line of a manager's entries as `describe` writes each, or that there
+// is no such manager.
+template <class Entries, class Describe>
+void writeEntries(std::ostream& output, const char* title, const Entries* entries, Describe describe)
+{
+    output << title << ":";
+    if (entries == nullptr)
+        output << " none";
+    else
+        for (const auto& entry : *entries)
+            describe(entry);
+    output << "\n";
+}
+
+// Each forest's tree count.
 void writeTrees(std::ostream& output, const TacticLevelModule& level)
 {
-    output << "trees:";
     const TLTreeManager* trees = level.getTreeManager();
-    if (trees == nullptr)
-        output << " none";
-    for (const auto& entry : trees != nullptr ? trees->getForests() : TLTreeManager::Forests())
+    writeEntries(output, "trees", trees != nullptr ? &trees->getForests() : nullptr, [&](const auto& entry) {
         output << " " << entry.first << " " << entry.second->getTreeCounter();
-    output << "\n";
+    });
+}
+
+// The static objects the layout built, by name.
+void writeHouses(std::ostream& output, const TacticLevelModule& level)
+{
+    const TLStaticObjectManager* statics = level.getStaticObjectManager();
+    writeEntries(output, "houses", statics != nullptr ? &statics->getObjects() : nullptr,
+                 [&](const auto& entry) { output << " " << entry.first; });
+}
+
+// The files of the battle's object cache with `extension`.
+int cacheFileCount(const StagedGame& game, const std::string& extension)
+{
+    std::error_code error;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(game.installation.path("data/modules/tl/objectcache"), error))
+        count += entry.path().extension() == extension ? 1 : 0;
+    return count;
 }
 
 bool playBattle(StagedGame& game, const PeerOptions& options)
@@ -561,6 +606,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
         writeWeather(output, *game.level);
     if (options.trees)
         writeTrees(output, *game.level);
+    if (options.houses)
+        writeHouses(output, *game.level);
     while (executed < options.cycles)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -597,6 +644,10 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
     for (const auto& entry : game.level->getUnitManager()->getUnits())
         output << " " << entry.first;
     output << "\n";
+    if (options.houses)
+        output << "cache: " << cacheFileCount(game, ".sog") << " levels " << cacheFileCount(game, ".svb")
+               << " clusters\ndigest:\n"
+               << game.level->battleDigest() << "\n";
     if (!options.battle)
         return true;
     writeBattleEnd(output, *game.level);
@@ -640,6 +691,12 @@ bool runPeer(const PeerOptions& options)
     const ObjectAttributeRef config(game.application->getConfig());
     if (options.hideTrees)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowTrees", true)->setValue(false);
+    if (options.hideHouses)
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "HaveHouses", true)->setValue(false);
+    // The houses go through the object cache: written, read back and streamed.
+    if (options.houses)
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "SOFastUpdateEnabled", true)
+            ->setValue(false);
     getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "NetworkLogging", true)->setValue(true);
     // The module read its switch when the application made it.
     game.level->enableNetworkDebugLog(true);
@@ -657,6 +714,9 @@ bool runPeer(const PeerOptions& options)
     if (options.host)
         lingerForTheGuest();
     game.deactivate();
+    if (options.houses)
+        std::cerr << "tactic_level_peer: cache after the battle: " << cacheFileCount(game, ".sog") + cacheFileCount(game, ".svb")
+                  << " files" << std::endl;
     // The module ends the session it finds; the logs are complete once the
     // application has gone.
     server.release();

@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -33,6 +33,11 @@
 # trees: the guest's player has switched the trees off, which a network
 #        battle overrides: as same, and both outputs begin with the same
 #        tree counts of the sample island's forests.
+# houses: the guest's player has switched the houses off, which a network
+#        battle overrides: as same, both outputs begin with the same static
+#        objects of the sample island's layout (its three houses), both
+#        wrote the level and its clusters into the object cache, end with
+#        the same digest, and both caches were empty after the battle.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -58,6 +63,9 @@ elif [ "$mode" = weather ]; then
 elif [ "$mode" = trees ]; then
     extra=(trees-hidden)
     host_extra=(trees)
+elif [ "$mode" = houses ]; then
+    extra=(houses-off)
+    host_extra=(houses)
 elif [ "$mode" = battle ]; then
     cycles=${QM_LOCKSTEP_BATTLE_CYCLES:-300}
     limit=$((cycles * 2 / 5 + 300))
@@ -213,6 +221,21 @@ if [ "$mode" = trees ]; then
     head -n 1 "$work/host.txt" | grep -q '^trees: SamplePalm [1-9][0-9]* SamplePine [1-9][0-9]*$' ||
         fail "the map's trees are not planted: $(head -n 1 "$work/host.txt" | cut -c 1-200)"
     echo "a machine with the trees switched off planted the same trees and stayed in step for $cycles cycles"
+    exit 0
+fi
+
+if [ "$mode" = houses ]; then
+    expect_in_step
+    head -n 1 "$work/host.txt" | grep -q '^houses: [^ ]* [^ ]* [^ ]*' ||
+        fail "the layout's houses are not built: $(head -n 1 "$work/host.txt" | cut -c 1-200)"
+    grep -q '^digest:$' "$work/host.txt" || fail "the host wrote no digest"
+    grep -q '^cache: 1 levels [1-9][0-9]* clusters$' "$work/host.txt" ||
+        fail "the level was not cached: $(grep '^cache:' "$work/host.txt")"
+    for peer_log in host join; do
+        grep -q 'tactic_level_peer: cache after the battle: 0 files' "$work/$peer_log.err" ||
+            fail "the $peer_log's object cache was not emptied: $(grep 'cache after' "$work/$peer_log.err")"
+    done
+    echo "a machine with the houses switched off built the same houses and stayed in step for $cycles cycles"
     exit 0
 fi
 
