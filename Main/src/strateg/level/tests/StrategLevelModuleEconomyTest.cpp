@@ -9,6 +9,8 @@
 #include "SLUnit.h"
 #include "SLUnitManager.h"
 
+#include <OgreRoot.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -159,9 +161,9 @@ constexpr std::uint32_t THREE_DAYS = 3 * 1440;
 using OilReadings = std::vector<std::pair<std::uint32_t, float>>;
 
 // Three days of the sample campaign at the highest speed, each frame either
-// the campaign's own (the window's overlays, the map's state, the hint and
-// the indicators besides the minutes) or the calendar's tick and the
-// minutes alone.
+// drawn as the game's loop draws it (the module manager's timers and media,
+// the campaign's overlays, map state, hint and indicators besides the
+// minutes) or the calendar's tick and the minutes alone.
 OilReadings threeDaysOfOil(bool windowed)
 {
     OilReadings oil;
@@ -176,7 +178,7 @@ OilReadings threeDaysOfOil(bool windowed)
          ++frame)
     {
         if (windowed)
-            game.frame();
+            Ogre::Root::getSingleton().renderOneFrame();
         else
         {
             theSLDateTime->tick();
