@@ -185,6 +185,8 @@ OilReadings threeDaysOfOil(bool windowed)
             theSLMainAI->update();
         }
         readPausingNews(speed);
+        if (theSLMainAI == nullptr)
+            break;
         oil.emplace_back(theSLMainAI->getUpdateCount(), user.getResources().getResource("Oil"));
     }
     game.deactivate();
