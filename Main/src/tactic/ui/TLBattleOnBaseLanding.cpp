@@ -144,9 +144,11 @@ void TLBattleOnBase::fightStep()
         mDirty = true;
         return;
     }
+    // Men too few to make one man's strength can neither fight nor fall:
+    // counted as defenders they would hold the base against any party.
     int kind = NO_KIND;
     for (int candidate : {TLBattleOnBase::SOLDIERS, TLBattleOnBase::SEAMEN, TLBattleOnBase::PILOTS, TLBattleOnBase::ENGINEERS})
-        if (defenders->getKindCount(candidate) > 0)
+        if (defenders->getLandingStrength(candidate) > 0)
         {
             kind = candidate;
             break;
@@ -156,7 +158,14 @@ void TLBattleOnBase::fightStep()
         seize();
         return;
     }
+    const std::int32_t before = defenders->getKindCount(kind);
     defenders->landingFight(kind, *mLandingParty, getExchangeLimit(mLandingParty->getTotal(), defenders->getTotal()));
+    // A round between sides of one man's strength costs a skilled man less
+    // than himself, so a last veteran would outlast every round: when the
+    // party outweighs what is left of his kind, they are overrun.
+    if (defenders->getKindCount(kind) == before
+        && mLandingParty->getLandingStrength(TLBattleOnBase::SOLDIERS) > defenders->getLandingStrength(kind))
+        defenders->removeFromKind(kind, before, true);
     mDirty = true;
 }
 

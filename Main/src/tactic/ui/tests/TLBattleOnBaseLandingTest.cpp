@@ -320,6 +320,38 @@ TEST_F(TLBattleOnBaseLandingTest, defendersWithoutSoldiersFightWithTheirSeamenFi
     EXPECT_FALSE(battle->isSeized());
 }
 
+// A lone seaman or pilot is too weak to count in a fight (strength below one
+// man) and a lone veteran soldier loses less than himself to a round of one
+// man's strength: neither may hold the base against a stronger party for
+// ever.  A seasoned squad still fights its rounds.
+TEST_F(TLBattleOnBaseLandingTest, defendersThatNoRoundCanTakeDoNotHoldTheBaseForever)
+{
+    struct Case
+    {
+        int kind;
+        int level;
+        std::int32_t men;
+        bool seizedAfterTwoRounds;
+    };
+    for (const Case& c : {Case{SEAMEN, 0, 1, true}, Case{PILOTS, 0, 1, true}, Case{SOLDIERS, 1, 1, true},
+                          Case{SOLDIERS, 4, 1, true}, Case{SOLDIERS, 1, 40, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " level " + std::to_string(c.level) + " x" + std::to_string(c.men));
+        landingUI = LandingUIHost();
+        SLMen& defenders = *planner(1, 0).getDefenders();
+        defenders.addMen(c.kind, c.level, c.men, 0.5f);
+        putAshore(83);
+        for (int round = 0; round < 2 && !battle->isSeized(); ++round)
+        {
+            OgreExt::Math::SetRandomPos(drawPosition(true));
+            battle->fightStep();
+        }
+        EXPECT_EQ(c.seizedAfterTwoRounds, battle->isSeized());
+        if (!c.seizedAfterTwoRounds)
+            EXPECT_LT(defenders.getKindCount(c.kind), c.men) << "the squad fights";
+    }
+}
+
 TEST_F(TLBattleOnBaseLandingTest, aBaseWithoutDefendersIsSeizedAtTheNextRoundByASingleSoldier)
 {
     landingHost.handedOver = BaseBattleFixture::parse("BattleInfo", "<object name=\"CommonInfo\"/>");
