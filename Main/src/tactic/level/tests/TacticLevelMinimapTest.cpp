@@ -1,8 +1,9 @@
 // The minimap in the staged sample battle, as the player sees it: the island
 // on the sea with the units' pixels, the two display buttons under the key
 // left of 1, the view that follows the camera unless the left button is
-// held, the camera's arrow, a selected ship's weapon ranges and the right
-// click that sends the selection.
+// held, the camera's arrow, a selected ship's weapon ranges, the left click
+// that moves the overview camera and the right click that sends the
+// selection.
 
 #include "StagedGame.h"
 #include "StagedScript.h"
@@ -12,6 +13,7 @@
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
 #include "TLAIPathManager.h"
+#include "TLCameraControllerManager.h"
 #include "TLMinimapMarkerRenderable.h"
 #include "TLMinimapRangeCircle.h"
 #include "TLShip.h"
@@ -332,6 +334,37 @@ TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTheSelectedShipToThat
     const Ogre::Vector3 goal = cruiser->CurTargetPoints.back();
     EXPECT_NEAR(target.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
     EXPECT_NEAR(target.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
+}
+
+TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapMovesTheOverviewCameraOverThatPointAtItsHeight)
+{
+    // The battle's own camera, which the fixture stops for its fixed poses.
+    game.level->getCameraControllerManager()->activate("CCGodView");
+    ASSERT_EQ("CCGodView", TLCameraControllerManager::activeControllerName());
+    Ogre::Camera& camera = *game.level->getCamera();
+    look(camera, Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(game.frame());
+    const Ogre::Vector3 before = camera.getDerivedPosition();
+    // Open sea south-west of the island, well inside the battle zone.
+    const Ogre::Vector3 target(-4000.0f, 0.0f, 6000.0f);
+    const Ogre::Vector2 pixel = clickPixel(target);
+    const player_hands::WindowHands hands(game.window());
+    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_LEFT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.frame());
+    const Ogre::Vector3 after = camera.getDerivedPosition();
+    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
+    EXPECT_NEAR(target.x, after.x, precision) << after;
+    EXPECT_NEAR(target.z, after.z, precision) << after;
+    EXPECT_NEAR(before.y, after.y, 0.5f) << "the camera keeps its height";
+    const Frame shown(game.window());
+    const char* wanted = std::getenv("QM_MINIMAP_CLICK_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap_click.png").string());
+    // The arrow now stands at the clicked point, and nothing is left of it
+    // where the camera was.
+    EXPECT_TRUE(showsNear(shown, after, arrowYellow)) << "the notch";
+    EXPECT_FALSE(showsNear(shown, before, arrowYellow, 1)) << "the old place";
+    EXPECT_LE(shown.largestColourShare(), 0.6);
 }
 
 TEST_F(TacticLevelMinimapTest, anIndicatorHasABlinkerOnTheMinimapThatFollowsIt)
