@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace
@@ -334,6 +335,45 @@ TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTheSelectedShipToThat
     const Ogre::Vector3 goal = cruiser->CurTargetPoints.back();
     EXPECT_NEAR(target.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
     EXPECT_NEAR(target.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
+}
+
+// Both selected ships take the order and keep their places around the point:
+// each one's route ends where the point plus its offset from the pair's
+// middle lies.
+TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTwoSelectedShipsThereSideBySide)
+{
+    const player_hands::WindowHands hands(game.window());
+    TLShip* cruiser = selectCruiser();
+    ASSERT_NE(nullptr, cruiser);
+    const Ogre::Vector3 beside = cruiser->getPosition() + Ogre::Vector3(500.0f, 0.0f, 0.0f);
+    ASSERT_EQ(0, run("tl_create_unit_default {template = 'SampleCruiser', name = 'Cruiser2', pid = tl_get_my_player (), "
+                     "pos = {x = " + std::to_string(beside.x) + ", y = 0, z = " + std::to_string(beside.z) + "}} "
+                     "tl_select_unit (tl_get_my_player (), 'Cruiser2')"));
+    auto* second = dynamic_cast<TLShip*>(unit("Cruiser2"));
+    ASSERT_NE(nullptr, second);
+    ASSERT_EQ(cruiser->getPlayerId(), second->getPlayerId());
+    ASSERT_TRUE(second->CurTargetPoints.empty());
+    game.level->sendSetPause(false);
+    ASSERT_TRUE(game.frame());
+    const std::map<TLShip*, Ogre::Vector3> before{{cruiser, cruiser->getPosition()}, {second, second->getPosition()}};
+    const Ogre::Vector3 middle = (before.at(cruiser) + before.at(second)) / 2.0f;
+    // South-east, open sea for both.
+    const Ogre::Vector3 target = middle + Ogre::Vector3(1000.0f, 0.0f, 1500.0f);
+    const Ogre::Vector2 pixel = clickPixel(target);
+    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_RIGHT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.frame());
+    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
+    ASSERT_NE(nullptr, theTLAIPathManager);
+    for (TLShip* ship : {cruiser, second})
+    {
+        SCOPED_TRACE(ship->getName());
+        ASSERT_FALSE(ship->CurTargetPoints.empty());
+        const Ogre::Vector3 wanted = target + (before.at(ship) - middle);
+        const Ogre::Vector3 goal = ship->CurTargetPoints.back();
+        EXPECT_NEAR(wanted.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
+        EXPECT_NEAR(wanted.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
+    }
 }
 
 TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapMovesTheOverviewCameraOverThatPointAtItsHeight)
