@@ -3,9 +3,10 @@
 // left of 1, the view that follows the camera unless the left button is
 // held, the camera's arrow, a selected ship's weapon ranges, the left click
 // that moves the overview camera and the right click that sends the
-// selection.
+// selection, alone and in a network game.
 
 #include "StagedGame.h"
+#include "StagedNetworkGame.h"
 #include "StagedScript.h"
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
@@ -13,6 +14,7 @@
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
 #include "TLAIPathManager.h"
+#include "TLCommandLayer.h"
 #include "TLCameraControllerManager.h"
 #include "TLMinimapMarkerRenderable.h"
 #include "TLMinimapRangeCircle.h"
@@ -33,7 +35,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -452,4 +456,69 @@ TEST_F(TacticLevelMinimapTest, anIndicatorHasABlinkerOnTheMinimapThatFollowsIt)
     const int next = indicators->getIndicator(indicators->createIndicator(Ogre::Vector3::ZERO, "", 1.0f, 0.1f, 0.0f, ""))
                          ->blinker;
     EXPECT_EQ(id + 1, next);
+}
+
+namespace
+{
+// The minimap in a cooperative network game of the sample mission on the
+// loopback address.
+class TacticLevelMinimapNetworkTest : public TacticLevelMinimapTest
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        network->start(u"Minimap");
+        if (HasFatalFailure())
+            return;
+        minimap = game.level->getMinimap();
+        ASSERT_NE(nullptr, minimap);
+        OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    }
+    void TearDown() override { network.reset(); }
+
+    std::unique_ptr<StagedNetworkGame> network = std::make_unique<StagedNetworkGame>(game);
+};
+}
+
+// The click's record runs in one cycle on both machines, and there sends the
+// host's selection: his cruiser's route ends at the clicked sea.
+TEST_F(TacticLevelMinimapNetworkTest, aRightClickOnTheMinimapRunsInOneCycleOnBothMachinesAndSendsTheSelection)
+{
+    const int me = game.level->getMyPlayerNum();
+    look(*game.level->getCamera(), Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(0, run("tl_select_unit (tl_get_my_player (), 'CoopCruiser1') "
+                     "tl_select_unit (tl_get_my_player (), 'CoopFighter1')"));
+    TLUnitManager& units = *game.level->getUnitManager();
+    ASSERT_TRUE(network->runUntil([&] {
+        return units.getSelection(me).find("CoopCruiser1") && units.getSelection(me).find("CoopFighter1");
+    }));
+    auto* cruiser = dynamic_cast<TLShip*>(unit("CoopCruiser1"));
+    ASSERT_NE(nullptr, cruiser);
+    ASSERT_TRUE(cruiser->CurTargetPoints.empty());
+    const std::vector<std::uint16_t> sends{NMDT_SEND_UNITS_TO_POINT};
+    ASSERT_TRUE(StagedNetworkGame::ranOfKinds(*network->hostRan, sends).empty());
+
+    const Ogre::Vector3 target = cruiser->getPosition() + Ogre::Vector3(-1500.0f, 0.0f, 1500.0f);
+    const Ogre::Vector2 pixel = clickPixel(target);
+    const player_hands::WindowHands hands(game.window());
+    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(network->runUntil([&] {
+        return !StagedNetworkGame::ranOfKinds(*network->guestRan, sends).empty()
+               && !StagedNetworkGame::ranOfKinds(*network->hostRan, sends).empty();
+    }));
+    const std::vector<clienttest::RanCommand> onHost = StagedNetworkGame::ranOfKinds(*network->hostRan, sends);
+    EXPECT_EQ(1u, onHost.size());
+    EXPECT_EQ(onHost, StagedNetworkGame::ranOfKinds(*network->guestRan, sends));
+    ASSERT_TRUE(network->runCycles(2));
+    ASSERT_FALSE(cruiser->CurTargetPoints.empty());
+    // The pair keeps its arrangement: the cruiser stands off the point by
+    // its offset from the pair's middle, the fighter's 600 east of it.
+    const Ogre::Vector3 wanted = target + Ogre::Vector3(-300.0f, 0.0f, 0.0f);
+    const Ogre::Vector3 goal = cruiser->CurTargetPoints.back();
+    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
+    ASSERT_NE(nullptr, theTLAIPathManager);
+    EXPECT_NEAR(wanted.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
+    EXPECT_NEAR(wanted.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
 }
