@@ -137,6 +137,30 @@ protected:
         return Ogre::Vector2((u * w + 1.0f - w / 2.0f) * float(game.window().getWidth()),
                              (v * h + h / 2.0f) * float(game.window().getHeight()));
     }
+    // A click through the window system on the minimap's pixel of the sea
+    // point.
+    void clickOnMinimap(const Ogre::Vector3& point, Uint8 button) const
+    {
+        const Ogre::Vector2 pixel = clickPixel(point);
+        player_hands::WindowHands(game.window()).click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), button);
+    }
+    // One pixel of the panel spans this much of the sea.
+    float clickPrecision() const
+    {
+        return CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
+    }
+    // Whether the ship's route ends at the point within a click's precision;
+    // a route ends in the centre of the path grid's cell of its goal.
+    ::testing::AssertionResult routeEndsAt(const TLShip& ship, const Ogre::Vector3& point) const
+    {
+        if (theTLAIPathManager == nullptr || ship.CurTargetPoints.empty())
+            return ::testing::AssertionFailure() << ship.getName() << " has no route";
+        const Ogre::Vector3 goal = ship.CurTargetPoints.back();
+        if (std::fabs(goal.x - point.x) > clickPrecision() + theTLAIPathManager->getCellWidth() / 2.0f
+            || std::fabs(goal.z - point.z) > clickPrecision() + theTLAIPathManager->getCellDepth() / 2.0f)
+            return ::testing::AssertionFailure() << ship.getName() << "'s route ends at " << goal << ", not " << point;
+        return ::testing::AssertionSuccess();
+    }
     // The sample's own cruiser, selected by the local player, seen from the
     // sea south of the island; null when the sample has none.
     TLShip* selectCruiser() const
@@ -320,25 +344,16 @@ TEST_F(TacticLevelMinimapTest, aSelectedShipsRangesShowWhileTheKeyLeftOfOneIsHel
 
 TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTheSelectedShipToThatPointOfTheSea)
 {
-    const player_hands::WindowHands hands(game.window());
     TLShip* cruiser = selectCruiser();
     ASSERT_NE(nullptr, cruiser);
     game.level->sendSetPause(false);
     ASSERT_TRUE(game.frame());
     // South, away from the island's coast, where the grid keeps ships off.
     const Ogre::Vector3 target = cruiser->getPosition() + Ogre::Vector3(0.0f, 0.0f, 1500.0f);
-    const Ogre::Vector2 pixel = clickPixel(target);
-    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_RIGHT);
+    clickOnMinimap(target, SDL_BUTTON_RIGHT);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
-    // One pixel of the panel spans this much of the sea.
-    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
-    // The route ends in the centre of the path grid's cell of the point.
-    ASSERT_NE(nullptr, theTLAIPathManager);
-    ASSERT_FALSE(cruiser->CurTargetPoints.empty());
-    const Ogre::Vector3 goal = cruiser->CurTargetPoints.back();
-    EXPECT_NEAR(target.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
-    EXPECT_NEAR(target.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
+    EXPECT_TRUE(routeEndsAt(*cruiser, target));
 }
 
 // Both selected ships take the order and keep their places around the point:
@@ -346,7 +361,6 @@ TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTheSelectedShipToThat
 // middle lies.
 TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTwoSelectedShipsThereSideBySide)
 {
-    const player_hands::WindowHands hands(game.window());
     TLShip* cruiser = selectCruiser();
     ASSERT_NE(nullptr, cruiser);
     const Ogre::Vector3 beside = cruiser->getPosition() + Ogre::Vector3(500.0f, 0.0f, 0.0f);
@@ -363,21 +377,11 @@ TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTwoSelectedShipsThere
     const Ogre::Vector3 middle = (before.at(cruiser) + before.at(second)) / 2.0f;
     // South-east, open sea for both.
     const Ogre::Vector3 target = middle + Ogre::Vector3(1000.0f, 0.0f, 1500.0f);
-    const Ogre::Vector2 pixel = clickPixel(target);
-    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_RIGHT);
+    clickOnMinimap(target, SDL_BUTTON_RIGHT);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
-    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
-    ASSERT_NE(nullptr, theTLAIPathManager);
     for (TLShip* ship : {cruiser, second})
-    {
-        SCOPED_TRACE(ship->getName());
-        ASSERT_FALSE(ship->CurTargetPoints.empty());
-        const Ogre::Vector3 wanted = target + (before.at(ship) - middle);
-        const Ogre::Vector3 goal = ship->CurTargetPoints.back();
-        EXPECT_NEAR(wanted.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
-        EXPECT_NEAR(wanted.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
-    }
+        EXPECT_TRUE(routeEndsAt(*ship, target + (before.at(ship) - middle)));
 }
 
 TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapMovesTheOverviewCameraOverThatPointAtItsHeight)
@@ -391,15 +395,12 @@ TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapMovesTheOverviewCameraOverT
     const Ogre::Vector3 before = camera.getDerivedPosition();
     // Open sea south-west of the island, well inside the battle zone.
     const Ogre::Vector3 target(-4000.0f, 0.0f, 6000.0f);
-    const Ogre::Vector2 pixel = clickPixel(target);
-    const player_hands::WindowHands hands(game.window());
-    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_LEFT);
+    clickOnMinimap(target, SDL_BUTTON_LEFT);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
     const Ogre::Vector3 after = camera.getDerivedPosition();
-    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
-    EXPECT_NEAR(target.x, after.x, precision) << after;
-    EXPECT_NEAR(target.z, after.z, precision) << after;
+    EXPECT_NEAR(target.x, after.x, clickPrecision()) << after;
+    EXPECT_NEAR(target.z, after.z, clickPrecision()) << after;
     EXPECT_NEAR(before.y, after.y, 0.5f) << "the camera keeps its height";
     const Frame shown(game.window());
     const char* wanted = std::getenv("QM_MINIMAP_CLICK_PICTURE");
@@ -501,9 +502,7 @@ TEST_F(TacticLevelMinimapNetworkTest, aRightClickOnTheMinimapRunsInOneCycleOnBot
     ASSERT_TRUE(StagedNetworkGame::ranOfKinds(*network->hostRan, sends).empty());
 
     const Ogre::Vector3 target = cruiser->getPosition() + Ogre::Vector3(-1500.0f, 0.0f, 1500.0f);
-    const Ogre::Vector2 pixel = clickPixel(target);
-    const player_hands::WindowHands hands(game.window());
-    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_RIGHT);
+    clickOnMinimap(target, SDL_BUTTON_RIGHT);
     ASSERT_TRUE(network->runUntil([&] {
         return !StagedNetworkGame::ranOfKinds(*network->guestRan, sends).empty()
                && !StagedNetworkGame::ranOfKinds(*network->hostRan, sends).empty();
@@ -512,13 +511,7 @@ TEST_F(TacticLevelMinimapNetworkTest, aRightClickOnTheMinimapRunsInOneCycleOnBot
     EXPECT_EQ(1u, onHost.size());
     EXPECT_EQ(onHost, StagedNetworkGame::ranOfKinds(*network->guestRan, sends));
     ASSERT_TRUE(network->runCycles(2));
-    ASSERT_FALSE(cruiser->CurTargetPoints.empty());
     // The pair keeps its arrangement: the cruiser stands off the point by
-    // its offset from the pair's middle, the fighter's 600 east of it.
-    const Ogre::Vector3 wanted = target + Ogre::Vector3(-300.0f, 0.0f, 0.0f);
-    const Ogre::Vector3 goal = cruiser->CurTargetPoints.back();
-    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
-    ASSERT_NE(nullptr, theTLAIPathManager);
-    EXPECT_NEAR(wanted.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
-    EXPECT_NEAR(wanted.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
+    // its offset from the pair's middle, the fighter being 600 east of it.
+    EXPECT_TRUE(routeEndsAt(*cruiser, target + Ogre::Vector3(-300.0f, 0.0f, 0.0f)));
 }
