@@ -270,6 +270,10 @@ TEST_F(TLScriptFunctionsSelectionTest, aClickOnTheMinimapPanelIsThePointOfTheSea
         {"below the panel", 0.875f, 0.31f, 1.0f, panel, false, 0.0f, 0.0f},
         {"a panel of no size", 0.875f, 0.15f, 1.0f, Ogre::Vector2::ZERO, false, 0.0f, 0.0f},
         {"a zoom that is no number", 0.875f, 0.15f, std::nanf(""), panel, false, 0.0f, 0.0f},
+        {"a place across that is no number", std::nanf(""), 0.15f, 1.0f, panel, false, 0.0f, 0.0f},
+        {"a place down that is no number", 0.875f, std::nanf(""), 1.0f, panel, false, 0.0f, 0.0f},
+        {"an endless place across", HUGE_VALF, 0.15f, 1.0f, panel, false, 0.0f, 0.0f},
+        {"an endless place up", 0.875f, -HUGE_VALF, 1.0f, panel, false, 0.0f, 0.0f},
     };
     FakeMinimapView view;
     for (const Case& c : cases)
@@ -337,7 +341,8 @@ TEST_F(TLScriptFunctionsSelectionTest, aLeftClickOnTheMinimapAsksTheActiveCamera
     cameras.activate("CCGodView");
     view.scale = 2.0f;
     run("tl_handle_minimap_click (0.875, 0.15) tl_handle_minimap_click (0.5, 0.15) "
-        "tl_handle_minimap_click (0.9, 0.5) tl_handle_minimap_click (0.99, 0.01)");
+        "tl_handle_minimap_click (0.9, 0.5) tl_handle_minimap_click (0.99, 0.01) "
+        "tl_handle_minimap_click (0/0, 0.15) tl_handle_minimap_click (1/0, 0.15)");
     // The panel's middle and its top right corner; a height of -1 keeps the
     // camera's own.
     ASSERT_EQ(2u, camera->places.size());
