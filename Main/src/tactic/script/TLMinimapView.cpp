@@ -1,5 +1,7 @@
 #include "TLMinimapView.h"
 
+#include <cmath>
+
 namespace
 {
 // The map's side across the panel at zoom 1, and where the panel's centre
@@ -13,7 +15,8 @@ std::optional<Ogre::Vector3> minimapClickPoint(const TLMinimapView& view, float 
 {
     const Ogre::Vector2 panel = view.getPanelSize();
     const float scale = view.getScale();
-    if (!(panel.x > 0.0f) || !(panel.y > 0.0f) || !(scale > 0.0f))
+    // A script may hand in anything; no camera or ship is sent to infinity.
+    if (!(panel.x > 0.0f) || !(panel.y > 0.0f) || !(scale > 0.0f) || !std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
     const float u = (panel.x / 2.0f + x - 1.0f) / panel.x;
     const float v = (y - panel.y / 2.0f) / panel.y;

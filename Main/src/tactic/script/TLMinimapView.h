@@ -20,5 +20,5 @@ public:
 
 // The sea point under a click at (x, y), in fractions of the screen, on the
 // panel in the screen's top right corner; nothing for a click left of the
-// panel or below it.  Its y is 0.
+// panel or below it, or at a place that is not a finite number.  Its y is 0.
 std::optional<Ogre::Vector3> minimapClickPoint(const TLMinimapView& view, float x, float y);

@@ -410,7 +410,8 @@ public:
     // objects editor's preview or when the click hits nothing.
     void sendUnitsToPoint(const LuaObject& point, int worldPoint);
     // Clicks on the minimap at (x, y), in fractions of the screen: the left
-    // one runs the minimap click script, the right one sends the selected
+    // one moves the overview camera over that point and runs the minimap
+    // click script, the right one sends the selected
     // units to that point of the sea.  A click off the panel, or without a
     // minimap, does nothing.  (TLScriptFunctionsSelection.cpp)
     void handleMinimapClick(float x, float y);

@@ -11,6 +11,7 @@
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "SelectionRectangle.h"
+#include "TLCameraControllerManager.h"
 #include "TLBattleFlowHost.h"
 #include "TLMinimapView.h"
 #include "TLRepeatedLog.h"
@@ -248,8 +249,15 @@ void TLScriptFunctions::sendEmptyPlaneToPoint(const LuaObject& params)
 void TLScriptFunctions::handleMinimapClick(float x, float y)
 {
     const TLMinimapView* view = mHost != nullptr ? mHost->getMinimapView() : nullptr;
-    if (view == nullptr || !minimapClickPoint(*view, x, y))
+    const std::optional<Ogre::Vector3> point = view != nullptr ? minimapClickPoint(*view, x, y) : std::nullopt;
+    if (!point)
         return;
+    // A height of -1 keeps the camera's own height; only the overview camera
+    // takes the place, at its next frame.
+    TLCameraController* active =
+        theTLCameraControllerManager != nullptr ? theTLCameraControllerManager->getActiveController() : nullptr;
+    if (active != nullptr)
+        active->setPosForNextFrame(Ogre::Vector3(point->x, -1.0f, point->z));
     runMinimapClickHook();
 }
 

@@ -1,10 +1,12 @@
 // The minimap in the staged sample battle, as the player sees it: the island
 // on the sea with the units' pixels, the two display buttons under the key
 // left of 1, the view that follows the camera unless the left button is
-// held, the camera's arrow, a selected ship's weapon ranges and the right
-// click that sends the selection.
+// held, the camera's arrow, a selected ship's weapon ranges, the left click
+// that moves the overview camera and the right click that sends the
+// selection, alone and in a network game.
 
 #include "StagedGame.h"
+#include "StagedNetworkGame.h"
 #include "StagedScript.h"
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
@@ -12,6 +14,8 @@
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
 #include "TLAIPathManager.h"
+#include "TLCommandLayer.h"
+#include "TLCameraControllerManager.h"
 #include "TLMinimapMarkerRenderable.h"
 #include "TLMinimapRangeCircle.h"
 #include "TLShip.h"
@@ -30,7 +34,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -129,6 +136,30 @@ protected:
         const float v = ((point.z - minimap->getCentre().z) * scale - CLICK_OFFSET.y) / CLICK_SPAN;
         return Ogre::Vector2((u * w + 1.0f - w / 2.0f) * float(game.window().getWidth()),
                              (v * h + h / 2.0f) * float(game.window().getHeight()));
+    }
+    // A click through the window system on the minimap's pixel of the sea
+    // point.
+    void clickOnMinimap(const Ogre::Vector3& point, Uint8 button) const
+    {
+        const Ogre::Vector2 pixel = clickPixel(point);
+        player_hands::WindowHands(game.window()).click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), button);
+    }
+    // One pixel of the panel spans this much of the sea.
+    float clickPrecision() const
+    {
+        return CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
+    }
+    // Whether the ship's route ends at the point within a click's precision;
+    // a route ends in the centre of the path grid's cell of its goal.
+    ::testing::AssertionResult routeEndsAt(const TLShip& ship, const Ogre::Vector3& point) const
+    {
+        if (theTLAIPathManager == nullptr || ship.CurTargetPoints.empty())
+            return ::testing::AssertionFailure() << ship.getName() << " has no route";
+        const Ogre::Vector3 goal = ship.CurTargetPoints.back();
+        if (std::fabs(goal.x - point.x) > clickPrecision() + theTLAIPathManager->getCellWidth() / 2.0f
+            || std::fabs(goal.z - point.z) > clickPrecision() + theTLAIPathManager->getCellDepth() / 2.0f)
+            return ::testing::AssertionFailure() << ship.getName() << "'s route ends at " << goal << ", not " << point;
+        return ::testing::AssertionSuccess();
     }
     // The sample's own cruiser, selected by the local player, seen from the
     // sea south of the island; null when the sample has none.
@@ -313,25 +344,72 @@ TEST_F(TacticLevelMinimapTest, aSelectedShipsRangesShowWhileTheKeyLeftOfOneIsHel
 
 TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTheSelectedShipToThatPointOfTheSea)
 {
-    const player_hands::WindowHands hands(game.window());
     TLShip* cruiser = selectCruiser();
     ASSERT_NE(nullptr, cruiser);
     game.level->sendSetPause(false);
     ASSERT_TRUE(game.frame());
     // South, away from the island's coast, where the grid keeps ships off.
     const Ogre::Vector3 target = cruiser->getPosition() + Ogre::Vector3(0.0f, 0.0f, 1500.0f);
-    const Ogre::Vector2 pixel = clickPixel(target);
-    hands.click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), SDL_BUTTON_RIGHT);
+    clickOnMinimap(target, SDL_BUTTON_RIGHT);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
-    // One pixel of the panel spans this much of the sea.
-    const float precision = CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
-    // The route ends in the centre of the path grid's cell of the point.
-    ASSERT_NE(nullptr, theTLAIPathManager);
-    ASSERT_FALSE(cruiser->CurTargetPoints.empty());
-    const Ogre::Vector3 goal = cruiser->CurTargetPoints.back();
-    EXPECT_NEAR(target.x, goal.x, precision + theTLAIPathManager->getCellWidth() / 2.0f) << goal;
-    EXPECT_NEAR(target.z, goal.z, precision + theTLAIPathManager->getCellDepth() / 2.0f) << goal;
+    EXPECT_TRUE(routeEndsAt(*cruiser, target));
+}
+
+// Both selected ships take the order and keep their places around the point:
+// each one's route ends where the point plus its offset from the pair's
+// middle lies.
+TEST_F(TacticLevelMinimapTest, aRightClickOnTheMinimapSendsTwoSelectedShipsThereSideBySide)
+{
+    TLShip* cruiser = selectCruiser();
+    ASSERT_NE(nullptr, cruiser);
+    const Ogre::Vector3 beside = cruiser->getPosition() + Ogre::Vector3(500.0f, 0.0f, 0.0f);
+    ASSERT_EQ(0, run("tl_create_unit_default {template = 'SampleCruiser', name = 'Cruiser2', pid = tl_get_my_player (), "
+                     "pos = {x = " + std::to_string(beside.x) + ", y = 0, z = " + std::to_string(beside.z) + "}} "
+                     "tl_select_unit (tl_get_my_player (), 'Cruiser2')"));
+    auto* second = dynamic_cast<TLShip*>(unit("Cruiser2"));
+    ASSERT_NE(nullptr, second);
+    ASSERT_EQ(cruiser->getPlayerId(), second->getPlayerId());
+    ASSERT_TRUE(second->CurTargetPoints.empty());
+    game.level->sendSetPause(false);
+    ASSERT_TRUE(game.frame());
+    const std::map<TLShip*, Ogre::Vector3> before{{cruiser, cruiser->getPosition()}, {second, second->getPosition()}};
+    const Ogre::Vector3 middle = (before.at(cruiser) + before.at(second)) / 2.0f;
+    // South-east, open sea for both.
+    const Ogre::Vector3 target = middle + Ogre::Vector3(1000.0f, 0.0f, 1500.0f);
+    clickOnMinimap(target, SDL_BUTTON_RIGHT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.frame());
+    for (TLShip* ship : {cruiser, second})
+        EXPECT_TRUE(routeEndsAt(*ship, target + (before.at(ship) - middle)));
+}
+
+TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapMovesTheOverviewCameraOverThatPointAtItsHeight)
+{
+    // The battle's own camera, which the fixture stops for its fixed poses.
+    game.level->getCameraControllerManager()->activate("CCGodView");
+    ASSERT_EQ("CCGodView", TLCameraControllerManager::activeControllerName());
+    Ogre::Camera& camera = *game.level->getCamera();
+    look(camera, Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(game.frame());
+    const Ogre::Vector3 before = camera.getDerivedPosition();
+    // Open sea south-west of the island, well inside the battle zone.
+    const Ogre::Vector3 target(-4000.0f, 0.0f, 6000.0f);
+    clickOnMinimap(target, SDL_BUTTON_LEFT);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game.frame());
+    const Ogre::Vector3 after = camera.getDerivedPosition();
+    EXPECT_NEAR(target.x, after.x, clickPrecision()) << after;
+    EXPECT_NEAR(target.z, after.z, clickPrecision()) << after;
+    EXPECT_NEAR(before.y, after.y, 0.5f) << "the camera keeps its height";
+    const Frame shown(game.window());
+    const char* wanted = std::getenv("QM_MINIMAP_CLICK_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap_click.png").string());
+    // The arrow now stands at the clicked point, and nothing is left of it
+    // where the camera was.
+    EXPECT_TRUE(showsNear(shown, after, arrowYellow)) << "the notch";
+    EXPECT_FALSE(showsNear(shown, before, arrowYellow, 1)) << "the old place";
+    EXPECT_LE(shown.largestColourShare(), 0.6);
 }
 
 TEST_F(TacticLevelMinimapTest, anIndicatorHasABlinkerOnTheMinimapThatFollowsIt)
@@ -379,4 +457,61 @@ TEST_F(TacticLevelMinimapTest, anIndicatorHasABlinkerOnTheMinimapThatFollowsIt)
     const int next = indicators->getIndicator(indicators->createIndicator(Ogre::Vector3::ZERO, "", 1.0f, 0.1f, 0.0f, ""))
                          ->blinker;
     EXPECT_EQ(id + 1, next);
+}
+
+namespace
+{
+// The minimap in a cooperative network game of the sample mission on the
+// loopback address.
+class TacticLevelMinimapNetworkTest : public TacticLevelMinimapTest
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        network->start(u"Minimap");
+        if (HasFatalFailure())
+            return;
+        minimap = game.level->getMinimap();
+        ASSERT_NE(nullptr, minimap);
+        OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    }
+    void TearDown() override { network.reset(); }
+
+    std::unique_ptr<StagedNetworkGame> network = std::make_unique<StagedNetworkGame>(game);
+};
+}
+
+// The click's record runs in one cycle on both machines, and there sends the
+// host's selection: his cruiser's route ends at the clicked sea.
+TEST_F(TacticLevelMinimapNetworkTest, aRightClickOnTheMinimapRunsInOneCycleOnBothMachinesAndSendsTheSelection)
+{
+    const int me = game.level->getMyPlayerNum();
+    look(*game.level->getCamera(), Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_EQ(0, run("tl_select_unit (tl_get_my_player (), 'CoopCruiser1') "
+                     "tl_select_unit (tl_get_my_player (), 'CoopFighter1')"));
+    TLUnitManager& units = *game.level->getUnitManager();
+    ASSERT_TRUE(network->runUntil([&] {
+        return units.getSelection(me).find("CoopCruiser1") && units.getSelection(me).find("CoopFighter1");
+    }));
+    auto* cruiser = dynamic_cast<TLShip*>(unit("CoopCruiser1"));
+    ASSERT_NE(nullptr, cruiser);
+    ASSERT_TRUE(cruiser->CurTargetPoints.empty());
+    const std::vector<std::uint16_t> sends{NMDT_SEND_UNITS_TO_POINT};
+    ASSERT_TRUE(StagedNetworkGame::ranOfKinds(*network->hostRan, sends).empty());
+
+    const Ogre::Vector3 target = cruiser->getPosition() + Ogre::Vector3(-1500.0f, 0.0f, 1500.0f);
+    clickOnMinimap(target, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(network->runUntil([&] {
+        return !StagedNetworkGame::ranOfKinds(*network->guestRan, sends).empty()
+               && !StagedNetworkGame::ranOfKinds(*network->hostRan, sends).empty();
+    }));
+    const std::vector<clienttest::RanCommand> onHost = StagedNetworkGame::ranOfKinds(*network->hostRan, sends);
+    EXPECT_EQ(1u, onHost.size());
+    EXPECT_EQ(onHost, StagedNetworkGame::ranOfKinds(*network->guestRan, sends));
+    ASSERT_TRUE(network->runCycles(2));
+    // The pair keeps its arrangement: the cruiser stands off the point by
+    // its offset from the pair's middle, the fighter being 600 east of it.
+    EXPECT_TRUE(routeEndsAt(*cruiser, target + Ogre::Vector3(-300.0f, 0.0f, 0.0f)));
 }

@@ -8,6 +8,7 @@
 #include "NetClientTestSupport.h"
 #include "NetServer.h"
 #include "NetServerTestSupport.h"
+#include "StagedNetworkGame.h"
 #include "StagedScriptFixture.h"
 #include "SLMen.h"
 #include "TLCommandLayer.h"
@@ -470,10 +471,8 @@ TEST_F(TacticLevelUnitBarTest, deployModeTakesTheFocusAndTheActionsAwayAtOnce)
 
 namespace
 {
-// The staged game as the host of a cooperative game of the sample mission,
-// its guest a client on the loopback address in the same process whose
-// machine only runs the commands of every cycle the server closed and ends
-// it, as its frame loop would.  Both clients record what ran in which cycle.
+// The unit bar in a cooperative network game of the sample mission on the
+// loopback address.
 class TacticLevelUnitBarNetworkTest : public TacticLevelUnitBarTest
 {
 protected:
@@ -481,86 +480,17 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(game.ready()) << game.installation.log();
-        clienttest::keepClientLogInMemory();
-        host = std::make_unique<NetClient>();
-        server = std::make_unique<NetServer>(texts);
-        HostInitializer starter;
-        starter.setup(u"Unit bar", 0, NGT_COOPERATIVE, u"Host");
-        ASSERT_TRUE(starter.restart());
-        ASSERT_TRUE(clienttest::eventually([&] { return host->getLocalPlayer() != nullptr; }));
-        NetGameDescription description;
-        server->getGameDescription(description);
-        description.setMissionName("sample_coop.mis");
-        server->setGameDescription(description);
-        guest = std::make_unique<NetClient>();
-        ASSERT_TRUE(joinOnLoopback(*guest, server->getPort(), u"Guest"));
-        // The guest's client, made last, took the process's client over.
-        theNetClient = host.get();
-        ASSERT_TRUE(clienttest::eventually([&] {
-            NetGameDescription seen;
-            NetGameDescription seenByHost;
-            guest->getGameDescription(seen);
-            host->getGameDescription(seenByHost);
-            return seen.getMissionName() == "sample_coop.mis" && seenByHost.getMissionName() == "sample_coop.mis";
-        }));
-        host->sendReady(host->getLocalPlayer()->number, true);
-        guest->sendReady(guest->getLocalPlayer()->number, true);
-        ASSERT_TRUE(clienttest::eventually([&] { return host->isStarted() && guest->isStarted(); }));
-        handOverToBattle(*game.level, *host);
-        game.activate();
-        hostRan = std::make_unique<clienttest::RecordingListener>(host.get());
-        guestRan = std::make_unique<clienttest::RecordingListener>(guest.get());
-        host->addListener(hostRan.get());
-        guest->addListener(guestRan.get());
-        guest->sendLoaded();
-        ASSERT_TRUE(clienttest::eventually([&] { return host->isPlaying(); }));
-        // The battle's end checks take the loading screen down once the
-        // first network cycle has run; they are not in the game yet, so the
-        // test does it for them.
-        const std::int32_t first = host->getCurrentCycle();
-        ASSERT_TRUE(runUntil([&] { return host->getCurrentCycle() > first; }));
-        hideLoadingScreenIfShown();
+        network->start(u"Unit bar");
+        if (HasFatalFailure())
+            return;
         script = std::make_unique<StagedScript>();
         bar = game.level->getUnitBar(game.level->getMyPlayerNum());
         ASSERT_NE(nullptr, bar);
     }
-    void TearDown() override
-    {
-        if (host && hostRan)
-            host->removeListener(hostRan.get());
-        if (guest && guestRan)
-            guest->removeListener(guestRan.get());
-        if (game.ready() && host)
-            game.deactivate();
-        guest.reset();
-        host.reset();
-        server.reset();
-    }
+    void TearDown() override { network.reset(); }
 
-    // A frame of both machines: the guest's runs every cycle the server has
-    // closed, the host's is drawn.
-    bool frame()
-    {
-        while (guest->isCycleReady())
-        {
-            guest->processMessages();
-            guest->endCycle();
-        }
-        return game.frame();
-    }
-    // Frames until `done` holds; false after 400 frames.
-    bool runUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 400; ++i)
-        {
-            if (!frame())
-                return false;
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
+    bool frame() { return network->frame(); }
+    bool runUntil(const std::function<bool()>& done) { return network->runUntil(done); }
     // A left click on the button's picture through SDL's event queue with
     // the key held, each step read by a frame of both machines.
     void click(Ogre::OverlayElement* button, SDL_Scancode held = SDL_SCANCODE_UNKNOWN)
@@ -581,29 +511,14 @@ protected:
             hands.key(false, held);
         ASSERT_TRUE(frame());
     }
-    bool runCycles(std::int32_t count)
-    {
-        const std::int32_t until = host->getCurrentCycle() + count;
-        return runUntil([&] { return host->getCurrentCycle() >= until; });
-    }
+    bool runCycles(std::int32_t count) { return network->runCycles(count); }
     // The selection commands a machine ran, with their cycles.
     static std::vector<clienttest::RanCommand> selections(clienttest::RecordingListener& machine)
     {
-        return machine.read<std::vector<clienttest::RanCommand>>([&] {
-            std::vector<clienttest::RanCommand> found;
-            for (const clienttest::RanCommand& command : machine.ran)
-                if (command.kind == NMDT_SELECT || command.kind == NMDT_UNSELECT || command.kind == NMDT_UNSELECT_ALL)
-                    found.push_back(command);
-            return found;
-        });
+        return StagedNetworkGame::ranOfKinds(machine, {NMDT_SELECT, NMDT_UNSELECT, NMDT_UNSELECT_ALL});
     }
 
-    servertest::FakeTexts texts;
-    std::unique_ptr<NetClient> host;
-    std::unique_ptr<NetServer> server;
-    std::unique_ptr<NetClient> guest;
-    std::unique_ptr<clienttest::RecordingListener> hostRan;
-    std::unique_ptr<clienttest::RecordingListener> guestRan;
+    std::unique_ptr<StagedNetworkGame> network = std::make_unique<StagedNetworkGame>(game);
 };
 }
 
@@ -613,8 +528,8 @@ TEST_F(TacticLevelUnitBarNetworkTest, controlClickChangesNothingAndAClicksSelect
                 "tl_select_unit (tl_get_my_player (), 'CoopFighter1')");
     ASSERT_TRUE(script->passed()) << script->failures();
     ASSERT_TRUE(runUntil([&] { return buttons().size() == 2; })) << selected().size() << " selected";
-    ASSERT_TRUE(runUntil([&] { return selections(*guestRan).size() == selections(*hostRan).size(); }));
-    const std::size_t before = selections(*hostRan).size();
+    ASSERT_TRUE(runUntil([&] { return selections(*network->guestRan).size() == selections(*network->hostRan).size(); }));
+    const std::size_t before = selections(*network->hostRan).size();
     ASSERT_FALSE(isSplashScreenVisible()) << "nothing covers the bar";
     keep("unit_bar_network");
 
@@ -625,16 +540,16 @@ TEST_F(TacticLevelUnitBarNetworkTest, controlClickChangesNothingAndAClicksSelect
     EXPECT_EQ((std::vector<std::string>{"CoopCruiser1", "CoopFighter1"}), selected());
     EXPECT_EQ("TL/UnitSelection/Green", markMaterial("CoopFighter1"));
     EXPECT_FALSE(visible(TLUIUnitBar::FOCUS_MARKER));
-    EXPECT_EQ(before, selections(*hostRan).size()) << "no selection command was sent";
-    EXPECT_EQ(before, selections(*guestRan).size());
+    EXPECT_EQ(before, selections(*network->hostRan).size()) << "no selection command was sent";
+    EXPECT_EQ(before, selections(*network->guestRan).size());
 
     // A plain click: the commands it sent run in the same cycle on both
     // machines, and there leave the cruiser alone selected.
     click(buttonOf("CoopCruiser1"));
     ASSERT_TRUE(runUntil([&] { return selected() == std::vector<std::string>{"CoopCruiser1"}; }));
-    ASSERT_TRUE(runUntil([&] { return selections(*guestRan).size() >= selections(*hostRan).size(); }));
-    const std::vector<clienttest::RanCommand> onHost = selections(*hostRan);
-    const std::vector<clienttest::RanCommand> onGuest = selections(*guestRan);
+    ASSERT_TRUE(runUntil([&] { return selections(*network->guestRan).size() >= selections(*network->hostRan).size(); }));
+    const std::vector<clienttest::RanCommand> onHost = selections(*network->hostRan);
+    const std::vector<clienttest::RanCommand> onGuest = selections(*network->guestRan);
     ASSERT_GT(onHost.size(), before);
     EXPECT_EQ(onHost, onGuest);
     EXPECT_EQ(NMDT_UNSELECT_ALL, onHost[before].kind);

@@ -1,5 +1,8 @@
 #include "MouseEventScriptClass.h"
 #include "SelectionRectangle.h"
+#include "SharedRef.h"
+#include "TLCameraController.h"
+#include "TLCameraControllerManager.h"
 #include "TLBattleFlowHost.h"
 #include "TLMinimapView.h"
 #include "TLSendToPointCommand.h"
@@ -15,6 +18,8 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -66,6 +71,19 @@ public:
     Ogre::Vector3 centre{1000.0f, 15000.0f, -2000.0f};
     float scale = 1.0f;
     Ogre::Vector2 panel{0.25f, 0.3f};
+};
+
+// The active camera as the left click reaches it: the places it is asked to
+// take at its next frame.
+class PlaceTakingCamera : public TLCameraController
+{
+public:
+    PlaceTakingCamera() : TLCameraController(nullptr, nullptr) {}
+    std::string getName() const override { return "CCGodView"; }
+    void moveTo(float, float, float) override {}
+    void setPosForNextFrame(const Ogre::Vector3& position) override { places.push_back(position); }
+
+    std::vector<Ogre::Vector3> places;
 };
 
 class TLScriptFunctionsSelectionTest : public UnitScriptFixture
@@ -252,6 +270,10 @@ TEST_F(TLScriptFunctionsSelectionTest, aClickOnTheMinimapPanelIsThePointOfTheSea
         {"below the panel", 0.875f, 0.31f, 1.0f, panel, false, 0.0f, 0.0f},
         {"a panel of no size", 0.875f, 0.15f, 1.0f, Ogre::Vector2::ZERO, false, 0.0f, 0.0f},
         {"a zoom that is no number", 0.875f, 0.15f, std::nanf(""), panel, false, 0.0f, 0.0f},
+        {"a place across that is no number", std::nanf(""), 0.15f, 1.0f, panel, false, 0.0f, 0.0f},
+        {"a place down that is no number", 0.875f, std::nanf(""), 1.0f, panel, false, 0.0f, 0.0f},
+        {"an endless place across", HUGE_VALF, 0.15f, 1.0f, panel, false, 0.0f, 0.0f},
+        {"an endless place up", 0.875f, -HUGE_VALF, 1.0f, panel, false, 0.0f, 0.0f},
     };
     FakeMinimapView view;
     for (const Case& c : cases)
@@ -303,6 +325,29 @@ TEST_F(TLScriptFunctionsSelectionTest, aLeftClickOnTheMinimapRunsTheMissionsMini
     run("tl_handle_minimap_click (0.875, 0.15) tl_handle_minimap_click (0.5, 0.15) "
         "tl_handle_minimap_click (0.9, 0.5) tl_handle_minimap_click (0.99, 0.01)");
     EXPECT_EQ(2.0, global("clicks").getNumber());
+    EXPECT_TRUE(battle.sent.empty());
+    host.minimapView = nullptr;
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, aLeftClickOnTheMinimapAsksTheActiveCameraToStandOverThatPoint)
+{
+    FakeMinimapView view;
+    host.minimapView = &view;
+    run("tl_handle_minimap_click (0.875, 0.15)");  // no camera manager: nothing to ask
+    TLCameraControllerManager cameras;
+    run("tl_handle_minimap_click (0.875, 0.15)");  // none active yet
+    auto* camera = new PlaceTakingCamera();
+    cameras.registerController(SharedRef<TLCameraController>(camera));
+    cameras.activate("CCGodView");
+    view.scale = 2.0f;
+    run("tl_handle_minimap_click (0.875, 0.15) tl_handle_minimap_click (0.5, 0.15) "
+        "tl_handle_minimap_click (0.9, 0.5) tl_handle_minimap_click (0.99, 0.01) "
+        "tl_handle_minimap_click (0/0, 0.15) tl_handle_minimap_click (1/0, 0.15)");
+    // The panel's middle and its top right corner; a height of -1 keeps the
+    // camera's own.
+    ASSERT_EQ(2u, camera->places.size());
+    EXPECT_TRUE(camera->places[0].positionEquals(Ogre::Vector3(1470.0f, -1.0f, -2425.0f), 0.05f)) << camera->places[0];
+    EXPECT_TRUE(camera->places[1].positionEquals(Ogre::Vector3(7450.0f, -1.0f, -8491.67f), 0.05f)) << camera->places[1];
     EXPECT_TRUE(battle.sent.empty());
     host.minimapView = nullptr;
 }
