@@ -3,7 +3,6 @@
 #include "SLZone.h"
 #include "SLZoneManager.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,25 +51,6 @@ std::vector<std::uint64_t> runNotingCapture(int from, int to, CaptureSeen& seen)
             seen.hour = hour;
     }
     return digests;
-}
-
-// The log's error lines, less those of a bought model that the sample data
-// leave out of the list of models by type (the sample bomber is typed as a
-// fighter but listed nowhere); the unit is still made from its own table.
-std::string unexpectedErrors(const std::string& log)
-{
-    std::string errors;
-    std::size_t start = 0;
-    while (start < log.size())
-    {
-        const std::size_t end = std::min(log.find('\n', start), log.size());
-        const std::string line = log.substr(start, end - start);
-        if (line.find("ERROR") != std::string::npos
-            && line.find("is missing from \"UnitsByType\"; made from its table") == std::string::npos)
-            errors += line + "\n";
-        start = end + 1;
-    }
-    return errors;
 }
 }
 
