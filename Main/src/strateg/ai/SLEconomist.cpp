@@ -6,7 +6,6 @@
 
 #include "ConfigValues.h"
 #include "Log.h"
-#include "SLDateTime.h"
 #include "SLLevelHost.h"
 #include "SLMinuteLoop.h"
 #include "QMCC.h"
@@ -143,11 +142,13 @@ void SLEconomist::update(std::uint32_t minute)
     updateStatistics(minute);
 }
 
-// Orders draw for the calendar's time since the last step, so a step the
-// loop skipped is made up; without a calendar the minute counter stands in.
+// Orders draw for the strategic minutes since the last step.  Not the
+// calendar's: every speed change ticks it once at the old speed, minutes
+// the loop never runs, so a pause would buy production and a paused game
+// would part from one that ran straight on.
 void SLEconomist::runProduction(std::uint32_t minute)
 {
-    mProduction->update(theSLDateTime != nullptr ? theSLDateTime->getGameMinutes() : double(minute));
+    mProduction->update(double(minute));
     if (!isComputerPlayer())
         SLLevelHost::get()->refreshProductionPage();
 }

@@ -1,4 +1,5 @@
 #include "SLProductionTestSupport.h"
+#include "SLDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,26 @@ TEST(SLEconomist, runsTheProductionStepOnEvery180thMinute)
     EXPECT_FLOAT_EQ(962.5f, world.stock("Money"));
     economist.update(181);
     EXPECT_FLOAT_EQ(962.5f, world.stock("Money"));
+    economist.update(360);
+    EXPECT_FLOAT_EQ(925.0f, world.stock("Money"));
+}
+
+// The speed buttons tick the calendar once at the old speed, minutes the
+// loop never runs: a pause at the top speed (28.8 minutes) between two steps
+// buys no production, and the second step still pays for its 180 minutes.
+TEST(SLEconomist, aPauseAtTheTopSpeedBetweenTwoStepsChangesNoProduction)
+{
+    ProductionTestWorld world;
+    SLDateTime calendar(1, 6, 1943, 0, 0, 0);
+    SLEconomist& economist = world.economist();
+    world.stock("Money") = 1000.0f;
+    economist.getProduction().addOrder(productionOrderNode("Ships.A.B", 100.0f, 3, 300.0f, 1.0f));
+    economist.update(180);
+    EXPECT_FLOAT_EQ(962.5f, world.stock("Money"));
+    calendar.setTimeScale(4);
+    calendar.setTimeScale(0);
+    ASSERT_LT(28.0, calendar.getGameMinutes());
+
     economist.update(360);
     EXPECT_FLOAT_EQ(925.0f, world.stock("Money"));
 }

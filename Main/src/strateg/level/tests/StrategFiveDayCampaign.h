@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #define FIVE_DAY_CAMPAIGN(name)          \
@@ -244,6 +245,26 @@ struct WithoutRandomBonus
 
     SLStrategist::PlanningSteps previous;
 };
+
+// The log's error lines, less those of a bought model that the sample data
+// leave out of the list of models by type (the sample bomber and glider are
+// typed as fighters but listed nowhere); the unit is still made from its own
+// table.
+inline std::string unexpectedErrors(const std::string& log)
+{
+    std::string errors;
+    std::size_t start = 0;
+    while (start < log.size())
+    {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start);
+        if (line.find("ERROR") != std::string::npos
+            && line.find("is missing from \"UnitsByType\"; made from its table") == std::string::npos)
+            errors += line + "\n";
+        start = end + 1;
+    }
+    return errors;
+}
 
 // Saved paused, as the player's save menu pauses it, and let run on.
 inline ObjectAttributeRef pauseAndSave(StrategLevelModule& campaign)

@@ -66,16 +66,10 @@ TEST(StrategLevelModuleThirtyDays, japansBonusAtTheHardestDifficultyRunsAlikeTwi
         chooseHardPilot(game);
         ASSERT_TRUE(startFiveDayCampaign(game, BONUS_SEEDS));
         ASSERT_EQ(2, SLStrategist::getProfileDifficulty());
-        // Paused where the other run is saved: a speed change ticks the
-        // calendar, which production reckons by.
-        straight = runFiveDayHours(0, BONUS_SAVE_HOUR);
-        const std::int32_t speed = theSLDateTime->getScale();
-        theSLDateTime->setTimeScale(0);
-        theSLDateTime->setTimeScale(speed);
-        const std::vector<std::uint64_t> rest = runFiveDayHours(BONUS_SAVE_HOUR, BONUS_RUN_HOURS);
-        straight.insert(straight.end(), rest.begin(), rest.end());
+        // Never paused: the other run's pause to save must change nothing.
+        straight = runFiveDayHours(0, BONUS_RUN_HOURS);
         bonusMinutes = bonus.minutes;
-        EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+        EXPECT_EQ("", unexpectedErrors(game.log()));
         game.deactivate();
     }
     ASSERT_EQ(std::size_t(BONUS_RUN_HOURS), straight.size());
@@ -104,6 +98,6 @@ TEST(StrategLevelModuleThirtyDays, japansBonusAtTheHardestDifficultyRunsAlikeTwi
     const std::vector<std::uint64_t> loaded = runFiveDayHours(BONUS_SAVE_HOUR, BONUS_RUN_HOURS);
     EXPECT_EQ(-1, firstDifferingHour(rest, loaded, BONUS_SAVE_HOUR)) << "the loaded run parted from the saved one";
     EXPECT_EQ(bonusMinutes, bonus.minutes);
-    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    EXPECT_EQ("", unexpectedErrors(game.log()));
     game.deactivate();
 }

@@ -64,16 +64,10 @@ TEST(StrategLevelModuleTwentyDays, japanFoundsTheFreeZonesBaseAndRunsAgreeWithAn
         const std::shared_ptr<SLZone> zone = freeZone();
         ASSERT_TRUE(zone != nullptr);
         ASSERT_EQ(SLMainAI::NO_PLAYER, zone->getPlayerId());
-        // Paused on the eighth day as the saved run is: production still
-        // reckons by the calendar, which every speed change ticks.
-        straight = runNotingCapture(0, EIGHTH_DAY, founded);
-        const std::int32_t speed = theSLDateTime->getScale();
-        theSLDateTime->setTimeScale(0);
-        theSLDateTime->setTimeScale(speed);
-        const std::vector<std::uint64_t> rest = runNotingCapture(EIGHTH_DAY, CAPTURE_RUN_HOURS, founded);
-        straight.insert(straight.end(), rest.begin(), rest.end());
+        // Never paused: the other run's pause to save must change nothing.
+        straight = runNotingCapture(0, CAPTURE_RUN_HOURS, founded);
         EXPECT_LE(EIGHTH_DAY, founded.hour) << "Japan never founded the free zone's base after the save";
-        EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+        EXPECT_EQ("", unexpectedErrors(game.log()));
         game.deactivate();
     }
     ASSERT_EQ(std::size_t(CAPTURE_RUN_HOURS), straight.size());
@@ -99,6 +93,6 @@ TEST(StrategLevelModuleTwentyDays, japanFoundsTheFreeZonesBaseAndRunsAgreeWithAn
     const std::vector<std::uint64_t> loaded = runNotingCapture(EIGHTH_DAY, CAPTURE_RUN_HOURS, loadedSeen);
     EXPECT_EQ(founded.hour, loadedSeen.hour);
     EXPECT_EQ(-1, firstDifferingHour(rest, loaded, EIGHTH_DAY)) << "the loaded run parted from the saved one";
-    EXPECT_EQ(std::string::npos, game.log().find("ERROR")) << game.log();
+    EXPECT_EQ("", unexpectedErrors(game.log()));
     game.deactivate();
 }
