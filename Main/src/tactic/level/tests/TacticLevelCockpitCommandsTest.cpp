@@ -5,20 +5,109 @@
 
 #include "NetDataChunk.h"
 #include "TLCannonUnit.h"
+#include "NetClientListener.h"
 #include "TLCockpitCommand.h"
+#include "TLSynchroString.h"
 #include "TLUnit.h"
 #include "TLUnitCockpit.h"
 #include "TLUnitCockpitManager.h"
 #include "TLUnitManager.h"
 
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr std::uint32_t PLAYER_GUN = TLUnit::UF_INACTIVE | TLUnit::UF_PLAYER_FLOWN;
+
+// The guest's machine beside the host's battle: a unit world of its own in a
+// scene of its own, changed only by what the guest's client runs in each
+// cycle through the battle's command table, as the guest's battle would run
+// it.  While it runs, it is the process's unit world, client and player, so
+// what its units send goes out through the guest's client.
+class GuestMachine : public NetClientListener
+{
+public:
+    GuestMachine(TacticLevelModule& battle, NetClient& client)
+        : mBattle(battle), mClient(client), mPlayer(static_cast<int>(client.getLocalPlayerIndex())),
+          mScene(Ogre::Root::getSingleton().createSceneManager()), mRoot(mScene->getRootSceneNode()->createChildSceneNode())
+    {
+        TLUnitManager* hostUnits = theTLUnitManager;
+        units = std::make_unique<TLUnitManager>(ObjectAttributeRef(), mScene, mRoot);
+        theTLUnitManager = hostUnits;
+        mClient.addListener(this);
+    }
+    ~GuestMachine() override
+    {
+        mClient.removeListener(this);
+        {
+            const Scope scope(*this);
+            units.reset();
+        }
+        Ogre::Root::getSingleton().destroySceneManager(mScene);
+    }
+    GuestMachine(const GuestMachine&) = delete;
+    GuestMachine& operator=(const GuestMachine&) = delete;
+
+    void onDataReceived(std::uint16_t kind, const NetDataChunk& chunk) override
+    {
+        const Scope scope(*this);
+        mBattle.getCommands().receive(kind, chunk);
+    }
+    Ogre::SceneNode* unitRoot() const { return mRoot; }
+
+    // The machine's world while it lives.
+    class Scope
+    {
+    public:
+        explicit Scope(GuestMachine& machine)
+            : mMachine(machine), mUnits(theTLUnitManager), mClient(theNetClient),
+              mPlayer(machine.mBattle.getMyPlayerNum())
+        {
+            theTLUnitManager = machine.units.get();
+            theNetClient = &machine.mClient;
+            machine.mBattle.setMyPlayer(machine.mPlayer);
+        }
+        ~Scope()
+        {
+            theTLUnitManager = mUnits;
+            theNetClient = mClient;
+            mMachine.mBattle.setMyPlayer(mPlayer);
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        GuestMachine& mMachine;
+        TLUnitManager* mUnits;
+        NetClient* mClient;
+        int mPlayer;
+    };
+
+    std::unique_ptr<TLUnitManager> units;
+
+private:
+    TacticLevelModule& mBattle;
+    NetClient& mClient;
+    int mPlayer;
+    Ogre::SceneManager* mScene;
+    Ogre::SceneNode* mRoot;
+};
+
+// The sums two machines compare, over one unit world.
+std::string unitsSynchroString(const TLUnitManager& units)
+{
+    TLSynchroState state;
+    state.units = &units.getUnitsInNameOrder();
+    state.updateListSize = units.getUpdateList().size();
+    return TLSynchroString::build("", state);
+}
 
 class TacticLevelCockpitCommandsTest : public LoopbackBattleTest
 {
@@ -33,30 +122,45 @@ protected:
             env.level.env.provider.resources[name] = text;
         startGame(1, false);
         ASSERT_TRUE(runCyclesUntil(3));
-        const auto player = static_cast<std::int32_t>(host->getLocalPlayerIndex());
-        cruiser = add(new TLUnit("cruiser", makeObjectAttribute("net_cruiser"), env.module->getUnitRoot()), player);
-        cruiser->Flags |= TLUnit::UF_SHIP;
-        const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
-        for (const char* slot : {"AA", "AA2", "AA3"})
-        {
-            auto* gun = new TLCannonUnit(std::string("cruiser_") + slot, makeObjectAttribute("sample_aa"),
-                                         cruiser->getSceneNode());
-            add(gun, player);
-            gun->TemplateName = "sample_aa";
-            gun->SlotName = slot;
-            cruiser->addSubUnit(gun);
-            guns.push_back(gun);
-            getChildObject(cockpits, std::string("Cockpit_") + slot, true)
-                ->createChild(ATTR_STRING, "SubstitutedPort")
-                ->fromString(slot);
-        }
-        cockpitsOf().createCockpits(cockpits);
+        cruiser = buildCruiser(env.module->getUnitRoot(), guns);
         ASSERT_EQ(3, cockpitsOf().getCockpitCount());
         guestSaw = std::make_unique<clienttest::RecordingListener>(guests.front().get());
         guests.front()->addListener(guestSaw.get());
     }
+    // The host player's cruiser with three anti-aircraft guns and their
+    // cockpits, made in the unit world of theTLUnitManager under `root`.
+    TLUnit* buildCruiser(Ogre::SceneNode* root, std::vector<TLCannonUnit*>& cruiserGuns)
+    {
+        const auto player = static_cast<std::int32_t>(host->getLocalPlayerIndex());
+        TLUnit* ship = add(new TLUnit("cruiser", makeObjectAttribute("net_cruiser"), root), player);
+        ship->Flags |= TLUnit::UF_SHIP;
+        const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+        for (const char* slot : {"AA", "AA2", "AA3"})
+        {
+            auto* gun = new TLCannonUnit(std::string("cruiser_") + slot, makeObjectAttribute("sample_aa"),
+                                         ship->getSceneNode());
+            add(gun, player);
+            gun->TemplateName = "sample_aa";
+            gun->SlotName = slot;
+            ship->addSubUnit(gun);
+            cruiserGuns.push_back(gun);
+            getChildObject(cockpits, std::string("Cockpit_") + slot, true)
+                ->createChild(ATTR_STRING, "SubstitutedPort")
+                ->fromString(slot);
+        }
+        ship->getCockpitManager(true)->createCockpits(cockpits);
+        return ship;
+    }
+    // The guest's machine with its twin of the cruiser.
+    void startGuestMachine()
+    {
+        guestMachine = std::make_unique<GuestMachine>(*env.module, *guests.front());
+        const GuestMachine::Scope scope(*guestMachine);
+        guestCruiser = buildCruiser(guestMachine->unitRoot(), guestGuns);
+    }
     void TearDown() override
     {
+        guestMachine.reset();
         if (guestSaw && !guests.empty())
             guests.front()->removeListener(guestSaw.get());
         LoopbackBattleTest::TearDown();
@@ -107,6 +211,9 @@ protected:
     std::vector<TLCannonUnit*> guns;
     // Hears the guest's client: what the other machine ran in which cycle.
     std::unique_ptr<clienttest::RecordingListener> guestSaw;
+    std::unique_ptr<GuestMachine> guestMachine;
+    TLUnit* guestCruiser = nullptr;
+    std::vector<TLCannonUnit*> guestGuns;
 };
 
 TEST_F(TacticLevelCockpitCommandsTest, TheActiveCockpitChangesInItsCommandsCycle)
@@ -192,5 +299,101 @@ TEST_F(TacticLevelCockpitCommandsTest, AChunkCutShortIsDroppedWithItsLogLine)
         EXPECT_TRUE(log.contains("dropped")) << c.kind;
         EXPECT_EQ(-1, cockpitsOf().getCurrentIndex());
     }
+}
+}
+
+namespace
+{
+// A machine's cockpit state as the battle sees it: the active cockpit, then
+// each gun's player flags and turret angles.
+std::string cockpitState(TLUnit& ship, const std::vector<TLCannonUnit*>& shipGuns)
+{
+    std::ostringstream out;
+    out << ship.getCockpitManager(true)->getCurrentIndex();
+    for (TLCannonUnit* gun : shipGuns)
+    {
+        float yaw = 0.0f;
+        float pitch = 0.0f;
+        gun->getTurretAngles(yaw, pitch);
+        out << " | " << (gun->Flags & PLAYER_GUN) << ' ' << yaw << ' ' << pitch;
+    }
+    return out.str();
+}
+
+TEST_F(TacticLevelCockpitCommandsTest, BothMachinesSwitchAndTurnTheSameCockpitInTheSameCycle)
+{
+    start();
+    startGuestMachine();
+    ASSERT_EQ(3, guestCruiser->getCockpitManager(true)->getCockpitCount());
+    TLUnitManager& hostUnits = *theTLUnitManager;
+    TLUnitManager& guestUnits = *guestMachine->units;
+    ASSERT_EQ(unitsSynchroString(hostUnits), unitsSynchroString(guestUnits));
+    // Cycles until the guest has run every command of `kind` the host ran;
+    // both then ran them in the same cycles with the same bytes.
+    const auto bothRan = [&](std::uint16_t kind) {
+        for (int i = 0; i < 6 && runsOf(*guestSaw, kind).size() < runsOf(*witness, kind).size(); ++i)
+            EXPECT_TRUE(runBothCycle());
+        EXPECT_EQ(runsOf(*witness, kind), runsOf(*guestSaw, kind)) << kind;
+    };
+    const auto expectAlike = [&](const char* step) {
+        EXPECT_EQ(cockpitState(*cruiser, guns), cockpitState(*guestCruiser, guestGuns)) << step;
+        EXPECT_EQ(unitsSynchroString(hostUnits), unitsSynchroString(guestUnits)) << step;
+    };
+
+    ASSERT_TRUE(cockpitsOf().setActiveCockpit(1));
+    ASSERT_GT(runUntilRun(TLCockpitCommand::SET_ACTIVE_COCKPIT), 3);
+    bothRan(TLCockpitCommand::SET_ACTIVE_COCKPIT);
+    EXPECT_EQ(1, guestCruiser->getCockpitManager(true)->getCurrentIndex());
+    EXPECT_EQ(PLAYER_GUN, guestGuns[1]->Flags & PLAYER_GUN);
+    EXPECT_EQ(0u, guestGuns[0]->Flags & PLAYER_GUN);
+    expectAlike("switched on");
+    // Each machine's switch stops the cockpit's fire with a command of its own.
+    runUntilRun(TLCockpitCommand::FIRE_FROM_COCKPIT);
+    bothRan(TLCockpitCommand::FIRE_FROM_COCKPIT);
+    expectAlike("fire stopped");
+
+    // Only the host's player turns the gun; the guest's turns with it.
+    TLUnitCockpit& cockpit = *cockpitsOf().getCurrentCockpit();
+    cockpit.hasTurret = true;
+    cockpit.setCockpitOrientation(0.3f, 0.1f, TLUnitCockpit::NO_LIMITS);
+    ASSERT_GT(runUntilRun(TLCockpitCommand::FORCED_SET_ORIENTATION), 3);
+    bothRan(TLCockpitCommand::FORCED_SET_ORIENTATION);
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    guestGuns[1]->getTurretAngles(yaw, pitch);
+    EXPECT_FLOAT_EQ(0.3f, yaw);
+    EXPECT_FLOAT_EQ(0.1f, pitch);
+    expectAlike("turned");
+
+    ASSERT_TRUE(cockpitsOf().setActiveCockpit(7));
+    runUntilRun(TLCockpitCommand::SET_ACTIVE_COCKPIT);
+    bothRan(TLCockpitCommand::SET_ACTIVE_COCKPIT);
+    EXPECT_EQ(-1, guestCruiser->getCockpitManager(true)->getCurrentIndex());
+    EXPECT_EQ(0u, guestGuns[1]->Flags & PLAYER_GUN);
+    expectAlike("switched off");
+
+    // -2 reaches neither machine.
+    const std::size_t switches = runsOf(*guestSaw, TLCockpitCommand::SET_ACTIVE_COCKPIT).size();
+    EXPECT_FALSE(cockpitsOf().setActiveCockpit(TLUnitCockpitManager::NO_COCKPIT));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(runBothCycle());
+    EXPECT_EQ(switches, runsOf(*witness, TLCockpitCommand::SET_ACTIVE_COCKPIT).size());
+    EXPECT_EQ(switches, runsOf(*guestSaw, TLCockpitCommand::SET_ACTIVE_COCKPIT).size());
+
+    // A name longer than its chunk: each machine drops it and says so.
+    log.clear();
+    NetDataChunk chunk;
+    chunk.player = static_cast<std::uint8_t>(guests[0]->getLocalPlayerIndex());
+    const std::uint8_t cut[] = {7, 0, 'c', 'r', 'u'};
+    std::copy(std::begin(cut), std::end(cut), chunk.data);
+    chunk.size = sizeof(cut);
+    ASSERT_TRUE(runCycle([&](std::size_t) { guestSendsChunk(*guests[0], TLCockpitCommand::SET_ACTIVE_COCKPIT, chunk); }));
+    bothRan(TLCockpitCommand::SET_ACTIVE_COCKPIT);
+    EXPECT_EQ(switches + 1, runsOf(*guestSaw, TLCockpitCommand::SET_ACTIVE_COCKPIT).size());
+    EXPECT_EQ(2u, log.count("dropped"));
+    expectAlike("cut chunk");
+    for (const auto kind : {TLCockpitCommand::FIRE_FROM_COCKPIT, TLCockpitCommand::FORCED_SET_ORIENTATION})
+        bothRan(kind);
+    expectAlike("at the end");
 }
 }
