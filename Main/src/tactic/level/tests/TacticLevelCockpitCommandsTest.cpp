@@ -18,6 +18,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,13 +102,32 @@ private:
     Ogre::SceneNode* mRoot;
 };
 
-// The sums two machines compare, over one unit world.
+// The sums two machines compare, over one unit world.  The synchronised
+// table's position is left out: both worlds here draw from the process's one
+// table.
 std::string unitsSynchroString(const TLUnitManager& units)
 {
     TLSynchroState state;
     state.units = &units.getUnitsInNameOrder();
     state.updateListSize = units.getUpdateList().size();
-    return TLSynchroString::build("", state);
+    static const std::regex tablePosition(" (Rnd|I) = [0-9]+");
+    return std::regex_replace(TLSynchroString::build("", state), tablePosition, "");
+}
+
+// A machine's cockpit state as the battle sees it: the active cockpit, then
+// each gun's player flags and turret angles.
+std::string cockpitState(TLUnit& ship, const std::vector<TLCannonUnit*>& shipGuns)
+{
+    std::ostringstream out;
+    out << ship.getCockpitManager(true)->getCurrentIndex();
+    for (TLCannonUnit* gun : shipGuns)
+    {
+        float yaw = 0.0f;
+        float pitch = 0.0f;
+        gun->getTurretAngles(yaw, pitch);
+        out << " | " << (gun->Flags & PLAYER_GUN) << ' ' << yaw << ' ' << pitch;
+    }
+    return out.str();
 }
 
 class TacticLevelCockpitCommandsTest : public LoopbackBattleTest
@@ -188,14 +209,35 @@ protected:
     TLUnitCockpitManager& cockpitsOf() { return *cruiser->getCockpitManager(true); }
     // A cycle in which the guest, as its frame loop would, first runs the
     // commands of the cycle the server has closed for it.
-    bool runBothCycle()
+    // With the guest's machine, its units then take the cycle's step as the
+    // host's battle takes it, and each machine's state is kept by the cycle
+    // it ran.  `alsoSend` gives what the guest sends in the cycle.
+    bool runBothCycle(const std::function<void(NetClient&)>& alsoSend = {})
     {
-        return runCycle([&](std::size_t guest) {
+        const std::int32_t cycle = host->getCurrentCycle();
+        const bool ran = runCycle([&](std::size_t guest) {
             NetClient& machine = *guests[guest];
             // The server's close of the cycle may still be on its way.
-            if (clienttest::eventually([&] { return machine.isCycleReady(); }))
-                machine.processMessages();
-        });
+            if (!clienttest::eventually([&] { return machine.isCycleReady(); }))
+                return;
+            const std::int32_t guestCycle = machine.getCurrentCycle();
+            machine.processMessages();
+            if (guestMachine)
+            {
+                const GuestMachine::Scope scope(*guestMachine);
+                guestMachine->units->update(CYCLE_STEP);
+                guestStates[guestCycle] = machineState(*guestCruiser, guestGuns, *guestMachine->units);
+            }
+            if (alsoSend)
+                alsoSend(machine);
+        }, CYCLE_STEP);
+        if (guestMachine)
+            hostStates[cycle] = machineState(*cruiser, guns, *theTLUnitManager);
+        return ran;
+    }
+    static std::string machineState(TLUnit& ship, const std::vector<TLCannonUnit*>& shipGuns, const TLUnitManager& units)
+    {
+        return cockpitState(ship, shipGuns) + " #" + unitsSynchroString(units);
     }
     // Runs cycles until a command of `kind` ran; the cycle it ran in.
     std::int32_t runUntilRun(std::uint16_t kind)
@@ -212,6 +254,10 @@ protected:
     // Hears the guest's client: what the other machine ran in which cycle.
     std::unique_ptr<clienttest::RecordingListener> guestSaw;
     std::unique_ptr<GuestMachine> guestMachine;
+    static constexpr float CYCLE_STEP = 0.03f;
+    // Each machine's state after the cycle it ran, by cycle.
+    std::map<std::int32_t, std::string> hostStates;
+    std::map<std::int32_t, std::string> guestStates;
     TLUnit* guestCruiser = nullptr;
     std::vector<TLCannonUnit*> guestGuns;
 };
@@ -304,30 +350,13 @@ TEST_F(TacticLevelCockpitCommandsTest, AChunkCutShortIsDroppedWithItsLogLine)
 
 namespace
 {
-// A machine's cockpit state as the battle sees it: the active cockpit, then
-// each gun's player flags and turret angles.
-std::string cockpitState(TLUnit& ship, const std::vector<TLCannonUnit*>& shipGuns)
-{
-    std::ostringstream out;
-    out << ship.getCockpitManager(true)->getCurrentIndex();
-    for (TLCannonUnit* gun : shipGuns)
-    {
-        float yaw = 0.0f;
-        float pitch = 0.0f;
-        gun->getTurretAngles(yaw, pitch);
-        out << " | " << (gun->Flags & PLAYER_GUN) << ' ' << yaw << ' ' << pitch;
-    }
-    return out.str();
-}
-
 TEST_F(TacticLevelCockpitCommandsTest, BothMachinesSwitchAndTurnTheSameCockpitInTheSameCycle)
 {
     start();
     startGuestMachine();
     ASSERT_EQ(3, guestCruiser->getCockpitManager(true)->getCockpitCount());
-    TLUnitManager& hostUnits = *theTLUnitManager;
-    TLUnitManager& guestUnits = *guestMachine->units;
-    ASSERT_EQ(unitsSynchroString(hostUnits), unitsSynchroString(guestUnits));
+    ASSERT_EQ(machineState(*cruiser, guns, *theTLUnitManager),
+              machineState(*guestCruiser, guestGuns, *guestMachine->units));
     // Cycles until the guest has run every command of `kind` the host ran;
     // both then ran them in the same cycles with the same bytes.
     const auto bothRan = [&](std::uint16_t kind) {
@@ -335,9 +364,18 @@ TEST_F(TacticLevelCockpitCommandsTest, BothMachinesSwitchAndTurnTheSameCockpitIn
             EXPECT_TRUE(runBothCycle());
         EXPECT_EQ(runsOf(*witness, kind), runsOf(*guestSaw, kind)) << kind;
     };
+    // Every cycle both machines ran left them alike.
     const auto expectAlike = [&](const char* step) {
-        EXPECT_EQ(cockpitState(*cruiser, guns), cockpitState(*guestCruiser, guestGuns)) << step;
-        EXPECT_EQ(unitsSynchroString(hostUnits), unitsSynchroString(guestUnits)) << step;
+        std::size_t compared = 0;
+        for (const auto& [cycle, state] : guestStates)
+        {
+            const auto hostState = hostStates.find(cycle);
+            if (hostState == hostStates.end())
+                continue;
+            ++compared;
+            ASSERT_EQ(hostState->second, state) << step << ", cycle " << cycle;
+        }
+        EXPECT_GT(compared, 0u) << step;
     };
 
     ASSERT_TRUE(cockpitsOf().setActiveCockpit(1));
@@ -387,7 +425,9 @@ TEST_F(TacticLevelCockpitCommandsTest, BothMachinesSwitchAndTurnTheSameCockpitIn
     const std::uint8_t cut[] = {7, 0, 'c', 'r', 'u'};
     std::copy(std::begin(cut), std::end(cut), chunk.data);
     chunk.size = sizeof(cut);
-    ASSERT_TRUE(runCycle([&](std::size_t) { guestSendsChunk(*guests[0], TLCockpitCommand::SET_ACTIVE_COCKPIT, chunk); }));
+    ASSERT_TRUE(runBothCycle(
+        [&](NetClient& guest) { guestSendsChunk(guest, TLCockpitCommand::SET_ACTIVE_COCKPIT, chunk); }));
+    runUntilRun(TLCockpitCommand::SET_ACTIVE_COCKPIT);
     bothRan(TLCockpitCommand::SET_ACTIVE_COCKPIT);
     EXPECT_EQ(switches + 1, runsOf(*guestSaw, TLCockpitCommand::SET_ACTIVE_COCKPIT).size());
     EXPECT_EQ(2u, log.count("dropped"));
