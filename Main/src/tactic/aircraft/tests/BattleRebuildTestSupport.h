@@ -19,8 +19,11 @@
 // its node, its links found again; then what the battle's own load sets back
 // once every unit exists (`SavedBattleCounters`).  A unit left standing would keep
 // pointing at the units gone, so the caller names them all.
+// `beforeRemoval`, when given, lets go of what else holds the units (the
+// battle's AI nodes) once they are saved.
 inline void saveAndRebuildUnits(TLUnitManager& manager, const std::vector<std::string>& names,
-                                const std::function<TLUnit*(const std::string&)>& make)
+                                const std::function<TLUnit*(const std::string&)>& make,
+                                const std::function<void()>& beforeRemoval = {})
 {
     std::vector<ObjectAttributeRef> nodes;
     std::vector<std::string> rebuilt;
@@ -31,6 +34,8 @@ inline void saveAndRebuildUnits(TLUnitManager& manager, const std::vector<std::s
             rebuilt.push_back(name);
         }
     const SavedBattleCounters counters(manager);
+    if (beforeRemoval)
+        beforeRemoval();
     for (const std::string& name : rebuilt)
     {
         std::vector<TLUnit*> tree;

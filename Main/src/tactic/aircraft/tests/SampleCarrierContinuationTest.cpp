@@ -4,6 +4,7 @@
 // as a loaded battle rebuilds it; the battle must go on as the unsaved one.
 
 #include "AICommandsFactory.h"
+#include "BattleRebuildTestSupport.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
 #include "SampleAirfieldTestSupport.h"
@@ -110,51 +111,22 @@ protected:
     // brings them back.
     void saveAndRebuild()
     {
-        struct Saved
-        {
-            std::string name;
-            std::string kind;
-            ObjectAttributeRef node;
-        };
-        std::vector<Saved> saved;
+        std::vector<std::string> names;
         for (const auto& [name, unit] : manager->getUnits())
             if (unit->Parent == nullptr)
-                saved.push_back({name, name == "Carrier" ? "SampleCarrier" : "SampleFighter", writtenUnitNode(*unit)});
-        const SavedBattleCounters counters(*manager);
-        // The battle's AI nodes hold their units: they go with them.
-        for (auto& [player, record] : host.records)
-            record.aiRoots.clear();
-        roots.clear();
-        for (const Saved& s : saved)
-        {
-            std::vector<TLUnit*> tree;
-            manager->getUnit(s.name)->collectSubUnits(tree);
-            for (TLUnit* sub : tree)
-                manager->remove(sub->getName());
-            manager->remove(s.name);
-        }
-        // The manager lets removed units go at its next step; the battle's
-        // counters come back with its saved section below.
-        manager->update(0.03f);
-        std::vector<TLUnit*> loaded;
-        for (const Saved& s : saved)
-        {
-            loaded.push_back(
-                shippedUnit<TLUnit>(s.name, s.kind, 0, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY));
-            ASSERT_NE(nullptr, loaded.back()) << s.name;
-        }
-        RecordingLogSink log;
-        for (std::size_t i = 0; i < saved.size(); ++i)
-            ASSERT_TRUE(loaded[i]->load(saved[i].node)) << saved[i].name << testing::PrintToString(log.lines);
-        for (TLUnit* built : loaded)
-        {
-            std::vector<TLUnit*> tree;
-            built->collectSubUnits(tree);
-            for (TLUnit* sub : tree)
-                EXPECT_TRUE(sub->resolveUnitLinks()) << sub->getName();
-            EXPECT_TRUE(built->resolveUnitLinks()) << built->getName();
-        }
-        counters.restore(*manager);
+                names.push_back(name);
+        saveAndRebuildUnits(
+            *manager, names,
+            [this](const std::string& name) {
+                return shippedUnit<TLUnit>(name, name == "Carrier" ? "SampleCarrier" : "SampleFighter", 0,
+                                           Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+            },
+            [this] {
+                // The battle's AI nodes hold their units: they go with them.
+                for (auto& [player, record] : host.records)
+                    record.aiRoots.clear();
+                roots.clear();
+            });
     }
     void noteChanges(Run& run, std::map<std::string, std::int32_t>& states, int step) const
     {
