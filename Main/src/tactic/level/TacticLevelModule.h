@@ -375,9 +375,9 @@ public:
     // for is built; a negative distance means no clouds near, a negative time
     // of day the battle's own.
     void setWeather(float cycloneDist, float cloudsDist, bool showMessage, bool chooseEnvironment,
-                    std::int32_t timeOfDay);
+                    std::int32_t timeOfDay) override;
     // A forced environment is built whatever `name` says.
-    void createEnvironment(const std::string& name);
+    void createEnvironment(const std::string& name) override;
     // Each builder logs a missing (null) section and builds nothing of it.
     void createLight(const ObjectAttributeRef& section);
     void createFog(const ObjectAttributeRef& section);
@@ -402,7 +402,7 @@ public:
     // of them kept, when the surface cannot draw (its ramp, buffers or
     // effect missing).
     bool initAdvancedWater();
-    PGParameters* getSeaParameters() const { return mSeaParameters.get(); }
+    PGParameters* getSeaParameters() const override { return mSeaParameters.get(); }
     PGSurface* getSeaSurface() const { return mSeaSurface.get(); }
     PGCamera* getSeaCamera() const { return mSeaCamera.get(); }
     bool isAdvancedWaterActive() const { return mAdvancedWaterActive; }
@@ -410,6 +410,10 @@ public:
     float getSunShininessHC() const { return mSunShininessHC; }
     bool isSunShininessAdjusted() const { return mAdjustSunShininess; }
     const Ogre::ColourValue& getReflectedSunColour() const { return mReflectedSunColour; }
+    // Kept here and handed to the advanced sea, which draws its next frame
+    // with them.  Nothing between battles.
+    void setReflectedSunColour(const Ogre::ColourValue& colour) override;
+    void setReflectedLightDirection(const Ogre::Vector3& direction) override;
     // While set by the sea, the sun's highlight on the water widens with the
     // camera's height, so that from high up it does not shrink to a dot.
     void adjustSunShininess();
@@ -453,8 +457,15 @@ public:
     static void forgetHaveSun();
     const Ogre::ColourValue& getAmbientLight() const override { return mAmbientLight; }
     const Ogre::ColourValue& getDiffuseLight() const { return mDiffuseLight; }
-    const Ogre::Vector3& getLightDirection() const { return mLightDirection; }
-    const Ogre::Vector3& getReflectedLightDirection() const { return mReflectedLightDirection; }
+    const Ogre::Vector3& getLightDirection() const override { return mLightDirection; }
+    const Ogre::Vector3& getReflectedLightDirection() const override { return mReflectedLightDirection; }
+    // The light changed in a running battle: kept, set on the scene or the
+    // sun light, and every lit object told to gather its lights again.
+    // Nothing between battles.  The direction is normalised; one without
+    // length is the caller's to refuse.
+    void setAmbientLight(const Ogre::ColourValue& colour) override;
+    void setDiffuseLight(const Ogre::ColourValue& colour) override;
+    void setLightDirection(const Ogre::Vector3& direction) override;
     Ogre::SceneNode* getSkyNode() const { return mSkyNode; }
     Ogre::SceneNode* getSunNode() const { return mSunRootNode; }
     Ogre::SceneNode* getFlaresRootNode() const { return mFlaresRootNode; }

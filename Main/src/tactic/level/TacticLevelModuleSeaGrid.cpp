@@ -204,3 +204,21 @@ void TacticLevelModule::adjustSunShininess()
     const float height = mCamera->getDerivedPosition().y;
     mSeaParameters->setFloat(PGParameters::P_SUN_SHININESS, mSunShininess / (1.0f + height * mSunShininessHC));
 }
+
+void TacticLevelModule::setReflectedSunColour(const Ogre::ColourValue& colour)
+{
+    if (!mActivated)
+        return;
+    mReflectedSunColour = colour;
+    if (mSeaSurface)
+        mSeaSurface->setSun(mReflectedLightDirection, mReflectedSunColour);
+}
+
+void TacticLevelModule::setReflectedLightDirection(const Ogre::Vector3& direction)
+{
+    if (!mActivated)
+        return;
+    mReflectedLightDirection = direction.normalisedCopy();
+    if (mSeaSurface)
+        mSeaSurface->setSun(mReflectedLightDirection, mReflectedSunColour);
+}

@@ -13,6 +13,7 @@
 #include <OgreEntity.h>
 #include <OgreException.h>
 #include <OgreLight.h>
+#include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -105,6 +106,36 @@ Ogre::Light* TacticLevelModule::sunLight()
     return sun;
 }
 
+void TacticLevelModule::setAmbientLight(const Ogre::ColourValue& colour)
+{
+    if (!mActivated || mSceneManager == nullptr)
+        return;
+    mAmbientLight = colour;
+    mSceneManager->setAmbientLight(colour);
+}
+
+void TacticLevelModule::setDiffuseLight(const Ogre::ColourValue& colour)
+{
+    if (!mActivated || mSceneManager == nullptr)
+        return;
+    mDiffuseLight = colour;
+    if (mSceneManager->hasLight(SUN_LIGHT))
+        mSceneManager->getLight(SUN_LIGHT)->setDiffuseColour(colour);
+    // Objects keep the lights they gathered until told the lights changed.
+    mSceneManager->_notifyLightsDirty();
+}
+
+void TacticLevelModule::setLightDirection(const Ogre::Vector3& direction)
+{
+    if (!mActivated || mSceneManager == nullptr)
+        return;
+    mLightDirection = direction.normalisedCopy();
+    if (mSceneManager->hasLight(SUN_LIGHT))
+        mSceneManager->getLight(SUN_LIGHT)->getParentSceneNode()->setDirection(mLightDirection,
+                                                                               Ogre::Node::TS_WORLD);
+    mSceneManager->_notifyLightsDirty();
+}
+
 void TacticLevelModule::destroyLight()
 {
     if (mSceneManager == nullptr || !mSceneManager->hasLight(SUN_LIGHT))
@@ -193,6 +224,13 @@ void TacticLevelModule::setSkyMaterial(const std::string& material)
 {
     if (mSceneManager == nullptr || !mSceneManager->hasEntity(SKY_DOME))
         return;
+    // The engine would keep the name on the mesh and draw the dome with its
+    // fallback: the dome keeps its material instead.
+    if (!Ogre::MaterialManager::getSingleton().getByName(material, Ogre::RGN_AUTODETECT))
+    {
+        logError("TacticLevelModule::setSkyMaterial", "There is no material '" + material + "' for the sky dome.");
+        return;
+    }
     Ogre::Entity* dome = mSceneManager->getEntity(SKY_DOME);
     for (Ogre::SubMesh* part : dome->getMesh()->getSubMeshes())
         part->setMaterialName(material);

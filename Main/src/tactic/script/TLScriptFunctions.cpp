@@ -206,7 +206,7 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         bindHookFunction(entry);
         break;
     case TLScriptFamily::Environment:
-        bindExplosionFunction(entry);
+        bindEnvironmentFunction(entry);
         break;
     default:
         // The family is not built yet: its names stay undefined.

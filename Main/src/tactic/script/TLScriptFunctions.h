@@ -404,6 +404,38 @@ public:
     // blast lies less than "radius" from "pos", heights left out.
     LuaObject isNuclearInRadius(const LuaObject& params);
 
+    // The battle's look (TLScriptFunctionsEnvironment.cpp).  Colour tables
+    // take each missing field from the function's default, direction tables
+    // from the current direction; a colour or direction that is no set of
+    // finite numbers, or a direction without length, is logged and changes
+    // nothing.  Between battles they change nothing.
+    // Modes FOG_NONE to FOG_LINEAR (another is a script error): no fog, any
+    // colour and numbers ignored; linear fog from `param1` to `param2`; else
+    // `param1` is the density.  Missing colour fields are 1.
+    void setFog(int mode, const LuaObject& colour, float param1, float param2);
+    // {type = the mode's name, param1, param2, r, g, b, a} as setFog takes them.
+    LuaObject getFog();
+    void setShadowColour(const LuaObject& colour);
+    LuaObject getShadowColour();
+    // Every part of the sky dome; an unknown material is logged by the host.
+    void setSkyDomeTexture(const std::string& material);
+    // The advanced sea's settings, read as the sea draws its next frame;
+    // nothing while the battle has no such sea, and numbers that are not
+    // finite are refused.
+    template <int Index>
+    void setSeaParameter(float value);
+    void setWaterColour(const LuaObject& colour);
+    void setSeaDisplace(bool displace);
+    void setReflectedSunColour(const LuaObject& colour);
+    void setReflectedLightDirection(const LuaObject& direction);
+    void setAmbientLight(const LuaObject& colour);
+    void setDiffuseLight(const LuaObject& colour);
+    void setLightDirection(const LuaObject& direction);
+    void createEnvironment(const std::string& name);
+    // The weather's factors for the distances to the cyclone and the clouds;
+    // the environment stays.
+    void calcWeather(float cycloneDist, float cloudsDist, bool showMessage);
+
     // Orders (TLScriptFunctionsOrders.cpp).  Sends the local player's
     // selection to the point of `point` ({x, y, z}): screen coordinates, or
     // a world position with `worldPoint` non-zero.  Nothing happens in the
@@ -456,8 +488,10 @@ private:
     TLUnit* findScriptUnit(const char* function, const std::string& name);
     // The same for a plane; a unit of another kind is null without a log.
     TLAirUnit* findScriptPlane(const char* function, const std::string& name);
-    // Of the environment family the explosions' names so far.
+    bool bindEnvironmentFunction(const TLScriptRegistration& entry);
     bool bindExplosionFunction(const TLScriptRegistration& entry);
+    bool bindLookFunction(const TLScriptRegistration& entry);
+    bool bindLightFunction(const TLScriptRegistration& entry);
     // `showForPause`: a pause shows a hidden cursor, which `shownByPause`
     // remembers so that the resume hides it again.
     void updateCursorForPause(bool pause, bool showForPause, bool& shownByPause);

@@ -5,8 +5,8 @@
 
 #include "LuaTableReaders.h"
 #include "Log.h"
-#include "ScriptManager.h"
 #include "TLExplosionManager.h"
+#include "TLScriptValues.h"
 
 #include <OgreVector.h>
 
@@ -22,13 +22,6 @@ Ogre::Vector3 lastNuclearPosition()
 bool nuclearHappened(const Ogre::Vector3& position)
 {
     return position.y != TLExplosionManager::NO_NUCLEAR_HEIGHT;
-}
-
-// Where the answer's table is made: the script that is running.
-ScriptContextRef runningContext()
-{
-    ScriptManager* scripts = ScriptManager::getSingletonPtr();
-    return scripts != nullptr ? scripts->getCurrentContext() : ScriptContextRef();
 }
 }
 
@@ -60,7 +53,7 @@ void TLScriptFunctions::createExplosion(const std::string& name, const LuaObject
 
 LuaObject TLScriptFunctions::getLastNuclearPosition()
 {
-    const ScriptContextRef context = runningContext();
+    const ScriptContextRef context = runningScriptContext();
     if (!context)
         return LuaObject();
     const Ogre::Vector3 position = lastNuclearPosition();
@@ -72,7 +65,7 @@ LuaObject TLScriptFunctions::getLastNuclearPosition()
 
 LuaObject TLScriptFunctions::isNuclearInRadius(const LuaObject& params)
 {
-    const ScriptContextRef context = runningContext();
+    const ScriptContextRef context = runningScriptContext();
     if (!context)
         return LuaObject();
     const Ogre::Vector3 blast = lastNuclearPosition();

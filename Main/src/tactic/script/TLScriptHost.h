@@ -3,10 +3,13 @@
 #include "ObjectAttribute.h"
 #include "TextConvert.h"
 
+#include <OgreColourValue.h>
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <string>
 
+class PGParameters;
 class TLMinimapView;
 struct TLPlayerAIData;
 
@@ -94,4 +97,34 @@ public:
     }
     // Nothing without an action panel or a saved object.
     virtual void loadActionScripts(const ObjectAttributeRef& object) { (void)object; }
+
+    // The battle's look and weather, as the environment's script functions
+    // change them.  Between battles each setter does nothing.
+    // The scene's ambient light, kept for the minimap's lighting too.
+    virtual void setAmbientLight(const Ogre::ColourValue& colour) { (void)colour; }
+    // The sun light's colour and its direction (normalised by the host; a
+    // vector without length is the caller's to refuse).
+    virtual void setDiffuseLight(const Ogre::ColourValue& colour) { (void)colour; }
+    virtual const Ogre::Vector3& getLightDirection() const { return Ogre::Vector3::NEGATIVE_UNIT_Y; }
+    virtual void setLightDirection(const Ogre::Vector3& direction) { (void)direction; }
+    // The sun as the sea mirrors it, read when the sea is next drawn.
+    virtual void setReflectedSunColour(const Ogre::ColourValue& colour) { (void)colour; }
+    virtual const Ogre::Vector3& getReflectedLightDirection() const { return Ogre::Vector3::NEGATIVE_UNIT_Y; }
+    virtual void setReflectedLightDirection(const Ogre::Vector3& direction) { (void)direction; }
+    // The advanced sea's settings; null while the battle has no such sea.
+    virtual PGParameters* getSeaParameters() const { return nullptr; }
+    virtual void setSkyMaterial(const std::string& material) { (void)material; }
+    // Sky, light, sea, sun, fog, clouds and horizon from an environment file.
+    virtual void createEnvironment(const std::string& name) { (void)name; }
+    // The weather's factors on the battle, and with `chooseEnvironment` the
+    // environment they call for.
+    virtual void setWeather(float cycloneDist, float cloudsDist, bool showMessage, bool chooseEnvironment,
+                            std::int32_t timeOfDay)
+    {
+        (void)cycloneDist;
+        (void)cloudsDist;
+        (void)showMessage;
+        (void)chooseEnvironment;
+        (void)timeOfDay;
+    }
 };

@@ -1,5 +1,7 @@
 #include "TLScriptValues.h"
 
+#include "ScriptManager.h"
+
 const std::string& emptyString()
 {
     static const std::string empty;
@@ -10,4 +12,10 @@ const std::string& findStringOrEmpty(const std::map<std::string, std::string>& v
 {
     const auto it = values.find(key);
     return it == values.end() ? emptyString() : it->second;
+}
+
+ScriptContextRef runningScriptContext()
+{
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    return scripts != nullptr ? scripts->getCurrentContext() : ScriptContextRef();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptContext.h"
 #include "SharedRef.h"
 
 #include <map>
@@ -21,3 +22,7 @@ const SharedRef<T>& nullSharedRef()
 
 // The value of `key`, or emptyString() when the map has none.
 const std::string& findStringOrEmpty(const std::map<std::string, std::string>& values, const std::string& key);
+
+// Where a function's answer table is made: the script that is running; null
+// without a script manager.
+ScriptContextRef runningScriptContext();

@@ -230,6 +230,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_unselect_all",
                                                "tl_get_selected_units",
                                                "tl_assign_controller",
+                                               "tl_set_fog",
                                                "tl_set_paused",
                                                "tl_is_paused",
                                                "tl_set_visible_units",
@@ -283,6 +284,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_up_plane",
                                                "tl_rename_all_selected",
                                                "tl_get_last_pos_nuclear",
+                                               "tl_set_sky_dome_texture",
                                                "tl_set_air_kamikadze",
                                                "tl_get_air_kamikadze",
                                                "tl_is_nuclear_in_radius",
@@ -313,14 +315,34 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "get_diff_bombs_count",
                                                "set_drop_bomb_from",
                                                "tl_set_autoreload_guns_for_units",
+                                               "tl_create_environment",
                                                "tl_restart_game",
                                                "tl_get_dificult",
                                                "tl_create_area",
+                                               "tl_calc_weather",
                                                "tl_change_units_speed",
                                                "tl_have_visible_enemy_units",
                                                "tl_get_all_units_by_type",
+                                               "tl_get_fog",
                                                "tl_create_explosion",
                                                "tl_get_height_at",
+                                               "tl_set_shadow_color",
+                                               "tl_get_shadow_color",
+                                               "tl_set_sea_noise_strength",
+                                               "tl_set_sea_noise_scale",
+                                               "tl_set_sea_noise_falloff",
+                                               "tl_set_sea_noise_animspeed",
+                                               "tl_set_sea_noise_timemulti",
+                                               "tl_set_sea_proj_elevation",
+                                               "tl_set_sun_shininess",
+                                               "tl_set_sun_strength",
+                                               "tl_set_water_colour",
+                                               "tl_set_reflected_sun_colour",
+                                               "tl_set_sea_displace",
+                                               "tl_set_reflected_light_direction",
+                                               "tl_set_ambient_light",
+                                               "tl_set_diffuse_light",
+                                               "tl_set_light_direction",
                                                "tl_set_debug_mode",
                                                "tl_get_debug_mode",
                                                "instant_shutdown",
@@ -373,8 +395,8 @@ TEST_F(TLScriptFunctionsTest, everyBoundNameHasAShapeAndOneWithoutIsFound)
 {
     EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(*level.context));
     // A function under a name of the table that carries no shape yet.
-    ASSERT_EQ(0, run("tl_set_fog = function () end"));
-    EXPECT_EQ(std::vector<std::string>{"tl_set_fog"}, TLScriptFunctions::findUnshapedNames(*level.context));
+    ASSERT_EQ(0, run("tl_get_camera_pos = function () end"));
+    EXPECT_EQ(std::vector<std::string>{"tl_get_camera_pos"}, TLScriptFunctions::findUnshapedNames(*level.context));
 }
 
 TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsConstantsAndHideAll)
@@ -512,4 +534,23 @@ TEST_F(TLScriptFunctionsTest, anArmourPiercingMultiplierThatIsNoNumberSwitchesIt
         EXPECT_EQ(c.multiplier, TLMissileUnit::getArmourPiercingMultiplier());
     }
     TLMissileUnit::resetArmourPiercingMultiplier();
+}
+
+TEST_F(TLScriptFunctionsTest, betweenBattlesTheEnvironmentsFunctionsChangeNothingAndRaiseNoError)
+{
+    // The host has no scene, no sea and no sun: no battle runs.
+    const char* const calls[] = {
+        "tl_set_fog (FOG_LINEAR, {}, 1, 2)", "tl_set_shadow_color ({})", "tl_set_sky_dome_texture ('SkyDome1')",
+        "tl_set_sea_noise_strength (2)", "tl_set_water_colour ({})", "tl_set_sea_displace (true)",
+        "tl_set_reflected_sun_colour ({})", "tl_set_reflected_light_direction ({x = 1})",
+        "tl_set_ambient_light ({})", "tl_set_diffuse_light ({})", "tl_set_light_direction ({x = 1})",
+        "tl_create_environment ('res://default.env')", "tl_calc_weather (1, 2, true)",
+    };
+    for (const char* call : calls)
+        EXPECT_EQ(0, run(call)) << call << ": " << level.alerts();
+    ASSERT_EQ(0, run("fog = tl_get_fog () shadow = tl_get_shadow_color ()"));
+    EXPECT_TRUE(level.isNil("fog"));
+    EXPECT_TRUE(level.isNil("shadow"));
+    // A wrong mode is the script's fault with or without a battle.
+    EXPECT_EQ(LUA_ERRRUN, run("tl_set_fog (4)"));
 }
