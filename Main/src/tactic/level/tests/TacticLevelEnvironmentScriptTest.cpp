@@ -159,6 +159,8 @@ TEST_F(TacticLevelEnvironmentScriptTest, lightsAreStoredSetOnTheSceneAndTheSunAn
     EXPECT_TRUE(sameColour(sun().getDiffuseColour(), diffuse));
     const Ogre::Vector3 wanted = Ogre::Vector3(before.x, -1.0f, before.z).normalisedCopy();
     EXPECT_TRUE(level().getLightDirection().positionEquals(wanted, 1e-5f)) << level().getLightDirection();
+    // The scene graph hands the node's turn to the light in the next frame.
+    ASSERT_TRUE(frames(1));
     EXPECT_TRUE(sun().getDerivedDirection().positionEquals(wanted, 1e-5f)) << sun().getDerivedDirection();
     EXPECT_GT(scene()._getLightsDirtyCounter(), dirtyBefore);
 
@@ -182,6 +184,7 @@ TEST_F(TacticLevelEnvironmentScriptTest, aDirectionWithoutUsableLengthIsRefusedA
         script->run(std::string("tl_set_light_direction (") + table + ") tl_set_reflected_light_direction (" + table +
                     ")");
         EXPECT_EQ(light, level().getLightDirection());
+        ASSERT_TRUE(frames(1));
         EXPECT_TRUE(sun().getDerivedDirection().positionEquals(light, 1e-5f));
         EXPECT_EQ(reflected, level().getReflectedLightDirection());
     }
@@ -221,6 +224,7 @@ TEST_F(TacticLevelEnvironmentScriptTest, anEnvironmentFileRebuildsSkyLightAndHor
     EXPECT_EQ("SkyDome1", scene().getEntity("QMSkyDome")->getSubEntity(0)->getMaterialName());
     const Ogre::Vector3 direction = Ogre::Vector3(0.0f, -5.0f, -5.0f).normalisedCopy();
     EXPECT_TRUE(level().getLightDirection().positionEquals(direction, 1e-5f));
+    ASSERT_TRUE(frames(1));
     EXPECT_TRUE(sun().getDerivedDirection().positionEquals(direction, 1e-5f));
     EXPECT_NE(nullptr, level().getHorizon());
     EXPECT_TRUE(script->passed()) << script->failures();
@@ -323,6 +327,8 @@ TEST_F(TacticLevelSeaScriptTest, eachSeaSetterWritesItsEntryWhichTheSeaReadsNext
 TEST_F(TacticLevelEnvironmentScriptTest, redLinearFogCoversTheViewAndLeavesItWhenSwitchedOff)
 {
     script->run("tl_disable_interface (true)");
+    // The cursor away from both probes.
+    pointAt(0.8f, 0.8f);
     lookDownOn(*level().getCamera(), PLATEAU, 400.0f);
     script->run("tl_set_fog (FOG_LINEAR, {r = 1, g = 0, b = 0}, 10, 20)");
     ASSERT_TRUE(frames(2));
