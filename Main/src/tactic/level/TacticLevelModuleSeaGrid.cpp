@@ -54,9 +54,6 @@ const GridFloat SCRIPT_FLOATS[] = {
     {"timemulti", PGParameters::P_TIME_MULTI, 0.0},
 };
 
-const PGParameters::Index WATER_COLOUR[4] = {PGParameters::P_WATER_RED, PGParameters::P_WATER_GREEN,
-                                             PGParameters::P_WATER_BLUE, PGParameters::P_WATER_ALPHA};
-
 float gridFloat(const ObjectAttributeRef& grid, const char* key, double fallback)
 {
     return static_cast<float>(readChildValue<FloatAttribute>(grid, key, fallback, false, SEA_GRID_LOG));
@@ -78,14 +75,14 @@ Ogre::ColourValue waterColour(const ObjectAttributeRef& grid)
 void setWaterColour(PGParameters& parameters, const Ogre::ColourValue& colour)
 {
     for (int k = 0; k < 4; ++k)
-        parameters.setFloat(WATER_COLOUR[k], colour[k]);
+        parameters.setFloat(PGParameters::WATER_COLOUR[k], colour[k]);
 }
 
 Ogre::ColourValue getWaterColour(const PGParameters& parameters)
 {
     Ogre::ColourValue colour;
     for (int k = 0; k < 4; ++k)
-        colour[k] = parameters.getFloat(WATER_COLOUR[k]);
+        colour[k] = parameters.getFloat(PGParameters::WATER_COLOUR[k]);
     return colour;
 }
 

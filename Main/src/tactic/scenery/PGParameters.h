@@ -36,6 +36,9 @@ public:
         P_COUNT
     };
 
+    // The water colour's entries, red to alpha.
+    static constexpr Index WATER_COLOUR[4] = {P_WATER_RED, P_WATER_GREEN, P_WATER_BLUE, P_WATER_ALPHA};
+
     struct Entry
     {
         std::uint32_t type;

@@ -61,6 +61,10 @@ public:
     // progress), the direction the sunlight travels and the sun's colour.
     void setScene(Ogre::SceneManager* scene) { mScene = scene; }
     void setSun(const Ogre::Vector3& direction, const Ogre::ColourValue& colour);
+    const Ogre::Vector3& getSunDirection() const { return mSunDirection; }
+    const Ogre::ColourValue& getSunColour() const { return mSunColour; }
+    // The settings each frame is drawn with.
+    const PGParameters* getParameters() const { return mParameters; }
 
     bool isEnabled() const { return mEnabled; }
     bool isVisible() const { return mVisible; }

@@ -51,6 +51,28 @@ bool usableDirection(const char* function, const Ogre::Vector3& direction)
     return false;
 }
 
+// The table's colour, each missing field the default's, to the host's setter
+// unless it is unusable.
+void passColour(TLScriptHost* host, const char* function, const LuaObject& table, const Ogre::ColourValue& fallback,
+                void (TLScriptHost::*set)(const Ogre::ColourValue&))
+{
+    const Ogre::ColourValue colour = readColourFromTable(table, fallback);
+    if (host != nullptr && usableColour(function, colour))
+        (host->*set)(colour);
+}
+
+// The table's direction, each missing field the current one's, normalised to
+// the host's setter unless it has no usable length.
+void passDirection(TLScriptHost* host, const char* function, const LuaObject& table,
+                   const Ogre::Vector3& (TLScriptHost::*get)() const, void (TLScriptHost::*set)(const Ogre::Vector3&))
+{
+    if (host == nullptr)
+        return;
+    const Ogre::Vector3 wanted = readVector3FromTable(table, (host->*get)());
+    if (usableDirection(function, wanted))
+        (host->*set)(wanted.normalisedCopy());
+}
+
 Ogre::SceneManager* sceneOf(const TLScriptHost* host)
 {
     return host != nullptr ? host->getSceneManager() : nullptr;
@@ -223,10 +245,8 @@ void TLScriptFunctions::setWaterColour(const LuaObject& colour)
     const Ogre::ColourValue water = readColourFromTable(colour, DEFAULT_WATER_COLOUR);
     if (sea == nullptr || !usableColour("tl_set_water_colour", water))
         return;
-    const PGParameters::Index channels[4] = {PGParameters::P_WATER_RED, PGParameters::P_WATER_GREEN,
-                                             PGParameters::P_WATER_BLUE, PGParameters::P_WATER_ALPHA};
     for (int k = 0; k < 4; ++k)
-        sea->setFloat(channels[k], water[k]);
+        sea->setFloat(PGParameters::WATER_COLOUR[k], water[k]);
 }
 
 void TLScriptFunctions::setSeaDisplace(bool displace)
@@ -237,41 +257,29 @@ void TLScriptFunctions::setSeaDisplace(bool displace)
 
 void TLScriptFunctions::setReflectedSunColour(const LuaObject& colour)
 {
-    const Ogre::ColourValue sun = readColourFromTable(colour, DEFAULT_REFLECTED_SUN);
-    if (mHost != nullptr && usableColour("tl_set_reflected_sun_colour", sun))
-        mHost->setReflectedSunColour(sun);
+    passColour(mHost, "tl_set_reflected_sun_colour", colour, DEFAULT_REFLECTED_SUN, &TLScriptHost::setReflectedSunColour);
 }
 
 void TLScriptFunctions::setReflectedLightDirection(const LuaObject& direction)
 {
-    if (mHost == nullptr)
-        return;
-    const Ogre::Vector3 wanted = readVector3FromTable(direction, mHost->getReflectedLightDirection());
-    if (usableDirection("tl_set_reflected_light_direction", wanted))
-        mHost->setReflectedLightDirection(wanted.normalisedCopy());
+    passDirection(mHost, "tl_set_reflected_light_direction", direction, &TLScriptHost::getReflectedLightDirection,
+                  &TLScriptHost::setReflectedLightDirection);
 }
 
 void TLScriptFunctions::setAmbientLight(const LuaObject& colour)
 {
-    const Ogre::ColourValue ambient = readColourFromTable(colour, DEFAULT_LIGHT);
-    if (mHost != nullptr && usableColour("tl_set_ambient_light", ambient))
-        mHost->setAmbientLight(ambient);
+    passColour(mHost, "tl_set_ambient_light", colour, DEFAULT_LIGHT, &TLScriptHost::setAmbientLight);
 }
 
 void TLScriptFunctions::setDiffuseLight(const LuaObject& colour)
 {
-    const Ogre::ColourValue diffuse = readColourFromTable(colour, DEFAULT_LIGHT);
-    if (mHost != nullptr && usableColour("tl_set_diffuse_light", diffuse))
-        mHost->setDiffuseLight(diffuse);
+    passColour(mHost, "tl_set_diffuse_light", colour, DEFAULT_LIGHT, &TLScriptHost::setDiffuseLight);
 }
 
 void TLScriptFunctions::setLightDirection(const LuaObject& direction)
 {
-    if (mHost == nullptr)
-        return;
-    const Ogre::Vector3 wanted = readVector3FromTable(direction, mHost->getLightDirection());
-    if (usableDirection("tl_set_light_direction", wanted))
-        mHost->setLightDirection(wanted.normalisedCopy());
+    passDirection(mHost, "tl_set_light_direction", direction, &TLScriptHost::getLightDirection,
+                  &TLScriptHost::setLightDirection);
 }
 
 void TLScriptFunctions::createEnvironment(const std::string& name)

@@ -6,6 +6,7 @@
 #include "TLSceneChecks.h"
 
 #include "PGParameters.h"
+#include "PGSurface.h"
 #include "TLExplosionManager.h"
 #include "TacticLevelModule.h"
 #include "TreeValues.h"
@@ -126,7 +127,7 @@ TEST_F(TacticLevelEnvironmentScriptTest, fogIsSetOnTheSceneAndReadBackByItsModes
 TEST_F(TacticLevelEnvironmentScriptTest, aFogModeOutsideTheFourIsAScriptErrorAndTheFogStays)
 {
     script->run("tl_set_fog (FOG_LINEAR, {b = 0}, 100, 500)");
-    for (const char* mode : {"7", "-1", "FOG_LINEAR + 1"})
+    for (const char* mode : {"7", "-1", "FOG_LINEAR + 1", "1e300"})
     {
         SCOPED_TRACE(mode);
         script->run(std::string("local err = expect_error (tl_set_fog, ") + mode + ", {}, 1, 2) " +
@@ -136,6 +137,11 @@ TEST_F(TacticLevelEnvironmentScriptTest, aFogModeOutsideTheFourIsAScriptErrorAnd
         EXPECT_FLOAT_EQ(100.0f, scene().getFogStart());
         EXPECT_FLOAT_EQ(500.0f, scene().getFogEnd());
     }
+    // A colour that is no number would wash the whole picture out: logged,
+    // and the fog stays.
+    script->run("tl_set_fog (FOG_EXP, {g = 0/0}, 0.1)");
+    EXPECT_EQ(Ogre::FOG_LINEAR, scene().getFogMode());
+    EXPECT_NE(std::string::npos, game.installation.log().find("the colour is no set of finite numbers"));
     EXPECT_TRUE(script->passed()) << script->failures();
 }
 
@@ -284,6 +290,7 @@ TEST_F(TacticLevelSeaScriptTest, eachSeaSetterWritesItsEntryWhichTheSeaReadsNext
 {
     ASSERT_NE(nullptr, level().getSeaParameters()) << game.installation.log();
     const PGParameters& sea = *level().getSeaParameters();
+    ASSERT_EQ(&sea, level().getSeaSurface()->getParameters());
     struct Case
     {
         const char* function;
@@ -313,12 +320,14 @@ TEST_F(TacticLevelSeaScriptTest, eachSeaSetterWritesItsEntryWhichTheSeaReadsNext
         EXPECT_FLOAT_EQ(c.value, sea.getFloat(c.entry));
     }
     EXPECT_FALSE(sea.getBool(PGParameters::P_DISPLACE));
-    const PGParameters::Index water[] = {PGParameters::P_WATER_RED, PGParameters::P_WATER_GREEN,
-                                         PGParameters::P_WATER_BLUE, PGParameters::P_WATER_ALPHA};
     const float defaults[] = {0.01f, 0.12f, 0.16f, 0.75f};
     for (int k = 0; k < 4; ++k)
-        EXPECT_FLOAT_EQ(defaults[k], sea.getFloat(water[k])) << k;
+        EXPECT_FLOAT_EQ(defaults[k], sea.getFloat(PGParameters::WATER_COLOUR[k])) << k;
     script->run("tl_set_water_colour ({b = 0.5})");
+    script->run("tl_set_reflected_sun_colour ({g = 0.5}) tl_set_reflected_light_direction ({x = 0, y = -2, z = 0})");
+    // What the sea draws its next frame with.
+    EXPECT_TRUE(sameColour(level().getSeaSurface()->getSunColour(), Ogre::ColourValue(1.16f, 0.5f, 0.7f, 1.0f)));
+    EXPECT_EQ(Ogre::Vector3::NEGATIVE_UNIT_Y, level().getSeaSurface()->getSunDirection());
     EXPECT_FLOAT_EQ(0.5f, sea.getFloat(PGParameters::P_WATER_BLUE));
     EXPECT_FLOAT_EQ(0.01f, sea.getFloat(PGParameters::P_WATER_RED));
     EXPECT_TRUE(script->passed()) << script->failures();
