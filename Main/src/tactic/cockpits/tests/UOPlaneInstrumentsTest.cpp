@@ -307,11 +307,15 @@ TEST_F(PlaneInstruments, WithoutFlightDataOnlyTheDialsThatNeedNoneMove)
         pivot->setOrientation(turnBy(7.0f));
         std::unique_ptr<UOPlaneInstrument> dial = make(c.name);
         ASSERT_NE(nullptr, dial) << c.name;
-        dial->update();
-        // An engine gauge takes its first step on its second update.
-        dial->update();
-        const bool atRest = Ogre::Quaternion::IDENTITY.equals(pivot->getOrientation(), Ogre::Degree(0.01f));
-        EXPECT_EQ(c.moves, !atRest) << c.name << " stands at " << pivot->getOrientation();
+        // An engine gauge takes its first step on its second update, and a
+        // wandering needle may pass its rest now and then.
+        bool moved = false;
+        for (int update = 0; update < 4; ++update)
+        {
+            dial->update();
+            moved = moved || !Ogre::Quaternion::IDENTITY.equals(pivot->getOrientation(), Ogre::Degree(0.01f));
+        }
+        EXPECT_EQ(c.moves, moved) << c.name << " stands at " << pivot->getOrientation();
     }
 }
 
