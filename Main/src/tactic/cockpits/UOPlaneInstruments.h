@@ -37,6 +37,17 @@ protected:
     void pitchBy(float degrees) const;
 };
 
+// A dial whose one choice of face or behaviour is its mode.
+class UOModeInstrument : public UOPlaneInstrument
+{
+public:
+    UOModeInstrument(TLUnit* aircraft, Ogre::SceneNode* pivotNode, std::int32_t instrumentMode)
+        : UOPlaneInstrument(aircraft, pivotNode), mode(instrumentMode)
+    {
+    }
+    std::int32_t mode;
+};
+
 // Height: one turn per 1000, 10000 or 100000 of it (scale 0, 1, 2).
 class UOAltimeter : public UOPlaneInstrument
 {
@@ -115,51 +126,35 @@ public:
 };
 
 // 0 magnitude of the flaps' angle, 1 signed.
-class UOFlapsIndicator : public UOPlaneInstrument
+class UOFlapsIndicator : public UOModeInstrument
 {
 public:
-    UOFlapsIndicator(TLUnit* aircraft, Ogre::SceneNode* pivotNode, std::int32_t indicatorMode)
-        : UOPlaneInstrument(aircraft, pivotNode), mode(indicatorMode)
-    {
-    }
+    using UOModeInstrument::UOModeInstrument;
     void update() override;
-    std::int32_t mode;
 };
 
 // Climb speed, smoothed so that the needle does not jump.
-class UOVariometer : public UOPlaneInstrument
+class UOVariometer : public UOModeInstrument
 {
 public:
-    UOVariometer(TLUnit* aircraft, Ogre::SceneNode* pivotNode, std::int32_t dialMode)
-        : UOPlaneInstrument(aircraft, pivotNode), mode(dialMode)
-    {
-    }
+    using UOModeInstrument::UOModeInstrument;
     void update() override;
     float smoothedClimb = 0.0f;
-    std::int32_t mode;
 };
 
 // 0 the ball (yaw rate), 1 the turn needle (bank and roll rate).
-class UOTurnAndSlip : public UOPlaneInstrument
+class UOTurnAndSlip : public UOModeInstrument
 {
 public:
-    UOTurnAndSlip(TLUnit* aircraft, Ogre::SceneNode* pivotNode, std::int32_t dialMode)
-        : UOPlaneInstrument(aircraft, pivotNode), mode(dialMode)
-    {
-    }
+    using UOModeInstrument::UOModeInstrument;
     void update() override;
-    std::int32_t mode;
 };
 
-class UOFuelGauge : public UOPlaneInstrument
+class UOFuelGauge : public UOModeInstrument
 {
 public:
-    UOFuelGauge(TLUnit* aircraft, Ogre::SceneNode* pivotNode, std::int32_t gaugeMode)
-        : UOPlaneInstrument(aircraft, pivotNode), mode(gaugeMode)
-    {
-    }
+    using UOModeInstrument::UOModeInstrument;
     void update() override;
-    std::int32_t mode;
 };
 
 // Points to where the aircraft started (mode 0) or to its target (mode 1).

@@ -2,14 +2,10 @@
 // nation's aircraft, and where each dial's needle stands for the aircraft's state.
 
 #include "CockpitTestSupport.h"
+#include "MovablePartTestSupport.h"
 #include "TLPlaneUnitData.h"
-#include "TLUnitMovableComponent.h"
-#include "TLUnitMovableComponentManager.h"
-#include "UnitTestScene.h"
 #include "UOPlaneInstruments.h"
-#include "ValueReaders.h"
 
-#include <OgreMeshManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -76,22 +72,7 @@ protected:
         plane.PlaneData = data;
         return *data;
     }
-    // A part of the movable set `set` whose state is `state`.
-    void addMovableSet(const std::string& set, float state)
-    {
-        if (!Ogre::MeshManager::getSingleton().resourceExists("dial_part.mesh"))
-            UnitTestScene::makeMesh("dial_part.mesh");
-        const ObjectAttributeRef port = makeObjectAttribute(set + "_part");
-        port->createChild(ATTR_STRING, "Mesh")->fromString("dial_part.mesh");
-        const ObjectAttributeRef sport = getChildObject(port, "SPort", true);
-        sport->createChild(ATTR_STRING, "PortMoType")->fromString("rotate");
-        sport->createChild(ATTR_FLOAT, "PortMinValue")->fromString("0");
-        sport->createChild(ATTR_FLOAT, "PortMaxValue")->fromString("40");
-        sport->createChild(ATTR_STRING, "MovableSet")->fromString(set);
-        sport->addChild(writeVector3("Point2", Ogre::Vector3::UNIT_X));
-        plane.addComponent(new TLUnitMovableComponent(port));
-        plane.MovableComponents->setCurrentState(set, state);
-    }
+    void addMovableSet(const std::string& set, float state) { addTestMovablePart(plane, set + "_part", set, state, "40"); }
     void expectTurn(const Ogre::Quaternion& expected, const std::string& what) const
     {
         EXPECT_TRUE(expected.equals(pivot->getOrientation(), Ogre::Degree(0.05f)))
