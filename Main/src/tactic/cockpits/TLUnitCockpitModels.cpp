@@ -4,6 +4,7 @@
 
 #include "Geometry.h"
 #include "Log.h"
+#include "OgreExt/EngineUtil.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/NodeBounds.h"
 #include "QMCC.h"
@@ -23,6 +24,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -65,6 +67,16 @@ std::string partString(const ObjectAttributeRef& part, const char* key)
 float partRadians(const ObjectAttributeRef& part, const char* key)
 {
     return Ogre::Degree(static_cast<float>(getFloatValue(part->getChild(key), 0.0))).valueRadians();
+}
+
+// The engine stops at a node placed, turned or scaled by numbers out of
+// range: a part with such numbers is left out of the model.
+bool refusesPart(bool fits, const std::string& part, const std::string& modelName)
+{
+    if (!fits)
+        logError(COCKPIT_MODEL_FUNCTION,
+                 "Part " + part + " of cockpit from " + modelName + " has numbers out of range; it is left out");
+    return !fits;
 }
 
 bool namesDummy(const std::string& mesh) { return mesh.find("Dummy") != std::string::npos; }
@@ -183,9 +195,13 @@ void TLUnitCockpit::addPilotPart(const ObjectAttributeRef& part, const std::stri
 {
     const std::string& name = part->getName();
     const Ogre::Vector3 translate = partVector(part, "Translate");
+    const bool fixed = getBoolValue(part->getChild("NoTranslate"), false);
+    const Ogre::Vector3 scale = fixed ? partVector(part, "Scale") : Ogre::Vector3::UNIT_SCALE;
+    if (refusesPart(OgreExt::isWithinWorld(translate) && OgreExt::isFinite(scale), name, modelName))
+        return;
     Ogre::SceneNode* pivot = nullptr;
     Ogre::SceneNode* meshNode = nullptr;
-    if (!getBoolValue(part->getChild("NoTranslate"), false))
+    if (!fixed)
     {
         // The pivot turns the mesh about the instrument's axis point while
         // the mesh itself stays where the model put it.
@@ -196,7 +212,7 @@ void TLUnitCockpit::addPilotPart(const ObjectAttributeRef& part, const std::stri
     else
     {
         meshNode = makeModelNode(modelNode, "deviceNodeReal_", translate);
-        meshNode->setScale(partVector(part, "Scale"));
+        meshNode->setScale(scale);
     }
     if (!attachHiddenMesh(meshNode, partString(part, "Mesh"), name, modelName))
         return;
@@ -245,7 +261,8 @@ void TLUnitCockpit::addGunPart(const ObjectAttributeRef& part, const std::string
     const Ogre::Vector3 translate = partVector(part, "Translate");
     if (name.find("EPort") != std::string::npos)
     {
-        places.muzzles.push_back(translate);
+        if (!refusesPart(OgreExt::isWithinWorld(translate), name, modelName))
+            places.muzzles.push_back(translate);
         return;
     }
     Ogre::SceneNode* joint = nullptr;
@@ -260,6 +277,12 @@ void TLUnitCockpit::addGunPart(const ObjectAttributeRef& part, const std::string
             return;
         const Ogre::Vector3 point = partVector(port, "Point1");
         const Ogre::Vector3 rest = partVector(part, "Rotate");
+        const float widen = partRadians(port, "PortMaxValue");
+        const float narrow = partRadians(port, "PortMinValue");
+        const bool fits = OgreExt::isWithinWorld(translate) && OgreExt::isWithinWorld(point) &&
+                          OgreExt::isFinite(rest) && std::isfinite(widen) && std::isfinite(narrow);
+        if (refusesPart(fits, name, modelName))
+            return;
         Ogre::SceneNode* node = makeModelNode(modelNode, "cmpNode_", point);
         joint = makeModelNode(node, "cmpJNode_", translate - point);
         if (set == &yawSet)
@@ -285,9 +308,11 @@ void TLUnitCockpit::addGunPart(const ObjectAttributeRef& part, const std::string
         set->node = node;
         set->jointNode = joint;
         set->baseOrientation = eulerDegreesToQuaternion(rest).Inverse();
-        set->max += partRadians(port, "PortMaxValue");
-        set->min += partRadians(port, "PortMinValue");
+        set->max += widen;
+        set->min += narrow;
     }
+    else if (refusesPart(OgreExt::isWithinWorld(translate), name, modelName))
+        return;
     else
         joint = makeModelNode(modelNode, "cmpJNode_", translate);
     const std::string mesh = partString(part, "Mesh");

@@ -245,4 +245,51 @@ TEST_F(CockpitModels, ACockpitTakesItsModelWithIt)
     EXPECT_EQ(entities, entityCount());
     EXPECT_EQ(children, root->numChildren());
 }
+
+// Model files as a stranger could ship them: values of the wrong type, and a
+// great many parts.  What can be read is built; nothing crashes.
+TEST_F(CockpitModels, OddModelFilesBuildWhatTheyCan)
+{
+    struct Case
+    {
+        const char* what;
+        std::string parts;
+        bool pilot;
+        std::size_t entities;
+    };
+    const std::string manyParts = [] {
+        std::string text;
+        for (int i = 0; i < 500; ++i)
+            text += "<object name=\"Part" + std::to_string(i) + "\"><string name=\"Mesh\" value=\"cm_part.mesh\" />"
+                    "<boolean name=\"NoTranslate\" value=\"true\" /></object>";
+        return text;
+    }();
+    const Case cases[] = {
+        {"translate as text", R"(<object name="SpeedKMH"><string name="Translate" value="1 2 3" />
+                                 <string name="Mesh" value="cm_needle.mesh" /></object>)", true, 1},
+        {"mesh as a number", R"(<object name="SpeedKMH"><integer name="Mesh" value="7" /></object>)", true, 0},
+        {"set as a number", R"(<object name="Mount"><object name="SPort1"><float name="MovableSet" value="1" />
+                               </object><string name="Mesh" value="cm_part.mesh" /></object>)", false, 0},
+        {"port as text", R"(<object name="Mount"><string name="SPort1" value="LeftRight" />
+                            <string name="Mesh" value="cm_part.mesh" /></object>)", false, 1},
+        {"endless numbers", R"(<object name="Mount"><object name="SPort1"><string name="MovableSet" value="LeftRight" />
+                               <float name="PortMaxValue" value="1e39" /></object>
+                               <object name="Translate"><float name="X" value="nan" /></object>
+                               <string name="Mesh" value="cm_part.mesh" /></object>)", false, 0},
+        {"muzzle far out", R"(<object name="EPort1"><object name="Translate"><float name="Y" value="1e30" /></object>
+                              </object>)", false, 0},
+        {"five hundred parts", manyParts, true, 500},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = "<root><object name=\"cm_odd\">" + c.parts + "</object></root>";
+        for (const char* name : {"cm_odd.qmu", "res://cm_odd.qmu"})
+            provider.resources[name] = text;
+        RecordingLogSink log;
+        std::unique_ptr<TLUnitCockpit> cockpit = build(plane, "cm_odd", c.pilot);
+        EXPECT_EQ(c.entities, entitiesBelow(cockpit->modelNode)) << c.what;
+        const bool farOut = std::string(c.what) == "endless numbers" || std::string(c.what) == "muzzle far out";
+        EXPECT_EQ(farOut ? 1 : 0, log.countContaining("has numbers out of range; it is left out")) << c.what;
+    }
+}
 }
