@@ -155,6 +155,9 @@ private:
     void addPilotGunFlashes();
     void buildGunModel(const ObjectAttributeRef& model, const std::string& modelName);
     void addGunPart(const ObjectAttributeRef& part, const std::string& modelName, TLCockpitTurretPlaces& places);
+    // The set's range, axis and rest turn from its part.
+    void readTurretSet(TLCockpitMovableSet& set, const Ogre::Vector3& point, const Ogre::Vector3& translate,
+                       const Ogre::Vector3& rest, TLCockpitTurretPlaces& places);
     void mountPitchOnYaw(const TLCockpitTurretPlaces& places);
     // False, logged, when the mesh cannot be shown on the node.
     bool attachHiddenMesh(Ogre::SceneNode* node, const std::string& mesh, const std::string& part,

@@ -285,29 +285,9 @@ void TLUnitCockpit::addGunPart(const ObjectAttributeRef& part, const std::string
             return;
         Ogre::SceneNode* node = makeModelNode(modelNode, "cmpNode_", point);
         joint = makeModelNode(node, "cmpJNode_", translate - point);
-        if (set == &yawSet)
-        {
-            yawSet.max = Ogre::Degree(rest.y).valueRadians();
-            yawSet.min = -yawSet.max;
-            yawSet.axis = Ogre::Vector3::UNIT_Y;
-            places.yawTranslate = translate;
-        }
-        else if (set == &pitchSet)
-        {
-            pitchSet.max = Ogre::Degree(rest.z).valueRadians();
-            pitchSet.min = -pitchSet.max;
-            pitchSet.axis = Ogre::Vector3::UNIT_Z;
-            places.pitchOffset = point - translate;
-            places.pitchPoint = point;
-            eyeOffset -= translate;
-            // Only marks the view as turned; the real turn comes with the
-            // cockpit's description.
-            if (translate != Ogre::Vector3::ZERO)
-                viewRotation = Ogre::Quaternion(1.0f, 1.0f, 1.0f, 1.0f);
-        }
+        readTurretSet(*set, point, translate, rest, places);
         set->node = node;
         set->jointNode = joint;
-        set->baseOrientation = eulerDegreesToQuaternion(rest).Inverse();
         set->max += widen;
         set->min += narrow;
     }
@@ -318,6 +298,32 @@ void TLUnitCockpit::addGunPart(const ObjectAttributeRef& part, const std::string
     const std::string mesh = partString(part, "Mesh");
     if (!mesh.empty() && !namesDummy(mesh))
         attachHiddenMesh(joint, mesh, name, modelName);
+}
+
+void TLUnitCockpit::readTurretSet(TLCockpitMovableSet& set, const Ogre::Vector3& point, const Ogre::Vector3& translate,
+                                  const Ogre::Vector3& rest, TLCockpitTurretPlaces& places)
+{
+    if (&set == &yawSet)
+    {
+        yawSet.max = Ogre::Degree(rest.y).valueRadians();
+        yawSet.min = -yawSet.max;
+        yawSet.axis = Ogre::Vector3::UNIT_Y;
+        places.yawTranslate = translate;
+    }
+    else if (&set == &pitchSet)
+    {
+        pitchSet.max = Ogre::Degree(rest.z).valueRadians();
+        pitchSet.min = -pitchSet.max;
+        pitchSet.axis = Ogre::Vector3::UNIT_Z;
+        places.pitchOffset = point - translate;
+        places.pitchPoint = point;
+        eyeOffset -= translate;
+        // Only marks the view as turned; the real turn comes with the
+        // cockpit's description.
+        if (translate != Ogre::Vector3::ZERO)
+            viewRotation = Ogre::Quaternion(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    set.baseOrientation = eulerDegreesToQuaternion(rest).Inverse();
 }
 
 void TLUnitCockpit::mountPitchOnYaw(const TLCockpitTurretPlaces& places)
