@@ -292,4 +292,26 @@ TEST_F(CockpitModels, OddModelFilesBuildWhatTheyCan)
         EXPECT_EQ(farOut ? 1 : 0, log.countContaining("has numbers out of range; it is left out")) << c.what;
     }
 }
+
+TEST_F(CockpitModels, TheShippedGunModelsBuildTheirTurrets)
+{
+    for (const char* model : {"sample_aa_cockpit", "sample_gun_cockpit"})
+    {
+        std::ifstream file(std::string(QM_DATA_DIR "/arch0000/units/") + model + ".qmu");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << model;
+        provider.resources[std::string("res://") + model + ".qmu"] = text;
+        provider.resources[std::string(model) + ".qmu"] = text;
+        for (const char* mesh : {"sample_gun_cockpit_mount.mesh", "sample_gun_cockpit_barrels.mesh",
+                                 "sample_gun_cockpit_barrels_aft.mesh", "sample_gun_cockpit_base.mesh"})
+            if (!Ogre::MeshManager::getSingleton().resourceExists(mesh))
+                UnitTestScene::makeMesh(mesh);
+        RecordingLogSink log;
+        std::unique_ptr<TLUnitCockpit> cockpit = build(ship, model, false);
+        EXPECT_TRUE(cockpit->hasTurret) << model;
+        EXPECT_EQ(2u, cockpit->gunFlashes.size()) << model;
+        EXPECT_EQ(cockpit->yawSet.jointNode, cockpit->pitchSet.node->getParent()) << model;
+        EXPECT_EQ(0, log.countContaining("cockpit")) << model;
+    }
+}
 }
