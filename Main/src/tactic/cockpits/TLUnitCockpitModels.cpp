@@ -11,6 +11,7 @@
 #include "ResourceProvider.h"
 #include "SceneNodeWalk.h"
 #include "TLCannonUnit.h"
+#include "TLCockpitRenderPass.h"
 #include "TLUnit.h"
 #include "TLUnitCockpit.h"
 #include "TLUnitCockpitManager.h"
@@ -146,8 +147,13 @@ void TLUnitCockpit::destroyModel()
     std::vector<Ogre::MovableObject*> objects;
     collectAttachedObjects(modelNode, &objects);
     for (Ogre::MovableObject* object : objects)
-        if (object->getMovableType() == "Entity")
-            scene->destroyEntity(static_cast<Ogre::Entity*>(object));
+    {
+        if (object->getMovableType() != "Entity")
+            continue;
+        // A cockpit shown until now is still in the cockpit pass's list.
+        TLCockpitRenderPass::forgetDestroyedEntity(static_cast<Ogre::Entity*>(object));
+        scene->destroyEntity(static_cast<Ogre::Entity*>(object));
+    }
     modelNode->removeAndDestroyAllChildren();
     scene->destroySceneNode(modelNode);
     modelNode = nullptr;

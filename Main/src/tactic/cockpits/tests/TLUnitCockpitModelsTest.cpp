@@ -244,6 +244,17 @@ TEST_F(CockpitModels, ACockpitTakesItsModelWithIt)
     }
     EXPECT_EQ(entities, entityCount());
     EXPECT_EQ(children, root->numChildren());
+
+    // Let go while shown, its entities leave the cockpit pass with it.
+    offerModel("cm_seat3", {{"SpeedKMH", {{"Translate.X", "1"}, {"Mesh", "cm_needle.mesh"}}}});
+    TLUnitCockpitManager& manager = *plane.getCockpitManager(true);
+    const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+    addEntry(cockpits, "MainSeat", {{"StructureFile", "cm_seat3"}});
+    ASSERT_TRUE(manager.createCockpits(cockpits));
+    ASSERT_TRUE(manager.setCurrentCockpit(0));
+    ASSERT_FALSE(cockpitHost.pass->mEntities.empty());
+    manager.destroyCockpits();
+    EXPECT_TRUE(cockpitHost.pass->mEntities.empty());
 }
 
 // Model files as a stranger could ship them: values of the wrong type, and a
