@@ -200,6 +200,48 @@ material UnitSamples/Rail
         }
     }
 }
+material UnitSamples/DialFace
+{
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.95 0.95 0.9
+            }
+        }
+    }
+}
+material UnitSamples/Needle
+{
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.9 0.1 0.05
+            }
+        }
+    }
+}
+material UnitSamples/Panel
+{
+    technique
+    {
+        pass
+        {
+            lighting off
+            texture_unit
+            {
+                colour_op_ex source1 src_manual src_current 0.12 0.12 0.14
+            }
+        }
+    }
+}
 material UnitSamples/Gear
 {
     technique
@@ -290,6 +332,65 @@ const StaticSample DPORT_SAMPLES[] = {
     {"sample_rail.mesh", {{"UnitSamples/Rail", {-0.3f, 0, -20}, {0.3f, 2, 20}}}},
 };
 
+// The pilot's cockpit of the sample fighter, in the aircraft's own space:
+// its nose along +X, the pilot's eye at (0, 0.9, -0.4).  The panel stands
+// across the nose far enough ahead to clear the near clip, two rows of
+// dials on it; each dial's needle is a mesh of its own at its dial, as the
+// cockpit turns each needle about its dial's centre.  The gunner's and the
+// anti-aircraft gun's parts are small meshes around their own origins.
+const int DIAL_COLUMNS = 8;
+const int DIAL_ROWS = 2;
+const float PANEL_X = 1.6f;
+const float DIAL_HALF = 0.06f;
+const float NEEDLE_LENGTH = 0.055f;
+
+Ogre::Vector3 dialCentre(int dial)
+{
+    const int column = dial % DIAL_COLUMNS;
+    const int row = dial / DIAL_COLUMNS;
+    return {PANEL_X - 0.005f, 1.0f - 0.16f * float(row), -0.4f + 0.15f * (float(column) - 3.5f)};
+}
+
+StaticSample cockpitPanel()
+{
+    StaticSample panel{"sample_cockpit_panel.mesh", {{"UnitSamples/Panel", {PANEL_X, 0.72f, -1.05f}, {PANEL_X + 0.02f, 1.1f, 0.25f}}}};
+    for (int dial = 0; dial < DIAL_COLUMNS * DIAL_ROWS; ++dial)
+    {
+        const Ogre::Vector3 centre = dialCentre(dial);
+        panel.boxes.push_back({"UnitSamples/DialFace", {centre.x, centre.y - DIAL_HALF, centre.z - DIAL_HALF},
+                               {PANEL_X, centre.y + DIAL_HALF, centre.z + DIAL_HALF}});
+    }
+    return panel;
+}
+
+const StaticSample COCKPIT_FRAME = {"sample_cockpit_frame.mesh",
+                                    {{"UnitSamples/Panel", {1.4f, 0.8f, -1.2f}, {1.45f, 1.5f, -1.15f}},
+                                     {"UnitSamples/Panel", {1.4f, 0.8f, 0.35f}, {1.45f, 1.5f, 0.4f}},
+                                     {"UnitSamples/Panel", {1.4f, 1.45f, -1.2f}, {1.45f, 1.5f, 0.4f}}}};
+
+// The needle of dial `dial`: from its centre up, a little in front of the face.
+std::string needleName(int dial) { return "sample_cockpit_needle_" + std::to_string(dial) + ".mesh"; }
+
+StaticSample cockpitNeedle(int dial)
+{
+    const Ogre::Vector3 centre = dialCentre(dial);
+    return {"", {{"UnitSamples/Needle", {centre.x - 0.005f, centre.y - 0.006f, centre.z - 0.006f},
+                  {centre.x, centre.y + NEEDLE_LENGTH, centre.z + 0.006f}}}};
+}
+
+const StaticSample GUN_COCKPIT_PARTS[] = {
+    {"sample_gun_cockpit_base.mesh", {{"UnitSamples/Turret", {-0.4f, -0.05f, -0.4f}, {0.4f, 0, 0.4f}}}},
+    {"sample_gun_cockpit_mount.mesh", {{"UnitSamples/Gear", {-0.1f, 0, -0.25f}, {0.1f, 0.3f, 0.25f}}}},
+    // Two barrels either side of the sight line, along the gun's +X; the
+    // fighter's gunner, who looks aft, has them along -X.
+    {"sample_gun_cockpit_barrels.mesh",
+     {{"UnitSamples/Gear", {0, -0.03f, -0.2f}, {1.2f, 0.03f, -0.14f}},
+      {"UnitSamples/Gear", {0, -0.03f, 0.14f}, {1.2f, 0.03f, 0.2f}}}},
+    {"sample_gun_cockpit_barrels_aft.mesh",
+     {{"UnitSamples/Gear", {-1.2f, -0.03f, -0.2f}, {0, 0.03f, -0.14f}},
+      {"UnitSamples/Gear", {-1.2f, -0.03f, 0.14f}, {0, 0.03f, 0.2f}}}},
+};
+
 void appendBoxFaces(const StaticBox& box, std::vector<float>& vertices, std::vector<Ogre::uint16>& indices)
 {
     for (int axis = 0; axis < 3; ++axis)
@@ -360,6 +461,22 @@ Ogre::MeshPtr makeStaticSample(const StaticSample& sample)
     mesh->_setBoundingSphereRadius(std::max(bounds.getMinimum().length(), bounds.getMaximum().length()));
     mesh->load();
     return mesh;
+}
+
+void writeCockpitSamples(const std::string& folder, Ogre::MeshSerializer& serializer)
+{
+    std::vector<StaticSample> samples = {cockpitPanel(), COCKPIT_FRAME};
+    samples.insert(samples.end(), std::begin(GUN_COCKPIT_PARTS), std::end(GUN_COCKPIT_PARTS));
+    std::vector<std::string> needles;
+    for (int dial = 0; dial < DIAL_COLUMNS * DIAL_ROWS; ++dial)
+        needles.push_back(needleName(dial));
+    for (int dial = 0; dial < DIAL_COLUMNS * DIAL_ROWS; ++dial)
+    {
+        samples.push_back(cockpitNeedle(dial));
+        samples.back().mesh = needles[std::size_t(dial)].c_str();
+    }
+    for (const StaticSample& sample : samples)
+        serializer.exportMesh(makeStaticSample(sample).get(), folder + "/" + sample.mesh);
 }
 
 // The muzzle flash: two crossed quads reaching 6 out along x from the
@@ -525,6 +642,7 @@ int main(int argc, char** argv)
             serializer.exportMesh(makeStaticSample(sample).get(), folder + "/" + sample.mesh);
         for (const StaticSample& sample : DPORT_SAMPLES)
             serializer.exportMesh(makeStaticSample(sample).get(), folder + "/" + sample.mesh);
+        writeCockpitSamples(folder, serializer);
         serializer.exportMesh(makeDome().get(), folder + "/skydome.mesh");
         serializer.exportMesh(makeFlash().get(), folder + "/GunFlash.mesh");
         for (const FlashPicture& picture : FLASH_PICTURES)

@@ -5,6 +5,7 @@
 #include "TLAISupervisor.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -66,6 +67,8 @@ TLAirUnit::TLAirUnit(const std::string& name, const ObjectAttributeRef& template
     EnemySubmarinesVisibilityRange = 600.0f;
     VisibilityRangeSq = AIRCRAFT_VISIBILITY_RANGE * AIRCRAFT_VISIBILITY_RANGE;
     Flags |= UF_IS_PLANE;
+    // The player may enter any aircraft: entering must not wait for meshes.
+    getCockpitManager(true)->preloadCockpitModels(getChildObject(TemplateNode, "Cockpits", false));
     CrSpeed = 200.0f;
     MaxFuel = 100.0f;
     EPR = 12.0f;

@@ -3,6 +3,7 @@
 #include "TLUnit.h"
 #include "TLUnitCockpitManager.h"
 #include "TLUnitGunFlash.h"
+#include "UOPlaneInstruments.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
@@ -54,25 +55,6 @@ float TLCockpitMovableSet::step(float input, float speed)
     return std::abs(left) > largest ? current + cockpitSignOf(left) * largest : target;
 }
 
-TLUnitCockpit::TLUnitCockpit(const std::string& modelName, TLUnitCockpitManager* owner, bool pilot)
-    : manager(owner), viewYaw(-COCKPIT_HALF_PI)
-{
-    // The model itself is built by the cockpit models; the node it hangs
-    // on is made here so that a cockpit always has its frame.
-    (void)modelName;
-    (void)pilot;
-    if (manager != nullptr)
-        if (Ogre::SceneNode* root = manager->getRootNode())
-            modelNode = root->createChildSceneNode();
-}
-
-TLUnitCockpit::~TLUnitCockpit()
-{
-    gunFlashes.clear();
-    if (modelNode != nullptr)
-        modelNode->getCreator()->destroySceneNode(modelNode);
-}
-
 std::int32_t TLUnitCockpit::setIdFromName(const std::string& placeName)
 {
     id = COCKPIT_OTHER_PLACE_ID;
@@ -90,6 +72,12 @@ std::string TLUnitCockpit::placeNameOf(std::int32_t placeId)
 }
 
 TLUnit* TLUnitCockpit::getOwner() const { return manager != nullptr ? manager->getOwner() : nullptr; }
+
+void TLUnitCockpit::update()
+{
+    for (const auto& instrument : instruments)
+        instrument->update();
+}
 
 Ogre::SceneNode* TLUnitCockpit::getFrameNode() const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ObjectAttribute.h"
+
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 
@@ -12,7 +14,9 @@
 class TLUnit;
 class TLUnitCockpitManager;
 class TLUnitGunFlash;
+class UOPlaneInstrument;
 struct TLCockpitCommand;
+struct TLCockpitTurretPlaces;
 
 namespace Ogre
 {
@@ -43,6 +47,15 @@ struct TLCockpitMovableSet
     float step(float input, float speed);
 };
 
+// An instrument of a pilot's cockpit: the node it turns about its pivot
+// point, and the node below it that carries its mesh.
+struct TLCockpitDevice
+{
+    Ogre::SceneNode* pivot = nullptr;
+    Ogre::SceneNode* meshNode = nullptr;
+    Ogre::Vector3 translate = Ogre::Vector3::ZERO;
+};
+
 // The first-person view of one crew place of a unit: the pilot's seat, a
 // gunner's turret, the bomb-aimer's place or a ship's anti-aircraft gun.
 // It turns the view and the turret within their limits and fires the gun it
@@ -66,9 +79,12 @@ public:
     };
     static constexpr float PITCH_LIMIT = 1.5607963f; // π/2 − 0.01
 
-    // The model hangs below a node of its own under the manager's root;
-    // `pilot` chooses the seat's form, else the gun's.
+    // The model "res://" + `modelName` + ".qmu" hangs below a node of its
+    // own under the manager's root; `pilot` chooses the seat's form with its
+    // instruments, else the gun's with its turret and muzzles.  A model that
+    // cannot be read is logged and leaves the cockpit without one.
     TLUnitCockpit(const std::string& modelName, TLUnitCockpitManager* manager, bool pilot);
+    // Takes the model's nodes and entities with it.
     virtual ~TLUnitCockpit();
     TLUnitCockpit(const TLUnitCockpit&) = delete;
     TLUnitCockpit& operator=(const TLUnitCockpit&) = delete;
@@ -97,6 +113,8 @@ public:
     static bool applyOrientationFromNet(const TLCockpitCommand& command);
 
     TLUnit* getOwner() const;
+    // Every frame while shown: the instruments follow the aircraft.
+    void update();
 
     std::string name;
     Ogre::SceneNode* modelNode = nullptr;
@@ -123,11 +141,30 @@ public:
     TLCockpitMovableSet yawSet;
     TLCockpitMovableSet pitchSet;
     TLCockpitMovableSet additionSet;
+    std::map<std::string, TLCockpitDevice> devices;
+    // In the order the model lists its parts.
+    std::vector<std::unique_ptr<UOPlaneInstrument>> instruments;
     std::int32_t kind = PILOT;
     std::int32_t id = 0;
     std::int32_t viewPoint = 0;
 
 private:
+    // The model's two forms and their parts (TLUnitCockpitModels.cpp).
+    void buildPilotModel(const ObjectAttributeRef& model, const std::string& modelName);
+    void addPilotPart(const ObjectAttributeRef& part, const std::string& modelName);
+    void addPilotGunFlashes();
+    void buildGunModel(const ObjectAttributeRef& model, const std::string& modelName);
+    void addGunPart(const ObjectAttributeRef& part, const std::string& modelName, TLCockpitTurretPlaces& places);
+    // The set's range, axis and rest turn from its part.
+    void readTurretSet(TLCockpitMovableSet& set, const Ogre::Vector3& point, const Ogre::Vector3& translate,
+                       const Ogre::Vector3& rest, TLCockpitTurretPlaces& places);
+    void mountPitchOnYaw(const TLCockpitTurretPlaces& places);
+    // False, logged, when the mesh cannot be shown on the node.
+    bool attachHiddenMesh(Ogre::SceneNode* node, const std::string& mesh, const std::string& part,
+                          const std::string& modelName);
+    Ogre::SceneNode* makeModelNode(Ogre::SceneNode* parent, const std::string& prefix, const Ogre::Vector3& at);
+    void destroyModel();
+
     // The turret's world frame: its pitch joint, else its yaw joint, else
     // the model's node.
     Ogre::SceneNode* getFrameNode() const;

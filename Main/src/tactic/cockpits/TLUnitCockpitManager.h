@@ -35,6 +35,10 @@ public:
     // The template's "Cockpits"; false for none or when no entry gives one.
     bool createCockpits(const ObjectAttributeRef& node);
     void destroyCockpits();
+    // Loads the meshes of every model the template's "Cockpits" name, so
+    // that building a cockpit later finds them loaded; a mesh that fails is
+    // skipped without a word.  False only for a null node.
+    bool preloadCockpitModels(const ObjectAttributeRef& node);
 
     TLUnit* getOwner() const { return owner; }
     // "cockpit_" + the owner's name below the owner's node; null without one.

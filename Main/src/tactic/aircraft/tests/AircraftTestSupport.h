@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MovablePartTestSupport.h"
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitMeshComponent.h"
@@ -71,18 +72,7 @@ protected:
     // A part of the movable set `set` ("wheels" for the gear), at `state`.
     static void addMovablePart(TLAirUnit& plane, const std::string& name, const std::string& set, float state)
     {
-        ensureMesh("ac_door.mesh");
-        const ObjectAttributeRef port = makeObjectAttribute(name);
-        port->createChild(ATTR_STRING, "Mesh")->fromString("ac_door.mesh");
-        const ObjectAttributeRef sport = getChildObject(port, "SPort", true);
-        sport->createChild(ATTR_STRING, "PortMoType")->fromString("rotate");
-        sport->createChild(ATTR_FLOAT, "PortMinValue")->fromString("0");
-        sport->createChild(ATTR_FLOAT, "PortMaxValue")->fromString("90");
-        sport->createChild(ATTR_STRING, "MovableSet")->fromString(set);
-        sport->addChild(writeVector3("Point2", Ogre::Vector3::UNIT_X));
-        plane.addComponent(new TLUnitMovableComponent(port));
-        plane.MovableComponents->setCurrentState(set, state);
-        plane.MovableComponents->setTargetState(set, state);
+        addTestMovablePart(plane, name, set, state);
     }
     // A part with a model of its own, such as a bomb shown in the bay.
     static TLUnitMeshComponent& addMeshPart(TLAirUnit& plane, const std::string& name)

@@ -26,12 +26,15 @@ public:
     }
     float getGameSpeed() const override { return speed; }
     TLUnit* getLocalPlayerUnit() const override { return localUnit; }
+    std::int32_t getPlayerSide(std::int32_t) const override { return side; }
 
     std::unique_ptr<TLCockpitRenderPass> pass = std::make_unique<TLCockpitRenderPass>();
     std::vector<TLCockpitCommand> sent;
     bool holdCommands = false;
     float speed = 1.0f;
     TLUnit* localUnit = nullptr;
+    // The nation of every player: 1 United States, 2 Japan, 0 unknown.
+    std::int32_t side = 0;
 };
 
 // Owners and guns made by hand, registered by name so that the commands
