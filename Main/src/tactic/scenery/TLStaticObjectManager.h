@@ -166,8 +166,9 @@ public:
     void stopThreads();
 
     // Objects (TLStaticObjectManagerObjects.cpp).  Files the object in its
-    // cluster and by name (a name taken before is replaced there too) and
-    // gives it its building record.
+    // cluster and by name (a name taken before is replaced there too, and
+    // the replaced object's listeners are told it left the map) and gives it
+    // its building record.
     void addObject(const ObjectRef& object);
     // Tells the listeners, takes the object out of its cluster and its mark;
     // an unknown name does nothing.

@@ -225,7 +225,15 @@ void TLStaticObjectManager::reloadFromCache(const std::string& cache)
 {
     mSelectedMarks.clear();
     mRoot = std::make_unique<TLStaticQuadNode>(0, -AREA_HALF_SIZE, -AREA_HALF_SIZE, AREA_HALF_SIZE, AREA_HALF_SIZE);
-    mObjects.clear();
+    {
+        // The cache's copies take the built objects' places: the objects
+        // leave the map, and the level's building records, which listen to
+        // them, let them go before they are deleted.
+        const ObjectMap replaced = std::move(mObjects);
+        mObjects.clear();
+        for (const auto& entry : replaced)
+            entry.second->notifyRemoved();
+    }
     forgetClusters();
     {
         std::lock_guard<std::mutex> hold(mAttachLock);

@@ -64,11 +64,12 @@ void TLStaticObjectManager::addObject(const ObjectRef& object)
     // Object lists change on the main thread only: no lock is needed to add.
     findCluster(raw->getPosition(), raw->getObjectName())->addObject(raw);
     ObjectRef& filed = mObjects[raw->getObjectName()];
-    // No cluster may keep the object the map lets go.
+    // No cluster and no listener may keep the object the map lets go.
     if (filed && filed.get() != raw)
     {
         eraseFrom(filed->getListedCluster(), filed.get());
         eraseFrom(filed->getCluster(), filed.get());
+        filed->notifyRemoved();
     }
     filed = object;
     if (TLUnitHost* host = TLUnitHost::get())

@@ -26,7 +26,12 @@ public:
         out = worldPoint;
         return true;
     }
-    void addMapBuilding(TLStaticObject* object) override { buildings.push_back(object); }
+    void addMapBuilding(TLStaticObject* object) override
+    {
+        buildings.push_back(object);
+        if (listensToBuildings)
+            object->addListener(&mLeaving);
+    }
     void removeMapBuilding(const std::string& objectName) override { removedBuildings.push_back(objectName); }
     void countDestroyedBuilding(const std::string& houseTemplate) override { losses.push_back(houseTemplate); }
 
@@ -35,6 +40,23 @@ public:
     std::vector<TLStaticObject*> buildings;
     std::vector<std::string> removedBuildings;
     std::vector<std::string> losses;
+    // Listens to the buildings it is given as the level's building records
+    // do; it must then outlive them.
+    bool listensToBuildings = false;
+    // The buildings that told it they left the map, by name.
+    std::vector<std::string>& leftBuildings() { return mLeaving.names; }
+
+private:
+    struct Leaving : TLStaticObjectListener
+    {
+        void objectRemoved(TLStaticObject* object) override
+        {
+            names.push_back(object->getObjectName());
+            object->removeListener(this);
+        }
+        std::vector<std::string> names;
+    };
+    Leaving mLeaving;
 };
 
 // Static objects of prototypes the test writes: the meshes are boxes of two

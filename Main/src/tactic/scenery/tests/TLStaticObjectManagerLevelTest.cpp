@@ -7,6 +7,7 @@
 
 #include <OgreSphere.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -120,6 +121,49 @@ TEST_F(TLStaticObjectManagerLevelTest, objectsReadBackEqualTheBuiltOnesAndCluste
     EXPECT_EQ((std::vector<int>{TLStaticCluster::STATE_LOADED, TLStaticCluster::STATE_LOADED}), clusterStates());
     EXPECT_EQ(builtVertices, clusterVertices());
     EXPECT_EQ(built, records());
+}
+
+TEST_F(TLStaticObjectManagerLevelTest, objectsReplacedByTheirCachedCopiesLeaveTheMapAndTellTheirListeners)
+{
+    level.listensToBuildings = true;
+    struct Case
+    {
+        const char* name;
+        bool fast;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"the cache's copies replace the objects built", false, {"a_house", "b_house", "hut"}},
+        {"fast mode keeps the objects it built", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setFastUpdate(c.fast);
+        remake();
+        level.buildings.clear();
+        level.leftBuildings().clear();
+        statics->restoreFromObject(section(three(), ""));
+        std::vector<std::string> left = level.leftBuildings();
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(c.left, left);
+        // The level was told of every object that stands now, last.
+        ASSERT_EQ(3u + c.left.size(), level.buildings.size());
+        const std::vector<TLStaticObject*> filed(level.buildings.end() - 3, level.buildings.end());
+        for (const std::string& name : objectNames())
+            EXPECT_NE(filed.end(), std::find(filed.begin(), filed.end(), statics->getObject(name))) << name;
+    }
+}
+
+TEST_F(TLStaticObjectManagerLevelTest, anObjectFiledAgainUnderItsNameLeavesTheMapAndTellsItsListeners)
+{
+    level.listensToBuildings = true;
+    statics->addObject(TLStaticObject::create(mapEntry("twin", "house", Ogre::Vector3(0, 0, 0)), false));
+    statics->addObject(TLStaticObject::create(mapEntry("twin", "hut", Ogre::Vector3(50, 0, 0)), false));
+    EXPECT_EQ(std::vector<std::string>{"twin"}, level.leftBuildings());
+    ASSERT_EQ(2u, level.buildings.size());
+    EXPECT_EQ(level.buildings.back(), statics->getObject("twin"));
+    EXPECT_EQ("hut", statics->getObject("twin")->getPrototypeName());
 }
 
 TEST_F(TLStaticObjectManagerLevelTest, withoutHousesNothingIsBuiltCachedOrRead)

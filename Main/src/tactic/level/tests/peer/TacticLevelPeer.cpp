@@ -693,6 +693,10 @@ bool runPeer(const PeerOptions& options)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowTrees", true)->setValue(false);
     if (options.hideHouses)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "HaveHouses", true)->setValue(false);
+    // The houses go through the object cache: written, read back and streamed.
+    if (options.houses)
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "SOFastUpdateEnabled", true)
+            ->setValue(false);
     getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "NetworkLogging", true)->setValue(true);
     // The module read its switch when the application made it.
     game.level->enableNetworkDebugLog(true);

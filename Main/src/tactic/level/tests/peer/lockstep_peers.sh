@@ -35,10 +35,10 @@
 #        tree counts of the sample island's forests.
 # houses: the guest's player has switched the houses off, which a network
 #        battle overrides: as same, both outputs begin with the same static
-#        objects of the sample island's layout (its houses), end with the
-#        same digest, and both caches are empty after the battle.  The
-#        machines keep the shipped fast update: with it off, a battle's
-#        start corrupted the heap in about one run of three (not yet found).
+#        objects of the sample island's layout (its houses), both wrote
+#        the level and its clusters into the object cache (fast update
+#        off), end with the same digest, and both caches were empty after
+#        the battle.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -230,6 +230,8 @@ if [ "$mode" = houses ]; then
     head -n 1 "$work/host.txt" | grep -q '^houses: [^ ]* [^ ]* [^ ]*' ||
         fail "the layout's houses are not built: $(head -n 1 "$work/host.txt" | cut -c 1-200)"
     grep -q '^digest:$' "$work/host.txt" || fail "the host wrote no digest"
+    grep -q '^cache: 1 levels [1-9][0-9]* clusters$' "$work/host.txt" ||
+        fail "the level was not cached: $(grep '^cache:' "$work/host.txt")"
     for peer_log in host join; do
         grep -q 'tactic_level_peer: cache after the battle: 0 files' "$work/$peer_log.err" ||
             fail "the $peer_log's object cache was not emptied: $(grep 'cache after' "$work/$peer_log.err")"
