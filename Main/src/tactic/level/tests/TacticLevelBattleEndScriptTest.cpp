@@ -9,6 +9,7 @@
 #include "ProgressBar.h"
 #include "SampleGuiData.h"
 #include "TLLevelTestSupport.h"
+#include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TreeValues.h"
 
@@ -202,7 +203,7 @@ TEST_F(TacticLevelBattleEndScriptTest, leavingForTheStrategicMapIsOnlyAskedWhile
     env.shell->campaign = true;
     ASSERT_EQ(0, run("make_exit_to_strateg_command ()"));
     ASSERT_TRUE(msgBoxShown());
-    EXPECT_EQ(u"IDS_ARE_YOU_SURE_EXIT_TO_STRATEG", boxText());
+    EXPECT_EQ(getTacticLevelText("IDS_ARE_YOU_SURE_EXIT_TO_STRATEG"), boxText());
     EXPECT_TRUE(module->isBattlePaused());
     EXPECT_EQ("StrategLevel", env.shell->nextModule);
 }

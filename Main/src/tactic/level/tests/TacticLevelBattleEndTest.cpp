@@ -44,32 +44,8 @@ public:
 class TacticLevelBattleEndTest : public StagedScriptFixture
 {
 protected:
-    static Ogre::OverlayElement& element(const char* name)
-    {
-        return *Ogre::OverlayManager::getSingleton().getOverlayElement(name);
-    }
-    void clickCentreOf(const char* name)
-    {
-        Ogre::OverlayElement& box = element(name);
-        clickAt(box._getDerivedLeft() + box._getWidth() / 2.0f, box._getDerivedTop() + box._getHeight() / 2.0f);
-    }
-    int pixelsOf(const Frame& frame, const char* name, const Ogre::ColourValue& colour) const
-    {
-        Ogre::OverlayElement& box = element(name);
-        const float width = float(game.window().getWidth());
-        const float height = float(game.window().getHeight());
-        int count = 0;
-        for (float y = box._getDerivedTop(); y < box._getDerivedTop() + box._getHeight(); y += 1.0f / height)
-            for (float x = box._getDerivedLeft(); x < box._getDerivedLeft() + box._getWidth(); x += 1.0f / width)
-                count += shows(frame.atScreen(x, y), colour) ? 1 : 0;
-        return count;
-    }
     // Keeps the picture where QM_BATTLE_END_PICTURES names a folder.
-    void keep(const std::string& name)
-    {
-        if (const char* folder = std::getenv("QM_BATTLE_END_PICTURES"))
-            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
-    }
+    void keep(const std::string& name) const { keepPicture("QM_BATTLE_END_PICTURES", name); }
     static StringW boxText()
     {
         return OgreExt::GuiManager::getSingleton().getGuiElement("MsgBox/MultiString")->getCaptionW();
@@ -139,17 +115,9 @@ TEST_F(TacticLevelBattleEndTest, theLastEnemyShipSunkBringsTheEndBoxWhoseButtons
     EXPECT_NE("MainMenu", game.application->getModuleManager()->getActiveModuleName());
     // The click's own frame hands the battle over to the main menu and ends
     // the battle's loop.
-    Ogre::OverlayElement& ok = element(TLStatisticsWindow::OK_BUTTON);
-    pointAt(ok._getDerivedLeft() + ok._getWidth() / 2.0f, ok._getDerivedTop() + ok._getHeight() / 2.0f);
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-    {
-        SDL_Event press{};
-        press.type = type;
-        press.button.button = SDL_BUTTON_LEFT;
-        press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        ASSERT_EQ(1, SDL_PushEvent(&press));
-        EXPECT_EQ(type == SDL_MOUSEBUTTONDOWN, game.frame());
-    }
+    pointAtCentreOf(TLStatisticsWindow::OK_BUTTON);
+    EXPECT_TRUE(pushButton(SDL_MOUSEBUTTONDOWN));
+    EXPECT_FALSE(pushButton(SDL_MOUSEBUTTONUP));
     EXPECT_FALSE(theTLStatisticsWindow->isShown());
     EXPECT_EQ("MainMenu", game.application->getModuleManager()->getActiveModuleName());
 }

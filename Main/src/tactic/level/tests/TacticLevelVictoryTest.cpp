@@ -156,6 +156,24 @@ protected:
         return tree;
     }
     std::string returnStatus() const { return childText(module->getHandedOverCommonInfo(), "ReturnStatus"); }
+    // The network parameters of a game of the type, one player of each
+    // team listed.
+    void useNetworkGame(int type, int fragIndex, const std::vector<std::uint16_t>& teams)
+    {
+        NetGameDescription description;
+        description.setGameType(NGT_SIMULATOR);
+        description.setFragLimitIndex(fragIndex);
+        description.setGameType(type);
+        TacticLevelModuleNetworkInfo info;
+        info.setGameDescription(description);
+        for (std::size_t player = 0; player < teams.size(); ++player)
+        {
+            NetPlayerDescription member;
+            member.team = teams[player];
+            info._addPlayerDescription(static_cast<std::int32_t>(player), member);
+        }
+        module->setNetworkInfo(info);
+    }
 
     FakePlacer placer;
     LevelEnvironment env;
@@ -531,14 +549,7 @@ TEST_F(TacticLevelVictoryTest, networkLimitsEndTheBattleByFragsOrTime)
     {
         SCOPED_TRACE(testing::Message() << c.fragIndex << " " << c.fraggingPlayer << " " << c.timeOff);
         start();
-        NetGameDescription description;
-        description.setGameType(NGT_SIMULATOR);
-        description.setFragLimitIndex(c.fragIndex);
-        TacticLevelModuleNetworkInfo info;
-        info.setGameDescription(description);
-        for (int player = 0; player < 3; ++player)
-            info._addPlayerDescription(player, NetPlayerDescription());
-        module->setNetworkInfo(info);
+        useNetworkGame(NGT_SIMULATOR, c.fragIndex, {0, 0, 0});
         if (c.fraggingPlayer >= 0)
             module->getUnitManager()->addFrag(c.fraggingPlayer, 1);
         placer.timeOff = c.timeOff;
@@ -584,17 +595,7 @@ TEST_F(TacticLevelVictoryTest, aNetworkBattleEndsWithTheLastTeamStanding)
     {
         SCOPED_TRACE(testing::Message() << c.units0 << " " << c.units1 << " " << c.placed1 << " me " << c.myPlayer);
         start();
-        NetGameDescription description;
-        description.setGameType(NGT_PLANNER);
-        TacticLevelModuleNetworkInfo info;
-        info.setGameDescription(description);
-        for (int player = 0; player < 2; ++player)
-        {
-            NetPlayerDescription member;
-            member.team = static_cast<std::uint16_t>(player);
-            info._addPlayerDescription(player, member);
-        }
-        module->setNetworkInfo(info);
+        useNetworkGame(NGT_PLANNER, 0, {0, 1});
         module->setMyPlayer(c.myPlayer);
         ships(0, c.units0);
         ships(1, c.units1);
