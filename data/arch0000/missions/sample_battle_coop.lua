@@ -5,6 +5,9 @@ require ("res://sample_battle.lua")
 
 sample_battle_coop_loaded = sample_battle_loaded
 
+-- The single-play check asks for the local player's enemies, which a
+-- network game must not do; the cooperative battle goes on until its
+-- players leave it.
 function sample_battle_coop_check ()
-    return sample_battle_check ()
+    return -1
 end

@@ -4,6 +4,12 @@ log_message ("tl_init.lua: battle set up")
 -- What the player's mouse and keys do in the battle.
 require ("res://tl_interface.lua")
 
+-- The end boxes' "Continue": the battle resumes (or pauses) without the
+-- pause dialog.
+function toggle_pause ()
+    tl_set_paused (not tl_is_paused (), true)
+end
+
 -- Builds the battle's map: `name` is a mission's map, a battle's map or the
 -- file the map list gives for a base; each names the map script
 -- res://<name>.lua, which creates the terrain.  The name arrives as a plain

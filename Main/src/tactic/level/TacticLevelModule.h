@@ -1205,6 +1205,8 @@ public:
     void setBaseOwner(int owner, bool removeMarkedUnits, bool writeBasePlayer) override;
     // Written only into a battle the campaign handed over.
     void setReturnStatus(const std::string& status) override;
+    // Null without a handed-over tree or its "CommonInfo".
+    ObjectAttributeRef getHandedOverCommonInfo() const;
     void askQuestion(const StringW& text, const std::string& actions, const std::string& yesKey,
                      const std::string& noKey) override;
     // The mission the next activation loads after `setMapToLoad`'s map.
@@ -1239,10 +1241,64 @@ private:
     void createPreviewUnit(const std::string& fullModName, int player);
     void setUpHandedOverBattle(const ObjectAttributeRef& tree);
     void applyActivationMode(const std::string& mode);
-    void moveBaseUnitsTo(int owner);
+    void moveBaseUnitsTo(int owner, bool removeMarkedUnits);
     // The mission's script, run in the level's context; its failure is logged.
     void runMissionScript(const char* function);
     TLMissionInfo mMissionInfo;
+
+    // Victory conditions and the end of a battle
+    // (TacticLevelModuleVictory.cpp).  The logic step asks every 33 steps;
+    // every rule set that ends a battle marks it ended first, so a battle
+    // never ends twice.
+public:
+    static constexpr std::int32_t VICTORY_CHECK_STEPS = 33;
+    // A campaign or planner battle is not judged before this many steps.
+    static constexpr std::int32_t AUTOMATIC_RULES_FIRST_STEP = 1000;
+    static constexpr float END_MESSAGE_DELAY_SECONDS = 5.0f;
+    // Copies of the hand-over tree before and after the units wrote their
+    // results (relative to the working directory, like the object cache).
+    static constexpr const char* RESULT_BEFORE_FILE = "../data/modules/tl/battleInfo_before.xml";
+    static constexpr const char* RESULT_AFTER_FILE = "../data/modules/tl/battleInfo_VORK.xml";
+    // The mission's victory function, the campaign's forces or the
+    // planner's task, by the battle's mode.
+    virtual void checkVictoryCondition();
+    // The planner's task: destroy all, hold out, capture or defend.
+    virtual void checkPlacerVictory();
+    // The end message after five seconds of script-timer time; asking again
+    // starts the wait anew.
+    void showVictoryMessageLater(bool second);
+    void showDefeatMessageLater();
+    // The hand-over tree gets every unit's result and the biological hits.
+    void writeBattleResult();
+    // -1 undecided; 0 the local player reached the frag limit; 1 another
+    // did, or the time ran out (which also shows the box and pauses).
+    std::int32_t checkNetworkEndByLimits();
+    // The network battle ends when one team (or none) has forces left;
+    // -1 unless the limits decided.
+    std::int32_t checkNetworkBattleEnd();
+    // Asks whether to leave for the strategic map; only in a campaign.
+    void exitToStrategicLevel();
+    bool isBattleHandedOverByCampaign() const override { return mShell->isCampaignRunning(); }
+    std::int32_t getCountEntrance() const { return mCountEntrance; }
+
+protected:
+    // Every box of the battle's end goes through here, in white.
+    virtual void showEndBox(const StringW& text, int type, const std::string& actions, const std::string& yesKey,
+                            const std::string& noKey, bool centred, const std::string& picture);
+
+private:
+    void runVictoryCountdown();
+    void checkMissionRules();
+    void checkAutomaticRules();
+    void checkCampaignRules();
+    void endTaskBattle(bool won);
+    // Living units of the player and those the placer still holds.
+    std::int32_t countForces(int player) const;
+    std::int32_t countPlacerUnits(int player) const;
+    std::string composeReturnStatus(bool won, bool baseToSeize, std::int32_t side, std::int32_t forces0) const;
+    void refreshPendingMinimap();
+    void pauseForEndBox();
+    bool askForPlacerVictory(int task, bool enemyGone, bool timeUp, bool& won) const;
 
     // Saving and loading a battle (TacticLevelModuleSave.cpp).
 public:
@@ -1286,6 +1342,12 @@ private:
 };
 
 extern TacticLevelModule* theTacticLevelModule;
+
+// Checks made in mission mode since the program started.
+extern std::int32_t gMissionCheckCount;
+// A debug key lets the campaign rules judge a battle without a profile; the
+// end of a campaign battle clears it.
+extern bool gVictoryDebugEnabled;
 
 // The singleton's local player, without a range check.
 int getMyPlayerNum();

@@ -139,12 +139,16 @@ void TacticLevelModule::setReturnStatus(const std::string& status)
 {
     if (!isBattleHandedOverByCampaign())
         return;
-    const AttributeRef handedOver = mShell->getInterModuleData();
-    const ObjectAttributeRef common = handedOver && handedOver->typeCode() == ATTR_OBJECT
-                                          ? getChildObject(ObjectAttributeRef(handedOver), "CommonInfo", false)
-                                          : ObjectAttributeRef();
-    if (common)
+    if (const ObjectAttributeRef common = getHandedOverCommonInfo())
         writeChildValue<StringAttribute>(common, "ReturnStatus", status);
+}
+
+ObjectAttributeRef TacticLevelModule::getHandedOverCommonInfo() const
+{
+    const AttributeRef handedOver = mShell->getInterModuleData();
+    if (!handedOver || handedOver->typeCode() != ATTR_OBJECT)
+        return ObjectAttributeRef();
+    return getChildObject(ObjectAttributeRef(handedOver), "CommonInfo", false);
 }
 
 void TacticLevelModule::askQuestion(const StringW& text, const std::string& actions, const std::string& yesKey,

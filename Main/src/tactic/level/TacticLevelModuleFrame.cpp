@@ -122,6 +122,21 @@ public:
         if (theTLStatisticsWindow != nullptr)
             theTLStatisticsWindow->addReward(name, text);
     }
+    void writeBattleResult() override { mModule.writeBattleResult(); }
+    void exitToStrategicLevel() override { mModule.exitToStrategicLevel(); }
+    int checkNetworkBattleEnd() override { return mModule.checkNetworkBattleEnd(); }
+    int getActivationMode() const override { return mModule.getActivationMode(); }
+    std::pair<std::string, std::string> getMissionTextKeys() const override
+    {
+        return {mModule.getMissionRecord().winKey, mModule.getMissionRecord().endKey};
+    }
+    bool showStatisticsThen(const std::string& code) override
+    {
+        if (theTLStatisticsWindow == nullptr)
+            return false;
+        theTLStatisticsWindow->showStatistics(code);
+        return true;
+    }
 
 private:
     TacticLevelModule& mModule;
@@ -385,6 +400,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     if (!hasNetClient() && isConsoleVisible())
         return;
 
+    runVictoryCountdown();
     if (mUnitManager == nullptr)
         return;
     if (!mPaused)

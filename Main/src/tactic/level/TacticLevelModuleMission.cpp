@@ -23,6 +23,7 @@
 #include "TLStaticObjectManager.h"
 #include "TLGroupManager.h"
 #include "TLUnitManager.h"
+#include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
 #include "XmlValues.h"
 
@@ -412,7 +413,7 @@ bool TacticLevelModule::getMissionInfo(TLBattleInfo* info) const
     return true;
 }
 
-void TacticLevelModule::setBaseOwner(int owner, bool /*removeMarkedUnits*/, bool writeBasePlayer)
+void TacticLevelModule::setBaseOwner(int owner, bool removeMarkedUnits, bool writeBasePlayer)
 {
     mBaseOwner = owner;
     if (mMode == 0)
@@ -424,15 +425,17 @@ void TacticLevelModule::setBaseOwner(int owner, bool /*removeMarkedUnits*/, bool
     if (writeBasePlayer)
         if (const ObjectAttributeRef common = asObject(mBattleInfo))
             writeChildValue<StringAttribute>(common, "BasePlayer", owner != 0 ? "Player_1" : "Player_0");
-    moveBaseUnitsTo(owner);
+    moveBaseUnitsTo(owner, removeMarkedUnits);
 }
 
-// No template marks a unit for removal on a change of owner yet, so every
-// base unit changes hands.
-void TacticLevelModule::moveBaseUnitsTo(int owner)
+// Heavy guns marked in their template do not fall to the new owner: they
+// are taken out of the battle.  The units' player lists follow each change
+// of hands (TLUnit::setPlayerId).
+void TacticLevelModule::moveBaseUnitsTo(int owner, bool removeMarkedUnits)
 {
     if (mUnitManager == nullptr)
         return;
+    std::vector<std::string> removed;
     for (const auto& [name, unit] : mUnitManager->getUnits())
     {
         const bool structure = (unit->Flags & BASE_STRUCTURE) != 0;
@@ -441,6 +444,12 @@ void TacticLevelModule::moveBaseUnitsTo(int owner)
                                    && (top == nullptr || (top->Flags & TLUnit::UF_SHIP) == 0);
         if (!baseStructure && !unit->isGround())
             continue;
+        const TLUnitTemplateInfo* info = unit->getTemplateInfo();
+        if (removeMarkedUnits && info != nullptr && info->IsHeavyWeapon)
+        {
+            removed.push_back(name);
+            continue;
+        }
         TLGroupManager* groups = mUnitManager->getPlayerGroupManager(unit->getPlayerId());
         unit->setPlayerId(owner, true);
         unit->setFlags(TLUnit::UF_SELECTABLE);
@@ -448,6 +457,9 @@ void TacticLevelModule::moveBaseUnitsTo(int owner)
             unit->leaveGroup(groups);
         TLGroupManager::addUnitToAutoGroup(*unit);
     }
+    // After the walk: removing takes the unit out of the map walked.
+    for (const std::string& name : removed)
+        mUnitManager->remove(name);
 }
 
 void TacticLevelModule::loadBattleContent()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class Profile;
 
@@ -68,4 +69,16 @@ public:
     virtual void setMapName(const std::string& /*name*/) {}
     // A pair the mission hands to the campaign with the battle's statistics.
     virtual void addReward(const std::string& /*name*/, const std::string& /*text*/) {}
+    // The battle's end: the result into the hand-over tree, the question
+    // that leaves for the strategic map, the network battle's end test.
+    virtual void writeBattleResult() {}
+    virtual void exitToStrategicLevel() {}
+    virtual int checkNetworkBattleEnd() { return -1; }
+    // 0 a plain battle, 1 from a base, 2 the objects editor's preview.
+    virtual int getActivationMode() const { return 0; }
+    // The mission's text keys of its victory and its defeat.
+    virtual std::pair<std::string, std::string> getMissionTextKeys() const { return {}; }
+    // Shows the battle's statistics, whose closing runs `code`; false when
+    // there is no window to show.
+    virtual bool showStatisticsThen(const std::string& /*code*/) { return false; }
 };

@@ -153,6 +153,16 @@ public:
     // Writes the console's history and ends the process with code 0, with
     // nothing released.
     [[noreturn]] void instantShutdown();
+    // The end box over a paused battle: the final message, else the
+    // mission's victory or defeat text, else a plain one.  A victory goes
+    // into the profile.  The second argument changes nothing.
+    void showMissionEndMessage(bool victory, bool second);
+    // Leaves for the main menu, or writes the result and leaves for the
+    // strategic map; a plain battle shows its statistics first.
+    void missionFailed();
+    void closeMissionAndExitToStrateg();
+    void makeExitToStrategCommand();
+    int networkPlanerUpdate();
     // Lua run when the pause overlay closes.
     void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
     const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }
@@ -469,6 +479,8 @@ private:
     // answers whether it did.
     bool bindFacadeFunction(const TLScriptRegistration& entry);
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
+    bool bindBattleEndFunction(const TLScriptRegistration& entry);
+    void leaveMission(const std::string& code);
     // Of the interface family only the switch of the whole battle screen so far.
     bool bindInterfaceFunction(const TLScriptRegistration& entry);
     bool bindMinimapFunction(const TLScriptRegistration& entry);

@@ -106,7 +106,7 @@ bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry
     else if (name == "instant_shutdown")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::instantShutdown);
     else
-        return false;
+        return bindBattleEndFunction(entry);
     return true;
 }
 

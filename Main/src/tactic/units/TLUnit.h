@@ -144,6 +144,9 @@ public:
     virtual const Ogre::Vector3& getMovePosition() const;
     virtual bool isStay() const { return false; }
     virtual void setStatusString(const std::string& status) { UntiStatusString = status; }
+    // The unit's state after the battle into its campaign record; a unit
+    // that took no record from the campaign has none to write.
+    virtual void writeBattleResult() {}
     // A mission file's element of this unit, for kinds that keep more there
     // than the common fields (an airfield its strip points).
     virtual void readStripPointsXml(const TiXmlElement* element) { (void)element; }

@@ -258,8 +258,11 @@ TEST(StrategLevelModuleStaged, aWaitingSavedBattleIsHandedOverOnTheFirstFrame)
 {
     STAGED_GAME(game);
     game.tactic->setSavedBattle(makeObjectAttribute("Battle"));
+    EXPECT_FALSE(game.tactic->isBattleHandedOverByCampaign());
     game.activate();
     EXPECT_EQ(StrategLevelModule::BACK_FROM_BATTLE, game.campaign->getActivationMode());
+    // The battle learns through the application that the campaign waits for it.
+    EXPECT_TRUE(game.tactic->isBattleHandedOverByCampaign());
     EXPECT_EQ(StrategLevelModule::REQUEST_BATTLE, game.campaign->getNextFrameRequest());
     EXPECT_FALSE(game.frame());
     EXPECT_EQ("TacticLevel", game.activeModule());

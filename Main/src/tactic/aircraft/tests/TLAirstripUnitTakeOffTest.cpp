@@ -188,6 +188,9 @@ public:
     void createReinforcementUnits(std::int32_t) override {}
     std::int32_t getMaxPlanesInPlacer() const override { return 2; }
     std::int32_t getMaxShipsInPlacer() const override { return 10; }
+    const GameDescriptor& getGameDescriptor() const override { return descriptor; }
+    bool isTimeOff() const override { return false; }
+    GameDescriptor descriptor;
 };
 
 // The level of a battle at a base, where the placer's limit counts.

@@ -11,6 +11,7 @@
 #include "NetServerTestSupport.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
+#include "LoadingScreen.h"
 #include "TLModuleServices.h"
 
 #include <gtest/gtest.h>
@@ -80,12 +81,9 @@ public:
         guest->addListener(guestRan.get());
         guest->sendLoaded();
         ASSERT_TRUE(clienttest::eventually([&] { return host->isPlaying(); }));
-        // The battle's end checks take the loading screen down once the
-        // first network cycle has run; they are not in the game yet, so the
-        // test does it for them.
-        const std::int32_t first = host->getCurrentCycle();
-        ASSERT_TRUE(runUntil([&] { return host->getCurrentCycle() > first; }));
-        hideLoadingScreenIfShown();
+        // The battle's first end check, in the first steps the network
+        // cycles run, takes the loading screen down.
+        ASSERT_TRUE(runUntil([] { return !isSplashScreenVisible(); }));
     }
 
     // A frame of both machines: the guest's runs every cycle the server has

@@ -5,12 +5,15 @@
 
 #include "StagedGame.h"
 #include "StagedScript.h"
+#include "TLSceneChecks.h"
 
 #include "TLScriptFunctions.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/InputSystem.h"
 
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 
 #include <SDL.h>
@@ -18,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 class StagedScriptFixture : public testing::Test
 {
@@ -69,15 +74,52 @@ protected:
     void clickAt(float x, float y, Uint8 button = SDL_BUTTON_LEFT)
     {
         pointAt(x, y);
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        {
-            SDL_Event press{};
-            press.type = type;
-            press.button.button = button;
-            press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            ASSERT_EQ(1, SDL_PushEvent(&press));
-            ASSERT_TRUE(game.frame());
-        }
+        ASSERT_TRUE(pushButton(SDL_MOUSEBUTTONDOWN, button));
+        ASSERT_TRUE(pushButton(SDL_MOUSEBUTTONUP, button));
+    }
+    // A button pressed or let go where the pointer stands, and the frame
+    // that reads it; false when that frame ended the loop.
+    bool pushButton(Uint32 type, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        SDL_Event press{};
+        press.type = type;
+        press.button.button = button;
+        press.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        EXPECT_EQ(1, SDL_PushEvent(&press));
+        return game.frame();
+    }
+    static Ogre::OverlayElement& element(const char* name)
+    {
+        return *Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+    }
+    void pointAtCentreOf(const char* name)
+    {
+        Ogre::OverlayElement& box = element(name);
+        pointAt(box._getDerivedLeft() + box._getWidth() / 2.0f, box._getDerivedTop() + box._getHeight() / 2.0f);
+    }
+    void clickCentreOf(const char* name)
+    {
+        Ogre::OverlayElement& box = element(name);
+        clickAt(box._getDerivedLeft() + box._getWidth() / 2.0f, box._getDerivedTop() + box._getHeight() / 2.0f);
+    }
+    // Pixels of the element's box drawn in the colour.
+    int pixelsOf(const Frame& frame, const char* name, const Ogre::ColourValue& colour) const
+    {
+        Ogre::OverlayElement& box = element(name);
+        const float width = float(game.window().getWidth());
+        const float height = float(game.window().getHeight());
+        int count = 0;
+        for (float y = box._getDerivedTop(); y < box._getDerivedTop() + box._getHeight(); y += 1.0f / height)
+            for (float x = box._getDerivedLeft(); x < box._getDerivedLeft() + box._getWidth(); x += 1.0f / width)
+                count += shows(frame.atScreen(x, y), colour) ? 1 : 0;
+        return count;
+    }
+    // Keeps the window's picture as `name`.png where the variable names a
+    // folder.
+    void keepPicture(const char* variable, const std::string& name) const
+    {
+        if (const char* folder = std::getenv(variable))
+            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
     }
 
     TLScriptFunctions& facade() const { return *game.level->getScriptFunctions(); }

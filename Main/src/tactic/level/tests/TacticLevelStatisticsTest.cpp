@@ -30,33 +30,8 @@ const Ogre::ColourValue ENEMY_TEXT(1.0f, 0.85f, 0.4f);
 class TacticLevelStatisticsTest : public StagedScriptFixture
 {
 protected:
-    Ogre::OverlayElement& element(const char* name) const
-    {
-        return *Ogre::OverlayManager::getSingleton().getOverlayElement(name);
-    }
-    // Pixels of the element's box drawn in the colour.
-    int pixelsOf(const Frame& frame, const char* name, const Ogre::ColourValue& colour) const
-    {
-        Ogre::OverlayElement& box = element(name);
-        const float width = float(game.window().getWidth());
-        const float height = float(game.window().getHeight());
-        int count = 0;
-        for (float y = box._getDerivedTop(); y < box._getDerivedTop() + box._getHeight(); y += 1.0f / height)
-            for (float x = box._getDerivedLeft(); x < box._getDerivedLeft() + box._getWidth(); x += 1.0f / width)
-                count += shows(frame.atScreen(x, y), colour) ? 1 : 0;
-        return count;
-    }
-    void clickCentreOf(const char* name)
-    {
-        Ogre::OverlayElement& box = element(name);
-        clickAt(box._getDerivedLeft() + box._getWidth() / 2.0f, box._getDerivedTop() + box._getHeight() / 2.0f);
-    }
     // Keeps the picture where QM_STATISTICS_PICTURES names a folder.
-    void keep(const std::string& name)
-    {
-        if (const char* folder = std::getenv("QM_STATISTICS_PICTURES"))
-            game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
-    }
+    void keep(const std::string& name) const { keepPicture("QM_STATISTICS_PICTURES", name); }
 };
 }
 

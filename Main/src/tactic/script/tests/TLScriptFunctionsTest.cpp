@@ -224,6 +224,8 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_my_death_units_by_type",
                                                "tl_get_my_ill_units_by_type",
                                                "tl_get_enemy_ill_units_by_type",
+                                               "tl_mission_failed",
+                                               "close_mission_and_exit_to_strateg",
                                                "tl_get_unit",
                                                "tl_select_unit",
                                                "tl_unselect_unit",
@@ -237,6 +239,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_fool_koef_for_units",
                                                "tl_set_fool_no_move_for_units",
                                                "tl_set_fool_no_move_for_unit",
+                                               "make_exit_to_strateg_command",
                                                "tl_send_unit_to_point",
                                                "tl_is_unit_reach_target",
                                                "tl_set_difficulty",
@@ -317,6 +320,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_autoreload_guns_for_units",
                                                "tl_create_environment",
                                                "tl_restart_game",
+                                               "tl_show_miss_vict_def_msg",
                                                "tl_get_dificult",
                                                "tl_create_area",
                                                "tl_calc_weather",
@@ -360,6 +364,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "UnitRandom",
                                                "RangeRandom",
                                                "tl_set_retreating_disabled",
+                                               "tl_network_planer_update",
                                                "tl_reward_player"};
     EXPECT_EQ(expected, facade->getRegisteredNames());
     EXPECT_TRUE(level.env.log.contains("Registering tactic level script functions..."));

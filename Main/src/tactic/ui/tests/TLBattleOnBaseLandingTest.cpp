@@ -83,6 +83,9 @@ public:
     void createReinforcementUnits(std::int32_t) override {}
     std::int32_t getMaxPlanesInPlacer() const override { return 0; }
     std::int32_t getMaxShipsInPlacer() const override { return 0; }
+    const GameDescriptor& getGameDescriptor() const override { return descriptor; }
+    bool isTimeOff() const override { return false; }
+    GameDescriptor descriptor;
     int getPlannerExperience(bool playerSide) const override { return playerSide ? 3 : 1; }
     std::int32_t waitingPlayer = -1;
 };
@@ -348,7 +351,9 @@ TEST_F(TLBattleOnBaseLandingTest, defendersThatNoRoundCanTakeDoNotHoldTheBaseFor
         }
         EXPECT_EQ(c.seizedAfterTwoRounds, battle->isSeized());
         if (!c.seizedAfterTwoRounds)
+        {
             EXPECT_LT(defenders.getKindCount(c.kind), c.men) << "the squad fights";
+        }
     }
 }
 

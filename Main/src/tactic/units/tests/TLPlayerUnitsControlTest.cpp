@@ -1,6 +1,6 @@
 #include "ControlTestUnits.h"
 #include "OgreExt/Math.h"
-#include "TLBattlePlacerView.h"
+#include "FakeBattlePlacer.h"
 #include "TLPlayerUnits.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
@@ -11,34 +11,6 @@
 
 namespace
 {
-// The battle placer as the control sees it: units waiting per player, its
-// limits, and reinforcements that release `delivered` units a call.
-class FakePlacer : public TLBattlePlacerView
-{
-public:
-    std::int32_t countPlayerUnits(std::int32_t player, bool aircraft, bool ships) const override
-    {
-        const auto it = waiting.find(player);
-        if (it == waiting.end())
-            return 0;
-        return (aircraft ? it->second.first : 0) + (ships ? it->second.second : 0);
-    }
-    void createReinforcementUnits(std::int32_t player) override
-    {
-        calls.push_back(player);
-        auto& held = waiting[player];
-        held.second -= std::min(held.second, delivered);
-    }
-    std::int32_t getMaxPlanesInPlacer() const override { return maxPlanes; }
-    std::int32_t getMaxShipsInPlacer() const override { return maxShips; }
-
-    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> waiting;
-    std::int32_t delivered = 0;
-    std::int32_t maxPlanes = 50;
-    std::int32_t maxShips = 10;
-    std::vector<std::int32_t> calls;
-};
-
 // A list that only notes in which steps its control runs.
 class CountingList : public TLPlayerUnits
 {
