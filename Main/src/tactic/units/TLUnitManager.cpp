@@ -145,7 +145,9 @@ void TLUnitManager::createMarker(const std::string& name, const std::string& mes
     // The markers' own meshes draw nothing; the lines take their looks.
     const Ogre::HardwareVertexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
         LineBatch::VERTEX_SIZE, LinesManager::BUFFER_VERTICES, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY, false);
-    marker.lines = std::make_unique<LineBatch>(name, buffer, mesh);
+    // Named apart from the marker's entity: a node holds one object of a name.
+    marker.lines = std::make_unique<LineBatch>(name + "Lines", buffer, mesh);
+    marker.name = name;
     marker.lines->setRenderQueueGroup(renderQueue);
     node->attachObject(marker.lines.get());
     mMarkers.push_back(std::move(marker));
@@ -154,7 +156,7 @@ void TLUnitManager::createMarker(const std::string& name, const std::string& mes
 LineBatch* TLUnitManager::getLineBatch(const std::string& name) const
 {
     for (const Marker& marker : mMarkers)
-        if (marker.lines && marker.lines->getName() == name)
+        if (marker.name == name)
             return marker.lines.get();
     return nullptr;
 }

@@ -592,6 +592,7 @@ private:
     std::array<std::map<std::string, SharedRef<TLUnitList>>, PLAYER_SLOTS> mUnitLists;
     struct Marker
     {
+        std::string name;
         Ogre::SceneNode* node = nullptr;
         Ogre::Entity* entity = nullptr;
         // Over a vertex buffer of its own: the lines of a battle never
