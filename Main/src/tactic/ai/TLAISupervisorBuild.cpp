@@ -345,10 +345,16 @@ void drawMarkingDigits(TLUnit& unit)
         plane->MarkingDigits = {first, second};
 }
 
-// The insignia of the aircraft's country: one of the numbered variants of
-// its base material that the game has, from the local stream since it is
-// only seen; the base alone when the tries find none.
-std::string chooseLogoMaterial(std::int32_t country)
+void paintMarkings(TLUnit& unit)
+{
+    const auto* plane = dynamic_cast<const TLAirUnit*>(&unit);
+    if (plane != nullptr)
+        unit.setMarkings(TLAISupervisor::chooseLogoMaterial(unit.Country), plane->MarkingDigits[0], plane->MarkingDigits[1]);
+}
+} // namespace
+
+// From the local stream: the insignia is only seen.
+std::string TLAISupervisor::chooseLogoMaterial(std::int32_t country)
 {
     constexpr int LOGO_TRIES = 1000;
     constexpr std::int32_t JAPAN = 2;
@@ -363,14 +369,6 @@ std::string chooseLogoMaterial(std::int32_t country)
     }
     return base;
 }
-
-void paintMarkings(TLUnit& unit)
-{
-    const auto* plane = dynamic_cast<const TLAirUnit*>(&unit);
-    if (plane != nullptr)
-        unit.setMarkings(chooseLogoMaterial(unit.Country), plane->MarkingDigits[0], plane->MarkingDigits[1]);
-}
-} // namespace
 
 std::map<std::string, std::int32_t>& TLAISupervisor::planeRackVariants()
 {
