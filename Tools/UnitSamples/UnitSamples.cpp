@@ -235,10 +235,10 @@ std::string plainMaterial(const std::string& name, const Ogre::ColourValue& colo
 // at half.
 std::string markingMaterials()
 {
-    const Ogre::ColourValue digits[10] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},
-                                          {1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 1.0f},
-                                          {1.0f, 0.5f, 0.0f}, {0.5f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.25f},
-                                          {0.6f, 0.6f, 0.6f}};
+    using C = Ogre::ColourValue;
+    const C digits[10] = {C(1.0f, 0.0f, 0.0f), C(0.0f, 1.0f, 0.0f), C(0.0f, 0.0f, 1.0f),   C(1.0f, 1.0f, 0.0f),
+                          C(1.0f, 0.0f, 1.0f), C(0.0f, 1.0f, 1.0f), C(1.0f, 0.5f, 0.0f),   C(0.5f, 0.0f, 1.0f),
+                          C(0.0f, 0.5f, 0.25f), C(0.6f, 0.6f, 0.6f)};
     std::string text = "// The aircraft's markings (generated).\n";
     text += plainMaterial("LogoUSA", Ogre::ColourValue(0.1f, 0.1f, 0.6f));
     text += plainMaterial("LogoUSA7", Ogre::ColourValue(0.2f, 0.2f, 0.8f));
