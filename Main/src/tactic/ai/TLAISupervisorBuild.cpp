@@ -349,7 +349,8 @@ void paintMarkings(TLUnit& unit)
 {
     const auto* plane = dynamic_cast<const TLAirUnit*>(&unit);
     if (plane != nullptr)
-        unit.setMarkings(TLAISupervisor::chooseLogoMaterial(unit.Country), plane->MarkingDigits[0], plane->MarkingDigits[1]);
+        unit.setMarkings(TLAISupervisor::chooseLogoMaterial(unit.Country), plane->MarkingDigits[0],
+                         plane->MarkingDigits[1]);
 }
 } // namespace
 

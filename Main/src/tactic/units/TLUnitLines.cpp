@@ -134,14 +134,18 @@ bool TLUnit::isSelectedLocally() const
     return isSelected(host != nullptr ? host->getMyPlayerNum() : 0);
 }
 
+// Every unit asks for its lines to go in every frame: the batch is looked
+// up only for a line that exists.
 void TLUnit::removeMoveLine()
 {
-    removeFrom(MoveLine, lineBatch(isShip() ? SHIP_LINES : OTHER_LINES));
+    if (MoveLine)
+        removeFrom(MoveLine, lineBatch(isShip() ? SHIP_LINES : OTHER_LINES));
 }
 
 void TLUnit::removeAttackLine()
 {
-    removeFrom(AttackLine, lineBatch(isShip() ? SHIP_LINES : OTHER_LINES));
+    if (AttackLine)
+        removeFrom(AttackLine, lineBatch(isShip() ? SHIP_LINES : OTHER_LINES));
 }
 
 bool TLUnit::areOrderLinesShown() const
@@ -172,8 +176,9 @@ void TLUnit::updateTargetLines()
     {
         if (hasProtectedUnit())
         {
-            validateProtectedUnit();
-            if (const auto* guarded = dynamic_cast<const TLUnit*>(getProtectedUnit()))
+            // Asked without forgetting: drawing runs on one machine only,
+            // and whom a unit protects is the battle's state on all.
+            if (const TLUnit* guarded = findValidProtectedUnit())
                 move = guarded->getPosition();
         }
         else if (MoveLine)
@@ -205,9 +210,8 @@ void TLUnit::createTargetLines(const Ogre::Vector3& move, const Ogre::Vector3& a
     const Ogre::Vector3& position = getPosition();
     if (!MoveLine && move != Ogre::Vector3::ZERO)
     {
-        MoveLine = std::make_unique<WidePolyline>(ORDER_LINE_WIDTH, LINE_TEXTURE_SCALE,
-                                                  std::vector<Ogre::Vector3>{position, position + Ogre::Vector3::UNIT_X},
-                                                  Ogre::Vector3::UNIT_Y);
+        const std::vector<Ogre::Vector3> points{position, position + Ogre::Vector3::UNIT_X};
+        MoveLine = std::make_unique<WidePolyline>(ORDER_LINE_WIDTH, LINE_TEXTURE_SCALE, points, Ogre::Vector3::UNIT_Y);
         MoveLine->setColour(own ? OWN_MOVE : OTHER_MOVE);
         batch->addLine(MoveLine.get(), true);
         LineGrowth = 0.0f;
@@ -332,6 +336,8 @@ void TLUnit::drawGunLines(GunLineRecord& record, LineBatch& batch)
 
 void TLUnit::clearGunLines()
 {
+    if (GunLines.empty())
+        return;
     LineBatch* batch = lineBatch(OTHER_LINES);
     for (GunLineRecord& record : GunLines)
         removeGunLineRecord(record, batch);

@@ -421,3 +421,19 @@ TEST_F(TLUnitLinesTest, takingTheIndicatorNameEmptiesIt)
     EXPECT_TRUE(ship.IndicatorName.empty());
     EXPECT_EQ("", ship.takeIndicatorName());
 }
+
+TEST_F(TLUnitLinesTest, anEscortsLineRunsToTheShipItProtectsAndDrawingForgetsNoneOfIt)
+{
+    TLUnit& escort = orderedShip("Escort", 0);
+    escort.PointAttack = Ogre::Vector3::ZERO;
+    TLUnitRef guarded = place("Guarded", 0, Ogre::Vector3(0.0f, 0.0f, 80.0f));
+    escort.setProtectedUnitName("Guarded");
+    frames(escort, 16);
+    ASSERT_NE(nullptr, escort.MoveLine);
+    EXPECT_TRUE(escort.MoveLine->getPoints().back().positionEquals(guarded->getPosition()));
+    // A protected unit that died is the battle's to forget, in its own step
+    // on every machine, not the drawing's on one.
+    guarded->setDead(true);
+    escort.updateTargetLines();
+    EXPECT_EQ("Guarded", escort.getProtectedUnitName());
+}
