@@ -57,6 +57,12 @@ const Part PARTS[] = {
     {"sample_fighter_flap.mesh", "UnitSamples/Wing", {-1, -0.05f, -0.4f}, {1, 0.05f, 0}},
     {"sample_fighter_elevator.mesh", "UnitSamples/Wing", {-1.5f, -0.05f, -0.5f}, {1.5f, 0.05f, 0}},
     {"sample_fighter_rudder.mesh", "UnitSamples/Wing", {-0.05f, 0, -0.5f}, {0.05f, 1.2f, 0}},
+    // Painted plates on the fuselage's back: the insignia ahead, the two
+    // digits of the aircraft's number side by side behind it.  Their
+    // materials name the digit slot and colour that a battle repaints.
+    {"sample_fighter_logo.mesh", "LogoUSA", {-0.7f, 0.8f, 0.5f}, {0.7f, 0.85f, 2.2f}},
+    {"sample_fighter_digit1.mesh", "Digit_01w", {-0.75f, 0.8f, 2.5f}, {-0.05f, 0.85f, 4.8f}},
+    {"sample_fighter_digit2.mesh", "Digit_02w", {0.05f, 0.8f, 2.5f}, {0.75f, 0.85f, 4.8f}},
     // Projectiles: a bomb of 2, a shell of 0.6, a depth charge of 0.8 and a rocket of 3.
     {"sample_bomb.mesh", "UnitSamples/Gear", {-0.2f, -0.2f, -1}, {0.2f, 0.2f, 1}},
     {"sample_shell.mesh", "UnitSamples/Gear", {-0.1f, -0.1f, -0.3f}, {0.1f, 0.1f, 0.3f}},
@@ -257,6 +263,35 @@ material UnitSamples/Gear
     }
 }
 )";
+
+std::string plainMaterial(const std::string& name, const Ogre::ColourValue& colour)
+{
+    return "material " + name + "\n{\n    technique\n    {\n        pass\n        {\n            lighting off\n"
+           "            texture_unit\n            {\n                colour_op_ex source1 src_manual src_current " +
+           std::to_string(colour.r) + " " + std::to_string(colour.g) + " " + std::to_string(colour.b) +
+           "\n            }\n        }\n    }\n}\n";
+}
+
+// The insignia and the digits as plain colours that a picture tells apart:
+// each digit its own colour, white ("w") at full strength and black ("b")
+// at half.
+std::string markingMaterials()
+{
+    using C = Ogre::ColourValue;
+    const C digits[10] = {C(1.0f, 0.0f, 0.0f), C(0.0f, 1.0f, 0.0f), C(0.0f, 0.0f, 1.0f),   C(1.0f, 1.0f, 0.0f),
+                          C(1.0f, 0.0f, 1.0f), C(0.0f, 1.0f, 1.0f), C(1.0f, 0.5f, 0.0f),   C(0.5f, 0.0f, 1.0f),
+                          C(0.0f, 0.5f, 0.25f), C(0.6f, 0.6f, 0.6f)};
+    std::string text = "// The aircraft's markings (generated).\n";
+    text += plainMaterial("LogoUSA", Ogre::ColourValue(0.1f, 0.1f, 0.6f));
+    text += plainMaterial("LogoUSA7", Ogre::ColourValue(0.2f, 0.2f, 0.8f));
+    text += plainMaterial("LogoJAP", Ogre::ColourValue(0.9f, 0.9f, 0.9f));
+    for (int d = 0; d < 10; ++d)
+    {
+        text += plainMaterial("Digit_0" + std::to_string(d) + "w", digits[d]);
+        text += plainMaterial("Digit_0" + std::to_string(d) + "b", digits[d] * 0.5f);
+    }
+    return text;
+}
 
 Ogre::MeshPtr makeBox(const Part& part)
 {
@@ -647,7 +682,7 @@ int main(int argc, char** argv)
         serializer.exportMesh(makeFlash().get(), folder + "/GunFlash.mesh");
         for (const FlashPicture& picture : FLASH_PICTURES)
             writeFlashPicture(folder, picture);
-        std::ofstream(folder + "/unit_samples.material") << MATERIALS;
+        std::ofstream(folder + "/unit_samples.material") << MATERIALS << markingMaterials();
         writeTreeSamples(folder, serializer);
     }
     catch (const Ogre::Exception& error)

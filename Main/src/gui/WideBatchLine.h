@@ -15,6 +15,9 @@ public:
     void rebuild() override;
 
     float getHalfWidth() const { return mHalfWidth; }
+    const Ogre::Vector3& getNormal() const { return mNormal; }
+    // Seen at the next rebuild, as a new colour is.
+    void setNormal(const Ogre::Vector3& normal) { mNormal = normal; }
     // Rebuilds and rewrites the band in place when it is in a batch (its
     // vertex count does not change).
     void setHalfWidthAndTextureScale(float halfWidth, float textureScale);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class AINode;
+class TLUnit;
 class AIUnitLink;
 class TLGroupManager;
 struct TLUnitTemplateInfo;
@@ -77,6 +78,9 @@ public:
     // Forgets a protected unit that is this one, inactive, gone from the
     // battle, dead or no longer registered.
     virtual void validateProtectedUnit();
+    // The protected unit unless validateProtectedUnit would forget it; null
+    // then.  Changes nothing, so that what only draws may ask.
+    const TLUnit* findValidProtectedUnit() const;
     // The "AIUnit" element of the unit's save (AIUnitSave.cpp).  Binds every
     // property to its attribute under `node`, so that the values written out
     // are those the unit holds when the tree is written; false for no node.

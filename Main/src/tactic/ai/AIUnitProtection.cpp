@@ -13,14 +13,19 @@ AIUnit* AIUnit::getProtectedUnit() const
     return theTLUnitManager->getUnit(ProtectedUnit).get();
 }
 
-void AIUnit::validateProtectedUnit()
+const TLUnit* AIUnit::findValidProtectedUnit() const
 {
     if (ProtectedUnit.empty())
-        return;
+        return nullptr;
     const TLUnit* unit = theTLUnitManager != nullptr ? theTLUnitManager->getUnit(ProtectedUnit).get() : nullptr;
     const bool valid = unit != nullptr && !unit->isDead()
                        && (unit->Flags & (TLUnit::UF_INACTIVE | TLUnit::UF_LEFT_BATTLE)) == 0
                        && static_cast<const AIUnit*>(unit) != this;
-    if (!valid)
+    return valid ? unit : nullptr;
+}
+
+void AIUnit::validateProtectedUnit()
+{
+    if (!ProtectedUnit.empty() && findValidProtectedUnit() == nullptr)
         setProtectedUnitName(std::string());
 }

@@ -80,6 +80,11 @@ public:
     // Every battle starts without the choices of the last one.
     static void clearPlaneChoices();
 
+    // The insignia material an aircraft of `country` wears: a numbered
+    // variant of "LogoUSA" ("LogoJAP" for country 2) that exists, drawn from
+    // the local stream, else the base name alone.
+    static std::string chooseLogoMaterial(std::int32_t country);
+
     static TLUnit* createDefaultUnitModification(const std::string& name, const std::string& templateName,
                                                  int player, AINode* parent, const Ogre::Vector3& position,
                                                  bool findFree, const std::string& modificationPath,

@@ -23,6 +23,7 @@
 #include "OgreExt/EngineUtil.h"
 #include "OgreExt/Math.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
 
 #include <sstream>
@@ -343,7 +344,32 @@ void drawMarkingDigits(TLUnit& unit)
     if (auto* plane = dynamic_cast<TLAirUnit*>(&unit))
         plane->MarkingDigits = {first, second};
 }
+
+void paintMarkings(TLUnit& unit)
+{
+    const auto* plane = dynamic_cast<const TLAirUnit*>(&unit);
+    if (plane != nullptr)
+        unit.setMarkings(TLAISupervisor::chooseLogoMaterial(unit.Country), plane->MarkingDigits[0],
+                         plane->MarkingDigits[1]);
+}
 } // namespace
+
+// From the local stream: the insignia is only seen.
+std::string TLAISupervisor::chooseLogoMaterial(std::int32_t country)
+{
+    constexpr int LOGO_TRIES = 1000;
+    constexpr std::int32_t JAPAN = 2;
+    const std::string base = country == JAPAN ? "LogoJAP" : "LogoUSA";
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (int i = 0; i < LOGO_TRIES; ++i)
+    {
+        const std::string candidate =
+            base + std::to_string(static_cast<std::int32_t>(OgreExt::Math::RangeRandomNoNet(0.0f, 100.0f)));
+        if (materials.resourceExists(candidate, Ogre::RGN_AUTODETECT))
+            return candidate;
+    }
+    return base;
+}
 
 std::map<std::string, std::int32_t>& TLAISupervisor::planeRackVariants()
 {
@@ -436,7 +462,10 @@ TLUnit* TLAISupervisor::createDefaultUnitModification(const std::string& name, c
     stats.report("TLAISupervisor::createDefaultUnitModification for " + unitTemplate);
     unit->Country = TLUnitManager::getUnitTypeCountry(unit->TemplateName);
     if (plane)
+    {
         drawMarkingDigits(*unit);
+        paintMarkings(*unit);
+    }
     TLGroupManager::addUnitToAutoGroup(*unit);
     return unit;
 }

@@ -78,6 +78,7 @@ public:
     // Loiters where it is.
     void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;
     Ogre::Vector3 getTargetPosition() const override;
+    bool isLanding() const override { return LandingStatus != 0; }
     // One piece of the current type, else of the next type with pieces.
     void dropBomb() override;
     // One torpedo; draws one number for the countdown when it left.

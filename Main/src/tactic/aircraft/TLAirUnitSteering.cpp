@@ -425,13 +425,13 @@ TLUnit* TLAirUnit::findNearestAirstrip()
 
 void TLAirUnit::moveTo(double x, double y, double z, std::int32_t ignored, std::int32_t byUser)
 {
-    (void)ignored;
     if (IsUserTarget && byUser == 0)
         return;
     if (byUser != 0)
         setStatusString("Default");
     if (FoolCannotMove && byUser == 0)
         return;
+    TLUnit::moveTo(x, y, z, ignored, byUser);
     WaitHereFlag = false;
     IsUserTarget = byUser != 0;
     if (byUser != 0)

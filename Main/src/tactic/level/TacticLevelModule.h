@@ -488,7 +488,7 @@ public:
     bool isNetworkLogging() const override;
 
     // The battle's managers and roots: null between battles.
-    QMIndicatorManager* getIndicatorManager() const { return mIndicatorManager; }
+    QMIndicatorManager* getIndicatorManager() const override { return mIndicatorManager; }
     TLTerrainManager* getTerrainManager() const { return mTerrainManager; }
     TLRiverManager* getRiverManager() const { return mRiverManager; }
     TLAIPathManager* getAIPathManager() const { return mAIPathManager; }

@@ -193,7 +193,7 @@ public:
     // The first `share` of the way along the route points, from the ship's
     // place, appended to `list`; a share of 1 or more replaces `list` with
     // the whole way.  False without route points.
-    bool getRouteSection(std::vector<Ogre::Vector3>& list, float share) const;
+    bool getRouteSection(std::vector<Ogre::Vector3>& list, float share) const override;
 
     // Attack (TLShipAttack.cpp).  With `fire` the guns are given the target
     // too; a cruiser, destroyer or submarine also takes up its position.

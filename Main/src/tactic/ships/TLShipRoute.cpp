@@ -103,6 +103,8 @@ void TLShip::moveTo(double x, double y, double z, std::int32_t keepTarget, std::
     // A player's own order calls a retreat off.
     if (byUser != 0)
         resetFlags(UF_RETREATING);
+    // A new order's line grows again from the ship.
+    TLUnit::moveTo(x, y, z, keepTarget, byUser);
     const Ogre::Vector3 point(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     setGlobalTarget(point, keepTarget != 0, byUser != 0);
 }

@@ -10,5 +10,5 @@ TLUIDirectionsButton::TLUIDirectionsButton()
 
 bool TLUIDirectionsButton::isDisplayOn(const TLUnitManager& units) const
 {
-    return units.ShowDirections || units.ShowDirectionsMomentary;
+    return units.isDirectionDisplayOn();
 }

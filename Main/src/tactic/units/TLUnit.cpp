@@ -24,6 +24,7 @@
 #include "TLUnitTemplateInfo.h"
 #include "UnitMeshBatch.h"
 #include "ValueReaders.h"
+#include "WidePolyline.h"
 
 #include <OgreEntity.h>
 #include <OgreException.h>
@@ -190,6 +191,10 @@ TLUnit::~TLUnit()
     // Its renderables hang on the unit's node, which goes below.
     MeshBatch.reset();
     destroyBombPath();
+    removeMoveLine();
+    removeAttackLine();
+    clearGunLines();
+    removeAttackPointIndicator();
     // A unit built without registering may die while still in the
     // intersection checks; the manager must not keep its address.
     if (IsIntersectionUnit && theTLUnitManager != nullptr)

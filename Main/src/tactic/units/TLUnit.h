@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+class LineBatch;
+class WideBatchLine;
+class WidePolyline;
+
 namespace Ogre
 {
 class Entity;
@@ -173,8 +177,12 @@ public:
     void onUnitRemoved(AIUnit* unit) override;
     void disableFire() override;
     void enableFire() override;
-    virtual void setTargetUnit(TLUnit* target) { Target = target; }
-    virtual void setTargetPosition(const Ogre::Vector3& point) { PointAttack = point; }
+    // Clearing a target takes both order lines away.
+    virtual void setTargetUnit(TLUnit* target);
+    // A point moved more than 50, or cleared, takes both order lines away.
+    virtual void setTargetPosition(const Ogre::Vector3& point);
+    // The base only takes both order lines away; the kinds move.
+    void moveTo(double x, double y, double z, std::int32_t keepTarget, std::int32_t byUser) override;
     // ZERO when the unit has neither a target unit nor a target point.
     virtual Ogre::Vector3 getTargetPosition() const;
     virtual Ogre::Vector3 getLeadPosition(const TLUnit& target) const { return target.getPosition(); }
@@ -333,11 +341,59 @@ public:
     void select(int player);
     void unselect(int player);
     bool isSelected(int player) const;
+    // By the player this machine plays.
+    bool isSelectedLocally() const;
+    // The unit's graphics update draws its order lines: it always shows
+    // them, or it is selected here and neither it nor the manager hides them.
+    bool showsOrderLines() const;
     // White when asked for, else green for the local side and red for others.
     std::string getSelectionMaterial(bool white) const;
     // The mark keeps a steady size on the screen: 0.05 of the camera's
     // distance, never smaller than the unit.
     void updateSelectionMarkSize();
+
+    // Order lines and gun lines (TLUnitLines.cpp): looks only, never read by
+    // the battle.  Ships draw in the manager's batch "DirectUnitArrow", every
+    // other unit in "DirectSubUnitTargetArrow"; a missing batch draws nothing.
+    void removeMoveLine();
+    void removeAttackLine();
+    // Once per graphics frame for a ship or an aircraft whose lines are
+    // shown: the green (blue) line towards where it goes and the red line
+    // towards what it attacks, each growing out of the unit.
+    void updateTargetLines();
+    // Every update of the manager: one aim line and one reload bar per gun
+    // mounted directly on the unit that aims, while the local player has
+    // the unit selected.
+    void updateGunLines();
+    // A gun's aim line and reload bar (background and progress), owned.
+    struct GunLineRecord
+    {
+        TLUnit* gun = nullptr;
+        std::unique_ptr<WideBatchLine> aim;
+        std::unique_ptr<WideBatchLine> reloadBackground;
+        std::unique_ptr<WideBatchLine> reloadProgress;
+    };
+    void clearGunLines();
+    bool hasGunLines() const { return !GunLines.empty(); }
+    void showAttackPointIndicator();
+    void removeAttackPointIndicator();
+    // The indicator name a script put on the unit; it is emptied.
+    std::string takeIndicatorName();
+    // The points of the way still to go, from the unit on, up to `share` of
+    // its length; false when the kind keeps no route.
+    virtual bool getRouteSection(std::vector<Ogre::Vector3>& list, float share) const
+    {
+        (void)list;
+        (void)share;
+        return false;
+    }
+    // The second unit a kind attacks besides its target; the base keeps none.
+    virtual TLUnit* getAttackedUnit() const { return nullptr; }
+    // An aircraft on its way down to an airfield or the water.
+    virtual bool isLanding() const { return false; }
+    // Paints the side's insignia on the parts "L2_Logo_*" and the two digits
+    // `first` and `second` (each mod 10) on the number plates.  Always true.
+    bool setMarkings(const std::string& material, std::int32_t first, std::int32_t second);
 
     // An entity of `meshName` from the node's scene manager, or null (a
     // warning) when the mesh cannot be loaded; null for a null node or an
@@ -741,6 +797,19 @@ private:
     std::int32_t chooseLodLevel(float distanceSq) const;
     void placeShadow();
     void runReachPointScript();
+    // Order lines (TLUnitLines.cpp).
+    // The local side's units, or every unit under the debug controls.
+    bool areOrderLinesShown() const;
+    void createTargetLines(const Ogre::Vector3& move, const Ogre::Vector3& attack, bool shown);
+    // Where a line towards the point leaves the unit.
+    Ogre::Vector3 orderLineStart(const Ogre::Vector3& towards) const;
+    // False when no move line was drawn.
+    bool drawMoveLine(const Ogre::Vector3& move, bool shown);
+    void drawAttackLine(const Ogre::Vector3& attack, bool shown, bool moveDrawn);
+    static void removeGunLineRecord(GunLineRecord& record, LineBatch* batch);
+    static void drawGunLines(GunLineRecord& record, LineBatch& batch);
+    // The step's order lines: drawn while the unit shows them, else taken away.
+    void updateOrderLines();
     // Target choice (TLUnitChooseTarget.cpp).
     bool isEnemyUnit(const TLUnit& other) const;
     // Erases from `names` the units that can no longer be fought.
@@ -884,6 +953,13 @@ public:
     float ScriptReachRadius = 1000.0f;
     bool LinesShown = false;
     float LineGrowth = 0.0f;
+    // Owned; drawn by a batch of the unit manager while they exist.
+    std::unique_ptr<WidePolyline> MoveLine;
+    std::unique_ptr<WideBatchLine> AttackLine;
+    // One record per aiming gun mounted directly on the unit.
+    std::vector<GunLineRecord> GunLines;
+    // The unit shows its order lines whether selected or not.
+    bool AlwaysShowOrderLines = false;
     float HeightOverLand = 0.0f;
     bool OnLand = false;
     float RandomNumber = 0.0f;

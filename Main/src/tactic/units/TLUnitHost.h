@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QMIndicatorManager;
 class ScriptContext;
 struct TLPlayerAIData;
 class TLSelectionHandler;
@@ -77,6 +78,9 @@ public:
         return false;
     }
     virtual bool isBattlePaused() const { return false; }
+    // The markers over the battle's points and units; null while the level
+    // has none.
+    virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
     // The battle's fixed logic steps so far; scenery that lasts a number of
     // steps counts them, so it lasts alike at every game speed.
     virtual std::int32_t getLogicStepCount() const { return 0; }

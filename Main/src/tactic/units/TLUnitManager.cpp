@@ -2,6 +2,8 @@
 
 #include "ArchiveMesh.h"
 #include "ConfigValues.h"
+#include "LineBatch.h"
+#include "LinesManager.h"
 #include "Log.h"
 #include "QMCC.h"
 #include "TLGroupManager.h"
@@ -13,6 +15,7 @@
 #include "TLUnitHost.h"
 
 #include <OgreEntity.h>
+#include <OgreHardwareBufferManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -136,20 +139,41 @@ void TLUnitManager::createMarker(const std::string& name, const std::string& mes
         entity->setRenderQueueGroup(renderQueue);
         node->attachObject(entity);
     }
-    mMarkers.emplace_back(node, entity);
+    Marker marker;
+    marker.node = node;
+    marker.entity = entity;
+    // The markers' own meshes draw nothing; the lines take their looks.
+    const Ogre::HardwareVertexBufferSharedPtr buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+        LineBatch::VERTEX_SIZE, LinesManager::BUFFER_VERTICES, Ogre::HardwareBuffer::HBU_DYNAMIC_WRITE_ONLY, false);
+    // Named apart from the marker's entity: a node holds one object of a name.
+    marker.lines = std::make_unique<LineBatch>(name + "Lines", buffer, mesh);
+    marker.name = name;
+    marker.lines->setRenderQueueGroup(renderQueue);
+    node->attachObject(marker.lines.get());
+    mMarkers.push_back(std::move(marker));
+}
+
+LineBatch* TLUnitManager::getLineBatch(const std::string& name) const
+{
+    for (const Marker& marker : mMarkers)
+        if (marker.name == name)
+            return marker.lines.get();
+    return nullptr;
 }
 
 void TLUnitManager::destroyMarkers()
 {
-    for (auto& [node, entity] : mMarkers)
+    for (Marker& marker : mMarkers)
     {
-        if (node->getParent() != nullptr)
-            node->getParent()->removeChild(node);
-        mScene->destroySceneNode(node);
+        marker.node->detachObject(marker.lines.get());
+        if (marker.node->getParent() != nullptr)
+            marker.node->getParent()->removeChild(marker.node);
+        mScene->destroySceneNode(marker.node);
     }
-    for (auto& [node, entity] : mMarkers)
-        if (entity != nullptr)
-            mScene->destroyEntity(entity);
+    for (Marker& marker : mMarkers)
+        if (marker.entity != nullptr)
+            mScene->destroyEntity(marker.entity);
+    // The units' lines outlive the batches: each forgets its batch here.
     mMarkers.clear();
 }
 

@@ -29,6 +29,7 @@ class SceneManager;
 class SceneNode;
 }
 
+class LineBatch;
 class TLAirstripUnit;
 class TLBattlePlacerView;
 class TLGroupManager;
@@ -308,6 +309,9 @@ public:
     TLUnitGrid::Players enemyPlayersOf(std::int32_t player) const;
     Ogre::Entity* getDirectUnitArrow() const;
     Ogre::Entity* getDirectSubUnitTargetArrow() const;
+    // The line batch on the marker of that name, which draws the units'
+    // order and gun lines; null for any other name.
+    LineBatch* getLineBatch(const std::string& name) const;
 
     // Airfields (TLUnitManagerAirfields.cpp), walked in name order.
     // The player's living aircraft that are neither parked nor gone, and
@@ -481,6 +485,9 @@ public:
     bool ShowUnits = false;
     bool ShowDirections = false;
     bool ShowDirectionsMomentary = false;
+    // While on, selected units show no order lines unless they always do.
+    bool HideOrderLines = false;
+    bool isDirectionDisplayOn() const { return ShowDirections || ShowDirectionsMomentary; }
 
 private:
     // The unit met the ground: a battle for a base hears of the burst.
@@ -508,6 +515,8 @@ private:
     void selectFlightOf(std::int32_t player, const TLUnit& plane);
     void readSizeClasses();
     void createMarker(const std::string& name, const std::string& mesh, std::uint8_t renderQueue);
+    // While a direction display is on, a top-level unit draws its order lines.
+    void drawDirections(TLUnit& unit) const;
     void destroyMarkers();
     TLUnitRef buildUnit(std::int32_t kind, const std::string& unitName, const ObjectAttributeRef& templateNode,
                         Ogre::SceneNode* parent);
@@ -581,7 +590,16 @@ private:
     std::array<TLUnitSelection, PLAYER_SLOTS> mSelection;
     std::vector<TLSelectionListener*> mSelectionListeners;
     std::array<std::map<std::string, SharedRef<TLUnitList>>, PLAYER_SLOTS> mUnitLists;
-    std::vector<std::pair<Ogre::SceneNode*, Ogre::Entity*>> mMarkers;
+    struct Marker
+    {
+        std::string name;
+        Ogre::SceneNode* node = nullptr;
+        Ogre::Entity* entity = nullptr;
+        // Over a vertex buffer of its own: the lines of a battle never
+        // share the room of the campaign map's batches.
+        std::unique_ptr<LineBatch> lines;
+    };
+    std::vector<Marker> mMarkers;
     Ogre::SceneNode* mEffectsNode = nullptr;
     // Storage of one step, empty between steps.
     std::vector<TLUnitRef> mIntersectionCandidates;

@@ -141,11 +141,13 @@ bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
         return false;
     }
     unit->updateGunFlashes(dt);
+    unit->updateGunLines();
     if (unit->UpdateInterval - unit->TimeSinceLastUpdate >= 0.0f)
         return true;
     if (unit->Parent == nullptr && unit->IsIntersectionUnit && unit->NotIntersectionTime == 0 &&
         unit->getPlayerId() >= 0)
         mIntersectionCandidates.push_back(unit);
+    drawDirections(*unit);
     if (editor)
     {
         if ((unit->Flags & (TLUnit::UF_IS_PLANE | TLUnit::UF_SHIP)) != 0)
@@ -164,6 +166,9 @@ bool TLUnitManager::visitUnit(std::size_t index, float dt, bool editor)
     {
         NetDebugInfo trace("Preparing to remove unit");
         mFinishedUnits.push_back(unit);
+        unit->removeMoveLine();
+        unit->removeAttackLine();
+        unit->clearGunLines();
         unit->setRenderQueue(MAIN_RENDER_QUEUE, false);
     }
     else if (unit->UnitIsCrashed)
@@ -266,6 +271,13 @@ void TLUnitManager::removeFinishedUnits()
     }
 }
 
+void TLUnitManager::drawDirections(TLUnit& unit) const
+{
+    // A unit that shows its lines anyway draws them in its graphics update.
+    if (unit.Parent == nullptr && isDirectionDisplayOn() && !unit.showsOrderLines())
+        unit.updateTargetLines();
+}
+
 void TLUnitManager::onlyGraphUpdate()
 {
     NetDebugInfo scope("TLUnitManager::onlyGraphUpdate");
@@ -279,6 +291,8 @@ void TLUnitManager::onlyGraphUpdate()
             continue;
         }
         const TLUnitRef unit = mUpdateList[i];
+        unit->updateGunLines();
+        drawDirections(*unit);
         unit->graphUpdate();
         ++i;
     }

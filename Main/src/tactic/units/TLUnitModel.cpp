@@ -13,6 +13,7 @@
 #include "TLRepeatedLog.h"
 #include "TLTemplateNumbers.h"
 #include "TLUnitHost.h"
+#include "TLUnitMeshComponent.h"
 #include "TLUnitMovableComponent.h"
 #include "TLUnitMovableComponentManager.h"
 #include "UnitMeshBatch.h"
@@ -23,8 +24,10 @@
 #include <OgreParticleSystem.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace
@@ -678,4 +681,48 @@ void TLUnit::setHealthWithComponents(float health)
     for (TLUnitComponent* part : parts)
         part->setHealth(health);
     setHealth(health);
+}
+
+namespace
+{
+Ogre::Entity* partEntity(TLUnitComponent* part)
+{
+    const auto* mesh = dynamic_cast<const TLUnitMeshComponent*>(part);
+    return mesh != nullptr ? mesh->mEntity : nullptr;
+}
+
+// A number plate's material names its digit slot and colour in its last two
+// characters ("Digit_01w": the first digit, in white); a plate made without
+// sub-entities counts as the second digit in white.
+std::string digitMaterialFor(const Ogre::Entity& plate, const std::string& first, const std::string& second)
+{
+    const std::string current =
+        plate.getNumSubEntities() > 0 ? plate.getSubEntity(0)->getMaterialName() : std::string("Digit_02w");
+    if (current.empty())
+        return first + "b";
+    const bool firstSlot = current.size() >= 2 && current[current.size() - 2] == '1';
+    return (firstSlot ? first : second) + current.back();
+}
+}
+
+bool TLUnit::setMarkings(const std::string& material, std::int32_t first, std::int32_t second)
+{
+    for (TLUnitComponent* part : getComponentsByPrefix("L2_Logo_"))
+        if (Ogre::Entity* entity = partEntity(part))
+            entity->setMaterialName(material);
+    // Negative numbers still name a digit 0..9.
+    const auto digit = [](std::int32_t value) { return "Digit_0" + std::to_string(std::abs(value % 10)); };
+    const std::string firstDigit = digit(first);
+    const std::string secondDigit = digit(second);
+    std::vector<TLUnitComponent*> plates;
+    for (const char* prefix : {"L2_Dig", "Dig", "pPlane"})
+    {
+        plates = getComponentsByPrefix(prefix);
+        if (!plates.empty())
+            break;
+    }
+    for (TLUnitComponent* part : plates)
+        if (Ogre::Entity* entity = partEntity(part))
+            entity->setMaterialName(digitMaterialFor(*entity, firstDigit, secondDigit));
+    return true;
 }

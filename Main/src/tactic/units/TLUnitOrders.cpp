@@ -101,10 +101,47 @@ bool TLUnit::canAttackUnit(TLUnit* target, float& value, bool computeValue)
     return false;
 }
 
+void TLUnit::setTargetUnit(TLUnit* target)
+{
+    if (target == nullptr && Target != nullptr)
+    {
+        removeMoveLine();
+        removeAttackLine();
+    }
+    Target = target;
+}
+
+void TLUnit::setTargetPosition(const Ogre::Vector3& point)
+{
+    // A target point that only drifts keeps its lines growing where they are.
+    constexpr float KEPT_LINES_DISTANCE = 50.0f;
+    if (point == Ogre::Vector3::ZERO || point.distance(PointAttack) > KEPT_LINES_DISTANCE)
+    {
+        removeMoveLine();
+        removeAttackLine();
+    }
+    PointAttack = point;
+}
+
+void TLUnit::moveTo(double x, double y, double z, std::int32_t keepTarget, std::int32_t byUser)
+{
+    (void)x;
+    (void)y;
+    (void)z;
+    (void)keepTarget;
+    (void)byUser;
+    removeMoveLine();
+    removeAttackLine();
+}
+
 void TLUnit::onUnitRemoved(AIUnit* unit)
 {
     if (unit != nullptr && unit == Target.getHeld())
+    {
+        removeMoveLine();
+        removeAttackLine();
         Target = nullptr;
+    }
     // Another unit made later at the same address must not count as the
     // same target: the repeated-fire count would differ between machines.
     if (unit != nullptr && unit == ShootTarget.getHeld())
@@ -117,6 +154,8 @@ void TLUnit::attackPosition(const Ogre::Vector3& point, bool withSubUnits)
         return;
     attackUnit(nullptr, true);
     setTargetPosition(point);
+    if (Parent == nullptr && isSelectedLocally())
+        showAttackPointIndicator();
     if (!withSubUnits)
         return;
     for (TLUnit* unit : SubUnits)
@@ -127,6 +166,8 @@ void TLUnit::attackPosition(const Ogre::Vector3& point, bool withSubUnits)
 void TLUnit::stopAttackPosition(bool withSubUnits)
 {
     setTargetPosition(Ogre::Vector3::ZERO);
+    if (Parent == nullptr)
+        removeAttackPointIndicator();
     if (!withSubUnits)
         return;
     for (TLUnit* unit : SubUnits)

@@ -12,6 +12,7 @@
 #include "TLBombUnitPath.h"
 #include "TLUnitController.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TLUnitMovableComponentManager.h"
 #include "UnitMeshBatch.h"
 
@@ -160,6 +161,25 @@ void TLUnit::updateMeshBatch(float distanceSq, bool noLodSwitching)
         MeshBatch->hide();
 }
 
+bool TLUnit::showsOrderLines() const
+{
+    const bool hiddenByOrder = (Flags & UF_TURN_IN_PLACE) != 0;
+    const bool hiddenByManager = theTLUnitManager != nullptr && theTLUnitManager->HideOrderLines;
+    return AlwaysShowOrderLines || (!hiddenByOrder && !hiddenByManager && isSelectedLocally());
+}
+
+void TLUnit::updateOrderLines()
+{
+    if (showsOrderLines())
+        updateTargetLines();
+    // The manager's direction display has drawn them in this step already.
+    else if (Parent != nullptr || theTLUnitManager == nullptr || !theTLUnitManager->isDirectionDisplayOn())
+    {
+        removeMoveLine();
+        removeAttackLine();
+    }
+}
+
 bool TLUnit::graphUpdate()
 {
     const bool noLodSwitching = lodSwitchingDisabled();
@@ -200,7 +220,10 @@ bool TLUnit::graphUpdate()
     if (!SoundsByName.empty())
         updateSoundPositions();
     if (!isCannon())
+    {
         runReachPointScript();
+        updateOrderLines();
+    }
     if (theNetClient != nullptr && mRootUnitNode != nullptr)
     {
         mRootUnitNode->_getDerivedPosition();

@@ -6,6 +6,7 @@
 #include "TLAISupervisor.h"
 #include "UnitManagerTestSupport.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -756,4 +757,24 @@ TEST_F(TLAISupervisorBuildTest, shipsPlacedAtFreePointsOnTheIslandsCoastAreTheSa
             EXPECT_GT(Ogre::Vector2(runs[0][i].x - runs[0][j].x, runs[0][i].z - runs[0][j].z).length(), 300.0f)
                 << i << " and " << j;
     }
+}
+
+TEST_F(TLAISupervisorBuildTest, theInsigniaIsANumberedVariantOfTheCountrysBaseWhenTheGameHasOne)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const char* name : {"LogoUSA", "LogoJAP"})
+        if (!materials.resourceExists(name))
+            materials.create(name, Ogre::RGN_DEFAULT);
+    // Without numbered variants every try misses: the base alone.
+    EXPECT_EQ("LogoUSA", TLAISupervisor::chooseLogoMaterial(1));
+    EXPECT_EQ("LogoJAP", TLAISupervisor::chooseLogoMaterial(2));
+    EXPECT_EQ("LogoUSA", TLAISupervisor::chooseLogoMaterial(0)) << "any other country wears the first base";
+    materials.create("LogoUSA7", Ogre::RGN_DEFAULT);
+    OgreExt::Math::buildRandTable(1);
+    const float expected = OgreExt::Math::UnitRandom();
+    OgreExt::Math::buildRandTable(1);
+    EXPECT_EQ("LogoUSA7", TLAISupervisor::chooseLogoMaterial(1));
+    EXPECT_EQ("LogoJAP", TLAISupervisor::chooseLogoMaterial(2));
+    EXPECT_EQ(expected, OgreExt::Math::UnitRandom()) << "the choice draws nothing from the synchronised table";
+    materials.remove("LogoUSA7", Ogre::RGN_DEFAULT);
 }

@@ -316,7 +316,10 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     ASSERT_TRUE(waitForMark(destroyer, two)) << "no mark at the destroyer";
     EXPECT_GT(markPixels(two, cruiser), 20) << "the cruiser lost its mark";
     keep(two, "two_selected");
-    EXPECT_EQ(0, two.countPixels(low.x, high.y, high.x, low.y, outlineGreen)) << "the rectangle stayed";
+    // Along the drag's top edge: inside the box the selected ships now draw
+    // their courses, in green too.
+    EXPECT_EQ(0, two.countPixels(low.x - 0.01f, high.y - 0.01f, high.x + 0.01f, high.y + 0.01f, outlineGreen))
+        << "the rectangle stayed";
 
     // Off to the open sea nearer by, left of the action panel that now
     // shows, and then Stop on that panel, whose message shows on the

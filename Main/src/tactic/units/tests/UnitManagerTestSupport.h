@@ -58,6 +58,8 @@ public:
     bool isDeployMode(int player) const override { return player == deployingPlayer; }
     bool isLevelActivated() const override { return activated; }
     bool getDebugControlUnits() const override { return debugControls; }
+    QMIndicatorManager* getIndicatorManager() const override { return indicators; }
+    QMIndicatorManager* indicators = nullptr;
     bool isKeyDown(int keyCode) const override
     {
         for (int key : keysDown)
