@@ -1,5 +1,6 @@
 #include "TacticLevelModule.h"
 
+#include "BattlePlacer.h"
 #include "GameConsole.h"
 #include "Log.h"
 #include "MessageBox.h"
@@ -121,6 +122,11 @@ public:
     {
         if (theTLStatisticsWindow != nullptr)
             theTLStatisticsWindow->addReward(name, text);
+    }
+    void setPlannerTimeOff() override
+    {
+        if (BattlePlacer* placer = mModule.getBattlePlacer())
+            placer->setTimeOff();
     }
 
 private:

@@ -68,4 +68,6 @@ public:
     virtual void setMapName(const std::string& /*name*/) {}
     // A pair the mission hands to the campaign with the battle's statistics.
     virtual void addReward(const std::string& /*name*/, const std::string& /*text*/) {}
+    // The battle planner's time limit has run out; nothing without a placer.
+    virtual void setPlannerTimeOff() {}
 };
