@@ -3,9 +3,16 @@
 #include "AINode.h"
 #include "AIUnit.h"
 #include "TLAISupervisor.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
+#include "TLAreaMinimapRenderable.h"
+#include "TLOutlinedAreaAppearance.h"
+#include "TLSolidAreaAppearance.h"
 #include "TLUnit.h"
 
 #include "OgreExt/Math.h"
+
+#include <OgreMaterialManager.h>
 
 #include <gtest/gtest.h>
 
@@ -411,4 +418,53 @@ TEST_F(BattlePlacerTest, theDigestLineNamesTheModeFlagsLimitsAndWaitingUnits)
     std::ostringstream out;
     placer->writeDigest(out);
     EXPECT_EQ("placer 3 010110 10 30 0/0 1/2 0/0 0/0 0/0 0/0 0/0 0/0\n", out.str());
+}
+
+TEST_F(BattlePlacerTest, playerAreasFollowTheSideOrTheNetworkPlayer)
+{
+    make();
+    host.units.myPlayer = 0;
+    std::vector<TLArea*> found;
+    placer->getPlayerAreas(found, 0);
+    EXPECT_TRUE(found.empty()) << "no area manager";
+
+    for (const char* material : {TLSolidAreaAppearance::MATERIAL, TLOutlinedAreaAppearance::MATERIAL,
+                                 TLAreaMinimapRenderable::MATERIAL})
+        if (!Ogre::MaterialManager::getSingleton().getByName(material))
+            Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
+    TLAreaManager areas(world.scene);
+    areas.registerStandardFactories();
+    for (const char* name : {"Defend1", "Attack2", "NetworkPlanerPlayer_1", "Attack1"})
+        areas.createArea(name, "Rectangular", "Invisible");
+    struct Case
+    {
+        const char* label;
+        bool network;
+        int mode;
+        std::uint8_t player;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"local player attacking", false, 0, 0, {"Attack1", "Attack2"}},
+        {"other player, local side attacking", false, 0, 1, {"Defend1"}},
+        {"local player defending", false, 1, 0, {"Defend1"}},
+        {"other player, local side defending", false, 1, 1, {"Attack1", "Attack2"}},
+        {"network player 1", true, 0, 1, {"NetworkPlanerPlayer_1"}},
+        {"network player 2", true, 1, 2, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        host.units.network = c.network;
+        GameDescriptor descriptor;
+        descriptor.GameMode = c.mode;
+        placer->setGameDescriptor(descriptor);
+        std::vector<TLArea*> out{nullptr};
+        placer->getPlayerAreas(out, c.player);
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i < out.size(); ++i)
+            names.push_back(out[i]->getName());
+        EXPECT_EQ(nullptr, out.front()) << "appended to what was there";
+        EXPECT_EQ(c.names, names);
+    }
 }
