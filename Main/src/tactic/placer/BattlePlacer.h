@@ -93,6 +93,23 @@ public:
     // and each player's waiting ships and planes.
     void writeDigest(std::ostream& out) const;
 
+    // Creation of the units the placer holds.  Negative limits take the
+    // placer's own; a limit reached is shown to the local player.  False
+    // when the record's unit is not made now (refused, made already, or its
+    // name taken); a record of another player throws.
+    bool createUnit(const SharedRef<DelayedUnitInfo>& record, std::int32_t shipLimit, std::int32_t planeLimit,
+                    std::int32_t player);
+    // One more unit of the modification, from its first record not created.
+    void createUnitByTemplateName(const std::string& modification, std::int32_t player);
+    // Units of the modification the player still may bring; 0 for a new one.
+    std::int32_t getUnitsQuantity(std::int32_t player, const std::string& modification);
+    // Never below 0; the new count.
+    std::int32_t changeUnitsQuantity(std::int32_t player, const std::string& modification, std::int32_t delta);
+    // Empty when the plane has no owner.
+    std::string getPlaneOwner(const std::string& planeName) const;
+    // The starting tree's formations and units, readable, into the log.
+    static void logUnits(const ObjectAttributeRef& tree, bool top);
+
     // The placer's own action listener of the units list.
     class UnitTypesListener : public OgreExt::ActionListener
     {
@@ -150,6 +167,9 @@ private:
     void readLimits();
     void takeBattleInfo();
     void resetForNewBattle();
+    std::int32_t countLiveUnits(DelayedUnitInfo& record, std::int32_t player) const;
+    bool refuseForLimit(const DelayedUnitInfo& record, std::int32_t count, std::int32_t limit);
+    void takeFromStock(const DelayedUnitInfo& record, std::int32_t player);
 
     static BattlePlacer* msSingleton;
     TLPlacerHost& mHost;

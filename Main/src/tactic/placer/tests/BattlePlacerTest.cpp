@@ -468,3 +468,49 @@ TEST_F(BattlePlacerTest, playerAreasFollowTheSideOrTheNetworkPlayer)
         EXPECT_EQ(c.names, names);
     }
 }
+
+TEST_F(BattlePlacerTest, theStockNeverDropsBelowNothing)
+{
+    make();
+    struct Step
+    {
+        std::int32_t delta;
+        std::int32_t count;
+    };
+    const Step steps[] = {{1, 1}, {1, 2}, {-5, 0}, {3, 3}, {-1, 2}, {0, 2}, {-2, 0}};
+    for (const Step& step : steps)
+        EXPECT_EQ(step.count, placer->changeUnitsQuantity(4, "Ships.A.B", step.delta)) << step.delta;
+    EXPECT_EQ(0, placer->getUnitsQuantity(4, "Ships.Other.B"));
+    EXPECT_EQ(0, placer->getUnitsQuantity(4, "Ships.A.B"));
+    EXPECT_EQ(0, placer->changeUnitsQuantity(9, "Ships.A.B", 1)) << "no such player";
+    placer->mPlaneOwners["Zero1"] = PlaneOwner{"Akagi", AttributeRef()};
+    placer->mPlaneOwners["Zero2"] = PlaneOwner();
+    EXPECT_EQ("Akagi", placer->getPlaneOwner("Zero1"));
+    EXPECT_EQ("", placer->getPlaneOwner("Zero2"));
+    EXPECT_EQ("", placer->getPlaneOwner("Zero3"));
+}
+
+TEST_F(BattlePlacerTest, theStartingTreeIsLoggedFormationByFormation)
+{
+    const ObjectAttributeRef tree = makeObjectAttribute("Player_0");
+    const ObjectAttributeRef formation = getChildObject(tree, "Division1", true);
+    setChild(getChildObject(formation, "Unit_1", true), ATTR_INTEGER, "FormationId", "4");
+    const ObjectAttributeRef second = getChildObject(formation, "Unit_2", true);
+    setChild(second, ATTR_INTEGER, "FormationId", "4");
+    setChild(second, ATTR_INTEGER, "AirgroupId", "9");
+    setChild(tree, ATTR_STRING, "Note", "not an object");
+    world.engine.lines.clear();
+    BattlePlacer::logUnits(tree, true);
+    std::vector<std::string> logged;
+    for (const auto& line : world.engine.lines)
+        logged.push_back(line.first);
+    const std::string stars(80, '*');
+    const std::vector<std::string> expected = {stars,
+                                               "Log units for: Player_0",
+                                               "",
+                                               "Form: Division1",
+                                               "Unit_1 Form: 4 AirgroupId: -1",
+                                               "Unit_2 Form: 4 AirgroupId: 9",
+                                               stars};
+    EXPECT_EQ(expected, logged);
+}
