@@ -110,6 +110,26 @@ public:
     // The starting tree's formations and units, readable, into the log.
     static void logUnits(const ObjectAttributeRef& tree, bool top);
 
+    // Parks a plane of the starting tree on the least loaded airstrip of its
+    // carrier or airfield; throws when the plane exists already, cannot be
+    // made, or has no airstrip to go to.
+    void onOwnerUnitCreateDone(const PlaneOwner& entry, std::int32_t player);
+
+    // The placer's own moves: ships on the water, planes above the ground,
+    // ground units never.  Mode bits: 4 moved by hand (frees its slot), 8
+    // only a unit the placer holds, 32 no collision test.  False when the
+    // move met another unit or a blocked point and was undone.
+    bool moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::int32_t mode);
+    // The group's last slot in the zone takes over the unit's slot.
+    void releaseFormationSlot(TLUnit* unit);
+    // Back into the stock and out of the battle, a carrier's planes first;
+    // nothing changes while one of its records is not created.
+    void storeUnitWithoutMovableCheck(TLUnit* unit);
+    void forgetUnit(TLUnit* unit);
+    bool isUnitInPlacer(const TLUnit* unit) const;
+    SharedRef<UnitPlacement> findUnitPlacement(const TLUnit* unit) const;
+    SharedRef<DelayedUnitInfo> findDelayedUnitInfo(const TLUnit* unit) const;
+
     // The placer's own action listener of the units list.
     class UnitTypesListener : public OgreExt::ActionListener
     {
@@ -170,6 +190,9 @@ private:
     std::int32_t countLiveUnits(DelayedUnitInfo& record, std::int32_t player) const;
     bool refuseForLimit(const DelayedUnitInfo& record, std::int32_t count, std::int32_t limit);
     void takeFromStock(const DelayedUnitInfo& record, std::int32_t player);
+    bool collides(TLUnit& unit, const Ogre::Vector3& position) const;
+    // False, logged, when a record of the unit was never created.
+    bool returnToStock(TLUnit& unit);
 
     static BattlePlacer* msSingleton;
     TLPlacerHost& mHost;

@@ -4,10 +4,13 @@
 #include "BattlePlacer.h"
 
 #include "ConfigValues.h"
+#include "AINode.h"
 #include "Log.h"
 #include "NetDebugInfo.h"
 #include "TLAISupervisor.h"
+#include "TLAirstripUnit.h"
 #include "TLPlacerHost.h"
+#include "TLPlayerAIData.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -207,4 +210,72 @@ void BattlePlacer::logUnits(const ObjectAttributeRef& tree, bool top)
     }
     if (top)
         logLine(stars);
+}
+
+namespace
+{
+const char* const OWNER_DONE = "BattlePlacer::onOwnerUnitCreateDone";
+
+std::size_t planesOn(const TLAirstripUnit& strip)
+{
+    std::vector<TLUnit*> planes;
+    strip.collectParkedPlanes(planes, true, false);
+    return planes.size();
+}
+
+// The owner itself when it is an airstrip, else its least loaded one, the
+// first of equal loads.
+TLAirstripUnit* airstripFor(TLUnit* owner)
+{
+    if (owner == nullptr)
+        return nullptr;
+    if ((owner->Flags & TLUnit::UF_AIRSTRIP) != 0)
+        return dynamic_cast<TLAirstripUnit*>(owner);
+    TLAirstripUnit* best = nullptr;
+    std::size_t bestLoad = 0;
+    for (TLUnit* unit : owner->getAirstrips())
+    {
+        auto* strip = dynamic_cast<TLAirstripUnit*>(unit);
+        if (strip == nullptr)
+            continue;
+        const std::size_t load = planesOn(*strip);
+        if (best == nullptr || load < bestLoad)
+        {
+            best = strip;
+            bestLoad = load;
+        }
+    }
+    return best;
+}
+}
+
+void BattlePlacer::onOwnerUnitCreateDone(const PlaneOwner& entry, std::int32_t player)
+{
+    const std::string planeName = entry.mPlaneInfo ? entry.mPlaneInfo->getName() : std::string();
+    if (theTLUnitManager == nullptr || !isPlayer(player))
+        return;
+    if (theTLUnitManager->getUnit(planeName, true))
+        QM_THROW(9, "Already created unit for owner: " + entry.mOwnerName + " unit name is " + planeName, OWNER_DONE);
+    const NetDebugInfo scope(OWNER_DONE);
+    TLUnit* owner = theTLUnitManager->getUnit(entry.mOwnerName).get();
+    if (owner == nullptr)
+        QM_THROW(9, "Unit-owner without airstrip: " + entry.mOwnerName, OWNER_DONE);
+    TLAirstripUnit* strip = airstripFor(owner);
+    TLPlayerAIData* data = mHost.getUnitHost().getPlayerAIData(player);
+    {
+        const RealCreation creation;
+        const ObjectAttributeRef info = entry.mPlaneInfo && entry.mPlaneInfo->typeCode() == ATTR_OBJECT
+                                            ? ObjectAttributeRef(entry.mPlaneInfo)
+                                            : ObjectAttributeRef();
+        TLAISupervisor::loadUnitInfo(info, player, data != nullptr ? appendNewAINode(data->aiRoots) : nullptr);
+    }
+    TLUnit* plane = theTLUnitManager->getUnit(planeName).get();
+    if (plane == nullptr)
+        QM_THROW(9, "Cannot create unit with name " + planeName, OWNER_DONE);
+    if ((plane->Flags & TLUnit::UF_IS_PLANE) == 0)
+        QM_THROW(9, "Created unit for owner is not plane. Unit name = " + planeName + " owner name = " + entry.mOwnerName,
+                 OWNER_DONE);
+    if (strip == nullptr)
+        QM_THROW(9, "Unit-owner without airstrip: " + owner->TemplateName, OWNER_DONE);
+    strip->addAirplane(plane);
 }

@@ -514,3 +514,50 @@ TEST_F(BattlePlacerTest, theStartingTreeIsLoggedFormationByFormation)
                                                stars};
     EXPECT_EQ(expected, logged);
 }
+
+TEST_F(BattlePlacerTest, freeingASlotHandsItToTheGroupsLastSlotInTheZone)
+{
+    make();
+    const auto placement = [this](const char* zone, std::int32_t group, std::int32_t slot, float x) {
+        SharedRef<UnitPlacement> made(new UnitPlacement(nullptr, zone));
+        made->mUnitType = group;
+        made->mUnitNumInFormation = slot;
+        made->mRelativePosition = Ogre::Vector3(x, 0.0f, 0.0f);
+        placer->mUnits.emplace(1, made);
+        return made;
+    };
+    SharedRef<TLUnit> ships[] = {SharedRef<TLUnit>(new TLUnit("s1", makeObjectAttribute("plain"), world.root())),
+                                 SharedRef<TLUnit>(new TLUnit("s2", makeObjectAttribute("plain"), world.root()))};
+    const SharedRef<UnitPlacement> first = placement("Attack1", 1, 1, 10.0f);
+    first->mUnit = ships[0].get();
+    const SharedRef<UnitPlacement> middle = placement("Attack1", 1, 2, 20.0f);
+    const SharedRef<UnitPlacement> otherZone = placement("Attack2", 1, 3, 99.0f);
+    const SharedRef<UnitPlacement> otherGroup = placement("Attack1", 0, 3, 77.0f);
+    const SharedRef<UnitPlacement> last = placement("Attack1", 1, 3, 30.0f);
+    placer->mCurrentFormationsCount["Attack1"]["1"] = 3;
+
+    placer->releaseFormationSlot(ships[0].get());
+
+    EXPECT_EQ(1, last->mUnitNumInFormation);
+    EXPECT_EQ(Ogre::Vector3(10.0f, 0.0f, 0.0f), last->mRelativePosition);
+    EXPECT_EQ(2, middle->mUnitNumInFormation);
+    EXPECT_EQ(3, otherZone->mUnitNumInFormation);
+    EXPECT_EQ(3, otherGroup->mUnitNumInFormation);
+    EXPECT_EQ(2, placer->mCurrentFormationsCount["Attack1"]["1"]);
+    EXPECT_EQ("", first->mUnitZone);
+    // A unit the placer does not hold frees nothing.
+    placer->releaseFormationSlot(ships[1].get());
+    EXPECT_EQ(2, placer->mCurrentFormationsCount["Attack1"]["1"]);
+
+    EXPECT_TRUE(placer->isUnitInPlacer(ships[0].get()));
+    EXPECT_EQ(first.get(), placer->findUnitPlacement(ships[0].get()).get());
+    placer->mUndeployedUnits.push_back(ships[1].get());
+    placer->mPlanes.push_back(ships[1].get());
+    EXPECT_TRUE(placer->isUnitInPlacer(ships[1].get()));
+    placer->forgetUnit(ships[0].get());
+    placer->forgetUnit(ships[1].get());
+    EXPECT_FALSE(placer->isUnitInPlacer(ships[0].get()));
+    EXPECT_FALSE(placer->isUnitInPlacer(ships[1].get()));
+    EXPECT_TRUE(placer->mPlanes.empty());
+    EXPECT_FALSE(placer->findUnitPlacement(nullptr));
+}
