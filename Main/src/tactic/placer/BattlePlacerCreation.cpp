@@ -273,7 +273,8 @@ void BattlePlacer::onOwnerUnitCreateDone(const PlaneOwner& entry, std::int32_t p
     if (plane == nullptr)
         QM_THROW(9, "Cannot create unit with name " + planeName, OWNER_DONE);
     if ((plane->Flags & TLUnit::UF_IS_PLANE) == 0)
-        QM_THROW(9, "Created unit for owner is not plane. Unit name = " + planeName + " owner name = " + entry.mOwnerName,
+        QM_THROW(9,
+                 "Created unit for owner is not plane. Unit name = " + planeName + " owner name = " + entry.mOwnerName,
                  OWNER_DONE);
     if (strip == nullptr)
         QM_THROW(9, "Unit-owner without airstrip: " + owner->TemplateName, OWNER_DONE);

@@ -2,13 +2,7 @@
 // battle: by the AI supervisor's unit loading and by the battle placer
 // within its limits and its stock.
 
-#include "StagedGame.h"
-
-#include "AINode.h"
-#include "BattlePlacer.h"
-#include "TLAISupervisor.h"
-#include "TLUnit.h"
-#include "TLUnitManager.h"
+#include "StagedPlacerFixture.h"
 
 #include "OgreExt/Exception.h"
 
@@ -27,32 +21,14 @@ const char* const FIGHTER_PATH = "Airplanes.SampleFighter.Prototype";
 // 201988 and the characters of "Fighter".
 constexpr std::int32_t FIGHTER_GROUP = 201988 + 713;
 
-ObjectAttributeRef record(const std::string& name, const std::string& modification)
-{
-    const ObjectAttributeRef made = makeObjectAttribute(name);
-    if (!modification.empty())
-        createChildAttribute(made, ATTR_STRING, "Modification")->fromString(modification);
-    return made;
-}
-
-class TacticLevelPlacerCreationTest : public testing::Test
+class TacticLevelPlacerCreationTest : public StagedPlacerFixture
 {
 protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT_DISPLAY();
-        ASSERT_TRUE(game.ready()) << game.installation.log();
-        ASSERT_TRUE(game.startSampleMission());
-        placer = game.level->getBattlePlacer();
-        ASSERT_NE(nullptr, placer);
-        TLAISupervisor::registerUnitsInPlacer = false;
-    }
-    TLUnit* unit(const std::string& name) const { return game.level->getUnitManager()->getUnit(name).get(); }
-    AINode* newNode(int player) { return appendNewAINode(game.level->getPlayerData(player).aiRoots); }
     std::size_t unitCount() const { return game.level->getUnitManager()->getUnits().size(); }
     SharedRef<DelayedUnitInfo> waiting(const std::string& name, const std::string& modification, int player)
     {
-        SharedRef<DelayedUnitInfo> made(new DelayedUnitInfo(record(name, modification), player, newNode(player)));
+        SharedRef<DelayedUnitInfo> made(
+            new DelayedUnitInfo(startingRecord(name, modification), player, newNode(player)));
         placer->mDelayedUnitsByPlayer[player].emplace(modification, made);
         placer->changeUnitsQuantity(player, modification, 1);
         return made;
@@ -65,9 +41,6 @@ protected:
             shown += line.lineId == 23 && line.text == utf8ToUtf16("Too many units on the map") ? 1 : 0;
         return shown;
     }
-
-    StagedGame game;
-    BattlePlacer* placer = nullptr;
 };
 }
 
@@ -94,7 +67,7 @@ TEST_F(TacticLevelPlacerCreationTest, aRecordBecomesAUnitOfItsPlayerInItsGroup)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const ObjectAttributeRef made = record(c.name, c.modification);
+        const ObjectAttributeRef made = startingRecord(c.name, c.modification);
         if (c.formation >= 0)
             createChildAttribute(made, ATTR_INTEGER, "FormationId")->fromString(std::to_string(c.formation));
         EXPECT_EQ(c.answer, TLAISupervisor::loadUnitInfo(made, c.player, newNode(c.player)));
@@ -120,7 +93,7 @@ TEST_F(TacticLevelPlacerCreationTest, aTakenNameGetsAFreshOneAndTheSwitchHandsRe
     std::set<std::string> before;
     for (const auto& entry : game.level->getUnitManager()->getUnits())
         before.insert(entry.first);
-    EXPECT_TRUE(TLAISupervisor::loadUnitInfo(record("Cruiser1", CRUISER_PATH), 0, newNode(0)));
+    EXPECT_TRUE(TLAISupervisor::loadUnitInfo(startingRecord("Cruiser1", CRUISER_PATH), 0, newNode(0)));
     EXPECT_EQ(first, unit("Cruiser1"));
     std::vector<std::string> renamed;
     for (const auto& entry : game.level->getUnitManager()->getUnits())
@@ -131,7 +104,7 @@ TEST_F(TacticLevelPlacerCreationTest, aTakenNameGetsAFreshOneAndTheSwitchHandsRe
 
     const std::size_t count = unitCount();
     TLAISupervisor::registerUnitsInPlacer = true;
-    EXPECT_TRUE(TLAISupervisor::loadUnitInfo(record("Handed", CRUISER_PATH), 0, newNode(0)));
+    EXPECT_TRUE(TLAISupervisor::loadUnitInfo(startingRecord("Handed", CRUISER_PATH), 0, newNode(0)));
     TLAISupervisor::registerUnitsInPlacer = false;
     EXPECT_EQ(nullptr, unit("Handed"));
     EXPECT_EQ(count, unitCount());

@@ -2,16 +2,11 @@
 // its height and collision rules, storing units back, and planes made on
 // their carriers.
 
-#include "StagedGame.h"
+#include "StagedPlacerFixture.h"
 #include "TLSceneChecks.h"
 
-#include "AINode.h"
-#include "BattlePlacer.h"
-#include "TLAISupervisor.h"
 #include "TLAirstripUnit.h"
 #include "TLShip.h"
-#include "TLUnit.h"
-#include "TLUnitManager.h"
 
 #include <OgreException.h>
 #include <OgreSceneNode.h>
@@ -23,44 +18,24 @@
 
 namespace
 {
-ObjectAttributeRef unitRecordOf(const std::string& name, const std::string& modification)
-{
-    const ObjectAttributeRef made = makeObjectAttribute(name);
-    createChildAttribute(made, ATTR_STRING, "Modification")->fromString(modification);
-    return made;
-}
-
-class TacticLevelPlacerUnitsTest : public testing::Test
+class TacticLevelPlacerUnitsTest : public StagedPlacerFixture
 {
 protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT_DISPLAY();
-        ASSERT_TRUE(game.ready()) << game.installation.log();
-        ASSERT_TRUE(game.startSampleMission());
-        placer = game.level->getBattlePlacer();
-        ASSERT_NE(nullptr, placer);
-    }
-    TLUnit* unit(const std::string& name) const { return game.level->getUnitManager()->getUnit(name).get(); }
     float ground(float x, float z) const { return game.level->getTerrainHeight(x, z); }
     // A unit the AI supervisor makes from its record, as the placer would.
     TLUnit* load(const std::string& name, const std::string& modification, int player)
     {
-        TLAISupervisor::loadUnitInfo(unitRecordOf(name, modification), player,
-                                     appendNewAINode(game.level->getPlayerData(player).aiRoots));
+        TLAISupervisor::loadUnitInfo(startingRecord(name, modification), player, newNode(player));
         return unit(name);
     }
     SharedRef<DelayedUnitInfo> createdRecord(const std::string& name, const std::string& modification, int player)
     {
         SharedRef<DelayedUnitInfo> record(
-            new DelayedUnitInfo(unitRecordOf(name, modification), static_cast<std::uint8_t>(player), nullptr));
+            new DelayedUnitInfo(startingRecord(name, modification), static_cast<std::uint8_t>(player), nullptr));
         record->mIsCreated = true;
         placer->mDelayedUnitsByPlayer[player].emplace(modification, record);
         return record;
-    }
-    StagedGame game;
-    BattlePlacer* placer = nullptr;
-};
+    }};
 }
 
 TEST_F(TacticLevelPlacerUnitsTest, movesKeepPlanesAboveTheGroundAndShipsOnTheWater)
@@ -164,8 +139,8 @@ TEST_F(TacticLevelPlacerUnitsTest, aPlaneOfAnOwnerIsMadeAndParkedAndTheSwitchIsA
         SCOPED_TRACE(switchWas);
         TLAISupervisor::registerUnitsInPlacer = switchWas;
         const std::string name = switchWas ? "ParkedB" : "ParkedA";
-        placer->onOwnerUnitCreateDone(PlaneOwner{"PlacerCarrier", unitRecordOf(name, "Airplanes.SampleFighter.Prototype")},
-                                      0);
+        const PlaneOwner entry{"PlacerCarrier", startingRecord(name, "Airplanes.SampleFighter.Prototype")};
+        placer->onOwnerUnitCreateDone(entry, 0);
         EXPECT_EQ(switchWas, TLAISupervisor::registerUnitsInPlacer);
         EXPECT_NE(nullptr, unit(name));
     }
@@ -175,10 +150,10 @@ TEST_F(TacticLevelPlacerUnitsTest, aPlaneOfAnOwnerIsMadeAndParkedAndTheSwitchIsA
         static_cast<TLAirstripUnit*>(strip)->collectParkedPlanes(parked, true, false);
     EXPECT_EQ(2u, parked.size());
     EXPECT_THROW(placer->onOwnerUnitCreateDone(
-                     PlaneOwner{"PlacerCarrier", unitRecordOf("ParkedA", "Airplanes.SampleFighter.Prototype")}, 0),
+                     PlaneOwner{"PlacerCarrier", startingRecord("ParkedA", "Airplanes.SampleFighter.Prototype")}, 0),
                  Ogre::Exception);
     EXPECT_THROW(placer->onOwnerUnitCreateDone(
-                     PlaneOwner{"NoSuchCarrier", unitRecordOf("Lost", "Airplanes.SampleFighter.Prototype")}, 0),
+                     PlaneOwner{"NoSuchCarrier", startingRecord("Lost", "Airplanes.SampleFighter.Prototype")}, 0),
                  Ogre::Exception);
     EXPECT_EQ(nullptr, unit("Lost"));
 }
