@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -156,4 +157,41 @@ TEST_F(TacticLevelPlacerUnitsTest, aPlaneOfAnOwnerIsMadeAndParkedAndTheSwitchIsA
                      PlaneOwner{"NoSuchCarrier", startingRecord("Lost", "Airplanes.SampleFighter.Prototype")}, 0),
                  Ogre::Exception);
     EXPECT_EQ(nullptr, unit("Lost"));
+}
+
+TEST_F(TacticLevelPlacerUnitsTest, aStoredCarrierTakesItsParkedPlanesBackFirst)
+{
+    const std::string carrierPath = "Ships.SampleCarrier.Prototype";
+    const std::string planePath = "Airplanes.SampleFighter.Prototype";
+    TLUnit* carrier = load("StoredCarrier", carrierPath, 0);
+    ASSERT_NE(nullptr, carrier);
+    ASSERT_FALSE(carrier->getAirstrips().empty());
+    const SharedRef<DelayedUnitInfo> carrierRecord = createdRecord("StoredCarrier", carrierPath, 0);
+    std::vector<SharedRef<DelayedUnitInfo>> planeRecords;
+    for (const char* name : {"DeckPlane1", "DeckPlane2"})
+    {
+        placer->onOwnerUnitCreateDone(PlaneOwner{"StoredCarrier", startingRecord(name, planePath)}, 0);
+        ASSERT_NE(nullptr, unit(name));
+        planeRecords.push_back(createdRecord(name, planePath, 0));
+        planeRecords.back()->mIsInAirgroup = true;
+        placer->mUndeployedUnits.push_back(unit(name));
+    }
+    placer->mAirgroupsLinks[5] = carrier->getAirstrips().front();
+    placer->mAirgroupsLinks[6] = nullptr;
+    placer->mUndeployedUnits.push_back(carrier);
+
+    placer->storeUnitWithoutMovableCheck(carrier);
+
+    EXPECT_EQ(nullptr, unit("StoredCarrier"));
+    EXPECT_EQ(nullptr, unit("DeckPlane1"));
+    EXPECT_EQ(nullptr, unit("DeckPlane2"));
+    for (const auto& record : planeRecords)
+        EXPECT_FALSE(record->mIsCreated);
+    EXPECT_FALSE(carrierRecord->mIsCreated);
+    // Air-group planes had their stock settled when they joined the group.
+    EXPECT_EQ(0, placer->getUnitsQuantity(0, planePath));
+    EXPECT_EQ(1, placer->getUnitsQuantity(0, carrierPath));
+    EXPECT_EQ(1u, placer->mAirgroupsLinks.size());
+    EXPECT_EQ(1u, placer->mAirgroupsLinks.count(6));
+    EXPECT_TRUE(placer->mUndeployedUnits.empty());
 }
