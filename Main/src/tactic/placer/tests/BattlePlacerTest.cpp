@@ -561,3 +561,27 @@ TEST_F(BattlePlacerTest, freeingASlotHandsItToTheGroupsLastSlotInTheZone)
     EXPECT_TRUE(placer->mPlanes.empty());
     EXPECT_FALSE(placer->findUnitPlacement(nullptr));
 }
+
+// Records come from handed-over trees a stranger may have written.
+TEST_F(BattlePlacerTest, wronglyTypedRecordsCountAsNoKindAndCreateNothing)
+{
+    make();
+    const ObjectAttributeRef numbered = makeObjectAttribute("Numbered");
+    setChild(numbered, ATTR_INTEGER, "Modification", "7");
+    SharedRef<DelayedUnitInfo> typed(new DelayedUnitInfo(numbered, 2, nullptr));
+    const ObjectAttributeRef text = makeObjectAttribute("Text");
+    setChild(text, ATTR_STRING, "Modification", "Ships.A");
+    SharedRef<DelayedUnitInfo> leaf(new DelayedUnitInfo(text->getChild("Modification"), 2, nullptr));
+    SharedRef<DelayedUnitInfo> empty(new DelayedUnitInfo(unitRecord("Dotless", "........"), 2, nullptr));
+    for (const auto& record : {typed, leaf, empty})
+    {
+        placer->mDelayedUnitsByPlayer[2].emplace("x", record);
+        EXPECT_EQ(0, record->getUnitType());
+        EXPECT_FALSE(placer->createUnit(record, -1, -1, 2));
+        EXPECT_FALSE(record->mIsCreated);
+    }
+    EXPECT_EQ(0, placer->countPlayerUnits(2, true, true));
+    EXPECT_FALSE(TLAISupervisor::loadUnitInfo(numbered, 2, nullptr));
+    EXPECT_FALSE(TLAISupervisor::loadUnitInfo(ObjectAttributeRef(), 2, nullptr));
+    EXPECT_TRUE(TLAISupervisor::loadUnitInfo(text, 2, nullptr)) << "two parts: nothing to make";
+}
