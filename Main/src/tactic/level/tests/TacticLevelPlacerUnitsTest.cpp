@@ -5,6 +5,7 @@
 #include "StagedPlacerFixture.h"
 #include "TLSceneChecks.h"
 
+#include "TLAIPathManager.h"
 #include "TLAirstripUnit.h"
 #include "TLShip.h"
 
@@ -94,6 +95,11 @@ TEST_F(TacticLevelPlacerUnitsTest, aMoveOntoAnotherShipIsUndoneUnlessTheTestIsOf
     EXPECT_FALSE(placer->moveUnitTo(cruiser, Ogre::Vector3(20.0f, 0.0f, 3000.0f), 0));
     EXPECT_EQ(before, cruiser->getSceneNode()->getPosition());
     EXPECT_TRUE(placer->moveUnitTo(cruiser, Ogre::Vector3(20.0f, 0.0f, 3000.0f), 32));
+    EXPECT_NEAR(20.0f, cruiser->getSceneNode()->getPosition().x, 0.01f);
+    // The path grid keeps ships off the island.
+    ASSERT_NE(nullptr, theTLAIPathManager);
+    ASSERT_FALSE(theTLAIPathManager->isPointFree(Ogre::Vector3(PLATEAU.x, 0.0f, PLATEAU.z)));
+    EXPECT_FALSE(placer->moveUnitTo(cruiser, Ogre::Vector3(PLATEAU.x, 0.0f, PLATEAU.z), 0));
     EXPECT_NEAR(20.0f, cruiser->getSceneNode()->getPosition().x, 0.01f);
     // Only what the placer holds, with bit 8.
     EXPECT_TRUE(placer->moveUnitTo(cruiser, Ogre::Vector3(3000.0f, 0.0f, 3000.0f), 8 | 32));
