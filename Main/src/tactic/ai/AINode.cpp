@@ -86,7 +86,7 @@ bool AINode::dropUnit(AIUnit* unit)
         else
             ++it;
     }
-    return changed && mChildren.empty() && !mUnit;
+    return changed && mChildren.empty() && !mUnit && !mHold;
 }
 
 void AINode::releaseUnit(const AIUnit* unit)
@@ -146,7 +146,7 @@ bool AINode::isInRecord(const AINodeList& roots) const
 
 bool AINode::holdsNoUnit() const
 {
-    return mUnit == nullptr &&
+    return mUnit == nullptr && !mHold &&
            std::all_of(mChildren.begin(), mChildren.end(), [](const AINodeRef& child) { return child->holdsNoUnit(); });
 }
 
@@ -162,7 +162,7 @@ void AINode::pruneUpwards(AINodeList& roots)
         AINode* parent = node->mParent;
         // The node goes with its entry: nothing of it is read after.
         eraseNode(parent != nullptr ? parent->mChildren : roots, node);
-        if (parent == nullptr || !parent->mChildren.empty() || parent->mUnit != nullptr)
+        if (parent == nullptr || !parent->mChildren.empty() || parent->mUnit != nullptr || parent->mHold)
             return;
         node = parent;
     }

@@ -63,6 +63,11 @@ public:
     // that is destroyed while still in a tree.
     void releaseUnit(const AIUnit* unit);
 
+    // While held, the node stays when its last unit goes: the placer keeps
+    // it for the units it has yet to create into it.
+    void setHold(bool hold) { mHold = hold; }
+    bool isHeld() const { return mHold; }
+
     // Every unit of the subtree to the point; a unit's node stops there, so
     // units hanging below another unit keep their places.
     void assignPosition(double x, double y, double z);
@@ -90,6 +95,7 @@ private:
     // its place while it holds roots.
     AINodeList* mRecord = nullptr;
     std::string mName;
+    bool mHold = false;
 };
 
 // A fresh empty node appended to `nodes` (a player's roots, usually).

@@ -85,6 +85,19 @@ public:
     // the local stream, else the base name alone.
     static std::string chooseLogoMaterial(std::int32_t country);
 
+    // While set, the starting forces are handed to the battle placer
+    // instead of being created; the placer clears it around its own
+    // creations.
+    static bool registerUnitsInPlacer;
+
+    // Creates the unit a record of the starting forces describes, under
+    // `node`, for the player.  False only for a record without
+    // "Modification"; a path of fewer than three parts creates nothing.
+    static bool loadUnitInfo(const ObjectAttributeRef& record, int player, AINode* node);
+    // The group planes of one type share when no formation hands one out:
+    // 201988 plus the sum of the type's characters, each read as signed.
+    static std::int32_t planeGroupOf(const TLUnit& unit);
+
     static TLUnit* createDefaultUnitModification(const std::string& name, const std::string& templateName,
                                                  int player, AINode* parent, const Ogre::Vector3& position,
                                                  bool findFree, const std::string& modificationPath,

@@ -3,6 +3,7 @@
 #include "TLInterfaceCommands.h"
 
 #include "AICommandsFactory.h"
+#include "BattlePlacer.h"
 #include "AIOrdersFactory.h"
 #include "AIScriptFunctions.h"
 #include "CWave.h"
@@ -142,6 +143,7 @@ void TacticLevelModule::construct()
     mSceneManager = OgreExt::SceneTypes::getSceneManager(root(), OgreExt::SceneTypes::EXTERIOR_FAR);
     OgreExt::SceneTypes::setMinDist(1000.0f);
     OgreExt::SceneTypes::setKDist(500.0f);
+    mBattlePlacer = std::make_unique<BattlePlacer>(*this);
     mMissionsText.readFile("res://MissionsText.tt", true);
     mChatInputArea = findOverlayElement("TL/Main/ChatInputArea");
     createAIFactories();
@@ -200,6 +202,7 @@ TacticLevelModule::~TacticLevelModule()
     destroySea();
     destroyHorizon();
     mAIScriptFunctions.reset();
+    mBattlePlacer.reset();
     mScriptFunctions.reset();
     mOrdersFactory.reset();
     mCommandsFactory.reset();

@@ -13,6 +13,7 @@
 #include "TLMinimapView.h"
 #include "TLMissionInfo.h"
 #include "TLModuleShell.h"
+#include "TLPlacerHost.h"
 #include "TLPlayerAIData.h"
 #include "TLSavedBattleCheck.h"
 #include "TLScriptHost.h"
@@ -91,6 +92,7 @@ class TLCraterManager;
 class LinesManager;
 class SelectionRectangle;
 class TLScriptFunctions;
+class BattlePlacer;
 class registerAIScriptFunctions;
 class TLBattleFlowHost;
 class TLFrameDriver;
@@ -140,6 +142,7 @@ class TacticLevelModule : public NetClientListener,
                           public TLTerrainHost,
                           public TLUnitHost,
                           public TLUIHost,
+                          public TLPlacerHost,
                           public NetDebugSwitch
 {
 public:
@@ -480,6 +483,11 @@ public:
     bool isLoadingProgressVisible() const;
     SelectionRectangle* getScriptRectangle() const;
     TLScriptFunctions* getScriptFunctions() const { return mScriptFunctions.get(); }
+    // Made with the module, alive until it goes.
+    BattlePlacer* getBattlePlacer() const { return mBattlePlacer.get(); }
+    // TLPlacerHost
+    TLUnitHost& getUnitHost() override { return *this; }
+    void setPlacerShown(bool shown) override { mMessages.setPlacerShown(shown); }
     registerAIScriptFunctions* getAIScriptFunctions() const { return mAIScriptFunctions.get(); }
 
     // A network game is one with a network client; single play has none.
@@ -533,7 +541,7 @@ public:
     // While Tab is held the scoreboard shows; at the end of every cycle of
     // a network battle.
     void updateFragsWindow();
-    int getMode() const { return mMode; }
+    int getMode() const override { return mMode; }
     int getBattleMode() const override { return mMode; }
     int getActivationMode() const { return mActivationMode; }
     int getBaseOwner() const override { return mBaseOwner; }
@@ -640,6 +648,7 @@ public:
     float getShipVisibilityFactor() const override { return mWeatherInfluence.shipCoefVisibility; }
     // Lends the script facade the battle's pause, speed and players.
     void installBattleFlow();
+    void startPlannerTimer();
     // Replaces what the frame loop asks of the application; never null.
     void setFrameDriver(std::unique_ptr<TLFrameDriver> driver);
     // The network client reported the end of the game for this machine.
@@ -976,6 +985,7 @@ private:
     std::string mMapToLoad;
     std::string mMissionToLoad;
     std::unique_ptr<TLScriptFunctions> mScriptFunctions;
+    std::unique_ptr<BattlePlacer> mBattlePlacer;
     std::unique_ptr<registerAIScriptFunctions> mAIScriptFunctions;
     bool mInterfaceRefreshPending = true;
     std::string mActivateThis;
@@ -1214,7 +1224,7 @@ public:
     const std::string& getMissionToLoad() const { return mMissionToLoad; }
     const TLMissionInfo& getMissionRecord() const { return mMissionInfo; }
     const StringW& getMissionDescription() const { return mMissionDescr; }
-    const AttributeRef& getBattleInfo() const { return mBattleInfo; }
+    const AttributeRef& getBattleInfo() const override { return mBattleInfo; }
     // The battle's common information, as a handed-over or loaded battle brings it.
     void setBattleInfo(const AttributeRef& commonInfo) { mBattleInfo = commonInfo; }
     int getMyNation() const override { return mMyNation; }

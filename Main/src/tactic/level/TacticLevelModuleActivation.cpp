@@ -7,6 +7,8 @@
 #include "TLIconManager.h"
 
 #include "AINode.h"
+#include "BattlePlacer.h"
+#include "QMTimerManager.h"
 #include "ConfigValues.h"
 #include "GuiTextLocalizer.h"
 #include "KeyBinder.h"
@@ -99,6 +101,7 @@ namespace
 {
 const char* const ACTIVATE = "TacticLevelModule::activate";
 const char* const DEACTIVATE = "TacticLevelModule::deactivate";
+const char* const PLANNER_TIMER = "tl_set_planner_timer_is_off ()";
 const int DEFAULT_MIPMAPS = 5;
 // Long enough for a large map built on a slow machine; a script that has not
 // ended by then never will.
@@ -304,6 +307,9 @@ void TacticLevelModule::activate()
     else
         applyHandedOverBattleInfo();
     createBattleOnBase();
+    // A restored battle brings its timers with it.
+    if (!mRestoringSave)
+        startPlannerTimer();
     logRandomPosition("activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
     sendSetGameSpeed(1.0f);
     // In network play the resume is the host's command: every machine stays
@@ -326,6 +332,17 @@ void TacticLevelModule::activate()
 // Every machine of a network game draws the same synchronised numbers and
 // names anonymous objects alike only when both sequences restart from the
 // server's seed.
+// The battle planner's time limit ends with a script the timer runs.
+void TacticLevelModule::startPlannerTimer()
+{
+    QMTimerManager* timers = QMTimerManager::getSingletonPtr();
+    const std::int32_t minutes = mBattlePlacer ? mBattlePlacer->getGameDescriptor().Time : 0;
+    if (timers == nullptr || minutes <= 0)
+        return;
+    timers->addTimer(PLANNER_TIMER, static_cast<float>(minutes) * 60.0f, false, false);
+    timers->showTimer(PLANNER_TIMER, 220.0f, 20.0f);
+}
+
 void TacticLevelModule::restartNetworkSequences()
 {
     NetClient* client = theNetClient;
@@ -542,6 +559,8 @@ void TacticLevelModule::createBattleManagers()
     logRandomPosition("activate createAreaManager");
     createAreaManager();
     logRandomPosition("activate _S(BattlePlacer).init ()");
+    if (mBattlePlacer)
+        mBattlePlacer->initFromBattleInfo(false);
     logRandomPosition("activate mUnitManager");
     // A manager left from an earlier battle would hold units of a scene
     // that no longer exists.
@@ -551,6 +570,7 @@ void TacticLevelModule::createBattleManagers()
     mUnitManager = new TLUnitManager(params && params->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(params)
                                                                                 : makeObjectAttribute("UnitManager"),
                                      mSceneManager, mUnitRoot);
+    mUnitManager->setBattlePlacer(mBattlePlacer.get());
     // The manager registers with the installed host, which the level becomes
     // only after its managers exist.
     addSelectionHandler(mUnitManager);

@@ -1,6 +1,7 @@
 // The battle digest: what two machines of one battle must agree on, written
 // so that the first line where two digests part names the unit that split.
 
+#include "BattlePlacer.h"
 #include "QMCC.h"
 #include "TLPlaneUnitData.h"
 #include "TLStaticObjectManager.h"
@@ -42,6 +43,8 @@ std::string TacticLevelModule::battleDigest() const
     }
     if (theTLStaticObjectManager != nullptr)
         theTLStaticObjectManager->writeDigest(out);
+    if (mBattlePlacer)
+        mBattlePlacer->writeDigest(out);
     int uniqueNames = 0;
     QMCC::makeUniqueName(QMCC::NEXT_NAME, true, &uniqueNames);
     // The counters on one last line: a caller can cut the units' lines off

@@ -1,5 +1,6 @@
 #include "TacticLevelModule.h"
 
+#include "BattlePlacer.h"
 #include "GameConsole.h"
 #include "Log.h"
 #include "MessageBox.h"
@@ -136,6 +137,11 @@ public:
             return false;
         theTLStatisticsWindow->showStatistics(code);
         return true;
+    }
+    void setPlannerTimeOff() override
+    {
+        if (BattlePlacer* placer = mModule.getBattlePlacer())
+            placer->setTimeOff();
     }
 
 private:

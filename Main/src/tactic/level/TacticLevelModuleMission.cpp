@@ -4,6 +4,7 @@
 
 #include "TacticLevelModule.h"
 
+#include "BattlePlacer.h"
 #include "ConfigValues.h"
 #include "GuiTextLocalizer.h"
 #include "LoadingScreen.h"
@@ -340,6 +341,8 @@ void TacticLevelModule::setUpHandedOverBattle(const ObjectAttributeRef& tree)
         TLAISupervisor::clearSideModifications();
     const ObjectAttributeRef common = getChildObject(tree, "CommonInfo", false);
     mBattleInfo = common;
+    if (mBattlePlacer)
+        mBattlePlacer->initFromBattleInfo(true);
     const std::string map = childText(common, "Map");
     loadMap(!map.empty() ? map : getMapPathByBase(getBaseName(common)));
     TLBattleInfo info;

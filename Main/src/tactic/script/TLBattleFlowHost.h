@@ -81,4 +81,6 @@ public:
     // Shows the battle's statistics, whose closing runs `code`; false when
     // there is no window to show.
     virtual bool showStatisticsThen(const std::string& /*code*/) { return false; }
+    // The battle planner's time limit has run out; nothing without a placer.
+    virtual void setPlannerTimeOff() {}
 };

@@ -150,6 +150,8 @@ public:
     void setMapName(const std::string& name);
     // A nil name hands nothing over.
     void rewardPlayer(const char* name, const char* text);
+    // The battle planner's time limit has run out.
+    void setPlannerTimerIsOff();
     // Writes the console's history and ends the process with code 0, with
     // nothing released.
     [[noreturn]] void instantShutdown();

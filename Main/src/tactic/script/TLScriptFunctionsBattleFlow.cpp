@@ -103,6 +103,8 @@ bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setMapName);
     else if (name == "tl_reward_player")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::rewardPlayer);
+    else if (name == "tl_set_planner_timer_is_off")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setPlannerTimerIsOff);
     else if (name == "instant_shutdown")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::instantShutdown);
     else
@@ -179,6 +181,12 @@ void TLScriptFunctions::rewardPlayer(const char* name, const char* text)
 {
     if (name != nullptr && mBattle != nullptr)
         mBattle->addReward(name, text != nullptr ? text : "");
+}
+
+void TLScriptFunctions::setPlannerTimerIsOff()
+{
+    if (mBattle != nullptr)
+        mBattle->setPlannerTimeOff();
 }
 
 void TLScriptFunctions::instantShutdown()

@@ -17,6 +17,7 @@
 #include "TLUnitControllerManager.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
+#include "TLAISupervisor.h"
 #include "TLUnitTemplateInfo.h"
 #include "OgreExt/EngineUtil.h"
 
@@ -26,22 +27,11 @@
 
 namespace
 {
-// Planes join 201988 plus their type's sum; the rocket ships and the other
-// ships have a group each.
-constexpr std::int32_t PLANE_GROUP_BASE = 201988;
+// Planes join their type's group; the rocket ships and the other ships have
+// a group each.
 constexpr std::int32_t ROCKET_SHIP_GROUP = 201986;
 constexpr std::int32_t SHIP_GROUP = 201987;
 const char* const ROCKET_SHIPS[] = {"PU_Rheintochter", "PU_V1", "PU_V2"};
-
-// Saved battles and every peer keep these ids, so the characters count as
-// signed 8-bit values on every platform, whatever the signedness of char.
-std::int32_t sumOfSignedChars(const std::string& text)
-{
-    std::int32_t sum = 0;
-    for (const char c : text)
-        sum += static_cast<std::int32_t>(static_cast<std::int8_t>(c));
-    return sum;
-}
 
 // The configured folder + name + ".svg"; a name that would leave the folder
 // is the script's fault.
@@ -68,10 +58,7 @@ bool isRocketShip(const std::string& templateName)
 std::int32_t chooseNewUnitGroup(const TLUnit& unit)
 {
     if ((unit.Flags & TLUnit::UF_IS_PLANE) != 0)
-    {
-        const TLUnitTemplateInfo* info = unit.getTemplateParams();
-        return PLANE_GROUP_BASE + (info != nullptr ? sumOfSignedChars(info->Icon) : 0);
-    }
+        return TLAISupervisor::planeGroupOf(unit);
     if (!unit.isShip())
         return -1;
     return isRocketShip(unit.TemplateName) ? ROCKET_SHIP_GROUP : SHIP_GROUP;

@@ -103,7 +103,7 @@ const std::vector<TLScriptRegistration>& getTacticLevelRegistrations()
         {"tl_show_statistics", "", F::Interface},
         {"tl_move_camera_to", "", F::Camera},
         {"tl_get_object", "", F::Units, "s"},
-        {"tl_set_planner_timer_is_off", "", F::BattleFlow},
+        {"tl_set_planner_timer_is_off", "", F::BattleFlow, "-"},
         {"tl_add_triangle_planes", "tl_add_triangle_planes ([string] unittempl, [object] params)", F::PlaneFormations, "s t"},
         {"tl_add_nine_planes", "tl_add_nine_planes ([string] unittempl, [object] params)", F::PlaneFormations, "?s t"},
         {"tl_add_three_nine_planes", "tl_add_three_nine_planes ([string] unittempl, [object] params)", F::PlaneFormations, "s t"},

@@ -3,9 +3,45 @@
 
 #include "AIOrdersQueue.h"
 #include "Log.h"
+#include "TLBattlePlacerView.h"
 #include "TLShip.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+
+namespace
+{
+// The local player's ships take the attackers' way out when the local side
+// attacks and the defenders' when it defends; every other ship the other
+// way.  Without a placer nobody knows the sides: every ship takes the
+// attackers' way.
+Ogre::Vector3 withdrawingDirection(const TLUnitHost& host, std::int32_t player)
+{
+    const bool local = player == host.getMyPlayerNum();
+    const Ogre::Vector3 first =
+        local ? host.getAttackersWithdrawingDirection() : host.getDefendersWithdrawingDirection();
+    const Ogre::Vector3 second =
+        local ? host.getDefendersWithdrawingDirection() : host.getAttackersWithdrawingDirection();
+    const TLBattlePlacerView* placer = theTLUnitManager != nullptr ? theTLUnitManager->getBattlePlacer() : nullptr;
+    if (placer == nullptr)
+    {
+        logWarning("TLShip::retreat",
+                   "Can't get game mode - BattlePlacer does not exist! Assuming that we are attacking side.");
+        return host.getAttackersWithdrawingDirection();
+    }
+    switch (placer->getGameMode())
+    {
+    case 0:
+    case 2:
+        return first;
+    case 1:
+    case 3:
+        return second;
+    default:
+        logWarning("TLShip::retreat", "Unknown game mode! Assuming that we are attacking side.");
+        return first;
+    }
+}
+}
 
 void TLShip::retreat()
 {
@@ -19,11 +55,7 @@ void TLShip::retreat()
             host->showText("IDS_CANNOT_RETREAT_WHEN_BASE_DEFEND", 33);
         return;
     }
-    // The placer knows which side the ship fights for; until a battle has
-    // one, every ship withdraws the attackers' way.
-    logWarning("TLShip::retreat",
-               "Can't get game mode - BattlePlacer does not exist! Assuming that we are attacking side.");
-    const Ogre::Vector3 direction = host->getAttackersWithdrawingDirection();
+    const Ogre::Vector3 direction = withdrawingDirection(*host, getPlayerId());
     Ogre::Vector3 exit;
     if (!host->getBattleZoneExitPoint(direction, exit))
         return;

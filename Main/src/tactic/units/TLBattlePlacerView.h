@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
-// The battle's set-up as the battle planner gave it to the placer.
+// The battle's set-up as the battle planner gives it.  GameMode 0: the local
+// player's side attacks, 1: it defends.  Time is the battle's limit in
+// minutes (0: none), StrTime the same as the player reads it.
 struct GameDescriptor
 {
-    std::int32_t GameMode = 0;   // 0 the local side attacks, 1 it defends
-    std::int32_t GameTask = 0;   // 0 destroy all, 1 hold out, 2 capture, 3 defend
-    std::int32_t Time = 0;       // minutes; 0 without a time limit
+    std::int32_t GameMode = 0;
+    std::int32_t GameTask = 0;
+    std::int32_t Time = 0;
     StringW StrTime;
     std::int32_t ExperiencePlayer = 2;
     std::int32_t ExperienceAI = 2;
@@ -29,15 +31,19 @@ public:
     virtual void createReinforcementUnits(std::int32_t player) = 0;
     virtual std::int32_t getMaxPlanesInPlacer() const = 0;
     virtual std::int32_t getMaxShipsInPlacer() const = 0;
-    virtual const GameDescriptor& getGameDescriptor() const = 0;
-    // The battle's time limit has run out.
-    virtual bool isTimeOff() const = 0;
     // The experience level (0 Recruit to 4 Elite) the battle planner gave
-    // the player's side or the computer's side.  The planner's own levels
-    // reach the placer later; until then both sides are battle-hardened.
+    // the player's side or the computer's side.
     virtual int getPlannerExperience(bool playerSide) const
     {
-        (void)playerSide;
-        return 2;
+        const GameDescriptor& descriptor = getGameDescriptor();
+        return playerSide ? descriptor.ExperiencePlayer : descriptor.ExperienceAI;
     }
+    virtual const GameDescriptor& getGameDescriptor() const
+    {
+        static const GameDescriptor plain;
+        return plain;
+    }
+    std::int32_t getGameMode() const { return getGameDescriptor().GameMode; }
+    // The planner's time limit has run out.
+    virtual bool isTimeOff() const { return false; }
 };

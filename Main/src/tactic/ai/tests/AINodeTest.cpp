@@ -401,3 +401,41 @@ TEST(AINode, releasedUnitsLeaveNoNodesBehindWaveAfterWave)
         }
     }
 }
+
+// A held formation waits for units still to come: losing the ones it has
+// must not erase it, by any of the ways a unit leaves a tree.
+TEST(AINode, aHeldNodeOutlivesItsLastUnitUntilItsHoldEnds)
+{
+    struct Way
+    {
+        const char* label;
+        void (*remove)(AINodeList&, AINode*, AIUnit*);
+    };
+    const Way ways[] = {
+        {"released", [](AINodeList& roots, AINode*, AIUnit* unit) { releaseAIUnit(roots, unit); }},
+        {"forgotten", [](AINodeList&, AINode*, AIUnit* unit) { forgetAIUnit(unit); }},
+        {"removed", [](AINodeList&, AINode* root, AIUnit* unit) { root->removeUnit(unit); }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.label);
+        AINodeList roots;
+        AINode* root = appendNewAINode(roots);
+        AINode* formation = root->addChild(nullptr);
+        formation->setName("formation");
+        FakeUnit first("first");
+        formation->addChild(&first);
+        formation->setHold(true);
+        way.remove(roots, root, &first);
+        ASSERT_EQ(1u, roots.size());
+        EXPECT_EQ(std::vector<std::string>{"formation"}, childNames(root));
+        EXPECT_TRUE(formation->getChildren().empty());
+
+        // Without the hold the next unit to go takes the formation with it.
+        formation->setHold(false);
+        FakeUnit second("second");
+        formation->addChild(&second);
+        releaseAIUnit(roots, &second);
+        EXPECT_TRUE(roots.empty());
+    }
+}

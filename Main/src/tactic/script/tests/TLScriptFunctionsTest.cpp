@@ -276,6 +276,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_func_minimap_click",
                                                "tl_get_point_under_cursor",
                                                "tl_get_object",
+                                               "tl_set_planner_timer_is_off",
                                                "tl_add_triangle_planes",
                                                "tl_add_nine_planes",
                                                "tl_add_three_nine_planes",

@@ -47,6 +47,7 @@ public:
     bool isRetreatingDisabled() const override { return retreatDisabled; }
     int getBaseOwner() const override { return baseOwner; }
     Ogre::Vector3 getAttackersWithdrawingDirection() const override { return attackersWay; }
+    Ogre::Vector3 getDefendersWithdrawingDirection() const override { return defendersWay; }
     bool getBattleZoneExitPoint(const Ogre::Vector3& direction, Ogre::Vector3& out) const override
     {
         if (!hasBattleZone)
@@ -68,6 +69,7 @@ public:
     bool retreatDisabled = false;
     int baseOwner = -1;
     Ogre::Vector3 attackersWay = Ogre::Vector3::UNIT_X;
+    Ogre::Vector3 defendersWay = Ogre::Vector3::NEGATIVE_UNIT_X;
     bool hasBattleZone = false;
     std::vector<std::pair<std::string, int>> shownTexts;
     std::vector<Message> messages;

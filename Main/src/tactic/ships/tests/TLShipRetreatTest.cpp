@@ -1,6 +1,7 @@
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
 #include "ShipTestSupport.h"
+#include "TLBattlePlacerView.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,68 @@ TEST_F(TLShipRetreatTest, retreatSailsOutOfTheBattleZoneTheAttackersWay)
     EXPECT_EQ(Ogre::Vector3(0, 0, 5000), ship.getFinalTargetPoint());
     EXPECT_TRUE(ship.IsUserTarget) << "the AI does not send it elsewhere";
     EXPECT_EQ(0u, ship.getOrdersQueue()->getSize());
+}
+
+namespace
+{
+class ModePlacer : public TLBattlePlacerView
+{
+public:
+    std::int32_t countPlayerUnits(std::int32_t, bool, bool) const override { return 0; }
+    void createReinforcementUnits(std::int32_t) override {}
+    std::int32_t getMaxPlanesInPlacer() const override { return 0; }
+    std::int32_t getMaxShipsInPlacer() const override { return 0; }
+    const GameDescriptor& getGameDescriptor() const override { return descriptor; }
+    GameDescriptor descriptor;
+};
+}
+
+// The local player's ships leave by their own side's way, every other ship
+// by the other side's; the placer's game mode says which side attacks.
+TEST_F(TLShipRetreatTest, retreatTakesItsSidesWayByThePlacersGameMode)
+{
+    struct Case
+    {
+        const char* name;
+        bool withPlacer;
+        int mode;
+        int player;
+        bool attackersWay;
+        const char* warning;
+    };
+    const char* const unknownMode = "Unknown game mode! Assuming that we are attacking side.";
+    // The local player is 0.
+    const Case cases[] = {
+        {"local ship, attacking", true, 0, 0, true, nullptr},
+        {"local ship, defending", true, 1, 0, false, nullptr},
+        {"local ship, mode 2 attacks", true, 2, 0, true, nullptr},
+        {"local ship, mode 3 defends", true, 3, 0, false, nullptr},
+        {"enemy ship, local side attacking", true, 0, 1, false, nullptr},
+        {"enemy ship, local side defending", true, 1, 1, true, nullptr},
+        {"enemy ship, unknown mode", true, 7, 1, false, unknownMode},
+        {"enemy ship, no placer", false, 1, 1, true, placerWarning.c_str()},
+    };
+    ships.hasBattleZone = true;
+    ships.attackersWay = Ogre::Vector3::UNIT_Z;
+    ships.defendersWay = Ogre::Vector3::NEGATIVE_UNIT_Z;
+    ModePlacer placer;
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world.log.lines.clear();
+        placer.descriptor.GameMode = c.mode;
+        manager->setBattlePlacer(c.withPlacer ? &placer : nullptr);
+        TLShip& ship = shipOf("w" + std::to_string(n++), c.player);
+        ship.retreat();
+        EXPECT_EQ(Ogre::Vector3(0, 0, c.attackersWay ? 5000.0f : -5000.0f), ship.getFinalTargetPoint());
+        EXPECT_EQ(c.warning != nullptr ? 1 : 0, world.log.countContaining("game mode"));
+        if (c.warning != nullptr)
+        {
+            EXPECT_EQ(1, world.log.countContaining(c.warning));
+        }
+    }
+    manager->setBattlePlacer(nullptr);
 }
 
 TEST_F(TLShipRetreatTest, retreatingShipLeavesTheBattleNearItsFinalPoint)

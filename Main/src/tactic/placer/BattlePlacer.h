@@ -1,0 +1,199 @@
+#pragma once
+
+#include "BattlePlacerRecords.h"
+#include "DlgListener.h"
+#include "ModalOverlay.h"
+#include "ObjectAttribute.h"
+#include "SharedRef.h"
+#include "StringTable.h"
+#include "TLBattlePlacerView.h"
+#include "TextConvert.h"
+
+#include <OgreVector.h>
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace QM
+{
+class CListBoxGuiElementNew;
+}
+
+class TLArea;
+class TLPlacerHost;
+class TLUnit;
+
+// Deploys every player's ships, aircraft and formations into that player's
+// deployment areas, before a battle and when reinforcements come.  The
+// tactical level makes the one placer when it is made and keeps it until
+// it goes; each battle resets it at its start, and a loaded battle sets it
+// up again from its handed-over set-up.  Everything else reaches it through
+// getSingletonPtr.  Main thread only.
+class BattlePlacer : public ModalOverlay, public DlgListener, public TLBattlePlacerView
+{
+public:
+    static constexpr const char* OVERLAY = "TL/BattlePlacer";
+    static constexpr const char* AREAS_LIST = "TL/BP/AreasList";
+    static constexpr const char* UNITS_LIST = "TL/BP/UnitsList";
+    static constexpr const char* QUIT_BUTTON = "TL/BP/QuitPlacer";
+    static constexpr const char* ADD_BUTTON = "TL/BP/AddUnit";
+    static constexpr const char* DELETE_BUTTON = "TL/BP/DelUnit";
+    static constexpr const char* ADD_MULTI_BUTTON = "TL/BP/AddUnitMulti";
+    static constexpr int PLAYERS = 8;
+
+    // The screens' elements may be missing (a data set without them): each
+    // missing one is logged and the placer works without it.
+    explicit BattlePlacer(TLPlacerHost& host);
+    ~BattlePlacer() override;
+    BattlePlacer(const BattlePlacer&) = delete;
+    BattlePlacer& operator=(const BattlePlacer&) = delete;
+
+    // Null outside the placer's life.
+    static BattlePlacer* getSingletonPtr() { return msSingleton; }
+
+    Ogre::Overlay* getOverlay() override;
+    void dialogClosed(const std::string& command) override { (void)command; }
+    // Left for a placer that wants a say after the dialog's own operations.
+    virtual void afterDialogHook() {}
+
+    // afterLoad false: the reset of every new battle.  afterLoad true: a
+    // loaded battle takes the sides' modifications and its game mode from
+    // its handed-over set-up, unless the battle planner made it; nothing is
+    // reset then.  The limits are read again either way.
+    void initFromBattleInfo(bool afterLoad);
+    void clearDeployment();
+    void setTimeOff() { mIsTimeOff = true; }
+    // The battle planner hands over its set-up at once.
+    void setGameDescriptor(const GameDescriptor& descriptor) { mGameDescriptor = descriptor; }
+
+    // TLBattlePlacerView.  Records not created yet; 0 outside players 0..7.
+    std::int32_t countPlayerUnits(std::int32_t player, bool planes, bool ships) const override;
+    void createReinforcementUnits(std::int32_t player) override { (void)player; }
+    std::int32_t getMaxPlanesInPlacer() const override { return mMaxPlanesCount; }
+    std::int32_t getMaxShipsInPlacer() const override { return mMaxShipsCount; }
+    const GameDescriptor& getGameDescriptor() const override { return mGameDescriptor; }
+    bool isTimeOff() const override { return mIsTimeOff; }
+
+    // The middle of the units' positions; zero for none.
+    static Ogre::Vector3 getUnitsCentre(const std::vector<TLUnit*>& units);
+    // Appends the player's deployment areas in name order: in network play
+    // "NetworkPlanerPlayer_<n>…", otherwise "Attack…" for the attacking side
+    // and "Defend…" for the defending one.  Nothing without an area manager.
+    void getPlayerAreas(std::vector<TLArea*>& out, std::uint8_t player) const;
+    // A node whose records are all created no longer needs to be kept for
+    // units to come.
+    void releaseCompleteAINodes();
+    // One line for the peers' comparison: the mode, the flags, the limits
+    // and each player's waiting ships and planes.
+    void writeDigest(std::ostream& out) const;
+
+    // Creation of the units the placer holds.  Negative limits take the
+    // placer's own; a limit reached is shown to the local player.  False
+    // when the record's unit is not made now (refused, made already, or its
+    // name taken); a record of another player throws.
+    bool createUnit(const SharedRef<DelayedUnitInfo>& record, std::int32_t shipLimit, std::int32_t planeLimit,
+                    std::int32_t player);
+    // One more unit of the modification, from its first record not created.
+    void createUnitByTemplateName(const std::string& modification, std::int32_t player);
+    // Units of the modification the player still may bring; 0 for a new one.
+    std::int32_t getUnitsQuantity(std::int32_t player, const std::string& modification);
+    // Never below 0; the new count.
+    std::int32_t changeUnitsQuantity(std::int32_t player, const std::string& modification, std::int32_t delta);
+    // Empty when the plane has no owner.
+    std::string getPlaneOwner(const std::string& planeName) const;
+    // The starting tree's formations and units, readable, into the log.
+    static void logUnits(const ObjectAttributeRef& tree, bool top);
+
+    // Parks a plane of the starting tree on the least loaded airstrip of its
+    // carrier or airfield; throws when the plane exists already, cannot be
+    // made, or has no airstrip to go to.
+    void onOwnerUnitCreateDone(const PlaneOwner& entry, std::int32_t player);
+
+    // The placer's own moves: ships on the water, planes above the ground,
+    // ground units never.  Mode bits: 4 moved by hand (frees its slot), 8
+    // only a unit the placer holds, 32 no collision test.  False when the
+    // move met another unit or a blocked point and was undone.
+    bool moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::int32_t mode);
+    // The group's last slot in the zone takes over the unit's slot.
+    void releaseFormationSlot(TLUnit* unit);
+    // Back into the stock and out of the battle, a carrier's planes first;
+    // nothing changes while one of its records is not created.
+    void storeUnitWithoutMovableCheck(TLUnit* unit);
+    void forgetUnit(TLUnit* unit);
+    bool isUnitInPlacer(const TLUnit* unit) const;
+    SharedRef<UnitPlacement> findUnitPlacement(const TLUnit* unit) const;
+    SharedRef<DelayedUnitInfo> findDelayedUnitInfo(const TLUnit* unit) const;
+
+    // The placer's own action listener of the units list.
+    class UnitTypesListener : public OgreExt::ActionListener
+    {
+    };
+
+    std::int32_t mBattlePlacerMode = 3;
+    bool mIsVisible = false;
+    bool mIsInitialDeploy = true;
+    bool mIsTimeOff = false;
+    bool mIsFirstTime = true;
+    bool mIsMinimapVisible = true;
+    bool mIsCameraFly = false;
+    AttributeRef mCurrentRootFormation;
+    StringTable mStrings;
+    std::array<AttributeRef, PLAYERS> mModificationsByPlayer;
+    GameDescriptor mGameDescriptor;
+    std::map<std::string, std::map<std::string, std::int32_t>> mCurrentFormationsCount;
+    std::multimap<std::int32_t, SharedRef<UnitPlacement>> mUnits;
+    std::list<TLUnit*> mUndeployedUnits;
+    std::list<TLUnit*> mPlanes;
+    std::map<std::int32_t, std::int32_t> mSlotGroupByType;
+    std::map<std::int32_t, TLUnit*> mAirgroupsLinks;
+    std::list<std::int32_t> mAirgroups;
+    std::map<std::uint8_t, std::list<DelayedUnitInfo*>> mInitialUnits;
+    struct UnitsCount
+    {
+        std::int32_t ships = 0;
+        std::int32_t planes = 0;
+    };
+    std::array<UnitsCount, PLAYERS> mInitialUnitsCount;
+    std::int32_t mMaxShipsCount = 10;
+    std::int32_t mMaxPlanesCount = 30;
+    QM::CListBoxGuiElementNew* mAreasList = nullptr;
+    QM::CListBoxGuiElementNew* mUnitsList = nullptr;
+    std::map<std::string, StringW> mTypeHints;
+    std::vector<std::map<std::string, std::int32_t>> mUnitsQuantityByPlayer;
+    std::map<StringW, std::string> mUnitsListKeys;
+    std::set<std::string> mSelectedTypeKeys;
+    std::map<StringW, std::string> mAreaNames;
+    std::map<std::int32_t, StringW> mUnitTypeNames;
+    std::vector<std::string> mActiveZoneNames;
+    std::map<std::int32_t, std::int32_t> mFormationParents;
+    std::map<std::int32_t, SharedRef<FormationInfo>> mFormationsInfo;
+    std::vector<std::multimap<std::string, SharedRef<DelayedUnitInfo>>> mDelayedUnitsByPlayer;
+    std::map<std::string, PlaneOwner> mPlaneOwners;
+    std::list<AttributeRef> mStartingPlanes;
+    std::list<AttributeRef> mStartingAirgroupShips;
+    UnitTypesListener mUnitTypesListener;
+
+private:
+    void listenToElements();
+    void stopListening();
+    void resetSlotGroups();
+    void readUnitTypeNames();
+    void readLimits();
+    void takeBattleInfo();
+    void resetForNewBattle();
+    std::int32_t countLiveUnits(DelayedUnitInfo& record, std::int32_t player) const;
+    bool refuseForLimit(const DelayedUnitInfo& record, std::int32_t count, std::int32_t limit);
+    void takeFromStock(const DelayedUnitInfo& record, std::int32_t player);
+    bool collides(TLUnit& unit, const Ogre::Vector3& position) const;
+    // False, logged, when a record of the unit was never created.
+    bool returnToStock(TLUnit& unit);
+
+    static BattlePlacer* msSingleton;
+    TLPlacerHost& mHost;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Attribute.h"
+
+class TLUnitHost;
+
+// What the battle placer asks of the tactical level beyond what every unit
+// asks of it (the local player, the players' AI records, deploy flags,
+// texts, configuration, game parameters and the network): the battle's
+// handed-over set-up, the strategic game mode and the placer-open flag of
+// the message lines.  The level is the host for the placer's whole life,
+// battle or none; a test lends a fake.  Main thread only.
+class TLPlacerHost
+{
+public:
+    virtual ~TLPlacerHost() = default;
+
+    virtual TLUnitHost& getUnitHost() = 0;
+    // The "CommonInfo" of the battle handed over; null in a plain battle.
+    virtual const AttributeRef& getBattleInfo() const = 0;
+    // 0 without a strategic game.
+    virtual int getMode() const { return 0; }
+    virtual void setPlacerShown(bool shown) { (void)shown; }
+};
