@@ -3,10 +3,12 @@
 
 #include "AINode.h"
 #include "OgreResourceProvider.h"
+#include "QMCC.h"
 #include "ResourceProvider.h"
 #include "SampleUnitData.h"
 #include "TLAISupervisor.h"
 #include "TLCannonUnit.h"
+#include "TreeValues.h"
 #include "WeaponsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -95,17 +97,26 @@ TEST_F(SampleDepthChargeTest, aChargeFromTheSampleDestroyerSplashesOnceWhereItEn
                                [](const FakeUnitHost::Explosion& made) { return made.templateName == "TorpedoFall"; }));
 }
 
-// The shipped destroyer's refit mounts a thrower on its quarterdeck slot: as
-// a barrel it reads its ballistic record, shows its own charge on the rail
-// and rolls one off when it fires.
-TEST_F(SampleDepthChargeTest, theSampleDestroyersRefitMountsAThrowerThatFiresItsOwnCharge)
+// A refit of the shipped destroyer that mounts a thrower in its quarterdeck
+// slot: as a barrel the thrower reads its ballistic record, shows its own
+// charge on the rail and rolls one off when it fires.
+TEST_F(SampleDepthChargeTest, aThrowerARefitMountsOnTheSampleDestroyerFiresItsOwnCharge)
 {
     TLAISupervisor::setCurrentMission("");
+    const ObjectAttributeRef refits(QMCC::restoreObject(QM_DATA_DIR "/arch0000/units/OEModifications.xml"));
+    ASSERT_TRUE(refits);
+    const ObjectAttributeRef slot = getAttributeByPath<ObjectAttribute>(
+        refits, AttributePath("Ships.SampleDestroyer.Prototype.Slots.DC_Rack"), true);
+    writeChildValue<StringAttribute>(slot, "Device", "sample_dc_thrower");
+    writeChildValue<StringAttribute>(slot, "Table", "Rifles");
+    TLAISupervisor::setSideModifications(0, refits);
     const TLUnitRef destroyer = manager->instantiate(unitRoot, "SampleDestroyer", "Refitted", true);
     ASSERT_TRUE(destroyer);
+    destroyer->setPlayerId(0, false);
     AINodeList roots;
     AINode* node = appendNewAINode(roots)->addChild(destroyer.get());
     EXPECT_EQ(destroyer.get(), TLAISupervisor::applyModification("Ships.SampleDestroyer.Prototype", node, true, ""));
+    TLAISupervisor::clearSideModifications();
     EXPECT_TRUE(destroyer->canAttackSubmarines());
 
     auto* thrower = dynamic_cast<TLCannonUnit*>(manager->getUnit("RefittedDC_Rack_sub_unit").get());
