@@ -127,7 +127,11 @@ void TLPlaneUnitData::__static_values::init(const ObjectAttributeRef& unitData, 
         speed = (maxSpeed + PLANE_PILOTED_MIN_SPEED) * 0.5f;
     }
     cm = cmBase = readVector3(getChildObject(unitData, "CM", false), Ogre::Vector3::UNIT_SCALE);
-    cmRatio = cmRatioBase = readVector3(getChildObject(unitData, "CM_", false), Ogre::Vector3::UNIT_SCALE);
+    // "CM_" damps the turn: a positive ratio would turn every rate
+    // computed from it backwards, so a plane without one is damped as the
+    // flight data of every shipped plane is.
+    cmRatio = cmRatioBase =
+        readVector3(getChildObject(unitData, "CM_", false), -Ogre::Vector3::UNIT_SCALE);
     inertiaMoments = inertiaMomentsBase =
         readVector3(getChildObject(unitData, "InertiaMoments", false), Ogre::Vector3(5.0f, 5.0f, 5.0f));
     const TLUnitHost* host = TLUnitHost::get();

@@ -179,6 +179,34 @@ TEST(SLBattleAddUnit, gunsAreCountedPerTypeAndShipsOfferTheirLongestRange)
     }
 }
 
+// The campaign makes its warships from the players' modification tables,
+// whose gun mounts are turrets: each must count its barrels when the ship
+// joins a battle, or the ship fights with no guns at all.
+TEST(SLBattleAddUnit, theCampaignsWarshipsCountTheBarrelsOfTheirTurrets)
+{
+    struct Case
+    {
+        const char* model;
+        std::int32_t barrels;
+    };
+    for (const Case& c : {Case{"Ships.SampleCruiser", 4}, Case{"Ships.SampleDestroyer", 2}})
+    {
+        SCOPED_TRACE(c.model);
+        SLBattleWorld world;
+        const ObjectAttributeRef table = world.ai->getPlayer(SLBattleWorld::FIRST)->getEconomist().getModifications();
+        const ObjectAttributeRef prototype = getAttributeByPath<ObjectAttribute>(
+            table, AttributePath(std::string(c.model) + ".Prototype"), false);
+        ASSERT_TRUE(prototype);
+        const std::int32_t id = world.units->createUnit(c.model, prototype);
+        ASSERT_GE(id, 0);
+        world.get(id)->setOwner(SLBattleWorld::FIRST);
+        SLBattle battle(0);
+        ASSERT_TRUE(battle.addUnit(SLBattleWorld::FIRST, world.get(id)));
+        EXPECT_EQ(SLBattleWorld::gunCount(battle, id, "sample_gun"), c.barrels);
+        EXPECT_FLOAT_EQ(battle.shipCombat->openingRange.getRange(), 18000.0f);
+    }
+}
+
 TEST(SLBattleAddUnit, theOpeningRangeIsTheLongestUntilAShipEngagementFixesIt)
 {
     SLBattleWorld world;

@@ -246,10 +246,7 @@ struct WithoutRandomBonus
     SLStrategist::PlanningSteps previous;
 };
 
-// The log's error lines, less those of a bought model that the sample data
-// leave out of the list of models by type (the sample bomber and glider are
-// typed as fighters but listed nowhere); the unit is still made from its own
-// table.
+// The log's error lines: a long campaign on the sample data logs none.
 inline std::string unexpectedErrors(const std::string& log)
 {
     std::string errors;
@@ -258,8 +255,7 @@ inline std::string unexpectedErrors(const std::string& log)
     {
         const std::size_t end = std::min(log.find('\n', start), log.size());
         const std::string line = log.substr(start, end - start);
-        if (line.find("ERROR") != std::string::npos
-            && line.find("is missing from \"UnitsByType\"; made from its table") == std::string::npos)
+        if (line.find("ERROR") != std::string::npos)
             errors += line + "\n";
         start = end + 1;
     }

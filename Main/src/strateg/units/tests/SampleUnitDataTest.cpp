@@ -277,3 +277,59 @@ TEST(SampleUnitData, sampleStrikeAircraftHaveRoomForTheirLoadout)
         EXPECT_GE(unit->getCargoHold()->getCapacity(), loadout);
     }
 }
+
+// Every model of the modification file that the campaign can make carries a
+// type, and the table by type must list it under that type: a model left out
+// is logged as an error each time one is made.
+TEST(SampleUnitData, everyModelOfTheModificationFileIsListedUnderItsType)
+{
+    SampleUnitWorld world;
+    const ObjectAttributeRef params = world.host.params;
+    const ObjectAttributeRef tree(QMCC::restoreObject(std::string(QM_DATA_DIR) + "/arch0000/units/OEModifications.xml"));
+    ASSERT_TRUE(tree);
+    std::int32_t made = 0;
+    for (const char* kind : {"Ships", "Airplanes"})
+    {
+        const ObjectAttributeRef groups = getChildObject(tree, kind, false);
+        ASSERT_TRUE(groups) << kind;
+        for (auto group = groups->childrenBegin(); group != groups->childrenEnd(); ++group)
+        {
+            const std::string model = std::string(kind) + "." + group->first;
+            const ObjectAttributeRef typeNode = getAttributeByPath<ObjectAttribute>(params, AttributePath(model), false);
+            if (!typeNode || !typeNode->getChild("Type"))
+                continue;
+            SCOPED_TRACE(model);
+            world.env.log.lines.clear();
+            const ObjectAttributeRef prototype = getChildObject(ObjectAttributeRef(group->second), "Prototype", false);
+            ASSERT_TRUE(prototype);
+            const std::int32_t id = world.manager->createUnit(model, prototype);
+            ASSERT_GE(id, 0);
+            ++made;
+            EXPECT_EQ(std::string(kind) == "Airplanes", world.manager->getUnit(id)->isAirplane());
+            EXPECT_FALSE(world.env.log.contains("is missing from \"UnitsByType\""));
+        }
+    }
+    EXPECT_GE(made, 10);
+}
+
+// An aircraft takes the rounds for its guns from the "AmmoWeight" of its
+// modification: every variant of the fighter that the campaign builds must
+// carry some, or it meets every enemy in the air unable to fire.
+TEST(SampleUnitData, sampleFighterOfTheModificationFileArmsItsGuns)
+{
+    SampleUnitWorld world;
+    const ObjectAttributeRef tree(QMCC::restoreObject(std::string(QM_DATA_DIR) + "/arch0000/units/OEModifications.xml"));
+    const ObjectAttributeRef variants = getAttributeByPath<ObjectAttribute>(tree, AttributePath("Airplanes.SampleFighter"), false);
+    ASSERT_TRUE(variants);
+    for (auto variant = variants->childrenBegin(); variant != variants->childrenEnd(); ++variant)
+    {
+        SCOPED_TRACE(variant->first);
+        const std::int32_t id = world.manager->createUnit("Airplanes.SampleFighter", ObjectAttributeRef(variant->second));
+        ASSERT_GE(id, 0);
+        const SLUnitManager::UnitRef fighter = world.manager->getUnit(id);
+        ASSERT_NE(nullptr, fighter->getCargoHold());
+        fighter->refill(false, true, true);
+        EXPECT_GT(fighter->getAirGunsAmmo(), 0.0f);
+        EXPECT_FLOAT_EQ(fighter->getAmmoWeight(), fighter->getAirGunsAmmo()) << "the hold takes its rounds in full";
+    }
+}

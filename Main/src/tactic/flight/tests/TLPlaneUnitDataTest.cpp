@@ -167,6 +167,45 @@ TEST_F(TLPlaneUnitDataTest, heavyDamageDividesTheControlsBeforeSpeedAndPower)
     }
 }
 
+// Flight data are optional: a plane without them, or with the coefficients
+// but no damping, still turns the way it is steered, at its cruising speed
+// and standing, whole and damaged.
+TEST_F(TLPlaneUnitDataTest, aPlaneWithoutDampingDataTurnsWithPositiveRates)
+{
+    struct Case
+    {
+        const char* type;
+        bool withCoefficients;
+    };
+    engine("motor", 1, 1000, 0.5, 2500);
+    for (const Case& c : {Case{"NoFlightData", false}, Case{"NoDamping", true}})
+    {
+        SCOPED_TRACE(c.type);
+        const ObjectAttributeRef node = planeTemplate(c.type, {"motor"});
+        if (c.withCoefficients)
+            setTreeVector(node, "UnitData.CM", Ogre::Vector3(10, 5, 8));
+        TLUnit& unit = aircraft(c.type, std::string(c.type) + "_1");
+        TLPlaneUnitData& data = attach(unit);
+        const auto positive = [&](const char* when) {
+            const Ogre::Vector3& rates = data.staticValues.handling;
+            EXPECT_GT(rates.x, 0.0f) << when << " " << rates;
+            EXPECT_GT(rates.y, 0.0f) << when << " " << rates;
+            EXPECT_GT(rates.z, 0.0f) << when << " " << rates;
+        };
+        positive("as read");
+        for (float speed : {data.staticValues.speed, 0.0f})
+        {
+            data.setLinSpeed(speed, "test");
+            for (float health : {100.0f, 10.0f})
+            {
+                unit.setHealth(health);
+                data.updateHandling();
+                positive((std::to_string(speed) + " m/s, health " + std::to_string(health)).c_str());
+            }
+        }
+    }
+}
+
 TEST_F(TLPlaneUnitDataTest, handlingStaysFiniteWithoutSpeedOrDampingOnAnAxis)
 {
     engine("motor", 1, 1000, 0.5, 2500);

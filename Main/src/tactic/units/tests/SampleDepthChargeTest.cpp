@@ -1,10 +1,14 @@
 // The shipped depth charge rolled off the shipped destroyer's thrower falls
 // to the sea under its own controller and splashes where it goes in.
 
+#include "AINode.h"
 #include "OgreResourceProvider.h"
+#include "QMCC.h"
 #include "ResourceProvider.h"
 #include "SampleUnitData.h"
+#include "TLAISupervisor.h"
 #include "TLCannonUnit.h"
+#include "TreeValues.h"
 #include "WeaponsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +47,9 @@ TEST_F(SampleDepthChargeTest, aChargeFromTheSampleDestroyerSplashesOnceWhereItEn
     ASSERT_TRUE(thrower->mCanThrowDeepBomb);
 
     // The thrower lets the shipped charge go as its drop does: made by its
-    // ammunition at the thrower and thrown along it.  (Its own fire finds
-    // no round to load: the shipped parameters list none for it.)
+    // ammunition at the thrower and thrown along it.  (Mounted by hand, in no
+    // slot of a refit, it is no barrel and reads no ballistic record, so its
+    // own fire would find no round to load.)
     OgreExt::Math::buildRandTable(5);
     TLUnit* released = thrower->getAmmo()->dropUnit("sample_charge");
     ASSERT_NE(nullptr, released);
@@ -90,4 +95,50 @@ TEST_F(SampleDepthChargeTest, aChargeFromTheSampleDestroyerSplashesOnceWhereItEn
     }
     EXPECT_EQ(1, std::count_if(weapons.explosions.begin(), weapons.explosions.end(),
                                [](const FakeUnitHost::Explosion& made) { return made.templateName == "TorpedoFall"; }));
+}
+
+// A refit of the shipped destroyer that mounts a thrower in its quarterdeck
+// slot: as a barrel the thrower reads its ballistic record, shows its own
+// charge on the rail and rolls one off when it fires.
+TEST_F(SampleDepthChargeTest, aThrowerARefitMountsOnTheSampleDestroyerFiresItsOwnCharge)
+{
+    TLAISupervisor::setCurrentMission("");
+    const ObjectAttributeRef refits(QMCC::restoreObject(QM_DATA_DIR "/arch0000/units/OEModifications.xml"));
+    ASSERT_TRUE(refits);
+    const ObjectAttributeRef slot = getAttributeByPath<ObjectAttribute>(
+        refits, AttributePath("Ships.SampleDestroyer.Prototype.Slots.DC_Rack"), true);
+    writeChildValue<StringAttribute>(slot, "Device", "sample_dc_thrower");
+    writeChildValue<StringAttribute>(slot, "Table", "Rifles");
+    TLAISupervisor::setSideModifications(0, refits);
+    const TLUnitRef destroyer = manager->instantiate(unitRoot, "SampleDestroyer", "Refitted", true);
+    ASSERT_TRUE(destroyer);
+    destroyer->setPlayerId(0, false);
+    AINodeList roots;
+    AINode* node = appendNewAINode(roots)->addChild(destroyer.get());
+    EXPECT_EQ(destroyer.get(), TLAISupervisor::applyModification("Ships.SampleDestroyer.Prototype", node, true, ""));
+    TLAISupervisor::clearSideModifications();
+    EXPECT_TRUE(destroyer->canAttackSubmarines());
+
+    auto* thrower = dynamic_cast<TLCannonUnit*>(manager->getUnit("RefittedDC_Rack_sub_unit").get());
+    ASSERT_NE(nullptr, thrower);
+    EXPECT_EQ("sample_dc_thrower", thrower->TemplateName);
+    EXPECT_TRUE(thrower->IsStvol);
+    thrower->loadClassParams();
+    EXPECT_TRUE(thrower->mCanThrowDeepBomb);
+    EXPECT_EQ(std::vector<std::string>{"sample_charge"}, thrower->mAmmos);
+    EXPECT_FLOAT_EQ(300.0f, thrower->getFireRange());
+
+    thrower->createDropUnit();
+    const TLUnit* shown = thrower->getDropUnit();
+    ASSERT_NE(nullptr, shown) << "no charge on the rail";
+    EXPECT_EQ("sample_charge", shown->TemplateName);
+
+    const std::size_t before = weapons.createdNames.size();
+    thrower->fireBarrels(true, true);
+    ASSERT_GT(weapons.createdNames.size(), before) << "the thrower let nothing go";
+    const TLUnitRef charge = manager->getUnit(weapons.createdNames.back());
+    ASSERT_TRUE(charge);
+    EXPECT_EQ("sample_charge", charge->TemplateName);
+    EXPECT_NE(0u, charge->Flags & TLUnit::UF_DEPTH_CHARGE);
+    TLAISupervisor::resetDefaultModifications();
 }
