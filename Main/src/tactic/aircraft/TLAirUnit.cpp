@@ -2,6 +2,7 @@
 
 #include "ConfigValues.h"
 #include "Log.h"
+#include "SLMen.h"
 #include "TLAISupervisor.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitAmmo.h"
@@ -16,6 +17,8 @@ namespace
 constexpr float AIRCRAFT_VISIBILITY_RANGE = 7000.0f;
 constexpr float DEFAULT_VITALITY = 100.0f;
 constexpr float DEFAULT_FUEL_CONSUMPTION = 0.2f;
+// The crew kind that flies the aircraft.
+constexpr int PILOTS = 1;
 const char* const AIR_PARAMS_SCOPE = "TLAirUnit::loadClassParams";
 
 ObjectAttributeRef airParamEntry(const ObjectAttributeRef& tree, const std::string& path)
@@ -186,6 +189,13 @@ float TLAirUnit::getFireChance(std::int32_t hits) const
 {
     const float counted = static_cast<float>(std::min(hits, 10));
     return counted * 0.25f / ((getFuelProtect() * 0.1f + 1.0f) * 10.0f);
+}
+
+void TLAirUnit::takeStrategicRecord()
+{
+    TLUnit::takeStrategicRecord();
+    if (StrategicRecord && Men)
+        ProfessionalismPercent = Men->getExperience(PILOTS);
 }
 
 void TLAirUnit::updateMaxFuel()

@@ -13,7 +13,6 @@
 #include "TLStaticObjectManager.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
-#include "TreeValues.h"
 
 #include <OgreSceneNode.h>
 
@@ -38,12 +37,6 @@ AINode* newAINode(std::int32_t player)
     TLUnitHost* host = TLUnitHost::get();
     TLPlayerAIData* record = host != nullptr ? host->getPlayerAIData(player) : nullptr;
     return record != nullptr ? appendNewAINode(record->aiRoots) : nullptr;
-}
-
-void writeOffStrategicRecord(TLUnit& plane)
-{
-    if (plane.StrategicRecord)
-        writeChildValue<FloatAttribute>(plane.StrategicRecord, "Health", 0.0);
 }
 } // namespace
 
@@ -317,7 +310,7 @@ void TLAirstripUnit::releaseOnDeath(TLAirstripPlaneRecord& record)
         theTLUnitManager->addActiveUnit(plane);
         return;
     }
-    writeOffStrategicRecord(*plane);
+    plane->writeOffStrategicRecord();
     plane->setDead(true);
     plane->Flags |= UF_REMOVE;
     plane->hide(1);
@@ -345,7 +338,7 @@ void TLAirstripUnit::releasePlanesOnDestruction()
     for (const std::string& name : CatapultUnits)
         if (TLUnit* plane = findPlane(name))
         {
-            writeOffStrategicRecord(*plane);
+            plane->writeOffStrategicRecord();
             theTLUnitManager->remove(name);
         }
     CatapultUnits.clear();

@@ -5,6 +5,7 @@
 
 #include <OgreEntity.h>
 #include <OgreException.h>
+#include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>

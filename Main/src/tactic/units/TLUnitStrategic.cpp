@@ -1,0 +1,183 @@
+// A unit of a campaign battle and the campaign's record of it: what the unit
+// takes from the record when the battle starts, what it writes back when the
+// battle ends, and the names and persons the record gives it.  The record
+// outlives the unit, so every subtree the unit writes or reads is detached
+// from the unit's members.  The record comes from a saved campaign or a
+// battle file, so every read has a default and a mistyped key is logged.
+
+#include "TLUnit.h"
+
+#include "QMCC.h"
+#include "SLMen.h"
+#include "SLPerson.h"
+#include "SLPersonManager.h"
+#include "StringUtils.h"
+#include "TLAISupervisor.h"
+#include "TLPlaneUnitData.h"
+#include "TLUnitHost.h"
+#include "TreeValues.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+const char* const TAKE_RECORD = "TLUnit::takeStrategicRecord";
+const char* const WRITE_RESULT = "TLUnit::writeBattleResult";
+
+// The record's real `key`, or `fallback` when it is missing, mistyped or no
+// finite number.
+float recordReal(const ObjectAttributeRef& record, const std::string& key, float fallback)
+{
+    const double value = readChildValue<FloatAttribute>(record, key, fallback, false, TAKE_RECORD);
+    if (std::isfinite(value))
+        return static_cast<float>(value);
+    logWarning(TAKE_RECORD, "the record's '" + key + "' is no finite number; " + floatToString(fallback) + " taken");
+    return fallback;
+}
+
+bool hasKey(const ObjectAttributeRef& record, const char* key) { return static_cast<bool>(record->getChild(key)); }
+
+// The record's subtree `key` no longer reads or writes any member.
+void detachRecordKey(const ObjectAttributeRef& record, const char* key)
+{
+    if (const AttributeRef& child = record->getChild(key))
+        detachTree(child);
+}
+}
+
+void TLUnit::takeStrategicRecord()
+{
+    if (!StrategicRecord)
+        return;
+    takeCruisingSpeed();
+    takeRecordHealth();
+    takeRecordFuel();
+    takeRecordCrew();
+    if (PlaneData != nullptr)
+        PlaneData->staticValues.applyExperience(*this);
+}
+
+// Only the two sides of a campaign battle have modifications of their own.
+void TLUnit::takeCruisingSpeed()
+{
+    if (const ObjectAttributeRef side = TLAISupervisor::getSideModifications(PlayerID))
+        CrSpeed = static_cast<float>(readChildValue<FloatAttribute>(side, "Speed", 0.0, false, TAKE_RECORD));
+}
+
+void TLUnit::takeRecordHealth()
+{
+    StrategicHealth = recordReal(StrategicRecord, "Health", getMaxHealth());
+    for (TLUnitComponent* part : Components)
+        if (part != nullptr)
+            part->setHealth(StrategicHealth);
+}
+
+void TLUnit::takeRecordFuel()
+{
+    MaxFuel = recordReal(StrategicRecord, "MaxFuel", MaxFuel);
+    setFuel(recordReal(StrategicRecord, "Fuel", MaxFuel));
+}
+
+// A record whose crew cannot be read leaves the unit without one, as a
+// record without "Men" does: a pool of nobody would fight with a made-up
+// mood.
+void TLUnit::takeRecordCrew()
+{
+    auto crew = std::make_unique<SLMen>(Mood);
+    const bool read = crew->load(StrategicRecord);
+    if (hasKey(StrategicRecord, "Men"))
+    {
+        detachRecordKey(StrategicRecord, "Men");
+        if (!read)
+            logWarning(TAKE_RECORD, "unit '" + Name + "': the record's 'Men' cannot be read; the unit has no crew");
+    }
+    Men = read ? std::move(crew) : nullptr;
+    if (!Men)
+        return;
+    ProfessionalismPercent = Men->getCommonExp();
+    Mood = Men->getMood();
+    Experience = Men->getCommonExp();
+}
+
+void TLUnit::writeBattleResult()
+{
+    if (!StrategicRecord)
+        return;
+    const double share = getHealthFraction();
+    if (hasKey(StrategicRecord, "Health"))
+    {
+        const double taken = StrategicHealth >= 0.0f
+                                 ? StrategicHealth
+                                 : readChildValue<FloatAttribute>(StrategicRecord, "Health", 0.0, false, WRITE_RESULT);
+        writeChildValue<FloatAttribute>(StrategicRecord, "Health", isDead() ? 0.0 : taken * share);
+    }
+    if (hasKey(StrategicRecord, "Fuel"))
+        writeChildValue<FloatAttribute>(StrategicRecord, "Fuel", static_cast<double>(MaxFuel) * FuelPercent);
+    writeRecordCrew();
+    if (hasKey(StrategicRecord, "InFighting"))
+        writeChildValue<BooleanAttribute>(StrategicRecord, "InFighting", (Flags & UF_LEFT_BATTLE) == 0);
+}
+
+void TLUnit::writeOffStrategicRecord()
+{
+    if (StrategicRecord)
+        writeChildValue<FloatAttribute>(StrategicRecord, "Health", 0.0);
+}
+
+void TLUnit::writeRecordCrew()
+{
+    if (!Men)
+        return;
+    StrategicRecord->removeChild("Men");
+    Men->save(StrategicRecord);
+    detachRecordKey(StrategicRecord, "Men");
+}
+
+void TLUnit::getVisibleName(std::wstring& out, bool useRecord) const
+{
+    const AttributeRef& name = useRecord && StrategicRecord ? StrategicRecord->getChild("Name") : nullAttributeRef();
+    if (name && name->typeCode() == ATTR_WIDESTRING)
+        out = utf16ToWide(static_cast<const WideStringAttribute&>(*name).readValue());
+    else if (name && name->typeCode() == ATTR_STRING)
+        out = utf16ToWide(utf8ToUtf16(static_cast<const StringAttribute&>(*name).readValue()));
+    else
+        out = VisibleName;
+}
+
+StringW TLUnit::getCrewText() const
+{
+    StringW text;
+    const ObjectAttributeRef persons = StrategicRecord ? getChildObject(StrategicRecord, "Persons", false)
+                                                       : ObjectAttributeRef();
+    if (!persons || theSLPersonManager == nullptr)
+        return text;
+    for (const auto& [name, entry] : persons->children())
+        if (const SLPerson* person = theSLPersonManager->getPerson(name))
+            text += person->getRankName() + u"\n";
+    return text;
+}
+
+// Persons the campaign does not know (any more) are passed over.  Without a
+// level nobody reads the lines, but the persons are lost all the same.
+void TLUnit::reportCrewLosses()
+{
+    const ObjectAttributeRef persons = StrategicRecord ? getChildObject(StrategicRecord, "Persons", false)
+                                                       : ObjectAttributeRef();
+    if (!persons || theSLPersonManager == nullptr)
+        return;
+    TLUnitHost* host = TLUnitHost::get();
+    const char* key =
+        host != nullptr && PlayerID == host->getMySidePlayerNum() ? "IDS_OUR_PERSON_KILL" : "IDS_ENEMY_PERSON_KILL";
+    const StringW prefix = host != nullptr ? host->getTacticalText(key) + u" " : StringW();
+    for (const auto& [name, entry] : persons->children())
+    {
+        const SLPerson* person = theSLPersonManager->getPerson(name);
+        if (person == nullptr)
+            continue;
+        if (host != nullptr)
+            host->addMessage(prefix + person->getRankName(), -1, Ogre::ColourValue::Red);
+        theSLPersonManager->removePerson(name);
+    }
+}
