@@ -365,7 +365,8 @@ void TLUnit::saveCrew(const ObjectAttributeRef& node) const
 
 void TLUnit::loadCrew(const ObjectAttributeRef& node)
 {
-    StrategicHealth = static_cast<float>(readChildValue<FloatAttribute>(node, "StrategicHealth", -1.0, false, UNIT_LOAD));
+    StrategicHealth =
+        static_cast<float>(readChildValue<FloatAttribute>(node, "StrategicHealth", -1.0, false, UNIT_LOAD));
     if (!std::isfinite(StrategicHealth))
     {
         logWarning(UNIT_LOAD, "unit '" + Name + "': 'StrategicHealth' is no finite number; the record's own is used");

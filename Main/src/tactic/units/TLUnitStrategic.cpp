@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -38,6 +39,21 @@ float recordReal(const ObjectAttributeRef& record, const std::string& key, float
 }
 
 bool hasKey(const ObjectAttributeRef& record, const char* key) { return static_cast<bool>(record->getChild(key)); }
+
+// Each person aboard whom the campaign knows, with the name the record gives,
+// in name order.  A record of
+// no persons, or one whose "Persons" is no object, has nobody aboard; the
+// information panel asks every frame, so that is not logged.
+template <class F>
+void forKnownPersons(const ObjectAttributeRef& record, F&& visit)
+{
+    const AttributeRef& persons = record ? record->getChild("Persons") : nullAttributeRef();
+    if (!persons || persons->typeCode() != ATTR_OBJECT || theSLPersonManager == nullptr)
+        return;
+    for (const auto& entry : static_cast<const ObjectAttribute&>(*persons).children())
+        if (const SLPerson* person = theSLPersonManager->getPerson(entry.first))
+            visit(entry.first, *person);
+}
 
 // The record's subtree `key` no longer reads or writes any member.
 void detachRecordKey(const ObjectAttributeRef& record, const char* key)
@@ -149,35 +165,25 @@ void TLUnit::getVisibleName(std::wstring& out, bool useRecord) const
 StringW TLUnit::getCrewText() const
 {
     StringW text;
-    const ObjectAttributeRef persons = StrategicRecord ? getChildObject(StrategicRecord, "Persons", false)
-                                                       : ObjectAttributeRef();
-    if (!persons || theSLPersonManager == nullptr)
-        return text;
-    for (const auto& [name, entry] : persons->children())
-        if (const SLPerson* person = theSLPersonManager->getPerson(name))
-            text += person->getRankName() + u"\n";
+    forKnownPersons(StrategicRecord,
+                    [&](const std::string&, const SLPerson& person) { text += person.getRankName() + u"\n"; });
     return text;
 }
 
-// Persons the campaign does not know (any more) are passed over.  Without a
-// level nobody reads the lines, but the persons are lost all the same.
+// Without a level nobody reads the lines, but the persons are lost all the
+// same.
 void TLUnit::reportCrewLosses()
 {
-    const ObjectAttributeRef persons = StrategicRecord ? getChildObject(StrategicRecord, "Persons", false)
-                                                       : ObjectAttributeRef();
-    if (!persons || theSLPersonManager == nullptr)
-        return;
     TLUnitHost* host = TLUnitHost::get();
     const char* key =
         host != nullptr && PlayerID == host->getMySidePlayerNum() ? "IDS_OUR_PERSON_KILL" : "IDS_ENEMY_PERSON_KILL";
-    const StringW prefix = host != nullptr ? host->getTacticalText(key) + u" " : StringW();
-    for (const auto& [name, entry] : persons->children())
-    {
-        const SLPerson* person = theSLPersonManager->getPerson(name);
-        if (person == nullptr)
-            continue;
+    // Removed after the walk, which hands over each person to read.
+    std::vector<std::string> lost;
+    forKnownPersons(StrategicRecord, [&](const std::string& name, const SLPerson& person) {
         if (host != nullptr)
-            host->addMessage(prefix + person->getRankName(), -1, Ogre::ColourValue::Red);
+            host->addMessage(host->getTacticalText(key) + u" " + person.getRankName(), -1, Ogre::ColourValue::Red);
+        lost.push_back(name);
+    });
+    for (const std::string& name : lost)
         theSLPersonManager->removePerson(name);
-    }
 }

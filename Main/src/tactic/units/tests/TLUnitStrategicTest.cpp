@@ -49,7 +49,10 @@ const char* const PILOT_CREW = "<object name=\"Men\"><integer name=\"Total\" val
                                "<string name=\"TotalInKind\" value=\"0_10_0_0_\"/>"
                                "<object name=\"People\"><string name=\"1\" value=\"0_0_0_4_6_\"/></object></object>";
 
-ObjectAttributeRef record(const std::string& body) { return ObjectAttributeRef(QMCC::parseText(treeText("Unit_1", body))); }
+ObjectAttributeRef record(const std::string& body)
+{
+    return ObjectAttributeRef(QMCC::parseText(treeText("Unit_1", body)));
+}
 
 // Compared as the unit's own single-precision values.
 float realIn(const ObjectAttributeRef& node, const char* key)
@@ -102,9 +105,10 @@ protected:
     // The campaign's persons: an admiral and a captain.
     void makePersons()
     {
-        persons = std::make_unique<SLPersonManager>(ObjectAttributeRef(QMCC::parseText(treeText(
-            "Persons", "<object name=\"Person_Halvard\"><string name=\"Rank\" value=\"IDS_Rank_Admiral\"/></object>"
-                       "<object name=\"Person_Norcott\"><string name=\"Rank\" value=\"IDS_Rank_Captain\"/></object>"))));
+        const char* const body =
+            "<object name=\"Person_Halvard\"><string name=\"Rank\" value=\"IDS_Rank_Admiral\"/></object>"
+            "<object name=\"Person_Norcott\"><string name=\"Rank\" value=\"IDS_Rank_Captain\"/></object>";
+        persons = std::make_unique<SLPersonManager>(ObjectAttributeRef(QMCC::parseText(treeText("Persons", body))));
     }
 
     CampaignHost campaign;
@@ -127,6 +131,9 @@ TEST_F(TLUnitStrategicTest, theRecordGivesHealthAndFuel)
         {"damaged", "<float name=\"Health\" value=\"80\"/>", 80.0f, 0.0f, 0.0f},
         {"no health", "", 100.0f, 0.0f, 0.0f},
         {"health mistyped", "<string name=\"Health\" value=\"full\"/>", 100.0f, 0.0f, 0.0f},
+        {"health no number", "<float name=\"Health\" value=\"nan\"/>", 100.0f, 0.0f, 0.0f},
+        {"fuel no number", "<float name=\"MaxFuel\" value=\"500\"/><float name=\"Fuel\" value=\"inf\"/>", 100.0f,
+         500.0f, 1.0f},
         {"full tank", "<float name=\"MaxFuel\" value=\"500\"/>", 100.0f, 500.0f, 1.0f},
         {"half tank", "<float name=\"MaxFuel\" value=\"500\"/><float name=\"Fuel\" value=\"250\"/>", 100.0f, 500.0f,
          0.5f},
@@ -188,8 +195,8 @@ TEST_F(TLUnitStrategicTest, theCruisingSpeedComesFromTheSidesModificationsOnly)
 
 TEST_F(TLUnitStrategicTest, withoutARecordTheUnitTakesNothing)
 {
-    TLAISupervisor::setSideModifications(1, ObjectAttributeRef(QMCC::parseText(
-                                                treeText("AvailableModifications", "<float name=\"Speed\" value=\"12\"/>"))));
+    const std::string side = treeText("AvailableModifications", "<float name=\"Speed\" value=\"12\"/>");
+    TLAISupervisor::setSideModifications(1, ObjectAttributeRef(QMCC::parseText(side)));
     TLUnit& unit = ship("plain");
     unit.CrSpeed = 7.0f;
     unit.MaxFuel = 40.0f;
@@ -311,8 +318,9 @@ TEST_F(TLUnitStrategicTest, theBattleResultIsWrittenIntoTheRecord)
             EXPECT_FLOAT_EQ(c.writtenHealth, realIn(unit.StrategicRecord, "Health"));
             EXPECT_FLOAT_EQ(100.0f, realIn(unit.StrategicRecord, "Fuel"));
             EXPECT_FLOAT_EQ(500.0f, realIn(unit.StrategicRecord, "MaxFuel"));
-            EXPECT_EQ(c.inFighting,
-                      readChildValue<BooleanAttribute>(unit.StrategicRecord, "InFighting", !c.inFighting, false, "test"));
+            const bool fighting =
+                readChildValue<BooleanAttribute>(unit.StrategicRecord, "InFighting", !c.inFighting, false, "test");
+            EXPECT_EQ(c.inFighting, fighting);
         }
     }
 }
@@ -424,7 +432,8 @@ TEST_F(TLUnitStrategicTest, theExperienceBelowOneIsTheCrewsOrASeasonedCrews)
         float answer;
     };
     const char* const crew = "<object name=\"Men\"><integer name=\"Total\" value=\"10\"/>"
-                             "<float name=\"CommonExp\" value=\"0.8\"/><string name=\"TotalInKind\" value=\"10_0_0_0_\"/>"
+                             "<float name=\"CommonExp\" value=\"0.8\"/>"
+                             "<string name=\"TotalInKind\" value=\"10_0_0_0_\"/>"
                              "<object name=\"People\"><string name=\"0\" value=\"0_10_0_0_0_\"/></object></object>";
     const Case cases[] = {
         {"no crew", 0.5f, nullptr, 2.5f},
