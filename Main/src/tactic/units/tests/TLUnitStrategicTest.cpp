@@ -3,6 +3,7 @@
 #include "SLLevelHost.h"
 #include "SLMen.h"
 #include "SLPersonManager.h"
+#include "StringTable.h"
 #include "TLAISupervisor.h"
 #include "TLAirUnit.h"
 #include "TLCannonUnit.h"
@@ -580,4 +581,8 @@ TEST_F(TLUnitStrategicTest, theSampleBattlesTransportComesDamagedWithItsCrewAndI
     EXPECT_EQ(280, transport.Men->getTotal());
     EXPECT_FLOAT_EQ(0.6f, transport.Mood);
     EXPECT_EQ(utf8ToUtf16("IDS_Rank_Admiral Person_Halvard\n"), transport.getCrewText());
+    // The lines that tell of the persons lost read as texts of the battle.
+    const StringTable battleTexts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
+    for (const char* key : {"IDS_OUR_PERSON_KILL", "IDS_ENEMY_PERSON_KILL"})
+        EXPECT_FALSE(battleTexts.get(key).empty()) << key;
 }
