@@ -47,6 +47,9 @@ public:
     // True while the module counts the GUI timers down itself, with its own
     // steps: the module manager then leaves them alone in its frames.
     virtual bool countsGuiTimers() const { return false; }
+    // The strategic level answers whether it plays a campaign; the others
+    // never do.
+    virtual bool isCampaignRunning() const { return false; }
     // The page the module opens when it is next shown ("Credits"); only the
     // main menu takes one, every other module logs that it does not.
     virtual void setStartRequest(const std::string& page);

@@ -195,6 +195,8 @@ public:
     std::optional<std::string> getBaseNameByZoneName(const std::string& zone) const;
 
     std::int32_t getActivationMode() const { return mActivationMode; }
+    // The campaign handed a battle over and waits for it to come back.
+    bool isCampaignRunning() const override { return mActivationMode == BACK_FROM_BATTLE; }
     std::int32_t getNextFrameRequest() const { return mNextFrameRequest; }
     void setNextFrameRequest(std::int32_t request) { mNextFrameRequest = request; }
     const std::string& getNextModuleName() const { return mNextModuleName; }

@@ -1,5 +1,6 @@
 #include "TLModuleShell.h"
 
+#include "GameModuleManager.h"
 #include "QuillmarApplication.h"
 
 AttributeRef TLApplicationShell::getConfigValue(const std::string& path) const
@@ -46,4 +47,11 @@ void TLApplicationShell::logMissionMessage(const std::string& text)
 {
     if (theQMApp)
         theQMApp->logMissionMessage(text);
+}
+
+bool TLApplicationShell::isCampaignRunning() const
+{
+    const GameModuleManager* modules = GameModuleManager::getSingletonPtr();
+    const SharedRef<GameModule> strategic = modules != nullptr ? modules->getModule("StrategLevel") : SharedRef<GameModule>();
+    return strategic && strategic->isCampaignRunning();
 }

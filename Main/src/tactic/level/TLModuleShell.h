@@ -37,6 +37,8 @@ public:
     virtual AttributeRef getInterModuleData() const { return AttributeRef(); }
     // A line of the mission log.
     virtual void logMissionMessage(const std::string& /*text*/) {}
+    // The strategic level plays a campaign whose battle this is.
+    virtual bool isCampaignRunning() const { return false; }
 };
 
 // The shell of the running game (`theQMApp`); before the application exists
@@ -53,4 +55,5 @@ public:
     MediaCenter* getMediaCenter() const override;
     AttributeRef getInterModuleData() const override;
     void logMissionMessage(const std::string& text) override;
+    bool isCampaignRunning() const override;
 };
