@@ -1,5 +1,6 @@
 #include "TLAirUnit.h"
 
+#include "CargoHold.h"
 #include "ConfigValues.h"
 #include "Log.h"
 #include "SLMen.h"
@@ -73,6 +74,8 @@ TLAirUnit::TLAirUnit(const std::string& name, const ObjectAttributeRef& template
     MaxFuel = 100.0f;
     EPR = 12.0f;
     DFuel = DEFAULT_FUEL_CONSUMPTION;
+    // A campaign's record fills the hold; any other battle leaves it empty.
+    getAmmo()->setCargoStore(new CargoHold(CargoHold::DRY, -1.0f));
 }
 
 TLAirUnit::~TLAirUnit()
@@ -196,6 +199,10 @@ void TLAirUnit::takeStrategicRecord()
     TLUnit::takeStrategicRecord();
     if (StrategicRecord && Men)
         ProfessionalismPercent = Men->getExperience(PILOTS);
+    // The rack the campaign gave is loaded as far as the aircraft's own hold
+    // allows.
+    if (StrategicRecord)
+        getAmmo()->rearmFromCargo(getAmmo()->getCargoStore());
 }
 
 void TLAirUnit::updateMaxFuel()

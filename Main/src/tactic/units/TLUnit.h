@@ -36,6 +36,7 @@ class TextureUnitState;
 // object through which picking, the editor and the scripts reach it.  Only
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
+class CargoHold;
 class AIOrdersQueue;
 class TLBombUnitPath;
 class TLDynamicModel;
@@ -652,8 +653,9 @@ public:
     // without a draw, so the campaign's random future stays as it was.
     virtual void takeStrategicRecord();
     // Writes health, fuel, crew and whether the unit still fights back into
-    // the record.  Health is the taken value times the share left, so a
-    // second write gives the latest state rather than a compounded one.
+    // the record.  Health is the taken value times the share of it left, so
+    // a unit that takes no damage writes what it took, and a second write
+    // gives the latest state rather than a compounded one.
     virtual void writeBattleResult();
     // The record's health becomes 0 at once: the unit is lost to the
     // campaign even when the battle ends before it is gone.
@@ -783,6 +785,10 @@ private:
     void takeRecordFuel();
     void takeRecordCrew();
     void writeRecordCrew();
+    void takeRecordCargo();
+    void writeRecordCargo();
+    void writeRecordRack(CargoHold& hold);
+    double healthForRecord() const;
     void becomeUpdatableWreck();
     void stopWreckSounds();
     void startFalling();

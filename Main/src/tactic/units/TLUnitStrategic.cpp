@@ -7,13 +7,17 @@
 
 #include "TLUnit.h"
 
+#include "CargoHold.h"
 #include "QMCC.h"
+#include "SLAmmoLoadout.h"
+#include "SLHelpers.h"
 #include "SLMen.h"
 #include "SLPerson.h"
 #include "SLPersonManager.h"
 #include "StringUtils.h"
 #include "TLAISupervisor.h"
 #include "TLPlaneUnitData.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TreeValues.h"
 
@@ -71,6 +75,7 @@ void TLUnit::takeStrategicRecord()
     takeRecordHealth();
     takeRecordFuel();
     takeRecordCrew();
+    takeRecordCargo();
     if (PlaneData != nullptr)
         PlaneData->staticValues.applyExperience(*this);
 }
@@ -88,6 +93,7 @@ void TLUnit::takeRecordHealth()
     for (TLUnitComponent* part : Components)
         if (part != nullptr)
             part->setHealth(StrategicHealth);
+    setHealth(StrategicHealth);
 }
 
 void TLUnit::takeRecordFuel()
@@ -117,23 +123,40 @@ void TLUnit::takeRecordCrew()
     Experience = Men->getCommonExp();
 }
 
+void TLUnit::takeRecordCargo()
+{
+    if (mUnitAmmo != nullptr)
+        if (CargoHold* hold = mUnitAmmo->getCargoStore())
+            hold->load(StrategicRecord, "CargoStore");
+    detachRecordKey(StrategicRecord, "CargoStore");
+}
+
 void TLUnit::writeBattleResult()
 {
     if (!StrategicRecord)
         return;
-    const double share = getHealthFraction();
     if (hasKey(StrategicRecord, "Health"))
-    {
-        const double taken = StrategicHealth >= 0.0f
-                                 ? StrategicHealth
-                                 : readChildValue<FloatAttribute>(StrategicRecord, "Health", 0.0, false, WRITE_RESULT);
-        writeChildValue<FloatAttribute>(StrategicRecord, "Health", isDead() ? 0.0 : taken * share);
-    }
+        writeChildValue<FloatAttribute>(StrategicRecord, "Health", isDead() ? 0.0 : healthForRecord());
     if (hasKey(StrategicRecord, "Fuel"))
         writeChildValue<FloatAttribute>(StrategicRecord, "Fuel", static_cast<double>(MaxFuel) * FuelPercent);
     writeRecordCrew();
+    writeRecordCargo();
     if (hasKey(StrategicRecord, "InFighting"))
         writeChildValue<BooleanAttribute>(StrategicRecord, "InFighting", (Flags & UF_LEFT_BATTLE) == 0);
+}
+
+// The taken value is on the scale of the unit's maximum, so what is left of
+// it is the share of the health the unit had when it took the record.  A
+// record set but never taken scales its own value by the share of the
+// maximum instead.
+double TLUnit::healthForRecord() const
+{
+    if (StrategicHealth < 0.0f)
+        return readChildValue<FloatAttribute>(StrategicRecord, "Health", 0.0, false, WRITE_RESULT) *
+               getHealthFraction();
+    if (StrategicHealth <= 0.0f)
+        return 0.0;
+    return static_cast<double>(StrategicHealth) * (getHealth() / StrategicHealth);
 }
 
 void TLUnit::writeOffStrategicRecord()
@@ -149,6 +172,53 @@ void TLUnit::writeRecordCrew()
     StrategicRecord->removeChild("Men");
     Men->save(StrategicRecord);
     detachRecordKey(StrategicRecord, "Men");
+}
+
+// An aircraft books what it spent against the hold as the campaign gave
+// it, so re-arming and releases during the battle count only through the
+// rack it comes back with.
+void TLUnit::writeRecordCargo()
+{
+    CargoHold* hold = mUnitAmmo != nullptr ? mUnitAmmo->getCargoStore() : nullptr;
+    if (hold == nullptr || !hasKey(StrategicRecord, "CargoStore"))
+        return;
+    if ((Flags & UF_IS_PLANE) != 0)
+    {
+        hold->load(StrategicRecord, "CargoStore");
+        writeRecordRack(*hold);
+    }
+    StrategicRecord->removeChild("CargoStore");
+    hold->save(StrategicRecord, "CargoStore");
+    detachRecordKey(StrategicRecord, "CargoStore");
+}
+
+void TLUnit::writeRecordRack(CargoHold& hold)
+{
+    const ObjectAttributeRef rack = getChildObject(StrategicRecord, "Rack", false);
+    SLAmmoLoadout loadout;
+    if (!rack || !loadout.load(rack))
+        return;
+    // Copied: spending changes the loadout's amounts.
+    const SLAmmoAmounts amounts = loadout.getLoadedAmounts();
+    for (const auto& [type, amount] : amounts)
+    {
+        const auto spent = static_cast<std::int32_t>(amount) - mUnitAmmo->getAmmoCount(type);
+        loadout.spend(type, spent);
+        if (spent <= 0)
+            continue;
+        const ObjectAttributeRef node = findAmmoTypeNode(type);
+        if (getBoolAttribute(node, "Production", false))
+            hold.takeCount("Ammos", type, spent);
+        else
+            hold.take("Ammos", "Ammo", spent * static_cast<double>(getFloatAttribute(node, "Weight", 0.0f)));
+    }
+    std::vector<std::string> names;
+    for (const auto& child : rack->children())
+        names.push_back(child.first);
+    for (const std::string& name : names)
+        rack->removeChild(name);
+    loadout.save(rack);
+    detachTree(rack);
 }
 
 void TLUnit::getVisibleName(std::wstring& out, bool useRecord) const

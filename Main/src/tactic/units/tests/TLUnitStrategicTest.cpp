@@ -294,9 +294,10 @@ TEST_F(TLUnitStrategicTest, theBattleResultIsWrittenIntoTheRecord)
     const char* const keys = "<float name=\"Health\" value=\"80\"/><float name=\"MaxFuel\" value=\"500\"/>"
                              "<float name=\"Fuel\" value=\"400\"/><boolean name=\"InFighting\" value=\"false\"/>";
     const Case cases[] = {
-        {"half", keys, 50.0f, 0, 40.0f, true},
+        {"no damage", keys, 80.0f, 0, 80.0f, true},
+        {"half of what it took", keys, 40.0f, 0, 40.0f, true},
         {"dead", keys, std::nullopt, 0, 0.0f, true},
-        {"left the battle", keys, 80.0f, TLUnit::UF_LEFT_BATTLE, 64.0f, false},
+        {"left the battle", keys, 60.0f, TLUnit::UF_LEFT_BATTLE, 60.0f, false},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -324,6 +325,20 @@ TEST_F(TLUnitStrategicTest, theBattleResultIsWrittenIntoTheRecord)
             EXPECT_EQ(c.inFighting, fighting);
         }
     }
+}
+
+// Without parts to lower it, the unit itself must take the record's health,
+// or it would write back more than the campaign gave it.
+TEST_F(TLUnitStrategicTest, aUnitWithoutPartsWritesBackTheHealthItTookWhenUndamaged)
+{
+    TLUnit& unit = living("partless", 1);
+    unit.setMaxHealth(100.0f);
+    unit.setHealth(100.0f);
+    unit.StrategicRecord = record("<float name=\"Health\" value=\"80\"/>");
+    unit.takeStrategicRecord();
+    EXPECT_FLOAT_EQ(80.0f, unit.getHealth());
+    unit.writeBattleResult();
+    EXPECT_FLOAT_EQ(80.0f, realIn(unit.StrategicRecord, "Health"));
 }
 
 TEST_F(TLUnitStrategicTest, onlyTheKeysTheRecordHasAreWrittenAndAnUntakenHealthIsTheRecordsOwn)
@@ -528,7 +543,7 @@ TEST_F(TLUnitStrategicTest, aBattleSavedAfterDamageAndLoadedWritesTheSameRecord)
     const ObjectAttributeRef node = writtenUnitNode(unit);
     unit.writeBattleResult();
     const std::string unsaved = QMCC::saveTreeToText(AttributeRef(unit.StrategicRecord));
-    EXPECT_FLOAT_EQ(80.0f * 0.6f, realIn(unit.StrategicRecord, "Health"));
+    EXPECT_FLOAT_EQ(60.0f, realIn(unit.StrategicRecord, "Health"));
     manager->remove("Cruiser");
     kept.clear();
 
