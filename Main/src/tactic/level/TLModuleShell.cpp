@@ -55,3 +55,8 @@ bool TLApplicationShell::isCampaignRunning() const
     const SharedRef<GameModule> strategic = modules != nullptr ? modules->getModule("StrategLevel") : SharedRef<GameModule>();
     return strategic && strategic->isCampaignRunning();
 }
+
+void TLApplicationShell::setNextModuleName(const std::string& name)
+{
+    g_DefaultModuleName = name;
+}

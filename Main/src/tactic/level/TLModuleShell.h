@@ -39,6 +39,8 @@ public:
     virtual void logMissionMessage(const std::string& /*text*/) {}
     // The strategic level plays a campaign whose battle this is.
     virtual bool isCampaignRunning() const { return false; }
+    // The module a switch with an empty name goes to next.
+    virtual void setNextModuleName(const std::string& /*name*/) {}
 };
 
 // The shell of the running game (`theQMApp`); before the application exists
@@ -56,4 +58,5 @@ public:
     AttributeRef getInterModuleData() const override;
     void logMissionMessage(const std::string& text) override;
     bool isCampaignRunning() const override;
+    void setNextModuleName(const std::string& name) override;
 };

@@ -86,6 +86,9 @@ bool TLUnitAmmo::takeReleaseStock(const std::string& name) const
     const double weight = bulkWeight(node, name);
     if (weight <= 0.0)
         return true;
+    // A part of a piece's weight would fire a whole piece.
+    if (stock->getAmount(AMMOS, BULK_AMMO) + NOTHING_TAKEN < weight)
+        return false;
     return std::fabs(stock->take(AMMOS, BULK_AMMO, weight)) > NOTHING_TAKEN;
 }
 

@@ -1,5 +1,7 @@
+#include "CargoHold.h"
 #include "DeathTestSupport.h"
 #include "QMCC.h"
+#include "SLAmmoLoadout.h"
 #include "SLLevelHost.h"
 #include "SLMen.h"
 #include "SLPersonManager.h"
@@ -8,6 +10,7 @@
 #include "TLAirUnit.h"
 #include "TLCannonUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitRecords.h"
 #include "TLUnitSceneComponent.h"
 #include "TreeValues.h"
@@ -29,6 +32,9 @@ public:
     PersonTexts() { SLLevelHost::install(this); }
     ~PersonTexts() override { SLLevelHost::install(nullptr); }
     StringW getTextString(const std::string& key) const override { return utf8ToUtf16(key); }
+    // The holds weigh their pieces by the battle's game parameters.
+    ObjectAttributeRef getGameParams() const override { return params; }
+    ObjectAttributeRef params;
 };
 
 // The battle the campaign handed over, as the level answers it.
@@ -600,4 +606,89 @@ TEST_F(TLUnitStrategicTest, theSampleBattlesTransportComesDamagedWithItsCrewAndI
     const StringTable battleTexts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
     for (const char* key : {"IDS_OUR_PERSON_KILL", "IDS_ENEMY_PERSON_KILL"})
         EXPECT_FALSE(battleTexts.get(key).empty()) << key;
+}
+
+namespace
+{
+// One saved cargo record of kind "Ammos": pieces when `pieces`, else weight.
+std::string cargoText(const std::string& id, double amount, bool pieces)
+{
+    const std::string weight = std::to_string(amount);
+    return "<object name=\"" + id + "\"><string name=\"Type\" value=\"Ammos\"/><string name=\"Id\" value=\"" + id
+           + "\"/><float name=\"Weight\" value=\"" + weight + "\"/><float name=\"OneWeight\" value=\"1\"/>"
+           + "<integer name=\"Amount\" value=\"" + std::to_string(pieces ? static_cast<int>(amount) : 0)
+           + "\"/><boolean name=\"IsInt\" value=\"" + (pieces ? "true" : "false") + "\"/></object>";
+}
+
+std::string cargoStoreText(const std::string& records)
+{
+    return "<object name=\"CargoStore\"><integer name=\"Type\" value=\"0\"/>"
+           "<float name=\"CapacityLimit\" value=\"-1\"/><float name=\"Capacity\" value=\"-1\"/>"
+           "<object name=\"Cargos\"><object name=\"Ammos\">"
+           + records + "</object></object></object>";
+}
+
+// "wb_bomb" and "wb_lost" are kept as pieces, "wb_rocket" by 50 of "Ammo".
+const char* const WRITE_BACK_AMMOS =
+    "<object name=\"Ammos\">"
+    "<object name=\"wb_bomb\"><boolean name=\"Production\" value=\"true\"/><float name=\"Weight\" value=\"1\"/></object>"
+    "<object name=\"wb_lost\"><boolean name=\"Production\" value=\"true\"/><float name=\"Weight\" value=\"1\"/></object>"
+    "<object name=\"wb_rocket\"><float name=\"Weight\" value=\"50\"/></object></object>";
+}
+
+TEST_F(TLUnitStrategicTest, anAircraftBooksWhatLeftItsRackAgainstTheHoldTheCampaignGave)
+{
+    campaign.gameParams = ObjectAttributeRef(QMCC::parseText(treeText("GameParams", WRITE_BACK_AMMOS)));
+    texts.params = campaign.gameParams;
+    ObjectAttributeRef kept;
+    {
+        auto& plane = registered(new TLAirUnit("bomber", makeObjectAttribute("bomber"), world.root()), 1);
+        ASSERT_NE(nullptr, plane.getAmmo()->getCargoStore()) << "an aircraft is built with a hold";
+        plane.StrategicRecord = record(
+            cargoStoreText(cargoText("wb_bomb", 10, true) + cargoText("wb_lost", 5, true) + cargoText("Ammo", 500, false))
+            + "<object name=\"Rack\"><string name=\"Ammo\" value=\"wb_bomb.4.wb_lost.2.wb_rocket.3.\"/>"
+              "<boolean name=\"IsNeedReload\" value=\"false\"/><integer name=\"Variant\" value=\"2\"/></object>");
+        kept = plane.StrategicRecord;
+        plane.takeStrategicRecord();
+        EXPECT_EQ(10, plane.getAmmo()->getCargoStore()->getCount("Ammos", "wb_bomb"));
+        // The battle: 3 bombs and 1 rocket gone, and the hold touched by
+        // releases, which the write-back must not count twice.
+        plane.getAmmo()->availableBombs = {{"wb_bomb", 1}, {"wb_rocket", 2}};
+        plane.getAmmo()->getCargoStore()->takeCount("Ammos", "wb_bomb", 3);
+        plane.writeBattleResult();
+        manager->remove("bomber");
+        this->kept.clear();
+    }
+    SLAmmoLoadout rack;
+    ASSERT_TRUE(rack.load(getChildObject(kept, "Rack", false)));
+    EXPECT_FLOAT_EQ(1.0f, rack.getLoaded("wb_bomb"));
+    EXPECT_FLOAT_EQ(0.0f, rack.getLoaded("wb_lost")) << "a type the unit never knew is spent in full";
+    EXPECT_FLOAT_EQ(2.0f, rack.getLoaded("wb_rocket"));
+    EXPECT_EQ(2, rack.getVariant());
+    CargoHold hold(CargoHold::DRY, -1.0f);
+    ASSERT_TRUE(hold.load(kept, "CargoStore"));
+    EXPECT_EQ(7, hold.getCount("Ammos", "wb_bomb"));
+    EXPECT_EQ(3, hold.getCount("Ammos", "wb_lost"));
+    EXPECT_FLOAT_EQ(450.0f, hold.getAmount("Ammos", "Ammo"));
+}
+
+TEST_F(TLUnitStrategicTest, aShipWritesItsHoldAsItLeftIt)
+{
+    campaign.gameParams = ObjectAttributeRef(QMCC::parseText(treeText("GameParams", WRITE_BACK_AMMOS)));
+    texts.params = campaign.gameParams;
+    TLUnit& unit = ship("holder");
+    unit.getAmmo()->setCargoStore(new CargoHold(CargoHold::DRY, -1.0f));
+    unit.StrategicRecord = record(cargoStoreText(cargoText("wb_bomb", 6, true) + cargoText("Ammo", 200, false)));
+    unit.takeStrategicRecord();
+    unit.writeBattleResult();
+    CargoHold unchanged(CargoHold::DRY, -1.0f);
+    ASSERT_TRUE(unchanged.load(unit.StrategicRecord, "CargoStore"));
+    EXPECT_EQ(6, unchanged.getCount("Ammos", "wb_bomb"));
+    EXPECT_FLOAT_EQ(200.0f, unchanged.getAmount("Ammos", "Ammo"));
+
+    unit.getAmmo()->getCargoStore()->takeCount("Ammos", "wb_bomb", 2);
+    unit.writeBattleResult();
+    CargoHold fired(CargoHold::DRY, -1.0f);
+    ASSERT_TRUE(fired.load(unit.StrategicRecord, "CargoStore"));
+    EXPECT_EQ(4, fired.getCount("Ammos", "wb_bomb"));
 }
