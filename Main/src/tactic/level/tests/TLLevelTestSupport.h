@@ -22,7 +22,7 @@
 #include <vector>
 
 // The shell as a test sets it up: a configuration tree, a profile, the main
-// menu's flag.
+// menu's flag, a campaign that waits for the battle.
 struct FakeShell : TLModuleShell
 {
     ObjectAttributeRef config = makeObjectAttribute("Config");
@@ -43,7 +43,11 @@ struct FakeShell : TLModuleShell
     MediaCenter* getMediaCenter() const override { return media; }
     AttributeRef getInterModuleData() const override { return interModuleData; }
     void logMissionMessage(const std::string& text) override { missionLog.push_back(text); }
+    bool isCampaignRunning() const override { return campaign; }
+    void setNextModuleName(const std::string& name) override { nextModule = name; }
     std::vector<std::string> missionLog;
+    bool campaign = false;
+    std::string nextModule;
 };
 
 // A real window for the module to find, the script manager its facade
