@@ -21,6 +21,7 @@
 #include "TLUnitHost.h"
 #include "TreeValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -202,7 +203,8 @@ void TLUnit::writeRecordRack(CargoHold& hold)
     const SLAmmoAmounts amounts = loadout.getLoadedAmounts();
     for (const auto& [type, amount] : amounts)
     {
-        const auto spent = static_cast<std::int32_t>(amount) - mUnitAmmo->getAmmoCount(type);
+        const std::int32_t aboard = std::max(0, mUnitAmmo->getAmmoCount(type));
+        const std::int32_t spent = std::max(0, wholePieces(amount)) - aboard;
         loadout.spend(type, spent);
         if (spent <= 0)
             continue;

@@ -161,3 +161,6 @@ private:
 // The game parameters' entry of an ammunition type ("Ammos." + type); null
 // without one.
 ObjectAttributeRef findAmmoTypeNode(const std::string& type);
+// `amount` truncated to whole pieces, within the range of a count; 0 for no
+// number.  Records and holds come from files, so any amount may arrive.
+std::int32_t wholePieces(double amount);

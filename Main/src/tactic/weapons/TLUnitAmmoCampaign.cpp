@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace
@@ -50,6 +51,14 @@ ObjectAttributeRef findAmmoTypeNode(const std::string& type)
     const ObjectAttributeRef ammos = params ? getChildObject(params, AMMOS, false) : ObjectAttributeRef();
     // Looked up child by child: a type name may hold a dot.
     return ammos ? getChildObject(ammos, type, false) : ObjectAttributeRef();
+}
+
+std::int32_t wholePieces(double amount)
+{
+    if (!(amount > 0.0))
+        return amount < 0.0 ? -wholePieces(-amount) : 0;
+    constexpr double most = std::numeric_limits<std::int32_t>::max();
+    return amount >= most ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(amount);
 }
 
 bool TLUnitAmmo::isCampaignBattle()
@@ -104,7 +113,7 @@ std::int32_t TLUnitAmmo::campaignAvailableCount(const std::string& name) const
     if (weight <= 0.0)
         return getAmmoCount(name);
     const double held = stock->getAmount(AMMOS, BULK_AMMO);
-    return held > 0.0 ? static_cast<std::int32_t>(held / weight) : 0;
+    return held > 0.0 ? wholePieces(held / weight) : 0;
 }
 
 std::string TLUnitAmmo::campaignGunAmmoName() const
@@ -220,7 +229,7 @@ std::int32_t TLUnitAmmo::rearmType(const std::string& type, CargoHold* source, d
     const double taken = source != nullptr ? source->take(AMMOS, BULK_AMMO, need - heldWeight) : 0.0;
     if (taken > NOTHING_TAKEN)
         mCargoStore->add(AMMOS, BULK_AMMO, taken);
-    const auto loaded = static_cast<std::int32_t>((taken + heldWeight) / weight + 0.0001);
+    const std::int32_t loaded = wholePieces((taken + heldWeight) / weight + 0.0001);
     heldWeight = 0.0;
     return loaded;
 }

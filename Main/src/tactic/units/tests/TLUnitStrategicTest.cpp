@@ -702,3 +702,22 @@ TEST_F(TLUnitStrategicTest, aShipWritesItsHoldAsItLeftIt)
     ASSERT_TRUE(fired.load(unit.StrategicRecord, "CargoStore"));
     EXPECT_EQ(4, fired.getCount("Ammos", "wb_bomb"));
 }
+
+// The record comes from a file: a rack of more pieces than a count holds
+// empties the hold's type and nothing more.
+TEST_F(TLUnitStrategicTest, aRackOfAnEndlessCountEmptiesTheHoldsTypeAndNoMore)
+{
+    campaign.gameParams = ObjectAttributeRef(QMCC::parseText(treeText("GameParams", WRITE_BACK_AMMOS)));
+    texts.params = campaign.gameParams;
+    auto& plane = registered(new TLAirUnit("greedy", makeObjectAttribute("greedy"), world.root()), 1);
+    plane.StrategicRecord =
+        record(cargoStoreText(cargoText("wb_bomb", 10, true) + cargoText("Ammo", 500, false))
+               + "<object name=\"Rack\"><string name=\"Ammo\" value=\"wb_bomb.2147483647.wb_rocket.2000000000.\"/></object>");
+    plane.takeStrategicRecord();
+    plane.getAmmo()->availableBombs = {{"wb_bomb", 2}};
+    plane.writeBattleResult();
+    CargoHold hold(CargoHold::DRY, -1.0f);
+    ASSERT_TRUE(hold.load(plane.StrategicRecord, "CargoStore"));
+    EXPECT_EQ(0, hold.getCount("Ammos", "wb_bomb"));
+    EXPECT_FLOAT_EQ(0.0f, hold.getAmount("Ammos", "Ammo"));
+}
