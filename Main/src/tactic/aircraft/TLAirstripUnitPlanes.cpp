@@ -11,6 +11,7 @@
 #include "TLPlayerAIData.h"
 #include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
@@ -202,8 +203,21 @@ void TLAirstripUnit::refuelAndRearm(TLUnit& plane)
 {
     const float need = std::max(0.0f, plane.MaxFuel - plane.MaxFuel * plane.FuelPercent);
     plane.setFuel(plane.FuelPercent * plane.MaxFuel + takeFuelFor(need));
-    // Re-arming from the base's or the ship's stores joins with the
-    // campaign's holds; outside a campaign it changes nothing.
+    // Outside a campaign's battle re-arming changes nothing.
+    plane.getAmmo()->rearmFromCargo(rearmingStore());
+}
+
+CargoHold* TLAirstripUnit::rearmingStore()
+{
+    if ((AirStripType == AS_LAND && Parent == nullptr) || AirStripType == AS_WATER)
+    {
+        TLUnitHost* host = TLUnitHost::get();
+        return host != nullptr ? host->getBaseDryStore() : nullptr;
+    }
+    TLUnit* ship = getTopParent();
+    if (ship == nullptr || (AirStripType != AS_LAND && AirStripType != AS_CATAPULT) || !ship->isShip())
+        return nullptr;
+    return ship->getAmmo()->getCargoStore();
 }
 
 bool TLAirstripUnit::isHangar(const std::string& objectName) const
