@@ -34,6 +34,10 @@ SLMen::SLMen() : mMood(0.4f + 0.1f * float(slRandom() % 3))
 {
 }
 
+SLMen::SLMen(float mood) : mMood(clampMood(mood))
+{
+}
+
 const std::string& SLMen::getKindName(int kind)
 {
     return MEN_KIND_NAMES.at(kind);

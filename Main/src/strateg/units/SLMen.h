@@ -24,6 +24,9 @@ public:
 
     // Empty; the mood is 0.4, 0.5 or 0.6 by a draw of the strategic stream.
     SLMen();
+    // Empty with the given mood (kept between 0.01 and 1), drawing nothing:
+    // for pools that must not move the campaign's random future.
+    explicit SLMen(float mood);
 
     // Kind and level indices outside the tables throw std::out_of_range.
     static const std::string& getKindName(int kind);

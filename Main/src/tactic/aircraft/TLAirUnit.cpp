@@ -1,7 +1,9 @@
 #include "TLAirUnit.h"
 
+#include "CargoHold.h"
 #include "ConfigValues.h"
 #include "Log.h"
+#include "SLMen.h"
 #include "TLAISupervisor.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnitAmmo.h"
@@ -17,6 +19,8 @@ namespace
 constexpr float AIRCRAFT_VISIBILITY_RANGE = 7000.0f;
 constexpr float DEFAULT_VITALITY = 100.0f;
 constexpr float DEFAULT_FUEL_CONSUMPTION = 0.2f;
+// The crew kind that flies the aircraft.
+constexpr int PILOTS = 1;
 const char* const AIR_PARAMS_SCOPE = "TLAirUnit::loadClassParams";
 
 ObjectAttributeRef airParamEntry(const ObjectAttributeRef& tree, const std::string& path)
@@ -73,6 +77,8 @@ TLAirUnit::TLAirUnit(const std::string& name, const ObjectAttributeRef& template
     MaxFuel = 100.0f;
     EPR = 12.0f;
     DFuel = DEFAULT_FUEL_CONSUMPTION;
+    // A campaign's record fills the hold; any other battle leaves it empty.
+    getAmmo()->setCargoStore(new CargoHold(CargoHold::DRY, -1.0f));
 }
 
 TLAirUnit::~TLAirUnit()
@@ -189,6 +195,17 @@ float TLAirUnit::getFireChance(std::int32_t hits) const
 {
     const float counted = static_cast<float>(std::min(hits, 10));
     return counted * 0.25f / ((getFuelProtect() * 0.1f + 1.0f) * 10.0f);
+}
+
+void TLAirUnit::takeStrategicRecord()
+{
+    TLUnit::takeStrategicRecord();
+    if (StrategicRecord && Men)
+        ProfessionalismPercent = Men->getExperience(PILOTS);
+    // The rack the campaign gave is loaded as far as the aircraft's own hold
+    // allows.
+    if (StrategicRecord)
+        getAmmo()->rearmFromCargo(getAmmo()->getCargoStore());
 }
 
 void TLAirUnit::updateMaxFuel()

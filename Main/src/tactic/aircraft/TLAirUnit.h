@@ -74,6 +74,9 @@ public:
     void serialize(const ObjectAttributeRef& node, int mode);
     void loadClassParams() override;
     void updateMaxFuel() override;
+    // The tactical unit's record, then the pilots' experience is the
+    // aircraft's professionalism.
+    void takeStrategicRecord() override;
     void addEngineTexture(Ogre::TextureUnitState* layer) override { EngineTextures.push_back(layer); }
     // Loiters where it is.
     void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;

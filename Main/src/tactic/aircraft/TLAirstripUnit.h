@@ -131,6 +131,9 @@ public:
     void collectParkedPlanes(std::vector<TLUnit*>& out, bool alsoWaiting, bool clear) const;
     // Fills the tanks from the base or the ship as far as they give fuel.
     void refuelAndRearm(TLUnit& plane);
+    // The base's dry store of a field on land or water in a base battle, or
+    // the carrier's hold; null without either.
+    CargoHold* rearmingStore();
     void countHangars();
     // A hangar was lost: its share of the aircraft goes with it.
     void deadHangar();

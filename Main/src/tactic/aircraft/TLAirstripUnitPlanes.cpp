@@ -11,9 +11,9 @@
 #include "TLPlayerAIData.h"
 #include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
-#include "TreeValues.h"
 
 #include <OgreSceneNode.h>
 
@@ -38,12 +38,6 @@ AINode* newAINode(std::int32_t player)
     TLUnitHost* host = TLUnitHost::get();
     TLPlayerAIData* record = host != nullptr ? host->getPlayerAIData(player) : nullptr;
     return record != nullptr ? appendNewAINode(record->aiRoots) : nullptr;
-}
-
-void writeOffStrategicRecord(TLUnit& plane)
-{
-    if (plane.StrategicRecord)
-        writeChildValue<FloatAttribute>(plane.StrategicRecord, "Health", 0.0);
 }
 } // namespace
 
@@ -209,8 +203,21 @@ void TLAirstripUnit::refuelAndRearm(TLUnit& plane)
 {
     const float need = std::max(0.0f, plane.MaxFuel - plane.MaxFuel * plane.FuelPercent);
     plane.setFuel(plane.FuelPercent * plane.MaxFuel + takeFuelFor(need));
-    // Re-arming from the base's or the ship's stores joins with the
-    // campaign's holds; outside a campaign it changes nothing.
+    // Outside a campaign's battle re-arming changes nothing.
+    plane.getAmmo()->rearmFromCargo(rearmingStore());
+}
+
+CargoHold* TLAirstripUnit::rearmingStore()
+{
+    if ((AirStripType == AS_LAND && Parent == nullptr) || AirStripType == AS_WATER)
+    {
+        TLUnitHost* host = TLUnitHost::get();
+        return host != nullptr ? host->getBaseDryStore() : nullptr;
+    }
+    TLUnit* ship = getTopParent();
+    if (ship == nullptr || (AirStripType != AS_LAND && AirStripType != AS_CATAPULT) || !ship->isShip())
+        return nullptr;
+    return ship->getAmmo()->getCargoStore();
 }
 
 bool TLAirstripUnit::isHangar(const std::string& objectName) const
@@ -317,7 +324,7 @@ void TLAirstripUnit::releaseOnDeath(TLAirstripPlaneRecord& record)
         theTLUnitManager->addActiveUnit(plane);
         return;
     }
-    writeOffStrategicRecord(*plane);
+    plane->writeOffStrategicRecord();
     plane->setDead(true);
     plane->Flags |= UF_REMOVE;
     plane->hide(1);
@@ -345,7 +352,7 @@ void TLAirstripUnit::releasePlanesOnDestruction()
     for (const std::string& name : CatapultUnits)
         if (TLUnit* plane = findPlane(name))
         {
-            writeOffStrategicRecord(*plane);
+            plane->writeOffStrategicRecord();
             theTLUnitManager->remove(name);
         }
     CatapultUnits.clear();

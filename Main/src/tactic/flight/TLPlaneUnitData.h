@@ -18,6 +18,7 @@ namespace Ogre
 class ParticleSystem;
 }
 
+class SLAmmoLoadout;
 class TLPlaneFlightKeys;
 class TLUnitComponent;
 
@@ -280,7 +281,9 @@ public:
 private:
     // The steps of createWeaponRack.
     bool buildRackHolders(const ObjectAttributeRef& ports, const std::set<std::string>& holders);
-    bool hangRackPort(const ObjectAttributeRef& port, std::map<std::string, std::int32_t>& load, bool& found);
+    // `limit`, when given, is the campaign's loadout still to hang.
+    bool hangRackPort(const ObjectAttributeRef& port, std::map<std::string, std::int32_t>& load, bool& found,
+                      SLAmmoLoadout* limit);
     void forgetRack();
     void finishRackLoad(const std::map<std::string, std::int32_t>& load);
     // Restore's parts.

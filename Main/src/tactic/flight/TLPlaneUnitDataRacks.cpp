@@ -5,6 +5,7 @@
 #include "ConfigValues.h"
 #include "Log.h"
 #include "QMCC.h"
+#include "SLAmmoLoadout.h"
 #include "TLTemplateNumbers.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -224,9 +225,6 @@ void TLPlaneUnitData::forgetRack()
 
 bool TLPlaneUnitData::createWeaponRack(std::int32_t variant, const ObjectAttributeRef& record)
 {
-    // The campaign's loadout reads the record; battles of this build hang
-    // the variant in full.
-    (void)record;
     if (owner == nullptr || owner->getSceneNode() == nullptr)
         return false;
     if (theTLUnitManager != nullptr)
@@ -278,11 +276,15 @@ bool TLPlaneUnitData::createWeaponRack(std::int32_t variant, const ObjectAttribu
     owner->getSceneNode()->_update(true, false);
     std::map<std::string, std::int32_t> load;
     bool found = false;
+    // A campaign's record hangs only what its loadout holds; without one the
+    // variant is hung in full.
+    SLAmmoLoadout loadout;
+    SLAmmoLoadout* limit = record && loadout.load(record) ? &loadout : nullptr;
     if (ports)
         for (auto child = ports->childrenBegin(); child != ports->childrenEnd(); ++child)
             if (child->second && child->second->typeCode() == ATTR_OBJECT
                 && isRackWeaponPort(ObjectAttributeRef(child->second), variantText))
-                if (!hangRackPort(ObjectAttributeRef(child->second), load, found))
+                if (!hangRackPort(ObjectAttributeRef(child->second), load, found, limit))
                     return false;
     finishRackLoad(load);
     // An empty variant ends the rotation: the next aircraft asking for the
@@ -327,7 +329,7 @@ bool TLPlaneUnitData::buildRackHolders(const ObjectAttributeRef& ports, const st
 }
 
 bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std::string, std::int32_t>& load,
-                                   bool& found)
+                                   bool& found, SLAmmoLoadout* limit)
 {
     const std::string type = rackText(port, "AmmoType");
     const bool piloted = type == "Ohka_11" || type == "Ohka_22";
@@ -395,12 +397,16 @@ bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std:
         for (float j = 0.0f; j < counts[1]; j += 1.0f)
             for (float k = 0.0f; k < counts[2]; k += 1.0f)
             {
+                if (limit != nullptr && !fuel && limit->getLoaded(type) < 1.0f)
+                    continue;
                 const Ogre::Vector3 position = first + Ogre::Vector3(i * step.x, j * step.y, k * step.z);
                 const std::string name = QMCC::makeUniqueName(QMCC::NEXT_NAME);
                 TLUnitComponent* piece = owner->createComponent(shape, carrier, name, true);
                 if (piece == nullptr)
                     continue;
                 piece->mGeneratedName = true;
+                if (limit != nullptr)
+                    limit->spend(type, 1);
                 logInfo(RACK_BUILD, "BPort created: " + port->getName());
                 found = true;
                 if (Ogre::SceneNode* node = piece->getSceneNode())

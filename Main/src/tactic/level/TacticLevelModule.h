@@ -531,6 +531,7 @@ public:
     bool isBaseBattle() const override { return mBattleOnBase != nullptr; }
     std::int32_t getBaseAmmoAmount(const std::string& ammo) const override;
     std::int32_t takeBaseAmmo(const std::string& ammo, std::int32_t count) override;
+    CargoHold* getBaseDryStore() const override;
     void applyExplosionCasualties(float weightKg) override;
     void markBaseBattleForRecount() override;
     void applyBuildingCasualties(const std::string& path) override;
@@ -1042,6 +1043,9 @@ private:
     bool mRetreatingDisabled = false;
     // Set until the first activation or mission load clears it.
     bool mAmmunitionAccounted = true;
+    // A running campaign handed the battle over: the units fire from their
+    // cargo holds.  A single, planner or network battle never is one.
+    bool mCampaignBattle = false;
     std::int32_t mBioBombUseCount = 0;
     std::int32_t mSessionTerminated = 0;
     bool mPlayersChanged = false;
@@ -1112,6 +1116,7 @@ public:
     StringW getStrategicText(const std::string& key) const override;
     bool getStrategicDescription(const std::string& key, StringW& out) const override;
     bool isAmmunitionAccounted() const override { return mAmmunitionAccounted; }
+    bool isCampaignBattle() const override { return mCampaignBattle; }
     // TLScriptHost: scripts' units hang in the players' records too.
     TLPlayerAIData* getPlayerAIData(int player) override { return &getPlayerData(player); }
 

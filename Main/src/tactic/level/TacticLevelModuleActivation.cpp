@@ -302,6 +302,7 @@ void TacticLevelModule::activate()
     // The debug controls belong to the editor; a played battle starts without.
     setDebugControlUnits(mShell->isEditorMode());
     logRandomPosition("activate if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
+    mCampaignBattle = !mShell->isEditorMode() && mShell->getInterModuleData() && mShell->isCampaignRunning();
     if (mRestoringSave)
         restoreHandedOverBattle();
     else

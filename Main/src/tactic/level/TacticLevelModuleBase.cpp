@@ -1,7 +1,9 @@
 // A battle for a base on the level: its making from the hand-over, the
 // map's buildings bound to the base's records, and what the units ask of it.
 
+#include "CargoHold.h"
 #include "Log.h"
+#include "SLBase.h"
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "TLBattleInfo.h"
@@ -93,6 +95,12 @@ std::string TacticLevelModule::getBuildingKind(const std::string& objectName) co
 std::int32_t TacticLevelModule::getBaseAmmoAmount(const std::string& ammo) const
 {
     return mBattleOnBase != nullptr ? mBattleOnBase->getBaseAmmoAmount(ammo) : 0;
+}
+
+CargoHold* TacticLevelModule::getBaseDryStore() const
+{
+    const SLBase* base = mBattleOnBase != nullptr ? mBattleOnBase->getBase() : nullptr;
+    return base != nullptr ? base->getCargoStore(CargoHold::DRY) : nullptr;
 }
 
 std::int32_t TacticLevelModule::takeBaseAmmo(const std::string& ammo, std::int32_t count)

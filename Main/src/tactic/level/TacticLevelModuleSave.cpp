@@ -173,6 +173,7 @@ void TacticLevelModule::serializeState(const ObjectAttributeRef& section, bool l
     bindChildValue<IntegerAttribute>(section, "ActivationMode", mActivationMode, load, function);
     bindChildValue<IntegerAttribute>(section, "PlayerCount", mPlayerCount, load, function);
     bindChildValue<BooleanAttribute>(section, "OnlyDirectAction", mOnlyDirectAction, load, function);
+    bindChildValue<BooleanAttribute>(section, "CampaignBattle", mCampaignBattle, load, function);
     bindChildValue<IntegerAttribute>(section, "MyPlayerNum", mMyPlayerNum, load, function);
     bindChildValue<IntegerAttribute>(section, "Mode", mMode, load, function);
     mMissionInfo.serialize(boundObjectChild(section, "InfoMission", function), load);

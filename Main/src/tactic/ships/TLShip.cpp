@@ -1,5 +1,6 @@
 #include "TLShip.h"
 
+#include "CargoHold.h"
 #include "AIOrdersQueue.h"
 #include "ConfigValues.h"
 #include "Log.h"
@@ -8,6 +9,7 @@
 #include "TLAIPathManager.h"
 #include "TLCannonUnit.h"
 #include "TLMinimapRangeCircle.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
@@ -87,6 +89,8 @@ TLShip::TLShip(const std::string& name, const ObjectAttributeRef& templateNode, 
     if (theTLAIPathManager != nullptr)
         theTLAIPathManager->registerUnit(this);
     SoundsByName["Burn"] = -1;
+    // A campaign's record fills the hold; any other battle leaves it empty.
+    getAmmo()->setCargoStore(new CargoHold(CargoHold::DRY, -1.0f));
 }
 
 TLShip::~TLShip()

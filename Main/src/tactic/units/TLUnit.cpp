@@ -650,17 +650,9 @@ void TLUnit::logConstructionCounts()
     logInfo("TLUnit::logConstructionCounts", "TLUnit::mDestructorCalled = " + std::to_string(mDestructorCalled));
 }
 
-void TLUnit::getVisibleName(std::wstring& out, bool useRecord) const
-{
-    // The campaign's record carries no name into the battle yet.
-    (void)useRecord;
-    out = VisibleName;
-}
-
 float TLUnit::getExperience()
 {
-    // Units keep no crew record in these battles yet.
     if (Experience < 1.0f)
-        Experience = 2.5f;
+        Experience = Men ? Men->getCommonExp() : 2.5f;
     return Experience;
 }

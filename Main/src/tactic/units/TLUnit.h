@@ -40,6 +40,7 @@ class TextureUnitState;
 // object through which picking, the editor and the scripts reach it.  Only
 // the unit manager creates units (then calls buildFromPrototype) and it owns
 // them all, mounted ones included.  Main thread only.
+class CargoHold;
 class AIOrdersQueue;
 class TLBombUnitPath;
 class TLDynamicModel;
@@ -133,14 +134,15 @@ public:
     AIOrdersQueue* getOrdersQueue() const { return OrdersQueue; }
     virtual void setVisibleName(const std::wstring& name) { VisibleName = name; }
     // The name the player reads in messages about the unit.  `useRecord`
-    // asks for the campaign's name of the unit, which campaign battles hand
-    // over with the unit's record; until then it is the battle's own name.
+    // asks for the campaign's name of the unit: the record's "Name" when the
+    // unit has a record that names it, else the battle's own name.
     void getVisibleName(std::wstring& out, bool useRecord) const;
     // The pointer's hint over the unit: its display text framed by the
     // level's hint texts.
     StringW getHintText() const;
     // The crew's experience; a value below 1 is first replaced by the crew's
-    // record or, without one, by a seasoned crew's 2.5, and kept.
+    // common experience or, without a crew, by a seasoned crew's 2.5, and
+    // kept.
     float getExperience();
     virtual void disableLod4(int) { IsLod4Enabled = false; }
     virtual void setUpdateInterval(float interval) { UpdateInterval = interval; }
@@ -148,9 +150,6 @@ public:
     virtual const Ogre::Vector3& getMovePosition() const;
     virtual bool isStay() const { return false; }
     virtual void setStatusString(const std::string& status) { UntiStatusString = status; }
-    // The unit's state after the battle into its campaign record; a unit
-    // that took no record from the campaign has none to write.
-    virtual void writeBattleResult() {}
     // A mission file's element of this unit, for kinds that keep more there
     // than the common fields (an airfield its strip points).
     virtual void readStripPointsXml(const TiXmlElement* element) { (void)element; }
@@ -703,6 +702,24 @@ public:
     // Only a ship lays its guns on a target of its own.
     virtual bool isAttackingTarget() const { return false; }
 
+    // The campaign's record of the unit (TLUnitStrategic.cpp).  Nothing
+    // happens without StrategicRecord.  Taking it, right after the record is
+    // set, gives the unit the campaign's health, fuel, crew and cruising
+    // speed; the kinds that read more call it first.  The crew is made
+    // without a draw, so the campaign's random future stays as it was.
+    virtual void takeStrategicRecord();
+    // Writes health, fuel, crew and whether the unit still fights back into
+    // the record.  Health is the taken value times the share of it left, so
+    // a unit that takes no damage writes what it took, and a second write
+    // gives the latest state rather than a compounded one.
+    virtual void writeBattleResult();
+    // The record's health becomes 0 at once: the unit is lost to the
+    // campaign even when the battle ends before it is gone.
+    void writeOffStrategicRecord();
+    // The titles of the persons aboard whom the campaign knows, one per line
+    // in name order; empty without a record or persons.
+    StringW getCrewText() const;
+
     // Save and restore (TLUnitSave.cpp).  The kinds call these first and add
     // their own keys to the same node.  The node's plain attributes stay
     // bound to the unit's fields while the node lives: the tree must not
@@ -828,6 +845,19 @@ private:
     void postNetworkDeathLine(std::int32_t killer);
     // getVisibleName as the message log takes it.
     StringW visibleNameText() const;
+    // The persons aboard go down with the unit: the log names each one the
+    // campaign knows, and the campaign loses them.
+    void reportCrewLosses();
+    // Steps of takeStrategicRecord.
+    void takeCruisingSpeed();
+    void takeRecordHealth();
+    void takeRecordFuel();
+    void takeRecordCrew();
+    void writeRecordCrew();
+    void takeRecordCargo();
+    void writeRecordCargo();
+    void writeRecordRack(CargoHold& hold);
+    double healthForRecord() const;
     void becomeUpdatableWreck();
     void stopWreckSounds();
     void startFalling();
@@ -848,6 +878,8 @@ private:
     bool loadSubUnits(const ObjectAttributeRef& node);
     void leaveUnsavedSubUnit(TLUnit* sub);
     void restoreHealthAfterLoad(const ObjectAttributeRef& node);
+    void saveCrew(const ObjectAttributeRef& node) const;
+    void loadCrew(const ObjectAttributeRef& node);
     void takeSavedPartNames(const std::vector<std::string>& savedNames);
     // Fire steps (TLUnitFire.cpp).
     void handBarrelStateToGun();
@@ -933,6 +965,9 @@ public:
     std::string SlotName;
     ObjectAttributeRef TemplateNode;
     ObjectAttributeRef StrategicRecord;
+    // The record's "Health" as taken at the start of the battle; -1 while
+    // none was taken (the record's own value stands then).
+    float StrategicHealth = -1.0f;
     Ogre::Vector3 Rotation = Ogre::Vector3::ZERO;
     Ogre::SceneNode* mRootNode = nullptr;
     Ogre::SceneNode* CurrentLodNode = nullptr;

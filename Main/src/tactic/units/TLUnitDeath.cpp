@@ -101,7 +101,10 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
     const bool notify = isShip() || (Flags & UF_IS_PLANE) != 0;
     setDead(true);
     if (notify)
+    {
         announceDeath(killer, cause);
+        reportCrewLosses();
+    }
     disableLod4(0);
     TLUnitHost* host = TLUnitHost::get();
     tellBaseBattle(host);
@@ -136,6 +139,7 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
     stopWreckSounds();
     if (FireEffect != nullptr)
         OgreExt::ParticleSystems::setEnabled(FireEffect, false);
+    writeOffStrategicRecord();
     unselectEverywhere();
     popController();
     startFalling();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CargoHold;
 class QMIndicatorManager;
 class ScriptContext;
 struct TLPlayerAIData;
@@ -217,6 +218,11 @@ public:
     // The battle counts the ships' ammunition; while it does not, a ship
     // reads as fully stocked and its torpedoes go uncounted.
     virtual bool isAmmunitionAccounted() const { return false; }
+    // A running campaign handed this battle over: ammunition comes out of
+    // the cargo holds its records give.
+    virtual bool isCampaignBattle() const { return false; }
+    // The dry store of the base a base battle is fought for; null without.
+    virtual CargoHold* getBaseDryStore() const { return nullptr; }
 
     // AI: what the units' order queues ask of the level.
     // The player may command every unit, and queue updates are traced.

@@ -9,6 +9,7 @@
 #include "AINode.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/EngineUtil.h"
+#include "SLMen.h"
 #include "SavedKeys.h"
 #include "StringUtils.h"
 #include "TLUnitAmmo.h"
@@ -246,6 +247,7 @@ bool TLUnit::save(const ObjectAttributeRef& node)
                                      ShootTarget != nullptr && ShootTarget != Target ? ShootTarget->getName()
                                                                                      : std::string());
     saveComponentsHealth(node);
+    saveCrew(node);
     saveCarriedPart(node);
     if (MovableComponents != nullptr)
         MovableComponents->save(node);
@@ -338,10 +340,7 @@ bool TLUnit::load(const ObjectAttributeRef& node)
         return false;
     Target = nullptr;
     TargetLink->TargetName = readChildValue<StringAttribute>(source, "Target", std::string(), false, UNIT_LOAD);
-    // Crews join tactical units with the campaign's hand-over; until then
-    // no unit has one to take the saved crew.
-    if (source->getChild("Men"))
-        logWarning(UNIT_LOAD, "unit '" + Name + "' has no crew to take the saved 'Men'; left unread");
+    loadCrew(source);
     loadController(source);
     ShootTarget = nullptr;
     TargetLink->ShootTarget = readChildValue<BooleanAttribute>(source, "ShootToOneTargetValid", false, false, UNIT_LOAD);
@@ -352,6 +351,37 @@ bool TLUnit::load(const ObjectAttributeRef& node)
     loadCarriedPart(source);
     restoreHealthAfterLoad(source);
     return true;
+}
+
+// The crew and the campaign's health as taken: without them a loaded battle
+// would write another result into the campaign's record than the saved one.
+void TLUnit::saveCrew(const ObjectAttributeRef& node) const
+{
+    writeChildValue<FloatAttribute>(node, "StrategicHealth", StrategicHealth);
+    node->removeChild("Men");
+    if (Men)
+        Men->save(node);
+}
+
+void TLUnit::loadCrew(const ObjectAttributeRef& node)
+{
+    StrategicHealth =
+        static_cast<float>(readChildValue<FloatAttribute>(node, "StrategicHealth", -1.0, false, UNIT_LOAD));
+    if (!std::isfinite(StrategicHealth))
+    {
+        logWarning(UNIT_LOAD, "unit '" + Name + "': 'StrategicHealth' is no finite number; the record's own is used");
+        StrategicHealth = -1.0f;
+    }
+    Men.reset();
+    if (!node->getChild("Men"))
+        return;
+    // The saved mood is read with the crew; the unit's only stands in for a
+    // crew that saved none.
+    auto crew = std::make_unique<SLMen>(Mood);
+    if (crew->load(node))
+        Men = std::move(crew);
+    else
+        logWarning(UNIT_LOAD, "unit '" + Name + "': the saved 'Men' cannot be read; the unit has no crew");
 }
 
 // The player lists hold a unit under its owner: a unit that loads another

@@ -253,12 +253,7 @@ bool TLUnit::canFireNow(std::int32_t player, bool trigger, bool showMessages, bo
 
 void TLUnit::loadClassParams()
 {
-    const TLUnitHost* host = TLUnitHost::get();
-    const ObjectAttributeRef params = host != nullptr ? host->getGameParams() : ObjectAttributeRef();
-    const ObjectAttributeRef ammos = params ? getChildObject(params, "Ammos", false) : ObjectAttributeRef();
-    // Looked up child by child: a type name may hold a dot.
-    const ObjectAttributeRef entry = ammos ? getChildObject(ammos, TemplateName, false) : ObjectAttributeRef();
-    if (entry)
+    if (const ObjectAttributeRef entry = findAmmoTypeNode(TemplateName))
         getAmmo()->loadAmmoParameters(entry);
 }
 

@@ -306,6 +306,13 @@ void TLCannonUnit::applyUpgrades()
         mRateOfFire *= 1.1f;
 }
 
+void TLCannonUnit::takeStrategicRecord()
+{
+    TLUnit::takeStrategicRecord();
+    if (const TLUnit* carrier = getTopParent())
+        ProfessionalismPercent = carrier->ProfessionalismPercent * carrier->Mood;
+}
+
 void TLCannonUnit::loadPortLimits(const ObjectAttributeRef& port)
 {
     loadFireSound(TemplateName);

@@ -33,6 +33,9 @@ public:
     void loadClassParams() override;
     void loadPortLimits(const ObjectAttributeRef& port) override;
     void applyUpgrades() override;
+    // The gunners serve as well as the crew of the unit that carries them:
+    // its professionalism in its mood.  A gun mounted on nothing keeps its own.
+    void takeStrategicRecord() override;
     float getTimeToReloadBombMax() const override { return mTimeToReloadBombMax; }
     // The muzzle flashes of a gun that has not fired for a while may go.
     bool gunCheck() const override { return mCountCiclesWithoutFire > 10; }

@@ -2,6 +2,7 @@
 #include "TLTorpedoUnit.h"
 
 #include "AINode.h"
+#include "CargoHold.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "QMCC.h"
@@ -77,6 +78,8 @@ const TLUnitTemplateInfo& ownerInfo(const TLUnit& owner)
 
 TLUnitAmmo::TLUnitAmmo(TLUnit* owner) : mOwner(owner) {}
 
+TLUnitAmmo::~TLUnitAmmo() = default;
+
 bool TLUnitAmmo::addAmmos(const std::map<std::string, std::int32_t>& ammos)
 {
     for (const auto& [name, count] : ammos)
@@ -104,9 +107,9 @@ std::int32_t TLUnitAmmo::getAmmoCount(const std::string& name) const
 
 std::int32_t TLUnitAmmo::getAvailableCount(const std::string& name) const
 {
-    // Campaign battles count what the holds give; these battles carry their
-    // pieces on board.
-    return name.empty() ? 0 : getAmmoCount(name);
+    if (name.empty())
+        return 0;
+    return isCampaignBattle() ? campaignAvailableCount(name) : getAmmoCount(name);
 }
 
 bool TLUnitAmmo::setCurrentType(const std::string& name)
@@ -175,12 +178,17 @@ std::string TLUnitAmmo::findAvailableBombByType(std::int32_t kind) const
 
 float TLUnitAmmo::getAmmoFraction() const
 {
+    if (isCampaignBattle())
+        return campaignAmmoFraction();
     if (MaximumAvailableBombsCount == 0)
         return 1.0f;
     return static_cast<float>(getAmmoCount(std::string())) / static_cast<float>(MaximumAvailableBombsCount);
 }
 
-std::string TLUnitAmmo::getGunAmmoName() const { return ownerInfo(*mOwner).BombUnitName; }
+std::string TLUnitAmmo::getGunAmmoName() const
+{
+    return isCampaignBattle() ? campaignGunAmmoName() : ownerInfo(*mOwner).BombUnitName;
+}
 
 TLUnit* TLUnitAmmo::dropAmmo(const std::string& name)
 {
@@ -221,7 +229,7 @@ TLUnit* TLUnitAmmo::dropAmmo(const std::string& name)
 TLUnit* TLUnitAmmo::dropUnit(const std::string& name)
 {
     TLUnitHost* host = TLUnitHost::get();
-    if (host == nullptr || theTLUnitManager == nullptr || name.empty())
+    if (host == nullptr || theTLUnitManager == nullptr || name.empty() || !takeReleaseStock(name))
         return nullptr;
     if (mOwner->mUnitNode != nullptr && mOwner->CurrentLodNode != mOwner->mUnitNode)
         mOwner->setLODLevel(0);
@@ -518,6 +526,8 @@ bool TLUnitAmmo::saveAvailableBombs(const ObjectAttributeRef& node)
     if (!node)
         return false;
     bindAttributes(node, false);
+    if (!saveCargoStore(node))
+        return false;
     node->removeChild("AvailableBombs");
     const ObjectAttributeRef bombs = objectChild(node, "AvailableBombs", true, "TLUnitAmmo::saveAvailableBombs");
     if (!bombs)
@@ -532,6 +542,8 @@ bool TLUnitAmmo::loadAvailableBombs(const ObjectAttributeRef& node)
     if (!node)
         return false;
     bindAttributes(node, true);
+    if (!loadCargoStore(node))
+        return false;
     availableBombs.clear();
     const ObjectAttributeRef bombs = objectChild(node, "AvailableBombs", false, "TLUnitAmmo::loadAvailableBombs");
     if (!bombs)

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
+class CargoHold;
 class TLMissileUnit;
 class TLPlaneUnitData;
 class TLUnit;
@@ -17,6 +19,10 @@ class TLUnit;
 // as projectile units (bombs, shells, depth charges) with their start
 // velocity, scatter, flags, controller and shooter.  Made by its unit on
 // first use and deleted with it.  Main thread only.
+//
+// In a battle a running campaign handed over, what is released comes out of
+// the cargo holds: a type kept as pieces ("Production") piece by piece, any
+// other by its weight of the generic "Ammo" (TLUnitAmmoCampaign.cpp).
 class TLUnitAmmo
 {
 public:
@@ -42,6 +48,7 @@ public:
     };
 
     explicit TLUnitAmmo(TLUnit* owner);
+    ~TLUnitAmmo();
     TLUnitAmmo(const TLUnitAmmo&) = delete;
     TLUnitAmmo& operator=(const TLUnitAmmo&) = delete;
 
@@ -88,6 +95,14 @@ public:
     bool loadAvailableBombs(const ObjectAttributeRef& node);
 
     TLUnit* getOwner() const { return mOwner; }
+    // The unit's own hold, owned from now on; the one held before is
+    // deleted.  Null: no hold.
+    void setCargoStore(CargoHold* hold);
+    CargoHold* getCargoStore() const { return mCargoStore.get(); }
+    // Campaign battles only, aircraft only: the rack variant's full load as
+    // far as the unit's hold and `source` allow, `source` topping the hold up
+    // (never the hold itself).  Writes the rack record the build takes.
+    void rearmFromCargo(CargoHold* source);
 
     // Weight of one shell of a gun, kept for the gun kind.
     float AmmoWeight = 0.1f;
@@ -101,6 +116,24 @@ public:
     std::int32_t CurrentAmmoType = AK_NONE;
 
 private:
+    // The campaign forms (TLUnitAmmoCampaign.cpp).
+    static bool isCampaignBattle();
+    // Where the owner's releases come from: the base's dry store for a
+    // ground unit, else the root unit's hold; null when there is none.
+    CargoHold* stockHold() const;
+    // Release step of a campaign battle: false when the stock refuses the
+    // piece.  True without stock to check.
+    bool takeReleaseStock(const std::string& name) const;
+    std::int32_t campaignAvailableCount(const std::string& name) const;
+    std::string campaignGunAmmoName() const;
+    float campaignAmmoFraction() const;
+    // One type of the rebuilt rack, loaded as far as the holds allow; the
+    // count loaded.
+    std::int32_t rearmType(const std::string& type, CargoHold* source, double& heldWeight,
+                           std::map<std::string, std::int32_t>& heldPieces);
+    bool saveCargoStore(const ObjectAttributeRef& node) const;
+    bool loadCargoStore(const ObjectAttributeRef& node);
+
     // The scalar keys of the saved form, one way or the other.
     void bindAttributes(const ObjectAttributeRef& node, bool loading);
     // The start velocity along the owner's nose with the owner's scatter.
@@ -122,4 +155,12 @@ private:
     void leaveOwner(TLUnit& projectile) const;
 
     TLUnit* mOwner = nullptr;
+    std::unique_ptr<CargoHold> mCargoStore;
 };
+
+// The game parameters' entry of an ammunition type ("Ammos." + type); null
+// without one.
+ObjectAttributeRef findAmmoTypeNode(const std::string& type);
+// `amount` truncated to whole pieces, within the range of a count; 0 for no
+// number.  Records and holds come from files, so any amount may arrive.
+std::int32_t wholePieces(double amount);

@@ -1,5 +1,6 @@
 #include "QMCC.h"
 #include "SLMen.h"
+#include "SLRandom.h"
 #include "SLUnitCrewTestSupport.h"
 #include "ScriptTestSupport.h"
 #include "TreeValues.h"
@@ -303,4 +304,28 @@ TEST(SLMen, BuildingWorkRaisesEngineersFromTheVeteransDown)
         EXPECT_EQ(40, men.getMen(2, 0));
         EXPECT_FLOAT_EQ(mood, men.getMood());
     }
+}
+
+// A pool made with its mood keeps the campaign's stream where it was: a
+// battle's crews must not change what the campaign draws next.
+TEST(SLMen, APoolWithAGivenMoodDrawsNothingAndKeepsTheMoodInRange)
+{
+    SLRandom random(12345);
+    const std::uint64_t before = random.getState();
+    struct Case
+    {
+        float given;
+        float kept;
+    };
+    for (const Case& c : {Case{0.6f, 0.6f}, Case{0.0f, 0.01f}, Case{1.5f, 1.0f}})
+    {
+        const SLMen men(c.given);
+        EXPECT_FLOAT_EQ(men.getMood(), c.kept) << c.given;
+        EXPECT_EQ(men.getTotal(), 0);
+        EXPECT_FLOAT_EQ(men.getCommonExp(), 0.0f);
+    }
+    EXPECT_EQ(random.getState(), before);
+    // The drawing constructor moves the stream: the check above can fail.
+    const SLMen drawn;
+    EXPECT_NE(random.getState(), before);
 }

@@ -1,6 +1,8 @@
 #include "TLPlaneUnitData.h"
 
+#include "CargoHold.h"
 #include "RackTestSupport.h"
+#include "SLLevelHost.h"
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitSceneComponent.h"
@@ -384,4 +386,77 @@ TEST_F(TLPlaneUnitDataRacksTest, aSecondBuildHidesTheFirstBuildsHoldersAndPieces
     }
     EXPECT_EQ(2u, data.pieces.size());
     EXPECT_EQ(1, data.owner->getAmmo()->getAmmoCount("rk_bomb"));
+}
+
+namespace
+{
+// A battle a running campaign handed over.
+class CampaignRackHost : public RackTestHost
+{
+public:
+    bool isCampaignBattle() const override { return true; }
+};
+
+// The holds weigh their pieces by the battle's game parameters.
+class HoldParamsHost : public SLLevelHost
+{
+public:
+    ObjectAttributeRef getGameParams() const override { return params; }
+    ObjectAttributeRef params;
+};
+}
+
+TEST_F(TLPlaneUnitDataRacksTest, aCampaignAircraftIsRearmedFromItsHoldToppedUpFromAStore)
+{
+    // Bombs are kept as pieces, rockets by 50 of the generic "Ammo" each.
+    ammo("rk_rocket", "rk_bomb_model", 50.0, 0.1);
+    const ObjectAttributeRef ammos = getChildObject(planeHost.gameParams, "Ammos", false);
+    setTreeText(getChildObject(ammos, "rk_bomb", false), "Production", "true");
+    setTreeNumber(getChildObject(ammos, "Ammo", true), "Weight", 1.0);
+    planeType("RkCampaign");
+    const ObjectAttributeRef ports = rackFile("RkCampaign_rack");
+    holderPort(ports, "Pylon", Ogre::Vector3(0, -1, 0));
+    weaponPort(ports, {"Bombs", "1", "Pylon", "rk_bomb", 0, Ogre::Vector3(0, -1, -2), Ogre::Vector3(1, 1, 4),
+                       Ogre::Vector3(0, 0, 1)});
+    weaponPort(ports, {"Rockets", "1", "Hull_Safe", "rk_rocket", 0, Ogre::Vector3(1, 0, 0), Ogre::Vector3(8, 1, 1),
+                       Ogre::Vector3(1, 0, 0)});
+    TLPlaneUnitData& data = plane("RkCampaign", "RkCampaign_1");
+    ASSERT_TRUE(data.createWeaponRack(1, ObjectAttributeRef()));
+    HoldParamsHost params;
+    params.params = planeHost.gameParams;
+    SLLevelHost::install(&params);
+    CampaignRackHost campaign;
+    campaign.gameParams = planeHost.gameParams;
+    campaign.parent = unitRoot;
+    TLUnitHost::install(&campaign);
+
+    TLUnitAmmo& ammunition = *data.owner->getAmmo();
+    auto* hold = new CargoHold(CargoHold::DRY, -1.0f);
+    hold->addCount("Ammos", "rk_bomb", 1);
+    hold->add("Ammos", "Ammo", 400.0);
+    ammunition.setCargoStore(hold);
+    CargoHold base(CargoHold::DRY, -1.0f);
+    base.addCount("Ammos", "rk_bomb", 10);
+    ammunition.rearmFromCargo(&base);
+    EXPECT_EQ(4, ammunition.getAmmoCount("rk_bomb"));
+    EXPECT_EQ(8, ammunition.getAmmoCount("rk_rocket"));
+    EXPECT_EQ(7, base.getCount("Ammos", "rk_bomb")) << "3 taken to fill the rack";
+    EXPECT_EQ(4, hold->getCount("Ammos", "rk_bomb"));
+    EXPECT_FLOAT_EQ(400.0f, hold->getAmount("Ammos", "Ammo"));
+
+    // From the hold itself nothing is taken: it loads what it holds.
+    hold->takeCount("Ammos", "rk_bomb", 3);
+    hold->take("Ammos", "Ammo", 260.0);
+    ammunition.rearmFromCargo(hold);
+    EXPECT_EQ(1, ammunition.getAmmoCount("rk_bomb"));
+    EXPECT_EQ(2, ammunition.getAmmoCount("rk_rocket")) << "140 of weight 50 a piece";
+    EXPECT_EQ(3u, data.pieces.size()) << "only the loaded pieces hang";
+    EXPECT_EQ(1, hold->getCount("Ammos", "rk_bomb"));
+    EXPECT_FLOAT_EQ(140.0f, hold->getAmount("Ammos", "Ammo"));
+
+    TLUnitHost::install(&rackHost);
+    SLLevelHost::install(nullptr);
+    // Outside a campaign the rack stays as it is.
+    ammunition.rearmFromCargo(&base);
+    EXPECT_EQ(1, ammunition.getAmmoCount("rk_bomb"));
 }

@@ -101,6 +101,36 @@ TEST_F(TacticLevelBaseBattleTest, aCampaignBaseInTheHandOverMakesTheBattleFromIt
     EXPECT_EQ(nullptr, theTLMapBuildings);
 }
 
+// Units fire from their holds only in a battle that a running campaign
+// handed over: a planner's battle has holds nobody filled.
+TEST_F(TacticLevelBaseBattleTest, onlyABattleHandedOverByARunningCampaignIsACampaignBattle)
+{
+    struct Case
+    {
+        const char* what;
+        bool handedOver;
+        bool campaign;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"the campaign's battle", true, true, true},
+        {"a planner battle", true, false, false},
+        {"nothing handed over", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        env.module.reset();
+        TacticLevelModule& module = env.make();
+        env.shell->campaign = c.campaign;
+        if (c.handedOver)
+            env.shell->interModuleData = QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml");
+        module.activate();
+        EXPECT_EQ(c.expected, module.isCampaignBattle());
+        module.deactivate();
+    }
+}
+
 TEST_F(TacticLevelBaseBattleTest, aPlannerBattleIsOfItsBaseSizeAndEditorModeMakesNoBattle)
 {
     struct Case
