@@ -69,6 +69,8 @@ void setUpLoadedUnit(TLUnit& unit, const ObjectAttributeRef& record, int player)
             rack, racks && racks->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(racks) : ObjectAttributeRef());
     }
     unit.setStatusString(getStringValue(childOf(record, "Status"), "Default"));
+    unit.StrategicRecord = record;
+    unit.takeStrategicRecord();
     unit.setPlayerId(player, true);
     unit.Speed = START_SPEED;
     const std::int32_t group = groupOf(record, unit);

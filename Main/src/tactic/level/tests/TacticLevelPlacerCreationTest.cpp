@@ -86,6 +86,22 @@ TEST_F(TacticLevelPlacerCreationTest, aRecordBecomesAUnitOfItsPlayerInItsGroup)
     }
 }
 
+// A campaign's record stays with the unit it makes, which starts with the
+// health and fuel the campaign gave it.
+TEST_F(TacticLevelPlacerCreationTest, aRecordsUnitKeepsItAndTakesItsHealthAndFuel)
+{
+    const ObjectAttributeRef record = startingRecord("DamagedCruiser", CRUISER_PATH);
+    createChildAttribute(record, ATTR_FLOAT, "Health")->fromString("40");
+    createChildAttribute(record, ATTR_FLOAT, "MaxFuel")->fromString("1000");
+    createChildAttribute(record, ATTR_FLOAT, "Fuel")->fromString("250");
+    ASSERT_TRUE(TLAISupervisor::loadUnitInfo(record, 1, newNode(1)));
+    TLUnit* loaded = unit("DamagedCruiser");
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(record.get(), loaded->StrategicRecord.get());
+    EXPECT_FLOAT_EQ(40.0f, static_cast<float>(loaded->getHealth()));
+    EXPECT_FLOAT_EQ(0.25f, loaded->FuelPercent);
+}
+
 TEST_F(TacticLevelPlacerCreationTest, aTakenNameGetsAFreshOneAndTheSwitchHandsRecordsOver)
 {
     TLUnit* first = unit("Cruiser1");
