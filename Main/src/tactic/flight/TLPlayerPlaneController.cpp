@@ -6,6 +6,7 @@
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
 #include "BoundValues.h"
+#include "TreeValues.h"
 #include "Log.h"
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
@@ -73,6 +74,11 @@ TLUnit* findGunUnit(const TLUnit& unit)
                 return inner;
     }
     return nullptr;
+}
+
+std::string unitName(const TLUnit* unit)
+{
+    return unit != nullptr ? unit->getNameRef() : std::string();
 }
 
 // The collision parts of a unit.
@@ -547,29 +553,19 @@ void TLPlayerPlaneController::_notifyRemove(TLUnit* unit)
 
 bool TLPlayerPlaneController::save(const ObjectAttributeRef& node) const
 {
-    const char* function = "TLPlayerPlaneController::save";
-    bool removeDM = RemoveDM;
-    std::int32_t modeControl = ModeControl;
-    bool controlFired = ControlFiredMissiles;
-    bool firstEntrance = FirstEntrance;
-    bool missileControlling = MissileControlling;
-    bindChildValue<BooleanAttribute>(node, "RemoveDM", removeDM, false, function);
-    bindChildValue<IntegerAttribute>(node, "ModeControl", modeControl, false, function);
-    bindChildValue<BooleanAttribute>(node, "ControlFiredMissiles", controlFired, false, function);
-    bindChildValue<BooleanAttribute>(node, "FirstEntrance", firstEntrance, false, function);
-    bindChildValue<BooleanAttribute>(node, "MissileControlling", missileControlling, false, function);
-    std::string current = mCurrentUnit != nullptr ? mCurrentUnit->getNameRef() : std::string();
-    bindChildValue<StringAttribute>(node, "CurrentUnit", current, false, function);
+    // Written as values: the section outlives nothing of the controller.
+    writeChildValue<BooleanAttribute>(node, "RemoveDM", RemoveDM);
+    writeChildValue<IntegerAttribute>(node, "ModeControl", ModeControl);
+    writeChildValue<BooleanAttribute>(node, "ControlFiredMissiles", ControlFiredMissiles);
+    writeChildValue<BooleanAttribute>(node, "FirstEntrance", FirstEntrance);
+    writeChildValue<BooleanAttribute>(node, "MissileControlling", MissileControlling);
+    writeChildValue<StringAttribute>(node, "CurrentUnit", unitName(mCurrentUnit));
     // Written afresh: a node saved into before may hold more aircraft.
     node->removeChild("PlanesVector");
-    const ObjectAttributeRef planes = boundObjectChild(node, "PlanesVector", function);
+    const ObjectAttributeRef planes = getChildObject(node, "PlanesVector", true);
     for (std::size_t i = 0; i < mPlanesVector.size(); ++i)
-    {
-        std::string name = mPlanesVector[i] != nullptr ? mPlanesVector[i]->getNameRef() : std::string();
-        bindChildValue<StringAttribute>(planes, std::to_string(i), name, false, function);
-    }
-    std::string missile = CurrentMissile != nullptr ? CurrentMissile->getNameRef() : std::string();
-    bindChildValue<StringAttribute>(node, "CurrentMissile", missile, false, function);
+        writeChildValue<StringAttribute>(planes, std::to_string(i), unitName(mPlanesVector[i]));
+    writeChildValue<StringAttribute>(node, "CurrentMissile", unitName(CurrentMissile));
     return true;
 }
 
@@ -581,25 +577,18 @@ bool TLPlayerPlaneController::load(const ObjectAttributeRef& node)
     bindChildValue<BooleanAttribute>(node, "ControlFiredMissiles", ControlFiredMissiles, true, function);
     bindChildValue<BooleanAttribute>(node, "FirstEntrance", FirstEntrance, true, function);
     bindChildValue<BooleanAttribute>(node, "MissileControlling", MissileControlling, true, function);
-    const auto find = [](const std::string& name) -> TLUnit* {
+    const auto find = [function](const ObjectAttributeRef& parent, const std::string& key) -> TLUnit* {
+        const std::string name = readChildValue<StringAttribute>(parent, key, std::string(), false, function);
         if (name.empty() || theTLUnitManager == nullptr)
             return nullptr;
         return theTLUnitManager->getUnit(name, false).get();
     };
-    std::string current;
-    bindChildValue<StringAttribute>(node, "CurrentUnit", current, true, function);
-    mCurrentUnit = find(current);
-    const ObjectAttributeRef planes = boundObjectChild(node, "PlanesVector", function);
-    mPlanesVector.assign(planes->childCount(), nullptr);
+    mCurrentUnit = find(node, "CurrentUnit");
+    const ObjectAttributeRef planes = objectChild(node, "PlanesVector", false, function);
+    mPlanesVector.assign(planes ? planes->childCount() : 0, nullptr);
     for (std::size_t i = 0; i < mPlanesVector.size(); ++i)
-    {
-        std::string name;
-        bindChildValue<StringAttribute>(planes, std::to_string(i), name, true, function);
-        mPlanesVector[i] = find(name);
-    }
-    std::string missile;
-    bindChildValue<StringAttribute>(node, "CurrentMissile", missile, true, function);
-    CurrentMissile = find(missile);
+        mPlanesVector[i] = find(planes, std::to_string(i));
+    CurrentMissile = find(node, "CurrentMissile");
     mPostponed.clear();
     mCommandCounter = 0;
     return true;
