@@ -6,6 +6,7 @@
 
 #include "ConfigValues.h"
 #include "TLUnit.h"
+#include "TLUnitCockpit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitPlayerSlots.h"
@@ -53,9 +54,10 @@ bool isLocalPlayersDrop(const TLUnit& bomb)
                                 : TLUnitRef();
     const TLUnit* thrower = found.get();
     const TLUnitHost* host = TLUnitHost::get();
-    // The cockpit view of an aircraft joins with the cockpits; until then
-    // only the player-flown flag tells.
-    if (thrower == nullptr || host == nullptr || (thrower->Flags & TLUnit::UF_PLAYER_FLOWN) == 0)
+    if (thrower == nullptr || host == nullptr)
+        return false;
+    const TLUnitCockpit* cockpit = thrower->getActiveCockpit();
+    if ((thrower->Flags & TLUnit::UF_PLAYER_FLOWN) == 0 && cockpit == nullptr)
         return false;
     return TLUnitPlayerSlots::planeSlotOf(*thrower) == host->getMyPlayerNum();
 }

@@ -280,3 +280,32 @@ TEST_F(TLPlayerPlaneControllerTest, theSectionRoundTripsAndKeepsNamesWithoutUnit
     ASSERT_TRUE(empty.save(emptyNode));
     EXPECT_EQ("", emptyNode->getChild("CurrentUnit")->toString());
 }
+
+TEST_F(TLPlayerPlaneControllerTest, theLocalPilotHearsHitsAndGodModeKeepsHimWhole)
+{
+    setTreeText(pilotHost.config, "Loader.Media.SoundFX.BulletHit.Path", "hit");
+    setTreeInteger(pilotHost.config, "Loader.Media.SoundFX.BulletHit.SndCount", 3);
+    TLAirUnit& plane = flown("Zeke");
+    TLAirUnit& enemy = sample("Oscar", "SampleFighter", Ogre::Vector3(100, 1000, 0));
+    const Ogre::Ray ray(Ogre::Vector3(100, 1000, 0), Ogre::Vector3::NEGATIVE_UNIT_X);
+    struct Case
+    {
+        bool godMode;
+        bool damaged;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}})
+    {
+        pilotHost.sounds.clear();
+        plane.getPlaneData()->godMode = c.godMode;
+        const float before = plane.getHealthFraction();
+        enemy.bulletHit(&plane, 40.0f, ray, false, 1);
+        EXPECT_EQ(c.damaged, plane.getHealthFraction() < before) << c.godMode;
+        ASSERT_EQ(1u, pilotHost.sounds.size());
+        EXPECT_EQ(0u, pilotHost.sounds[0].first.find("hit_")) << pilotHost.sounds[0].first;
+    }
+    // Nobody hears the hits of an aircraft this machine does not fly.
+    pilotHost.sounds.clear();
+    enemy.getPlaneData()->godMode = true;
+    plane.bulletHit(&enemy, 40.0f, ray, false, 0);
+    EXPECT_TRUE(pilotHost.sounds.empty());
+}
