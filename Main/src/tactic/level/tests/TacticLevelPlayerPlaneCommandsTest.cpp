@@ -22,16 +22,14 @@
 
 namespace
 {
-class TacticLevelPlayerPlaneCommandsTest : public testing::Test
+class TacticLevelPlayerPlaneCommandsTest : public ActiveLevelTest
 {
 protected:
     void SetUp() override
     {
-        if (!env.available())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        module = &env.make();
-        module->activate();
-        ASSERT_NE(nullptr, theTLUnitManager);
+        ActiveLevelTest::SetUp();
+        if (module == nullptr || HasFatalFailure())
+            return;
         pilot = dynamic_cast<TLPlayerPlaneController*>(theTLUnitControllerManager->getController("PlayerPlane").get());
         ASSERT_NE(nullptr, pilot);
         plane = TLUnitRef(new TLUnit("Zeke", makeObjectAttribute("records_Zeke"), module->getUnitRoot()));
@@ -41,13 +39,8 @@ protected:
         plane->PlaneData->owner = plane.get();
         theTLUnitManager->add(plane);
     }
-    void TearDown() override
-    {
-        // The unit goes with the battle's scene.
-        plane = TLUnitRef();
-        if (module != nullptr)
-            module->deactivate();
-    }
+    // The unit goes with the battle's scene.
+    void releaseUnits() override { plane = TLUnitRef(); }
 
     // A kind-18 chunk as a peer's machine writes it; `nameLength` may lie.
     static NetDataChunk command(std::int32_t type, float value, const std::string& name, std::uint16_t nameLength,
@@ -63,8 +56,6 @@ protected:
         return chunk;
     }
 
-    LevelEnvironment env;
-    TacticLevelModule* module = nullptr;
     TLPlayerPlaneController* pilot = nullptr;
     TLUnitRef plane;
 };
