@@ -1,5 +1,7 @@
 #include "AircraftTestSupport.h"
 #include "PlayerPlaneTestSupport.h"
+#include "TLUnitCockpit.h"
+#include "TLUnitCockpitManager.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +287,34 @@ TEST_F(TLPlayerPlaneCommandsTest, aNetworkFrameRunsEveryMachinesCommandsInKeyOrd
     EXPECT_EQ(0, pilot->getCommandCounter());
     send(Cmd::RUDDER, 0.0f, &zeke);
     EXPECT_EQ(1, pilotHost.sentCommands.back().key);
+}
+
+TEST_F(TLPlayerPlaneCommandsTest, gunsReloadFromThePilotsSeatButNotFromTheBombBay)
+{
+    TLAirUnit& plane = flown("Zeke");
+    ASSERT_TRUE(plane.hasFlagsInTree(TLUnit::UF_PRIMARY_WEAPON)) << "the sample fighter carries guns";
+    const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+    getChildObject(cockpits, "MainSeat", true);
+    getChildObject(cockpits, "BombBay", true);
+    TLUnitCockpitManager& seats = *plane.getCockpitManager(true);
+    seats.destroyCockpits();
+    ASSERT_TRUE(seats.createCockpits(cockpits));
+    struct Case
+    {
+        const char* seat;
+        float timeAfter;
+    };
+    const Case cases[] = {{"", 0.0f}, {"MainSeat", 0.0f}, {"BombBay", 5.0f}};
+    for (const Case& c : cases)
+    {
+        std::int32_t index = -1;
+        for (std::int32_t i = 0; i < seats.getCockpitCount(); ++i)
+            if (seats.getCockpitAt(i)->name == c.seat)
+                index = i;
+        seats.setCurrentCockpit(index);
+        plane.TimeFiringCurrent = 5.0f;
+        send(Cmd::RELOAD_GUNS, 0.0f, &plane);
+        EXPECT_FLOAT_EQ(c.timeAfter, plane.TimeFiringCurrent) << c.seat;
+    }
+    seats.setCurrentCockpit(-1);
 }
