@@ -6,7 +6,6 @@
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
 #include "BoundValues.h"
-#include "TreeValues.h"
 #include "Log.h"
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
@@ -23,6 +22,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitPlayerSlots.h"
+#include "TreeValues.h"
 
 #include <OgreSceneNode.h>
 
