@@ -6,10 +6,10 @@
 
 #include "TLSaveResume.h"
 
+#include "TLPilotHands.h"
+
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
-#include "TLPlayerPlaneController.h"
-#include "TLUnitControllerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -52,26 +52,9 @@ const std::vector<PlannedCommand>& flightPlan()
     return plan;
 }
 
-// Every STICK_EVERY steps the stick is set from the fighter's height and
-// climb, as a pilot holding HOLD_HEIGHT would: what the battle does to the
-// fighter changes the commands, so a loaded battle that flew it otherwise
-// would send others.  The stick pushed forward (positive) lowers the nose.
+// Every STICK_EVERY steps the stick is set to hold HOLD_HEIGHT.
 constexpr std::int32_t STICK_EVERY = 10;
 constexpr float HOLD_HEIGHT = 550.0f;
-
-float stickFor(const TLUnit& fighter)
-{
-    const float push = 0.004f * (fighter.getPosition().y - HOLD_HEIGHT) + 0.02f * fighter.Speed.y;
-    return std::max(-0.3f, std::min(0.3f, push));
-}
-
-TLPlayerPlaneController* battlePilot()
-{
-    if (theTLUnitControllerManager == nullptr)
-        return nullptr;
-    return dynamic_cast<TLPlayerPlaneController*>(
-        theTLUnitControllerManager->getController(TLPlayerPlaneController::NAME).get());
-}
 
 TLAirUnit* pilotFighter(const TacticLevelModule& level)
 {
@@ -85,7 +68,7 @@ void watchAndFly(StagedGame& game, save_resume::StepDigests& digests)
     TacticLevelModule& level = *game.level;
     const auto watch = [&level, &digests](std::int32_t step) {
         save_resume::noteDigest(level, digests, step);
-        TLPlayerPlaneController* pilot = battlePilot();
+        TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
         if (pilot == nullptr)
             return;
         for (const PlannedCommand& command : flightPlan())
@@ -93,7 +76,7 @@ void watchAndFly(StagedGame& game, save_resume::StepDigests& digests)
                 pilot->sendCommand(command.type, command.value, nullptr);
         const TLUnit* fighter = level.getPlayerUnit(0);
         if (step % STICK_EVERY == 0 && fighter != nullptr)
-            pilot->sendCommand(Cmd::ELEVATOR, stickFor(*fighter), nullptr);
+            pilot->sendCommand(Cmd::ELEVATOR, pilot_hands::stickFor(*fighter, HOLD_HEIGHT), nullptr);
     };
     game.level->setFrameDriver(std::make_unique<save_resume::StepWatchDriver>(level, watch));
 }
@@ -103,7 +86,7 @@ void watchAndFly(StagedGame& game, save_resume::StepDigests& digests)
 std::vector<std::pair<std::string, bool>> pilotSituation(const TacticLevelModule& level)
 {
     TLAirUnit* fighter = pilotFighter(level);
-    TLPlayerPlaneController* pilot = battlePilot();
+    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
     const TLPlaneUnitData* data = fighter != nullptr ? fighter->getPlaneData() : nullptr;
     return {
         {"the fighter flies", fighter != nullptr && !fighter->isDead() && data != nullptr},
@@ -132,7 +115,7 @@ SavedPilotBattle flyAndSave()
         return saved;
     TacticLevelModule& level = *run.game.level;
     TLAirUnit* fighter = pilotFighter(level);
-    TLPlayerPlaneController* pilot = battlePilot();
+    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
     EXPECT_NE(nullptr, fighter);
     EXPECT_NE(nullptr, pilot);
     if (fighter == nullptr || pilot == nullptr)
@@ -173,7 +156,7 @@ save_resume::StepDigests flyLoaded(const SavedPilotBattle& saved)
     game.activate();
     EXPECT_EQ(saved.step, game.level->getOnFrameStartedCount());
     TLAirUnit* fighter = pilotFighter(*game.level);
-    TLPlayerPlaneController* pilot = battlePilot();
+    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
     EXPECT_TRUE(fighter != nullptr && pilot != nullptr && fighter->getController() == pilot)
         << "the loaded fighter is the player's";
     EXPECT_EQ(fighter, game.level->getPlayerUnit(0));
