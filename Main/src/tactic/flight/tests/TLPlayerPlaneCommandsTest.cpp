@@ -1,5 +1,6 @@
 #include "AircraftTestSupport.h"
 #include "PlayerPlaneTestSupport.h"
+#include "TLCannonUnit.h"
 #include "TLUnitCockpit.h"
 #include "TLUnitCockpitManager.h"
 
@@ -316,5 +317,103 @@ TEST_F(TLPlayerPlaneCommandsTest, gunsReloadFromThePilotsSeatButNotFromTheBombBa
         send(Cmd::RELOAD_GUNS, 0.0f, &plane);
         EXPECT_FLOAT_EQ(c.timeAfter, plane.TimeFiringCurrent) << c.seat;
     }
+    seats.setCurrentCockpit(-1);
+}
+
+namespace
+{
+// A pilot's seat, a gunner's place and a bomb bay, in place of the shipped
+// fighter's places: its rear gun's slot is empty, so the gunner's place
+// stands for its first wing gun.
+TLUnitCockpitManager& crewPlaces(TLAirUnit& plane)
+{
+    const ObjectAttributeRef cockpits = makeObjectAttribute("Cockpits");
+    for (const char* place : {"MainSeat", "GunLeft", "BombBay"})
+        getChildObject(cockpits, place, true);
+    TLUnitCockpitManager& seats = *plane.getCockpitManager(true);
+    seats.destroyCockpits();
+    EXPECT_TRUE(seats.createCockpits(cockpits));
+    for (std::int32_t i = 0; i < seats.getCockpitCount(); ++i)
+        if (seats.getCockpitAt(i)->kind == TLUnitCockpit::GUNNER)
+            for (TLUnit* sub : plane.SubUnits)
+                if ((sub->Flags & TLUnit::UF_PRIMARY_WEAPON) != 0)
+                {
+                    seats.getCockpitAt(i)->substitutedUnit = sub;
+                    break;
+                }
+    return seats;
+}
+
+std::int32_t seatIndex(const TLUnitCockpitManager& seats, const std::string& name)
+{
+    for (std::int32_t i = 0; i < seats.getCockpitCount(); ++i)
+        if (seats.getCockpitAt(i)->name == name)
+            return i;
+    return -1;
+}
+}
+
+TEST_F(TLPlayerPlaneCommandsTest, theTriggerFiresFromThePilotsAndGunnersSeatsButNotFromTheBombBay)
+{
+    TLAirUnit& plane = flown("Zeke");
+    TLUnitCockpitManager& seats = crewPlaces(plane);
+    ASSERT_EQ(3, seats.getCockpitCount());
+    struct Case
+    {
+        const char* seat;
+        bool guns;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"", true, true},         {"MainSeat", true, true}, {"GunLeft", true, true},
+        {"BombBay", true, false}, {"", false, false},       {"MainSeat", false, false},
+    };
+    std::vector<TLUnit*> guns;
+    for (TLUnit* sub : plane.SubUnits)
+        if ((sub->Flags & TLUnit::UF_PRIMARY_WEAPON) != 0)
+            guns.push_back(sub);
+    ASSERT_FALSE(guns.empty());
+    for (const Case& c : cases)
+    {
+        for (TLUnit* gun : guns)
+            c.guns ? gun->setFlags(TLUnit::UF_PRIMARY_WEAPON) : gun->resetFlags(TLUnit::UF_PRIMARY_WEAPON);
+        const std::int32_t index = c.seat[0] != '\0' ? seatIndex(seats, c.seat) : -1;
+        ASSERT_EQ(c.seat[0] != '\0', index >= 0) << c.seat;
+        seats.setCurrentCockpit(index);
+        send(Cmd::FIRE, 100.0f, &plane);
+        EXPECT_EQ(c.fires, plane.IsNowFire) << c.seat << (c.guns ? " with guns" : " without guns");
+        send(Cmd::FIRE, -100.0f, &plane);
+        EXPECT_FALSE(plane.IsNowFire) << c.seat << ": the trigger let go";
+    }
+    seats.setCurrentCockpit(-1);
+}
+
+TEST_F(TLPlayerPlaneCommandsTest, theGunnersPlaceReloadsTheLiveBarrelsOfItsGunAndNotTheAircraft)
+{
+    TLAirUnit& plane = flown("Zeke");
+    TLUnitCockpitManager& seats = crewPlaces(plane);
+    const std::int32_t gunner = seatIndex(seats, "GunLeft");
+    ASSERT_GE(gunner, 0);
+    TLUnit* gun = seats.getCockpitAt(gunner)->substitutedUnit;
+    ASSERT_NE(nullptr, gun) << "the gunner's place stands for a gun";
+    // Two barrels on the gun, the second shot away.
+    std::vector<TLCannonUnit*> barrels;
+    for (const char* name : {"ZekeBarrel1", "ZekeBarrel2"})
+    {
+        auto* barrel = new TLCannonUnit(name, makeObjectAttribute(name), gun->getSceneNode());
+        manager->add(TLUnitRef(barrel));
+        barrel->IsStvol = true;
+        barrel->TimeFiringCurrent = 5.0f;
+        gun->addSubUnit(barrel);
+        barrels.push_back(barrel);
+    }
+    ASSERT_EQ(2u, dynamic_cast<TLCannonUnit&>(*gun).getGunBarrels().size());
+    barrels[1]->IsDead = true;
+    plane.TimeFiringCurrent = 5.0f;
+    seats.setCurrentCockpit(gunner);
+    send(Cmd::RELOAD_GUNS, 0.0f, &plane);
+    EXPECT_FLOAT_EQ(0.0f, barrels[0]->TimeFiringCurrent);
+    EXPECT_FLOAT_EQ(5.0f, barrels[1]->TimeFiringCurrent) << "a barrel shot away";
+    EXPECT_FLOAT_EQ(5.0f, plane.TimeFiringCurrent) << "the pilot's guns wait";
     seats.setCurrentCockpit(-1);
 }
