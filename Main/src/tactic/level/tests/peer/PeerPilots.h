@@ -111,53 +111,12 @@ public:
         TLUnit* fighter = ownFighter();
         if (pilot == nullptr || fighter == nullptr || fighter->isDead())
             return;
+        const auto send = [&](std::int32_t type, float value) { pilot->sendCommand(type, value, fighter); };
         // The host flies the first fighter; the two pilots' hands differ.
         const bool host = fighter->getNameRef() == FIGHTERS[0];
-        const auto send = [&](std::int32_t type, float value) { pilot->sendCommand(type, value, fighter); };
-        switch (cycle)
-        {
-        case 5:
-            send(Cmd::SET_THRUST, host ? 0.9f : 0.85f);
-            break;
-        case 100:
-        case 101:
-            send(Cmd::GEAR, 0.0f);
-            break;
-        case 150:
-            send(Cmd::BAYS, 0.0f);
-            break;
-        case 200:
-            send(Cmd::SWITCH_VOLLEY, 0.0f);
-            send(Cmd::DROP_BOMB, 0.0f);
-            send(Cmd::THRUST_UP, 0.0f);
-            break;
-        case 300:
-            send(Cmd::AILERON, host ? 0.2f : -0.2f);
-            break;
-        case 315:
-            send(Cmd::AILERON, 0.0f);
-            break;
-        case 400:
-            send(Cmd::RUDDER, host ? 0.5f : -0.5f);
-            break;
-        case 410:
-            send(Cmd::RUDDER, 0.0f);
-            break;
-        case 450:
-            send(Cmd::FIRE, 100.0f);
-            break;
-        case 470:
-            send(Cmd::FIRE, -100.0f);
-            break;
-        case 500:
-            send(Cmd::FLAPS_DOWN, 0.0f);
-            break;
-        case 520:
-            send(Cmd::FLAPS_UP, 0.0f);
-            break;
-        default:
-            break;
-        }
+        for (const PlannedCommand& command : plan())
+            if (command.cycle == cycle)
+                send(command.type, host ? command.hostValue : command.guestValue);
         if (cycle % STICK_EVERY == 0)
             send(Cmd::ELEVATOR, pilot_hands::stickFor(*fighter, HOLD_HEIGHT));
     }
@@ -185,6 +144,29 @@ public:
     }
 
 private:
+    struct PlannedCommand
+    {
+        std::int32_t cycle;
+        std::int32_t type;
+        float hostValue;
+        float guestValue;
+    };
+    // Both players' hands by the cycle: the gear twice (one opening draws),
+    // the bays, three commands in one cycle, the sticks, the trigger and
+    // the flaps.
+    static const std::vector<PlannedCommand>& plan()
+    {
+        using Cmd = TLPlayerPlaneCommand;
+        static const std::vector<PlannedCommand> commands = {
+            {5, Cmd::SET_THRUST, 0.9f, 0.85f},  {100, Cmd::GEAR, 0, 0},          {101, Cmd::GEAR, 0, 0},
+            {150, Cmd::BAYS, 0, 0},             {200, Cmd::SWITCH_VOLLEY, 0, 0}, {200, Cmd::DROP_BOMB, 0, 0},
+            {200, Cmd::THRUST_UP, 0, 0},        {300, Cmd::AILERON, 0.2f, -0.2f}, {315, Cmd::AILERON, 0, 0},
+            {400, Cmd::RUDDER, 0.5f, -0.5f},    {410, Cmd::RUDDER, 0, 0},        {450, Cmd::FIRE, 100, 100},
+            {470, Cmd::FIRE, -100, -100},       {500, Cmd::FLAPS_DOWN, 0, 0},    {520, Cmd::FLAPS_UP, 0, 0},
+        };
+        return commands;
+    }
+
     TLUnit* unit(const char* name) const { return mLevel.getUnitManager()->getUnit(name, false).get(); }
     TLUnit* ownFighter() const
     {
