@@ -149,7 +149,9 @@ void TLAirUnit::updateBayParts()
 TLUnit* TLAirUnit::getActiveGunUnit() const
 {
     const TLUnitCockpit* cockpit = getActiveCockpit();
-    return cockpit != nullptr && cockpit->kind == TLUnitCockpit::GUNNER ? cockpit->substitutedUnit : nullptr;
+    if (cockpit != nullptr && cockpit->kind == TLUnitCockpit::GUNNER)
+        return cockpit->substitutedUnit;
+    return PlaneData != nullptr ? PlaneData->gunUnit : nullptr;
 }
 
 std::int32_t TLAirUnit::attitudeReadiness(bool bay) const

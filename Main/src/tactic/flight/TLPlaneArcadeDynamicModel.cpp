@@ -69,9 +69,7 @@ bool arcadeIsOwn(const TLUnit& unit, const TLUnitHost* host)
 {
     if (host == nullptr)
         return false;
-    const TLUnitPlayerSlots* slots = TLUnitPlayerSlots::get();
-    const std::int32_t seat = slots != nullptr ? slots->getPlanePlayerSlot(unit) : unit.getPlayerId();
-    return seat == host->getMyPlayerNum();
+    return TLUnitPlayerSlots::planeSlotOf(unit) == host->getMyPlayerNum();
 }
 
 void arcadeLogSpeed(TLUnitHost* host, const TLUnit& unit, const char* function)

@@ -252,6 +252,14 @@ public:
     bool hullHolder = false;
     std::int32_t rememberedCockpit = -1;
     bool godMode = false;
+    // What the player's controller keeps with the aircraft: the joystick's
+    // trigger is held, the engine force the power keys step ("fThrustForce"),
+    // the aircraft's own gun, and the steps the cockpit still shakes after
+    // a hit.  The gun is a sub-unit of the owner, so it lives as long.
+    bool isFired = false;
+    float thrustForce = 0.0f;
+    TLUnit* gunUnit = nullptr;
+    std::int32_t hitShake = 0;
     Ogre::Vector3 centreOfGravity = Ogre::Vector3::ZERO;
     bool salvo = false;
     // Metres per second the stalled aircraft sinks; a dropped piece starts

@@ -59,6 +59,8 @@ public:
     explicit TLCommandReader(const NetDataChunk& chunk) : mChunk(chunk), mCursor(chunk.data) {}
 
     std::uint8_t getPlayer() const { return mChunk.player; }
+    // The player byte read as signed, as the senders write a player number.
+    std::int32_t getSignedPlayer() const { return static_cast<std::int8_t>(mChunk.player); }
     template <class T>
     T read()
     {

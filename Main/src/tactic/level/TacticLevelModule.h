@@ -67,6 +67,7 @@ class AICommandsFactory;
 class AIOrdersFactory;
 class CProgressBar;
 class QMIndicatorManager;
+struct TLPlayerPlaneCommand;
 class QMIndicatorWorld;
 class TLSelectionMarkManager;
 class TLIconManager;
@@ -289,9 +290,19 @@ public:
     // for an unknown game type.
     bool initFromNetworkInfo();
     // Outside 0 to 8: slot 8.
-    TLUnit* getPlayerUnit(int index) const { return mPlayerUnitArr[clampTo8(index)]; }
+    TLUnit* getPlayerUnit(int index) const override { return mPlayerUnitArr[clampTo8(index)]; }
     TLUnit* getLocalPlayerUnit() const override { return getPlayerUnit(mMyPlayerNum); }
-    void setPlayerUnit(int index, TLUnit* unit) { mPlayerUnitArr[clampTo8(index)] = unit; }
+    // The local player's airstrip marks go first, as they belong to the
+    // aircraft he flew (TacticLevelModulePlayerPlane.cpp).
+    void setPlayerUnit(int index, TLUnit* unit);
+    // Kind 15: on every machine, or at once in single play.
+    void sendSetPlayerUnit(int player, TLUnit* unit) override;
+    // Kind 18 of the player-plane controller.
+    bool sendPlayerPlaneCommand(const TLPlayerPlaneCommand& command) override;
+    bool setOverlayVisible(const std::string& name, bool visible) override;
+    // Once per executed network cycle: the player-plane commands of the
+    // cycle run, in their keys' order.
+    void updatePlayerPlaneController();
     bool isPlayerUnit(const TLUnit* unit) const;
     // While the local player flies a seaplane or flying boat himself, the
     // water-landing areas of his airfields that can take it in are shown
@@ -748,6 +759,7 @@ private:
     void registerOrderCommands();
     void registerCounterCommands();
     void registerCockpitCommands();
+    void registerPlayerPlaneCommands();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();

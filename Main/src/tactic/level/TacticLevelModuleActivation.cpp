@@ -52,6 +52,7 @@
 #include "TLUnitComponent.h"
 #include "TLUnitGunFlash.h"
 #include "TLUnitControllerManager.h"
+#include "TLPlayerPlaneController.h"
 #include "TLDynamicModelManager.h"
 #include "TLPlaneAdvancedDynamicModel.h"
 #include "TLPlaneArcadeDynamicModel.h"
@@ -634,13 +635,14 @@ void TacticLevelModule::createDynamicModels()
     mDynamicModelManager->registerModel(SharedRef<TLDynamicModel>(new TLPlaneAdvancedDynamicModel(getGameParams())));
 }
 
-// The controllers in their registration order; the player's plane and
-// missile take their places among them later.
+// The controllers in their registration order; the player's missile takes
+// its place among them later.
 void TacticLevelModule::createUnitControllers()
 {
     delete mUnitControllerManager;
     mUnitControllerManager = new TLUnitControllerManager();
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLPlayerPlaneController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLNullUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLTorpedoUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLGuidedTorpedoUnitController()));
@@ -1022,7 +1024,10 @@ bool TacticLevelModule::deactivateModule()
     // The unit outlives the battle's controllers only until the unit manager
     // releases it; it must not steer through one that is gone.
     if (TLUnit* unit = getPlayerUnit(mMyPlayerNum))
+    {
         unit->setController(nullptr);
+        sendSetPlayerUnit(mMyPlayerNum, nullptr);
+    }
     if (NetClient* client = theNetClient)
         client->removeListener(this);
     return true;

@@ -65,6 +65,7 @@ void TacticLevelModule::registerCommands()
     registerSynchroCommands();
     registerCounterCommands();
     registerCockpitCommands();
+    registerPlayerPlaneCommands();
     mInterfaceCommands = std::make_unique<TLInterfaceCommands>(*mCommands);
 }
 

@@ -623,6 +623,7 @@ bool TacticLevelModule::passNetworkGate()
     }
     mNetWaitStart = OgreExt::Clock::getTickCount();
     theNetClient->processMessages();
+    updatePlayerPlaneController();
     addMessage(StringW(), LINE_NET_WAIT, Ogre::ColourValue::Red);
     logInfo("TacticLevelModule::frameStarted",
             "Processing net frame #" + std::to_string(theNetClient->getCurrentCycle()));

@@ -25,7 +25,7 @@ namespace
 {
 // The player byte travels as a byte; -1 names the selection of every
 // negative player.
-std::int32_t commandPlayer(const TLCommandReader& in) { return static_cast<std::int8_t>(in.getPlayer()); }
+std::int32_t commandPlayer(const TLCommandReader& in) { return in.getSignedPlayer(); }
 }
 
 void TacticLevelModule::registerSelectionCommands()

@@ -24,9 +24,11 @@ constexpr int MAP_AI_RECORD = 255;
 
 void TacticLevelModule::updatePlayerAirstrips(bool value)
 {
+    // Without a battle there are no airfields, and the slot is not looked at.
+    if (theTLUnitManager == nullptr)
+        return;
     const auto* plane = dynamic_cast<const TLAirUnit*>(getPlayerUnit(mMyPlayerNum));
-    if (plane == nullptr || theTLUnitManager == nullptr
-        || (plane->Basing != TLAirUnit::BK_SHIP_WATER && plane->Basing != TLAirUnit::BK_FLY_BOAT))
+    if (plane == nullptr || (plane->Basing != TLAirUnit::BK_SHIP_WATER && plane->Basing != TLAirUnit::BK_FLY_BOAT))
         return;
     theTLUnitManager->notifyReadyAirfields(plane->getPlayerId(), value ? 1 : 0,
                                            plane->Basing == TLAirUnit::BK_FLY_BOAT);

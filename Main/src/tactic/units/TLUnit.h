@@ -628,6 +628,10 @@ public:
     // this unit; guns show their launch effect instead.  The place the
     // projectile leaves from; ZERO for a null projectile.
     virtual Ogre::Vector3 addDropUnitSpecialEffect(TLUnit* dropped);
+    // The looping sound of a set of moving parts starting to move (kind 0
+    // up, 2 down): the set's sound before is stopped first; only a unit a
+    // player flies plays one.
+    void playMovingPartSound(const std::string& setName, std::int32_t kind);
     // The volume factor of a gun's fire by the calibre of the rifle type.
     static float getGunSoundVolume(const std::string& rifleType);
     // The explosion template and volume that the place ("ground", "water",

@@ -5,12 +5,15 @@
 // order, so that every machine damages the same parts alike; what a hit
 // shows (debris, the burst of a part shot off) never draws from it.
 
+#include "ConfigValues.h"
 #include "OgreExt/Math.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
 #include "TLUnitComponent.h"
 #include "TLUnitHost.h"
+#include "TLUnitPlayerSlots.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,30 @@ void showPartDestroyed(const TLUnit& owner)
         showExplosion("AirplaneSmallExpl", owner.getPosition(), SMALL_AIRCRAFT_BURST);
     else
         showExplosion("AirplaneBigExpl", owner.getPosition(), 1.0f);
+}
+
+// The local player's own aircraft is hit: he hears it and, from a cockpit,
+// feels it.  True when his god mode keeps the aircraft whole.
+bool feelHitAsPilot(TLUnit& target)
+{
+    TLUnitHost* host = TLUnitHost::get();
+    TLPlaneUnitData* data = target.getPlaneData();
+    if ((target.Flags & TLUnit::UF_PLAYER_FLOWN) == 0 || data == nullptr || host == nullptr ||
+        TLUnitPlayerSlots::planeSlotOf(target) != host->getMyPlayerNum())
+        return false;
+    const std::string path = getStringValue(host->getConfigValue("Loader.Media.SoundFX.BulletHit.Path"), "");
+    const std::int32_t variants = getIntValue(host->getConfigValue("Loader.Media.SoundFX.BulletHit.SndCount"), 0);
+    if (!path.empty() && variants > 0)
+    {
+        // Which of the variants is heard changes nothing the battle reads.
+        const auto n = static_cast<std::int32_t>(OgreExt::Math::UnitRandomNoNet() * static_cast<float>(variants));
+        host->playSound2D(path + "_" + std::to_string(std::min(n, variants - 1) + 1),
+                          static_cast<float>(getFloatValue(
+                              host->getConfigValue("Loader.Media.TacticLevelAttenuations.Misc.BulletHit"), 1.0)));
+    }
+    if (target.getActiveCockpit() != nullptr)
+        data->hitShake = 10;
+    return data->godMode;
 }
 
 bool isDamageablePlainPart(const TLUnitComponent& part)
@@ -169,8 +196,8 @@ bool TLUnit::bulletHit(TLUnit* target, float damage, const Ogre::Ray& ray, bool 
     if (target == nullptr)
         return false;
     target->LastPlayerWhoMakeDamage = shooter;
-    // The hit sound and shake of the local player's own aircraft join with
-    // the player's aircraft controller.
+    if (feelHitAsPilot(*target))
+        return false;
     const float share = damage * BULLET_SHARE;
     bool destroyedOne = false;
     for (auto it = target->componentsBegin(); it != target->componentsEnd(); ++it)

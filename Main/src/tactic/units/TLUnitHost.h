@@ -22,6 +22,7 @@ struct TLRectQuery;
 class TLUnit;
 class TLCockpitRenderPass;
 struct TLCockpitCommand;
+struct TLPlayerPlaneCommand;
 
 namespace Ogre
 {
@@ -601,6 +602,39 @@ public:
         (void)element;
         (void)text;
     }
+
+    // The player's aircraft: what the player-plane controller asks of the level.
+    // The unit a player steers himself; null for none.
+    virtual TLUnit* getPlayerUnit(int player) const
+    {
+        (void)player;
+        return nullptr;
+    }
+    // Which unit a player steers, told to every machine (null for none);
+    // nothing without a level.
+    virtual void sendSetPlayerUnit(int player, TLUnit* unit)
+    {
+        (void)player;
+        (void)unit;
+    }
+    // Hands a player-plane command to the level's commands, which run it at
+    // once in single play and on every machine when its cycle closes in a
+    // network game; false when the level takes none and the caller runs it.
+    virtual bool sendPlayerPlaneCommand(const TLPlayerPlaneCommand& command)
+    {
+        (void)command;
+        return false;
+    }
+    // Shows or hides an overlay of the battle screen; false when the battle's
+    // overlays have none of that name.  Nothing is missing without a level.
+    virtual bool setOverlayVisible(const std::string& name, bool visible)
+    {
+        (void)name;
+        (void)visible;
+        return true;
+    }
+    // The nation the local player fights for (1 United States, 2 Japan).
+    virtual int getMyNation() const { return 1; }
 
     // Cameras: what the overview camera asks of the level.
     // The minimap shows the overview's view cone while the overview is on.

@@ -16,6 +16,9 @@ public:
     virtual std::int32_t getPlanePlayerSlot(const TLUnit& unit) const = 0;
     virtual std::int32_t getShipPlayerSlot(const TLUnit& unit) const = 0;
 
+    // The installed view's plane seat of the unit; its owner without a view.
+    static std::int32_t planeSlotOf(const TLUnit& unit);
+
     // Not owned; null removes the view.
     static void install(const TLUnitPlayerSlots* slots) { msSlots = slots; }
     static const TLUnitPlayerSlots* get() { return msSlots; }

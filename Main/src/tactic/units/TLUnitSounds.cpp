@@ -6,6 +6,7 @@
 
 #include "ConfigValues.h"
 #include "TLUnit.h"
+#include "TLUnitCockpit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitPlayerSlots.h"
@@ -53,14 +54,12 @@ bool isLocalPlayersDrop(const TLUnit& bomb)
                                 : TLUnitRef();
     const TLUnit* thrower = found.get();
     const TLUnitHost* host = TLUnitHost::get();
-    // The cockpit view of an aircraft joins with the cockpits; until then
-    // only the player-flown flag tells.
-    if (thrower == nullptr || host == nullptr || (thrower->Flags & TLUnit::UF_PLAYER_FLOWN) == 0)
+    if (thrower == nullptr || host == nullptr)
         return false;
-    // Without seat tables every unit is steered by its owner.
-    const TLUnitPlayerSlots* slots = TLUnitPlayerSlots::get();
-    const std::int32_t seat = slots != nullptr ? slots->getPlanePlayerSlot(*thrower) : thrower->getPlayerId();
-    return seat == host->getMyPlayerNum();
+    const TLUnitCockpit* cockpit = thrower->getActiveCockpit();
+    if ((thrower->Flags & TLUnit::UF_PLAYER_FLOWN) == 0 && cockpit == nullptr)
+        return false;
+    return TLUnitPlayerSlots::planeSlotOf(*thrower) == host->getMyPlayerNum();
 }
 
 void playDropSound(const TLUnit& unit, const char* key)
@@ -135,4 +134,23 @@ float TLUnit::getGunSoundVolume(const std::string& rifleType)
     const char* key = band != nullptr ? band->key : "Torpedo";
     const double fallback = band != nullptr ? band->fallback : 0.7;
     return static_cast<float>(getFloatValue(soundConfig(std::string(GUN_ATTENUATIONS) + "." + key), fallback));
+}
+
+void TLUnit::playMovingPartSound(const std::string& setName, std::int32_t kind)
+{
+    TLUnitHost* host = TLUnitHost::get();
+    std::int32_t& handle = SoundsByName.try_emplace(setName, -1).first->second;
+    if (handle >= 0 && host != nullptr)
+        host->stopSound(handle);
+    handle = -1;
+    if ((Flags & UF_PLAYER_FLOWN) == 0 || host == nullptr || setName != "flaps" || (kind != 0 && kind != 2))
+        return;
+    const std::string nation = host->getMyNation() == 2 ? "Japan" : "USA";
+    const std::string name =
+        soundName("Loader.Media.SoundFX." + nation + ".Plane." + (kind == 0 ? "FlapsUp" : "FlapsDown"));
+    if (name.empty())
+        return;
+    const float volume = static_cast<float>(
+        getFloatValue(soundConfig("Loader.Media.TacticLevelAttenuations.Misc.OnMovePart"), 0.8));
+    handle = host->playSound3D(name, getPosition(), true, volume);
 }

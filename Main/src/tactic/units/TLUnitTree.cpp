@@ -213,6 +213,11 @@ std::int32_t seatPlayerOf(const TLUnit& unit)
 }
 }
 
+std::int32_t TLUnitPlayerSlots::planeSlotOf(const TLUnit& unit)
+{
+    return msSlots != nullptr ? msSlots->getPlanePlayerSlot(unit) : unit.getPlayerId();
+}
+
 std::int32_t TLUnit::getControllingPlayer() const
 {
     const TLUnit* top = getTopParent();

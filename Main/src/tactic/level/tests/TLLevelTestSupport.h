@@ -9,6 +9,7 @@
 #include "TLModuleShell.h"
 #include "TLScriptTestSupport.h"
 #include "TacticLevelModule.h"
+#include "TLUnitManager.h"
 
 #include "OgreExt/SceneTypes.h"
 #include "OgreExt/WideText.h"
@@ -16,6 +17,8 @@
 #include <OgreLogManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -171,4 +174,30 @@ private:
     }
 
     std::string mPreviousWindowName;
+};
+
+// A battle activated for each test and ended after it; skipped without a
+// display.  `releaseUnits` lets a test give up what it holds of the battle's
+// units before the battle's scene goes.
+class ActiveLevelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        module = &env.make();
+        module->activate();
+        ASSERT_NE(nullptr, theTLUnitManager);
+    }
+    void TearDown() override
+    {
+        releaseUnits();
+        if (module != nullptr)
+            module->deactivate();
+    }
+    virtual void releaseUnits() {}
+
+    LevelEnvironment env;
+    TacticLevelModule* module = nullptr;
 };

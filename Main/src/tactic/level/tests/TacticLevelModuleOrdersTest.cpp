@@ -37,22 +37,9 @@ private:
     LogSink* mPrevious;
 };
 
-class TacticLevelModuleOrdersTest : public testing::Test
+class TacticLevelModuleOrdersTest : public ActiveLevelTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!env.available())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        module = &env.make();
-        module->activate();
-        ASSERT_NE(nullptr, theTLUnitManager);
-    }
-    void TearDown() override
-    {
-        if (module != nullptr)
-            module->deactivate();
-    }
     MoveRecordingUnit& addUnit(const std::string& name, std::int32_t player)
     {
         auto* unit = new MoveRecordingUnit(name, makeObjectAttribute("orders_" + name), module->getUnitRoot());
@@ -74,8 +61,6 @@ protected:
         return chunk;
     }
 
-    LevelEnvironment env;
-    TacticLevelModule* module = nullptr;
 };
 }
 

@@ -15,22 +15,9 @@
 
 namespace
 {
-class TacticLevelModuleSelectionTest : public testing::Test
+class TacticLevelModuleSelectionTest : public ActiveLevelTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!env.available())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        module = &env.make();
-        module->activate();
-        ASSERT_NE(nullptr, theTLUnitManager);
-    }
-    void TearDown() override
-    {
-        if (module != nullptr)
-            module->deactivate();
-    }
 
     TLUnitRef addUnit(const std::string& name, std::int32_t player)
     {
@@ -53,8 +40,6 @@ protected:
         return static_cast<bool>(theTLUnitManager->getSelection(player).find(name));
     }
 
-    LevelEnvironment env;
-    TacticLevelModule* module = nullptr;
 };
 }
 

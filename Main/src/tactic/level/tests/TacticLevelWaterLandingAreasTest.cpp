@@ -71,10 +71,12 @@ TEST(TacticLevelWaterLandingAreas, theLocalPilotsSeaplaneShowsHisFreeCatapultsAn
     EXPECT_TRUE(water->CatapultArea->isVisible());
     EXPECT_FALSE(catapult->CatapultArea->isVisible());
 
-    // A pilot of anything else changes nothing.
+    // Leaving the boat takes its marks away; a pilot of anything else
+    // changes nothing.
     level.setPlayerUnit(me, fighter);
-    level.updatePlayerAirstrips(false);
-    EXPECT_TRUE(water->CatapultArea->isVisible());
+    EXPECT_FALSE(water->CatapultArea->isVisible());
+    level.updatePlayerAirstrips(true);
+    EXPECT_FALSE(water->CatapultArea->isVisible());
 
     // A seaplane launched off the catapult shows them to the seaplane's
     // pilot as it leaves.

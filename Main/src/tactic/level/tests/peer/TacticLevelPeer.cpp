@@ -8,10 +8,10 @@
 // equal line for line.
 //
 //   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
-//                     [orders | battle | weather | trees | houses]
+//                     [orders | battle | weather | trees | houses | pilots]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden | houses | houses-off]
+//                      trees-hidden | houses | houses-off | pilots]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -40,10 +40,15 @@
 // switched the houses off, which a network battle overrides too.  Both
 // machines then build the houses through the object cache (fast update off);
 // before the digest come the counts of the cache's files, and what the cache
-// holds once the battle has ended goes to standard error.  Exit code 0 when the battle ran its
+// holds once the battle has ended goes to standard error.  With "pilots"
+// both machines play the cooperative sample battle while each machine's
+// player flies a fighter of his side by player-plane commands (PeerPilots.h);
+// the output ends with the battle's digest and each fighter's pilot and
+// controls.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
+#include "PeerPilots.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
 #include "TLPlayerInterface.h"
@@ -134,8 +139,9 @@ struct PeerOptions
     bool hideTrees = false;
     bool houses = false;
     bool hideHouses = false;
+    bool pilots = false;
 
-    const char* mission() const { return battle ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
+    const char* mission() const { return battle || pilots ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
 
 class PeerTexts : public TextSource
@@ -167,7 +173,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off]");
+                    "houses | houses-off | pilots]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -191,6 +197,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.trees = true;
         options.hideTrees = std::string(argv[7]) == "trees-hidden";
     }
+    else if (argc > 7 && std::string(argv[7]) == "pilots")
+        options.pilots = true;
     else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
     {
         options.houses = true;
@@ -227,7 +235,7 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
         description.setWeatherIndex(NETWORK_WEATHER);
     }
     server->setGameDescription(description);
-    if (options.battle)
+    if (options.battle || options.pilots)
         server->setStartSeed(battleSeed());
     {
         std::ofstream port(options.portFile + ".tmp");
@@ -590,7 +598,7 @@ int cacheFileCount(const StagedGame& game, const std::string& extension)
     return count;
 }
 
-bool playBattle(StagedGame& game, const PeerOptions& options)
+bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilots* pilots)
 {
     NetClient& client = *theNetClient;
     std::ofstream output(options.output);
@@ -633,6 +641,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
             playOrderPlan(*game.level, options.host, cycle);
         if (options.battle && !battleOrders.play(cycle))
             return false;
+        if (pilots != nullptr)
+            pilots->play(cycle);
         if (fragsLook)
             fragsLook->look(executed, cycle);
         if (cycle == options.extraDrawAfter)
@@ -648,6 +658,11 @@ bool playBattle(StagedGame& game, const PeerOptions& options)
         output << "cache: " << cacheFileCount(game, ".sog") << " levels " << cacheFileCount(game, ".svb")
                << " clusters\ndigest:\n"
                << game.level->battleDigest() << "\n";
+    if (pilots != nullptr)
+    {
+        writeBattleEnd(output, *game.level);
+        pilots->write(output);
+    }
     if (!options.battle)
         return true;
     writeBattleEnd(output, *game.level);
@@ -710,10 +725,15 @@ bool runPeer(const PeerOptions& options)
     handOverToBattle(*game.level, *client);
     const int player = game.level->getMyPlayerNum();
     game.activate();
-    const bool played = playBattle(game, options);
+    std::unique_ptr<peer_pilots::Pilots> pilots;
+    if (options.pilots)
+        pilots = std::make_unique<peer_pilots::Pilots>(*game.level, *client);
+    const bool played = pilots && !pilots->takeOver() ? fail("the fighters could not be handed to their players")
+                                                      : playBattle(game, options, pilots.get());
     if (options.host)
         lingerForTheGuest();
     game.deactivate();
+    pilots.reset();
     if (options.houses)
         std::cerr << "tactic_level_peer: cache after the battle: " << cacheFileCount(game, ".sog") + cacheFileCount(game, ".svb")
                   << " files" << std::endl;

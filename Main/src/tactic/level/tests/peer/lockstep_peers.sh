@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -39,6 +39,12 @@
 #        the level and its clusters into the object cache (fast update
 #        off), end with the same digest, and both caches were empty after
 #        the battle.
+# pilots: the cooperative battle (QM_LOCKSTEP_PILOTS_CYCLES cycles, 600
+#        unless set), each machine's player flying one fighter of the side
+#        by player-plane commands, both in the same cycles: as same, both
+#        machines ran the same player-plane commands in the same order,
+#        each of them from both players, and both outputs end with the same
+#        digest and the fighters still flown by the players.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -72,6 +78,11 @@ elif [ "$mode" = battle ]; then
     limit=$((cycles * 2 / 5 + 300))
     extra=(battle)
     host_extra=(battle)
+elif [ "$mode" = pilots ]; then
+    cycles=${QM_LOCKSTEP_PILOTS_CYCLES:-600}
+    limit=$((cycles * 2 / 5 + 300))
+    extra=(pilots)
+    host_extra=(pilots)
 elif [ "$mode" = frags ]; then
     # The first units die some way into the battle.
     cycles=${QM_LOCKSTEP_FRAGS_CYCLES:-600}
@@ -186,6 +197,32 @@ if [ "$mode" = battle ]; then
         grep -q "^$part" "$work/host.txt" || fail "the host wrote no $part"
     done
     echo "the machines fought the cooperative battle in step for $cycles cycles"
+    exit 0
+fi
+
+# The player-plane commands each machine ran, in order, with the random
+# position after each.
+pilot_commands_run() {
+    grep -o 'net_[a-z_]*.*' "$1"
+}
+
+if [ "$mode" = pilots ]; then
+    expect_in_step
+    [ "$(pilot_commands_run "$work/host.log")" = "$(pilot_commands_run "$work/join.log")" ] ||
+        fail "the machines ran other player-plane commands: $(diff <(pilot_commands_run "$work/host.log") <(pilot_commands_run "$work/join.log") | head -n 5)"
+    for fighter in Fighter1 Fighter2; do
+        [ "$(grep -c " unName = $fighter " "$work/host.log")" -ge 100 ] ||
+            fail "the host's log shows few commands for $fighter: $(grep -c " unName = $fighter " "$work/host.log")"
+        grep -q "^pilot: $fighter PlayerPlane alive throttle " "$work/host.txt" ||
+            fail "$fighter is not flown by its player at the end: $(grep "^pilot: $fighter" "$work/host.txt")"
+    done
+    for command in net_set_thrust net_w_pressed net_b_pressed net_drop_bomb net_switch_burst_mode net_pg_up \
+        net_make_fire_by_space net_c_pressed net_d_pressed net_rudder_changed net_aileron_changed; do
+        [ "$(pilot_commands_run "$work/host.log" | grep -c "^$command")" -ge 2 ] ||
+            fail "not both players' $command ran"
+    done
+    grep -q '^digest:$' "$work/host.txt" || fail "the host wrote no digest"
+    echo "both players flew their fighters in step for $cycles cycles"
     exit 0
 fi
 
