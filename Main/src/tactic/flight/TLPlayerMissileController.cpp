@@ -117,7 +117,9 @@ void TLPlayerMissileController::update(TLUnit* unit, float dt)
         logError("TLPlayerMissileController::update", "TLPlayerMissileController::update in network game");
     }
     releaseWhenDone(*missile);
-    const float boostTime = static_cast<float>(missile->LifetimeFramesCount) * STEP_SECONDS;
+    // The burn time is counted as its first flight code counted it, the
+    // product kept wider than a float: 165 steps come out just above 5 s.
+    const double boostTime = static_cast<double>(missile->LifetimeFramesCount) * static_cast<double>(STEP_SECONDS);
     const float thrust = boostTime <= BOOST_SECONDS ? BOOST_THRUST : 0.0f;
     if (!IsPlaneControlling && !steer(*missile, thrust, dt))
         return;

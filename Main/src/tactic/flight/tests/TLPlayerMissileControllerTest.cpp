@@ -60,6 +60,7 @@ protected:
         made->LinearSpeed = speed;
         made->CM = Ogre::Vector3(1.0f, 1.0f, 1.0f);
         made->CM_ = Ogre::Vector3(-0.5f, -0.5f, -0.5f);
+        made->IMoments = Ogre::Vector3(10.0f, 10.0f, 10.0f);
         manager->add(ref);
         units.push_back(ref);
         made->setController(steering);
@@ -185,7 +186,7 @@ TEST_F(TLPlayerMissileControllerTest, anXwingMissileTurnsWithTheFirstControl)
         step(missile, {KC_RIGHT});
     EXPECT_GT(missile.AngularSpeed.x, 0.0f);
     EXPECT_FLOAT_EQ(0.0f, missile.AngularSpeed.y);
-    EXPECT_FALSE(before.equals(missile.getOrientation(), Ogre::Radian(1e-4f)));
+    EXPECT_FALSE(before.equals(missile.getOrientation(), Ogre::Radian(1e-3f)));
 }
 
 TEST_F(TLPlayerMissileControllerTest, uTheTargetsDeathAndTheSeaEachEndThePlayersControl)
@@ -227,6 +228,8 @@ TEST_F(TLPlayerMissileControllerTest, aMissileGoneUnderItsOwnCameraKeepsTheCamer
 {
     TLMissileUnit& missile = launch();
     cameras.activate("CCMissile");
+    ASSERT_EQ(steering, missile.getController());
+    ASSERT_EQ("CCMissile", TLCameraControllerManager::activeControllerName());
     missile.bombMakeExploByWaterOrLand(false);
     EXPECT_TRUE(steering->Stay);
     EXPECT_EQ(&missile, pilot->CurrentMissile) << "the camera lets go later";

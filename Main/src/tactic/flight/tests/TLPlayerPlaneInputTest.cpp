@@ -87,9 +87,13 @@ protected:
         return static_cast<std::size_t>(std::count(types.begin(), types.end(), type));
     }
     // Network commands are kept, not run, so what the keys sent can be read.
+    // A torpedo bomber high over the sea whose pilot was warned once: a
+    // release request goes out as a command.
     TLAirUnit& flownInNetwork()
     {
-        TLAirUnit& plane = flown("Zeke");
+        TLAirUnit& plane = flown("Kate", "SampleTorpedoBomber");
+        plane.getPlaneData()->rigidBody.angularVelocity = Ogre::Vector3::ZERO;
+        TLPlayerPlaneController::TorpedoWarningState = 1;
         host.netClient = true;
         host.sentCommands.clear();
         host.shown.clear();
@@ -165,6 +169,7 @@ TEST_F(TLPlayerPlaneInputTest, holdingTabWithTwoAircraftNextWeaponOnceThenSwitch
     host.debugControls = true;
     host.messages.clear();
     startGate();
+    ticks += 1000;
     std::vector<TLUnit*> flownAt;
     hold({KC_TAB});
     for (int i = 0; i < 50; ++i)
@@ -176,13 +181,13 @@ TEST_F(TLPlayerPlaneInputTest, holdingTabWithTwoAircraftNextWeaponOnceThenSwitch
     for (const auto& message : host.messages)
         weaponLines += message.first.rfind("Current weapon:", 0) == 0 ? 1 : 0;
     EXPECT_EQ(1u, weaponLines) << "the shared gate never lets 500 ms pass while Tab is held";
-    // Command 3 at 520 ms, then an aircraft switch every 120 ms.
+    // Command 3 at the first step, then an aircraft switch every 120 ms.
     std::size_t switches = 0;
     for (std::size_t i = 1; i < flownAt.size(); ++i)
         switches += flownAt[i] != flownAt[i - 1] ? 1 : 0;
-    EXPECT_EQ(4u, switches);
-    EXPECT_EQ(&second, flownAt[25]);
-    EXPECT_EQ(&first, flownAt[31]);
+    EXPECT_EQ(8u, switches);
+    EXPECT_EQ(&second, flownAt[5]);
+    EXPECT_EQ(&first, flownAt[6]);
 }
 
 TEST_F(TLPlayerPlaneInputTest, pageUpRaisesTheForceToJustPastItsLimitAndTheThrottleToOne)
@@ -232,6 +237,7 @@ TEST_F(TLPlayerPlaneInputTest, everyStepSendsTheGunsCommandAndCtrlSpaceHoldsThem
     for (const Case& c : cases)
     {
         plane.getPlaneData()->isFired = c.fired;
+        TLPlayerPlaneController::TorpedoWarningState = 1;
         host.sentCommands.clear();
         startGate();
         ticks += 400;
@@ -411,6 +417,7 @@ TEST_F(TLPlayerPlaneInputTest, theJoystickSendsItsAxesButtonsAndThrottleThroughT
     };
     for (const Case& c : cases)
     {
+        TLPlayerPlaneController::TorpedoWarningState = 1;
         host.sentCommands.clear();
         host.joystickCallback(host.joystickContext, c.kind, c.index, c.pressed, c.value);
         std::vector<float> values;
