@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 using namespace OgreExt;
@@ -300,6 +301,12 @@ struct JoystickHappening
     }
 };
 
+std::ostream& operator<<(std::ostream& out, const JoystickHappening& h)
+{
+    return out << "{kind " << h.kind << ", index " << h.index << ", " << (h.pressed ? "pressed" : "-") << ", "
+               << h.value << "}";
+}
+
 void recordJoystick(void* context, int kind, int index, bool pressed, int value)
 {
     static_cast<std::vector<JoystickHappening>*>(context)->push_back({kind, index, pressed, value});
@@ -324,6 +331,8 @@ protected:
         ASSERT_NE(nullptr, stick);
         mDevice = device;
         input.setJoystickCallback(&recordJoystick, &seen);
+        // The device's opening reports where its axes rest.
+        frame();
     }
     void TearDown() override
     {

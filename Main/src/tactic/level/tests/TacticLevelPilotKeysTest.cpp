@@ -19,7 +19,7 @@
 
 namespace
 {
-struct StepState
+struct ControlsAtStep
 {
     float throttle;
     float force;
@@ -45,12 +45,13 @@ TEST(TacticLevelPilotKeys, pageUpAndQFromTheKeyboardRaiseTheThrottleAndSwitchThe
     TLPlaneUnitData& data = *fighter->getPlaneData();
     data.rigidBody.throttle = 0.3f;
     data.thrustForce = 1000.0f;
-    std::map<std::int32_t, StepState> states;
+    std::map<std::int32_t, ControlsAtStep> states;
     level.setFrameDriver(std::make_unique<save_resume::StepWatchDriver>(
         level, [&](std::int32_t step) { states[step] = {data.rigidBody.throttle, data.thrustForce, data.salvo}; }));
     const PlayerInput hands{int(run.game.window().getWidth()), int(run.game.window().getHeight())};
     const bool salvo = data.salvo;
     const std::int32_t start = level.getOnFrameStartedCount();
+    states[start] = {data.rigidBody.throttle, data.thrustForce, data.salvo};
     hands.key(true, SDL_SCANCODE_Q);
     hands.key(true, SDL_SCANCODE_PAGEUP);
     for (int i = 0; i < 6; ++i)
@@ -65,7 +66,7 @@ TEST(TacticLevelPilotKeys, pageUpAndQFromTheKeyboardRaiseTheThrottleAndSwitchThe
     int rises = 0;
     for (auto it = std::next(states.begin()); it != states.end(); ++it)
     {
-        const StepState& before = std::prev(it)->second;
+        const ControlsAtStep& before = std::prev(it)->second;
         const float step = it->second.throttle - before.throttle;
         if (std::abs(step) < 1e-6f)
             continue;
