@@ -170,6 +170,7 @@ private:
     void switchMethanol(TLUnit* unit);
     void viewMissile();
     void readDebugKeys(TLUnit* unit);
+    void stopDead(TLUnit* unit, TLPlaneUnitData& data);
     void switchModel(TLUnit* unit, const char* name);
     // onJoystickEvent's parts.
     void applyJoystick(int kind, int index, bool pressed, int value);

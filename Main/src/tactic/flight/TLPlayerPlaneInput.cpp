@@ -13,6 +13,8 @@
 #include "TLUnitHost.h"
 #include "TLUnitMovableComponentManager.h"
 
+#include <OgreSceneNode.h>
+
 #include <cmath>
 #include <string>
 
@@ -264,6 +266,8 @@ void TLPlayerPlaneController::readDebugKeys(TLUnit* unit)
         data->createWeaponRack(0, ObjectAttributeRef());
     if (pilotKeyHeld(OgreExt::KC_NUMPAD0) && gatedKey(OgreExt::KC_NUMPADENTER, 1000))
         unit->AutoReloadGuns = true;
+    if (pilotKeyHeld(OgreExt::KC_BACK) && data != nullptr)
+        stopDead(unit, *data);
     if (pilotKeyHeld(OgreExt::KC_RCONTROL) && pilotKeyHeld(OgreExt::KC_N))
         switchModel(unit, "DMPlaneArcade");
     if (pilotKeyHeld(OgreExt::KC_RCONTROL) && pilotKeyHeld(OgreExt::KC_M))
@@ -274,6 +278,18 @@ void TLPlayerPlaneController::readDebugKeys(TLUnit* unit)
         inputHost()->addMessage(utf8ToUtf16(std::string("God mode ") + (data->godMode ? "On" : "Off")),
                                 LINE_GOD_MODE, Ogre::ColourValue::Red);
     }
+}
+
+// A tester's way out of a spin: the aircraft hangs still and level.
+void TLPlayerPlaneController::stopDead(TLUnit* unit, TLPlaneUnitData& data)
+{
+    TLPlaneUnitData::RigidBodyState& body = data.rigidBody;
+    body.velocity = body.bodyVelocity = body.previousVelocity = Ogre::Vector3::ZERO;
+    body.previousOrientationDerivative = Ogre::Quaternion::IDENTITY;
+    body.angularVelocity = body.previousAngularAcceleration = Ogre::Vector3::ZERO;
+    body.speed = 0.0f;
+    if (unit->getSceneNode() != nullptr)
+        unit->getSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
 }
 
 void TLPlayerPlaneController::switchModel(TLUnit* unit, const char* name)

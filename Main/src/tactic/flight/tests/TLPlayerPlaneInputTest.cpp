@@ -471,3 +471,35 @@ TEST_F(TLPlayerPlaneInputTest, theViewHatTurnsTheHeadByTheConfiguredSensitivity)
     }
     TLPlayerPlaneController::onJoystickEvent(nullptr, 7, 0, false, 9000);
 }
+
+TEST_F(TLPlayerPlaneInputTest, debugKeysActOnlyUnderTheDebugControls)
+{
+    TLAirUnit& plane = flown("Zeke");
+    TLPlaneUnitData& data = *plane.getPlaneData();
+    const auto spin = [&] {
+        data.rigidBody.velocity = Ogre::Vector3(100, 5, 0);
+        data.rigidBody.angularVelocity = Ogre::Vector3(1, 0, 0);
+        data.rigidBody.speed = 100.0f;
+        plane.getSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(30), Ogre::Vector3::UNIT_Z));
+    };
+    for (const bool debug : {false, true})
+    {
+        host.debugControls = debug;
+        spin();
+        plane.AutoReloadGuns = false;
+        startGate();
+        ticks += 2000;
+        hold({OgreExt::KC_BACK, OgreExt::KC_NUMPAD0, OgreExt::KC_NUMPADENTER});
+        step(plane);
+        EXPECT_EQ(debug, data.rigidBody.velocity == Ogre::Vector3::ZERO) << debug;
+        EXPECT_EQ(debug, data.rigidBody.speed == 0.0f);
+        EXPECT_EQ(debug, plane.getSceneNode()->getOrientation() == Ogre::Quaternion::IDENTITY);
+        EXPECT_EQ(debug, plane.AutoReloadGuns);
+        hold({OgreExt::KC_RCONTROL, OgreExt::KC_M});
+        step(plane);
+        EXPECT_EQ(debug, plane.getDynamicModel() == models.getModel("DMPlaneFirst").get());
+        hold({OgreExt::KC_RCONTROL, OgreExt::KC_N});
+        step(plane);
+        EXPECT_EQ(models.getModel("DMPlaneArcade").get(), plane.getDynamicModel());
+    }
+}
