@@ -1,4 +1,5 @@
 #include "IslandTestScene.h"
+#include "NamedCameraTestSupport.h"
 #include "OgreExt/Clock.h"
 #include "OgreExt/KeyCode.h"
 #include "PlaneTestSupport.h"
@@ -19,18 +20,6 @@ using namespace OgreExt;
 
 namespace
 {
-// A camera that only answers to its name.
-class NamedCamera : public TLCameraController
-{
-public:
-    explicit NamedCamera(std::string name) : TLCameraController(nullptr, nullptr), mName(std::move(name)) {}
-    std::string getName() const override { return mName; }
-    void moveTo(float, float, float) override {}
-
-private:
-    std::string mName;
-};
-
 // A missile over the sea beside the island, handed to the player by his
 // aircraft's controller, with the three cameras the hand-over switches.
 class TLPlayerMissileControllerTest : public IslandTestScene

@@ -1,6 +1,9 @@
 #include "OgreExt/Clock.h"
 #include "OgreExt/KeyCode.h"
+#include "NamedCameraTestSupport.h"
 #include "PlayerPlaneTestSupport.h"
+#include "TLCameraControllerManager.h"
+#include "TLPlayerMissileController.h"
 
 #include <gtest/gtest.h>
 
@@ -502,4 +505,31 @@ TEST_F(TLPlayerPlaneInputTest, debugKeysActOnlyUnderTheDebugControls)
         step(plane);
         EXPECT_EQ(models.getModel("DMPlaneArcade").get(), plane.getDynamicModel());
     }
+}
+
+TEST_F(TLPlayerPlaneInputTest, tabTakesTheViewToTheSteeredMissileHalfASecondAfterThePlaneCamera)
+{
+    TLCameraControllerManager cameras;
+    for (const char* name : {"CCMissile", "CCPlane"})
+        cameras.registerController(SharedRef<TLCameraController>(new NamedCamera(name)));
+    auto* steering = new TLPlayerMissileController();
+    controllers.registerController(SharedRef<TLUnitController>(steering));
+    TLAirUnit& plane = flown("Zeke");
+    TLAirUnit& missile = sample("Target", "SampleFighter", Ogre::Vector3(0, 1000, 500));
+    pilot->CurrentMissile = &missile;
+    steering->IsPlaneControlling = true;
+    cameras.activate("CCPlane");
+    const std::uint32_t back = ticks;
+    hold({OgreExt::KC_TAB});
+    while (ticks + 20 - back <= 500)
+    {
+        step(plane);
+        ASSERT_EQ("CCPlane", TLCameraControllerManager::activeControllerName()) << ticks - back << " ms";
+    }
+    step(plane);
+    EXPECT_EQ("CCMissile", TLCameraControllerManager::activeControllerName());
+    EXPECT_TRUE(pilot->MissileControlling);
+    EXPECT_FALSE(steering->IsPlaneControlling);
+    EXPECT_EQ(ticks, TLPlayerPlaneController::LastGatedActionTime);
+    pilot->CurrentMissile = nullptr;
 }
