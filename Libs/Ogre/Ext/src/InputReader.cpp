@@ -93,6 +93,18 @@ void InputReader::setJoystick(const std::string& internalName)
         system->selectJoystick(internalName);
 }
 
+bool InputReader::isJoystickPresent() const
+{
+    InputSystem* system = getInputSystem();
+    return system != nullptr && system->isJoystickPresent();
+}
+
+void InputReader::setJoystickCallback(InputSystem::JoystickCallback callback, void* context)
+{
+    if (InputSystem* system = getInputSystem())
+        system->setJoystickCallback(callback, context);
+}
+
 float InputReader::getCursorX() const
 {
     InputSystem* system = getInputSystem();

@@ -9,6 +9,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
 
 namespace OgreExt
 {
@@ -30,6 +33,21 @@ int gameButton(int sdlButton)
     default: return -1;
     }
 }
+
+// The one mapping of a joystick's parts to the kinds the game reads: axes
+// 0 and 1 the stick, 2 the throttle, 3 the rudder, 4 a second throttle.
+constexpr std::array<int, 5> JOY_AXIS_KINDS = {0, 1, 2, 5, 8};
+constexpr int JOY_BUTTON = 6;
+constexpr int JOY_HAT = 7;
+// SDL's eight hat directions in hundredths of a degree, up being 0.
+constexpr std::array<std::pair<int, int>, 8> JOY_HAT_ANGLES = {{{SDL_HAT_UP, 0},
+                                                                 {SDL_HAT_RIGHTUP, 4500},
+                                                                 {SDL_HAT_RIGHT, 9000},
+                                                                 {SDL_HAT_RIGHTDOWN, 13500},
+                                                                 {SDL_HAT_DOWN, 18000},
+                                                                 {SDL_HAT_LEFTDOWN, 22500},
+                                                                 {SDL_HAT_LEFT, 27000},
+                                                                 {SDL_HAT_LEFTUP, 31500}}};
 
 // SDL hands over UTF-8; anything malformed shows as U+FFFD, as everywhere else.
 std::u16string utf8ToUtf16(const char* text)
@@ -94,6 +112,19 @@ void InputSystem::handleEvent(const SDL_Event& event)
         break;
     case SDL_QUIT:
         mQuitRequested = true;
+        break;
+    case SDL_JOYAXISMOTION:
+        if (fromSelectedJoystick(event.jaxis.which))
+            onJoystickAxis(event.jaxis.axis, event.jaxis.value);
+        break;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        if (fromSelectedJoystick(event.jbutton.which) && mJoystickCallback != nullptr)
+            mJoystickCallback(mJoystickContext, JOY_BUTTON, event.jbutton.button, event.jbutton.state == SDL_PRESSED, 0);
+        break;
+    case SDL_JOYHATMOTION:
+        if (fromSelectedJoystick(event.jhat.which) && event.jhat.hat == 0)
+            onJoystickHat(event.jhat.value);
         break;
     case SDL_JOYDEVICEREMOVED:
         if (mJoystick != nullptr && SDL_JoystickInstanceID(mJoystick) == event.jdevice.which)
@@ -339,6 +370,37 @@ void InputSystem::onFocusLost()
             onKey(KeyCodeMap::toScancode(physical), false, false);
     for (int sdlButton : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1})
         onButton(sdlButton, false);
+}
+
+void InputSystem::setJoystickCallback(JoystickCallback callback, void* context)
+{
+    mJoystickCallback = callback;
+    mJoystickContext = callback != nullptr ? context : nullptr;
+}
+
+bool InputSystem::fromSelectedJoystick(int instance) const
+{
+    return mJoystick != nullptr && SDL_JoystickInstanceID(mJoystick) == instance;
+}
+
+void InputSystem::onJoystickAxis(int axis, int value)
+{
+    if (mJoystickCallback == nullptr || axis < 0 || axis >= static_cast<int>(JOY_AXIS_KINDS.size()))
+        return;
+    // SDL's -32768..32767 as -1000..1000.
+    const int scaled = static_cast<int>(std::lround(std::clamp(value, -32767, 32767) * 1000.0 / 32767.0));
+    mJoystickCallback(mJoystickContext, JOY_AXIS_KINDS[static_cast<std::size_t>(axis)], axis, false, scaled);
+}
+
+void InputSystem::onJoystickHat(int value)
+{
+    if (mJoystickCallback == nullptr)
+        return;
+    int hundredths = -1;
+    for (const auto& [direction, angle] : JOY_HAT_ANGLES)
+        if (direction == value)
+            hundredths = angle;
+    mJoystickCallback(mJoystickContext, JOY_HAT, 0, false, hundredths);
 }
 
 std::vector<JoystickInfo> InputSystem::getJoysticks() const

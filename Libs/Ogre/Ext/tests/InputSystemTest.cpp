@@ -6,6 +6,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <vector>
+
 using namespace OgreExt;
 
 namespace
@@ -280,4 +285,107 @@ TEST_F(InputSystemTest, joystickNoneIsTheDefaultAndUnknownNamesSelectNone)
     EXPECT_EQ("None", input.getJoystickName());
     input.selectJoystick("None");
     EXPECT_EQ("None", input.getJoystickName());
+}
+
+namespace
+{
+struct JoystickHappening
+{
+    int kind;
+    int index;
+    bool pressed;
+    int value;
+    bool operator==(const JoystickHappening& o) const
+    {
+        return kind == o.kind && index == o.index && pressed == o.pressed && value == o.value;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const JoystickHappening& h)
+{
+    return out << "{kind " << h.kind << ", index " << h.index << ", " << (h.pressed ? "pressed" : "-") << ", "
+               << h.value << "}";
+}
+
+void recordJoystick(void* context, int kind, int index, bool pressed, int value)
+{
+    static_cast<std::vector<JoystickHappening>*>(context)->push_back({kind, index, pressed, value});
+}
+
+// SDL's virtual joystick of five axes, five buttons and a hat, selected in
+// the input system; what it does reaches the recorder through the queue.
+class InputSystemJoystickTest : public InputSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        InputSystemTest::SetUp();
+        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_JOYSTICK)) << SDL_GetError();
+        const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 5, 5, 1);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        const std::vector<JoystickInfo> joysticks = input.getJoysticks();
+        ASSERT_GT(joysticks.size(), static_cast<std::size_t>(device));
+        input.selectJoystick(joysticks[static_cast<std::size_t>(device)].internalName);
+        ASSERT_TRUE(input.isJoystickPresent());
+        stick = SDL_JoystickOpen(device);
+        ASSERT_NE(nullptr, stick);
+        mDevice = device;
+        input.setJoystickCallback(&recordJoystick, &seen);
+        // The device's opening reports where its axes rest.
+        frame();
+    }
+    void TearDown() override
+    {
+        input.selectJoystick("None");
+        if (stick != nullptr)
+            SDL_JoystickClose(stick);
+        if (mDevice >= 0)
+            SDL_JoystickDetachVirtual(mDevice);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        InputSystemTest::TearDown();
+    }
+    std::vector<JoystickHappening> frame()
+    {
+        seen.clear();
+        SDL_JoystickUpdate();
+        input.pump();
+        return seen;
+    }
+
+    SDL_Joystick* stick = nullptr;
+    std::vector<JoystickHappening> seen;
+
+private:
+    int mDevice = -1;
+};
+}
+
+TEST_F(InputSystemJoystickTest, axesButtonsAndTheHatReachTheCallbackAsTheGameCountsThem)
+{
+    struct Case
+    {
+        std::function<void()> act;
+        std::vector<JoystickHappening> expected;
+    };
+    const Case cases[] = {
+        {[this] { SDL_JoystickSetVirtualAxis(stick, 0, 32767); }, {{0, 0, false, 1000}}},
+        {[this] { SDL_JoystickSetVirtualAxis(stick, 1, -32768); }, {{1, 1, false, -1000}}},
+        {[this] { SDL_JoystickSetVirtualAxis(stick, 2, 0); }, {}},
+        {[this] { SDL_JoystickSetVirtualAxis(stick, 2, 16384); }, {{2, 2, false, 500}}},
+        {[this] { SDL_JoystickSetVirtualAxis(stick, 3, -3245); }, {{5, 3, false, -99}}},
+        {[this] { SDL_JoystickSetVirtualAxis(stick, 4, 4915); }, {{8, 4, false, 150}}},
+        {[this] { SDL_JoystickSetVirtualButton(stick, 0, SDL_PRESSED); }, {{6, 0, true, 0}}},
+        {[this] { SDL_JoystickSetVirtualButton(stick, 0, SDL_RELEASED); }, {{6, 0, false, 0}}},
+        {[this] { SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_RIGHT); }, {{7, 0, false, 9000}}},
+        {[this] { SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_LEFTUP); }, {{7, 0, false, 31500}}},
+        {[this] { SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_CENTERED); }, {{7, 0, false, -1}}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        cases[i].act();
+        EXPECT_EQ(cases[i].expected, frame()) << "case " << i;
+    }
+    input.setJoystickCallback(nullptr, &seen);
+    SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
+    EXPECT_TRUE(frame().empty()) << "a removed callback hears nothing";
 }

@@ -41,9 +41,15 @@ void TLMissileUnitController::update(TLUnit* unit, float dt)
     }
     missile->setPosition(next);
     missile->MissileSelfFlyRange += step.length();
-    if (missile->UnitIsCrashed || theTLUnitManager == nullptr || !theTLUnitManager->isUnitIntersectWithLand(*missile))
+    if (!missile->UnitIsCrashed)
+        burstOnLand(*missile);
+}
+
+void TLMissileUnitController::burstOnLand(TLMissileUnit& missile)
+{
+    if (theTLUnitManager == nullptr || !theTLUnitManager->isUnitIntersectWithLand(missile))
         return;
-    const TLUnitTemplateInfo* info = missile->getTemplateParams();
+    const TLUnitTemplateInfo* info = missile.getTemplateParams();
     const float radius = info != nullptr ? info->DamageRadius : TLUnitManager::getDefaultTemplateInfo().DamageRadius;
-    missile->makeDamage(static_cast<std::int32_t>(radius), "land", LAND_BURST_DAMAGE);
+    missile.makeDamage(static_cast<std::int32_t>(radius), "land", LAND_BURST_DAMAGE);
 }

@@ -252,6 +252,10 @@ public:
     bool hullHolder = false;
     std::int32_t rememberedCockpit = -1;
     bool godMode = false;
+    // Where the joystick's view hat turns the pilot's head, scaled by its
+    // sensitivity; both 0 while it rests.
+    float hatOffsetX = 0.0f;
+    float hatOffsetY = 0.0f;
     // What the player's controller keeps with the aircraft: the joystick's
     // trigger is held, the engine force the power keys step ("fThrustForce"),
     // the aircraft's own gun, and the steps the cockpit still shakes after

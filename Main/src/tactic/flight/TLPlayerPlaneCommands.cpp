@@ -228,6 +228,8 @@ std::string TLPlayerPlaneController::runControlCommand(const PostponedDataFromNe
         {
             show("IDS_SWITCH_CONTROLLER_TO_KEYBOARD", true);
             ModeControl = 0;
+            if (commandHost() != nullptr)
+                commandHost()->setJoystickCallback(nullptr, nullptr);
         }
         data.isFired = false;
         return "net_switch_to_keyboard";
@@ -236,6 +238,8 @@ std::string TLPlayerPlaneController::runControlCommand(const PostponedDataFromNe
         {
             show("IDS_SWITCH_CONTROLLER_TO_JOYSTICK", true);
             ModeControl = 1;
+            if (commandHost() != nullptr)
+                commandHost()->setJoystickCallback(&TLPlayerPlaneController::onJoystickEvent, this);
         }
         data.isFired = false;
         return "net_switch_to_joystick";

@@ -15,6 +15,7 @@
 #include "TLDynamicModelManager.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLPlayerMissileController.h"
 #include "TLUnit.h"
 #include "TLUnitCockpitManager.h"
 #include "TLUnitComponent.h"
@@ -138,12 +139,6 @@ void TLPlayerPlaneController::update(TLUnit* unit, float dt)
     pushOutDroppedProjectiles(unit);
     burnMethanol(unit);
     rearmWhenAllowed(unit);
-}
-
-void TLPlayerPlaneController::processInput(TLUnit* unit, float dt)
-{
-    (void)unit;
-    (void)dt;
 }
 
 bool TLPlayerPlaneController::flyWithoutPilot(TLUnit* unit)
@@ -326,6 +321,8 @@ void TLPlayerPlaneController::takeOverProjectile(TLUnit* unit, TLUnit* projectil
         MissileControlling = true;
         CurrentMissile = missile;
         missile->setController(pilot.get());
+        if (auto* steering = dynamic_cast<TLPlayerMissileController*>(pilot.get()))
+            steering->IsFromPlane = true;
         if (const TLPlaneUnitData* data = unit->getPlaneData())
             missile->LinearSpeed = data->getScaledLinSpeed();
     }

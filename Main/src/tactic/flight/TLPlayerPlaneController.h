@@ -83,8 +83,12 @@ public:
     void update(TLUnit* unit, float dt) override;
     bool save(const ObjectAttributeRef& node) const override;
     bool load(const ObjectAttributeRef& node) override;
-    // The local player's keyboard and joystick; they join later.
+    // The local player's keys held at this step (TLPlayerPlaneInput.cpp).
     virtual void processInput(TLUnit* unit, float dt);
+    // The input reader's joystick callback; the context is the controller.
+    // Kinds: 0 stick x, 1 stick y, 2 throttle, 5 rudder, 6 button, 7 view
+    // hat (hundredths of a degree, -1 centred), 8 second throttle.
+    static void onJoystickEvent(void* context, int kind, int index, bool pressed, int value);
 
     // The local player asks for a release.
     void tryDropBomb(TLUnit* unit);
@@ -156,6 +160,23 @@ private:
     void fireGuns(TLUnit* unit, float value) const;
     void showThrust(TLUnit* unit, const TLPlaneUnitData& data, bool own) const;
     void logUnknownType(std::int32_t type);
+    // processInput's parts.
+    void readFlightKeys(TLUnit* unit);
+    void readPowerKeys(const TLPlaneUnitData& data);
+    void readKeyboardStick(const TLPlaneUnitData& data);
+    void readDeviceKeys();
+    void readRudderKeys(const TLPlaneUnitData& data);
+    void readSinglePlayKeys(TLUnit* unit);
+    void switchMethanol(TLUnit* unit);
+    void viewMissile();
+    void readDebugKeys(TLUnit* unit);
+    void stopDead(TLUnit* unit, TLPlaneUnitData& data);
+    void switchModel(TLUnit* unit, const char* name);
+    // onJoystickEvent's parts.
+    void applyJoystick(int kind, int index, bool pressed, int value);
+    void moveThrottle(const TLPlaneUnitData& data, int value);
+    void pressButton(int index, bool pressed);
+    void moveHat(TLPlaneUnitData& data, int value);
 
     TLUnit* mCurrentUnit = nullptr;
     // Not saved: a saved battle holds no pending command.

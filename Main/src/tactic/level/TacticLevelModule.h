@@ -707,6 +707,8 @@ public:
     bool isLevelActivated() const override { return mActivated; }
     bool isKeyDown(int keyCode) const override;
     bool isVirtualKeyDown(int code) const override;
+    bool isJoystickPresent() const override;
+    void setJoystickCallback(void (*callback)(void*, int, int, bool, int), void* context) override;
     void setDebugText(const std::string& element, const std::string& text) override;
     void playSound2D(const std::string& name, float volume) override;
     void onEditorSelectionChanged(bool selectionEmpty) override;

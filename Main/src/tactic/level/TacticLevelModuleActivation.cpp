@@ -30,6 +30,7 @@
 #include "TLMapBuildings.h"
 #include "TLMissileUnit.h"
 #include "TLMissileUnitController.h"
+#include "TLPlayerMissileController.h"
 #include "TLModuleServices.h"
 #include "TLScriptFunctions.h"
 #include "TLMovementMenu.h"
@@ -649,6 +650,7 @@ void TacticLevelModule::createUnitControllers()
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLDeepBombUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLAirstripUnitController()));
     mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLMissileUnitController()));
+    mUnitControllerManager->registerController(SharedRef<TLUnitController>(new TLPlayerMissileController()));
 }
 
 // Explosions are part of every battle: without their descriptions the battle

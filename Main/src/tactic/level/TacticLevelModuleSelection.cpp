@@ -147,6 +147,17 @@ bool TacticLevelModule::isKeyDown(int keyCode) const
     return mInputReader != nullptr && mInputReader->isKeyDown(keyCode);
 }
 
+bool TacticLevelModule::isJoystickPresent() const
+{
+    return mInputReader != nullptr && mInputReader->isJoystickPresent();
+}
+
+void TacticLevelModule::setJoystickCallback(void (*callback)(void*, int, int, bool, int), void* context)
+{
+    if (mInputReader != nullptr)
+        mInputReader->setJoystickCallback(callback, context);
+}
+
 bool TacticLevelModule::isVirtualKeyDown(int code) const
 {
     const KeyBinder* binder = KeyBinder::getSingletonPtr();

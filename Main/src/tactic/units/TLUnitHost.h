@@ -589,6 +589,16 @@ public:
     virtual void writeNetworkLog(const std::string& line) const { (void)line; }
     // The battle's game speed; 1 at normal speed.
     virtual float getGameSpeed() const { return 1.0f; }
+    // A script has taken the battle's interface away from the player.
+    virtual bool isInterfaceDisabledByScript() const { return false; }
+    // The input reader has a joystick selected.
+    virtual bool isJoystickPresent() const { return false; }
+    // The joystick's events go to `callback` with `context`; null stops them.
+    virtual void setJoystickCallback(void (*callback)(void*, int, int, bool, int), void* context)
+    {
+        (void)callback;
+        (void)context;
+    }
     // A virtual key of the key binder (1000 yaw left, 1001 yaw right) is held.
     virtual bool isVirtualKeyDown(int code) const
     {

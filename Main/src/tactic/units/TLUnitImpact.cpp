@@ -5,6 +5,7 @@
 
 #include "ConfigValues.h"
 #include "TLBombUnitPath.h"
+#include "TLPlayerMissileController.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -128,7 +129,9 @@ bool TLUnit::bombMakeExploByWaterOrLand(bool onLand)
                                   mUnitWhoThrowBombPlayerId, 0.0f);
         UnitAlreadyShowGroundExplo = true;
     }
-    // The player's guided missile lets go of its camera with the missile controllers.
+    // The player who steered it gets his view back.
+    if (auto* steering = dynamic_cast<TLPlayerMissileController*>(getController()))
+        steering->releaseMissile(this, true, true);
     makeMeDead(false, "TLUnit::bombMakeExploByWaterOrLand", -1, 0);
     bool answer = onLand;
     if (onLand && (Flags & UF_BIOLOGICAL_WARHEAD) != 0 && host != nullptr)

@@ -42,6 +42,9 @@ public:
     std::vector<JoystickInfo> getJoysticks() const;
     const std::string& getJoystickName() const;
     void setJoystick(const std::string& internalName);
+    bool isJoystickPresent() const;
+    // See InputSystem; ignored without an input system.
+    void setJoystickCallback(InputSystem::JoystickCallback callback, void* context);
 
     // The virtual cursor, 0..1 across the window.
     float getCursorX() const;

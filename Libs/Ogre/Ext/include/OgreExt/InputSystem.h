@@ -95,6 +95,15 @@ public:
     std::vector<JoystickInfo> getJoysticks() const;
     const std::string& getJoystickName() const { return mJoystickName; }
     void selectJoystick(const std::string& internalName);
+    bool isJoystickPresent() const { return mJoystick != nullptr; }
+
+    // What the selected joystick does reaches one callback, with its
+    // context: kind 0 and 1 the stick's axes, 2 the throttle, 5 the rudder,
+    // 8 a second throttle (axes -1000..1000), 6 a button (index, pressed),
+    // 7 the view hat (hundredths of a degree, -1 centred).  A null function
+    // removes it.
+    using JoystickCallback = void (*)(void* context, int kind, int index, bool pressed, int value);
+    void setJoystickCallback(JoystickCallback callback, void* context);
 
 private:
     void onKey(int scancode, bool down, bool repeat);
@@ -103,6 +112,9 @@ private:
     void onWheel(int notches);
     void onButton(int sdlButton, bool down);
     void onFocusLost();
+    bool fromSelectedJoystick(int instance) const;
+    void onJoystickAxis(int axis, int value);
+    void onJoystickHat(int value);
     void queue(RawInput input);
     RawInput makeRaw(RawInput::Kind kind) const;
 
@@ -123,5 +135,7 @@ private:
     std::deque<RawInput> mQueue;
     std::string mJoystickName = "None";
     _SDL_Joystick* mJoystick = nullptr;
+    JoystickCallback mJoystickCallback = nullptr;
+    void* mJoystickContext = nullptr;
 };
 }
