@@ -1,5 +1,6 @@
 // The minimap in the staged sample battle, as the player sees it: the island
-// on the sea with the units' pixels, the two display buttons under the key
+// on the sea with the units' pixels, the dark reinforcement buttons under it
+// while there is nothing to call, the two display buttons under the key
 // left of 1, the view that follows the camera unless the left button is
 // held, the camera's arrow, a selected ship's weapon ranges, the left click
 // that moves the overview camera and the right click that sends the
@@ -46,6 +47,8 @@ const Ogre::ColourValue OWN_GREEN(0.0f, 1.0f, 0.0f);
 const Ogre::ColourValue ENEMY_RED(1.0f, 0.0f, 0.0f);
 const Ogre::ColourValue BUTTON_UP(0.15f, 0.15f, 0.35f);
 const Ogre::ColourValue BUTTON_DOWN(1.0f, 0.85f, 0.1f);
+// The reinforcement buttons under the panel while there is nothing to call.
+const Ogre::ColourValue REINFORCEMENT_DARK(0.18f, 0.3f, 0.18f);
 // The overlays' lines, blended over the panel's sea.
 bool arrowYellow(const Ogre::ColourValue& seen)
 {
@@ -206,6 +209,9 @@ TEST_F(TacticLevelMinimapTest, showsTheIslandOnTheSeaWithTheOwnShipGreenAndTheEn
     EXPECT_TRUE(shows(onPanel(shown, Ogre::Vector3(-9000.0f, 0.0f, 9000.0f)), SEA_COLOUR));
     EXPECT_TRUE(shows(onPanel(shown, unit("Cruiser1")->getPosition()), OWN_GREEN));
     EXPECT_TRUE(shows(onPanel(shown, unit("Enemy1")->getPosition()), ENEMY_RED));
+    // The sample battle keeps no reserve: the buttons under the map stay dark.
+    for (const char* button : {"Reinforcement1", "Reinforcement2"})
+        EXPECT_TRUE(shows(middleOf(shown, std::string("TL/Main/Minimap/") + button), REINFORCEMENT_DARK)) << button;
     EXPECT_LE(shown.largestColourShare(), 0.6);
     // The top view's own light is the scene's no longer.
     EXPECT_EQ(game.level->getAmbientLight(), game.level->getSceneManager()->getAmbientLight());
