@@ -32,13 +32,9 @@
 
 namespace
 {
-// A unit flag that scripts set: the aircraft flies by its AI orders even
-// while a player sits in it.
-constexpr std::uint32_t FLOWN_BY_ORDERS = 0x20000;
 constexpr float FIXED_STEP = 0.02f;
 // A full reserve lasts 15,000 steps.
 constexpr float METHANOL_PER_STEP = 0.00006666667f;
-constexpr int LINE_METHANOL = 18;
 const char* const OVERLAYS_SHOWN[] = {"TL/PCC/MyInfo", "TL/Debug/General", "TL/Debug/PlaneStats", "TL/Debug/Aim",
                                       "TL/Debug/WeaponType"};
 const char* const OVERLAY_HIDDEN = "TL/Debug/OnScreenInfo";
@@ -133,7 +129,7 @@ void TLPlayerPlaneController::update(TLUnit* unit, float dt)
     if (flyWithoutPilot(unit))
         return;
     processInput(unit, dt);
-    if ((unit->Flags & FLOWN_BY_ORDERS) != 0)
+    if ((unit->Flags & TLAirUnit::UF_AI_STEERED) != 0)
         return;
     stepFlightModel(unit);
     pushOutDroppedProjectiles(unit);
@@ -212,7 +208,7 @@ void TLPlayerPlaneController::burnMethanol(TLUnit* unit)
     if (pilotHost() != nullptr)
         pilotHost()->addMessage(pilotHost()->getTacticalText("IDS_METHANOL") + utf8ToUtf16(": ") +
                                utf8ToUtf16(std::to_string(static_cast<int>(data->methanolReserve * 100.0f)) + "%"),
-                           LINE_METHANOL, Ogre::ColourValue::Red);
+                           TLPlayerPlaneController::LINE_METHANOL, Ogre::ColourValue::Red);
 }
 
 void TLPlayerPlaneController::rearmWhenAllowed(TLUnit* unit)

@@ -62,6 +62,8 @@ class TLPlayerPlaneController : public TLUnitController
 {
 public:
     static constexpr const char* NAME = "PlayerPlane";
+    // The message line of the methanol boost's texts.
+    static constexpr int LINE_METHANOL = 18;
 
     // A command as this machine runs it, with its aircraft looked up.
     struct PostponedDataFromNet

@@ -27,7 +27,6 @@ namespace
 using Cmd = TLPlayerPlaneCommand;
 using OgreExt::Clock;
 
-constexpr std::uint32_t FLOWN_BY_ORDERS = 0x20000;
 constexpr std::int32_t MODE_KEYBOARD = 0;
 constexpr std::int32_t MODE_JOYSTICK = 1;
 constexpr float MAX_THRUST_FORCE = 40000.0f;
@@ -38,13 +37,12 @@ constexpr int VKC_PLANE_YAW_LEFT = 1000;
 constexpr int VKC_PLANE_YAW_RIGHT = 1001;
 constexpr int LINE_MISSILE = 2;
 constexpr int LINE_GOD_MODE = 5;
-constexpr int LINE_METHANOL = 18;
 constexpr int LINE_NO_JOYSTICK = 32;
 // The camera has just come back to the aircraft; the same Tab press must
 // not take it straight to the missile again.
 constexpr std::uint32_t MISSILE_VIEW_GATE = 500;
 constexpr float DEAD_ZONE = 0.1f;
-constexpr float THROTTLE_STEP = 0.01f;
+constexpr float JOYSTICK_THROTTLE_STEP = 0.01f;
 
 TLUnitHost* inputHost()
 {
@@ -115,7 +113,7 @@ void TLPlayerPlaneController::processInput(TLUnit* unit, float dt)
     }
     if (gatedKey(OgreExt::KC_R, 1000))
         sendCommand(Cmd::RELOAD_GUNS, 0.0f, nullptr);
-    if ((unit->Flags & FLOWN_BY_ORDERS) != 0)
+    if ((unit->Flags & TLAirUnit::UF_AI_STEERED) != 0)
         return;
     readFlightKeys(unit);
     if (isNetworkBattle())
@@ -232,11 +230,11 @@ void TLPlayerPlaneController::switchMethanol(TLUnit* unit)
         {
             data->methanolBoost = !data->methanolBoost;
             if (!data->methanolBoost)
-                inputHost()->showText("IDS_METHANOL_OFF", LINE_METHANOL);
+                inputHost()->showText("IDS_METHANOL_OFF", TLPlayerPlaneController::LINE_METHANOL);
         }
         else
         {
-            inputHost()->showText("IDS_METHANOL_NOWAY", LINE_METHANOL);
+            inputHost()->showText("IDS_METHANOL_NOWAY", TLPlayerPlaneController::LINE_METHANOL);
         }
     }
     if (auto* plane = dynamic_cast<TLAirUnit*>(unit))
@@ -336,7 +334,7 @@ void TLPlayerPlaneController::applyJoystick(int kind, int index, bool pressed, i
 void TLPlayerPlaneController::moveThrottle(const TLPlaneUnitData& data, int value)
 {
     const float throttle = static_cast<float>(1000 - value) * 0.0005f;
-    if (std::fabs(throttle - data.rigidBody.throttle) < THROTTLE_STEP)
+    if (std::fabs(throttle - data.rigidBody.throttle) < JOYSTICK_THROTTLE_STEP)
         return;
     sendCommand(Cmd::SET_THRUST, throttle, nullptr);
     // The line shows the throttle as it stands on this machine; a network
