@@ -17,6 +17,7 @@
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ public:
         shell->input = input;
         if (networkLogging >= 0)
             writeNetworkLogging(networkLogging != 0);
+        if (prepareShell)
+            prepareShell(*shell);
         auto kind = std::make_unique<Module>(SharedRef<Ogre::Root>(), std::move(made));
         Module& result = *kind;
         module = std::move(kind);
@@ -124,6 +127,8 @@ public:
     // The keys the module polls; none unless a test gives a reader.
     OgreExt::InputReader* input = nullptr;
     int networkLogging = -1;   // -1: no such key
+    // What a test writes into the shell before the module is made from it.
+    std::function<void(FakeShell&)> prepareShell;
     FakeShell* shell = nullptr;
     std::unique_ptr<TacticLevelModule> module;
 
