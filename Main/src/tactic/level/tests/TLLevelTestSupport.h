@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,8 @@ public:
         shell->input = input;
         if (networkLogging >= 0)
             writeNetworkLogging(networkLogging != 0);
+        if (prepareShell)
+            prepareShell(*shell);
         auto kind = std::make_unique<Module>(SharedRef<Ogre::Root>(), std::move(made));
         Module& result = *kind;
         module = std::move(kind);
@@ -131,6 +134,8 @@ public:
     // The keys the module polls; none unless a test gives a reader.
     OgreExt::InputReader* input = nullptr;
     int networkLogging = -1;   // -1: no such key
+    // What a test writes into the shell before the module is made from it.
+    std::function<void(FakeShell&)> prepareShell;
     FakeShell* shell = nullptr;
     std::unique_ptr<TacticLevelModule> module;
 

@@ -4,10 +4,13 @@
 
 #include "StagedGame.h"
 #include "TLLevelTestSupport.h"
+#include "TLLoopbackBattle.h"
 
 #include "BattlePlacer.h"
 #include "QMTimerManager.h"
 #include "ScriptManager.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/GuiElement.h"
@@ -201,4 +204,83 @@ TEST_F(TacticLevelPlacerScreensTest, missingElementsAreLoggedOnceAndTheModuleLea
     EXPECT_EQ(nullptr, BattlePlacer::getSingletonPtr());
     for (OgreExt::GuiElement* button : buttons)
         EXPECT_TRUE(actions(*button).listenersOf().empty());
+}
+
+namespace
+{
+class TacticLevelNetworkPlacerTest : public LoopbackBattleTest
+{
+protected:
+    using Keys = std::vector<std::pair<const char*, int>>;
+    void writeLimits(const Keys& keys)
+    {
+        ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
+        for (const char* key : {"MaxShipsInPlacer", "MaxPlanesInPlacer"})
+            tlevel->removeChild(key);
+        for (const auto& [key, value] : keys)
+            getChildAttribute<IntegerAttribute>(tlevel, key, true)->setValue(value);
+    }
+};
+
+std::vector<std::string> areaNames(const BattlePlacer& placer, std::uint8_t player)
+{
+    std::vector<TLArea*> areas;
+    placer.getPlayerAreas(areas, player);
+    std::vector<std::string> names;
+    for (const TLArea* area : areas)
+        names.push_back(area->getName());
+    return names;
+}
+}
+
+TEST_F(TacticLevelNetworkPlacerTest, aLoopbackBattleHasTheNetworkLimitsWhateverTheConfigurationHolds)
+{
+    env.prepareShell = [this](FakeShell&) { writeLimits({{"MaxShipsInPlacer", 3}, {"MaxPlanesInPlacer", 4}}); };
+    TacticLevelModule& module = startGame(1, false);
+    BattlePlacer* placer = module.getBattlePlacer();
+    ASSERT_NE(nullptr, placer);
+    EXPECT_EQ(10, placer->getMaxShipsInPlacer());
+    EXPECT_EQ(50, placer->getMaxPlanesInPlacer());
+
+    struct Case
+    {
+        const char* label;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"no keys", {}},
+        {"the sample's", {{"MaxShipsInPlacer", 10}, {"MaxPlanesInPlacer", 30}}},
+        {"above the network's", {{"MaxShipsInPlacer", 99}, {"MaxPlanesInPlacer", 99}}},
+    };
+    // Every battle's reset reads the limits again.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        writeLimits(c.keys);
+        placer->initFromBattleInfo(false);
+        EXPECT_EQ(10, placer->getMaxShipsInPlacer());
+        EXPECT_EQ(50, placer->getMaxPlanesInPlacer());
+    }
+}
+
+TEST_F(TacticLevelNetworkPlacerTest, aLoopbackBattleGivesEachPlayerTheAreasNamedForItsNumber)
+{
+    TacticLevelModule& module = startGame(1, false);
+    BattlePlacer* placer = module.getBattlePlacer();
+    ASSERT_NE(nullptr, placer);
+    ASSERT_NE(nullptr, theTLAreaManager);
+    for (const char* name : {"Attack1", "Defend1", "NetworkPlanerPlayer_1", "NetworkPlanerPlayer_0"})
+        ASSERT_NE(nullptr, theTLAreaManager->createArea(name, "Rectangular", "Invisible")) << name;
+    ASSERT_NE(1, module.getMyPlayerNum()) << "player 1 is the guest";
+    // The side the player takes changes nothing in a network game.
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        GameDescriptor descriptor = placer->getGameDescriptor();
+        descriptor.GameMode = mode;
+        placer->setGameDescriptor(descriptor);
+        EXPECT_EQ(std::vector<std::string>{"NetworkPlanerPlayer_1"}, areaNames(*placer, 1));
+        EXPECT_EQ(std::vector<std::string>{"NetworkPlanerPlayer_0"}, areaNames(*placer, 0));
+        EXPECT_TRUE(areaNames(*placer, 2).empty());
+    }
 }
