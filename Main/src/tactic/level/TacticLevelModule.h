@@ -608,7 +608,7 @@ public:
     // The script's switch: hides the battle interface and captures the keys.
     void setInterfaceDisabled(bool disabled);
     // With a network client any of the eight players; else the local one.
-    bool isAnyDeployMode() const;
+    bool isAnyDeployMode() const override;
     // Deploying pauses the battle (without the pause dialog); the last
     // player to leave deploy mode resumes it.  The battle placer's panels
     // follow the flag once the placer exists.
@@ -1237,6 +1237,9 @@ private:
     void placeMissionUnit(TiXmlElement* element);
     void createPreviewUnit(const std::string& fullModName, int player);
     void setUpHandedOverBattle(const ObjectAttributeRef& tree);
+    // Every player's formations, scouts and unformed units of the tree.
+    void loadStartingForces(const ObjectAttributeRef& tree);
+    void loadHandedOverBattle(const AttributeRef& handedOver);
     void applyActivationMode(const std::string& mode);
     void moveBaseUnitsTo(int owner);
     // The mission's script, run in the level's context; its failure is logged.

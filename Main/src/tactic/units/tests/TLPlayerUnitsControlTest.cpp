@@ -1,6 +1,6 @@
 #include "ControlTestUnits.h"
 #include "OgreExt/Math.h"
-#include "TLBattlePlacerView.h"
+#include "FakePlacerView.h"
 #include "TLPlayerUnits.h"
 #include "TLUnitTemplateInfo.h"
 #include "UnitManagerTestSupport.h"
@@ -13,7 +13,7 @@ namespace
 {
 // The battle placer as the control sees it: units waiting per player, its
 // limits, and reinforcements that release `delivered` units a call.
-class FakePlacer : public TLBattlePlacerView
+class FakePlacer : public FakePlacerView
 {
 public:
     std::int32_t countPlayerUnits(std::int32_t player, bool aircraft, bool ships) const override
