@@ -367,7 +367,9 @@ AttributeRef BattlePlacer::loadRootTemplate(const std::string& name)
 {
     if (AttributeRef found = QMCC::restoreObject("res://" + name + ".xml"))
         return found;
-    const std::string shorter = withoutLastParts(name, 1);
+    // A name of fewer than three parts has no shorter family name.
+    const std::string shorter =
+        Ogre::StringUtil::split(name, "_").size() >= 3 ? withoutLastParts(name, 1) : std::string();
     if (!shorter.empty())
         if (AttributeRef found = QMCC::restoreObject("res://" + shorter + ".xml"))
             return found;
