@@ -1,6 +1,7 @@
 #include "PlacerTestSupport.h"
 
 #include "AINode.h"
+#include "TLAISupervisor.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 
@@ -369,4 +370,95 @@ TEST_F(BattlePlacerRegistrationTest, createdUnitsTakeTheirSlotsGroupByGroup)
     EXPECT_EQ(1u, placer->mUnits.count(8));
     placer->registerUnit(nullptr, cruiserRecord);
     EXPECT_EQ(3u, placer->mUnits.count(2));
+}
+
+namespace
+{
+// The supervisor's readers reach the placer through a unit manager.
+class StartingForcesTest : public BattlePlacerRegistrationTest
+{
+protected:
+    StartingForcesTest() : units(makeObjectAttribute("UnitManager"), world.scene, world.root())
+    {
+        units.setBattlePlacer(placer.get());
+    }
+    ~StartingForcesTest() override { TLAISupervisor::registerUnitsInPlacer = false; }
+
+    // Formation 1 holds two cruisers and formation 2, which holds a destroyer.
+    static ObjectAttributeRef formations()
+    {
+        const ObjectAttributeRef section = makeObjectAttribute("Player_0");
+        const ObjectAttributeRef fleet = getChildObject(section, "Formation_1", true);
+        setChild(fleet, ATTR_STRING, "Name", "Fleet_usa");
+        const ObjectAttributeRef fleetUnits = getChildObject(fleet, "Units", true);
+        fleetUnits->addChild(record("Unit_A", "Ships.SampleCruiser.Default", 1, -1, -1));
+        fleetUnits->addChild(record("Unit_B", "Ships.SampleCruiser.Default", 1, -1, -1));
+        const ObjectAttributeRef inner = getChildObject(getChildObject(fleet, "Formations", true), "Formation_2", true);
+        setChild(inner, ATTR_STRING, "ParentFormation", "Formation_1");
+        getChildObject(inner, "Units", true)->addChild(record("Unit_C", "Ships.SampleDestroyer.Default", 2, -1, -1));
+        return section;
+    }
+    std::size_t filed(int player) const { return placer->mDelayedUnitsByPlayer[static_cast<std::size_t>(player)].size(); }
+
+    TLUnitManager units;
+};
+}
+
+TEST_F(StartingForcesTest, whileTheLocalPlayerDeploysEveryRecordWaitsInThePlacerUnderItsNode)
+{
+    host.units.deploying = true;
+    host.units.baseOwner = 1;
+    TLAISupervisor::registerUnitsInPlacer = true;
+
+    EXPECT_TRUE(TLAISupervisor::parseStartingForces(formations(), 0));
+    EXPECT_EQ(3u, filed(0));
+    EXPECT_EQ(2, placer->getUnitsQuantity(0, "Ships.SampleCruiser.Default"));
+    EXPECT_EQ(1, placer->getUnitsQuantity(0, "Ships.SampleDestroyer.Default"));
+    EXPECT_EQ((std::map<std::int32_t, std::int32_t>{{1, -1}, {2, 1}}), placer->mFormationParents);
+    EXPECT_EQ(2u, placer->mFormationsInfo.size());
+    // The formation's units under its root node, the sub-formation's under
+    // one further child, which the sub-formation names; all held.
+    ASSERT_EQ(1u, host.units.players[0].aiRoots.size());
+    AINode* root = host.units.players[0].aiRoots.front().get();
+    EXPECT_EQ("Formation_1", root->getName());
+    EXPECT_TRUE(root->isHeld());
+    ASSERT_EQ(1u, root->getChildren().size());
+    EXPECT_EQ("Formation_2", root->getChildren().front()->getName());
+    EXPECT_TRUE(root->getChildren().front()->isHeld());
+
+    const ObjectAttributeRef scouts = makeObjectAttribute("Player_1");
+    scouts->addChild(record("Unit_S", "Ships.SampleDestroyer.Default", -1, -1, -1));
+    EXPECT_TRUE(TLAISupervisor::parseStartingForces(scouts, 1));
+    const ObjectAttributeRef unformed = makeObjectAttribute("UnformedUnits");
+    unformed->addChild(record("Unit_U", "Ships.SampleCruiser.Default", -1, -1, -1));
+    EXPECT_TRUE(TLAISupervisor::parseStartingForces(unformed, 2));
+    // The base's player owns the unformed units.
+    EXPECT_EQ(2u, filed(1));
+
+    const ObjectAttributeRef misnamed = makeObjectAttribute("Side_1");
+    misnamed->addChild(record("Unit_M", "Ships.SampleCruiser.Default", -1, -1, -1));
+    EXPECT_FALSE(TLAISupervisor::parseStartingForces(misnamed, 1));
+    EXPECT_FALSE(TLAISupervisor::parseStartingForces(misnamed, 0));
+    EXPECT_EQ(2u, filed(1));
+}
+
+TEST_F(StartingForcesTest, withoutADeployingPlayerThePlacerLearnsNothing)
+{
+    EXPECT_TRUE(TLAISupervisor::parseStartingForces(formations(), 0));
+    EXPECT_EQ(0u, filed(0));
+    EXPECT_TRUE(placer->mFormationParents.empty());
+    EXPECT_TRUE(placer->mFormationsInfo.empty());
+    ASSERT_EQ(1u, host.units.players[0].aiRoots.size());
+    EXPECT_FALSE(host.units.players[0].aiRoots.front()->isHeld());
+}
+
+TEST_F(StartingForcesTest, aMalformedTreeThrowsInsteadOfLoadingHalf)
+{
+    host.units.deploying = true;
+    TLAISupervisor::registerUnitsInPlacer = true;
+    const ObjectAttributeRef section = formations();
+    getChildObject(getChildObject(section, "Formation_1", false), "Units", false)
+        ->addChild(record("Unit_Z", "", 1, -1, -1));
+    EXPECT_EQ(" Modification is empty ", thrown([&] { TLAISupervisor::parseStartingForces(section, 0); }));
+    EXPECT_EQ(0u, filed(0));
 }
