@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -142,6 +143,8 @@ public:
     // first of equal loads; null for none.
     static TLAirstripUnit* findLeastLoadedAirstrip(const std::vector<TLAirstripUnit*>& strips,
                                                    std::int32_t player);
+    static TLAirstripUnit* findLeastLoadedAirstrip(const std::vector<TLAirstripUnit*>& strips,
+                                                   const std::function<bool(const TLAirstripUnit&)>& take);
 
     // Parks a plane of the starting tree on the least loaded airstrip of its
     // carrier or airfield; throws when the plane exists already, cannot be

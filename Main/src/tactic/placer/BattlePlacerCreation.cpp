@@ -213,36 +213,18 @@ namespace
 {
 const char* const OWNER_DONE = "BattlePlacer::onOwnerUnitCreateDone";
 
-std::size_t planesOn(const TLAirstripUnit& strip)
-{
-    std::vector<TLUnit*> planes;
-    strip.collectParkedPlanes(planes, true, false);
-    return planes.size();
-}
-
-// The owner itself when it is an airstrip, else its least loaded one, the
-// first of equal loads.
+// The owner itself when it is an airstrip, else its least loaded one.
 TLAirstripUnit* airstripFor(TLUnit* owner)
 {
     if (owner == nullptr)
         return nullptr;
     if ((owner->Flags & TLUnit::UF_AIRSTRIP) != 0)
         return dynamic_cast<TLAirstripUnit*>(owner);
-    TLAirstripUnit* best = nullptr;
-    std::size_t bestLoad = 0;
+    std::vector<TLAirstripUnit*> strips;
     for (TLUnit* unit : owner->getAirstrips())
-    {
-        auto* strip = dynamic_cast<TLAirstripUnit*>(unit);
-        if (strip == nullptr)
-            continue;
-        const std::size_t load = planesOn(*strip);
-        if (best == nullptr || load < bestLoad)
-        {
-            best = strip;
-            bestLoad = load;
-        }
-    }
-    return best;
+        if (auto* strip = dynamic_cast<TLAirstripUnit*>(unit))
+            strips.push_back(strip);
+    return BattlePlacer::findLeastLoadedAirstrip(strips, [](const TLAirstripUnit&) { return true; });
 }
 }
 

@@ -116,7 +116,7 @@ std::string formationTypeText(const std::string& name)
     return std::to_string(getIntValue(gameParam("UnitsType." + prefix + ".Num"), -1));
 }
 
-std::size_t planesOn(TLAirstripUnit& strip)
+std::size_t planesOn(const TLAirstripUnit& strip)
 {
     std::vector<TLUnit*> planes;
     strip.collectParkedPlanes(planes, true, false);
@@ -278,11 +278,19 @@ void BattlePlacer::collectFreeAirstrips(std::vector<TLAirstripUnit*>& land, std:
 TLAirstripUnit* BattlePlacer::findLeastLoadedAirstrip(const std::vector<TLAirstripUnit*>& strips,
                                                       std::int32_t player)
 {
+    return findLeastLoadedAirstrip(strips, [player](const TLAirstripUnit& strip) {
+        return strip.getPlayerId() == player;
+    });
+}
+
+TLAirstripUnit* BattlePlacer::findLeastLoadedAirstrip(const std::vector<TLAirstripUnit*>& strips,
+                                                      const std::function<bool(const TLAirstripUnit&)>& take)
+{
     TLAirstripUnit* best = nullptr;
     std::size_t bestLoad = 0;
     for (TLAirstripUnit* strip : strips)
     {
-        if (strip->getPlayerId() != player)
+        if (!take(*strip))
             continue;
         const std::size_t load = planesOn(*strip);
         if (best == nullptr || load < bestLoad)

@@ -3,7 +3,9 @@
 #include "AINode.h"
 #include "TLAISupervisor.h"
 #include "TLUnit.h"
+#include "QMCC.h"
 #include "TLUnitManager.h"
+#include "ValueReaders.h"
 
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -461,4 +465,57 @@ TEST_F(StartingForcesTest, aMalformedTreeThrowsInsteadOfLoadingHalf)
         ->addChild(record("Unit_Z", "", 1, -1, -1));
     EXPECT_EQ(" Modification is empty ", thrown([&] { TLAISupervisor::parseStartingForces(section, 0); }));
     EXPECT_EQ(0u, filed(0));
+}
+
+namespace
+{
+// Every slot of a template, as "group.UnitN" and its place.
+void collectSlots(const ObjectAttributeRef& formation, std::map<std::string, Ogre::Vector3>& out)
+{
+    for (auto group = formation->childrenBegin(); group != formation->childrenEnd(); ++group)
+    {
+        const ObjectAttributeRef slots = group->second && group->second->typeCode() == ATTR_OBJECT
+                                             ? ObjectAttributeRef(group->second)
+                                             : ObjectAttributeRef();
+        ASSERT_TRUE(slots) << group->first;
+        for (auto slot = slots->childrenBegin(); slot != slots->childrenEnd(); ++slot)
+        {
+            const AttributeRef translate = ObjectAttributeRef(slot->second)->getChild("Translate");
+            ASSERT_TRUE(translate) << group->first << "." << slot->first;
+            out[group->first + "." + slot->first] = readVector3(ObjectAttributeRef(translate), Ogre::Vector3::ZERO);
+        }
+    }
+}
+}
+
+// Ships placed in the shipped templates' slots must not touch.
+TEST(SampleFormationTemplates, everyTemplateHasItsGroupsWithSlotsWellApart)
+{
+    const std::string folder = std::string(QM_DATA_DIR) + "/arch0000/units/";
+    std::vector<ObjectAttributeRef> templates;
+    for (const char* name : {"Fleet_usa", "Division_japan", "MiscShip_Division_1", "MiscShip_Division_2",
+                             "MiscShip_Division_3"})
+    {
+        const AttributeRef tree = QMCC::restoreObject(folder + name + ".xml");
+        ASSERT_TRUE(tree && tree->typeCode() == ATTR_OBJECT) << name;
+        EXPECT_EQ(name, tree->getName());
+        templates.emplace_back(tree);
+    }
+    const AttributeRef list = QMCC::restoreObject(folder + "FormationsTemplates.xml");
+    ASSERT_TRUE(list && list->typeCode() == ATTR_OBJECT);
+    EXPECT_EQ(2u, ObjectAttributeRef(list)->childCount());
+    for (auto it = ObjectAttributeRef(list)->childrenBegin(); it != ObjectAttributeRef(list)->childrenEnd(); ++it)
+        templates.emplace_back(it->second);
+    for (const ObjectAttributeRef& formation : templates)
+    {
+        SCOPED_TRACE(formation->getName());
+        std::map<std::string, Ogre::Vector3> slots;
+        collectSlots(formation, slots);
+        EXPECT_EQ(1u, slots.count("1.Unit12"));
+        EXPECT_EQ(1u, slots.count("4.Unit1"));
+        EXPECT_EQ(1u, slots.count("6.Unit1"));
+        for (auto a = slots.begin(); a != slots.end(); ++a)
+            for (auto b = std::next(a); b != slots.end(); ++b)
+                EXPECT_GE(a->second.distance(b->second), 120.0f) << a->first << " " << b->first;
+    }
 }
