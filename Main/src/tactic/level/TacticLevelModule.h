@@ -1197,6 +1197,9 @@ public:
     // Builds the battle of a battle-info tree; a null tree gives the empty
     // open-ocean level.  Always true.
     bool loadMapSave(const AttributeRef& battleInfo);
+    // loadMapSave of the tree another module handed over; its starting
+    // forces wait for the placer while the local player deploys.
+    void loadHandedOverBattle(const AttributeRef& handedOver);
     // 1 the United States, 2 Japan.
     int getPlayerNation(int player) const;
     // False for a null record or while no battle-info tree is held.
@@ -1239,7 +1242,6 @@ private:
     void setUpHandedOverBattle(const ObjectAttributeRef& tree);
     // Every player's formations, scouts and unformed units of the tree.
     void loadStartingForces(const ObjectAttributeRef& tree);
-    void loadHandedOverBattle(const AttributeRef& handedOver);
     void applyActivationMode(const std::string& mode);
     void moveBaseUnitsTo(int owner);
     // The mission's script, run in the level's context; its failure is logged.
