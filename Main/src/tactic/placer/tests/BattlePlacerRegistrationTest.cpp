@@ -2,6 +2,7 @@
 
 #include "AINode.h"
 #include "TLAISupervisor.h"
+#include "TLAirstripUnit.h"
 #include "TLUnit.h"
 #include "QMCC.h"
 #include "TLUnitManager.h"
@@ -518,4 +519,39 @@ TEST(SampleFormationTemplates, everyTemplateHasItsGroupsWithSlotsWellApart)
             for (auto b = std::next(a); b != slots.end(); ++b)
                 EXPECT_GE(a->second.distance(b->second), 120.0f) << a->first << " " << b->first;
     }
+}
+
+TEST_F(StartingForcesTest, landPlanesTakeTheirPlayersFreeAirfieldsOnly)
+{
+    const auto strip = [this](const std::string& name, std::int32_t player, std::int32_t basing) {
+        auto* made = new TLAirstripUnit(name, makeObjectAttribute("strip"), world.root(), false);
+        const TLUnitRef ref(made);
+        made->PlayerID = player;
+        made->AirStripType = basing;
+        units.add(ref);
+        return made;
+    };
+    // None yet: the plane keeps an empty owner and waits like any unit.
+    param("Airplanes.LandPlane.Basing", ATTR_STRING, "Land");
+    const ObjectAttributeRef tree = makeObjectAttribute("Player_0");
+    tree->addChild(record("Unit_L", "Airplanes.LandPlane.Default", -1, -1, 0));
+    placer->parsePlayerStartingTree(tree, 0);
+    ASSERT_EQ(1u, placer->mPlaneOwners.count("Unit_L"));
+    EXPECT_EQ("", placer->getPlaneOwner("Unit_L"));
+    placer->registerUnit(AttributeRef(tree->getChild("Unit_L")), 0, nullptr);
+    EXPECT_EQ(1u, placer->mDelayedUnitsByPlayer[0].size());
+
+    TLAirstripUnit* water = strip("StripWater", 0, TLAirstripUnit::AS_WATER);
+    TLAirstripUnit* enemy = strip("StripA", 1, TLAirstripUnit::AS_LAND);
+    TLAirstripUnit* first = strip("StripB", 0, TLAirstripUnit::AS_LAND);
+    TLAirstripUnit* second = strip("StripC", 0, TLAirstripUnit::AS_LAND);
+    std::vector<TLAirstripUnit*> land;
+    std::vector<TLAirstripUnit*> overWater;
+    BattlePlacer::collectFreeAirstrips(land, overWater);
+    EXPECT_EQ((std::vector<TLAirstripUnit*>{enemy, first, second}), land);
+    EXPECT_EQ(std::vector<TLAirstripUnit*>{water}, overWater);
+    // Equal loads: the first of the player's own.
+    EXPECT_EQ(first, BattlePlacer::findLeastLoadedAirstrip(land, 0));
+    EXPECT_EQ(enemy, BattlePlacer::findLeastLoadedAirstrip(land, 1));
+    EXPECT_EQ(nullptr, BattlePlacer::findLeastLoadedAirstrip(land, 2));
 }
