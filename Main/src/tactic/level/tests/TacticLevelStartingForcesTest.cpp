@@ -67,6 +67,8 @@ TEST_F(TacticLevelStartingForcesTest, aDeployingPlayersForcesWaitInThePlacer)
     EXPECT_EQ(1u, placer->mFormationsInfo.count(1));
     for (const auto& entry : placer->mDelayedUnitsByPlayer[0])
     {
+        // The template's class ranks it for the deployment.
+        EXPECT_EQ(CLASS_CRUISER, entry.second->mUnitClass);
         ASSERT_NE(nullptr, entry.second->mAINode);
         EXPECT_TRUE(entry.second->mAINode->isHeld());
     }
