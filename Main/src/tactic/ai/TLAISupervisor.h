@@ -10,6 +10,7 @@
 
 class AINode;
 struct TLPlayerAIData;
+class TLBattlePlacerView;
 class TLUnit;
 
 // Keeps the trees that say what sits in the ports of each unit template:
@@ -94,6 +95,16 @@ public:
     // `node`, for the player.  False only for a record without
     // "Modification"; a path of fewer than three parts creates nothing.
     static bool loadUnitInfo(const ObjectAttributeRef& record, int player, AINode* node);
+    // The starting forces of a handed-over battle.  Kind 0: one player's
+    // section of "Formations"; 1: of "Scouts"; 2: "UnformedUnits", owned by
+    // the base's player.  False for a player section not named "Player_<n>".
+    static bool parseStartingForces(const ObjectAttributeRef& section, int kind);
+    static bool parseUnformed(const ObjectAttributeRef& section);
+    static bool parseScouts(const ObjectAttributeRef& section);
+    // A formation's units hang under `node`, its sub-formations under one
+    // further child named like the formation.
+    static bool loadFormationInfo(TLPlayerAIData& data, const ObjectAttributeRef& formation, int player,
+                                  AINode* node);
     // The group planes of one type share when no formation hands one out:
     // 201988 plus the sum of the type's characters, each read as signed.
     static std::int32_t planeGroupOf(const TLUnit& unit);
@@ -102,6 +113,14 @@ public:
                                                  int player, AINode* parent, const Ogre::Vector3& position,
                                                  bool findFree, const std::string& modificationPath,
                                                  const std::string& device);
+
+private:
+    static TLBattlePlacerView* battlePlacer();
+    static bool isLocalPlayerDeploying();
+    static void readStartingTree(const ObjectAttributeRef& section, const char* scopeName);
+    static int playerOfSection(const ObjectAttributeRef& section);
+    static TLPlayerAIData* playerData(int player);
+    static void loadUnitRecords(const ObjectAttributeRef& section, int player);
 };
 
 // Empties the record's trees (releasing every node) and forgets the side

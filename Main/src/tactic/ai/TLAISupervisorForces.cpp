@@ -3,18 +3,24 @@
 
 #include "TLAISupervisor.h"
 
+#include "AINode.h"
 #include "ConfigValues.h"
 #include "Log.h"
 #include "NetDebugInfo.h"
 #include "QMCC.h"
+#include "TLBattlePlacerView.h"
 #include "TLPlaneUnitData.h"
+#include "TLPlayerAIData.h"
 #include "TLUnit.h"
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 
 #include "OgreExt/Math.h"
 
 #include <OgreStringConverter.h>
+
+#include <cstdlib>
 
 bool TLAISupervisor::registerUnitsInPlacer = false;
 
@@ -35,6 +41,11 @@ std::int32_t sumOfSignedChars(const std::string& text)
     for (const char c : text)
         sum += static_cast<std::int32_t>(static_cast<std::int8_t>(c));
     return sum;
+}
+
+ObjectAttributeRef objectOf(const AttributeRef& attribute)
+{
+    return attribute && attribute->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(attribute) : ObjectAttributeRef();
 }
 
 AttributeRef childOf(const ObjectAttributeRef& record, const std::string& name)
@@ -100,13 +111,146 @@ bool TLAISupervisor::loadUnitInfo(const ObjectAttributeRef& record, int player, 
         logInfo(LOAD_UNIT_INFO, "!!! Already have this name in TLAISupervisor::loadUnitInfo:  " + name);
         name += QMCC::makeUniqueName(QMCC::NEXT_NAME);
     }
-    // The hand-over to the placer comes with its registration.
-    if (registerUnitsInPlacer)
+    TLBattlePlacerView* placer = battlePlacer();
+    if (registerUnitsInPlacer && placer != nullptr)
+    {
+        const NetDebugInfo scope("_S(BattlePlacer).registerUnit");
+        placer->registerUnit(record, static_cast<std::uint8_t>(player), node);
         return true;
-    const NetDebugInfo scope("!_S(BattlePlacer).registerUnit");
-    TLUnit* unit = createDefaultUnitModification(name, parts[1], player, node, Ogre::Vector3::ZERO, true,
-                                                 modification, "");
+    }
+    TLUnit* unit = nullptr;
+    {
+        const NetDebugInfo scope("!_S(BattlePlacer).registerUnit");
+        unit = createDefaultUnitModification(name, parts[1], player, node, Ogre::Vector3::ZERO, true, modification,
+                                             "");
+    }
+    const TLUnitHost* host = TLUnitHost::get();
+    if (placer != nullptr && ((host != nullptr && host->isAnyDeployMode()) || placer->isCreatingReinforcements()))
+        placer->registerUnit(unit, record);
     if (unit != nullptr)
         setUpLoadedUnit(*unit, record, player);
     return true;
+}
+
+bool TLAISupervisor::parseStartingForces(const ObjectAttributeRef& section, int kind)
+{
+    if (kind == 2)
+        return parseUnformed(section);
+    if (kind == 1)
+        return parseScouts(section);
+    readStartingTree(section, "parseAirgroups");
+    const int player = playerOfSection(section);
+    TLPlayerAIData* data = playerData(player);
+    if (data == nullptr)
+        return false;
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it)
+    {
+        const ObjectAttributeRef formation = objectOf(it->second);
+        if (!formation)
+            continue;
+        AINode* root = appendNewAINode(data->aiRoots);
+        const NetDebugInfo scope("loadFormationInfo");
+        loadFormationInfo(*data, formation, player, root);
+    }
+    return true;
+}
+
+bool TLAISupervisor::parseUnformed(const ObjectAttributeRef& section)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const int player = host != nullptr ? host->getBaseOwner() : -1;
+    readStartingTree(section, "parseUnformed");
+    loadUnitRecords(section, player);
+    return true;
+}
+
+bool TLAISupervisor::parseScouts(const ObjectAttributeRef& section)
+{
+    readStartingTree(section, "parseScouts");
+    const int player = playerOfSection(section);
+    if (playerData(player) == nullptr)
+        return false;
+    loadUnitRecords(section, player);
+    return true;
+}
+
+bool TLAISupervisor::loadFormationInfo(TLPlayerAIData& data, const ObjectAttributeRef& formation, int player,
+                                       AINode* node)
+{
+    TLBattlePlacerView* placer = battlePlacer();
+    if (placer != nullptr && isLocalPlayerDeploying())
+        placer->loadFormationTemplates(player, formation);
+    for (const char* key : {"Formations", "Units"})
+    {
+        const ObjectAttributeRef children = objectOf(childOf(formation, key));
+        if (!children || children->childCount() == 0 || node == nullptr)
+            continue;
+        const bool units = std::string(key) == "Units";
+        AINode* target = units ? node : node->addChild(nullptr);
+        target->setName(formation->getName());
+        for (auto it = children->childrenBegin(); it != children->childrenEnd(); ++it)
+        {
+            const ObjectAttributeRef child = objectOf(it->second);
+            if (!child)
+                continue;
+            if (units)
+                loadUnitInfo(child, player, target);
+            else
+                loadFormationInfo(data, child, player, target);
+        }
+    }
+    return true;
+}
+
+TLBattlePlacerView* TLAISupervisor::battlePlacer()
+{
+    return theTLUnitManager != nullptr ? theTLUnitManager->getBattlePlacer() : nullptr;
+}
+
+bool TLAISupervisor::isLocalPlayerDeploying()
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    return host != nullptr && host->isDeployMode(host->getMyPlayerNum());
+}
+
+// The placer learns the whole tree before its first record: only when the
+// local player deploys, since otherwise every unit is created at once and
+// a plane parked by the placer would be made twice.
+void TLAISupervisor::readStartingTree(const ObjectAttributeRef& section, const char* scopeName)
+{
+    TLBattlePlacerView* placer = battlePlacer();
+    if (placer == nullptr || !section || !isLocalPlayerDeploying())
+        return;
+    placer->logStartingTree(section);
+    const NetDebugInfo scope(scopeName);
+    placer->parsePlayerStartingTree(section, 0);
+}
+
+// "Player_<n>": n cut to 8 bits; -1 for any other name.
+int TLAISupervisor::playerOfSection(const ObjectAttributeRef& section)
+{
+    const Ogre::StringVector parts = Ogre::StringUtil::split(section ? section->getName() : std::string(), "_");
+    if (parts.size() != 2 || parts[0] != "Player")
+        return -1;
+    return static_cast<int>(static_cast<std::uint8_t>(std::strtoul(parts[1].c_str(), nullptr, 10)));
+}
+
+TLPlayerAIData* TLAISupervisor::playerData(int player)
+{
+    TLUnitHost* host = TLUnitHost::get();
+    return player >= 0 && host != nullptr ? host->getPlayerAIData(player) : nullptr;
+}
+
+void TLAISupervisor::loadUnitRecords(const ObjectAttributeRef& section, int player)
+{
+    TLPlayerAIData* data = playerData(player);
+    if (!section || data == nullptr)
+    {
+        logError(LOAD_UNIT_INFO, "no player " + std::to_string(player) + " for the starting units");
+        return;
+    }
+    AINode* root = appendNewAINode(data->aiRoots);
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it)
+        if (const ObjectAttributeRef record = objectOf(it->second))
+            loadUnitInfo(record, player, root);
 }

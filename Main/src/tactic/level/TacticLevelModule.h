@@ -631,7 +631,7 @@ public:
     // The script's switch: hides the battle interface and captures the keys.
     void setInterfaceDisabled(bool disabled);
     // With a network client any of the eight players; else the local one.
-    bool isAnyDeployMode() const;
+    bool isAnyDeployMode() const override;
     // Deploying pauses the battle (without the pause dialog); the last
     // player to leave deploy mode resumes it.  The battle placer's panels
     // follow the flag once the placer exists.
@@ -1227,6 +1227,9 @@ public:
     // Builds the battle of a battle-info tree; a null tree gives the empty
     // open-ocean level.  Always true.
     bool loadMapSave(const AttributeRef& battleInfo);
+    // loadMapSave of the tree another module handed over; its starting
+    // forces wait for the placer while the local player deploys.
+    void loadHandedOverBattle(const AttributeRef& handedOver);
     // 1 the United States, 2 Japan.
     int getPlayerNation(int player) const;
     // False for a null record or while no battle-info tree is held.
@@ -1269,6 +1272,8 @@ private:
     void placeMissionUnit(TiXmlElement* element);
     void createPreviewUnit(const std::string& fullModName, int player);
     void setUpHandedOverBattle(const ObjectAttributeRef& tree);
+    // Every player's formations, scouts and unformed units of the tree.
+    void loadStartingForces(const ObjectAttributeRef& tree);
     void applyActivationMode(const std::string& mode);
     void moveBaseUnitsTo(int owner, bool removeMarkedUnits);
     // The mission's script, run in the level's context; its failure is logged.

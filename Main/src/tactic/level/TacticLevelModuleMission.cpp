@@ -322,11 +322,31 @@ bool TacticLevelModule::loadMapSave(const AttributeRef& battleInfo)
         setUpHandedOverBattle(tree);
         if (const ObjectAttributeRef common = asObject(mBattleInfo))
             writeChildValue<StringAttribute>(common, "ReturnStatus", "Return");
+        loadStartingForces(tree);
     }
     else
         loadMap(getMapPathByBase(OPEN_OCEAN));
     applyActivationMode(activationMode);
     return true;
+}
+
+void TacticLevelModule::loadStartingForces(const ObjectAttributeRef& tree)
+{
+    const std::pair<const char*, const char*> sections[] = {{"Formations", "load formations"},
+                                                            {"Scouts", "load scouts"}};
+    for (int kind = 0; kind < 2; ++kind)
+        if (const ObjectAttributeRef section = getChildObject(tree, sections[kind].first, false))
+            for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it)
+                if (const ObjectAttributeRef players = asObject(it->second))
+                {
+                    NetDebugInfo scope(sections[kind].second);
+                    TLAISupervisor::parseStartingForces(players, kind);
+                }
+    if (const ObjectAttributeRef unformed = getChildObject(tree, "UnformedUnits", false))
+    {
+        NetDebugInfo scope("load unformed");
+        TLAISupervisor::parseStartingForces(unformed, 2);
+    }
 }
 
 void TacticLevelModule::setUpHandedOverBattle(const ObjectAttributeRef& tree)
@@ -476,7 +496,7 @@ void TacticLevelModule::loadBattleContent()
         if (mRestoringSave)
             loadAll(ObjectAttributeRef(mSavedBattle));
         else if (handedOver)
-            loadMapSave(handedOver);
+            loadHandedOverBattle(handedOver);
         else if (mMapToLoad.empty())
             loadDefaultBattle();
         else
@@ -491,6 +511,20 @@ void TacticLevelModule::loadBattleContent()
         }
     }
     updateMusic();
+}
+
+// The records wait for the placer only when the local player deploys: only
+// that deployment creates them, so otherwise they are created at once.
+void TacticLevelModule::loadHandedOverBattle(const AttributeRef& handedOver)
+{
+    struct Deferral
+    {
+        explicit Deferral(bool on) { TLAISupervisor::registerUnitsInPlacer = on; }
+        ~Deferral() { TLAISupervisor::registerUnitsInPlacer = false; }
+        Deferral(const Deferral&) = delete;
+        Deferral& operator=(const Deferral&) = delete;
+    } const deferral(isDeployMode(clampTo7(mMyPlayerNum)));
+    loadMapSave(handedOver);
 }
 
 // A start without a menu still meets a battle with forces: the default file

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -25,6 +26,8 @@ namespace QM
 class CListBoxGuiElementNew;
 }
 
+class AINode;
+class TLAirstripUnit;
 class TLArea;
 class TLPlacerHost;
 class TLUnit;
@@ -46,6 +49,9 @@ public:
     static constexpr const char* DELETE_BUTTON = "TL/BP/DelUnit";
     static constexpr const char* ADD_MULTI_BUTTON = "TL/BP/AddUnitMulti";
     static constexpr int PLAYERS = 8;
+    // A stock read as unsigned above this is a count that went below zero.
+    static constexpr std::uint32_t STOCK_BOUND = 100000;
+    static bool isPlayerNumber(std::int32_t player) { return player >= 0 && player < PLAYERS; }
 
     // The screens' elements may be missing (a data set without them): each
     // missing one is logged and the placer works without it.
@@ -109,6 +115,36 @@ public:
     std::string getPlaneOwner(const std::string& planeName) const;
     // The starting tree's formations and units, readable, into the log.
     static void logUnits(const ObjectAttributeRef& tree, bool top);
+
+    // The starting forces of a handed-over battle.  A player's whole tree
+    // is parsed before its first unit is registered, so that parents, air
+    // groups and plane owners are known.  Malformed records throw.
+    // -1 without a number after the first "_"; 0 when it is no number.
+    static std::int32_t parseIdFromName(const std::string& name);
+    void parsePlayerStartingTree(const ObjectAttributeRef& tree, std::int32_t depth) override;
+    void parseFormationStartingTree(const ObjectAttributeRef& record);
+    void parseUnitStartingTree(const ObjectAttributeRef& record, std::list<AttributeRef>& planes,
+                               std::list<AttributeRef>& ships);
+    // The parent is the formation itself or one of its ancestors.
+    bool isFormationHaveParent(std::int32_t formation, std::int32_t parent) const;
+    // Always true; a second, different owner throws.
+    bool addPlaneOwner(const AttributeRef& plane, const std::string& owner);
+    // A formation record whose name or parent has no number is refused.
+    void loadFormationTemplates(std::int32_t player, const ObjectAttributeRef& record) override;
+    // A record that waits to be created by the placer.
+    void registerUnit(const AttributeRef& record, std::uint8_t player, AINode* node) override;
+    // A unit created from its record takes its slot in the formation.
+    void registerUnit(TLUnit* unit, const AttributeRef& record) override;
+    bool isCreatingReinforcements() const override { return mBattlePlacerMode == 4; }
+    void logStartingTree(const ObjectAttributeRef& tree) override { logUnits(tree, true); }
+    // Airstrips standing by themselves, on land and over water.
+    static void collectFreeAirstrips(std::vector<TLAirstripUnit*>& land, std::vector<TLAirstripUnit*>& water);
+    // The player's airstrip with the fewest parked and queued planes; the
+    // first of equal loads; null for none.
+    static TLAirstripUnit* findLeastLoadedAirstrip(const std::vector<TLAirstripUnit*>& strips,
+                                                   std::int32_t player);
+    static TLAirstripUnit* findLeastLoadedAirstrip(const std::vector<TLAirstripUnit*>& strips,
+                                                   const std::function<bool(const TLAirstripUnit&)>& take);
 
     // Parks a plane of the starting tree on the least loaded airstrip of its
     // carrier or airfield; throws when the plane exists already, cannot be
@@ -190,6 +226,13 @@ private:
     std::int32_t countLiveUnits(DelayedUnitInfo& record, std::int32_t player) const;
     bool refuseForLimit(const DelayedUnitInfo& record, std::int32_t count, std::int32_t limit);
     void takeFromStock(const DelayedUnitInfo& record, std::int32_t player);
+    void settleStartingPlanes();
+    static AttributeRef loadRootTemplate(const std::string& name);
+    void takeIntoAirgroup(std::int32_t airgroup, std::uint8_t player);
+    void queueForInitialDeploy(DelayedUnitInfo& record, std::int32_t kind);
+    void linkAirgroup(TLUnit& unit, std::int32_t airgroup);
+    // False when no template has the unit's slot.
+    bool findSlot(UnitPlacement& placement, std::int32_t type);
     bool collides(TLUnit& unit, const Ogre::Vector3& position) const;
     // False, logged, when a record of the unit was never created.
     bool returnToStock(TLUnit& unit);

@@ -26,11 +26,8 @@ namespace
 const char* const CREATE_UNIT = "BattlePlacer::createUnit";
 const char* const CREATE_BY_TEMPLATE = "BattlePlacer::createUnitByTemplateName";
 const char* const QUANTITIES = "BattlePlacer::changeUnitsQuantity";
-// A stock read as unsigned above this is a count that went below zero.
-constexpr std::uint32_t STOCK_BOUND = 100000;
 constexpr int TOO_MANY_UNITS_LINE = 23;
 
-bool isPlayer(std::int32_t player) { return player >= 0 && player < BattlePlacer::PLAYERS; }
 
 bool isAliveOnMap(const std::string& name)
 {
@@ -72,7 +69,7 @@ std::int32_t BattlePlacer::getUnitsQuantity(std::int32_t player, const std::stri
 std::int32_t BattlePlacer::changeUnitsQuantity(std::int32_t player, const std::string& modification,
                                                std::int32_t delta)
 {
-    if (!isPlayer(player))
+    if (!isPlayerNumber(player))
     {
         logError(QUANTITIES, "no player " + std::to_string(player));
         return 0;
@@ -125,7 +122,7 @@ bool BattlePlacer::createUnit(const SharedRef<DelayedUnitInfo>& record, std::int
 {
     if (!record)
         return false;
-    if (record->mPlayerID != player || !isPlayer(player))
+    if (record->mPlayerID != player || !isPlayerNumber(player))
         QM_THROW(9, " Unit have wrong player ", CREATE_UNIT);
     const std::int32_t kind = record->getUnitType();
     if (kind == 0)
@@ -216,43 +213,25 @@ namespace
 {
 const char* const OWNER_DONE = "BattlePlacer::onOwnerUnitCreateDone";
 
-std::size_t planesOn(const TLAirstripUnit& strip)
-{
-    std::vector<TLUnit*> planes;
-    strip.collectParkedPlanes(planes, true, false);
-    return planes.size();
-}
-
-// The owner itself when it is an airstrip, else its least loaded one, the
-// first of equal loads.
+// The owner itself when it is an airstrip, else its least loaded one.
 TLAirstripUnit* airstripFor(TLUnit* owner)
 {
     if (owner == nullptr)
         return nullptr;
     if ((owner->Flags & TLUnit::UF_AIRSTRIP) != 0)
         return dynamic_cast<TLAirstripUnit*>(owner);
-    TLAirstripUnit* best = nullptr;
-    std::size_t bestLoad = 0;
+    std::vector<TLAirstripUnit*> strips;
     for (TLUnit* unit : owner->getAirstrips())
-    {
-        auto* strip = dynamic_cast<TLAirstripUnit*>(unit);
-        if (strip == nullptr)
-            continue;
-        const std::size_t load = planesOn(*strip);
-        if (best == nullptr || load < bestLoad)
-        {
-            best = strip;
-            bestLoad = load;
-        }
-    }
-    return best;
+        if (auto* strip = dynamic_cast<TLAirstripUnit*>(unit))
+            strips.push_back(strip);
+    return BattlePlacer::findLeastLoadedAirstrip(strips, [](const TLAirstripUnit&) { return true; });
 }
 }
 
 void BattlePlacer::onOwnerUnitCreateDone(const PlaneOwner& entry, std::int32_t player)
 {
     const std::string planeName = entry.mPlaneInfo ? entry.mPlaneInfo->getName() : std::string();
-    if (theTLUnitManager == nullptr || !isPlayer(player))
+    if (theTLUnitManager == nullptr || !isPlayerNumber(player))
         return;
     if (theTLUnitManager->getUnit(planeName, true))
         QM_THROW(9, "Already created unit for owner: " + entry.mOwnerName + " unit name is " + planeName, OWNER_DONE);

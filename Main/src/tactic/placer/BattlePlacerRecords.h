@@ -80,6 +80,11 @@ struct FormationInfo
     Ogre::Vector3 mRelativePosition = Ogre::Vector3::ZERO;
 };
 
+// The basing kind of a plane record's airframe ("Land", "FlyBoat", …);
+// empty when its template has none.  A modification without a template
+// part throws.
+std::string getPlaneBasing(const AttributeRef& record);
+
 // Who carries a plane of the starting tree: the carrier's or airfield's
 // name, empty when nobody does.
 struct PlaneOwner

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ObjectAttribute.h"
 #include "TextConvert.h"
 
 #include <cstdint>
+
+class AINode;
+class TLUnit;
 
 // The battle's set-up as the battle planner gives it.  GameMode 0: the local
 // player's side attacks, 1: it defends.  Time is the battle's limit in
@@ -44,6 +48,15 @@ public:
         return plain;
     }
     std::int32_t getGameMode() const { return getGameDescriptor().GameMode; }
+    // The starting forces of a handed-over battle, as the AI reads them: a
+    // player's whole tree first, each formation record, then each unit
+    // record to be created later, or each unit created at once.
+    virtual void logStartingTree(const ObjectAttributeRef& tree) = 0;
+    virtual void parsePlayerStartingTree(const ObjectAttributeRef& tree, std::int32_t depth) = 0;
+    virtual void loadFormationTemplates(std::int32_t player, const ObjectAttributeRef& record) = 0;
+    virtual void registerUnit(const AttributeRef& record, std::uint8_t player, AINode* node) = 0;
+    virtual void registerUnit(TLUnit* unit, const AttributeRef& record) = 0;
+    virtual bool isCreatingReinforcements() const = 0;
     // The planner's time limit has run out.
     virtual bool isTimeOff() const { return false; }
 };

@@ -347,6 +347,9 @@ public:
         (void)player;
         return false;
     }
+    // Some player places forces before the battle: the local one alone,
+    // any of them in network play.
+    virtual bool isAnyDeployMode() const { return isDeployMode(getMyPlayerNum()); }
     // The battle runs (activation finished, deactivation not begun).
     virtual bool isLevelActivated() const { return true; }
     // A key of the engine's input reader (DirectInput codes) is held.

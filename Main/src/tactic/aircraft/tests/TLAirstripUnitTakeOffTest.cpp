@@ -1,5 +1,5 @@
 #include "AirfieldParkingTestSupport.h"
-#include "TLBattlePlacerView.h"
+#include "FakePlacerView.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ TEST_F(TLAirstripUnitTakeOffTest, anAircraftGoneWhileItWaitsLeavesTheQueueAndThe
 namespace
 {
 // A placer that only tells how many aircraft a side may have.
-class LimitingPlacer : public TLBattlePlacerView
+class LimitingPlacer : public FakePlacerView
 {
 public:
     std::int32_t countPlayerUnits(std::int32_t, bool, bool) const override { return 0; }

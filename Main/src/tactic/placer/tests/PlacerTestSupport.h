@@ -7,8 +7,10 @@
 #include "ResourceProvider.h"
 #include "ScriptTestSupport.h"
 #include "TLPlacerHost.h"
+#include "TLPlayerAIData.h"
 #include "UnitTestScene.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -16,7 +18,16 @@ class PlacerUnitHost : public FakeUnitHost
 {
 public:
     bool hasNetClient() const override { return network; }
+    bool isDeployMode(int player) const override { return player == getMyPlayerNum() && deploying; }
+    TLPlayerAIData* getPlayerAIData(int player) override
+    {
+        return player >= 0 && player < 8 ? &players[static_cast<std::size_t>(player)] : nullptr;
+    }
+    int getBaseOwner() const override { return baseOwner; }
     bool network = false;
+    bool deploying = false;
+    int baseOwner = -1;
+    std::array<TLPlayerAIData, 8> players;
 };
 
 class FakePlacerHost : public TLPlacerHost

@@ -1,7 +1,7 @@
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
 #include "ShipTestSupport.h"
-#include "TLBattlePlacerView.h"
+#include "FakePlacerView.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST_F(TLShipRetreatTest, retreatSailsOutOfTheBattleZoneTheAttackersWay)
 
 namespace
 {
-class ModePlacer : public TLBattlePlacerView
+class ModePlacer : public FakePlacerView
 {
 public:
     std::int32_t countPlayerUnits(std::int32_t, bool, bool) const override { return 0; }

@@ -4,7 +4,7 @@
 #include "SLMen.h"
 #include "TLArea.h"
 #include "TLAreaManager.h"
-#include "TLBattlePlacerView.h"
+#include "FakePlacerView.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 
@@ -73,7 +73,7 @@ public:
 
 // The battle planner's experience: 3 for the player's side, 1 for the
 // computer's; one enemy unit waits when the test says so.
-class FakePlacer : public TLBattlePlacerView
+class FakePlacer : public FakePlacerView
 {
 public:
     std::int32_t countPlayerUnits(std::int32_t player, bool aircraft, bool ships) const override

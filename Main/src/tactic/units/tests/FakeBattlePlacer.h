@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TLBattlePlacerView.h"
+#include "FakePlacerView.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,7 @@
 // The battle placer as the battle sees it: units waiting per player (aircraft,
 // ships), its limits, the planner's set-up and time limit, and reinforcements
 // that release `delivered` ships a call.
-class FakePlacer : public TLBattlePlacerView
+class FakePlacer : public FakePlacerView
 {
 public:
     std::int32_t countPlayerUnits(std::int32_t player, bool aircraft, bool ships) const override
