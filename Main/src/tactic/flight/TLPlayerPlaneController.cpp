@@ -430,6 +430,8 @@ void TLPlayerPlaneController::greetLocalPilot(TLUnit* unit)
 {
     if (pilotHost() == nullptr)
         return;
+    if (ModeControl == 1 && pilotHost()->isJoystickPresent())
+        pilotHost()->setJoystickCallback(&TLPlayerPlaneController::onJoystickEvent, this);
     if (Difficulty < 0)
     {
         std::int32_t value = 0;
@@ -530,6 +532,7 @@ void TLPlayerPlaneController::_notifyRemove(TLUnit* unit)
     RemoveDM = false;
     if (isLocalPilot(unit) && pilotHost() != nullptr)
     {
+        pilotHost()->setJoystickCallback(nullptr, nullptr);
         pilotHost()->setTargetingHints(false);
         switchOverlays(false, "TLPlayerPlaneController::_notifyRemove");
     }

@@ -248,6 +248,56 @@ TEST_F(TLPlayerPlaneControllerTest, aReleaseOfNothingStillLogsAndDraws)
     EXPECT_EQ((std::vector<std::string>{"TLPlayerPlaneController::implDropBomb ()"}), pilotHost.networkLog);
 }
 
+TEST_F(TLPlayerPlaneControllerTest, aReleasedPilotedBombBecomesTheCurrentAircraftWhenFiredOnesAreSteered)
+{
+    // The piloted bomb's airframe is the sample fighter's under the bomb's
+    // template name; the lookups made of the names are forgotten on both
+    // sides of the test.
+    struct ForgetTemplates
+    {
+        ForgetTemplates() { TLUnitManager::forgetTemplates(); }
+        ~ForgetTemplates() { TLUnitManager::forgetTemplates(); }
+    } forget;
+    const ObjectAttributeRef airplanes = getChildObject(pilotHost.gameParams, "Airplanes", false);
+    ASSERT_TRUE(airplanes);
+    const std::string bombTemplate = "O11";
+    airplanes->addChild(shareAttribute(airplanes->getChild("SampleFighter"), &bombTemplate, true));
+
+    struct Case
+    {
+        const char* carrier;
+        bool steered;
+    };
+    for (const Case c : {Case{"Betty", true}, Case{"Nell", false}})
+    {
+        SCOPED_TRACE(c.carrier);
+        TLAirUnit& carrier = flown(c.carrier);
+        TLUnitAmmo& ammo = *carrier.getAmmo();
+        ammo.availableBombs = {{"Ohka_11", 1}};
+        ammo.CurrentAvailableBomb = "Ohka_11";
+        ammo.recountTotal();
+        pilot->ControlFiredMissiles = c.steered;
+        const std::vector<TLUnit*> before = pilot->getPlanesVector();
+
+        send(Cmd::DROP_BOMB, 0.0f, &carrier);
+        ASSERT_EQ(0, ammo.getAmmoCount("Ohka_11")) << "the bomb left";
+        if (!c.steered)
+        {
+            EXPECT_EQ(&carrier, pilot->getCurrentUnit());
+            EXPECT_EQ(before, pilot->getPlanesVector());
+            continue;
+        }
+        TLUnit* bomb = pilot->getCurrentUnit();
+        ASSERT_NE(nullptr, bomb);
+        ASSERT_NE(&carrier, bomb);
+        EXPECT_EQ("O11", bomb->TemplateName);
+        EXPECT_EQ(pilot, bomb->getController());
+        EXPECT_EQ(bomb, pilot->getPlanesVector().back());
+        EXPECT_EQ(before.size() + 1, pilot->getPlanesVector().size());
+        EXPECT_EQ(bomb, pilotHost.getPlayerUnit(0)) << "the player flies it";
+    }
+}
+
 TEST_F(TLPlayerPlaneControllerTest, theSectionRoundTripsAndKeepsNamesWithoutUnits)
 {
     TLAirUnit& first = flown("Zeke");

@@ -454,6 +454,47 @@ TEST_F(TLPlayerPlaneInputTest, theJoystickSendsItsAxesButtonsAndThrottleThroughT
     pilot->sendCommand(Cmd::TO_KEYBOARD, 0.0f, nullptr);
 }
 
+TEST_F(TLPlayerPlaneInputTest, takingAnAircraftInJoystickModeHooksTheJoystickAndLeavingItUnhooks)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool joystick;
+        bool hooked;
+    };
+    const Case cases[] = {
+        {"Zeke", 1, true, true},
+        {"Oscar", 1, false, false},
+        {"Tony", 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        host.joystickCallback = nullptr;
+        host.joystickContext = nullptr;
+        pilot->ModeControl = c.mode;
+        host.joystick = c.joystick;
+        TLAirUnit& plane = flown(c.name);
+        EXPECT_EQ(c.hooked, host.joystickCallback == &TLPlayerPlaneController::onJoystickEvent) << c.name;
+        EXPECT_EQ(c.hooked ? static_cast<void*>(pilot) : nullptr, host.joystickContext) << c.name;
+        plane.setController(nullptr);
+        EXPECT_EQ(nullptr, host.joystickCallback) << c.name << " left";
+        EXPECT_EQ(nullptr, host.joystickContext) << c.name << " left";
+    }
+
+    // Leaving the current of two aircraft hands the stick to the other.
+    pilot->ModeControl = 1;
+    host.joystick = true;
+    TLAirUnit& first = flown("Nate");
+    TLAirUnit& second = flown("Rufe");
+    second.setController(nullptr);
+    ASSERT_EQ(&first, pilot->getCurrentUnit());
+    EXPECT_EQ(&TLPlayerPlaneController::onJoystickEvent, host.joystickCallback);
+    EXPECT_EQ(static_cast<void*>(pilot), host.joystickContext);
+    first.setController(nullptr);
+    EXPECT_EQ(nullptr, host.joystickCallback);
+}
+
 TEST_F(TLPlayerPlaneInputTest, theViewHatTurnsTheHeadByTheConfiguredSensitivity)
 {
     TLAirUnit& plane = flown("Zeke");
