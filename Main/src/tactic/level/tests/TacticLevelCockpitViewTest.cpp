@@ -16,8 +16,12 @@
 #include "UOPlaneInstruments.h"
 
 #include <OgreCamera.h>
+#include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
 #include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,35 @@ Ogre::Vector3 needleTip(const TLUnitCockpit& cockpit)
     const TLCockpitDevice& dial = cockpit.devices.at("SpeedKMH");
     dial.pivot->_update(true, false);
     return dial.pivot->convertLocalToWorldPosition(Ogre::Vector3(-0.003f, 0.04f, 0.0f));
+}
+
+bool isWall(const Ogre::ColourValue& colour) { return colour.b > 0.8f && colour.r < 0.2f && colour.g < 0.2f; }
+
+// A wide blue wall of the world standing `distance` ahead of the camera,
+// drawn with the main group: everything of the cockpit lies behind it.
+Ogre::SceneNode* raiseWallAhead(Ogre::SceneManager& scene, const Ogre::Camera& camera, float distance)
+{
+    Ogre::MaterialPtr material = Ogre::static_pointer_cast<Ogre::Material>(
+        Ogre::MaterialManager::getSingleton().createOrRetrieve("Test/CockpitWall", Ogre::RGN_DEFAULT).first);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->setFog(true, Ogre::FOG_NONE);
+    Ogre::ManualObject* wall = scene.createManualObject("TestCockpitWall");
+    wall->begin("Test/CockpitWall", Ogre::RenderOperation::OT_TRIANGLE_STRIP);
+    const float half = 50.0f;
+    for (const Ogre::Vector2 corner : {Ogre::Vector2(-half, -half), Ogre::Vector2(half, -half),
+                                       Ogre::Vector2(-half, half), Ogre::Vector2(half, half)})
+    {
+        wall->position(corner.x, corner.y, 0.0f);
+        wall->colour(Ogre::ColourValue::Blue);
+    }
+    wall->end();
+    wall->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN);
+    Ogre::SceneNode* node = scene.getRootSceneNode()->createChildSceneNode(
+        camera.getDerivedPosition() + camera.getDerivedDirection() * distance, camera.getDerivedOrientation());
+    node->attachObject(wall);
+    return node;
 }
 
 class CockpitView
@@ -94,6 +127,8 @@ TEST(TacticLevelCockpitView, theSpeedometersNeedleFollowsTheFightersSpeed)
         ASSERT_NE(nullptr, cockpit);
         cockpit->camera = game.level->getCamera();
         ASSERT_TRUE(cockpits.setCurrentCockpit(seat));
+        // The player sits in it: the battle draws its cockpit pass.
+        game.level->setPlayerUnit(game.level->getMyPlayerNum(), plane);
         const Ogre::Camera& camera = *cockpit->camera;
 
         CockpitView view(game, *plane);
@@ -109,6 +144,29 @@ TEST(TacticLevelCockpitView, theSpeedometersNeedleFollowsTheFightersSpeed)
         EXPECT_FALSE(isNeedle(slow.at(camera, fastTip))) << slow.at(camera, fastTip);
         EXPECT_TRUE(isNeedle(fast.at(camera, fastTip))) << fast.at(camera, fastTip);
         EXPECT_FALSE(isNeedle(fast.at(camera, slowTip))) << fast.at(camera, slowTip);
+
+        // A wall of the world between the eye and the panel stays behind it.
+        Ogre::SceneManager& scene = *game.level->getSceneManager();
+        const Ogre::Vector3 eye = camera.getDerivedPosition();
+        const float nearClip = camera.getNearClipDistance();
+        const float panel = (fastTip - eye).dotProduct(camera.getDerivedDirection());
+        ASSERT_LT(nearClip, panel);
+        Ogre::SceneNode* wall = raiseWallAhead(scene, camera, 0.5f * (nearClip + panel));
+        const float farClip = camera.getFarClipDistance();
+        const Frame walled = view.at(*cockpit, 500.0f);
+        view.keep("cockpit_over_wall.png");
+        EXPECT_TRUE(isNeedle(walled.at(camera, fastTip))) << walled.at(camera, fastTip);
+        EXPECT_TRUE(eye.positionEquals(camera.getDerivedPosition(), 1e-3f));
+        EXPECT_FLOAT_EQ(nearClip, camera.getNearClipDistance());
+        EXPECT_FLOAT_EQ(farClip, camera.getFarClipDistance());
+
+        // Without the player in it the pass draws nothing: the wall shows.
+        game.level->setPlayerUnit(game.level->getMyPlayerNum(), nullptr);
+        const Frame empty = view.at(*cockpit, 500.0f);
+        EXPECT_TRUE(isWall(empty.at(camera, fastTip))) << empty.at(camera, fastTip);
+        EXPECT_TRUE(game.level->getCockpitRenderPass()->mEntities.empty());
+        scene.destroyManualObject("TestCockpitWall");
+        scene.destroySceneNode(wall);
         ASSERT_TRUE(cockpits.setCurrentCockpit(-1));
     }
     game.deactivate();
