@@ -25,7 +25,7 @@ void erasePassEntries(std::vector<T*>& list, const T* item)
 const float COCKPIT_NEAR_CLIP = 0.01f;
 const float COCKPIT_FAR_CLIP = 150.0f;
 const float TRACER_FAR_CLIP = 1500.0f;
-const Ogre::uint8 TRACER_QUEUE = 91;
+const Ogre::uint8 COCKPIT_TRACER_QUEUE = 91;
 
 // The camera's place and clip distances, put back when it goes.
 class CameraKeeper
@@ -238,7 +238,7 @@ void TLCockpitRenderPass::renderCockpitTracers(Ogre::Camera& camera, Ogre::Scene
     camera.setNearClipDistance(COCKPIT_NEAR_CLIP);
     camera.setFarClipDistance(TRACER_FAR_CLIP);
     cameraChanged(scene);
-    drawQueueGroupOverAll(scene, TRACER_QUEUE);
+    drawQueueGroupOverAll(scene, COCKPIT_TRACER_QUEUE);
     camera.setNearClipDistance(nearClip);
     camera.setFarClipDistance(farClip);
     cameraChanged(scene);

@@ -19,7 +19,7 @@ void drawWithTechnique(Ogre::SceneManager& scene, Ogre::Renderable& renderable, 
         scene._injectRenderWithPass(pass, &renderable, false);
 }
 
-bool hasGeometry(Ogre::Renderable& renderable)
+bool hasPassGeometry(Ogre::Renderable& renderable)
 {
     Ogre::RenderOperation operation;
     renderable.getRenderOperation(operation);
@@ -44,7 +44,7 @@ public:
 private:
     void draw(Ogre::Pass& pass, Ogre::Renderable& renderable)
     {
-        if (!hasGeometry(renderable))
+        if (!hasPassGeometry(renderable))
             return;
         const bool check = pass.getDepthCheckEnabled();
         const bool write = pass.getDepthWriteEnabled();

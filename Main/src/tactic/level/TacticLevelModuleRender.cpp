@@ -22,27 +22,27 @@
 
 namespace
 {
-const char* const READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
-const char* const SKY_DOME = "QMSkyDome";
-const char* const FLARES_ROOT = "FlaresRoot";
+const char* const HOOK_READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
+const char* const HOOK_SKY_DOME = "QMSkyDome";
+const char* const HOOK_FLARES_ROOT = "FlaresRoot";
 
-const Ogre::uint8 FIRST_QUEUE = 8;
-const Ogre::uint8 WATER_QUEUE = 20;
-const Ogre::uint8 LANDSCAPE_QUEUE = 30;
-const Ogre::uint8 MAIN_QUEUE = 50;
-const Ogre::uint8 MIRRORED_QUEUE = 61;
-const Ogre::uint8 OTHER_PASS_FIRST = 80;
-const Ogre::uint8 OTHER_PASS_LAST = 82;
-const Ogre::uint8 TRACER_QUEUE = 91;
-const Ogre::uint8 SUN_PROBE_QUEUE = 95;
-const Ogre::uint8 COCKPIT_QUEUE = 96;
-const Ogre::uint8 FLARE_PROBE_QUEUE = 98;
-const Ogre::uint8 FLARES_QUEUE = 99;
+const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
+const Ogre::uint8 HOOK_WATER_QUEUE = 20;
+const Ogre::uint8 HOOK_LANDSCAPE_QUEUE = 30;
+const Ogre::uint8 HOOK_MAIN_QUEUE = 50;
+const Ogre::uint8 HOOK_MIRRORED_QUEUE = 61;
+const Ogre::uint8 HOOK_OTHER_PASS_FIRST = 80;
+const Ogre::uint8 HOOK_OTHER_PASS_LAST = 82;
+const Ogre::uint8 HOOK_TRACER_QUEUE = 91;
+const Ogre::uint8 HOOK_SUN_PROBE_QUEUE = 95;
+const Ogre::uint8 HOOK_COCKPIT_QUEUE = 96;
+const Ogre::uint8 HOOK_FLARE_PROBE_QUEUE = 98;
+const Ogre::uint8 HOOK_FLARES_QUEUE = 99;
 
-const float FAR_CLIP = 15000.0f;
-const float MAIN_FAR_CLIP = 7500.0f;
+const float HOOK_FAR_CLIP = 15000.0f;
+const float HOOK_MAIN_FAR_CLIP = 7500.0f;
 // The waves move this far per frame at game speed 1.
-const float WAVE_STEP = 25.0f;
+const float HOOK_WAVE_STEP = 25.0f;
 
 // The sky dome and the mirrored objects go into a reflection once, however
 // many of its groups reach the hook.
@@ -58,7 +58,7 @@ void TacticLevelModule::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre:
 {
     if (mCamera == nullptr || minimapRendersOwnView())
         return;
-    mCamera->setFarClipDistance(FAR_CLIP);
+    mCamera->setFarClipDistance(HOOK_FAR_CLIP);
     RenderHookStep step = treatQueueGroup(queueGroupId, skip);
     if (step == RenderHookStep::Filter && skip)
         step = RenderHookStep::Reflected;
@@ -72,10 +72,10 @@ TacticLevelModule::RenderHookStep TacticLevelModule::treatQueueGroup(Ogre::uint8
 {
     switch (queueGroupId)
     {
-    case FIRST_QUEUE:
+    case HOOK_FIRST_QUEUE:
         gReflectedSkyDrawn = false;
         return RenderHookStep::Filter;
-    case WATER_QUEUE:
+    case HOOK_WATER_QUEUE:
         if (mAdvancedWaterActive && mActivated)
         {
             if (!mInReflectionPass)
@@ -85,27 +85,27 @@ TacticLevelModule::RenderHookStep TacticLevelModule::treatQueueGroup(Ogre::uint8
         }
         skip = false;
         return RenderHookStep::Filter;
-    case MAIN_QUEUE:
-        mCamera->setFarClipDistance(MAIN_FAR_CLIP);
+    case HOOK_MAIN_QUEUE:
+        mCamera->setFarClipDistance(HOOK_MAIN_FAR_CLIP);
         return RenderHookStep::Filter;
-    case TRACER_QUEUE:
+    case HOOK_TRACER_QUEUE:
         skip = true;
         mCockpitPass->renderCockpitTracers(*mCamera, *mSceneManager);
         return RenderHookStep::Reflected;
-    case COCKPIT_QUEUE:
+    case HOOK_COCKPIT_QUEUE:
         if (mInReflectionPass)
             return RenderHookStep::Filter;
         drawCockpitPass();
         skip = true;
         return RenderHookStep::Reflected;
-    case SUN_PROBE_QUEUE:
-    case FLARE_PROBE_QUEUE:
-    case FLARES_QUEUE:
+    case HOOK_SUN_PROBE_QUEUE:
+    case HOOK_FLARE_PROBE_QUEUE:
+    case HOOK_FLARES_QUEUE:
         return treatSunGroup(queueGroupId, skip);
     default:
         break;
     }
-    if (queueGroupId == MIRRORED_QUEUE || (queueGroupId >= OTHER_PASS_FIRST && queueGroupId <= OTHER_PASS_LAST))
+    if (queueGroupId == HOOK_MIRRORED_QUEUE || (queueGroupId >= HOOK_OTHER_PASS_FIRST && queueGroupId <= HOOK_OTHER_PASS_LAST))
     {
         skip = true;
         return RenderHookStep::Reflected;
@@ -116,9 +116,9 @@ TacticLevelModule::RenderHookStep TacticLevelModule::treatQueueGroup(Ogre::uint8
 TacticLevelModule::RenderHookStep TacticLevelModule::treatSunGroup(Ogre::uint8 queueGroupId, bool& skip)
 {
     const bool queries = hasOcclusionQueries();
-    if (!mSceneManager->hasSceneNode(FLARES_ROOT))
+    if (!mSceneManager->hasSceneNode(HOOK_FLARES_ROOT))
         skip = true;
-    else if (queueGroupId == FLARES_QUEUE)
+    else if (queueGroupId == HOOK_FLARES_QUEUE)
     {
         if (!queries)
         {
@@ -127,11 +127,11 @@ TacticLevelModule::RenderHookStep TacticLevelModule::treatSunGroup(Ogre::uint8 q
         }
         skip = !(mSunVisible && !mInReflectionPass);
     }
-    else if (mInReflectionPass || !queries || (queueGroupId == FLARE_PROBE_QUEUE && !mSunVisible))
+    else if (mInReflectionPass || !queries || (queueGroupId == HOOK_FLARE_PROBE_QUEUE && !mSunVisible))
         skip = true;
     else
     {
-        mOpenSunQuery = queueGroupId == SUN_PROBE_QUEUE ? mOcclusionQuery1 : mOcclusionQuery2;
+        mOpenSunQuery = queueGroupId == HOOK_SUN_PROBE_QUEUE ? mOcclusionQuery1 : mOcclusionQuery2;
         mOpenSunQuery->beginOcclusionQuery();
     }
     return skip ? RenderHookStep::Reflected : RenderHookStep::Filter;
@@ -141,7 +141,7 @@ TacticLevelModule::RenderHookStep TacticLevelModule::filterReflection(Ogre::uint
 {
     if (!mInReflectionPass)
         return RenderHookStep::Stop;
-    if (queueGroupId == LANDSCAPE_QUEUE && mReflectLandscape)
+    if (queueGroupId == HOOK_LANDSCAPE_QUEUE && mReflectLandscape)
         return skip ? RenderHookStep::Stop : RenderHookStep::Reflected;
     skip = true;
     return RenderHookStep::Stop;
@@ -159,19 +159,19 @@ void TacticLevelModule::drawReflected()
     // Only what stands above the sea may be mirrored.
     if (clips)
         system->setClipPlanes(Ogre::PlaneList{Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f)});
-    drawQueueGroup(*mSceneManager, MIRRORED_QUEUE);
+    drawQueueGroup(*mSceneManager, HOOK_MIRRORED_QUEUE);
     if (clips)
         system->setClipPlanes(Ogre::PlaneList());
 }
 
 void TacticLevelModule::drawReflectedSky()
 {
-    if (!mSceneManager->hasEntity(SKY_DOME))
+    if (!mSceneManager->hasEntity(HOOK_SKY_DOME))
         return;
     // The dome takes no fog: it would fade into the fog's colour at its own
     // distance and leave the mirrored sky a flat wall.
     const FogOff fogOff(*mSceneManager);
-    drawEntity(*mSceneManager, *mSceneManager->getEntity(SKY_DOME));
+    drawEntity(*mSceneManager, *mSceneManager->getEntity(HOOK_SKY_DOME));
 }
 
 void TacticLevelModule::drawCockpitPass()
@@ -199,15 +199,15 @@ void TacticLevelModule::renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::S
 {
     if (mCamera == nullptr || minimapRendersOwnView())
         return;
-    mCamera->setFarClipDistance(FAR_CLIP);
+    mCamera->setFarClipDistance(HOOK_FAR_CLIP);
     // Only a probe begun in this render is ended: ending one never begun
     // would upset the driver.
-    if (queueGroupId == SUN_PROBE_QUEUE && mOcclusionQuery1 != nullptr && mOpenSunQuery == mOcclusionQuery1)
+    if (queueGroupId == HOOK_SUN_PROBE_QUEUE && mOcclusionQuery1 != nullptr && mOpenSunQuery == mOcclusionQuery1)
     {
         readSunQuery(mOcclusionQuery1);
         mSunVisible = mSunVisible && !mFlaresDisabled;
     }
-    else if (queueGroupId == FLARE_PROBE_QUEUE && mSunVisible && mOcclusionQuery2 != nullptr &&
+    else if (queueGroupId == HOOK_FLARE_PROBE_QUEUE && mSunVisible && mOcclusionQuery2 != nullptr &&
              mOpenSunQuery == mOcclusionQuery2)
         readSunQuery(mOcclusionQuery2);
 }
@@ -221,7 +221,7 @@ void TacticLevelModule::prepareSeaSurface()
     mSeaCamera->setTransforms(mCamera->getDerivedPosition(), mCamera->getViewMatrix(), mCamera->getProjectionMatrix(),
                               mCamera->getFOVy().valueDegrees(), mCamera->getNearClipDistance(),
                               mCamera->getFarClipDistance());
-    mSeaSurface->prepare(*mSeaCamera, mPaused ? 0.0f : WAVE_STEP * mGameSpeed);
+    mSeaSurface->prepare(*mSeaCamera, mPaused ? 0.0f : HOOK_WAVE_STEP * mGameSpeed);
 }
 
 void TacticLevelModule::readSunQuery(Ogre::HardwareOcclusionQuery* query)
@@ -237,6 +237,6 @@ void TacticLevelModule::readSunQuery(Ogre::HardwareOcclusionQuery* query)
         return;
     }
     if (!mSunQueryLostLogged)
-        logWarning(READ_SUN_QUERY, "The sun's occlusion probe gave no answer; the sun is kept as it was.");
+        logWarning(HOOK_READ_SUN_QUERY, "The sun's occlusion probe gave no answer; the sun is kept as it was.");
     mSunQueryLostLogged = true;
 }
