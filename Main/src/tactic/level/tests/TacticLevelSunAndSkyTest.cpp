@@ -7,7 +7,9 @@
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreManualObject.h>
 #include <OgreMesh.h>
+#include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
@@ -314,4 +316,58 @@ TEST_F(TacticLevelSunAndSkyTest, aHiddenSunStaysHiddenThroughANewEnvironmentAndH
     module().showFlares();
     EXPECT_FALSE(module().areFlaresDisabled());
     EXPECT_TRUE(module().getFlares()[0].second->isVisible());
+}
+
+namespace
+{
+// A wide unlit wall of the world across the view `distance` ahead.
+Ogre::SceneNode* raiseIsland(Ogre::SceneManager& scene, const Ogre::Camera& camera, float distance)
+{
+    Ogre::ManualObject* wall = scene.createManualObject("TestIsland");
+    wall->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_TRIANGLE_STRIP);
+    const float half = 5.0f * distance;
+    for (const Ogre::Vector2 corner : {Ogre::Vector2(-half, -half), Ogre::Vector2(half, -half),
+                                       Ogre::Vector2(-half, half), Ogre::Vector2(half, half)})
+        wall->position(corner.x, corner.y, 0.0f);
+    wall->end();
+    wall->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN);
+    Ogre::SceneNode* node = scene.getRootSceneNode()->createChildSceneNode(
+        camera.getDerivedPosition() + camera.getDerivedDirection() * distance, camera.getDerivedOrientation());
+    node->attachObject(wall);
+    return node;
+}
+}
+
+TEST_F(TacticLevelSunAndSkyTest, theProbesTellWhetherTheSunIsSeenAndTheFlaresFollow)
+{
+    setOption("OcclusionTest", true);
+    build(std::string(LOW_SUN) + lensFlaresXml("100", "0.5", THREE_FLARES));
+    if (!module().hasOcclusionQueries())
+        GTEST_SKIP() << "the render system makes no occlusion query";
+    const Ogre::Vector3 eye(0.0f, 50.0f, 0.0f);
+    Ogre::Camera& view = camera(eye, sunSeenFrom(eye));
+    Ogre::RenderWindow& window = *env.window.engine.window;
+    if (window.getNumViewports() == 0)
+        window.addViewport(&view);
+    scene().addRenderQueueListener(&module());
+    const auto frame = [&] {
+        module().placeSunAndFlares();
+        window.update();
+        return module().isSunVisible();
+    };
+    EXPECT_TRUE(frame());
+    // The flares show only after a frame that saw the sun.
+    bool skip = false;
+    module().renderQueueStarted(99, "", skip);
+    EXPECT_FALSE(skip);
+    Ogre::SceneNode* island = raiseIsland(scene(), view, 100.0f);
+    EXPECT_FALSE(frame());
+    module().renderQueueStarted(99, "", skip);
+    EXPECT_TRUE(skip);
+    scene().destroyManualObject("TestIsland");
+    scene().destroySceneNode(island);
+    EXPECT_TRUE(frame());
+    module().hideFlares();
+    EXPECT_FALSE(frame());
+    scene().removeRenderQueueListener(&module());
 }
