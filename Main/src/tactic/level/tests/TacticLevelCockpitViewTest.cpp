@@ -16,12 +16,9 @@
 #include "UOPlaneInstruments.h"
 
 #include <OgreCamera.h>
-#include <OgreManualObject.h>
-#include <OgreMaterialManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
@@ -45,33 +42,6 @@ Ogre::Vector3 needleTip(const TLUnitCockpit& cockpit)
 }
 
 bool isWall(const Ogre::ColourValue& colour) { return colour.b > 0.8f && colour.r < 0.2f && colour.g < 0.2f; }
-
-// A wide blue wall of the world standing `distance` ahead of the camera,
-// drawn with the main group: everything of the cockpit lies behind it.
-Ogre::SceneNode* raiseWallAhead(Ogre::SceneManager& scene, const Ogre::Camera& camera, float distance)
-{
-    Ogre::MaterialPtr material = Ogre::static_pointer_cast<Ogre::Material>(
-        Ogre::MaterialManager::getSingleton().createOrRetrieve("Test/CockpitWall", Ogre::RGN_DEFAULT).first);
-    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-    pass->setLightingEnabled(false);
-    pass->setCullingMode(Ogre::CULL_NONE);
-    pass->setFog(true, Ogre::FOG_NONE);
-    Ogre::ManualObject* wall = scene.createManualObject("TestCockpitWall");
-    wall->begin("Test/CockpitWall", Ogre::RenderOperation::OT_TRIANGLE_STRIP);
-    const float half = 50.0f;
-    for (const Ogre::Vector2 corner : {Ogre::Vector2(-half, -half), Ogre::Vector2(half, -half),
-                                       Ogre::Vector2(-half, half), Ogre::Vector2(half, half)})
-    {
-        wall->position(corner.x, corner.y, 0.0f);
-        wall->colour(Ogre::ColourValue::Blue);
-    }
-    wall->end();
-    wall->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN);
-    Ogre::SceneNode* node = scene.getRootSceneNode()->createChildSceneNode(
-        camera.getDerivedPosition() + camera.getDerivedDirection() * distance, camera.getDerivedOrientation());
-    node->attachObject(wall);
-    return node;
-}
 
 class CockpitView
 {
@@ -151,7 +121,8 @@ TEST(TacticLevelCockpitView, theSpeedometersNeedleFollowsTheFightersSpeed)
         const float nearClip = camera.getNearClipDistance();
         const float panel = (fastTip - eye).dotProduct(camera.getDerivedDirection());
         ASSERT_LT(nearClip, panel);
-        Ogre::SceneNode* wall = raiseWallAhead(scene, camera, 0.5f * (nearClip + panel));
+        Ogre::SceneNode* wall =
+            raiseWallAhead(scene, camera, "TestCockpitWall", 0.5f * (nearClip + panel), 50.0f, Ogre::ColourValue::Blue);
         const float farClip = camera.getFarClipDistance();
         const Frame walled = view.at(*cockpit, 500.0f);
         view.keep("cockpit_over_wall.png");

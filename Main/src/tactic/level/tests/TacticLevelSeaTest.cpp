@@ -820,29 +820,6 @@ struct DrawCount : Ogre::RenderObjectListener
     int draws = 0;
 };
 
-// A wide unlit wall of one colour standing on the sea across `at`, in the
-// group of objects only the reflection shows.
-void raiseMirroredWall(Ogre::SceneManager& scene, const Ogre::Vector3& at, const Ogre::ColourValue& colour)
-{
-    Ogre::MaterialPtr material = Ogre::static_pointer_cast<Ogre::Material>(
-        Ogre::MaterialManager::getSingleton().createOrRetrieve("Test/MirroredWall", Ogre::RGN_DEFAULT).first);
-    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-    pass->setLightingEnabled(false);
-    pass->setCullingMode(Ogre::CULL_NONE);
-    pass->setFog(true, Ogre::FOG_NONE);
-    Ogre::ManualObject* wall = scene.createManualObject("TestMirroredWall");
-    wall->begin("Test/MirroredWall", Ogre::RenderOperation::OT_TRIANGLE_STRIP);
-    for (const Ogre::Vector2 corner : {Ogre::Vector2(-400.0f, 0.0f), Ogre::Vector2(400.0f, 0.0f),
-                                       Ogre::Vector2(-400.0f, 150.0f), Ogre::Vector2(400.0f, 150.0f)})
-    {
-        wall->position(at.x + corner.x, corner.y, at.z);
-        wall->colour(colour);
-    }
-    wall->end();
-    wall->setRenderQueueGroup(61);
-    scene.getRootSceneNode()->attachObject(wall);
-}
-
 int pixelsOf(Ogre::RenderTarget& target, const Ogre::ColourValue& colour)
 {
     const Ogre::uint32 width = target.getWidth();
@@ -867,7 +844,10 @@ TEST_F(TacticLevelSeaTest, theReflectionDrawsTheMirroredObjectsAndTheSkyOnceAndT
     Ogre::Camera& camera = *module().getMainCamera();
     look(camera, Ogre::Vector3(0.0f, 60.0f, 0.0f), Ogre::Vector3(0.0f, 0.0f, 600.0f));
     const Ogre::ColourValue magenta(1.0f, 0.0f, 1.0f);
-    raiseMirroredWall(scene(), Ogre::Vector3(0.0f, 0.0f, 300.0f), magenta);
+    // Standing on the sea ahead, in the group only the reflection shows.
+    Ogre::SceneNode* wallNode = scene().getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    wallNode->attachObject(makeFlatWall(scene(), "TestMirroredWall", 61, Ogre::Vector2(-400.0f, 0.0f),
+                                        Ogre::Vector2(400.0f, 150.0f), magenta));
     Ogre::RenderTarget* target = module().getReflectionTarget();
     ASSERT_NE(nullptr, target);
     DrawCount sky(*scene().getEntity("QMSkyDome"));
@@ -895,4 +875,5 @@ TEST_F(TacticLevelSeaTest, theReflectionDrawsTheMirroredObjectsAndTheSkyOnceAndT
     scene().removeRenderObjectListener(&sky);
     scene().removeRenderQueueListener(&module());
     scene().destroyManualObject("TestMirroredWall");
+    scene().destroySceneNode(wallNode);
 }

@@ -7,7 +7,6 @@
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
 #include <OgreEntity.h>
-#include <OgreManualObject.h>
 #include <OgreMesh.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -318,26 +317,6 @@ TEST_F(TacticLevelSunAndSkyTest, aHiddenSunStaysHiddenThroughANewEnvironmentAndH
     EXPECT_TRUE(module().getFlares()[0].second->isVisible());
 }
 
-namespace
-{
-// A wide unlit wall of the world across the view `distance` ahead.
-Ogre::SceneNode* raiseIsland(Ogre::SceneManager& scene, const Ogre::Camera& camera, float distance)
-{
-    Ogre::ManualObject* wall = scene.createManualObject("TestIsland");
-    wall->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_TRIANGLE_STRIP);
-    const float half = 5.0f * distance;
-    for (const Ogre::Vector2 corner : {Ogre::Vector2(-half, -half), Ogre::Vector2(half, -half),
-                                       Ogre::Vector2(-half, half), Ogre::Vector2(half, half)})
-        wall->position(corner.x, corner.y, 0.0f);
-    wall->end();
-    wall->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN);
-    Ogre::SceneNode* node = scene.getRootSceneNode()->createChildSceneNode(
-        camera.getDerivedPosition() + camera.getDerivedDirection() * distance, camera.getDerivedOrientation());
-    node->attachObject(wall);
-    return node;
-}
-}
-
 TEST_F(TacticLevelSunAndSkyTest, theProbesTellWhetherTheSunIsSeenAndTheFlaresFollow)
 {
     setOption("OcclusionTest", true);
@@ -360,7 +339,7 @@ TEST_F(TacticLevelSunAndSkyTest, theProbesTellWhetherTheSunIsSeenAndTheFlaresFol
     bool skip = false;
     module().renderQueueStarted(99, "", skip);
     EXPECT_FALSE(skip);
-    Ogre::SceneNode* island = raiseIsland(scene(), view, 100.0f);
+    Ogre::SceneNode* island = raiseWallAhead(scene(), view, "TestIsland", 100.0f, 500.0f, Ogre::ColourValue::Green);
     EXPECT_FALSE(frame());
     module().renderQueueStarted(99, "", skip);
     EXPECT_TRUE(skip);
