@@ -132,10 +132,10 @@ void TLCockpitRenderPass::forgetDestroyedEntity(Ogre::Entity* entity)
         pass->removeEntity(entity);
 }
 
-void TLCockpitRenderPass::emptyForNoUnit()
+void TLCockpitRenderPass::clear()
 {
     mEntities.clear();
-    reset(true);
+    mUnits.clear();
     mRenderables.clear();
     mMarkedUnits.clear();
 }
@@ -148,7 +148,7 @@ void TLCockpitRenderPass::renderCockpit(const TLCockpitView& view)
         showWithChildren(shown->getSceneNode());
     if (view.unit == nullptr)
     {
-        emptyForNoUnit();
+        clear();
         return;
     }
     Ogre::SceneNode* node = view.unit->getSceneNode();

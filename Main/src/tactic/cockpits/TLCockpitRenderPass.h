@@ -45,6 +45,8 @@ public:
     // pass then keeps no unit.
     void reset(bool markUnits);
     void moveMarkedUnitsToCockpitQueue();
+    // Nothing is left to draw or to put back.
+    void clear();
 
     // Draws the cockpit and the units of the pass over all the world drawn
     // so far, seen from the cockpit's eye with the unit moved to the origin
@@ -69,7 +71,6 @@ public:
     std::map<Ogre::Renderable*, Ogre::Material*> mRenderables;
 
 private:
-    void emptyForNoUnit();
     void moveOtherUnits(TLUnit& unit, const Ogre::Vector3& by, std::map<TLUnit*, Ogre::Vector3>& moved);
     void drawPass(Ogre::SceneManager& scene, const Ogre::Node* attachment);
 };
