@@ -11,12 +11,18 @@
 
 namespace
 {
+// Drawing by hand needs the viewport and camera of a render of the scene.
+bool renderInProgress(const Ogre::SceneManager& scene) { return scene.getCurrentViewport() != nullptr; }
+
 void drawWithTechnique(Ogre::SceneManager& scene, Ogre::Renderable& renderable, Ogre::Technique* technique)
 {
-    if (technique == nullptr)
+    if (technique == nullptr || !renderInProgress(scene))
         return;
+    // The lights the engine found for the object light it as the engine
+    // would have.
+    const Ogre::LightList& lights = renderable.getLights();
     for (Ogre::Pass* pass : technique->getPasses())
-        scene._injectRenderWithPass(pass, &renderable, false);
+        scene._injectRenderWithPass(pass, &renderable, false, false, &lights);
 }
 
 bool hasPassGeometry(Ogre::Renderable& renderable)
@@ -88,7 +94,7 @@ void drawRenderable(Ogre::SceneManager& scene, Ogre::Renderable& renderable, Ogr
 void drawQueueGroup(Ogre::SceneManager& scene, Ogre::uint8 queueGroupId)
 {
     Ogre::RenderQueue* queue = scene.getRenderQueue();
-    if (queue != nullptr)
+    if (queue != nullptr && renderInProgress(scene))
         scene._renderQueueGroupObjects(queue->getQueueGroup(queueGroupId),
                                        Ogre::QueuedRenderableCollection::OM_PASS_GROUP);
 }
@@ -96,7 +102,7 @@ void drawQueueGroup(Ogre::SceneManager& scene, Ogre::uint8 queueGroupId)
 void drawQueueGroupOverAll(Ogre::SceneManager& scene, Ogre::uint8 queueGroupId)
 {
     Ogre::RenderQueue* queue = scene.getRenderQueue();
-    if (queue == nullptr)
+    if (queue == nullptr || !renderInProgress(scene))
         return;
     OverAllVisitor visitor(scene);
     auto groups = queue->getQueueGroup(queueGroupId)->getIterator();

@@ -841,9 +841,10 @@ private:
     void renderSeaSurface();
     void readSunQuery(Ogre::HardwareOcclusionQuery* query);
     // Before each render of the reflection: the sky may be drawn into it
-    // again, and the sea surface is laid out for the frame (its own targets
-    // must render before the scene's).
+    // again.
     void startReflection();
+    // Lays the sea surface out for the frame before anything of it renders:
+    // its own targets must render before the scene's.
     void prepareSeaSurface();
     bool readFlareDescription(const ObjectAttributeRef& flare);
     bool readFlares(const ObjectAttributeRef& section, float& k1, float& k2);

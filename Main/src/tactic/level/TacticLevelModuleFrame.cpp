@@ -519,6 +519,7 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
         orientation.normalise();
         cameraNode->setOrientation(orientation);
     }
+    prepareSeaSurface();
     if (mFrameDriver->isCacheMode())
     {
         mFrameDriver->shutdownModules();

@@ -404,7 +404,6 @@ void TacticLevelModule::preRenderTargetUpdate(const Ogre::RenderTargetEvent& /*e
         mReflectionCamera->setAspectRatio(mCamera->getAspectRatio());
     }
     startReflection();
-    prepareSeaSurface();
     mInReflectionPass = true;
 }
 

@@ -74,10 +74,10 @@ TEST_F(TacticLevelRenderHookTest, theMainViewLosesOnlyTheGroupsOtherPassesDraw)
         bool queries;
         std::set<int> skipped;
     } cases[] = {
-        {"without flares", "", false, {61, 80, 81, 82, 95, 96, 98, 99}},
-        {"flares without queries", FLARES, false, {61, 80, 81, 82, 95, 96, 98}},
+        {"without flares", "", false, {61, 80, 81, 82, 91, 95, 96, 98, 99}},
+        {"flares without queries", FLARES, false, {61, 80, 81, 82, 91, 95, 96, 98}},
         // Nothing has seen the sun yet: the second probe and the flares wait.
-        {"flares with queries", FLARES, true, {61, 80, 81, 82, 96, 98, 99}},
+        {"flares with queries", FLARES, true, {61, 80, 81, 82, 91, 96, 98, 99}},
     };
     for (const auto& c : cases)
     {
@@ -113,26 +113,17 @@ TEST_F(TacticLevelRenderHookTest, theFarClipIsShortOnlyWhileTheMainGroupDraws)
     EXPECT_FLOAT_EQ(15000.0f, camera.getFarClipDistance());
 }
 
-TEST_F(TacticLevelRenderHookTest, theReflectionLetsOnlyTheLandscapeThroughAndKeepsTheCockpitOut)
+TEST_F(TacticLevelRenderHookTest, theReflectionLetsOnlyTheHorizonThroughAndKeepsTheCockpitOut)
 {
-    const struct
-    {
-        bool landscape;
-        std::set<int> kept;
-    } cases[] = {{false, {}}, {true, {30}}};
-    for (const auto& c : cases)
-    {
-        setOption("ReflectLandscape", c.landscape);
-        build("");
-        ASSERT_EQ(c.landscape, module().isLandscapeReflected());
-        fillCockpitPass();
-        module().preRenderTargetUpdate(reflectionEvent());
-        ASSERT_TRUE(module().isInReflectionPass());
-        EXPECT_EQ(allGroupsBut(c.kept), skippedGroups()) << c.landscape;
-        EXPECT_FALSE(cockpitPassRan()) << c.landscape;
-        module().postRenderTargetUpdate(reflectionEvent());
-        EXPECT_FALSE(module().isInReflectionPass());
-    }
+    build("");
+    ASSERT_FALSE(module().isLandscapeReflected());
+    fillCockpitPass();
+    module().preRenderTargetUpdate(reflectionEvent());
+    ASSERT_TRUE(module().isInReflectionPass());
+    EXPECT_EQ(allGroupsBut({25}), skippedGroups());
+    EXPECT_FALSE(cockpitPassRan());
+    module().postRenderTargetUpdate(reflectionEvent());
+    EXPECT_FALSE(module().isInReflectionPass());
     module().getCockpitRenderPass()->mEntities.clear();
 }
 

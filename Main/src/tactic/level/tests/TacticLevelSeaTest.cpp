@@ -877,3 +877,23 @@ TEST_F(TacticLevelSeaTest, theReflectionDrawsTheMirroredObjectsAndTheSkyOnceAndT
     scene().destroyManualObject("TestMirroredWall");
     scene().destroySceneNode(wallNode);
 }
+
+TEST_F(TacticLevelSeaTest, theReflectedLandscapeAndTheHorizonAloneReachTheEngineInTheReflection)
+{
+    setNumber("WaterTechnique", 1);
+    ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
+    for (const bool landscape : {false, true})
+    {
+        getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(landscape);
+        buildSea(seaXml());
+        ASSERT_EQ(landscape, module().isLandscapeReflected());
+        module().preRenderTargetUpdate(Ogre::RenderTargetEvent());
+        for (int id = 0; id <= 105; ++id)
+        {
+            bool skip = false;
+            module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
+            EXPECT_EQ(!((landscape && id == 30) || id == 25), skip) << id << " " << landscape;
+        }
+        module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
+    }
+}
