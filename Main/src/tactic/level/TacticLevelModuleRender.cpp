@@ -23,12 +23,10 @@
 namespace
 {
 const char* const HOOK_READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
-const char* const HOOK_SKY_DOME = "QMSkyDome";
 const char* const HOOK_FLARES_ROOT = "FlaresRoot";
 
 const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
 const Ogre::uint8 HOOK_WATER_QUEUE = 20;
-const Ogre::uint8 HOOK_HORIZON_QUEUE = 25;
 const Ogre::uint8 HOOK_LANDSCAPE_QUEUE = 30;
 const Ogre::uint8 HOOK_MAIN_QUEUE = 50;
 const Ogre::uint8 HOOK_MIRRORED_QUEUE = 61;
@@ -142,13 +140,19 @@ TacticLevelModule::RenderHookStep TacticLevelModule::filterReflection(Ogre::uint
 {
     if (!mInReflectionPass)
         return RenderHookStep::Stop;
-    // The horizon's band is what the far sea mirrors; without it the open
-    // sea would reflect nothing its waves could move.
-    if (queueGroupId == HOOK_HORIZON_QUEUE)
-        return RenderHookStep::Stop;
-    if (queueGroupId == HOOK_LANDSCAPE_QUEUE && mReflectLandscape)
+    if (queueGroupId == HOOK_LANDSCAPE_QUEUE)
+    {
+        if (!mReflectLandscape)
+            skip = true;
         return skip ? RenderHookStep::Stop : RenderHookStep::Reflected;
-    skip = true;
+    }
+    // Seen from the mirrored camera the sea's discs would cover all they
+    // mirror, and the water would read the texture being drawn; the cockpit
+    // has no mirror image.  The sky, the horizon and the rest of the world
+    // are mirrored by their own groups: holding them back breaks objects the
+    // engine keeps queued between its renders.
+    if (queueGroupId == HOOK_FIRST_QUEUE || queueGroupId == HOOK_WATER_QUEUE || queueGroupId == HOOK_COCKPIT_QUEUE)
+        skip = true;
     return RenderHookStep::Stop;
 }
 
@@ -157,7 +161,6 @@ void TacticLevelModule::drawReflected()
     if (!mInReflectionPass || gReflectedSkyDrawn)
         return;
     gReflectedSkyDrawn = true;
-    drawReflectedSky();
     Ogre::RenderSystem* system = mSceneManager->getDestinationRenderSystem();
     const bool clips = system != nullptr && system->getCapabilities() != nullptr &&
                        system->getCapabilities()->hasCapability(Ogre::RSC_USER_CLIP_PLANES);
@@ -167,16 +170,6 @@ void TacticLevelModule::drawReflected()
     drawQueueGroup(*mSceneManager, HOOK_MIRRORED_QUEUE);
     if (clips)
         system->setClipPlanes(Ogre::PlaneList());
-}
-
-void TacticLevelModule::drawReflectedSky()
-{
-    if (!mSceneManager->hasEntity(HOOK_SKY_DOME))
-        return;
-    // The dome takes no fog: it would fade into the fog's colour at its own
-    // distance and leave the mirrored sky a flat wall.
-    const FogOff fogOff(*mSceneManager);
-    drawEntity(*mSceneManager, *mSceneManager->getEntity(HOOK_SKY_DOME));
 }
 
 void TacticLevelModule::drawCockpitPass()

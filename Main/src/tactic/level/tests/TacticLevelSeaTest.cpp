@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -878,10 +879,13 @@ TEST_F(TacticLevelSeaTest, theReflectionDrawsTheMirroredObjectsAndTheSkyOnceAndT
     scene().destroySceneNode(wallNode);
 }
 
-TEST_F(TacticLevelSeaTest, theReflectedLandscapeAndTheHorizonAloneReachTheEngineInTheReflection)
+TEST_F(TacticLevelSeaTest, theReflectionHoldsBackTheSeaTheCockpitAndTheLandscapeUnlessItIsReflected)
 {
     setNumber("WaterTechnique", 1);
     ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
+    // The sea's own discs, the groups drawn by hand or by other passes, the
+    // cockpit, and the sun's groups of a battle without flares.
+    const std::set<int> held = {8, 20, 61, 80, 81, 82, 91, 95, 96, 98, 99};
     for (const bool landscape : {false, true})
     {
         getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(landscape);
@@ -892,7 +896,8 @@ TEST_F(TacticLevelSeaTest, theReflectedLandscapeAndTheHorizonAloneReachTheEngine
         {
             bool skip = false;
             module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
-            EXPECT_EQ(!((landscape && id == 30) || id == 25), skip) << id << " " << landscape;
+            const bool heldBack = held.count(id) != 0 || (id == 30 && !landscape);
+            EXPECT_EQ(heldBack, skip) << id << " " << landscape;
         }
         module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
     }
