@@ -171,9 +171,12 @@ public:
     void activate() override;
     void deactivate() override;
     bool frameStarted(const Ogre::FrameEvent& event) override;
-    // Keeps the groups that only the water's reflection may draw out of
-    // every other view.
+    // Draws what the engine cannot by itself between the queue groups: the
+    // cockpit in front of the world, its tracers, the reflection's sky and
+    // mirrored objects, and the sun's occlusion probes.
     void renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& invocation, bool& skip) override;
+    // Reads the sun's occlusion probes once their groups are drawn.
+    void renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::String& invocation, bool& repeat) override;
     // Cache mode always asks for this module; an empty name for the
     // application's default one; "MainMenu" drops the battle handed over.
     void deactivateOnNextFrame(const std::string& name) override;
@@ -487,6 +490,9 @@ public:
     const std::vector<std::pair<Ogre::SceneNode*, Ogre::BillboardSet*>>& getFlares() const { return mFlares; }
     bool areFlaresDisabled() const { return mFlaresDisabled; }
     bool hasOcclusionQueries() const { return mOcclusionQuery1 != nullptr && mOcclusionQuery2 != nullptr; }
+    // The last answer of the occlusion probes: the lens flares show only
+    // while it is true.
+    bool isSunVisible() const { return mSunVisible; }
     void setPaused(bool paused) { mPaused = paused; }
     bool isInterfaceDisabledByScript() const override { return mIsInterfaceDisabledByScript; }
     const TextTable& getMissionsText() const { return mMissionsText; }
@@ -853,6 +859,27 @@ private:
     void setSunShown(bool shown);
     void setFlaresShown(bool shown);
     static void deleteOcclusionQuery(Ogre::HardwareOcclusionQuery*& query);
+    // What the render-queue hook does after a group's own treatment.
+    enum class RenderHookStep
+    {
+        Stop,
+        Filter,
+        Reflected
+    };
+    bool minimapRendersOwnView() const;
+    RenderHookStep treatQueueGroup(Ogre::uint8 queueGroupId, bool& skip);
+    RenderHookStep treatSunGroup(Ogre::uint8 queueGroupId, bool& skip);
+    RenderHookStep filterReflection(Ogre::uint8 queueGroupId, bool& skip);
+    void drawReflected();
+    void drawCockpitPass();
+    void renderSeaSurface();
+    void readSunQuery(Ogre::HardwareOcclusionQuery* query);
+    // Before each render of the reflection: the sky may be drawn into it
+    // again.
+    void startReflection();
+    // Lays the sea surface out for the frame before anything of it renders:
+    // its own targets must render before the scene's.
+    void prepareSeaSurface();
     bool readFlareDescription(const ObjectAttributeRef& flare);
     bool readFlares(const ObjectAttributeRef& section, float& k1, float& k2);
     void createSun(const std::string& material, float size);
@@ -995,6 +1022,10 @@ private:
     std::vector<std::pair<Ogre::SceneNode*, Ogre::BillboardSet*>> mFlares;
     Ogre::HardwareOcclusionQuery* mOcclusionQuery1 = nullptr;
     Ogre::HardwareOcclusionQuery* mOcclusionQuery2 = nullptr;
+    bool mSunVisible = false;
+    // A probe whose answer never came is logged once per battle.
+    bool mSunQueryLostLogged = false;
+    Ogre::HardwareOcclusionQuery* mOpenSunQuery = nullptr;
     bool mInReflectionPass = false;
     AttributeRef mBattleInfo;
     std::string mMapToLoad;

@@ -970,6 +970,7 @@ void TacticLevelModule::resetBattleState()
     removeAllTexturesFromTextureManager();
     // The record names the mission of this battle only.
     mMissionInfo.clear();
+    mCockpitPass->clear();
     logDebugCounters();
     mCooperative = false;
     mActivationMode = 0;

@@ -541,6 +541,7 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
         orientation.normalise();
         cameraNode->setOrientation(orientation);
     }
+    prepareSeaSurface();
     if (mFrameDriver->isCacheMode())
     {
         mFrameDriver->shutdownModules();

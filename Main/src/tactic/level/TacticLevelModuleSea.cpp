@@ -41,9 +41,6 @@ const Ogre::ColourValue PLAIN_SKY_COLOUR(0.55f, 0.72f, 0.9f);
 // wherever nothing above the sea was mirrored.
 const Ogre::ColourValue REFLECTION_BACKGROUND(0.0f, 0.0f, 0.0f, 0.0f);
 const Ogre::ColourValue DEFAULT_REFLECTED_SUN(1.2f, 0.4f, 0.1f, 1.0f);
-// Ships' mirrored copies: the reflection pass draws them by hand, upside
-// down under the water plane; seen from above they would cover the hulls.
-const Ogre::uint8 MIRRORED_OBJECTS_QUEUE = 61;
 // The bottom first, the ground between, then the water and the areas on it
 // (group 22); the horizon after the sky dome (23).
 const Ogre::uint8 BOTTOM_QUEUE = 8;
@@ -128,16 +125,6 @@ std::int32_t reflectionOption(const AttributeRef& value, const char* key)
                                     std::to_string(DEFAULT_REFLECTION_OPTION));
     return DEFAULT_REFLECTION_OPTION;
 }
-}
-
-void TacticLevelModule::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& /*invocation*/, bool& skip)
-{
-    if (queueGroupId == MIRRORED_OBJECTS_QUEUE)
-        skip = true;
-    // Seen from the mirrored camera the discs would cover all they mirror,
-    // and the water would read the texture being drawn.
-    if (mInReflectionPass && (queueGroupId == WATER_QUEUE || queueGroupId == BOTTOM_QUEUE))
-        skip = true;
 }
 
 void TacticLevelModule::setSkyBackground()
@@ -416,6 +403,7 @@ void TacticLevelModule::preRenderTargetUpdate(const Ogre::RenderTargetEvent& /*e
         mReflectionCamera->setFOVy(mCamera->getFOVy());
         mReflectionCamera->setAspectRatio(mCamera->getAspectRatio());
     }
+    startReflection();
     mInReflectionPass = true;
 }
 

@@ -4,6 +4,10 @@
 // in the engine's scene.
 
 #include <OgreCamera.h>
+#include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -143,6 +147,49 @@ inline void look(Ogre::Camera& camera, const Ogre::Vector3& eye, const Ogre::Vec
     node->setOrientation(Ogre::Quaternion::IDENTITY);
     node->lookAt(target, Ogre::Node::TS_WORLD);
     node->_update(true, false);
+}
+
+// An unlit, two-sided quad of one colour in `queue`, spanning `low` to
+// `high` in its own x-y plane; the caller places it.  Its material is made
+// once and shared.
+inline Ogre::ManualObject* makeFlatWall(Ogre::SceneManager& scene, const std::string& name, Ogre::uint8 queue,
+                                        const Ogre::Vector2& low, const Ogre::Vector2& high,
+                                        const Ogre::ColourValue& colour)
+{
+    const char* const material = "Test/FlatWall";
+    if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
+    {
+        Ogre::Pass* pass = Ogre::MaterialManager::getSingleton()
+                               .create(material, Ogre::RGN_DEFAULT)
+                               ->getTechnique(0)
+                               ->getPass(0);
+        pass->setLightingEnabled(false);
+        pass->setCullingMode(Ogre::CULL_NONE);
+        pass->setFog(true, Ogre::FOG_NONE);
+        pass->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+    }
+    Ogre::ManualObject* wall = scene.createManualObject(name);
+    wall->begin(material, Ogre::RenderOperation::OT_TRIANGLE_STRIP);
+    for (const Ogre::Vector2& corner : {low, Ogre::Vector2(high.x, low.y), Ogre::Vector2(low.x, high.y), high})
+    {
+        wall->position(corner.x, corner.y, 0.0f);
+        wall->colour(colour);
+    }
+    wall->end();
+    wall->setRenderQueueGroup(queue);
+    return wall;
+}
+
+// The same wall square across the camera's view `distance` ahead of it.
+inline Ogre::SceneNode* raiseWallAhead(Ogre::SceneManager& scene, const Ogre::Camera& camera, const std::string& name,
+                                       float distance, float half, const Ogre::ColourValue& colour)
+{
+    Ogre::ManualObject* wall = makeFlatWall(scene, name, Ogre::RENDER_QUEUE_MAIN, Ogre::Vector2(-half, -half),
+                                            Ogre::Vector2(half, half), colour);
+    Ogre::SceneNode* node = scene.getRootSceneNode()->createChildSceneNode(
+        camera.getDerivedPosition() + camera.getDerivedDirection() * distance, camera.getDerivedOrientation());
+    node->attachObject(wall);
+    return node;
 }
 
 inline void lookDownOn(Ogre::Camera& camera, const Ogre::Vector3& target, float height)

@@ -17,6 +17,7 @@
 
 #include <OgreCamera.h>
 #include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ Ogre::Vector3 needleTip(const TLUnitCockpit& cockpit)
     dial.pivot->_update(true, false);
     return dial.pivot->convertLocalToWorldPosition(Ogre::Vector3(-0.003f, 0.04f, 0.0f));
 }
+
+bool isWall(const Ogre::ColourValue& colour) { return colour.b > 0.8f && colour.r < 0.2f && colour.g < 0.2f; }
 
 class CockpitView
 {
@@ -94,6 +97,8 @@ TEST(TacticLevelCockpitView, theSpeedometersNeedleFollowsTheFightersSpeed)
         ASSERT_NE(nullptr, cockpit);
         cockpit->camera = game.level->getCamera();
         ASSERT_TRUE(cockpits.setCurrentCockpit(seat));
+        // The player sits in it: the battle draws its cockpit pass.
+        game.level->setPlayerUnit(game.level->getMyPlayerNum(), plane);
         const Ogre::Camera& camera = *cockpit->camera;
 
         CockpitView view(game, *plane);
@@ -109,6 +114,30 @@ TEST(TacticLevelCockpitView, theSpeedometersNeedleFollowsTheFightersSpeed)
         EXPECT_FALSE(isNeedle(slow.at(camera, fastTip))) << slow.at(camera, fastTip);
         EXPECT_TRUE(isNeedle(fast.at(camera, fastTip))) << fast.at(camera, fastTip);
         EXPECT_FALSE(isNeedle(fast.at(camera, slowTip))) << fast.at(camera, slowTip);
+
+        // A wall of the world between the eye and the panel stays behind it.
+        Ogre::SceneManager& scene = *game.level->getSceneManager();
+        const Ogre::Vector3 eye = camera.getDerivedPosition();
+        const float nearClip = camera.getNearClipDistance();
+        const float panel = (fastTip - eye).dotProduct(camera.getDerivedDirection());
+        ASSERT_LT(nearClip, panel);
+        Ogre::SceneNode* wall =
+            raiseWallAhead(scene, camera, "TestCockpitWall", 0.5f * (nearClip + panel), 50.0f, Ogre::ColourValue::Blue);
+        const float farClip = camera.getFarClipDistance();
+        const Frame walled = view.at(*cockpit, 500.0f);
+        view.keep("cockpit_over_wall.png");
+        EXPECT_TRUE(isNeedle(walled.at(camera, fastTip))) << walled.at(camera, fastTip);
+        EXPECT_TRUE(eye.positionEquals(camera.getDerivedPosition(), 1e-3f));
+        EXPECT_FLOAT_EQ(nearClip, camera.getNearClipDistance());
+        EXPECT_FLOAT_EQ(farClip, camera.getFarClipDistance());
+
+        // Without the player in it the pass draws nothing: the wall shows.
+        game.level->setPlayerUnit(game.level->getMyPlayerNum(), nullptr);
+        const Frame empty = view.at(*cockpit, 500.0f);
+        EXPECT_TRUE(isWall(empty.at(camera, fastTip))) << empty.at(camera, fastTip);
+        EXPECT_TRUE(game.level->getCockpitRenderPass()->mEntities.empty());
+        scene.destroyManualObject("TestCockpitWall");
+        scene.destroySceneNode(wall);
         ASSERT_TRUE(cockpits.setCurrentCockpit(-1));
     }
     game.deactivate();

@@ -29,40 +29,23 @@ const Ogre::Vector3 EYE(6000.0f, 60.0f, 1500.0f);
 // Nothing of the sample battle has this colour.
 const Ogre::ColourValue HULL_COLOUR(1.0f, 0.0f, 1.0f);
 
-// Draws the advanced sea as the battle's own hook will: laid out before the
-// window's render (the normal map is rendered into targets of its own), then
-// drawn when the water's queue comes up, outside the reflection, in place of
-// the disc.
-class SurfaceHook : public Ogre::RenderQueueListener, public Ogre::RenderTargetListener
+// Counts the frames whose water group the battle's hook drew in place of
+// the disc: the hook holds the group back from the engine once it drew the
+// surface.
+class SurfaceCount : public Ogre::RenderQueueListener
 {
 public:
-    SurfaceHook(TacticLevelModule& level, Ogre::Camera& camera) : mLevel(level), mCamera(camera) {}
-    void preRenderTargetUpdate(const Ogre::RenderTargetEvent&) override
-    {
-        if (!enabled)
-            return;
-        PGCamera& record = *mLevel.getSeaCamera();
-        record.setTransforms(mCamera.getDerivedPosition(), mCamera.getViewMatrix(), mCamera.getProjectionMatrix(),
-                             mCamera.getFOVy().valueDegrees(), mCamera.getNearClipDistance(),
-                             mCamera.getFarClipDistance());
-        PGSurface& surface = *mLevel.getSeaSurface();
-        surface.setSun(mLevel.getReflectedLightDirection(), mLevel.getReflectedSunColour());
-        surface.prepare(record, 25.0f);
-    }
+    explicit SurfaceCount(TacticLevelModule& level) : mLevel(level) {}
+    void renderQueueEnded(Ogre::uint8, const Ogre::String&, bool&) override {}
     void renderQueueStarted(Ogre::uint8 queue, const Ogre::String&, bool& skip) override
     {
-        if (queue != WATER_QUEUE || mLevel.isInReflectionPass() || !enabled)
-            return;
-        mLevel.getSeaSurface()->render();
-        ++draws;
-        skip = true;
+        if (queue == WATER_QUEUE && !mLevel.isInReflectionPass() && skip)
+            ++draws;
     }
-    bool enabled = true;
     int draws = 0;
 
 private:
     TacticLevelModule& mLevel;
-    Ogre::Camera& mCamera;
 };
 
 // A wall of one colour standing from `bottom` to `top` across the view,
@@ -138,17 +121,18 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     const Ogre::Vector3 forward = acrossTheSun(level.getReflectedLightDirection());
     look(camera, EYE, Ogre::Vector3(EYE.x, 0.0f, EYE.z) + forward * 600.0f);
 
-    // The reflecting disc alone, then the surface in its place.
-    SurfaceHook hook(level, camera);
-    hook.enabled = false;
-    scene.addRenderQueueListener(&hook);
-    game.window().addListener(&hook);
+    // The reflecting disc alone, without the battle's hook, then the surface
+    // the hook draws in its place.
+    scene.removeRenderQueueListener(&level);
     ASSERT_TRUE(game.frame());
     const Frame disc(game.window());
-    hook.enabled = true;
+    scene.addRenderQueueListener(&level);
+    // Hears each group after the battle's hook.
+    SurfaceCount count(level);
+    scene.addRenderQueueListener(&count);
     ASSERT_TRUE(game.frame());
     const Frame first(game.window());
-    EXPECT_GT(hook.draws, 0);
+    EXPECT_GT(count.draws, 0);
     const char* wanted = std::getenv("QM_SEA_GRID_PICTURE");
     game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("seagrid.png").string());
     int unlikeDisc = 0;
@@ -199,7 +183,6 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
         EXPECT_GT(brightness(shining.at(camera, glint)),
                   brightness(shining.at(camera, glint + sideways * (side * distance))) + 0.3f)
             << side;
-    scene.removeRenderQueueListener(&hook);
-    game.window().removeListener(&hook);
+    scene.removeRenderQueueListener(&count);
     game.deactivate();
 }

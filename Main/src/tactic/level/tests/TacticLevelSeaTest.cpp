@@ -12,7 +12,9 @@
 #include <OgreCamera.h>
 #include <OgreCodec.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
+#include <OgreRenderObjectListener.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderTexture.h>
@@ -20,6 +22,9 @@
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreEntity.h>
+#include <OgreRenderWindow.h>
+#include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
@@ -27,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -796,4 +802,103 @@ TEST_F(TacticLevelSeaGridTest, theMissionAdjustsTheSeaThroughItsHook)
         module().destroySea();
     }
     env.level.context->doString("tl_adjust_sea_params = nil");
+}
+
+namespace
+{
+// Counts the single objects the scene draws of one entity.
+struct DrawCount : Ogre::RenderObjectListener
+{
+    explicit DrawCount(const Ogre::Entity& watched) : entity(watched) {}
+    void notifyRenderSingleObject(Ogre::Renderable* renderable, const Ogre::Pass*, const Ogre::AutoParamDataSource*,
+                                  const Ogre::LightList*, bool) override
+    {
+        for (size_t i = 0; i < entity.getNumSubEntities(); ++i)
+            if (renderable == entity.getSubEntity(i))
+                ++draws;
+    }
+    const Ogre::Entity& entity;
+    int draws = 0;
+};
+
+int pixelsOf(Ogre::RenderTarget& target, const Ogre::ColourValue& colour)
+{
+    const Ogre::uint32 width = target.getWidth();
+    const Ogre::uint32 height = target.getHeight();
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    target.copyContentsToMemory(Ogre::Box(0, 0, width, height), box);
+    int count = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        if (std::abs(pixels[i] / 255.0f - colour.r) < 0.1f && std::abs(pixels[i + 1] / 255.0f - colour.g) < 0.1f &&
+            std::abs(pixels[i + 2] / 255.0f - colour.b) < 0.1f)
+            ++count;
+    return count;
+}
+}
+
+TEST_F(TacticLevelSeaTest, theReflectionDrawsTheMirroredObjectsAndTheSkyOnceAndTheMainViewNeither)
+{
+    setNumber("WaterTechnique", 1);
+    buildSea(seaXml());
+    ASSERT_TRUE(scene().hasEntity("QMSkyDome"));
+    Ogre::Camera& camera = *module().getMainCamera();
+    look(camera, Ogre::Vector3(0.0f, 60.0f, 0.0f), Ogre::Vector3(0.0f, 0.0f, 600.0f));
+    const Ogre::ColourValue magenta(1.0f, 0.0f, 1.0f);
+    // Standing on the sea ahead, in the group only the reflection shows.
+    Ogre::SceneNode* wallNode = scene().getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0.0f, 0.0f, 300.0f));
+    wallNode->attachObject(makeFlatWall(scene(), "TestMirroredWall", 61, Ogre::Vector2(-400.0f, 0.0f),
+                                        Ogre::Vector2(400.0f, 150.0f), magenta));
+    Ogre::RenderTarget* target = module().getReflectionTarget();
+    ASSERT_NE(nullptr, target);
+    DrawCount sky(*scene().getEntity("QMSkyDome"));
+    scene().addRenderQueueListener(&module());
+    scene().addRenderObjectListener(&sky);
+    // Each pass of each part of the dome once per reflection.
+    int perReflection = 0;
+    for (size_t i = 0; i < sky.entity.getNumSubEntities(); ++i)
+        perReflection += int(sky.entity.getSubEntity(i)->getTechnique()->getNumPasses());
+    ASSERT_GT(perReflection, 0);
+    for (int update = 1; update <= 2; ++update)
+    {
+        target->update();
+        EXPECT_EQ(update * perReflection, sky.draws) << update;
+    }
+    EXPECT_GT(pixelsOf(*target, magenta), 100);
+    const int skyInReflections = sky.draws;
+    Ogre::RenderWindow& window = *env.window.engine.window;
+    if (window.getNumViewports() == 0)
+        window.addViewport(&camera);
+    window.update();
+    EXPECT_EQ(0, pixelsOf(window, magenta));
+    // The main view draws the dome itself, in its own group.
+    EXPECT_GE(sky.draws, skyInReflections);
+    scene().removeRenderObjectListener(&sky);
+    scene().removeRenderQueueListener(&module());
+    scene().destroyManualObject("TestMirroredWall");
+    scene().destroySceneNode(wallNode);
+}
+
+TEST_F(TacticLevelSeaTest, theReflectionHoldsBackTheSeaTheCockpitAndTheLandscapeUnlessItIsReflected)
+{
+    setNumber("WaterTechnique", 1);
+    ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
+    // The sea's own discs, the groups drawn by hand or by other passes, the
+    // cockpit, and the sun's groups of a battle without flares.
+    const std::set<int> held = {8, 20, 61, 80, 81, 82, 91, 95, 96, 98, 99};
+    for (const bool landscape : {false, true})
+    {
+        getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(landscape);
+        buildSea(seaXml());
+        ASSERT_EQ(landscape, module().isLandscapeReflected());
+        module().preRenderTargetUpdate(Ogre::RenderTargetEvent());
+        for (int id = 0; id <= 105; ++id)
+        {
+            bool skip = false;
+            module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
+            const bool heldBack = held.count(id) != 0 || (id == 30 && !landscape);
+            EXPECT_EQ(heldBack, skip) << id << " " << landscape;
+        }
+        module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
+    }
 }

@@ -8,6 +8,7 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreMesh.h>
+#include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
@@ -314,4 +315,38 @@ TEST_F(TacticLevelSunAndSkyTest, aHiddenSunStaysHiddenThroughANewEnvironmentAndH
     module().showFlares();
     EXPECT_FALSE(module().areFlaresDisabled());
     EXPECT_TRUE(module().getFlares()[0].second->isVisible());
+}
+
+TEST_F(TacticLevelSunAndSkyTest, theProbesTellWhetherTheSunIsSeenAndTheFlaresFollow)
+{
+    setOption("OcclusionTest", true);
+    build(std::string(LOW_SUN) + lensFlaresXml("100", "0.5", THREE_FLARES));
+    if (!module().hasOcclusionQueries())
+        GTEST_SKIP() << "the render system makes no occlusion query";
+    const Ogre::Vector3 eye(0.0f, 50.0f, 0.0f);
+    Ogre::Camera& view = camera(eye, sunSeenFrom(eye));
+    Ogre::RenderWindow& window = *env.window.engine.window;
+    if (window.getNumViewports() == 0)
+        window.addViewport(&view);
+    scene().addRenderQueueListener(&module());
+    const auto frame = [&] {
+        module().placeSunAndFlares();
+        window.update();
+        return module().isSunVisible();
+    };
+    EXPECT_TRUE(frame());
+    // The flares show only after a frame that saw the sun.
+    bool skip = false;
+    module().renderQueueStarted(99, "", skip);
+    EXPECT_FALSE(skip);
+    Ogre::SceneNode* island = raiseWallAhead(scene(), view, "TestIsland", 100.0f, 500.0f, Ogre::ColourValue::Green);
+    EXPECT_FALSE(frame());
+    module().renderQueueStarted(99, "", skip);
+    EXPECT_TRUE(skip);
+    scene().destroyManualObject("TestIsland");
+    scene().destroySceneNode(island);
+    EXPECT_TRUE(frame());
+    module().hideFlares();
+    EXPECT_FALSE(frame());
+    scene().removeRenderQueueListener(&module());
 }

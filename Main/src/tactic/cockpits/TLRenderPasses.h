@@ -1,0 +1,21 @@
+#pragma once
+
+#include <OgreCommon.h>
+#include <OgrePrerequisites.h>
+
+// Drawing by hand inside a render of the battle's scene, from a render-queue
+// hook: every pass of an object's best technique is set through the scene
+// manager, so that the engine's state stays its own.  Main thread only.
+
+// Every visible sub-entity with every pass of its best technique.
+void drawEntity(Ogre::SceneManager& scene, Ogre::Entity& entity);
+// `material` stands in when the renderable names none.
+void drawRenderable(Ogre::SceneManager& scene, Ogre::Renderable& renderable, Ogre::Material* material);
+// The engine's own drawing of one queue group, called while another group is
+// being drawn.
+void drawQueueGroup(Ogre::SceneManager& scene, Ogre::uint8 queueGroupId);
+// The same with depth check and depth write off, pass by pass, put back after.
+void drawQueueGroupOverAll(Ogre::SceneManager& scene, Ogre::uint8 queueGroupId);
+// The camera's clip distances or place changed inside a render: the next
+// pass set takes them.
+void cameraChanged(Ogre::SceneManager& scene);

@@ -1,0 +1,240 @@
+// The battle's hook between the engine's queue groups: the cockpit pass, the
+// reflection's hand-drawn sky and mirrored objects, the water surface and the
+// sun's occlusion probes.  Picture only: nothing here touches the battle's
+// logic.
+
+#include "TacticLevelModule.h"
+
+#include "Log.h"
+#include "PGCamera.h"
+#include "TLRenderPasses.h"
+#include "TLUIMinimap.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreHardwareOcclusionQuery.h>
+#include <OgreRenderQueue.h>
+#include <OgreRenderSystem.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+
+namespace
+{
+const char* const HOOK_READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
+const char* const HOOK_FLARES_ROOT = "FlaresRoot";
+
+const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
+const Ogre::uint8 HOOK_WATER_QUEUE = 20;
+const Ogre::uint8 HOOK_LANDSCAPE_QUEUE = 30;
+const Ogre::uint8 HOOK_MAIN_QUEUE = 50;
+const Ogre::uint8 HOOK_MIRRORED_QUEUE = 61;
+const Ogre::uint8 HOOK_OTHER_PASS_FIRST = 80;
+const Ogre::uint8 HOOK_OTHER_PASS_LAST = 82;
+const Ogre::uint8 HOOK_TRACER_QUEUE = 91;
+const Ogre::uint8 HOOK_SUN_PROBE_QUEUE = 95;
+const Ogre::uint8 HOOK_COCKPIT_QUEUE = 96;
+const Ogre::uint8 HOOK_FLARE_PROBE_QUEUE = 98;
+const Ogre::uint8 HOOK_FLARES_QUEUE = 99;
+
+const float HOOK_FAR_CLIP = 15000.0f;
+const float HOOK_MAIN_FAR_CLIP = 7500.0f;
+// The waves move this far per frame at game speed 1.
+const float HOOK_WAVE_STEP = 25.0f;
+
+// The sky dome and the mirrored objects go into a reflection once, however
+// many of its groups reach the hook.
+bool gReflectedSkyDrawn = false;
+}
+
+bool TacticLevelModule::minimapRendersOwnView() const
+{
+    return mMinimap != nullptr && mMinimap->isRenderingOwnView();
+}
+
+void TacticLevelModule::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& /*invocation*/, bool& skip)
+{
+    if (mCamera == nullptr || minimapRendersOwnView())
+        return;
+    mCamera->setFarClipDistance(HOOK_FAR_CLIP);
+    RenderHookStep step = treatQueueGroup(queueGroupId, skip);
+    if (step == RenderHookStep::Filter && skip)
+        step = RenderHookStep::Reflected;
+    if (step == RenderHookStep::Filter)
+        step = filterReflection(queueGroupId, skip);
+    if (step == RenderHookStep::Reflected)
+        drawReflected();
+}
+
+TacticLevelModule::RenderHookStep TacticLevelModule::treatQueueGroup(Ogre::uint8 queueGroupId, bool& skip)
+{
+    switch (queueGroupId)
+    {
+    case HOOK_FIRST_QUEUE:
+        gReflectedSkyDrawn = false;
+        return RenderHookStep::Filter;
+    case HOOK_WATER_QUEUE:
+        if (mAdvancedWaterActive && mActivated)
+        {
+            if (!mInReflectionPass)
+                renderSeaSurface();
+            skip = true;
+            return RenderHookStep::Reflected;
+        }
+        skip = false;
+        return RenderHookStep::Filter;
+    case HOOK_MAIN_QUEUE:
+        mCamera->setFarClipDistance(HOOK_MAIN_FAR_CLIP);
+        return RenderHookStep::Filter;
+    case HOOK_TRACER_QUEUE:
+        skip = true;
+        mCockpitPass->renderCockpitTracers(*mCamera, *mSceneManager);
+        return RenderHookStep::Reflected;
+    case HOOK_COCKPIT_QUEUE:
+        if (mInReflectionPass)
+            return RenderHookStep::Filter;
+        drawCockpitPass();
+        skip = true;
+        return RenderHookStep::Reflected;
+    case HOOK_SUN_PROBE_QUEUE:
+    case HOOK_FLARE_PROBE_QUEUE:
+    case HOOK_FLARES_QUEUE:
+        return treatSunGroup(queueGroupId, skip);
+    default:
+        break;
+    }
+    if (queueGroupId == HOOK_MIRRORED_QUEUE || (queueGroupId >= HOOK_OTHER_PASS_FIRST && queueGroupId <= HOOK_OTHER_PASS_LAST))
+    {
+        skip = true;
+        return RenderHookStep::Reflected;
+    }
+    return RenderHookStep::Filter;
+}
+
+TacticLevelModule::RenderHookStep TacticLevelModule::treatSunGroup(Ogre::uint8 queueGroupId, bool& skip)
+{
+    const bool queries = hasOcclusionQueries();
+    if (!mSceneManager->hasSceneNode(HOOK_FLARES_ROOT))
+        skip = true;
+    else if (queueGroupId == HOOK_FLARES_QUEUE)
+    {
+        if (!queries)
+        {
+            skip = false;
+            return RenderHookStep::Filter;
+        }
+        skip = !(mSunVisible && !mInReflectionPass);
+    }
+    else if (mInReflectionPass || !queries || (queueGroupId == HOOK_FLARE_PROBE_QUEUE && !mSunVisible))
+        skip = true;
+    else
+    {
+        mOpenSunQuery = queueGroupId == HOOK_SUN_PROBE_QUEUE ? mOcclusionQuery1 : mOcclusionQuery2;
+        mOpenSunQuery->beginOcclusionQuery();
+    }
+    return skip ? RenderHookStep::Reflected : RenderHookStep::Filter;
+}
+
+TacticLevelModule::RenderHookStep TacticLevelModule::filterReflection(Ogre::uint8 queueGroupId, bool& skip)
+{
+    if (!mInReflectionPass)
+        return RenderHookStep::Stop;
+    if (queueGroupId == HOOK_LANDSCAPE_QUEUE)
+    {
+        if (!mReflectLandscape)
+            skip = true;
+        return skip ? RenderHookStep::Stop : RenderHookStep::Reflected;
+    }
+    // Seen from the mirrored camera the sea's discs would cover all they
+    // mirror, and the water would read the texture being drawn; the cockpit
+    // has no mirror image.  The sky, the horizon and the rest of the world
+    // are mirrored by their own groups: holding them back breaks objects the
+    // engine keeps queued between its renders.
+    if (queueGroupId == HOOK_FIRST_QUEUE || queueGroupId == HOOK_WATER_QUEUE || queueGroupId == HOOK_COCKPIT_QUEUE)
+        skip = true;
+    return RenderHookStep::Stop;
+}
+
+void TacticLevelModule::drawReflected()
+{
+    if (!mInReflectionPass || gReflectedSkyDrawn)
+        return;
+    gReflectedSkyDrawn = true;
+    Ogre::RenderSystem* system = mSceneManager->getDestinationRenderSystem();
+    const bool clips = system != nullptr && system->getCapabilities() != nullptr &&
+                       system->getCapabilities()->hasCapability(Ogre::RSC_USER_CLIP_PLANES);
+    // Only what stands above the sea may be mirrored.
+    if (clips)
+        system->setClipPlanes(Ogre::PlaneList{Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f)});
+    drawQueueGroup(*mSceneManager, HOOK_MIRRORED_QUEUE);
+    if (clips)
+        system->setClipPlanes(Ogre::PlaneList());
+}
+
+void TacticLevelModule::drawCockpitPass()
+{
+    TLCockpitView view;
+    view.camera = mCamera;
+    view.scene = mSceneManager;
+    view.unit = getPlayerUnit(mMyPlayerNum);
+    if (isNetworkPlay())
+        for (int slot = 0; slot < 8; ++slot)
+            if (TLUnit* unit = getPlayerUnit(slot))
+                view.shownUnits.push_back(unit);
+    mCockpitPass->renderCockpit(view);
+}
+
+void TacticLevelModule::renderSeaSurface()
+{
+    if (!mSeaSurface || !mSeaCamera)
+        return;
+    mSeaSurface->render();
+}
+
+void TacticLevelModule::renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::String& /*invocation*/,
+                                         bool& /*repeat*/)
+{
+    if (mCamera == nullptr || minimapRendersOwnView())
+        return;
+    mCamera->setFarClipDistance(HOOK_FAR_CLIP);
+    // Only a probe begun in this render is ended: ending one never begun
+    // would upset the driver.
+    if (queueGroupId == HOOK_SUN_PROBE_QUEUE && mOcclusionQuery1 != nullptr && mOpenSunQuery == mOcclusionQuery1)
+    {
+        readSunQuery(mOcclusionQuery1);
+        mSunVisible = mSunVisible && !mFlaresDisabled;
+    }
+    else if (queueGroupId == HOOK_FLARE_PROBE_QUEUE && mSunVisible && mOcclusionQuery2 != nullptr &&
+             mOpenSunQuery == mOcclusionQuery2)
+        readSunQuery(mOcclusionQuery2);
+}
+
+void TacticLevelModule::startReflection() { gReflectedSkyDrawn = false; }
+
+void TacticLevelModule::prepareSeaSurface()
+{
+    if (!mAdvancedWaterActive || !mActivated || !mSeaSurface || !mSeaCamera || mCamera == nullptr)
+        return;
+    mSeaCamera->setTransforms(mCamera->getDerivedPosition(), mCamera->getViewMatrix(), mCamera->getProjectionMatrix(),
+                              mCamera->getFOVy().valueDegrees(), mCamera->getNearClipDistance(),
+                              mCamera->getFarClipDistance());
+    mSeaSurface->prepare(*mSeaCamera, mPaused ? 0.0f : HOOK_WAVE_STEP * mGameSpeed);
+}
+
+void TacticLevelModule::readSunQuery(Ogre::HardwareOcclusionQuery* query)
+{
+    mOpenSunQuery = nullptr;
+    query->endOcclusionQuery();
+    unsigned int fragments = 0;
+    // One request of the answer; a probe whose answer never comes keeps the
+    // sun as it was rather than holding the frame.
+    if (query->pullOcclusionQuery(&fragments))
+    {
+        mSunVisible = fragments > 0;
+        return;
+    }
+    if (!mSunQueryLostLogged)
+        logWarning(HOOK_READ_SUN_QUERY, "The sun's occlusion probe gave no answer; the sun is kept as it was.");
+    mSunQueryLostLogged = true;
+}
