@@ -5,6 +5,7 @@
 #include "StagedPlacerFixture.h"
 
 #include "OgreExt/Exception.h"
+#include "TreeValues.h"
 
 #include <OgreException.h>
 
