@@ -348,7 +348,9 @@ TEST_F(TLBattleOnBaseLandingTest, defendersThatNoRoundCanTakeDoNotHoldTheBaseFor
         }
         EXPECT_EQ(c.seizedAfterTwoRounds, battle->isSeized());
         if (!c.seizedAfterTwoRounds)
+        {
             EXPECT_LT(defenders.getKindCount(c.kind), c.men) << "the squad fights";
+        }
     }
 }
 
