@@ -7,7 +7,6 @@
 #include "StagedGame.h"
 #include "TLSceneChecks.h"
 
-#include "PlayerInput.h"
 #include "QMCC.h"
 #include "SLLevelHost.h"
 #include "SLPersonManager.h"
@@ -15,6 +14,7 @@
 #include "ScriptContext.h"
 #include "StringTable.h"
 #include "TextTable.h"
+#include "TLPlayerInterface.h"
 #include "TLTerrainManager.h"
 #include "TLUIUnitBar.h"
 #include "TLUnit.h"
@@ -130,15 +130,10 @@ TEST(TacticLevelUnitInfoPersons, theClickedTransportsTextShowsItsCrewAndTheAdmir
     Ogre::Camera& camera = *game.level->getCamera();
     lookDownOn(camera, transport->getPosition(), 500.0f);
     ASSERT_TRUE(game.frame());
-    const Ogre::Vector3 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * transport->getPosition());
+    const Ogre::Vector2 at = player_hands::screenPlace(camera, transport->getPosition());
     Ogre::RenderWindow& window = game.window();
-    const PlayerInput hands(int(window.getWidth()), int(window.getHeight()));
-    hands.moveTo(int(std::lround((clip.x + 1.0f) * 0.5f * float(window.getWidth()))),
-                 int(std::lround((1.0f - clip.y) * 0.5f * float(window.getHeight()))));
-    ASSERT_TRUE(game.frame());
-    hands.button(true);
-    ASSERT_TRUE(game.frame());
-    hands.button(false);
+    player_hands::WindowHands(window).click(int(std::lround(at.x * float(window.getWidth()))),
+                                            int(std::lround(at.y * float(window.getHeight()))));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game.frame());
     const auto& selection = game.level->getUnitManager()->getSelection(game.level->getMyPlayerNum()).getMembers();
