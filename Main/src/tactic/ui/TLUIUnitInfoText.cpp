@@ -1,6 +1,6 @@
 // The text beside the information panel: speed, ranges, armour, torpedoes,
-// crew and current order of a ship, height, speed, fuel and guns of an
-// aircraft.
+// crew, persons aboard and current order of a ship, height, speed, fuel,
+// guns, crew and persons of an aircraft.
 
 #include "TLUIUnitInfoText.h"
 
@@ -65,6 +65,14 @@ StringW crewLine(const TLUnit& unit)
 {
     const StringW crew = unit.getCrewCountText();
     return crew.empty() ? StringW() : infoLine("IDS_CREW_INFO", crew);
+}
+
+// The crew count, then the campaign's persons aboard under their heading;
+// each person's line ends itself.
+StringW crewLines(const TLUnit& unit)
+{
+    const StringW persons = unit.getCrewText();
+    return crewLine(unit) + (persons.empty() ? StringW() : infoText("IDS_PERSONS_INFO") + u"\n" + persons);
 }
 
 StringW antiAirLine(const TLShip& ship)
@@ -188,7 +196,7 @@ StringW shipText(TLShip& ship, const TLUIUnitInfoSwitches& switches)
     if (!ship.isGround())
         text += sensorLines(ship);
     text += torpedoLines(ship, switches);
-    text += crewLine(ship);
+    text += crewLines(ship);
     if (ship.isMine())
         text += shipOrder(ship);
     return text;
@@ -211,7 +219,7 @@ StringW aircraftText(const TLUnit& unit)
     text += infoText("IDS_ADD_INFO_FUEL") + u" " + wholeText(unit.FuelPercent * 100.0f) + u"%\n";
     text += infoLine("IDS_ADD_INFO_CANNON_COUNT", wholeText(unit.countGuns()) + infoText("IDS_ADD_INFO_COUNT"));
     text += caliberLine(unit);
-    text += crewLine(unit);
+    text += crewLines(unit);
     if (unit.isMine())
         text += aircraftOrder(unit);
     return text;

@@ -4,7 +4,10 @@
 
 #include "TLUIUnitInfoText.h"
 
+#include "QMCC.h"
+#include "SLLevelHost.h"
 #include "SLMen.h"
+#include "SLPersonManager.h"
 #include "TLCannonUnit.h"
 #include "TLUIUnitBar.h"
 #include "UnitBarFixture.h"
@@ -38,6 +41,16 @@ public:
         QM::CMultiStringGuiElement::setCaption(text);
     }
     int writes = 0;
+};
+
+// A person's one-line name is the key itself, so a title reads
+// "<rank key> <person>".
+class PersonNames : public SLLevelHost
+{
+public:
+    PersonNames() { SLLevelHost::install(this); }
+    ~PersonNames() override { SLLevelHost::install(nullptr); }
+    StringW getTextString(const std::string& key) const override { return utf8ToUtf16(key); }
 };
 
 const std::u16string NEED_SCOUT = u"<IDS_NEED_SCOUT_TO_INFO1>\n<IDS_NEED_SCOUT_TO_INFO2>";
@@ -260,4 +273,47 @@ TEST_F(TLUIUnitInfoTextTest, theControlIsWrittenOnlyWhenTheTextChangesAndNeverFo
     own.CurSpeed = 0.3f;
     bar->update(true);
     EXPECT_EQ(2, control.writes);
+}
+
+// The campaign's persons aboard follow the crew count, under their heading
+// and in name order, and come before the order line; a name the campaign
+// does not know is left out.
+TEST_F(TLUIUnitInfoTextTest, thePersonsAboardFollowTheCrewOfAShipAndOfAnAircraft)
+{
+    const PersonNames names;
+    const SLPersonManager persons(ObjectAttributeRef(QMCC::parseText(
+        "<?xml version=\"1.0\" ?><root><object name=\"Persons\">"
+        "<object name=\"Person_Halvard\"><string name=\"Rank\" value=\"IDS_Rank_Admiral\"/></object>"
+        "<object name=\"Person_Norcott\"><string name=\"Rank\" value=\"IDS_Rank_Captain\"/></object>"
+        "</object></root>")));
+    const ObjectAttributeRef record(QMCC::parseText(
+        "<?xml version=\"1.0\" ?><root><object name=\"Unit\"><object name=\"Persons\">"
+        "<object name=\"Person_Norcott\"/><object name=\"Stranger\"/><object name=\"Person_Halvard\"/>"
+        "</object></object></root>"));
+    ASSERT_TRUE(record);
+    panelHost.campaignTexts["IDS_SeamenShort"] = u"Seamen";
+    const std::u16string aboard = u"<IDS_CREW_INFO> Seamen:5, \n"
+                                  u"<IDS_PERSONS_INFO>\n"
+                                  u"IDS_Rank_Admiral Person_Halvard\n"
+                                  u"IDS_Rank_Captain Person_Norcott\n"
+                                  u"<IDS_ADD_INFO_ORDER> ";
+    TorpedoTestShip& own = ship("own", 0);
+    TLAirUnit& plane = aircraft("plane", 0, 0);
+    for (TLUnit* unit : {static_cast<TLUnit*>(&own), static_cast<TLUnit*>(&plane)})
+    {
+        SCOPED_TRACE(unit->getNameRef());
+        unit->Men = std::make_unique<SLMen>();
+        unit->Men->addMen(0, 0, 5, 0.5f);
+        unit->StrategicRecord = record;
+        const std::u16string text = textOf(*unit);
+        EXPECT_NE(std::u16string::npos, text.find(aboard)) << utf16ToUtf8(text);
+        // Without persons the heading goes too.
+        unit->StrategicRecord = ObjectAttributeRef();
+        EXPECT_EQ(std::u16string::npos, textOf(*unit).find(u"<IDS_PERSONS_INFO>"));
+        unit->StrategicRecord = record;
+    }
+    // An enemy ship hides its persons with the rest until a scout is near.
+    TorpedoTestShip& enemy = ship("enemy", 1);
+    enemy.StrategicRecord = record;
+    EXPECT_EQ(NEED_SCOUT, textOf(enemy));
 }
