@@ -254,7 +254,8 @@ TEST_F(TacticLevelPlacerUnitsTest, aCarriersPlaneGoesToItsLeastLoadedDeckTheFirs
     ASSERT_EQ(2u, decks.size());
     TLUnit* early = load("EarlyPlane", planePath, 0);
     ASSERT_NE(nullptr, early);
-    static_cast<TLAirstripUnit*>(decks[0])->addAirplane(early);
+    // Waiting for take-off counts as much as parked.
+    static_cast<TLAirstripUnit*>(decks[0])->CatapultUnits.push_back(early->Name);
     ASSERT_EQ(1u, parkedOn(decks[0]).size());
 
     struct Case
