@@ -104,13 +104,16 @@ TEST_F(TacticLevelPlacerCreationTest, aRecordsUnitKeepsItAndTakesItsHealthAndFue
 
 TEST_F(TacticLevelPlacerCreationTest, aTakenNameGetsAFreshOneAndTheSwitchHandsRecordsOver)
 {
+    const std::string takenLine = "!!! Already have this name in TLAISupervisor::loadUnitInfo:  Cruiser1";
     TLUnit* first = unit("Cruiser1");
     ASSERT_NE(nullptr, first);
+    ASSERT_EQ(std::string::npos, game.installation.log().find(takenLine));
     std::set<std::string> before;
     for (const auto& entry : game.level->getUnitManager()->getUnits())
         before.insert(entry.first);
     EXPECT_TRUE(TLAISupervisor::loadUnitInfo(startingRecord("Cruiser1", CRUISER_PATH), 0, newNode(0)));
     EXPECT_EQ(first, unit("Cruiser1"));
+    EXPECT_NE(std::string::npos, game.installation.log().find(takenLine));
     std::vector<std::string> renamed;
     for (const auto& entry : game.level->getUnitManager()->getUnits())
         if (before.count(entry.first) == 0 && entry.second->Parent == nullptr)

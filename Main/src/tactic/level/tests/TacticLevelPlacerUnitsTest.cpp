@@ -37,7 +37,50 @@ protected:
         record->mIsCreated = true;
         placer->mDelayedUnitsByPlayer[player].emplace(modification, record);
         return record;
-    }};
+    }
+    void TearDown() override
+    {
+        TLAISupervisor::clearSideModifications();
+        StagedPlacerFixture::TearDown();
+    }
+    // The sample carrier with a second deck astern, for this battle only:
+    // copies of its parameters, its template with a second deck port and
+    // player 0's modification with a deck in that port.
+    TLUnit* loadTwoDeckCarrier(const std::string& name)
+    {
+        static const std::string TWO_DECKS = "TwoDeckCarrier";
+        static const std::string SECOND_PORT = "DeckPort2";
+        const ObjectAttributeRef ships = getChildObject(game.level->getGameParams(), "Ships", false);
+        ships->addChild(shareAttribute(ships->getChild("SampleCarrier"), &TWO_DECKS, true));
+        TLUnitManager& units = *game.level->getUnitManager();
+        if (!units.loadTemplate(TWO_DECKS, std::string()))
+            return nullptr;
+        const ObjectAttributeRef ports = getChildObject(units.getTemplate(TWO_DECKS), "Ports", false);
+        const AttributeRef astern = shareAttribute(ports->getChild("DeckPort"), &SECOND_PORT, true);
+        getChildObject(getChildObject(ObjectAttributeRef(astern), "Transform", false), "Translate", false)
+            ->getChild("Z")
+            ->fromString("-60");
+        ports->addChild(astern);
+
+        const ObjectAttributeRef modifications(
+            shareAttribute(TLAISupervisor::getDefaultModifications(), nullptr, true));
+        const ObjectAttributeRef carriers = getChildObject(modifications, "Ships", false);
+        carriers->addChild(shareAttribute(carriers->getChild("SampleCarrier"), &TWO_DECKS, true));
+        const ObjectAttributeRef slots =
+            getChildObject(getChildObject(getChildObject(carriers, TWO_DECKS, false), "Prototype", false), "Slots",
+                           false);
+        slots->addChild(shareAttribute(slots->getChild("DeckPort"), &SECOND_PORT, true));
+        TLAISupervisor::setSideModifications(0, modifications);
+        return load(name, "Ships." + TWO_DECKS + ".Prototype", 0);
+    }
+};
+
+std::vector<TLUnit*> parkedOn(TLUnit* strip)
+{
+    std::vector<TLUnit*> planes;
+    static_cast<TLAirstripUnit*>(strip)->collectParkedPlanes(planes, true, false);
+    return planes;
+}
 }
 
 TEST_F(TacticLevelPlacerUnitsTest, movesKeepPlanesAboveTheGroundAndShipsOnTheWater)
@@ -200,4 +243,36 @@ TEST_F(TacticLevelPlacerUnitsTest, aStoredCarrierTakesItsParkedPlanesBackFirst)
     EXPECT_EQ(1u, placer->mAirgroupsLinks.size());
     EXPECT_EQ(1u, placer->mAirgroupsLinks.count(6));
     EXPECT_TRUE(placer->mUndeployedUnits.empty());
+}
+
+TEST_F(TacticLevelPlacerUnitsTest, aCarriersPlaneGoesToItsLeastLoadedDeckTheFirstOfEqualOnes)
+{
+    const std::string planePath = "Airplanes.SampleFighter.Prototype";
+    TLUnit* carrier = loadTwoDeckCarrier("TwoDecks");
+    ASSERT_NE(nullptr, carrier);
+    const std::vector<TLUnit*> decks = carrier->getAirstrips();
+    ASSERT_EQ(2u, decks.size());
+    TLUnit* early = load("EarlyPlane", planePath, 0);
+    ASSERT_NE(nullptr, early);
+    // Waiting for take-off counts as much as parked.
+    static_cast<TLAirstripUnit*>(decks[0])->CatapultUnits.push_back(early->Name);
+    ASSERT_EQ(1u, parkedOn(decks[0]).size());
+
+    struct Case
+    {
+        const char* plane;
+        std::size_t deck;
+    };
+    // One plane against none, then one against one.
+    for (const Case& c : {Case{"ToEmptyDeck", 1}, Case{"ToFirstOfEqual", 0}})
+    {
+        SCOPED_TRACE(c.plane);
+        placer->onOwnerUnitCreateDone(PlaneOwner{"TwoDecks", startingRecord(c.plane, planePath)}, 0);
+        TLUnit* made = unit(c.plane);
+        ASSERT_NE(nullptr, made);
+        const std::vector<TLUnit*> parked = parkedOn(decks[c.deck]);
+        EXPECT_NE(parked.end(), std::find(parked.begin(), parked.end(), made));
+    }
+    EXPECT_EQ(2u, parkedOn(decks[0]).size());
+    EXPECT_EQ(1u, parkedOn(decks[1]).size());
 }

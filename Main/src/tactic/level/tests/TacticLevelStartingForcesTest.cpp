@@ -4,6 +4,8 @@
 
 #include "StagedPlacerFixture.h"
 
+#include "TLAirstripUnit.h"
+
 #include "OgreExt/Exception.h"
 #include "TreeValues.h"
 
@@ -11,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -137,4 +142,51 @@ TEST_F(TacticLevelStartingForcesTest, aUnitCreatedWhileSomeoneDeploysTakesItsPla
         ++formation;
     }
     game.level->setDeployModeFlag(0, false);
+}
+
+TEST_F(TacticLevelStartingForcesTest, aLandPlaneIsMadeAtOnceOnItsPlayersLessLoadedAirfield)
+{
+    const std::string planePath = "Airplanes.SampleFighter.Prototype";
+    // The sample fighter flies from land in this battle.
+    writeChildValue<StringAttribute>(getChildObject(getChildObject(game.level->getGameParams(), "Airplanes", false),
+                                                    "SampleFighter", false),
+                                     "Basing", "Land");
+    std::vector<TLAirstripUnit*> land;
+    std::vector<TLAirstripUnit*> water;
+    BattlePlacer::collectFreeAirstrips(land, water);
+    ASSERT_EQ(nullptr, BattlePlacer::findLeastLoadedAirstrip(land, 0)) << "the sample battle has a field of its own";
+
+    TLUnitManager& units = *game.level->getUnitManager();
+    std::vector<TLAirstripUnit*> fields;
+    for (const char* name : {"BusyField", "QuietField"})
+    {
+        auto* field = dynamic_cast<TLAirstripUnit*>(
+            units.instantiate(game.level->getUnitRoot(), "Airstrip", name, true, "Airstrips").get());
+        ASSERT_NE(nullptr, field) << name;
+        field->PlayerID = 0;
+        field->AirStripType = TLAirstripUnit::AS_LAND;
+        fields.push_back(field);
+    }
+    for (const auto& [name, field] : {std::make_pair("Early1", 0), std::make_pair("Early2", 0),
+                                      std::make_pair("Early3", 1)})
+    {
+        TLAISupervisor::loadUnitInfo(startingRecord(name, planePath), 0, newNode(0));
+        ASSERT_NE(nullptr, unit(name)) << name;
+        fields[static_cast<std::size_t>(field)]->addAirplane(unit(name));
+    }
+
+    const ObjectAttributeRef tree = makeObjectAttribute("Player_0");
+    const ObjectAttributeRef record = startingRecord("Unit_FromLand", planePath);
+    createChildAttribute(record, ATTR_INTEGER, "PlayerId")->fromString("0");
+    tree->addChild(record);
+    placer->parsePlayerStartingTree(tree, 0);
+
+    TLUnit* plane = unit("Unit_FromLand");
+    ASSERT_NE(nullptr, plane);
+    EXPECT_EQ("QuietField", placer->getPlaneOwner("Unit_FromLand"));
+    std::vector<TLUnit*> parked;
+    fields[1]->collectParkedPlanes(parked, true, false);
+    EXPECT_EQ(2u, parked.size());
+    EXPECT_NE(parked.end(), std::find(parked.begin(), parked.end(), plane));
+    EXPECT_EQ(0u, filed(0));
 }
