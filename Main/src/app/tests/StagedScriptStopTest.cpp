@@ -17,7 +17,7 @@ namespace
 const char* const LIMIT_SETTING = "<float name=\"ScriptTimeLimit\" value=\"30\" />";
 const char* const SHORT_LIMIT_SETTING = "<float name=\"ScriptTimeLimit\" value=\"2\" />";
 const std::string MAP_FAILED = "ERROR: In function TacticLevelModule::loadMap: tl_load_map failed for the map "
-                               "'sample_isle': res://tl_init.lua:19: require: ";
+                               "'sample_isle': res://tl_init.lua:";
 const std::string OVER_LIMIT = "stopped: the script ran longer than its limit of 2 seconds";
 const std::string ACTIVATED = "GameModuleManager::start: Game module 'TacticLevel' activated";
 // How long the game may take to reach a point of its start on a loaded machine.
@@ -75,6 +75,19 @@ TestInstallation::Outcome signalAndFinish(const TestInstallation& installation, 
     return finishOrKill(installation, child);
 }
 
+// Where the log reports the map's failure with `error`, whichever line of
+// tl_init.lua the require stands on; npos when it does not.
+std::size_t findMapFailure(const std::string& log, const std::string& error)
+{
+    for (std::size_t at = log.find(MAP_FAILED); at != std::string::npos; at = log.find(MAP_FAILED, at + 1))
+    {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        if (line.find(": require: " + error) != std::string::npos)
+            return at;
+    }
+    return std::string::npos;
+}
+
 int count(const std::string& text, const std::string& part)
 {
     int n = 0;
@@ -106,7 +119,7 @@ TEST(StagedScriptStop, cacheCreationCountsAMapWhoseScriptFailsAsFailedAndNamesIt
         const TestInstallation::Outcome outcome = finishOrKill(installation, installation.start({"-m"}, "qm"));
         EXPECT_EQ(1, outcome.exitCode) << outcome.errors;
         const std::string log = installation.log();
-        EXPECT_NE(std::string::npos, log.find(MAP_FAILED + c.error)) << log;
+        EXPECT_NE(std::string::npos, findMapFailure(log, c.error)) << log;
         EXPECT_NE(std::string::npos, log.find("the map sample_isle could not be built; its cache is not made"));
         EXPECT_NE(std::string::npos, log.find("cache creation failed for 1 of 1 maps"));
         EXPECT_EQ(std::string::npos, log.find("finish create cache for all maps"));
@@ -128,7 +141,7 @@ TEST(StagedScriptStop, aMapScriptThatNeverEndsIsStoppedAndTheBattleGoesOnUntilSi
     const std::string log = installation.log();
     ASSERT_TRUE(running) << log;
     EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
-    EXPECT_NE(std::string::npos, log.find(MAP_FAILED + "res://sample_isle.lua:2: " + OVER_LIMIT)) << log;
+    EXPECT_NE(std::string::npos, findMapFailure(log, "res://sample_isle.lua:2: " + OVER_LIMIT)) << log;
     EXPECT_LT(log.find(MAP_FAILED), log.find(ACTIVATED));
     // Closed as closing the window closes it: the battle ends and the
     // shutdown script runs.
@@ -154,7 +167,7 @@ TEST(StagedScriptStop, aSignalWhileAMapScriptHangsTheLoadingScreenEndsTheGameCle
         const std::string log = installation.log();
         ASSERT_TRUE(loading) << log;
         EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
-        EXPECT_NE(std::string::npos, log.find(MAP_FAILED + "res://sample_isle.lua:1: stopped: the game is closing"))
+        EXPECT_NE(std::string::npos, findMapFailure(log, "res://sample_isle.lua:1: stopped: the game is closing"))
             << log;
         EXPECT_EQ(std::string::npos, log.find("ran longer than its limit"));
         EXPECT_EQ(1, count(log, "a close signal ends the game"));

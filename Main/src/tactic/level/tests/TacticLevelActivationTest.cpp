@@ -22,6 +22,7 @@
 #include "TLMissileUnit.h"
 #include "TLMissileUnitController.h"
 #include "TLNullUnitController.h"
+#include "TLPlayerMissileController.h"
 #include "TLPlayerPlaneController.h"
 #include "TLDeepBombUnitController.h"
 #include "TLAirstripUnitController.h"
@@ -163,8 +164,9 @@ TEST_F(TacticLevelActivationTest, theBattleRegistersTheUnitControllersAndRelease
         module.activate();
         ASSERT_NE(nullptr, theTLUnitControllerManager);
         TLUnitControllerManager& controllers = *theTLUnitControllerManager;
-        EXPECT_EQ(8u, controllers.getControllerCount());
+        EXPECT_EQ(9u, controllers.getControllerCount());
         EXPECT_NE(nullptr, dynamic_cast<TLPlayerPlaneController*>(controllers.getController("PlayerPlane").get()));
+        EXPECT_NE(nullptr, dynamic_cast<TLPlayerMissileController*>(controllers.getController("PlayerMissile").get()));
         const SharedRef<TLUnitController> held[] = {controllers.getController("Airstrip"),
                                                     controllers.getController("DeepBomb"),
                                                     controllers.getController("Gravity"),
