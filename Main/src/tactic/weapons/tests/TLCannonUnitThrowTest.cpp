@@ -163,6 +163,47 @@ TEST_F(TLCannonUnitThrowTest, theLoadedRoundRidesWithItsCarrierAndIsSeenByWhoeve
     }
 }
 
+// A gun taken out of the battle gets no step of its own again: its loaded
+// round must leave with it, whether the gun goes alone or with its carrier,
+// or a later battle in the same run meets the round still registered.
+TEST_F(TLCannonUnitThrowTest, theLoadedRoundLeavesTheBattleWithItsGun)
+{
+    defineTemplate("dg_launcher", "cannon").WithVisibleDropUnit = true;
+    defineTemplate("dg_ship", "");
+    defineProjectile("dg_round");
+    for (const bool carried : {true, false})
+    {
+        SCOPED_TRACE(carried ? "with its carrier" : "alone");
+        TLUnit& ship = makeOwner("dg_ship", "dg_ship", TLUnit::UF_SHIP, Ogre::Vector3::ZERO);
+        TLCannonUnit& gun = makeGun("dg_launcher", false, carried ? ship.getSceneNode() : nullptr,
+                                    Ogre::Vector3(10, 5, 0));
+        if (carried)
+            ship.addSubUnit(&gun);
+        gun.Flags |= TLUnit::UF_UPDATEABLE;
+        gun.mNeedInitParams = false;
+        gun.mAmmos = {"dg_round"};
+        gun.mEPortPositions = {Ogre::Vector3(4, 1, 0)};
+        gun.mEPortRotations = {Ogre::Vector3::ZERO};
+        const std::string shipName = ship.getName();
+        const std::string gunName = gun.getName();
+        manager->add(owners[owners.size() - 2]);
+        manager->add(owners.back());
+        // The battle's registry holds them from here, as it holds a battle's units.
+        owners.resize(owners.size() - 2);
+        gun.update();
+        const std::string dropName = gun.mDropUnitName;
+        ASSERT_NE(nullptr, manager->getUnit(dropName).get());
+
+        manager->remove(carried ? shipName : gunName);
+        for (int step = 0; step < 3; ++step)
+            manager->update(0.03f);
+        EXPECT_EQ(nullptr, manager->getUnit(gunName, true).get());
+        EXPECT_EQ(nullptr, manager->getUnit(dropName, true).get()) << dropName;
+        if (!carried)
+            manager->remove(shipName);
+    }
+}
+
 TEST_F(TLCannonUnitThrowTest, aLoadedRoundsOwnMinimumRangeIsTheGuns)
 {
     defineTemplate("dm_launcher", "cannon").WithVisibleDropUnit = true;
