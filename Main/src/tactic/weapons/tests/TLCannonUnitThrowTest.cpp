@@ -38,6 +38,21 @@ protected:
         gun.Mood = 1.0f;
         return gun;
     }
+    // A launcher of `prefix` + "launcher" firing `prefix` + "round" through a
+    // port 4 ahead and 1 up, at (10, 5, 0) under `ship`: mounted on it when
+    // `carried`, standing alone under the units' root when not.
+    TLCannonUnit& launcherBeside(TLUnit& ship, const std::string& prefix, bool carried)
+    {
+        TLCannonUnit& gun = makeGun(prefix + "launcher", false, carried ? ship.getSceneNode() : nullptr,
+                                    Ogre::Vector3(10, 5, 0));
+        if (carried)
+            ship.addSubUnit(&gun);
+        gun.mNeedInitParams = false;
+        gun.mAmmos = {prefix + "round"};
+        gun.mEPortPositions = {Ogre::Vector3(4, 1, 0)};
+        gun.mEPortRotations = {Ogre::Vector3::ZERO};
+        return gun;
+    }
     // A round of its own template at the gun's muzzle, falling under "Gravity".
     TLUnit& makeRound(const std::string& name, std::uint32_t flags, const Ogre::Vector3& at = GUN_PLACE)
     {
@@ -139,14 +154,7 @@ TEST_F(TLCannonUnitThrowTest, theLoadedRoundRidesWithItsCarrierAndIsSeenByWhoeve
     {
         SCOPED_TRACE(carried ? "on a ship" : "standing alone");
         TLUnit& ship = makeOwner("ship", "dv_ship", TLUnit::UF_SHIP, Ogre::Vector3::ZERO);
-        TLCannonUnit& gun = makeGun("dv_launcher", false, carried ? ship.getSceneNode() : nullptr,
-                                    Ogre::Vector3(10, 5, 0));
-        if (carried)
-            ship.addSubUnit(&gun);
-        gun.mNeedInitParams = false;
-        gun.mAmmos = {"dv_round"};
-        gun.mEPortPositions = {Ogre::Vector3(4, 1, 0)};
-        gun.mEPortRotations = {Ogre::Vector3::ZERO};
+        TLCannonUnit& gun = launcherBeside(ship, "dv_", carried);
         gun.update();
         TLUnit* drop = gun.getDropUnit();
         ASSERT_NE(nullptr, drop);
@@ -175,15 +183,8 @@ TEST_F(TLCannonUnitThrowTest, theLoadedRoundLeavesTheBattleWithItsGun)
     {
         SCOPED_TRACE(carried ? "with its carrier" : "alone");
         TLUnit& ship = makeOwner("dg_ship", "dg_ship", TLUnit::UF_SHIP, Ogre::Vector3::ZERO);
-        TLCannonUnit& gun = makeGun("dg_launcher", false, carried ? ship.getSceneNode() : nullptr,
-                                    Ogre::Vector3(10, 5, 0));
-        if (carried)
-            ship.addSubUnit(&gun);
+        TLCannonUnit& gun = launcherBeside(ship, "dg_", carried);
         gun.Flags |= TLUnit::UF_UPDATEABLE;
-        gun.mNeedInitParams = false;
-        gun.mAmmos = {"dg_round"};
-        gun.mEPortPositions = {Ogre::Vector3(4, 1, 0)};
-        gun.mEPortRotations = {Ogre::Vector3::ZERO};
         const std::string shipName = ship.getName();
         const std::string gunName = gun.getName();
         manager->add(owners[owners.size() - 2]);
