@@ -100,6 +100,8 @@ public:
     // lays itself and fires.  Every chance is one synchronised draw made
     // only when the step reaches it.
     bool update() override;
+    // Its loaded round leaves with it.
+    void onLeftBattle() override;
     void updateGunAI();
     // True when the gun spent this step on an ordered position.
     bool attackPositionStep();

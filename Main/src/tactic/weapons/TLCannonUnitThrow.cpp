@@ -135,14 +135,8 @@ TLCannonUnit::~TLCannonUnit()
         return;
     TLUnitHost* host = TLUnitHost::get();
     const TLUnit* drop = getDropUnit();
-    if (drop == nullptr)
-        return;
-    if (drop->GlobalVisible && host != nullptr && host->isBaseBattle())
+    if (drop != nullptr && drop->GlobalVisible && host != nullptr && host->isBaseBattle())
         host->takeBaseAmmo(mTypeAmmo, -1);
-    // The loaded round is shown on the gun only: a gun taken out of the
-    // battle is not updated again, so its round would stay behind, shown
-    // where the gun last stood and kept in the battle's lists.
-    theTLUnitManager->remove(mDropUnitName);
 }
 
 bool TLCannonUnit::firesFromBaseStore() const
