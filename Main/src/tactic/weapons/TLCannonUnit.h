@@ -139,6 +139,8 @@ public:
     void carryDropUnit();
     // The round the launcher shows loaded; null when it has none.
     TLUnit* getDropUnit() const;
+    // A round shown on the rail of a base's gun goes back to the base's store.
+    void giveLoadedRoundBack() const;
     // In the gun's frame, cached: the first ejection port of the first
     // barrel or of the gun; (0.01, 0, 0) without any port.
     Ogre::Vector3 getLaunchPoint();

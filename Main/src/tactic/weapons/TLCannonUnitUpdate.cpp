@@ -58,14 +58,6 @@ void forgetWaitingBarrels(std::vector<TLUnit*>& waiting)
 }
 }
 
-void TLCannonUnit::onLeftBattle()
-{
-    // Now, while the name is still its own round's: the gun itself may live
-    // on past a load that gives the name to a round of the loaded battle.
-    if (theTLUnitManager != nullptr && !mDropUnitName.empty())
-        theTLUnitManager->remove(mDropUnitName);
-}
-
 bool TLCannonUnit::update()
 {
     if ((Flags & UF_REMOVE) != 0)
