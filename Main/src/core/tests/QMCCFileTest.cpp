@@ -257,6 +257,7 @@ TEST_F(QMCCFileTest, parseTreeSkipsWhatItCannotRead)
         "<integer name=\"Twice\" value=\"2\"/>"      // the first of two is kept
         "<integer value=\"3\"/>"                     // no name
         "<string name=\"NoValue\"/>"
+        "<!-- a note inside the record -->"        // neither a child nor a warning
         "<string name=\"Ok\" value=\"yes\"/>"
         "</object>");
     const ObjectAttributeRef tree(QMCC::parseText(text));
@@ -267,6 +268,7 @@ TEST_F(QMCCFileTest, parseTreeSkipsWhatItCannotRead)
     EXPECT_TRUE(logged("WARNING: In function QMCC::parseTree: Cannot restore attribute from XML element <Integer>"));
     EXPECT_TRUE(logged("WARNING: In function QMCC::parseTree: Cannot restore attribute from XML element <integer>"));
     EXPECT_TRUE(logged("WARNING: In function QMCC::parseTree: Cannot restore attribute from XML element <string>"));
+    EXPECT_EQ(3u, sink.lines.size());
 }
 
 TEST_F(QMCCFileTest, parseTextTakesTheFirstObjectUnderTheRoot)

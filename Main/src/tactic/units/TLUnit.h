@@ -550,6 +550,9 @@ public:
     // A static object linked with this unit was destroyed; kinds that
     // depend on a building (an airfield on its hangar) react.
     virtual void onLinkedObjectDestroyed(const std::string& objectName) { (void)objectName; }
+    // The unit was taken out of the battle's registry: it gets no step
+    // again, so what it keeps in the battle under names of its own leaves now.
+    virtual void onLeftBattle() {}
     // Shoots a sub-unit off as a smoking piece of wreckage; false when it is
     // none of this unit's sub-units or no "Gravity" is registered.
     bool killSubunit(TLUnit* subUnit);

@@ -265,6 +265,7 @@ void TLUnitManager::remove(const std::string& name)
     }
     mUnitIndex.erase(std::string_view(name));
     mUnits.erase(name);
+    unit->onLeftBattle();
 }
 
 bool TLUnitManager::addActiveUnit(TLUnit* unit)

@@ -103,6 +103,8 @@ public:
     // lays itself and fires.  Every chance is one synchronised draw made
     // only when the step reaches it.
     bool update() override;
+    // Its loaded round leaves with it.
+    void onLeftBattle() override;
     void updateGunAI();
     // True when the gun spent this step on an ordered position.
     bool attackPositionStep();
@@ -140,6 +142,8 @@ public:
     void carryDropUnit();
     // The round the launcher shows loaded; null when it has none.
     TLUnit* getDropUnit() const;
+    // A round shown on the rail of a base's gun goes back to the base's store.
+    void giveLoadedRoundBack() const;
     // In the gun's frame, cached: the first ejection port of the first
     // barrel or of the gun; (0.01, 0, 0) without any port.
     Ogre::Vector3 getLaunchPoint();

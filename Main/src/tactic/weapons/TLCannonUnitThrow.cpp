@@ -131,8 +131,20 @@ void TLCannonUnit::carryDropUnit()
 
 TLCannonUnit::~TLCannonUnit()
 {
-    if (mDropUnitName.empty() || theTLUnitManager == nullptr)
-        return;
+    giveLoadedRoundBack();
+}
+
+void TLCannonUnit::onLeftBattle()
+{
+    // Now, while the name is still its own round's: the gun itself may live
+    // on past a load that gives the name to a round of the loaded battle.
+    giveLoadedRoundBack();
+    if (theTLUnitManager != nullptr && !mDropUnitName.empty())
+        theTLUnitManager->remove(mDropUnitName);
+}
+
+void TLCannonUnit::giveLoadedRoundBack() const
+{
     TLUnitHost* host = TLUnitHost::get();
     const TLUnit* drop = getDropUnit();
     if (drop != nullptr && drop->GlobalVisible && host != nullptr && host->isBaseBattle())

@@ -62,8 +62,7 @@ bool TLCannonUnit::update()
 {
     if ((Flags & UF_REMOVE) != 0)
     {
-        if (theTLUnitManager != nullptr && !mDropUnitName.empty())
-            theTLUnitManager->remove(mDropUnitName);
+        onLeftBattle();
         return false;
     }
     mWasFireOnThisCadr = false;

@@ -38,6 +38,21 @@ protected:
         gun.Mood = 1.0f;
         return gun;
     }
+    // A launcher of `prefix` + "launcher" firing `prefix` + "round" through a
+    // port 4 ahead and 1 up, at (10, 5, 0) under `ship`: mounted on it when
+    // `carried`, standing alone under the units' root when not.
+    TLCannonUnit& launcherBeside(TLUnit& ship, const std::string& prefix, bool carried)
+    {
+        TLCannonUnit& gun = makeGun(prefix + "launcher", false, carried ? ship.getSceneNode() : nullptr,
+                                    Ogre::Vector3(10, 5, 0));
+        if (carried)
+            ship.addSubUnit(&gun);
+        gun.mNeedInitParams = false;
+        gun.mAmmos = {prefix + "round"};
+        gun.mEPortPositions = {Ogre::Vector3(4, 1, 0)};
+        gun.mEPortRotations = {Ogre::Vector3::ZERO};
+        return gun;
+    }
     // A round of its own template at the gun's muzzle, falling under "Gravity".
     TLUnit& makeRound(const std::string& name, std::uint32_t flags, const Ogre::Vector3& at = GUN_PLACE)
     {
@@ -139,14 +154,7 @@ TEST_F(TLCannonUnitThrowTest, theLoadedRoundRidesWithItsCarrierAndIsSeenByWhoeve
     {
         SCOPED_TRACE(carried ? "on a ship" : "standing alone");
         TLUnit& ship = makeOwner("ship", "dv_ship", TLUnit::UF_SHIP, Ogre::Vector3::ZERO);
-        TLCannonUnit& gun = makeGun("dv_launcher", false, carried ? ship.getSceneNode() : nullptr,
-                                    Ogre::Vector3(10, 5, 0));
-        if (carried)
-            ship.addSubUnit(&gun);
-        gun.mNeedInitParams = false;
-        gun.mAmmos = {"dv_round"};
-        gun.mEPortPositions = {Ogre::Vector3(4, 1, 0)};
-        gun.mEPortRotations = {Ogre::Vector3::ZERO};
+        TLCannonUnit& gun = launcherBeside(ship, "dv_", carried);
         gun.update();
         TLUnit* drop = gun.getDropUnit();
         ASSERT_NE(nullptr, drop);
@@ -160,6 +168,40 @@ TEST_F(TLCannonUnitThrowTest, theLoadedRoundRidesWithItsCarrierAndIsSeenByWhoeve
         const Ogre::Vector3 expected = carried ? Ogre::Vector3(514, 6, -300) : Ogre::Vector3(14, 6, 0);
         EXPECT_TRUE(drop->getSceneNode()->getPosition().positionEquals(expected, 1e-3f))
             << drop->getSceneNode()->getPosition();
+    }
+}
+
+// A gun taken out of the battle gets no step of its own again: its loaded
+// round must leave with it, whether the gun goes alone or with its carrier,
+// or a later battle in the same run meets the round still registered.
+TEST_F(TLCannonUnitThrowTest, theLoadedRoundLeavesTheBattleWithItsGun)
+{
+    defineTemplate("dg_launcher", "cannon").WithVisibleDropUnit = true;
+    defineTemplate("dg_ship", "");
+    defineProjectile("dg_round");
+    for (const bool carried : {true, false})
+    {
+        SCOPED_TRACE(carried ? "with its carrier" : "alone");
+        TLUnit& ship = makeOwner("dg_ship", "dg_ship", TLUnit::UF_SHIP, Ogre::Vector3::ZERO);
+        TLCannonUnit& gun = launcherBeside(ship, "dg_", carried);
+        gun.Flags |= TLUnit::UF_UPDATEABLE;
+        const std::string shipName = ship.getName();
+        const std::string gunName = gun.getName();
+        manager->add(owners[owners.size() - 2]);
+        manager->add(owners.back());
+        // The battle's registry holds them from here, as it holds a battle's units.
+        owners.resize(owners.size() - 2);
+        gun.update();
+        const std::string dropName = gun.mDropUnitName;
+        ASSERT_NE(nullptr, manager->getUnit(dropName).get());
+
+        manager->remove(carried ? shipName : gunName);
+        for (int step = 0; step < 3; ++step)
+            manager->update(0.03f);
+        EXPECT_EQ(nullptr, manager->getUnit(gunName, true).get());
+        EXPECT_EQ(nullptr, manager->getUnit(dropName, true).get()) << dropName;
+        if (!carried)
+            manager->remove(shipName);
     }
 }
 
