@@ -116,6 +116,10 @@ TEST_F(TLPlayerMissileControllerTest, spaceBurstsTheMissileOnlyAfterItsFirstSeco
     }
     step(missile, {KC_SPACE});
     EXPECT_TRUE(missile.isDead());
+    // The burst missile leaves the battle before another step could let go
+    // of it, so the pilot lets go at once.
+    EXPECT_FALSE(pilot->MissileControlling);
+    EXPECT_EQ(nullptr, pilot->CurrentMissile);
 }
 
 TEST_F(TLPlayerMissileControllerTest, tabGivesTheViewBackOnlyHalfASecondAfterTheMissileCamera)
