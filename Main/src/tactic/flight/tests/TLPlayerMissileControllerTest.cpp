@@ -122,6 +122,17 @@ TEST_F(TLPlayerMissileControllerTest, spaceBurstsTheMissileOnlyAfterItsFirstSeco
     EXPECT_EQ(nullptr, pilot->CurrentMissile);
 }
 
+TEST_F(TLPlayerMissileControllerTest, aMissileFlownIntoTheLandIsLetGoInTheStepItBursts)
+{
+    TLMissileUnit& missile = launch(Ogre::Vector3(PLATEAU_X, plateau() + 0.05f, PLATEAU_Z), 20.0f);
+    missile.IsIntersectionUnit = true;
+    missile.updateHeightOverLand();
+    step(missile);
+    ASSERT_TRUE(missile.isDead()) << "the missile never met the land";
+    EXPECT_FALSE(pilot->MissileControlling);
+    EXPECT_EQ(nullptr, pilot->CurrentMissile);
+}
+
 TEST_F(TLPlayerMissileControllerTest, tabGivesTheViewBackOnlyHalfASecondAfterTheMissileCamera)
 {
     TLMissileUnit& missile = launch();
