@@ -117,20 +117,31 @@ void TLPlayerMissileController::update(TLUnit* unit, float dt)
         logError("TLPlayerMissileController::update", "TLPlayerMissileController::update in network game");
     }
     releaseWhenDone(*missile);
+    const bool diedBefore = missile->isDead();
+    fly(*missile, dt);
+    // A missile that bursts is taken out of the battle before its next
+    // step, so that step cannot let go of it: the pilot would keep steering
+    // a unit that no longer exists.
+    if (!diedBefore && missile->isDead() && missile->getController() == this)
+        releaseMissile(missile, true, true);
+}
+
+void TLPlayerMissileController::fly(TLMissileUnit& missile, float dt)
+{
     // The burn time is counted as its first flight code counted it, the
     // product kept wider than a float: 165 steps come out just above 5 s.
-    const double boostTime = static_cast<double>(missile->LifetimeFramesCount) * static_cast<double>(STEP_SECONDS);
+    const double boostTime = static_cast<double>(missile.LifetimeFramesCount) * static_cast<double>(STEP_SECONDS);
     const float thrust = boostTime <= BOOST_SECONDS ? BOOST_THRUST : 0.0f;
-    if (!IsPlaneControlling && !steer(*missile, thrust, dt))
+    if (!IsPlaneControlling && !steer(missile, thrust, dt))
         return;
-    turnAndMove(*missile, dt);
-    if (IsPlaneControlling && missile->getPosition().y > CEILING)
+    turnAndMove(missile, dt);
+    if (IsPlaneControlling && missile.getPosition().y > CEILING)
     {
-        missile->detonateOrFall(0);
+        missile.detonateOrFall(0);
         return;
     }
-    if (!missile->UnitIsCrashed)
-        TLMissileUnitController::burstOnLand(*missile);
+    if (!missile.UnitIsCrashed)
+        TLMissileUnitController::burstOnLand(missile);
 }
 
 void TLPlayerMissileController::releaseWhenDone(TLMissileUnit& missile)

@@ -41,6 +41,7 @@ public:
 
 private:
     void releaseWhenDone(TLMissileUnit& missile);
+    void fly(TLMissileUnit& missile, float dt);
     // False when the missile burst.
     bool steer(TLMissileUnit& missile, float thrust, float dt);
     void moveControls(TLMissileUnit& missile) const;

@@ -116,6 +116,21 @@ TEST_F(TLPlayerMissileControllerTest, spaceBurstsTheMissileOnlyAfterItsFirstSeco
     }
     step(missile, {KC_SPACE});
     EXPECT_TRUE(missile.isDead());
+    // The burst missile leaves the battle before another step could let go
+    // of it, so the pilot lets go at once.
+    EXPECT_FALSE(pilot->MissileControlling);
+    EXPECT_EQ(nullptr, pilot->CurrentMissile);
+}
+
+TEST_F(TLPlayerMissileControllerTest, aMissileFlownIntoTheLandIsLetGoInTheStepItBursts)
+{
+    TLMissileUnit& missile = launch(Ogre::Vector3(PLATEAU_X, plateau() + 0.05f, PLATEAU_Z), 20.0f);
+    missile.IsIntersectionUnit = true;
+    missile.updateHeightOverLand();
+    step(missile);
+    ASSERT_TRUE(missile.isDead()) << "the missile never met the land";
+    EXPECT_FALSE(pilot->MissileControlling);
+    EXPECT_EQ(nullptr, pilot->CurrentMissile);
 }
 
 TEST_F(TLPlayerMissileControllerTest, tabGivesTheViewBackOnlyHalfASecondAfterTheMissileCamera)

@@ -10,12 +10,18 @@
 
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
+#include "TLPlayerMissileController.h"
+#include "TLUnitAmmo.h"
+
+#include "OgreExt/Clock.h"
+#include "PlayerInput.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,13 +67,29 @@ TLAirUnit* pilotFighter(const TacticLevelModule& level)
     return dynamic_cast<TLAirUnit*>(level.getUnitManager()->getUnit(PILOT_FIGHTER).get());
 }
 
+// What one comparison does beyond the flight plan: where it saves and
+// stops, what it hangs on the fighter before the flight, what the player's
+// hands do from the save (or the load) on and let go before the end, and
+// what it looks at every step.  The same hands act in both runs.
+struct PilotRun
+{
+    std::int32_t saveStep = PILOT_SAVE_STEP;
+    std::int32_t lastStep = PILOT_LAST_STEP;
+    std::function<void(TLAirUnit&)> arm;
+    std::function<void(StagedGame&)> handsFromTheSave;
+    std::function<void(StagedGame&)> letGo;
+    std::function<void(const TacticLevelModule&, std::int32_t)> look;
+};
+
 // The digest every tenth step and the planned command of each step, sent as
 // the player's controls send theirs.
-void watchAndFly(StagedGame& game, save_resume::StepDigests& digests)
+void watchAndFly(StagedGame& game, save_resume::StepDigests& digests, const PilotRun& run)
 {
     TacticLevelModule& level = *game.level;
-    const auto watch = [&level, &digests](std::int32_t step) {
+    const auto watch = [&level, &digests, &run](std::int32_t step) {
         save_resume::noteDigest(level, digests, step);
+        if (run.look)
+            run.look(level, step);
         TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
         if (pilot == nullptr)
             return;
@@ -107,7 +129,7 @@ struct SavedPilotBattle
     std::vector<std::pair<std::string, bool>> situation;
 };
 
-SavedPilotBattle flyAndSave()
+SavedPilotBattle flyAndSave(const PilotRun& plan = {})
 {
     SavedPilotBattle saved;
     sample_fight::SampleBattleRun run(PILOT_SEED);
@@ -122,12 +144,18 @@ SavedPilotBattle flyAndSave()
         return saved;
     // The player takes the fighter over as the plane camera hands it to him.
     fighter->setController(pilot);
-    watchAndFly(run.game, saved.digests);
-    EXPECT_TRUE(save_resume::runUntil(run.game, PILOT_SAVE_STEP));
+    if (plan.arm)
+        plan.arm(*fighter);
+    watchAndFly(run.game, saved.digests, plan);
+    EXPECT_TRUE(save_resume::runUntil(run.game, plan.saveStep));
     saved.situation = pilotSituation(level);
     saved.section = level.saveAll();
     saved.step = level.getOnFrameStartedCount();
-    EXPECT_TRUE(save_resume::runUntil(run.game, PILOT_LAST_STEP));
+    if (plan.handsFromTheSave)
+        plan.handsFromTheSave(run.game);
+    EXPECT_TRUE(save_resume::runUntil(run.game, plan.lastStep));
+    if (plan.letGo)
+        plan.letGo(run.game);
     sample_fight::expectCleanEnd(run.end());
     return saved;
 }
@@ -144,7 +172,7 @@ std::vector<std::string> errorsBesideTheOverlays(const std::string& log)
     return errors;
 }
 
-save_resume::StepDigests flyLoaded(const SavedPilotBattle& saved)
+save_resume::StepDigests flyLoaded(const SavedPilotBattle& saved, const PilotRun& plan = {})
 {
     save_resume::StepDigests digests;
     StagedGame game;
@@ -165,8 +193,12 @@ save_resume::StepDigests flyLoaded(const SavedPilotBattle& saved)
         EXPECT_EQ(fighter, pilot->getCurrentUnit());
         EXPECT_EQ(std::vector<TLUnit*>{fighter}, pilot->getPlanesVector());
     }
-    watchAndFly(game, digests);
-    EXPECT_TRUE(save_resume::runUntil(game, PILOT_LAST_STEP));
+    watchAndFly(game, digests, plan);
+    if (plan.handsFromTheSave)
+        plan.handsFromTheSave(game);
+    EXPECT_TRUE(save_resume::runUntil(game, plan.lastStep));
+    if (plan.letGo)
+        plan.letGo(game);
     EXPECT_EQ(std::vector<std::string>(), errorsBesideTheOverlays(game.installation.log()));
     sample_fight::expectCleanEnd(sample_fight::deactivate(game, census));
     return digests;
@@ -185,4 +217,124 @@ TEST(TacticLevelPilotSaveResume, aFighterFlownByThePlayerGoesOnAsIfTheBattleHadN
     const auto atSave = saved.digests.lower_bound(saved.step);
     ASSERT_NE(saved.digests.end(), atSave);
     EXPECT_NE(atSave->second, saved.digests.rbegin()->second);
+}
+
+namespace
+{
+// The fighter's rack gets one radio-guided rocket for this run alone, and
+// the plan's first release (step 600) fires it; the battle is saved while
+// the player steers it, well inside its first second.
+const char* const STEERED_ROCKET = "sample_rocket_R";
+constexpr std::int32_t MISSILE_SAVE_STEP = 610;
+constexpr std::int32_t MISSILE_LAST_STEP = MISSILE_SAVE_STEP + 300;
+constexpr std::int32_t SPACE_GATE_MS = 1000;
+
+// The missile the player steers, as one run sees it step by step: its name
+// and pilot from the first step it is his, the first step it is gone and
+// the first step after that the pilot no longer steers it.  The pilot's
+// pointer is looked for among the battle's units before it is read.
+struct SteeredMissile
+{
+    std::string name;
+    std::string steeredBy;
+    std::int32_t gone = -1;
+    std::int32_t letGo = -1;
+
+    void look(const TacticLevelModule& level, std::int32_t step)
+    {
+        const TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
+        if (pilot == nullptr)
+            return;
+        if (name.empty())
+            noteSteered(level, *pilot);
+        if (name.empty())
+            return;
+        const TLUnitRef unit = level.getUnitManager()->getUnit(name);
+        if (gone < 0 && (!unit || unit->isDead()))
+            gone = step;
+        if (gone >= 0 && letGo < 0 && !pilot->MissileControlling && pilot->CurrentMissile == nullptr)
+            letGo = step;
+    }
+
+private:
+    void noteSteered(const TacticLevelModule& level, const TLPlayerPlaneController& pilot)
+    {
+        const std::vector<TLUnit*>& units = level.getUnitManager()->getUnitsInNameOrder();
+        if (!pilot.MissileControlling ||
+            std::find(units.begin(), units.end(), pilot.CurrentMissile) == units.end())
+            return;
+        name = pilot.CurrentMissile->getName();
+        const TLUnitController* controller = pilot.CurrentMissile->getController();
+        steeredBy = controller != nullptr ? controller->getName() : std::string();
+    }
+};
+
+void spaceKey(StagedGame& game, bool down)
+{
+    const PlayerInput hands{int(game.window().getWidth()), int(game.window().getHeight())};
+    hands.key(down, SDL_SCANCODE_SPACE);
+}
+
+// Space is held from the save on, in the run that was saved and in the one
+// that was loaded alike.
+PilotRun steeredMissileRun(SteeredMissile& missile)
+{
+    PilotRun run;
+    run.saveStep = MISSILE_SAVE_STEP;
+    run.lastStep = MISSILE_LAST_STEP;
+    run.arm = [](TLAirUnit& fighter)
+    {
+        TLUnitAmmo& ammo = *fighter.getAmmo();
+        ammo.availableBombs = {{STEERED_ROCKET, 1}};
+        ammo.CurrentAvailableBomb = STEERED_ROCKET;
+        ammo.recountTotal();
+        pilot_hands::battlePilot()->ControlFiredMissiles = true;
+    };
+    run.handsFromTheSave = [](StagedGame& game) { spaceKey(game, true); };
+    run.letGo = [](StagedGame& game) { spaceKey(game, false); };
+    run.look = [&missile](const TacticLevelModule& level, std::int32_t step) { missile.look(level, step); };
+    return run;
+}
+
+std::int32_t savedSteeringMs(const ObjectAttributeRef& section)
+{
+    const ObjectAttributeRef controllers = getChildObject(section, "UnitControllerManager", false);
+    const ObjectAttributeRef steering = getChildObject(controllers, TLPlayerMissileController::NAME, false);
+    return steering ? readChildValue<IntegerAttribute>(steering, "TimeFromStart", -1, false, "test") : -1;
+}
+}
+
+TEST(TacticLevelPilotSaveResume, aMissileSteeredByThePlayerGoesOnAfterALoadWithWhatWasLeftOfItsSpaceGate)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SteeredMissile before;
+    const SavedPilotBattle saved = flyAndSave(steeredMissileRun(before));
+    ASSERT_TRUE(saved.section);
+    ASSERT_FALSE(before.name.empty()) << "the player never steered the rocket";
+    EXPECT_EQ(TLPlayerMissileController::NAME, before.steeredBy);
+    const std::int32_t elapsed = savedSteeringMs(saved.section);
+    ASSERT_GT(elapsed, 0);
+    ASSERT_LT(elapsed, SPACE_GATE_MS - 400) << "too little of the second left to tell its rest from none";
+
+    SteeredMissile after;
+    const save_resume::StepDigests loaded = flyLoaded(saved, steeredMissileRun(after));
+    EXPECT_EQ(before.name, after.name) << "the loaded pilot steers the saved rocket";
+    EXPECT_EQ(TLPlayerMissileController::NAME, after.steeredBy);
+    save_resume::expectSameSteps(saved.digests, loaded, saved.step, MISSILE_LAST_STEP);
+
+    // Space held from the save bursts the rocket once the rest of its
+    // second has passed: not at once, and not a whole second later.  Steps
+    // are a little shorter than the frames that move the clock, and the key
+    // and the burst take a few steps to show.
+    const std::int32_t left = SPACE_GATE_MS - elapsed;
+    const std::int32_t stepMs = static_cast<std::int32_t>(StagedGame::FRAME_MS);
+    for (const SteeredMissile* run : {&before, &after})
+    {
+        SCOPED_TRACE(run == &before ? "saved run" : "loaded run");
+        ASSERT_GE(run->gone, 0) << "Space never burst the rocket";
+        EXPECT_GE(run->gone - saved.step, left / stepMs - 1);
+        EXPECT_LE(run->gone - saved.step, left / (stepMs - 1) + 5);
+        EXPECT_GE(run->letGo, run->gone) << "the pilot still steers the burst rocket";
+    }
+    EXPECT_EQ(before.gone, after.gone);
 }
