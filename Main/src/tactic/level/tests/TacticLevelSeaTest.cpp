@@ -32,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -879,13 +878,10 @@ TEST_F(TacticLevelSeaTest, theReflectionDrawsTheMirroredObjectsAndTheSkyOnceAndT
     scene().destroySceneNode(wallNode);
 }
 
-TEST_F(TacticLevelSeaTest, theReflectionHoldsBackTheSeaTheCockpitAndTheLandscapeUnlessItIsReflected)
+TEST_F(TacticLevelSeaTest, theReflectedLandscapeAloneReachesTheEngineInTheReflection)
 {
     setNumber("WaterTechnique", 1);
     ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
-    // The sea's own discs, the groups drawn by hand or by other passes, the
-    // cockpit, and the sun's groups of a battle without flares.
-    const std::set<int> held = {8, 20, 61, 80, 81, 82, 91, 95, 96, 98, 99};
     for (const bool landscape : {false, true})
     {
         getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(landscape);
@@ -896,8 +892,7 @@ TEST_F(TacticLevelSeaTest, theReflectionHoldsBackTheSeaTheCockpitAndTheLandscape
         {
             bool skip = false;
             module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
-            const bool heldBack = held.count(id) != 0 || (id == 30 && !landscape);
-            EXPECT_EQ(heldBack, skip) << id << " " << landscape;
+            EXPECT_EQ(!(landscape && id == 30), skip) << id << " " << landscape;
         }
         module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
     }
