@@ -64,6 +64,15 @@ private:
 };
 }
 
+FogOff::FogOff(Ogre::SceneManager& scene)
+    : mScene(scene), mMode(scene.getFogMode()), mColour(scene.getFogColour()), mDensity(scene.getFogDensity()),
+      mStart(scene.getFogStart()), mEnd(scene.getFogEnd())
+{
+    scene.setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 1.0f, 0.0f, 1.0f);
+}
+
+FogOff::~FogOff() { mScene.setFog(mMode, mColour, mDensity, mStart, mEnd); }
+
 void drawEntity(Ogre::SceneManager& scene, Ogre::Entity& entity)
 {
     for (size_t index = 0; index < entity.getNumSubEntities(); ++index)

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <OgreColourValue.h>
 #include <OgreCommon.h>
 #include <OgrePrerequisites.h>
 
 // Drawing by hand inside a render of the battle's scene, from a render-queue
 // hook: every pass of an object's best technique is set through the scene
 // manager, so that the engine's state stays its own.  Main thread only.
+
+// Keeps the scene's fog off while it lives.
+class FogOff
+{
+public:
+    explicit FogOff(Ogre::SceneManager& scene);
+    ~FogOff();
+    FogOff(const FogOff&) = delete;
+    FogOff& operator=(const FogOff&) = delete;
+
+private:
+    Ogre::SceneManager& mScene;
+    Ogre::FogMode mMode;
+    Ogre::ColourValue mColour;
+    float mDensity;
+    float mStart;
+    float mEnd;
+};
 
 // Every visible sub-entity with every pass of its best technique.
 void drawEntity(Ogre::SceneManager& scene, Ogre::Entity& entity);

@@ -871,6 +871,7 @@ private:
     RenderHookStep treatSunGroup(Ogre::uint8 queueGroupId, bool& skip);
     RenderHookStep filterReflection(Ogre::uint8 queueGroupId, bool& skip);
     void drawReflected();
+    void drawReflectedSky();
     void drawCockpitPass();
     void renderSeaSurface();
     void readSunQuery(Ogre::HardwareOcclusionQuery* query);

@@ -396,6 +396,8 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     // other threads reaches the scene here.
     if (mStaticObjectManager != nullptr)
         mStaticObjectManager->update();
+    if (mTreeManager != nullptr)
+        mTreeManager->releaseSpentFires();
     if (mUpdateAI && mIndicatorManager != nullptr)
     {
         NetDebugInfo scope("QMIndicatorManager::update");

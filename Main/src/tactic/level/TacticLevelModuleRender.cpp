@@ -23,6 +23,7 @@
 namespace
 {
 const char* const HOOK_READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
+const char* const HOOK_SKY_DOME = "QMSkyDome";
 const char* const HOOK_FLARES_ROOT = "FlaresRoot";
 
 const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
@@ -140,19 +141,9 @@ TacticLevelModule::RenderHookStep TacticLevelModule::filterReflection(Ogre::uint
 {
     if (!mInReflectionPass)
         return RenderHookStep::Stop;
-    if (queueGroupId == HOOK_LANDSCAPE_QUEUE)
-    {
-        if (!mReflectLandscape)
-            skip = true;
+    if (queueGroupId == HOOK_LANDSCAPE_QUEUE && mReflectLandscape)
         return skip ? RenderHookStep::Stop : RenderHookStep::Reflected;
-    }
-    // Seen from the mirrored camera the sea's discs would cover all they
-    // mirror, and the water would read the texture being drawn; the cockpit
-    // has no mirror image.  The sky, the horizon and the rest of the world
-    // are mirrored by their own groups: holding them back breaks objects the
-    // engine keeps queued between its renders.
-    if (queueGroupId == HOOK_FIRST_QUEUE || queueGroupId == HOOK_WATER_QUEUE || queueGroupId == HOOK_COCKPIT_QUEUE)
-        skip = true;
+    skip = true;
     return RenderHookStep::Stop;
 }
 
@@ -161,6 +152,7 @@ void TacticLevelModule::drawReflected()
     if (!mInReflectionPass || gReflectedSkyDrawn)
         return;
     gReflectedSkyDrawn = true;
+    drawReflectedSky();
     Ogre::RenderSystem* system = mSceneManager->getDestinationRenderSystem();
     const bool clips = system != nullptr && system->getCapabilities() != nullptr &&
                        system->getCapabilities()->hasCapability(Ogre::RSC_USER_CLIP_PLANES);
@@ -170,6 +162,16 @@ void TacticLevelModule::drawReflected()
     drawQueueGroup(*mSceneManager, HOOK_MIRRORED_QUEUE);
     if (clips)
         system->setClipPlanes(Ogre::PlaneList());
+}
+
+void TacticLevelModule::drawReflectedSky()
+{
+    if (!mSceneManager->hasEntity(HOOK_SKY_DOME))
+        return;
+    // The dome takes no fog: it would fade into the fog's colour at its own
+    // distance and leave the mirrored sky a flat wall.
+    const FogOff fogOff(*mSceneManager);
+    drawEntity(*mSceneManager, *mSceneManager->getEntity(HOOK_SKY_DOME));
 }
 
 void TacticLevelModule::drawCockpitPass()

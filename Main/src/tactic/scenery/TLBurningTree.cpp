@@ -45,6 +45,12 @@ TLBurningTree::~TLBurningTree()
     OgreExt::ParticleSystems::destroySystem(mSmoke);
 }
 
+void TLBurningTree::putOut()
+{
+    if (mNode != nullptr)
+        mNode->setVisible(false);
+}
+
 Ogre::ParticleSystem* TLBurningTree::makeSystem(const char* templateName)
 {
     Ogre::ParticleSystem* system =

@@ -43,6 +43,9 @@ public:
     Ogre::ParticleSystem* getFire() const { return mFire; }
     Ogre::ParticleSystem* getSmoke() const { return mSmoke; }
     Ogre::SceneNode* getNode() const { return mNode; }
+    // Hides the fire and the smoke; they stay alive for whatever render
+    // already holds them.
+    void putOut();
 
 private:
     Ogre::ParticleSystem* makeSystem(const char* templateName);

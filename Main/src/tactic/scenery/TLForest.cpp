@@ -273,7 +273,8 @@ void TLForest::expireBurningTrees()
         mBurningIds.erase(id);
         leaf.erase(std::remove_if(leaf.begin(), leaf.end(), [id](const TLTreeInstance& tree) { return tree.id == id; }),
                    leaf.end());
-        entry = mBurning.erase(entry);
+        entry->putOut();
+        mSpentFires.splice(mSpentFires.end(), mBurning, entry++);
         mDirty = true;
     }
 }

@@ -87,7 +87,9 @@ public:
     void igniteTreesInCell(TLForestCell::Trees& leaf, const Ogre::Sphere& s, std::int32_t now);
     void igniteTree(TLForestCell::Trees& leaf, const TLTreeInstance& tree, std::int32_t endStep);
     // The trees whose end step came, or all while burning is switched off,
-    // lose their effects and leave their leaf.
+    // leave their leaf; their effects are put out and kept for
+    // `releaseSpentFires`, since the render that expires them may still
+    // hold the effects in its queue.
     void expireBurningTrees();
     void rebuildIfDirty(bool force);
     // True (and the camera remembered) when it moved or turned enough since
@@ -115,6 +117,10 @@ public:
     const Ogre::HardwareVertexBufferSharedPtr& getVertexBuffer() const { return mBuffer; }
     TLForestCell& getGrid() { return *mGrid; }
     const std::list<TLBurningTree>& getBurningTrees() const { return mBurning; }
+    // Destroys the effects of the trees that burnt out; only outside a
+    // render of the scene.
+    void releaseSpentFires() { mSpentFires.clear(); }
+    std::size_t countSpentFires() const { return mSpentFires.size(); }
 
 private:
     void readTemplates();
@@ -137,5 +143,6 @@ private:
     std::size_t mTreesWritten = 0;
     std::size_t mRebuilds = 0;
     std::list<TLBurningTree> mBurning;
+    std::list<TLBurningTree> mSpentFires;
     std::set<std::int32_t> mBurningIds;
 };

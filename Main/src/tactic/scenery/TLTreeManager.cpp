@@ -338,6 +338,12 @@ float TLTreeManager::blastRadius(float power)
     return r >= LARGEST_BLAST ? LARGEST_BLAST : r;
 }
 
+void TLTreeManager::releaseSpentFires()
+{
+    for (const auto& entry : mForests)
+        entry.second->releaseSpentFires();
+}
+
 void TLTreeManager::applyBlast(const Ogre::Sphere& blast, float power)
 {
     const Ogre::Sphere reach(blast.getCenter(), blastRadius(power));

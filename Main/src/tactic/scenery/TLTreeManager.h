@@ -66,6 +66,9 @@ public:
     // A blast's trees: a third of its power as the radius, within 30 … 60,
     // around its centre; its own radius is not used.
     void applyBlast(const Ogre::Sphere& blast, float power);
+    // The burnt-out trees' effects go; called between frames, never while
+    // the scene renders.
+    void releaseSpentFires();
     static float blastRadius(float power);
 
     // Each forest's shadow vertices of its last rebuild; a forest adds only

@@ -47,6 +47,14 @@ protected:
         }
         return skipped;
     }
+    std::set<int> allGroupsBut(std::set<int> kept)
+    {
+        std::set<int> all;
+        for (int id = 0; id <= LAST_GROUP; ++id)
+            if (kept.count(id) == 0)
+                all.insert(id);
+        return all;
+    }
     // The cockpit pass holds something it drops when it runs without a unit.
     void fillCockpitPass()
     {
@@ -105,14 +113,14 @@ TEST_F(TacticLevelRenderHookTest, theFarClipIsShortOnlyWhileTheMainGroupDraws)
     EXPECT_FLOAT_EQ(15000.0f, camera.getFarClipDistance());
 }
 
-TEST_F(TacticLevelRenderHookTest, theReflectionHoldsBackTheSeaTheCockpitAndTheUnreflectedLandscape)
+TEST_F(TacticLevelRenderHookTest, theReflectionLetsNothingThroughWithoutTheLandscapeAndKeepsTheCockpitOut)
 {
     build("");
     ASSERT_FALSE(module().isLandscapeReflected());
     fillCockpitPass();
     module().preRenderTargetUpdate(reflectionEvent());
     ASSERT_TRUE(module().isInReflectionPass());
-    EXPECT_EQ(std::set<int>({8, 20, 30, 61, 80, 81, 82, 91, 95, 96, 98, 99}), skippedGroups());
+    EXPECT_EQ(allGroupsBut({}), skippedGroups());
     EXPECT_FALSE(cockpitPassRan());
     module().postRenderTargetUpdate(reflectionEvent());
     EXPECT_FALSE(module().isInReflectionPass());

@@ -32,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -517,20 +516,28 @@ void raiseMast(Ogre::SceneManager& scene)
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
     unit->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, MAST_COLOUR);
     unit->setAlphaOperation(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, 1.0f);
-    Ogre::ManualObject* mast = scene.createManualObject("TestMast");
-    mast->begin("Test/Mast", Ogre::RenderOperation::OT_TRIANGLE_LIST);
-    const float w = 40.0f;
-    for (const Ogre::Vector3& side : {Ogre::Vector3(w, 0, 0), Ogre::Vector3(0, 0, w)})
+    // The mast and, like every unit, a copy of it in the mirrored group that
+    // only the reflection draws.
+    Ogre::SceneNode* node = scene.getRootSceneNode()->createChildSceneNode("TestMastNode", MAST_FOOT);
+    for (const char* name : {"TestMast", "TestMastMirrored"})
     {
-        const Ogre::uint32 base = Ogre::uint32(mast->getCurrentVertexCount());
-        mast->position(-side);
-        mast->position(side);
-        mast->position(side + Ogre::Vector3(0, MAST_HEIGHT, 0));
-        mast->position(-side + Ogre::Vector3(0, MAST_HEIGHT, 0));
-        mast->quad(base, base + 1, base + 2, base + 3);
+        Ogre::ManualObject* mast = scene.createManualObject(name);
+        mast->begin("Test/Mast", Ogre::RenderOperation::OT_TRIANGLE_LIST);
+        const float w = 40.0f;
+        for (const Ogre::Vector3& side : {Ogre::Vector3(w, 0, 0), Ogre::Vector3(0, 0, w)})
+        {
+            const Ogre::uint32 base = Ogre::uint32(mast->getCurrentVertexCount());
+            mast->position(-side);
+            mast->position(side);
+            mast->position(side + Ogre::Vector3(0, MAST_HEIGHT, 0));
+            mast->position(-side + Ogre::Vector3(0, MAST_HEIGHT, 0));
+            mast->quad(base, base + 1, base + 2, base + 3);
+        }
+        mast->end();
+        if (std::string(name) == "TestMastMirrored")
+            mast->setRenderQueueGroup(61);
+        node->attachObject(mast);
     }
-    mast->end();
-    scene.getRootSceneNode()->createChildSceneNode("TestMastNode", MAST_FOOT)->attachObject(mast);
 }
 
 void setTechnique(StagedGame& game, int technique)
@@ -585,6 +592,7 @@ TEST(TacticLevelSampleSea, theWaterMirrorsWhatStandsOnItAndTheHorizonRingsTheSce
 
     scene.destroySceneNode("TestMastNode");
     scene.destroyManualObject("TestMast");
+    scene.destroyManualObject("TestMastMirrored");
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(scene));
     ASSERT_NE(nullptr, game.level->getReflectionTarget());
@@ -879,13 +887,10 @@ TEST_F(TacticLevelSeaTest, theReflectionDrawsTheMirroredObjectsAndTheSkyOnceAndT
     scene().destroySceneNode(wallNode);
 }
 
-TEST_F(TacticLevelSeaTest, theReflectionHoldsBackTheSeaTheCockpitAndTheLandscapeUnlessItIsReflected)
+TEST_F(TacticLevelSeaTest, theReflectedLandscapeAloneReachesTheEngineInTheReflection)
 {
     setNumber("WaterTechnique", 1);
     ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
-    // The sea's own discs, the groups drawn by hand or by other passes, the
-    // cockpit, and the sun's groups of a battle without flares.
-    const std::set<int> held = {8, 20, 61, 80, 81, 82, 91, 95, 96, 98, 99};
     for (const bool landscape : {false, true})
     {
         getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(landscape);
@@ -896,8 +901,7 @@ TEST_F(TacticLevelSeaTest, theReflectionHoldsBackTheSeaTheCockpitAndTheLandscape
         {
             bool skip = false;
             module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
-            const bool heldBack = held.count(id) != 0 || (id == 30 && !landscape);
-            EXPECT_EQ(heldBack, skip) << id << " " << landscape;
+            EXPECT_EQ(!(landscape && id == 30), skip) << id << " " << landscape;
         }
         module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
     }

@@ -1,6 +1,7 @@
 // Trees set alight by blasts while burning is on: their fire and smoke above
-// them, their end steps, their end at the first render at or after it, and
-// nothing left in the scene once the forests go.
+// them, their end steps, their end at the first render at or after it (the
+// effects themselves going between frames), and nothing left in the scene
+// once the forests go.
 
 #include "ForestTestSupport.h"
 #include "TLBurningTree.h"
@@ -11,9 +12,13 @@
 #include <OgreParticleSystem.h>
 #include <OgreRenderOperation.h>
 
+#include <OgreSceneManager.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -160,10 +165,40 @@ TEST_F(TLBurningTreeTest, aBlastSetsTheTreesInReachAlightAboveTheirFeetAndTheySt
         }
         EXPECT_EQ(forest.getBurningTrees().size(), left);
         EXPECT_EQ(drawnVertices, (left + 1) * perTree);
+        trees->releaseSpentFires();
         EXPECT_EQ(world.scene->nodeCount(), nodesBefore + left);
         EXPECT_EQ(systems(), 2 * left);
     }
     EXPECT_EQ(forest.getTreePositions(), std::vector<Ogre::Vector3>{APART});
+}
+
+TEST_F(TLBurningTreeTest, theRenderThatEndsTheFiresOnlyHidesThemAndTheyGoBetweenFrames)
+{
+    TLForest& forest = grove();
+    const std::size_t nodesBefore = world.scene->nodeCount();
+    blast(40);
+    std::vector<std::string> effects;
+    for (const TLBurningTree& burning : forest.getBurningTrees())
+        for (const Ogre::ParticleSystem* system : {burning.getFire(), burning.getSmoke()})
+            effects.push_back(system->getName());
+    ASSERT_EQ(effects.size(), 6u);
+
+    // The engine may still hold the effects in the queue of the render
+    // that asks the forest for its geometry.
+    render(forest, 40 + 999);
+    EXPECT_TRUE(forest.getBurningTrees().empty());
+    EXPECT_EQ(forest.countSpentFires(), 3u);
+    Ogre::SceneManager& scene = *world.root()->getCreator();
+    for (const std::string& name : effects)
+    {
+        ASSERT_TRUE(scene.hasParticleSystem(name)) << name;
+        EXPECT_FALSE(scene.getParticleSystem(name)->isVisible()) << name;
+    }
+
+    trees->releaseSpentFires();
+    EXPECT_EQ(forest.countSpentFires(), 0u);
+    EXPECT_EQ(world.scene->nodeCount(), nodesBefore);
+    EXPECT_EQ(systems(), 0u);
 }
 
 TEST_F(TLBurningTreeTest, aSecondBlastDrawsAgainButKeepsTheFirstEndSteps)
@@ -188,6 +223,7 @@ TEST_F(TLBurningTreeTest, switchingBurningOffEndsEveryFireAtTheNextRender)
     render(forest, 41);
     EXPECT_TRUE(forest.getBurningTrees().empty());
     EXPECT_EQ(forest.getTreePositions(), std::vector<Ogre::Vector3>{APART});
+    trees->releaseSpentFires();
     EXPECT_EQ(world.scene->nodeCount(), nodesBefore);
     EXPECT_EQ(systems(), 0u);
 
