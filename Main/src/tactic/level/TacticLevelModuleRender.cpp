@@ -28,6 +28,7 @@ const char* const HOOK_FLARES_ROOT = "FlaresRoot";
 
 const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
 const Ogre::uint8 HOOK_WATER_QUEUE = 20;
+const Ogre::uint8 HOOK_HORIZON_QUEUE = 25;
 const Ogre::uint8 HOOK_LANDSCAPE_QUEUE = 30;
 const Ogre::uint8 HOOK_MAIN_QUEUE = 50;
 const Ogre::uint8 HOOK_MIRRORED_QUEUE = 61;
@@ -140,6 +141,11 @@ TacticLevelModule::RenderHookStep TacticLevelModule::treatSunGroup(Ogre::uint8 q
 TacticLevelModule::RenderHookStep TacticLevelModule::filterReflection(Ogre::uint8 queueGroupId, bool& skip)
 {
     if (!mInReflectionPass)
+        return RenderHookStep::Stop;
+    // The horizon's band is what the far sea mirrors: the sky dome drawn by
+    // hand does not reach the advanced sea's reflection, and without the band
+    // the open sea would mirror nothing its waves could move.
+    if (queueGroupId == HOOK_HORIZON_QUEUE)
         return RenderHookStep::Stop;
     if (queueGroupId == HOOK_LANDSCAPE_QUEUE && mReflectLandscape)
         return skip ? RenderHookStep::Stop : RenderHookStep::Reflected;

@@ -120,7 +120,7 @@ TEST_F(TacticLevelRenderHookTest, theReflectionLetsNothingThroughWithoutTheLands
     fillCockpitPass();
     module().preRenderTargetUpdate(reflectionEvent());
     ASSERT_TRUE(module().isInReflectionPass());
-    EXPECT_EQ(allGroupsBut({}), skippedGroups());
+    EXPECT_EQ(allGroupsBut({25}), skippedGroups());
     EXPECT_FALSE(cockpitPassRan());
     module().postRenderTargetUpdate(reflectionEvent());
     EXPECT_FALSE(module().isInReflectionPass());

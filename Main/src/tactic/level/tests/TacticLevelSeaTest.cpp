@@ -901,7 +901,7 @@ TEST_F(TacticLevelSeaTest, theReflectedLandscapeAloneReachesTheEngineInTheReflec
         {
             bool skip = false;
             module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
-            EXPECT_EQ(!(landscape && id == 30), skip) << id << " " << landscape;
+            EXPECT_EQ(!(landscape && id == 30) && id != 25, skip) << id << " " << landscape;
         }
         module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
     }
