@@ -19,6 +19,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreViewport.h>
 
 namespace
 {
@@ -48,6 +49,42 @@ const float HOOK_WAVE_STEP = 25.0f;
 // The sky dome and the mirrored objects go into a reflection once, however
 // many of its groups reach the hook.
 bool gReflectedSkyDrawn = false;
+// The plane that cuts the main group is in place.
+bool gMainGroupClipped = false;
+
+// The render system when it clips by planes of its user's own, else null.
+Ogre::RenderSystem* clippingSystem(Ogre::SceneManager& scene)
+{
+    Ogre::RenderSystem* system = scene.getDestinationRenderSystem();
+    const bool clips = system != nullptr && system->getCapabilities() != nullptr &&
+                       system->getCapabilities()->hasCapability(Ogre::RSC_USER_CLIP_PLANES);
+    return clips ? system : nullptr;
+}
+
+// The main group ends nearer than the rest of the world.  A plane cuts it
+// there: a shorter far clip would change the depth every point is given, and
+// what lies on the ground or the sea (craters, splashes) would then sink
+// below what earlier groups drew.
+void clipMainGroup(Ogre::SceneManager& scene, const Ogre::Camera& camera, bool clip)
+{
+    Ogre::RenderSystem* system = clippingSystem(scene);
+    if (system == nullptr || clip == gMainGroupClipped)
+        return;
+    // Other views of the scene (the sea's, the reflection's) keep their own
+    // far clip.
+    const Ogre::Viewport* viewport = scene.getCurrentViewport();
+    if (clip && viewport != nullptr && viewport->getCamera() != &camera)
+        return;
+    gMainGroupClipped = clip;
+    if (!clip)
+    {
+        system->setClipPlanes(Ogre::PlaneList());
+        return;
+    }
+    const Ogre::Vector3 direction = camera.getDerivedDirection();
+    const Ogre::Vector3 farPoint = camera.getDerivedPosition() + direction * HOOK_MAIN_FAR_CLIP;
+    system->setClipPlanes(Ogre::PlaneList{Ogre::Plane(-direction, farPoint)});
+}
 }
 
 bool TacticLevelModule::minimapRendersOwnView() const
@@ -87,7 +124,8 @@ TacticLevelModule::RenderHookStep TacticLevelModule::treatQueueGroup(Ogre::uint8
         skip = false;
         return RenderHookStep::Filter;
     case HOOK_MAIN_QUEUE:
-        mCamera->setFarClipDistance(HOOK_MAIN_FAR_CLIP);
+        if (!mInReflectionPass)
+            clipMainGroup(*mSceneManager, *mCamera, true);
         return RenderHookStep::Filter;
     case HOOK_TRACER_QUEUE:
         skip = true;
@@ -159,14 +197,12 @@ void TacticLevelModule::drawReflected()
         return;
     gReflectedSkyDrawn = true;
     drawReflectedSky();
-    Ogre::RenderSystem* system = mSceneManager->getDestinationRenderSystem();
-    const bool clips = system != nullptr && system->getCapabilities() != nullptr &&
-                       system->getCapabilities()->hasCapability(Ogre::RSC_USER_CLIP_PLANES);
+    Ogre::RenderSystem* system = clippingSystem(*mSceneManager);
     // Only what stands above the sea may be mirrored.
-    if (clips)
+    if (system != nullptr)
         system->setClipPlanes(Ogre::PlaneList{Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f)});
     drawQueueGroup(*mSceneManager, HOOK_MIRRORED_QUEUE);
-    if (clips)
+    if (system != nullptr)
         system->setClipPlanes(Ogre::PlaneList());
 }
 
@@ -206,6 +242,8 @@ void TacticLevelModule::renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::S
     if (mCamera == nullptr || minimapRendersOwnView())
         return;
     mCamera->setFarClipDistance(HOOK_FAR_CLIP);
+    if (queueGroupId == HOOK_MAIN_QUEUE)
+        clipMainGroup(*mSceneManager, *mCamera, false);
     // Only a probe begun in this render is ended: ending one never begun
     // would upset the driver.
     if (queueGroupId == HOOK_SUN_PROBE_QUEUE && mOcclusionQuery1 != nullptr && mOpenSunQuery == mOcclusionQuery1)

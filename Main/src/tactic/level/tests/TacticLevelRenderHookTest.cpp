@@ -1,7 +1,9 @@
 // What the battle's render-queue hook lets the engine draw, group by group,
 // in the main view and in the water's reflection, and what it draws itself.
 
+#include "StagedGame.h"
 #include "TLEnvironmentTestSupport.h"
+#include "TLSceneChecks.h"
 
 #include "TLCockpitRenderPass.h"
 
@@ -96,17 +98,17 @@ TEST_F(TacticLevelRenderHookTest, theMainViewLosesOnlyTheGroupsOtherPassesDraw)
     }
 }
 
-TEST_F(TacticLevelRenderHookTest, theFarClipIsShortOnlyWhileTheMainGroupDraws)
+// The depth a point is given must not change between the groups, or what
+// lies on what an earlier group drew would sink below it.
+TEST_F(TacticLevelRenderHookTest, theFarClipStaysOneForEveryGroup)
 {
     Ogre::Camera& camera = *module().getCamera();
-    const int ids[] = {49, 50, 51};
-    const float expected[] = {15000.0f, 7500.0f, 15000.0f};
-    for (int i = 0; i < 3; ++i)
+    for (int id : {49, 50, 51})
     {
         bool skip = false;
         camera.setFarClipDistance(1.0f);
-        module().renderQueueStarted(static_cast<Ogre::uint8>(ids[i]), "", skip);
-        EXPECT_FLOAT_EQ(expected[i], camera.getFarClipDistance()) << ids[i];
+        module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
+        EXPECT_FLOAT_EQ(15000.0f, camera.getFarClipDistance()) << id;
     }
     bool repeat = false;
     module().renderQueueEnded(50, "", repeat);
@@ -137,5 +139,39 @@ TEST_F(TacticLevelRenderHookTest, withoutACameraTheHookLeavesEveryGroupAlone)
         level.renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
         EXPECT_EQ(id % 2 == 0, skip) << id;
     }
+}
+
+// The main group ends nearer than the rest of the world: of two walls in it,
+// straight ahead over the open sea, the one short of that distance shows and
+// the one beyond it is cut, though both lie well inside the far clip.
+TEST(TacticLevelRenderHookPicture, theMainGroupIsCutNearerThanTheFarClip)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    Ogre::SceneManager& scene = *game.level->getSceneManager();
+    Ogre::Camera& camera = *game.level->getCamera();
+    const Ogre::Vector3 eye(3000.0f, 3000.0f, 5000.0f);
+    look(camera, eye, eye + Ogre::Vector3(0.0f, 0.0f, 1000.0f));
+    const struct
+    {
+        const char* name;
+        float distance;
+        bool shown;
+    } walls[] = {{"TestNearWall", 7000.0f, true}, {"TestFarWall", 8000.0f, false}};
+    for (const auto& wall : walls)
+    {
+        Ogre::SceneNode* node = raiseWallAhead(scene, camera, wall.name, wall.distance, 400.0f, Ogre::ColourValue::Red);
+        ASSERT_TRUE(game.frame());
+        // Above the middle, clear of the mouse cursor.
+        const Ogre::Vector3 probe = node->getPosition() + camera.getDerivedUp() * 200.0f;
+        EXPECT_EQ(wall.shown, bool(shows(Frame(game.window()).at(camera, probe), Ogre::ColourValue::Red)))
+            << wall.name;
+        scene.destroyManualObject(wall.name);
+        scene.destroySceneNode(node);
+    }
+    game.deactivate();
 }
 }
