@@ -67,6 +67,7 @@ public:
 class TacticLevelLandingTest : public testing::Test
 {
 protected:
+    static constexpr std::uint32_t ACTIVATION_SEED = 77;
     void TearDown() override { SLLevelHost::install(nullptr); }
     void SetUp() override
     {
@@ -78,6 +79,12 @@ protected:
     {
         game.application->getInterModuleData() =
             QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseBattle.xml");
+        // The handed-over formations take their places from the synchronised
+        // stream while the battle is built, and single play carries that
+        // stream over from the battle before: the stream and the name counter
+        // restart here as a network activation restarts them.
+        OgreExt::Math::buildRandTable(ACTIVATION_SEED);
+        QMCC::makeUniqueName(static_cast<int>(ACTIVATION_SEED));
         game.activate();
         ASSERT_TRUE(game.frame());
         battle = game.level->getBattleOnBase();
