@@ -152,6 +152,9 @@ bool battleShown(const ScreenPicture& picture)
 // Where the ship near `guess` shows now: the middle of whatever differs from
 // the open sea in a box around the guess (hull, superstructure and wake).
 // The ships sail by themselves, so the mission's places are only a start.
+// The ship is the lowest band of rows that differ from the sea around the
+// guess: a coast behind it in the same search box would pull a plain
+// average of all that differs up onto the land.
 Ogre::Vector2 shipOnScreen(const ScreenPicture& picture, const Ogre::Vector2& guess)
 {
     const float reachX = 0.06f;
@@ -164,11 +167,14 @@ Ogre::Vector2 shipOnScreen(const ScreenPicture& picture, const Ogre::Vector2& gu
     float sumY = 0.0f;
     int count = 0;
     const int steps = 120;
-    for (int i = 0; i <= steps; ++i)
-        for (int j = 0; j <= steps / 2; ++j)
+    bool inBand = false;
+    for (int j = steps / 2; j >= 0; --j)
+    {
+        const float y = guess.y - reachY + 2.0f * reachY * float(j) / float(steps / 2);
+        int rowCount = 0;
+        for (int i = 0; i <= steps; ++i)
         {
             const float x = guess.x - reachX + 2.0f * reachX * float(i) / float(steps);
-            const float y = guess.y - reachY + 2.0f * reachY * float(j) / float(steps / 2);
             int red = 0;
             int green = 0;
             int blue = 0;
@@ -177,9 +183,14 @@ Ogre::Vector2 shipOnScreen(const ScreenPicture& picture, const Ogre::Vector2& gu
             {
                 sumX += x;
                 sumY += y;
-                ++count;
+                ++rowCount;
             }
         }
+        count += rowCount;
+        if (inBand && rowCount == 0)
+            break;
+        inBand = inBand || rowCount > 0;
+    }
     return count > 0 ? Ogre::Vector2(sumX / float(count), sumY / float(count)) : guess;
 }
 
