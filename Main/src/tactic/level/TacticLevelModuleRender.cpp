@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "PGCamera.h"
 #include "TLRenderPasses.h"
+#include "TacticLevelRenderQueues.h"
 #include "TLUIMinimap.h"
 
 #include <OgreCamera.h>
@@ -25,7 +26,7 @@ namespace
 {
 const char* const HOOK_READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
 const char* const HOOK_SKY_DOME = "QMSkyDome";
-const char* const HOOK_FLARES_ROOT = "FlaresRoot";
+const char* const HOOK_FLARES_ROOT = TacticLevelRenderQueues::FLARES_ROOT;
 
 const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
 const Ogre::uint8 HOOK_WATER_QUEUE = 20;
@@ -36,10 +37,10 @@ const Ogre::uint8 HOOK_MIRRORED_QUEUE = 61;
 const Ogre::uint8 HOOK_OTHER_PASS_FIRST = 80;
 const Ogre::uint8 HOOK_OTHER_PASS_LAST = 82;
 const Ogre::uint8 HOOK_TRACER_QUEUE = 91;
-const Ogre::uint8 HOOK_SUN_PROBE_QUEUE = 95;
+const Ogre::uint8 HOOK_SUN_PROBE_QUEUE = TacticLevelRenderQueues::SUN_PROBE_QUEUE;
 const Ogre::uint8 HOOK_COCKPIT_QUEUE = 96;
-const Ogre::uint8 HOOK_FLARE_PROBE_QUEUE = 98;
-const Ogre::uint8 HOOK_FLARES_QUEUE = 99;
+const Ogre::uint8 HOOK_FLARE_PROBE_QUEUE = TacticLevelRenderQueues::FLARE_PROBE_QUEUE;
+const Ogre::uint8 HOOK_FLARES_QUEUE = TacticLevelRenderQueues::FLARES_QUEUE;
 
 const float HOOK_FAR_CLIP = 15000.0f;
 const float HOOK_MAIN_FAR_CLIP = 7500.0f;

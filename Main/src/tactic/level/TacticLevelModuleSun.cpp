@@ -7,6 +7,7 @@
 #include "ConfigValues.h"
 #include "Log.h"
 #include "TLTerrainManager.h"
+#include "TacticLevelRenderQueues.h"
 #include "TreeValues.h"
 
 #include <OgreBillboardSet.h>
@@ -26,15 +27,15 @@ namespace
 const char* const CREATE_SUN_AND_FLARES = "TacticLevelModule::createSunAndFlares";
 const char* const SUN_NODE = "SunRootNode";
 const char* const SUN_SET = "THE_SUN";
-const char* const FLARES_ROOT = "FlaresRoot";
+const char* const FLARES_ROOT = TacticLevelRenderQueues::FLARES_ROOT;
 const char* const PROBE_1 = "OcclusionProbe1";
 const char* const PROBE_2 = "OcclusionProbe2";
 const char* const DEFAULT_SUN_MATERIAL = "LensFlare/1";
 const char* const PROBE_MATERIAL = "LensFlare/OT";
 const Ogre::uint8 SUN_QUEUE = 29;
-const Ogre::uint8 PROBE_1_QUEUE = 95;
-const Ogre::uint8 PROBE_2_QUEUE = 98;
-const Ogre::uint8 FLARES_QUEUE = 99;
+const Ogre::uint8 PROBE_1_QUEUE = TacticLevelRenderQueues::SUN_PROBE_QUEUE;
+const Ogre::uint8 PROBE_2_QUEUE = TacticLevelRenderQueues::FLARE_PROBE_QUEUE;
+const Ogre::uint8 FLARES_QUEUE = TacticLevelRenderQueues::FLARES_QUEUE;
 const float PROBE_SIZE = 25.0f;
 // Without flares the sun keeps the size the flares' own constants give it.
 const float NO_FLARES_K1 = 375.0f;
