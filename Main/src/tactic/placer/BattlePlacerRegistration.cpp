@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "QMCC.h"
 #include "TLAirstripUnit.h"
+#include "TLCannonUnit.h"
 #include "TLPlacerHost.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -23,6 +24,7 @@
 #include <OgreStringConverter.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -49,6 +51,24 @@ std::int32_t& previousTemplatesPlayer()
 {
     static std::int32_t player = 0;
     return player;
+}
+
+// Guns load their class parameters at their first step.  While one still
+// waits, the unit it is mounted on reads its own again and applies its
+// upgrades again: once, however many guns wait, since every application
+// multiplies the explosive weight by the technology's factor once more.
+void rereadWhileGunsWait(TLUnit& unit)
+{
+    std::vector<TLUnit*> subUnits;
+    unit.collectSubUnits(subUnits);
+    const bool waiting = std::any_of(subUnits.begin(), subUnits.end(), [](const TLUnit* sub) {
+        const auto* gun = sub != nullptr && sub->isCannon() ? dynamic_cast<const TLCannonUnit*>(sub) : nullptr;
+        return gun != nullptr && gun->mNeedInitParams;
+    });
+    if (!waiting)
+        return;
+    unit.loadClassParams();
+    unit.applyUpgrades();
 }
 
 ObjectAttributeRef recordObject(const AttributeRef& attribute)
@@ -471,6 +491,7 @@ void BattlePlacer::registerUnit(TLUnit* unit, const AttributeRef& record)
     linkAirgroup(*unit, childInt(record, "AirgroupId"));
     if (type < 0 || !findSlot(*placement, type))
         (plane ? mPlanes : mUndeployedUnits).push_back(unit);
+    rereadWhileGunsWait(*unit);
 }
 
 void BattlePlacer::linkAirgroup(TLUnit& unit, std::int32_t airgroup)

@@ -5,6 +5,9 @@
 #include "StagedPlacerFixture.h"
 
 #include "TLAirstripUnit.h"
+#include "TLCannonUnit.h"
+#include "TLShip.h"
+#include "TLUnitAmmo.h"
 
 #include "OgreExt/Exception.h"
 #include "TreeValues.h"
@@ -189,4 +192,36 @@ TEST_F(TacticLevelStartingForcesTest, aLandPlaneIsMadeAtOnceOnItsPlayersLessLoad
     EXPECT_EQ(2u, parked.size());
     EXPECT_NE(parked.end(), std::find(parked.begin(), parked.end(), plane));
     EXPECT_EQ(0u, filed(0));
+}
+
+TEST_F(TacticLevelStartingForcesTest, aShipWhoseGunsWaitReadsItsParametersAgainAndIsUpgradedOnce)
+{
+    game.level->addTechnology(0, "ArmUP_1");
+    game.level->addTechnology(0, "RDX");
+    const ObjectAttributeRef record = startingRecord("Unit_Gunned", STARTING_CRUISER);
+    ASSERT_TRUE(TLAISupervisor::loadUnitInfo(record, 0, newNode(0)));
+    auto* ship = dynamic_cast<TLShip*>(unit("Unit_Gunned"));
+    ASSERT_NE(nullptr, ship);
+    std::vector<TLUnit*> subUnits;
+    ship->collectSubUnits(subUnits);
+    std::vector<TLCannonUnit*> guns;
+    for (TLUnit* sub : subUnits)
+        if (auto* gun = dynamic_cast<TLCannonUnit*>(sub); gun != nullptr && gun->mNeedInitParams)
+            guns.push_back(gun);
+    ASSERT_GE(guns.size(), 2u) << "the cruiser's guns load theirs at their first step";
+
+    const float explosive = ship->getAmmo()->WeightExplosive;
+    ASSERT_GT(explosive, 0.0f);
+    ship->SideArmor = 1.0f;
+    placer->registerUnit(ship, record);
+    // Read again from the cruiser's entry ("HullArmorSide" 150) and upgraded.
+    EXPECT_FLOAT_EQ(150.0f * 1.1f, ship->SideArmor);
+    EXPECT_FLOAT_EQ(explosive * 2.25f, ship->getAmmo()->WeightExplosive) << "once, not once per gun";
+
+    // Once its guns have theirs, a registration reads nothing again.
+    for (TLCannonUnit* gun : guns)
+        gun->mNeedInitParams = false;
+    ship->SideArmor = 1.0f;
+    placer->registerUnit(ship, record);
+    EXPECT_EQ(1.0f, ship->SideArmor);
 }
