@@ -4,6 +4,16 @@
 
 #include "QMCC.h"
 
+// A battle handed over as the strategic level or the battle planner hands it
+// over: started and its first frame drawn; false when that frame would end
+// the loop.
+inline bool startHandedOverBattle(StagedGame& game, const ObjectAttributeRef& handedOver)
+{
+    game.application->getInterModuleData() = handedOver;
+    game.activate();
+    return game.frame();
+}
+
 // The planner's sample battle for the island handed over as the battle
 // planner hands it, with the sample campaign base's records beside it as a
 // campaign adds them; the battle started and its first frame drawn.  The
@@ -15,7 +25,5 @@ inline ObjectAttributeRef startSampleBaseBattle(StagedGame& game)
     if (!handedOver)
         return handedOver;
     handedOver->addChild(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseRecords.xml"));
-    game.application->getInterModuleData() = handedOver;
-    game.activate();
-    return game.frame() ? handedOver : ObjectAttributeRef();
+    return startHandedOverBattle(game, handedOver) ? handedOver : ObjectAttributeRef();
 }

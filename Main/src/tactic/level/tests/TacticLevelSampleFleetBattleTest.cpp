@@ -1,0 +1,169 @@
+// The sample fleet battle handed over to the staged game: its starting
+// forces wait in the battle placer while the local player deploys, the
+// carrier's fighters fly in with the carrier, and without a deploying
+// player every record is a unit at once.  A broken copy of it, handed over
+// to the game program, ends the start in the entry's error box.
+
+#include "SampleBaseBattleStart.h"
+
+#include "AINode.h"
+#include "BattlePlacer.h"
+#include "TLAISupervisor.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+const char* const SAMPLE_FLEET_BATTLE = QM_DATA_DIR "/modules/tl/sampleFleetBattle.xml";
+const char* const FIGHTER = "Airplanes.SampleFighter.Prototype";
+
+// Player, modification, record name.
+using Filed = std::tuple<int, std::string, std::string>;
+
+// The records that take their turn in the deployment; the fighters are not
+// among them: the carrier brings them.
+const std::vector<Filed> SAMPLE_RECORDS = {
+    {0, "Ships.SampleCarrier.Prototype", "Unit_Carrier"},
+    {0, "Ships.SampleCruiser.Prototype", "Unit_Cruiser"},
+    {1, "Airplanes.SampleFighter.Prototype", "Unit_Scout"},
+    {1, "Ships.SampleDestroyer.Prototype", "Unit_Kagero"},
+    {1, "Ships.SampleDestroyer.Prototype", "Unit_Shiranui"},
+};
+const std::vector<std::string> CARRIED_FIGHTERS = {"Unit_Wildcat1", "Unit_Wildcat2"};
+
+class TacticLevelSampleFleetBattleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+    }
+    void TearDown() override { TLAISupervisor::registerUnitsInPlacer = false; }
+
+    // The sample battle handed over with player 0 deploying or not.
+    void start(bool deploying)
+    {
+        const ObjectAttributeRef tree(QMCC::restoreObject(SAMPLE_FLEET_BATTLE));
+        ASSERT_TRUE(tree);
+        game.level->setDeployModeFlag(0, deploying);
+        ASSERT_TRUE(startHandedOverBattle(game, tree));
+        placer = game.level->getBattlePlacer();
+        ASSERT_NE(nullptr, placer);
+    }
+    TLUnit* unit(const std::string& name) const { return game.level->getUnitManager()->getUnit(name).get(); }
+    std::vector<Filed> filed() const
+    {
+        std::vector<Filed> all;
+        for (int player = 0; player < 8; ++player)
+            for (const auto& [path, record] : placer->mDelayedUnitsByPlayer[static_cast<std::size_t>(player)])
+                all.emplace_back(player, path, record->mInfo->getName());
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+    static std::vector<std::string> allRecordNames()
+    {
+        std::vector<std::string> names = CARRIED_FIGHTERS;
+        for (const Filed& record : SAMPLE_RECORDS)
+            names.push_back(std::get<2>(record));
+        return names;
+    }
+
+    StagedGame game;
+    BattlePlacer* placer = nullptr;
+};
+}
+
+TEST_F(TacticLevelSampleFleetBattleTest, theDeployingPlayersForcesWaitAndTheCarrierBringsItsFighters)
+{
+    start(true);
+    for (const std::string& name : allRecordNames())
+        EXPECT_EQ(nullptr, unit(name)) << name;
+    EXPECT_EQ(SAMPLE_RECORDS, filed());
+    for (const auto& [player, path, name] : SAMPLE_RECORDS)
+    {
+        const auto sameKey = [&, player = player, path = path](const Filed& r) {
+            return std::get<0>(r) == player && std::get<1>(r) == path;
+        };
+        EXPECT_EQ(std::count_if(SAMPLE_RECORDS.begin(), SAMPLE_RECORDS.end(), sameKey),
+                  placer->getUnitsQuantity(player, path))
+            << name;
+    }
+    // Carried fighters are neither stock nor filed; the scout flies alone.
+    EXPECT_EQ(0, placer->getUnitsQuantity(0, FIGHTER));
+    for (const std::string& fighter : CARRIED_FIGHTERS)
+        EXPECT_EQ("Unit_Carrier", placer->getPlaneOwner(fighter)) << fighter;
+    EXPECT_EQ("", placer->getPlaneOwner("Unit_Scout"));
+    EXPECT_EQ(std::list<std::int32_t>{2}, placer->mAirgroups);
+    for (int player : {0, 1})
+        for (const auto& entry : placer->mDelayedUnitsByPlayer[static_cast<std::size_t>(player)])
+        {
+            ASSERT_NE(nullptr, entry.second->mAINode) << entry.first;
+            EXPECT_TRUE(entry.second->mAINode->isHeld()) << entry.first;
+            EXPECT_FALSE(entry.second->mIsInAirgroup) << entry.first;
+        }
+    // Fleet, its squadron inside it, and the Japanese division.
+    ASSERT_EQ(3u, placer->mFormationsInfo.size());
+    EXPECT_EQ(-1, placer->mFormationsInfo.at(1)->mParentID);
+    EXPECT_EQ(1, placer->mFormationsInfo.at(2)->mParentID);
+    EXPECT_EQ(1, static_cast<int>(placer->mFormationsInfo.at(3)->mPlayerID));
+    // Frames of the deployment create nothing by themselves.
+    ASSERT_TRUE(game.frame());
+    for (const std::string& name : allRecordNames())
+        EXPECT_EQ(nullptr, unit(name)) << name;
+    game.level->setDeployModeFlag(0, false);
+}
+
+TEST_F(TacticLevelSampleFleetBattleTest, withoutADeployingPlayerEveryRecordIsAUnitAtOnce)
+{
+    start(false);
+    for (const std::string& name : CARRIED_FIGHTERS)
+    {
+        ASSERT_NE(nullptr, unit(name)) << name;
+        EXPECT_EQ(0, unit(name)->getPlayerId()) << name;
+    }
+    for (const auto& [player, path, name] : SAMPLE_RECORDS)
+    {
+        ASSERT_NE(nullptr, unit(name)) << name;
+        EXPECT_EQ(player, unit(name)->getPlayerId()) << name;
+    }
+    EXPECT_EQ(std::vector<Filed>(), filed());
+    EXPECT_EQ("", placer->getPlaneOwner(CARRIED_FIGHTERS.front()));
+}
+
+// The program's own start, module loop and entry: the placer's error on a
+// record without a modification reaches the player as the entry's box and
+// the exit code, never as a crash.
+TEST(TacticLevelHandedOverBattleFailure, aRecordWithoutModificationEndsTheStartInTheErrorBox)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    std::string tree = TestInstallation::read(SAMPLE_FLEET_BATTLE);
+    const std::string destroyer = "value=\"Ships.SampleDestroyer.Prototype\"";
+    ASSERT_NE(std::string::npos, tree.find(destroyer));
+    tree.replace(tree.find(destroyer), destroyer.size(), "value=\"\"");
+    const fs::path broken = installation.path("brokenFleetBattle.xml");
+    TestInstallation::write(broken, tree);
+
+    // A battle that started after all would run until killed.
+    const TestInstallation::Outcome outcome = installation.finishWithin(
+        installation.start({"-w", "-a", "TacticLevel"}, "qm_handover",
+                            {"QM_HANDED_OVER=" + broken.string(), "QM_DEPLOYING_PLAYER=0"}),
+        std::chrono::seconds(120));
+    EXPECT_EQ(9, outcome.exitCode) << outcome.errors;
+    EXPECT_NE(std::string::npos,
+              outcome.errors.find("An exception has occured!:  Modification is empty  "
+                                  "(in BattlePlacer::parseUnitStartingTree)"))
+        << outcome.errors;
+    EXPECT_NE(std::string::npos, installation.log().find(" Modification is empty ")) << installation.log();
+}
