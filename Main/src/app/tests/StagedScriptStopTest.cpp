@@ -31,12 +31,6 @@ void replaceMapScript(const TestInstallation& installation, const std::string& l
     TestInstallation::write(mods / "SampleMod" / "sample_isle.lua", lua);
 }
 
-bool hasEnded(pid_t child)
-{
-    siginfo_t ended = {};
-    return ::waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child;
-}
-
 // True once the log holds `text`; false when the program ended or the wait
 // ran out first.
 bool waitForLog(const TestInstallation& installation, pid_t child, const std::string& text)
@@ -46,7 +40,7 @@ bool waitForLog(const TestInstallation& installation, pid_t child, const std::st
     {
         if (installation.log().find(text) != std::string::npos)
             return true;
-        if (hasEnded(child))
+        if (TestInstallation::hasEnded(child))
             return installation.log().find(text) != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -58,15 +52,7 @@ bool waitForLog(const TestInstallation& installation, pid_t child, const std::st
 // that the test can report it.
 TestInstallation::Outcome finishOrKill(const TestInstallation& installation, pid_t child)
 {
-    const auto end = std::chrono::steady_clock::now() + START_WAIT;
-    while (!hasEnded(child) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!hasEnded(child))
-    {
-        ADD_FAILURE() << "the game did not end; killed";
-        ::kill(child, SIGKILL);
-    }
-    return installation.finish(child);
+    return installation.finishWithin(child, START_WAIT);
 }
 
 TestInstallation::Outcome signalAndFinish(const TestInstallation& installation, pid_t child, int signal)

@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -162,6 +165,28 @@ public:
         outcome.errors = read(errorsFile());
         outcome.output = read(outputFile());
         return outcome;
+    }
+
+    // True once the program has ended; it is left to `finish` to collect.
+    static bool hasEnded(pid_t child)
+    {
+        siginfo_t ended = {};
+        return ::waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child;
+    }
+
+    // `finish`, but a program still running after `wait` (one that hangs) is
+    // killed and reported as a test failure instead of waited for.
+    Outcome finishWithin(pid_t child, std::chrono::seconds wait) const
+    {
+        const auto end = std::chrono::steady_clock::now() + wait;
+        while (child > 0 && !hasEnded(child) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (child > 0 && !hasEnded(child))
+        {
+            ADD_FAILURE() << "the game did not end; killed";
+            ::kill(child, SIGKILL);
+        }
+        return finish(child);
     }
 
     std::string log() const { return read(root / "Quillmar.log"); }
