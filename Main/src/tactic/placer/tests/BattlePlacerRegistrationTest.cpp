@@ -1,6 +1,7 @@
 #include "PlacerTestSupport.h"
 
 #include "AINode.h"
+#include "ConfigValues.h"
 #include "TLAISupervisor.h"
 #include "TLAirstripUnit.h"
 #include "TLUnit.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -519,6 +521,41 @@ TEST(SampleFormationTemplates, everyTemplateHasItsGroupsWithSlotsWellApart)
             for (auto b = std::next(a); b != slots.end(); ++b)
                 EXPECT_GE(a->second.distance(b->second), 120.0f) << a->first << " " << b->first;
     }
+}
+
+// An aircraft's "Basing" is the name the placer and the aircraft compare
+// ("Land", "FlyBoat", ...); a unit type's is the place of its name, counted
+// from 1, among the names under "Basing", as the formations read it.  A
+// number in an aircraft's entry would make it neither a land plane nor a
+// flying boat to the placer.
+TEST(SampleGameParams, aircraftBasingsAreNamesAndUnitTypeBasingsTheirPlaces)
+{
+    const AttributeRef read = QMCC::restoreObject(std::string(QM_DATA_DIR) + "/arch0000/params/GameParams.xml");
+    ASSERT_TRUE(read && read->typeCode() == ATTR_OBJECT);
+    const ObjectAttributeRef params(read);
+    const ObjectAttributeRef names = getChildObject(params, "Basing", false);
+    ASSERT_TRUE(names);
+    std::set<std::string> known;
+    for (auto it = names->childrenBegin(); it != names->childrenEnd(); ++it)
+        known.insert(getStringValue(it->second, ""));
+    EXPECT_EQ((std::set<std::string>{"Carrier", "FlyBoat", "Land", "ShipWater"}), known);
+    const auto basingsOf = [&](const char* table, const std::function<void(const std::string&, const AttributeRef&)>& check) {
+        const ObjectAttributeRef entries = getChildObject(params, table, false);
+        ASSERT_TRUE(entries) << table;
+        for (auto it = entries->childrenBegin(); it != entries->childrenEnd(); ++it)
+            if (it->second && it->second->typeCode() == ATTR_OBJECT)
+                if (const AttributeRef basing = ObjectAttributeRef(it->second)->getChild("Basing"))
+                    check(it->first, basing);
+    };
+    basingsOf("Airplanes", [&](const std::string& name, const AttributeRef& basing) {
+        EXPECT_EQ(ATTR_STRING, basing->typeCode()) << name;
+        EXPECT_EQ(1u, known.count(getStringValue(basing, ""))) << name;
+    });
+    basingsOf("UnitsType", [&](const std::string& name, const AttributeRef& basing) {
+        EXPECT_EQ(ATTR_INTEGER, basing->typeCode()) << name;
+        EXPECT_GE(getIntValue(basing, 0), 1) << name;
+        EXPECT_LE(getIntValue(basing, 0), static_cast<std::int32_t>(known.size())) << name;
+    });
 }
 
 TEST_F(StartingForcesTest, landPlanesTakeTheirPlayersFreeAirfieldsOnly)
