@@ -2,7 +2,7 @@
 // camera active: Lua run between frames as a mission script runs, keys
 // through SDL's event queue as the game reads them.
 
-#include "StagedScriptFixture.h"
+#include "StagedOverviewFixture.h"
 
 #include "QMIndicatorManager.h"
 #include "SelectionRectangle.h"
@@ -31,18 +31,14 @@
 
 namespace
 {
-class TacticLevelCameraScriptTest : public StagedScriptFixture
+class TacticLevelCameraScriptTest : public StagedOverviewFixture
 {
 protected:
-    TacticLevelCameraScriptTest() { game.overviewFlies = true; }
-    // Paused, so that the units stay where the camera looks.
     void SetUp() override
     {
-        StagedScriptFixture::SetUp();
+        StagedOverviewFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        game.level->sendSetPause(true);
-        ASSERT_TRUE(game.frame());
         ASSERT_NE(nullptr, overview());
         ASSERT_EQ(overview(), cameras().getActiveController());
     }
