@@ -452,3 +452,31 @@ TEST_F(TacticLevelCameraScriptTest, controlPointsRunTheirScriptsWhereTheCameraRe
     EXPECT_EQ("all = true", overview()->ScriptForAllPoint);
     EXPECT_TRUE(script->passed()) << script->failures();
 }
+
+// What the player sees of a turntable shot from straight above: the cruiser
+// in the middle of the window, sea around it.
+TEST_F(TacticLevelCameraScriptTest, aTurntableShotFromAboveShowsTheUnitInTheMiddleOfTheWindow)
+{
+    const TLUnit* cruiser = unit("Cruiser1");
+    ASSERT_NE(nullptr, cruiser);
+    // Three quarters of the first circle stand above the unit.
+    script->run("tl_set_qtvr_cam ('Cruiser1', 3, 0, 4, 2, {ramin = 0, ramax = 360, camin = 0, camax = 90}, 6)");
+    ASSERT_TRUE(script->passed()) << script->failures();
+    // The overview camera would take the view back on its next frame.
+    cameras().deactivateActive();
+    // The pointer away from the middle, where it would hide what is probed.
+    pointAt(0.95f, 0.6f);
+    keepPicture("QM_CAMERA_PICTURES", "turntable_above");
+    const Frame frame(game.window());
+    const Ogre::Vector3 centre = cruiser->getPosition();
+    EXPECT_TRUE(camera().getDerivedDirection().positionEquals(Ogre::Vector3::NEGATIVE_UNIT_Y, 1e-4f));
+    const Ogre::ColourValue middle = frame.atScreen(0.5f, 0.5f);
+    const float out = 2.0f * cruiser->BoundingRadius;
+    const Ogre::ColourValue east = frame.at(camera(), centre + Ogre::Vector3(out, 0, 0));
+    const Ogre::ColourValue south = frame.at(camera(), centre + Ogre::Vector3(0, 0, out));
+    ASSERT_GE(east.r, 0.0f) << "the sea beside the unit is out of the picture";
+    ASSERT_GE(south.r, 0.0f) << "the sea beside the unit is out of the picture";
+    EXPECT_TRUE(shows(east, SEA_COLOUR)) << east;
+    EXPECT_TRUE(shows(south, SEA_COLOUR)) << south;
+    EXPECT_FALSE(shows(middle, SEA_COLOUR)) << middle;
+}
