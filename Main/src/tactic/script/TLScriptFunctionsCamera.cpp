@@ -42,9 +42,12 @@ const float SET_POINT_ANGLE_STEP = 0.12f;
 const float TURNTABLE_MARGIN = 2.5f;
 
 // Where `tl_get_camera_pos` measures from, and the marker showing it; kept
-// for the whole run, as a script measures across battles too.
+// for the whole run, as a script measures across battles too.  The marker
+// went with the battle whose indicators held it: another battle's manager
+// may give its name to an indicator of its own.
 Ogre::Vector3 gSetPoint = Ogre::Vector3::ZERO;
 std::string gSetPointIndicator;
+const QMIndicatorManager* gSetPointMarkers = nullptr;
 
 Ogre::Camera* mainCamera()
 {
@@ -117,12 +120,14 @@ TLGodViewCameraController* overview()
 
 void markSetPoint(const Ogre::Vector3& point)
 {
-    if (theQMIndicatorManager == nullptr)
+    const TLUnitHost* level = TLUnitHost::get();
+    QMIndicatorManager* markers = level != nullptr ? level->getIndicatorManager() : nullptr;
+    if (markers == nullptr)
         return;
-    if (!gSetPointIndicator.empty())
-        theQMIndicatorManager->removeIndicator(gSetPointIndicator);
-    gSetPointIndicator =
-        theQMIndicatorManager->createIndicator(point, "", SET_POINT_AMPLITUDE, SET_POINT_ANGLE_STEP, 0.0f, "");
+    if (!gSetPointIndicator.empty() && markers == gSetPointMarkers)
+        markers->removeIndicator(gSetPointIndicator);
+    gSetPointIndicator = markers->createIndicator(point, "", SET_POINT_AMPLITUDE, SET_POINT_ANGLE_STEP, 0.0f, "");
+    gSetPointMarkers = markers;
 }
 
 bool flagSet(const LuaObject& params, const char* field)

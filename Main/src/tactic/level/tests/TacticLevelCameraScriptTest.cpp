@@ -88,14 +88,15 @@ TEST_F(TacticLevelCameraScriptTest, theDirectionIsSetWithMissingFieldsZeroAndRea
 
 TEST_F(TacticLevelCameraScriptTest, theSetPointMeasuresTheHorizontalDistanceFlownAndOneMarkerShowsIt)
 {
-    ASSERT_NE(nullptr, theQMIndicatorManager);
-    const std::size_t markersBefore = theQMIndicatorManager->getIndicators().size();
+    ASSERT_NE(nullptr, game.level->getIndicatorManager());
+    const QMIndicatorManager& indicators = *game.level->getIndicatorManager();
+    const std::size_t markersBefore = indicators.getIndicators().size();
     const Ogre::Vector3 start = cameraAt();
     script->run("r = tl_get_camera_pos ({setpoint = true, length = true}) "
                 "check (r.length == 0, 'length ' .. tostring (r.length))");
     EXPECT_TRUE(vectorOf(script->global("r").getField("pos")).positionEquals(start, 1e-3f));
     std::map<std::string, Ogre::Vector3> markers;
-    for (const auto& [name, indicator] : theQMIndicatorManager->getIndicators())
+    for (const auto& [name, indicator] : indicators.getIndicators())
         markers[name] = indicator->position;
     ASSERT_EQ(markersBefore + 1, markers.size());
 
@@ -105,14 +106,14 @@ TEST_F(TacticLevelCameraScriptTest, theSetPointMeasuresTheHorizontalDistanceFlow
     script->run("r = tl_get_camera_pos ({length = true}) p = tl_get_camera_pos ()");
     EXPECT_NEAR(300.0, script->global("r").getField("length").getNumber(), 1e-2);
     EXPECT_TRUE(vectorOf(script->global("p")).positionEquals(cameraAt(), 1e-3f));
-    EXPECT_EQ(markersBefore + 1, theQMIndicatorManager->getIndicators().size());
+    EXPECT_EQ(markersBefore + 1, indicators.getIndicators().size());
 
     // A new set point moves the marker: still one, under a new name, at the
     // camera's ground point.
     script->run("tl_get_camera_pos ({setpoint = true}) r = tl_get_camera_pos ({length = true})");
     EXPECT_NEAR(0.0, script->global("r").getField("length").getNumber(), 1e-3);
-    ASSERT_EQ(markersBefore + 1, theQMIndicatorManager->getIndicators().size());
-    for (const auto& [name, indicator] : theQMIndicatorManager->getIndicators())
+    ASSERT_EQ(markersBefore + 1, indicators.getIndicators().size());
+    for (const auto& [name, indicator] : indicators.getIndicators())
     {
         if (markers.count(name) != 0)
             continue;
@@ -122,7 +123,7 @@ TEST_F(TacticLevelCameraScriptTest, theSetPointMeasuresTheHorizontalDistanceFlow
     // Only the marker of the first set point went.
     std::size_t kept = 0;
     for (const auto& entry : markers)
-        kept += theQMIndicatorManager->getIndicator(entry.first) != nullptr ? 1 : 0;
+        kept += indicators.getIndicator(entry.first) != nullptr ? 1 : 0;
     EXPECT_EQ(markersBefore, kept);
     EXPECT_TRUE(script->passed()) << script->failures();
 }
