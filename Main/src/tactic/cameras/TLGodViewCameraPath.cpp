@@ -144,6 +144,17 @@ bool TLGodViewCameraController::playPath()
         PathPoint& last = mPathPoints[static_cast<std::size_t>(CurrentPathPoint)];
         last.CurrentFrame = static_cast<std::int32_t>(last.FrameCount) - 1;
     }
+    // A lone point has no segment to fly, looped or not: the camera stands
+    // on it for one frame and the path ends on the next.
+    if (count == 1)
+    {
+        if (CurrentPathPoint != -1)
+            return endPath();
+        CurrentPathPoint = 0;
+        const PathPoint& only = mPathPoints.front();
+        setPositionAndDirection(only.Position, only.Direction);
+        return true;
+    }
     if (CurrentPathPoint == -1)
         CurrentPathPoint = 0;
     if (CurrentPathPoint >= count - 1)

@@ -328,6 +328,8 @@ public:
     void setOverviewActive(bool active) override;
     bool isKeyEventHandled() const override;
     void showActionButtons(bool show) override;
+    // A camera flight takes the view from under a selection being dragged.
+    void cancelSelectionFrame() override;
     void setRetreatingDisabled(bool disabled) { mRetreatingDisabled = disabled; }
     // Null when no profile was chosen.
     Profile* getCurrentProfile() const { return mShell->getCurrentProfile(); }

@@ -7,6 +7,7 @@
 #include "KeyBinder.h"
 #include "TLCameraControllerManager.h"
 #include "TLGodViewCameraController.h"
+#include "TLScriptFunctions.h"
 #include "TLUIAccess.h"
 #include "TLUIMinimap.h"
 #include "TLUnitManager.h"
@@ -34,4 +35,10 @@ void TacticLevelModule::showActionButtons(bool show)
 {
     const bool apply = show && theTLUnitManager != nullptr && theTLUnitManager->canCommandSelection();
     TLUIAccess::setShown(TLUIAccess::findElement("TL/Main/ActionButtons"), apply);
+}
+
+void TacticLevelModule::cancelSelectionFrame()
+{
+    if (mScriptFunctions != nullptr)
+        mScriptFunctions->resetSelectionRectangle();
 }

@@ -203,7 +203,11 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         bindInterfaceFunction(entry);
         break;
     case TLScriptFamily::Hooks:
-        bindHookFunction(entry);
+        if (!bindHookFunction(entry))
+            bindCameraFunction(entry);
+        break;
+    case TLScriptFamily::Camera:
+        bindCameraFunction(entry);
         break;
     case TLScriptFamily::Environment:
         bindEnvironmentFunction(entry);

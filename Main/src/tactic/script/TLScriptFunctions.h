@@ -31,6 +31,7 @@ class TLTerrainPiece;
 class TLTerrainScriptClass;
 class TLUnit;
 class TLUnitScriptClass;
+class TLUIMinimap;
 struct PlaneFormationParams;
 
 // The script-side face of a tactical battle.  The tactical level module owns
@@ -448,6 +449,55 @@ public:
     // the environment stays.
     void calcWeather(float cycloneDist, float cloudsDist, bool showMessage);
 
+    // Cameras and cockpits (TLScriptFunctionsCamera.cpp).  They move this
+    // machine's camera only: none sends a command, changes the battle or
+    // draws from the synchronised stream.  Without a battle's cameras each
+    // does nothing and answers its neutral value (0, false, -1, "").  A
+    // point or direction that is not finite within the world is logged and
+    // changes nothing.
+    // Missing fields 0.
+    void setCameraDirection(const LuaObject& direction);
+    LuaObject getCameraDirection();
+    // The camera's position; {length, pos} with "length" true, "length"
+    // being the horizontal distance from the set point, which "setpoint"
+    // true first moves under the camera (with its marker).
+    LuaObject getCameraPosition(const LuaObject& params);
+    void activateCameraController(const std::string& name);
+    std::string getActiveCameraController();
+    // The active controller moves there; "quick" puts the camera there at
+    // once, "rmini" centres the minimap on it.
+    void moveCameraTo(const LuaObject& params);
+    // The overview camera follows from its next frame on: the last awake
+    // plane of the local side (or, for another player, of its enemies), a
+    // unit by name, a unit drawn from this machine's own stream among the
+    // ships and planes other than the one followed now, or the first
+    // selected unit.  Nothing to follow changes nothing.
+    void linkCameraToLastPlane(int player);
+    void linkCameraToUnit(const std::string& name);
+    void linkCameraToRandomUnit();
+    void toggleCameraTracking();
+    // The overview camera's path.  A frame count of 0 counts as 1, a
+    // negative one is refused; the answer is the number of points.
+    bool hasCameraPath();
+    int addCameraPathPoint(const LuaObject& position, const LuaObject& direction, int frameCount);
+    void clearCameraPath();
+    void setCameraPathCycled(bool cycled);
+    // Run once when the path has ended; nil keeps the script.
+    void setCameraPathScript(const char* script);
+    // Shot (i, j) of a grid of countI by countJ around the unit, within the
+    // limits' angles in degrees; counts below 1 make no shot (logged).
+    void setTurntableCamera(const std::string& unitName, int i, int j, int countI, int countJ,
+                            const LuaObject& limits, const LuaObject& scale);
+    // The id of the unit's active cockpit; -1 for none or no such unit.
+    int getActiveCockpit(const char* unitName);
+    // The active controller's control points and their scripts; nothing
+    // without an active controller.
+    void addControlPoint(const LuaObject& point);
+    void setScriptForOnePoint(const std::string& script);
+    void setScriptForAllPoints(const std::string& script);
+    // Kept by the controller manager.
+    void setScriptOnActivateController(const std::string& script);
+
     // Orders (TLScriptFunctionsOrders.cpp).  Sends the local player's
     // selection to the point of `point` ({x, y, z}): screen coordinates, or
     // a world position with `worldPoint` non-zero.  Nothing happens in the
@@ -486,6 +536,8 @@ private:
     // Of the interface family only the switch of the whole battle screen so far.
     bool bindInterfaceFunction(const TLScriptRegistration& entry);
     bool bindMinimapFunction(const TLScriptRegistration& entry);
+    // The interface's minimap; null while there is none.
+    static TLUIMinimap* interfaceMinimap();
     bool bindTerrainFunction(const TLScriptRegistration& entry);
     TLUnit* placeTerrainObject(const char* function, const std::string& templateName, const std::string& unitName,
                                const std::string& terrainName, int type, const Ogre::Vector3& point);
@@ -514,6 +566,8 @@ private:
     // empty text.
     static void runHook(const std::string& code);
     bool bindHookFunction(const TLScriptRegistration& entry);
+    bool bindCameraFunction(const TLScriptRegistration& entry);
+    bool bindCameraPathFunction(const TLScriptRegistration& entry);
     // Saving writes the members into the section's children, loading the reverse.
     void exchangeHookTexts(const ObjectAttributeRef& section, bool loading);
     // False when the overlay is missing and no dialog was wanted.

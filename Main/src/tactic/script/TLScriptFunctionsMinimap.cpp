@@ -18,17 +18,17 @@ namespace
 const char* const MINIMAP_TAB = "TL/Main/Minimap/Hidden";
 const char* const LANDING_PANEL = "TL/BattleBase/MainPanel";
 
-TLUIMinimap* interfaceMinimap()
-{
-    return theTLUserInterface != nullptr
-               ? theTLUserInterface->getElementAs<TLUIMinimap>(TLUIMinimap::ELEMENT_NAME)
-               : nullptr;
-}
-
 float bottomOf(const Ogre::OverlayElement* element)
 {
     return element != nullptr ? element->getTop() + element->getHeight() : 0.0f;
 }
+}
+
+TLUIMinimap* TLScriptFunctions::interfaceMinimap()
+{
+    return theTLUserInterface != nullptr
+               ? theTLUserInterface->getElementAs<TLUIMinimap>(TLUIMinimap::ELEMENT_NAME)
+               : nullptr;
 }
 
 bool TLScriptFunctions::bindMinimapFunction(const TLScriptRegistration& entry)

@@ -55,6 +55,10 @@ TEST_F(TLGodViewCameraPathTest, aClosingScriptThatBuildsAPathStartsItInTheSameFr
     world.script.registerFunction("nextPath", &buildNextPath);
     overview->addPathPoint(KEY0, NORTH, 1);
     overview->FuncOnPathIsOver = "nextPath()";
+    // A lone point is shown for one frame before its path ends.
+    frameWith({});
+    EXPECT_TRUE(position().positionEquals(KEY0, 0.01f)) << position();
+    ASSERT_EQ(1u, overview->getPathPoints().size());
     frameWith({});
     ASSERT_EQ(2u, overview->getPathPoints().size());
     EXPECT_EQ(0, overview->CurrentPathPoint);

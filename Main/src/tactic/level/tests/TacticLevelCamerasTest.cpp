@@ -3,7 +3,7 @@
 // keys pressed through SDL's event queue, as the game reads them.
 
 #include "CameraWheelListener.h"
-#include "StagedScriptFixture.h"
+#include "StagedOverviewFixture.h"
 #include "TLCameraControllerManager.h"
 #include "TLGodViewCameraController.h"
 #include "TLPlayerInterface.h"
@@ -25,19 +25,9 @@
 
 namespace
 {
-class TacticLevelCamerasTest : public StagedScriptFixture
+class TacticLevelCamerasTest : public StagedOverviewFixture
 {
 protected:
-    TacticLevelCamerasTest() { game.overviewFlies = true; }
-    // Pauses the battle, so the ship stays where the camera looks.
-    void SetUp() override
-    {
-        StagedScriptFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        game.level->sendSetPause(true);
-        ASSERT_TRUE(game.frame());
-    }
     PlayerInput mouse() const { return PlayerInput(int(game.window().getWidth()), int(game.window().getHeight())); }
     // The pixel where the point shows.
     Ogre::Vector2 pixelOf(const Ogre::Vector3& point) const

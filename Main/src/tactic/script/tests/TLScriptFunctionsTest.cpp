@@ -242,6 +242,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "make_exit_to_strateg_command",
                                                "tl_send_unit_to_point",
                                                "tl_is_unit_reach_target",
+                                               "tl_get_active_cockpit",
                                                "tl_set_difficulty",
                                                "tl_set_tech_developed",
                                                "tl_is_was_paused",
@@ -250,9 +251,17 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_modal_dialog_visible",
                                                "tl_get_count_planes_wth_bombs",
                                                "tl_get_number_of_planes_with_ammo",
+                                               "tl_link_camera_to_last_plane",
+                                               "tl_link_camera_to_unit",
+                                               "tl_link_camera_to_random_unit",
                                                "tl_send_empty_plane_to_point",
+                                               "tl_get_camera_pos",
                                                "tl_get_all_units",
                                                "tl_get_all_movable_units",
+                                               "tl_get_camera_dir",
+                                               "tl_set_camera_dir",
+                                               "tl_activate_cc",
+                                               "tl_get_active_cc",
                                                "tl_get_mission_name",
                                                "tl_save_units",
                                                "tl_restore_units",
@@ -269,12 +278,16 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_terrain_ray_query",
                                                "tl_get_terrains",
                                                "tl_get_terrain",
+                                               "tl_add_control_point",
+                                               "tl_set_script_one_point",
+                                               "tl_set_script_all_point",
                                                "tl_handle_minimap_click",
                                                "tl_handle_minimap_right_click",
                                                "tl_set_minimap_scale",
                                                "tl_get_minimap_scale",
                                                "tl_set_func_minimap_click",
                                                "tl_get_point_under_cursor",
+                                               "tl_move_camera_to",
                                                "tl_get_object",
                                                "tl_set_planner_timer_is_off",
                                                "tl_add_triangle_planes",
@@ -307,6 +320,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_script_on_action_height",
                                                "tl_set_units_can_fire",
                                                "tl_set_ground_units_fire",
+                                               "tl_set_script_on_act_controller",
                                                "tl_get_count_scout_on_ship",
                                                "tl_show_minimap",
                                                "tl_set_on_toggle_minimap",
@@ -326,6 +340,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_create_area",
                                                "tl_calc_weather",
                                                "tl_change_units_speed",
+                                               "tl_toggle_camera_tracking",
                                                "tl_have_visible_enemy_units",
                                                "tl_get_all_units_by_type",
                                                "tl_get_fog",
@@ -350,8 +365,14 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_light_direction",
                                                "tl_set_debug_mode",
                                                "tl_get_debug_mode",
+                                               "tl_set_qtvr_cam",
                                                "instant_shutdown",
                                                "tl_set_armor_piercing_multiplier",
+                                               "tl_camera_cpp_have",
+                                               "tl_camera_cpp_add",
+                                               "tl_camera_cpp_clear",
+                                               "tl_camera_cpp_set_cicled",
+                                               "tl_camera_cpp_set_func",
                                                "tl_disable_interface",
                                                "tl_get_units_in_hangar",
                                                "tl_take_off",
@@ -401,8 +422,9 @@ TEST_F(TLScriptFunctionsTest, everyBoundNameHasAShapeAndOneWithoutIsFound)
 {
     EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(*level.context));
     // A function under a name of the table that carries no shape yet.
-    ASSERT_EQ(0, run("tl_get_camera_pos = function () end"));
-    EXPECT_EQ(std::vector<std::string>{"tl_get_camera_pos"}, TLScriptFunctions::findUnshapedNames(*level.context));
+    ASSERT_EQ(0, run("tl_load_mission_from_file = function () end"));
+    EXPECT_EQ(std::vector<std::string>{"tl_load_mission_from_file"},
+              TLScriptFunctions::findUnshapedNames(*level.context));
 }
 
 TEST_F(TLScriptFunctionsTest, deletingTheFacadeRemovesWhatItRegisteredButKeepsConstantsAndHideAll)
@@ -559,4 +581,25 @@ TEST_F(TLScriptFunctionsTest, betweenBattlesTheEnvironmentsFunctionsChangeNothin
     EXPECT_TRUE(level.isNil("shadow"));
     // A wrong mode is the script's fault with or without a battle.
     EXPECT_EQ(LUA_ERRRUN, run("tl_set_fog (4)"));
+}
+
+TEST_F(TLScriptFunctionsTest, betweenBattlesTheCameraFunctionsAnswerTheirNeutralValuesAndRaiseNoError)
+{
+    // No battle: no cameras, no units, no camera to move.
+    const char* const calls[] = {
+        "tl_set_camera_dir ({x = 1})", "tl_activate_cc ('CCGodView')", "tl_move_camera_to ({x = 1, quick = true})",
+        "tl_link_camera_to_last_plane (0)", "tl_link_camera_to_unit ('Cruiser1')", "tl_link_camera_to_random_unit ()",
+        "tl_toggle_camera_tracking ()", "tl_camera_cpp_clear ()", "tl_camera_cpp_set_cicled (true)",
+        "tl_camera_cpp_set_func ('f')", "tl_set_qtvr_cam ('Cruiser1', 1, 0, 4, 2, {ramax = 360})",
+        "tl_add_control_point ({x = 1})", "tl_set_script_one_point ('a = 1')", "tl_set_script_all_point ('b = 1')",
+        "tl_set_script_on_act_controller ('f')",
+    };
+    for (const char* call : calls)
+        EXPECT_EQ(0, run(call)) << call << ": " << level.alerts();
+    ASSERT_EQ(0, run("answers = {tl_get_active_cc (), tl_camera_cpp_have (), "
+                     "tl_camera_cpp_add ({}, {}, 5), tl_get_active_cockpit ('Cruiser1')} "
+                     "d = tl_get_camera_dir () p = tl_get_camera_pos ({setpoint = true, length = true})"));
+    EXPECT_EQ(0, run("assert (answers[1] == '' and answers[2] == false and answers[3] == 0 and answers[4] == -1) "
+                     "assert (d.x == 0 and d.y == 0 and d.z == 0 and p.length == 0)"))
+        << level.alerts();
 }
