@@ -42,6 +42,11 @@ constexpr const char* CURRENT_PLAYER = "tl_gui_editor_current_player_value";
 constexpr const char* ADD_PLANE_DIALOG = "TL/Editor/AddPlaneAirstripDialog";
 // How far ahead of the camera the editor puts a new unit.
 constexpr float NEW_UNIT_DISTANCE = 100.0f;
+// More aircraft of one type than any airfield parks: a mistyped count would
+// otherwise keep the game making aircraft for minutes or until memory ends.
+constexpr std::int32_t MAX_PLANES_PER_TYPE = 1000;
+// Players run 0 to 7; -1 stocks for the airstrip's own.
+constexpr int MAX_PLAYER = 7;
 
 bool isAirstrip(const TLUnit& unit)
 {
@@ -181,9 +186,23 @@ void TLScriptFunctions::addAirplaneToAirstripPlayer(const std::string& strip, co
     const Pairs pairs = pairUp(names, counts);
     if (pairs.empty())
         return;
+    if (player < -1 || player > MAX_PLAYER)
+    {
+        logError("TLScriptFunctions::addAirplaneToAirstripPlayer",
+                 "no player " + std::to_string(player) + " to stock '" + strip + "' for: none is made");
+        return;
+    }
     std::map<std::string, std::int32_t> types;
     for (const auto& [type, count] : pairs)
         types[type] = parseInt(count);
+    for (const auto& [type, count] : types)
+        if (count > MAX_PLANES_PER_TYPE)
+        {
+            logError("TLScriptFunctions::addAirplaneToAirstripPlayer",
+                     std::to_string(count) + " aircraft of type '" + type + "' for '" + strip
+                         + "' are more than an airfield parks: none is made");
+            return;
+        }
     airstrip->addAirplanesToMe(types, player);
 }
 
@@ -269,6 +288,8 @@ void TLScriptFunctions::addUnitOk(bool create)
         addListAirplanes(AIRPLANE_LIST);
         return;
     }
+    // The row is the game parameters' own name of the type, which is what
+    // finds its template; spelt otherwise the template would not be found.
     std::string type = chosenType(SHIP_LIST);
     if (type.empty())
         type = chosenType(AIRPLANE_LIST);
@@ -280,7 +301,11 @@ void TLScriptFunctions::addUnitOk(bool create)
     const Ogre::Vector3 position =
         camera->getDerivedPosition() + camera->getDerivedDirection() * NEW_UNIT_DISTANCE;
     const int player = parseInt(captionOf(CURRENT_PLAYER));
-    Ogre::StringUtil::toLowerCase(type);
+    if (player < 0 || player > MAX_PLAYER)
+    {
+        logError("TLScriptFunctions::addUnitOk", "no player " + std::to_string(player) + " to make a unit for");
+        return;
+    }
     TLUnit* unit = nullptr;
     try
     {

@@ -5,6 +5,7 @@
 // weapons' and aircraft's unit methods.
 
 #include "TLSampleFightSupport.h"
+#include "TLSceneChecks.h"
 
 #include "AINode.h"
 #include "OverlayAccess.h"
@@ -16,6 +17,7 @@
 #include "TLPlayerInterface.h"
 #include "ScriptManager.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitTemplateInfo.h"
 #include "TLUnitSelection.h"
 #include "TextConvert.h"
 
@@ -149,45 +151,44 @@ TEST_F(TacticLevelAirstripScriptTest, scriptsStockTheCarriersDeckAndTheIslandsAi
 
 TEST_F(TacticLevelAirstripScriptTest, planeChoicesApplyToAircraftMadeLaterAndANewBattleForgetsThem)
 {
-    // The rack the sample fighter gets when no script chose one.
+    // A type no script chose for gets rack 1 and no dive.
     player_hands::runScript("tl_add_airplane_to_airstrip('Carrier1', 'SampleFighter', '1')");
     ASSERT_EQ(1u, parkedPlanes(*deck).size());
-    const std::int32_t defaultRack = parkedPlanes(*deck).front()->getRackAirplane();
-    const bool defaultKamikaze = parkedPlanes(*deck).front()->IsKamikadzeEnabled;
-    EXPECT_FALSE(defaultKamikaze);
+    const TLAirUnit& unchosen = *parkedPlanes(*deck).front();
+    EXPECT_EQ(1, unchosen.getRackAirplane());
+    EXPECT_FALSE(unchosen.IsKamikadzeEnabled);
 
     player_hands::runScript("tl_set_plane_rack('SampleBomber|SampleFighter', '2|0')"
                             " tl_set_plane_kamikadze('SampleFighter', 'true')"
                             " tl_set_plane_auto_reload('SampleBomber', 'true')"
                             " tl_add_airplane_to_airstrip('Carrier1', 'SampleFighter|SampleBomber', '1|1')");
-    std::map<std::string, const TLAirUnit*> made;
+    std::map<std::string, const TLAirUnit*> later;
     for (const TLAirUnit* plane : parkedPlanes(*deck))
-        made[plane->getTemplateParams()->Icon] = plane;
-    ASSERT_EQ(2u, made.size());
-    const TLAirUnit& bomber = *made.at("Bomber");
+        if (plane != &unchosen)
+            later[plane->getTemplateParams()->Icon] = plane;
+    ASSERT_EQ(2u, later.size());
+    const TLAirUnit& bomber = *later.at("Bomber");
     EXPECT_EQ(2, bomber.getRackAirplane());
     EXPECT_TRUE(bomber.AutoReloadGuns);
     EXPECT_FALSE(bomber.IsKamikadzeEnabled);
-    // The later fighter: rack 0 is not applied, the dive is.
-    std::vector<TLAirUnit*> fighters;
-    for (TLAirUnit* plane : parkedPlanes(*deck))
-        if (plane->getTemplateParams()->Icon == "Fighter")
-            fighters.push_back(plane);
-    ASSERT_EQ(2u, fighters.size());
-    for (const TLAirUnit* fighter : fighters)
-        EXPECT_EQ(defaultRack, fighter->getRackAirplane()) << fighter->Name;
-    EXPECT_EQ(1, std::count_if(fighters.begin(), fighters.end(),
-                               [](const TLAirUnit* fighter) { return fighter->IsKamikadzeEnabled; }));
-    expectCleanEnd(battle.end());
+    // Rack 0 is not applied: no rack is built onto the fighter's flight data.
+    const TLAirUnit& fighter = *later.at("Fighter");
+    EXPECT_EQ(0, fighter.getRackAirplane());
+    EXPECT_TRUE(fighter.IsKamikadzeEnabled);
+    EXPECT_FALSE(fighter.AutoReloadGuns);
+    EXPECT_FALSE(unchosen.IsKamikadzeEnabled) << "an aircraft made before keeps its own";
+    game().deactivate();
 
-    SampleBattleRun next(SEED, "sample_landing.mis");
-    ASSERT_TRUE(next.started());
-    TLAirstripUnit* nextDeck = deckOf(*next.game.level->getUnitManager(), "Carrier1");
+    // The next battle starts without the choices.
+    startMission(game(), "sample_landing.mis", SEED);
+    ASSERT_TRUE(game().frame());
+    TLAirstripUnit* nextDeck = deckOf(units(), "Carrier1");
     ASSERT_NE(nullptr, nextDeck);
     player_hands::runScript("tl_add_airplane_to_airstrip('Carrier1', 'SampleFighter', '1')");
     ASSERT_EQ(1u, parkedPlanes(*nextDeck).size());
     EXPECT_FALSE(parkedPlanes(*nextDeck).front()->IsKamikadzeEnabled);
-    expectCleanEnd(next.end());
+    EXPECT_EQ(1, parkedPlanes(*nextDeck).front()->getRackAirplane());
+    expectCleanEnd(battle.end());
 }
 
 TEST_F(TacticLevelAirstripScriptTest, theLandingScriptIsKeptByTheCarriersDeckAndNotByTheCruiser)
@@ -195,8 +196,13 @@ TEST_F(TacticLevelAirstripScriptTest, theLandingScriptIsKeptByTheCarriersDeckAnd
     player_hands::runScript("tl_set_script_on_landing('Carrier1', 'f') tl_set_script_on_landing('Cruiser1', 'g')");
     EXPECT_EQ("f", deck->ScriptOnLandingUser);
     for (const auto& [name, each] : units().getUnits())
-        if (auto* strip = dynamic_cast<const TLAirstripUnit*>(each.get()); strip != nullptr && strip != deck)
+    {
+        const auto* strip = dynamic_cast<const TLAirstripUnit*>(each.get());
+        if (strip != nullptr && strip != deck)
+        {
             EXPECT_NE("g", strip->ScriptOnLandingUser) << name;
+        }
+    }
     expectCleanEnd(battle.end());
 }
 
@@ -238,7 +244,10 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     ships.setSelectIndex(rowOf(ships, "SampleDestroyer"));
     planes.setSelectIndex(rowOf(planes, "SampleFighter"));
     findOverlayElement("tl_gui_editor_current_player_value")->setCaption("1");
-    const Ogre::Camera& camera = *game().level->getCamera();
+    // The camera looks over open water west of the cruiser, where nothing
+    // stands in the new ship's way.
+    Ogre::Camera& camera = *game().level->getCamera();
+    look(camera, Ogre::Vector3(-3000, 200, 7500), Ogre::Vector3(-2000, 0, 7500));
     const Ogre::Vector3 ahead = camera.getDerivedPosition() + camera.getDerivedDirection() * 100.0f;
     const std::set<std::string> before = [this] {
         std::set<std::string> names;
@@ -249,7 +258,7 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     player_hands::runScript("tl_unselect_all(0) tl_add_unit_ok(false)");
     std::vector<TLUnit*> made;
     for (const auto& [name, each] : units().getUnits())
-        if (before.count(name) == 0 && each->getTopParent() == each.get())
+        if (before.count(name) == 0 && each->Parent == nullptr)
             made.push_back(each.get());
     ASSERT_EQ(1u, made.size());
     EXPECT_TRUE(made.front()->isShip());

@@ -146,7 +146,7 @@ TEST_F(TLScriptFunctionsAirstripsTest, theLandingScriptGoesToTheUnitsFirstAirstr
 TEST_F(TLScriptFunctionsAirstripsTest, stockingNeedsAnAirstripAndListsOfOneLength)
 {
     // What would be stocked fails before a plane is made: no airstrip, or
-    // lists of two lengths.  The strip stays empty and nothing is logged.
+    // lists of two lengths.  The strip stays empty.
     TLAirstripUnit& field = strip("field");
     unit("cruiser");
     for (const char* call : {"tl_add_airplane_to_airstrip('cruiser', 'SampleFighter', '2')",
@@ -159,6 +159,12 @@ TEST_F(TLScriptFunctionsAirstripsTest, stockingNeedsAnAirstripAndListsOfOneLengt
         EXPECT_TRUE(field.ControlledUnits.empty());
     }
     EXPECT_FALSE(level.env.log.contains("PlayerID not 0 or 1"));
+    // A count no airfield parks is refused before anything is made.
+    run("tl_add_airplane_to_airstrip('field', 'A|B', '1|1000000000')");
+    EXPECT_TRUE(level.env.log.contains("1000000000 aircraft of type 'B' for 'field' are more than an airfield parks"));
+    run("tl_add_airplane_to_airstrip_player('field', 'A', '1', 8)");
+    EXPECT_TRUE(level.env.log.contains("no player 8 to stock 'field' for"));
+    EXPECT_TRUE(field.ControlledUnits.empty());
 }
 
 TEST_F(TLScriptFunctionsAirstripsTest, listBoxesAreRefilledWithAirstripsAndTheGameParametersTypes)
