@@ -297,7 +297,9 @@ TEST_F(TacticLevelAirstripScriptTest, weaponAndAircraftMethodsActOnTheSamplesUni
         namesBefore.insert(name);
     player_hands::runScript("bomb = bomber:drop_available_bomb()");
     const std::int32_t released = before - ammo.getAmmoCount(type);
-    EXPECT_GE(released, 1);
+    TLPlaneUnitData& data = *bomber->getPlaneData();
+    const std::int32_t salvo = data.salvo ? std::max(1, data.getAmmoPortCount(type)) : 1;
+    EXPECT_EQ(std::min(before, salvo), released);
     EXPECT_EQ(namesBefore.size() + std::size_t(released), units().getUnits().size());
     const std::string bombName = eval("bomb:get_name()");
     EXPECT_EQ(0u, namesBefore.count(bombName)) << "the object is of a unit just released";
