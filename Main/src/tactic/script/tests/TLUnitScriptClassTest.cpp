@@ -81,12 +81,6 @@ protected:
         run("u = tl_create_unit('box', 'crate', 0, 0, 0) other = tl_get_unit('other')");
         unit = manager->getUnit("crate");
     }
-    // The first value of a Lua expression as tostring writes it ("nil" for none).
-    std::string eval(const std::string& expression)
-    {
-        run("r = tostring((" + expression + "))");
-        return global("r").getString();
-    }
     Ogre::SceneNode& node() const { return *unit->getSceneNode(); }
     // Where the unit's own axis points in its parent's space.
     Ogre::Vector3 turned(const Ogre::Vector3& axis) const { return node().getOrientation() * axis; }

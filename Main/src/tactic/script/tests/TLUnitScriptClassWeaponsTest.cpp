@@ -36,11 +36,6 @@ protected:
             made.mAmmos.push_back("shell_" + std::to_string(i));
         return made;
     }
-    std::string eval(const std::string& expression)
-    {
-        run("r = tostring((" + expression + "))");
-        return global("r").getString();
-    }
 };
 }
 
