@@ -312,15 +312,39 @@ TEST_F(TacticLevelAirstripScriptTest, weaponAndAircraftMethodsActOnTheSamplesUni
     EXPECT_EQ(left, ammo.availableBombs);
     EXPECT_EQ(unitsLeft, units().getUnits().size());
 
-    // A fighter sent to land at no airfield of that name lands on its
-    // player's carrier.
-    auto* fighter = dynamic_cast<TLAirUnit*>(unit("Fighter1"));
-    ASSERT_NE(nullptr, fighter);
-    EXPECT_EQ("true", eval("fighter:is_in_air()"));
-    player_hands::runScript("fighter:send_to_landing('nobody')");
-    EXPECT_EQ(1, fighter->LandingStatus);
-    EXPECT_EQ(deck->Name, fighter->AirstripName);
-    EXPECT_EQ("true", eval("fighter:is_in_air()"));
+    // Fighters sent to land: on the named airfield; for a name no unit has,
+    // on the airfield the fighter keeps, else on the nearest of its player
+    // (the carrier, nearer than the island's).
+    ASSERT_NE(nullptr, layIslandAirfield());
+    // Its first step lays the airfield's landing rings.
+    ASSERT_TRUE(game().step());
+    struct Landing
+    {
+        const char* fighter;
+        const char* kept;
+        const char* call;
+        std::string strip;
+    };
+    const Landing landings[] = {
+        {"Fighter1", "", ":send_to_landing('nobody')", deck->Name},
+        {"Fighter2", "Island", ":send_to_landing('nobody')", "Island"},
+        {"Fighter3", "", ":send_to_landing('Island')", "Island"},
+    };
+    for (const Landing& l : landings)
+    {
+        SCOPED_TRACE(l.fighter);
+        auto* fighter = dynamic_cast<TLAirUnit*>(unit(l.fighter));
+        ASSERT_NE(nullptr, fighter);
+        fighter->MyAirstripUnitName = l.kept;
+        const std::string object = std::string("tl_get_unit('") + l.fighter + "')";
+        EXPECT_EQ("true", eval(object + ":is_in_air()"));
+        player_hands::runScript(object + l.call + " " + object + ":set_flying_height(150, 450)");
+        EXPECT_EQ(1, fighter->LandingStatus);
+        EXPECT_EQ(l.strip, fighter->AirstripName);
+        EXPECT_EQ("true", eval(object + ":is_in_air()"));
+        EXPECT_EQ(150.0f, fighter->FlyingHeightMin);
+        EXPECT_EQ(450.0f, fighter->FlyingHeightMax);
+    }
 
     // The cruiser's own guns take the type where they have one.
     std::map<const TLCannonUnit*, std::int32_t> expected;
