@@ -22,7 +22,6 @@
 
 #include <OgreCamera.h>
 #include <OgreOverlayElement.h>
-#include <OgreOverlayManager.h>
 #include <OgreStringConverter.h>
 #include <QMGuiCtrls/CListBoxGuiElementNew.h>
 
