@@ -212,6 +212,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
     case TLScriptFamily::Environment:
         bindEnvironmentFunction(entry);
         break;
+    case TLScriptFamily::Airstrips:
+        bindAirstripFunction(entry);
+        break;
     default:
         // The family is not built yet: its names stay undefined.
         break;

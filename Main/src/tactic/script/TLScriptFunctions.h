@@ -382,6 +382,39 @@ public:
     // empty name one drawn from the waiting planes.
     void upPlane(int player, const std::string& name);
 
+    // Airstrips, plane settings and the editor's unit lists
+    // (TLScriptFunctionsAirstrips.cpp).  Several names or values in one text
+    // are joined by "|" and paired by position.  A unit's airstrip is the
+    // unit itself when it is one, else its first airstrip sub-unit.
+    // Parks new aircraft of the types, counts read as atoi reads them, on the
+    // unit's airstrip for the player (-1: the airstrip's own).  Nothing when
+    // the two lists differ in length or the unit has no airstrip.
+    void addAirplaneToAirstrip(const std::string& strip, const std::string& names, const std::string& counts);
+    void addAirplaneToAirstripPlayer(const std::string& strip, const std::string& names, const std::string& counts,
+                                     int player);
+    // What aircraft of each type get when they are made from now on; both
+    // lists must have the same, non-zero length.  Every battle starts
+    // without them.
+    void setPlaneRack(const std::string& types, const std::string& racks);
+    void setPlaneKamikaze(const std::string& types, const std::string& values);
+    void setPlaneAutoReload(const std::string& types, const std::string& values);
+    // The list box is emptied and filled: every airstrip of the battle, in
+    // the units' name order; the game parameters' aircraft or ship types in
+    // name order.  A list box that does not exist is left alone.
+    void addListAirstrip(const std::string& listName);
+    void addListAirplanes(const std::string& listName);
+    void addListShips(const std::string& listName);
+    // The editor's add-aircraft dialog: with exactly one unit selected, the
+    // chosen types go to its airstrip, each as many times as the dialog's
+    // count says.  The dialog closes in every case.
+    void addPlaneAirstripDialogOk();
+    // The editor's add-unit dialog: `create` refills its two type lists;
+    // otherwise the chosen ship type, else the chosen aircraft type, is made
+    // 100 ahead of the camera for the dialog's player and selected.
+    void addUnitOk(bool create);
+    // The airstrip runs the text when a player's aircraft has landed on it.
+    void setScriptOnLanding(const std::string& unitName, const std::string& script);
+
     // Selection (TLScriptFunctionsSelection.cpp).  A nil name matches no
     // unit or list.  Without a unit manager they do nothing (the table
     // functions answer an empty table).
@@ -549,6 +582,7 @@ private:
     bool bindUnitLinkFunction(const TLScriptRegistration& entry);
     bool bindPlaneBehaviourFunction(const TLScriptRegistration& entry);
     bool bindHangarFunction(const TLScriptRegistration& entry);
+    bool bindAirstripFunction(const TLScriptRegistration& entry);
     // The registered unit of the name, dead or alive; null, logged under
     // `function`, when there is none.
     TLUnit* findScriptUnit(const char* function, const std::string& name);

@@ -6,40 +6,12 @@
 
 #include "LuaObject.h"
 #include "TLAirstripUnit.h"
+#include "TLScriptAirstrips.h"
 #include "TLScriptHost.h"
 #include "TLUnit.h"
 #include "TLUnitScriptClass.h"
 
 #include <vector>
-
-namespace
-{
-bool isAirstrip(const TLUnit& unit)
-{
-    return (unit.Flags & TLUnit::UF_AIRSTRIP) != 0;
-}
-
-// Every airstrip in the unit's tree, the unit itself included.
-std::vector<TLAirstripUnit*> airstripsOf(TLUnit& unit)
-{
-    std::vector<TLUnit*> found;
-    unit.getAllSubUnits(found, isAirstrip);
-    std::vector<TLAirstripUnit*> strips;
-    for (TLUnit* strip : found)
-        if (auto* airstrip = dynamic_cast<TLAirstripUnit*>(strip))
-            strips.push_back(airstrip);
-    return strips;
-}
-
-// The unit itself when it is an airstrip, else its first airstrip sub-unit.
-TLAirstripUnit* airstripOf(TLUnit& unit)
-{
-    if (isAirstrip(unit))
-        return dynamic_cast<TLAirstripUnit*>(&unit);
-    const std::vector<TLAirstripUnit*> strips = airstripsOf(unit);
-    return strips.empty() ? nullptr : strips.front();
-}
-}
 
 bool TLScriptFunctions::bindHangarFunction(const TLScriptRegistration& entry)
 {
@@ -64,7 +36,7 @@ LuaObject TLScriptFunctions::getUnitsInHangar(const std::string& name)
         return LuaObject();
     const LuaObject list = mUnitClass->getContext()->newTable();
     TLUnit* unit = findScriptUnit("TLScriptFunctions::getUnitsInHangar", name);
-    const TLAirstripUnit* strip = unit != nullptr ? airstripOf(*unit) : nullptr;
+    const TLAirstripUnit* strip = unit != nullptr ? scriptAirstripOf(*unit) : nullptr;
     if (strip == nullptr)
         return list;
     std::vector<TLUnit*> planes;
@@ -81,7 +53,7 @@ int TLScriptFunctions::getCountScoutOnShip(const std::string& shipName)
     if (ship == nullptr || !ship->isShip())
         return 0;
     std::vector<TLUnit*> planes;
-    for (const TLAirstripUnit* strip : airstripsOf(*ship))
+    for (const TLAirstripUnit* strip : scriptAirstripsOf(*ship))
         strip->collectParkedPlanes(planes, false, false);
     return static_cast<int>(planes.size());
 }
@@ -95,7 +67,7 @@ void TLScriptFunctions::takeOff(const std::string& stripName, const std::string&
         return;
     // A plane that is not parked there is not launched: the airstrip finds
     // no record of it.
-    if (TLAirstripUnit* strip = airstripOf(*stripUnit))
+    if (TLAirstripUnit* strip = scriptAirstripOf(*stripUnit))
         strip->launchPlane(plane);
 }
 

@@ -47,6 +47,8 @@ bool TLScriptFunctions::bindHookFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnGroupSelect);
     else if (name == "tl_set_script_on_unit_death")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnUnitDeath);
+    else if (name == "tl_set_script_on_landing")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnLanding);
     else
         return false;
     return true;

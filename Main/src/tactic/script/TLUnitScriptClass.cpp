@@ -36,9 +36,7 @@ TLUnitScriptClass::TLUnitScriptClass(const ScriptContextRef& context) : TLScript
 
 void TLUnitScriptClass::registerMethods()
 {
-    // Scripts see the methods in the game's own order; the weapons',
-    // aircraft's and submarines' methods take their places between these
-    // when they are built.
+    // Scripts see the methods in the game's own order.
     using C = TLUnitScriptClass;
     registerMethod("get_name", "-", &C::getName);
     registerMethod("get_prototype", "-", &C::getPrototype);
@@ -89,19 +87,38 @@ void TLUnitScriptClass::registerMethods()
     registerMethod("get_maxhealth", "-", &C::getMaxHealth);
     registerMethod("set_health_percent", "n", &C::setHealthPercent);
     registerMethod("get_health_percent", "-", &C::getHealthPercent);
+    registerMethod("set_auto_reload_guns", "b", &C::setAutoReloadGuns);
+    registerMethod("set_rack_airplane", "n", &C::setRackAirplane);
+    registerMethod("get_rack_airplane", "-", &C::getRackAirplane);
+    registerMethod("set_plane_reload_counter", "n", &C::setPlaneReloadCounter);
+    registerMethod("get_plane_reload_counter", "-", &C::getPlaneReloadCounter);
     registerMethod("get_protected_unit", "-", &C::getProtectedUnit);
     registerMethod("set_protected_unit", "s", &C::setProtectedUnit);
     registerMethod("is_protection_command", "-", &C::isProtectionCommand);
+    registerMethod("set_flying_height", "n n", &C::setFlyingHeight);
     registerMethod("get_my_min_speed", "-", &C::getMyMinSpeed);
     registerMethod("get_my_max_speed", "-", &C::getMyMaxSpeed);
+    registerMethod("set_throw_bomb_height", "n", &C::setThrowBombHeight);
+    registerMethod("set_throw_bomb_radius", "n", &C::setThrowBombRadius);
     registerMethod("set_priority_target", "n n", &C::setPriorityTarget);
     registerMethod("set_experience", "n", &C::setExperience);
     registerMethod("get_experience", "-", &C::getExperience);
     registerMethod("set_moral", "n", &C::setMoral);
+    registerMethod("set_submarine_depth", "n", &C::setSubmarineDepth);
     registerMethod("set_visible_name", "?s", &C::setVisibleName);
+    registerMethod("have_bomb", "-", &C::haveBomb);
+    registerMethod("send_to_landing", "s", &C::sendToLanding);
+    registerMethod("is_in_air", "-", &C::isInAir);
     registerMethod("getDistanceToFirstEnemy", "-", &C::getDistanceToFirstEnemy);
+    registerMethod("is_torpedo_attack_enabled", "-", &C::isTorpedoAttackEnabled);
+    registerMethod("set_torpedo_attack_enabled", "b", &C::setTorpedoAttackEnabled);
+    registerMethod("get_ammo_count", "-", &C::getAmmoCount);
+    registerMethod("set_current_ammo", "n", &C::setCurrentAmmo);
+    registerMethod("open_bays", "b", &C::openBays);
+    registerMethod("drop_available_bomb", "-", &C::dropAvailableBomb);
     registerMethod("is_visible_for_player", "n", &C::isVisibleForPlayer);
     registerMethod("set_distance_type", "n", &C::setDistanceType);
+    registerMethod("set_rockets_reload_time", "n", &C::setRocketsReloadTime);
     registerMethod("clear_user_target", "-", &C::clearUserTarget);
 }
 

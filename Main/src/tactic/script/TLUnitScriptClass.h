@@ -108,6 +108,40 @@ private:
     float getExperience(const LuaObject& self);
     void setMoral(const LuaObject& self, float mood);
 
+    // Weapons, aircraft and submarines (TLUnitScriptClassWeapons.cpp).  A
+    // method for aircraft or ships changes nothing on another kind of unit.
+    // A gun fires the ammunition type of that index; a ship hands it to the
+    // guns mounted on it (not to guns on guns).  An index outside a gun's
+    // types is refused, logged, and the gun keeps what it fires.
+    void setCurrentAmmo(const LuaObject& self, std::int32_t index);
+    // Every type together; 0 for a unit that never had ammunition.
+    std::int32_t getAmmoCount(const LuaObject& self);
+    bool haveBomb(const LuaObject& self);
+    // Releases the current type (an aircraft's whole salvo of it); the last
+    // unit released, or nil when none was.
+    LuaObject dropAvailableBomb(const LuaObject& self);
+    bool openBays(const LuaObject& self, bool open);
+    void setAutoReloadGuns(const LuaObject& self, bool autoReload);
+    void setRackAirplane(const LuaObject& self, std::int32_t rack);
+    // The rack the aircraft carries now; -1 for other units.
+    std::int32_t getRackAirplane(const LuaObject& self);
+    void setPlaneReloadCounter(const LuaObject& self, std::int32_t counter);
+    std::int32_t getPlaneReloadCounter(const LuaObject& self);
+    void setFlyingHeight(const LuaObject& self, float lower, float upper);
+    void setThrowBombHeight(const LuaObject& self, float height);
+    void setThrowBombRadius(const LuaObject& self, float radius);
+    // A name no unit has lets the aircraft choose: the airfield it keeps,
+    // else the nearest of its player that takes it.
+    void sendToLanding(const LuaObject& self, const std::string& airstrip);
+    // False only for an aircraft in landing state 3 and for other units.
+    bool isInAir(const LuaObject& self);
+    void setTorpedoAttackEnabled(const LuaObject& self, bool enabled);
+    bool isTorpedoAttackEnabled(const LuaObject& self);
+    // The unit and everything mounted on it, in whole steps.
+    void setRocketsReloadTime(const LuaObject& self, float steps);
+    // SS_SURFACE, SS_PERISCOPE or SS_MAX_DEPTH; another mode keeps the depth.
+    void setSubmarineDepth(const LuaObject& self, std::int32_t mode);
+
     // Registration in the game's order; the groups of methods are interleaved.
     void registerMethods();
 

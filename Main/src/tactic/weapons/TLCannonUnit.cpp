@@ -166,6 +166,33 @@ void TLCannonUnit::loadClassParams()
     mNeedInitParams = false;
 }
 
+void TLCannonUnit::initClassParams()
+{
+    if (!mNeedInitParams)
+        return;
+    loadClassParams();
+    applyUpgrades();
+    mNeedInitParams = false;
+}
+
+std::size_t TLCannonUnit::getAmmoTypeCount()
+{
+    initClassParams();
+    if (!mAmmos.empty())
+        return mAmmos.size();
+    const std::vector<TLCannonUnit*>& barrels = getGunBarrels();
+    return barrels.empty() ? 0 : barrels.front()->mAmmos.size();
+}
+
+bool TLCannonUnit::setCurrentAmmo(std::int32_t index)
+{
+    // The launcher would look up a type that does not exist.
+    if (index < 0 || static_cast<std::size_t>(index) >= getAmmoTypeCount())
+        return false;
+    mCurrentAmmo = index;
+    return true;
+}
+
 void TLCannonUnit::loadCommonParams(TLUnitTemplateInfo& info)
 {
     mCanFireToAir = info.BombThrowSpeed <= 0.0f && !info.CanThrowDeepBomb && info.TorpedoThrowSpeed <= 0.0f;

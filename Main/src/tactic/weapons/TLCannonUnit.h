@@ -31,6 +31,14 @@ public:
     bool canLaunchAmmo() const override { return mCanThrowTorpedo; }
     void applyTemplateTransform(const ObjectAttributeRef& port) override;
     void loadClassParams() override;
+    // The class parameters and the owner's upgrades, once: the first update
+    // reads them, or whatever asks for them earlier.
+    void initClassParams();
+    // The ammunition types the gun chooses from: its own list, or for a
+    // turret its first barrel's.
+    std::size_t getAmmoTypeCount();
+    // False, and the gun keeps what it fires, for an index outside its types.
+    bool setCurrentAmmo(std::int32_t index);
     void loadPortLimits(const ObjectAttributeRef& port) override;
     void applyUpgrades() override;
     // The gunners serve as well as the crew of the unit that carries them:

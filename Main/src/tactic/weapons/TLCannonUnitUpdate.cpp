@@ -69,12 +69,7 @@ bool TLCannonUnit::update()
     const TLUnit* top = getTopParent();
     if ((Flags & UF_INACTIVE) != 0 || (top != nullptr && (top->Flags & UF_INACTIVE) != 0))
         return true;
-    if (mNeedInitParams)
-    {
-        loadClassParams();
-        applyUpgrades();
-        mNeedInitParams = false;
-    }
+    initClassParams();
     if (gunAIDeveloperKeysOn())
         readDeveloperKeys();
     if (IsStvol || getGunBarrels().empty())

@@ -44,8 +44,6 @@ TEST(TLUnitScriptClass, registersItsMethodsInTheGamesOrder)
     ScriptTestEnvironment env;
     ScriptContextRef context = makeShared<ScriptContext>("Default");
     TLUnitScriptClass units(context);
-    // The game's order, without the weapons', aircraft's and submarines'
-    // methods, which are not offered yet.
     const std::vector<std::string> order = {
         "get_name", "get_prototype", "get_template_name", "assign_position", "get_position", "set_position",
         "get_rotation", "set_rotation", "set_orientation", "set_orient_by_x", "yaw", "roll", "pitch",
@@ -55,11 +53,16 @@ TEST(TLUnitScriptClass, registersItsMethodsInTheGamesOrder)
         "set_script_on_reach_point", "is_selected", "is_ship", "is_air", "set_can_fire", "is_dead", "is_stay",
         "set_visible", "set_flags", "reset_flags", "is_set_flags", "is_direct_control", "reset_orientation",
         "set_is_target", "set_health", "get_health", "set_maxhealth", "get_maxhealth", "set_health_percent",
-        "get_health_percent", "get_protected_unit", "set_protected_unit", "is_protection_command",
-        "get_my_min_speed", "get_my_max_speed", "set_priority_target", "set_experience", "get_experience",
-        "set_moral", "set_visible_name", "getDistanceToFirstEnemy", "is_visible_for_player", "set_distance_type",
-        "clear_user_target",
+        "get_health_percent", "set_auto_reload_guns", "set_rack_airplane", "get_rack_airplane",
+        "set_plane_reload_counter", "get_plane_reload_counter", "get_protected_unit", "set_protected_unit",
+        "is_protection_command", "set_flying_height", "get_my_min_speed", "get_my_max_speed",
+        "set_throw_bomb_height", "set_throw_bomb_radius", "set_priority_target", "set_experience",
+        "get_experience", "set_moral", "set_submarine_depth", "set_visible_name", "have_bomb", "send_to_landing",
+        "is_in_air", "getDistanceToFirstEnemy", "is_torpedo_attack_enabled", "set_torpedo_attack_enabled",
+        "get_ammo_count", "set_current_ammo", "open_bays", "drop_available_bomb", "is_visible_for_player",
+        "set_distance_type", "set_rockets_reload_time", "clear_user_target",
     };
+    ASSERT_EQ(82u, order.size());
     EXPECT_EQ(order, units.getMethodNames());
 }
 
@@ -77,12 +80,6 @@ protected:
         otherUnit = addUnit("other");
         run("u = tl_create_unit('box', 'crate', 0, 0, 0) other = tl_get_unit('other')");
         unit = manager->getUnit("crate");
-    }
-    // The first value of a Lua expression as tostring writes it ("nil" for none).
-    std::string eval(const std::string& expression)
-    {
-        run("r = tostring((" + expression + "))");
-        return global("r").getString();
     }
     Ogre::SceneNode& node() const { return *unit->getSceneNode(); }
     // Where the unit's own axis points in its parent's space.
@@ -383,6 +380,25 @@ TEST_F(TLUnitScriptClassMethodsTest, everyMethodOnAnObjectWithoutAUnitGivesItsNe
         {"is_visible_for_player", ", 0", "false"},
         {"set_distance_type", ", 1", "nil"},
         {"clear_user_target", "", "nil"},
+        {"set_current_ammo", ", 1", "nil"},
+        {"get_ammo_count", "", "0"},
+        {"have_bomb", "", "false"},
+        {"drop_available_bomb", "", "nil"},
+        {"open_bays", ", true", "false"},
+        {"set_auto_reload_guns", ", true", "nil"},
+        {"set_rack_airplane", ", 2", "nil"},
+        {"get_rack_airplane", "", "-1"},
+        {"set_plane_reload_counter", ", 2", "nil"},
+        {"get_plane_reload_counter", "", "0"},
+        {"set_flying_height", ", 100, 200", "nil"},
+        {"set_throw_bomb_height", ", 100", "nil"},
+        {"set_throw_bomb_radius", ", 100", "nil"},
+        {"send_to_landing", ", 'x'", "nil"},
+        {"is_in_air", "", "false"},
+        {"set_torpedo_attack_enabled", ", false", "nil"},
+        {"is_torpedo_attack_enabled", "", "false"},
+        {"set_rockets_reload_time", ", 80", "nil"},
+        {"set_submarine_depth", ", 2", "nil"},
     };
     // The removed unit's object, a script's own tables, and a "_ptr" that is
     // no handle.

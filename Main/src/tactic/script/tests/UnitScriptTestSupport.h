@@ -45,6 +45,12 @@ protected:
         ASSERT_EQ(0, level.context->doString(code)) << level.alerts();
     }
     LuaObject global(const std::string& name) const { return level.context->getGlobal(name); }
+    // The first value of a Lua expression as tostring writes it ("nil" for none).
+    std::string eval(const std::string& expression)
+    {
+        run("r = tostring((" + expression + "))");
+        return global("r").getString();
+    }
 
     // A template in the manager's store, not read from any file.
     ObjectAttributeRef storeTemplate(const std::string& name)
