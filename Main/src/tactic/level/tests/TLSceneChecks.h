@@ -129,6 +129,21 @@ private:
     std::vector<unsigned char> mPixels;
 };
 
+// The share of a render target's pixels whose alpha says something was drawn
+// there (the reflection is cleared transparent).
+inline double opaqueShare(Ogre::RenderTarget& target)
+{
+    const Ogre::uint32 width = target.getWidth();
+    const Ogre::uint32 height = target.getHeight();
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    target.copyContentsToMemory(Ogre::Box(0, 0, width, height), box);
+    std::size_t opaque = 0;
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        opaque += pixels[i] > 230 ? 1 : 0;
+    return double(opaque) / double(std::size_t(width) * height);
+}
+
 inline ::testing::AssertionResult shows(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected)
 {
     const float tolerance = 0.05f;
