@@ -74,7 +74,7 @@ Ogre::MaterialPtr mirroredSkyMaterial(const Ogre::MaterialPtr& sky)
 {
     const std::string name = sky->getName() + HOOK_MIRRORED_SKY_SUFFIX;
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    Ogre::MaterialPtr copy = materials.getByName(name, sky->getGroup());
+    Ogre::MaterialPtr copy = materials.getByName(name, Ogre::RGN_AUTODETECT);
     if (copy)
         return copy;
     copy = sky->clone(name);

@@ -252,6 +252,13 @@ TEST(TacticLevelSampleSeaGrid, theOpenSeaMirrorsTheSkyWhichTheReflectingDiscLeav
     ASSERT_NE(nullptr, level.getReflectionTarget());
     // Looking level, the mirrored sky fills about half the reflection.
     EXPECT_GT(opaqueShare(*level.getReflectionTarget()), 0.3);
+    // A sky of another tint, as a mission sets it, is what the sea mirrors then.
+    const Ogre::ColourValue clear = opaqueMeanColour(*level.getReflectionTarget());
+    level.setSkyMaterial("SkyDome2");
+    ASSERT_TRUE(game.frame());
+    const Ogre::ColourValue overcast = opaqueMeanColour(*level.getReflectionTarget());
+    // The overcast dome is greyer: less blue over its red.
+    EXPECT_LT(overcast.b - overcast.r, clear.b - clear.r - 0.04f) << clear << " then " << overcast;
 
     writeChildValue<IntegerAttribute>(tlevel, "WaterTechnique", 1);
     level.applyOptions();

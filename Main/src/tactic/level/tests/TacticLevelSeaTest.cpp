@@ -834,11 +834,7 @@ struct DrawCount : Ogre::RenderObjectListener
 
 int pixelsOf(Ogre::RenderTarget& target, const Ogre::ColourValue& colour)
 {
-    const Ogre::uint32 width = target.getWidth();
-    const Ogre::uint32 height = target.getHeight();
-    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
-    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
-    target.copyContentsToMemory(Ogre::Box(0, 0, width, height), box);
+    const std::vector<unsigned char> pixels = targetPixels(target);
     int count = 0;
     for (std::size_t i = 0; i < pixels.size(); i += 4)
         if (std::abs(pixels[i] / 255.0f - colour.r) < 0.1f && std::abs(pixels[i + 1] / 255.0f - colour.g) < 0.1f &&
