@@ -146,20 +146,43 @@ TEST_F(TacticLevelRenderHookTest, withoutACameraTheHookLeavesEveryGroupAlone)
     }
 }
 
+// High over the open sea.
+const Ogre::Vector3 PICTURE_EYE(3000.0f, 3000.0f, 5000.0f);
+
+// The staged sample battle, its camera at PICTURE_EYE looking north.
+class TacticLevelRenderHookPicture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        mActive = true;
+        ASSERT_TRUE(game.frame());
+        look(camera(), PICTURE_EYE, PICTURE_EYE + Ogre::Vector3(0.0f, 0.0f, 1000.0f));
+    }
+    void TearDown() override
+    {
+        if (mActive)
+            game.deactivate();
+    }
+    Ogre::SceneManager& scene() { return *game.level->getSceneManager(); }
+    Ogre::Camera& camera() { return *game.level->getCamera(); }
+
+    StagedGame game;
+
+private:
+    bool mActive = false;
+};
+
 // The main group ends nearer than the rest of the world: of two walls in it,
 // straight ahead over the open sea, the one short of that distance shows and
 // the one beyond it is cut, though both lie well inside the far clip.
-TEST(TacticLevelRenderHookPicture, theMainGroupIsCutNearerThanTheFarClip)
+TEST_F(TacticLevelRenderHookPicture, theMainGroupIsCutNearerThanTheFarClip)
 {
-    SKIP_WITHOUT_DISPLAY();
-    StagedGame game;
-    ASSERT_TRUE(game.ready()) << game.installation.log();
-    game.activate();
-    ASSERT_TRUE(game.frame());
-    Ogre::SceneManager& scene = *game.level->getSceneManager();
-    Ogre::Camera& camera = *game.level->getCamera();
-    const Ogre::Vector3 eye(3000.0f, 3000.0f, 5000.0f);
-    look(camera, eye, eye + Ogre::Vector3(0.0f, 0.0f, 1000.0f));
+    Ogre::SceneManager& scene = this->scene();
+    Ogre::Camera& camera = this->camera();
     const struct
     {
         const char* name;
@@ -177,7 +200,6 @@ TEST(TacticLevelRenderHookPicture, theMainGroupIsCutNearerThanTheFarClip)
         scene.destroyManualObject(wall.name);
         scene.destroySceneNode(node);
     }
-    game.deactivate();
 }
 
 // Which groups reach the engine in each render, heard after every other
@@ -198,18 +220,13 @@ public:
 // hook keeps out of those renders entirely, the far clip of the battle's
 // camera included, so the map gets its ground and outlines and the frustum
 // picture its markers and footprint.
-TEST(TacticLevelRenderHookPicture, theMinimapsOwnRendersPassTheHookUntouched)
+TEST_F(TacticLevelRenderHookPicture, theMinimapsOwnRendersPassTheHookUntouched)
 {
-    SKIP_WITHOUT_DISPLAY();
-    StagedGame game;
-    ASSERT_TRUE(game.ready()) << game.installation.log();
-    game.activate();
-    ASSERT_TRUE(game.frame());
     TLUIMinimap* minimap = game.level->getMinimap();
     ASSERT_NE(nullptr, minimap);
     ASSERT_NE(nullptr, minimap->getFrustumTarget());
-    Ogre::SceneManager& scene = *game.level->getSceneManager();
-    Ogre::Camera& camera = *game.level->getCamera();
+    Ogre::SceneManager& scene = this->scene();
+    Ogre::Camera& camera = this->camera();
     // Something in each group the minimap's renders draw, on the sea below
     // its camera.
     const Ogre::Vector3 centre = minimap->getCentre();
@@ -233,7 +250,6 @@ TEST(TacticLevelRenderHookPicture, theMinimapsOwnRendersPassTheHookUntouched)
     for (const int group : {80, 81, 82})
         scene.destroyManualObject("TestMinimapGroup" + std::to_string(group));
     scene.destroySceneNode(node);
-    game.deactivate();
 }
 
 bool isTracer(const Ogre::ColourValue& colour) { return colour.r > 0.7f && colour.g > 0.5f; }
@@ -251,20 +267,13 @@ int tracerPoints(const Frame& frame, const Ogre::Camera& camera, const Ogre::Vec
 // A cockpit gun's tracer flying behind a wall of the world is drawn over the
 // wall: the tracers' group is drawn without depth test.  The engine drawing
 // the group itself would leave it hidden.
-TEST(TacticLevelRenderHookPicture, aCockpitGunsTracerShowsOverTheWallInFrontOfIt)
+TEST_F(TacticLevelRenderHookPicture, aCockpitGunsTracerShowsOverTheWallInFrontOfIt)
 {
-    SKIP_WITHOUT_DISPLAY();
-    StagedGame game;
-    ASSERT_TRUE(game.ready()) << game.installation.log();
-    game.activate();
-    ASSERT_TRUE(game.frame());
-    Ogre::SceneManager& scene = *game.level->getSceneManager();
-    Ogre::Camera& camera = *game.level->getCamera();
-    const Ogre::Vector3 eye(3000.0f, 3000.0f, 5000.0f);
-    look(camera, eye, eye + Ogre::Vector3(0.0f, 0.0f, 1000.0f));
+    Ogre::SceneManager& scene = this->scene();
+    Ogre::Camera& camera = this->camera();
     Ogre::SceneNode* wall = raiseWallAhead(scene, camera, "TestTracerWall", 30.0f, 40.0f, Ogre::ColourValue::Blue);
     // The gun fires to the camera's right, across the view, 60 ahead.
-    const Ogre::Vector3 muzzle = eye + camera.getDerivedDirection() * 60.0f;
+    const Ogre::Vector3 muzzle = PICTURE_EYE + camera.getDerivedDirection() * 60.0f;
     {
         TLUnitGunFlash gun(scene.getRootSceneNode(), muzzle, camera.getDerivedOrientation(), 1.0f, true);
         gun.flash(true);
@@ -284,6 +293,5 @@ TEST(TacticLevelRenderHookPicture, aCockpitGunsTracerShowsOverTheWallInFrontOfIt
     }
     scene.destroyManualObject("TestTracerWall");
     scene.destroySceneNode(wall);
-    game.deactivate();
 }
 }
