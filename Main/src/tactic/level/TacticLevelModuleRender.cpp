@@ -238,7 +238,9 @@ void TacticLevelModule::drawReflectedSky()
     // distance and leave the mirrored sky a flat wall.
     const FogOff fogOff(*mSceneManager);
     Ogre::Entity& dome = *mSceneManager->getEntity(HOOK_SKY_DOME);
-    const Ogre::MaterialPtr own = dome.getNumSubEntities() > 0 ? dome.getSubEntity(0)->getMaterial() : Ogre::MaterialPtr();
+    // The dome's parts share one material.
+    const Ogre::MaterialPtr own =
+        dome.getNumSubEntities() > 0 ? dome.getSubEntity(0)->getMaterial() : Ogre::MaterialPtr();
     if (!mAdvancedWaterActive || !own)
     {
         drawEntity(*mSceneManager, dome);

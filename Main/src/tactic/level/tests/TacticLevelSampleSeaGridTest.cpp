@@ -222,8 +222,10 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     const Frame cruiserSeen(game.window());
     const Ogre::Vector3 aboveWater = side + Ogre::Vector3(0.0f, 0.5f * hull.getMaximum().y, 0.0f);
     const Ogre::Vector3 underWater = side + Ogre::Vector3(0.0f, 0.5f * hull.getMinimum().y, 0.0f);
-    EXPECT_LT(difference(CRUISER_HULL, cruiserSeen.at(camera, aboveWater)), 0.06f) << cruiserSeen.at(camera, aboveWater);
-    EXPECT_GT(difference(CRUISER_HULL, cruiserSeen.at(camera, underWater)), 0.1f) << cruiserSeen.at(camera, underWater);
+    const Ogre::ColourValue above = cruiserSeen.at(camera, aboveWater);
+    const Ogre::ColourValue under = cruiserSeen.at(camera, underWater);
+    EXPECT_LT(difference(CRUISER_HULL, above), 0.06f) << above;
+    EXPECT_GT(difference(CRUISER_HULL, under), 0.1f) << under;
     const char* cruiserPicture = std::getenv("QM_SEA_GRID_CRUISER_PICTURE");
     game.window().writeContentsToFile(cruiserPicture != nullptr ? cruiserPicture
                                                                 : game.installation.path("seagrid_cruiser.png").string());

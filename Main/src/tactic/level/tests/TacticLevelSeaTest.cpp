@@ -975,7 +975,8 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
         buildSea(seaXml());
         ASSERT_TRUE(scene().hasEntity("QMSkyDome"));
         look(camera, Ogre::Vector3(0.0f, 60.0f, 0.0f), Ogre::Vector3(0.0f, 0.0f, 600.0f));
-        Ogre::SceneNode* node = scene().getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0.0f, 0.0f, 300.0f));
+        Ogre::SceneNode* node =
+            scene().getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0.0f, 0.0f, 300.0f));
         drawn.markers.clear();
         for (int id = 0; id <= LAST_OFFERED_GROUP; ++id)
         {
@@ -990,7 +991,8 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
 
         drawn.forget();
         window.update();
-        EXPECT_EQ(offeredGroupsBut({61, 80, 81, 82, 91, 95, 96, 98, 99}), drawn.byEngine) << "the main view, landscape " << landscape;
+        EXPECT_EQ(offeredGroupsBut({61, 80, 81, 82, 91, 95, 96, 98, 99}), drawn.byEngine)
+            << "the main view, landscape " << landscape;
         EXPECT_EQ((std::map<int, int>{{91, 1}}), drawn.byHand) << "the main view, landscape " << landscape;
 
         // Each pass of each part of the dome once.
