@@ -23,10 +23,6 @@
 
 namespace
 {
-const char* const FLARES = "<object name=\"LensFlares\"><string name=\"Sun\" value=\"Test/Sun\" />"
-                           "<float name=\"k1\" value=\"100\" /><float name=\"k2\" value=\"0.5\" />"
-                           "<object name=\"Flares\"><object name=\"F1\"><float name=\"Size\" value=\"1\" />"
-                           "<string name=\"Material\" value=\"Test/FlareA\" /></object></object></object>";
 constexpr int LAST_GROUP = 105;
 
 class TacticLevelRenderHookTest : public TacticLevelEnvironmentTest
@@ -82,9 +78,9 @@ TEST_F(TacticLevelRenderHookTest, theMainViewLosesOnlyTheGroupsOtherPassesDraw)
         std::set<int> skipped;
     } cases[] = {
         {"without flares", "", false, {61, 80, 81, 82, 91, 95, 96, 98, 99}},
-        {"flares without queries", FLARES, false, {61, 80, 81, 82, 91, 95, 96, 98}},
+        {"flares without queries", ONE_FLARE, false, {61, 80, 81, 82, 91, 95, 96, 98}},
         // Nothing has seen the sun yet: the second probe and the flares wait.
-        {"flares with queries", FLARES, true, {61, 80, 81, 82, 91, 96, 98, 99}},
+        {"flares with queries", ONE_FLARE, true, {61, 80, 81, 82, 91, 96, 98, 99}},
     };
     for (const auto& c : cases)
     {

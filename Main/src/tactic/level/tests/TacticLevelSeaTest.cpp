@@ -958,9 +958,25 @@ std::set<int> offeredGroupsBut(const std::set<int>& left)
 
 // One marker in every group the engine may offer, in view of the battle's
 // camera and of its mirror; what the engine and the hook draw of them, in
-// the main view and in the reflection with and without the landscape.
+// the main view and in the reflection, for the sun's set-ups and with and
+// without the mirrored landscape.
 TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHookDrawsTheRest)
 {
+    const struct
+    {
+        const char* what;
+        const char* flares;
+        bool queries;
+        bool landscape;
+        // Held back from the engine in the main view.
+        std::set<int> heldBack;
+    } cases[] = {
+        {"without flares", "", false, false, {61, 80, 81, 82, 91, 95, 96, 98, 99}},
+        {"flares without probes", ONE_FLARE, false, true, {61, 80, 81, 82, 91, 95, 96, 98}},
+        // The markers of the probes' groups stand in view: the sun is seen,
+        // the second probe runs and the flares show.
+        {"flares with probes", ONE_FLARE, true, false, {61, 80, 81, 82, 91, 96}},
+    };
     setNumber("WaterTechnique", 1);
     ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
     Ogre::Camera& camera = *module().getMainCamera();
@@ -969,10 +985,16 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
     scene().addRenderQueueListener(&module());
     scene().addRenderQueueListener(&drawn);
     scene().addRenderObjectListener(&drawn);
-    for (const bool landscape : {false, true})
+    for (const auto& c : cases)
     {
-        getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(landscape);
-        buildSea(seaXml());
+        SCOPED_TRACE(c.what);
+        getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(c.landscape);
+        setOption("OcclusionTest", c.queries);
+        buildSea(seaXml() + c.flares);
+        module().updateOcclusionQueries();
+        // A render system without occlusion queries cannot show the last case.
+        if (c.queries != module().hasOcclusionQueries())
+            continue;
         ASSERT_TRUE(scene().hasEntity("QMSkyDome"));
         look(camera, Ogre::Vector3(0.0f, 60.0f, 0.0f), Ogre::Vector3(0.0f, 0.0f, 600.0f));
         Ogre::SceneNode* node =
@@ -991,9 +1013,8 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
 
         drawn.forget();
         window.update();
-        EXPECT_EQ(offeredGroupsBut({61, 80, 81, 82, 91, 95, 96, 98, 99}), drawn.byEngine)
-            << "the main view, landscape " << landscape;
-        EXPECT_EQ((std::map<int, int>{{91, 1}}), drawn.byHand) << "the main view, landscape " << landscape;
+        EXPECT_EQ(offeredGroupsBut(c.heldBack), drawn.byEngine) << "the main view";
+        EXPECT_EQ((std::map<int, int>{{91, 1}}), drawn.byHand) << "the main view";
 
         // Each pass of each part of the dome once.
         Ogre::Entity* dome = scene().getEntity("QMSkyDome");
@@ -1007,12 +1028,11 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
         Ogre::RenderTarget* target = module().getReflectionTarget();
         ASSERT_NE(nullptr, target);
         target->update();
-        EXPECT_EQ(landscape ? std::set<int>{30} : std::set<int>{}, drawn.byEngine) << "the reflection, landscape "
-                                                                                   << landscape;
+        EXPECT_EQ(c.landscape ? std::set<int>{30} : std::set<int>{}, drawn.byEngine) << "the reflection";
         // The cockpit's tracers are drawn over whatever the view holds, the
         // mirrored view too.
         EXPECT_EQ((std::map<int, int>{{61, 1}, {91, 1}, {SKY_DOME_MARKER, domePasses}}), drawn.byHand)
-            << "the reflection, landscape " << landscape;
+            << "the reflection";
 
         for (int id = 0; id <= LAST_OFFERED_GROUP; ++id)
             scene().destroyManualObject("TestMarker" + std::to_string(id));
