@@ -25,6 +25,18 @@ void drawWithTechnique(Ogre::SceneManager& scene, Ogre::Renderable& renderable, 
         scene._injectRenderWithPass(pass, &renderable, false, false, &lights);
 }
 
+// Every visible part of `entity` with the technique `techniqueOf` gives it.
+template <class TechniqueOf>
+void drawParts(Ogre::SceneManager& scene, Ogre::Entity& entity, TechniqueOf techniqueOf)
+{
+    for (size_t index = 0; index < entity.getNumSubEntities(); ++index)
+    {
+        Ogre::SubEntity* sub = entity.getSubEntity(index);
+        if (sub->isVisible())
+            drawWithTechnique(scene, *sub, techniqueOf(*sub));
+    }
+}
+
 bool hasPassGeometry(Ogre::Renderable& renderable)
 {
     Ogre::RenderOperation operation;
@@ -75,12 +87,12 @@ FogOff::~FogOff() { mScene.setFog(mMode, mColour, mDensity, mStart, mEnd); }
 
 void drawEntity(Ogre::SceneManager& scene, Ogre::Entity& entity)
 {
-    for (size_t index = 0; index < entity.getNumSubEntities(); ++index)
-    {
-        Ogre::SubEntity* sub = entity.getSubEntity(index);
-        if (sub->isVisible())
-            drawWithTechnique(scene, *sub, sub->getTechnique());
-    }
+    drawParts(scene, entity, [](Ogre::SubEntity& sub) { return sub.getTechnique(); });
+}
+
+void drawEntityWith(Ogre::SceneManager& scene, Ogre::Entity& entity, Ogre::Material& material)
+{
+    drawParts(scene, entity, [&material](Ogre::SubEntity& sub) { return material.getBestTechnique(0, &sub); });
 }
 
 void drawRenderable(Ogre::SceneManager& scene, Ogre::Renderable& renderable, Ogre::Material* material)

@@ -28,6 +28,8 @@ private:
 
 // Every visible sub-entity with every pass of its best technique.
 void drawEntity(Ogre::SceneManager& scene, Ogre::Entity& entity);
+// The same with the best technique of `material` in place of each part's own.
+void drawEntityWith(Ogre::SceneManager& scene, Ogre::Entity& entity, Ogre::Material& material);
 // `material` stands in when the renderable names none.
 void drawRenderable(Ogre::SceneManager& scene, Ogre::Renderable& renderable, Ogre::Material* material);
 // The engine's own drawing of one queue group, called while another group is

@@ -14,12 +14,15 @@
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreHardwareOcclusionQuery.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
 #include <OgreRenderQueue.h>
 #include <OgreRenderSystem.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 #include <OgreViewport.h>
 
 namespace
@@ -27,10 +30,10 @@ namespace
 const char* const HOOK_READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
 const char* const HOOK_SKY_DOME = "QMSkyDome";
 const char* const HOOK_FLARES_ROOT = TacticLevelRenderQueues::FLARES_ROOT;
+const char* const HOOK_MIRRORED_SKY_SUFFIX = "/SeaMirror";
 
 const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
 const Ogre::uint8 HOOK_WATER_QUEUE = 20;
-const Ogre::uint8 HOOK_HORIZON_QUEUE = 25;
 const Ogre::uint8 HOOK_LANDSCAPE_QUEUE = 30;
 const Ogre::uint8 HOOK_MAIN_QUEUE = 50;
 const Ogre::uint8 HOOK_MIRRORED_QUEUE = 61;
@@ -60,6 +63,31 @@ Ogre::RenderSystem* clippingSystem(Ogre::SceneManager& scene)
     const bool clips = system != nullptr && system->getCapabilities() != nullptr &&
                        system->getCapabilities()->hasCapability(Ogre::RSC_USER_CLIP_PLANES);
     return clips ? system : nullptr;
+}
+
+// The open sea shows what its reflection holds as far as the reflection's
+// alpha says something was mirrored there.  The dome's own alpha is 0 so that
+// the reflecting disc, which has no Fresnel term, does not turn into a
+// picture of the sky; the open sea's waves must mirror it, so there the dome
+// is drawn with a copy of its material that writes alpha 1.
+Ogre::MaterialPtr mirroredSkyMaterial(const Ogre::MaterialPtr& sky)
+{
+    const std::string name = sky->getName() + HOOK_MIRRORED_SKY_SUFFIX;
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    Ogre::MaterialPtr copy = materials.getByName(name, Ogre::RGN_AUTODETECT);
+    if (copy)
+        return copy;
+    copy = sky->clone(name);
+    for (Ogre::Technique* technique : copy->getTechniques())
+        for (Ogre::Pass* pass : technique->getPasses())
+        {
+            const unsigned short units = pass->getNumTextureUnitStates();
+            if (units > 0)
+                pass->getTextureUnitState(units - 1)->setAlphaOperation(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL,
+                                                                        Ogre::LBS_CURRENT, 1.0f);
+        }
+    copy->load();
+    return copy;
 }
 
 // The main group ends nearer than the rest of the world.  A plane cuts it
@@ -181,11 +209,6 @@ TacticLevelModule::RenderHookStep TacticLevelModule::filterReflection(Ogre::uint
 {
     if (!mInReflectionPass)
         return RenderHookStep::Stop;
-    // The horizon's band is what the far sea mirrors: the sky dome drawn by
-    // hand does not reach the advanced sea's reflection, and without the band
-    // the open sea would mirror nothing its waves could move.
-    if (queueGroupId == HOOK_HORIZON_QUEUE)
-        return RenderHookStep::Stop;
     if (queueGroupId == HOOK_LANDSCAPE_QUEUE && mReflectLandscape)
         return skip ? RenderHookStep::Stop : RenderHookStep::Reflected;
     skip = true;
@@ -214,7 +237,16 @@ void TacticLevelModule::drawReflectedSky()
     // The dome takes no fog: it would fade into the fog's colour at its own
     // distance and leave the mirrored sky a flat wall.
     const FogOff fogOff(*mSceneManager);
-    drawEntity(*mSceneManager, *mSceneManager->getEntity(HOOK_SKY_DOME));
+    Ogre::Entity& dome = *mSceneManager->getEntity(HOOK_SKY_DOME);
+    // The dome's parts share one material.
+    const Ogre::MaterialPtr own =
+        dome.getNumSubEntities() > 0 ? dome.getSubEntity(0)->getMaterial() : Ogre::MaterialPtr();
+    if (!mAdvancedWaterActive || !own)
+    {
+        drawEntity(*mSceneManager, dome);
+        return;
+    }
+    drawEntityWith(*mSceneManager, dome, *mirroredSkyMaterial(own));
 }
 
 void TacticLevelModule::drawCockpitPass()

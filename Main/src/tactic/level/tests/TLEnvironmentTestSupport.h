@@ -32,6 +32,12 @@ const char* const ALL_SECTIONS = "<object name=\"Light\" /><object name=\"Sky\" 
                                  "<object name=\"LensFlares\"><boolean name=\"FlaresEnabled\" value=\"false\" />"
                                  "</object>";
 
+// The sun and one flare of the test materials.
+const char* const ONE_FLARE = "<object name=\"LensFlares\"><string name=\"Sun\" value=\"Test/Sun\" />"
+                              "<float name=\"k1\" value=\"100\" /><float name=\"k2\" value=\"0.5\" />"
+                              "<object name=\"Flares\"><object name=\"F1\"><float name=\"Size\" value=\"1\" />"
+                              "<string name=\"Material\" value=\"Test/FlareA\" /></object></object></object>";
+
 // The dome and the sun's materials the game's data brings, the dome as one
 // triangle: the tests look at the objects, not at the picture.
 inline void giveSkyResources(Ogre::SceneManager& scene)

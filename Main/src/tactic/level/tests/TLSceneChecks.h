@@ -129,6 +129,50 @@ private:
     std::vector<unsigned char> mPixels;
 };
 
+// What a render target holds, read back as RGBA bytes.
+inline std::vector<unsigned char> targetPixels(Ogre::RenderTarget& target)
+{
+    const Ogre::uint32 width = target.getWidth();
+    const Ogre::uint32 height = target.getHeight();
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
+    target.copyContentsToMemory(Ogre::Box(0, 0, width, height), box);
+    return pixels;
+}
+
+inline bool opaquePixel(const std::vector<unsigned char>& pixels, std::size_t at) { return pixels[at + 3] > 230; }
+
+// The share of a render target's pixels whose alpha says something was drawn
+// there (the reflection is cleared transparent).
+inline double opaqueShare(Ogre::RenderTarget& target)
+{
+    const std::vector<unsigned char> pixels = targetPixels(target);
+    std::size_t opaque = 0;
+    for (std::size_t at = 0; at < pixels.size(); at += 4)
+        opaque += opaquePixel(pixels, at) ? 1 : 0;
+    return double(opaque) / double(pixels.size() / 4);
+}
+
+// The mean colour of those pixels; black without any.
+inline Ogre::ColourValue opaqueMeanColour(Ogre::RenderTarget& target)
+{
+    const std::vector<unsigned char> pixels = targetPixels(target);
+    double sum[3] = {0.0, 0.0, 0.0};
+    std::size_t opaque = 0;
+    for (std::size_t at = 0; at < pixels.size(); at += 4)
+    {
+        if (!opaquePixel(pixels, at))
+            continue;
+        ++opaque;
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            sum[channel] += pixels[at + channel] / 255.0;
+    }
+    if (opaque == 0)
+        return Ogre::ColourValue::Black;
+    return Ogre::ColourValue(float(sum[0] / double(opaque)), float(sum[1] / double(opaque)),
+                             float(sum[2] / double(opaque)));
+}
+
 inline ::testing::AssertionResult shows(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected)
 {
     const float tolerance = 0.05f;

@@ -6,22 +6,23 @@
 #include "TLSceneChecks.h"
 
 #include "TLCockpitRenderPass.h"
+#include "TLUIMinimap.h"
+#include "TLUnitGunFlash.h"
 
 #include <OgreCamera.h>
+#include <OgreRenderQueueListener.h>
 #include <OgreRenderTarget.h>
 #include <OgreSceneManager.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
 namespace
 {
-const char* const FLARES = "<object name=\"LensFlares\"><string name=\"Sun\" value=\"Test/Sun\" />"
-                           "<float name=\"k1\" value=\"100\" /><float name=\"k2\" value=\"0.5\" />"
-                           "<object name=\"Flares\"><object name=\"F1\"><float name=\"Size\" value=\"1\" />"
-                           "<string name=\"Material\" value=\"Test/FlareA\" /></object></object></object>";
 constexpr int LAST_GROUP = 105;
 
 class TacticLevelRenderHookTest : public TacticLevelEnvironmentTest
@@ -77,9 +78,9 @@ TEST_F(TacticLevelRenderHookTest, theMainViewLosesOnlyTheGroupsOtherPassesDraw)
         std::set<int> skipped;
     } cases[] = {
         {"without flares", "", false, {61, 80, 81, 82, 91, 95, 96, 98, 99}},
-        {"flares without queries", FLARES, false, {61, 80, 81, 82, 91, 95, 96, 98}},
+        {"flares without queries", ONE_FLARE, false, {61, 80, 81, 82, 91, 95, 96, 98}},
         // Nothing has seen the sun yet: the second probe and the flares wait.
-        {"flares with queries", FLARES, true, {61, 80, 81, 82, 91, 96, 98, 99}},
+        {"flares with queries", ONE_FLARE, true, {61, 80, 81, 82, 91, 96, 98, 99}},
     };
     for (const auto& c : cases)
     {
@@ -122,7 +123,7 @@ TEST_F(TacticLevelRenderHookTest, theReflectionLetsNothingThroughWithoutTheLands
     fillCockpitPass();
     module().preRenderTargetUpdate(reflectionEvent());
     ASSERT_TRUE(module().isInReflectionPass());
-    EXPECT_EQ(allGroupsBut({25}), skippedGroups());
+    EXPECT_EQ(allGroupsBut({}), skippedGroups());
     EXPECT_FALSE(cockpitPassRan());
     module().postRenderTargetUpdate(reflectionEvent());
     EXPECT_FALSE(module().isInReflectionPass());
@@ -141,20 +142,43 @@ TEST_F(TacticLevelRenderHookTest, withoutACameraTheHookLeavesEveryGroupAlone)
     }
 }
 
+// High over the open sea.
+const Ogre::Vector3 PICTURE_EYE(3000.0f, 3000.0f, 5000.0f);
+
+// The staged sample battle, its camera at PICTURE_EYE looking north.
+class TacticLevelRenderHookPicture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        game.activate();
+        mActive = true;
+        ASSERT_TRUE(game.frame());
+        look(camera(), PICTURE_EYE, PICTURE_EYE + Ogre::Vector3(0.0f, 0.0f, 1000.0f));
+    }
+    void TearDown() override
+    {
+        if (mActive)
+            game.deactivate();
+    }
+    Ogre::SceneManager& scene() { return *game.level->getSceneManager(); }
+    Ogre::Camera& camera() { return *game.level->getCamera(); }
+
+    StagedGame game;
+
+private:
+    bool mActive = false;
+};
+
 // The main group ends nearer than the rest of the world: of two walls in it,
 // straight ahead over the open sea, the one short of that distance shows and
 // the one beyond it is cut, though both lie well inside the far clip.
-TEST(TacticLevelRenderHookPicture, theMainGroupIsCutNearerThanTheFarClip)
+TEST_F(TacticLevelRenderHookPicture, theMainGroupIsCutNearerThanTheFarClip)
 {
-    SKIP_WITHOUT_DISPLAY();
-    StagedGame game;
-    ASSERT_TRUE(game.ready()) << game.installation.log();
-    game.activate();
-    ASSERT_TRUE(game.frame());
-    Ogre::SceneManager& scene = *game.level->getSceneManager();
-    Ogre::Camera& camera = *game.level->getCamera();
-    const Ogre::Vector3 eye(3000.0f, 3000.0f, 5000.0f);
-    look(camera, eye, eye + Ogre::Vector3(0.0f, 0.0f, 1000.0f));
+    Ogre::SceneManager& scene = this->scene();
+    Ogre::Camera& camera = this->camera();
     const struct
     {
         const char* name;
@@ -172,6 +196,98 @@ TEST(TacticLevelRenderHookPicture, theMainGroupIsCutNearerThanTheFarClip)
         scene.destroyManualObject(wall.name);
         scene.destroySceneNode(node);
     }
-    game.deactivate();
+}
+
+// Which groups reach the engine in each render, heard after every other
+// listener has had its say.
+class PassedGroups : public Ogre::RenderQueueListener
+{
+public:
+    void renderQueueStarted(Ogre::uint8 group, const Ogre::String&, bool& skip) override
+    {
+        if (!skip)
+            passed[phase].insert(int(group));
+    }
+    std::string phase;
+    std::map<std::string, std::set<int>> passed;
+};
+
+// The minimap draws the battle's scene into its own two targets; the battle's
+// hook keeps out of those renders entirely, the far clip of the battle's
+// camera included, so the map gets its ground and outlines and the frustum
+// picture its markers and footprint.
+TEST_F(TacticLevelRenderHookPicture, theMinimapsOwnRendersPassTheHookUntouched)
+{
+    TLUIMinimap* minimap = game.level->getMinimap();
+    ASSERT_NE(nullptr, minimap);
+    ASSERT_NE(nullptr, minimap->getFrustumTarget());
+    Ogre::SceneManager& scene = this->scene();
+    Ogre::Camera& camera = this->camera();
+    // Something in each group the minimap's renders draw, on the sea below
+    // its camera.
+    const Ogre::Vector3 centre = minimap->getCentre();
+    Ogre::SceneNode* node = scene.getRootSceneNode()->createChildSceneNode(Ogre::Vector3(centre.x, 0.0f, centre.z));
+    for (const int group : {80, 81, 82})
+        node->attachObject(makeFlatWall(scene, "TestMinimapGroup" + std::to_string(group), Ogre::uint8(group),
+                                        Ogre::Vector2(-200.0f, -200.0f), Ogre::Vector2(200.0f, 200.0f),
+                                        Ogre::ColourValue::Red));
+    node->pitch(Ogre::Degree(-90.0f));
+    PassedGroups recorder;
+    scene.addRenderQueueListener(&recorder);
+    camera.setFarClipDistance(1234.0f);
+    recorder.phase = "map";
+    minimap->renderMap();
+    recorder.phase = "frustum";
+    minimap->getFrustumTarget()->update();
+    scene.removeRenderQueueListener(&recorder);
+    EXPECT_FLOAT_EQ(1234.0f, camera.getFarClipDistance());
+    EXPECT_EQ(1u, recorder.passed["map"].count(80)) << testing::PrintToString(recorder.passed["map"]);
+    EXPECT_EQ((std::set<int>{81, 82}), recorder.passed["frustum"]);
+    for (const int group : {80, 81, 82})
+        scene.destroyManualObject("TestMinimapGroup" + std::to_string(group));
+    scene.destroySceneNode(node);
+}
+
+bool isTracer(const Ogre::ColourValue& colour) { return colour.r > 0.7f && colour.g > 0.5f; }
+
+// How many points along the tracer's line, on the camera's right of the
+// muzzle, show the tracer.
+int tracerPoints(const Frame& frame, const Ogre::Camera& camera, const Ogre::Vector3& muzzle)
+{
+    int seen = 0;
+    for (float along = -12.0f; along <= 32.0f; along += 1.0f)
+        seen += isTracer(frame.at(camera, muzzle + camera.getDerivedRight() * along)) ? 1 : 0;
+    return seen;
+}
+
+// A cockpit gun's tracer flying behind a wall of the world is drawn over the
+// wall: the tracers' group is drawn without depth test.  The engine drawing
+// the group itself would leave it hidden.
+TEST_F(TacticLevelRenderHookPicture, aCockpitGunsTracerShowsOverTheWallInFrontOfIt)
+{
+    Ogre::SceneManager& scene = this->scene();
+    Ogre::Camera& camera = this->camera();
+    Ogre::SceneNode* wall = raiseWallAhead(scene, camera, "TestTracerWall", 30.0f, 40.0f, Ogre::ColourValue::Blue);
+    // The gun fires to the camera's right, across the view, 60 ahead.
+    const Ogre::Vector3 muzzle = PICTURE_EYE + camera.getDerivedDirection() * 60.0f;
+    {
+        TLUnitGunFlash gun(scene.getRootSceneNode(), muzzle, camera.getDerivedOrientation(), 1.0f, true);
+        gun.flash(true);
+        ASSERT_EQ(1u, gun.getTracerCount());
+        ASSERT_TRUE(game.frame());
+        const Frame over(game.window());
+        const char* folder = std::getenv("QM_PICTURE_DIR");
+        game.window().writeContentsToFile(folder != nullptr ? std::string(folder) + "/tracer_over_wall.png"
+                                                            : game.installation.path("tracer_over_wall.png").string());
+        EXPECT_GE(tracerPoints(over, camera, muzzle), 3);
+        EXPECT_TRUE(shows(over.at(camera, muzzle - camera.getDerivedRight() * 25.0f), Ogre::ColourValue::Blue));
+
+        scene.removeRenderQueueListener(game.level);
+        ASSERT_TRUE(game.frame());
+        EXPECT_EQ(0, tracerPoints(Frame(game.window()), camera, muzzle)) << "the engine alone hides it";
+        scene.addRenderQueueListener(game.level);
+    }
+    scene.destroyManualObject("TestTracerWall");
+    scene.destroySceneNode(wall);
 }
 }

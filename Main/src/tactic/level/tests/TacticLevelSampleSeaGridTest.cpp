@@ -1,11 +1,16 @@
 #include "TacticLevelModule.h"
 
+#include "AINode.h"
 #include "PGSurface.h"
 #include "StagedGame.h"
+#include "TLAISupervisor.h"
+#include "TLUnit.h"
 #include "TLSceneChecks.h"
 #include "TreeValues.h"
 
 #include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreMesh.h>
 #include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
 #include <OgreRenderQueueListener.h>
@@ -70,6 +75,24 @@ void raiseHull(Ogre::SceneManager& scene, const Ogre::Vector3& foot, const Ogre:
     hull->quad(0, 1, 2, 3);
     hull->end();
     scene.getRootSceneNode()->createChildSceneNode("TestSeaGridHullNode")->attachObject(hull);
+}
+
+// The sample cruiser's hull as the unit samples colour it (unlit).
+const Ogre::ColourValue CRUISER_HULL(0.45f, 0.47f, 0.5f);
+
+// Where the visible models of `meshName` under `node` stand in the world.
+Ogre::AxisAlignedBox worldBoxOf(Ogre::SceneNode& node, const std::string& meshName)
+{
+    Ogre::AxisAlignedBox box;
+    for (Ogre::MovableObject* object : node.getAttachedObjects())
+    {
+        auto* entity = dynamic_cast<Ogre::Entity*>(object);
+        if (entity != nullptr && entity->isVisible() && entity->getMesh()->getName() == meshName)
+            box.merge(entity->getWorldBoundingBox(true));
+    }
+    for (Ogre::Node* child : node.getChildren())
+        box.merge(worldBoxOf(*static_cast<Ogre::SceneNode*>(child), meshName));
+    return box;
 }
 
 float brightness(const Ogre::ColourValue& colour)
@@ -183,6 +206,67 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
         EXPECT_GT(brightness(shining.at(camera, glint)),
                   brightness(shining.at(camera, glint + sideways * (side * distance))) + 0.3f)
             << side;
+
+    // The sample cruiser seen from beside it, the eye just above the water:
+    // its side shows above the waterline and the seal hides it below.
+    TLUnit* cruiser = TLAISupervisor::createDefaultUnitModification(
+        "SealCruiser", "SampleCruiser", 0, appendNewAINode(level.getPlayerData(0).aiRoots), foot, false, "", "");
+    ASSERT_NE(nullptr, cruiser);
+    ASSERT_TRUE(game.frame());
+    const Ogre::AxisAlignedBox hull = worldBoxOf(*cruiser->getSceneNode(), "sample_cruiser.mesh");
+    ASSERT_FALSE(hull.isNull());
+    ASSERT_LT(hull.getMinimum().y, -1.0f) << "the hull reaches below the water";
+    const Ogre::Vector3 side(hull.getMaximum().x, 0.0f, hull.getCenter().z);
+    look(camera, side + Ogre::Vector3(40.0f, 2.0f, 0.0f), side);
+    ASSERT_TRUE(game.frame());
+    const Frame cruiserSeen(game.window());
+    const Ogre::Vector3 aboveWater = side + Ogre::Vector3(0.0f, 0.5f * hull.getMaximum().y, 0.0f);
+    const Ogre::Vector3 underWater = side + Ogre::Vector3(0.0f, 0.5f * hull.getMinimum().y, 0.0f);
+    const Ogre::ColourValue above = cruiserSeen.at(camera, aboveWater);
+    const Ogre::ColourValue under = cruiserSeen.at(camera, underWater);
+    EXPECT_LT(difference(CRUISER_HULL, above), 0.06f) << above;
+    EXPECT_GT(difference(CRUISER_HULL, under), 0.1f) << under;
+    const char* cruiserPicture = std::getenv("QM_SEA_GRID_CRUISER_PICTURE");
+    game.window().writeContentsToFile(cruiserPicture != nullptr ? cruiserPicture
+                                                                : game.installation.path("seagrid_cruiser.png").string());
+
     scene.removeRenderQueueListener(&count);
+    game.deactivate();
+}
+
+// The reflection's alpha tells the water where something was mirrored.  The
+// open sea mirrors the sky, which makes its far waves show; the reflecting
+// disc, which has no Fresnel term, leaves the sky out and keeps its colour.
+TEST(TacticLevelSampleSeaGrid, theOpenSeaMirrorsTheSkyWhichTheReflectingDiscLeavesOut)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    const ObjectAttributeRef tlevel = getChildObject(game.application->getConfig(), "TLevel", true);
+    writeChildValue<IntegerAttribute>(tlevel, "WaterTechnique", 2);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    TacticLevelModule& level = *game.level;
+    ASSERT_TRUE(level.isAdvancedWaterActive()) << game.installation.log();
+    const Ogre::Vector3 forward = acrossTheSun(level.getReflectedLightDirection());
+    look(*level.getCamera(), EYE, EYE + forward * 1000.0f);
+    ASSERT_TRUE(game.frame());
+    ASSERT_NE(nullptr, level.getReflectionTarget());
+    // Looking level, the mirrored sky fills about half the reflection.
+    EXPECT_GT(opaqueShare(*level.getReflectionTarget()), 0.3);
+    // A sky of another tint, as a mission sets it, is what the sea mirrors then.
+    const Ogre::ColourValue clear = opaqueMeanColour(*level.getReflectionTarget());
+    level.setSkyMaterial("SkyDome2");
+    ASSERT_TRUE(game.frame());
+    const Ogre::ColourValue overcast = opaqueMeanColour(*level.getReflectionTarget());
+    // The overcast dome is greyer: less blue over its red.
+    EXPECT_LT(overcast.b - overcast.r, clear.b - clear.r - 0.04f) << clear << " then " << overcast;
+
+    writeChildValue<IntegerAttribute>(tlevel, "WaterTechnique", 1);
+    level.applyOptions();
+    ASSERT_FALSE(level.isAdvancedWaterActive());
+    ASSERT_TRUE(game.frame());
+    ASSERT_NE(nullptr, level.getReflectionTarget());
+    EXPECT_LT(opaqueShare(*level.getReflectionTarget()), 0.05);
     game.deactivate();
 }

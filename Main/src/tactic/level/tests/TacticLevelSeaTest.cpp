@@ -15,6 +15,7 @@
 #include <OgreManualObject.h>
 #include <OgreMaterialManager.h>
 #include <OgreRenderObjectListener.h>
+#include <OgreRenderQueueListener.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderTargetListener.h>
 #include <OgreRenderTexture.h>
@@ -33,6 +34,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -831,11 +834,7 @@ struct DrawCount : Ogre::RenderObjectListener
 
 int pixelsOf(Ogre::RenderTarget& target, const Ogre::ColourValue& colour)
 {
-    const Ogre::uint32 width = target.getWidth();
-    const Ogre::uint32 height = target.getHeight();
-    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
-    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGBA, pixels.data());
-    target.copyContentsToMemory(Ogre::Box(0, 0, width, height), box);
+    const std::vector<unsigned char> pixels = targetPixels(target);
     int count = 0;
     for (std::size_t i = 0; i < pixels.size(); i += 4)
         if (std::abs(pixels[i] / 255.0f - colour.r) < 0.1f && std::abs(pixels[i + 1] / 255.0f - colour.g) < 0.1f &&
@@ -901,8 +900,145 @@ TEST_F(TacticLevelSeaTest, theReflectedLandscapeAloneReachesTheEngineInTheReflec
         {
             bool skip = false;
             module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
-            EXPECT_EQ(!(landscape && id == 30) && id != 25, skip) << id << " " << landscape;
+            EXPECT_EQ(!(landscape && id == 30), skip) << id << " " << landscape;
         }
         module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
     }
+}
+
+namespace
+{
+constexpr int LAST_OFFERED_GROUP = 105;
+// The sky dome's key among the markers: its own group holds a marker too.
+const int SKY_DOME_MARKER = 1000;
+
+// What the render really draws of the markers: by the engine, while the
+// marker's own group is under way and was not held back, or by the hook's
+// hand at any other moment.  Heard after the battle's hook.
+class DrawnMarkers : public Ogre::RenderQueueListener, public Ogre::RenderObjectListener
+{
+public:
+    void renderQueueStarted(Ogre::uint8 id, const Ogre::String&, bool& skip) override { mCurrent = skip ? -1 : id; }
+    void renderQueueEnded(Ogre::uint8, const Ogre::String&, bool&) override { mCurrent = -1; }
+    void notifyRenderSingleObject(Ogre::Renderable* renderable, const Ogre::Pass*, const Ogre::AutoParamDataSource*,
+                                  const Ogre::LightList*, bool) override
+    {
+        const auto found = markers.find(renderable);
+        if (found == markers.end())
+            return;
+        const auto [key, group] = found->second;
+        if (group == mCurrent)
+            byEngine.insert(key);
+        else
+            ++byHand[key];
+    }
+    void forget()
+    {
+        byEngine.clear();
+        byHand.clear();
+    }
+    // Renderable → (key, its queue group).
+    std::map<const Ogre::Renderable*, std::pair<int, int>> markers;
+    std::set<int> byEngine;
+    std::map<int, int> byHand;
+
+private:
+    int mCurrent = -1;
+};
+
+std::set<int> offeredGroupsBut(const std::set<int>& left)
+{
+    std::set<int> groups;
+    for (int id = 0; id <= LAST_OFFERED_GROUP; ++id)
+        if (left.count(id) == 0)
+            groups.insert(id);
+    return groups;
+}
+}
+
+// One marker in every group the engine may offer, in view of the battle's
+// camera and of its mirror; what the engine and the hook draw of them, in
+// the main view and in the reflection, for the sun's set-ups and with and
+// without the mirrored landscape.
+TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHookDrawsTheRest)
+{
+    const struct
+    {
+        const char* what;
+        const char* flares;
+        bool queries;
+        bool landscape;
+        // Held back from the engine in the main view.
+        std::set<int> heldBack;
+    } cases[] = {
+        {"without flares", "", false, false, {61, 80, 81, 82, 91, 95, 96, 98, 99}},
+        {"flares without probes", ONE_FLARE, false, true, {61, 80, 81, 82, 91, 95, 96, 98}},
+        // The markers of the probes' groups stand in view: the sun is seen,
+        // the second probe runs and the flares show.
+        {"flares with probes", ONE_FLARE, true, false, {61, 80, 81, 82, 91, 96}},
+    };
+    setNumber("WaterTechnique", 1);
+    ObjectAttributeRef tlevel = getChildObject(env.shell->config, "TLevel", true);
+    Ogre::Camera& camera = *module().getMainCamera();
+    Ogre::RenderWindow& window = *env.window.engine.window;
+    DrawnMarkers drawn;
+    scene().addRenderQueueListener(&module());
+    scene().addRenderQueueListener(&drawn);
+    scene().addRenderObjectListener(&drawn);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        getChildAttribute<BooleanAttribute>(tlevel, "ReflectLandscape", true)->setValue(c.landscape);
+        setOption("OcclusionTest", c.queries);
+        buildSea(seaXml() + c.flares);
+        module().updateOcclusionQueries();
+        // A render system without occlusion queries cannot show the last case.
+        if (c.queries != module().hasOcclusionQueries())
+            continue;
+        ASSERT_TRUE(scene().hasEntity("QMSkyDome"));
+        look(camera, Ogre::Vector3(0.0f, 60.0f, 0.0f), Ogre::Vector3(0.0f, 0.0f, 600.0f));
+        Ogre::SceneNode* node =
+            scene().getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0.0f, 0.0f, 300.0f));
+        drawn.markers.clear();
+        for (int id = 0; id <= LAST_OFFERED_GROUP; ++id)
+        {
+            Ogre::ManualObject* marker =
+                makeFlatWall(scene(), "TestMarker" + std::to_string(id), Ogre::uint8(id), Ogre::Vector2(-50.0f, 10.0f),
+                             Ogre::Vector2(50.0f, 60.0f), Ogre::ColourValue::Red);
+            node->attachObject(marker);
+            drawn.markers[marker->getSections().front()] = {id, id};
+        }
+        if (window.getNumViewports() == 0)
+            window.addViewport(&camera);
+
+        drawn.forget();
+        window.update();
+        EXPECT_EQ(offeredGroupsBut(c.heldBack), drawn.byEngine) << "the main view";
+        EXPECT_EQ((std::map<int, int>{{91, 1}}), drawn.byHand) << "the main view";
+
+        // Each pass of each part of the dome once.
+        Ogre::Entity* dome = scene().getEntity("QMSkyDome");
+        int domePasses = 0;
+        for (size_t i = 0; i < dome->getNumSubEntities(); ++i)
+        {
+            drawn.markers[dome->getSubEntity(i)] = {SKY_DOME_MARKER, int(dome->getRenderQueueGroup())};
+            domePasses += int(dome->getSubEntity(i)->getTechnique()->getNumPasses());
+        }
+        drawn.forget();
+        Ogre::RenderTarget* target = module().getReflectionTarget();
+        ASSERT_NE(nullptr, target);
+        target->update();
+        EXPECT_EQ(c.landscape ? std::set<int>{30} : std::set<int>{}, drawn.byEngine) << "the reflection";
+        // The cockpit's tracers are drawn over whatever the view holds, the
+        // mirrored view too.
+        EXPECT_EQ((std::map<int, int>{{61, 1}, {91, 1}, {SKY_DOME_MARKER, domePasses}}), drawn.byHand)
+            << "the reflection";
+
+        for (int id = 0; id <= LAST_OFFERED_GROUP; ++id)
+            scene().destroyManualObject("TestMarker" + std::to_string(id));
+        scene().destroySceneNode(node);
+    }
+    scene().removeRenderObjectListener(&drawn);
+    scene().removeRenderQueueListener(&drawn);
+    scene().removeRenderQueueListener(&module());
 }
