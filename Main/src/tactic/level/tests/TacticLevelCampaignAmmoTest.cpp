@@ -2,6 +2,7 @@
 // over: the ships fire what their holds give, the bomber carries the rack its
 // record names, and the records the battle writes back hold what was left.
 
+#include "SampleBaseBattleStart.h"
 #include "StagedGame.h"
 #include "TLSaveResume.h"
 
@@ -46,18 +47,6 @@ public:
     void deactivateOnNextFrame(const std::string&) override {}
     bool paused() override { return false; }
     bool isCampaignRunning() const override { return true; }
-};
-
-// The program's strategic level answers the holds' game parameters; the
-// staged game runs the tactical level alone.
-class StrategicParams : public SLLevelHost
-{
-public:
-    ObjectAttributeRef getGameParams() const override
-    {
-        const TLUnitHost* host = TLUnitHost::get();
-        return host != nullptr ? host->getGameParams() : ObjectAttributeRef();
-    }
 };
 
 // One projectile as the battle made it.
@@ -175,7 +164,7 @@ public:
     }
 
     StagedGame game;
-    StrategicParams strategic;
+    BattleStrategicParams strategic;
     ObjectAttributeRef tree;
     std::vector<Release> releases;
 
