@@ -257,6 +257,7 @@ TEST_F(TacticLevelCampaignAmmoTest, anEscortFallsSilentWhenItsHoldRunsDryAndTheR
 
     // The bomber's rack keeps what it did not drop, its hold loses the rest.
     const std::int32_t bombs = run.fired("Bomber_1", "sample_bomb");
+    EXPECT_GT(bombs, 0) << "the bomber went for the transport";
     EXPECT_EQ(bombs, run.fired("Bomber_1"));
     ASSERT_NE(nullptr, run.unit("Bomber_1")) << "shot down: its record was written off";
     EXPECT_EQ("sample_bomb." + std::to_string(4 - bombs) + ".",
