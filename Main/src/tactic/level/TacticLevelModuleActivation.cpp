@@ -304,7 +304,10 @@ void TacticLevelModule::activate()
     // The debug controls belong to the editor; a played battle starts without.
     setDebugControlUnits(mShell->isEditorMode());
     logRandomPosition("activate if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
-    mCampaignBattle = !mShell->isEditorMode() && mShell->getInterModuleData() && mShell->isCampaignRunning();
+    // A restored battle is the campaign's as its save says: the campaign
+    // that handed it over need not run when the save is loaded.
+    if (!mRestoringSave)
+        mCampaignBattle = !mShell->isEditorMode() && mShell->getInterModuleData() && mShell->isCampaignRunning();
     if (mRestoringSave)
         restoreHandedOverBattle();
     else

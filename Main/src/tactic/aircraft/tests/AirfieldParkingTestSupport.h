@@ -11,8 +11,8 @@
 #include <vector>
 
 // The level as parking sees it: the players' AI records, a network client
-// or none, a base battle's oil when the test gives one, and engine sounds
-// that play.
+// or none, a base battle's oil and dry store when the test gives them, and
+// engine sounds that play.
 class ParkingTestHost : public FlightTestHost
 {
 public:
@@ -26,6 +26,7 @@ public:
         *baseOil -= taken;
         return taken;
     }
+    CargoHold* getBaseDryStore() const override { return baseDryStore; }
     std::int32_t playSound3D(const std::string& name, const Ogre::Vector3& position, bool looping,
                              float volume) override
     {
@@ -36,6 +37,7 @@ public:
     std::map<int, TLPlayerAIData> records;
     bool netClient = false;
     std::optional<float> baseOil;
+    CargoHold* baseDryStore = nullptr;
     std::int32_t nextSound = 40;
 };
 

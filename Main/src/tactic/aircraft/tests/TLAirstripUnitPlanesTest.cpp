@@ -1,4 +1,5 @@
 #include "AirfieldParkingTestSupport.h"
+#include "CargoHold.h"
 #include "TestHouses.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,46 @@ TEST_F(TLAirstripUnitPlanesTest, aParkedAircraftIsRefuelledAsFarAsTheShipOrTheBa
             EXPECT_FLOAT_EQ(0.0f, *parking.baseOil);
         }
     }
+}
+
+// What an aircraft parked there is re-armed from in a campaign's battle: a
+// field of its own or the water takes the base's dry store, a deck or a
+// catapult its ship's hold.
+TEST_F(TLAirstripUnitPlanesTest, anAirfieldRearmsFromTheBasesStoreOrFromItsShipsHold)
+{
+    CargoHold baseStore(CargoHold::DRY, -1.0f);
+    parking.baseDryStore = &baseStore;
+    struct Case
+    {
+        const char* name;
+        bool onShip;
+        std::int32_t kind;
+        bool fromBase;
+    };
+    const Case cases[] = {
+        {"a land airfield of its own", false, TLAirstripUnit::AS_LAND, true},
+        {"the water", false, TLAirstripUnit::AS_WATER, true},
+        {"a carrier's deck", true, TLAirstripUnit::AS_LAND, false},
+        {"a cruiser's catapult", true, TLAirstripUnit::AS_CATAPULT, false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string suffix = std::to_string(index++);
+        TLShip* carrier = c.onShip ? &ship("Carrier" + suffix, "Avianosec", Ogre::Vector3(0, 0, 3000)) : nullptr;
+        TLAirstripUnit& strip = carrier != nullptr ? mounted(*carrier, "Deck" + suffix, false)
+                                                   : airfield("Field" + suffix, Ogre::Vector3(0, 10, 0));
+        strip.AirStripType = c.kind;
+        CargoHold* expected = c.fromBase ? &baseStore : carrier->getAmmo()->getCargoStore();
+        ASSERT_NE(nullptr, expected);
+        EXPECT_EQ(expected, strip.rearmingStore());
+    }
+    // A base battle without its base's store: nothing to draw on.
+    parking.baseDryStore = nullptr;
+    TLAirstripUnit& bare = airfield("Bare", Ogre::Vector3(0, 10, 0));
+    bare.AirStripType = TLAirstripUnit::AS_LAND;
+    EXPECT_EQ(nullptr, bare.rearmingStore());
 }
 
 TEST_F(TLAirstripUnitPlanesTest, aLostHangarTakesItsShareOfTheParkedAircraftInNameOrder)

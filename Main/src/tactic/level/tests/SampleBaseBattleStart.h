@@ -3,6 +3,20 @@
 #include "StagedGame.h"
 
 #include "QMCC.h"
+#include "SLLevelHost.h"
+#include "TLUnitHost.h"
+
+// The program's strategic level answers the game parameters that the men
+// and the cargo holds read; the staged game runs the tactical level alone.
+class BattleStrategicParams : public SLLevelHost
+{
+public:
+    ObjectAttributeRef getGameParams() const override
+    {
+        const TLUnitHost* host = TLUnitHost::get();
+        return host != nullptr ? host->getGameParams() : ObjectAttributeRef();
+    }
+};
 
 // A battle handed over as the strategic level or the battle planner hands it
 // over: started and its first frame drawn; false when that frame would end

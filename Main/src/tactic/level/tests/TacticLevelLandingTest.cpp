@@ -9,6 +9,7 @@
 #include "TreeValues.h"
 #include "SLLevelHost.h"
 #include "SLMen.h"
+#include "SampleBaseBattleStart.h"
 #include "StagedGame.h"
 #include "StagedScript.h"
 #include "TLBattleOnBase.h"
@@ -51,18 +52,6 @@ std::vector<std::string> rows(const char* list)
             out.push_back(utf16ToUtf8(box->getItem(i)));
     return out;
 }
-
-// The program's strategic level answers the men's game parameters (their
-// landing skills); the staged game runs the tactical level alone.
-class StrategicParams : public SLLevelHost
-{
-public:
-    ObjectAttributeRef getGameParams() const override
-    {
-        const TLUnitHost* host = TLUnitHost::get();
-        return host != nullptr ? host->getGameParams() : ObjectAttributeRef();
-    }
-};
 
 class TacticLevelLandingTest : public testing::Test
 {
@@ -180,7 +169,7 @@ protected:
             game.window().writeContentsToFile(std::string(folder) + "/" + name + ".png");
     }
 
-    StrategicParams strategic;
+    BattleStrategicParams strategic;
     StagedGame game;
     std::unique_ptr<StagedScript> script;
     TLBattleOnBase* battle = nullptr;

@@ -602,8 +602,8 @@ TEST_F(TLUnitStrategicTest, theSampleBattlesTransportComesDamagedWithItsCrewAndI
     EXPECT_EQ(280, transport.Men->getTotal());
     EXPECT_FLOAT_EQ(0.6f, transport.Mood);
     EXPECT_EQ(utf8ToUtf16("IDS_Rank_Admiral Person_Halvard\n"), transport.getCrewText());
-    // Shells are kept by weight: the transport's hold is read only when the
-    // unit has one, and then holds the record's generic ammunition.
+    // The hold is read only when the unit has one, and then holds the
+    // record's shells by kind and its generic ammunition by weight.
     EXPECT_EQ(nullptr, transport.findAmmo());
     TLUnit& escort = ship("Escort_2", 0);
     escort.getAmmo()->setCargoStore(new CargoHold(CargoHold::DRY, -1.0f));
@@ -612,6 +612,8 @@ TEST_F(TLUnitStrategicTest, theSampleBattlesTransportComesDamagedWithItsCrewAndI
     texts.params = params;
     escort.takeStrategicRecord();
     EXPECT_FLOAT_EQ(0.5f, escort.getAmmo()->getCargoStore()->getAmount("Ammos", "Ammo"));
+    EXPECT_EQ(6, escort.getAmmo()->getCargoStore()->getCount("Ammos", "sample_shell_HE"));
+    EXPECT_EQ(4, escort.getAmmo()->getCargoStore()->getCount("Ammos", "sample_shell_AP"));
     // The lines that tell of the persons lost read as texts of the battle.
     const StringTable battleTexts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
     for (const char* key : {"IDS_OUR_PERSON_KILL", "IDS_ENEMY_PERSON_KILL"})

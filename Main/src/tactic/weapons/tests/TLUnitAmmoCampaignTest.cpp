@@ -211,3 +211,34 @@ TEST_F(TLUnitAmmoCampaignTest, theHoldIsSavedAndLoadedWithTheAmmunition)
     writeChildValue<StringAttribute>(node, "CargoStore", "broken");
     EXPECT_FALSE(loaded.loadAvailableBombs(node));
 }
+
+// The shipped game parameters: a destroyer's main gun names the shells it
+// may fire, and each round it fires is a piece of its ship's hold.
+TEST_F(TLUnitAmmoCampaignTest, theSampleGunFiresTheShellsItsShipHolds)
+{
+    const ObjectAttributeRef params(QMCC::restoreObject(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+    ASSERT_TRUE(params);
+    campaign.gameParams = params;
+    levelHost.params = params;
+    for (const char* shell : {"sample_shell_HE", "sample_shell_AP"})
+        defineProjectile(shell);
+    // Made first, so that it goes after its ship.
+    TLUnit& gun = makeOwner("gun", "sample_gun", 0);
+    TLUnit& destroyer = ship();
+    gun.setParent(&destroyer);
+    auto* hold = new CargoHold(CargoHold::DRY, -1.0f);
+    hold->addCount("Ammos", "sample_shell_AP", 2);
+    hold->add("Ammos", "Ammo", 10.0);
+    destroyer.getAmmo()->setCargoStore(hold);
+    TLUnitAmmo& ammo = *gun.getAmmo();
+
+    EXPECT_EQ("sample_shell_AP", ammo.getGunAmmoName()) << "no high-explosive rounds aboard";
+    hold->addCount("Ammos", "sample_shell_HE", 1);
+    EXPECT_EQ("sample_shell_HE", ammo.getGunAmmoName());
+    EXPECT_NE(nullptr, ammo.dropUnit("sample_shell_HE"));
+    EXPECT_EQ(0, hold->getCount("Ammos", "sample_shell_HE"));
+    EXPECT_EQ(nullptr, ammo.dropUnit("sample_shell_HE")) << "the last one went";
+    EXPECT_EQ("sample_shell_AP", ammo.getGunAmmoName());
+    EXPECT_NEAR(10.0, hold->getAmount("Ammos", "Ammo"), 1e-4) << "the generic ammunition is not the shells'";
+    gun.setParent(nullptr);
+}
