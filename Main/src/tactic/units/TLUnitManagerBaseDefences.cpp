@@ -14,6 +14,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
+#include <OgreSceneNode.h>
 #include <OgreStringConverter.h>
 
 #include <map>
