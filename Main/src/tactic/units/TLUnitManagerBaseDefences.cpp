@@ -61,9 +61,10 @@ BuildingList readBuildings(const ObjectAttributeRef& input, const char* kind, bo
             continue;
         const ObjectAttributeRef record(it->second);
         BaseBuilding building;
+        // A health of another type reads as none (the data fault is logged).
         const AttributeRef health = record->getChild("Health");
-        building.hasHealth = static_cast<bool>(health);
         building.health = static_cast<float>(getFloatValue(health, -1.0));
+        building.hasHealth = health && health->typeCode() == ATTR_FLOAT;
         const std::string device = getStringValue(record->getChild("Device"), std::string());
         building.device = deviceModel(device);
         if (!building.device.empty() || (device.empty() && withoutDevice))

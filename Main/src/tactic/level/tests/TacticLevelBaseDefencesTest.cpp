@@ -33,12 +33,13 @@ namespace base_defences_level
 {
 constexpr float GROUND = 136.862745f;
 
-// The campaign base 7 over the map with the generic defences: two gun
-// buildings with rocket launchers and one artillery building.
+// The campaign base 7 over the map with the generic defences, played by the
+// base's side: two gun buildings with rocket launchers and one artillery
+// building.
 const char* const CAMPAIGN_BATTLE = R"(<?xml version="1.0" ?><root><object name="BattleInfo">
     <object name="CommonInfo">
         <string name="Map" value="sample_base_defences" />
-        <string name="MyPlayer" value="Player_0" />
+        <string name="MyPlayer" value="Player_1" />
         <string name="BasePlayer" value="Player_1" />
         <string name="Date" value="6/4/1942" />
         <string name="Time" value="12:00" />
@@ -216,13 +217,18 @@ TEST(TacticLevelBaseDefences, aCampaignBasesBuildingsStandWhereTheMapsGenericDef
             << probe.top << ": " << frame.at(camera, probe.top);
     }
 
-    // The briefing of a campaign battle; the map's units belong to neither
-    // side, and without a running campaign the forces are not named.
-    EXPECT_EQ(narrow(lines({u" ", text("IDS_STRATEG_LEVEL_BATTLE"), u" ", text("IDS_STRATEG_LEVEL_BATTLE_PARAMS"), u" ",
-                            text("IDS_STRATEG_LEVEL_BATTLE_OUR_UNITS"), u" ", u" ", u" ",
-                            text("IDS_STRATEG_LEVEL_BATTLE_ENEMY_UNITS"), u" ",
-                            text("IDS_STRATEG_LEVEL_BATTLE_NO_UNITS"), u" ", u" "})),
-              narrow(level.getMissionDescription()));
+    // The briefing of a campaign battle, told to the base's side: its
+    // defences counted by their names; without a running campaign the
+    // other side's forces are not named.
+    std::map<StringW, int> counted{{text("IDS_NAME_PU_Rheintochter"), 2}, {text("IDS_NAME_BUNKER_BIG"), 1}};
+    std::vector<StringW> briefing{u" ", text("IDS_STRATEG_LEVEL_BATTLE"), u" ", text("IDS_STRATEG_LEVEL_BATTLE_PARAMS"),
+                                  u" ", text("IDS_STRATEG_LEVEL_BATTLE_OUR_UNITS"), u" "};
+    for (const auto& [name, count] : counted)
+        briefing.push_back(name + u": " + utf8ToUtf16(std::to_string(count)));
+    for (const StringW& line : {StringW(u" "), StringW(u" "), text("IDS_STRATEG_LEVEL_BATTLE_ENEMY_UNITS"),
+                                StringW(u" "), StringW(u" "), StringW(u" ")})
+        briefing.push_back(line);
+    EXPECT_EQ(narrow(lines(briefing)), narrow(level.getMissionDescription()));
     game.deactivate();
 }
 
@@ -502,6 +508,7 @@ TEST_F(TacticLevelBaseDefencesTest, theSimulatorGivesEachPlayerBackTheAircraftOf
     // The seaplane is made in the air near the base: its making's draws,
     // then the height and the two offsets.
     setList({{"SampleSeaplane", 1}});
+    TLAISupervisor::planeRackVariants()["SampleSeaplane"] = 1;
     const std::uint16_t start = OgreExt::Math::GetRandomPos();
     TLUnit* reference = makeUnit(level(), "Reference", "SampleSeaplane", 1, Ogre::Vector3(0, 500, 6000));
     ASSERT_NE(nullptr, reference);
