@@ -133,13 +133,13 @@ std::string narrow(const StringW& wide) { return utf16ToUtf8(wide); }
 // How far the synchronised table moved since `before`, across its wrap.
 int tableDrawsSince(std::uint16_t before) { return static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before); }
 
-class LogLines : public LogSink
+class DefenceLogLines : public LogSink
 {
 public:
-    LogLines() : mPrevious(getLogSink()) { setLogSink(this); }
-    ~LogLines() override { setLogSink(mPrevious); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
+    DefenceLogLines() : mPrevious(getLogSink()) { setLogSink(this); }
+    ~DefenceLogLines() override { setLogSink(mPrevious); }
+    DefenceLogLines(const DefenceLogLines&) = delete;
+    DefenceLogLines& operator=(const DefenceLogLines&) = delete;
     void write(const std::string& line, int level) override
     {
         all.push_back(line);
@@ -392,7 +392,8 @@ TEST_F(TacticLevelBaseDefencesTest, replacingByATemplateThatCannotBeMadeKeepsThe
 {
     TLUnit* gun = makeUnit(level(), "OldGun", "pushka_01", 1, PLATEAU);
     ASSERT_NE(nullptr, gun);
-    LogLines log;
+    const Ogre::Vector3 place = gun->getPosition();
+    DefenceLogLines log;
     EXPECT_FALSE(level().changeUnitByNewTemplate(*gun, "no_such_template"));
     EXPECT_EQ(1, log.countContaining("Failed to replace unit pushka_01 with no_such_template"));
     EXPECT_EQ(gun, units().getUnit("OldGun").get());
@@ -402,7 +403,7 @@ TEST_F(TacticLevelBaseDefencesTest, replacingByATemplateThatCannotBeMadeKeepsThe
     const auto side = sideOf(1);
     ASSERT_EQ(1u, side.size());
     EXPECT_EQ("pu_v2", side.front().first);
-    EXPECT_TRUE(side.front().second.positionEquals(PLATEAU, 0.5f));
+    EXPECT_EQ(place, side.front().second);
 }
 
 TEST_F(TacticLevelBaseDefencesTest, theBriefingNamesTheBattleTheTaskAndBothSidesForces)
@@ -456,7 +457,7 @@ TEST_F(TacticLevelBaseDefencesTest, theBriefingNamesTheBattleTheTaskAndBothSides
     level().setCooperative(false);
     level().setMyPlayer(1);
     const StringW ours = lines({text("IDS_STRATEG_LEVEL_BATTLE_OUR_UNITS"), u" ", u"<IDS_B>  2", u"<IDS_C>  1",
-                                text("IDS_NAME_BUNKER_BIG") + u": 1", text("IDS_NAME_PUSHKA2") + u": 2", u" ", u" "});
+                                text("IDS_NAME_PUSHKA2") + u": 2", text("IDS_NAME_BUNKER_BIG") + u": 1", u" ", u" "});
     const StringW theirs =
         lines({text("IDS_STRATEG_LEVEL_BATTLE_ENEMY_UNITS"), u" ", u"<IDS_A>  3", u" ", u" "});
     planner.descriptor.GameTask = 0;

@@ -220,6 +220,7 @@ TEST_F(TLUnitManagerBaseDefencesTest, placeholdersBecomeTheBuildingsUnitsOrLeave
         place(c.placeholders);
         manager->placeBaseDefences(buildingsTree(c.buildings));
         EXPECT_EQ(c.made, madeUnits());
+        EXPECT_EQ(c.made.size(), manager->GroundUnitsStrateg.size()) << "one unit per building taken";
         std::vector<std::string> expected = c.staying;
         for (const auto& [name, unit] : manager->getUnits())
             if (manager->GroundUnitsStrateg.count(name) != 0)
