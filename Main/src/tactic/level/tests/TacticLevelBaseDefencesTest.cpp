@@ -3,8 +3,10 @@
 // battle's briefing, and the simulator game giving players back the
 // aircraft they lost.
 
+#include "FakeBattlePlacer.h"
 #include "StagedGame.h"
 #include "TLSceneChecks.h"
+#include "UnitTestScene.h"
 
 #include "AINode.h"
 #include "NetGameDescription.h"
@@ -15,7 +17,6 @@
 #include "SLLevelHost.h"
 #include "ScriptManager.h"
 #include "TLAISupervisor.h"
-#include "TLBattlePlacerView.h"
 #include "TLModuleServices.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -89,24 +90,6 @@ TLUnit* makeUnit(TacticLevelModule& level, const std::string& name, const std::s
         name, type, player, appendNewAINode(level.getPlayerData(player).aiRoots), at, false, "", "");
 }
 
-// The planner's set-up as a test gives it.
-class PlannerView : public TLBattlePlacerView
-{
-public:
-    std::int32_t countPlayerUnits(std::int32_t, bool, bool) const override { return 0; }
-    void createReinforcementUnits(std::int32_t) override {}
-    std::int32_t getMaxPlanesInPlacer() const override { return 0; }
-    std::int32_t getMaxShipsInPlacer() const override { return 0; }
-    const GameDescriptor& getGameDescriptor() const override { return descriptor; }
-    void logStartingTree(const ObjectAttributeRef&) override {}
-    void parsePlayerStartingTree(const ObjectAttributeRef&, std::int32_t) override {}
-    void loadFormationTemplates(std::int32_t, const ObjectAttributeRef&) override {}
-    void registerUnit(const AttributeRef&, std::uint8_t, AINode*) override {}
-    void registerUnit(TLUnit*, const AttributeRef&) override {}
-    bool isCreatingReinforcements() const override { return false; }
-    GameDescriptor descriptor;
-};
-
 // A campaign whose texts name their keys.
 class NamingCampaign : public SLLevelHost
 {
@@ -133,30 +116,6 @@ std::string narrow(const StringW& wide) { return utf16ToUtf8(wide); }
 // How far the synchronised table moved since `before`, across its wrap.
 int tableDrawsSince(std::uint16_t before) { return static_cast<std::uint16_t>(OgreExt::Math::GetRandomPos() - before); }
 
-class DefenceLogLines : public LogSink
-{
-public:
-    DefenceLogLines() : mPrevious(getLogSink()) { setLogSink(this); }
-    ~DefenceLogLines() override { setLogSink(mPrevious); }
-    DefenceLogLines(const DefenceLogLines&) = delete;
-    DefenceLogLines& operator=(const DefenceLogLines&) = delete;
-    void write(const std::string& line, int level) override
-    {
-        all.push_back(line);
-        if (mPrevious != nullptr)
-            mPrevious->write(line, level);
-    }
-    int countContaining(const std::string& part) const
-    {
-        return static_cast<int>(std::count_if(all.begin(), all.end(), [&part](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        }));
-    }
-    std::vector<std::string> all;
-
-private:
-    LogSink* mPrevious;
-};
 } // namespace base_defences_level
 
 using namespace base_defences_level;
@@ -393,9 +352,13 @@ TEST_F(TacticLevelBaseDefencesTest, replacingByATemplateThatCannotBeMadeKeepsThe
     TLUnit* gun = makeUnit(level(), "OldGun", "pushka_01", 1, PLATEAU);
     ASSERT_NE(nullptr, gun);
     const Ogre::Vector3 place = gun->getPosition();
-    DefenceLogLines log;
-    EXPECT_FALSE(level().changeUnitByNewTemplate(*gun, "no_such_template"));
-    EXPECT_EQ(1, log.countContaining("Failed to replace unit pushka_01 with no_such_template"));
+    LogSink* const gameLog = getLogSink();
+    {
+        RecordingLogSink log(3);
+        EXPECT_FALSE(level().changeUnitByNewTemplate(*gun, "no_such_template"));
+        EXPECT_EQ(1, log.countContaining("Failed to replace unit pushka_01 with no_such_template"));
+    }
+    setLogSink(gameLog);
     EXPECT_EQ(gun, units().getUnit("OldGun").get());
 
     EXPECT_TRUE(level().changeUnitByNewTemplate(*gun, "pu_v2"));
@@ -409,7 +372,7 @@ TEST_F(TacticLevelBaseDefencesTest, replacingByATemplateThatCannotBeMadeKeepsThe
 TEST_F(TacticLevelBaseDefencesTest, theBriefingNamesTheBattleTheTaskAndBothSidesForces)
 {
     NamingCampaign campaign;
-    PlannerView planner;
+    FakePlacer planner;
     planner.descriptor.StrTime = u"25 min";
     savedPlacer = units().getBattlePlacer();
     units().setBattlePlacer(&planner);

@@ -30,7 +30,7 @@ struct Building
     std::string kind;
     std::string name;
     std::string device;   // "-" leaves "Device" out
-    float health;         // below -100 leaves "Health" out
+    float health;         // below -100 leaves "Health" out, below -1500 writes an integer
 };
 
 struct Placeholder
@@ -112,6 +112,8 @@ protected:
                 record += "<string name=\"Device\" value=\"" + b.device + "\"/>";
             if (b.health > -100.0f)
                 record += "<float name=\"Health\" value=\"" + std::to_string(b.health) + "\"/>";
+            else if (b.health < -1500.0f)
+                record += "<integer name=\"Health\" value=\"5\"/>";
             byKind[b.kind] += record + "</object>";
         }
         for (const auto& [kind, records] : byKind)
@@ -263,12 +265,18 @@ TEST_F(TLUnitManagerBaseDefencesTest, aBuildingWithoutHealthKeepsTheTemplatesHea
     manager->GroundUnitsStrateg["reference"] = "kept apart";
     place({{"gun", "pushka_01", true}});
 
-    manager->placeBaseDefences(buildingsTree({{"AAGun", "NoHealth", "A.Flak", -1000.0f}}));
+    place({{"gun2", "pushka_01", true}});
 
-    const Made made = madeUnits().at("AAGun.NoHealth");
-    EXPECT_EQ(templateHealth, made.maxHealth);
-    EXPECT_GT(made.maxHealth, 0.0f);
-    EXPECT_EQ(1, world.log.countContaining("'AAGun.NoHealth' has no health"));
+    manager->placeBaseDefences(buildingsTree(
+        {{"AAGun", "NoHealth", "A.Flak", -1000.0f}, {"AAGun", "WrongHealth", "A.Flak", -2000.0f}}));
+
+    for (const char* building : {"NoHealth", "WrongHealth"})
+    {
+        const Made made = madeUnits().at(std::string("AAGun.") + building);
+        EXPECT_EQ(templateHealth, made.maxHealth) << building;
+        EXPECT_GT(made.maxHealth, 0.0f) << building;
+        EXPECT_EQ(1, world.log.countContaining(std::string("'AAGun.") + building + "' has no health")) << building;
+    }
 }
 
 TEST_F(TLUnitManagerBaseDefencesTest, topLevelAirfieldsLeaveABaseWithoutAnAirport)
