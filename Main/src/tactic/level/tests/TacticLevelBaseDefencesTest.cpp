@@ -508,6 +508,19 @@ TEST_F(TacticLevelBaseDefencesTest, theSimulatorGivesEachPlayerBackTheAircraftOf
     made.front()->makeMeDead(false, "test", -1, 0);
     EXPECT_EQ(-1, level().updateNetworkSimulator());
     EXPECT_EQ(4u, madeAircraft().size());
+
+    // A carrier plane is parked at the base instead.
+    const auto fighters = [this] {
+        return std::count_if(units().getUnits().begin(), units().getUnits().end(), [](const auto& entry) {
+            return entry.second->TemplateName == "SampleFighter" && entry.second->getPlayerId() == 0
+                   && !entry.second->isDead();
+        });
+    };
+    const auto fightersBefore = fighters();
+    setList({{"SampleFighter", 1}});
+    EXPECT_EQ(-1, level().updateNetworkSimulator());
+    EXPECT_EQ(4u, madeAircraft().size());
+    EXPECT_EQ(fightersBefore + 1, fighters());
 }
 
 TEST_F(TacticLevelBaseDefencesTest, theMissionScriptAsksTheSimulatorWithoutArguments)
