@@ -311,3 +311,32 @@ TEST_F(TLUnitManagerBaseDefencesTest, topLevelAirfieldsLeaveABaseWithoutAnAirpor
         deck->Parent = nullptr;
     }
 }
+
+TEST_F(TLUnitManagerBaseDefencesTest, wronglyTypedBuildingRecordsGiveNoBuildingAndLeaveTheRestAlone)
+{
+    place({{"bunker", "bunker_big", true}, {"gun", "pushka_01", true}, {"site", "PU_V1", true}});
+    // The engine's split passes over empty parts: "..PU_V2_Turret.." has one.
+    const ObjectAttributeRef tree(QMCC::parseText(treeText(
+        "Buildings", "<string name=\"AAGun\" value=\"AA.PU_Rheintochter_Turret\"/>"
+                     "<object name=\"Artillery\"><integer name=\"Buildings\" value=\"3\"/></object>"
+                     "<object name=\"AAMissile\"><object name=\"Buildings\">"
+                     "<float name=\"M0\" value=\"1\"/>"
+                     "<object name=\"M1\"><integer name=\"Device\" value=\"7\"/></object>"
+                     "<object name=\"M2\"><string name=\"Device\" value=\"..PU_V2_Turret..\"/></object>"
+                     "<object name=\"M3\"><string name=\"Device\" value=\"X.PU_V1_Turret\"/>"
+                     "<float name=\"Health\" value=\"40\"/></object>"
+                     "</object></object>")));
+    ASSERT_TRUE(tree);
+
+    manager->placeBaseDefences(tree);
+
+    EXPECT_EQ((std::map<std::string, Made>{{"AAMissile.M3", {"pu_v1", "AAMissile.M3", 40.0f, "site"}}}),
+              madeUnits());
+    EXPECT_EQ(1u, registeredNames().size());
+    EXPECT_GE(world.log.countContaining("getChildAttribute"), 2);
+
+    fresh();
+    place({{"gun", "pushka_01", true}});
+    manager->placeBaseDefences(ObjectAttributeRef());
+    EXPECT_TRUE(registeredNames().empty()) << "a base without records keeps no placeholder";
+}
