@@ -89,6 +89,13 @@ const Part PARTS[] = {
     {"sample_carrier_island.mesh", "UnitSamples/Turret", {8, 7, -12}, {13, 22, 8}},
     {"sample_deck.mesh", "UnitSamples/Wing", {-68, 0, -10}, {68, 0.5f, 10}},
     {"sample_airstrip.mesh", "UnitSamples/Hull", {-320, 0, -25}, {320, 0.5f, 25}},
+    // A base's ground defences: the map's generic gun, big bunker and
+    // missile launcher, and the red rocket launcher that a base's building
+    // may put in a gun's place, so that a picture tells it from the gun.
+    {"sample_pushka.mesh", "UnitSamples/Turret", {-3, 0, -3}, {3, 4, 3}},
+    {"sample_bunker_big.mesh", "UnitSamples/Hull", {-10, 0, -8}, {10, 6, 8}},
+    {"sample_pu_launcher.mesh", "UnitSamples/Gear", {-4, 0, -4}, {4, 3, 4}},
+    {"sample_pu_rheintochter.mesh", "UnitSamples/Rail", {-4, 0, -4}, {4, 8, 4}},
 };
 
 const char* const MATERIALS = R"(// Unlit plain colours of the sample units.  The engine reads a property

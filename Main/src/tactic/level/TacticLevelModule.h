@@ -112,6 +112,7 @@ class TLUIUnitBar;
 class TLUserInterface;
 class Profile;
 class TLUnit;
+class NetPlaneEntry;
 class TLCameraUnitView;
 class TLSimpleRenderable;
 class NetClient;
@@ -1280,6 +1281,7 @@ public:
     const std::string& getMissionToLoad() const { return mMissionToLoad; }
     const TLMissionInfo& getMissionRecord() const { return mMissionInfo; }
     const StringW& getMissionDescription() const { return mMissionDescr; }
+    const StringW& getLastMessage() const { return mLastMessage; }
     const AttributeRef& getBattleInfo() const override { return mBattleInfo; }
     // The battle's common information, as a handed-over or loaded battle brings it.
     void setBattleInfo(const AttributeRef& commonInfo) { mBattleInfo = commonInfo; }
@@ -1295,6 +1297,9 @@ private:
     // under "Mission" (a resource name), when it names one.
     void loadDefaultBattle();
     void applyHandedOverBattleInfo();
+    // A campaign base's buildings replace the map's defences; a planner's
+    // base thins them by its size.
+    void placeHandedOverBaseDefences(const TLBattleInfo& info);
     // A hand-over naming a campaign base, or a planner battle, makes the
     // battle for a base; a campaign base's records bind the map's buildings.
     void createBattleOnBase();
@@ -1367,6 +1372,38 @@ private:
     void refreshPendingMinimap();
     void pauseForEndBox();
     bool askForPlacerVictory(int task, bool enemyGone, bool timeUp, bool& won) const;
+
+    // Base defences by base size and the network simulator's aircraft
+    // (TacticLevelModuleBases.cpp); the battle's briefing
+    // (TacticLevelModuleBriefing.cpp).
+public:
+    // A planner battle at a base of size `baseSize` keeps fewer and weaker
+    // defences of `player` (0 or 1) the smaller the base, drawn from the
+    // synchronised table; player -1 loses every living unit.  Any other
+    // player, or size 0, changes nothing.
+    void changeBaseUnitsByBaseSize(std::int32_t player, std::int32_t baseSize);
+    // A new unit of the template, of the unit's player at its place, takes
+    // the unit's place; false (logged) when none could be made, and the old
+    // unit stays.
+    bool changeUnitByNewTemplate(TLUnit& unit, const std::string& templateName);
+    // The simulator game: the frag or time limit's result when one ended
+    // the battle, else -1 after every player got back the aircraft of his
+    // list that he lost (in the air near his base, or into its hangar).
+    std::int32_t updateNetworkSimulator();
+    // Appends the text as a line after `tabs` tabs, when it is not empty;
+    // with `alsoLast` the last message becomes the text, also an empty one.
+    void addToMissionInfo(const StringW& text, std::int32_t tabs, bool alsoLast);
+    // The briefing of a battle another module handed over: its kind, the
+    // planner's task and both sides' forces.  Nothing without a hand-over.
+    void fillMissionData();
+
+private:
+    // The first unit of the player with the airfield flag, in name order.
+    TLUnit* findSimulatorBase(std::int32_t player) const;
+    void respawnSimulatorPlanes(std::int32_t player, const std::vector<NetPlaneEntry>& planes);
+    void respawnSimulatorPlane(std::int32_t player, const NetPlaneEntry& plane, TLUnit& base);
+    void addForcesToMissionInfo(const ObjectAttributeRef& side, const std::map<StringW, std::int32_t>& counts);
+    std::map<StringW, std::int32_t> countStaticDefences(std::int32_t player) const;
 
     // Saving and loading a battle (TacticLevelModuleSave.cpp).
 public:

@@ -126,6 +126,7 @@ public:
     void writeBattleResult() override { mModule.writeBattleResult(); }
     void exitToStrategicLevel() override { mModule.exitToStrategicLevel(); }
     int checkNetworkBattleEnd() override { return mModule.checkNetworkBattleEnd(); }
+    int updateSimulatorGame() override { return mModule.updateNetworkSimulator(); }
     int getActivationMode() const override { return mModule.getActivationMode(); }
     std::pair<std::string, std::string> getMissionTextKeys() const override
     {

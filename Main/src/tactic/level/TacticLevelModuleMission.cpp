@@ -169,9 +169,9 @@ bool TacticLevelModule::loadMission(const std::string& fileName)
         mUnitManager->remove("airstrip_water1");
         mUnitManager->remove("airstrip1");
     }
-    mMissionDescr += mMissionsText.getText(mMissionInfo.task) + u"\n";
-    mMissionDescr += getGuiText("Description") + u"\n";
-    mMissionDescr += mMissionsText.getText(mMissionInfo.beginKey) + u"\n";
+    addToMissionInfo(mMissionsText.getText(mMissionInfo.task), 0, false);
+    addToMissionInfo(getGuiText("Description"), 0, false);
+    addToMissionInfo(mMissionsText.getText(mMissionInfo.beginKey), 0, false);
     return true;
 }
 
@@ -538,6 +538,26 @@ void TacticLevelModule::loadDefaultBattle()
         loadMission("res://" + mission);
 }
 
+void TacticLevelModule::placeHandedOverBaseDefences(const TLBattleInfo& info)
+{
+    const AttributeRef handedOver = mShell->getInterModuleData();
+    const ObjectAttributeRef base = handedOver && handedOver->typeCode() == ATTR_OBJECT
+                                        ? getChildObject(ObjectAttributeRef(handedOver), "Base", false)
+                                        : ObjectAttributeRef();
+    if (base)
+    {
+        // The campaign base's buildings decide the map's defences.
+        const AttributeRef record = base->childCount() != 0 ? base->childrenBegin()->second : AttributeRef();
+        if (record && record->typeCode() == ATTR_OBJECT && mUnitManager != nullptr)
+            mUnitManager->placeBaseDefences(getChildObject(ObjectAttributeRef(record), "Buildings", false));
+    }
+    else if (info.fromPlanner)
+    {
+        changeBaseUnitsByBaseSize(info.getBasePlayer(), info.baseSize);
+        mMode = 1;
+    }
+}
+
 void TacticLevelModule::applyHandedOverBattleInfo()
 {
     float cycloneDist = -1.0f;
@@ -546,12 +566,14 @@ void TacticLevelModule::applyHandedOverBattleInfo()
     {
         TLBattleInfo info;
         info.readBattleInfo(mBattleInfo);
+        placeHandedOverBaseDefences(info);
         mBaseOwner = info.getBasePlayer();
         const ObjectAttributeRef common =
             mBattleInfo && mBattleInfo->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(mBattleInfo) : ObjectAttributeRef();
         cycloneDist = static_cast<float>(readChildValue<FloatAttribute>(common, "CycloneDist", -1.0, false, HAND_OVER));
         cloudsDist = static_cast<float>(readChildValue<FloatAttribute>(common, "CloudsDist", -1.0, false, HAND_OVER));
     }
+    fillMissionData();
     // A network battle built its weather from the host's settings before
     // the mission loaded, on every machine alike.
     if (!hasNetClient())

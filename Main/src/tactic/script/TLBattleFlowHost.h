@@ -74,6 +74,9 @@ public:
     virtual void writeBattleResult() {}
     virtual void exitToStrategicLevel() {}
     virtual int checkNetworkBattleEnd() { return -1; }
+    // The simulator game gives the players back their lost aircraft; the
+    // result as checkNetworkBattleEnd's.
+    virtual int updateSimulatorGame() { return -1; }
     // 0 a plain battle, 1 from a base, 2 the objects editor's preview.
     virtual int getActivationMode() const { return 0; }
     // The mission's text keys of its victory and its defeat.

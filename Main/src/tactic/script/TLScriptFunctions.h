@@ -166,6 +166,7 @@ public:
     void closeMissionAndExitToStrateg();
     void makeExitToStrategCommand();
     int networkPlanerUpdate();
+    int networkSimulatorUpdate();
     // Lua run when the pause overlay closes.
     void setFuncOnUnPaused(const std::string& code) { mFuncOnUnPaused = code; }
     const std::string& getFuncOnUnPaused() const { return mFuncOnUnPaused; }

@@ -88,3 +88,8 @@ int TLScriptFunctions::networkPlanerUpdate()
 {
     return mBattle != nullptr ? mBattle->checkNetworkBattleEnd() : -1;
 }
+
+int TLScriptFunctions::networkSimulatorUpdate()
+{
+    return mBattle != nullptr ? mBattle->updateSimulatorGame() : -1;
+}

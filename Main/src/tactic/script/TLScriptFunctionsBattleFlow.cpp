@@ -107,6 +107,8 @@ bool TLScriptFunctions::bindBattleFlowFunction(const TLScriptRegistration& entry
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setPlannerTimerIsOff);
     else if (name == "instant_shutdown")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::instantShutdown);
+    else if (name == "tl_network_simulator_update")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::networkSimulatorUpdate);
     else
         return bindBattleEndFunction(entry);
     return true;

@@ -233,7 +233,7 @@ const std::vector<TLScriptRegistration>& getTacticLevelRegistrations()
         {"tl_hide_directions", "tl_hide_directions ()", F::Interface},
         {"tl_show_ranges", "tl_show_ranges ()", F::Interface},
         {"tl_hide_ranges", "tl_hide_ranges ()", F::Interface},
-        {"tl_network_simulator_update", "int tl_network_simulator_update()", F::BattleFlow},
+        {"tl_network_simulator_update", "int tl_network_simulator_update()", F::BattleFlow, "-"},
         {"tl_network_planer_update", "int tl_network_planer_update()", F::BattleFlow, "-"},
         {"tl_test", "", F::Debug},
         {"tl_reward_player", "", F::BattleFlow, "?s ?s"},

@@ -297,6 +297,14 @@ public:
     // and for a dead or missing one the record removed and its building's
     // men killed.  Nothing outside a battle for a base.
     void reportGroundDefences() const;
+    // The base's buildings (its "Buildings" record: "AAGun", "AAMissile",
+    // "Artillery" and "Airport", each with its own "Buildings") decide the
+    // map's defences: each placeholder gun, bunker or launcher is replaced by
+    // a unit for one building of its kind (filed in GroundUnitsStrateg) or
+    // removed, as is every other ground unit not yet filed there; without an
+    // airport the map's airfields go too, catapults apart.  In
+    // TLUnitManagerBaseDefences.cpp.
+    void placeBaseDefences(const ObjectAttributeRef& buildings);
     // Zero and false for a name never counted.
     bool getPlayerLosses(const std::string& name, std::int32_t& count) const;
     bool getEnemyLosses(const std::string& name, std::int32_t& count) const;

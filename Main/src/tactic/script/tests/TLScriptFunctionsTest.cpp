@@ -397,6 +397,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "UnitRandom",
                                                "RangeRandom",
                                                "tl_set_retreating_disabled",
+                                               "tl_network_simulator_update",
                                                "tl_network_planer_update",
                                                "tl_reward_player"};
     EXPECT_EQ(expected, facade->getRegisteredNames());
