@@ -129,11 +129,7 @@ bool BattlePlacer::moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::
     if ((mode & HELD_ONLY) != 0 && !isUnitInPlacer(unit))
         return true;
     if ((mode & MOVED_BY_HAND) != 0)
-    {
-        if (const SharedRef<UnitPlacement> placement = findUnitPlacement(unit))
-            placement->mIsMoved = true;
-        releaseFormationSlot(unit);
-    }
+        markMovedByHand(unit);
     Ogre::SceneNode* node = unit->getSceneNode();
     if (node == nullptr)
         return true;
@@ -148,6 +144,14 @@ bool BattlePlacer::moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::
     if (auto* ship = dynamic_cast<TLShip*>(unit))
         ship->setBasePosition(before);
     return false;
+}
+
+// A unit the player placed himself no longer keeps its formation's slot.
+void BattlePlacer::markMovedByHand(TLUnit* unit)
+{
+    if (const SharedRef<UnitPlacement> placement = findUnitPlacement(unit))
+        placement->mIsMoved = true;
+    releaseFormationSlot(unit);
 }
 
 void BattlePlacer::releaseFormationSlot(TLUnit* unit)

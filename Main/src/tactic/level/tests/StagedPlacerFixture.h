@@ -39,6 +39,12 @@ protected:
     void TearDown() override { TLAISupervisor::registerUnitsInPlacer = false; }
     TLUnit* unit(const std::string& name) const { return game.level->getUnitManager()->getUnit(name).get(); }
     AINode* newNode(int player) { return appendNewAINode(game.level->getPlayerData(player).aiRoots); }
+    // A unit the AI supervisor makes from its record, as the placer would.
+    TLUnit* load(const std::string& name, const std::string& modification, int player)
+    {
+        TLAISupervisor::loadUnitInfo(startingRecord(name, modification), player, newNode(player));
+        return unit(name);
+    }
 
     StagedGame game;
     BattlePlacer* placer = nullptr;
