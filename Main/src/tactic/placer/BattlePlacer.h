@@ -53,6 +53,12 @@ public:
     // A stock read as unsigned above this is a count that went below zero.
     static constexpr std::uint32_t STOCK_BOUND = 100000;
     static bool isPlayerNumber(std::int32_t player) { return player >= 0 && player < PLAYERS; }
+    // Mode bits of the placer's moves and turns.
+    static constexpr std::int32_t MODE_RELATIVE_TURN = 1;
+    static constexpr std::int32_t MODE_MOVED_BY_HAND = 4;
+    static constexpr std::int32_t MODE_HELD_ONLY = 8;
+    static constexpr std::int32_t MODE_NO_ZONE_TEST = 16;
+    static constexpr std::int32_t MODE_NO_COLLISION_TEST = 32;
 
     // The screens' elements may be missing (a data set without them): each
     // missing one is logged and the placer works without it.
@@ -260,6 +266,10 @@ private:
     // False when no template has the unit's slot.
     bool findSlot(UnitPlacement& placement, std::int32_t type);
     bool collides(TLUnit& unit, const Ogre::Vector3& position) const;
+    // The unit itself or one of its turrets, guns and decks, which stand on
+    // it wherever it goes.
+    static bool isOwnPart(const TLUnit& other, const TLUnit& unit);
+    static bool touchesAnother(const TLUnit& unit);
     void markMovedByHand(TLUnit* unit);
     bool isInZones(const std::vector<TLArea*>& zones, const Ogre::Vector3& position) const;
     bool isLocalPlayer(std::int32_t player) const;

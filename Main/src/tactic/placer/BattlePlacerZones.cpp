@@ -25,11 +25,6 @@ namespace
 {
 const char* const OUT_OF_ZONE_TEXT = "IDS_MSG_CANNOT_SET_UNIT_OUT_OF_ZONE";
 constexpr int OUT_OF_ZONE_LINE = 23;
-constexpr std::int32_t RELATIVE_TURN = 1;
-constexpr std::int32_t MOVED_BY_HAND = 4;
-constexpr std::int32_t HELD_ONLY = 8;
-constexpr std::int32_t NO_ZONE_TEST = 16;
-constexpr std::int32_t NO_COLLISION_TEST = 32;
 constexpr std::uint8_t EVERY_PLAYER = 255;
 // Zones farther apart than this are never a pair.
 constexpr float FARTHEST_PAIR = 1000000.0f;
@@ -40,19 +35,20 @@ bool isShipKind(const TLUnit& unit) { return (unit.Flags & TLUnit::UF_SHIP) != 0
 
 Ogre::Quaternion turnBy(float angle) { return Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y); }
 
-bool touchesAnother(const TLUnit& unit)
+}
+
+bool BattlePlacer::touchesAnother(const TLUnit& unit)
 {
     if (theTLUnitManager == nullptr)
         return false;
     for (const auto& entry : theTLUnitManager->getUnits())
     {
         const TLUnit* other = entry.second.get();
-        if (other != &unit &&
+        if (!isOwnPart(*other, unit) &&
             theTLUnitManager->areUnitsIntersecting(other, unit, TURN_CLEARANCE, Ogre::Vector3::ZERO, true))
             return true;
     }
     return false;
-}
 }
 
 Ogre::Vector3 BattlePlacer::getAreaPosition(const TLArea& area)
@@ -199,7 +195,7 @@ void BattlePlacer::checkUnitOutOfZone(std::int32_t player, const std::vector<TLU
     std::vector<TLArea*> zones;
     if (isPlayerNumber(player))
         getPlayerAreas(zones, static_cast<std::uint8_t>(player));
-    const bool zoneTest = !mHost.getUnitHost().getDebugControlUnits() && (mode & NO_ZONE_TEST) == 0;
+    const bool zoneTest = !mHost.getUnitHost().getDebugControlUnits() && (mode & MODE_NO_ZONE_TEST) == 0;
     const Ogre::Quaternion turn = turnBy(angle);
     std::vector<std::pair<TLUnit*, Ogre::Vector3>> turned;
     for (TLUnit* unit : units)
@@ -222,20 +218,25 @@ void BattlePlacer::checkUnitOutOfZone(std::int32_t player, const std::vector<TLU
 
 void BattlePlacer::rotateUnit(TLUnit* unit, float angle, std::int32_t mode)
 {
-    if (unit == nullptr || ((mode & HELD_ONLY) != 0 && !isUnitInPlacer(unit)))
+    if (unit == nullptr || ((mode & MODE_HELD_ONLY) != 0 && !isUnitInPlacer(unit)))
         return;
-    if ((mode & MOVED_BY_HAND) != 0)
+    if ((mode & MODE_MOVED_BY_HAND) != 0)
         markMovedByHand(unit);
     Ogre::SceneNode* node = unit->getSceneNode();
     if (node == nullptr)
         return;
     const Ogre::Quaternion before = node->getOrientation();
-    const bool relative = (mode & RELATIVE_TURN) != 0;
+    const bool relative = (mode & MODE_RELATIVE_TURN) != 0;
     node->setOrientation(relative ? turnBy(angle) * before : turnBy(angle));
+    // The contact test reads the parts' places in the world.
+    node->_update(true, false);
     if (auto* ship = dynamic_cast<TLShip*>(unit); ship != nullptr && isShipKind(*unit))
         ship->setOrientationAngle(relative ? ship->OrientationAngle : angle);
-    if ((mode & NO_COLLISION_TEST) == 0 && touchesAnother(*unit))
+    if ((mode & MODE_NO_COLLISION_TEST) == 0 && touchesAnother(*unit))
+    {
         node->setOrientation(before);
+        node->_update(true, false);
+    }
 }
 
 bool BattlePlacer::moveUnitsInZone(std::int32_t player, const std::vector<TLUnit*>& units,

@@ -15,6 +15,10 @@
 
 #include <string>
 
+// The sample cruiser's and fighter's modifications.
+inline const char* const CRUISER_PATH = "Ships.SampleCruiser.Prototype";
+inline const char* const FIGHTER_PATH = "Airplanes.SampleFighter.Prototype";
+
 // An empty modification leaves the key out.
 inline ObjectAttributeRef startingRecord(const std::string& name, const std::string& modification)
 {

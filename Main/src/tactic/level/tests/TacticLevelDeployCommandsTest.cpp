@@ -108,7 +108,7 @@ TEST_F(TacticLevelDeployCommandsTest, aPlayersSwitchRunsInItsCycleAndIsToldToThe
     }
 }
 
-TEST_F(TacticLevelDeployCommandsTest, aTurnWithoutASwitchIsRefusedBetweenItsSynchroStrings)
+TEST_F(TacticLevelDeployCommandsTest, aTurnWithoutASwitchIsRefusedAfterItsBeginSynchroString)
 {
     TacticLevelModule& module = startGame(1, true);
     log.clear();

@@ -34,8 +34,6 @@
 
 namespace
 {
-const char* const CRUISER_PATH = "Ships.SampleCruiser.Prototype";
-const char* const FIGHTER_PATH = "Airplanes.SampleFighter.Prototype";
 const char* const OUT_OF_ZONE = "A unit cannot be placed outside its deployment area.";
 constexpr int OUT_OF_ZONE_LINE = 23;
 constexpr std::int32_t PLAYER_MOVE = 13;
@@ -62,6 +60,9 @@ protected:
             area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
         area->setPosition(Ogre::Vector3(x, 0.0f, z));
         area->setDimensions(width, depth);
+        // The inside test reads the node's place in the world, which the
+        // next drawn frame would bring up to date.
+        area->getSceneNode()->_update(true, false);
         return area;
     }
     // A unit of the placer's stock, standing at the point.
@@ -74,6 +75,17 @@ protected:
         placer->mUndeployedUnits.push_back(made);
         placer->moveUnitTo(made, at, 32);
         return made;
+    }
+    // Units of the stock named by prefix and number, one at each place; the
+    // ones that could not be made are left out.
+    std::vector<TLUnit*> heldGroup(const std::string& prefix, const std::vector<Ogre::Vector3>& places,
+                                   const std::string& modification = CRUISER_PATH)
+    {
+        std::vector<TLUnit*> group;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (TLUnit* made = held(prefix + std::to_string(i), places[i], 0, modification))
+                group.push_back(made);
+        return group;
     }
     // The refusal's line blanked, the log emptied.
     void clearMessages() { game.level->getMessageLines().clear(); }
@@ -210,7 +222,8 @@ TEST_F(TacticLevelPlacerZonesTest, unitsTheZoneHoldsCountByKindAndPlayerWithoutT
         std::int32_t counted;
     };
     const Case cases[] = {
-        {"every player", "Defend1", 255, {true, true}, 2 * 1 + 2 * 4},
+        // The map's own cruiser, of no player, stands in the zone too.
+        {"every player", "Defend1", 255, {true, true}, 2 * 1 + 3 * 4},
         {"player 1", "Defend1", 1, {true, true}, 6},
         {"player 0", "Defend1", 0, {false, true}, 4},
         {"player 4", "Defend1", 4, {false, false}, 0},
@@ -229,17 +242,15 @@ TEST_F(TacticLevelPlacerZonesTest, unitsTheZoneHoldsCountByKindAndPlayerWithoutT
 
 TEST_F(TacticLevelPlacerZonesTest, aGroupMovesWholeInsideItsZonesOrNotAtAll)
 {
-    zone("Attack1", 0.0f, 2800.0f, 3000.0f, 1200.0f);
+    zone("Attack1", 2000.0f, 3300.0f, 2000.0f, 1200.0f);
     // The island's plateau lies in the second zone.
     zone("Attack2", PLATEAU.x, PLATEAU.z, 1000.0f, 1000.0f);
-    std::vector<TLUnit*> group;
-    for (int i = 0; i < 3; ++i)
-        group.push_back(held("Group" + std::to_string(i), {-900.0f + 300.0f * float(i), 0.0f, 2600.0f}));
-    for (TLUnit* member : group)
-        ASSERT_NE(nullptr, member);
+    const std::vector<TLUnit*> group =
+        heldGroup("Group", {{1200.0f, 0.0f, 3000.0f}, {1500.0f, 0.0f, 3000.0f}, {1800.0f, 0.0f, 3000.0f}});
+    ASSERT_EQ(3u, group.size());
     TLUnit* stranger = load("Stranger", CRUISER_PATH, 0);
     ASSERT_NE(nullptr, stranger);
-    placer->moveUnitTo(stranger, {-300.0f, 0.0f, 2300.0f}, 32);
+    placer->moveUnitTo(stranger, {1500.0f, 0.0f, 3700.0f}, 32);
 
     struct Case
     {
@@ -252,12 +263,12 @@ TEST_F(TacticLevelPlacerZonesTest, aGroupMovesWholeInsideItsZonesOrNotAtAll)
         bool shown;
     };
     const Case cases[] = {
-        {"inside", 0, false, false, {300.0f, 0.0f, 2900.0f}, true, false},
-        {"the last one past the edge", 0, false, false, {1300.0f, 0.0f, 2600.0f}, false, true},
-        {"another player's refusal is not shown", 1, false, false, {0.0f, 0.0f, 2600.0f}, false, false},
+        {"inside", 0, false, false, {2100.0f, 0.0f, 3300.0f}, true, false},
+        {"the last one past the edge", 0, false, false, {2800.0f, 0.0f, 3300.0f}, false, true},
+        {"another player's refusal is not shown", 1, false, false, {2100.0f, 0.0f, 3300.0f}, false, false},
         {"a ship onto the land", 0, false, false, {PLATEAU.x, 0.0f, PLATEAU.z}, false, true},
-        {"a unit the placer does not hold stays", 0, true, false, {0.0f, 0.0f, 2750.0f}, true, false},
-        {"debug controls leave the zone", 0, false, true, {2500.0f, 0.0f, 2600.0f}, true, false},
+        {"a unit the placer does not hold stays", 0, true, false, {1950.0f, 0.0f, 3200.0f}, true, false},
+        {"debug controls leave the zone", 0, false, true, {2100.0f, 0.0f, 2300.0f}, true, false},
     };
     for (const Case& c : cases)
     {
@@ -283,7 +294,7 @@ TEST_F(TacticLevelPlacerZonesTest, aGroupMovesWholeInsideItsZonesOrNotAtAll)
 
 TEST_F(TacticLevelPlacerZonesTest, aGroupTurnLeavesBehindTheUnitsThatWouldLeaveTheZones)
 {
-    const Ogre::Vector3 centre(0.0f, 0.0f, 2600.0f);
+    const Ogre::Vector3 centre(2000.0f, 0.0f, 3200.0f);
     const float half = 300.0f;
     // Room on every side but the east, where the north-east corner turned by
     // 45 degrees would go: the zone ends 1.2 half sides east of the centre.
@@ -291,11 +302,9 @@ TEST_F(TacticLevelPlacerZonesTest, aGroupTurnLeavesBehindTheUnitsThatWouldLeaveT
     const float east = 1.2f * half;
     zone("Attack1", centre.x + (east - west) / 2.0f, centre.z, east + west, 6.0f * half);
     const Ogre::Vector3 corners[] = {{-half, 0, half}, {half, 0, half}, {half, 0, -half}, {-half, 0, -half}};
-    std::vector<TLUnit*> square;
-    for (int i = 0; i < 4; ++i)
-        square.push_back(held("Corner" + std::to_string(i), centre + corners[i]));
-    for (TLUnit* member : square)
-        ASSERT_NE(nullptr, member);
+    const std::vector<TLUnit*> square = heldGroup(
+        "Corner", {centre + corners[0], centre + corners[1], centre + corners[2], centre + corners[3]});
+    ASSERT_EQ(4u, square.size());
     const float angle = Ogre::Math::PI / 4.0f;
     const Ogre::Quaternion turn(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y);
     ASSERT_FALSE(theTLAreaManager->getArea("Attack1")->isInside(centre + turn * corners[1]));
@@ -338,21 +347,16 @@ TEST_F(TacticLevelPlacerZonesTest, aTurnSetsTheHeadingAndIsUndoneWhereItWouldTou
     EXPECT_NEAR(2.0f, yawOf(*ship), 1e-4f);
     EXPECT_FLOAT_EQ(1.0f, ship->OrientationAngle) << "a relative turn keeps the heading";
 
-    // A neighbour abeam, clear of the hull, that the bow would reach when
-    // the ship turned toward it.
+    // A neighbour abeam, parallel and clear of the hull; the ship's bow
+    // turned toward it would reach it.
     TLUnit* neighbour = held("Neighbour", ship->getPosition() + Ogre::Vector3(0.0f, 0.0f, 2000.0f));
     ASSERT_NE(nullptr, neighbour);
-    neighbour->getSceneNode()->setOrientation(ship->getSceneNode()->getOrientation());
-    bool clear = false;
-    for (const Ogre::Vector3& axis : {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Z})
-    {
-        const Ogre::Vector3 abeam = ship->getSceneNode()->getOrientation() * axis;
-        neighbour->getSceneNode()->setPosition(ship->getPosition() + abeam * (ship->BoundingRadius * 0.9f));
-        clear = !theTLUnitManager->areUnitsIntersecting(neighbour, *ship, 50.0f, Ogre::Vector3::ZERO, true);
-        if (clear)
-            break;
-    }
-    ASSERT_TRUE(clear) << "the neighbour stands clear at first";
+    Ogre::SceneNode* beside = neighbour->getSceneNode();
+    beside->setOrientation(ship->getSceneNode()->getOrientation());
+    beside->setPosition(ship->getPosition() + ship->getSceneNode()->getOrientation() * Ogre::Vector3(100.0f, 0, 0));
+    beside->_update(true, false);
+    ASSERT_FALSE(theTLUnitManager->areUnitsIntersecting(neighbour, *ship, 50.0f, Ogre::Vector3::ZERO, true))
+        << "the neighbour stands clear at first";
     const Ogre::Quaternion before = ship->getSceneNode()->getOrientation();
     placer->rotateUnit(ship, Ogre::Math::HALF_PI, 1);
     EXPECT_TRUE(before.equals(ship->getSceneNode()->getOrientation(), Ogre::Radian(1e-4f)));
@@ -383,10 +387,9 @@ TEST_F(TacticLevelPlacerZonesTest, aTurnSetsTheHeadingAndIsUndoneWhereItWouldTou
 
 TEST_F(TacticLevelPlacerZonesTest, aDeployingPlayersSendToPointShiftsHisGroupInsideItsZone)
 {
-    zone("Attack1", 0.0f, 2800.0f, 3000.0f, 1200.0f);
-    std::vector<TLUnit*> pair = {held("SentA", {-600.0f, 0.0f, 2500.0f}), held("SentB", {-300.0f, 0.0f, 2700.0f})};
-    for (TLUnit* member : pair)
-        ASSERT_NE(nullptr, member);
+    zone("Attack1", 2000.0f, 3300.0f, 2000.0f, 1200.0f);
+    const std::vector<TLUnit*> pair = heldGroup("Sent", {{1300.0f, 0.0f, 3000.0f}, {1600.0f, 0.0f, 3200.0f}});
+    ASSERT_EQ(2u, pair.size());
     deploySelected(pair);
     const std::uint32_t moves = AIOGroupMove::getGroupCounter();
     struct Case
@@ -396,8 +399,8 @@ TEST_F(TacticLevelPlacerZonesTest, aDeployingPlayersSendToPointShiftsHisGroupIns
         bool moved;
     };
     const Case cases[] = {
-        {"inside", {600.0f, 80.0f, 2900.0f}, true},
-        {"outside", {2600.0f, 0.0f, 2900.0f}, false},
+        {"inside", {2200.0f, 80.0f, 3400.0f}, true},
+        {"outside", {3500.0f, 0.0f, 3400.0f}, false},
     };
     for (const Case& c : cases)
     {
@@ -423,10 +426,9 @@ TEST_F(TacticLevelPlacerZonesTest, deployingSubmarinesShowTheDepthBarAndTakeThei
 {
     TLMovementMenu* menu = TLMovementMenu::get();
     ASSERT_NE(nullptr, menu);
-    std::vector<TLUnit*> boats = {held("BoatA", {-600.0f, 0.0f, 2500.0f}, 0, "Ships.Sample_sub.Prototype"),
-                                  held("BoatB", {-300.0f, 0.0f, 2700.0f}, 0, "Ships.Sample_sub.Prototype")};
-    for (TLUnit* boat : boats)
-        ASSERT_NE(nullptr, boat);
+    const std::vector<TLUnit*> boats =
+        heldGroup("Boat", {{1300.0f, 0.0f, 3000.0f}, {1600.0f, 0.0f, 3200.0f}}, "Ships.Sample_sub.Prototype");
+    ASSERT_EQ(2u, boats.size());
     deploySelected(boats);
     menu->update(true);
     EXPECT_TRUE(menuElementShown(TLMovementMenu::HEIGHT_BAR));
@@ -452,10 +454,9 @@ TEST_F(TacticLevelPlacerZonesTest, deployingSubmarinesShowTheDepthBarAndTakeThei
 
 TEST_F(TacticLevelPlacerZonesTest, controlAndRWithTheMouseTurnTheDeployingPlayersSelection)
 {
-    zone("Attack1", 0.0f, 2800.0f, 3000.0f, 1200.0f);
-    std::vector<TLUnit*> pair = {held("TurnA", {-600.0f, 0.0f, 2700.0f}), held("TurnB", {-200.0f, 0.0f, 2700.0f})};
-    for (TLUnit* member : pair)
-        ASSERT_NE(nullptr, member);
+    zone("Attack1", 2000.0f, 3300.0f, 2000.0f, 1200.0f);
+    const std::vector<TLUnit*> pair = heldGroup("Turn", {{1600.0f, 0.0f, 3200.0f}, {2000.0f, 0.0f, 3200.0f}});
+    ASSERT_EQ(2u, pair.size());
     deploySelected(pair);
     game.level->setDeployMode(0, false, false, false);
     const PlayerInput hands{int(game.window().getWidth()), int(game.window().getHeight())};
