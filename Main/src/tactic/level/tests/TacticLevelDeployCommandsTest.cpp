@@ -114,7 +114,7 @@ TEST_F(TacticLevelDeployCommandsTest, aTurnWithoutASwitchIsRefusedAfterItsBeginS
     log.clear();
     guestGives(NMDT_BATTLE_PLACER_SET_UNIT_ORIENTATION, 1, turnPayload(0, 0, 0.5f));
     EXPECT_EQ(1u, log.count("params error"));
-    EXPECT_EQ(0u, log.count("dropped"));
+    EXPECT_EQ(0u, log.count("(kind 28) of player 1"));
     // The begin string went out for the machines to compare; nothing was
     // turned, so no end string follows.
     for (int i = 0; i < 3; ++i)
