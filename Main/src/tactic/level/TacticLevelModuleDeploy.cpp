@@ -24,7 +24,8 @@ namespace
 const char* const ROTATE_IMPL = "TacticLevelModule::rotateUnitsInDeployModeImpl";
 // Turns ask the placer for the group test, the slot release and its own
 // units only, each relative to the present orientation.
-constexpr std::int32_t DEPLOY_TURN_MODE = 13;
+constexpr std::int32_t DEPLOY_TURN_MODE =
+    BattlePlacer::MODE_RELATIVE_TURN | BattlePlacer::MODE_MOVED_BY_HAND | BattlePlacer::MODE_HELD_ONLY;
 constexpr std::int32_t EVERY_OWNER = 100;
 constexpr int MIDDLE_BUTTON = 2;
 constexpr float TURN_PER_MOTION = 0.01f;

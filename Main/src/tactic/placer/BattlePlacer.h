@@ -16,10 +16,10 @@
 #include <functional>
 #include <iosfwd>
 #include <list>
-#include <utility>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM

@@ -34,7 +34,6 @@ const Ogre::Vector3 CAMERA_ABOVE_ZONE(0.0f, 400.0f, 0.0f);
 bool isShipKind(const TLUnit& unit) { return (unit.Flags & TLUnit::UF_SHIP) != 0; }
 
 Ogre::Quaternion turnBy(float angle) { return Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y); }
-
 }
 
 bool BattlePlacer::touchesAnother(const TLUnit& unit)
