@@ -645,6 +645,15 @@ public:
     // player to leave deploy mode resumes it.  The battle placer's panels
     // follow the flag once the placer exists.
     void setDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly);
+    // Deploy mode between peers: the switch runs on every machine and is
+    // told to the others' players; the turn of the selection takes the
+    // angle as it was sent.
+    void sendSetDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly);
+    void sendRotateUnitsInDeployMode(bool group, bool each, float step);
+    // Group: the selection turns about its centre; each: every unit where it
+    // stands.  Neither is refused.
+    void rotateUnitsInDeployModeImpl(int player, bool group, bool each, float step);
+    void moveOverviewCamera(const Ogre::Vector3& position) override;
     // How many fixed steps a network cycle runs: the integer part of a speed
     // above 1; below it one step every (1 / speed) cycles.
     int takeLogicStepCount();
@@ -771,6 +780,7 @@ private:
     void registerCounterCommands();
     void registerCockpitCommands();
     void registerPlayerPlaneCommands();
+    void registerDeployCommands();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();
@@ -1230,6 +1240,8 @@ private:
         bool alt = false;
     };
     ModifierKeys readModifierKeys() const;
+    // Ctrl with the middle button or R turns the deploying player's units.
+    void handleDeployRotationKeys(const ModifierKeys& keys);
     void updateMovementMenu(const ModifierKeys& keys);
     void runDownKeyGuards(float seconds);
     void handleNetworkDebugKeys(const ModifierKeys& keys);

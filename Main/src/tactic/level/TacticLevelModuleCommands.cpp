@@ -66,6 +66,7 @@ void TacticLevelModule::registerCommands()
     registerCounterCommands();
     registerCockpitCommands();
     registerPlayerPlaneCommands();
+    registerDeployCommands();
     mInterfaceCommands = std::make_unique<TLInterfaceCommands>(*mCommands);
 }
 

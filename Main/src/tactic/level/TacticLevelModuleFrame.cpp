@@ -384,6 +384,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     handleBattleZoneDebugKey(keys);
     handleIconModeKey(keys);
     dropPendingOrder();
+    handleDeployRotationKeys(keys);
 
     if (!mShell->isMainMenuActive() && mFrameCounter == INDICATOR_REFRESH_AT && !mPaused)
     {

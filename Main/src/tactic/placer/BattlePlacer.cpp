@@ -212,16 +212,6 @@ std::int32_t BattlePlacer::countPlayerUnits(std::int32_t player, bool planes, bo
     return count;
 }
 
-Ogre::Vector3 BattlePlacer::getUnitsCentre(const std::vector<TLUnit*>& units)
-{
-    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
-    if (units.empty())
-        return sum;
-    for (const TLUnit* unit : units)
-        sum += unit->getPosition();
-    return sum / static_cast<Ogre::Real>(units.size());
-}
-
 void BattlePlacer::getPlayerAreas(std::vector<TLArea*>& out, std::uint8_t player) const
 {
     if (theTLAreaManager == nullptr)

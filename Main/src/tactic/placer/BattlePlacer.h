@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM
@@ -52,6 +53,12 @@ public:
     // A stock read as unsigned above this is a count that went below zero.
     static constexpr std::uint32_t STOCK_BOUND = 100000;
     static bool isPlayerNumber(std::int32_t player) { return player >= 0 && player < PLAYERS; }
+    // Mode bits of the placer's moves and turns.
+    static constexpr std::int32_t MODE_RELATIVE_TURN = 1;
+    static constexpr std::int32_t MODE_MOVED_BY_HAND = 4;
+    static constexpr std::int32_t MODE_HELD_ONLY = 8;
+    static constexpr std::int32_t MODE_NO_ZONE_TEST = 16;
+    static constexpr std::int32_t MODE_NO_COLLISION_TEST = 32;
 
     // The screens' elements may be missing (a data set without them): each
     // missing one is logged and the placer works without it.
@@ -86,8 +93,6 @@ public:
     const GameDescriptor& getGameDescriptor() const override { return mGameDescriptor; }
     bool isTimeOff() const override { return mIsTimeOff; }
 
-    // The middle of the units' positions; zero for none.
-    static Ogre::Vector3 getUnitsCentre(const std::vector<TLUnit*>& units);
     // Appends the player's deployment areas in name order: in network play
     // "NetworkPlanerPlayer_<n>…", otherwise "Attack…" for the attacking side
     // and "Defend…" for the defending one.  Nothing without an area manager.
@@ -155,7 +160,7 @@ public:
     // ground units never.  Mode bits: 4 moved by hand (frees its slot), 8
     // only a unit the placer holds, 32 no collision test.  False when the
     // move met another unit or a blocked point and was undone.
-    bool moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::int32_t mode);
+    bool moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::int32_t mode) override;
     // The group's last slot in the zone takes over the unit's slot.
     void releaseFormationSlot(TLUnit* unit);
     // Back into the stock and out of the battle, a carrier's planes first;
@@ -163,6 +168,33 @@ public:
     void storeUnitWithoutMovableCheck(TLUnit* unit);
     void forgetUnit(TLUnit* unit);
     bool isUnitInPlacer(const TLUnit* unit) const;
+
+    // Deployment zones.  Mode bits as moveUnitTo's, and: 1 a turn relative
+    // to the present orientation, 16 a group turn without the zone test.
+    // The debug switch that lets the player command every unit also lets
+    // him move and turn them out of their zones.
+    // Every player's active zone: in network play his first area; in single
+    // play the nearest pair of the local player's and his rival's areas.
+    void setNearestActiveZones();
+    // The local player's camera flies to the area.  Nothing for null.
+    void setActiveZone(TLArea* area, std::int32_t player);
+    const std::string& getActiveZoneName(std::int32_t player) const;
+    void selectAreaInList(const std::string& name) override;
+    // Planes and ships standing in the area that the placer did not place;
+    // player 255 counts every player's.  The counter, when given, gets 1 a
+    // plane and 4 a ship.  (false, false), logged, for an unknown area.
+    std::pair<bool, bool> isAnyUnitsInArea(const std::string& name, std::uint8_t player,
+                                           std::int32_t* counter = nullptr) const;
+    // Turns the group about its centre; a unit that would leave the zones
+    // stays where it is.
+    void checkUnitOutOfZone(std::int32_t player, const std::vector<TLUnit*>& units, float angle, std::int32_t mode);
+    // A turn that makes the unit touch another is undone, the ship's
+    // heading excepted.
+    void rotateUnit(TLUnit* unit, float angle, std::int32_t mode);
+    bool moveUnitsInZone(std::int32_t player, const std::vector<TLUnit*>& units, const Ogre::Vector3& target,
+                         std::int32_t mode) override;
+    // The area's place: its node's position (zero without a node).
+    static Ogre::Vector3 getAreaPosition(const TLArea& area);
     SharedRef<UnitPlacement> findUnitPlacement(const TLUnit* unit) const;
     SharedRef<DelayedUnitInfo> findDelayedUnitInfo(const TLUnit* unit) const;
 
@@ -234,6 +266,14 @@ private:
     // False when no template has the unit's slot.
     bool findSlot(UnitPlacement& placement, std::int32_t type);
     bool collides(TLUnit& unit, const Ogre::Vector3& position) const;
+    // The unit itself or one of its turrets, guns and decks, which stand on
+    // it wherever it goes.
+    static bool isOwnPart(const TLUnit& other, const TLUnit& unit);
+    static bool touchesAnother(const TLUnit& unit);
+    void markMovedByHand(TLUnit* unit);
+    bool isInZones(const std::vector<TLArea*>& zones, const Ogre::Vector3& position) const;
+    bool isLocalPlayer(std::int32_t player) const;
+    void refuseOutOfZone(std::int32_t player) const;
     // False, logged, when a record of the unit was never created.
     bool returnToStock(TLUnit& unit);
 

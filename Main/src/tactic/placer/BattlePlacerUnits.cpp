@@ -21,9 +21,6 @@
 namespace
 {
 const char* const STORE_UNIT = "BattlePlacer::storeUnitWithoutMovableCheck";
-constexpr std::int32_t MOVED_BY_HAND = 4;
-constexpr std::int32_t HELD_ONLY = 8;
-constexpr std::int32_t NO_COLLISION_TEST = 32;
 const float PLANE_FLOOR = 200.0f;
 const float PLANE_CLEARANCE = 50.0f;
 
@@ -103,6 +100,11 @@ void BattlePlacer::forgetUnit(TLUnit* unit)
     }
 }
 
+bool BattlePlacer::isOwnPart(const TLUnit& other, const TLUnit& unit)
+{
+    return &other == &unit || other.getTopParent() == &unit;
+}
+
 bool BattlePlacer::collides(TLUnit& unit, const Ogre::Vector3& position) const
 {
     if (theTLUnitManager == nullptr)
@@ -111,7 +113,7 @@ bool BattlePlacer::collides(TLUnit& unit, const Ogre::Vector3& position) const
     for (const auto& entry : theTLUnitManager->getUnits())
     {
         const TLUnit* other = entry.second.get();
-        if (other == &unit || other->isGround())
+        if (isOwnPart(*other, unit) || other->isGround())
             continue;
         const float radius = (other->Flags & TLUnit::UF_IS_PLANE) != 0 ? 5.0f : 50.0f;
         if (theTLUnitManager->areUnitsIntersecting(other, unit, radius, Ogre::Vector3::ZERO, true))
@@ -126,14 +128,10 @@ bool BattlePlacer::moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::
 {
     if (unit == nullptr || ((unit->Flags & TLUnit::UF_SHIP) != 0 && unit->isGround()))
         return true;
-    if ((mode & HELD_ONLY) != 0 && !isUnitInPlacer(unit))
+    if ((mode & MODE_HELD_ONLY) != 0 && !isUnitInPlacer(unit))
         return true;
-    if ((mode & MOVED_BY_HAND) != 0)
-    {
-        if (const SharedRef<UnitPlacement> placement = findUnitPlacement(unit))
-            placement->mIsMoved = true;
-        releaseFormationSlot(unit);
-    }
+    if ((mode & MODE_MOVED_BY_HAND) != 0)
+        markMovedByHand(unit);
     Ogre::SceneNode* node = unit->getSceneNode();
     if (node == nullptr)
         return true;
@@ -142,12 +140,23 @@ bool BattlePlacer::moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::
     node->setPosition(place);
     if (auto* ship = dynamic_cast<TLShip*>(unit))
         ship->setBasePosition(place);
-    if ((mode & NO_COLLISION_TEST) != 0 || !collides(*unit, place))
+    // The contact test reads the parts' places in the world.
+    node->_update(true, false);
+    if ((mode & MODE_NO_COLLISION_TEST) != 0 || !collides(*unit, place))
         return true;
     node->setPosition(before);
     if (auto* ship = dynamic_cast<TLShip*>(unit))
         ship->setBasePosition(before);
+    node->_update(true, false);
     return false;
+}
+
+// A unit the player placed himself no longer keeps its formation's slot.
+void BattlePlacer::markMovedByHand(TLUnit* unit)
+{
+    if (const SharedRef<UnitPlacement> placement = findUnitPlacement(unit))
+        placement->mIsMoved = true;
+    releaseFormationSlot(unit);
 }
 
 void BattlePlacer::releaseFormationSlot(TLUnit* unit)

@@ -2,13 +2,15 @@
 
 #include "Attribute.h"
 
+#include <OgreVector.h>
+
 class TLUnitHost;
 
 // What the battle placer asks of the tactical level beyond what every unit
 // asks of it (the local player, the players' AI records, deploy flags,
 // texts, configuration, game parameters and the network): the battle's
-// handed-over set-up, the strategic game mode and the placer-open flag of
-// the message lines.  The level is the host for the placer's whole life,
+// handed-over set-up, the strategic game mode, the placer-open flag of the
+// message lines and the overview camera.  The level is the host for the placer's whole life,
 // battle or none; a test lends a fake.  Main thread only.
 class TLPlacerHost
 {
@@ -21,4 +23,6 @@ public:
     // 0 without a strategic game.
     virtual int getMode() const { return 0; }
     virtual void setPlacerShown(bool shown) { (void)shown; }
+    // The overview camera goes to the position; nothing without one.
+    virtual void moveOverviewCamera(const Ogre::Vector3& position) { (void)position; }
 };

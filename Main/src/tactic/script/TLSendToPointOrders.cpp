@@ -7,6 +7,7 @@
 #include "ConfigValues.h"
 #include "Log.h"
 #include "TLAirUnit.h"
+#include "TLBattlePlacerView.h"
 #include "TLGroup.h"
 #include "TLGroupManager.h"
 #include "TLSendToPointCommand.h"
@@ -146,10 +147,15 @@ void TLSendToPointOrders::execute(TLSendToPointCommand& command)
     context.units = commandedUnits(command.player, host, keep);
     if (context.units.empty())
         return;
-    // Deploying players place their units with the battle placer, which
-    // takes no orders from here.
+    // A deploying player's units are placed, not ordered: the group shifts
+    // at its own height inside his zones, and no move is counted.
     if (host != nullptr && host->isDeployMode(command.player))
+    {
+        deployUnits(context);
+        if (networkPlay)
+            logWarning(FUNCTION, std::string(FUNCTION) + " End. random = " + randomPosition());
         return;
+    }
     std::vector<Ogre::Vector3> positions;
     Ogre::Vector3 centre = Ogre::Vector3::ZERO;
     for (const TLUnit* unit : context.units)
@@ -168,6 +174,17 @@ void TLSendToPointOrders::execute(TLSendToPointCommand& command)
     playOrderSound(command);
     if (networkPlay)
         logWarning(FUNCTION, std::string(FUNCTION) + " End. random = " + randomPosition());
+}
+
+void TLSendToPointOrders::deployUnits(Context& context)
+{
+    TLBattlePlacerView* placer = theTLUnitManager != nullptr ? theTLUnitManager->getBattlePlacer() : nullptr;
+    if (placer == nullptr)
+        return;
+    Ogre::Vector3 target = context.target;
+    target.y = TLBattlePlacerView::getUnitsCentre(context.units).y;
+    placer->moveUnitsInZone(context.command.player, context.units, target, PLACED_BY_HAND);
+    playOrderSound(context.command);
 }
 
 void TLSendToPointOrders::orderUnit(Context& context, TLUnit& unit, std::size_t index)

@@ -37,6 +37,9 @@ public:
 
 private:
     struct Context;
+    // The placer's mode of a move the player made while deploying.
+    static constexpr std::int32_t PLACED_BY_HAND = 13;
+    static void deployUnits(Context& context);
     static void orderUnit(Context& context, TLUnit& unit, std::size_t index);
     static bool attackUnitCase(Context& context, TLUnit& unit);
     // Aircraft sent to a friend with airstrips land there; true when the

@@ -4,6 +4,7 @@
 #include "NetDataChunk.h"
 #include "ScriptContext.h"
 #include "TLAirUnit.h"
+#include "TLBattlePlacerView.h"
 #include "TLUIActionUnits.h"
 #include "TLUIPanelSender.h"
 #include "TLUnit.h"
@@ -166,7 +167,9 @@ void TLMovementMenu::update(bool show)
         facts.look(*unit);
     const bool allSubmarines = facts.submarines == facts.units;
     const bool allAircraft = facts.aircraft == facts.units;
-    showHeightControls(!facts.allShips);
+    // Submarines being deployed are set to their depth here.
+    const bool deploying = host != nullptr && host->isDeployMode(host->getMyPlayerNum());
+    showHeightControls(!facts.allShips || (deploying && allSubmarines));
     // No height is averaged from nothing: a selection without aircraft and
     // submarines keeps the bar's lower end.
     const std::size_t flying = facts.submarines + facts.aircraft;
@@ -400,6 +403,21 @@ void TLMovementMenu::letSetHeightSelectedUnits(std::int32_t player, float height
 {
     const float lower = std::clamp(height - BAND_HALF, 150.0f, 2850.0f);
     const float upper = std::clamp(height + BAND_HALF, 350.0f, 3000.0f);
+    const TLUnitHost* host = TLUnitHost::get();
+    TLBattlePlacerView* placer = theTLUnitManager != nullptr ? theTLUnitManager->getBattlePlacer() : nullptr;
+    if (host != nullptr && placer != nullptr && host->isDeployMode(player))
+    {
+        // The placer's own rules decide the height each unit may take.
+        std::vector<SharedRef<TLUnit>> selected;
+        theTLUnitManager->getSelection(player).getUnits(selected, ANY_OWNER_OF_SELECTION);
+        for (const SharedRef<TLUnit>& unit : selected)
+        {
+            Ogre::Vector3 position = unit->getPosition();
+            position.y = height;
+            placer->moveUnitTo(unit.get(), position, 0);
+        }
+        return;
+    }
     for (TLUnit* unit : ownedSelection(player))
         if (auto* plane = dynamic_cast<TLAirUnit*>(unit))
             if (isMenuAircraft(*unit))

@@ -3,7 +3,11 @@
 #include "ObjectAttribute.h"
 #include "TextConvert.h"
 
+#include <OgreVector.h>
+
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class AINode;
 class TLUnit;
@@ -59,4 +63,31 @@ public:
     virtual bool isCreatingReinforcements() const = 0;
     // The planner's time limit has run out.
     virtual bool isTimeOff() const { return false; }
+
+    // Deploying: what the orders, the movement menu and the minimap ask of
+    // the placer.  Without a placer nothing moves and the callers keep to
+    // what they do outside deployment.
+    // The middle of the units' positions; zero for none.
+    static Ogre::Vector3 getUnitsCentre(const std::vector<TLUnit*>& units);
+    // Shifts the whole group by target minus its centre when every unit stays
+    // inside the player's deployment areas; otherwise moves none, false.
+    virtual bool moveUnitsInZone(std::int32_t player, const std::vector<TLUnit*>& units, const Ogre::Vector3& target,
+                                 std::int32_t mode)
+    {
+        (void)player;
+        (void)units;
+        (void)target;
+        (void)mode;
+        return false;
+    }
+    // False when the move was refused and undone.
+    virtual bool moveUnitTo(TLUnit* unit, const Ogre::Vector3& position, std::int32_t mode)
+    {
+        (void)unit;
+        (void)position;
+        (void)mode;
+        return false;
+    }
+    // The areas list shows the area as chosen.
+    virtual void selectAreaInList(const std::string& name) { (void)name; }
 };

@@ -15,6 +15,10 @@
 
 #include <string>
 
+// The sample cruiser's and fighter's modifications.
+inline const char* const CRUISER_PATH = "Ships.SampleCruiser.Prototype";
+inline const char* const FIGHTER_PATH = "Airplanes.SampleFighter.Prototype";
+
 // An empty modification leaves the key out.
 inline ObjectAttributeRef startingRecord(const std::string& name, const std::string& modification)
 {
@@ -39,6 +43,12 @@ protected:
     void TearDown() override { TLAISupervisor::registerUnitsInPlacer = false; }
     TLUnit* unit(const std::string& name) const { return game.level->getUnitManager()->getUnit(name).get(); }
     AINode* newNode(int player) { return appendNewAINode(game.level->getPlayerData(player).aiRoots); }
+    // A unit the AI supervisor makes from its record, as the placer would.
+    TLUnit* load(const std::string& name, const std::string& modification, int player)
+    {
+        TLAISupervisor::loadUnitInfo(startingRecord(name, modification), player, newNode(player));
+        return unit(name);
+    }
 
     StagedGame game;
     BattlePlacer* placer = nullptr;

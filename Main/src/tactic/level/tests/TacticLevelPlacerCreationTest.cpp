@@ -16,8 +16,6 @@
 
 namespace
 {
-const char* const CRUISER_PATH = "Ships.SampleCruiser.Prototype";
-const char* const FIGHTER_PATH = "Airplanes.SampleFighter.Prototype";
 // 201988 and the characters of "Fighter".
 constexpr std::int32_t FIGHTER_GROUP = 201988 + 713;
 

@@ -24,12 +24,6 @@ class TacticLevelPlacerUnitsTest : public StagedPlacerFixture
 {
 protected:
     float ground(float x, float z) const { return game.level->getTerrainHeight(x, z); }
-    // A unit the AI supervisor makes from its record, as the placer would.
-    TLUnit* load(const std::string& name, const std::string& modification, int player)
-    {
-        TLAISupervisor::loadUnitInfo(startingRecord(name, modification), player, newNode(player));
-        return unit(name);
-    }
     SharedRef<DelayedUnitInfo> createdRecord(const std::string& name, const std::string& modification, int player)
     {
         SharedRef<DelayedUnitInfo> record(
