@@ -53,28 +53,6 @@ TLAimIndicator::TLAimIndicator(Ogre::Camera* camera, const std::string& overlayN
         logError("TLAimIndicator::TLAimIndicator", "no overlay '" + overlayName + "'");
 }
 
-TLAimIndicator::~TLAimIndicator()
-{
-    setUnit(nullptr);
-}
-
-void TLAimIndicator::setUnit(TLUnit* unit)
-{
-    if (unit == mUnit)
-        return;
-    if (mUnit != nullptr)
-        mUnit->removeListener(this);
-    mUnit = unit;
-    if (mUnit != nullptr)
-        mUnit->addListener(this);
-}
-
-void TLAimIndicator::onUnitRemoved(TLUnit* unit)
-{
-    if (unit == mUnit)
-        setUnit(nullptr);
-}
-
 void TLAimIndicator::setElements(const std::string& sight, const std::string& name, const std::string& health)
 {
     auto find = [](const std::string& elementName) {
@@ -127,9 +105,9 @@ Ogre::Vector3 TLAimIndicator::getAimPoint() const
 
 bool TLAimIndicator::hasLiveUnit()
 {
-    if (mUnit != nullptr && mUnit->isDead())
-        setUnit(nullptr);
-    return mUnit != nullptr;
+    if (mUnit && mUnit->isDead())
+        mUnit = nullptr;
+    return static_cast<bool>(mUnit);
 }
 
 bool TLAimIndicator::project(const Ogre::Vector3& point, Ogre::Vector2& screen) const
@@ -159,7 +137,8 @@ Ogre::Vector2 TLAimIndicator::windowSize(const Ogre::Camera* camera)
     const Ogre::Viewport* viewport = camera != nullptr ? camera->getViewport() : nullptr;
     if (viewport == nullptr)
         return Ogre::Vector2(1.0f, 1.0f);
-    return Ogre::Vector2(static_cast<float>(viewport->getActualWidth()), static_cast<float>(viewport->getActualHeight()));
+    return Ogre::Vector2(static_cast<float>(viewport->getActualWidth()),
+                         static_cast<float>(viewport->getActualHeight()));
 }
 
 TLUnit* TLAimIndicator::pick(const Ogre::Vector2& screen, float extraRadius, float minDistance, bool iconTest,
@@ -167,8 +146,8 @@ TLUnit* TLAimIndicator::pick(const Ogre::Vector2& screen, float extraRadius, flo
 {
     if (theTLUnitManager == nullptr)
         return nullptr;
-    return theTLUnitManager->pickUnit(-1, Ogre::Vector3(screen.x, screen.y, 0.0f), mUnit, extraRadius, minDistance,
-                                      iconTest, false, percent);
+    const Ogre::Vector3 cursor(screen.x, screen.y, 0.0f);
+    return theTLUnitManager->pickUnit(-1, cursor, mUnit.get(), extraRadius, minDistance, iconTest, false, percent);
 }
 
 TLAimIndicator::Target TLAimIndicator::describe(const TLUnit& target) const
@@ -184,7 +163,8 @@ bool TLAimIndicator::describeBuilding(const Ogre::Vector2& screen, Target& out) 
 {
     if (theTLStaticObjectManager == nullptr)
         return false;
-    const TLStaticObjectManager::Pick hit = theTLStaticObjectManager->pickObject(Ogre::Vector3(screen.x, screen.y, 0.0f));
+    const TLStaticObjectManager::Pick hit =
+        theTLStaticObjectManager->pickObject(Ogre::Vector3(screen.x, screen.y, 0.0f));
     if (hit.second == nullptr || hit.first >= SIGHT_BUILDING_RANGE)
         return false;
     out.text = tacticalText("IDS_HOUSE") + u". " + tacticalText("IDS_DISTANCE") + wholeNumber(hit.first);

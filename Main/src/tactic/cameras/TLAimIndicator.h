@@ -1,6 +1,5 @@
 #pragma once
 
-#include "TLUnitListener.h"
 #include "TLUnitWatch.h"
 #include "TextConvert.h"
 
@@ -27,7 +26,7 @@ class OverlayElement;
 // the sight.  The sight listens to its unit and falls inactive the moment
 // the unit leaves the battle.  Picture only: nothing of the battle's logic
 // reads it but through the owner's commands.  Main thread only.
-class TLAimIndicator : public TLUnitListener
+class TLAimIndicator
 {
 public:
     enum Mode
@@ -46,7 +45,7 @@ public:
 
     // The overlay is looked up by name; the camera is not owned.
     TLAimIndicator(Ogre::Camera* camera, const std::string& overlayName);
-    ~TLAimIndicator() override;
+    virtual ~TLAimIndicator() = default;
     TLAimIndicator(const TLAimIndicator&) = delete;
     TLAimIndicator& operator=(const TLAimIndicator&) = delete;
 
@@ -57,14 +56,12 @@ public:
     Ogre::Vector3 getAimPoint() const;
 
     // Null makes the sight inactive.
-    void setUnit(TLUnit* unit);
-    TLUnit* getUnit() const { return mUnit; }
+    void setUnit(TLUnit* unit) { mUnit = unit; }
+    TLUnit* getUnit() const { return mUnit.get(); }
     // The three elements by name; a missing one stays null (logged).
     void setElements(const std::string& sight, const std::string& name, const std::string& health);
     // The unit under the sight at the last frame that saw its aim point.
     TLUnit* getAimedUnit() const { return mAimedUnit.get(); }
-
-    void onUnitRemoved(TLUnit* unit) override;
 
     // Helpers the overview's cursor panel shares.  The size in pixels of
     // the camera's viewport, 1 by 1 without one.
@@ -115,7 +112,8 @@ protected:
     TLUnitWatch mAimedUnit;
 
 private:
-    TLUnit* mUnit = nullptr;
+    // Let go the moment the unit leaves the battle.
+    TLUnitWatch mUnit;
 };
 
 // The gun sight on "TL/Debug/Aim": 500 ahead of the aiming node, green over

@@ -152,9 +152,10 @@ void TLGodViewCameraController::showUnitInfo(TLUnit* unit)
         cursorShowPanelOverlay(false);
         return;
     }
-    const float distance = getCamera() != nullptr ? getCamera()->getDerivedPosition().distance(unit->getPosition()) : 0.0f;
-    placeCursorPanel(cursorUnitLine(*unit, distance), unit->isMine() ? TLAimIndicator::OWN_COLOUR : TLAimIndicator::OTHER_COLOUR,
-                     CURSOR_PANEL_BELOW);
+    const Ogre::Camera* camera = getCamera();
+    const float distance = camera != nullptr ? camera->getDerivedPosition().distance(unit->getPosition()) : 0.0f;
+    const Ogre::ColourValue& colour = unit->isMine() ? TLAimIndicator::OWN_COLOUR : TLAimIndicator::OTHER_COLOUR;
+    placeCursorPanel(cursorUnitLine(*unit, distance), colour, CURSOR_PANEL_BELOW);
 }
 
 void TLGodViewCameraController::updateCursorTarget()
@@ -165,9 +166,10 @@ void TLGodViewCameraController::updateCursorTarget()
         return;
     }
     const Ogre::Vector2 at = cursorAt();
+    const Ogre::Vector3 cursor(at.x, at.y, 0.0f);
     TLUnit* unit = theTLUnitManager != nullptr
-                       ? theTLUnitManager->pickUnit(-1, Ogre::Vector3(at.x, at.y, 0.0f), mFollowedUnit,
-                                                    CURSOR_PANEL_PICK_RADIUS, CURSOR_PANEL_PICK_NEAREST, false, false, 0.0f)
+                       ? theTLUnitManager->pickUnit(-1, cursor, mFollowedUnit, CURSOR_PANEL_PICK_RADIUS,
+                                                    CURSOR_PANEL_PICK_NEAREST, false, false, 0.0f)
                        : nullptr;
     const TLUnitHost* host = TLUnitHost::get();
     const bool debugControls = host != nullptr && host->getDebugControlUnits();

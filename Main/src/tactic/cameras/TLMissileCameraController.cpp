@@ -61,11 +61,6 @@ TLMissileCameraController::TLMissileCameraController(OgreExt::InputReader* input
 {
 }
 
-TLMissileCameraController::~TLMissileCameraController()
-{
-    follow(nullptr);
-}
-
 TLMissileCameraController* TLMissileCameraController::registered()
 {
     if (theTLCameraControllerManager == nullptr)
@@ -73,27 +68,15 @@ TLMissileCameraController* TLMissileCameraController::registered()
     return dynamic_cast<TLMissileCameraController*>(theTLCameraControllerManager->getController(NAME).get());
 }
 
-void TLMissileCameraController::follow(TLMissileUnit* missile)
+TLMissileUnit* TLMissileCameraController::getMissile() const
 {
-    if (missile == mMissile)
-        return;
-    if (mMissile != nullptr)
-        mMissile->removeListener(this);
-    mMissile = missile;
-    if (mMissile != nullptr)
-        mMissile->addListener(this);
-}
-
-void TLMissileCameraController::onUnitRemoved(TLUnit* unit)
-{
-    if (unit == mMissile && mMissile != nullptr)
-        follow(nullptr);
+    return static_cast<TLMissileUnit*>(mMissile.get());
 }
 
 void TLMissileCameraController::setMissile(TLMissileUnit* missile)
 {
-    TLMissileUnit* before = mMissile;
-    follow(missile);
+    TLMissileUnit* before = getMissile();
+    mMissile = missile;
     // A missile that already burst has nothing left to end.
     if (before != nullptr && before != missile && !before->isDead())
         before->detonateOrFall(1);
@@ -103,7 +86,7 @@ void TLMissileCameraController::setMissile(TLMissileUnit* missile)
 float TLMissileCameraController::nearestDistance() const
 {
     const float nearClip = getCamera() != nullptr ? getCamera()->getNearClipDistance() : 0.0f;
-    return nearClip + (mMissile != nullptr ? mMissile->BoundingRadius : 0.0f) + CHASE_CLEARANCE;
+    return nearClip + (mMissile ? mMissile->BoundingRadius : 0.0f) + CHASE_CLEARANCE;
 }
 
 void TLMissileCameraController::setCursorAndPanelShown(bool missileView) const
@@ -132,7 +115,7 @@ void TLMissileCameraController::_notifyActivated(bool activated)
     // Off while the view rolls with the missile.
     if (Ogre::SceneNode* node = getCameraNode())
         node->setFixedYawAxis(!activated, Ogre::Vector3::UNIT_Y);
-    if (activated && mMissile != nullptr)
+    if (activated && mMissile)
         CamUnitDistance = nearestDistance();
     setCursorAndPanelShown(activated);
 }
@@ -140,27 +123,27 @@ void TLMissileCameraController::_notifyActivated(bool activated)
 void TLMissileCameraController::processFrameEvent(const Ogre::FrameEvent& event)
 {
     TLCameraController::processFrameEvent(event);
-    if (mMissile == nullptr)
+    TLMissileUnit* missile = getMissile();
+    if (missile == nullptr)
     {
         stayAfterMissile();
         return;
     }
-    if ((mMissile->Flags & TLUnit::UF_MISSILE) == 0)
+    if ((missile->Flags & TLUnit::UF_MISSILE) == 0)
         return;
-    if ((mMissile->Flags & TLUnit::UF_PLAYER_FLOWN) == 0)
+    if ((missile->Flags & TLUnit::UF_PLAYER_FLOWN) == 0)
     {
-        TLMissileUnit* steered = mMissile;
-        chaseReleasePlayerMissile(steered);
+        chaseReleasePlayerMissile(missile);
         // The release took the missile from this camera and the view with it.
-        if (mMissile != steered)
+        if (mMissile != missile)
             return;
     }
     readKeys();
     turnWithMouse();
     if (isKeyDown(OgreExt::KC_HOME))
         CamAngle0 = CamAngle1 = 0.0f;
-    place(*mMissile);
-    updatePlaneInfoPanel(*mMissile);
+    place(*missile);
+    updatePlaneInfoPanel(*missile);
 }
 
 void TLMissileCameraController::stayAfterMissile()
@@ -243,7 +226,7 @@ bool TLMissileCameraController::save(const ObjectAttributeRef& node)
     bindChildValue<FloatAttribute>(node, "CamAngle0", CamAngle0, false, MISSILE_CAMERA_SAVE);
     bindChildValue<FloatAttribute>(node, "CamAngle1", CamAngle1, false, MISSILE_CAMERA_SAVE);
     bindChildValue<IntegerAttribute>(node, "StayCount", StayCount, false, MISSILE_CAMERA_SAVE);
-    saveUnitKey(node, mMissile);
+    saveUnitKey(node, mMissile.get());
     return true;
 }
 
@@ -256,6 +239,6 @@ bool TLMissileCameraController::load(const ObjectAttributeRef& node)
     bindChildValue<FloatAttribute>(node, "CamAngle1", CamAngle1, true, MISSILE_CAMERA_LOAD);
     bindChildValue<IntegerAttribute>(node, "StayCount", StayCount, true, MISSILE_CAMERA_LOAD);
     // A name that is no missile leaves the camera without one.
-    follow(dynamic_cast<TLMissileUnit*>(loadUnitKey(node, MISSILE_CAMERA_LOAD)));
+    mMissile = dynamic_cast<TLMissileUnit*>(loadUnitKey(node, MISSILE_CAMERA_LOAD));
     return true;
 }

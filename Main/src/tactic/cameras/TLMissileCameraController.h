@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TLCameraController.h"
-#include "TLUnitListener.h"
+#include "TLUnitWatch.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ class TLMissileUnit;
 // (Tab cuts it short) and the missile's pilot gives the view back.  The
 // camera listens to its missile, so a missile taken out of the battle never
 // leaves it holding the address.  Graphics only; main thread only.
-class TLMissileCameraController : public TLCameraController, public TLUnitListener
+class TLMissileCameraController : public TLCameraController
 {
 public:
     static constexpr const char* NAME = "CCMissile";
@@ -25,7 +25,6 @@ public:
     static constexpr float MAX_DISTANCE = 150.0f;
 
     TLMissileCameraController(OgreExt::InputReader* input, Ogre::Camera* camera);
-    ~TLMissileCameraController() override;
 
     void _notifyActivated(bool activated) override;
     void processFrameEvent(const Ogre::FrameEvent& event) override;
@@ -35,12 +34,10 @@ public:
     bool save(const ObjectAttributeRef& node) override;
     bool load(const ObjectAttributeRef& node) override;
 
-    void onUnitRemoved(TLUnit* unit) override;
-
     // A missile still flying that this camera held falls; the new one (or
     // none) is followed and the stay starts again.
     void setMissile(TLMissileUnit* missile);
-    TLMissileUnit* getMissile() const { return mMissile; }
+    TLMissileUnit* getMissile() const;
     // The battle's missile camera; null without a camera manager or one
     // registered under NAME.
     static TLMissileCameraController* registered();
@@ -53,7 +50,6 @@ public:
     std::int32_t StayCount = 0;
 
 private:
-    void follow(TLMissileUnit* missile);
     void stayAfterMissile();
     void readKeys();
     void turnWithMouse();
@@ -61,5 +57,6 @@ private:
     float nearestDistance() const;
     void setCursorAndPanelShown(bool missileView) const;
 
-    TLMissileUnit* mMissile = nullptr;
+    // Only missiles are followed; let go when the missile leaves the battle.
+    TLUnitWatch mMissile;
 };

@@ -113,7 +113,8 @@ void infoShowSpeed(const TLUnit& aircraft)
     infoSetCaption(infoElement("TL/PCC/SPEED_Text"), TLAimIndicator::tacticalText("IDS_SPEED"));
     if (Ogre::OverlayElement* speed = infoElement("TL/PCC/SPEED"))
     {
-        infoSetCaption(speed, TLAimIndicator::wholeNumber(aircraft.Speed.length() * INFO_KMH_PER_MPS) + u" " + TLAimIndicator::tacticalText("IDS_KPH"));
+        const float kmh = aircraft.Speed.length() * INFO_KMH_PER_MPS;
+        infoSetCaption(speed, TLAimIndicator::wholeNumber(kmh) + u" " + TLAimIndicator::tacticalText("IDS_KPH"));
         speed->show();
     }
 }
@@ -130,7 +131,8 @@ void infoShowAltitude(const TLUnit& aircraft)
                                             : Ogre::ColourValue(0.0f, 1.0f, 0.0f, 1.0f));
     const TLUnitHost* host = TLUnitHost::get();
     const float ground = host != nullptr ? std::max(0.0f, host->getTerrainHeight(at.x, at.z)) : 0.0f;
-    infoSetCaption(altitude, TLAimIndicator::wholeNumber(at.y - ground) + u" " + TLAimIndicator::tacticalText("IDS_METERS"));
+    infoSetCaption(altitude,
+                   TLAimIndicator::wholeNumber(at.y - ground) + u" " + TLAimIndicator::tacticalText("IDS_METERS"));
     altitude->show();
 }
 }

@@ -35,29 +35,10 @@ TLUnitViewCameraController::TLUnitViewCameraController(OgreExt::InputReader* inp
 {
 }
 
-TLUnitViewCameraController::~TLUnitViewCameraController()
-{
-    watch(nullptr);
-}
-
 void TLUnitViewCameraController::watch(TLUnit* unit)
 {
-    mUnitLost = false;
-    if (unit == mUnit)
-        return;
-    if (mUnit != nullptr)
-        mUnit->removeListener(this);
     mUnit = unit;
-    if (mUnit != nullptr)
-        mUnit->addListener(this);
-}
-
-void TLUnitViewCameraController::onUnitRemoved(TLUnit* unit)
-{
-    if (unit != mUnit || unit == nullptr)
-        return;
-    watch(nullptr);
-    mUnitLost = true;
+    mWatching = unit != nullptr;
 }
 
 void TLUnitViewCameraController::_notifyActivated(bool activated)
@@ -69,7 +50,7 @@ void TLUnitViewCameraController::_notifyActivated(bool activated)
 
 bool TLUnitViewCameraController::_preActivate()
 {
-    if (mUnit != nullptr)
+    if (mUnit)
         return true;
     if (theTLUnitManager == nullptr)
         return false;
@@ -97,7 +78,7 @@ void TLUnitViewCameraController::processFrameEvent(const Ogre::FrameEvent& event
     if (host != nullptr && host->isMainMenuActive())
         return;
     TLCameraController::processFrameEvent(event);
-    if (mUnitLost || (mUnit != nullptr && mUnit->isDead()))
+    if (mWatching && (!mUnit || mUnit->isDead()))
     {
         giveViewBack();
         return;
@@ -112,7 +93,7 @@ void TLUnitViewCameraController::processFrameEvent(const Ogre::FrameEvent& event
     else if (isKeyDown(OgreExt::KC_D))
         move.x = -ORBIT_SIDE_KEY_FACTOR * sideStep;
     zoom(zoomStep);
-    if (mUnit == nullptr)
+    if (!mUnit)
         return;
     keepDistance();
     const OgreExt::InputReader* input = getInputReader();
@@ -133,7 +114,10 @@ void TLUnitViewCameraController::zoom(float step)
     else if (isKeyDown(OgreExt::KC_S))
         CameraOffset = orbitWithLength(CameraOffset, length + step);
     else if (input != nullptr && input->getMouseRelativeZ() != 0)
-        CameraOffset = orbitWithLength(CameraOffset, length - ORBIT_WHEEL_FACTOR * static_cast<float>(input->getMouseRelativeZ()));
+    {
+        const float wheel = static_cast<float>(input->getMouseRelativeZ());
+        CameraOffset = orbitWithLength(CameraOffset, length - ORBIT_WHEEL_FACTOR * wheel);
+    }
 }
 
 void TLUnitViewCameraController::keepDistance()
@@ -171,7 +155,7 @@ bool TLUnitViewCameraController::save(const ObjectAttributeRef& node)
 {
     if (!saveBase(node))
         return false;
-    saveUnitKey(node, mUnit);
+    saveUnitKey(node, mUnit.get());
     bindVectorKey(node, "CameraOffset", CameraOffset, false, UNIT_VIEW_LOAD);
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TLCameraController.h"
-#include "TLUnitListener.h"
+#include "TLUnitWatch.h"
 
 #include <OgreVector.h>
 
@@ -11,14 +11,13 @@
 // never beyond 3000), A, D and the right mouse button carry the camera
 // round the unit.  When the unit dies, or leaves the battle, the overview
 // takes the view back.  Graphics only; main thread only.
-class TLUnitViewCameraController : public TLCameraController, public TLUnitListener
+class TLUnitViewCameraController : public TLCameraController
 {
 public:
     static constexpr const char* NAME = "CCUnitView";
     static constexpr float MAX_DISTANCE = 3000.0f;
 
     TLUnitViewCameraController(OgreExt::InputReader* input, Ogre::Camera* camera);
-    ~TLUnitViewCameraController() override;
 
     // Deactivation forgets the unit, so every activation picks again.
     void _notifyActivated(bool activated) override;
@@ -31,9 +30,7 @@ public:
     bool save(const ObjectAttributeRef& node) override;
     bool load(const ObjectAttributeRef& node) override;
 
-    void onUnitRemoved(TLUnit* unit) override;
-
-    TLUnit* getUnit() const { return mUnit; }
+    TLUnit* getUnit() const { return mUnit.get(); }
 
     // The camera's place relative to the unit.
     Ogre::Vector3 CameraOffset{100.0f, 100.0f, 100.0f};
@@ -45,7 +42,7 @@ private:
     void keepDistance();
     void orbit(const Ogre::Vector3& move);
 
-    TLUnit* mUnit = nullptr;
-    // The watched unit left the battle since the last frame.
-    bool mUnitLost = false;
+    TLUnitWatch mUnit;
+    // A unit was taken: once the watch lets it go, the unit left the battle.
+    bool mWatching = false;
 };

@@ -50,8 +50,8 @@ TEST_F(TLGodViewCursorPanelTest, theUnitUnderTheCursorIsNamedWithItsHealthAndDis
     for (const Case c : {Case{87.6f, 0, 0, "Kestrel 87% 1.23ID_KM_MINI", green},
                          Case{0.5f, 0, 0, "Kestrel 1% 1.23ID_KM_MINI", green},
                          Case{100.0f, 0, 0, "Kestrel 100% 1.23ID_KM_MINI", green},
-                         Case{100.0f, TLUnit::UF_RETREATING, 1, "Kestrel 100% 1.23ID_KM_MINI, IDS_RETREATING_IN_PROCESS",
-                              red}})
+                         Case{100.0f, TLUnit::UF_RETREATING, 1,
+                              "Kestrel 100% 1.23ID_KM_MINI, IDS_RETREATING_IN_PROCESS", red}})
     {
         SCOPED_TRACE(c.text);
         ship.Health = c.health;

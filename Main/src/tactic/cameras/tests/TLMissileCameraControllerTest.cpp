@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,16 +54,7 @@ protected:
         world.manager->activate("CCMissile");
         return missile;
     }
-    void frame(std::initializer_list<SDL_Scancode> keys = {})
-    {
-        for (const SDL_Scancode key : keys)
-            world.hands.key(true, key);
-        world.capture();
-        world.manager->processFrameEvent(Ogre::FrameEvent{});
-        for (const SDL_Scancode key : keys)
-            world.hands.key(false, key);
-        world.capture();
-    }
+    void frame(std::initializer_list<SDL_Scancode> keys = {}) { world.frameHolding(keys); }
     std::string active() const { return TLCameraControllerManager::activeControllerName(); }
     // The camera's offset from the missile.
     Ogre::Vector3 offset() const { return world.node->getPosition() - MISSILE_AT; }
@@ -92,7 +84,8 @@ TEST_F(TLMissileCameraControllerTest, theViewStartsWideAndARadianOffAndClosesInO
         missile.LifetimeFramesCount = c.step;
         frame();
         EXPECT_NEAR(c.distance, offset().length(), 1e-3f) << c.step;
-        const float off = std::acos(std::clamp(offset().normalisedCopy().dotProduct(Ogre::Vector3::NEGATIVE_UNIT_X), -1.0f, 1.0f));
+        const float behind = offset().normalisedCopy().dotProduct(Ogre::Vector3::NEGATIVE_UNIT_X);
+        const float off = std::acos(std::clamp(behind, -1.0f, 1.0f));
         EXPECT_NEAR(c.angle, off, 1e-3f) << c.step;
         const Ogre::Vector3 look = world.node->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
         EXPECT_NEAR(1.0f, look.dotProduct(-offset().normalisedCopy()), 1e-4f) << "it looks at the missile";
@@ -107,7 +100,8 @@ TEST_F(TLMissileCameraControllerTest, theViewTrailsTheMissilesTurn)
     missile.AngularSpeed = Ogre::Vector3(0.0f, 2.0f, 0.0f);
     frame();
     // Turning left about the vertical, the view swings 0.2 rad the other way.
-    const Ogre::Vector3 expected = Ogre::Quaternion(Ogre::Radian(-0.2f), Ogre::Vector3::UNIT_Y) * Ogre::Vector3::NEGATIVE_UNIT_X;
+    const Ogre::Quaternion swing(Ogre::Radian(-0.2f), Ogre::Vector3::UNIT_Y);
+    const Ogre::Vector3 expected = swing * Ogre::Vector3::NEGATIVE_UNIT_X;
     EXPECT_TRUE(offset().normalisedCopy().positionEquals(expected, 1e-4f)) << offset();
 }
 

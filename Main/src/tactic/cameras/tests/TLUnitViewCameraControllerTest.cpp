@@ -32,16 +32,7 @@ protected:
         charlie->setVisibleForPlayer(0, true);
         units->add(charlie);
     }
-    void frame(std::initializer_list<SDL_Scancode> keys = {})
-    {
-        for (const SDL_Scancode key : keys)
-            world.hands.key(true, key);
-        world.capture();
-        world.manager->processFrameEvent(Ogre::FrameEvent{});
-        for (const SDL_Scancode key : keys)
-            world.hands.key(false, key);
-        world.capture();
-    }
+    void frame(std::initializer_list<SDL_Scancode> keys = {}) { world.frameHolding(keys); }
     std::string active() const { return TLCameraControllerManager::activeControllerName(); }
     TLUnitSelection& selection() { return units->getSelection(0); }
     float distance() const { return world.node->getPosition().distance(orbit->getUnit()->getPosition()); }
