@@ -19,6 +19,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -238,6 +239,10 @@ bool TLMissileCameraController::load(const ObjectAttributeRef& node)
     bindChildValue<FloatAttribute>(node, "CamAngle0", CamAngle0, true, MISSILE_CAMERA_LOAD);
     bindChildValue<FloatAttribute>(node, "CamAngle1", CamAngle1, true, MISSILE_CAMERA_LOAD);
     bindChildValue<IntegerAttribute>(node, "StayCount", StayCount, true, MISSILE_CAMERA_LOAD);
+    // A saved view no camera can take is read as the nearest one it can.
+    CamUnitDistance = std::isfinite(CamUnitDistance) ? std::clamp(CamUnitDistance, 0.0f, MAX_DISTANCE) : 0.0f;
+    CamAngle0 = std::isfinite(CamAngle0) ? std::fmod(CamAngle0, Ogre::Math::TWO_PI) : 0.0f;
+    CamAngle1 = std::isfinite(CamAngle1) ? std::fmod(CamAngle1, Ogre::Math::TWO_PI) : 0.0f;
     // A name that is no missile leaves the camera without one.
     mMissile = dynamic_cast<TLMissileUnit*>(loadUnitKey(node, MISSILE_CAMERA_LOAD));
     return true;

@@ -7,6 +7,8 @@
 #include "TLUnitControllerManager.h"
 #include "TreeValues.h"
 
+#include "OgreExt/EngineUtil.h"
+
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
 
@@ -222,4 +224,26 @@ TEST_F(TLMissileCameraControllerTest, savedAndLoadedItFindsItsMissileByName)
     writeChildValue<StringAttribute>(node, "Unit", std::string("nobody"));
     ASSERT_TRUE(loaded.load(node));
     EXPECT_EQ(nullptr, loaded.getMissile());
+}
+
+TEST_F(TLMissileCameraControllerTest, aMalformedSaveLeavesAViewTheCameraCanTake)
+{
+    TLMissileUnit& missile = launch();
+    camera->setMissile(&missile);
+    const ObjectAttributeRef node = makeObjectAttribute("CCMissile");
+    ASSERT_TRUE(camera->save(node));
+    writeChildValue<FloatAttribute>(node, "CamUnitDistance", std::nan(""));
+    writeChildValue<FloatAttribute>(node, "CamAngle0", 1.0e30);
+    writeChildValue<FloatAttribute>(node, "CamAngle1", -HUGE_VAL);
+    node->removeChild("Unit");
+    node->addChild(makeObjectAttribute("Unit"));
+
+    ASSERT_TRUE(camera->load(node));
+    EXPECT_EQ(nullptr, camera->getMissile()) << "a unit key of the wrong kind names no missile";
+    for (const float value : {camera->CamUnitDistance, camera->CamAngle0, camera->CamAngle1})
+        EXPECT_TRUE(std::isfinite(value)) << value;
+    camera->setMissile(&missile);
+    world.manager->activate("CCMissile");
+    frame();
+    EXPECT_TRUE(OgreExt::isFinite(world.node->getPosition())) << world.node->getPosition();
 }
