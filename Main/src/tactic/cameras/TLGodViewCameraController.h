@@ -135,7 +135,9 @@ private:
     void keepAllowedAfterMove(const FrameInput& in, const Ogre::Vector3& move);
     void keepBehindFollowedUnit(const FrameInput& in);
     void debugKeys() const;
-    void showBuildingInfo();
+    // The named building's position; zero when none is near enough.
+    Ogre::Vector3 showBuildingInfo();
+    void placeDebugLauncher(const Ogre::Vector3& position) const;
     void placeCursorPanel(const StringW& text, const Ogre::ColourValue& colour, float below);
     bool skipRequested() const;
     bool endPath();

@@ -34,6 +34,7 @@ const float CURSOR_PANEL_TEXT_MARGIN = 4.0f;
 const float CURSOR_PANEL_BUILDING_RANGE = 2000.0f;
 const float CURSOR_PANEL_PICK_RADIUS = 10.0f;
 const float CURSOR_PANEL_PICK_NEAREST = 100.0f;
+const char* const CURSOR_PANEL_DEBUG_LAUNCHER = "V2_I";
 
 // The interface's panels that cover the battle, in the order they are asked.
 const std::array<const char*, 7> CURSOR_PANEL_COVERING = {{
@@ -184,11 +185,23 @@ void TLGodViewCameraController::updateCursorTarget()
         showUnitInfo(unit);
         return;
     }
-    showBuildingInfo();
+    placeDebugLauncher(showBuildingInfo());
+}
+
+// Debug aid of single play: Numpad Enter with D puts a launcher of the
+// player's side on the building under the cursor.
+void TLGodViewCameraController::placeDebugLauncher(const Ogre::Vector3& position) const
+{
+    TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr || host->hasNetClient() || position == Ogre::Vector3::ZERO ||
+        !isKeyDown(OgreExt::KC_NUMPADENTER) || !isKeyDown(OgreExt::KC_D))
+        return;
+    if (TLUnit* launcher = host->createSavedUnit(std::string(), CURSOR_PANEL_DEBUG_LAUNCHER, 0, true))
+        launcher->setPosition(position);
 }
 
 // The building under the cursor, when one is near enough to name.
-void TLGodViewCameraController::showBuildingInfo()
+Ogre::Vector3 TLGodViewCameraController::showBuildingInfo()
 {
     const Ogre::Vector2 at = cursorAt();
     const TLStaticObjectManager::Pick hit =
@@ -197,7 +210,7 @@ void TLGodViewCameraController::showBuildingInfo()
     if (hit.second == nullptr || hit.first >= CURSOR_PANEL_BUILDING_RANGE)
     {
         showUnitInfo(nullptr);
-        return;
+        return Ogre::Vector3::ZERO;
     }
     const TLUnitHost* host = TLUnitHost::get();
     const std::string kind = host != nullptr ? host->getBuildingKind(hit.second->getObjectName()) : std::string();
@@ -205,4 +218,5 @@ void TLGodViewCameraController::showBuildingInfo()
     text += u"." + TLAimIndicator::wholeNumber(hit.second->getHealthPercent()) + u"%." +
             TLAimIndicator::tacticalText("IDS_DISTANCE") + TLAimIndicator::wholeNumber(hit.first);
     placeCursorPanel(text, TLAimIndicator::BUILDING_COLOUR, 0.0f);
+    return hit.second->getPosition();
 }
