@@ -7,9 +7,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
-#include "ValueReaders.h"
 
-#include "OgreExt/EngineUtil.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/KeyCode.h"
 

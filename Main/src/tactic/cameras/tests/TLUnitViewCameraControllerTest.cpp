@@ -127,9 +127,18 @@ TEST_F(TLUnitViewCameraControllerTest, savedAndLoadedItKeepsItsUnitAndOffset)
     ASSERT_TRUE(loaded.load(node));
     EXPECT_EQ("bravo", loaded.getUnit()->getName());
     EXPECT_EQ(Ogre::Vector3(10, 20, 30), loaded.CameraOffset);
-    node->removeChild("CameraOffset");
-    writeChildValue<StringAttribute>(node, "Unit", std::string());
-    ASSERT_TRUE(loaded.load(node));
-    EXPECT_EQ(nullptr, loaded.getUnit());
-    EXPECT_EQ(Ogre::Vector3::ZERO, loaded.CameraOffset);
+    // Missing or of the wrong kind, both keys read as nothing.
+    for (const bool missing : {true, false})
+    {
+        node->removeChild("CameraOffset");
+        node->removeChild("Unit");
+        if (!missing)
+        {
+            writeChildValue<StringAttribute>(node, "CameraOffset", std::string("far"));
+            node->addChild(makeObjectAttribute("Unit"));
+        }
+        ASSERT_TRUE(loaded.load(node));
+        EXPECT_EQ(nullptr, loaded.getUnit()) << missing;
+        EXPECT_EQ(Ogre::Vector3::ZERO, loaded.CameraOffset) << missing;
+    }
 }
