@@ -5,10 +5,14 @@
 #include "Log.h"
 #include "QMIndicatorManager.h"
 #include "ScriptContext.h"
+#include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitManager.h"
 #include "TreeValues.h"
+#include "ValueReaders.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/EngineUtil.h"
 #include "OgreExt/InputReader.h"
 
 #include <OgreCamera.h>
@@ -195,4 +199,35 @@ void TLCameraController::applyConfiguredClipDistances() const
         mCamera->setNearClipDistance(static_cast<float>(getFloatValue(nearClip, mCamera->getNearClipDistance())));
     if (const AttributeRef farClip = TLUnitHost::configValue("TLevel.Defaults.FarClipDist"))
         mCamera->setFarClipDistance(static_cast<float>(getFloatValue(farClip, mCamera->getFarClipDistance())));
+}
+
+void TLCameraController::bindVectorKey(const ObjectAttributeRef& node, const std::string& name, Ogre::Vector3& value,
+                                       bool loading, const char* function)
+{
+    if (loading)
+    {
+        value = readVector3(objectChild(node, name, false, function), Ogre::Vector3::ZERO);
+        // A place no camera can take would stop the engine on its checks.
+        if (!OgreExt::isFinite(value) || value.length() > 1.0e30f)
+        {
+            logWarning(function, "'" + name + "' is no place; read as 0");
+            value = Ogre::Vector3::ZERO;
+        }
+        return;
+    }
+    node->removeChild(name);
+    node->addChild(writeVector3(name, value));
+}
+
+void TLCameraController::saveUnitKey(const ObjectAttributeRef& node, const TLUnit* unit)
+{
+    writeChildValue<StringAttribute>(node, "Unit", unit != nullptr ? unit->getName() : std::string());
+}
+
+TLUnit* TLCameraController::loadUnitKey(const ObjectAttributeRef& node, const char* function)
+{
+    const std::string name = readChildValue<StringAttribute>(node, "Unit", std::string(), true, function);
+    if (name.empty() || theTLUnitManager == nullptr)
+        return nullptr;
+    return theTLUnitManager->getUnit(name, false).get();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TLUnit;
+
 namespace Ogre
 {
 class Camera;
@@ -87,6 +89,14 @@ protected:
     // The configuration's "TLevel.Defaults" clip distances; a missing one
     // keeps the camera's own.
     void applyConfiguredClipDistances() const;
+    // A vector key written afresh, or read with zero for whatever is missing
+    // or is no place (logged under `function`).
+    static void bindVectorKey(const ObjectAttributeRef& node, const std::string& name, Ogre::Vector3& value,
+                              bool loading, const char* function);
+    // A watched unit kept in a save by its name under "Unit", empty for none;
+    // read back as the battle's unit of that name, null when none has it.
+    static void saveUnitKey(const ObjectAttributeRef& node, const TLUnit* unit);
+    static TLUnit* loadUnitKey(const ObjectAttributeRef& node, const char* function);
 
 private:
     void checkControlPoints();

@@ -273,6 +273,7 @@ void TLGodViewCameraController::moveTo(float x, float y, float z)
 void TLGodViewCameraController::_notifyActivated(bool activated)
 {
     TLCameraController::_notifyActivated(activated);
+    showUnitInfo(nullptr);
     TLUnitHost* level = host();
     if (level != nullptr)
         level->setOverviewActive(activated);

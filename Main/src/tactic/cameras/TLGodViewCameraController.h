@@ -4,7 +4,9 @@
 #include "TLCameraController.h"
 #include "TLUnitListener.h"
 #include "TLUnitWatch.h"
+#include "TextConvert.h"
 
+#include <OgreColourValue.h>
 #include <OgreSimpleSpline.h>
 
 #include <cstdint>
@@ -86,6 +88,16 @@ public:
 
     CameraWheelListener& getWheelListener() { return mWheel; }
 
+    // The panel beside the cursor naming what lies under it
+    // (TLGodViewCursorPanel.cpp).  The cursor is over one of the interface's
+    // panels that hide the battle.
+    bool isCursorOverPanels() const;
+    // Null hides the panel.
+    void showUnitInfo(TLUnit* unit);
+    // At the end of every frame: the unit under the cursor, or with Ctrl the
+    // building.
+    void updateCursorTarget();
+
     // How much nearer than its bounding radius plus this the camera never
     // comes to a followed unit.
     static constexpr float FOLLOW_NEAREST_MARGIN = 15.0f;
@@ -123,6 +135,10 @@ private:
     void keepAllowedAfterMove(const FrameInput& in, const Ogre::Vector3& move);
     void keepBehindFollowedUnit(const FrameInput& in);
     void debugKeys() const;
+    // The named building's position; zero when none is near enough.
+    Ogre::Vector3 showBuildingInfo();
+    void placeDebugLauncher(const Ogre::Vector3& position) const;
+    void placeCursorPanel(const StringW& text, const Ogre::ColourValue& colour, float below);
     bool skipRequested() const;
     bool endPath();
     void interpolate(float u, Ogre::Vector3& position, Ogre::Vector3& direction) const;

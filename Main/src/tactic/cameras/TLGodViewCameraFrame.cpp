@@ -96,7 +96,7 @@ void TLGodViewCameraController::processFrameEvent(const Ogre::FrameEvent& event)
     moveForward(in);
     in.turn *= getCamera()->getFOVy().valueDegrees() / TURN_FOV;
     // The cursor over the interface panels leaves the wheel to them.
-    const bool overPanels = false;
+    const bool overPanels = isCursorOverPanels();
     in.wheel = mWheel.takeWheel() * in.step;
     if (!overPanels && in.wheel != 0.0f)
         move.z = -50.0f * in.wheel;
@@ -106,6 +106,7 @@ void TLGodViewCameraController::processFrameEvent(const Ogre::FrameEvent& event)
     keepAllowedAfterMove(in, move);
     keepBehindFollowedUnit(in);
     checkFollowedUnit();
+    updateCursorTarget();
 }
 
 // Steps 1 to 7: what others asked for, the path, the key binder and the

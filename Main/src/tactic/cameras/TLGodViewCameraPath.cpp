@@ -7,9 +7,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TreeValues.h"
-#include "ValueReaders.h"
 
-#include "OgreExt/EngineUtil.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/KeyCode.h"
 
@@ -23,25 +21,6 @@ namespace
 const char* const GOD_VIEW_SAVE = "TLGodViewCameraController::save";
 const char* const GOD_VIEW_LOAD = "TLGodViewCameraController::load";
 const float LAST_U = 0.99999f;
-
-// A vector key as the camera saves it: written afresh, read with zero for
-// whatever is missing.
-void bindVector(const ObjectAttributeRef& node, const std::string& name, Ogre::Vector3& value, bool loading)
-{
-    if (loading)
-    {
-        value = readVector3(objectChild(node, name, false, GOD_VIEW_LOAD), Ogre::Vector3::ZERO);
-        // A place no camera can take would stop the engine on its checks.
-        if (!OgreExt::isFinite(value) || value.length() > 1.0e30f)
-        {
-            logWarning(GOD_VIEW_LOAD, "'" + name + "' is no place; read as 0");
-            value = Ogre::Vector3::ZERO;
-        }
-        return;
-    }
-    node->removeChild(name);
-    node->addChild(writeVector3(name, value));
-}
 
 void rebuildSpline(Ogre::SimpleSpline& spline, const std::vector<Ogre::Vector3>& points)
 {
@@ -231,8 +210,8 @@ void TLGodViewCameraController::savePath(const ObjectAttributeRef& node, bool lo
             if (!saved)
                 continue;
             PathPoint& point = mPathPoints[i];
-            bindVector(saved, "Position", point.Position, true);
-            bindVector(saved, "Direction", point.Direction, true);
+            bindVectorKey(saved, "Position", point.Position, true, GOD_VIEW_LOAD);
+            bindVectorKey(saved, "Direction", point.Direction, true, GOD_VIEW_LOAD);
             point.FrameCount = static_cast<std::uint32_t>(
                 std::clamp<std::int64_t>(readChildValue<IntegerAttribute>(saved, "FrameCount", 0, false, function), 0,
                                          INT32_MAX));
@@ -249,8 +228,8 @@ void TLGodViewCameraController::savePath(const ObjectAttributeRef& node, bool lo
             for (std::size_t i = 0; i < mPathPoints.size(); ++i)
             {
                 const ObjectAttributeRef saved = getChildObject(points, std::to_string(i), true);
-                bindVector(saved, "Position", mPathPoints[i].Position, false);
-                bindVector(saved, "Direction", mPathPoints[i].Direction, false);
+                bindVectorKey(saved, "Position", mPathPoints[i].Position, false, GOD_VIEW_LOAD);
+                bindVectorKey(saved, "Direction", mPathPoints[i].Direction, false, GOD_VIEW_LOAD);
                 writeChildValue<IntegerAttribute>(saved, "FrameCount", mPathPoints[i].FrameCount);
             }
         }
@@ -264,8 +243,8 @@ void TLGodViewCameraController::savePath(const ObjectAttributeRef& node, bool lo
                 readChildValue<IntegerAttribute>(node, "CurrentFrame", 0, true, function), 0, INT32_MAX));
         else
             writeChildValue<IntegerAttribute>(node, "CurrentFrame", current.CurrentFrame);
-        bindVector(node, "CurrentPosition", current.CurrentPosition, loading);
-        bindVector(node, "CurrentDirection", current.CurrentDirection, loading);
+        bindVectorKey(node, "CurrentPosition", current.CurrentPosition, loading, GOD_VIEW_LOAD);
+        bindVectorKey(node, "CurrentDirection", current.CurrentDirection, loading, GOD_VIEW_LOAD);
     }
     bindChildValue<BooleanAttribute>(node, "LoopPath", LoopPath, loading, function);
     bindChildValue<StringAttribute>(node, "FuncOnPathIsOver", FuncOnPathIsOver, loading, function);
@@ -275,14 +254,14 @@ void TLGodViewCameraController::savePath(const ObjectAttributeRef& node, bool lo
 void TLGodViewCameraController::bindKeys(const ObjectAttributeRef& node, bool loading)
 {
     const char* function = loading ? GOD_VIEW_LOAD : GOD_VIEW_SAVE;
-    bindVector(node, "Origin", Origin, loading);
+    bindVectorKey(node, "Origin", Origin, loading, GOD_VIEW_LOAD);
     bindChildValue<FloatAttribute>(node, "Radius", Radius, loading, function);
     bindChildValue<FloatAttribute>(node, "AngleH", AngleH, loading, function);
     bindChildValue<FloatAttribute>(node, "AngleV", AngleV, loading, function);
     bindChildValue<BooleanAttribute>(node, "SmoothMove", SmoothMove, loading, function);
     bindChildValue<FloatAttribute>(node, "MinR", MinR, loading, function);
     bindChildValue<FloatAttribute>(node, "NewCameraDistanceToUnit", NewCameraDistanceToUnit, loading, function);
-    bindVector(node, "PosForNextFrame", PosForNextFrame, loading);
+    bindVectorKey(node, "PosForNextFrame", PosForNextFrame, loading, GOD_VIEW_LOAD);
     bindChildValue<BooleanAttribute>(node, "IsNeededReprocess", IsNeededReprocess, loading, function);
     savePath(node, loading);
 }

@@ -7,6 +7,7 @@
 #include "OgreExt/KeyCode.h"
 #include "TLCameraControllerManager.h"
 #include "TLMissileUnit.h"
+#include "TLMissileCameraController.h"
 #include "TLMissileUnitController.h"
 #include "TLPlayerPlaneController.h"
 #include "TLUnitControllerManager.h"
@@ -65,6 +66,12 @@ TLPlayerPlaneController* playerPilot()
         return nullptr;
     return dynamic_cast<TLPlayerPlaneController*>(
         theTLUnitControllerManager->getController(TLPlayerPlaneController::NAME).get());
+}
+
+void dropFromMissileCamera()
+{
+    if (TLMissileCameraController* camera = TLMissileCameraController::registered())
+        camera->setMissile(nullptr);
 }
 
 void activateCamera(const char* name)
@@ -250,8 +257,13 @@ void TLPlayerMissileController::releaseMissile(TLUnit* missile, bool switchView,
         missile->setController(theTLUnitControllerManager->getController("Missile").get());
     if (missileGone && missile != nullptr && TLCameraControllerManager::activeControllerName() == "CCMissile")
     {
-        // The camera shows where it burst until the player moves on.
+        // The camera shows where it burst until the player moves on; the
+        // burst missile leaves the battle before then, so nobody may keep
+        // its address meanwhile.
         Stay = true;
+        dropFromMissileCamera();
+        if (TLPlayerPlaneController* pilot = playerPilot(); pilot != nullptr && pilot->CurrentMissile == missile)
+            pilot->CurrentMissile = nullptr;
         return;
     }
     IsPlaneControlling = false;
@@ -265,6 +277,7 @@ void TLPlayerMissileController::releaseMissile(TLUnit* missile, bool switchView,
         pilot->MissileControlling = false;
         pilot->CurrentMissile = nullptr;
     }
+    dropFromMissileCamera();
     if (switchView)
         activateCamera("CCPlane");
 }

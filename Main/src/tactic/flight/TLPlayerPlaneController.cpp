@@ -12,7 +12,9 @@
 #include "QMIndicatorManager.h"
 #include "TLAirUnit.h"
 #include "TLDynamicModel.h"
+#include "TLCameraControllerManager.h"
 #include "TLDynamicModelManager.h"
+#include "TLMissileCameraController.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLPlayerMissileController.h"
@@ -321,6 +323,11 @@ void TLPlayerPlaneController::takeOverProjectile(TLUnit* unit, TLUnit* projectil
             steering->IsFromPlane = true;
         if (const TLPlaneUnitData* data = unit->getPlaneData())
             missile->LinearSpeed = data->getScaledLinSpeed();
+        if (TLMissileCameraController* camera = TLMissileCameraController::registered())
+        {
+            camera->setMissile(missile);
+            theTLCameraControllerManager->activate(TLMissileCameraController::NAME);
+        }
     }
     if (projectile->TemplateName == "O11" || projectile->TemplateName == "O22")
         projectile->setController(this);

@@ -45,6 +45,7 @@
 #include "TLExplosionManager.h"
 #include "TLGravityUnitController.h"
 #include "TLGuidedTorpedoUnitController.h"
+#include "TLMissileCameraController.h"
 #include "TLNullUnitController.h"
 #include "TLRiverManager.h"
 #include "TLTerrainManager.h"
@@ -67,6 +68,7 @@
 #include "TLTreeManager.h"
 #include "TLUIMinimap.h"
 #include "TLUnitManager.h"
+#include "TLUnitViewCameraController.h"
 #include "TLUserInterface.h"
 #include "TextureUnloading.h"
 #include "ValueReaders.h"
@@ -612,6 +614,8 @@ void TacticLevelModule::createCameraControllers()
     mCCM->registerController(SharedRef<TLCameraController>(new TLGodViewCameraController(mInputReader, mCamera)));
     mCCM->registerController(SharedRef<TLCameraController>(
         new TLFreeLookCameraController(mInputReader, mCamera, levelValue("CCFreeLook"))));
+    mCCM->registerController(SharedRef<TLCameraController>(new TLUnitViewCameraController(mInputReader, mCamera)));
+    mCCM->registerController(SharedRef<TLCameraController>(new TLMissileCameraController(mInputReader, mCamera)));
     mGroupView = std::make_unique<TLCameraGroupView>();
     TLGroupView::install(mGroupView.get());
 }

@@ -140,6 +140,10 @@ public:
     // The pointer's hint over the unit: its display text framed by the
     // level's hint texts.
     StringW getHintText() const;
+    // What a sight writes beside the unit: its visible name (its template's
+    // without one), ". ", the level's distance text and the whole units to
+    // `point`.  The player is not needed.
+    StringW getDistanceText(std::int32_t player, const Ogre::Vector3& point) const;
     // The crew's experience; a value below 1 is first replaced by the crew's
     // common experience or, without a crew, by a seasoned crew's 2.5, and
     // kept.

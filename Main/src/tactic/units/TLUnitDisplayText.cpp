@@ -75,3 +75,11 @@ StringW TLUnit::getHintText() const
     return tacticalText(host, "IDS_HINT_UNIT_BEGIN") + u" " + getUnitDisplayText(*this, true) + u". " +
            tacticalText(host, "IDS_HINT_UNIT_END");
 }
+
+StringW TLUnit::getDistanceText(std::int32_t /*player*/, const Ogre::Vector3& point) const
+{
+    const StringW name = VisibleName.empty() ? utf8ToUtf16(TemplateName)
+                                             : wideToUtf16(VisibleName);
+    const long long distance = static_cast<long long>(getPosition().distance(point));
+    return name + u". " + tacticalText(TLUnitHost::get(), "IDS_DISTANCE") + utf8ToUtf16(std::to_string(distance));
+}

@@ -21,6 +21,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,18 @@ public:
         return script.doString(chunk) == 0 ? std::string() : script.getLastError();
     }
     std::string global(const std::string& name) const { return script.getGlobal(name).getString(); }
+    // One frame of the active controller with the keys held, let go
+    // afterwards.
+    void frameHolding(std::initializer_list<SDL_Scancode> keys = {})
+    {
+        for (const SDL_Scancode key : keys)
+            hands.key(true, key);
+        capture();
+        manager->processFrameEvent(Ogre::FrameEvent{});
+        for (const SDL_Scancode key : keys)
+            hands.key(false, key);
+        capture();
+    }
     void placeCamera(const Ogre::Vector3& position)
     {
         node->setPosition(position);

@@ -4,11 +4,13 @@
 #include "OgreExt/KeyCode.h"
 #include "PlaneTestSupport.h"
 #include "TLCameraControllerManager.h"
+#include "TLMissileCameraController.h"
 #include "TLMissileUnit.h"
 #include "TLMissileUnitController.h"
 #include "TLPlayerMissileController.h"
 #include "TLPlayerPlaneController.h"
 
+#include <OgreFrameListener.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -228,16 +230,26 @@ TEST_F(TLPlayerMissileControllerTest, uTheTargetsDeathAndTheSeaEachEndThePlayers
     }
 }
 
-TEST_F(TLPlayerMissileControllerTest, aMissileGoneUnderItsOwnCameraKeepsTheCameraOnIt)
+TEST_F(TLPlayerMissileControllerTest, aMissileBurstUnderItsOwnCameraKeepsTheViewButNobodyKeepsTheMissile)
 {
+    auto* camera = new TLMissileCameraController(nullptr, nullptr);
+    cameras.registerController(SharedRef<TLCameraController>(camera));
     TLMissileUnit& missile = launch();
+    camera->setMissile(&missile);
     cameras.activate("CCMissile");
     ASSERT_EQ(steering, missile.getController());
-    ASSERT_EQ("CCMissile", TLCameraControllerManager::activeControllerName());
     missile.bombMakeExploByWaterOrLand(false);
     EXPECT_TRUE(steering->Stay);
-    EXPECT_EQ(&missile, pilot->CurrentMissile) << "the camera lets go later";
-    EXPECT_EQ("CCMissile", TLCameraControllerManager::activeControllerName());
+    EXPECT_EQ("CCMissile", TLCameraControllerManager::activeControllerName()) << "the view stays on the burst";
+    // The burst missile leaves the battle before the view goes back.
+    EXPECT_EQ(nullptr, pilot->CurrentMissile);
+    EXPECT_EQ(nullptr, camera->getMissile());
+    EXPECT_TRUE(pilot->MissileControlling);
+
+    for (int frame = 0; frame < TLMissileCameraController::STAY_FRAMES; ++frame)
+        camera->processFrameEvent(Ogre::FrameEvent{});
+    EXPECT_EQ("CCPlane", TLCameraControllerManager::activeControllerName());
+    EXPECT_FALSE(pilot->MissileControlling);
 }
 
 TEST_F(TLPlayerMissileControllerTest, releasedByUItFliesOnUnderMissile)

@@ -38,7 +38,7 @@ inline void load(GuiTestWindow& window, std::initializer_list<const char*> overl
     Ogre::DataStreamPtr fontScript = stream("Sample.fontdef", font);
     Ogre::FontManager::getSingleton().parseScript(fontScript, "General");
     for (const char* name : {"Sample.material", "Dialogs.material", "StrategLevel.material", "Minimap.material",
-                             "UnitBar.material"})
+                             "UnitBar.material", "TacticLevelSights.material"})
     {
         std::string text = readFile(name);
         Ogre::DataStreamPtr script = stream(name, text);

@@ -8,20 +8,26 @@
 #include "TLGodViewCameraController.h"
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
+#include "TLUnit.h"
+#include "TLUnitManager.h"
 #include "TreeValues.h"
 
 #include "PlayerInput.h"
 
+#include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiSystem.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -29,6 +35,15 @@ class TacticLevelCamerasTest : public StagedOverviewFixture
 {
 protected:
     PlayerInput mouse() const { return PlayerInput(int(game.window().getWidth()), int(game.window().getHeight())); }
+    // The overview's panel beside the pointer.
+    static bool cursorPanelShown()
+    {
+        return Ogre::OverlayManager::getSingleton().getByName("TL/Debug/Aim")->isVisible();
+    }
+    static std::string cursorPanelText()
+    {
+        return utf16ToUtf8(OgreExt::GuiElement::from(&element("TL/Debug/AimPanelTargetName"))->getCaptionW());
+    }
     // The pixel where the point shows.
     Ogre::Vector2 pixelOf(const Ogre::Vector3& point) const
     {
@@ -239,4 +254,42 @@ TEST_F(TacticLevelCamerasTest, aClickSelectsTheShipUnderTheCursorWhileTheOvervie
     const Ogre::Vector3 moved = camera.getDerivedPosition() - beforeWheel;
     EXPECT_GT(moved.dotProduct(ahead), 5.0f) << moved;
     EXPECT_LT(moved.length(), 1000.0f) << moved;
+}
+
+// The pointer moved over a ship names it in its side's colour; the battle's
+// message log over it, or open sea under the pointer, takes the panel away.
+TEST_F(TacticLevelCamerasTest, theShipUnderThePointerIsNamedUntilTheLogCoversItOrThePointerLeavesIt)
+{
+    const TLUnitRef cruiser = units().getUnit("Cruiser1");
+    ASSERT_TRUE(cruiser);
+    Ogre::Camera& camera = *game.level->getCamera();
+    lookDownOn(camera, cruiser->getPosition(), 600.0f);
+    ASSERT_TRUE(game.frame());
+    const Ogre::Vector2 place = player_hands::screenPlace(camera, cruiser->getPosition());
+    pointAt(place.x, place.y);
+    ASSERT_TRUE(frames(2));
+    ASSERT_TRUE(cursorPanelShown());
+    std::wstring name;
+    cruiser->getVisibleName(name, true);
+    EXPECT_EQ(0u, cursorPanelText().find(utf16ToUtf8(wideToUtf16(name)) + " ")) << cursorPanelText();
+    const Ogre::ColourValue side =
+        cruiser->isMine() ? Ogre::ColourValue(0.1f, 0.9f, 0.1f) : Ogre::ColourValue(0.9f, 0.1f, 0.1f);
+    const Frame frame(game.window());
+    EXPECT_GT(pixelsOf(frame, "TL/Debug/AimPanelTargetName", side), 10) << "the name is drawn in its side's colour";
+    keepPicture("QM_PICTURE_DIR", "cursor_panel");
+
+    Ogre::OverlayElement& log = element("TL/Main/MessageLog");
+    const bool logShown = log.isVisible();
+    log.setPosition(place.x - 0.1f, place.y - 0.1f);
+    log.show();
+    ASSERT_TRUE(game.frame());
+    EXPECT_FALSE(cursorPanelShown()) << "the log lies over the ship";
+    if (!logShown)
+        log.hide();
+    log.setPosition(0.2f, 0.25f);
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(cursorPanelShown());
+
+    pointAt(0.97f, 0.5f);
+    EXPECT_FALSE(cursorPanelShown()) << "nothing under the pointer";
 }

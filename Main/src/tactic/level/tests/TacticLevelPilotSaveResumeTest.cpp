@@ -9,6 +9,8 @@
 #include "TLPilotHands.h"
 
 #include "TLAirUnit.h"
+#include "TLCameraControllerManager.h"
+#include "TLMissileCameraController.h"
 #include "TLPlaneUnitData.h"
 #include "TLPlayerMissileController.h"
 #include "TLUnitAmmo.h"
@@ -290,7 +292,15 @@ PilotRun steeredMissileRun(SteeredMissile& missile)
         ammo.recountTotal();
         pilot_hands::battlePilot()->ControlFiredMissiles = true;
     };
-    run.handsFromTheSave = [](StagedGame& game) { spaceKey(game, true); };
+    // The view chases the rocket in both runs: the staged game leaves the
+    // loaded battle without a camera, and where the camera stands changes
+    // which units draw their full models.
+    run.handsFromTheSave = [](StagedGame& game)
+    {
+        if (TLCameraControllerManager* cameras = game.level->getCameraControllerManager())
+            cameras->activate(TLMissileCameraController::NAME);
+        spaceKey(game, true);
+    };
     run.letGo = [](StagedGame& game) { spaceKey(game, false); };
     run.look = [&missile](const TacticLevelModule& level, std::int32_t step) { missile.look(level, step); };
     return run;

@@ -103,3 +103,29 @@ TEST(TacticLevelSampleScreen, holdsTheUnitBarsElementsTemplatesAndTexts)
           "IDS_ADD_INFO_UNIT_TYPE_Esminec", "IDS_ADD_INFO_UNIT_TYPE_Fighter", "IDS_ADD_INFO_UNIT_TYPE_Cruiser"})
         EXPECT_FALSE(texts.get(key).empty()) << key;
 }
+
+TEST(TacticLevelSampleScreen, holdsTheSightsTheCursorPanelAndTheInformationPanel)
+{
+    GuiTestWindow window;
+    if (!window.available())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    samplegui::load(window, {"Dialogs.overlay", "TacticLevel.overlay"});
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    for (const char* name : {"TL/Debug/Aim", "TL/Debug/BombAim", "TL/PCC/MyInfo"})
+        EXPECT_NE(nullptr, overlays.getByName(name)) << name;
+    for (const char* name : {"TL/Debug/AimPanel", "TL/Debug/AimPanelTargetName", "TL/Debug/AimPanelTargetHealth",
+                             "TL/Debug/BombAimPanel", "TL/Debug/BombAimPanelTargetName",
+                             "TL/Debug/BombAimPanelTargetHealth", "TL/PCC/MyInfoPanel", "TL/PCC/PlaneHealthBar",
+                             "TL/PCC/PlaneFuelBar", "TL/PCC/PlaneAmmoBar", "TL/PCC/SPEED", "TL/PCC/SPEED_Text",
+                             "TL/PCC/ALTITUDE", "TL/PCC/ALTITUDE_Text"})
+        EXPECT_TRUE(overlays.hasOverlayElement(name)) << name;
+    // The cursor panel sizes its text to the words.
+    EXPECT_EQ("TextArea", overlays.getOverlayElement("TL/Debug/AimPanelTargetName")->getTypeName());
+    for (const char* name : {"TL/AimMat", "TL/AimMatGreen", "TL/AimMatRed", "TL/AimMatNo", "TL/BombAimMat"})
+        EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(name)) << name;
+
+    const StringTable texts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
+    for (const char* key : {"ID_KM_MINI", "IDS_DISTANCE", "IDS_HEALTH", "IDS_HOUSE", "IDS_RETREATING_IN_PROCESS",
+                            "IDS_SPEED", "IDS_KPH", "IDS_ALTITUDE", "IDS_METERS"})
+        EXPECT_FALSE(texts.get(key).empty()) << key;
+}
