@@ -900,7 +900,8 @@ TEST_F(TacticLevelSeaTest, theReflectedLandscapeAloneReachesTheEngineInTheReflec
         {
             bool skip = false;
             module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
-            EXPECT_EQ(!(landscape && id == 30), skip) << id << " " << landscape;
+            // The disc sea mirrors the horizon's band as well.
+            EXPECT_EQ(!(landscape && id == 30) && id != 25, skip) << id << " " << landscape;
         }
         module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
     }
@@ -1028,7 +1029,7 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
         Ogre::RenderTarget* target = module().getReflectionTarget();
         ASSERT_NE(nullptr, target);
         target->update();
-        EXPECT_EQ(c.landscape ? std::set<int>{30} : std::set<int>{}, drawn.byEngine) << "the reflection";
+        EXPECT_EQ(c.landscape ? std::set<int>{25, 30} : std::set<int>{25}, drawn.byEngine) << "the reflection";
         // The cockpit's tracers are drawn over whatever the view holds, the
         // mirrored view too.
         EXPECT_EQ((std::map<int, int>{{61, 1}, {91, 1}, {SKY_DOME_MARKER, domePasses}}), drawn.byHand)

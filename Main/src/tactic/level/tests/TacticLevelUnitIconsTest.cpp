@@ -113,9 +113,7 @@ TEST_F(TacticLevelUnitIconsTest, controlIShowsPanelsAndArrowsAndBackspaceHidesTh
     EXPECT_LT(red.b, 0.3f) << red;
     EXPECT_TRUE(std::min({arrowX, arrowY, width - arrowX, height - arrowY}) < 16.0f) << arrowX << ", " << arrowY;
     EXPECT_EQ(nullptr, icons.getArrowText("Destroyer2"));
-    // A drawn battle, not one flat colour: the open sea, mirroring nothing
-    // but what stands on it, fills about three fifths of this view.
-    EXPECT_LT(shown.largestColourShare(), 0.7);
+    EXPECT_LT(shown.largestColourShare(), 0.6);
 
     backspace();
     EXPECT_EQ(TLIconManager::IM_HIDE_ALL, icons.getMode());
