@@ -916,6 +916,13 @@ const int SKY_DOME_MARKER = 1000;
 // What the render really draws of the markers: by the engine, while the
 // marker's own group is under way and was not held back, or by the hook's
 // hand at any other moment.  Heard after the battle's hook.
+// The render system keeps its user clip planes to itself; a class derived
+// from it may name them, and the pointer to the member reads any instance.
+struct ClipPlanesOf : Ogre::RenderSystem
+{
+    static Ogre::PlaneList of(const Ogre::RenderSystem& system) { return system.*(&ClipPlanesOf::mClipPlanes); }
+};
+
 class DrawnMarkers : public Ogre::RenderQueueListener, public Ogre::RenderObjectListener
 {
 public:
@@ -932,12 +939,16 @@ public:
             byEngine.insert(key);
         else
             ++byHand[key];
+        clipPlanes[key] = ClipPlanesOf::of(*Ogre::Root::getSingleton().getRenderSystem());
     }
     void forget()
     {
         byEngine.clear();
         byHand.clear();
+        clipPlanes.clear();
     }
+    // The user clip planes in force when each key was last drawn.
+    std::map<int, Ogre::PlaneList> clipPlanes;
     // Renderable → (key, its queue group).
     std::map<const Ogre::Renderable*, std::pair<int, int>> markers;
     std::set<int> byEngine;
@@ -1016,6 +1027,15 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
         window.update();
         EXPECT_EQ(offeredGroupsBut(c.heldBack), drawn.byEngine) << "the main view";
         EXPECT_EQ((std::map<int, int>{{91, 1}}), drawn.byHand) << "the main view";
+        // The main group alone is cut 7500 ahead of the camera; the groups
+        // around it keep the far clip alone.
+        const Ogre::Vector3 ahead = camera.getDerivedDirection();
+        const Ogre::Plane cut(-ahead, camera.getDerivedPosition() + ahead * 7500.0f);
+        ASSERT_EQ(1u, drawn.clipPlanes[50].size()) << "the main group";
+        EXPECT_TRUE(drawn.clipPlanes[50].front().normal.positionEquals(cut.normal, 1e-4f));
+        EXPECT_NEAR(cut.d, drawn.clipPlanes[50].front().d, 0.05f);
+        for (const int around : {30, 49, 51, 60})
+            EXPECT_TRUE(drawn.clipPlanes[around].empty()) << "group " << around;
 
         // Each pass of each part of the dome once.
         Ogre::Entity* dome = scene().getEntity("QMSkyDome");
@@ -1034,6 +1054,12 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
         // mirrored view too.
         EXPECT_EQ((std::map<int, int>{{61, 1}, {91, 1}, {SKY_DOME_MARKER, domePasses}}), drawn.byHand)
             << "the reflection";
+        // Only what stands above the sea is mirrored: the plane at sea level
+        // is on while group 61 is drawn by hand, off for the dome before it
+        // and gone once the reflection is drawn.
+        EXPECT_TRUE(drawn.clipPlanes[SKY_DOME_MARKER].empty());
+        EXPECT_EQ((Ogre::PlaneList{Ogre::Plane(Ogre::Vector3::UNIT_Y, 0.0f)}), drawn.clipPlanes[61]);
+        EXPECT_TRUE(ClipPlanesOf::of(*Ogre::Root::getSingleton().getRenderSystem()).empty());
 
         for (int id = 0; id <= LAST_OFFERED_GROUP; ++id)
             scene().destroyManualObject("TestMarker" + std::to_string(id));
