@@ -64,6 +64,8 @@ TEST(SampleStringTables, everyKeyHasOneValueAndNoValueIsAnotherKey)
         ASSERT_TRUE(table.readFile(path.string(), false));
         EXPECT_EQ(lines.size() / 2, table.size()) << "a key written twice";
         for (std::size_t i = 1; i < lines.size(); i += 2)
-            EXPECT_FALSE(!lines[i].empty() && table.has(lines[i])) << "the text of " << lines[i - 1] << " is a key";
+            // Some keys are their own text ("OK").
+            EXPECT_FALSE(lines[i] != lines[i - 1] && table.has(lines[i]))
+                << "the text of " << lines[i - 1] << " is the key " << lines[i];
     }
 }

@@ -116,14 +116,16 @@ TEST_F(TacticLevelRenderHookTest, theFarClipStaysOneForEveryGroup)
     EXPECT_FLOAT_EQ(15000.0f, camera.getFarClipDistance());
 }
 
-TEST_F(TacticLevelRenderHookTest, theReflectionLetsNothingThroughWithoutTheLandscapeAndKeepsTheCockpitOut)
+TEST_F(TacticLevelRenderHookTest, theReflectionLetsOnlyTheHorizonThroughWithoutTheLandscapeAndKeepsTheCockpitOut)
 {
     build("");
     ASSERT_FALSE(module().isLandscapeReflected());
+    ASSERT_FALSE(module().isAdvancedWaterActive());
     fillCockpitPass();
     module().preRenderTargetUpdate(reflectionEvent());
     ASSERT_TRUE(module().isInReflectionPass());
-    EXPECT_EQ(allGroupsBut({}), skippedGroups());
+    // The reflecting disc's sky is the horizon's band.
+    EXPECT_EQ(allGroupsBut({25}), skippedGroups());
     EXPECT_FALSE(cockpitPassRan());
     module().postRenderTargetUpdate(reflectionEvent());
     EXPECT_FALSE(module().isInReflectionPass());

@@ -267,6 +267,9 @@ TEST(TacticLevelSampleSeaGrid, theOpenSeaMirrorsTheSkyWhichTheReflectingDiscLeav
     ASSERT_FALSE(level.isAdvancedWaterActive());
     ASSERT_TRUE(game.frame());
     ASSERT_NE(nullptr, level.getReflectionTarget());
-    EXPECT_LT(opaqueShare(*level.getReflectionTarget()), 0.05);
+    // The disc mirrors the horizon's band alone, not the dome above it.
+    const double disc = opaqueShare(*level.getReflectionTarget());
+    EXPECT_GT(disc, 0.0);
+    EXPECT_LT(disc, 0.2);
     game.deactivate();
 }

@@ -1049,7 +1049,7 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
         Ogre::RenderTarget* target = module().getReflectionTarget();
         ASSERT_NE(nullptr, target);
         target->update();
-        EXPECT_EQ(c.landscape ? std::set<int>{25, 30} : std::set<int>{25}, drawn.byEngine) << "the reflection";
+        EXPECT_EQ((c.landscape ? std::set<int>{25, 30} : std::set<int>{25}), drawn.byEngine) << "the reflection";
         // The cockpit's tracers are drawn over whatever the view holds, the
         // mirrored view too.
         EXPECT_EQ((std::map<int, int>{{61, 1}, {91, 1}, {SKY_DOME_MARKER, domePasses}}), drawn.byHand)
