@@ -4,6 +4,7 @@
 #include "TLRiverManager.h"
 #include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitSelection.h"
 #include "UnitScriptTestSupport.h"
 
@@ -302,4 +303,22 @@ TEST_F(TLScriptFunctionsEditorTest, riversAreMadeListedAndRemovedByNameAndForest
     EXPECT_EQ("1", eval("#tl_get_rivers ()"));
     EXPECT_EQ("nil", eval("tl_get_forests ()"));
     EXPECT_EQ("nil", eval("tl_get_forest ('pine')"));
+}
+
+TEST_F(TLScriptFunctionsEditorTest, theObjectDeathScriptIsKeptByTheStaticObjectsAndNilClearsIt)
+{
+    run("tl_set_script_on_object_death ('on_obj')");
+    TLStaticObjectManager statics;
+    const std::string cases[][2] = {
+        {"tl_set_script_on_object_death ('on_obj')", "on_obj"},
+        {"tl_set_script_on_object_death ('a \"quoted\" name')", "a \"quoted\" name"},
+        {"tl_set_script_on_object_death ()", ""},
+        {"tl_set_script_on_object_death ('again') tl_set_script_on_object_death (nil)", ""},
+    };
+    for (const auto& [call, kept] : cases)
+    {
+        SCOPED_TRACE(call);
+        run(call);
+        EXPECT_EQ(kept, statics.getDestroyScript());
+    }
 }
