@@ -1,6 +1,7 @@
 #include "TLScriptFunctions.h"
 
 #include "QuillmarApplication.h"
+#include "ScriptArgs.h"
 #include "TLRiverManager.h"
 #include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
@@ -139,6 +140,30 @@ TEST(TLScriptFunctionsEditorModeTest, editorNamesExistOnlyInEditorModeAndTheScen
             EXPECT_EQ(editor || std::string(entry.name) == "tl_test", !level.isNil(entry.name)) << entry.name;
         EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(*level.context));
     }
+}
+
+TEST_F(TLScriptFunctionsEditorTest, everyShapedEditorNameRefusesTooManyAndTooFewArguments)
+{
+    for (const TLScriptRegistration& entry : getEditorRegistrations())
+    {
+        if (*entry.args == '\0')
+            continue;
+        SCOPED_TRACE(entry.name);
+        const std::string name = entry.name;
+        std::string tooMany;
+        for (int i = 0; i <= maxScriptArguments(entry.args); ++i)
+            tooMany += (i == 0 ? "" : ", ") + std::string("{}");
+        const std::string prefix = "'" + name + ": '";
+        std::vector<std::string> calls = {"pcall (" + name + ", " + tooMany + ")"};
+        if (requiredScriptArguments(entry.args) > 0)
+            calls.push_back("pcall (" + name + ")");
+        for (const std::string& call : calls)
+            EXPECT_EQ("false true", eval("(function () local ok, e = " + call + " return tostring (ok) .. ' ' .. "
+                                         "tostring (type (e) == 'string' and e:find (" + prefix +
+                                         ", 1, true) ~= nil) end) ()"))
+                << call;
+    }
+    EXPECT_EQ("true", eval("pcall (tl_editor_undo, 1, {}, 'x', nil, 5)"));
 }
 
 TEST_F(TLScriptFunctionsEditorTest, dragCallsReachOnlyTheMarkedObjectsOfTheType)
