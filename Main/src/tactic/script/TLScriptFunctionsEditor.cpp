@@ -2,6 +2,7 @@
 // and removing the map's objects, and its rivers and forests.  They change
 // the editing machine's map only; no network game runs in the editor.
 
+#include "Log.h"
 #include "LuaObject.h"
 #include "LuaTableReaders.h"
 #include "ScriptContext.h"
@@ -22,6 +23,8 @@
 
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+
+#include <cmath>
 
 namespace
 {
@@ -52,6 +55,21 @@ void forMarkedOfType(const std::string& type, Action action)
 {
     for (TLTacticalObject* object : markedObjectsOfType(type))
         action(*object);
+}
+
+// A NaN or an infinity would spread into every node it touched and stay in
+// the saved map: such a number changes nothing.
+bool isUsable(const char* function, float value)
+{
+    if (std::isfinite(value))
+        return true;
+    logError(function, "the number is not finite: nothing changes");
+    return false;
+}
+
+bool isUsable(const char* function, const Ogre::Vector3& value)
+{
+    return isUsable(function, value.x) && isUsable(function, value.y) && isUsable(function, value.z);
 }
 
 // The node comes back under `parent` keeping where it stands in the world.
@@ -149,17 +167,20 @@ void TLScriptFunctions::editorSelectByType(const std::string& prototype)
 
 void TLScriptFunctions::editorGroupYaw(float angle)
 {
-    turnMarkedGroup(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y));
+    if (isUsable("tl_editor_group_yaw", angle))
+        turnMarkedGroup(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y));
 }
 
 void TLScriptFunctions::editorGroupPitch(float angle)
 {
-    turnMarkedGroup(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_X));
+    if (isUsable("tl_editor_group_pitch", angle))
+        turnMarkedGroup(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_X));
 }
 
 void TLScriptFunctions::editorGroupRoll(float angle)
 {
-    turnMarkedGroup(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Z));
+    if (isUsable("tl_editor_group_roll", angle))
+        turnMarkedGroup(Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Z));
 }
 
 void TLScriptFunctions::turnMarkedGroup(const Ogre::Quaternion& turn)
@@ -206,22 +227,26 @@ void TLScriptFunctions::selectionDragStart(const std::string& type)
 void TLScriptFunctions::selectionDragMove(const std::string& type, const LuaObject& vector)
 {
     const Ogre::Vector3 delta = readVector3FromTable(vector, Ogre::Vector3::ZERO);
-    forMarkedOfType(type, [&delta](TLTacticalObject& object) { object.translate(delta); });
+    if (isUsable("tl_selection_drag_move", delta))
+        forMarkedOfType(type, [&delta](TLTacticalObject& object) { object.translate(delta); });
 }
 
 void TLScriptFunctions::selectionDragYaw(const std::string& type, float angle)
 {
-    forMarkedOfType(type, [angle](TLTacticalObject& object) { object.yaw(angle); });
+    if (isUsable("tl_selection_drag_yaw", angle))
+        forMarkedOfType(type, [angle](TLTacticalObject& object) { object.yaw(angle); });
 }
 
 void TLScriptFunctions::selectionDragPitch(const std::string& type, float angle)
 {
-    forMarkedOfType(type, [angle](TLTacticalObject& object) { object.pitch(angle); });
+    if (isUsable("tl_selection_drag_pitch", angle))
+        forMarkedOfType(type, [angle](TLTacticalObject& object) { object.pitch(angle); });
 }
 
 void TLScriptFunctions::selectionDragRoll(const std::string& type, float angle)
 {
-    forMarkedOfType(type, [angle](TLTacticalObject& object) { object.roll(angle); });
+    if (isUsable("tl_selection_drag_roll", angle))
+        forMarkedOfType(type, [angle](TLTacticalObject& object) { object.roll(angle); });
 }
 
 void TLScriptFunctions::selectionDragEnd(const std::string& type)
@@ -242,10 +267,11 @@ void TLScriptFunctions::cloneSelection()
 
 void TLScriptFunctions::createStaticObject(const std::string& prototype, float x, float y, float z)
 {
-    if (theTLStaticObjectManager == nullptr)
+    const Ogre::Vector3 position(x, y, z);
+    if (theTLStaticObjectManager == nullptr || !isUsable("tl_create_static_object", position))
         return;
     const TLStaticObjectManager::ObjectRef made =
-        theTLStaticObjectManager->createStaticObject(prototype, Ogre::Vector3(x, y, z));
+        theTLStaticObjectManager->createStaticObject(prototype, position);
     if (made)
         theTLStaticObjectManager->markSelected(made.get());
 }

@@ -37,13 +37,6 @@ protected:
             game.application->setEditorMode(false);
     }
 
-    TLStaticObject& house(const std::string& name) const
-    {
-        TLStaticObject* found = game.level->getStaticObjectManager()->getObject(name);
-        if (found == nullptr)
-            throw std::runtime_error("the island holds no " + name);
-        return *found;
-    }
     TLUnit& unit(const std::string& name) const
     {
         const TLUnitRef found = units().getUnit(name);

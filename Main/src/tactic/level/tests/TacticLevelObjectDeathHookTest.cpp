@@ -12,17 +12,7 @@
 
 namespace
 {
-class TacticLevelObjectDeathHookTest : public StagedScriptFixture
-{
-protected:
-    TLStaticObject& house(const std::string& name) const
-    {
-        TLStaticObject* found = game.level->getStaticObjectManager()->getObject(name);
-        if (found == nullptr)
-            throw std::runtime_error("the island holds no " + name);
-        return *found;
-    }
-};
+using TacticLevelObjectDeathHookTest = StagedScriptFixture;
 }
 
 TEST_F(TacticLevelObjectDeathHookTest, theScriptHearsEachDestroyedBuildingOnceWithItsNameAndHouseTemplate)

@@ -186,6 +186,10 @@ TEST_F(TLScriptFunctionsEditorTest, dragCallsReachOnlyTheMarkedObjectsOfTheType)
         {"tl_selection_drag_roll ('StaticObject', 4)", {}, {"roll 4"}},
         {"tl_selection_drag_end ('StaticObject')", {}, {"end"}},
         {"tl_selection_drag_move ('Tree', {x = 1})", {}, {}},
+        // A number that is no number would stay in the saved map.
+        {"tl_selection_drag_move ('TLUnit', {x = 0 / 0})", {}, {}},
+        {"tl_selection_drag_yaw ('StaticObject', 1 / 0)", {}, {}},
+        {"tl_editor_group_roll (0 / 0) tl_editor_group_yaw (-1 / 0)", {}, {}},
         {"tl_clone_selection ()", {"clone 20,0,20"}, {"clone 5,0,5"}},
         {"tl_editor_undo (1, {}, 'x') tl_editor_undo_block () tl_editor_undo_block (nil, 2)", {}, {}},
     };
