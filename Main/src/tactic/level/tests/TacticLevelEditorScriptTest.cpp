@@ -148,3 +148,36 @@ TEST_F(TacticLevelEditorScriptTest, aLoneMarkedUnitTurnsAboutItsOwnPositionAndTw
     EXPECT_TRUE(script->passed()) << script->failures();
     EXPECT_TRUE(frames(3));
 }
+
+TEST_F(TacticLevelEditorScriptTest, aNewHouseStandsWhereItWasAskedForMarkedAndSelected)
+{
+    TLStaticObjectManager& statics = *game.level->getStaticObjectManager();
+    const std::string prototype = house("sample_isle_house_1").getPrototypeName();
+    const std::size_t before = statics.getObjects().size();
+    script->run("tl_create_static_object ('" + prototype + "', 100, 0, 200) "
+                "tl_create_static_object ('no such prototype', 1, 2, 3)");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    ASSERT_EQ(before + 1, statics.getObjects().size());
+    TLStaticObject* made = nullptr;
+    for (const auto& [name, object] : statics.getObjects())
+        if (name.rfind("sample_isle_house_", 0) != 0)
+            made = object.get();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(Ogre::Vector3(100, 0, 200), made->getPosition());
+    ASSERT_NE(nullptr, made->getSelectionMark());
+    EXPECT_EQ(made->getSelectionMark(), statics.getSelectedMarks().back());
+    EXPECT_EQ("StaticObject", text("tl_get_selected_objects ()[1]:get_type ()"));
+    EXPECT_TRUE(frames(3));
+}
+
+TEST_F(TacticLevelEditorScriptTest, selectingByPrototypeSelectsEveryUnitOfItForTheLocalPlayer)
+{
+    const std::string prototype = unit("Cruiser1").getPrototypeName();
+    script->run("tl_editor_select_by_type ('" + prototype + "')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    const auto& selected = units().getSelection(game.level->getMyPlayerNum()).getMembers();
+    EXPECT_EQ(1u, selected.count("Cruiser1"));
+    for (const auto& [name, member] : selected)
+        EXPECT_EQ(prototype, member->getPrototypeName()) << name;
+    EXPECT_EQ(0u, selected.count("Destroyer1"));
+}
