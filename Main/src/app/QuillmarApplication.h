@@ -113,6 +113,8 @@ public:
     // reference.  Never creates.
     const AttributeRef& getConfigValue(const std::string& path) const;
     const AttributeRef& getConfig() const { return mConfig; }
+    // In place of the file's: for tools and tests that run without set-up.
+    void setConfig(const AttributeRef& config) { mConfig = config; }
     const AttributeRef& getGameParams() const { return mGameParams; }
     // "HintDelay", 1.0 without a configuration or the key.
     float getHintDelay() const;

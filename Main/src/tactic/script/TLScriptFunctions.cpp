@@ -54,6 +54,13 @@ const NumericGlobal LEVEL_CONSTANTS[] = {
 
 const char* const SELECTION_MATERIAL = "TL/SelectionRect";
 
+// The editor's undo calls come with whatever its scripts hand over and do
+// nothing: they take any arguments.
+bool isDeliberatelyUnchecked(const std::string& name)
+{
+    return name == "tl_editor_undo" || name == "tl_editor_undo_block";
+}
+
 void logMessage(const std::string& text)
 {
     if (theQMApp)
@@ -159,7 +166,8 @@ std::vector<std::string> TLScriptFunctions::findUnshapedNames(const ScriptContex
     std::vector<std::string> names;
     for (const auto* table : {&getTacticLevelRegistrations(), &getEditorRegistrations()})
         for (const TLScriptRegistration& entry : *table)
-            if (*entry.args == '\0' && context.getGlobal(entry.name).isFunction())
+            if (*entry.args == '\0' && !isDeliberatelyUnchecked(entry.name) &&
+                context.getGlobal(entry.name).isFunction())
                 names.push_back(entry.name);
     return names;
 }
@@ -214,6 +222,13 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         break;
     case TLScriptFamily::Airstrips:
         bindAirstripFunction(entry);
+        break;
+    case TLScriptFamily::Editor:
+        if (!bindEditorFunction(entry))
+            bindEditorListFunction(entry);
+        break;
+    case TLScriptFamily::Debug:
+        bindDebugFunction(entry);
         break;
     default:
         // The family is not built yet: its names stay undefined.

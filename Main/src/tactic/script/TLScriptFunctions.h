@@ -8,6 +8,7 @@
 
 #include <OgreRenderTargetListener.h>
 
+#include <OgreQuaternion.h>
 #include <OgreVector.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class TLProgressBarScriptClass;
 class TLRiverScriptClass;
 class TLScriptHost;
 class TLStaticObjectScriptClass;
+class TLTacticalObject;
 class TLTerrainPiece;
 class TLTerrainScriptClass;
 class TLUnit;
@@ -198,6 +200,8 @@ public:
     void setScriptOnGroupSelect(const std::string& script, int player);
     // Called with the dying ship's or plane's name and template name.
     void setScriptOnUnitDeath(const std::string& script);
+    // Kept by the static-object manager; nil empties it.
+    void setScriptOnObjectDeath(const char* script);
     // The battle's "ScriptFunctions" section: the hook texts, the final
     // message and, while there is an action panel, its scripts under
     // "ScriptOnAction".  A missing child loads as an empty text.  Both
@@ -547,6 +551,62 @@ public:
     // The command as this machine sees it now; spends the pending order.
     TLSendToPointCommand buildSendToPoint(const Ogre::Vector3& point, bool worldPoint);
 
+    // The map editor (TLScriptFunctionsEditor.cpp).  The marked objects are
+    // those carrying a selection mark; `type` is a tactical object's type
+    // name ("TLUnit" or "StaticObject").  Names that match nothing change
+    // nothing; without the battle's managers every function does nothing and
+    // the lists are empty.
+    void editorSelectByType(const std::string& prototype);
+    // The marked objects turn together about their mean position, their
+    // marks with them; angles in radians, as an object's own turn takes them.
+    void editorGroupYaw(float angle);
+    void editorGroupPitch(float angle);
+    void editorGroupRoll(float angle);
+    void selectionDragStart(const std::string& type);
+    // Missing fields of the vector are 0.
+    void selectionDragMove(const std::string& type, const LuaObject& vector);
+    void selectionDragYaw(const std::string& type, float angle);
+    void selectionDragPitch(const std::string& type, float angle);
+    void selectionDragRoll(const std::string& type, float angle);
+    void selectionDragEnd(const std::string& type);
+    void cloneSelection();
+    // The new object is marked; a prototype the manager cannot make is
+    // logged by the manager.
+    void createStaticObject(const std::string& prototype, float x, float y, float z);
+    // A static object and a unit of the name both go.
+    void removeObject(const std::string& name);
+    // Keys 1, 2, ... in name order: units as unit objects, static objects as
+    // static objects.
+    LuaObject getSelectedObjects();
+    LuaObject getAllObjects();
+    // Keys 1, 2, ... in name order and "by_key" from name to the same object.
+    LuaObject getRivers();
+    LuaObject getRiver(const std::string& name);
+    LuaObject createRiver(const std::string& name);
+    void removeRiver(const std::string& name);
+    // Nil without trees in the level.
+    LuaObject getForests();
+    LuaObject getForest(const std::string& name);
+    // Every unit the local player has selected waits ("JustStay") or moves
+    // as it likes ("Default").
+    void holdSelectedUnits();
+    void releaseSelectedUnits();
+    // The editor keeps no undo list: its scripts' calls, whatever they
+    // hand over, change nothing.
+    void editorUndo() {}
+
+    // Development aids (TLScriptFunctionsDebug.cpp).  The scene's node tree
+    // into the log.
+    void dumpSceneNodes();
+    // Nil empties the list box "TestList"; otherwise the mission's text of
+    // the key, else the interface's, goes to its end (an empty one adds
+    // nothing).
+    void addToTest(const char* key);
+    // Counts the static objects of every tactical map by prototype and by
+    // building kind into files under BUILDING_INFO_FOLDER.
+    void generateBuildingInfo();
+    static constexpr const char* BUILDING_INFO_FOLDER = "../data/maps/zones_zip/";
+
 private:
     // Reads the table, splits the templates, lets `build` fill the list
     // through the manager's formation builder and hands the planes over.
@@ -603,6 +663,15 @@ private:
     bool bindHookFunction(const TLScriptRegistration& entry);
     bool bindCameraFunction(const TLScriptRegistration& entry);
     bool bindCameraPathFunction(const TLScriptRegistration& entry);
+    bool bindEditorFunction(const TLScriptRegistration& entry);
+    bool bindEditorListFunction(const TLScriptRegistration& entry);
+    bool bindDebugFunction(const TLScriptRegistration& entry);
+    // Turns the marked objects as one body about their mean position.
+    void turnMarkedGroup(const Ogre::Quaternion& turn);
+    // The script object of a unit or static object; nil for any other.
+    LuaObject tacticalObjectScript(TLTacticalObject* object);
+    LuaObject tacticalObjectTable(const std::vector<TLTacticalObject*>& objects);
+    void setSelectedUnitsStatus(const std::string& status);
     // Saving writes the members into the section's children, loading the reverse.
     void exchangeHookTexts(const ObjectAttributeRef& section, bool loading);
     // False when the overlay is missing and no dialog was wanted.

@@ -4,6 +4,7 @@
 #include "ScriptManager.h"
 #include "TLGroupManager.h"
 #include "TLScriptHost.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitManager.h"
 
 namespace
@@ -47,6 +48,8 @@ bool TLScriptFunctions::bindHookFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnGroupSelect);
     else if (name == "tl_set_script_on_unit_death")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnUnitDeath);
+    else if (name == "tl_set_script_on_object_death")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnObjectDeath);
     else if (name == "tl_set_script_on_landing")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnLanding);
     else
@@ -114,6 +117,12 @@ void TLScriptFunctions::setScriptOnUnitDeath(const std::string& script)
 {
     if (theTLUnitManager != nullptr)
         theTLUnitManager->ScriptOnUnitDeath = script;
+}
+
+void TLScriptFunctions::setScriptOnObjectDeath(const char* script)
+{
+    if (theTLStaticObjectManager != nullptr)
+        theTLStaticObjectManager->setDestroyScript(script != nullptr ? script : "");
 }
 
 void TLScriptFunctions::exchangeHookTexts(const ObjectAttributeRef& section, bool loading)

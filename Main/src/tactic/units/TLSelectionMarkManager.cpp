@@ -33,6 +33,15 @@ void TLSelectionMarkManager::removeMark(TLTacticalObject* object)
         mMarks.erase(object->getObjectName());
 }
 
+std::vector<TLTacticalObject*> TLSelectionMarkManager::getMarkedObjects() const
+{
+    std::vector<TLTacticalObject*> marked;
+    for (const auto& [name, mark] : mMarks)
+        if (mark->getOwner() != nullptr)
+            marked.push_back(mark->getOwner());
+    return marked;
+}
+
 TLSelectionMark* TLSelectionMarkManager::getMark(const std::string& objectName) const
 {
     const auto found = mMarks.find(objectName);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class TLSelectionMark;
 class TLTacticalObject;
@@ -37,6 +38,8 @@ public:
     // object or one without a mark is ignored.
     void removeMark(TLTacticalObject* object);
     TLSelectionMark* getMark(const std::string& objectName) const;
+    // The objects that carry a mark (the editor's selection), in name order.
+    std::vector<TLTacticalObject*> getMarkedObjects() const;
 
     // Objects file themselves under getObjectName when built and leave when
     // destroyed; only the object filed under the name is removed.
@@ -46,6 +49,8 @@ public:
     TLTacticalObject* findObject(const std::string& name) const;
     // The first object, in registry-name order, whose tactical name is `name`.
     TLTacticalObject* findObjectByName(const std::string& name) const;
+    // Every filed object by registry name.
+    const std::map<std::string, TLTacticalObject*>& getObjects() const { return mObjects; }
     // Called by an object whose tactical name changed from `previous`; an
     // object not filed here is ignored.
     void objectRenamed(TLTacticalObject* object, const std::string& previous);

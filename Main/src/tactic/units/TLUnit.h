@@ -327,6 +327,11 @@ public:
     void yaw(Ogre::Real angle) override;
     void pitch(Ogre::Real angle) override;
     void roll(Ogre::Real angle) override;
+    // The editor's copy (TLUnitClone.cpp): a new unit of the same type and
+    // player a little ahead of this one, set on the ground, taking this
+    // unit's status text and its place in the local player's selection.
+    // The offset handed in is not read: the copy always stands 20 ahead.
+    void clone(const Ogre::Vector3& offset) override;
     const Ogre::Vector3& getPosition() const final;
     void setPosition(const Ogre::Vector3& position) override;
     void assignPosition(double x, double y, double z) override;

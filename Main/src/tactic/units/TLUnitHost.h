@@ -6,9 +6,11 @@
 #include "TextConvert.h"
 
 #include <OgreColourValue.h>
+#include <OgreRay.h>
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,13 @@ public:
         (void)x;
         (void)z;
         return -1000.0f;
+    }
+    // Where the ray first meets the ground, as a distance along it; false
+    // without a ground to meet.
+    virtual std::pair<bool, Ogre::Real> intersectGround(const Ogre::Ray& ray) const
+    {
+        (void)ray;
+        return {false, 0.0f};
     }
     // Moves a playing sound's buffer; false when the media layer refuses it.
     virtual bool setSoundPosition(std::int32_t buffer, float x, float y, float z)

@@ -8,6 +8,7 @@
 #include "TLSceneChecks.h"
 
 #include "TLScriptFunctions.h"
+#include "TLStaticObjectManager.h"
 #include "TLUnitManager.h"
 
 #include "OgreExt/InputSystem.h"
@@ -17,6 +18,8 @@
 #include <OgreRenderWindow.h>
 
 #include <SDL.h>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,14 @@ protected:
     }
 
     TLScriptFunctions& facade() const { return *game.level->getScriptFunctions(); }
+    // A house of the staged island; a test that needs one it lacks fails.
+    TLStaticObject& house(const std::string& name) const
+    {
+        TLStaticObject* found = game.level->getStaticObjectManager()->getObject(name);
+        if (found == nullptr)
+            throw std::runtime_error("the island holds no " + name);
+        return *found;
+    }
     TLUnitManager& units() const { return *game.level->getUnitManager(); }
 
     StagedGame game;

@@ -31,13 +31,6 @@ protected:
             game.application->setEditorMode(false);
     }
 
-    TLStaticObject& house(const std::string& name) const
-    {
-        TLStaticObject* found = game.level->getStaticObjectManager()->getObject(name);
-        if (found == nullptr)
-            throw std::runtime_error("the island holds no " + name);
-        return *found;
-    }
     std::string text(const std::string& expression)
     {
         script->run("staged_value = " + expression);

@@ -354,6 +354,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_toggle_camera_tracking",
                                                "tl_have_visible_enemy_units",
                                                "tl_get_all_units_by_type",
+                                               "add_to_test",
                                                "tl_get_fog",
                                                "tl_create_explosion",
                                                "tl_get_height_at",
@@ -378,6 +379,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_debug_mode",
                                                "tl_set_qtvr_cam",
                                                "instant_shutdown",
+                                               "generate_building_info",
                                                "tl_set_armor_piercing_multiplier",
                                                "tl_camera_cpp_have",
                                                "tl_camera_cpp_add",
@@ -389,6 +391,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_take_off",
                                                "tl_create_unit_default",
                                                "tl_set_script_on_unit_death",
+                                               "tl_set_script_on_object_death",
                                                "tl_set_final_message",
                                                "tl_set_self_damaging",
                                                "tl_set_player_damage_multiplier",
@@ -399,6 +402,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_retreating_disabled",
                                                "tl_network_simulator_update",
                                                "tl_network_planer_update",
+                                               "tl_test",
                                                "tl_reward_player"};
     EXPECT_EQ(expected, facade->getRegisteredNames());
     EXPECT_TRUE(level.env.log.contains("Registering tactic level script functions..."));
