@@ -361,5 +361,7 @@ TEST_F(TacticLevelSightsTest, ctrlOverAHouseNamesItsKindHealthAndDistanceInBlueA
     const std::vector<TLUnit*> placed = launchers();
     ASSERT_EQ(1u, placed.size()) << "one frame with both keys held";
     EXPECT_EQ(0, placed.front()->getPlayerId());
+    EXPECT_FALSE(placed.front()->isDead());
+    EXPECT_FLOAT_EQ(150.0f, placed.front()->getMaxHealth()) << "the launcher's class values";
     EXPECT_LT(placed.front()->getPosition().distance(house->getPosition()), 0.01f);
 }
