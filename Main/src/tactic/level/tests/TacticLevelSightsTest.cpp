@@ -61,6 +61,8 @@ protected:
         camera = game.level->getCamera();
         ASSERT_NE(nullptr, camera);
         aim = game.level->getSceneManager()->getRootSceneNode()->createChildSceneNode("SightTestAim");
+        for (const char* name : {"Bomber1", "Cruiser1", "Destroyer2"})
+            ASSERT_TRUE(units().getUnit(name)) << name;
     }
     void TearDown() override
     {
@@ -147,12 +149,8 @@ protected:
         return Ogre::OverlayManager::getSingleton().getByName(name)->isVisible();
     }
     std::string text(const char* key) const { return utf16ToUtf8(game.level->getTacticalText(key)); }
-    TLUnit& unit(const char* name) const
-    {
-        TLUnit* found = units().getUnit(name).get();
-        EXPECT_NE(nullptr, found) << name;
-        return *found;
-    }
+    // One of the units SetUp found.
+    TLUnit& unit(const char* name) const { return *units().getUnit(name); }
 
     // The debug aid's launchers in the battle.
     std::vector<TLUnit*> launchers() const
@@ -171,7 +169,7 @@ protected:
 
 // The player's bomber steers from far off; the gun sight's aim point lies on
 // a ship of his, on an enemy's, or on a house of the island, each seen from
-// 700 away.
+// about 700 away.
 TEST_F(TacticLevelSightsTest, theGunSightStandsOnItsAimPointInTheColoursOfWhatLiesUnderIt)
 {
     leaveTheOverview();
@@ -228,7 +226,8 @@ TEST_F(TacticLevelSightsTest, theGunSightStandsOnItsAimPointInTheColoursOfWhatLi
         else
             EXPECT_EQ(0, ring) << "a neutral ring";
         EXPECT_EQ(0, count(frame, around(at + Ogre::Vector2(-80.0f, 0.0f), 16), c.sight)) << "beside the sight";
-        EXPECT_GT(inElement(frame, "TL/Debug/AimPanelTargetName", c.label), 10) << caption("TL/Debug/AimPanelTargetName");
+        EXPECT_GT(inElement(frame, "TL/Debug/AimPanelTargetName", c.label), 10)
+            << caption("TL/Debug/AimPanelTargetName");
         EXPECT_GT(inElement(frame, "TL/Debug/AimPanelTargetHealth", c.label), 5);
 
         const std::string name = caption("TL/Debug/AimPanelTargetName");
