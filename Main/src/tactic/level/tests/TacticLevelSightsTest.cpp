@@ -71,9 +71,11 @@ protected:
     }
 
     // The free-look camera keeps the place the test gives it; the overview
-    // would take the sight's overlay for its pointer panel.
+    // would take the sight's overlay for its pointer panel.  The pointer
+    // rests on the message log, clear of the sights' pixels.
     void leaveTheOverview()
     {
+        pointAt(0.15f, 0.8f);
         game.level->setDebugControlUnits(true);
         TLCameraControllerManager* cameras = game.level->getCameraControllerManager();
         ASSERT_NE(nullptr, cameras);
