@@ -287,6 +287,12 @@ void TLBombAimIndicator::update()
         showOverlay(false);
         return;
     }
+    if (mSight != nullptr)
+    {
+        mSight->setMaterialName(SIGHT_BOMB_SIGHT);
+        // Sized before it is centred on the impact.
+        mSight->setHeight(heightSeenFrom(impact));
+    }
     placeSight(screen);
     mAimedUnit = pick(screen, 30.0f, 10.0f, false, 0.0f);
     Target target;
@@ -300,15 +306,7 @@ void TLBombAimIndicator::update()
     {
         describeBuilding(screen, target);
     }
-    if (mSight == nullptr)
-        return;
-    mSight->setMaterialName(SIGHT_BOMB_SIGHT);
-    // Foreshortened: a flat sight seen level, a tall one straight down.
-    const Ogre::Vector3 look = mCamera != nullptr ? (impact - mCamera->getDerivedPosition()).normalisedCopy()
-                                                  : Ogre::Vector3::NEGATIVE_UNIT_Y;
-    const float level = std::clamp(look.x * look.x + look.z * look.z, 0.0f, 1.0f);
-    mSight->setHeight(std::acos(level) / Ogre::Math::HALF_PI * (DOWN_HEIGHT - LEVEL_HEIGHT) + LEVEL_HEIGHT);
-    if (mName == nullptr || mHealth == nullptr)
+    if (mSight == nullptr || mName == nullptr || mHealth == nullptr)
         return;
     if (target.text.empty())
     {
@@ -318,4 +316,13 @@ void TLBombAimIndicator::update()
     }
     setText(mName, target.text, target.colour);
     setText(mHealth, tacticalText("IDS_HEALTH") + wholeNumber(target.health) + u" %", target.colour);
+}
+
+float TLBombAimIndicator::heightSeenFrom(const Ogre::Vector3& impact) const
+{
+    // Foreshortened: a flat sight seen level, a tall one straight down.
+    const Ogre::Vector3 look = mCamera != nullptr ? (impact - mCamera->getDerivedPosition()).normalisedCopy()
+                                                  : Ogre::Vector3::NEGATIVE_UNIT_Y;
+    const float level = std::clamp(look.x * look.x + look.z * look.z, 0.0f, 1.0f);
+    return std::acos(level) / Ogre::Math::HALF_PI * (DOWN_HEIGHT - LEVEL_HEIGHT) + LEVEL_HEIGHT;
 }

@@ -136,4 +136,7 @@ public:
     // Panel heights looking level and straight down.
     static constexpr float LEVEL_HEIGHT = 16.0f;
     static constexpr float DOWN_HEIGHT = 64.0f;
+
+private:
+    float heightSeenFrom(const Ogre::Vector3& impact) const;
 };

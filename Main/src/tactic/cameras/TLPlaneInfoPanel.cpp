@@ -57,6 +57,12 @@ void infoShowMissing(const char* name, float value, float top)
     bar->setWidth(INFO_SCALE_WIDTH * (1.0f - value));
 }
 
+// A missile's kind gives it no health points: it flies whole until it bursts.
+float infoHealthShare(const TLUnit& unit)
+{
+    return unit.getMaxHealth() > 0.0f ? unit.getHealthFraction() : 1.0f;
+}
+
 const TLUnit& infoGunOf(TLUnit& aircraft)
 {
     const TLUnitCockpitManager* cockpits = aircraft.getCockpitManager(false);
@@ -139,7 +145,7 @@ void infoShowAltitude(const TLUnit& aircraft)
 
 void updatePlaneInfoPanel(TLUnit& aircraft)
 {
-    infoShowMissing("TL/PCC/PlaneHealthBar", aircraft.getHealthFraction(), INFO_HEALTH_TOP);
+    infoShowMissing("TL/PCC/PlaneHealthBar", infoHealthShare(aircraft), INFO_HEALTH_TOP);
     infoShowMissing("TL/PCC/PlaneFuelBar", std::max(0.0f, aircraft.FuelPercent), INFO_FUEL_TOP);
     infoShowAmmo(aircraft);
     Ogre::OverlayElement* panel = infoElement("TL/PCC/MyInfoPanel");

@@ -46,6 +46,9 @@ StringW infoLine(const char* id, const StringW& value) { return infoText(id) + u
 
 StringW metresText(float value) { return wholeText(value) + infoText("IDS_ADD_INFO_METERS"); }
 
+// The speed unit's text is shared with the cockpit's panel, which spaces it itself.
+StringW speedText(float kmh) { return wholeText(kmh) + u" " + infoText("IDS_KPH"); }
+
 // The stream's default form, whatever the program's locale.
 StringW plainNumber(float value)
 {
@@ -181,7 +184,7 @@ StringW shipText(TLShip& ship, const TLUIUnitInfoSwitches& switches)
     if (!ship.isGround())
     {
         text += infoLine("IDS_ADD_INFO_SPEED",
-                     wholeText(ship.CurSpeed * ship.SpeedMultiplierByHealthAndProf * 180.0f) + infoText("IDS_KPH"));
+                     speedText(ship.CurSpeed * ship.SpeedMultiplierByHealthAndProf * 180.0f));
         text += antiAirLine(ship);
     }
     float airRange = -1.0f;
@@ -215,7 +218,7 @@ StringW aircraftText(const TLUnit& unit)
 {
     const TLPlaneUnitData* flight = unit.getPlaneData();
     StringW text = infoLine("IDS_ADD_INFO_HEIGHT", metresText(unit.getPosition().y));
-    text += infoLine("IDS_ADD_INFO_SPEED", wholeText((flight != nullptr ? flight->currentSpeed : 0.0f) * 3.6f) + infoText("IDS_KPH"));
+    text += infoLine("IDS_ADD_INFO_SPEED", speedText((flight != nullptr ? flight->currentSpeed : 0.0f) * 3.6f));
     text += infoText("IDS_ADD_INFO_FUEL") + u" " + wholeText(unit.FuelPercent * 100.0f) + u"%\n";
     text += infoLine("IDS_ADD_INFO_CANNON_COUNT", wholeText(unit.countGuns()) + infoText("IDS_ADD_INFO_COUNT"));
     text += caliberLine(unit);

@@ -1,5 +1,6 @@
 #include "SightTestSupport.h"
 #include "TLAimIndicator.h"
+#include "TLBombFall.h"
 #include "TLUnitAmmo.h"
 
 #include <OgreSceneNode.h>
@@ -152,6 +153,9 @@ TEST_F(TLAimIndicatorTest, theBombSightShowsEveryUnitInRedAndStretchesAsTheViewS
         bombs.update();
         ASSERT_TRUE(overlayShown("TL/Debug/BombAim")) << c.camera;
         EXPECT_NEAR(c.height, element("TL/Debug/BombAimPanel")->getHeight(), 0.05f) << c.camera;
+        const Ogre::Vector2 at = screenOf(calcBombImpactPoint(&bomber, false));
+        EXPECT_NEAR(at.y - c.height * 0.5f, element("TL/Debug/BombAimPanel")->getTop(), 0.05f)
+            << "centred at its new height " << c.camera;
         EXPECT_EQ("TL/BombAimMat", element("TL/Debug/BombAimPanel")->getMaterialName());
         EXPECT_EQ(Ogre::ColourValue(0.9f, 0.1f, 0.1f, 1.0f), element("TL/Debug/BombAimPanelTargetName")->getColour())
             << "a friend under the bombs is in their way";

@@ -104,6 +104,11 @@ TEST_F(TLPlaneInfoPanelTest, barsCoverWhatIsMissingOfA59PixelScale)
         EXPECT_NEAR(c.width, bar(c.bar)->getWidth(), 1e-3f);
         EXPECT_NEAR(c.top, bar(c.bar)->getTop(), 1e-3f);
     }
+
+    // A missile's kind sets no health points; it is whole, not empty.
+    plane.MaxHealth = plane.Health = 0.0f;
+    updatePlaneInfoPanel(plane);
+    EXPECT_FALSE(bar("Health")->isVisible());
 }
 
 TEST_F(TLPlaneInfoPanelTest, aReloadingGunBlinksItsBarAndWhilePausedShowsTheFiringTime)

@@ -83,8 +83,10 @@ TEST(TacticLevelMissileCamera, aSteeredRocketIsChasedByTheMissileCameraAndShowsI
     ASSERT_NE(nullptr, speed);
     const std::string kmh = std::to_string(static_cast<int>(rocket->Speed.length() * 3.6f));
     const std::string shown = utf16ToUtf8(speed->getCaptionW());
-    EXPECT_EQ(0u, shown.find(kmh + " ")) << shown;
-    EXPECT_NE(std::string::npos, shown.find("km/h")) << shown;
+    EXPECT_EQ(kmh + " km/h", shown);
+    const OgreExt::GuiElement* health = OgreExt::GuiManager::getSingleton().findGuiElement("TL/PCC/PlaneHealthBar");
+    ASSERT_NE(nullptr, health);
+    EXPECT_FALSE(health->getOverlayElement()->isVisible()) << "the rocket flies whole";
 
     const Frame frame(run.game.window());
     const Ogre::ColourValue atRocket = frame.at(camera, rocket->getPosition());

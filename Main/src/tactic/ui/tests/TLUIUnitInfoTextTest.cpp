@@ -109,7 +109,7 @@ TEST_F(TLUIUnitInfoTextTest, anOwnShipTellsSpeedDefencesRangesSensorsCrewAndOrde
     panelHost.campaignTexts["IDS_SeamenShort"] = u"Seamen";
     own.Men = std::make_unique<SLMen>();
     own.Men->addMen(0, 0, 5, 0.5f);
-    EXPECT_EQ(u"<IDS_ADD_INFO_SPEED> 18<IDS_KPH>\n"
+    EXPECT_EQ(u"<IDS_ADD_INFO_SPEED> 18 <IDS_KPH>\n"
               u"<IDS_ADD_INFO_AA_VITALITY> 100%\n"
               u"<IDS_ADD_INFO_FIRE_RANGE> 2000<IDS_ADD_INFO_METERS>\n"
               u"<IDS_ADD_INFO_ARMOR> 0\n"
@@ -236,7 +236,7 @@ TEST_F(TLUIUnitInfoTextTest, anAircraftTellsHeightSpeedFuelGunsAndItsOrder)
     plane.LandingStatus = 2;
     plane.setFlags(TLUnit::UF_RETREATING);
     EXPECT_EQ(u"<IDS_ADD_INFO_HEIGHT> 1500<IDS_ADD_INFO_METERS>\n"
-              u"<IDS_ADD_INFO_SPEED> 0<IDS_KPH>\n"
+              u"<IDS_ADD_INFO_SPEED> 0 <IDS_KPH>\n"
               u"<IDS_ADD_INFO_FUEL> 50%\n"
               u"<IDS_ADD_INFO_CANNON_COUNT> 0<IDS_ADD_INFO_COUNT>\n"
               u"<IDS_ADD_INFO_ORDER> <IDS_ADD_INFO_MOVE>, <IDS_ADD_INFO_LANDING>, <IDS_ADD_INFO_RETREATING>",
@@ -258,7 +258,7 @@ TEST_F(TLUIUnitInfoTextTest, theControlIsWrittenOnlyWhenTheTextChangesAndNeverFo
     own.CurSpeed = 0.2f;
     bar->update();
     EXPECT_EQ(2, control.writes);
-    EXPECT_NE(std::string::npos, control.getCaption().find("<IDS_ADD_INFO_SPEED> 36<IDS_KPH>"));
+    EXPECT_NE(std::string::npos, control.getCaption().find("<IDS_ADD_INFO_SPEED> 36 <IDS_KPH>"));
 
     // A unit of neither kind leaves the text; a hidden panel is not written.
     TLUnitRef ground(new TLUnit("w_ground", makeObjectAttribute("InfoGround"), unitRoot));
