@@ -1,5 +1,6 @@
 #include "TLScriptFunctions.h"
 
+#include "CommonToolTip.h"
 #include "LuaTableReaders.h"
 #include "Log.h"
 #include "QuillmarApplication.h"
@@ -214,6 +215,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         break;
     case TLScriptFamily::Airstrips:
         bindAirstripFunction(entry);
+        break;
+    case TLScriptFamily::Mission:
+        bindMissionFunction(entry);
         break;
     default:
         // The family is not built yet: its names stay undefined.
