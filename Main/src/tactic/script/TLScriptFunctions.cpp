@@ -124,6 +124,7 @@ TLScriptFunctions::TLScriptFunctions(TLScriptHost* host) : mHost(host)
 
 TLScriptFunctions::~TLScriptFunctions()
 {
+    releaseMissionInfoDialog();
     mSelectionRect->setVisible(false);
     mSelectionRect.reset();
     while (!getGlobalNames().empty())

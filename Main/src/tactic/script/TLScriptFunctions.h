@@ -640,6 +640,8 @@ private:
     void fillMissionTextLists();
     void listMissionFunctions(const std::string& beginKey);
     void updateMissionPreview();
+    // The lists whose tooltips it shows forget it before it goes.
+    void releaseMissionInfoDialog();
     // Saving writes the members into the section's children, loading the reverse.
     void exchangeHookTexts(const ObjectAttributeRef& section, bool loading);
     // False when the overlay is missing and no dialog was wanted.

@@ -469,3 +469,16 @@ void TLScriptFunctions::showMissionInfo()
                                                       + mMissionHost->getBattleConditionsText()));
     showOverlayByName(INFO_OVERLAY);
 }
+
+void TLScriptFunctions::releaseMissionInfoDialog()
+{
+    if (!mMissionInfoDialog)
+        return;
+    for (const char* name : {END_LIST, WIN_LIST, FUNC_LIST})
+    {
+        QM::CComboBoxGuiElement* combo = findComboBox(name);
+        if (combo != nullptr && combo->getToolTipSource() == mMissionInfoDialog.get())
+            combo->setToolTipSource(nullptr);
+    }
+    mMissionInfoDialog.reset();
+}

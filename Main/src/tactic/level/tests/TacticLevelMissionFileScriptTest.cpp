@@ -8,6 +8,7 @@
 #include "OverlayAccess.h"
 #include "ScriptManager.h"
 #include "TLPlayerInterface.h"
+#include "TLScriptFunctions.h"
 #include "TextConvert.h"
 
 #include <OgreExt/WideText.h>
@@ -31,6 +32,7 @@ struct WrittenUnit
     std::int32_t player;
     Ogre::Vector3 position;
     Ogre::Quaternion orientation;
+    bool ship;
 };
 
 class TacticLevelMissionFileScriptTest : public testing::Test
@@ -63,7 +65,7 @@ protected:
         std::map<std::string, WrittenUnit> found;
         for (const TLUnit* unit : units().getUnitsInNameOrder())
             if ((unit->isShip() && !unit->isGround()) || (unit->Flags & TLUnit::UF_IS_PLANE) != 0)
-                found[unit->Name] = {unit->getPlayerId(), unit->getPosition(), unit->getOrientation()};
+                found[unit->Name] = {unit->getPlayerId(), unit->getPosition(), unit->getOrientation(), unit->isShip()};
         return found;
     }
     bool scriptTrue(const std::string& expression)
@@ -114,9 +116,14 @@ TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnit
         ASSERT_EQ(1u, after.count(name));
         const WrittenUnit& loaded = after.at(name);
         EXPECT_EQ(unit.player, loaded.player);
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(unit.position[axis], loaded.position[axis], 1e-6) << axis;
-        EXPECT_TRUE(unit.orientation.equals(loaded.orientation, Ogre::Radian(1e-5f)));
+        // A ship is made at the sea's level; its height is the waves'.
+        for (int axis : {0, 1, 2})
+            if (axis != 1 || !unit.ship)
+            {
+                EXPECT_NEAR(unit.position[axis], loaded.position[axis], 1e-6) << axis;
+            }
+        for (int part = 0; part < 4; ++part)
+            EXPECT_NEAR(unit.orientation[part], loaded.orientation[part], 1e-6) << part;
     }
     expectCleanEnd(battle.end());
 }

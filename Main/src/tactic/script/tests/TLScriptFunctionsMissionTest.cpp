@@ -505,6 +505,12 @@ TEST_F(TLScriptFunctionsMissionTest, theListsTooltipsShowTheKeysTextsThroughTheD
         EXPECT_NE(nullptr, box.getToolTipSource());
     }
     EXPECT_EQ(comboAt("TL/Editor/EndMission").getToolTipSource(), comboAt("TL/Editor/FuncList").getToolTipSource());
+    // The panel goes with the facade; no list keeps it.
+    facade.reset();
+    for (const auto& [call, name] : cases)
+    {
+        EXPECT_EQ(nullptr, comboAt(name).getToolTipSource()) << name;
+    }
 }
 
 TEST_F(TLScriptFunctionsMissionTest, missionInformationTakesKeysAndTextsAndNothingElse)
