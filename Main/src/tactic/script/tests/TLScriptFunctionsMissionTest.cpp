@@ -258,6 +258,24 @@ TEST_F(TLScriptFunctionsMissionTest, unitsFileHoldsShipsPlanesAndLandAirfieldsIn
     EXPECT_EQ(Ogre::Vector3(1, 2, 3), xmlReadVector3(units->FirstChildElement("Field1"), "vStopPoint", {}));
 }
 
+TEST_F(TLScriptFunctionsMissionTest, aUnitNameThatIsNoElementNameStillGivesAReadableFile)
+{
+    for (const char* name : {"1st ship", "a\") x=1 --", "<Units>"})
+        ship(name);
+    run("tl_save_units_for_mission ('odd')");
+    TiXmlDocument document;
+    TiXmlElement* root = loadXmlDocument(file("odd").string(), document);
+    ASSERT_NE(nullptr, root) << read(file("odd"));
+    std::vector<std::string> names;
+    for (TiXmlElement* unit = root->FirstChildElement("Units")->FirstChildElement(); unit != nullptr;
+         unit = unit->NextSiblingElement())
+    {
+        EXPECT_EQ("Unit", std::string(unit->Value()));
+        names.push_back(value(unit, "Name"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"1st ship", "<Units>", "a\") x=1 --"}), names);
+}
+
 TEST_F(TLScriptFunctionsMissionTest, missionInfoGoesBeforeTheUnitsAndSavingUnitsAgainKeepsIt)
 {
     ship("Cruiser1");
