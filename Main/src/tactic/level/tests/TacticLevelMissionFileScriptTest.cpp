@@ -4,6 +4,7 @@
 // the running battle.
 
 #include "TLSampleFightSupport.h"
+#include "TLSceneChecks.h"
 
 #include "OverlayAccess.h"
 #include "ScriptManager.h"
@@ -144,6 +145,22 @@ TEST_F(TacticLevelMissionFileScriptTest, theMissionInformationWindowPausesTheBat
         << text;
     EXPECT_EQ(utf16ToUtf8(game().level->getMissionDescription() + game().level->getWeatherInfluence().infoWeather),
               text);
+
+    // Drawn: the briefing's white letters on the window's panel, which the
+    // battle behind shows nowhere in that band.
+    ASSERT_TRUE(game().frame());
+    game().window().writeContentsToFile(picturePath(game(), "mission_info.png"));
+    const Frame frame(game().window());
+    const float width = float(game().window().getWidth());
+    const float height = float(game().window().getHeight());
+    int white = 0;
+    for (float y = 80; y < 240; y += 1)
+        for (float x = 112; x < 912; x += 1)
+        {
+            const Ogre::ColourValue colour = frame.atScreen(x / width, y / height);
+            white += colour.r > 0.9f && colour.g > 0.9f && colour.b > 0.9f ? 1 : 0;
+        }
+    EXPECT_GT(white, 200) << "no text in the window";
     expectCleanEnd(battle.end());
 }
 } // namespace mission_file_script
