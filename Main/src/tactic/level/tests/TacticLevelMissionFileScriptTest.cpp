@@ -75,14 +75,27 @@ protected:
         return ScriptManager::getSingleton().getCurrentContext()->getGlobal("r").getBoolean();
     }
 
+    // Near-white pixels in the band of the window (pixel bounds).
+    int whitePixels(float left, float top, float right, float bottom)
+    {
+        const Frame frame(game().window());
+        const float width = float(game().window().getWidth());
+        const float height = float(game().window().getHeight());
+        int white = 0;
+        for (float y = top; y < bottom; y += 1)
+            for (float x = left; x < right; x += 1)
+            {
+                const Ogre::ColourValue colour = frame.atScreen(x / width, y / height);
+                white += colour.r > 0.9f && colour.g > 0.9f && colour.b > 0.9f ? 1 : 0;
+            }
+        return white;
+    }
+
     SampleBattleRun battle{SEED};
 };
 
 TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnits)
 {
-    const std::map<std::string, WrittenUnit> before = shipsAndPlanes();
-    ASSERT_FALSE(before.empty());
-
     // The mission-text dialog filled from the sample texts and the editor
     // sample's script, the editor's choices made in its lists.
     player_hands::runScript("tl_create_mission_info (0) tl_create_mission_info (1, '_beginsample_editor')");
@@ -94,6 +107,16 @@ TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnit
     EXPECT_TRUE(functions.isVisible());
     functions.setSelectIndex(rowOf(functions, "sample_editor_checkUSA"));
     combo("TL/Editor/WinMission").setSelectIndex(rowOf(combo("TL/Editor/WinMission"), "_winsample_editor"));
+    // The preview shows the chosen briefing and victory text.
+    ASSERT_TRUE(showOverlayByName("TL/Editor/MissionTextDialog"));
+    EXPECT_EQ(0, whitePixels(208, 80, 816, 200)) << "text before any preview";
+    player_hands::runScript("tl_create_mission_info (5)");
+    ASSERT_TRUE(game().frame());
+    game().window().writeContentsToFile(picturePath(game(), "mission_text_dialog.png"));
+    EXPECT_GT(whitePixels(208, 80, 816, 200), 200) << "no preview in the dialog";
+    // The battle as the file takes it.
+    const std::map<std::string, WrittenUnit> before = shipsAndPlanes();
+    ASSERT_FALSE(before.empty());
     player_hands::runScript("tl_save_mission_info_ok ('roundtrip')");
     ASSERT_TRUE(std::filesystem::exists("../data/templates/roundtrip.mis"));
 
@@ -150,17 +173,7 @@ TEST_F(TacticLevelMissionFileScriptTest, theMissionInformationWindowPausesTheBat
     // battle behind shows nowhere in that band.
     ASSERT_TRUE(game().frame());
     game().window().writeContentsToFile(picturePath(game(), "mission_info.png"));
-    const Frame frame(game().window());
-    const float width = float(game().window().getWidth());
-    const float height = float(game().window().getHeight());
-    int white = 0;
-    for (float y = 80; y < 240; y += 1)
-        for (float x = 112; x < 912; x += 1)
-        {
-            const Ogre::ColourValue colour = frame.atScreen(x / width, y / height);
-            white += colour.r > 0.9f && colour.g > 0.9f && colour.b > 0.9f ? 1 : 0;
-        }
-    EXPECT_GT(white, 200) << "no text in the window";
+    EXPECT_GT(whitePixels(112, 80, 912, 240), 200) << "no text in the window";
     expectCleanEnd(battle.end());
 }
 } // namespace mission_file_script
